@@ -1,0 +1,144 @@
+#include "VornKit/Platform/XdgDirectories.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace vorn {
+namespace {
+
+std::filesystem::path absoluteEnvironmentPath(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != '/') {
+    return {};
+  }
+  return std::filesystem::path(value);
+}
+
+std::string_view userDirectoryKey(XdgUserDirectory kind) {
+  switch (kind) {
+    case XdgUserDirectory::desktop: return "XDG_DESKTOP_DIR";
+    case XdgUserDirectory::documents: return "XDG_DOCUMENTS_DIR";
+    case XdgUserDirectory::downloads: return "XDG_DOWNLOAD_DIR";
+    case XdgUserDirectory::music: return "XDG_MUSIC_DIR";
+    case XdgUserDirectory::pictures: return "XDG_PICTURES_DIR";
+    case XdgUserDirectory::videos: return "XDG_VIDEOS_DIR";
+  }
+  return {};
+}
+
+// Reads one value of user-dirs.dirs: XDG_X_DIR="$HOME/Name" or "/absolute".
+// The format allows only these two forms and backslash escapes.
+std::optional<std::string> unquotedUserDirectoryValue(std::string_view raw) {
+  if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"') {
+    return std::nullopt;
+  }
+  raw = raw.substr(1, raw.size() - 2);
+  std::string value;
+  for (size_t index = 0; index < raw.size(); ++index) {
+    if (raw[index] == '\\' && index + 1 < raw.size()) {
+      ++index;
+    }
+    value.push_back(raw[index]);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::filesystem::path homeDirectory() {
+  if (auto home = absoluteEnvironmentPath("HOME"); !home.empty()) {
+    return home;
+  }
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+    return std::filesystem::path(found->pw_dir);
+  }
+  return std::filesystem::path("/");
+}
+
+std::filesystem::path dataHomeDirectory() {
+  if (auto path = absoluteEnvironmentPath("XDG_DATA_HOME"); !path.empty()) {
+    return path;
+  }
+  return homeDirectory() / ".local" / "share";
+}
+
+std::filesystem::path configHomeDirectory() {
+  if (auto path = absoluteEnvironmentPath("XDG_CONFIG_HOME"); !path.empty()) {
+    return path;
+  }
+  return homeDirectory() / ".config";
+}
+
+std::filesystem::path cacheHomeDirectory() {
+  if (auto path = absoluteEnvironmentPath("XDG_CACHE_HOME"); !path.empty()) {
+    return path;
+  }
+  return homeDirectory() / ".cache";
+}
+
+std::filesystem::path applicationSupportDirectory() { return dataHomeDirectory(); }
+
+std::filesystem::path velmoraDataDirectory(std::string_view applicationName) {
+  return applicationSupportDirectory() / "Velmora" / std::string(applicationName);
+}
+
+std::filesystem::path velmoraConfigDirectory(std::string_view applicationName) {
+  return configHomeDirectory() / "Velmora" / std::string(applicationName);
+}
+
+std::optional<std::filesystem::path> xdgUserDirectory(XdgUserDirectory kind) {
+  const std::filesystem::path home = homeDirectory();
+  std::ifstream file(configHomeDirectory() / "user-dirs.dirs");
+  if (!file) {
+    return std::nullopt;
+  }
+  const std::string_view key = userDirectoryKey(kind);
+  std::optional<std::filesystem::path> result;
+  std::string line;
+  while (std::getline(file, line)) {
+    std::string_view text = line;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+      text.remove_prefix(1);
+    }
+    if (text.empty() || text.front() == '#') {
+      continue;
+    }
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos || text.substr(0, equals) != key) {
+      continue;
+    }
+    std::string_view raw = text.substr(equals + 1);
+    while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\r')) {
+      raw.remove_suffix(1);
+    }
+    const auto value = unquotedUserDirectoryValue(raw);
+    if (!value) {
+      continue;
+    }
+    std::filesystem::path path;
+    if (value->rfind("$HOME", 0) == 0 && (value->size() == 5 || (*value)[5] == '/')) {
+      path = home.native() + value->substr(5);
+    } else if (!value->empty() && value->front() == '/') {
+      path = *value;
+    } else {
+      continue;
+    }
+    path = path.lexically_normal();
+    if (path.native().size() > 1 && path.native().back() == '/') {
+      path = path.parent_path();
+    }
+    // The last assignment wins, as when the shell sources the file.
+    result = path == home.lexically_normal() ? std::nullopt : std::optional(path);
+  }
+  return result;
+}
+
+}  // namespace vorn

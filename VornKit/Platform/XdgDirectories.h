@@ -1,0 +1,42 @@
+#pragma once
+// The user's folders as the XDG Base Directory and user-dirs conventions name
+// them. Every function reads the environment at the moment it is called, so a
+// test that points HOME or XDG_* at a temporary folder is followed at once.
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace vorn {
+
+// $HOME, else the password database's entry for the current user, else "/".
+std::filesystem::path homeDirectory();
+
+// $XDG_DATA_HOME when absolute, else ~/.local/share.
+std::filesystem::path dataHomeDirectory();
+
+// $XDG_CONFIG_HOME when absolute, else ~/.config.
+std::filesystem::path configHomeDirectory();
+
+// $XDG_CACHE_HOME when absolute, else ~/.cache.
+std::filesystem::path cacheHomeDirectory();
+
+// The per-user application-support folder: shared files of the suite live in
+// its "Velmora" sub-folder.
+std::filesystem::path applicationSupportDirectory();
+
+// "<application support>/Velmora/<application>": an application's own data.
+std::filesystem::path velmoraDataDirectory(std::string_view applicationName);
+
+// "<config home>/Velmora/<application>": an application's settings.
+std::filesystem::path velmoraConfigDirectory(std::string_view applicationName);
+
+enum class XdgUserDirectory { desktop, documents, downloads, music, pictures, videos };
+
+// The folder the user's ~/.config/user-dirs.dirs names for `kind`
+// ("XDG_DOWNLOAD_DIR" and so on), or nothing when the file does not name it.
+// A value that is the home folder itself counts as not named: the convention
+// uses it to switch a folder off.
+std::optional<std::filesystem::path> xdgUserDirectory(XdgUserDirectory kind);
+
+}  // namespace vorn

@@ -1,0 +1,154 @@
+#include "VornKit/Utilities/FileText.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <random>
+#include <utility>
+
+namespace vorn {
+namespace {
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (descriptor_ >= 0) {
+      ::close(descriptor_);
+    }
+  }
+  int get() const { return descriptor_; }
+  int release() { return std::exchange(descriptor_, -1); }
+
+ private:
+  int descriptor_;
+};
+
+std::string temporarySuffix() {
+  static thread_local std::mt19937_64 generator{std::random_device{}()};
+  static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix = ".tmp-";
+  for (int index = 0; index < 8; ++index) {
+    suffix.push_back(alphabet[generator() % (sizeof alphabet - 1)]);
+  }
+  return suffix;
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error) {
+  error.clear();
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) {
+    error = lastError();
+    return std::nullopt;
+  }
+  std::string contents;
+  struct stat status {};
+  if (::fstat(file.get(), &status) == 0 && status.st_size > 0) {
+    contents.reserve(static_cast<size_t>(status.st_size));
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      error = lastError();
+      return std::nullopt;
+    }
+    if (count == 0) {
+      break;
+    }
+    contents.append(buffer, static_cast<size_t>(count));
+  }
+  return contents;
+}
+
+std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                                    AtomicWriteOptions options) {
+  std::error_code error;
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  if (options.createParentFolders) {
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+      return error;
+    }
+  }
+
+  std::filesystem::path temporary = path;
+  temporary += temporarySuffix();
+  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                             static_cast<mode_t>(options.permissions)));
+  if (file.get() < 0) {
+    return lastError();
+  }
+  auto fail = [&](std::error_code failure) {
+    ::unlink(temporary.c_str());
+    return failure;
+  };
+
+  const char* cursor = contents.data();
+  size_t remaining = contents.size();
+  while (remaining > 0) {
+    const ssize_t written = ::write(file.get(), cursor, remaining);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return fail(lastError());
+    }
+    cursor += written;
+    remaining -= static_cast<size_t>(written);
+  }
+  if (::fsync(file.get()) != 0) {
+    return fail(lastError());
+  }
+  if (::close(file.release()) != 0) {
+    return fail(lastError());
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    return fail(lastError());
+  }
+  // Make the rename itself durable; a failure here loses nothing already written.
+  FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() >= 0) {
+    ::fsync(directory.get());
+  }
+  return {};
+}
+
+std::optional<std::filesystem::path> moveDamagedFileAside(const std::filesystem::path& path) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path target = path;
+    target += ".damaged-";
+    target += stamp;
+    if (attempt > 0) {
+      target += "-" + std::to_string(attempt);
+    }
+    // Never replace an earlier damaged copy.
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+      return target;
+    }
+    if (errno != EEXIST) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace vorn

@@ -1,0 +1,33 @@
+#pragma once
+// Whole-file reads and atomic writes. A write goes to a temporary file in the
+// destination's folder, is flushed to disk and then renamed over the
+// destination, so a reader sees either the old or the new file, never a part.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace vorn {
+
+// The whole file, or nothing with `error` set.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error);
+
+struct AtomicWriteOptions {
+  bool createParentFolders = true;
+  unsigned permissions = 0644;  // of a newly created file
+};
+
+// Writes `contents` atomically; returns the error of the step that failed, and
+// leaves the destination untouched in that case.
+std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                                    AtomicWriteOptions options = {});
+
+// Moves a damaged file aside as "<name>.damaged-<yyyyMMdd-HHmmss>" (a counter
+// is added when that name is taken), so that it can be inspected instead of
+// being overwritten. Returns the new location, or nothing when it could not
+// be moved.
+std::optional<std::filesystem::path> moveDamagedFileAside(const std::filesystem::path& path);
+
+}  // namespace vorn

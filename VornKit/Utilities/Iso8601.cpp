@@ -1,0 +1,117 @@
+#include "VornKit/Utilities/Iso8601.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace vorn::iso8601 {
+namespace {
+
+using namespace std::chrono;
+
+std::string format(Clock::time_point time, bool withMilliseconds) {
+  const auto milliseconds = floor<std::chrono::milliseconds>(time);
+  const auto day = floor<days>(milliseconds);
+  const year_month_day date{day};
+  const hh_mm_ss clock{milliseconds - day};
+  char buffer[40];
+  const int year = static_cast<int>(date.year());
+  const unsigned month = static_cast<unsigned>(date.month());
+  const unsigned dayOfMonth = static_cast<unsigned>(date.day());
+  const int hours = static_cast<int>(clock.hours().count());
+  const int minutes = static_cast<int>(clock.minutes().count());
+  const int seconds = static_cast<int>(clock.seconds().count());
+  if (withMilliseconds) {
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", year, month,
+                  dayOfMonth, hours, minutes, seconds,
+                  static_cast<int>(clock.subseconds().count()));
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02dZ", year, month, dayOfMonth,
+                  hours, minutes, seconds);
+  }
+  return buffer;
+}
+
+bool readDigits(std::string_view& text, size_t count, int& value) {
+  if (text.size() < count) {
+    return false;
+  }
+  for (size_t index = 0; index < count; ++index) {
+    if (text[index] < '0' || text[index] > '9') {
+      return false;
+    }
+  }
+  std::from_chars(text.data(), text.data() + count, value);
+  text.remove_prefix(count);
+  return true;
+}
+
+bool expect(std::string_view& text, char character) {
+  if (text.empty() || text.front() != character) {
+    return false;
+  }
+  text.remove_prefix(1);
+  return true;
+}
+
+}  // namespace
+
+std::string formatSeconds(Clock::time_point time) { return format(time, false); }
+
+std::string formatMilliseconds(Clock::time_point time) { return format(time, true); }
+
+std::optional<Clock::time_point> parse(std::string_view text) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!readDigits(text, 4, year) || !expect(text, '-') || !readDigits(text, 2, month) ||
+      !expect(text, '-') || !readDigits(text, 2, day) || !expect(text, 'T') ||
+      !readDigits(text, 2, hour) || !expect(text, ':') || !readDigits(text, 2, minute) ||
+      !expect(text, ':') || !readDigits(text, 2, second)) {
+    return std::nullopt;
+  }
+  const year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                            std::chrono::day{static_cast<unsigned>(day)}};
+  if (!date.ok() || hour > 23 || minute > 59 || second > 60) {
+    return std::nullopt;
+  }
+
+  nanoseconds fraction{0};
+  if (!text.empty() && text.front() == '.') {
+    text.remove_prefix(1);
+    size_t digits = 0;
+    long long scale = 100'000'000;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+      fraction += nanoseconds{(text[digits] - '0') * scale};
+      scale /= 10;
+      ++digits;
+    }
+    if (digits == 0) {
+      return std::nullopt;
+    }
+    text.remove_prefix(digits);
+  }
+
+  minutes offset{0};
+  if (expect(text, 'Z') || expect(text, 'z')) {
+    // UTC
+  } else if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    const int sign = text.front() == '-' ? -1 : 1;
+    text.remove_prefix(1);
+    int offsetHours = 0, offsetMinutes = 0;
+    if (!readDigits(text, 2, offsetHours)) {
+      return std::nullopt;
+    }
+    expect(text, ':');
+    if (!text.empty() && !readDigits(text, 2, offsetMinutes)) {
+      return std::nullopt;
+    }
+    offset = minutes{sign * (offsetHours * 60 + offsetMinutes)};
+  } else {
+    return std::nullopt;
+  }
+  if (!text.empty()) {
+    return std::nullopt;
+  }
+  const auto local = sys_days{date} + hours{hour} + minutes{minute} + seconds{second} + fraction;
+  return time_point_cast<Clock::duration>(local - offset);
+}
+
+}  // namespace vorn::iso8601

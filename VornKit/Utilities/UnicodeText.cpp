@@ -1,0 +1,178 @@
+#include "VornKit/Utilities/UnicodeText.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace vorn::unicode {
+namespace {
+
+// Plain ASCII without a carriage return has one character per byte ("\r\n"
+// is a single cluster), which spares ICU on the common path.
+bool isSimpleAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char character) {
+    const auto byte = static_cast<unsigned char>(character);
+    return byte < 0x80 && byte != '\r';
+  });
+}
+
+// One break iterator per thread: ICU iterators are not shareable.
+icu::BreakIterator* characterIterator() {
+  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_SUCCESS(status) ? std::move(made) : nullptr;
+  }();
+  return iterator.get();
+}
+
+// Byte offsets of every grapheme boundary after the start, in order.
+std::vector<size_t> graphemeBoundaries(std::string_view text) {
+  std::vector<size_t> boundaries;
+  icu::BreakIterator* iterator = characterIterator();
+  UErrorCode status = U_ZERO_ERROR;
+  UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  if (iterator == nullptr || U_FAILURE(status)) {
+    utext_close(utext);
+    for (size_t offset = 1; offset <= text.size(); ++offset) {
+      boundaries.push_back(offset);
+    }
+    return boundaries;
+  }
+  iterator->setText(utext, status);
+  for (int32_t boundary = iterator->next(); boundary != icu::BreakIterator::DONE;
+       boundary = iterator->next()) {
+    boundaries.push_back(static_cast<size_t>(boundary));
+  }
+  // Detach before the UText goes away.
+  iterator->setText(icu::UnicodeString());
+  utext_close(utext);
+  return boundaries;
+}
+
+icu::Collator* standardCollator() {
+  thread_local std::unique_ptr<icu::Collator> collator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) {
+      return std::unique_ptr<icu::Collator>();
+    }
+    // Secondary strength ignores case but keeps accents apart; numeric
+    // collation compares runs of digits by value.
+    made->setStrength(icu::Collator::SECONDARY);
+    made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    return U_SUCCESS(status) ? std::move(made) : std::unique_ptr<icu::Collator>();
+  }();
+  return collator.get();
+}
+
+}  // namespace
+
+size_t graphemeCount(std::string_view text) {
+  if (isSimpleAscii(text)) {
+    return text.size();
+  }
+  return graphemeBoundaries(text).size();
+}
+
+std::string_view graphemePrefix(std::string_view text, size_t count) {
+  if (count == 0) {
+    return text.substr(0, 0);
+  }
+  if (isSimpleAscii(text)) {
+    return text.substr(0, count);
+  }
+  const auto boundaries = graphemeBoundaries(text);
+  if (count >= boundaries.size()) {
+    return text;
+  }
+  return text.substr(0, boundaries[count - 1]);
+}
+
+std::string_view graphemeSuffix(std::string_view text, size_t count) {
+  if (count == 0) {
+    return text.substr(text.size());
+  }
+  if (isSimpleAscii(text)) {
+    return text.substr(text.size() - std::min(count, text.size()));
+  }
+  const auto boundaries = graphemeBoundaries(text);
+  if (count >= boundaries.size()) {
+    return text;
+  }
+  return text.substr(boundaries[boundaries.size() - count - 1]);
+}
+
+std::string_view firstGrapheme(std::string_view text) { return graphemePrefix(text, 1); }
+
+int localizedStandardCompare(std::string_view left, std::string_view right) {
+  icu::Collator* collator = standardCollator();
+  if (collator == nullptr) {
+    return left.compare(right);
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult result = collator->compareUTF8(
+      icu::StringPiece(left.data(), static_cast<int32_t>(left.size())),
+      icu::StringPiece(right.data(), static_cast<int32_t>(right.size())), status);
+  if (U_FAILURE(status)) {
+    return left.compare(right);
+  }
+  if (result == UCOL_EQUAL) {
+    // Names that only differ in case still need a fixed order.
+    return left.compare(right) < 0 ? -1 : (left == right ? 0 : 1);
+  }
+  return result == UCOL_LESS ? -1 : 1;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+  size_t index = 0;
+  while (index < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[index]);
+    if (lead < 0x80) {
+      ++index;
+      continue;
+    }
+    int32_t offset = static_cast<int32_t>(index);
+    UChar32 codePoint = 0;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(bytes.data()), offset,
+            static_cast<int32_t>(bytes.size()), codePoint);
+    if (codePoint < 0) {
+      return false;
+    }
+    index = static_cast<size_t>(offset);
+  }
+  return true;
+}
+
+std::string displayText(std::string_view bytes) {
+  if (isValidUtf8(bytes)) {
+    return std::string(bytes);
+  }
+  std::string text;
+  text.reserve(bytes.size() + 8);
+  int32_t offset = 0;
+  const auto length = static_cast<int32_t>(bytes.size());
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  while (offset < length) {
+    const int32_t start = offset;
+    UChar32 codePoint = 0;
+    U8_NEXT(data, offset, length, codePoint);
+    if (codePoint < 0) {
+      text.append("\xEF\xBF\xBD");
+    } else {
+      text.append(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(offset - start)));
+    }
+  }
+  return text;
+}
+
+}  // namespace vorn::unicode

@@ -1,0 +1,41 @@
+#pragma once
+// Text as a user perceives it. Counts, prefixes and suffixes are taken in
+// extended grapheme clusters (what a user calls a character), and names are
+// ordered the way a file browser orders them: case-insensitively, with the
+// digits in names compared as numbers ("file 9" before "file 10").
+// All functions are safe to call from any thread.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vorn::unicode {
+
+// Number of user-perceived characters in UTF-8 text. Invalid bytes count as
+// one character each.
+size_t graphemeCount(std::string_view text);
+
+// The first / last `count` user-perceived characters (all of them when the
+// text has fewer).
+std::string_view graphemePrefix(std::string_view text, size_t count);
+std::string_view graphemeSuffix(std::string_view text, size_t count);
+
+// The first user-perceived character (empty for empty text).
+std::string_view firstGrapheme(std::string_view text);
+
+// Negative, zero or positive as `left` orders before, with or after `right`
+// in the user's ("localised standard") order of names.
+int localizedStandardCompare(std::string_view left, std::string_view right);
+
+inline bool localizedStandardLess(std::string_view left, std::string_view right) {
+  return localizedStandardCompare(left, right) < 0;
+}
+
+// Whether the bytes are well-formed UTF-8.
+bool isValidUtf8(std::string_view bytes);
+
+// The bytes as UTF-8 text for display, JSON and CSV: every ill-formed
+// sequence becomes U+FFFD. File names stay raw bytes everywhere else.
+std::string displayText(std::string_view bytes);
+
+}  // namespace vorn::unicode

@@ -1,0 +1,158 @@
+#include "VornKit/Utilities/VornChecksum.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace vorn::VornChecksum {
+namespace {
+
+[[noreturn]] void throwErrno(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+// One SHA-256 computation; OpenSSL picks the CPU's SHA instructions.
+class Sha256 {
+ public:
+  Sha256() : context_(EVP_MD_CTX_new()) {
+    if (context_ == nullptr || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1) {
+      throw std::runtime_error("SHA-256 is unavailable");
+    }
+  }
+
+  void update(const void* bytes, size_t count) {
+    if (count > 0 && EVP_DigestUpdate(context_.get(), bytes, count) != 1) {
+      throw std::runtime_error("SHA-256 update failed");
+    }
+  }
+
+  std::string hexDigest() {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1) {
+      throw std::runtime_error("SHA-256 finish failed");
+    }
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(length * 2);
+    for (unsigned int index = 0; index < length; ++index) {
+      text.push_back(hexDigits[digest[index] >> 4]);
+      text.push_back(hexDigits[digest[index] & 0x0F]);
+    }
+    return text;
+  }
+
+ private:
+  struct Free {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+  };
+  std::unique_ptr<EVP_MD_CTX, Free> context_;
+};
+
+class OpenFile {
+ public:
+  explicit OpenFile(const std::filesystem::path& path)
+      : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (descriptor_ < 0) {
+      throwErrno("open");
+    }
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() { ::close(descriptor_); }
+  int get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+// Reads up to `count` bytes at `offset`, retrying short reads until end of file.
+size_t readFully(int descriptor, unsigned char* buffer, size_t count, int64_t offset) {
+  size_t total = 0;
+  while (total < count) {
+    const ssize_t read = ::pread(descriptor, buffer + total, count - total,
+                                 static_cast<off_t>(offset + static_cast<int64_t>(total)));
+    if (read < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throwErrno("pread");
+    }
+    if (read == 0) {
+      break;
+    }
+    total += static_cast<size_t>(read);
+  }
+  return total;
+}
+
+}  // namespace
+
+std::string sha256(int descriptor, size_t chunkSize) {
+  if (chunkSize == 0) {
+    chunkSize = defaultChunkSize;
+  }
+  ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+  std::vector<unsigned char> buffer(chunkSize);
+  Sha256 hash;
+  int64_t offset = 0;
+  for (;;) {
+    const size_t read = readFully(descriptor, buffer.data(), buffer.size(), offset);
+    if (read == 0) {
+      break;
+    }
+    hash.update(buffer.data(), read);
+    offset += static_cast<int64_t>(read);
+    if (read < buffer.size()) {
+      break;
+    }
+  }
+  return hash.hexDigest();
+}
+
+std::string partialFingerprint(int descriptor, size_t sampleBytes) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) {
+    throwErrno("fstat");
+  }
+  const int64_t size = status.st_size;
+  Sha256 hash;
+  unsigned char sizeBytes[8];
+  for (int index = 0; index < 8; ++index) {
+    sizeBytes[index] = static_cast<unsigned char>(static_cast<uint64_t>(size) >> (8 * index));
+  }
+  hash.update(sizeBytes, sizeof sizeBytes);
+
+  std::vector<unsigned char> buffer(sampleBytes);
+  hash.update(buffer.data(), readFully(descriptor, buffer.data(), sampleBytes, 0));
+  if (static_cast<int64_t>(sampleBytes) < size) {
+    const int64_t tailOffset = size - static_cast<int64_t>(sampleBytes);
+    hash.update(buffer.data(), readFully(descriptor, buffer.data(), sampleBytes, tailOffset));
+  }
+  return hash.hexDigest();
+}
+
+std::string sha256(const std::filesystem::path& file, size_t chunkSize) {
+  const OpenFile opened(file);
+  return sha256(opened.get(), chunkSize);
+}
+
+std::string partialFingerprint(const std::filesystem::path& file, size_t sampleBytes) {
+  const OpenFile opened(file);
+  return partialFingerprint(opened.get(), sampleBytes);
+}
+
+std::string sha256OfBytes(std::string_view bytes) {
+  Sha256 hash;
+  hash.update(bytes.data(), bytes.size());
+  return hash.hexDigest();
+}
+
+}  // namespace vorn::VornChecksum

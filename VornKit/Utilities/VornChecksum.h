@@ -1,0 +1,32 @@
+#pragma once
+// SHA-256 of a whole file, and a cheap partial fingerprint of it: the SHA-256
+// of the file's size (8 bytes, little-endian) followed by its first and last
+// `sampleBytes` bytes. Both are written as 64 lowercase hexadecimal digits.
+// Failures (a path that cannot be opened, a failed read or seek) throw
+// std::system_error; no partial result is returned. Safe from any thread.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vorn::VornChecksum {
+
+inline constexpr size_t defaultChunkSize = 1'048'576;
+inline constexpr size_t defaultSampleBytes = 4'096;
+
+std::string sha256(const std::filesystem::path& file, size_t chunkSize = defaultChunkSize);
+
+std::string partialFingerprint(const std::filesystem::path& file,
+                               size_t sampleBytes = defaultSampleBytes);
+
+// The same two functions on a file the caller has already opened for reading;
+// both read from the file's start whatever its position, which they leave
+// alone, and the descriptor stays open.
+std::string sha256(int descriptor, size_t chunkSize = defaultChunkSize);
+std::string partialFingerprint(int descriptor, size_t sampleBytes = defaultSampleBytes);
+
+// SHA-256 of bytes in memory.
+std::string sha256OfBytes(std::string_view bytes);
+
+}  // namespace vorn::VornChecksum

@@ -1,0 +1,35 @@
+# Compiler settings shared by every target of the project. Targets opt in with
+# sorvik_project_target(<target>), so third-party code keeps its own flags.
+
+add_library(sorvik_project_options INTERFACE)
+target_compile_options(sorvik_project_options INTERFACE -Wall -Wextra)
+# g++ 12 reports impossible overlaps inside std::string's own memcpy at -O3
+# (GCC bug 105651); the warning says nothing about our code there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(sorvik_project_options INTERFACE -Wno-restrict)
+endif()
+if(SORVIK_WARNINGS_AS_ERRORS)
+  target_compile_options(sorvik_project_options INTERFACE -Werror)
+endif()
+if(SORVIK_SANITIZE)
+  target_compile_options(sorvik_project_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(sorvik_project_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+function(sorvik_project_target target)
+  target_link_libraries(${target} PRIVATE sorvik_project_options)
+endfunction()
+
+# Collects the C++ sources below each given folder of the current source
+# directory, so that adding a file needs no change to any CMakeLists.txt.
+function(sorvik_collect_sources out_var)
+  set(collected)
+  foreach(folder IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+    list(APPEND collected ${found})
+  endforeach()
+  list(SORT collected)
+  set(${out_var} ${collected} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,50 @@
+#include "VornKit/Platform/XdgDirectories.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn {
+namespace {
+
+using sorvik::testing::ScopedEnvironment;
+using sorvik::testing::TemporaryFolder;
+
+TEST(XdgDirectoriesTest, EnvironmentWithFallbacks) {
+  ScopedEnvironment home{"HOME", "/home/ada"};
+  ScopedEnvironment data{"XDG_DATA_HOME", std::nullopt};
+  ScopedEnvironment config{"XDG_CONFIG_HOME", "relative/is/ignored"};
+  ScopedEnvironment cache{"XDG_CACHE_HOME", "/var/cache/ada"};
+  EXPECT_EQ(homeDirectory(), "/home/ada");
+  EXPECT_EQ(dataHomeDirectory(), "/home/ada/.local/share");
+  EXPECT_EQ(configHomeDirectory(), "/home/ada/.config");
+  EXPECT_EQ(cacheHomeDirectory(), "/var/cache/ada");
+  EXPECT_EQ(velmoraDataDirectory("Sorvik"), "/home/ada/.local/share/Velmora/Sorvik");
+  EXPECT_EQ(velmoraConfigDirectory("Sorvik"), "/home/ada/.config/Velmora/Sorvik");
+}
+
+TEST(XdgDirectoriesTest, UserDirectoriesFromUserDirsFile) {
+  TemporaryFolder folder;
+  ScopedEnvironment home{"HOME", folder.path().string()};
+  ScopedEnvironment config{"XDG_CONFIG_HOME", std::nullopt};
+  EXPECT_EQ(xdgUserDirectory(XdgUserDirectory::downloads), std::nullopt);
+
+  folder.writeFile(".config/user-dirs.dirs",
+                   "# written by xdg-user-dirs-update\n"
+                   "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                   "XDG_DOWNLOAD_DIR=\"$HOME/İndirilenler/\"\n"
+                   "XDG_MUSIC_DIR=\"/srv/music\"\n"
+                   "XDG_PICTURES_DIR=\"$HOME/\"\n"
+                   "XDG_VIDEOS_DIR=relative\n"
+                   "XDG_DOCUMENTS_DIR=\"$HOME/Old\"\n"
+                   "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n");
+  EXPECT_EQ(xdgUserDirectory(XdgUserDirectory::desktop), folder / "Schreibtisch");
+  EXPECT_EQ(xdgUserDirectory(XdgUserDirectory::downloads), folder / "İndirilenler");
+  EXPECT_EQ(xdgUserDirectory(XdgUserDirectory::music), "/srv/music");
+  EXPECT_EQ(xdgUserDirectory(XdgUserDirectory::pictures), std::nullopt);  // the home: switched off
+  EXPECT_EQ(xdgUserDirectory(XdgUserDirectory::videos), std::nullopt);
+  EXPECT_EQ(xdgUserDirectory(XdgUserDirectory::documents), folder / "My \"Docs\"");
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,72 @@
+#include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/JsonText.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace vorn {
+namespace {
+
+using sorvik::testing::TemporaryFolder;
+
+TEST(FileTextTest, AtomicWriteCreatesFoldersAndReplacesWhole) {
+  TemporaryFolder folder;
+  const auto file = folder / "a/b/settings.json";
+  ASSERT_FALSE(writeFileAtomically(file, "first"));
+  ASSERT_FALSE(writeFileAtomically(file, "second"));
+  std::error_code error;
+  EXPECT_EQ(readWholeFile(file, error), "second");
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(FileTextTest, FailedWriteIsReportedAndLeavesFileAlone) {
+  TemporaryFolder folder;
+  const auto file = folder.writeFile("blocked/keep.json", "old");
+  // A file in place of the parent folder makes every write fail.
+  EXPECT_TRUE(writeFileAtomically(folder / "blocked/keep.json/child", "new"));
+  std::error_code error;
+  EXPECT_EQ(readWholeFile(file, error), "old");
+  EXPECT_FALSE(readWholeFile(folder / "missing", error));
+  EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+}
+
+TEST(FileTextTest, DamagedFileMovesAsideWithoutReplacingEarlierCopy) {
+  TemporaryFolder folder;
+  const auto file = folder.writeFile("history.json", "{broken");
+  const auto first = moveDamagedFileAside(file);
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_NE(first->filename().string().find("history.json.damaged-"), std::string::npos);
+  folder.writeFile("history.json", "{broken again");
+  const auto second = moveDamagedFileAside(file);
+  ASSERT_TRUE(second);
+  EXPECT_NE(*first, *second);
+  std::error_code error;
+  EXPECT_EQ(readWholeFile(*first, error), "{broken");
+}
+
+TEST(JsonTextTest, SortedKeysAndOptionalSlashEscapes) {
+  const nlohmann::json value{{"zeta", 1}, {"alpha", "/Users/x"}, {"mid", {{"b", true}, {"a", nullptr}}}};
+  EXPECT_EQ(json::encode(value, {.pretty = false}),
+            R"({"alpha":"/Users/x","mid":{"a":null,"b":true},"zeta":1})");
+  EXPECT_EQ(json::encode(value, {.pretty = false, .escapeSlashes = true}),
+            R"({"alpha":"\/Users\/x","mid":{"a":null,"b":true},"zeta":1})");
+  EXPECT_EQ(json::encode(nlohmann::json{{"k", "v"}}), "{\n  \"k\": \"v\"\n}");
+  EXPECT_EQ(json::encode(nlohmann::json{{"name", "caf\xE9"}}, {.pretty = false}),
+            "{\"name\":\"caf\xEF\xBF\xBD\"}");
+  EXPECT_EQ(json::encode(nlohmann::json{{"t", "Türkçe"}}, {.pretty = false}), "{\"t\":\"Türkçe\"}");
+}
+
+TEST(JsonTextTest, DecodeRejectsNonJson) {
+  EXPECT_FALSE(json::decode("{"));
+  EXPECT_FALSE(json::decode(""));
+  EXPECT_EQ(json::decode("[1]"), nlohmann::json::array({1}));
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,40 @@
+#include "VornKit/Utilities/Iso8601.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn {
+namespace {
+
+using namespace std::chrono;
+
+TEST(Iso8601Test, FormatsWholeSecondsAndMilliseconds) {
+  const auto time = sys_days{2026y / 12 / 12} + 13h + 31min + 47s + 987ms;
+  EXPECT_EQ(iso8601::formatSeconds(time), "2026-12-12T13:31:47Z");
+  EXPECT_EQ(iso8601::formatMilliseconds(time), "2026-12-12T13:31:47.987Z");
+  EXPECT_EQ(iso8601::formatSeconds(sys_days{1970y / 1 / 1}), "1970-01-01T00:00:00Z");
+}
+
+TEST(Iso8601Test, ParsesBothFormsAndOffsets) {
+  const auto expected = sys_days{2026y / 12 / 12} + 13h + 31min + 47s;
+  EXPECT_EQ(iso8601::parse("2026-12-12T13:31:47Z"), expected);
+  EXPECT_EQ(iso8601::parse("2026-12-12T13:31:47.250Z"), expected + 250ms);
+  EXPECT_EQ(iso8601::parse("2026-12-12T13:31:47.123456789Z"), expected + 123456789ns);
+  EXPECT_EQ(iso8601::parse("2026-12-12T16:31:47+03:00"), expected);
+  EXPECT_EQ(iso8601::parse("2026-12-12T12:31:47-0100"), expected);
+}
+
+TEST(Iso8601Test, RejectsMalformedText) {
+  for (const char* text : {"", "2026-12-12", "2026-12-12T13:31:47", "2026-13-01T00:00:00Z",
+                           "2026-02-30T00:00:00Z", "2026-12-12T13:31:47.Z", "2026-12-12T13:31:47Zx",
+                           "2026-12-12 13:31:47Z"}) {
+    EXPECT_FALSE(iso8601::parse(text)) << text;
+  }
+}
+
+TEST(Iso8601Test, RoundTripsWholeSeconds) {
+  const auto time = floor<seconds>(system_clock::now());
+  EXPECT_EQ(iso8601::parse(iso8601::formatSeconds(time)), time);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,48 @@
+#include "VornKit/Utilities/UnicodeText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+TEST(UnicodeTextTest, CountsUserPerceivedCharacters) {
+  EXPECT_EQ(unicode::graphemeCount(""), 0u);
+  EXPECT_EQ(unicode::graphemeCount("abc"), 3u);
+  EXPECT_EQ(unicode::graphemeCount("\r\n"), 1u);
+  EXPECT_EQ(unicode::graphemeCount("Türkçe"), 6u);
+  EXPECT_EQ(unicode::graphemeCount("e\xCC\x81"), 1u);                    // e + combining acute
+  EXPECT_EQ(unicode::graphemeCount("\xF0\x9F\x87\xB9\xF0\x9F\x87\xB7"), 1u);  // flag of Türkiye
+  EXPECT_EQ(unicode::graphemeCount("\xFF"), 1u);
+}
+
+TEST(UnicodeTextTest, PrefixAndSuffixByCharacters) {
+  EXPECT_EQ(unicode::graphemePrefix("Türkçe", 3), "Tür");
+  EXPECT_EQ(unicode::graphemeSuffix("Türkçe", 3), "kçe");
+  EXPECT_EQ(unicode::graphemePrefix("ab", 3), "ab");
+  EXPECT_EQ(unicode::graphemeSuffix("ab", 3), "ab");
+  EXPECT_EQ(unicode::graphemePrefix("e\xCC\x81tude", 2), "e\xCC\x81t");
+  EXPECT_EQ(unicode::firstGrapheme("\r\nx"), "\r\n");
+  EXPECT_EQ(unicode::firstGrapheme(""), "");
+}
+
+TEST(UnicodeTextTest, LocalizedStandardOrder) {
+  std::vector<std::string> names{"file 10", "File 9", "apple", "Zebra", "Äpfel", "file 9"};
+  std::sort(names.begin(), names.end(), unicode::localizedStandardLess);
+  // Accents and case only break ties; digits compare as numbers.
+  EXPECT_EQ(names, (std::vector<std::string>{"Äpfel", "apple", "File 9", "file 9", "file 10", "Zebra"}));
+  EXPECT_EQ(unicode::localizedStandardCompare("same", "same"), 0);
+}
+
+TEST(UnicodeTextTest, DisplayTextReplacesInvalidBytes) {
+  EXPECT_TRUE(unicode::isValidUtf8("Türkçe"));
+  EXPECT_FALSE(unicode::isValidUtf8("caf\xE9"));
+  EXPECT_FALSE(unicode::isValidUtf8("\xC0\xAF"));  // overlong "/"
+  EXPECT_EQ(unicode::displayText("caf\xE9!"), "caf\xEF\xBF\xBD!");
+  EXPECT_EQ(unicode::displayText("ok"), "ok");
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,106 @@
+#include "VornKit/Utilities/VornChecksum.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace vorn {
+namespace {
+
+using sorvik::testing::TemporaryFolder;
+
+// The reference digest from coreutils, which every system has.
+std::string sha256sum(const std::filesystem::path& file) {
+  const std::string command = "sha256sum '" + file.string() + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    return {};
+  }
+  char digest[65] = {};
+  const size_t read = std::fread(digest, 1, 64, pipe);
+  ::pclose(pipe);
+  return std::string(digest, read);
+}
+
+std::string randomBytes(size_t count, uint32_t seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(count, '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(generator());
+  }
+  return bytes;
+}
+
+TEST(VornChecksumTest, Sha256MatchesCoreutils) {
+  TemporaryFolder folder;
+  constexpr size_t mebibyte = 1'048'576;
+  for (const size_t size : {size_t{0}, size_t{1}, mebibyte - 1, mebibyte, mebibyte + 1}) {
+    SCOPED_TRACE(size);
+    const auto file = folder.writeFile("file-" + std::to_string(size), randomBytes(size, 7));
+    const std::string expected = sha256sum(file);
+    ASSERT_EQ(expected.size(), 64u);
+    EXPECT_EQ(VornChecksum::sha256(file, mebibyte), expected);
+    EXPECT_EQ(VornChecksum::sha256(file, 4096), expected);
+  }
+}
+
+TEST(VornChecksumTest, KnownDigests) {
+  EXPECT_EQ(VornChecksum::sha256OfBytes(""),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(VornChecksum::sha256OfBytes("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(VornChecksumTest, PartialFingerprintOfEmptyFileIsHashOfEightZeroBytes) {
+  TemporaryFolder folder;
+  const auto file = folder.writeFile("empty", "");
+  EXPECT_EQ(VornChecksum::partialFingerprint(file, 4096),
+            VornChecksum::sha256OfBytes(std::string(8, '\0')));
+}
+
+TEST(VornChecksumTest, PartialFingerprintHashesSizeHeadAndTail) {
+  TemporaryFolder folder;
+  const std::string head(4096, 'h');
+  const std::string tail(4096, 't');
+  const auto first = folder.writeFile("a", head + std::string(5000, 'x') + tail);
+  const auto same = folder.writeFile("b", head + std::string(5000, 'y') + tail);
+  const auto longer = folder.writeFile("c", head + std::string(5001, 'x') + tail);
+  EXPECT_EQ(VornChecksum::partialFingerprint(first), VornChecksum::partialFingerprint(same));
+  EXPECT_NE(VornChecksum::partialFingerprint(first), VornChecksum::partialFingerprint(longer));
+  EXPECT_NE(VornChecksum::sha256(first), VornChecksum::sha256(same));
+
+  const std::string contents = head + std::string(5000, 'x') + tail;
+  std::string expected;
+  const int64_t size = static_cast<int64_t>(contents.size());
+  for (int index = 0; index < 8; ++index) {
+    expected.push_back(static_cast<char>(static_cast<uint64_t>(size) >> (8 * index)));
+  }
+  expected += contents.substr(0, 4096) + contents.substr(contents.size() - 4096);
+  EXPECT_EQ(VornChecksum::partialFingerprint(first), VornChecksum::sha256OfBytes(expected));
+}
+
+TEST(VornChecksumTest, SmallFileContributesOnlyItsHead) {
+  TemporaryFolder folder;
+  const auto file = folder.writeFile("small", "hello");
+  std::string expected = std::string("\x05\0\0\0\0\0\0\0", 8) + "hello";
+  EXPECT_EQ(VornChecksum::partialFingerprint(file, 4096), VornChecksum::sha256OfBytes(expected));
+  // Exactly sampleBytes long: still only the head.
+  EXPECT_EQ(VornChecksum::partialFingerprint(file, 5), VornChecksum::sha256OfBytes(expected));
+  // Overlapping head and tail.
+  expected = std::string("\x05\0\0\0\0\0\0\0", 8) + "hell" + "ello";
+  EXPECT_EQ(VornChecksum::partialFingerprint(file, 4), VornChecksum::sha256OfBytes(expected));
+}
+
+TEST(VornChecksumTest, UnreadablePathsThrow) {
+  TemporaryFolder folder;
+  EXPECT_THROW(VornChecksum::sha256(folder / "missing"), std::system_error);
+  EXPECT_THROW(VornChecksum::partialFingerprint(folder / "missing"), std::system_error);
+  EXPECT_THROW(VornChecksum::sha256(folder.path()), std::system_error);  // a folder cannot be read
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,38 @@
+#pragma once
+// The folder walk that gathers the duplicate finder's first-stage files.
+// Folders are listed with the bulk reader on up to `width` threads; links
+// are never followed, other volumes never entered, and folders the rules
+// exclude never read (the root itself is always walked). The result is the
+// same as that of a walk that reads one folder at a time from a stack (the
+// last subfolder listed is walked first): the same candidates in the same
+// order, the same counts, scanning reports at the same counts. Internal to
+// SorvikCore/Duplicates.
+
+#include "SorvikCore/Duplicates/DuplicateFileEntry.h"
+#include "SorvikCore/Duplicates/DuplicateFolderRules.h"
+#include "SorvikCore/Models/ScanProgress.h"
+#include "VornKit/Utilities/CancellationToken.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sorvik::duplicates_detail {
+
+struct FolderWalkResult {
+  std::vector<FileEntryMeta> candidates;  // regular files ≥ the minimum, not junk names, in walk order
+  int64_t fileCount = 0;                  // every regular file seen
+  int64_t byteTotal = 0;                  // their logical sizes
+};
+
+// `rootPath` must be standardised and absolute. Every folder checks
+// `cancellation` before it is read; a cancelled walk throws
+// vorn::CancellationError. With a callback, a `scanning` report goes out
+// when the file count reaches a multiple of 256 and 100 ms have passed since
+// the walk began or since the previous report.
+FolderWalkResult walkFolderForCandidates(const std::string& rootPath, const DuplicateFolderRules& rules,
+                                         int64_t minimumFileSize,
+                                         const std::function<void(const ScanProgress&)>& onProgress,
+                                         const vorn::CancellationToken& cancellation, int64_t width);
+
+}  // namespace sorvik::duplicates_detail

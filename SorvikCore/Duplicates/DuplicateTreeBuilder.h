@@ -1,0 +1,48 @@
+#pragma once
+// Pure functions over duplicate groups for the duplicates view: the folder
+// tree of where the copies lie, its visible rows under the user's open
+// folders and search text, and the smart selections that always leave at
+// least one copy of a group unselected. Nothing here reads the disk or keeps
+// state; every function may run on any thread. Paths are compared in their
+// standardised form; results name files as the groups list them.
+
+#include "SorvikCore/Duplicates/DuplicateTreeNode.h"
+#include "SorvikCore/Duplicates/FlattenedDuplicateRow.h"
+#include "SorvikCore/Models/DuplicateGroup.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace sorvik::DuplicateTreeBuilder {
+
+// The tree of every copy of `groups`, rooted at `anchorRootPath` (trimmed and
+// standardised) when every copy lies under it, else at the deepest folder
+// holding them all. Nothing when there is no copy at all.
+DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups,
+                           const std::optional<std::string>& anchorRootPath);
+
+// The rows the list shows: the root's children depth first, descending into
+// the folders whose ids are in `expandedDirIDs`. With a search text (trimmed,
+// not empty) the filtered tree is shown with every folder open, and the set
+// of open folders is not consulted.
+std::vector<FlattenedDuplicateRow> flattenVisibleRows(const DuplicateTreeNode& root,
+                                                      const std::unordered_set<std::string>& expandedDirIDs,
+                                                      std::string_view searchQuery);
+
+// The copies outside the master folder of every group that has a copy inside it.
+std::unordered_set<std::string> selectCopiesOutsideMasterFolder(std::string_view masterFolderPath,
+                                                                const std::vector<DuplicateGroup>& groups);
+
+// The copies inside the folder; of a group that lies wholly inside it, every
+// copy but the oldest (ties by path).
+std::unordered_set<std::string> selectSafeCopiesInsideFolder(std::string_view folderPath,
+                                                             const std::vector<DuplicateGroup>& groups);
+
+// The hashes of the groups whose every file is in `selectedURLs`.
+std::unordered_set<std::string> fullySelectedGroupHashes(const std::vector<DuplicateGroup>& groups,
+                                                         const std::unordered_set<std::string>& selectedURLs);
+
+}  // namespace sorvik::DuplicateTreeBuilder

@@ -1,0 +1,245 @@
+#include "SorvikCore/Duplicates/StagedDuplicateFinder.h"
+
+#include "SorvikCore/Duplicates/DuplicateFileHashing.h"
+#include "SorvikCore/Duplicates/DuplicateFilePaths.h"
+#include "SorvikCore/Duplicates/DuplicateFolderRules.h"
+#include "SorvikCore/Duplicates/DuplicateFolderWalk.h"
+#include "SorvikCore/Duplicates/DuplicateHardLinks.h"
+#include "SorvikCore/Duplicates/DuplicateHashingWindow.h"
+#include "SorvikCore/Duplicates/DuplicateSizeBuckets.h"
+
+#include <algorithm>
+
+namespace sorvik {
+
+using duplicates_detail::DuplicateSizeBuckets;
+using duplicates_detail::FileEntryMeta;
+using duplicates_detail::HashBuckets;
+using duplicates_detail::standardizedFilePath;
+
+namespace {
+
+// Oldest first; a copy without a date counts as the latest; ties by path.
+bool precedesInCopyOrder(const FileEntryMeta& left, const FileEntryMeta& right) {
+  if (left.modificationDate != right.modificationDate) {
+    if (!left.modificationDate || !right.modificationDate) {
+      return left.modificationDate.has_value();
+    }
+    return *left.modificationDate < *right.modificationDate;
+  }
+  return left.url < right.url;
+}
+
+// Largest saving first; ties by hash.
+bool precedesInGroupOrder(const DuplicateGroup& left, const DuplicateGroup& right) {
+  const int64_t leftBytes = left.reclaimableBytes();
+  const int64_t rightBytes = right.reclaimableBytes();
+  if (leftBytes != rightBytes) {
+    return leftBytes > rightBytes;
+  }
+  return left.hash < right.hash;
+}
+
+void sendCompletion(const StagedDuplicateFinder::ProgressCallback& onProgress, int64_t totalFilesScanned,
+                    int64_t totalBytesScanned, const std::string& rootPath) {
+  if (onProgress) {
+    onProgress(ScanProgress{totalFilesScanned, totalBytesScanned, rootPath, ScanPhase::completed, 1.0});
+  }
+}
+
+// The files of every bucket that holds at least two, moved out of `files`;
+// the largest files first, so that the longest reads start first.
+std::vector<FileEntryMeta> survivorsOf(const HashBuckets& buckets, std::vector<FileEntryMeta>& files) {
+  std::vector<const std::vector<duplicates_detail::HashBucketEntry>*> shared;
+  size_t count = 0;
+  for (const auto& [hash, entries] : buckets) {
+    if (entries.size() >= 2) {
+      shared.push_back(&entries);
+      count += entries.size();
+    }
+  }
+  std::sort(shared.begin(), shared.end(), [&](const auto* left, const auto* right) {
+    const int64_t leftSize = files[left->front().index].size;
+    const int64_t rightSize = files[right->front().index].size;
+    return leftSize != rightSize ? leftSize > rightSize : left->front().index < right->front().index;
+  });
+  std::vector<FileEntryMeta> survivors;
+  survivors.reserve(count);
+  for (const auto* entries : shared) {
+    for (const auto& entry : *entries) {
+      survivors.push_back(std::move(files[entry.index]));
+    }
+  }
+  return survivors;
+}
+
+// Leaves out of every bucket the hard links of a file that came earlier in
+// the hashed list, using the identity read when the file was opened.
+void dropHardLinks(HashBuckets& buckets) {
+  for (auto& [hash, entries] : buckets) {
+    if (entries.size() < 2) {
+      continue;
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& left, const auto& right) { return left.index < right.index; });
+    std::vector<size_t> positions(entries.size());
+    for (size_t position = 0; position < entries.size(); ++position) {
+      positions[position] = position;
+    }
+    duplicates_detail::dropLaterHardLinks(positions, [&](size_t position) { return entries[position].identity; });
+    if (positions.size() != entries.size()) {
+      std::vector<duplicates_detail::HashBucketEntry> kept;
+      kept.reserve(positions.size());
+      for (const size_t position : positions) {
+        kept.push_back(entries[position]);
+      }
+      entries = std::move(kept);
+    }
+  }
+}
+
+}  // namespace
+
+StagedDuplicateFinder::StagedDuplicateFinder(int64_t minimumFileSize, bool skipGitDirectories, bool skipAppBundles,
+                                             bool skipBuildArtifacts, int64_t maxConcurrency)
+    : minimumFileSize_(std::max<int64_t>(0, minimumFileSize)),
+      skipGitDirectories_(skipGitDirectories),
+      skipAppBundles_(skipAppBundles),
+      skipBuildArtifacts_(skipBuildArtifacts),
+      maxConcurrency_(std::max<int64_t>(1, maxConcurrency)) {}
+
+DuplicateScanResult StagedDuplicateFinder::findDuplicates(const std::vector<IndexedDuplicateCandidate>& candidates,
+                                                          const std::string& rootPath,
+                                                          const ProgressCallback& onProgress,
+                                                          const vorn::CancellationToken& cancellation) const {
+  DuplicateSizeBuckets sizes;
+  int64_t byteTotal = 0;
+  for (const IndexedDuplicateCandidate& candidate : candidates) {
+    byteTotal += candidate.logicalSize;
+    if (candidate.logicalSize >= minimumFileSize_) {
+      FileEntryMeta entry;
+      entry.url = standardizedFilePath(candidate.path);
+      entry.size = candidate.logicalSize;
+      if (candidate.modificationTimeInterval) {
+        entry.modificationDate = vorn::dateFromTimeInterval(*candidate.modificationTimeInterval);
+      }
+      sizes.add(std::move(entry));
+    }
+  }
+  if (cancellation.isCancelled()) {
+    throw vorn::CancellationError{};
+  }
+  return runVerificationStages(sizes.takeSurvivors(), static_cast<int64_t>(candidates.size()), byteTotal, rootPath,
+                               onProgress, cancellation);
+}
+
+DuplicateScanResult StagedDuplicateFinder::findDuplicates(const std::string& folderPath,
+                                                          const ProgressCallback& onProgress,
+                                                          const vorn::CancellationToken& cancellation) const {
+  const std::string root = standardizedFilePath(folderPath);
+  const DuplicateFolderRules rules{skipGitDirectories_, skipAppBundles_, skipBuildArtifacts_};
+  duplicates_detail::FolderWalkResult walk = duplicates_detail::walkFolderForCandidates(
+      root, rules, minimumFileSize_, onProgress, cancellation, maxConcurrency_);
+  DuplicateSizeBuckets sizes;
+  sizes.reserve(walk.candidates.size());
+  for (FileEntryMeta& candidate : walk.candidates) {
+    sizes.add(std::move(candidate));
+  }
+  return runVerificationStages(sizes.takeSurvivors(), walk.fileCount, walk.byteTotal, root, onProgress,
+                               cancellation);
+}
+
+DuplicateScanResult StagedDuplicateFinder::findDuplicates(const DiskNode& root, const ProgressCallback& onProgress,
+                                                          const vorn::CancellationToken& cancellation) const {
+  const DuplicateFolderRules rules{skipGitDirectories_, skipAppBundles_, skipBuildArtifacts_};
+  const auto& junkNames = DuplicateFolderRules::ignoredJunkFilenames();
+  DuplicateSizeBuckets sizes;
+  int64_t fileCount = 0;
+  int64_t byteTotal = 0;
+  // Depth first, children in order, without recursion: scan trees can be deep.
+  std::vector<const DiskNode*> pending{&root};
+  while (!pending.empty()) {
+    const DiskNode& node = *pending.back();
+    pending.pop_back();
+    if (node.isDirectory) {
+      if (!rules.excludesFolder(node.name)) {
+        for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
+          pending.push_back(&*child);
+        }
+      }
+      continue;
+    }
+    ++fileCount;
+    byteTotal += node.logicalSize;
+    if (node.logicalSize >= minimumFileSize_ && !junkNames.contains(node.name)) {
+      sizes.add(FileEntryMeta{standardizedFilePath(node.path), node.logicalSize, node.modificationDate, std::nullopt});
+    }
+  }
+  if (cancellation.isCancelled()) {
+    throw vorn::CancellationError{};
+  }
+  return runVerificationStages(sizes.takeSurvivors(), fileCount, byteTotal, root.path, onProgress, cancellation);
+}
+
+DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<FileEntryMeta> stage1Candidates,
+                                                                 int64_t totalFilesScanned, int64_t totalBytesScanned,
+                                                                 const std::string& rootPath,
+                                                                 const ProgressCallback& onProgress,
+                                                                 const vorn::CancellationToken& cancellation) const {
+  DuplicateScanResult result;
+  result.stats.totalFilesScanned = totalFilesScanned;
+  result.stats.stage1SizeCandidates = static_cast<int64_t>(stage1Candidates.size());
+  if (stage1Candidates.empty()) {
+    sendCompletion(onProgress, totalFilesScanned, totalBytesScanned, rootPath);
+    return result;
+  }
+
+  HashBuckets partial = duplicates_detail::computeHashes(
+      stage1Candidates, ScanPhase::hashingPartial,
+      [](const FileEntryMeta& file) { return duplicates_detail::partialFingerprintOf(file, partialSampleBytes); },
+      onProgress, cancellation, maxConcurrency_);
+  dropHardLinks(partial);
+  std::vector<FileEntryMeta> stage2Candidates = survivorsOf(partial, stage1Candidates);
+  result.stats.stage2PartialCandidates = static_cast<int64_t>(stage2Candidates.size());
+  if (stage2Candidates.empty()) {
+    sendCompletion(onProgress, totalFilesScanned, totalBytesScanned, rootPath);
+    return result;
+  }
+
+  const HashBuckets full = duplicates_detail::computeHashes(
+      stage2Candidates, ScanPhase::hashingFull,
+      [](const FileEntryMeta& file) { return duplicates_detail::fullHashOf(file, fullHashChunkBytes); },
+      onProgress, cancellation, maxConcurrency_);
+
+  for (const auto& [hash, entries] : full) {
+    if (entries.size() < 2) {
+      continue;
+    }
+    std::vector<const FileEntryMeta*> copies;
+    copies.reserve(entries.size());
+    for (const auto& entry : entries) {
+      copies.push_back(&stage2Candidates[entry.index]);
+    }
+    std::stable_sort(copies.begin(), copies.end(),
+                     [](const FileEntryMeta* left, const FileEntryMeta* right) { return precedesInCopyOrder(*left, *right); });
+    std::vector<std::string> files;
+    std::map<std::string, Date> dates;
+    files.reserve(copies.size());
+    for (const FileEntryMeta* copy : copies) {
+      files.push_back(copy->url);
+      if (copy->modificationDate) {
+        dates.emplace(copy->url, *copy->modificationDate);
+      }
+    }
+    result.groups.emplace_back(hash, copies.front()->size, std::move(files), std::move(dates));
+  }
+  std::stable_sort(result.groups.begin(), result.groups.end(), precedesInGroupOrder);
+
+  result.stats.duplicateGroupCount = static_cast<int64_t>(result.groups.size());
+  for (const DuplicateGroup& group : result.groups) {
+    result.stats.totalReclaimableBytes += group.reclaimableBytes();
+  }
+  sendCompletion(onProgress, totalFilesScanned, totalBytesScanned, rootPath);
+  return result;
+}
+
+}  // namespace sorvik

@@ -1,0 +1,87 @@
+#pragma once
+// Finds sets of byte-identical files in three stages, each of which looks
+// only at the survivors of the one before: equal logical size, equal partial
+// fingerprint (the size with the first and last 4 KiB), equal SHA-256 of the
+// whole content. Files of a unique size are never opened, and only files
+// whose size and both ends match another file's are read in full.
+//
+// Three entry points differ only in how the first stage gets its files: a
+// candidate list from a finished disk scan, a walk of a folder on disk, or
+// the size tree of a finished disk scan. Paths that share device and inode
+// with an earlier candidate (hard links) are left out: removing one of them
+// frees nothing. The walk knows device and inode from its listing and leaves
+// them out before the size stage; the other entry points learn them when the
+// fingerprint opens the file and leave them out there.
+//
+// A value holding its configuration; one finder may run several scans at
+// once, which share nothing. Each scan hashes on at most `maxConcurrency`
+// threads and calls the progress callback one call at a time (from whichever
+// of its threads folds a result in). The only error is vorn::CancellationError.
+
+#include "SorvikCore/Duplicates/DuplicateScanResult.h"
+#include "SorvikCore/Models/DiskNode.h"
+#include "SorvikCore/Models/IndexedDuplicateCandidate.h"
+#include "SorvikCore/Models/ScanProgress.h"
+#include "VornKit/Utilities/CancellationToken.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sorvik {
+
+namespace duplicates_detail {
+struct FileEntryMeta;
+}
+
+class StagedDuplicateFinder {
+ public:
+  using ProgressCallback = std::function<void(const ScanProgress&)>;
+
+  static constexpr int64_t partialSampleBytes = 4'096;
+  static constexpr int64_t fullHashChunkBytes = 1'048'576;
+
+  // Stores max(0, minimumFileSize) and max(1, maxConcurrency).
+  StagedDuplicateFinder(int64_t minimumFileSize, bool skipGitDirectories, bool skipAppBundles,
+                        bool skipBuildArtifacts, int64_t maxConcurrency);
+
+  int64_t minimumFileSize() const { return minimumFileSize_; }
+  bool skipGitDirectories() const { return skipGitDirectories_; }
+  bool skipAppBundles() const { return skipAppBundles_; }
+  bool skipBuildArtifacts() const { return skipBuildArtifacts_; }
+  int64_t maxConcurrency() const { return maxConcurrency_; }
+
+  // From the candidates a disk scan indexed under `rootPath` (which only
+  // names the completion report). No folder or name rule applies.
+  DuplicateScanResult findDuplicates(const std::vector<IndexedDuplicateCandidate>& candidates,
+                                     const std::string& rootPath, const ProgressCallback& onProgress = {},
+                                     const vorn::CancellationToken& cancellation = {}) const;
+
+  // From a walk of the folder at `folderPath` that never follows a link,
+  // never leaves the folder's volume and skips the folders the rules name
+  // (the folder itself is always walked). Folders are listed on up to
+  // `maxConcurrency` threads; candidates, counts and reports come out as if
+  // they had been read one at a time, depth first.
+  DuplicateScanResult findDuplicates(const std::string& folderPath, const ProgressCallback& onProgress = {},
+                                     const vorn::CancellationToken& cancellation = {}) const;
+
+  // From the file nodes of a finished disk scan's tree, applying the folder
+  // rules to every folder node including `root`. Opens no folder.
+  DuplicateScanResult findDuplicates(const DiskNode& root, const ProgressCallback& onProgress = {},
+                                     const vorn::CancellationToken& cancellation = {}) const;
+
+ private:
+  DuplicateScanResult runVerificationStages(std::vector<duplicates_detail::FileEntryMeta> stage1Candidates,
+                                            int64_t totalFilesScanned, int64_t totalBytesScanned,
+                                            const std::string& rootPath, const ProgressCallback& onProgress,
+                                            const vorn::CancellationToken& cancellation) const;
+
+  int64_t minimumFileSize_;
+  bool skipGitDirectories_;
+  bool skipAppBundles_;
+  bool skipBuildArtifacts_;
+  int64_t maxConcurrency_;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,276 @@
+#include "SorvikCore/Duplicates/StagedDuplicateFinder.h"
+#include "SorvikCore/Platform/DirectorySystemCalls.h"
+
+#include "DuplicateTestFiles.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cstring>
+#include <set>
+#include <thread>
+
+namespace sorvik {
+namespace {
+
+using sorvik::testing::ProgressRecorder;
+using sorvik::testing::seededBytes;
+using sorvik::testing::TemporaryFolder;
+
+StagedDuplicateFinder finder(bool rulesOn, int64_t maxConcurrency = 4) {
+  return StagedDuplicateFinder(4096, rulesOn, rulesOn, rulesOn, maxConcurrency);
+}
+
+// The group's files relative to `root`.
+std::set<std::string> relativeFiles(const DuplicateGroup& group, const std::filesystem::path& root) {
+  std::set<std::string> files;
+  for (const std::string& file : group.files) {
+    files.insert(std::filesystem::path(file).lexically_relative(root).string());
+  }
+  return files;
+}
+
+// The size tree a disk scan would have produced for `path` (links left out).
+DiskNode diskTree(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(path))) {
+    const auto size = static_cast<int64_t>(std::filesystem::file_size(path));
+    return DiskNode(std::nullopt, name, path.string(), false, size, size, 1);
+  }
+  std::vector<DiskNode> children;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    if (!entry.is_symlink()) {
+      children.push_back(diskTree(entry.path()));
+    }
+  }
+  return DiskNode(std::nullopt, name, path.string(), true, 0, 0, 0, std::move(children));
+}
+
+// Every rule has a look-alike that it must not catch (case, files named like
+// folders). All hold the same 8 KiB, so whatever is walked joins one group.
+class RulesFixture {
+ public:
+  RulesFixture() {
+    for (const char* relative :
+         {"keep/a.bin", "keep/b.bin", "pods/p.bin", "Tool.APP/t.bin", "file.app", "sub/.git", "Pods/p.bin",
+          "Tool.app/t.bin", "Lib.photoslibrary/l.bin", ".git/objects/o.bin", ".svn/s.bin", "node_modules/n.bin",
+          "deep/target/t.bin", "x.framework/f.bin"}) {
+      folder.writeFile(relative, content);
+    }
+    const std::string junk = seededBytes(6144, 21);
+    folder.writeFile(".DS_Store", junk);
+    folder.writeFile("sub/.DS_Store", junk);
+    std::filesystem::create_symlink(folder / "keep/a.bin", folder / "link.bin");
+    std::filesystem::create_directory_symlink(folder / "keep", folder / "linked-folder");
+  }
+
+  const std::string content = seededBytes(8192, 20);
+  TemporaryFolder folder;
+};
+
+struct RulesCase {
+  std::string name;
+  bool rulesOn;
+  std::set<std::string> expectedGroup;
+  int64_t expectedFilesScanned;
+};
+
+class DuplicateWalkRulesTest : public ::testing::TestWithParam<RulesCase> {};
+
+TEST_P(DuplicateWalkRulesTest, FolderAndTreeWalksApplyTheSameRules) {
+  const RulesCase& testCase = GetParam();
+  RulesFixture fixture;
+  const auto& root = fixture.folder.path();
+
+  const DuplicateScanResult walked = finder(testCase.rulesOn).findDuplicates(root.string());
+  ASSERT_EQ(walked.groups.size(), 1u);
+  EXPECT_EQ(relativeFiles(walked.groups[0], root), testCase.expectedGroup);
+  EXPECT_EQ(walked.stats.totalFilesScanned, testCase.expectedFilesScanned);
+
+  const DuplicateScanResult fromTree = finder(testCase.rulesOn).findDuplicates(diskTree(root));
+  ASSERT_EQ(fromTree.groups.size(), 1u);
+  EXPECT_EQ(relativeFiles(fromTree.groups[0], root), testCase.expectedGroup);
+  EXPECT_EQ(fromTree.stats.totalFilesScanned, testCase.expectedFilesScanned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, DuplicateWalkRulesTest,
+    ::testing::Values(
+        // Case-sensitive names; files named like skipped folders stay; junk
+        // names and links are never candidates (junk is counted, links not).
+        RulesCase{"On",
+                  true,
+                  {"keep/a.bin", "keep/b.bin", "pods/p.bin", "Tool.APP/t.bin", "file.app", "sub/.git"},
+                  8},
+        RulesCase{"Off",
+                  false,
+                  {"keep/a.bin", "keep/b.bin", "pods/p.bin", "Tool.APP/t.bin", "file.app", "sub/.git", "Pods/p.bin",
+                   "Tool.app/t.bin", "Lib.photoslibrary/l.bin", ".git/objects/o.bin", ".svn/s.bin",
+                   "node_modules/n.bin", "deep/target/t.bin", "x.framework/f.bin"},
+                  16}),
+    [](const ::testing::TestParamInfo<RulesCase>& info) { return info.param.name; });
+
+TEST(DuplicateCandidateWalkTest, FolderWalkAlwaysEntersItsRootButTreeWalkTestsItToo) {
+  TemporaryFolder folder;
+  const std::string content = seededBytes(5000, 22);
+  const auto root = folder.makeFolder("node_modules");
+  folder.writeFile("node_modules/left/index.js", content);
+  folder.writeFile("node_modules/right/index.js", content);
+  folder.writeFile("node_modules/right/target/index.js", content);
+
+  const DuplicateScanResult walked = finder(true).findDuplicates(root.string());
+  ASSERT_EQ(walked.groups.size(), 1u);
+  EXPECT_EQ(relativeFiles(walked.groups[0], root), (std::set<std::string>{"left/index.js", "right/index.js"}));
+
+  const DuplicateScanResult fromTree = finder(true).findDuplicates(diskTree(root));
+  EXPECT_TRUE(fromTree.groups.empty());
+  EXPECT_EQ(fromTree.stats, DuplicateScanStats{});
+}
+
+TEST(DuplicateCandidateWalkTest, MissingRootGivesAnEmptyResultAndOneCompletionReport) {
+  TemporaryFolder folder;
+  ProgressRecorder recorder;
+  const DuplicateScanResult result = finder(true).findDuplicates(
+      (folder / "missing/..//missing").string(), [&](const ScanProgress& progress) { recorder(progress); });
+  EXPECT_EQ(result.stats, DuplicateScanStats{});
+  ASSERT_EQ(recorder.reports().size(), 1u);
+  EXPECT_EQ(recorder.reports()[0].phase, ScanPhase::completed);
+  EXPECT_EQ(recorder.reports()[0].currentPath, (folder / "missing").string());
+}
+
+// A system-call table that reports chosen folders as mount roots and can
+// make every folder slow to open.
+class MountingSystemCalls : public DirectorySystemCalls {
+ public:
+  int openDirectory(int parent, const char* path) const override {
+    std::this_thread::sleep_for(openDelay);
+    return DirectorySystemCalls::openDirectory(parent, path);
+  }
+  int statEntry(int directory, const char* name, struct statx& result) const override {
+    const int status = DirectorySystemCalls::statEntry(directory, name, result);
+    if (status == 0 && mountRoots.contains(name)) {
+      result.stx_attributes |= STATX_ATTR_MOUNT_ROOT;
+      result.stx_attributes_mask |= STATX_ATTR_MOUNT_ROOT;
+    }
+    return status;
+  }
+
+  std::set<std::string> mountRoots;
+  std::chrono::milliseconds openDelay{0};
+};
+
+TEST(DuplicateCandidateWalkTest, VolumeMountedInsideTheFolderIsNotEntered) {
+  TemporaryFolder folder;
+  const std::string content = seededBytes(5000, 23);
+  folder.writeFile("a.bin", content);
+  folder.writeFile("b.bin", content);
+  folder.writeFile("mounted/c.bin", content);
+  MountingSystemCalls calls;
+  calls.mountRoots = {"mounted"};
+  const DirectorySystemCalls::Override override(calls);
+
+  const DuplicateScanResult result = finder(true).findDuplicates(folder.path().string());
+
+  ASSERT_EQ(result.groups.size(), 1u);
+  EXPECT_EQ(relativeFiles(result.groups[0], folder.path()), (std::set<std::string>{"a.bin", "b.bin"}));
+  EXPECT_EQ(result.stats.totalFilesScanned, 2);
+}
+
+TEST(DuplicateCandidateWalkTest, RealTmpfsMountedInsideTheFolderIsNotEntered) {
+  TemporaryFolder folder;
+  const std::string content = seededBytes(5000, 24);
+  folder.writeFile("a.bin", content);
+  const auto mountPoint = folder.makeFolder("tmpfs");
+  if (::mount("sorvik-test", mountPoint.c_str(), "tmpfs", 0, "size=4m") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "); needs root";
+  }
+  struct Unmount {
+    std::filesystem::path path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{mountPoint};
+  folder.writeFile("tmpfs/b.bin", content);
+
+  const DuplicateScanResult result = finder(true).findDuplicates(folder.path().string());
+
+  EXPECT_TRUE(result.groups.empty());
+  EXPECT_EQ(result.stats.totalFilesScanned, 1);
+}
+
+struct ReportCase {
+  std::string name;
+  int files;
+  size_t expectedScanningReports;
+};
+
+class DuplicateWalkReportTest : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(DuplicateWalkReportTest, ReportsOnEvery256thFileOnceTheWalkIsSlow) {
+  const ReportCase& testCase = GetParam();
+  TemporaryFolder folder;
+  for (int index = 0; index < testCase.files; ++index) {
+    folder.writeFile("f" + std::to_string(index), "x");
+  }
+  MountingSystemCalls calls;
+  calls.openDelay = std::chrono::milliseconds(120);
+  const DirectorySystemCalls::Override override(calls);
+  ProgressRecorder recorder;
+
+  finder(true).findDuplicates(folder.path().string(), [&](const ScanProgress& progress) { recorder(progress); });
+
+  const auto scanning = recorder.reports(ScanPhase::scanning);
+  ASSERT_EQ(scanning.size(), testCase.expectedScanningReports);
+  if (!scanning.empty()) {
+    EXPECT_EQ(scanning[0].scannedItems, 256);
+    EXPECT_EQ(scanning[0].scannedBytes, 256);
+    EXPECT_EQ(std::filesystem::path(scanning[0].currentPath).parent_path(), folder.path());
+    EXPECT_FALSE(scanning[0].fractionCompleted.has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, DuplicateWalkReportTest,
+                         ::testing::Values(ReportCase{"Files255", 255, 0}, ReportCase{"Files256", 256, 1},
+                                           ReportCase{"Files511", 511, 1}),
+                         [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+
+TEST(DuplicateCandidateWalkTest, ParallelWalkFindsWhatASingleThreadFinds) {
+  TemporaryFolder folder;
+  for (int project = 0; project < 24; ++project) {
+    for (int file = 0; file < 10; ++file) {
+      const std::string relative =
+          "p" + std::to_string(project) + "/d" + std::to_string(file % 3) + "/f" + std::to_string(file);
+      // Every third project repeats the same contents; the others are unique.
+      folder.writeFile(relative, seededBytes(4096 + 100 * static_cast<size_t>(file),
+                                             static_cast<uint32_t>(project % 3 == 0 ? file : 1000 + project * 10 + file)));
+    }
+    if (project % 4 == 0) {
+      ASSERT_EQ(::link((folder / ("p" + std::to_string(project) + "/d0/f0")).c_str(),
+                       (folder / ("p" + std::to_string(project) + "/hard-link")).c_str()),
+                0);
+    }
+  }
+
+  const DuplicateScanResult single = finder(true, 1).findDuplicates(folder.path().string());
+  const DuplicateScanResult parallel = finder(true, 8).findDuplicates(folder.path().string());
+
+  EXPECT_EQ(single, parallel);
+  EXPECT_EQ(single.groups.size(), 10u);
+  EXPECT_EQ(single.stats.totalFilesScanned, 24 * 10 + 6);
+}
+
+TEST(DuplicateCandidateWalkTest, CancelledWalkReturnsNothing) {
+  RulesFixture fixture;
+  vorn::CancellationSource source;
+  source.cancel();
+  ProgressRecorder recorder;
+  EXPECT_THROW(finder(true).findDuplicates(fixture.folder.path().string(),
+                                           [&](const ScanProgress& progress) { recorder(progress); },
+                                           source.token()),
+               vorn::CancellationError);
+  EXPECT_TRUE(recorder.reports().empty());
+  EXPECT_THROW(finder(true).findDuplicates(diskTree(fixture.folder.path()), {}, source.token()),
+               vorn::CancellationError);
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,298 @@
+#include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvik {
+namespace {
+
+DuplicateGroup group(const std::string& hash, int64_t size, std::vector<std::string> files,
+                     std::map<std::string, Date> dates = {}) {
+  return DuplicateGroup(hash, size, std::move(files), std::move(dates));
+}
+
+Date at(double seconds) { return vorn::dateFromTimeInterval(seconds); }
+
+const DuplicateTreeNode& child(const DuplicateTreeNodeRef& node, size_t index) {
+  return *node->children.at(index);
+}
+
+std::vector<std::string> childNames(const DuplicateTreeNode& node) {
+  std::vector<std::string> names;
+  for (const auto& child : node.children) {
+    names.push_back(child->name);
+  }
+  return names;
+}
+
+// ---------------------------------------------------------------------------
+// The folder tree.
+
+TEST(DuplicateTreeTest, NothingToShowWithoutCopies) {
+  EXPECT_EQ(DuplicateTreeBuilder::build({}, "/data"), nullptr);
+  EXPECT_EQ(DuplicateTreeBuilder::build({group("h", 10, {}), group("i", 10, {})}, std::nullopt), nullptr);
+}
+
+struct RootCase {
+  std::string name;
+  std::vector<std::string> files;
+  std::optional<std::string> anchor;
+  std::string expectedRootPath;
+  std::string expectedRootName;
+  std::vector<std::string> expectedChildPaths;
+};
+
+class DuplicateTreeRootTest : public ::testing::TestWithParam<RootCase> {};
+
+TEST_P(DuplicateTreeRootTest, RootIsTheAnchorWhenItHoldsEveryCopyElseTheCommonParent) {
+  const RootCase& testCase = GetParam();
+  const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build({group("h", 100, testCase.files)}, testCase.anchor);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->path, testCase.expectedRootPath);
+  EXPECT_EQ(root->name, testCase.expectedRootName);
+  EXPECT_EQ(root->id, "dir:" + testCase.expectedRootPath);
+  std::vector<std::string> childPaths;
+  for (const auto& node : root->children) {
+    childPaths.push_back(node->path);
+  }
+  EXPECT_EQ(childPaths, testCase.expectedChildPaths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roots, DuplicateTreeRootTest,
+    ::testing::Values(
+        RootCase{"CommonParentWithoutAnchor", {"/data/u/A/x.jpg", "/data/u/B/x.jpg"}, std::nullopt, "/data/u", "u",
+                 {"/data/u/A", "/data/u/B"}},
+        RootCase{"AnchorMissingACopy", {"/data/u/A/x.jpg", "/data/u/B/x.jpg"}, "/data/u/A", "/data/u", "u",
+                 {"/data/u/A", "/data/u/B"}},
+        RootCase{"AnchorTrimmedAndStandardised", {"/data/u/A/x.jpg", "/data/u/B/x.jpg"}, " /data/./u/\n", "/data/u",
+                 "u", {"/data/u/A", "/data/u/B"}},
+        RootCase{"AnchorAboveTheCommonParent", {"/data/u/A/x.jpg", "/data/u/B/x.jpg"}, "/data", "/data", "data",
+                 {"/data/u"}},
+        RootCase{"BlankAnchorIsNoAnchor", {"/data/u/A/x.jpg", "/data/u/B/x.jpg"}, "  ", "/data/u", "u",
+                 {"/data/u/A", "/data/u/B"}},
+        RootCase{"CopiesInOneFolder", {"/data/u/x.jpg", "/data/u/y.jpg"}, std::nullopt, "/data/u", "u",
+                 {"/data/u/x.jpg", "/data/u/y.jpg"}},
+        RootCase{"NothingSharedIsTheRootFolder", {"/Library/x", "/Volumes/Disk/x"}, std::nullopt, "/", "/",
+                 {"/Library", "/Volumes"}}),
+    [](const ::testing::TestParamInfo<RootCase>& info) { return info.param.name; });
+
+TEST(DuplicateTreeTest, FoldersCarryCopiesBytesAndDistinctGroupsBeneathThem) {
+  const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(
+      {group("aaa", 1000, {"/d/photos/a.jpg", "/d/backup/a.jpg", "/d/backup/old/a.jpg"}),
+       group("bbb", 300, {"/d/photos/b.jpg", "/d/backup/b.jpg"})},
+      "/d");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->duplicateFileCount, 5);
+  EXPECT_EQ(root->totalBytes, 3600);
+  EXPECT_EQ(root->uniqueGroupCount, 2);
+
+  const DuplicateTreeNode& backup = child(root, 0);  // 2,300 bytes before photos' 1,300
+  EXPECT_EQ(backup.name, "backup");
+  EXPECT_EQ(backup.duplicateFileCount, 3);
+  EXPECT_EQ(backup.totalBytes, 2300);
+  EXPECT_EQ(backup.uniqueGroupCount, 2);
+  EXPECT_EQ(childNames(backup), (std::vector<std::string>{"old", "a.jpg", "b.jpg"}));
+
+  const DuplicateTreeNode& copy = *backup.children[1];
+  EXPECT_EQ(copy.id, "file:/d/backup/a.jpg");
+  EXPECT_FALSE(copy.isDirectory);
+  EXPECT_EQ(copy.fileURL, "/d/backup/a.jpg");
+  EXPECT_EQ(copy.hash, "aaa");
+  EXPECT_EQ(copy.groupCopyCount, 3);
+  EXPECT_EQ(copy.siblingURLs, (std::vector<std::string>{"/d/photos/a.jpg", "/d/backup/old/a.jpg"}));
+  EXPECT_EQ(copy.duplicateFileCount, 1);
+  EXPECT_EQ(copy.uniqueGroupCount, 1);
+  EXPECT_EQ(copy.totalBytes, 1000);
+}
+
+TEST(DuplicateTreeTest, ChildrenAreFoldersFirstThenBytesThenNaturalNames) {
+  const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(
+      {group("big", 20'000'000, {"/r/big.mov", "/r/Photos 10/big.mov"}),
+       group("small", 10'000'000, {"/r/Photos 2/s.jpg", "/r/photos 3/s.jpg"})},
+      "/r");
+  ASSERT_NE(root, nullptr);
+  // Photos 10 holds 20 MB; Photos 2 and photos 3 tie at 10 MB and order by
+  // number, case-insensitively; the 20 MB copy comes after every folder.
+  EXPECT_EQ(childNames(*root), (std::vector<std::string>{"Photos 10", "Photos 2", "photos 3", "big.mov"}));
+}
+
+TEST(DuplicateTreeTest, CopyNeverListsItselfAsSiblingAndFindsItsDateUnderEitherSpelling) {
+  const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(
+      {group("h", 10, {"/r/a/x", "/r/a/../a/x", "/r/b/x"}, {{"/r/b/x", at(100)}}),
+       group("i", 10, {"/r/c/./y", "/r/d/y"}, {{"/r/c/y", at(200)}})},
+      std::nullopt);
+  ASSERT_NE(root, nullptr);
+  const DuplicateTreeNodeRef folderA = root->children[0];
+  ASSERT_EQ(folderA->path, "/r/a");
+  ASSERT_EQ(folderA->children.size(), 2u);
+  for (const auto& copy : folderA->children) {
+    EXPECT_EQ(copy->siblingURLs, (std::vector<std::string>{"/r/b/x"}));
+    EXPECT_EQ(copy->groupCopyCount, 3);
+    EXPECT_FALSE(copy->modificationDate.has_value());
+  }
+  const DuplicateTreeNodeRef folderB = root->children[1];
+  EXPECT_EQ(folderB->children[0]->modificationDate, at(100));
+  EXPECT_EQ(folderB->children[0]->siblingURLs, (std::vector<std::string>{"/r/a/x", "/r/a/../a/x"}));
+  const DuplicateTreeNodeRef folderC = root->children[2];
+  EXPECT_EQ(folderC->children[0]->path, "/r/c/y");
+  EXPECT_EQ(folderC->children[0]->modificationDate, at(200));
+}
+
+TEST(DuplicateTreeTest, AllDirectoryIDsCoverEveryFolderAndNoCopy) {
+  const DuplicateTreeNodeRef root =
+      DuplicateTreeBuilder::build({group("h", 10, {"/r/a/b/x", "/r/c/x", "/r/y"})}, "/r");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->allDirectoryIDs(),
+            (std::unordered_set<std::string>{"dir:/r", "dir:/r/a", "dir:/r/a/b", "dir:/r/c"}));
+  EXPECT_TRUE(root->children.back()->allDirectoryIDs().empty());
+}
+
+// ---------------------------------------------------------------------------
+// Visible rows and search.
+
+//  /r
+//    Camera/ (dir)          IMG_0001.jpg [aaa]  Trip/img_0002.jpg [ccc]
+//    Backup/ (dir)          IMG_0001.jpg [aaa]  doc.pdf [bbb]
+//    doc.pdf [bbb]
+class DuplicateRowsTest : public ::testing::Test {
+ protected:
+  DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(
+      {group("aaa111", 5000, {"/r/Camera/IMG_0001.jpg", "/r/Backup/IMG_0001.jpg"}),
+       group("bbb222", 2000, {"/r/Backup/doc.pdf", "/r/doc.pdf"}),
+       group("ccc333", 100, {"/r/Camera/Trip/img_0002.jpg", "/r/Backup/img_0002.jpg"})},
+      "/r");
+
+  struct Row {
+    std::string id;
+    int64_t depth;
+    bool isExpanded;
+    friend bool operator==(const Row&, const Row&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Row& row) {
+      return out << row.id << "@" << row.depth << (row.isExpanded ? "+" : "");
+    }
+  };
+
+  std::vector<Row> rows(const std::unordered_set<std::string>& open, std::string_view query) const {
+    std::vector<Row> result;
+    for (const auto& row : DuplicateTreeBuilder::flattenVisibleRows(*root, open, query)) {
+      EXPECT_EQ(row.id, row.node->id);
+      result.push_back({row.id, row.depth, row.isExpanded});
+    }
+    return result;
+  }
+};
+
+TEST_F(DuplicateRowsTest, ClosedTreeShowsTheRootsChildrenOnly) {
+  const std::vector<Row> expected = {{"dir:/r/Backup", 0, false}, {"dir:/r/Camera", 0, false},
+                                     {"file:/r/doc.pdf", 0, false}};
+  EXPECT_EQ(rows({}, ""), expected);
+  EXPECT_EQ(rows({}, " \t\n"), expected);
+  EXPECT_EQ(rows({"dir:/nowhere", "dir:/r"}, ""), expected);
+}
+
+TEST_F(DuplicateRowsTest, OpenFolderIsFollowedByItsChildrenBeforeItsNextSibling) {
+  EXPECT_EQ(rows({"dir:/r/Camera", "dir:/r/Camera/Trip"}, ""),
+            (std::vector<Row>{{"dir:/r/Backup", 0, false},
+                              {"dir:/r/Camera", 0, true},
+                              {"dir:/r/Camera/Trip", 1, true},
+                              {"file:/r/Camera/Trip/img_0002.jpg", 2, false},
+                              {"file:/r/Camera/IMG_0001.jpg", 1, false},
+                              {"file:/r/doc.pdf", 0, false}}));
+}
+
+TEST_F(DuplicateRowsTest, SearchMatchesCopiesByNameCaseInsensitivelyAndOpensTheirFolders) {
+  // The filtered tree keeps the full tree's order (Backup holds more bytes).
+  EXPECT_EQ(rows({}, "  IMG_0002 "),
+            (std::vector<Row>{{"dir:/r/Backup", 0, true},
+                              {"file:/r/Backup/img_0002.jpg", 1, false},
+                              {"dir:/r/Camera", 0, true},
+                              {"dir:/r/Camera/Trip", 1, true},
+                              {"file:/r/Camera/Trip/img_0002.jpg", 2, false}}));
+}
+
+TEST_F(DuplicateRowsTest, SearchMatchesCopiesByPathOrHashAndFoldersByName) {
+  // A hash prefix keeps every copy of its group.
+  const auto byHash = DuplicateTreeBuilder::flattenVisibleRows(*root, {}, "BBB2");
+  std::vector<std::string> copies;
+  for (const auto& row : byHash) {
+    if (!row.node->isDirectory) {
+      copies.push_back(row.id);
+    }
+  }
+  EXPECT_EQ(copies, (std::vector<std::string>{"file:/r/Backup/doc.pdf", "file:/r/doc.pdf"}));
+
+  // A folder matched by name stays whole, every folder in it open.
+  EXPECT_EQ(rows({}, "trip"), (std::vector<Row>{{"dir:/r/Camera", 0, true},
+                                                {"dir:/r/Camera/Trip", 1, true},
+                                                {"file:/r/Camera/Trip/img_0002.jpg", 2, false}}));
+  // A path fragment matches copies beneath that folder, not the folder row.
+  EXPECT_EQ(rows({}, "/r/backup/").size(), 4u);
+}
+
+TEST_F(DuplicateRowsTest, FolderKeptForSomeCopiesCountsOnlyThoseButKeepsItsGroupCount) {
+  const DuplicateTreeNodeRef filtered = root->filtered("doc");
+  ASSERT_NE(filtered, nullptr);
+  const DuplicateTreeNode& backup = *filtered->children[0];
+  ASSERT_EQ(backup.name, "Backup");
+  EXPECT_EQ(backup.children.size(), 1u);
+  EXPECT_EQ(backup.duplicateFileCount, 1);
+  EXPECT_EQ(backup.totalBytes, 2000);
+  EXPECT_EQ(backup.uniqueGroupCount, 3);
+  // Matching copies are shared with the full tree, not copied.
+  EXPECT_EQ(backup.children[0].get(), root->children[0]->children[1].get());
+}
+
+TEST_F(DuplicateRowsTest, SearchWithoutMatchOrMatchingOnlyTheRootShowsNothing) {
+  EXPECT_TRUE(rows({"dir:/r/Camera"}, "nothing like this").empty());
+  EXPECT_EQ(root->filtered("zzz"), nullptr);
+  // The root's own name matches: the whole tree shows, the root is no row.
+  const auto whole = rows({}, "r");
+  ASSERT_FALSE(whole.empty());
+  EXPECT_EQ(whole.front().id, "dir:/r/Backup");
+  EXPECT_EQ(whole.front().depth, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Smart selection.
+
+using Selection = std::unordered_set<std::string>;
+
+TEST(DuplicateSmartSelectionTest, MasterFolderKeepsItsCopiesAndSelectsTheOthersOfItsGroups) {
+  const std::vector<DuplicateGroup> groups = {
+      group("g1", 10, {"/M/a.jpg", "/X/a.jpg", "/Y/a.jpg"}),
+      group("g2", 10, {"/M/b.jpg", "/M/sub/b.jpg"}),
+      group("g3", 10, {"/X/c.jpg", "/Y/c.jpg"}),
+      group("g4", 10, {"/M/d.jpg", "/Music/d.jpg"}),
+  };
+  EXPECT_EQ(DuplicateTreeBuilder::selectCopiesOutsideMasterFolder("/M", groups),
+            (Selection{"/X/a.jpg", "/Y/a.jpg", "/Music/d.jpg"}));
+  EXPECT_EQ(DuplicateTreeBuilder::selectCopiesOutsideMasterFolder("/M/./sub/../", groups),
+            (Selection{"/X/a.jpg", "/Y/a.jpg", "/Music/d.jpg"}));
+  EXPECT_TRUE(DuplicateTreeBuilder::selectCopiesOutsideMasterFolder("/", groups).empty());
+  EXPECT_TRUE(DuplicateTreeBuilder::selectCopiesOutsideMasterFolder("/Nowhere", groups).empty());
+}
+
+TEST(DuplicateSmartSelectionTest, FolderCleanupKeepsTheOldestCopyOfGroupsLyingWhollyInside) {
+  const std::vector<DuplicateGroup> groups = {
+      group("partly", 10, {"/F/a.jpg", "/Z/a.jpg"}),
+      group("dated", 10, {"/F/a2.jpg", "/F/b/a2.jpg", "/F/c/a2.jpg"},
+            {{"/F/a2.jpg", at(1'609'459'200)}, {"/F/b/a2.jpg", at(1'546'300'800)}}),
+      group("tied", 10, {"/F/z/t.jpg", "/F/m/t.jpg", "/F/t.jpg"},
+            {{"/F/z/t.jpg", at(5)}, {"/F/m/t.jpg", at(5)}, {"/F/t.jpg", at(5)}}),
+      group("undated", 10, {"/F/u2", "/F/u1"}),
+      group("single", 10, {"/F/one"}),
+      group("elsewhere", 10, {"/FF/e", "/G/e"}),
+  };
+  EXPECT_EQ(DuplicateTreeBuilder::selectSafeCopiesInsideFolder("/F/", groups),
+            (Selection{"/F/a.jpg", "/F/a2.jpg", "/F/c/a2.jpg", "/F/z/t.jpg", "/F/t.jpg", "/F/u2"}));
+}
+
+TEST(DuplicateSmartSelectionTest, FullySelectedGroupsAreThoseWithEveryCopySelected) {
+  const std::vector<DuplicateGroup> groups = {group("G", 10, {"/a", "/b"}), group("H", 10, {"/c", "/d"}),
+                                              group("empty", 10, {})};
+  EXPECT_EQ(DuplicateTreeBuilder::fullySelectedGroupHashes(groups, {"/a", "/b", "/c", "/stray"}), (Selection{"G"}));
+  EXPECT_TRUE(DuplicateTreeBuilder::fullySelectedGroupHashes(groups, {}).empty());
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,343 @@
+#include "SorvikCore/Duplicates/StagedDuplicateFinder.h"
+
+#include "DuplicateTestFiles.h"
+#include "VornKit/Utilities/VornChecksum.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+namespace sorvik {
+namespace {
+
+using sorvik::testing::ProgressRecorder;
+using sorvik::testing::seededBytes;
+using sorvik::testing::TemporaryFolder;
+
+StagedDuplicateFinder finder(int64_t minimumFileSize = 0, int64_t maxConcurrency = 4) {
+  return StagedDuplicateFinder(minimumFileSize, true, true, true, maxConcurrency);
+}
+
+IndexedDuplicateCandidate candidate(const std::filesystem::path& path,
+                                    std::optional<double> modificationTime = std::nullopt) {
+  return {path.string(), static_cast<int64_t>(std::filesystem::file_size(path)), modificationTime};
+}
+
+std::vector<std::string> paths(std::initializer_list<std::filesystem::path> files) {
+  std::vector<std::string> result;
+  for (const auto& file : files) {
+    result.push_back(file.string());
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Statistics: which stage each kind of look-alike reaches.
+
+struct StatsCase {
+  std::string name;
+  std::vector<std::string> contents;  // one file each, in candidate order
+  int64_t minimumFileSize;
+  DuplicateScanStats expected;
+  bool partialStageRuns;
+  bool fullStageRuns;
+};
+
+std::string withByteAt(std::string bytes, size_t offset) {
+  bytes[offset] = static_cast<char>(bytes[offset] ^ 0x5A);
+  return bytes;
+}
+
+const std::string base10k = seededBytes(10'000, 1);
+const std::string base20k = seededBytes(20'000, 2);
+
+class DuplicateStatsTest : public ::testing::TestWithParam<StatsCase> {};
+
+TEST_P(DuplicateStatsTest, StopsAtTheStageWhereFilesDiffer) {
+  const StatsCase& testCase = GetParam();
+  TemporaryFolder folder;
+  std::vector<IndexedDuplicateCandidate> candidates;
+  int64_t totalBytes = 0;
+  for (size_t index = 0; index < testCase.contents.size(); ++index) {
+    candidates.push_back(candidate(folder.writeFile("f" + std::to_string(index), testCase.contents[index])));
+    totalBytes += static_cast<int64_t>(testCase.contents[index].size());
+  }
+  ProgressRecorder recorder;
+  const DuplicateScanResult result = finder(testCase.minimumFileSize)
+                                         .findDuplicates(candidates, folder.path().string(),
+                                                         [&](const ScanProgress& progress) { recorder(progress); });
+
+  EXPECT_EQ(result.stats, testCase.expected);
+  EXPECT_EQ(static_cast<int64_t>(result.groups.size()), testCase.expected.duplicateGroupCount);
+  EXPECT_EQ(recorder.reports(ScanPhase::hashingPartial).empty(), !testCase.partialStageRuns);
+  EXPECT_EQ(recorder.reports(ScanPhase::hashingFull).empty(), !testCase.fullStageRuns);
+  const auto reports = recorder.reports();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(recorder.reports(ScanPhase::completed).size(), 1u);
+  EXPECT_EQ(reports.back().phase, ScanPhase::completed);
+  EXPECT_EQ(reports.back().scannedItems, testCase.expected.totalFilesScanned);
+  EXPECT_EQ(reports.back().scannedBytes, totalBytes);
+  EXPECT_EQ(reports.back().currentPath, folder.path().string());
+  EXPECT_EQ(reports.back().fractionCompleted, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, DuplicateStatsTest,
+    ::testing::Values(
+        StatsCase{"EmptyList", {}, 4096, {0, 0, 0, 0, 0}, false, false},
+        StatsCase{"UniqueSizesAreNeverOpened",
+                  {seededBytes(5000, 1), seededBytes(6000, 1), seededBytes(7000, 1)}, 4096, {3, 0, 0, 0, 0},
+                  false, false},
+        StatsCase{"BelowMinimumCountsButIsNeverHashed",
+                  {seededBytes(100, 3), seededBytes(100, 3), seededBytes(5000, 4)}, 4096, {3, 0, 0, 0, 0},
+                  false, false},
+        StatsCase{"FirstBytesDiffer", {base10k, withByteAt(base10k, 0)}, 4096, {2, 2, 0, 0, 0}, true, false},
+        StatsCase{"LastBytesDiffer", {base10k, withByteAt(base10k, 9'999)}, 4096, {2, 2, 0, 0, 0}, true, false},
+        StatsCase{"OnlyTheMiddleDiffers", {base20k, withByteAt(base20k, 10'000)}, 4096, {2, 2, 2, 0, 0}, true,
+                  true},
+        StatsCase{"IdenticalPair", {base10k, base10k, withByteAt(base10k, 0)}, 4096, {3, 3, 2, 1, 10'000}, true,
+                  true},
+        StatsCase{"NegativeMinimumMakesEmptyFilesOneGroup", {"", "", ""}, -1, {3, 3, 3, 1, 0}, true, true}),
+    [](const ::testing::TestParamInfo<StatsCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Orders.
+
+TEST(StagedDuplicateFinderTest, CopiesAreOldestFirstWithUndatedLastAndTiesByPath) {
+  TemporaryFolder folder;
+  const std::string content = seededBytes(10'000, 7);
+  const auto newer = folder.writeFile("a/newer.bin", content);
+  const auto older = folder.writeFile("b/older.bin", content);
+  const auto undated = folder.writeFile("0/undated.bin", content);
+  const std::string tied = seededBytes(6'000, 8);
+  const auto tiedB = folder.writeFile("tied-b.bin", tied);
+  const auto tiedA = folder.writeFile("tied-a.bin", tied);
+
+  const DuplicateScanResult result = finder().findDuplicates(
+      {candidate(newer, 2000), candidate(undated), candidate(older, 1000), candidate(tiedB, 500),
+       candidate(tiedA, 500)},
+      folder.path().string());
+
+  ASSERT_EQ(result.groups.size(), 2u);
+  const DuplicateGroup& triple = result.groups[0];
+  EXPECT_EQ(triple.files, paths({older, newer, undated}));
+  EXPECT_EQ(triple.modificationDates.size(), 2u);
+  EXPECT_EQ(triple.modificationDates.at(older.string()), vorn::dateFromTimeInterval(1000));
+  EXPECT_EQ(triple.fileSize, 10'000);
+  EXPECT_EQ(triple.reclaimableBytes(), 20'000);
+  EXPECT_EQ(triple.hash, vorn::VornChecksum::sha256OfBytes(content));
+  EXPECT_EQ(triple.id, triple.hash);
+  EXPECT_EQ(result.groups[1].files, paths({tiedA, tiedB}));
+}
+
+TEST(StagedDuplicateFinderTest, GroupsAreLargestSavingFirstThenByHash) {
+  TemporaryFolder folder;
+  std::vector<IndexedDuplicateCandidate> candidates;
+  const auto addCopies = [&](const std::string& name, const std::string& content, int copies) {
+    for (int copy = 0; copy < copies; ++copy) {
+      candidates.push_back(candidate(folder.writeFile(name + std::to_string(copy), content)));
+    }
+  };
+  addCopies("five-", seededBytes(200'000, 1), 5);   // saves 800,000
+  addCopies("two-", seededBytes(1'000'000, 2), 2);  // saves 1,000,000
+  addCopies("x-", seededBytes(5'000, 3), 2);        // saves 5,000
+  addCopies("y-", seededBytes(5'000, 4), 2);        // saves 5,000
+
+  const DuplicateScanResult result = finder().findDuplicates(candidates, folder.path().string());
+
+  ASSERT_EQ(result.groups.size(), 4u);
+  EXPECT_EQ(result.groups[0].fileSize, 1'000'000);
+  EXPECT_EQ(result.groups[1].fileSize, 200'000);
+  EXPECT_EQ(result.groups[1].files.size(), 5u);
+  EXPECT_LT(result.groups[2].hash, result.groups[3].hash);
+  EXPECT_EQ(result.stats, (DuplicateScanStats{11, 11, 11, 4, 1'810'000}));
+}
+
+// ---------------------------------------------------------------------------
+// Progress.
+
+TEST(StagedDuplicateFinderTest, EveryStageEndsWithAFullReportAndCountsOnlyItsOwnFiles) {
+  TemporaryFolder folder;
+  std::vector<IndexedDuplicateCandidate> candidates;
+  const std::string content = seededBytes(9'000, 5);
+  for (int copy = 0; copy < 3; ++copy) {
+    candidates.push_back(candidate(folder.writeFile("copy" + std::to_string(copy), content)));
+  }
+  candidates.push_back(candidate(folder.writeFile("trap", withByteAt(content, 0))));
+  ProgressRecorder recorder;
+
+  finder(0, 2).findDuplicates(candidates, "/root", [&](const ScanProgress& progress) { recorder(progress); });
+
+  const auto partial = recorder.reports(ScanPhase::hashingPartial);
+  ASSERT_FALSE(partial.empty());
+  EXPECT_EQ(partial.back().scannedItems, 4);
+  EXPECT_EQ(partial.back().scannedBytes, 36'000);
+  EXPECT_EQ(partial.back().fractionCompleted, 1.0);
+  const auto full = recorder.reports(ScanPhase::hashingFull);
+  ASSERT_FALSE(full.empty());
+  EXPECT_EQ(full.back().scannedItems, 3);
+  EXPECT_EQ(full.back().fractionCompleted, 1.0);
+  for (const ScanProgress& report : recorder.reports()) {
+    if (report.phase != ScanPhase::completed) {
+      EXPECT_NE(report.currentPath.find(folder.path().string()), std::string::npos) << report.currentPath;
+    }
+  }
+  EXPECT_EQ(recorder.reports().back().currentPath, "/root");
+}
+
+// ---------------------------------------------------------------------------
+// Files that change under the scan.
+
+TEST(StagedDuplicateFinderTest, CopyRemovedAfterGatheringDropsOutSilently) {
+  TemporaryFolder folder;
+  const std::string content = seededBytes(12'000, 9);
+  std::vector<IndexedDuplicateCandidate> candidates;
+  for (const char* name : {"a", "b", "c"}) {
+    candidates.push_back(candidate(folder.writeFile(name, content)));
+  }
+  std::filesystem::remove(folder / "b");
+
+  const DuplicateScanResult result = finder().findDuplicates(candidates, folder.path().string());
+
+  ASSERT_EQ(result.groups.size(), 1u);
+  EXPECT_EQ(result.groups[0].files, paths({folder / "a", folder / "c"}));
+  EXPECT_EQ(result.stats, (DuplicateScanStats{3, 3, 2, 1, 12'000}));
+}
+
+TEST(StagedDuplicateFinderTest, CopyRemovedBetweenFingerprintAndFullHashLeavesTheOthersGrouped) {
+  TemporaryFolder folder;
+  const std::string content = seededBytes(12'000, 10);
+  std::vector<IndexedDuplicateCandidate> candidates;
+  for (const char* name : {"a", "b", "c"}) {
+    candidates.push_back(candidate(folder.writeFile(name, content)));
+  }
+  ProgressRecorder recorder;
+  const auto onProgress = [&](const ScanProgress& progress) {
+    recorder(progress);
+    if (progress.phase == ScanPhase::hashingPartial && progress.scannedItems == 3) {
+      std::filesystem::remove(folder / "a");
+    }
+  };
+
+  const DuplicateScanResult result = finder().findDuplicates(candidates, folder.path().string(), onProgress);
+
+  ASSERT_EQ(result.groups.size(), 1u);
+  EXPECT_EQ(result.groups[0].files, paths({folder / "b", folder / "c"}));
+  EXPECT_EQ(result.stats, (DuplicateScanStats{3, 3, 3, 1, 12'000}));
+  // The vanished copy still counts in the progress of the stage that lost it.
+  EXPECT_EQ(recorder.reports(ScanPhase::hashingFull).back().scannedItems, 3);
+}
+
+// ---------------------------------------------------------------------------
+// Cancellation: an error while a check lies ahead, the full result after.
+
+enum class CancelPoint { beforeTheCall, atLastFingerprintReport, atLastFullHashReport };
+
+struct CancelCase {
+  std::string name;
+  CancelPoint point;
+  bool secondGroupIsATrap;  // then no file reaches the full-hash stage
+  bool expectResult;
+};
+
+class DuplicateCancellationTest : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(DuplicateCancellationTest, FailsOnlyWhileACheckLiesAhead) {
+  const CancelCase& testCase = GetParam();
+  TemporaryFolder folder;
+  const std::string content = seededBytes(10'000, 11);
+  std::vector<IndexedDuplicateCandidate> candidates = {candidate(folder.writeFile("a", content)),
+                                                       candidate(folder.writeFile("b", content)),
+                                                       candidate(folder.writeFile("c", content))};
+  if (testCase.secondGroupIsATrap) {
+    std::filesystem::remove(folder / "c");
+    candidates.pop_back();
+    candidates.push_back(candidate(folder.writeFile("c", withByteAt(content, 0))));
+    std::filesystem::remove(folder / "b");
+    candidates.erase(candidates.begin() + 1);
+  }
+  vorn::CancellationSource source;
+  if (testCase.point == CancelPoint::beforeTheCall) {
+    source.cancel();
+  }
+  ProgressRecorder recorder;
+  const auto onProgress = [&](const ScanProgress& progress) {
+    recorder(progress);
+    const bool lastOfStage = progress.fractionCompleted == 1.0;
+    if ((testCase.point == CancelPoint::atLastFingerprintReport && progress.phase == ScanPhase::hashingPartial &&
+         lastOfStage) ||
+        (testCase.point == CancelPoint::atLastFullHashReport && progress.phase == ScanPhase::hashingFull &&
+         lastOfStage)) {
+      source.cancel();
+    }
+  };
+  // One file at a time, so that no full-hash check has been made when the
+  // fingerprint stage ends.
+  const StagedDuplicateFinder oneAtATime = finder(0, 1);
+
+  if (testCase.expectResult) {
+    const DuplicateScanResult result = oneAtATime.findDuplicates(candidates, "/r", onProgress, source.token());
+    EXPECT_EQ(result.stats.totalFilesScanned, static_cast<int64_t>(candidates.size()));
+    EXPECT_EQ(recorder.reports(ScanPhase::completed).size(), 1u);
+  } else {
+    EXPECT_THROW(oneAtATime.findDuplicates(candidates, "/r", onProgress, source.token()), vorn::CancellationError);
+    EXPECT_TRUE(recorder.reports(ScanPhase::completed).empty());
+    EXPECT_TRUE(recorder.reports(ScanPhase::hashingFull).empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, DuplicateCancellationTest,
+    ::testing::Values(CancelCase{"BeforeTheCall", CancelPoint::beforeTheCall, false, false},
+                      CancelCase{"BeforeTheFullHashChecks", CancelPoint::atLastFingerprintReport, false, false},
+                      CancelCase{"AfterTheLastFullHashCheck", CancelPoint::atLastFullHashReport, false, true},
+                      CancelCase{"AfterAFingerprintStageWithNoSurvivors", CancelPoint::atLastFingerprintReport,
+                                 true, true}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Hard links free nothing and are never counted as copies.
+
+TEST(StagedDuplicateFinderTest, HardLinksOfOneFileAreNotDuplicatesInAnyEntryPoint) {
+  TemporaryFolder folder;
+  const std::string content = seededBytes(50'000, 12);
+  const auto original = folder.writeFile("docs/original.bin", content);
+  const auto copy = folder.writeFile("docs/copy.bin", content);
+  folder.makeFolder("links");
+  const auto link = folder / "links/link.bin";
+  ASSERT_EQ(::link(original.c_str(), link.c_str()), 0);
+  const auto lonely = folder.writeFile("lonely.bin", seededBytes(30'000, 13));
+  const auto lonelyLink = folder / "lonely-link.bin";
+  ASSERT_EQ(::link(lonely.c_str(), lonelyLink.c_str()), 0);
+  const StagedDuplicateFinder duplicates = finder(4096, 4);
+
+  // A candidate list keeps the earlier of two links.
+  const DuplicateScanResult fromList = duplicates.findDuplicates(
+      {candidate(link), candidate(original), candidate(copy), candidate(lonely), candidate(lonelyLink)},
+      folder.path().string());
+  ASSERT_EQ(fromList.groups.size(), 1u);
+  EXPECT_EQ(std::set<std::string>(fromList.groups[0].files.begin(), fromList.groups[0].files.end()),
+            (std::set<std::string>{link.string(), copy.string()}));
+  EXPECT_EQ(fromList.stats, (DuplicateScanStats{5, 5, 2, 1, 50'000}));
+
+  // The walk knows the links from its listing: they never become candidates.
+  const DuplicateScanResult walked = duplicates.findDuplicates(folder.path().string());
+  ASSERT_EQ(walked.groups.size(), 1u);
+  ASSERT_EQ(walked.groups[0].files.size(), 2u);
+  EXPECT_TRUE(std::count(walked.groups[0].files.begin(), walked.groups[0].files.end(), copy.string()));
+  EXPECT_EQ(walked.stats, (DuplicateScanStats{5, 2, 2, 1, 50'000}));
+}
+
+TEST(StagedDuplicateFinderTest, ClampsItsConfiguration) {
+  const StagedDuplicateFinder clamped(-1, false, true, false, 0);
+  EXPECT_EQ(clamped.minimumFileSize(), 0);
+  EXPECT_EQ(clamped.maxConcurrency(), 1);
+  EXPECT_TRUE(clamped.skipAppBundles());
+  EXPECT_FALSE(clamped.skipGitDirectories());
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -15,4 +15,8 @@ namespace sorvik::duplicates_detail {
 std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes);
 std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkBytes);
 
+// Whether the two files hold the same bytes, read side by side; nothing
+// when either cannot be opened or read.
+std::optional<bool> haveSameContent(const FileEntryMeta& file, const FileEntryMeta& other);
+
 }  // namespace sorvik::duplicates_detail

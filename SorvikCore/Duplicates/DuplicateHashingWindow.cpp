@@ -12,7 +12,7 @@
 namespace sorvik::duplicates_detail {
 
 HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, ScanPhase phase, const FileHasher& hasher,
-                          const std::function<void(const ScanProgress&)>& onProgress,
+                          const FileHasher& fallback, const std::function<void(const ScanProgress&)>& onProgress,
                           const vorn::CancellationToken& cancellation, int64_t width) {
   HashBuckets buckets;
   if (files.empty()) {
@@ -28,6 +28,8 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, ScanPhase pha
   int64_t completedCount = 0;
   int64_t completedBytes = 0;
   DuplicateProgressClock clock;
+  std::vector<const std::string*> hashOfIndex(files.size(), nullptr);
+  std::vector<std::pair<size_t, size_t>> equalToEarlier;  // (file, the file it equals)
 
   const auto worker = [&] {
     while (!stopped.load(std::memory_order_relaxed)) {
@@ -42,7 +44,7 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, ScanPhase pha
         return;
       }
       const FileEntryMeta& file = files[index];
-      std::optional<HashedFile> hashed = hasher(file);
+      std::optional<HashedFile> hashed = hasher(index);
 
       const std::lock_guard lock(foldLock);
       if (cancelled) {
@@ -50,8 +52,12 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, ScanPhase pha
       }
       ++completedCount;
       completedBytes += file.size;
-      if (hashed) {
-        buckets[std::move(hashed->hash)].push_back({index, hashed->identity});
+      if (hashed && hashed->sameContentAs) {
+        equalToEarlier.emplace_back(index, *hashed->sameContentAs);
+      } else if (hashed) {
+        const auto bucket = buckets.try_emplace(std::move(hashed->hash)).first;
+        bucket->second.push_back({index, hashed->identity});
+        hashOfIndex[index] = &bucket->first;
       }
       if (onProgress && (completedCount == total || clock.isDue())) {
         clock.restart();
@@ -71,6 +77,13 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, ScanPhase pha
   });
   if (cancelled) {
     throw vorn::CancellationError{};
+  }
+  for (const auto& [index, earlier] : equalToEarlier) {
+    if (const std::string* hash = hashOfIndex[earlier]) {
+      buckets[*hash].push_back({index, std::nullopt});
+    } else if (std::optional<HashedFile> own = fallback(index); own && !own->sameContentAs) {
+      buckets[std::move(own->hash)].push_back({index, own->identity});
+    }
   }
   return buckets;
 }

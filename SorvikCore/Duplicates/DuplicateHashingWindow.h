@@ -17,13 +17,18 @@
 
 namespace sorvik::duplicates_detail {
 
+// What hashing one file gave: its hash, or the index of an earlier file of
+// the list whose content it was found to equal byte for byte (and whose
+// hash it therefore shares).
 struct HashedFile {
   std::string hash;
   std::optional<FileIdentity> identity;  // of the file the hash was read from, when known
+  std::optional<size_t> sameContentAs;
 };
 
-// Hashes one file; nothing when it cannot be opened or read. Must not throw.
-using FileHasher = std::function<std::optional<HashedFile>(const FileEntryMeta&)>;
+// Hashes the file at an index of the list; nothing when it cannot be opened
+// or read. Must not throw.
+using FileHasher = std::function<std::optional<HashedFile>(size_t index)>;
 
 struct HashBucketEntry {
   size_t index;  // into the hashed list
@@ -34,12 +39,13 @@ struct HashBucketEntry {
 using HashBuckets = std::unordered_map<std::string, std::vector<HashBucketEntry>>;
 
 // A file that could not be hashed counts in the stage's progress and is left
-// out of the map. Each file checks `cancellation` before it is hashed; once
+// out of the map. A file found equal to another joins that file's hash; if
+// that one could not be hashed after all, `fallback` hashes it on its own. Each file checks `cancellation` before it is hashed; once
 // one has found it set, no further file starts, the running ones end, and
 // vorn::CancellationError is thrown. A cancellation that comes after every
 // file has made its check changes nothing.
 HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, ScanPhase phase, const FileHasher& hasher,
-                          const std::function<void(const ScanProgress&)>& onProgress,
+                          const FileHasher& fallback, const std::function<void(const ScanProgress&)>& onProgress,
                           const vorn::CancellationToken& cancellation, int64_t width);
 
 }  // namespace sorvik::duplicates_detail

@@ -19,6 +19,10 @@ using duplicates_detail::standardizedFilePath;
 
 namespace {
 
+// Below this a file is hashed rather than compared: opening a second file
+// costs more than hashing a few pages.
+constexpr int64_t minimumComparedSize = 65'536;
+
 // Oldest first; a copy without a date counts as the latest; ties by path.
 bool precedesInCopyOrder(const FileEntryMeta& left, const FileEntryMeta& right) {
   if (left.modificationDate != right.modificationDate) {
@@ -47,9 +51,16 @@ void sendCompletion(const StagedDuplicateFinder::ProgressCallback& onProgress, i
   }
 }
 
-// The files of every bucket that holds at least two, moved out of `files`;
-// the largest files first, so that the longest reads start first.
-std::vector<FileEntryMeta> survivorsOf(const HashBuckets& buckets, std::vector<FileEntryMeta>& files) {
+// The files of every bucket that holds at least two, moved out of `files`,
+// bucket by bucket; the largest files first, so that the longest reads
+// start first. `leaders` names, for every survivor, the first file of its
+// bucket.
+struct Survivors {
+  std::vector<FileEntryMeta> files;
+  std::vector<size_t> leaders;
+};
+
+Survivors survivorsOf(const HashBuckets& buckets, std::vector<FileEntryMeta>& files) {
   std::vector<const std::vector<duplicates_detail::HashBucketEntry>*> shared;
   size_t count = 0;
   for (const auto& [hash, entries] : buckets) {
@@ -63,11 +74,14 @@ std::vector<FileEntryMeta> survivorsOf(const HashBuckets& buckets, std::vector<F
     const int64_t rightSize = files[right->front().index].size;
     return leftSize != rightSize ? leftSize > rightSize : left->front().index < right->front().index;
   });
-  std::vector<FileEntryMeta> survivors;
-  survivors.reserve(count);
+  Survivors survivors;
+  survivors.files.reserve(count);
+  survivors.leaders.reserve(count);
   for (const auto* entries : shared) {
+    const size_t leader = survivors.files.size();
     for (const auto& entry : *entries) {
-      survivors.push_back(std::move(files[entry.index]));
+      survivors.files.push_back(std::move(files[entry.index]));
+      survivors.leaders.push_back(leader);
     }
   }
   return survivors;
@@ -193,22 +207,40 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
     return result;
   }
 
-  HashBuckets partial = duplicates_detail::computeHashes(
-      stage1Candidates, ScanPhase::hashingPartial,
-      [](const FileEntryMeta& file) { return duplicates_detail::partialFingerprintOf(file, partialSampleBytes); },
-      onProgress, cancellation, maxConcurrency_);
+  const duplicates_detail::FileHasher fingerprint = [&](size_t index) {
+    return duplicates_detail::partialFingerprintOf(stage1Candidates[index], partialSampleBytes);
+  };
+  HashBuckets partial = duplicates_detail::computeHashes(stage1Candidates, ScanPhase::hashingPartial, fingerprint,
+                                                         fingerprint, onProgress, cancellation, maxConcurrency_);
   dropHardLinks(partial);
-  std::vector<FileEntryMeta> stage2Candidates = survivorsOf(partial, stage1Candidates);
+  Survivors stage2 = survivorsOf(partial, stage1Candidates);
+  std::vector<FileEntryMeta>& stage2Candidates = stage2.files;
   result.stats.stage2PartialCandidates = static_cast<int64_t>(stage2Candidates.size());
   if (stage2Candidates.empty()) {
     sendCompletion(onProgress, totalFilesScanned, totalBytesScanned, rootPath);
     return result;
   }
 
-  const HashBuckets full = duplicates_detail::computeHashes(
-      stage2Candidates, ScanPhase::hashingFull,
-      [](const FileEntryMeta& file) { return duplicates_detail::fullHashOf(file, fullHashChunkBytes); },
-      onProgress, cancellation, maxConcurrency_);
+  // Files of one fingerprint are nearly always copies of each other: only
+  // the first is hashed, and each of the others is compared with it byte for
+  // byte, which costs a fraction of hashing it. Equal bytes mean an equal
+  // hash; a file that differs, or cannot be compared, is hashed on its own.
+  const duplicates_detail::FileHasher wholeFile = [&](size_t index) {
+    return duplicates_detail::fullHashOf(stage2Candidates[index], fullHashChunkBytes);
+  };
+  const duplicates_detail::FileHasher contentHash = [&](size_t index) -> std::optional<duplicates_detail::HashedFile> {
+    const size_t leader = stage2.leaders[index];
+    if (leader != index && stage2Candidates[index].size >= minimumComparedSize) {
+      const std::optional<bool> same =
+          duplicates_detail::haveSameContent(stage2Candidates[index], stage2Candidates[leader]);
+      if (same && *same) {
+        return duplicates_detail::HashedFile{{}, std::nullopt, leader};
+      }
+    }
+    return wholeFile(index);
+  };
+  const HashBuckets full = duplicates_detail::computeHashes(stage2Candidates, ScanPhase::hashingFull, contentHash,
+                                                            wholeFile, onProgress, cancellation, maxConcurrency_);
 
   for (const auto& [hash, entries] : full) {
     if (entries.size() < 2) {

@@ -18,11 +18,19 @@ namespace {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
+// The algorithm is fetched once: OpenSSL 3 looks an implicitly named digest
+// up again on every initialisation, behind a lock that threads hashing many
+// small files at once contend for.
+const EVP_MD* sha256Algorithm() {
+  static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  return fetched != nullptr ? fetched : EVP_sha256();
+}
+
 // One SHA-256 computation; OpenSSL picks the CPU's SHA instructions.
 class Sha256 {
  public:
   Sha256() : context_(EVP_MD_CTX_new()) {
-    if (context_ == nullptr || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1) {
+    if (context_ == nullptr || EVP_DigestInit_ex(context_.get(), sha256Algorithm(), nullptr) != 1) {
       throw std::runtime_error("SHA-256 is unavailable");
     }
   }
@@ -100,17 +108,18 @@ std::string sha256(int descriptor, size_t chunkSize) {
     chunkSize = defaultChunkSize;
   }
   ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-  std::vector<unsigned char> buffer(chunkSize);
+  // Every byte is overwritten by a read before it is hashed.
+  const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(chunkSize);
   Sha256 hash;
   int64_t offset = 0;
   for (;;) {
-    const size_t read = readFully(descriptor, buffer.data(), buffer.size(), offset);
+    const size_t read = readFully(descriptor, buffer.get(), chunkSize, offset);
     if (read == 0) {
       break;
     }
-    hash.update(buffer.data(), read);
+    hash.update(buffer.get(), read);
     offset += static_cast<int64_t>(read);
-    if (read < buffer.size()) {
+    if (read < chunkSize) {
       break;
     }
   }
@@ -122,7 +131,10 @@ std::string partialFingerprint(int descriptor, size_t sampleBytes) {
   if (::fstat(descriptor, &status) != 0) {
     throwErrno("fstat");
   }
-  const int64_t size = status.st_size;
+  return partialFingerprint(descriptor, static_cast<int64_t>(status.st_size), sampleBytes);
+}
+
+std::string partialFingerprint(int descriptor, int64_t size, size_t sampleBytes) {
   Sha256 hash;
   unsigned char sizeBytes[8];
   for (int index = 0; index < 8; ++index) {
@@ -130,11 +142,17 @@ std::string partialFingerprint(int descriptor, size_t sampleBytes) {
   }
   hash.update(sizeBytes, sizeof sizeBytes);
 
-  std::vector<unsigned char> buffer(sampleBytes);
-  hash.update(buffer.data(), readFully(descriptor, buffer.data(), sampleBytes, 0));
+  std::array<unsigned char, defaultSampleBytes> small;
+  std::unique_ptr<unsigned char[]> large;
+  unsigned char* buffer = small.data();
+  if (sampleBytes > small.size()) {
+    large = std::make_unique_for_overwrite<unsigned char[]>(sampleBytes);
+    buffer = large.get();
+  }
+  hash.update(buffer, readFully(descriptor, buffer, sampleBytes, 0));
   if (static_cast<int64_t>(sampleBytes) < size) {
     const int64_t tailOffset = size - static_cast<int64_t>(sampleBytes);
-    hash.update(buffer.data(), readFully(descriptor, buffer.data(), sampleBytes, tailOffset));
+    hash.update(buffer, readFully(descriptor, buffer, sampleBytes, tailOffset));
   }
   return hash.hexDigest();
 }

@@ -6,6 +6,7 @@
 // std::system_error; no partial result is returned. Safe from any thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ std::string partialFingerprint(const std::filesystem::path& file,
 // alone, and the descriptor stays open.
 std::string sha256(int descriptor, size_t chunkSize = defaultChunkSize);
 std::string partialFingerprint(int descriptor, size_t sampleBytes = defaultSampleBytes);
+// The fingerprint with the size the caller has just read from the descriptor.
+std::string partialFingerprint(int descriptor, int64_t size, size_t sampleBytes);
 
 // SHA-256 of bytes in memory.
 std::string sha256OfBytes(std::string_view bytes);

@@ -207,9 +207,18 @@ TEST(StagedDuplicateFinderTest, CopyRemovedAfterGatheringDropsOutSilently) {
   EXPECT_EQ(result.stats, (DuplicateScanStats{3, 3, 2, 1, 12'000}));
 }
 
-TEST(StagedDuplicateFinderTest, CopyRemovedBetweenFingerprintAndFullHashLeavesTheOthersGrouped) {
+struct VanishCase {
+  std::string name;
+  size_t size;        // small files are hashed whole, large ones compared with the first
+  std::string removed;
+};
+
+class DuplicateVanishTest : public ::testing::TestWithParam<VanishCase> {};
+
+TEST_P(DuplicateVanishTest, CopyRemovedBetweenFingerprintAndFullHashLeavesTheOthersGrouped) {
+  const VanishCase& testCase = GetParam();
   TemporaryFolder folder;
-  const std::string content = seededBytes(12'000, 10);
+  const std::string content = seededBytes(testCase.size, 10);
   std::vector<IndexedDuplicateCandidate> candidates;
   for (const char* name : {"a", "b", "c"}) {
     candidates.push_back(candidate(folder.writeFile(name, content)));
@@ -218,17 +227,54 @@ TEST(StagedDuplicateFinderTest, CopyRemovedBetweenFingerprintAndFullHashLeavesTh
   const auto onProgress = [&](const ScanProgress& progress) {
     recorder(progress);
     if (progress.phase == ScanPhase::hashingPartial && progress.scannedItems == 3) {
-      std::filesystem::remove(folder / "a");
+      std::filesystem::remove(folder / testCase.removed);
     }
   };
 
   const DuplicateScanResult result = finder().findDuplicates(candidates, folder.path().string(), onProgress);
 
   ASSERT_EQ(result.groups.size(), 1u);
-  EXPECT_EQ(result.groups[0].files, paths({folder / "b", folder / "c"}));
-  EXPECT_EQ(result.stats, (DuplicateScanStats{3, 3, 3, 1, 12'000}));
+  std::vector<std::string> expected;
+  for (const char* name : {"a", "b", "c"}) {
+    if (name != testCase.removed) {
+      expected.push_back((folder / name).string());
+    }
+  }
+  EXPECT_EQ(result.groups[0].files, expected);
+  EXPECT_EQ(result.stats, (DuplicateScanStats{3, 3, 3, 1, static_cast<int64_t>(testCase.size)}));
   // The vanished copy still counts in the progress of the stage that lost it.
   EXPECT_EQ(recorder.reports(ScanPhase::hashingFull).back().scannedItems, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DuplicateVanishTest,
+                         ::testing::Values(VanishCase{"SmallFirst", 12'000, "a"}, VanishCase{"SmallLast", 12'000, "c"},
+                                           VanishCase{"LargeFirst", 300'000, "a"},
+                                           VanishCase{"LargeMiddle", 300'000, "b"}),
+                         [](const ::testing::TestParamInfo<VanishCase>& info) { return info.param.name; });
+
+TEST(StagedDuplicateFinderTest, LargeLookAlikesThatDifferOnlyInTheMiddleFormTheirOwnGroups) {
+  TemporaryFolder folder;
+  const std::string original = seededBytes(300'000, 14);
+  const std::string variant = withByteAt(original, 150'000);
+  const std::string other = withByteAt(original, 200'000);
+  std::vector<IndexedDuplicateCandidate> candidates;
+  for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
+           {"variant-1", variant}, {"original-1", original}, {"other", other}, {"variant-2", variant},
+           {"original-2", original}}) {
+    candidates.push_back(candidate(folder.writeFile(name, content)));
+  }
+
+  const DuplicateScanResult result = finder(0, 3).findDuplicates(candidates, folder.path().string());
+
+  ASSERT_EQ(result.groups.size(), 2u);
+  std::set<std::vector<std::string>> groups;
+  for (const DuplicateGroup& group : result.groups) {
+    groups.insert(group.files);
+    EXPECT_EQ(group.hash, vorn::VornChecksum::sha256(group.files.front()));
+  }
+  EXPECT_EQ(groups, (std::set<std::vector<std::string>>{paths({folder / "original-1", folder / "original-2"}),
+                                                        paths({folder / "variant-1", folder / "variant-2"})}));
+  EXPECT_EQ(result.stats, (DuplicateScanStats{5, 5, 5, 2, 600'000}));
 }
 
 // ---------------------------------------------------------------------------

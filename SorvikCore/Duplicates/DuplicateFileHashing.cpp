@@ -27,8 +27,12 @@ class CandidateFile {
       descriptor_ = -1;
     }
   }
+  CandidateFile(CandidateFile&& other) noexcept : descriptor_(other.descriptor_), status_(other.status_) {
+    other.descriptor_ = -1;
+  }
   CandidateFile(const CandidateFile&) = delete;
   CandidateFile& operator=(const CandidateFile&) = delete;
+  CandidateFile& operator=(CandidateFile&&) = delete;
   ~CandidateFile() {
     if (descriptor_ >= 0) {
       ::close(descriptor_);
@@ -66,8 +70,8 @@ std::optional<size_t> readAt(int descriptor, unsigned char* buffer, size_t count
 }
 
 // Small enough for two of them to stay in a core's own cache while they
-// are compared.
-constexpr size_t comparisonChunkBytes = 131'072;
+// are compared and hashed.
+constexpr size_t comparisonChunkBytes = 262'144;
 
 }  // namespace
 
@@ -104,34 +108,79 @@ std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkByte
   }
 }
 
-std::optional<bool> haveSameContent(const FileEntryMeta& file, const FileEntryMeta& other) {
-  const CandidateFile first(file.url);
-  const CandidateFile second(other.url);
-  if (!first.isOpen() || !second.isOpen()) {
-    return std::nullopt;
+LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeader, bool hashLeaderAlone,
+                                   std::span<const FileEntryMeta* const> members) {
+  LeaderComparison comparison;
+  const CandidateFile leaderFile(leader.url);
+  if (!leaderFile.isOpen()) {
+    return comparison;
   }
-  if (first.size() != second.size()) {
-    return false;
+  ::posix_fadvise(leaderFile.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  std::vector<CandidateFile> memberFiles;
+  memberFiles.reserve(members.size());
+  comparison.members.reserve(members.size());
+  size_t active = 0;
+  for (const FileEntryMeta* member : members) {
+    const CandidateFile& file = memberFiles.emplace_back(member->url);
+    if (!file.isOpen()) {
+      comparison.members.push_back(ContentVerdict::unreadable);
+    } else if (file.size() != leaderFile.size()) {
+      comparison.members.push_back(ContentVerdict::different);
+    } else {
+      ::posix_fadvise(file.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+      comparison.members.push_back(ContentVerdict::sameAsLeader);
+      ++active;
+    }
   }
-  ::posix_fadvise(first.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  ::posix_fadvise(second.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  thread_local const auto firstBuffer = std::make_unique_for_overwrite<unsigned char[]>(comparisonChunkBytes);
-  thread_local const auto secondBuffer = std::make_unique_for_overwrite<unsigned char[]>(comparisonChunkBytes);
-  for (int64_t offset = 0;;) {
-    const std::optional<size_t> firstRead = readAt(first.descriptor(), firstBuffer.get(), comparisonChunkBytes, offset);
-    const std::optional<size_t> secondRead =
-        readAt(second.descriptor(), secondBuffer.get(), comparisonChunkBytes, offset);
-    if (!firstRead || !secondRead) {
-      return std::nullopt;
-    }
-    if (*firstRead != *secondRead || std::memcmp(firstBuffer.get(), secondBuffer.get(), *firstRead) != 0) {
-      return false;
-    }
-    if (*firstRead < comparisonChunkBytes) {
-      return true;
-    }
-    offset += static_cast<int64_t>(*firstRead);
+
+  thread_local const auto leaderBuffer = std::make_unique_for_overwrite<unsigned char[]>(comparisonChunkBytes);
+  thread_local const auto memberBuffer = std::make_unique_for_overwrite<unsigned char[]>(comparisonChunkBytes);
+  std::optional<vorn::VornChecksum::Sha256Hasher> hasher;
+  if (hashLeader) {
+    hasher.emplace();
   }
+  try {
+    for (int64_t offset = 0;;) {
+      const std::optional<size_t> leaderRead =
+          readAt(leaderFile.descriptor(), leaderBuffer.get(), comparisonChunkBytes, offset);
+      if (!leaderRead) {
+        return comparison;  // not readable: no verdict holds
+      }
+      if (hasher) {
+        hasher->update(leaderBuffer.get(), *leaderRead);
+      }
+      for (size_t member = 0; member < memberFiles.size(); ++member) {
+        if (comparison.members[member] != ContentVerdict::sameAsLeader) {
+          continue;
+        }
+        const std::optional<size_t> memberRead =
+            readAt(memberFiles[member].descriptor(), memberBuffer.get(), comparisonChunkBytes, offset);
+        if (!memberRead) {
+          comparison.members[member] = ContentVerdict::unreadable;
+          --active;
+        } else if (*memberRead != *leaderRead ||
+                   std::memcmp(leaderBuffer.get(), memberBuffer.get(), *leaderRead) != 0) {
+          comparison.members[member] = ContentVerdict::different;
+          --active;
+        }
+      }
+      if (*leaderRead < comparisonChunkBytes) {
+        break;
+      }
+      if (active == 0 && (!hasher || !hashLeaderAlone)) {
+        comparison.leaderReadable = true;
+        return comparison;
+      }
+      offset += static_cast<int64_t>(*leaderRead);
+    }
+    comparison.leaderReadable = true;
+    if (hasher) {
+      comparison.leaderHash = hasher->hexDigest();
+    }
+  } catch (const std::exception&) {
+    comparison.leaderReadable = false;
+  }
+  return comparison;
 }
 
 }  // namespace sorvik::duplicates_detail

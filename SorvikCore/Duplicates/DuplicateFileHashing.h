@@ -9,14 +9,30 @@
 #include "SorvikCore/Duplicates/DuplicateHashingWindow.h"
 
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace sorvik::duplicates_detail {
 
 std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes);
 std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkBytes);
 
-// Whether the two files hold the same bytes, read side by side; nothing
-// when either cannot be opened or read.
-std::optional<bool> haveSameContent(const FileEntryMeta& file, const FileEntryMeta& other);
+enum class ContentVerdict { sameAsLeader, different, unreadable };
+
+struct LeaderComparison {
+  bool leaderReadable = false;            // opened, and read to its end or until every member differed
+  std::optional<std::string> leaderHash;  // when asked for and the leader was read to its end
+  std::vector<ContentVerdict> members;    // one per member; meaningless when the leader was not readable
+};
+
+// Reads the leader and the members side by side, each file once, in chunks
+// small enough to stay in the core's cache: the leader's bytes are hashed
+// (when asked for), every member's bytes are compared with them. A member
+// of another size, or whose bytes differ, is `different`. Reading stops
+// early once every member differs, unless the leader's hash is wanted
+// whatever the members hold (`hashLeaderAlone`).
+LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeader, bool hashLeaderAlone,
+                                   std::span<const FileEntryMeta* const> members);
 
 }  // namespace sorvik::duplicates_detail

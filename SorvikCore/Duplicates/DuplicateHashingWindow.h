@@ -1,7 +1,9 @@
 #pragma once
-// The hashing window of the duplicate finder's second and third stages: the
-// files are started in order on at most `width` threads, a new one as soon
-// as one finishes, and each result is folded into the hash map one at a time
+// The hashing window of the duplicate finder's second and third stages. The
+// files are hashed in work items (a run of consecutive files of the list: a
+// single file in the second stage, up to 16 files of one fingerprint in the
+// third), started in order on at most `width` threads, a new one as soon as
+// one finishes. Each file's result is folded into the hash map one at a time
 // by the thread that produced it, which then sends the stage's progress
 // report when it is due. Internal to SorvikCore/Duplicates.
 
@@ -26,8 +28,17 @@ struct HashedFile {
   std::optional<size_t> sameContentAs;
 };
 
-// Hashes the file at an index of the list; nothing when it cannot be opened
-// or read. Must not throw.
+// A run [begin, end) of the hashed list.
+struct HashingItem {
+  size_t begin;
+  size_t end;
+};
+
+// Hashes the files of one item into `results` (one per file, in order;
+// nothing for a file that cannot be opened or read). Must not throw.
+using ItemHasher = std::function<void(HashingItem item, std::vector<std::optional<HashedFile>>& results)>;
+
+// Hashes the one file at an index on its own.
 using FileHasher = std::function<std::optional<HashedFile>(size_t index)>;
 
 struct HashBucketEntry {
@@ -40,12 +51,17 @@ using HashBuckets = std::unordered_map<std::string, std::vector<HashBucketEntry>
 
 // A file that could not be hashed counts in the stage's progress and is left
 // out of the map. A file found equal to another joins that file's hash; if
-// that one could not be hashed after all, `fallback` hashes it on its own. Each file checks `cancellation` before it is hashed; once
-// one has found it set, no further file starts, the running ones end, and
+// that one could not be hashed after all, `fallback` hashes it on its own.
+// Each item checks `cancellation` before its files are hashed; once one has
+// found it set, no further item starts, the running ones end, and
 // vorn::CancellationError is thrown. A cancellation that comes after every
-// file has made its check changes nothing.
-HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, ScanPhase phase, const FileHasher& hasher,
-                          const FileHasher& fallback, const std::function<void(const ScanProgress&)>& onProgress,
+// item has made its check changes nothing. `items` must cover the list.
+HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::vector<HashingItem>& items,
+                          ScanPhase phase, const ItemHasher& hasher, const FileHasher& fallback,
+                          const std::function<void(const ScanProgress&)>& onProgress,
                           const vorn::CancellationToken& cancellation, int64_t width);
+
+// One item per file.
+std::vector<HashingItem> singleFileItems(size_t fileCount);
 
 }  // namespace sorvik::duplicates_detail

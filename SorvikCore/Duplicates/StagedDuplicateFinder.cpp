@@ -19,10 +19,6 @@ using duplicates_detail::standardizedFilePath;
 
 namespace {
 
-// Below this a file is hashed rather than compared: opening a second file
-// costs more than hashing a few pages.
-constexpr int64_t minimumComparedSize = 65'536;
-
 // Oldest first; a copy without a date counts as the latest; ties by path.
 bool precedesInCopyOrder(const FileEntryMeta& left, const FileEntryMeta& right) {
   if (left.modificationDate != right.modificationDate) {
@@ -85,6 +81,69 @@ Survivors survivorsOf(const HashBuckets& buckets, std::vector<FileEntryMeta>& fi
     }
   }
   return survivors;
+}
+
+// The third stage's work items: each fingerprint's files in runs of at most
+// 16, so that a large set of copies is spread over several threads while
+// each thread keeps few files open.
+std::vector<duplicates_detail::HashingItem> comparisonItems(const std::vector<size_t>& leaders) {
+  constexpr size_t filesPerItem = 16;
+  std::vector<duplicates_detail::HashingItem> items;
+  for (size_t begin = 0; begin < leaders.size();) {
+    size_t end = begin + 1;
+    while (end < leaders.size() && leaders[end] == leaders[begin] && end - begin < filesPerItem) {
+      ++end;
+    }
+    items.push_back({begin, end});
+    begin = end;
+  }
+  return items;
+}
+
+// Files of one fingerprint are nearly always copies of each other: instead
+// of hashing each, the bucket's first file (its leader) is hashed once while
+// the others are read beside it and compared byte for byte. Equal bytes mean
+// an equal hash; a file that differs, or cannot be compared, is hashed on
+// its own. An item that does not start with its leader reads the leader
+// again only to compare with it, and its copies take the leader's hash when
+// every item has ended.
+//
+// When one item holds the whole bucket, a hash that no other file of the
+// bucket shares can never show in a group: if every other file differs from
+// the leader, reading stops at the first difference and the leader is left
+// unhashed, and a single differing file is not hashed either. Only files
+// that may still be copies of each other are hashed on their own.
+void hashByComparison(const std::vector<FileEntryMeta>& files, const std::vector<size_t>& leaders,
+                      duplicates_detail::HashingItem item, const duplicates_detail::FileHasher& wholeFile,
+                      std::vector<std::optional<duplicates_detail::HashedFile>>& results) {
+  using duplicates_detail::ContentVerdict;
+  using duplicates_detail::HashedFile;
+  const size_t leader = leaders[item.begin];
+  const bool holdsLeader = item.begin == leader;
+  const bool holdsWholeBucket = holdsLeader && (item.end == leaders.size() || leaders[item.end] != leader);
+  const size_t firstMember = holdsLeader ? item.begin + 1 : item.begin;
+  std::vector<const FileEntryMeta*> members;
+  for (size_t index = firstMember; index < item.end; ++index) {
+    members.push_back(&files[index]);
+  }
+  const duplicates_detail::LeaderComparison comparison =
+      duplicates_detail::compareWithLeader(files[leader], holdsLeader, !holdsWholeBucket, members);
+  if (holdsLeader && comparison.leaderHash) {
+    results[0] = HashedFile{*comparison.leaderHash, std::nullopt, std::nullopt};
+  }
+  const auto differing = std::count(comparison.members.begin(), comparison.members.end(), ContentVerdict::different);
+  for (size_t member = 0; member < members.size(); ++member) {
+    const size_t index = firstMember + member;
+    std::optional<HashedFile>& result = results[index - item.begin];
+    if (!comparison.leaderReadable) {
+      result = wholeFile(index);
+    } else if (comparison.members[member] == ContentVerdict::sameAsLeader) {
+      result = comparison.leaderHash ? HashedFile{*comparison.leaderHash, std::nullopt, std::nullopt}
+                                     : HashedFile{{}, std::nullopt, leader};
+    } else if (comparison.members[member] == ContentVerdict::different && (!holdsWholeBucket || differing > 1)) {
+      result = wholeFile(index);
+    }
+  }
 }
 
 // Leaves out of every bucket the hard links of a file that came earlier in
@@ -210,37 +269,30 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
   const duplicates_detail::FileHasher fingerprint = [&](size_t index) {
     return duplicates_detail::partialFingerprintOf(stage1Candidates[index], partialSampleBytes);
   };
-  HashBuckets partial = duplicates_detail::computeHashes(stage1Candidates, ScanPhase::hashingPartial, fingerprint,
-                                                         fingerprint, onProgress, cancellation, maxConcurrency_);
+  HashBuckets partial = duplicates_detail::computeHashes(
+      stage1Candidates, duplicates_detail::singleFileItems(stage1Candidates.size()), ScanPhase::hashingPartial,
+      [&](duplicates_detail::HashingItem item, std::vector<std::optional<duplicates_detail::HashedFile>>& results) {
+        results[0] = fingerprint(item.begin);
+      },
+      fingerprint, onProgress, cancellation, maxConcurrency_);
   dropHardLinks(partial);
   Survivors stage2 = survivorsOf(partial, stage1Candidates);
-  std::vector<FileEntryMeta>& stage2Candidates = stage2.files;
+  const std::vector<FileEntryMeta>& stage2Candidates = stage2.files;
   result.stats.stage2PartialCandidates = static_cast<int64_t>(stage2Candidates.size());
   if (stage2Candidates.empty()) {
     sendCompletion(onProgress, totalFilesScanned, totalBytesScanned, rootPath);
     return result;
   }
 
-  // Files of one fingerprint are nearly always copies of each other: only
-  // the first is hashed, and each of the others is compared with it byte for
-  // byte, which costs a fraction of hashing it. Equal bytes mean an equal
-  // hash; a file that differs, or cannot be compared, is hashed on its own.
   const duplicates_detail::FileHasher wholeFile = [&](size_t index) {
     return duplicates_detail::fullHashOf(stage2Candidates[index], fullHashChunkBytes);
   };
-  const duplicates_detail::FileHasher contentHash = [&](size_t index) -> std::optional<duplicates_detail::HashedFile> {
-    const size_t leader = stage2.leaders[index];
-    if (leader != index && stage2Candidates[index].size >= minimumComparedSize) {
-      const std::optional<bool> same =
-          duplicates_detail::haveSameContent(stage2Candidates[index], stage2Candidates[leader]);
-      if (same && *same) {
-        return duplicates_detail::HashedFile{{}, std::nullopt, leader};
-      }
-    }
-    return wholeFile(index);
-  };
-  const HashBuckets full = duplicates_detail::computeHashes(stage2Candidates, ScanPhase::hashingFull, contentHash,
-                                                            wholeFile, onProgress, cancellation, maxConcurrency_);
+  const HashBuckets full = duplicates_detail::computeHashes(
+      stage2Candidates, comparisonItems(stage2.leaders), ScanPhase::hashingFull,
+      [&](duplicates_detail::HashingItem item, std::vector<std::optional<duplicates_detail::HashedFile>>& results) {
+        hashByComparison(stage2Candidates, stage2.leaders, item, wholeFile, results);
+      },
+      wholeFile, onProgress, cancellation, maxConcurrency_);
 
   for (const auto& [hash, entries] : full) {
     if (entries.size() < 2) {

@@ -173,4 +173,13 @@ std::string sha256OfBytes(std::string_view bytes) {
   return hash.hexDigest();
 }
 
+struct Sha256Hasher::Context {
+  Sha256 hash;
+};
+
+Sha256Hasher::Sha256Hasher() : context_(std::make_unique<Context>()) {}
+Sha256Hasher::~Sha256Hasher() = default;
+void Sha256Hasher::update(const void* bytes, size_t count) { context_->hash.update(bytes, count); }
+std::string Sha256Hasher::hexDigest() { return context_->hash.hexDigest(); }
+
 }  // namespace vorn::VornChecksum

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,25 @@ std::string partialFingerprint(int descriptor, int64_t size, size_t sampleBytes)
 
 // SHA-256 of bytes in memory.
 std::string sha256OfBytes(std::string_view bytes);
+
+// SHA-256 fed piece by piece, for callers that read the bytes themselves
+// (the duplicate finder hashes one file while it compares others with it).
+// One hasher belongs to one thread at a time.
+class Sha256Hasher {
+ public:
+  Sha256Hasher();
+  Sha256Hasher(const Sha256Hasher&) = delete;
+  Sha256Hasher& operator=(const Sha256Hasher&) = delete;
+  ~Sha256Hasher();
+
+  void update(const void* bytes, size_t count);
+  // The digest of everything fed so far, as 64 lowercase hexadecimal digits.
+  // Feeding more afterwards is an error.
+  std::string hexDigest();
+
+ private:
+  struct Context;
+  std::unique_ptr<Context> context_;
+};
 
 }  // namespace vorn::VornChecksum

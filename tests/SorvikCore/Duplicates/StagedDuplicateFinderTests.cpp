@@ -277,6 +277,26 @@ TEST(StagedDuplicateFinderTest, LargeLookAlikesThatDifferOnlyInTheMiddleFormThei
   EXPECT_EQ(result.stats, (DuplicateScanStats{5, 5, 5, 2, 600'000}));
 }
 
+TEST(StagedDuplicateFinderTest, ManyCopiesSpreadOverSeveralWorkItemsStayOneGroup) {
+  TemporaryFolder folder;
+  const std::string content = seededBytes(70'000, 15);
+  std::vector<IndexedDuplicateCandidate> candidates;
+  for (int copy = 0; copy < 40; ++copy) {
+    candidates.push_back(candidate(folder.writeFile("copy-" + std::to_string(100 + copy), content)));
+    if (copy == 25) {
+      candidates.push_back(candidate(folder.writeFile("trap", withByteAt(content, 35'000))));
+    }
+  }
+
+  const DuplicateScanResult result = finder(0, 4).findDuplicates(candidates, folder.path().string());
+
+  ASSERT_EQ(result.groups.size(), 1u);
+  EXPECT_EQ(result.groups[0].files.size(), 40u);
+  EXPECT_EQ(result.groups[0].hash, vorn::VornChecksum::sha256OfBytes(content));
+  EXPECT_TRUE(std::is_sorted(result.groups[0].files.begin(), result.groups[0].files.end()));
+  EXPECT_EQ(result.stats, (DuplicateScanStats{41, 41, 41, 1, 39 * 70'000}));
+}
+
 // ---------------------------------------------------------------------------
 // Cancellation: an error while a check lies ahead, the full result after.
 

@@ -53,6 +53,11 @@ TEST(VornChecksumTest, KnownDigests) {
             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   EXPECT_EQ(VornChecksum::sha256OfBytes("abc"),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  VornChecksum::Sha256Hasher pieces;
+  pieces.update("a", 1);
+  pieces.update("", 0);
+  pieces.update("bc", 2);
+  EXPECT_EQ(pieces.hexDigest(), VornChecksum::sha256OfBytes("abc"));
 }
 
 TEST(VornChecksumTest, PartialFingerprintOfEmptyFileIsHashOfEightZeroBytes) {

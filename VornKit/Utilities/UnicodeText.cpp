@@ -3,6 +3,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/stringpiece.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -173,6 +174,26 @@ std::string displayText(std::string_view bytes) {
     }
   }
   return text;
+}
+
+std::string canonicallyComposed(std::string_view text) {
+  if (isSimpleAscii(text) || !isValidUtf8(text)) {
+    return std::string(text);
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* composition = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status)) {
+    return std::string(text);
+  }
+  const icu::UnicodeString source =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  const icu::UnicodeString composed = composition->normalize(source, status);
+  if (U_FAILURE(status)) {
+    return std::string(text);
+  }
+  std::string result;
+  composed.toUTF8String(result);
+  return result;
 }
 
 }  // namespace vorn::unicode

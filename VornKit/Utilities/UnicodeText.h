@@ -38,4 +38,10 @@ bool isValidUtf8(std::string_view bytes);
 // sequence becomes U+FFFD. File names stay raw bytes everywhere else.
 std::string displayText(std::string_view bytes);
 
+// The canonical composition (NFC) of UTF-8 text, so that canonically
+// equivalent spellings ("é" precomposed, or "e" and a combining accent)
+// compare equal byte for byte. Bytes that are not valid UTF-8 come back
+// unchanged.
+std::string canonicallyComposed(std::string_view text);
+
 }  // namespace vorn::unicode

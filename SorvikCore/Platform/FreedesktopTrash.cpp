@@ -5,9 +5,11 @@
 #include "VornKit/Utilities/PathText.h"
 
 #include <fcntl.h>
+#include <tbb/parallel_for.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -198,16 +200,18 @@ std::optional<std::string> infoFileForTrashedItem(std::string_view trashedPath) 
   return info;
 }
 
-MoveResult moveIntoTrash(const std::string& itemPath, const TrashFolder& folder, vorn::Date deletionDate) {
-  const Descriptor files(::open(folder.filesFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+std::optional<TrashReservation> reserveName(const std::string& itemPath, const TrashFolder& folder,
+                                            vorn::Date deletionDate, int firstAttempt, std::error_code& error) {
+  error.clear();
   const Descriptor info(::open(folder.infoFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (files.get() < 0 || info.get() < 0) {
-    return {std::nullopt, lastError()};
+  if (info.get() < 0) {
+    error = lastError();
+    return std::nullopt;
   }
   const std::string text = trashInfoText(itemPath, deletionDate);
   const std::string baseName = trashNameFor(vorn::lastPathComponent(itemPath));
-  for (int attempt = 1; attempt <= mostNameAttempts; ++attempt) {
-    const std::string name = attempt == 1 ? baseName : baseName + "." + std::to_string(attempt);
+  for (int attempt = std::max(firstAttempt, 1); attempt <= mostNameAttempts; ++attempt) {
+    std::string name = attempt == 1 ? baseName : baseName + "." + std::to_string(attempt);
     const std::string infoName = name + std::string(infoSuffix);
     // The exclusive creation of the info file reserves the name.
     const int infoFile =
@@ -216,26 +220,85 @@ MoveResult moveIntoTrash(const std::string& itemPath, const TrashFolder& folder,
       if (errno == EEXIST) {
         continue;
       }
-      return {std::nullopt, lastError()};
+      error = lastError();
+      return std::nullopt;
     }
-    const bool written = writeAll(infoFile, text) && ::fsync(infoFile) == 0;
-    const std::error_code writeError = written ? std::error_code{} : lastError();
-    if (::close(infoFile) != 0 || !written) {
-      const std::error_code error = writeError ? writeError : lastError();
+    if (!writeAll(infoFile, text)) {
+      error = lastError();
+      ::close(infoFile);
       ::unlinkat(info.get(), infoName.c_str(), 0);
-      return {std::nullopt, error};
+      return std::nullopt;
     }
-    if (NoReplaceRename::current().move(AT_FDCWD, itemPath.c_str(), files.get(), name.c_str()) == 0) {
-      return {vorn::appendingPathComponent(folder.filesFolder(), name), {}};
-    }
-    const std::error_code error = lastError();
-    ::unlinkat(info.get(), infoName.c_str(), 0);
-    if (error != std::errc::file_exists) {
-      return {std::nullopt, error};
-    }
-    // An item without an info file already holds this name in "files".
+    return TrashReservation{folder, std::move(name), infoFile, attempt + 1};
   }
-  return {std::nullopt, std::make_error_code(std::errc::file_exists)};
+  error = std::make_error_code(std::errc::file_exists);
+  return std::nullopt;
+}
+
+std::vector<std::error_code> flushReservations(const std::vector<TrashReservation*>& reservations) {
+  std::vector<std::error_code> errors(reservations.size());
+  const auto flush = [&](size_t index) {
+    TrashReservation& reservation = *reservations[index];
+    if (reservation.infoDescriptor < 0) {
+      errors[index] = std::make_error_code(std::errc::bad_file_descriptor);
+      return;
+    }
+    if (::fsync(reservation.infoDescriptor) != 0) {
+      errors[index] = lastError();
+    }
+    if (::close(reservation.infoDescriptor) != 0 && !errors[index]) {
+      errors[index] = lastError();
+    }
+    reservation.infoDescriptor = -1;
+  };
+  // Flushes that wait together are committed together by a journalling
+  // file system, so a batch costs about as much as a single flush.
+  if (reservations.size() > 1) {
+    tbb::parallel_for(size_t{0}, reservations.size(), flush);
+  } else if (reservations.size() == 1) {
+    flush(0);
+  }
+  return errors;
+}
+
+void releaseReservation(TrashReservation& reservation) {
+  if (reservation.infoDescriptor >= 0) {
+    ::close(reservation.infoDescriptor);
+    reservation.infoDescriptor = -1;
+  }
+  const std::string infoPath = reservation.folder.infoFolder() + "/" + reservation.name + std::string(infoSuffix);
+  ::unlink(infoPath.c_str());
+}
+
+MoveResult completeMove(const std::string& itemPath, const TrashReservation& reservation) {
+  std::string trashedPath = vorn::appendingPathComponent(reservation.folder.filesFolder(), reservation.name);
+  if (NoReplaceRename::current().move(AT_FDCWD, itemPath.c_str(), AT_FDCWD, trashedPath.c_str()) == 0) {
+    return {std::move(trashedPath), {}};
+  }
+  const std::error_code error = lastError();
+  TrashReservation used = reservation;
+  releaseReservation(used);
+  return {std::nullopt, error};
+}
+
+MoveResult moveIntoTrash(const std::string& itemPath, const TrashFolder& folder, vorn::Date deletionDate) {
+  int attempt = 1;
+  for (;;) {
+    std::error_code error;
+    std::optional<TrashReservation> reservation = reserveName(itemPath, folder, deletionDate, attempt, error);
+    if (!reservation) {
+      return {std::nullopt, error};
+    }
+    if (const std::error_code flushError = flushReservations({&*reservation}).front()) {
+      releaseReservation(*reservation);
+      return {std::nullopt, flushError};
+    }
+    MoveResult result = completeMove(itemPath, *reservation);
+    if (result.trashedPath || result.error != std::errc::file_exists) {
+      return result;
+    }
+    attempt = reservation->nextAttempt;  // an item without an info file holds this name
+  }
 }
 
 }  // namespace sorvik::FreedesktopTrash

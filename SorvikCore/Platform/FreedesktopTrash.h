@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace sorvik {
 
@@ -58,10 +59,36 @@ struct MoveResult {
   std::error_code error;                   // why it was not moved
 };
 
-// Moves the item at `itemPath` (absolute) into `folder` under its own name,
-// or under "<name>.2", "<name>.3" ... when that name is taken there. An
-// over-long name is shortened for the Trash; the info file keeps the full
-// original path. EXDEV means the item lies on another volume than `folder`.
+// A name reserved for one item in one Trash: its info file has been created
+// exclusively and written, but not yet flushed to the disk.
+struct TrashReservation {
+  TrashFolder folder;
+  std::string name;
+  int infoDescriptor = -1;  // open until flushed
+  int nextAttempt = 2;      // where a retry goes on numbering names
+};
+
+// Reserves the item's own name, or "<name>.2", "<name>.3" ... from
+// `firstAttempt` on when the name is taken. An over-long name is shortened
+// for the Trash; the info file keeps the full original path.
+std::optional<TrashReservation> reserveName(const std::string& itemPath, const TrashFolder& folder,
+                                            vorn::Date deletionDate, int firstAttempt, std::error_code& error);
+
+// Flushes and closes the info files of all reservations, concurrently so that
+// the file system can commit them together. One error per reservation.
+std::vector<std::error_code> flushReservations(const std::vector<TrashReservation*>& reservations);
+
+// Renames the item onto its flushed reservation without replacing anything;
+// when that fails the reservation's info file is removed again. EEXIST means
+// an item without an info file holds the name; EXDEV that the item lies on
+// another volume than the Trash.
+MoveResult completeMove(const std::string& itemPath, const TrashReservation& reservation);
+
+// Gives up a reservation: closes and removes its info file.
+void releaseReservation(TrashReservation& reservation);
+
+// The whole move of one item into `folder`: reserve, flush, rename, and the
+// next name when the rename finds the name taken.
 MoveResult moveIntoTrash(const std::string& itemPath, const TrashFolder& folder, vorn::Date deletionDate);
 
 }  // namespace FreedesktopTrash

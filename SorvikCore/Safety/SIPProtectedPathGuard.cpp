@@ -68,12 +68,8 @@ std::set<std::string> exactProtectedHomePaths(const std::vector<std::string>& ho
       }
     }
   }
-  for (const auto kind : {vorn::XdgUserDirectory::desktop, vorn::XdgUserDirectory::documents,
-                          vorn::XdgUserDirectory::downloads, vorn::XdgUserDirectory::music,
-                          vorn::XdgUserDirectory::pictures, vorn::XdgUserDirectory::videos}) {
-    if (const auto folder = vorn::xdgUserDirectory(kind)) {
-      paths.insert(normalize(folder->native()));
-    }
+  for (const std::filesystem::path& folder : vorn::xdgUserDirectories()) {
+    paths.insert(normalize(folder.native()));
   }
   return paths;
 }

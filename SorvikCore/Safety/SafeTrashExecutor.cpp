@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace sorvik {
 namespace {
@@ -62,14 +63,30 @@ std::string overwriteReason() {
       "Orijinal konumda zaten bir öğe var — üzerine yazmamak için atlandı.");
 }
 
-// Moves one item into the Trash of its volume: the home Trash when the item
-// shares its device, else (or when the rename still crosses a mount) the
-// Trash at the top of the item's own mount.
+// Finds the Trash of an item's volume and moves items there: the home Trash
+// when the item shares its device, else (or when the rename still crosses a
+// mount) the Trash at the top of the item's own mount.
 class TrashMover {
  public:
   explicit TrashMover(std::string homeTrashDirectory) : homeTrashDirectory_(std::move(homeTrashDirectory)) {}
 
-  // The path inside the Trash, or the reason for the failure.
+  // The Trash an item goes to first, or the reason there is none.
+  std::pair<std::optional<TrashFolder>, std::string> preferredFolder(const std::string& item,
+                                                                     const struct stat& itemInfo) {
+    std::error_code error;
+    std::optional<TrashFolder> folder = homeTrash(error);
+    if (folder && homeDevice_ == itemInfo.st_dev) {
+      return {std::move(folder), {}};
+    }
+    folder = volumeTrashFor(item, itemInfo, error);
+    if (folder) {
+      return {std::move(folder), {}};
+    }
+    return {std::nullopt, error ? error.message() : noUsableTrashReason()};
+  }
+
+  // The whole road for one item: each usable Trash in turn, each name until
+  // one is free. The path inside the Trash, or the reason for the failure.
   std::pair<std::optional<std::string>, std::string> move(const std::string& item, const struct stat& itemInfo) {
     std::optional<std::string> lastReason;
     for (const bool home : {true, false}) {
@@ -132,6 +149,22 @@ class TrashMover {
   dev_t homeDevice_ = 0;
 };
 
+// Items are moved in batches: every item of a batch is checked, measured and
+// gets its info file written; the info files are flushed together; then the
+// items are renamed one by one. An info file thus always reaches the disk
+// before its item is moved, at the cost of one flush per batch, not per item.
+constexpr size_t batchSize = 64;
+
+using ItemResult = std::variant<std::monostate, TrashedItemRecord, CleanupFailure>;
+
+struct PendingMove {
+  size_t slot;  // of the item's result in the batch
+  std::string item;
+  struct stat info;
+  int64_t size;
+  FreedesktopTrash::TrashReservation reservation;
+};
+
 }  // namespace
 
 SafeTrashExecutor::SafeTrashExecutor(std::string homeDirectory)
@@ -147,38 +180,96 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
   const int total = static_cast<int>(items.size());
   CleanupOutcome outcome;
   TrashMover mover(homeTrashDirectory);
+  std::vector<ItemResult> results;  // of the current batch, in item order
+  std::vector<PendingMove> pending;
+
+  const auto finishBatch = [&] {
+    std::vector<FreedesktopTrash::TrashReservation*> reservations;
+    for (PendingMove& move : pending) {
+      reservations.push_back(&move.reservation);
+    }
+    const std::vector<std::error_code> flushErrors = FreedesktopTrash::flushReservations(reservations);
+    for (size_t index = 0; index < pending.size(); ++index) {
+      PendingMove& move = pending[index];
+      if (flushErrors[index]) {
+        FreedesktopTrash::releaseReservation(move.reservation);
+        results[move.slot] = CleanupFailure{move.item, flushErrors[index].message(), false};
+        continue;
+      }
+      FreedesktopTrash::MoveResult moved = FreedesktopTrash::completeMove(move.item, move.reservation);
+      if (!moved.trashedPath &&
+          (moved.error == std::errc::file_exists || moved.error == std::errc::cross_device_link)) {
+        // A name taken behind the reservation, or a mount crossed: the
+        // item's own road tries the next names and the next Trash.
+        auto [trashedPath, reason] = mover.move(move.item, move.info);
+        if (!trashedPath) {
+          results[move.slot] = CleanupFailure{move.item, std::move(reason), false};
+          continue;
+        }
+        moved.trashedPath = std::move(trashedPath);
+      }
+      if (!moved.trashedPath) {
+        results[move.slot] = CleanupFailure{move.item, moved.error.message(), false};
+        continue;
+      }
+      results[move.slot] = TrashedItemRecord{move.item, std::move(moved.trashedPath), move.size};
+    }
+    for (ItemResult& result : results) {
+      if (auto* receipt = std::get_if<TrashedItemRecord>(&result)) {
+        outcome.reclaimedBytes += receipt->reclaimedBytes;
+        outcome.trashedItems.push_back(std::move(*receipt));
+      } else if (auto* failure = std::get_if<CleanupFailure>(&result)) {
+        outcome.failures.push_back(std::move(*failure));
+      }
+    }
+    results.clear();
+    pending.clear();
+  };
+
   for (int index = 0; index < total; ++index) {
     const std::string& item = items[static_cast<size_t>(index)];
     if (cancellation.isCancelled()) {
+      finishBatch();
       outcome.failures.push_back(
           {item, vorn::vornText("Cancelled before processing.", "İşlem başlamadan iptal edildi."), false});
-      break;
+      return outcome;
     }
     if (onProgress) {
       onProgress(index + 1, total, item);
     }
     const PathSafetyResult verdict = SIPProtectedPathGuard::validate(item, homeDirectory);
     if (!verdict.isAllowed()) {
-      outcome.failures.push_back({item, verdict.reason(), true});
+      results.emplace_back(CleanupFailure{item, verdict.reason(), true});
       continue;
     }
     // lstat: a dangling symbolic link is an item of its own and can be trashed.
     struct stat info {};
     if (::lstat(item.c_str(), &info) != 0) {
-      outcome.failures.push_back(
-          {item, vorn::vornText("Item no longer exists on disk.", "Öğe artık diskte bulunmuyor."), false});
+      results.emplace_back(
+          CleanupFailure{item, vorn::vornText("Item no longer exists on disk.", "Öğe artık diskte bulunmuyor."), false});
       continue;
     }
     const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item);
     const int64_t size = measured.allocatedSize >= 1 ? measured.allocatedSize : measured.logicalSize;
-    auto [trashedPath, reason] = mover.move(item, info);
-    if (!trashedPath) {
-      outcome.failures.push_back({item, std::move(reason), false});
+    auto [folder, reason] = mover.preferredFolder(item, info);
+    if (!folder) {
+      results.emplace_back(CleanupFailure{item, std::move(reason), false});
       continue;
     }
-    outcome.reclaimedBytes += size;
-    outcome.trashedItems.push_back({item, std::move(trashedPath), size});
+    std::error_code error;
+    std::optional<FreedesktopTrash::TrashReservation> reservation =
+        FreedesktopTrash::reserveName(item, *folder, std::chrono::system_clock::now(), 1, error);
+    if (!reservation) {
+      results.emplace_back(CleanupFailure{item, error.message(), false});
+      continue;
+    }
+    results.emplace_back(std::monostate{});
+    pending.push_back({results.size() - 1, item, info, size, std::move(*reservation)});
+    if (pending.size() == batchSize) {
+      finishBatch();
+    }
   }
+  finishBatch();
   return outcome;
 }
 

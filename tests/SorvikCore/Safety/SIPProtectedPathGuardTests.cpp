@@ -170,6 +170,15 @@ TEST(GuardTest, LinksElsewhereAreJudgedByWhereTheyLead) {
             PathSafetyResult::blocked(systemText("/usr")));
 }
 
+TEST(GuardTest, FoldersNamedInUserDirsAreProtectedButNotTheirContents) {
+  TemporaryFolder folder;
+  ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").string());
+  folder.writeFile("config/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + (folder / "Bilder").string() + "\"\n");
+  const std::string home = folder.makeFolder("home").string();
+  EXPECT_EQ(SIPProtectedPathGuard::validate((folder / "Bilder").string(), home), PathSafetyResult::blocked(homeText));
+  EXPECT_TRUE(SIPProtectedPathGuard::validate((folder / "Bilder/urlaub.jpg").string(), home).isAllowed());
+}
+
 TEST(GuardTest, ReasonFollowsTheInterfaceLanguage) {
   ScopedEnvironment turkish("LANGUAGE", "tr");
   EXPECT_EQ(SIPProtectedPathGuard::validate("/usr/bin", "/home/alex").reason(),

@@ -184,23 +184,92 @@ TEST_F(TrashExecutorTest, SparseFileIsRecordedWithItsLogicalSize) {
   EXPECT_EQ(outcome.trashedItems[0].reclaimedBytes, 5'000'000);
 }
 
-TEST_F(TrashExecutorTest, CancellationAtTheFourthOfTenItems) {
+struct CancelCase {
+  std::string name;
+  int items;
+  int cancelBefore;  // the position at which the cancellation is noticed
+};
+
+class TrashCancellationTest : public TrashExecutorTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(TrashCancellationTest, StopsWithOneFailureAndLeavesTheRestAlone) {
   std::vector<std::string> items;
-  for (int index = 0; index < 10; ++index) {
-    items.push_back(write("file-" + std::to_string(index) + ".txt"));
+  for (int index = 0; index < GetParam().items; ++index) {
+    items.push_back(write("file-" + std::to_string(1000 + index) + ".txt"));
   }
   vorn::CancellationSource source;
   const CleanupOutcome outcome = executor_.trashItems(items, source.token(), [&](int position, int, const std::string&) {
-    if (position == 3) {
-      source.cancel();  // noticed before the fourth item
+    if (position == GetParam().cancelBefore - 1) {
+      source.cancel();
     }
   });
-  ASSERT_EQ(outcome.succeededCount(), 3);
+  const auto stop = static_cast<size_t>(GetParam().cancelBefore - 1);
+  ASSERT_EQ(outcome.trashedItems.size(), stop);
+  for (size_t index = 0; index < stop; ++index) {
+    EXPECT_EQ(outcome.trashedItems[index].originalURL, items[index]);
+  }
   ASSERT_EQ(outcome.failures.size(), 1u);
-  EXPECT_EQ(outcome.failures[0], (CleanupFailure{items[3], "Cancelled before processing.", false}));
-  for (size_t index = 3; index < items.size(); ++index) {
+  EXPECT_EQ(outcome.failures[0], (CleanupFailure{items[stop], "Cancelled before processing.", false}));
+  for (size_t index = stop; index < items.size(); ++index) {
     EXPECT_TRUE(isPresent(items[index])) << items[index];
   }
+  EXPECT_EQ(countEntries(trash_ / "info"), stop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TrashCancellationTest,
+                         ::testing::Values(CancelCase{"FourthOfTen", 10, 4}, CancelCase{"AfterTwoBatches", 150, 131}),
+                         [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
+
+// Checks at every move that the item's info file is already complete.
+class InfoCheckingRename : public NoReplaceRename {
+ public:
+  int move(int fromDirectory, const char* from, int toDirectory, const char* to) const override {
+    const std::filesystem::path target(to);
+    const auto info = target.parent_path().parent_path() / "info" / (target.filename().string() + ".trashinfo");
+    const std::string text = contentsOf(info);
+    if (text.rfind("[Trash Info]\nPath=", 0) != 0 || text.find("\nDeletionDate=") == std::string::npos ||
+        text.back() != '\n') {
+      ++incompleteInfoFiles;
+    }
+    ++moves;
+    return NoReplaceRename::move(fromDirectory, from, toDirectory, to);
+  }
+  mutable int moves = 0;
+  mutable int incompleteInfoFiles = 0;
+};
+
+TEST_F(TrashExecutorTest, ManyItemsKeepTheirOrderAndEachInfoFileComesFirst) {
+  folder_.makeFolder("home/Downloads");
+  std::vector<std::string> items;
+  for (int index = 0; index < 150; ++index) {
+    items.push_back(write("many/file-" + std::to_string(1000 + index)));
+  }
+  items[70] = home_ + "/Downloads";                 // refused
+  items[130] = path("many/not-there");              // gone
+  const InfoCheckingRename checking;
+  NoReplaceRename::Override override(checking);
+  const CleanupOutcome outcome = executor_.trashItems(items);
+
+  ASSERT_EQ(outcome.succeededCount(), 148);
+  std::vector<std::string> expected;
+  for (size_t index = 0; index < items.size(); ++index) {
+    if (index != 70 && index != 130) {
+      expected.push_back(items[index]);
+    }
+  }
+  std::vector<std::string> moved;
+  for (const TrashedItemRecord& receipt : outcome.trashedItems) {
+    moved.push_back(receipt.originalURL);
+    EXPECT_TRUE(isPresent(*receipt.resultingTrashURL));
+  }
+  EXPECT_EQ(moved, expected);
+  ASSERT_EQ(outcome.failures.size(), 2u);
+  EXPECT_EQ(outcome.failures[0].url, items[70]);
+  EXPECT_TRUE(outcome.failures[0].wasBlockedByGuard);
+  EXPECT_EQ(outcome.failures[1].url, items[130]);
+  EXPECT_EQ(checking.moves, 148);
+  EXPECT_EQ(checking.incompleteInfoFiles, 0);
+  EXPECT_EQ(countEntries(trash_ / "info"), 148u);
 }
 
 TEST_F(TrashExecutorTest, RestoreNeverTouchesAnOccupiedPlace) {

@@ -207,6 +207,32 @@ TEST(BulkDirectoryReaderTest, EinvalAfterPartialListingGivesFallbackOnlyWithoutD
   EXPECT_EQ(skipped, 0);
 }
 
+TEST(BulkDirectoryReaderTest, OpenFolderFallsBackFromItsStartAndStaysOpen) {
+  TemporaryFolder folder;
+  std::set<std::string> expected;
+  for (int index = 0; index < 200; ++index) {
+    const std::string name = "entry-" + std::to_string(index);
+    folder.writeFile(name, "x");
+    expected.insert(name);
+  }
+  const int directory = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  FakeSystemCalls fake;
+  fake.failReadAfterCalls = 1;  // the second getdents64 call fails with EINVAL
+  DirectorySystemCalls::Override override(fake);
+  BulkReadBuffer buffer(1024);
+  int64_t skipped = 0;
+  const auto entries =
+      BulkDirectoryReader::readRawEntriesOfOpenDirectory(directory, folder.path(), buffer, std::nullopt, skipped);
+  EXPECT_EQ(entries.size(), 200u);
+  EXPECT_EQ(names(entries), expected);
+  EXPECT_EQ(entries.front().path, (folder / entries.front().name).string());
+  EXPECT_EQ(skipped, 0);
+  struct stat info {};
+  EXPECT_EQ(::fstat(directory, &info), 0);  // the caller's descriptor is still open
+  ::close(directory);
+}
+
 TEST(BulkDirectoryReaderTest, OtherReadErrorKeepsPartialListingAndCountsOnce) {
   TemporaryFolder folder;
   for (int index = 0; index < 200; ++index) {

@@ -94,11 +94,13 @@ std::string defaultHomeTrashDirectory() { return (vorn::dataHomeDirectory() / "T
 
 std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& error) {
   error.clear();
-  std::filesystem::create_directories(root, error);
+  const bool created = std::filesystem::create_directories(root, error);
   if (error) {
     return std::nullopt;
   }
-  ::chmod(root.c_str(), 0700);
+  if (created) {
+    ::chmod(root.c_str(), 0700);  // a Trash is private to its user
+  }
   TrashFolder folder{vorn::standardizedPath(root, {})};
   if ((error = prepareFolder(folder, ::getuid()))) {
     return std::nullopt;

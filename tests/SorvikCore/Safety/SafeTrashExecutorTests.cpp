@@ -156,6 +156,19 @@ TEST_F(TrashExecutorTest, NamesThatAreNotUtf8AreTrashedAndRestored) {
   EXPECT_FALSE(isPresent(trashInfo(name)));
 }
 
+TEST_F(TrashExecutorTest, ANameOfTheLongestLengthIsShortenedInTheTrashOnly) {
+  const std::string name = std::string(251, 'n') + ".txt";  // 255 bytes: no room for ".trashinfo"
+  const std::string item = write(name, "long");
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  ASSERT_EQ(outcome.succeededCount(), 1) << outcome.failures.front().reason;
+  const std::string trashName = std::filesystem::path(*outcome.trashedItems[0].resultingTrashURL).filename();
+  EXPECT_LT(trashName.size(), name.size());
+  EXPECT_EQ(name.rfind(trashName, 0), 0u);
+  EXPECT_NE(contentsOf(trashInfo(trashName)).find("Path=" + item + "\n"), std::string::npos);
+  EXPECT_EQ(executor_.restoreItems(outcome.trashedItems).restoredCount(), 1);
+  EXPECT_EQ(contentsOf(item), "long");
+}
+
 TEST_F(TrashExecutorTest, RefusedMissingAndDanglingItems) {
   folder_.makeFolder("home/Downloads");
   const std::string kept = write("kept.txt");

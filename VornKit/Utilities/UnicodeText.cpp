@@ -1,8 +1,11 @@
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/stringpiece.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -173,6 +176,54 @@ std::string displayText(std::string_view bytes) {
     }
   }
   return text;
+}
+
+size_t leadingWhitespaceLength(std::string_view text) {
+  if (text.empty()) {
+    return 0;
+  }
+  const auto lead = static_cast<unsigned char>(text.front());
+  if (lead < 0x80) {
+    return u_isUWhiteSpace(lead) ? 1 : 0;
+  }
+  int32_t offset = 0;
+  UChar32 codePoint = 0;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), offset,
+          static_cast<int32_t>(std::min<size_t>(text.size(), 4)), codePoint);
+  return codePoint >= 0 && u_isUWhiteSpace(codePoint) ? static_cast<size_t>(offset) : 0;
+}
+
+std::string_view trimmingWhitespace(std::string_view text) {
+  while (const size_t length = leadingWhitespaceLength(text)) {
+    text.remove_prefix(length);
+  }
+  // White space is at most three bytes long in UTF-8; try each length from
+  // the end.
+  for (bool trimmed = true; trimmed && !text.empty();) {
+    trimmed = false;
+    for (size_t length = 1; length <= std::min<size_t>(3, text.size()); ++length) {
+      const auto tail = text.substr(text.size() - length);
+      if (leadingWhitespaceLength(tail) == length) {
+        text.remove_suffix(length);
+        trimmed = true;
+        break;
+      }
+    }
+  }
+  return text;
+}
+
+std::string canonicallyComposed(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status) || !isValidUtf8(text)) {
+    return std::string(text);
+  }
+  std::string composed;
+  icu::StringByteSink<std::string> sink(&composed, static_cast<int32_t>(text.size()));
+  normalizer->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
+                            sink, nullptr, status);
+  return U_SUCCESS(status) ? composed : std::string(text);
 }
 
 }  // namespace vorn::unicode

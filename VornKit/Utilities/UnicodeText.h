@@ -38,4 +38,15 @@ bool isValidUtf8(std::string_view bytes);
 // sequence becomes U+FFFD. File names stay raw bytes everywhere else.
 std::string displayText(std::string_view bytes);
 
+// Byte length of the white-space character (Unicode White_Space: blanks, tabs,
+// line breaks, no-break and other wide spaces) at the start of `text`, or 0
+// when the text does not start with one.
+size_t leadingWhitespaceLength(std::string_view text);
+
+// `text` without white space and line breaks at either end.
+std::string_view trimmingWhitespace(std::string_view text);
+
+// Text in canonical composed form (NFC); ill-formed text is returned as it is.
+std::string canonicallyComposed(std::string_view text);
+
 }  // namespace vorn::unicode

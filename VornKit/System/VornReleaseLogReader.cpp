@@ -2,25 +2,13 @@
 
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/JsonText.h"
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
 
 namespace vorn::VornReleaseLogReader {
-namespace {
 
-// Full Unicode lower case, so "SAMPLE APP" and "İ" compare as they read.
-std::string lowercased(std::string_view text) {
-  std::string lowered;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(lowered);
-  return lowered;
-}
-
-}  // namespace
+using unicode::lowercased;
 
 std::vector<VornReleaseLogRecord> load(const std::filesystem::path& file,
                                        std::optional<std::string_view> app) {

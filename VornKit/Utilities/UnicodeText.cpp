@@ -213,6 +213,23 @@ std::string_view trimmingWhitespace(std::string_view text) {
   return text;
 }
 
+std::string lowercased(std::string_view text) {
+  std::string lowered;
+  if (!isValidUtf8(text)) {
+    lowered.assign(text);
+    for (char& character : lowered) {
+      if (character >= 'A' && character <= 'Z') {
+        character = static_cast<char>(character - 'A' + 'a');
+      }
+    }
+    return lowered;
+  }
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(lowered);
+  return lowered;
+}
+
 std::string canonicallyComposed(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);

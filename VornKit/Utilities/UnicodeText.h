@@ -46,6 +46,10 @@ size_t leadingWhitespaceLength(std::string_view text);
 // `text` without white space and line breaks at either end.
 std::string_view trimmingWhitespace(std::string_view text);
 
+// Full Unicode lower case ("SAMPLE APP" → "sample app", "İ" → "i̇");
+// ill-formed text is lowered byte by byte in ASCII only.
+std::string lowercased(std::string_view text);
+
 // Text in canonical composed form (NFC); ill-formed text is returned as it is.
 std::string canonicallyComposed(std::string_view text);
 

@@ -22,8 +22,8 @@ std::string fileUri(const std::filesystem::path& path) {
 class DesktopFileManager final : public FileManager {
  public:
   void showItem(const std::filesystem::path& item) override {
-    std::string error;
-    GDBusConnection* bus = sessionBus::connection(error);
+    const SessionBusReference reference;
+    GDBusConnection* bus = reference.get();
     const std::string uri = fileUri(item);
     if (bus != nullptr && !uri.empty()) {
       GVariantBuilder uris;

@@ -22,11 +22,10 @@ const SecretSchema* schema() {
 }
 
 // The session bus must be set up (not ending the process when it goes away)
-// before libsecret takes the shared connection.
-std::optional<Failure> requireBus() {
-  std::string error;
-  if (sessionBus::connection(error) == nullptr) {
-    return Failure{true, error};
+// and held while libsecret takes the shared connection.
+std::optional<Failure> requireBus(const SessionBusReference& bus) {
+  if (bus.get() == nullptr) {
+    return Failure{true, bus.error()};
   }
   return std::nullopt;
 }
@@ -42,7 +41,8 @@ Failure failureOf(GError* error) {
 }  // namespace
 
 std::optional<Failure> store(std::string_view service, std::string_view account, std::string_view secret) {
-  if (auto failure = requireBus()) {
+  const SessionBusReference bus;
+  if (auto failure = requireBus(bus)) {
     return failure;
   }
   const std::string serviceText(service);
@@ -63,7 +63,8 @@ std::optional<Failure> store(std::string_view service, std::string_view account,
 }
 
 std::optional<std::string> lookup(std::string_view service, std::string_view account) {
-  if (requireBus()) {
+  const SessionBusReference bus;
+  if (requireBus(bus)) {
     return std::nullopt;
   }
   const std::string serviceText(service);
@@ -81,7 +82,8 @@ std::optional<std::string> lookup(std::string_view service, std::string_view acc
 }
 
 std::optional<Failure> clear(std::string_view service, std::string_view account) {
-  if (auto failure = requireBus()) {
+  const SessionBusReference bus;
+  if (auto failure = requireBus(bus)) {
     return failure;
   }
   const std::string serviceText(service);

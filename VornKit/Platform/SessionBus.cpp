@@ -1,20 +1,22 @@
 #include "VornKit/Platform/SessionBus.h"
 
-namespace vorn::sessionBus {
+namespace vorn {
 
-GDBusConnection* connection(std::string& error) {
+SessionBusReference::SessionBusReference() {
   GError* failure = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
-  if (bus == nullptr) {
-    error = failure != nullptr ? failure->message : "no D-Bus session bus";
+  connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
+  if (connection_ == nullptr) {
+    error_ = failure != nullptr ? failure->message : "no D-Bus session bus";
     g_clear_error(&failure);
-    return nullptr;
+    return;
   }
-  g_dbus_connection_set_exit_on_close(bus, FALSE);
-  // g_bus_get_sync adds a reference to the process-wide singleton, which
-  // keeps one of its own.
-  g_object_unref(bus);
-  return bus;
+  g_dbus_connection_set_exit_on_close(connection_, FALSE);
 }
 
-}  // namespace vorn::sessionBus
+SessionBusReference::~SessionBusReference() {
+  if (connection_ != nullptr) {
+    g_object_unref(connection_);
+  }
+}
+
+}  // namespace vorn

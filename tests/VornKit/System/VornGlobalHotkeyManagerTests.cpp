@@ -1,13 +1,19 @@
 #include "VornKit/System/VornGlobalHotkeyManager.h"
 
+#include "VornKit/Platform/ChildProcess.h"
 #include "VornKit/Platform/X11HotkeyBackend.h"
+#include "VornKit/System/VornBinaryLocator.h"
+#include "VornKit/System/VornProcessRunner.h"
 
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
 #include <set>
 
 namespace vorn {
@@ -177,6 +183,93 @@ TEST(X11HotkeyBackendTest, MapsPortableKeysAndModifiers) {
   EXPECT_EQ(X11HotkeyBackend::x11Modifiers(VornHotkeyDescriptor::cmdShiftFlag), 4u | 1u);
   EXPECT_EQ(X11HotkeyBackend::x11Modifiers(VornHotkeyDescriptor::cmdOptionFlag), 4u | 8u);
   EXPECT_EQ(X11HotkeyBackend::x11Modifiers(VornHotkeyDescriptor::controlFlag), 64u);
+}
+
+// The real X11 road, end to end: a private X server (Xvfb), a grab through
+// the backend and a key press that xdotool types into that server.
+TEST(X11HotkeyBackendTest, GrabsAndReportsPressesOnARealServer) {
+  const auto server = VornBinaryLocator::locate("Xvfb");
+  const auto typist = VornBinaryLocator::locate("xdotool");
+  if (!server || !typist) {
+    GTEST_SKIP() << "Xvfb and xdotool are needed for the X11 end-to-end test";
+  }
+  // -displayfd reports the display number the server chose.
+  auto xvfb = std::make_shared<ChildProcess>(ChildProcessOptions{
+      *server, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"}, std::nullopt,
+      std::nullopt, std::nullopt});
+  ASSERT_TRUE(xvfb->launch());
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::string announced;
+  std::thread reader([&] {
+    xvfb->runToExit([&](ChildProcess::Stream stream, std::string_view bytes) {
+      if (stream == ChildProcess::Stream::standardOutput) {
+        std::lock_guard lock(mutex);
+        announced += bytes;
+        changed.notify_all();
+      }
+    });
+  });
+  std::string display;
+  {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(10), [&] { return announced.find('\n') != std::string::npos; });
+    display = ":" + announced.substr(0, announced.find('\n'));
+  }
+  const auto stopServer = [&] {
+    xvfb->requestTermination();
+    reader.join();
+  };
+  if (display == ":") {
+    stopServer();
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+
+  {
+    ScopedEnvironment displayVariable("DISPLAY", display);
+    ScopedEnvironment waylandVariable("WAYLAND_DISPLAY", std::nullopt);
+    ScopedEnvironment sessionType("XDG_SESSION_TYPE", "x11");
+    const auto backend = X11HotkeyBackend::connect();
+    ASSERT_NE(backend, nullptr);
+
+    std::deque<std::function<void()>> mainThread;
+    std::mutex queueMutex;
+    std::condition_variable queued;
+    VornGlobalHotkeyManager manager(backend, [&](std::function<void()> work) {
+      std::lock_guard lock(queueMutex);
+      mainThread.push_back(std::move(work));
+      queued.notify_all();
+    });
+    int pressed = 0;
+    const auto id = manager.registerHotkey({0, VornHotkeyDescriptor::cmdShiftFlag}, [&] { ++pressed; });
+    ASSERT_EQ(id, 1u);
+    // The same combination cannot be taken twice.
+    EXPECT_EQ(manager.registerHotkey({0, VornHotkeyDescriptor::cmdShiftFlag}, [] {}), std::nullopt);
+
+    const auto typeKeys = [&](const std::string& keys) {
+      VornProcessRunner::Options options;
+      options.environment = {{"DISPLAY", display}};
+      return VornProcessRunner::run(*typist, {"key", keys}, options).exitCode;
+    };
+    ASSERT_EQ(typeKeys("ctrl+shift+a"), 0);
+    {
+      std::unique_lock lock(queueMutex);
+      ASSERT_TRUE(queued.wait_for(lock, std::chrono::seconds(10), [&] { return !mainThread.empty(); }));
+    }
+    for (auto& work : mainThread) {
+      work();
+    }
+    EXPECT_EQ(pressed, 1);
+
+    // Released: the next press does not reach the application.
+    manager.unregister(*id);
+    mainThread.clear();
+    ASSERT_EQ(typeKeys("ctrl+shift+a"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::lock_guard lock(queueMutex);
+    EXPECT_TRUE(mainThread.empty());
+  }
+  stopServer();
 }
 
 }  // namespace

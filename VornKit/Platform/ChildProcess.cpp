@@ -21,8 +21,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long output of an exited program's descendants is still waited for.
+// How long output of an exited program's descendants is still waited for:
+// a pause of this length ends the run, and so does the limit, however much
+// a left-behind descendant goes on writing.
 constexpr std::chrono::milliseconds drainGrace{200};
+constexpr std::chrono::milliseconds drainLimit{2000};
 
 // Through the system calls: glibc 2.36's <sys/pidfd.h> declares its wrappers
 // without C linkage.
@@ -237,6 +240,7 @@ int ChildProcess::runToExit(const BlockHandler& onBlock) {
     return -1;
   }
   std::optional<int> exitStatus;
+  Clock::time_point exitedAt;
   std::optional<Clock::time_point> killAt;
   Clock::time_point lastOutput = Clock::now();
   std::array<char, 65536> buffer{};
@@ -285,7 +289,7 @@ int ChildProcess::runToExit(const BlockHandler& onBlock) {
       timeout = timeout < 0 ? milliseconds : std::min(timeout, milliseconds);
     };
     if (exitStatus) {
-      until(lastOutput + drainGrace);
+      until(std::min(lastOutput + drainGrace, exitedAt + drainLimit));
     } else {
       if (killAt) {
         until(*killAt);
@@ -319,7 +323,7 @@ int ChildProcess::runToExit(const BlockHandler& onBlock) {
         exitStatus = reap();
       }
       if (exitStatus) {
-        lastOutput = Clock::now();
+        lastOutput = exitedAt = Clock::now();
         continue;
       }
       if (!killAt && terminationRequested()) {
@@ -329,7 +333,7 @@ int ChildProcess::runToExit(const BlockHandler& onBlock) {
         std::lock_guard lock(mutex_);
         signalGroupLocked(SIGKILL);
       }
-    } else if (Clock::now() - lastOutput >= drainGrace) {
+    } else if (Clock::now() - lastOutput >= drainGrace || Clock::now() - exitedAt >= drainLimit) {
       break;
     }
   }

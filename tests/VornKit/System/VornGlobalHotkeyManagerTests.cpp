@@ -216,12 +216,16 @@ TEST(X11HotkeyBackendTest, GrabsAndReportsPressesOnARealServer) {
     changed.wait_for(lock, std::chrono::seconds(10), [&] { return announced.find('\n') != std::string::npos; });
     display = ":" + announced.substr(0, announced.find('\n'));
   }
-  const auto stopServer = [&] {
-    xvfb->requestTermination();
-    reader.join();
-  };
+  // Stops the server however the test ends (an assertion returns early).
+  struct ServerStop {
+    std::shared_ptr<ChildProcess>& server;
+    std::thread& reader;
+    ~ServerStop() {
+      server->requestTermination();
+      reader.join();
+    }
+  } serverStop{xvfb, reader};
   if (display == ":") {
-    stopServer();
     GTEST_SKIP() << "Xvfb did not start";
   }
 
@@ -269,7 +273,6 @@ TEST(X11HotkeyBackendTest, GrabsAndReportsPressesOnARealServer) {
     std::lock_guard lock(queueMutex);
     EXPECT_TRUE(mainThread.empty());
   }
-  stopServer();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <fstream>
 #include <mutex>
 #include <system_error>
@@ -140,6 +142,20 @@ TEST(VornProcessRunnerTest, LaunchFailuresAreThePlatformsErrors) {
   VornProcessRunner::Options options;
   options.workingDirectory = folder / "no-such-folder";
   expectCode([&] { runScript("true", options); }, std::errc::no_such_file_or_directory);
+}
+
+TEST(VornProcessRunnerTest, DescendantHoldingThePipesDoesNotHoldTheRun) {
+  TemporaryFolder folder;
+  const auto pidFile = folder / "daemon.pid";
+  // The tool exits at once; what it left behind keeps its output open.
+  const auto result =
+      runScript("sleep 60 & echo $! > '" + pidFile.string() + "'; echo early", VornProcessRunner::Options{});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.stdout, "early\n");
+  std::error_code error;
+  if (const auto pid = readWholeFile(pidFile, error)) {
+    ::kill(std::stoi(*pid), SIGKILL);
+  }
 }
 
 TEST(VornProcessRunnerTest, CancelledTokenStartsNothing) {

@@ -64,8 +64,7 @@ class Input {
 // Every other opcode (x11x110 below 0x40 except those, and 0111xxxx) is
 // invalid.
 bool decodeLzvn(std::string_view payload, size_t expected, std::string& output) {
-  const size_t start = output.size();
-  const size_t limit = start + expected;
+  const size_t limit = output.size() + expected;
   const auto* bytes = reinterpret_cast<const uint8_t*>(payload.data());
   const size_t size = payload.size();
   size_t position = 0;
@@ -154,9 +153,9 @@ bool decodeLzvn(std::string_view payload, size_t expected, std::string& output) 
       distance = nextDistance;
     }
     if (match > 0) {
-      // The match starts `distance` bytes back from here and may overlap the
-      // bytes it writes (a run); it must lie inside this block's output.
-      if (distance == 0 || distance > output.size() - start || limit - output.size() < match) {
+      // The match starts `distance` bytes back from here, possibly in an
+      // earlier block, and may overlap the bytes it writes (a run).
+      if (distance == 0 || distance > output.size() || limit - output.size() < match) {
         return false;
       }
       size_t from = output.size() - distance;

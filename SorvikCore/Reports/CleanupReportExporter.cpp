@@ -10,13 +10,57 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <initializer_list>
 #include <stdexcept>
 
 namespace sorvik::CleanupReportExporter {
 namespace {
 
 using vorn::VornByteFormatter::format;
+
+// A leading "=", "+", "-", "@", tab or carriage return standing as a
+// character of its own: not the start of a CR LF pair, nor carrying a
+// combining mark. The text segmentation is asked only when a lead byte is
+// there, which keeps large exports quick.
+bool startsWithFormulaLead(std::string_view text) {
+  if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos) {
+    return false;
+  }
+  return vorn::unicode::firstGrapheme(text).size() == 1;
+}
+
+std::string displayed(std::string_view raw) { return vorn::unicode::displayText(raw); }
+
+bool needsQuotes(std::string_view text) {
+  for (const char character : text) {
+    if (character == ',' || character == '"' || character == '\n' || character == '\r') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// csvField, written straight into a table being built.
+void appendCsvField(std::string& out, std::string_view text) {
+  const bool apostrophe = startsWithFormulaLead(text);
+  if (!needsQuotes(text)) {
+    if (apostrophe) {
+      out.push_back('\'');
+    }
+    out.append(text);
+    return;
+  }
+  out.push_back('"');
+  if (apostrophe) {
+    out.push_back('\'');
+  }
+  for (const char character : text) {
+    if (character == '"') {
+      out.push_back('"');
+    }
+    out.push_back(character);
+  }
+  out.push_back('"');
+}
 
 // A CSV table built row by row; each cell is either guarded text or a plain
 // number.
@@ -30,7 +74,11 @@ class CsvTable {
 
   CsvTable& text(std::string_view raw) {
     separate();
-    text_.append(csvField(vorn::unicode::displayText(raw)));
+    if (vorn::unicode::isValidUtf8(raw)) {
+      appendCsvField(text_, raw);
+    } else {
+      appendCsvField(text_, vorn::unicode::displayText(raw));
+    }
     return *this;
   }
   CsvTable& number(int64_t value) {
@@ -62,39 +110,12 @@ class CsvTable {
   bool rowStarted_ = false;
 };
 
-bool isFormulaLead(std::string_view grapheme) {
-  for (const std::string_view lead : {"=", "+", "-", "@", "\t", "\r"}) {
-    if (grapheme == lead) {
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string displayed(std::string_view raw) { return vorn::unicode::displayText(raw); }
-
 }  // namespace
 
 std::string csvField(std::string_view text) {
   std::string field;
-  if (!text.empty() && isFormulaLead(vorn::unicode::firstGrapheme(text))) {
-    field.push_back('\'');
-  }
-  field.append(text);
-  if (field.find_first_of(",\"\n\r") == std::string::npos) {
-    return field;
-  }
-  std::string quoted;
-  quoted.reserve(field.size() + 8);
-  quoted.push_back('"');
-  for (const char character : field) {
-    if (character == '"') {
-      quoted.push_back('"');
-    }
-    quoted.push_back(character);
-  }
-  quoted.push_back('"');
-  return quoted;
+  appendCsvField(field, text);
+  return field;
 }
 
 std::string exportSystemJunkCSV(const std::vector<SystemJunkItem>& items) {

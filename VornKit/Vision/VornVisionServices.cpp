@@ -42,7 +42,7 @@ VornVector translationalOffset(const VornImage& from, const VornImage& to) {
   }
   // Moving `to` back onto `from` undoes the shift; rows grow downward while y
   // grows upward.
-  return {-shift->x + 0.0, shift->y + 0.0};
+  return {-shift->x, shift->y};
 }
 
 }  // namespace vorn::VornVisionServices

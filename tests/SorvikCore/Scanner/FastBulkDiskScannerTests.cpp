@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -321,6 +322,29 @@ TEST(FastBulkDiskScannerTest, OtherVolumesAreNeitherShownNorCounted) {
   const DiskScanResult result = scanner().scan(folder / "root");
   EXPECT_FALSE(hasChild(result.root, "mounted"));
   EXPECT_EQ(result.root.fileCount, 1);
+}
+
+// The scanner's root totals over a real system tree equal find's.
+TEST(FastBulkDiskScannerTest, UsrTotalsEqualFind) {
+  if (!std::filesystem::is_directory("/usr")) {
+    GTEST_SKIP() << "no /usr";
+  }
+  FILE* pipe = ::popen("find /usr -xdev -type f -printf '%b %s\\n' 2>/dev/null", "r");
+  ASSERT_NE(pipe, nullptr);
+  int64_t files = 0, allocated = 0, logical = 0;
+  long long blocks = 0, size = 0;
+  while (std::fscanf(pipe, "%lld %lld", &blocks, &size) == 2) {
+    ++files;
+    allocated += blocks * 512;
+    logical += size;
+  }
+  ::pclose(pipe);
+  const DiskScanResult result = FastBulkDiskScanner(52'428'800, 500, FastBulkDiskScanner::defaultConcurrency(),
+                                                    true, 64, true, 4096)
+                                    .scan("/usr");
+  EXPECT_EQ(result.root.fileCount, files);
+  EXPECT_EQ(result.root.allocatedSize, allocated);
+  EXPECT_EQ(result.root.logicalSize, logical);
 }
 
 TEST(ClusterScanningTest, EmptyAndSingleFolderPasses) {

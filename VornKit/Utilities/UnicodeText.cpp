@@ -136,6 +136,15 @@ int localizedStandardCompare(std::string_view left, std::string_view right) {
   return result == UCOL_LESS ? -1 : 1;
 }
 
+std::string uppercased(std::string_view text) {
+  icu::UnicodeString unicodeText = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  unicodeText.toUpper(icu::Locale::getRoot());
+  std::string result;
+  unicodeText.toUTF8String(result);
+  return result;
+}
+
 bool isValidUtf8(std::string_view bytes) {
   size_t index = 0;
   while (index < bytes.size()) {

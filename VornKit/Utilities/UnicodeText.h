@@ -31,6 +31,10 @@ inline bool localizedStandardLess(std::string_view left, std::string_view right)
   return localizedStandardCompare(left, right) < 0;
 }
 
+// The text upper-cased with the full Unicode mapping (so "ß" becomes "SS"),
+// independent of the user's locale.
+std::string uppercased(std::string_view text);
+
 // Whether the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
 

@@ -1,0 +1,28 @@
+#include "SorvikCore/Models/LargeFileItem.h"
+
+#include "SorvikCore/Models/ValueHashing.h"
+#include "VornKit/Utilities/PathText.h"
+
+namespace sorvik {
+
+LargeFileItem::LargeFileItem(std::string url, std::string name, int64_t allocatedSize,
+                             int64_t logicalSize, std::optional<Date> modificationDate)
+    : id(vorn::standardizedPath(url)),
+      url(std::move(url)),
+      name(std::move(name)),
+      allocatedSize(allocatedSize),
+      logicalSize(logicalSize),
+      modificationDate(modificationDate) {}
+
+int64_t LargeFileItem::daysSinceModified(Date now) const {
+  return modificationDate ? vorn::wholeDaysBetween(*modificationDate, now) : 0;
+}
+
+}  // namespace sorvik
+
+size_t std::hash<sorvik::LargeFileItem>::operator()(const sorvik::LargeFileItem& item) const noexcept {
+  sorvik::ValueHasher hasher;
+  hasher.combine(item.id, item.url, item.name, item.allocatedSize, item.logicalSize,
+                 item.modificationDate);
+  return hasher.value();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A file at or above a scan's large-file threshold. Its id is the
+// standardised form of its path; the path itself is kept as given.
+
+#include "VornKit/Utilities/Date.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sorvik {
+
+using vorn::Date;
+
+struct LargeFileItem {
+  LargeFileItem(std::string url, std::string name, int64_t allocatedSize, int64_t logicalSize,
+                std::optional<Date> modificationDate);
+
+  std::string id;
+  std::string url;  // the file's path as passed in
+  std::string name;
+  int64_t allocatedSize = 0;
+  int64_t logicalSize = 0;
+  std::optional<Date> modificationDate;
+
+  int64_t effectiveSize() const { return allocatedSize > 0 ? allocatedSize : logicalSize; }
+  // Whole days since the last modification in local time; 0 without a date
+  // or for a date in the future.
+  int64_t daysSinceModified(Date now = std::chrono::system_clock::now()) const;
+
+  friend bool operator==(const LargeFileItem&, const LargeFileItem&) = default;
+};
+
+}  // namespace sorvik
+
+template <>
+struct std::hash<sorvik::LargeFileItem> {
+  size_t operator()(const sorvik::LargeFileItem& item) const noexcept;
+};

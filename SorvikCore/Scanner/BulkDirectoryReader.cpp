@@ -1,0 +1,469 @@
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+
+#include "SorvikCore/Platform/DirectorySystemCalls.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <string_view>
+
+namespace sorvik::BulkDirectoryReader {
+namespace {
+
+constexpr int maximumWalkDepth = 64;
+constexpr int64_t progressBatchItems = 511;
+
+// Offsets inside a linux_dirent64 record (d_ino 8, d_off 8, d_reclen 2, d_type 1, d_name).
+constexpr size_t recordLengthOffset = 16;
+constexpr size_t recordNameOffset = 19;
+
+enum class ListingOutcome { complete, needsFallback, brokeOff };
+
+bool isDotOrEmpty(const char* name) {
+  return name[0] == '\0' || (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')));
+}
+
+int64_t clampedSize(uint64_t bytes) {
+  return bytes > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+             ? std::numeric_limits<int64_t>::max()
+             : static_cast<int64_t>(bytes);
+}
+
+dev_t deviceOf(const struct statx& info) { return makedev(info.stx_dev_major, info.stx_dev_minor); }
+
+// The boundary rule: a mount root, an automount trigger, or an entry on
+// another device than the expected one.
+bool leadsToAnotherVolume(const struct statx& info, std::optional<dev_t> expectedDeviceID) {
+  const uint64_t attributes = info.stx_attributes & info.stx_attributes_mask;
+  if ((attributes & (STATX_ATTR_MOUNT_ROOT | STATX_ATTR_AUTOMOUNT)) != 0) {
+    return true;
+  }
+  return expectedDeviceID && deviceOf(info) != *expectedDeviceID;
+}
+
+// Reads every entry of an open folder with getdents64 and statx, and calls
+// `visit(name, nameLength, info)` for each one that could be examined.
+// Entries that statx refuses are counted in `entryFailures`.
+template <typename Visit>
+ListingOutcome listOpenDirectory(const DirectorySystemCalls& calls, int directory,
+                                 BulkReadBuffer& buffer, int64_t& entryFailures, Visit&& visit) {
+  std::byte* const bytes = buffer.pointer();
+  for (;;) {
+    const ssize_t filled = calls.readEntries(directory, bytes, static_cast<size_t>(buffer.byteCount()));
+    if (filled == 0) {
+      return ListingOutcome::complete;
+    }
+    if (filled < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return (errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP) ? ListingOutcome::needsFallback
+                                                                           : ListingOutcome::brokeOff;
+    }
+    size_t offset = 0;
+    const auto end = static_cast<size_t>(filled);
+    while (offset + recordNameOffset < end) {
+      uint16_t recordLength = 0;
+      std::memcpy(&recordLength, bytes + offset + recordLengthOffset, sizeof recordLength);
+      if (recordLength == 0 || offset + recordLength > end || recordLength <= recordNameOffset) {
+        break;
+      }
+      const char* name = reinterpret_cast<const char*>(bytes + offset + recordNameOffset);
+      const size_t nameLength = ::strnlen(name, recordLength - recordNameOffset);
+      offset += recordLength;
+      if (isDotOrEmpty(name) || nameLength == recordLength - recordNameOffset) {
+        continue;  // ".", ".." and empty names, or a name without its terminator
+      }
+      struct statx info {};
+      if (calls.statEntry(directory, name, info) != 0) {
+        ++entryFailures;
+        continue;
+      }
+      visit(name, nameLength, info);
+    }
+  }
+}
+
+RawBulkEntry rawEntry(const std::string& prefix, const char* name, size_t nameLength,
+                      const struct statx& info, std::optional<dev_t> expectedDeviceID) {
+  RawBulkEntry entry;
+  entry.name.assign(name, nameLength);
+  entry.path.reserve(prefix.size() + nameLength);
+  entry.path.append(prefix).append(name, nameLength);
+  entry.isDirectory = S_ISDIR(info.stx_mode);
+  entry.isRegularFile = S_ISREG(info.stx_mode);
+  entry.isSymbolicLink = S_ISLNK(info.stx_mode);
+  entry.isMountPointOrFirmlink = leadsToAnotherVolume(info, expectedDeviceID);
+  entry.deviceID = deviceOf(info);
+  entry.inode = info.stx_ino;
+  entry.allocatedSize = clampedSize(info.stx_blocks * 512);
+  entry.logicalSize = clampedSize(info.stx_size);
+  if ((info.stx_mask & STATX_MTIME) != 0) {
+    entry.modificationTimeInterval =
+        static_cast<double>(info.stx_mtime.tv_sec) + info.stx_mtime.tv_nsec / 1e9;
+  }
+  return entry;
+}
+
+std::string entryPrefix(const std::string& directoryPath) {
+  return directoryPath == "/" ? std::string("/") : directoryPath + "/";
+}
+
+// The fast listing; nothing when the folder must be listed through the fallback.
+std::optional<std::vector<RawBulkEntry>> readWithDirectoryEntries(
+    const std::string& directoryPath, BulkReadBuffer& buffer, std::optional<dev_t> expectedDeviceID,
+    int64_t& skippedCount) {
+  const DirectorySystemCalls& calls = DirectorySystemCalls::current();
+  const int directory = calls.openDirectory(AT_FDCWD, directoryPath.c_str());
+  if (directory < 0) {
+    if (errno == EPERM || errno == ENOENT || errno == EACCES || errno == ENOTDIR || errno == ELOOP) {
+      ++skippedCount;
+      return std::vector<RawBulkEntry>{};
+    }
+    return std::nullopt;
+  }
+  const std::string prefix = entryPrefix(directoryPath);
+  std::vector<RawBulkEntry> entries;
+  entries.reserve(32);
+  int64_t entryFailures = 0;
+  const ListingOutcome outcome = listOpenDirectory(
+      calls, directory, buffer, entryFailures,
+      [&](const char* name, size_t nameLength, const struct statx& info) {
+        entries.push_back(rawEntry(prefix, name, nameLength, info, expectedDeviceID));
+      });
+  calls.closeDescriptor(directory);
+  if (outcome == ListingOutcome::needsFallback) {
+    return std::nullopt;  // what was read is thrown away: the fallback lists everything again
+  }
+  skippedCount += entryFailures + (outcome == ListingOutcome::brokeOff ? 1 : 0);
+  return entries;
+}
+
+// The slower listing through readdir and fstatat.
+std::vector<RawBulkEntry> readWithDirectoryStream(const std::string& directoryPath,
+                                                  std::optional<dev_t> expectedDeviceID,
+                                                  int64_t& skippedCount) {
+  const DirectorySystemCalls& calls = DirectorySystemCalls::current();
+  DIR* stream = calls.openStream(directoryPath.c_str());
+  if (stream == nullptr) {
+    ++skippedCount;
+    return {};
+  }
+  const int directory = ::dirfd(stream);
+  struct stat own {};
+  const bool knowsOwnDevice = ::fstat(directory, &own) == 0;
+  const std::string prefix = entryPrefix(directoryPath);
+  std::vector<RawBulkEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* record = calls.readStream(stream);
+    if (record == nullptr) {
+      if (errno != 0) {
+        ++skippedCount;
+      }
+      break;
+    }
+    if (isDotOrEmpty(record->d_name)) {
+      continue;
+    }
+    struct stat info {};
+    if (calls.statAt(directory, record->d_name, info) != 0) {
+      ++skippedCount;
+      continue;
+    }
+    RawBulkEntry entry;
+    entry.name = record->d_name;
+    entry.path = prefix + entry.name;
+    entry.isDirectory = S_ISDIR(info.st_mode);
+    entry.isRegularFile = S_ISREG(info.st_mode);
+    entry.isSymbolicLink = S_ISLNK(info.st_mode);
+    // Without statx's mount-root flag, a device change marks another volume.
+    entry.isMountPointOrFirmlink = (expectedDeviceID && info.st_dev != *expectedDeviceID) ||
+                                   (knowsOwnDevice && info.st_dev != own.st_dev);
+    entry.deviceID = info.st_dev;
+    entry.inode = info.st_ino;
+    entry.allocatedSize = std::max<int64_t>(0, static_cast<int64_t>(info.st_blocks) * 512);
+    entry.logicalSize = std::max<int64_t>(0, info.st_size);
+    entry.modificationTimeInterval =
+        static_cast<double>(info.st_mtim.tv_sec) + info.st_mtim.tv_nsec / 1e9;
+    entries.push_back(std::move(entry));
+  }
+  calls.closeStream(stream);
+  return entries;
+}
+
+Date dateFromStat(const struct stat& info) {
+  return Date(std::chrono::duration_cast<Date::duration>(std::chrono::seconds(info.st_mtim.tv_sec) +
+                                                         std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+}
+
+// Sums one subtree over descriptors: each folder is listed completely and its
+// subfolder names copied onto `names_` before any of them is opened, so one
+// buffer serves the whole recursion.
+class SubtreeWalk {
+ public:
+  SubtreeWalk(std::optional<dev_t> expectedDeviceID, BulkReadBuffer& scratch,
+              const vorn::CancellationToken& cancellation, const BatchCallback& onBatchCounted)
+      : calls_(DirectorySystemCalls::current()),
+        expectedDeviceID_(expectedDeviceID),
+        scratch_(scratch),
+        cancellation_(cancellation),
+        onBatchCounted_(onBatchCounted) {}
+
+  DirectorySizeSummary run(const std::string& path) {
+    const int root = calls_.openDirectory(AT_FDCWD, path.c_str());
+    if (root < 0) {
+      summary_.skippedEntries = 1;
+      return summary_;
+    }
+    walk(root, 0);
+    calls_.closeDescriptor(root);
+    if (itemCounter_ > 0 && onBatchCounted_) {
+      onBatchCounted_(itemCounter_, byteCounter_);
+    }
+    if (sawModificationTime_) {
+      summary_.latestModificationDate = Date(std::chrono::seconds(latestSeconds_));
+    }
+    return summary_;
+  }
+
+ private:
+  void walk(int directory, int depth) {
+    if (cancellation_.isCancelled()) {
+      return;
+    }
+    const size_t levelStart = names_.size();
+    int64_t entryFailures = 0;
+    const ListingOutcome outcome = listOpenDirectory(
+        calls_, directory, scratch_, entryFailures,
+        [&](const char* name, size_t nameLength, const struct statx& info) {
+          if ((info.stx_mask & STATX_MTIME) != 0) {
+            const int64_t seconds = info.stx_mtime.tv_sec;
+            if (!sawModificationTime_ || seconds > latestSeconds_) {
+              latestSeconds_ = seconds;
+              sawModificationTime_ = true;
+            }
+          }
+          if (leadsToAnotherVolume(info, expectedDeviceID_)) {
+            return;
+          }
+          if (S_ISDIR(info.stx_mode)) {
+            names_.append(name, nameLength + 1);  // with its terminator
+          } else if (S_ISREG(info.stx_mode)) {
+            const int64_t allocated = clampedSize(info.stx_blocks * 512);
+            const int64_t logical = clampedSize(info.stx_size);
+            summary_.allocatedSize += allocated;
+            summary_.logicalSize += logical;
+            summary_.fileCount += 1;
+            itemCounter_ += 1;
+            byteCounter_ += allocated != 0 ? allocated : logical;
+          }
+        });
+    summary_.skippedEntries += entryFailures + (outcome == ListingOutcome::complete ? 0 : 1);
+
+    itemCounter_ += 1;
+    if (itemCounter_ > progressBatchItems) {
+      if (onBatchCounted_) {
+        onBatchCounted_(itemCounter_, byteCounter_);
+      }
+      itemCounter_ = 0;
+      byteCounter_ = 0;
+    }
+
+    if (depth < maximumWalkDepth) {
+      const size_t levelEnd = names_.size();
+      for (size_t offset = levelStart; offset < levelEnd;) {
+        const char* name = names_.data() + offset;
+        const size_t nameLength = std::strlen(name);
+        const int child = calls_.openDirectory(directory, name);
+        if (child < 0) {
+          summary_.skippedEntries += 1;
+        } else {
+          walk(child, depth + 1);
+          calls_.closeDescriptor(child);
+        }
+        offset += nameLength + 1;
+      }
+    }
+    names_.resize(levelStart);
+  }
+
+  const DirectorySystemCalls& calls_;
+  std::optional<dev_t> expectedDeviceID_;
+  BulkReadBuffer& scratch_;
+  const vorn::CancellationToken& cancellation_;
+  const BatchCallback& onBatchCounted_;
+
+  DirectorySizeSummary summary_;
+  int64_t latestSeconds_ = 0;
+  bool sawModificationTime_ = false;
+  int64_t itemCounter_ = 0;
+  int64_t byteCounter_ = 0;
+  std::string names_;
+};
+
+}  // namespace
+
+std::optional<dev_t> deviceID(const std::string& path) {
+  struct stat info {};
+  if (DirectorySystemCalls::current().statPath(path.c_str(), info) != 0) {
+    return std::nullopt;
+  }
+  return info.st_dev;
+}
+
+std::optional<std::string> volumeIdentifierSignature(const std::string& path) {
+  const auto device = deviceID(path);
+  if (!device) {
+    return std::nullopt;
+  }
+  return std::to_string(major(*device)) + ":" + std::to_string(minor(*device));
+}
+
+std::vector<RawBulkEntry> readRawEntries(const std::string& directoryPath, BulkReadBuffer& buffer,
+                                         std::optional<dev_t> expectedDeviceID,
+                                         int64_t& skippedCount) {
+  if (auto entries = readWithDirectoryEntries(directoryPath, buffer, expectedDeviceID, skippedCount)) {
+    return std::move(*entries);
+  }
+  return readWithDirectoryStream(directoryPath, expectedDeviceID, skippedCount);
+}
+
+std::vector<BulkDirectoryEntry> readEntries(const std::string& directoryPath,
+                                            std::optional<dev_t> expectedDeviceID,
+                                            int64_t& skippedCount) {
+  std::vector<RawBulkEntry> raw;
+  {
+    BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
+    raw = readRawEntries(directoryPath, *buffer, expectedDeviceID, skippedCount);
+  }
+  std::vector<BulkDirectoryEntry> entries;
+  entries.reserve(raw.size());
+  for (RawBulkEntry& entry : raw) {
+    entries.push_back({std::move(entry.name), std::move(entry.path), entry.isDirectory,
+                       entry.isRegularFile, entry.isSymbolicLink, entry.isMountPointOrFirmlink,
+                       entry.deviceID, entry.inode, entry.allocatedSize, entry.logicalSize,
+                       entry.modificationTimeInterval
+                           ? std::optional<Date>(vorn::dateFromTimeInterval(*entry.modificationTimeInterval))
+                           : std::nullopt});
+  }
+  return entries;
+}
+
+DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const std::string& directoryPath,
+                                                    std::optional<dev_t> expectedDeviceID,
+                                                    BulkReadBuffer& scratch,
+                                                    const vorn::CancellationToken& cancellation,
+                                                    const BatchCallback& onBatchCounted) {
+  return SubtreeWalk(expectedDeviceID, scratch, cancellation, onBatchCounted).run(directoryPath);
+}
+
+DirectorySizeSummary measureSize(const std::string& path, const vorn::CancellationToken& cancellation) {
+  const std::string standardized = vorn::standardizedPath(path);
+  struct stat info {};
+  if (DirectorySystemCalls::current().statPath(standardized.c_str(), info) != 0) {
+    return {};
+  }
+  const Date ownDate = dateFromStat(info);
+  if (S_ISLNK(info.st_mode)) {
+    return {.latestModificationDate = ownDate};
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    return {.allocatedSize = std::max<int64_t>(0, static_cast<int64_t>(info.st_blocks) * 512),
+            .logicalSize = std::max<int64_t>(0, info.st_size),
+            .fileCount = 1,
+            .latestModificationDate = ownDate};
+  }
+  BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
+  DirectorySizeSummary summary =
+      fastAggregateSubtreeWithOpenAt(standardized, info.st_dev, *buffer, cancellation);
+  if (!summary.latestModificationDate || *summary.latestModificationDate < ownDate) {
+    summary.latestModificationDate = ownDate;
+  }
+  return summary;
+}
+
+DirectorySizeSummary measureSizeParallel(const std::string& path,
+                                         const vorn::CancellationToken& cancellation) {
+  const std::string standardized = vorn::standardizedPath(path);
+  struct stat info {};
+  if (DirectorySystemCalls::current().statPath(standardized.c_str(), info) != 0) {
+    return {};
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    return measureSize(standardized, cancellation);
+  }
+  const dev_t rootDevice = info.st_dev;
+  DirectorySizeSummary totals;
+  double latest = vorn::timeIntervalSince1970(dateFromStat(info));
+
+  // Breadth-first passes on this thread until the upper levels have fanned
+  // out into enough folders to keep every worker busy.
+  std::vector<std::string> frontier{standardized};
+  for (int pass = 0; pass < 4; ++pass) {
+    if (cancellation.isCancelled()) {
+      break;
+    }
+    std::vector<std::string> next;
+    for (const std::string& folder : frontier) {
+      std::vector<RawBulkEntry> entries;
+      {
+        BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
+        entries = readRawEntries(folder, *buffer, rootDevice, totals.skippedEntries);
+      }
+      for (RawBulkEntry& entry : entries) {
+        if (entry.isSymbolicLink || entry.isMountPointOrFirmlink) {
+          continue;
+        }
+        if (entry.modificationTimeInterval) {
+          latest = std::max(latest, *entry.modificationTimeInterval);
+        }
+        if (entry.isRegularFile) {
+          totals.allocatedSize += entry.allocatedSize;
+          totals.logicalSize += entry.logicalSize;
+          totals.fileCount += 1;
+        } else if (entry.isDirectory) {
+          next.push_back(std::move(entry.path));
+        }
+      }
+    }
+    frontier = std::move(next);
+    if (frontier.empty() || frontier.size() >= 12) {
+      break;
+    }
+  }
+
+  std::mutex totalsMutex;
+  const auto measureSubtree = [&](const std::string& folder) {
+    if (cancellation.isCancelled()) {
+      return;
+    }
+    BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
+    const DirectorySizeSummary subtree =
+        fastAggregateSubtreeWithOpenAt(folder, rootDevice, *buffer, cancellation);
+    std::lock_guard lock(totalsMutex);
+    totals.allocatedSize += subtree.allocatedSize;
+    totals.logicalSize += subtree.logicalSize;
+    totals.fileCount += subtree.fileCount;
+    totals.skippedEntries += subtree.skippedEntries;
+    if (subtree.latestModificationDate) {
+      latest = std::max(latest, vorn::timeIntervalSince1970(*subtree.latestModificationDate));
+    }
+  };
+  if (frontier.size() > 1) {
+    tbb::parallel_for(size_t{0}, frontier.size(), [&](size_t index) { measureSubtree(frontier[index]); });
+  } else if (frontier.size() == 1) {
+    measureSubtree(frontier.front());
+  }
+  totals.latestModificationDate = vorn::dateFromTimeInterval(latest);
+  return totals;
+}
+
+}  // namespace sorvik::BulkDirectoryReader

@@ -1,0 +1,121 @@
+#pragma once
+// The one place where the engine lists folders and sums up folder trees.
+// A folder is read with getdents64 into a pooled buffer and one statx per
+// entry; when that cannot be used (EINVAL, ENOTSUP or an unusual error when
+// opening) the folder is listed again through readdir and fstatat, and a
+// partial fast listing is thrown away first so that no entry appears twice.
+// Symbolic links are never followed and size walks never enter another
+// volume. Entries that cannot be read are counted, never fatal: nothing here
+// throws. Every function may run on any thread, concurrently with the others.
+// Names and paths are raw bytes.
+
+#include "SorvikCore/Scanner/BulkReadBufferPool.h"
+#include "VornKit/Utilities/CancellationToken.h"
+#include "VornKit/Utilities/Date.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorvik {
+
+using vorn::Date;
+
+// One listed entry on the engine's hot path (no date objects).
+struct RawBulkEntry {
+  std::string name;
+  std::string path;
+  bool isDirectory = false;       // never true for a symbolic link
+  bool isRegularFile = false;     // never true for a symbolic link
+  bool isSymbolicLink = false;    // not followed
+  bool isMountPointOrFirmlink = false;  // leads to another volume (see the boundary rule)
+  std::optional<dev_t> deviceID;
+  ino_t inode = 0;
+  int64_t allocatedSize = 0;  // 512 × blocks, never negative
+  int64_t logicalSize = 0;    // never negative
+  std::optional<double> modificationTimeInterval;  // seconds since 1970
+
+  friend bool operator==(const RawBulkEntry&, const RawBulkEntry&) = default;
+};
+
+// The same entry for callers that want a date.
+struct BulkDirectoryEntry {
+  std::string name;
+  std::string url;  // the entry's full path
+  bool isDirectory = false;
+  bool isRegularFile = false;
+  bool isSymbolicLink = false;
+  bool isMountPointOrFirmlink = false;
+  std::optional<dev_t> deviceID;
+  ino_t inode = 0;
+  int64_t allocatedSize = 0;
+  int64_t logicalSize = 0;
+  std::optional<Date> modificationDate;
+};
+
+// The totals of one subtree: regular files only.
+struct DirectorySizeSummary {
+  int64_t allocatedSize = 0;
+  int64_t logicalSize = 0;
+  int64_t fileCount = 0;
+  std::optional<Date> latestModificationDate;
+  // Folders and entries inside that could not be opened or read.
+  int64_t skippedEntries = 0;
+};
+
+namespace BulkDirectoryReader {
+
+// Called with the items and bytes counted since the previous call.
+using BatchCallback = std::function<void(int64_t items, int64_t bytes)>;
+
+// lstat's device number, or nothing when lstat fails.
+std::optional<dev_t> deviceID(const std::string& path);
+
+// Comparable bytes naming the volume that holds `path` (its device number).
+std::optional<std::string> volumeIdentifierSignature(const std::string& path);
+
+// The folder's entries in listing order, "." and ".." and empty names left
+// out. An entry counts as a mount point when statx marks it as a mount root
+// or automount trigger, or when `expectedDeviceID` is given and differs from
+// the entry's device. Adds 1 to `skippedCount` for a folder that cannot be
+// opened (permission, missing, not a folder, a link), for a listing that
+// breaks off, and for each entry that cannot be examined.
+std::vector<BulkDirectoryEntry> readEntries(const std::string& directoryPath,
+                                            std::optional<dev_t> expectedDeviceID,
+                                            int64_t& skippedCount);
+
+// The same with the caller's buffer and raw entries.
+std::vector<RawBulkEntry> readRawEntries(const std::string& directoryPath, BulkReadBuffer& buffer,
+                                         std::optional<dev_t> expectedDeviceID,
+                                         int64_t& skippedCount);
+
+// Sums the whole subtree below `directoryPath` without building a tree, on
+// the calling thread, reusing `scratch` for every level. Folders more than
+// 64 levels down are not entered. Cancellation is consulted every fourth
+// level; a cancelled walk returns what it has counted. `onBatchCounted`, when
+// given, receives progress after every listing that takes the count above
+// 511 items, and once more with the remainder at the end.
+DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const std::string& directoryPath,
+                                                    std::optional<dev_t> expectedDeviceID,
+                                                    BulkReadBuffer& scratch,
+                                                    const vorn::CancellationToken& cancellation = {},
+                                                    const BatchCallback& onBatchCounted = {});
+
+// The size of a file (512 × blocks, length, 1 file) or of a folder's whole
+// subtree on its own volume, on the calling thread. A symbolic link measures
+// as zeros with its own date; a path that cannot be examined as zeros.
+DirectorySizeSummary measureSize(const std::string& path,
+                                 const vorn::CancellationToken& cancellation = {});
+
+// As measureSize, but a folder's upper levels are read breadth-first and,
+// once 12 or more subfolders are found (at most four levels down), each of
+// them is walked concurrently with its own buffer.
+DirectorySizeSummary measureSizeParallel(const std::string& path,
+                                         const vorn::CancellationToken& cancellation = {});
+
+}  // namespace BulkDirectoryReader
+}  // namespace sorvik

@@ -1,5 +1,7 @@
 #include "SorvikCore/Platform/MountTable.h"
 
+#include "SorvikCore/Platform/MountInfo.h"
+
 #include "VornKit/Utilities/PathText.h"
 
 #include <fcntl.h>
@@ -29,7 +31,11 @@ class LiveMountTable : public MountTable {
       changed = ::poll(&watch, 1, 0) != 0;
     }
     if (changed || descriptor_ < 0) {
-      cached_ = std::make_shared<const std::vector<std::string>>(parseMountInfo(readTable()));
+      std::vector<std::string> points;
+      for (const MountInfoEntry& entry : parseMountInfo(readTable())) {
+        points.push_back(vorn::standardizedPath(entry.mountPoint, {}));
+      }
+      cached_ = std::make_shared<const std::vector<std::string>>(std::move(points));
     }
     return cached_;
   }
@@ -69,23 +75,6 @@ const MountTable& liveTable() {
 
 std::atomic<const MountTable*> installedTable{nullptr};
 
-std::string decodeEscapes(std::string_view field) {
-  const auto isOctal = [](char digit) { return digit >= '0' && digit <= '7'; };
-  std::string decoded;
-  decoded.reserve(field.size());
-  for (size_t index = 0; index < field.size(); ++index) {
-    if (field[index] == '\\' && index + 3 < field.size() && isOctal(field[index + 1]) &&
-        isOctal(field[index + 2]) && isOctal(field[index + 3])) {
-      decoded.push_back(static_cast<char>((field[index + 1] - '0') * 64 + (field[index + 2] - '0') * 8 +
-                                          (field[index + 3] - '0')));
-      index += 3;
-      continue;
-    }
-    decoded.push_back(field[index]);
-  }
-  return decoded;
-}
-
 }  // namespace
 
 std::shared_ptr<const std::vector<std::string>> MountTable::mountPoints() const {
@@ -100,27 +89,6 @@ std::string MountTable::mountPointHolding(std::string_view path) const {
     }
   }
   return best;
-}
-
-std::vector<std::string> MountTable::parseMountInfo(std::string_view text) {
-  std::vector<std::string> mountPoints;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    // Fields: id, parent id, major:minor, root, mount point, ...
-    std::string_view fields[5];
-    size_t count = 0;
-    while (count < 5 && !line.empty()) {
-      const size_t space = line.find(' ');
-      fields[count++] = line.substr(0, space);
-      line = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
-    }
-    if (count == 5 && !fields[4].empty() && fields[4].front() == '/') {
-      mountPoints.push_back(vorn::standardizedPath(decodeEscapes(fields[4]), {}));
-    }
-  }
-  return mountPoints;
 }
 
 const MountTable& MountTable::current() {

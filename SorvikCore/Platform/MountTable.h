@@ -24,10 +24,6 @@ class MountTable {
   // already resolved) lies under; "/" when the table names none.
   std::string mountPointHolding(std::string_view path) const;
 
-  // The mount points (fifth field, with "\040"-style escapes decoded) of a
-  // mountinfo text; malformed lines are skipped.
-  static std::vector<std::string> parseMountInfo(std::string_view text);
-
   static const MountTable& current();
 
   // Installs a table for the lifetime of this object (tests only).

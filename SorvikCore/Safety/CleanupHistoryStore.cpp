@@ -1,17 +1,15 @@
 #include "SorvikCore/Safety/CleanupHistoryStore.h"
 
-#include "SorvikCore/Platform/SecureRandom.h"
 #include "SorvikCore/Safety/JsonStoreFile.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/Iso8601.h"
 #include "VornKit/Utilities/UnicodeText.h"
+#include "VornKit/Utilities/Uuid.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <chrono>
 #include <limits>
-#include <random>
 
 namespace sorvik {
 namespace {
@@ -25,29 +23,6 @@ int64_t saturatingAdd(int64_t total, int64_t addition) {
     return std::numeric_limits<int64_t>::max();
   }
   return total + addition;
-}
-
-// A random (version 4) UUID in upper-case 8-4-4-4-12 form.
-std::string randomUuid() {
-  std::array<unsigned char, 16> bytes{};
-  if (!SecureRandom::fill(bytes.data(), bytes.size())) {
-    std::random_device device;
-    for (unsigned char& byte : bytes) {
-      byte = static_cast<unsigned char>(device());
-    }
-  }
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string text;
-  for (size_t index = 0; index < bytes.size(); ++index) {
-    if (index == 4 || index == 6 || index == 8 || index == 10) {
-      text.push_back('-');
-    }
-    text.push_back(hex[bytes[index] >> 4]);
-    text.push_back(hex[bytes[index] & 0x0F]);
-  }
-  return text;
 }
 
 // A UUID text in any letter case, upper-cased; nothing for other text.
@@ -203,7 +178,7 @@ StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordCleanup(std::string
   stats.totalReclaimedBytes = saturatingAdd(stats.totalReclaimedBytes, bytes);
   stats.totalItemsCleaned = saturatingAdd(stats.totalItemsCleaned, items);
   stats.entries.insert(stats.entries.begin(),
-                       CleanupHistoryEntry(randomUuid(), nowInWholeSeconds(), vorn::unicode::displayText(module),
+                       CleanupHistoryEntry(vorn::uuid::randomUppercase(), nowInWholeSeconds(), vorn::unicode::displayText(module),
                                            items, bytes, vorn::unicode::displayText(summary)));
   if (stats.entries.size() > CleanupLifetimeStats::maximumEntries) {
     stats.entries.erase(stats.entries.begin() + CleanupLifetimeStats::maximumEntries, stats.entries.end());

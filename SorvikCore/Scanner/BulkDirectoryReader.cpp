@@ -132,6 +132,7 @@ std::optional<std::vector<RawBulkEntry>> readWithDirectoryEntries(
   }
   const std::string prefix = entryPrefix(directoryPath);
   std::vector<RawBulkEntry> entries;
+  entries.reserve(32);
   int64_t entryFailures = 0;
   const ListingOutcome outcome = listOpenDirectory(
       calls, directory, buffer, entryFailures,

@@ -217,14 +217,7 @@ TEST(GuardTest, NoticesAVolumeMountedAfterAnEarlierCheck) {
   EXPECT_TRUE(SIPProtectedPathGuard::validate((mountPoint / "file").string(), home).isAllowed());
 }
 
-TEST(MountTableTest, ParsesMountPointsWithEscapes) {
-  const std::string text =
-      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-      "40 22 8:2 / /media/alex/My\\040Disk rw - vfat /dev/sdb1 rw\n"
-      "41 22 0:50 / /mnt/tab\\011name rw - tmpfs tmpfs rw\n"
-      "broken line\n";
-  EXPECT_EQ(MountTable::parseMountInfo(text),
-            (std::vector<std::string>{"/", "/media/alex/My Disk", "/mnt/tab\tname"}));
+TEST(MountTableTest, FindsTheDeepestMountHoldingAPath) {
   const FakeMountTable table({"/", "/media/alex/My Disk", "/media"});
   EXPECT_EQ(table.mountPointHolding("/media/alex/My Disk/photos/a.jpg"), "/media/alex/My Disk");
   EXPECT_EQ(table.mountPointHolding("/media/alex/My Diskette"), "/media");

@@ -1,0 +1,49 @@
+#pragma once
+// Exact duplicates: a set of files with identical content, and the counters
+// of one staged duplicate scan. Plain values; a group's identity is its
+// content hash.
+
+#include "VornKit/Utilities/Date.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sorvik {
+
+using vorn::Date;
+
+struct DuplicateGroup {
+  DuplicateGroup(std::string hash, int64_t fileSize, std::vector<std::string> files,
+                 std::map<std::string, Date> modificationDates = {});
+
+  std::string id;  // equal to `hash`
+  std::string hash;
+  int64_t fileSize = 0;              // size of one copy
+  std::vector<std::string> files;    // the copies' paths, in the finder's order
+  std::map<std::string, Date> modificationDates;  // of each copy whose date is known
+
+  // What deleting every copy but one frees: fileSize × (copies − 1), 0 for a
+  // group of one file or none; stops at the largest 64-bit value.
+  int64_t reclaimableBytes() const;
+
+  friend bool operator==(const DuplicateGroup&, const DuplicateGroup&) = default;
+};
+
+struct DuplicateScanStats {
+  int64_t totalFilesScanned = 0;
+  int64_t stage1SizeCandidates = 0;     // left after the size stage
+  int64_t stage2PartialCandidates = 0;  // left after the partial-fingerprint stage
+  int64_t duplicateGroupCount = 0;
+  int64_t totalReclaimableBytes = 0;
+
+  friend bool operator==(const DuplicateScanStats&, const DuplicateScanStats&) = default;
+};
+
+}  // namespace sorvik
+
+template <>
+struct std::hash<sorvik::DuplicateGroup> {
+  size_t operator()(const sorvik::DuplicateGroup& group) const noexcept;
+};

@@ -5,6 +5,7 @@
 #include "VornKit/Utilities/Iso8601.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,33 +16,12 @@ namespace sorvik {
 namespace {
 
 using sorvik::testing::TemporaryFolder;
-
-// Whether `text` has the shape of `pattern`: "9" stands for a decimal digit,
-// "F" for an upper-case hexadecimal digit, every other character for itself.
-bool hasShape(std::string_view text, std::string_view pattern) {
-  if (text.size() != pattern.size()) {
-    return false;
-  }
-  for (size_t index = 0; index < text.size(); ++index) {
-    const char character = text[index];
-    const bool fits = pattern[index] == '9'   ? (character >= '0' && character <= '9')
-                      : pattern[index] == 'F' ? ((character >= '0' && character <= '9') || (character >= 'A' && character <= 'F'))
-                                              : character == pattern[index];
-    if (!fits) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string read(const std::filesystem::path& file) {
-  std::error_code error;
-  return vorn::readWholeFile(file, error).value_or("<missing>");
-}
+using sorvik::testing::contentsOf;
+using sorvik::testing::hasShape;
 
 class CleanupHistoryStoreTest : public ::testing::Test {
  protected:
-  nlohmann::json document() const { return nlohmann::json::parse(read(file_)); }
+  nlohmann::json document() const { return nlohmann::json::parse(contentsOf(file_)); }
 
   TemporaryFolder folder_;
   std::filesystem::path file_ = folder_ / "Velmora/Sorvik/cleanup-history.json";
@@ -73,7 +53,7 @@ TEST_F(CleanupHistoryStoreTest, FirstRecordWritesTheFormat) {
   EXPECT_EQ(entry["itemCount"], 3);
   EXPECT_EQ(entry["reclaimedBytes"], 4096);
   EXPECT_EQ(entry["summary"], "3 items moved to the Trash");
-  const std::string text = read(file_);
+  const std::string text = contentsOf(file_);
   EXPECT_LT(text.find("\"entries\""), text.find("\"totalItemsCleaned\""));
   EXPECT_NE(text.find("\n  "), std::string::npos);
 }
@@ -157,7 +137,7 @@ TEST_F(CleanupHistoryStoreTest, BadEntriesAreSkippedAndValuesAreReadAsWritten) {
 
   const auto update = store_.recordCleanup("diskMap", 1, 100, "next");
   ASSERT_TRUE(update.damagedFileMovedTo);
-  EXPECT_EQ(read(*update.damagedFileMovedTo), original);
+  EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), original);
   EXPECT_EQ(store_.load().entries.size(), 2u);
 }
 
@@ -165,12 +145,12 @@ TEST_F(CleanupHistoryStoreTest, DamagedFileReadsAsZeroAndIsKeptAside) {
   const std::string original = R"({"totalReclaimedBytes": 123456, "totalItemsCleaned": 40})";  // no "entries"
   vorn::writeFileAtomically(file_, original);
   EXPECT_EQ(store_.load(), CleanupLifetimeStats{});
-  EXPECT_EQ(read(file_), original);
+  EXPECT_EQ(contentsOf(file_), original);
 
   const auto update = store_.recordCleanup("trash", 1, 10, "after damage");
   ASSERT_TRUE(update.saved());
   ASSERT_TRUE(update.damagedFileMovedTo);
-  EXPECT_EQ(read(*update.damagedFileMovedTo), original);
+  EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), original);
   EXPECT_EQ(store_.load().totalReclaimedBytes, 10);
 }
 

@@ -5,6 +5,7 @@
 #include "VornKit/Utilities/Iso8601.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,29 +17,8 @@ namespace sorvik {
 namespace {
 
 using sorvik::testing::TemporaryFolder;
-
-// Whether `text` has the shape of `pattern`: "9" stands for a decimal digit,
-// "F" for an upper-case hexadecimal digit, every other character for itself.
-bool hasShape(std::string_view text, std::string_view pattern) {
-  if (text.size() != pattern.size()) {
-    return false;
-  }
-  for (size_t index = 0; index < text.size(); ++index) {
-    const char character = text[index];
-    const bool fits = pattern[index] == '9'   ? (character >= '0' && character <= '9')
-                      : pattern[index] == 'F' ? ((character >= '0' && character <= '9') || (character >= 'A' && character <= 'F'))
-                                              : character == pattern[index];
-    if (!fits) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string read(const std::filesystem::path& file) {
-  std::error_code error;
-  return vorn::readWholeFile(file, error).value_or("<missing>");
-}
+using sorvik::testing::contentsOf;
+using sorvik::testing::hasShape;
 
 ino_t inodeOf(const std::filesystem::path& file) {
   struct stat info {};
@@ -114,7 +94,7 @@ TEST_F(IgnoreListStoreTest, AddingTheSamePathAgainChangesNothing) {
 TEST_F(IgnoreListStoreTest, FileIsAnIndentedNewestFirstArrayWithWholeSecondDates) {
   store_.add("/data/old", std::string("Old things"));
   store_.add("/data/new", std::string(""));
-  const std::string text = read(file_);
+  const std::string text = contentsOf(file_);
   const auto document = nlohmann::json::parse(text);
   ASSERT_TRUE(document.is_array());
   ASSERT_EQ(document.size(), 2u);
@@ -145,7 +125,7 @@ TEST_F(IgnoreListStoreTest, RemoveKeepsOrderAndAlwaysRewrites) {
   EXPECT_NE(inodeOf(file_), before);
 
   EXPECT_TRUE(store_.clearAll().value.empty());
-  EXPECT_EQ(nlohmann::json::parse(read(file_)), nlohmann::json::array());
+  EXPECT_EQ(nlohmann::json::parse(contentsOf(file_)), nlohmann::json::array());
   EXPECT_TRUE(store_.loadPathSet().empty());
 }
 
@@ -188,12 +168,12 @@ TEST(IsIgnoredEdgeTest, EmptySetIgnoresNothingAndRootIgnoresEverything) {
 TEST_F(IgnoreListStoreTest, DamagedFileIsKeptAsideNotOverwritten) {
   vorn::writeFileAtomically(file_, "[{\"path\": ");
   EXPECT_TRUE(store_.loadEntries().empty());
-  EXPECT_EQ(read(file_), "[{\"path\": ");  // reading alone changes nothing
+  EXPECT_EQ(contentsOf(file_), "[{\"path\": ");  // reading alone changes nothing
 
   const auto update = store_.add("/data/new");
   ASSERT_TRUE(update.saved());
   ASSERT_TRUE(update.damagedFileMovedTo);
-  EXPECT_EQ(read(*update.damagedFileMovedTo), "[{\"path\": ");
+  EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), "[{\"path\": ");
   EXPECT_EQ(update.damagedFileMovedTo->filename().string().rfind("ignore-list.json.damaged-", 0), 0u);
   EXPECT_EQ(paths(store_.loadEntries()), (std::vector<std::string>{"/data/new"}));
 }
@@ -211,7 +191,7 @@ TEST_F(IgnoreListStoreTest, OneBadElementIsSkippedAndFractionalDatesAreRead) {
 
   const auto update = store_.add("/d");
   ASSERT_TRUE(update.damagedFileMovedTo);
-  EXPECT_EQ(read(*update.damagedFileMovedTo), original);
+  EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), original);
   EXPECT_EQ(paths(store_.loadEntries()), (std::vector<std::string>{"/d", "/a", "/c"}));
 }
 

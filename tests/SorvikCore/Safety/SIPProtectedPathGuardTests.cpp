@@ -3,9 +3,10 @@
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 
 #include "support/TemporaryFolder.h"
+#include "SorvikCore/support/FakeMountTable.h"
+#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <cstring>
 
@@ -14,6 +15,8 @@ namespace {
 
 using sorvik::testing::ScopedEnvironment;
 using sorvik::testing::TemporaryFolder;
+using sorvik::testing::MountedTmpfs;
+using sorvik::testing::FakeMountTable;
 
 const std::string fileOnly = "Only local file URLs can be modified.";
 const std::string rootText = "Root filesystem '/' is permanently protected.";
@@ -22,16 +25,6 @@ const std::string homeText = "User home or core Library root directory cannot be
 const std::string credentialText = "Sensitive credential/keychain directory is permanently protected.";
 const std::string volumeText = "Mounted volume root cannot be deleted.";
 std::string systemText(const std::string& prefix) { return "System / SIP protected path '" + prefix + "' is blocked."; }
-
-class FakeMountTable : public MountTable {
- public:
-  explicit FakeMountTable(std::vector<std::string> points)
-      : points_(std::make_shared<const std::vector<std::string>>(std::move(points))) {}
-  std::shared_ptr<const std::vector<std::string>> mountPoints() const override { return points_; }
-
- private:
-  std::shared_ptr<const std::vector<std::string>> points_;
-};
 
 struct GuardCase {
   std::string name;
@@ -206,13 +199,10 @@ TEST(GuardTest, NoticesAVolumeMountedAfterAnEarlierCheck) {
   const auto mountPoint = folder.makeFolder("volume");
   const std::string home = folder.makeFolder("home").string();
   EXPECT_TRUE(SIPProtectedPathGuard::validate(mountPoint.string(), home).isAllowed());
-  if (::mount("sorvik-test", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "); needs root";
+  MountedTmpfs tmpfs(mountPoint, "1m");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
   }
-  struct Unmount {
-    std::filesystem::path path;
-    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-  } unmount{mountPoint};
   EXPECT_EQ(SIPProtectedPathGuard::validate(mountPoint.string(), home), PathSafetyResult::blocked(volumeText));
   EXPECT_TRUE(SIPProtectedPathGuard::validate((mountPoint / "file").string(), home).isAllowed());
 }

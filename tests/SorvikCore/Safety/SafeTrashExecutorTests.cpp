@@ -4,10 +4,11 @@
 #include "SorvikCore/Safety/SafeTrashExecutor.h"
 
 #include "support/TemporaryFolder.h"
+#include "SorvikCore/support/FakeMountTable.h"
+#include "support/FileFixtures.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,18 +21,10 @@ namespace sorvik {
 namespace {
 
 using sorvik::testing::TemporaryFolder;
-
-std::string contentsOf(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  std::stringstream text;
-  text << stream.rdbuf();
-  return text.str();
-}
-
-bool isPresent(const std::filesystem::path& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
+using sorvik::testing::MountedTmpfs;
+using sorvik::testing::FakeMountTable;
+using sorvik::testing::isPresent;
+using sorvik::testing::contentsOf;
 
 size_t countEntries(const std::filesystem::path& folder) {
   std::error_code error;
@@ -377,16 +370,6 @@ TEST_F(TrashExecutorTest, RestoreReportsReceiptsItCannotUse) {
   EXPECT_FALSE(isPresent(path("unknown.txt")));
 }
 
-class FakeMountTable : public MountTable {
- public:
-  explicit FakeMountTable(std::vector<std::string> points)
-      : points_(std::make_shared<const std::vector<std::string>>(std::move(points))) {}
-  std::shared_ptr<const std::vector<std::string>> mountPoints() const override { return points_; }
-
- private:
-  std::shared_ptr<const std::vector<std::string>> points_;
-};
-
 class CrossDeviceRename : public NoReplaceRename {
  public:
   int move(int, const char*, int, const char*) const override {
@@ -418,13 +401,10 @@ TEST_F(TrashExecutorTest, ACrossDeviceMoveFailsAndNeverCopies) {
 
 TEST_F(TrashExecutorTest, AnItemOnAnotherVolumeGoesToThatVolumesTrash) {
   const auto volume = folder_.makeFolder("home/work/usb");
-  if (::mount("sorvik-test", volume.c_str(), "tmpfs", 0, "size=4m") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "); needs root";
+  MountedTmpfs tmpfs(volume, "4m");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
   }
-  struct Unmount {
-    std::filesystem::path path;
-    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-  } unmount{volume};
   const std::string uid = std::to_string(::getuid());
 
   const std::string first = write("usb/photo-1.jpg", "one");

@@ -4,10 +4,11 @@
 #include "SorvikCore/Safety/SecureFileShredder.h"
 
 #include "support/TemporaryFolder.h"
+#include "SorvikCore/support/FakeMountTable.h"
+#include "support/FileFixtures.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,18 +22,10 @@ namespace sorvik {
 namespace {
 
 using sorvik::testing::TemporaryFolder;
-
-std::string contentsOf(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  std::stringstream text;
-  text << stream.rdbuf();
-  return text.str();
-}
-
-bool isPresent(const std::filesystem::path& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
+using sorvik::testing::MountedTmpfs;
+using sorvik::testing::FakeMountTable;
+using sorvik::testing::isPresent;
+using sorvik::testing::contentsOf;
 
 std::string randomishText(size_t size) {
   std::string text(size, '\0');
@@ -190,16 +183,6 @@ TEST_F(ShredderTest, FoldersAreEmptiedAndRemovedWithoutFollowingLinks) {
   EXPECT_EQ(contentsOf(outside), "keep me");
 }
 
-class FakeMountTable : public MountTable {
- public:
-  explicit FakeMountTable(std::vector<std::string> points)
-      : points_(std::make_shared<const std::vector<std::string>>(std::move(points))) {}
-  std::shared_ptr<const std::vector<std::string>> mountPoints() const override { return points_; }
-
- private:
-  std::shared_ptr<const std::vector<std::string>> points_;
-};
-
 TEST_F(ShredderTest, ARefusedEntryKeepsItsFoldersAndEverythingElseGoes) {
   write("tree/a/protected/inside.txt", "stays");
   write("tree/a/file.txt");
@@ -223,13 +206,10 @@ TEST_F(ShredderTest, ARefusedEntryKeepsItsFoldersAndEverythingElseGoes) {
 TEST_F(ShredderTest, AMountedVolumeInsideAFolderIsLeftUntouched) {
   write("tree/file.txt");
   const auto volume = folder_.makeFolder("home/work/tree/volume");
-  if (::mount("sorvik-test", volume.c_str(), "tmpfs", 0, "size=1m") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "); needs root";
+  MountedTmpfs tmpfs(volume, "1m");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
   }
-  struct Unmount {
-    std::filesystem::path path;
-    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-  } unmount{volume};
   write("tree/volume/on-the-volume.txt", "volume data");
 
   const ShredOutcome outcome = shred({path("tree")});

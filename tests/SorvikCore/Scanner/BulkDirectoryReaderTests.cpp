@@ -1,11 +1,11 @@
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 
+#include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 namespace sorvik {
 namespace {
 
+using sorvik::testing::MountedTmpfs;
 using sorvik::testing::TemporaryFolder;
 
 std::set<std::string> names(const std::vector<RawBulkEntry>& entries) {
@@ -282,13 +283,10 @@ TEST(BulkDirectoryReaderTest, MountedTmpfsIsFlaggedAndNeverCounted) {
   TemporaryFolder folder;
   folder.writeFile("own.bin", std::string(10'000, 'o'));
   const auto mountPoint = folder.makeFolder("tmpfs");
-  if (::mount("sorvik-test", mountPoint.c_str(), "tmpfs", 0, "size=4m") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "); needs root";
+  MountedTmpfs tmpfs(mountPoint, "4m");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
   }
-  struct Unmount {
-    std::filesystem::path path;
-    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-  } unmount{mountPoint};
   folder.writeFile("tmpfs/inside.bin", std::string(50'000, 'i'));
 
   int64_t skipped = 0;

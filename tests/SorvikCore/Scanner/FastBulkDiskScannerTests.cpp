@@ -1,10 +1,10 @@
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 
+#include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 namespace sorvik {
 namespace {
 
+using sorvik::testing::MountedTmpfs;
 using sorvik::testing::TemporaryFolder;
 
 constexpr int64_t largeThreshold = 100'000;
@@ -290,31 +291,10 @@ TEST(FastBulkDiskScannerTest, SymbolicLinkRootIsResolved) {
   EXPECT_NE(result.root.node(result.root.path + "/data.txt"), nullptr);
 }
 
-class MountedTmpfs {
- public:
-  explicit MountedTmpfs(const std::filesystem::path& path) : path_(path) {
-    std::filesystem::create_directories(path);
-    mounted_ = ::mount("sorvik-test", path.c_str(), "tmpfs", 0, "size=8m") == 0;
-    error_ = mounted_ ? "" : std::strerror(errno);
-  }
-  ~MountedTmpfs() {
-    if (mounted_) {
-      ::umount2(path_.c_str(), MNT_DETACH);
-    }
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::filesystem::path path_;
-  bool mounted_ = false;
-  std::string error_;
-};
-
 TEST(FastBulkDiskScannerTest, OtherVolumesAreNeitherShownNorCounted) {
   TemporaryFolder folder;
   folder.writeFile("root/own.txt", std::string(1000, 'o'));
-  MountedTmpfs tmpfs(folder / "root/mounted");
+  MountedTmpfs tmpfs(folder / "root/mounted", "8m");
   if (!tmpfs.mounted()) {
     GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
   }

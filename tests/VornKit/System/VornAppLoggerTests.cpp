@@ -2,6 +2,7 @@
 
 #include "VornKit/Utilities/FileText.h"
 
+#include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ namespace vorn {
 namespace {
 
 using sorvik::testing::TemporaryFolder;
+using sorvik::testing::contentsOf;
+using sorvik::testing::hasShape;
 
 class RecordingMirror final : public SystemLogMirror {
  public:
@@ -40,36 +43,12 @@ class RecordingFileManager final : public FileManager {
   std::vector<std::string> shown;
 };
 
-bool matchesPattern(std::string_view text, std::string_view pattern) {
-  // '9': a decimal digit, 'X': an upper-case hexadecimal digit; any other
-  // character stands for itself.
-  if (text.size() != pattern.size()) {
-    return false;
-  }
-  for (size_t index = 0; index < text.size(); ++index) {
-    const char character = text[index];
-    const bool digit = character >= '0' && character <= '9';
-    const bool ok = pattern[index] == '9'   ? digit
-                    : pattern[index] == 'X' ? digit || (character >= 'A' && character <= 'F')
-                                            : character == pattern[index];
-    if (!ok) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool isUppercaseUuid(std::string_view text) {
-  return matchesPattern(text, "XXXXXXXX-XXXX-4XXX-XXXX-XXXXXXXXXXXX");
+  return hasShape(text, "FFFFFFFF-FFFF-4FFF-FFFF-FFFFFFFFFFFF");
 }
 
 bool isMillisecondTimestamp(std::string_view text) {
-  return matchesPattern(text, "9999-99-99T99:99:99.999Z");
-}
-
-std::string readFile(const std::filesystem::path& file) {
-  std::error_code error;
-  return readWholeFile(file, error).value_or("<missing>");
+  return hasShape(text, "9999-99-99T99:99:99.999Z");
 }
 
 class VornAppLoggerTest : public ::testing::Test {
@@ -91,7 +70,7 @@ TEST_F(VornAppLoggerTest, WritesOneSortedCompactLinePerEntry) {
   version = {"1.1.3", "108"};
   logger.error("Second", "trash-guard");
 
-  const std::string contents = readFile(folder / "logs/sample-app.log");
+  const std::string contents = contentsOf(folder / "logs/sample-app.log");
   ASSERT_EQ(std::count(contents.begin(), contents.end(), '\n'), 2) << contents;
   ASSERT_EQ(contents.back(), '\n');
   const std::string first = contents.substr(0, contents.find('\n'));
@@ -170,10 +149,10 @@ TEST_F(VornAppLoggerTest, RotatesAtExactlyTheThreshold) {
   logger.info("fresh", "workspace");
 
   EXPECT_EQ(std::filesystem::file_size(logger.rotatedFileURL(1)), 2'097'152u);
-  EXPECT_EQ(readFile(logger.rotatedFileURL(2)), "one");
-  EXPECT_EQ(readFile(logger.rotatedFileURL(3)), "two");
+  EXPECT_EQ(contentsOf(logger.rotatedFileURL(2)), "one");
+  EXPECT_EQ(contentsOf(logger.rotatedFileURL(3)), "two");
   EXPECT_FALSE(std::filesystem::exists(logger.rotatedFileURL(4)));
-  EXPECT_EQ(readFile(logger.rotatedFileURL(5)), "four");  // "five" was the oldest and is gone
+  EXPECT_EQ(contentsOf(logger.rotatedFileURL(5)), "four");  // "five" was the oldest and is gone
   const auto entries = logger.recentEntries(10, VornLogLevel::debug);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].message, "fresh");

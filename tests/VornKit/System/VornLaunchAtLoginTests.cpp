@@ -5,6 +5,7 @@
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/Utilities/FileText.h"
 
+#include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,7 @@ namespace {
 
 using sorvik::testing::ScopedEnvironment;
 using sorvik::testing::TemporaryFolder;
-
-std::string contentsOf(const std::filesystem::path& file) {
-  std::error_code error;
-  return readWholeFile(file, error).value_or("");
-}
+using sorvik::testing::contentsOf;
 
 TEST(VornLaunchAtLoginTest, RegistersTheRunningApplicationInAutostart) {
   const auto file = configHomeDirectory() / "autostart/sorviktests.desktop";

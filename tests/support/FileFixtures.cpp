@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace sorvik::testing {
@@ -35,6 +36,23 @@ bool hasShape(std::string_view text, std::string_view pattern) {
     }
   }
   return true;
+}
+
+FindTotals findRegularFileTotals(const std::filesystem::path& folder) {
+  const std::string command = "find '" + folder.string() + "' -xdev -type f -printf '%b %s\\n' 2>/dev/null";
+  FindTotals totals;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    return totals;
+  }
+  long long blocks = 0, size = 0;
+  while (std::fscanf(pipe, "%lld %lld", &blocks, &size) == 2) {
+    ++totals.files;
+    totals.allocated += blocks * 512;
+    totals.logical += size;
+  }
+  ::pclose(pipe);
+  return totals;
 }
 
 MountedTmpfs::MountedTmpfs(const std::filesystem::path& path, std::string_view size) : path_(path) {

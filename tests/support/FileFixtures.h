@@ -3,6 +3,7 @@
 // existence test that does not follow links, a text-shape matcher, and a
 // tmpfs mounted for the lifetime of a test (where the process may mount).
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,6 +19,15 @@ bool isPresent(const std::filesystem::path& path);
 // Whether `text` has the shape of `pattern`: "9" stands for a decimal digit,
 // "F" for an upper-case hexadecimal digit, every other character for itself.
 bool hasShape(std::string_view text, std::string_view pattern);
+
+// What `find FOLDER -xdev -type f` counts: every path of a regular file,
+// allocated = 512 × blocks. The reference for whole-tree totals.
+struct FindTotals {
+  int64_t files = 0;
+  int64_t allocated = 0;
+  int64_t logical = 0;
+};
+FindTotals findRegularFileTotals(const std::filesystem::path& folder);
 
 // Mounts a small tmpfs at `path` (created if missing) and unmounts it when
 // destroyed. Mounting needs root; tests skip when `mounted()` is false.

@@ -309,16 +309,7 @@ TEST(FastBulkDiskScannerTest, UsrTotalsEqualFind) {
   if (!std::filesystem::is_directory("/usr")) {
     GTEST_SKIP() << "no /usr";
   }
-  FILE* pipe = ::popen("find /usr -xdev -type f -printf '%b %s\\n' 2>/dev/null", "r");
-  ASSERT_NE(pipe, nullptr);
-  int64_t files = 0, allocated = 0, logical = 0;
-  long long blocks = 0, size = 0;
-  while (std::fscanf(pipe, "%lld %lld", &blocks, &size) == 2) {
-    ++files;
-    allocated += blocks * 512;
-    logical += size;
-  }
-  ::pclose(pipe);
+  const auto [files, allocated, logical] = sorvik::testing::findRegularFileTotals("/usr");
   const DiskScanResult result = FastBulkDiskScanner(52'428'800, 500, FastBulkDiskScanner::defaultConcurrency(),
                                                     true, 64, true, 4096)
                                     .scan("/usr");

@@ -3,7 +3,6 @@
 // and the scan's statistics.
 
 #include "SorvikCore/Models/DuplicateGroup.h"
-#include "SorvikCore/Models/DuplicateScanStats.h"
 
 #include <vector>
 

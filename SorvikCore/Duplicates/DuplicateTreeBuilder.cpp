@@ -2,7 +2,6 @@
 
 #include "SorvikCore/Duplicates/DuplicateFilePaths.h"
 #include "VornKit/Utilities/PathText.h"
-#include "VornKit/Utilities/SearchText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
@@ -144,7 +143,7 @@ std::vector<std::string> relativePathComponents(std::string_view fullPath, std::
 
 std::string chooseRootPath(const std::vector<std::string>& paths, const std::optional<std::string>& anchor) {
   if (anchor) {
-    const std::string_view trimmed = vorn::search::trimmingWhitespaceAndNewlines(*anchor);
+    const std::string_view trimmed = vorn::unicode::trimmingWhitespace(*anchor);
     if (!trimmed.empty()) {
       const std::string anchorPath = standardizedFilePath(trimmed);
       const bool holdsEveryCopy = std::all_of(paths.begin(), paths.end(), [&](const std::string& path) {

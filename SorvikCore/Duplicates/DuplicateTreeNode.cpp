@@ -1,13 +1,13 @@
 #include "SorvikCore/Duplicates/DuplicateTreeNode.h"
 
 #include "SorvikCore/Models/ValueHashing.h"
-#include "VornKit/Utilities/SearchText.h"
+#include "VornKit/Utilities/UnicodeText.h"
 
 namespace sorvik {
 namespace {
 
 bool contains(std::string_view text, std::string_view loweredQuery) {
-  return vorn::search::lowercased(text).find(loweredQuery) != std::string::npos;
+  return vorn::unicode::lowercased(text).find(loweredQuery) != std::string::npos;
 }
 
 // `node` filtered by a query that is already trimmed, lower-cased and not empty.
@@ -80,7 +80,7 @@ std::unordered_set<std::string> DuplicateTreeNode::allDirectoryIDs() const {
 }
 
 DuplicateTreeNodeRef DuplicateTreeNode::filtered(std::string_view query) const {
-  const std::string prepared = vorn::search::lowercased(vorn::search::trimmingWhitespaceAndNewlines(query));
+  const std::string prepared = vorn::unicode::lowercased(vorn::unicode::trimmingWhitespace(query));
   // The top node is copied once (its children stay shared) so that the
   // result can be held like any other subtree.
   const auto self = std::make_shared<const DuplicateTreeNode>(*this);

@@ -1,6 +1,6 @@
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 
-#include "VornKit/Utilities/SearchText.h"
+#include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
 
@@ -42,7 +42,7 @@ class RowCollector {
 std::vector<FlattenedDuplicateRow> flattenVisibleRows(const DuplicateTreeNode& root,
                                                       const std::unordered_set<std::string>& expandedDirIDs,
                                                       std::string_view searchQuery) {
-  const std::string_view query = vorn::search::trimmingWhitespaceAndNewlines(searchQuery);
+  const std::string_view query = vorn::unicode::trimmingWhitespace(searchQuery);
   DuplicateTreeNodeRef filtered;
   const DuplicateTreeNode* shown = &root;
   if (!query.empty()) {

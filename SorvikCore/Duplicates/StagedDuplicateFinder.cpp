@@ -7,6 +7,7 @@
 #include "SorvikCore/Duplicates/DuplicateHardLinks.h"
 #include "SorvikCore/Duplicates/DuplicateHashingWindow.h"
 #include "SorvikCore/Duplicates/DuplicateSizeBuckets.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
 
 #include <algorithm>
 
@@ -320,7 +321,7 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
 
   result.stats.duplicateGroupCount = static_cast<int64_t>(result.groups.size());
   for (const DuplicateGroup& group : result.groups) {
-    result.stats.totalReclaimableBytes += group.reclaimableBytes();
+    result.stats.totalReclaimableBytes = saturatingAdd(result.stats.totalReclaimableBytes, group.reclaimableBytes());
   }
   sendCompletion(onProgress, totalFilesScanned, totalBytesScanned, rootPath);
   return result;

@@ -4,6 +4,7 @@
 #include "SorvikCore/Models/ValueHashing.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace sorvik {
 
@@ -96,13 +97,37 @@ std::optional<DiskNode> DiskNode::removingPaths(const std::unordered_set<std::st
     copy.fileCount -= child.fileCount - kept->fileCount;
     copy.children.push_back(std::move(*kept));
   }
-  std::stable_sort(copy.children.begin(), copy.children.end(), sortDescending);
+  sortChildren(copy.children);
   return copy;
 }
 
 bool DiskNode::sortDescending(const DiskNode& left, const DiskNode& right) {
   return ordersBefore({left.allocatedSize, left.logicalSize, left.name},
                       {right.allocatedSize, right.logicalSize, right.name});
+}
+
+void DiskNode::sortChildren(std::vector<DiskNode>& nodes) {
+  if (nodes.size() < 2) {
+    return;
+  }
+  // Nodes are large; order indices and move every node once.
+  std::vector<uint32_t> order(nodes.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t left, uint32_t right) { return sortDescending(nodes[left], nodes[right]); });
+  bool alreadySorted = true;
+  for (uint32_t index = 0; index < order.size() && alreadySorted; ++index) {
+    alreadySorted = order[index] == index;
+  }
+  if (alreadySorted) {
+    return;
+  }
+  std::vector<DiskNode> sorted;
+  sorted.reserve(nodes.size());
+  for (const uint32_t index : order) {
+    sorted.push_back(std::move(nodes[index]));
+  }
+  nodes.swap(sorted);
 }
 
 bool operator==(const DiskNode& left, const DiskNode& right) {

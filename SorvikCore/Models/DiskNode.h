@@ -49,6 +49,8 @@ struct DiskNode {
   // The order of every child list: effective size, then logical size
   // descending, then name in the user's order of names.
   static bool sortDescending(const DiskNode& left, const DiskNode& right);
+  // Sorts stably by sortDescending, moving each node once.
+  static void sortChildren(std::vector<DiskNode>& nodes);
 
   friend bool operator==(const DiskNode& left, const DiskNode& right);
 

@@ -1,6 +1,7 @@
 #include "SorvikCore/Models/DuplicateGroup.h"
 
-#include <algorithm>
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/ValueHashing.h"
 
 namespace sorvik {
 
@@ -13,7 +14,16 @@ DuplicateGroup::DuplicateGroup(std::string hash, int64_t fileSize, std::vector<s
       modificationDates(std::move(modificationDates)) {}
 
 int64_t DuplicateGroup::reclaimableBytes() const {
-  return fileSize * std::max<int64_t>(static_cast<int64_t>(files.size()) - 1, 0);
+  if (files.size() < 2) {
+    return 0;
+  }
+  return saturatingMultiply(fileSize, static_cast<int64_t>(files.size() - 1));
 }
 
 }  // namespace sorvik
+
+size_t std::hash<sorvik::DuplicateGroup>::operator()(const sorvik::DuplicateGroup& group) const noexcept {
+  sorvik::ValueHasher hasher;
+  hasher.combine(group.id, group.hash, group.fileSize, group.files, group.modificationDates);
+  return hasher.value();
+}

@@ -1,7 +1,7 @@
 #pragma once
-// One set of byte-identical files found by the duplicate finder: the content
-// hash, the size every copy shares, the copies oldest first and the
-// modification dates that were known. A plain value, safe to share.
+// Exact duplicates: a set of files with identical content, and the counters
+// of one staged duplicate scan. Plain values; a group's identity is its
+// content hash.
 
 #include "VornKit/Utilities/Date.h"
 
@@ -15,21 +15,35 @@ namespace sorvik {
 using vorn::Date;
 
 struct DuplicateGroup {
-  // `id` is the hash.
   DuplicateGroup(std::string hash, int64_t fileSize, std::vector<std::string> files,
-                 std::map<std::string, Date> modificationDates);
+                 std::map<std::string, Date> modificationDates = {});
 
-  std::string id;
+  std::string id;  // equal to `hash`
   std::string hash;
-  int64_t fileSize = 0;             // bytes, the size of every copy
-  std::vector<std::string> files;   // paths, in the finder's copy order
-  // Keyed by the path exactly as `files` holds it; copies without a date are absent.
-  std::map<std::string, Date> modificationDates;
+  int64_t fileSize = 0;              // size of one copy
+  std::vector<std::string> files;    // the copies' paths, in the finder's order
+  std::map<std::string, Date> modificationDates;  // of each copy whose date is known
 
-  // What removing every copy but one frees: fileSize × max(copies − 1, 0).
+  // What deleting every copy but one frees: fileSize × (copies − 1), 0 for a
+  // group of one file or none; stops at the largest 64-bit value.
   int64_t reclaimableBytes() const;
 
   friend bool operator==(const DuplicateGroup&, const DuplicateGroup&) = default;
 };
 
+struct DuplicateScanStats {
+  int64_t totalFilesScanned = 0;
+  int64_t stage1SizeCandidates = 0;     // left after the size stage
+  int64_t stage2PartialCandidates = 0;  // left after the partial-fingerprint stage
+  int64_t duplicateGroupCount = 0;
+  int64_t totalReclaimableBytes = 0;
+
+  friend bool operator==(const DuplicateScanStats&, const DuplicateScanStats&) = default;
+};
+
 }  // namespace sorvik
+
+template <>
+struct std::hash<sorvik::DuplicateGroup> {
+  size_t operator()(const sorvik::DuplicateGroup& group) const noexcept;
+};

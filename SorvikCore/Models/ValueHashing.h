@@ -1,12 +1,16 @@
 #pragma once
 // Combines the hashes of a value's fields in declaration order; an optional
-// field contributes a presence flag and then its value.
+// field contributes a presence flag and then its value, a list its count and
+// then its elements, and a map its count and an order-independent hash of its
+// pairs.
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sorvik {
 
@@ -35,6 +39,24 @@ class ValueHasher {
     if (field) {
       combineOne(*field);
     }
+  }
+  template <typename Element>
+  void combineOne(const std::vector<Element>& elements) {
+    mix(elements.size());
+    for (const Element& element : elements) {
+      combineOne(element);
+    }
+  }
+  template <typename Key, typename Value>
+  void combineOne(const std::map<Key, Value>& pairs) {
+    mix(pairs.size());
+    size_t sum = 0;
+    for (const auto& [key, value] : pairs) {
+      ValueHasher pair;
+      pair.combine(key, value);
+      sum += pair.value();
+    }
+    mix(sum);
   }
 
   size_t seed_ = 0;

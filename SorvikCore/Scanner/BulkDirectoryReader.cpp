@@ -4,6 +4,7 @@
 #include "VornKit/Utilities/PathText.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/sysmacros.h>
 #include <tbb/parallel_for.h>
 
@@ -131,6 +132,7 @@ std::optional<std::vector<RawBulkEntry>> readWithDirectoryEntries(
   }
   const std::string prefix = entryPrefix(directoryPath);
   std::vector<RawBulkEntry> entries;
+  entries.reserve(32);
   int64_t entryFailures = 0;
   const ListingOutcome outcome = listOpenDirectory(
       calls, directory, buffer, entryFailures,
@@ -145,16 +147,10 @@ std::optional<std::vector<RawBulkEntry>> readWithDirectoryEntries(
   return entries;
 }
 
-// The slower listing through readdir and fstatat.
-std::vector<RawBulkEntry> readWithDirectoryStream(const std::string& directoryPath,
-                                                  std::optional<dev_t> expectedDeviceID,
-                                                  int64_t& skippedCount) {
-  const DirectorySystemCalls& calls = DirectorySystemCalls::current();
-  DIR* stream = calls.openStream(directoryPath.c_str());
-  if (stream == nullptr) {
-    ++skippedCount;
-    return {};
-  }
+// Lists an open stream through readdir and fstatat.
+std::vector<RawBulkEntry> listDirectoryStream(const DirectorySystemCalls& calls, DIR* stream,
+                                              const std::string& directoryPath,
+                                              std::optional<dev_t> expectedDeviceID, int64_t& skippedCount) {
   const int directory = ::dirfd(stream);
   struct stat own {};
   const bool knowsOwnDevice = ::fstat(directory, &own) == 0;
@@ -194,6 +190,21 @@ std::vector<RawBulkEntry> readWithDirectoryStream(const std::string& directoryPa
         static_cast<double>(info.st_mtim.tv_sec) + info.st_mtim.tv_nsec / 1e9;
     entries.push_back(std::move(entry));
   }
+  return entries;
+}
+
+// The slower listing through readdir and fstatat.
+std::vector<RawBulkEntry> readWithDirectoryStream(const std::string& directoryPath,
+                                                  std::optional<dev_t> expectedDeviceID,
+                                                  int64_t& skippedCount) {
+  const DirectorySystemCalls& calls = DirectorySystemCalls::current();
+  DIR* stream = calls.openStream(directoryPath.c_str());
+  if (stream == nullptr) {
+    ++skippedCount;
+    return {};
+  }
+  std::vector<RawBulkEntry> entries =
+      listDirectoryStream(calls, stream, directoryPath, expectedDeviceID, skippedCount);
   calls.closeStream(stream);
   return entries;
 }
@@ -333,6 +344,41 @@ std::vector<RawBulkEntry> readRawEntries(const std::string& directoryPath, BulkR
     return std::move(*entries);
   }
   return readWithDirectoryStream(directoryPath, expectedDeviceID, skippedCount);
+}
+
+std::vector<RawBulkEntry> readRawEntriesOfOpenDirectory(int directory, const std::string& directoryPath,
+                                                        BulkReadBuffer& buffer,
+                                                        std::optional<dev_t> expectedDeviceID,
+                                                        int64_t& skippedCount) {
+  const DirectorySystemCalls& calls = DirectorySystemCalls::current();
+  const std::string prefix = entryPrefix(directoryPath);
+  std::vector<RawBulkEntry> entries;
+  int64_t entryFailures = 0;
+  const ListingOutcome outcome = listOpenDirectory(
+      calls, directory, buffer, entryFailures,
+      [&](const char* name, size_t nameLength, const struct statx& info) {
+        entries.push_back(rawEntry(prefix, name, nameLength, info, expectedDeviceID));
+      });
+  if (outcome != ListingOutcome::needsFallback) {
+    skippedCount += entryFailures + (outcome == ListingOutcome::brokeOff ? 1 : 0);
+    return entries;
+  }
+  // The fallback lists the same open folder again from its start, on a
+  // descriptor of its own so that the caller's stays open.
+  entries.clear();
+  const int copy = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
+  DIR* stream = copy >= 0 ? ::fdopendir(copy) : nullptr;
+  if (stream == nullptr) {
+    if (copy >= 0) {
+      ::close(copy);
+    }
+    ++skippedCount;
+    return entries;
+  }
+  ::rewinddir(stream);
+  entries = listDirectoryStream(calls, stream, directoryPath, expectedDeviceID, skippedCount);
+  ::closedir(stream);
+  return entries;
 }
 
 std::vector<BulkDirectoryEntry> readEntries(const std::string& directoryPath,

@@ -93,6 +93,14 @@ std::vector<RawBulkEntry> readRawEntries(const std::string& directoryPath, BulkR
                                          std::optional<dev_t> expectedDeviceID,
                                          int64_t& skippedCount);
 
+// The same for a folder the caller has already opened (a descriptor walk
+// that must not resolve paths again); entry paths are built from
+// `directoryPath`. The descriptor stays open and owned by the caller.
+std::vector<RawBulkEntry> readRawEntriesOfOpenDirectory(int directory, const std::string& directoryPath,
+                                                        BulkReadBuffer& buffer,
+                                                        std::optional<dev_t> expectedDeviceID,
+                                                        int64_t& skippedCount);
+
 // Sums the whole subtree below `directoryPath` without building a tree, on
 // the calling thread, reusing `scratch` for every level. Folders more than
 // 64 levels down are not entered. Cancellation is consulted every fourth

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -94,14 +96,18 @@ std::filesystem::path velmoraConfigDirectory(std::string_view applicationName) {
   return configHomeDirectory() / "Velmora" / std::string(applicationName);
 }
 
-std::optional<std::filesystem::path> xdgUserDirectory(XdgUserDirectory kind) {
+namespace {
+
+// Every XDG_*_DIR assignment of user-dirs.dirs, the last one of a key
+// winning as when the shell sources the file. A value that is the home
+// folder itself switches the folder off and is left out.
+std::vector<std::pair<std::string, std::filesystem::path>> userDirectoryAssignments() {
+  std::vector<std::pair<std::string, std::filesystem::path>> assignments;
   const std::filesystem::path home = homeDirectory();
   std::ifstream file(configHomeDirectory() / "user-dirs.dirs");
   if (!file) {
-    return std::nullopt;
+    return assignments;
   }
-  const std::string_view key = userDirectoryKey(kind);
-  std::optional<std::filesystem::path> result;
   std::string line;
   while (std::getline(file, line)) {
     std::string_view text = line;
@@ -112,7 +118,11 @@ std::optional<std::filesystem::path> xdgUserDirectory(XdgUserDirectory kind) {
       continue;
     }
     const size_t equals = text.find('=');
-    if (equals == std::string_view::npos || text.substr(0, equals) != key) {
+    if (equals == std::string_view::npos) {
+      continue;
+    }
+    const std::string key(text.substr(0, equals));
+    if (key.rfind("XDG_", 0) != 0 || key.size() <= 8 || key.compare(key.size() - 4, 4, "_DIR") != 0) {
       continue;
     }
     std::string_view raw = text.substr(equals + 1);
@@ -135,10 +145,32 @@ std::optional<std::filesystem::path> xdgUserDirectory(XdgUserDirectory kind) {
     if (path.native().size() > 1 && path.native().back() == '/') {
       path = path.parent_path();
     }
-    // The last assignment wins, as when the shell sources the file.
-    result = path == home.lexically_normal() ? std::nullopt : std::optional(path);
+    std::erase_if(assignments, [&](const auto& assignment) { return assignment.first == key; });
+    if (path != home.lexically_normal()) {
+      assignments.emplace_back(key, std::move(path));
+    }
   }
-  return result;
+  return assignments;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> xdgUserDirectory(XdgUserDirectory kind) {
+  const std::string_view key = userDirectoryKey(kind);
+  for (auto& [name, path] : userDirectoryAssignments()) {
+    if (name == key) {
+      return std::move(path);
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::filesystem::path> xdgUserDirectories() {
+  std::vector<std::filesystem::path> folders;
+  for (auto& assignment : userDirectoryAssignments()) {
+    folders.push_back(std::move(assignment.second));
+  }
+  return folders;
 }
 
 }  // namespace vorn

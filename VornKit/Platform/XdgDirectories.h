@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vorn {
 
@@ -38,5 +39,9 @@ enum class XdgUserDirectory { desktop, documents, downloads, music, pictures, vi
 // A value that is the home folder itself counts as not named: the convention
 // uses it to switch a folder off.
 std::optional<std::filesystem::path> xdgUserDirectory(XdgUserDirectory kind);
+
+// Every folder that ~/.config/user-dirs.dirs names (all XDG_*_DIR keys,
+// including those without a XdgUserDirectory case), read in one go.
+std::vector<std::filesystem::path> xdgUserDirectories();
 
 }  // namespace vorn

@@ -1,13 +1,23 @@
 #pragma once
 // Decompression of LZFSE streams (the open format of compressed language
-// packs). A stream this decoder cannot decode counts as damaged: the caller
-// falls back to the plain file.
+// packs). A stream is a series of blocks, each opened by a four-byte magic:
+// "bvx-" (stored bytes), "bvxn" (LZVN), "bvx1"/"bvx2" (FSE-coded LZ) and
+// "bvx$" (end of stream). This decoder reads stored and LZVN blocks; FSE
+// blocks count as damaged, like any stream it cannot decode, and the caller
+// falls back to the plain file. Damaged input of any kind is reported, never
+// read past its end. Stateless; safe from any thread.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace vorn::lzfse {
+
+// Streams that would decode to more than this are refused as damaged: a
+// language pack is a few hundred kilobytes, and a forged block header must
+// not make the decoder allocate gigabytes.
+inline constexpr size_t maximumDecodedSize = 256 * 1024 * 1024;
 
 // The decompressed bytes, or nothing when the stream is damaged or uses a
 // block kind this build does not decode.

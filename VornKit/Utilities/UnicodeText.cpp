@@ -1,8 +1,11 @@
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/stringpiece.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -133,6 +136,15 @@ int localizedStandardCompare(std::string_view left, std::string_view right) {
   return result == UCOL_LESS ? -1 : 1;
 }
 
+std::string uppercased(std::string_view text) {
+  icu::UnicodeString unicodeText = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  unicodeText.toUpper(icu::Locale::getRoot());
+  std::string result;
+  unicodeText.toUTF8String(result);
+  return result;
+}
+
 bool isValidUtf8(std::string_view bytes) {
   size_t index = 0;
   while (index < bytes.size()) {
@@ -173,6 +185,71 @@ std::string displayText(std::string_view bytes) {
     }
   }
   return text;
+}
+
+size_t leadingWhitespaceLength(std::string_view text) {
+  if (text.empty()) {
+    return 0;
+  }
+  const auto lead = static_cast<unsigned char>(text.front());
+  if (lead < 0x80) {
+    return u_isUWhiteSpace(lead) ? 1 : 0;
+  }
+  int32_t offset = 0;
+  UChar32 codePoint = 0;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), offset,
+          static_cast<int32_t>(std::min<size_t>(text.size(), 4)), codePoint);
+  return codePoint >= 0 && u_isUWhiteSpace(codePoint) ? static_cast<size_t>(offset) : 0;
+}
+
+std::string_view trimmingWhitespace(std::string_view text) {
+  while (const size_t length = leadingWhitespaceLength(text)) {
+    text.remove_prefix(length);
+  }
+  // White space is at most three bytes long in UTF-8; try each length from
+  // the end.
+  for (bool trimmed = true; trimmed && !text.empty();) {
+    trimmed = false;
+    for (size_t length = 1; length <= std::min<size_t>(3, text.size()); ++length) {
+      const auto tail = text.substr(text.size() - length);
+      if (leadingWhitespaceLength(tail) == length) {
+        text.remove_suffix(length);
+        trimmed = true;
+        break;
+      }
+    }
+  }
+  return text;
+}
+
+std::string lowercased(std::string_view text) {
+  std::string lowered;
+  if (!isValidUtf8(text)) {
+    lowered.assign(text);
+    for (char& character : lowered) {
+      if (character >= 'A' && character <= 'Z') {
+        character = static_cast<char>(character - 'A' + 'a');
+      }
+    }
+    return lowered;
+  }
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(lowered);
+  return lowered;
+}
+
+std::string canonicallyComposed(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status) || !isValidUtf8(text)) {
+    return std::string(text);
+  }
+  std::string composed;
+  icu::StringByteSink<std::string> sink(&composed, static_cast<int32_t>(text.size()));
+  normalizer->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
+                            sink, nullptr, status);
+  return U_SUCCESS(status) ? composed : std::string(text);
 }
 
 }  // namespace vorn::unicode

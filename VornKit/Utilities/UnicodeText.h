@@ -31,11 +31,30 @@ inline bool localizedStandardLess(std::string_view left, std::string_view right)
   return localizedStandardCompare(left, right) < 0;
 }
 
+// The text upper-cased with the full Unicode mapping (so "ß" becomes "SS"),
+// independent of the user's locale.
+std::string uppercased(std::string_view text);
+
 // Whether the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
 
 // The bytes as UTF-8 text for display, JSON and CSV: every ill-formed
 // sequence becomes U+FFFD. File names stay raw bytes everywhere else.
 std::string displayText(std::string_view bytes);
+
+// Byte length of the white-space character (Unicode White_Space: blanks, tabs,
+// line breaks, no-break and other wide spaces) at the start of `text`, or 0
+// when the text does not start with one.
+size_t leadingWhitespaceLength(std::string_view text);
+
+// `text` without white space and line breaks at either end.
+std::string_view trimmingWhitespace(std::string_view text);
+
+// Full Unicode lower case ("SAMPLE APP" → "sample app", "İ" → "i̇");
+// ill-formed text is lowered byte by byte in ASCII only.
+std::string lowercased(std::string_view text);
+
+// Text in canonical composed form (NFC); ill-formed text is returned as it is.
+std::string canonicallyComposed(std::string_view text);
 
 }  // namespace vorn::unicode

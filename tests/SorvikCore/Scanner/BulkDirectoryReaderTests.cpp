@@ -1,11 +1,11 @@
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 
+#include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 namespace sorvik {
 namespace {
 
+using sorvik::testing::MountedTmpfs;
 using sorvik::testing::TemporaryFolder;
 
 std::set<std::string> names(const std::vector<RawBulkEntry>& entries) {
@@ -207,6 +208,32 @@ TEST(BulkDirectoryReaderTest, EinvalAfterPartialListingGivesFallbackOnlyWithoutD
   EXPECT_EQ(skipped, 0);
 }
 
+TEST(BulkDirectoryReaderTest, OpenFolderFallsBackFromItsStartAndStaysOpen) {
+  TemporaryFolder folder;
+  std::set<std::string> expected;
+  for (int index = 0; index < 200; ++index) {
+    const std::string name = "entry-" + std::to_string(index);
+    folder.writeFile(name, "x");
+    expected.insert(name);
+  }
+  const int directory = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  FakeSystemCalls fake;
+  fake.failReadAfterCalls = 1;  // the second getdents64 call fails with EINVAL
+  DirectorySystemCalls::Override override(fake);
+  BulkReadBuffer buffer(1024);
+  int64_t skipped = 0;
+  const auto entries =
+      BulkDirectoryReader::readRawEntriesOfOpenDirectory(directory, folder.path(), buffer, std::nullopt, skipped);
+  EXPECT_EQ(entries.size(), 200u);
+  EXPECT_EQ(names(entries), expected);
+  EXPECT_EQ(entries.front().path, (folder / entries.front().name).string());
+  EXPECT_EQ(skipped, 0);
+  struct stat info {};
+  EXPECT_EQ(::fstat(directory, &info), 0);  // the caller's descriptor is still open
+  ::close(directory);
+}
+
 TEST(BulkDirectoryReaderTest, OtherReadErrorKeepsPartialListingAndCountsOnce) {
   TemporaryFolder folder;
   for (int index = 0; index < 200; ++index) {
@@ -256,13 +283,10 @@ TEST(BulkDirectoryReaderTest, MountedTmpfsIsFlaggedAndNeverCounted) {
   TemporaryFolder folder;
   folder.writeFile("own.bin", std::string(10'000, 'o'));
   const auto mountPoint = folder.makeFolder("tmpfs");
-  if (::mount("sorvik-test", mountPoint.c_str(), "tmpfs", 0, "size=4m") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "); needs root";
+  MountedTmpfs tmpfs(mountPoint, "4m");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
   }
-  struct Unmount {
-    std::filesystem::path path;
-    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-  } unmount{mountPoint};
   folder.writeFile("tmpfs/inside.bin", std::string(50'000, 'i'));
 
   int64_t skipped = 0;
@@ -431,16 +455,7 @@ TEST(BulkDirectoryReaderTest, UsrTotalsEqualFind) {
   if (!std::filesystem::is_directory("/usr")) {
     GTEST_SKIP() << "no /usr";
   }
-  FILE* pipe = ::popen("find /usr -xdev -type f -printf '%b %s\\n' 2>/dev/null", "r");
-  ASSERT_NE(pipe, nullptr);
-  int64_t files = 0, allocated = 0, logical = 0;
-  long long blocks = 0, size = 0;
-  while (std::fscanf(pipe, "%lld %lld", &blocks, &size) == 2) {
-    ++files;
-    allocated += blocks * 512;
-    logical += size;
-  }
-  ::pclose(pipe);
+  const auto [files, allocated, logical] = sorvik::testing::findRegularFileTotals("/usr");
   const auto summary = BulkDirectoryReader::measureSizeParallel("/usr");
   EXPECT_EQ(summary.fileCount, files);
   EXPECT_EQ(summary.allocatedSize, allocated);

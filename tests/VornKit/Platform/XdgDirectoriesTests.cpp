@@ -36,6 +36,7 @@ TEST(XdgDirectoriesTest, UserDirectoriesFromUserDirsFile) {
                    "XDG_MUSIC_DIR=\"/srv/music\"\n"
                    "XDG_PICTURES_DIR=\"$HOME/\"\n"
                    "XDG_VIDEOS_DIR=relative\n"
+                   "XDG_TEMPLATES_DIR=\"$HOME/Vorlagen\"\n"
                    "XDG_DOCUMENTS_DIR=\"$HOME/Old\"\n"
                    "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n");
   EXPECT_EQ(xdgUserDirectory(XdgUserDirectory::desktop), folder / "Schreibtisch");
@@ -44,6 +45,10 @@ TEST(XdgDirectoriesTest, UserDirectoriesFromUserDirsFile) {
   EXPECT_EQ(xdgUserDirectory(XdgUserDirectory::pictures), std::nullopt);  // the home: switched off
   EXPECT_EQ(xdgUserDirectory(XdgUserDirectory::videos), std::nullopt);
   EXPECT_EQ(xdgUserDirectory(XdgUserDirectory::documents), folder / "My \"Docs\"");
+  // All named folders at once, also those without a case of their own.
+  EXPECT_EQ(xdgUserDirectories(),
+            (std::vector<std::filesystem::path>{folder / "Schreibtisch", folder / "İndirilenler", "/srv/music",
+                                                folder / "Vorlagen", folder / "My \"Docs\""}));
 }
 
 }  // namespace

@@ -36,6 +36,14 @@ TEST(UnicodeTextTest, LocalizedStandardOrder) {
   EXPECT_EQ(unicode::localizedStandardCompare("same", "same"), 0);
 }
 
+TEST(UnicodeTextTest, UppercasingIgnoresUserLocale) {
+  EXPECT_EQ(unicode::uppercased("quartz"), "QUARTZ");
+  EXPECT_EQ(unicode::uppercased("i"), "I");  // not the Turkish dotted capital
+  EXPECT_EQ(unicode::uppercased("ß"), "SS");
+  EXPECT_EQ(unicode::uppercased("ç"), "Ç");
+  EXPECT_EQ(unicode::uppercased("2"), "2");
+}
+
 TEST(UnicodeTextTest, DisplayTextReplacesInvalidBytes) {
   EXPECT_TRUE(unicode::isValidUtf8("Türkçe"));
   EXPECT_FALSE(unicode::isValidUtf8("caf\xE9"));

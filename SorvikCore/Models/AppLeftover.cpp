@@ -1,0 +1,86 @@
+#include "SorvikCore/Models/AppLeftover.h"
+
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/ValueHashing.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <algorithm>
+
+namespace sorvik {
+namespace {
+
+struct CategoryRow {
+  AppLeftoverCategory category;
+  std::string_view raw;
+  std::string_view english;
+  std::string_view turkish;
+};
+
+constexpr std::array<CategoryRow, 12> categoryTable{{
+    {AppLeftoverCategory::applicationSupport, "applicationSupport", "Application Support", "Uygulama Desteği"},
+    {AppLeftoverCategory::caches, "caches", "Caches", "Önbellekler"},
+    {AppLeftoverCategory::preferences, "preferences", "Preferences", "Tercihler"},
+    {AppLeftoverCategory::logs, "logs", "Logs", "Günlükler"},
+    {AppLeftoverCategory::containers, "containers", "Sandbox Containers", "Sandbox Kapsayıcıları"},
+    {AppLeftoverCategory::groupContainers, "groupContainers", "Group Containers", "Grup Kapsayıcıları"},
+    {AppLeftoverCategory::savedState, "savedState", "Saved State", "Kayıtlı Durum"},
+    {AppLeftoverCategory::httpStorages, "httpStorages", "HTTP Storage", "HTTP Depolama"},
+    {AppLeftoverCategory::webKit, "webKit", "WebKit Data", "WebKit Verisi"},
+    {AppLeftoverCategory::launchAgents, "launchAgents", "Launch Agents", "Başlangıç Ajanları"},
+    {AppLeftoverCategory::applicationScripts, "applicationScripts", "App Scripts", "Uygulama Betikleri"},
+    {AppLeftoverCategory::cookies, "cookies", "Cookies", "Çerezler"},
+}};
+
+const CategoryRow& row(AppLeftoverCategory category) { return categoryTable[static_cast<size_t>(category)]; }
+
+}  // namespace
+
+const std::array<AppLeftoverCategory, 12>& allAppLeftoverCategories() {
+  static const std::array<AppLeftoverCategory, 12> categories = [] {
+    std::array<AppLeftoverCategory, 12> all{};
+    std::transform(categoryTable.begin(), categoryTable.end(), all.begin(),
+                   [](const CategoryRow& r) { return r.category; });
+    return all;
+  }();
+  return categories;
+}
+
+std::string_view rawValue(AppLeftoverCategory category) { return row(category).raw; }
+
+std::optional<AppLeftoverCategory> appLeftoverCategoryFromRawValue(std::string_view raw) {
+  for (const CategoryRow& candidate : categoryTable) {
+    if (candidate.raw == raw) {
+      return candidate.category;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string displayName(AppLeftoverCategory category, vorn::VornLanguage language) {
+  return vorn::vornText(row(category).english, row(category).turkish, language);
+}
+
+AppLeftoverItem::AppLeftoverItem(std::string url, AppLeftoverCategory category, int64_t sizeBytes,
+                                 std::optional<Date> modificationDate)
+    : id(vorn::standardizedPath(url)),
+      url(std::move(url)),
+      category(category),
+      sizeBytes(sizeBytes),
+      modificationDate(modificationDate) {}
+
+int64_t AppBundleReport::totalLeftoverBytes() const {
+  int64_t total = 0;
+  for (const AppLeftoverItem& leftover : leftovers) {
+    total = saturatingAdd(total, leftover.sizeBytes);
+  }
+  return total;
+}
+
+}  // namespace sorvik
+
+size_t std::hash<sorvik::AppLeftoverItem>::operator()(const sorvik::AppLeftoverItem& item) const noexcept {
+  sorvik::ValueHasher hasher;
+  hasher.combine(item.id, item.url, item.category, item.sizeBytes, item.modificationDate);
+  return hasher.value();
+}

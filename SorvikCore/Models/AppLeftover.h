@@ -1,0 +1,73 @@
+#pragma once
+// What an application leaves behind: the twelve places a leftover can lie,
+// one leftover file or folder, and an application bundle with its leftovers.
+// Plain values; a leftover's identity is the standardised path of its URL.
+
+#include "VornKit/Localization/VornLanguage.h"
+#include "VornKit/Utilities/Date.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvik {
+
+using vorn::Date;
+
+enum class AppLeftoverCategory {
+  applicationSupport,
+  caches,
+  preferences,
+  logs,
+  containers,
+  groupContainers,
+  savedState,
+  httpStorages,
+  webKit,
+  launchAgents,
+  applicationScripts,
+  cookies,
+};
+
+// Every category, in table order.
+const std::array<AppLeftoverCategory, 12>& allAppLeftoverCategories();
+
+std::string_view rawValue(AppLeftoverCategory category);
+// Exact and case-sensitive; nothing for any other text.
+std::optional<AppLeftoverCategory> appLeftoverCategoryFromRawValue(std::string_view raw);
+std::string displayName(AppLeftoverCategory category, vorn::VornLanguage language);
+
+struct AppLeftoverItem {
+  // `id` is the standardised path of `url`.
+  AppLeftoverItem(std::string url, AppLeftoverCategory category, int64_t sizeBytes,
+                  std::optional<Date> modificationDate);
+
+  std::string id;
+  std::string url;  // as passed in
+  AppLeftoverCategory category;
+  int64_t sizeBytes = 0;
+  std::optional<Date> modificationDate;
+
+  friend bool operator==(const AppLeftoverItem&, const AppLeftoverItem&) = default;
+};
+
+struct AppBundleReport {
+  std::string appURL;  // the bundle's path
+  std::string appName;
+  std::string bundleIdentifier;
+  int64_t appSizeBytes = 0;
+  std::vector<AppLeftoverItem> leftovers;
+
+  // The sum of the leftovers' sizes (0 for none); stops at the 64-bit limits.
+  int64_t totalLeftoverBytes() const;
+};
+
+}  // namespace sorvik
+
+template <>
+struct std::hash<sorvik::AppLeftoverItem> {
+  size_t operator()(const sorvik::AppLeftoverItem& item) const noexcept;
+};

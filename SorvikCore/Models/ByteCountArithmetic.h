@@ -1,0 +1,28 @@
+#pragma once
+// Sums and products of byte counts that stop at the largest (or smallest)
+// signed 64-bit value instead of wrapping: a total over many findings must
+// never turn negative because one figure was absurd.
+
+#include <cstdint>
+#include <limits>
+
+namespace sorvik {
+
+inline int64_t saturatingAdd(int64_t left, int64_t right) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(left, right, &sum)) {
+    return right > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+  }
+  return sum;
+}
+
+inline int64_t saturatingMultiply(int64_t left, int64_t right) {
+  int64_t product = 0;
+  if (__builtin_mul_overflow(left, right, &product)) {
+    return (left < 0) == (right < 0) ? std::numeric_limits<int64_t>::max()
+                                     : std::numeric_limits<int64_t>::min();
+  }
+  return product;
+}
+
+}  // namespace sorvik

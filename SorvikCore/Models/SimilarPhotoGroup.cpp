@@ -1,0 +1,66 @@
+#include "SorvikCore/Models/SimilarPhotoGroup.h"
+
+#include "SorvikCore/Models/ValueHashing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace sorvik {
+namespace {
+
+// Plain byte order: the id must not depend on the user's locale.
+std::string joinedSortedPaths(std::vector<std::string> paths) {
+  std::sort(paths.begin(), paths.end());
+  std::string joined;
+  for (size_t index = 0; index < paths.size(); ++index) {
+    if (index > 0) {
+      joined += '|';
+    }
+    joined += paths[index];
+  }
+  return joined;
+}
+
+}  // namespace
+
+SimilarPhotoGroup::SimilarPhotoGroup(std::optional<std::string> id, std::vector<std::string> files,
+                                     std::map<std::string, int64_t> fileSizes, float averageDistance)
+    : id(id ? std::move(*id) : joinedSortedPaths(files)),
+      files(std::move(files)),
+      fileSizes(std::move(fileSizes)),
+      averageDistance(averageDistance) {}
+
+int64_t SimilarPhotoGroup::reclaimableBytes() const {
+  if (files.empty()) {
+    return 0;
+  }
+  // Summed in 128 bits, so no order of absurd sizes can wrap.
+  __int128 total = 0;
+  int64_t largest = std::numeric_limits<int64_t>::min();
+  for (const std::string& file : files) {
+    const auto found = fileSizes.find(file);
+    const int64_t size = found == fileSizes.end() ? 0 : found->second;
+    total += size;
+    largest = std::max(largest, size);
+  }
+  const __int128 freed = total - largest;
+  return static_cast<int64_t>(
+      std::clamp<__int128>(freed, 0, std::numeric_limits<int64_t>::max()));
+}
+
+double SimilarPhotoGroup::similarityPercent() const {
+  const double percent = (1.0 - static_cast<double>(averageDistance) * 0.5) * 100.0;
+  if (std::isnan(percent)) {
+    return 0;
+  }
+  return std::clamp(percent, 0.0, 100.0);
+}
+
+}  // namespace sorvik
+
+size_t std::hash<sorvik::SimilarPhotoGroup>::operator()(const sorvik::SimilarPhotoGroup& group) const noexcept {
+  sorvik::ValueHasher hasher;
+  hasher.combine(group.id, group.files, group.fileSizes, group.averageDistance);
+  return hasher.value();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The receipt of one item moved to the Trash: where it was, where it went and
+// how much space it freed. A receipt is all that a restore needs.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sorvik {
+
+struct TrashedItemRecord {
+  std::string originalURL;                       // the item's standardised path before the move
+  std::optional<std::string> resultingTrashURL;  // its path inside the Trash, when known
+  int64_t reclaimedBytes = 0;                    // measured before the move
+
+  friend bool operator==(const TrashedItemRecord&, const TrashedItemRecord&) = default;
+};
+
+}  // namespace sorvik
+
+template <>
+struct std::hash<sorvik::TrashedItemRecord> {
+  size_t operator()(const sorvik::TrashedItemRecord& record) const noexcept;
+};

@@ -1,0 +1,306 @@
+#include "SorvikCore/Platform/FreedesktopTrash.h"
+
+#include "SorvikCore/Platform/NoReplaceRename.h"
+#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <fcntl.h>
+#include <tbb/parallel_for.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+
+namespace sorvik::FreedesktopTrash {
+namespace {
+
+constexpr std::string_view infoSuffix = ".trashinfo";
+// NAME_MAX less ".trashinfo" and room for a ".<counter>" suffix.
+constexpr size_t longestTrashName = 255 - infoSuffix.size() - 11;
+constexpr int mostNameAttempts = 10'000;
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (descriptor_ >= 0) {
+      ::close(descriptor_);
+    }
+  }
+  int get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+// A private folder of this user that is not a symbolic link, made when missing.
+std::error_code ensureOwnFolder(const std::string& path, uid_t uid) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    return lastError();
+  }
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    return lastError();
+  }
+  if (!S_ISDIR(info.st_mode) || info.st_uid != uid) {
+    return std::make_error_code(std::errc::permission_denied);
+  }
+  return {};
+}
+
+std::error_code prepareFolder(const TrashFolder& folder, uid_t uid) {
+  if (auto error = ensureOwnFolder(folder.filesFolder(), uid)) {
+    return error;
+  }
+  return ensureOwnFolder(folder.infoFolder(), uid);
+}
+
+bool writeAll(int descriptor, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(descriptor, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    text.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// Cuts an over-long name without splitting a UTF-8 sequence.
+std::string trashNameFor(std::string_view itemName) {
+  if (itemName.size() <= longestTrashName) {
+    return std::string(itemName);
+  }
+  size_t length = longestTrashName;
+  while (length > 0 && (static_cast<unsigned char>(itemName[length]) & 0xC0) == 0x80) {
+    --length;
+  }
+  return std::string(itemName.substr(0, length));
+}
+
+}  // namespace
+
+std::string defaultHomeTrashDirectory() { return (vorn::dataHomeDirectory() / "Trash").string(); }
+
+std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& error) {
+  error.clear();
+  const bool created = std::filesystem::create_directories(root, error);
+  if (error) {
+    return std::nullopt;
+  }
+  if (created) {
+    ::chmod(root.c_str(), 0700);  // a Trash is private to its user
+  }
+  TrashFolder folder{vorn::standardizedPath(root, {})};
+  if ((error = prepareFolder(folder, ::getuid()))) {
+    return std::nullopt;
+  }
+  return folder;
+}
+
+std::optional<TrashFolder> volumeTrash(const std::string& topDirectory, uid_t uid, std::error_code& error) {
+  error.clear();
+  const std::string uidText = std::to_string(uid);
+  const std::string shared = vorn::appendingPathComponent(topDirectory, ".Trash");
+  struct stat info {};
+  if (::lstat(shared.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0) {
+    TrashFolder folder{vorn::appendingPathComponent(shared, uidText)};
+    if (!ensureOwnFolder(folder.root, uid) && !prepareFolder(folder, uid)) {
+      return folder;
+    }
+  }
+  TrashFolder folder{vorn::appendingPathComponent(topDirectory, ".Trash-" + uidText)};
+  if ((error = ensureOwnFolder(folder.root, uid)) || (error = prepareFolder(folder, uid))) {
+    return std::nullopt;
+  }
+  return folder;
+}
+
+std::string percentEncodedPath(std::string_view path) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(path.size());
+  for (const char character : path) {
+    const auto byte = static_cast<unsigned char>(character);
+    const bool keep = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                      (byte >= '0' && byte <= '9') || std::string_view("-_.!~*'()/").find(character) !=
+                                                           std::string_view::npos;
+    if (keep) {
+      encoded.push_back(character);
+    } else {
+      encoded.push_back('%');
+      encoded.push_back(hex[byte >> 4]);
+      encoded.push_back(hex[byte & 0x0F]);
+    }
+  }
+  return encoded;
+}
+
+std::optional<std::string> percentDecoded(std::string_view text) {
+  const auto digit = [](char character) -> int {
+    if (character >= '0' && character <= '9') return character - '0';
+    if (character >= 'A' && character <= 'F') return character - 'A' + 10;
+    if (character >= 'a' && character <= 'f') return character - 'a' + 10;
+    return -1;
+  };
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (size_t index = 0; index < text.size(); ++index) {
+    if (text[index] != '%') {
+      decoded.push_back(text[index]);
+      continue;
+    }
+    if (index + 2 >= text.size()) {
+      return std::nullopt;
+    }
+    const int high = digit(text[index + 1]);
+    const int low = digit(text[index + 2]);
+    if (high < 0 || low < 0) {
+      return std::nullopt;
+    }
+    decoded.push_back(static_cast<char>(high * 16 + low));
+    index += 2;
+  }
+  return decoded;
+}
+
+std::string trashInfoText(std::string_view originalPath, vorn::Date deletionDate) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(deletionDate);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+  std::string text = "[Trash Info]\nPath=";
+  text += percentEncodedPath(originalPath);
+  text += "\nDeletionDate=";
+  text += stamp;
+  text += "\n";
+  return text;
+}
+
+std::optional<std::string> infoFileForTrashedItem(std::string_view trashedPath) {
+  const std::string_view files = vorn::deletingLastPathComponent(trashedPath);
+  const std::string_view name = vorn::lastPathComponent(trashedPath);
+  if (name.empty() || name == "/" || vorn::lastPathComponent(files) != "files") {
+    return std::nullopt;
+  }
+  const std::string_view root = vorn::deletingLastPathComponent(files);
+  std::string info = vorn::appendingPathComponent(root, "info");
+  info += "/";
+  info += name;
+  info += infoSuffix;
+  return info;
+}
+
+std::optional<TrashReservation> reserveName(const std::string& itemPath, const TrashFolder& folder,
+                                            vorn::Date deletionDate, int firstAttempt, std::error_code& error) {
+  error.clear();
+  const Descriptor info(::open(folder.infoFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (info.get() < 0) {
+    error = lastError();
+    return std::nullopt;
+  }
+  const std::string text = trashInfoText(itemPath, deletionDate);
+  const std::string baseName = trashNameFor(vorn::lastPathComponent(itemPath));
+  for (int attempt = std::max(firstAttempt, 1); attempt <= mostNameAttempts; ++attempt) {
+    std::string name = attempt == 1 ? baseName : baseName + "." + std::to_string(attempt);
+    const std::string infoName = name + std::string(infoSuffix);
+    // The exclusive creation of the info file reserves the name.
+    const int infoFile =
+        ::openat(info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (infoFile < 0) {
+      if (errno == EEXIST) {
+        continue;
+      }
+      error = lastError();
+      return std::nullopt;
+    }
+    if (!writeAll(infoFile, text)) {
+      error = lastError();
+      ::close(infoFile);
+      ::unlinkat(info.get(), infoName.c_str(), 0);
+      return std::nullopt;
+    }
+    return TrashReservation{folder, std::move(name), infoFile, attempt + 1};
+  }
+  error = std::make_error_code(std::errc::file_exists);
+  return std::nullopt;
+}
+
+std::vector<std::error_code> flushReservations(const std::vector<TrashReservation*>& reservations) {
+  std::vector<std::error_code> errors(reservations.size());
+  const auto flush = [&](size_t index) {
+    TrashReservation& reservation = *reservations[index];
+    if (reservation.infoDescriptor < 0) {
+      errors[index] = std::make_error_code(std::errc::bad_file_descriptor);
+      return;
+    }
+    if (::fsync(reservation.infoDescriptor) != 0) {
+      errors[index] = lastError();
+    }
+    if (::close(reservation.infoDescriptor) != 0 && !errors[index]) {
+      errors[index] = lastError();
+    }
+    reservation.infoDescriptor = -1;
+  };
+  // Flushes that wait together are committed together by a journalling
+  // file system, so a batch costs about as much as a single flush.
+  if (reservations.size() > 1) {
+    tbb::parallel_for(size_t{0}, reservations.size(), flush);
+  } else if (reservations.size() == 1) {
+    flush(0);
+  }
+  return errors;
+}
+
+void releaseReservation(TrashReservation& reservation) {
+  if (reservation.infoDescriptor >= 0) {
+    ::close(reservation.infoDescriptor);
+    reservation.infoDescriptor = -1;
+  }
+  const std::string infoPath = reservation.folder.infoFolder() + "/" + reservation.name + std::string(infoSuffix);
+  ::unlink(infoPath.c_str());
+}
+
+MoveResult completeMove(const std::string& itemPath, const TrashReservation& reservation) {
+  std::string trashedPath = vorn::appendingPathComponent(reservation.folder.filesFolder(), reservation.name);
+  if (NoReplaceRename::current().move(AT_FDCWD, itemPath.c_str(), AT_FDCWD, trashedPath.c_str()) == 0) {
+    return {std::move(trashedPath), {}};
+  }
+  const std::error_code error = lastError();
+  TrashReservation used = reservation;
+  releaseReservation(used);
+  return {std::nullopt, error};
+}
+
+MoveResult moveIntoTrash(const std::string& itemPath, const TrashFolder& folder, vorn::Date deletionDate) {
+  int attempt = 1;
+  for (;;) {
+    std::error_code error;
+    std::optional<TrashReservation> reservation = reserveName(itemPath, folder, deletionDate, attempt, error);
+    if (!reservation) {
+      return {std::nullopt, error};
+    }
+    if (const std::error_code flushError = flushReservations({&*reservation}).front()) {
+      releaseReservation(*reservation);
+      return {std::nullopt, flushError};
+    }
+    MoveResult result = completeMove(itemPath, *reservation);
+    if (result.trashedPath || result.error != std::errc::file_exists) {
+      return result;
+    }
+    attempt = reservation->nextAttempt;  // an item without an info file holds this name
+  }
+}
+
+}  // namespace sorvik::FreedesktopTrash

@@ -1,0 +1,95 @@
+#pragma once
+// The freedesktop.org Trash: the home Trash "$XDG_DATA_HOME/Trash", the
+// per-volume Trash "$topdir/.Trash/$uid" (only when ".Trash" is a real,
+// sticky folder) or else "$topdir/.Trash-$uid", and the move of one item
+// into one of them. A move first reserves its name by creating the item's
+// ".trashinfo" exclusively, then renames the item without ever replacing
+// anything; when the rename fails, the info file it wrote is removed again.
+// Nothing here copies or deletes an item. Paths are raw bytes.
+
+#include "VornKit/Utilities/Date.h"
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace sorvik {
+
+struct TrashFolder {
+  std::string root;
+
+  std::string filesFolder() const { return root + "/files"; }
+  std::string infoFolder() const { return root + "/info"; }
+};
+
+namespace FreedesktopTrash {
+
+// "$XDG_DATA_HOME/Trash" (by default "~/.local/share/Trash").
+std::string defaultHomeTrashDirectory();
+
+// The home Trash at `root`, its "files" and "info" folders created (0700)
+// when missing.
+std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& error);
+
+// The Trash of the volume mounted at `topDirectory` for user `uid`, created
+// when missing. A folder that is a symbolic link or belongs to another user
+// is never used.
+std::optional<TrashFolder> volumeTrash(const std::string& topDirectory, uid_t uid, std::error_code& error);
+
+// "[Trash Info]", "Path=" with the percent-encoded absolute path and
+// "DeletionDate=" in local time (YYYY-MM-DDThh:mm:ss), each line ending in
+// a newline.
+std::string trashInfoText(std::string_view originalPath, vorn::Date deletionDate);
+
+// Every byte except letters, digits, "-_.!~*'()" and "/" as %XX.
+std::string percentEncodedPath(std::string_view path);
+// Nothing when a "%" is not followed by two hexadecimal digits.
+std::optional<std::string> percentDecoded(std::string_view text);
+
+// The ".trashinfo" that belongs to an item at `trashedPath` inside a Trash's
+// "files" folder; nothing for a path that is not inside one.
+std::optional<std::string> infoFileForTrashedItem(std::string_view trashedPath);
+
+struct MoveResult {
+  std::optional<std::string> trashedPath;  // where the item now is
+  std::error_code error;                   // why it was not moved
+};
+
+// A name reserved for one item in one Trash: its info file has been created
+// exclusively and written, but not yet flushed to the disk.
+struct TrashReservation {
+  TrashFolder folder;
+  std::string name;
+  int infoDescriptor = -1;  // open until flushed
+  int nextAttempt = 2;      // where a retry goes on numbering names
+};
+
+// Reserves the item's own name, or "<name>.2", "<name>.3" ... from
+// `firstAttempt` on when the name is taken. An over-long name is shortened
+// for the Trash; the info file keeps the full original path.
+std::optional<TrashReservation> reserveName(const std::string& itemPath, const TrashFolder& folder,
+                                            vorn::Date deletionDate, int firstAttempt, std::error_code& error);
+
+// Flushes and closes the info files of all reservations, concurrently so that
+// the file system can commit them together. One error per reservation.
+std::vector<std::error_code> flushReservations(const std::vector<TrashReservation*>& reservations);
+
+// Renames the item onto its flushed reservation without replacing anything;
+// when that fails the reservation's info file is removed again. EEXIST means
+// an item without an info file holds the name; EXDEV that the item lies on
+// another volume than the Trash.
+MoveResult completeMove(const std::string& itemPath, const TrashReservation& reservation);
+
+// Gives up a reservation: closes and removes its info file.
+void releaseReservation(TrashReservation& reservation);
+
+// The whole move of one item into `folder`: reserve, flush, rename, and the
+// next name when the rename finds the name taken.
+MoveResult moveIntoTrash(const std::string& itemPath, const TrashFolder& folder, vorn::Date deletionDate);
+
+}  // namespace FreedesktopTrash
+}  // namespace sorvik

@@ -1,0 +1,244 @@
+#include "SorvikCore/Reports/CleanupReportExporter.h"
+
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "VornKit/Utilities/Iso8601.h"
+#include "VornKit/Utilities/JsonText.h"
+#include "VornKit/Utilities/NumberText.h"
+#include "VornKit/Utilities/UnicodeText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace sorvik::CleanupReportExporter {
+namespace {
+
+using vorn::VornByteFormatter::format;
+
+// A leading "=", "+", "-", "@", tab or carriage return standing as a
+// character of its own: not the start of a CR LF pair, nor carrying a
+// combining mark. The text segmentation is asked only when a lead byte is
+// there, which keeps large exports quick.
+bool startsWithFormulaLead(std::string_view text) {
+  if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos) {
+    return false;
+  }
+  return vorn::unicode::firstGrapheme(text).size() == 1;
+}
+
+std::string displayed(std::string_view raw) { return vorn::unicode::displayText(raw); }
+
+bool needsQuotes(std::string_view text) {
+  for (const char character : text) {
+    if (character == ',' || character == '"' || character == '\n' || character == '\r') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// csvField, written straight into a table being built.
+void appendCsvField(std::string& out, std::string_view text) {
+  const bool apostrophe = startsWithFormulaLead(text);
+  if (!needsQuotes(text)) {
+    if (apostrophe) {
+      out.push_back('\'');
+    }
+    out.append(text);
+    return;
+  }
+  out.push_back('"');
+  if (apostrophe) {
+    out.push_back('\'');
+  }
+  for (const char character : text) {
+    if (character == '"') {
+      out.push_back('"');
+    }
+    out.push_back(character);
+  }
+  out.push_back('"');
+}
+
+// A CSV table built row by row; each cell is either guarded text or a plain
+// number.
+class CsvTable {
+ public:
+  CsvTable(std::string_view header, size_t expectedRows) {
+    text_.reserve(header.size() + 1 + expectedRows * 96);
+    text_.append(header);
+    text_.push_back('\n');
+  }
+
+  CsvTable& text(std::string_view raw) {
+    separate();
+    if (vorn::unicode::isValidUtf8(raw)) {
+      appendCsvField(text_, raw);
+    } else {
+      appendCsvField(text_, vorn::unicode::displayText(raw));
+    }
+    return *this;
+  }
+  CsvTable& number(int64_t value) {
+    separate();
+    text_.append(vorn::number::integer(value));
+    return *this;
+  }
+  // A fixed word of the format itself, never user data.
+  CsvTable& plain(std::string_view word) {
+    separate();
+    text_.append(word);
+    return *this;
+  }
+  void endRow() {
+    text_.push_back('\n');
+    rowStarted_ = false;
+  }
+  std::string take() { return std::move(text_); }
+
+ private:
+  void separate() {
+    if (rowStarted_) {
+      text_.push_back(',');
+    }
+    rowStarted_ = true;
+  }
+
+  std::string text_;
+  bool rowStarted_ = false;
+};
+
+}  // namespace
+
+std::string csvField(std::string_view text) {
+  std::string field;
+  appendCsvField(field, text);
+  return field;
+}
+
+std::string exportSystemJunkCSV(const std::vector<SystemJunkItem>& items) {
+  CsvTable table("Category,Safety,Name,SizeBytes,FormattedSize,FileCount,Path", items.size());
+  for (const SystemJunkItem& item : items) {
+    table.text(rawValue(item.category))
+        .text(rawValue(item.safetyLevel))
+        .text(item.name)
+        .number(item.sizeBytes)
+        .text(format(item.sizeBytes))
+        .number(item.fileCount)
+        .text(item.url)
+        .endRow();
+  }
+  return table.take();
+}
+
+std::string exportVadUdaraCSV(const std::vector<DevArtifactItem>& artifacts) {
+  CsvTable table("Ecosystem,Category,Project,ReclaimableBytes,ReclaimableFormatted,FileCount,DaysSinceModified,Path",
+                 artifacts.size());
+  for (const DevArtifactItem& artifact : artifacts) {
+    table.text(ecosystemName(artifact.kind))
+        .text(folderPattern(artifact.kind))
+        .text(artifact.projectName)
+        .number(artifact.reclaimableBytes)
+        .text(format(artifact.reclaimableBytes))
+        .number(artifact.fileCount)
+        .number(artifact.daysSinceModified)
+        .text(artifact.url)
+        .endRow();
+  }
+  return table.take();
+}
+
+std::string exportDiskBreakdownCSV(const DiskNode& root) {
+  CsvTable table("Name,Type,AllocatedBytes,LogicalBytes,FormattedSize,FileCount,Path", root.children.size());
+  for (const DiskNode& child : root.children) {
+    table.text(child.name)
+        .plain(child.isDirectory ? "Directory" : "File")
+        .number(child.allocatedSize)
+        .number(child.logicalSize)
+        .text(format(child.effectiveSize()))
+        .number(child.fileCount)
+        .text(child.path)
+        .endRow();
+  }
+  return table.take();
+}
+
+std::string exportDuplicatesCSV(const std::vector<DuplicateGroup>& groups) {
+  size_t rows = 0;
+  for (const DuplicateGroup& group : groups) {
+    rows += group.files.size();
+  }
+  CsvTable table("SHA256,FileSizeBytes,Copies,ReclaimableBytes,Path", rows);
+  for (const DuplicateGroup& group : groups) {
+    const auto copies = static_cast<int64_t>(group.files.size());
+    const int64_t reclaimable = group.reclaimableBytes();
+    for (const std::string& file : group.files) {
+      table.text(group.hash).number(group.fileSize).number(copies).number(reclaimable).text(file).endRow();
+    }
+  }
+  return table.take();
+}
+
+std::string exportJSONSummary(const DiskNode* root, const std::vector<DevArtifactItem>& devArtifacts,
+                              const std::vector<DuplicateGroup>& duplicateGroups, vorn::Date now) {
+  constexpr size_t topChildrenLimit = 50;
+  nlohmann::json summary = nlohmann::json::object();
+  summary["app"] = "Sorvik & VadUdara";
+
+  nlohmann::json artifacts = nlohmann::json::array();
+  int64_t artifactBytes = 0;
+  for (const DevArtifactItem& artifact : devArtifacts) {
+    artifacts.push_back({
+        {"daysSinceModified", artifact.daysSinceModified},
+        {"ecosystem", ecosystemName(artifact.kind)},
+        {"fileCount", artifact.fileCount},
+        {"path", displayed(artifact.url)},
+        {"pattern", folderPattern(artifact.kind)},
+        {"project", displayed(artifact.projectName)},
+        {"reclaimableBytes", artifact.reclaimableBytes},
+    });
+    artifactBytes = saturatingAdd(artifactBytes, artifact.reclaimableBytes);
+  }
+  summary["vadUdaraItems"] = std::move(artifacts);
+  summary["vadUdaraTotalBytes"] = artifactBytes;
+
+  int64_t duplicateBytes = 0;
+  for (const DuplicateGroup& group : duplicateGroups) {
+    duplicateBytes = saturatingAdd(duplicateBytes, group.reclaimableBytes());
+  }
+  summary["duplicateGroupCount"] = static_cast<int64_t>(duplicateGroups.size());
+  summary["duplicateReclaimableBytes"] = duplicateBytes;
+  summary["generatedAt"] = vorn::iso8601::formatSeconds(now);
+
+  if (root != nullptr) {
+    nlohmann::json topChildren = nlohmann::json::array();
+    const size_t shown = std::min(root->children.size(), topChildrenLimit);
+    for (size_t index = 0; index < shown; ++index) {
+      const DiskNode& child = root->children[index];
+      topChildren.push_back({
+          {"bytes", child.effectiveSize()},
+          {"fileCount", child.fileCount},
+          {"isDirectory", child.isDirectory},
+          {"name", displayed(child.name)},
+          {"path", displayed(child.path)},
+      });
+    }
+    summary["scannedRoot"] = {
+        {"allocatedBytes", root->allocatedSize},
+        {"fileCount", root->fileCount},
+        {"name", displayed(root->name)},
+        {"path", displayed(root->path)},
+        {"topChildren", std::move(topChildren)},
+    };
+  }
+
+  try {
+    return vorn::json::encode(summary, {.pretty = true, .escapeSlashes = true});
+  } catch (const nlohmann::json::exception& error) {
+    throw std::runtime_error(std::string("could not encode the audit summary: ") + error.what());
+  }
+}
+
+}  // namespace sorvik::CleanupReportExporter

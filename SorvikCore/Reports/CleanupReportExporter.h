@@ -1,0 +1,46 @@
+#pragma once
+// Builds the content of exported reports from results the caller already
+// holds: four CSV tables (system junk, developer artefacts, the first level of
+// the disk tree, duplicate files) and the JSON audit summary. The caller
+// writes the result. Stateless and pure apart from the summary's clock; safe
+// from any thread. Names and paths are raw bytes and are written as UTF-8
+// with every ill-formed sequence replaced.
+
+#include "SorvikCore/Models/DevArtifact.h"
+#include "SorvikCore/Models/DiskNode.h"
+#include "SorvikCore/Models/DuplicateGroup.h"
+#include "SorvikCore/SystemJunk/SystemJunkItem.h"
+#include "VornKit/Utilities/Date.h"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvik::CleanupReportExporter {
+
+// Every CSV export: its header line, one line per row, each line ended by a
+// line feed; text columns pass through csvField, numbers never do.
+std::string exportSystemJunkCSV(const std::vector<SystemJunkItem>& items);
+std::string exportVadUdaraCSV(const std::vector<DevArtifactItem>& artifacts);
+// One row per direct child of `root`, in the order of its children.
+std::string exportDiskBreakdownCSV(const DiskNode& root);
+// One row per file of every group; a group's figures repeat on its rows.
+std::string exportDuplicatesCSV(const std::vector<DuplicateGroup>& groups);
+
+// The indented UTF-8 JSON audit summary with sorted keys and escaped slashes,
+// stamped with `now` (whole seconds, UTC). `root` may be null. Throws
+// std::runtime_error when the document cannot be encoded.
+std::string exportJSONSummary(const DiskNode* root, const std::vector<DevArtifactItem>& devArtifacts,
+                              const std::vector<DuplicateGroup>& duplicateGroups,
+                              vorn::Date now = std::chrono::system_clock::now());
+
+// One CSV field, quoted only when it must be: a leading "=", "+", "-", "@",
+// tab or carriage return (as a whole user-perceived character, so a leading
+// CR LF pair does not count) gets an apostrophe in front so that a
+// spreadsheet never runs it as a formula; a field holding a comma, a double
+// quote, a line feed or a carriage return is enclosed in double quotes with
+// its quotes doubled.
+std::string csvField(std::string_view text);
+
+}  // namespace sorvik::CleanupReportExporter

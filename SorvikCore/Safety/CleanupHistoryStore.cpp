@@ -1,0 +1,196 @@
+#include "SorvikCore/Safety/CleanupHistoryStore.h"
+
+#include "SorvikCore/Safety/JsonStoreFile.h"
+#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Utilities/Iso8601.h"
+#include "VornKit/Utilities/UnicodeText.h"
+#include "VornKit/Utilities/Uuid.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <limits>
+
+namespace sorvik {
+namespace {
+
+Date nowInWholeSeconds() {
+  return std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+}
+
+int64_t saturatingAdd(int64_t total, int64_t addition) {
+  if (addition > 0 && total > std::numeric_limits<int64_t>::max() - addition) {
+    return std::numeric_limits<int64_t>::max();
+  }
+  return total + addition;
+}
+
+// A UUID text in any letter case, upper-cased; nothing for other text.
+std::optional<std::string> uuidText(const std::string& text) {
+  if (text.size() != 36) {
+    return std::nullopt;
+  }
+  std::string upper = text;
+  for (size_t index = 0; index < upper.size(); ++index) {
+    const bool hyphen = index == 8 || index == 13 || index == 18 || index == 23;
+    if (hyphen != (upper[index] == '-') || (!hyphen && !std::isxdigit(static_cast<unsigned char>(upper[index])))) {
+      return std::nullopt;
+    }
+    upper[index] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[index])));
+  }
+  return upper;
+}
+
+std::optional<int64_t> integerValue(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<uint64_t>();
+    if (number > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+      return std::nullopt;
+    }
+    return static_cast<int64_t>(number);
+  }
+  if (value.is_number_integer()) {
+    return value.get<int64_t>();
+  }
+  return std::nullopt;
+}
+
+std::optional<CleanupHistoryEntry> decodeEntry(const nlohmann::json& element) {
+  if (!element.is_object()) {
+    return std::nullopt;
+  }
+  for (const char* key : {"id", "timestamp", "module", "itemCount", "reclaimedBytes", "summary"}) {
+    if (!element.contains(key)) {
+      return std::nullopt;
+    }
+  }
+  const nlohmann::json& id = element["id"];
+  const nlohmann::json& timestamp = element["timestamp"];
+  const nlohmann::json& module = element["module"];
+  const nlohmann::json& summary = element["summary"];
+  if (!id.is_string() || !timestamp.is_string() || !module.is_string() || !summary.is_string()) {
+    return std::nullopt;
+  }
+  const auto uuid = uuidText(id.get<std::string>());
+  const auto date = vorn::iso8601::parse(timestamp.get<std::string>());
+  const auto itemCount = integerValue(element["itemCount"]);
+  const auto reclaimedBytes = integerValue(element["reclaimedBytes"]);
+  if (!uuid || !date || !itemCount || !reclaimedBytes) {
+    return std::nullopt;
+  }
+  CleanupHistoryEntry entry(*uuid, *date, module.get<std::string>(), 0, 0, summary.get<std::string>());
+  // Values read from the file stand as they were written, negative or not.
+  entry.itemCount = *itemCount;
+  entry.reclaimedBytes = *reclaimedBytes;
+  return entry;
+}
+
+nlohmann::json encode(const CleanupLifetimeStats& stats) {
+  nlohmann::json entries = nlohmann::json::array();
+  for (const CleanupHistoryEntry& entry : stats.entries) {
+    entries.push_back({{"id", entry.id},
+                       {"timestamp", vorn::iso8601::formatSeconds(entry.timestamp)},
+                       {"module", entry.module},
+                       {"itemCount", entry.itemCount},
+                       {"reclaimedBytes", entry.reclaimedBytes},
+                       {"summary", entry.summary}});
+  }
+  nlohmann::json document{{"totalReclaimedBytes", stats.totalReclaimedBytes},
+                          {"totalItemsCleaned", stats.totalItemsCleaned},
+                          {"entries", std::move(entries)}};
+  if (stats.lastSmartScanDate) {
+    document["lastSmartScanDate"] = vorn::iso8601::formatSeconds(*stats.lastSmartScanDate);
+  }
+  if (stats.lastHealthScore) {
+    document["lastHealthScore"] = *stats.lastHealthScore;
+  }
+  return document;
+}
+
+}  // namespace
+
+CleanupHistoryStore::CleanupHistoryStore(std::optional<std::filesystem::path> fileURL)
+    : fileURL_(fileURL ? std::move(*fileURL) : defaultFileURL()) {}
+
+std::filesystem::path CleanupHistoryStore::defaultFileURL() {
+  return vorn::velmoraDataDirectory("Sorvik") / "cleanup-history.json";
+}
+
+CleanupHistoryStore::Reading CleanupHistoryStore::read() const {
+  const JsonStoreFile::Reading file = JsonStoreFile(fileURL_).read();
+  Reading reading{{}, file.mustPreserve};
+  if (!file.document) {
+    return reading;
+  }
+  const nlohmann::json& document = *file.document;
+  const auto required = [&](const char* key) { return document.is_object() && document.contains(key); };
+  if (!required("totalReclaimedBytes") || !required("totalItemsCleaned") || !required("entries") ||
+      !document["entries"].is_array()) {
+    reading.mustPreserve = true;
+    return reading;
+  }
+  const auto reclaimed = integerValue(document["totalReclaimedBytes"]);
+  const auto items = integerValue(document["totalItemsCleaned"]);
+  if (!reclaimed || !items) {
+    reading.mustPreserve = true;
+    return reading;
+  }
+  CleanupLifetimeStats& stats = reading.stats;
+  stats.totalReclaimedBytes = *reclaimed;
+  stats.totalItemsCleaned = *items;
+  if (const auto found = document.find("lastSmartScanDate"); found != document.end() && !found->is_null()) {
+    const auto date = found->is_string() ? vorn::iso8601::parse(found->get<std::string>()) : std::nullopt;
+    stats.lastSmartScanDate = date;
+    reading.mustPreserve |= !date.has_value();
+  }
+  if (const auto found = document.find("lastHealthScore"); found != document.end() && !found->is_null()) {
+    const auto score = integerValue(*found);
+    if (score && *score >= std::numeric_limits<int>::min() && *score <= std::numeric_limits<int>::max()) {
+      stats.lastHealthScore = static_cast<int>(*score);
+    } else {
+      reading.mustPreserve = true;
+    }
+  }
+  for (const nlohmann::json& element : document["entries"]) {
+    if (auto entry = decodeEntry(element)) {
+      stats.entries.push_back(std::move(*entry));
+    } else {
+      reading.mustPreserve = true;
+    }
+  }
+  return reading;
+}
+
+StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::save(CleanupLifetimeStats stats, bool preserveExisting) const {
+  JsonStoreFile::Writing written = JsonStoreFile(fileURL_).write(encode(stats), preserveExisting);
+  return {std::move(stats), written.error, std::move(written.damagedFileMovedTo)};
+}
+
+CleanupLifetimeStats CleanupHistoryStore::load() const { return read().stats; }
+
+StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordCleanup(std::string_view module, int64_t itemCount,
+                                                                     int64_t reclaimedBytes,
+                                                                     std::string_view summary) const {
+  Reading reading = read();
+  CleanupLifetimeStats& stats = reading.stats;
+  const int64_t bytes = std::max<int64_t>(0, reclaimedBytes);
+  const int64_t items = std::max<int64_t>(0, itemCount);
+  stats.totalReclaimedBytes = saturatingAdd(stats.totalReclaimedBytes, bytes);
+  stats.totalItemsCleaned = saturatingAdd(stats.totalItemsCleaned, items);
+  stats.entries.insert(stats.entries.begin(),
+                       CleanupHistoryEntry(vorn::uuid::randomUppercase(), nowInWholeSeconds(), vorn::unicode::displayText(module),
+                                           items, bytes, vorn::unicode::displayText(summary)));
+  if (stats.entries.size() > CleanupLifetimeStats::maximumEntries) {
+    stats.entries.erase(stats.entries.begin() + CleanupLifetimeStats::maximumEntries, stats.entries.end());
+  }
+  return save(std::move(reading.stats), reading.mustPreserve);
+}
+
+StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordSmartScan(int healthScore) const {
+  Reading reading = read();
+  reading.stats.lastSmartScanDate = nowInWholeSeconds();
+  reading.stats.lastHealthScore = std::clamp(healthScore, 0, 100);
+  return save(std::move(reading.stats), reading.mustPreserve);
+}
+
+}  // namespace sorvik

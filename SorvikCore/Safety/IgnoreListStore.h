@@ -1,0 +1,61 @@
+#pragma once
+// The folders and files the user has excluded from every cleanup, kept in
+// "ignore-list.json" (a JSON array, newest first). Nothing is kept in memory:
+// every operation reads the file, every change writes it back whole. Paths
+// compare as canonically equivalent Unicode text. An element that cannot be
+// read is skipped (and the file is kept aside before it is next written);
+// a path that is not valid UTF-8 cannot be stored in the file's JSON text
+// and is refused rather than stored altered. No locks: use one operation at
+// a time.
+
+#include "SorvikCore/Models/IgnoredPathEntry.h"
+#include "SorvikCore/Safety/StoreUpdate.h"
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvik {
+
+class IgnoreListStore {
+ public:
+  using Entries = std::vector<IgnoredPathEntry>;
+
+  // Without a file: "ignore-list.json" in the application's data folder
+  // ("$XDG_DATA_HOME/Velmora/Sorvik"). Nothing is read or created here.
+  explicit IgnoreListStore(std::optional<std::filesystem::path> fileURL = std::nullopt);
+
+  static std::filesystem::path defaultFileURL();
+
+  const std::filesystem::path& fileURL() const { return fileURL_; }
+
+  Entries loadEntries() const;
+  std::set<std::string> loadPathSet() const;
+
+  // Puts a new entry first; when the path is already listed, returns the list
+  // as read and writes nothing.
+  StoreUpdate<Entries> add(std::string_view path, std::optional<std::string> label = std::nullopt) const;
+  // Removes every entry of the path and writes the list, also when nothing
+  // was removed.
+  StoreUpdate<Entries> remove(std::string_view path) const;
+  StoreUpdate<Entries> clearAll() const;
+
+  // Whether `path` (normalised here) is one of `ignoredPaths` or lies below
+  // one of them. Members are used as they are.
+  static bool isIgnored(std::string_view path, const std::set<std::string>& ignoredPaths);
+
+ private:
+  struct Reading {
+    Entries entries;
+    bool mustPreserve = false;
+  };
+  Reading read() const;
+  StoreUpdate<Entries> save(Entries entries, bool preserveExisting) const;
+
+  std::filesystem::path fileURL_;
+};
+
+}  // namespace sorvik

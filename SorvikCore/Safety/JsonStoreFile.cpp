@@ -1,0 +1,35 @@
+#include "SorvikCore/Safety/JsonStoreFile.h"
+
+#include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/JsonText.h"
+
+namespace sorvik {
+
+JsonStoreFile::Reading JsonStoreFile::read() const {
+  std::error_code error;
+  const std::optional<std::string> text = vorn::readWholeFile(file_, error);
+  if (!text) {
+    return {std::nullopt, error != std::errc::no_such_file_or_directory};
+  }
+  std::optional<nlohmann::json> document = vorn::json::decode(*text);
+  const bool damaged = !document.has_value();
+  return {std::move(document), damaged};
+}
+
+JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool preserveExisting) const {
+  Writing result;
+  if (preserveExisting) {
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file_, error))) {
+      result.damagedFileMovedTo = vorn::moveDamagedFileAside(file_);
+      if (!result.damagedFileMovedTo) {
+        result.error = std::make_error_code(std::errc::operation_not_permitted);
+        return result;
+      }
+    }
+  }
+  result.error = vorn::writeFileAtomically(file_, vorn::json::encode(document));
+  return result;
+}
+
+}  // namespace sorvik

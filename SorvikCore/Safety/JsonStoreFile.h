@@ -1,0 +1,41 @@
+#pragma once
+// The file of one small JSON store, read whole and written whole. A file that
+// exists but could not be used completely (unreadable, not JSON, or holding
+// elements the store had to skip) is moved aside as
+// "<name>.damaged-<stamp>" before it is first overwritten, and when it cannot
+// be moved aside it is not overwritten at all. Writes are atomic (temporary
+// file, fsync, rename), pretty-printed with sorted keys. No locks: a store's
+// callers use it one operation at a time.
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace sorvik {
+
+class JsonStoreFile {
+ public:
+  explicit JsonStoreFile(std::filesystem::path file) : file_(std::move(file)) {}
+
+  const std::filesystem::path& file() const { return file_; }
+
+  struct Reading {
+    std::optional<nlohmann::json> document;  // nothing when missing, unreadable or not JSON
+    bool mustPreserve = false;               // the file exists and was not read completely
+  };
+  Reading read() const;
+
+  struct Writing {
+    std::error_code error;
+    std::optional<std::filesystem::path> damagedFileMovedTo;
+  };
+  // Moves the present file aside first when `preserveExisting` is set.
+  Writing write(const nlohmann::json& document, bool preserveExisting) const;
+
+ private:
+  std::filesystem::path file_;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,279 @@
+#include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+
+#include "SorvikCore/Platform/MountTable.h"
+#include "SorvikCore/Safety/PathSafetyError.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace sorvik::SIPProtectedPathGuard {
+namespace {
+
+constexpr std::string_view volumesPrefix = "/Volumes/";
+constexpr std::string_view removableMediaPrefix = "/run/media/";
+
+std::string normalize(std::string_view path) { return vorn::standardizedPath(path); }
+
+// The path with every symbolic link in its existing leading components
+// resolved; the components that do not exist are kept as they are.
+std::string resolvingSymlinks(const std::string& normalized) {
+  std::string head = normalized;
+  std::string tail;
+  for (;;) {
+    std::unique_ptr<char, decltype(&::free)> real(::realpath(head.c_str(), nullptr), &::free);
+    if (real) {
+      return normalize(std::string(real.get()) + tail);
+    }
+    if (head.size() <= 1) {
+      return normalized;
+    }
+    tail.insert(0, "/" + std::string(vorn::lastPathComponent(head)));
+    head = std::string(vorn::deletingLastPathComponent(head));
+  }
+}
+
+// The given form first, then the resolved form when it differs.
+std::vector<std::string> normalizedCandidatePaths(std::string_view path) {
+  std::vector<std::string> candidates{normalize(path)};
+  std::string resolved = resolvingSymlinks(candidates.front());
+  if (resolved != candidates.front()) {
+    candidates.push_back(std::move(resolved));
+  }
+  return candidates;
+}
+
+std::string joined(const std::string& home, const std::string& entry) {
+  return entry.empty() ? home : normalize(home + "/" + entry);
+}
+
+std::set<std::string> exactProtectedHomePaths(const std::vector<std::string>& homeForms) {
+  std::set<std::string> paths;
+  for (const std::string& home : homeForms) {
+    for (const std::string& entry : protectedHomeEntries()) {
+      paths.insert(joined(home, entry));
+    }
+    // Every folder above the home holds it.
+    for (std::string_view ancestor = vorn::deletingLastPathComponent(home); !ancestor.empty();
+         ancestor = vorn::deletingLastPathComponent(ancestor)) {
+      paths.insert(std::string(ancestor));
+      if (ancestor == "/") {
+        break;
+      }
+    }
+  }
+  for (const std::filesystem::path& folder : vorn::xdgUserDirectories()) {
+    paths.insert(normalize(folder.native()));
+  }
+  return paths;
+}
+
+std::vector<std::string> protectedHomeSubtreePrefixes(const std::vector<std::string>& homeForms) {
+  std::vector<std::string> prefixes;
+  for (const std::string& home : homeForms) {
+    for (const std::string& entry : protectedHomeSubtreeEntries()) {
+      prefixes.push_back(joined(home, entry));
+    }
+  }
+  return prefixes;
+}
+
+std::vector<std::string> homeForms(std::string_view homeDirectory) {
+  std::string home = !homeDirectory.empty() && homeDirectory.front() == '/'
+                         ? std::string(homeDirectory)
+                         : vorn::homeDirectory().string();
+  return normalizedCandidatePaths(home);
+}
+
+bool isVolumeRootOfOtherSystem(const std::string& candidate) {
+  if (candidate.size() <= volumesPrefix.size() || candidate.compare(0, volumesPrefix.size(), volumesPrefix) != 0) {
+    return false;
+  }
+  return candidate.find('/', volumesPrefix.size()) == std::string::npos;
+}
+
+// Something inside a volume mounted at /run/media/<user>/<volume>.
+bool liesInsideRemovableMedia(const std::string& candidate) {
+  if (candidate.compare(0, removableMediaPrefix.size(), removableMediaPrefix) != 0) {
+    return false;
+  }
+  std::string_view rest = std::string_view(candidate).substr(removableMediaPrefix.size());
+  int components = 0;
+  while (!rest.empty()) {
+    ++components;
+    const size_t slash = rest.find('/');
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+  }
+  return components >= 3;
+}
+
+// The protected subtree holding the candidate, as its reason names it.
+std::optional<std::string> protectingSubtree(const std::string& candidate) {
+  for (const std::string& prefix : blockedSubtreePrefixes()) {
+    if (vorn::pathLiesUnder(candidate, prefix)) {
+      return prefix;
+    }
+  }
+  for (const std::string& prefix : linuxSubtreePrefixes()) {
+    if (prefix == "/lib*") {
+      const size_t end = candidate.find('/', 1);
+      const std::string first = candidate.substr(0, end);
+      if (first.compare(0, 4, "/lib") == 0) {
+        return first;
+      }
+    } else if (prefix == "/run") {
+      if (vorn::pathLiesUnder(candidate, prefix) && !liesInsideRemovableMedia(candidate)) {
+        return prefix;
+      }
+    } else if (vorn::pathLiesUnder(candidate, prefix)) {
+      return prefix;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<PathSafetyResult> check(const std::string& candidate, const std::set<std::string>& homePaths,
+                                      const std::vector<std::string>& homeSubtrees,
+                                      const std::vector<std::string>& mountPoints) {
+  if (candidate.empty() || candidate == "/") {
+    return PathSafetyResult::blocked(vorn::vornText("Root filesystem '/' is permanently protected.",
+                                                    "Kök dosya sistemi '/' kalıcı olarak korunmaktadır."));
+  }
+  if (blockedExactSystemPaths().contains(candidate) || linuxExactSystemPaths().contains(candidate)) {
+    return PathSafetyResult::blocked(
+        vorn::vornText("Critical macOS root directory cannot be deleted.", "Kritik macOS kök klasörü silinemez."));
+  }
+  if (homePaths.contains(candidate)) {
+    return PathSafetyResult::blocked(vorn::vornText("User home or core Library root directory cannot be deleted.",
+                                                    "Kullanıcı ana dizini veya temel Library klasörü silinemez."));
+  }
+  for (const std::string& subtree : homeSubtrees) {
+    if (vorn::pathLiesUnder(candidate, subtree)) {
+      return PathSafetyResult::blocked(
+          vorn::vornText("Sensitive credential/keychain directory is permanently protected.",
+                         "Hassas kimlik/anahtar zinciri klasörü kalıcı olarak korunmaktadır."));
+    }
+  }
+  if (isVolumeRootOfOtherSystem(candidate) ||
+      std::find(mountPoints.begin(), mountPoints.end(), candidate) != mountPoints.end()) {
+    return PathSafetyResult::blocked(
+        vorn::vornText("Mounted volume root cannot be deleted.", "Bağlı disk biriminin kökü silinemez."));
+  }
+  if (const auto prefix = protectingSubtree(candidate)) {
+    return PathSafetyResult::blocked(vorn::vornText("System / SIP protected path '" + *prefix + "' is blocked.",
+                                                    "Sistem / SIP korumalı '" + *prefix + "' yolu engellendi."));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const std::set<std::string>& blockedExactSystemPaths() {
+  static const std::set<std::string> paths{"/",        "/Applications", "/Library",     "/Users", "/Volumes",
+                                           "/private", "/private/var",  "/var",         "/private/tmp", "/tmp"};
+  return paths;
+}
+
+const std::vector<std::string>& blockedSubtreePrefixes() {
+  static const std::vector<std::string> prefixes{
+      "/System",       "/usr",        "/bin",  "/sbin",   "/Library/Apple",   "/private/var/vm", "/var/vm",
+      "/private/etc",  "/etc",        "/dev",  "/cores",  "/private/var/db",  "/var/db"};
+  return prefixes;
+}
+
+const std::set<std::string>& linuxExactSystemPaths() {
+  static const std::set<std::string> paths{"/home", "/root", "/media",     "/mnt",
+                                           "/opt",  "/srv",  "/run/media", "/var/tmp"};
+  return paths;
+}
+
+const std::vector<std::string>& linuxSubtreePrefixes() {
+  static const std::vector<std::string> prefixes{"/boot", "/proc", "/sys", "/run", "/lib*", "/var/lib", "/snap"};
+  return prefixes;
+}
+
+const std::vector<std::string>& protectedHomeEntries() {
+  static const std::vector<std::string> entries{
+      "",
+      "Library",
+      "Library/Application Support",
+      "Library/Caches",
+      "Library/Preferences",
+      "Library/Logs",
+      "Library/Containers",
+      "Library/Group Containers",
+      "Library/Saved Application State",
+      "Library/HTTPStorages",
+      "Library/WebKit",
+      "Library/LaunchAgents",
+      "Library/Application Scripts",
+      "Library/Cookies",
+      "Library/Keychains",
+      "Library/Mail",
+      "Library/Safari",
+      "Library/Mobile Documents",
+      "Library/CloudStorage",
+      "Desktop",
+      "Documents",
+      "Downloads",
+      "Applications",
+      ".Trash",
+      // Linux: the XDG base folders and the default user folders themselves.
+      ".config",
+      ".local",
+      ".local/share",
+      ".cache",
+      ".local/share/Trash",
+      ".config/autostart",
+      "Music",
+      "Pictures",
+      "Videos",
+      "Public",
+      "Templates",
+  };
+  return entries;
+}
+
+const std::vector<std::string>& protectedHomeSubtreeEntries() {
+  static const std::vector<std::string> entries{"Library/Keychains", ".ssh", ".gnupg",
+                                                ".local/share/keyrings", ".pki"};
+  return entries;
+}
+
+PathSafetyResult validate(std::string_view url, std::string_view homeDirectory) {
+  if (!url.empty() && url.front() != '/') {
+    return PathSafetyResult::blocked(vorn::vornText("Only local file URLs can be modified.",
+                                                    "Yalnızca yerel dosya yolları üzerinde işlem yapılabilir."));
+  }
+  const std::vector<std::string> candidates =
+      url.empty() ? std::vector<std::string>{""} : normalizedCandidatePaths(url);
+  const std::vector<std::string> forms = homeForms(homeDirectory);
+  const std::set<std::string> homePaths = exactProtectedHomePaths(forms);
+  const std::vector<std::string> homeSubtrees = protectedHomeSubtreePrefixes(forms);
+  const auto mountPoints = MountTable::current().mountPoints();
+  for (const std::string& candidate : candidates) {
+    if (auto refusal = check(candidate, homePaths, homeSubtrees, *mountPoints)) {
+      return std::move(*refusal);
+    }
+  }
+  return PathSafetyResult::allowed();
+}
+
+bool isProtected(std::string_view url, std::string_view homeDirectory) {
+  return !validate(url, homeDirectory).isAllowed();
+}
+
+void validateOrThrow(std::string_view url, std::string_view homeDirectory) {
+  PathSafetyResult result = validate(url, homeDirectory);
+  if (!result.isAllowed()) {
+    throw PathSafetyError::protectedPath(std::string(url), result.reason());
+  }
+}
+
+}  // namespace sorvik::SIPProtectedPathGuard

@@ -1,0 +1,48 @@
+#pragma once
+// Decides whether an item may be deleted; every destructive road asks it
+// first. It refuses the root, the top-level system folders, protected system
+// subtrees, mounted volume roots, the home folder with its core folders, and
+// credential folders; everything else is allowed. Both the item's path as
+// given (standardised) and its path with every existing symbolic link
+// resolved are checked, so a link cannot lead around the guard. The tables
+// of the system this was first made for stand beside the Linux ones, so that
+// either kind of home layout is protected. Pure apart from resolving links
+// and reading the mount table; safe from any thread.
+
+#include "SorvikCore/Safety/PathSafetyResult.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvik::SIPProtectedPathGuard {
+
+// Refused exactly (what lies below them is not).
+const std::set<std::string>& blockedExactSystemPaths();
+// Refused with everything below them; the reason names the first match in
+// this order.
+const std::vector<std::string>& blockedSubtreePrefixes();
+
+// The Linux additions. "/lib*" stands for every top-level folder whose name
+// begins with "lib"; "/run" leaves alone what lies inside a removable volume
+// mounted at /run/media/<user>/<volume>.
+const std::set<std::string>& linuxExactSystemPaths();
+const std::vector<std::string>& linuxSubtreePrefixes();
+
+// Home-relative entries refused exactly ("" is the home folder itself) and
+// refused with everything below them (credentials).
+const std::vector<std::string>& protectedHomeEntries();
+const std::vector<std::string>& protectedHomeSubtreeEntries();
+
+// `url` is an absolute path; anything else (a relative path, a URL of
+// another kind) is refused as not a local file. `homeDirectory` is the
+// user's home folder; when it is not absolute the current user's is used.
+PathSafetyResult validate(std::string_view url, std::string_view homeDirectory);
+
+bool isProtected(std::string_view url, std::string_view homeDirectory);
+
+// Throws PathSafetyError::protectedPath with `url` as given and the reason.
+void validateOrThrow(std::string_view url, std::string_view homeDirectory);
+
+}  // namespace sorvik::SIPProtectedPathGuard

@@ -1,0 +1,327 @@
+#include "SorvikCore/Safety/SafeTrashExecutor.h"
+
+#include "SorvikCore/Platform/FreedesktopTrash.h"
+#include "SorvikCore/Platform/MountTable.h"
+#include "SorvikCore/Platform/NoReplaceRename.h"
+#include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace sorvik {
+namespace {
+
+// Standardised, then shortest first (stable), dropping every item that
+// repeats or lies inside an item already kept.
+std::vector<std::string> collapseNestedPaths(const std::vector<std::string>& urls, const std::string& home) {
+  std::vector<std::string> standardized;
+  standardized.reserve(urls.size());
+  for (const std::string& url : urls) {
+    standardized.push_back(vorn::standardizedPath(url, home));
+  }
+  std::stable_sort(standardized.begin(), standardized.end(),
+                   [](const std::string& left, const std::string& right) { return left.size() < right.size(); });
+  std::vector<std::string> kept;
+  for (std::string& path : standardized) {
+    const bool nested = std::any_of(kept.begin(), kept.end(), [&](const std::string& keptPath) {
+      return path == keptPath || (path.size() > keptPath.size() && path.compare(0, keptPath.size(), keptPath) == 0 &&
+                                  (path[keptPath.size()] == '/' || keptPath == "/"));
+    });
+    if (!nested) {
+      kept.push_back(std::move(path));
+    }
+  }
+  return kept;
+}
+
+std::string realParentFolder(const std::string& path) {
+  const std::string parent(vorn::deletingLastPathComponent(path));
+  std::unique_ptr<char, decltype(&::free)> real(::realpath(parent.c_str(), nullptr), &::free);
+  return real ? std::string(real.get()) : parent;
+}
+
+std::string noUsableTrashReason() {
+  return vorn::vornText("No Trash can be used on this item's volume; nothing was moved.",
+                        "Bu öğenin bulunduğu birimde kullanılabilir bir Çöp yok; hiçbir şey taşınmadı.");
+}
+
+std::string overwriteReason() {
+  return vorn::vornText(
+      "An item already exists at the original location — skipped to avoid overwriting.",
+      "Orijinal konumda zaten bir öğe var — üzerine yazmamak için atlandı.");
+}
+
+// Finds the Trash of an item's volume and moves items there: the home Trash
+// when the item shares its device, else (or when the rename still crosses a
+// mount) the Trash at the top of the item's own mount.
+class TrashMover {
+ public:
+  explicit TrashMover(std::string homeTrashDirectory) : homeTrashDirectory_(std::move(homeTrashDirectory)) {}
+
+  // The Trash an item goes to first, or the reason there is none.
+  std::pair<std::optional<TrashFolder>, std::string> preferredFolder(const std::string& item,
+                                                                     const struct stat& itemInfo) {
+    std::error_code error;
+    std::optional<TrashFolder> folder = homeTrash(error);
+    if (folder && homeDevice_ == itemInfo.st_dev) {
+      return {std::move(folder), {}};
+    }
+    folder = volumeTrashFor(item, itemInfo, error);
+    if (folder) {
+      return {std::move(folder), {}};
+    }
+    return {std::nullopt, error ? error.message() : noUsableTrashReason()};
+  }
+
+  // The whole road for one item: each usable Trash in turn, each name until
+  // one is free. The path inside the Trash, or the reason for the failure.
+  std::pair<std::optional<std::string>, std::string> move(const std::string& item, const struct stat& itemInfo) {
+    std::optional<std::string> lastReason;
+    for (const bool home : {true, false}) {
+      std::error_code error;
+      std::optional<TrashFolder> folder;
+      if (home) {
+        folder = homeTrash(error);
+        if (folder && homeDevice_ != itemInfo.st_dev) {
+          continue;
+        }
+      } else {
+        folder = volumeTrashFor(item, itemInfo, error);
+      }
+      if (!folder) {
+        if (error) {
+          lastReason = error.message();
+        }
+        continue;
+      }
+      FreedesktopTrash::MoveResult result =
+          FreedesktopTrash::moveIntoTrash(item, *folder, std::chrono::system_clock::now());
+      if (result.trashedPath) {
+        return {std::move(result.trashedPath), {}};
+      }
+      if (result.error != std::errc::cross_device_link) {
+        return {std::nullopt, result.error.message()};
+      }
+      lastReason.reset();
+    }
+    return {std::nullopt, lastReason ? *lastReason : noUsableTrashReason()};
+  }
+
+ private:
+  std::optional<TrashFolder> homeTrash(std::error_code& error) {
+    if (!homeTrash_) {
+      homeTrash_ = FreedesktopTrash::homeTrash(homeTrashDirectory_, error);
+      struct stat info {};
+      if (!homeTrash_ || ::stat(homeTrash_->root.c_str(), &info) != 0) {
+        homeTrash_.reset();
+        return std::nullopt;
+      }
+      homeDevice_ = info.st_dev;
+    }
+    return homeTrash_;
+  }
+
+  std::optional<TrashFolder> volumeTrashFor(const std::string& item, const struct stat& itemInfo,
+                                            std::error_code& error) const {
+    const std::string top = MountTable::current().mountPointHolding(realParentFolder(item));
+    // Nothing is created on a volume the item does not lie on.
+    struct stat topInfo {};
+    if (::stat(top.c_str(), &topInfo) != 0 || topInfo.st_dev != itemInfo.st_dev) {
+      return std::nullopt;
+    }
+    return FreedesktopTrash::volumeTrash(top, ::getuid(), error);
+  }
+
+  std::string homeTrashDirectory_;
+  std::optional<TrashFolder> homeTrash_;
+  dev_t homeDevice_ = 0;
+};
+
+// Items are moved in batches: every item of a batch is checked, measured and
+// gets its info file written; the info files are flushed together; then the
+// items are renamed one by one. An info file thus always reaches the disk
+// before its item is moved, at the cost of one flush per batch, not per item.
+constexpr size_t batchSize = 64;
+
+using ItemResult = std::variant<std::monostate, TrashedItemRecord, CleanupFailure>;
+
+struct PendingMove {
+  size_t slot;  // of the item's result in the batch
+  std::string item;
+  struct stat info;
+  int64_t size;
+  FreedesktopTrash::TrashReservation reservation;
+};
+
+}  // namespace
+
+SafeTrashExecutor::SafeTrashExecutor(std::string homeDirectory)
+    : SafeTrashExecutor(std::move(homeDirectory), FreedesktopTrash::defaultHomeTrashDirectory()) {}
+
+SafeTrashExecutor::SafeTrashExecutor(std::string homeDirectory, std::string homeTrashDirectory)
+    : homeDirectory(std::move(homeDirectory)), homeTrashDirectory(std::move(homeTrashDirectory)) {}
+
+CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& urls,
+                                             const vorn::CancellationToken& cancellation,
+                                             const ProgressCallback& onProgress) const {
+  const std::vector<std::string> items = collapseNestedPaths(urls, homeDirectory);
+  const int total = static_cast<int>(items.size());
+  CleanupOutcome outcome;
+  TrashMover mover(homeTrashDirectory);
+  std::vector<ItemResult> results;  // of the current batch, in item order
+  std::vector<PendingMove> pending;
+
+  const auto finishBatch = [&] {
+    std::vector<FreedesktopTrash::TrashReservation*> reservations;
+    for (PendingMove& move : pending) {
+      reservations.push_back(&move.reservation);
+    }
+    const std::vector<std::error_code> flushErrors = FreedesktopTrash::flushReservations(reservations);
+    for (size_t index = 0; index < pending.size(); ++index) {
+      PendingMove& move = pending[index];
+      if (flushErrors[index]) {
+        FreedesktopTrash::releaseReservation(move.reservation);
+        results[move.slot] = CleanupFailure{move.item, flushErrors[index].message(), false};
+        continue;
+      }
+      FreedesktopTrash::MoveResult moved = FreedesktopTrash::completeMove(move.item, move.reservation);
+      if (!moved.trashedPath &&
+          (moved.error == std::errc::file_exists || moved.error == std::errc::cross_device_link)) {
+        // A name taken behind the reservation, or a mount crossed: the
+        // item's own road tries the next names and the next Trash.
+        auto [trashedPath, reason] = mover.move(move.item, move.info);
+        if (!trashedPath) {
+          results[move.slot] = CleanupFailure{move.item, std::move(reason), false};
+          continue;
+        }
+        moved.trashedPath = std::move(trashedPath);
+      }
+      if (!moved.trashedPath) {
+        results[move.slot] = CleanupFailure{move.item, moved.error.message(), false};
+        continue;
+      }
+      results[move.slot] = TrashedItemRecord{move.item, std::move(moved.trashedPath), move.size};
+    }
+    for (ItemResult& result : results) {
+      if (auto* receipt = std::get_if<TrashedItemRecord>(&result)) {
+        outcome.reclaimedBytes += receipt->reclaimedBytes;
+        outcome.trashedItems.push_back(std::move(*receipt));
+      } else if (auto* failure = std::get_if<CleanupFailure>(&result)) {
+        outcome.failures.push_back(std::move(*failure));
+      }
+    }
+    results.clear();
+    pending.clear();
+  };
+
+  for (int index = 0; index < total; ++index) {
+    const std::string& item = items[static_cast<size_t>(index)];
+    if (cancellation.isCancelled()) {
+      finishBatch();
+      outcome.failures.push_back(
+          {item, vorn::vornText("Cancelled before processing.", "İşlem başlamadan iptal edildi."), false});
+      return outcome;
+    }
+    if (onProgress) {
+      onProgress(index + 1, total, item);
+    }
+    const PathSafetyResult verdict = SIPProtectedPathGuard::validate(item, homeDirectory);
+    if (!verdict.isAllowed()) {
+      results.emplace_back(CleanupFailure{item, verdict.reason(), true});
+      continue;
+    }
+    // lstat: a dangling symbolic link is an item of its own and can be trashed.
+    struct stat info {};
+    if (::lstat(item.c_str(), &info) != 0) {
+      results.emplace_back(
+          CleanupFailure{item, vorn::vornText("Item no longer exists on disk.", "Öğe artık diskte bulunmuyor."), false});
+      continue;
+    }
+    const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item);
+    const int64_t size = measured.allocatedSize >= 1 ? measured.allocatedSize : measured.logicalSize;
+    auto [folder, reason] = mover.preferredFolder(item, info);
+    if (!folder) {
+      results.emplace_back(CleanupFailure{item, std::move(reason), false});
+      continue;
+    }
+    std::error_code error;
+    std::optional<FreedesktopTrash::TrashReservation> reservation =
+        FreedesktopTrash::reserveName(item, *folder, std::chrono::system_clock::now(), 1, error);
+    if (!reservation) {
+      results.emplace_back(CleanupFailure{item, error.message(), false});
+      continue;
+    }
+    results.emplace_back(std::monostate{});
+    pending.push_back({results.size() - 1, item, info, size, std::move(*reservation)});
+    if (pending.size() == batchSize) {
+      finishBatch();
+    }
+  }
+  finishBatch();
+  return outcome;
+}
+
+RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemRecord>& receipts,
+                                               const vorn::CancellationToken& cancellation) const {
+  RestoreOutcome outcome;
+  for (const TrashedItemRecord& receipt : receipts) {
+    if (cancellation.isCancelled()) {
+      break;
+    }
+    if (!receipt.resultingTrashURL) {
+      outcome.failures.push_back({receipt.originalURL,
+                                  vorn::vornText("Trash path was not recorded by macOS for this item.",
+                                                 "Bu öğe için macOS Çöp yolu kaydedilmedi."),
+                                  false});
+      continue;
+    }
+    const std::string trashed = vorn::standardizedPath(*receipt.resultingTrashURL, homeDirectory);
+    struct stat info {};
+    if (::lstat(trashed.c_str(), &info) != 0) {
+      outcome.failures.push_back(
+          {receipt.originalURL,
+           vorn::vornText("Item is no longer in Trash (Trash may have been emptied).",
+                          "Öğe artık Çöp Sepetinde değil (Çöp boşaltılmış olabilir)."),
+           false});
+      continue;
+    }
+    const std::string original = vorn::standardizedPath(receipt.originalURL, homeDirectory);
+    if (::lstat(original.c_str(), &info) == 0) {
+      outcome.failures.push_back({original, overwriteReason(), false});
+      continue;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(std::string(vorn::deletingLastPathComponent(original)), error);
+    if (error) {
+      outcome.failures.push_back({original, error.message(), false});
+      continue;
+    }
+    // Never replaces: something that appeared since the check above wins.
+    if (NoReplaceRename::current().move(AT_FDCWD, trashed.c_str(), AT_FDCWD, original.c_str()) != 0) {
+      const int failure = errno;
+      outcome.failures.push_back(
+          {original, failure == EEXIST ? overwriteReason() : std::generic_category().message(failure), false});
+      continue;
+    }
+    if (const auto infoFile = FreedesktopTrash::infoFileForTrashedItem(trashed)) {
+      ::unlink(infoFile->c_str());
+    }
+    outcome.restoredBytes += receipt.reclaimedBytes;
+    outcome.restoredItems.push_back(receipt);
+  }
+  return outcome;
+}
+
+}  // namespace sorvik

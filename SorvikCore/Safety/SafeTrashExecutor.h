@@ -1,0 +1,49 @@
+#pragma once
+// Every move to the Trash that the user confirms, and the undo of the last
+// one. Items nested in other chosen items are dropped, each remaining item is
+// checked again by the protected-path guard, measured, and moved into the
+// freedesktop.org Trash of its volume (the home Trash, or the volume's own
+// Trash), with one receipt per moved item. Each item's ".trashinfo" reaches
+// the disk before the item is moved; the info files of up to 64 items are
+// flushed together, so the guard's last check of an item precedes its move
+// by at most one such batch. Nothing is ever copied, replaced
+// or deleted here: a move that cannot be done as a rename without replacing
+// is reported as a failure. Restore moves items back and never replaces what
+// has appeared at the original place since. A plain value holding its roots;
+// safe to use from any thread, one call at a time per item set.
+
+#include "SorvikCore/Models/CleanupOutcome.h"
+#include "SorvikCore/Models/RestoreOutcome.h"
+#include "SorvikCore/Models/TrashedItemRecord.h"
+#include "VornKit/Utilities/CancellationToken.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sorvik {
+
+struct SafeTrashExecutor {
+  // Position counted from 1, total, the item; may be called from any thread.
+  using ProgressCallback = std::function<void(int position, int total, const std::string& url)>;
+
+  // `homeDirectory` is passed to the guard; `homeTrashDirectory` is the home
+  // Trash (by default "$XDG_DATA_HOME/Trash").
+  explicit SafeTrashExecutor(std::string homeDirectory);
+  SafeTrashExecutor(std::string homeDirectory, std::string homeTrashDirectory);
+
+  // Never throws. Cancellation is consulted before each item: the item at
+  // which it is noticed gets a "Cancelled before processing." failure and
+  // the items after it are not reported.
+  CleanupOutcome trashItems(const std::vector<std::string>& urls, const vorn::CancellationToken& cancellation = {},
+                            const ProgressCallback& onProgress = {}) const;
+
+  // Never throws. Cancellation ends a restore silently.
+  RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& receipts,
+                              const vorn::CancellationToken& cancellation = {}) const;
+
+  std::string homeDirectory;
+  std::string homeTrashDirectory;
+};
+
+}  // namespace sorvik

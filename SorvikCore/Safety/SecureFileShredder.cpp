@@ -1,0 +1,342 @@
+#include "SorvikCore/Safety/SecureFileShredder.h"
+
+#include "SorvikCore/Platform/InodeFlags.h"
+#include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+namespace sorvik {
+namespace {
+
+constexpr int64_t largestBuffer = 262'144;
+
+std::string errorText(int error) { return std::generic_category().message(error); }
+
+std::string notRegularReason() {
+  return vorn::vornText(
+      "Only regular files, folders and symbolic links can be shredded; the item was left in place.",
+      "Yalnızca normal dosyalar, klasörler ve sembolik bağlantılar parçalanabilir; öğe yerinde bırakıldı.");
+}
+
+std::string changedReason() {
+  return vorn::vornText("The item changed while it was being shredded; it was left in place.",
+                        "Öğe parçalanırken değişti; yerinde bırakıldı.");
+}
+
+// Whether `name` in `directory` is still the object behind `opened`.
+bool stillSameObject(int directory, const char* name, const struct stat& opened) {
+  struct stat now {};
+  return ::fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == opened.st_dev &&
+         now.st_ino == opened.st_ino;
+}
+
+bool isMountRoot(int descriptor) {
+  struct statx info {};
+  if (::statx(descriptor, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &info) != 0) {
+    return false;
+  }
+  return (info.stx_attributes & info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+struct FileResult {
+  enum class Kind { overwritten, unlinkedOnly, failed };
+  Kind kind = Kind::failed;
+  int64_t size = 0;
+  std::string reason;
+
+  static FileResult failure(std::string reason) { return {Kind::failed, 0, std::move(reason)}; }
+};
+
+class ShredRun {
+ public:
+  ShredRun(const SecureFileShredder& shredder, ShredPassMode mode, bool forceUnlockImmutable)
+      : shredder_(shredder),
+        operations_(shredder.operations ? *shredder.operations : *ShredFileOperations::system()),
+        mode_(mode),
+        force_(forceUnlockImmutable) {}
+
+  void shredItem(const std::string& path) {
+    const PathSafetyResult verdict = SIPProtectedPathGuard::validate(path, shredder_.homeDirectory);
+    if (!verdict.isAllowed()) {
+      fail(path, verdict.reason(), true);
+      return;
+    }
+    const std::string parentPath(vorn::deletingLastPathComponent(path));
+    const std::string name(vorn::lastPathComponent(path));
+    // The parent is opened by its path: the guard has checked that path in
+    // its given and its resolved form. Below it everything goes by descriptor.
+    const int parent = ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info {};
+    if (parent < 0 || ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (parent >= 0) {
+        ::close(parent);
+      }
+      fail(path, vorn::vornText("Item does not exist.", "Öğe bulunamadı."));
+      return;
+    }
+    if (S_ISLNK(info.st_mode)) {
+      if (::unlinkat(parent, name.c_str(), 0) == 0) {
+        outcome.shreddedFiles += 1;
+      } else {
+        fail(path, errorText(errno));
+      }
+    } else if (S_ISDIR(info.st_mode)) {
+      shredDirectoryAt(parent, name, path);
+    } else if (S_ISREG(info.st_mode)) {
+      record(path, shredFileAt(parent, name.c_str()));
+    } else {
+      fail(path, notRegularReason());
+    }
+    ::close(parent);
+  }
+
+  ShredOutcome outcome;
+
+ private:
+  void fail(const std::string& path, std::string reason, bool byGuard = false) {
+    outcome.failures.push_back({path, std::move(reason), byGuard});
+  }
+
+  void record(const std::string& path, FileResult result) {
+    switch (result.kind) {
+      case FileResult::Kind::overwritten:
+        outcome.shreddedFiles += 1;
+        outcome.shreddedBytes += result.size;
+        break;
+      case FileResult::Kind::unlinkedOnly:
+        outcome.unlinkedWithoutOverwrite.push_back(path);
+        break;
+      case FileResult::Kind::failed:
+        fail(path, std::move(result.reason));
+        break;
+    }
+  }
+
+  // Clears the immutable flag and makes the file owner-writable; failures
+  // are left for the open that follows to report.
+  void unlockFileAt(int directory, const char* name) const {
+    int file = ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (file >= 0) {
+      if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode)) {
+        InodeFlags::clearImmutable(file);
+        ::fchmod(file, 0600);
+      }
+      ::close(file);
+      return;
+    }
+    // Without read permission: change the mode through a path-only
+    // descriptor, which cannot follow a link swapped in meanwhile.
+    file = ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (file >= 0) {
+      if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode)) {
+        const std::string self = "/proc/self/fd/" + std::to_string(file);
+        ::chmod(self.c_str(), 0600);
+      }
+      ::close(file);
+    }
+  }
+
+  // Every pass from the start of the file, each flushed to the disk, then
+  // the length cut to 0 and flushed; errno is left set on failure.
+  bool overwrite(int file, int64_t size) {
+    const auto bufferSize = static_cast<size_t>(std::min(size, largestBuffer));
+    buffer_.resize(bufferSize);
+    for (int pass = 0; pass < passCount(mode_); ++pass) {
+      const std::optional<uint8_t> pattern = passPattern(mode_, pass);
+      if (operations_.seekToStart(file) != 0) {
+        return false;
+      }
+      if (pattern) {
+        std::memset(buffer_.data(), *pattern, bufferSize);
+      }
+      for (int64_t written = 0; written < size;) {
+        const auto chunk = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(bufferSize), size - written));
+        if (!pattern && !operations_.fillRandom(buffer_.data(), chunk)) {
+          return false;
+        }
+        errno = 0;
+        const ssize_t count = operations_.write(file, buffer_.data(), chunk);
+        if (count < 0 && errno == EINTR) {
+          continue;
+        }
+        if (count <= 0) {
+          if (errno == 0) {
+            errno = EIO;
+          }
+          return false;
+        }
+        written += count;
+      }
+      if (operations_.synchronize(file) != 0) {
+        return false;
+      }
+    }
+    return operations_.truncateToZero(file) == 0 && operations_.synchronize(file) == 0;
+  }
+
+  FileResult shredFileAt(int directory, const char* name) {
+    if (force_) {
+      unlockFileAt(directory, name);
+    }
+    // O_NONBLOCK: a FIFO swapped in must not hang the run.
+    const int file = ::openat(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) {
+      return FileResult::failure(errorText(errno));
+    }
+    const auto finish = [file](FileResult result) {
+      ::close(file);
+      return result;
+    };
+    struct stat info {};
+    if (::fstat(file, &info) != 0) {
+      return finish(FileResult::failure(errorText(errno)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+      return finish(FileResult::failure(notRegularReason()));
+    }
+    if (info.st_nlink > 1) {
+      // The contents live on under the other names: only this name goes.
+      if (!stillSameObject(directory, name, info)) {
+        return finish(FileResult::failure(changedReason()));
+      }
+      if (::unlinkat(directory, name, 0) != 0) {
+        return finish(FileResult::failure(errorText(errno)));
+      }
+      return finish({FileResult::Kind::unlinkedOnly, 0, {}});
+    }
+    const int64_t size = std::max<int64_t>(0, info.st_size);
+    if (size > 0 && !overwrite(file, size)) {
+      return finish(FileResult::failure(errorText(errno)));
+    }
+    if (!stillSameObject(directory, name, info)) {
+      return finish(FileResult::failure(changedReason()));
+    }
+    if (::unlinkat(directory, name, 0) != 0) {
+      return finish(FileResult::failure(errorText(errno)));
+    }
+    return finish({FileResult::Kind::overwritten, size, {}});
+  }
+
+  struct Folder {
+    int descriptor = -1;
+    int parent = -1;
+    std::string name;
+    std::string path;
+    dev_t device = 0;
+    std::vector<RawBulkEntry> entries;
+    size_t next = 0;
+  };
+
+  std::optional<Folder> openFolder(int parent, const std::string& name, const std::string& path,
+                                   BulkReadBuffer& buffer) {
+    // O_NOFOLLOW: a folder swapped for a link is refused here.
+    const int descriptor = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+      fail(path, errorText(errno));
+      return std::nullopt;
+    }
+    if (force_) {
+      InodeFlags::clearImmutable(descriptor);
+    }
+    struct stat info {};
+    ::fstat(descriptor, &info);
+    Folder folder{descriptor, parent, name, path, info.st_dev, {}, 0};
+    int64_t skipped = 0;
+    folder.entries = BulkDirectoryReader::readRawEntriesOfOpenDirectory(descriptor, path, buffer, info.st_dev, skipped);
+    return folder;
+  }
+
+  // Depth first; a folder is removed as soon as everything below it has been
+  // handled, so only the descriptors along the current branch stay open.
+  void shredDirectoryAt(int parent, const std::string& name, const std::string& path) {
+    BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
+    std::vector<Folder> stack;
+    if (auto top = openFolder(parent, name, path, *buffer)) {
+      stack.push_back(std::move(*top));
+    }
+    while (!stack.empty()) {
+      Folder& folder = stack.back();
+      if (folder.next == folder.entries.size()) {
+        Folder done = std::move(folder);
+        stack.pop_back();
+        if (force_) {
+          InodeFlags::clearImmutable(done.descriptor);
+        }
+        ::close(done.descriptor);
+        if (::unlinkat(done.parent, done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+          fail(done.path, errorText(errno));
+        }
+        continue;
+      }
+      const RawBulkEntry entry = folder.entries[folder.next++];
+      const PathSafetyResult verdict = SIPProtectedPathGuard::validate(entry.path, shredder_.homeDirectory);
+      if (!verdict.isAllowed()) {
+        fail(entry.path, verdict.reason(), true);
+        continue;
+      }
+      if (entry.isSymbolicLink) {
+        struct stat info {};
+        if (::fstatat(folder.descriptor, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(info.st_mode)) {
+          ::unlinkat(folder.descriptor, entry.name.c_str(), 0);
+        }
+      } else if (entry.isDirectory && !entry.isMountPointOrFirmlink) {
+        auto child = openFolder(folder.descriptor, entry.name, entry.path, *buffer);
+        if (!child) {
+          continue;
+        }
+        if (child->device != folder.device || isMountRoot(child->descriptor)) {
+          ::close(child->descriptor);  // another volume mounted here stays untouched
+          continue;
+        }
+        stack.push_back(std::move(*child));  // `folder` is not used after this
+      } else if (entry.isRegularFile) {
+        record(entry.path, shredFileAt(folder.descriptor, entry.name.c_str()));
+      }
+      // Anything else (a mount point, a device, a socket, a pipe) stays.
+    }
+  }
+
+  const SecureFileShredder& shredder_;
+  const ShredFileOperations& operations_;
+  ShredPassMode mode_;
+  bool force_;
+  std::vector<unsigned char> buffer_;
+};
+
+}  // namespace
+
+SecureFileShredder::SecureFileShredder(std::string homeDirectory,
+                                       std::shared_ptr<const ShredFileOperations> operations)
+    : homeDirectory(std::move(homeDirectory)), operations(std::move(operations)) {}
+
+ShredOutcome SecureFileShredder::shred(const std::vector<std::string>& urls, ShredPassMode mode,
+                                       bool forceUnlockImmutable, const vorn::CancellationToken& cancellation,
+                                       const ProgressCallback& onProgress) const {
+  ShredRun run(*this, mode, forceUnlockImmutable);
+  const int total = static_cast<int>(urls.size());
+  for (int index = 0; index < total; ++index) {
+    if (cancellation.isCancelled()) {
+      break;
+    }
+    const std::string path = vorn::standardizedPath(urls[static_cast<size_t>(index)], homeDirectory);
+    if (onProgress) {
+      onProgress(index + 1, total, path);
+    }
+    run.shredItem(path);
+  }
+  return std::move(run.outcome);
+}
+
+}  // namespace sorvik

@@ -1,0 +1,49 @@
+#pragma once
+// Deletes files for good after overwriting their contents, for the items the
+// user put into the shredder and confirmed; the only road that deletes
+// without the Trash. Every item and every entry met inside a folder is
+// checked by the protected-path guard first. The walk goes by descriptors
+// (openat with O_NOFOLLOW, unlinkat), never by resolving full paths again,
+// so a folder swapped for a link while the walk runs cannot redirect it.
+// Only regular files are overwritten, and only those with a single link: a
+// file whose contents other hard links still share is unlinked, not
+// overwritten. On copy-on-write file systems and on flash storage an
+// overwrite may not reach the blocks that held the old contents. A plain
+// value holding its configuration; items run one after another on the
+// calling thread.
+
+#include "SorvikCore/Models/ShredOutcome.h"
+#include "SorvikCore/Models/ShredPassMode.h"
+#include "SorvikCore/Platform/ShredFileOperations.h"
+#include "VornKit/Utilities/CancellationToken.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sorvik {
+
+struct SecureFileShredder {
+  // Position counted from 1, total, the item; may be called from any thread.
+  using ProgressCallback = std::function<void(int position, int total, const std::string& url)>;
+
+  // `homeDirectory` is passed to the guard. `operations` overwrite the files
+  // (the system's unless given).
+  explicit SecureFileShredder(std::string homeDirectory,
+                              std::shared_ptr<const ShredFileOperations> operations = nullptr);
+
+  // Items in the given order, none collapsed. Never throws; every problem is
+  // a failure in the outcome. Cancellation is consulted only between the
+  // items and ends the run without a failure for the rest. With
+  // `forceUnlockImmutable` the immutable flag and restrictive permissions
+  // are cleared before a file is opened.
+  ShredOutcome shred(const std::vector<std::string>& urls, ShredPassMode mode, bool forceUnlockImmutable,
+                     const vorn::CancellationToken& cancellation = {},
+                     const ProgressCallback& onProgress = {}) const;
+
+  std::string homeDirectory;
+  std::shared_ptr<const ShredFileOperations> operations;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,240 @@
+#include "SorvikCore/Scanner/FastBulkDiskScanner.h"
+
+#include "SorvikCore/Platform/DirectorySystemCalls.h"
+#include "SorvikCore/Scanner/ScanTraversal.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <tbb/task_group.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <thread>
+
+namespace sorvik {
+namespace {
+
+constexpr std::array<std::string_view, 13> alwaysCompactFolders{
+    "node_modules", ".git", ".hg", ".svn", ".build", "DerivedData", ".venv",
+    ".next", ".nuxt", ".gradle", "__pycache__", ".turbo", ".parcel-cache"};
+
+constexpr std::array<std::string_view, 3> ignoredDuplicateFilenames{".DS_Store", "Thumbs.db", "desktop.ini"};
+
+constexpr std::array<std::string_view, 4> bundleSuffixes{".app", ".photoslibrary", ".framework", ".xcarchive"};
+
+constexpr int64_t largeKeptFileBytes = 1'048'576;
+
+struct ScanRoot {
+  std::string path;
+  std::optional<dev_t> device;
+  std::optional<Date> modificationDate;
+};
+
+// The standardised root, resolved when it is itself a symbolic link (only
+// the root: links inside are never followed), with its device and date.
+ScanRoot examineRoot(const std::string& url) {
+  ScanRoot root{vorn::standardizedPath(url), std::nullopt, std::nullopt};
+  struct stat info {};
+  const DirectorySystemCalls& calls = DirectorySystemCalls::current();
+  if (calls.statPath(root.path.c_str(), info) == 0 && S_ISLNK(info.st_mode)) {
+    if (char* resolved = ::realpath(root.path.c_str(), nullptr)) {
+      root.path = resolved;
+      ::free(resolved);
+    }
+  }
+  if (calls.statPath(root.path.c_str(), info) == 0) {
+    root.device = info.st_dev;
+    root.modificationDate = Date(std::chrono::duration_cast<Date::duration>(
+        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+  }
+  return root;
+}
+
+std::string rootName(const std::string& path) {
+  const std::string_view last = vorn::lastPathComponent(path);
+  return last.empty() ? std::string("/") : std::string(last);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+DiskScanResult finish(DiskNode root, const ScanContext& context, const ProgressCallback& onProgress,
+                      const std::string& completionPath, std::chrono::steady_clock::time_point start) {
+  ScanContext::Snapshot snapshot = context.finalizeSnapshot();
+  if (onProgress) {
+    onProgress(ScanProgress{snapshot.scannedItems, snapshot.scannedBytes, completionPath,
+                            ScanPhase::completed, 1.0});
+  }
+  return DiskScanResult{std::move(root), std::move(snapshot.largeFiles), std::move(snapshot.dupCandidates),
+                        snapshot.skippedEntries, secondsSince(start)};
+}
+
+}  // namespace
+
+FastBulkDiskScanner::FastBulkDiskScanner(int64_t largeFileThresholdBytes, int maxLargeFiles,
+                                         int maxConcurrency, bool compactBuildFolders,
+                                         int maxDirectFilesPerFolder, bool collectDuplicateCandidates,
+                                         int64_t duplicateMinimumBytes)
+    : largeFileThresholdBytes_(largeFileThresholdBytes),
+      maxLargeFiles_(maxLargeFiles),
+      maxConcurrency_(std::max(1, maxConcurrency)),
+      compactBuildFolders_(compactBuildFolders),
+      maxDirectFilesPerFolder_(std::max(16, maxDirectFilesPerFolder)),
+      collectDuplicateCandidates_(collectDuplicateCandidates),
+      duplicateMinimumBytes_(std::max<int64_t>(1, duplicateMinimumBytes)) {}
+
+int FastBulkDiskScanner::defaultConcurrency() {
+  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return std::min(16, std::max(4, 2 * processors));
+}
+
+bool FastBulkDiskScanner::isAlwaysCompactFolder(std::string_view name) {
+  return std::find(alwaysCompactFolders.begin(), alwaysCompactFolders.end(), name) !=
+         alwaysCompactFolders.end();
+}
+
+bool FastBulkDiskScanner::isCompactOpaqueFolder(std::string_view name, bool hasCargoToml, bool hasPodfile,
+                                                bool hasComposerJson) {
+  return isAlwaysCompactFolder(name) || (name == "target" && hasCargoToml) ||
+         (name == "Pods" && hasPodfile) || (name == "vendor" && hasComposerJson);
+}
+
+bool FastBulkDiskScanner::shouldSkipDuplicatesInFolder(std::string_view name) {
+  if (isAlwaysCompactFolder(name) || name == "Pods" || name == "vendor" || name == "target") {
+    return true;
+  }
+  return std::any_of(bundleSuffixes.begin(), bundleSuffixes.end(), [&](std::string_view suffix) {
+    return name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
+  });
+}
+
+bool FastBulkDiskScanner::isIgnoredDuplicateFilename(std::string_view name) {
+  return std::find(ignoredDuplicateFilenames.begin(), ignoredDuplicateFilenames.end(), name) !=
+         ignoredDuplicateFilenames.end();
+}
+
+SubfolderPlan FastBulkDiskScanner::planSubfolders(int depth, int budget, size_t subfolderCount) {
+  const int count = static_cast<int>(std::min<size_t>(subfolderCount, 1'000'000'000));
+  if (depth <= 3 && budget >= 2 && count >= 2) {
+    int childBudget = 1;
+    if (depth < 3) {
+      if (count < 4) {
+        childBudget = std::max(2, budget / count);
+      } else {
+        childBudget = budget < 6 ? 2 : budget / 3;
+      }
+    }
+    return {SubfolderPlan::Mode::fanOut, std::min(count, budget), childBudget};
+  }
+  if (depth <= 2 && budget >= 2 && count == 1) {
+    return {SubfolderPlan::Mode::singleDescent, 1, budget};
+  }
+  return {SubfolderPlan::Mode::sequential, 1, 1};
+}
+
+int FastBulkDiskScanner::clusterBudget(size_t folderCount, int maxConcurrency) {
+  const int count = static_cast<int>(std::min<size_t>(std::max<size_t>(folderCount, 1), 1'000'000));
+  return count < 5 ? std::max(2, maxConcurrency / count) : std::max(2, maxConcurrency / 4);
+}
+
+std::vector<DiskNode> FastBulkDiskScanner::pruneDirectFilesIfNeeded(std::vector<DiskNode> files) const {
+  const auto cap = static_cast<size_t>(maxDirectFilesPerFolder_);
+  if (files.size() <= cap) {
+    return files;
+  }
+  DiskNode::sortChildren(files);
+  size_t kept = cap;
+  while (kept < files.size() && files[kept].effectiveSize() >= largeKeptFileBytes) {
+    ++kept;
+  }
+  files.erase(files.begin() + static_cast<ptrdiff_t>(kept), files.end());
+  return files;
+}
+
+DiskScanResult FastBulkDiskScanner::scan(const std::string& rootURL, const ProgressCallback& onProgress,
+                                         const vorn::CancellationToken& cancellation,
+                                         const ScanClock& clock) const {
+  const auto start = std::chrono::steady_clock::now();
+  const ScanRoot root = examineRoot(rootURL);
+  ScanContext context(root.device, largeFileThresholdBytes_, maxLargeFiles_, collectDuplicateCandidates_,
+                      onProgress, cancellation, clock);
+  ScanTraversal traversal(*this, context);
+  DiskNode node = traversal.scanDirectoryParallel(root.path, rootName(root.path), root.modificationDate, 0,
+                                                  maxConcurrency_, false, root.device);
+  context.checkCancellation();
+  return finish(std::move(node), context, onProgress, root.path, start);
+}
+
+DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const std::string& rootPath,
+                                                 const std::vector<std::string>& urls,
+                                                 const ProgressCallback& onProgress,
+                                                 const vorn::CancellationToken& cancellation,
+                                                 const ScanClock& clock) const {
+  std::vector<std::string> folders;
+  for (const std::string& url : urls) {
+    std::string standardized = vorn::standardizedPath(url);
+    if (std::find(folders.begin(), folders.end(), standardized) == folders.end()) {
+      folders.push_back(std::move(standardized));
+    }
+  }
+  if (folders.empty()) {
+    return DiskScanResult{DiskNode(std::nullopt, title, rootPath, true, 0, 0, 0), {}, {}, 0, 0};
+  }
+  if (folders.size() == 1) {
+    return scan(folders.front(), onProgress, cancellation, clock);
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  const size_t count = folders.size();
+  std::vector<ScanRoot> roots;
+  roots.reserve(count);
+  for (const std::string& folder : folders) {
+    roots.push_back(examineRoot(folder));
+  }
+  ScanContext context(roots.front().device, largeFileThresholdBytes_, maxLargeFiles_,
+                      collectDuplicateCandidates_, onProgress, cancellation, clock);
+  context.setTopLevelTotal(static_cast<int64_t>(count));
+  const int budget = clusterBudget(count, maxConcurrency_);
+  const size_t window = std::min(count, static_cast<size_t>(maxConcurrency_));
+
+  ScanTraversal traversal(*this, context);
+  std::vector<std::optional<DiskNode>> results(count);
+  std::atomic<size_t> next{0};
+  tbb::task_group group;
+  const auto lane = [&] {
+    for (size_t index = next.fetch_add(1); index < count; index = next.fetch_add(1)) {
+      const ScanRoot& root = roots[index];
+      const std::string_view last = vorn::lastPathComponent(root.path);
+      // Each folder stays on its own volume, wherever the first one lives.
+      results[index] = traversal.scanDirectoryParallel(root.path, last.empty() ? root.path : std::string(last),
+                                                       root.modificationDate, 1, budget, false, root.device);
+      context.markTopLevelBranchCompleted(results[index]->path);
+    }
+  };
+  for (size_t started = 0; started < window; ++started) {
+    group.run(lane);
+  }
+  if (group.wait() == tbb::task_group_status::canceled ||
+      std::any_of(results.begin(), results.end(), [](const auto& result) { return !result; })) {
+    throw vorn::CancellationError{};
+  }
+
+  std::vector<DiskNode> children;
+  children.reserve(count);
+  int64_t allocated = 0, logical = 0, files = 0;
+  for (auto& result : results) {
+    allocated += result->allocatedSize;
+    logical += result->logicalSize;
+    files += result->fileCount;
+    children.push_back(std::move(*result));
+  }
+  DiskNode::sortChildren(children);
+  DiskNode root("cluster:" + rootPath, title, rootPath, true, allocated, logical, files, std::move(children),
+                std::chrono::system_clock::now());
+  return finish(std::move(root), context, onProgress, rootPath, start);
+}
+
+}  // namespace sorvik

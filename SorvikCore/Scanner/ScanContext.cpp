@@ -1,0 +1,144 @@
+#include "SorvikCore/Scanner/ScanContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvik {
+namespace {
+
+ScanClock monotonicClock() {
+  return [] { return std::chrono::steady_clock::now(); };
+}
+
+}  // namespace
+
+ScanContext::ScanContext(std::optional<dev_t> rootDeviceID, int64_t largeFileThresholdBytes,
+                         int maxLargeFiles, bool collectDuplicateCandidates,
+                         ProgressCallback onProgress, vorn::CancellationToken cancellation,
+                         ScanClock clock)
+    : rootDeviceID(rootDeviceID),
+      largeFileThresholdBytes(largeFileThresholdBytes),
+      maxLargeFiles(maxLargeFiles),
+      collectDuplicateCandidates(collectDuplicateCandidates),
+      onProgress(std::move(onProgress)),
+      cancellation(std::move(cancellation)),
+      clock_(clock ? std::move(clock) : monotonicClock()) {
+  state_.lastEmitTime = clock_();
+}
+
+void ScanContext::withState(const std::function<std::optional<ScanProgress>(MutableState&)>& body) {
+  std::optional<ScanProgress> report;
+  {
+    std::lock_guard lock(mutex_);
+    report = body(state_);
+  }
+  deliver(report);
+}
+
+double ScanContext::estimatedFraction(int64_t total, int64_t completed, int64_t items) {
+  const double t = static_cast<double>(std::max<int64_t>(total, 1));
+  const double c = static_cast<double>(completed);
+  const double n = static_cast<double>(items);
+  const double base = c / t;
+  const double inBranch = (1.0 / t) * (1.0 - std::exp(-n / 35000.0)) * 0.85;
+  return std::clamp(base + (1.0 - base) * inBranch, 0.02, 0.98);
+}
+
+std::optional<ScanProgress> ScanContext::buildProgress(MutableState& state, const std::string& path,
+                                                       bool force) {
+  if (!onProgress) {
+    return std::nullopt;
+  }
+  const auto now = clock_();
+  if (!force && now - state.lastEmitTime < progressInterval) {
+    return std::nullopt;
+  }
+  state.lastEmitTime = now;
+  return ScanProgress{state.scannedItems, state.scannedBytes, path, ScanPhase::scanning,
+                      estimatedFraction(state.topLevelTotal, state.topLevelCompleted, state.scannedItems)};
+}
+
+void ScanContext::markTopLevelBranchCompleted(const std::string& path) {
+  withState([&](MutableState& state) {
+    state.topLevelCompleted = std::min(state.topLevelCompleted + 1, state.topLevelTotal);
+    return buildProgress(state, path, true);
+  });
+}
+
+void ScanContext::setTopLevelTotal(int64_t total) {
+  std::lock_guard lock(mutex_);
+  state_.topLevelTotal = std::max<int64_t>(1, total);
+}
+
+void ScanContext::flushWorkerBatch(int64_t items, int64_t bytes, int64_t skipped,
+                                   std::vector<LargeFileItem>& largeFiles,
+                                   std::vector<IndexedDuplicateCandidate>& dupCandidates,
+                                   const std::string& currentPath) {
+  withState([&](MutableState& state) {
+    state.scannedItems += items;
+    state.scannedBytes += bytes;
+    state.skippedEntries += skipped;
+    if (!largeFiles.empty()) {
+      state.largeFiles.insert(state.largeFiles.end(), std::make_move_iterator(largeFiles.begin()),
+                              std::make_move_iterator(largeFiles.end()));
+      const auto cap = static_cast<size_t>(std::max(maxLargeFiles, 0));
+      if (state.largeFiles.size() > 2 * cap) {
+        std::stable_sort(state.largeFiles.begin(), state.largeFiles.end(),
+                         [](const LargeFileItem& left, const LargeFileItem& right) {
+                           return left.effectiveSize() > right.effectiveSize();
+                         });
+        state.largeFiles.erase(state.largeFiles.begin() + static_cast<ptrdiff_t>(cap), state.largeFiles.end());
+      }
+    }
+    if (!dupCandidates.empty()) {
+      state.dupCandidates.insert(state.dupCandidates.end(),
+                                 std::make_move_iterator(dupCandidates.begin()),
+                                 std::make_move_iterator(dupCandidates.end()));
+    }
+    return buildProgress(state, currentPath, false);
+  });
+}
+
+ScanContext::Snapshot ScanContext::finalizeSnapshot() const {
+  std::lock_guard lock(mutex_);
+  Snapshot snapshot{state_.scannedItems, state_.scannedBytes, state_.skippedEntries, state_.largeFiles,
+                    state_.dupCandidates};
+  std::stable_sort(snapshot.largeFiles.begin(), snapshot.largeFiles.end(),
+                   [](const LargeFileItem& left, const LargeFileItem& right) {
+                     if (left.effectiveSize() != right.effectiveSize()) {
+                       return left.effectiveSize() > right.effectiveSize();
+                     }
+                     return left.logicalSize > right.logicalSize;
+                   });
+  const auto cap = static_cast<size_t>(std::max(maxLargeFiles, 0));
+  if (snapshot.largeFiles.size() > cap) {
+    snapshot.largeFiles.erase(snapshot.largeFiles.begin() + static_cast<ptrdiff_t>(cap), snapshot.largeFiles.end());
+  }
+  return snapshot;
+}
+
+void ScanContext::checkCancellation() const {
+  if (cancellation.isCancelled()) {
+    throw vorn::CancellationError{};
+  }
+}
+
+void ScanContext::deliver(const std::optional<ScanProgress>& report) const {
+  if (report && onProgress) {
+    onProgress(*report);
+  }
+}
+
+void WorkerBatchAccumulator::flush(ScanContext& context, const std::string& currentPath) {
+  if (items <= 0 && skipped <= 0 && largeFiles.empty() && dupCandidates.empty()) {
+    return;
+  }
+  context.flushWorkerBatch(items, bytes, skipped, largeFiles, dupCandidates, currentPath);
+  items = 0;
+  bytes = 0;
+  skipped = 0;
+  largeFiles.clear();
+  dupCandidates.clear();
+}
+
+}  // namespace sorvik

@@ -1,0 +1,266 @@
+#include "SorvikCore/Scanner/ScanTraversal.h"
+
+#include <tbb/task_group.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace sorvik {
+namespace {
+
+constexpr int64_t flushItemThreshold = 511;
+
+}  // namespace
+
+std::optional<Date> dateFromInterval(const std::optional<double>& secondsSince1970) {
+  if (!secondsSince1970) {
+    return std::nullopt;
+  }
+  return vorn::dateFromTimeInterval(*secondsSince1970);
+}
+
+ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, std::string_view name,
+                                                       bool insideBuildArtifact, BulkReadBuffer& buffer,
+                                                       std::optional<dev_t> boundaryDevice) const {
+  FolderListing listing;
+  std::vector<RawBulkEntry> entries =
+      BulkDirectoryReader::readRawEntries(path, buffer, boundaryDevice, listing.skipped);
+
+  bool hasCargoToml = false, hasPodfile = false, hasComposerJson = false;
+  for (const RawBulkEntry& entry : entries) {
+    hasCargoToml = hasCargoToml || entry.name == "Cargo.toml";
+    hasPodfile = hasPodfile || entry.name == "Podfile";
+    hasComposerJson = hasComposerJson || entry.name == "composer.json";
+  }
+  const bool skipsDuplicates =
+      insideBuildArtifact || FastBulkDiskScanner::shouldSkipDuplicatesInFolder(name);
+  const bool collectsDuplicates = context_.collectDuplicateCandidates && !skipsDuplicates;
+
+  for (RawBulkEntry& entry : entries) {
+    if (entry.isSymbolicLink || entry.isMountPointOrFirmlink) {
+      continue;
+    }
+    if (entry.isDirectory) {
+      Subfolder subfolder;
+      subfolder.isCompact =
+          scanner_.compactBuildFolders() &&
+          FastBulkDiskScanner::isCompactOpaqueFolder(entry.name, hasCargoToml, hasPodfile, hasComposerJson);
+      subfolder.insideBuildArtifact = skipsDuplicates || subfolder.isCompact ||
+                                      FastBulkDiskScanner::shouldSkipDuplicatesInFolder(entry.name);
+      subfolder.entry = std::move(entry);
+      listing.subfolders.push_back(std::move(subfolder));
+      continue;
+    }
+    if (!entry.isRegularFile) {
+      continue;
+    }
+    listing.fileAllocated += entry.allocatedSize;
+    listing.fileLogical += entry.logicalSize;
+    listing.fileCount += 1;
+    listing.fileEffective += entry.allocatedSize >= 1 ? entry.allocatedSize : entry.logicalSize;
+    const std::optional<Date> date = dateFromInterval(entry.modificationTimeInterval);
+    if (std::max(entry.allocatedSize, entry.logicalSize) >= context_.largeFileThresholdBytes) {
+      listing.largeFiles.emplace_back(entry.path, entry.name, entry.allocatedSize, entry.logicalSize, date);
+    }
+    if (collectsDuplicates && entry.logicalSize >= scanner_.duplicateMinimumBytes() &&
+        !FastBulkDiskScanner::isIgnoredDuplicateFilename(entry.name)) {
+      listing.dupCandidates.push_back({entry.path, entry.logicalSize, entry.modificationTimeInterval});
+    }
+    listing.files.emplace_back(std::nullopt, std::move(entry.name), std::move(entry.path), false,
+                               entry.allocatedSize, entry.logicalSize, 1, std::vector<DiskNode>{}, date);
+  }
+  return listing;
+}
+
+DiskNode ScanTraversal::assemble(const std::string& path, std::string name,
+                                 std::optional<Date> modificationDate, FolderListing& listing,
+                                 std::vector<DiskNode> subfolderNodes) const {
+  int64_t allocated = listing.fileAllocated;
+  int64_t logical = listing.fileLogical;
+  int64_t files = listing.fileCount;
+  for (const DiskNode& child : subfolderNodes) {
+    allocated += child.allocatedSize;
+    logical += child.logicalSize;
+    files += child.fileCount;
+  }
+  std::vector<DiskNode> children = std::move(subfolderNodes);
+  std::vector<DiskNode> keptFiles = scanner_.pruneDirectFilesIfNeeded(std::move(listing.files));
+  children.insert(children.end(), std::make_move_iterator(keptFiles.begin()),
+                  std::make_move_iterator(keptFiles.end()));
+  DiskNode::sortChildren(children);
+  return DiskNode(std::nullopt, std::move(name), path, true, allocated, logical, files, std::move(children),
+                  modificationDate);
+}
+
+DiskNode ScanTraversal::scanDirectoryParallel(const std::string& path, std::string name,
+                                              std::optional<Date> modificationDate, int depth,
+                                              int concurrencyBudget, bool insideBuildArtifact,
+                                              std::optional<dev_t> boundaryDevice) {
+  context_.checkCancellation();
+  BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
+  FolderListing listing = readFolder(path, name, insideBuildArtifact, *buffer, boundaryDevice);
+  const size_t subfolderCount = listing.subfolders.size();
+  if (depth == 0) {
+    context_.setTopLevelTotal(static_cast<int64_t>(std::max<size_t>(1, subfolderCount)));
+  }
+  context_.flushWorkerBatch(listing.fileCount + 1,
+                            listing.fileAllocated >= 1 ? listing.fileAllocated : listing.fileLogical,
+                            listing.skipped, listing.largeFiles, listing.dupCandidates, path);
+
+  std::vector<DiskNode> subfolderNodes;
+  subfolderNodes.reserve(subfolderCount);
+  const SubfolderPlan plan = FastBulkDiskScanner::planSubfolders(depth, concurrencyBudget, subfolderCount);
+
+  switch (plan.mode) {
+    case SubfolderPlan::Mode::fanOut: {
+      // A window of `lanes` workers, each taking the next subfolder in reader
+      // order when it finishes one; waiting lets this thread run other jobs.
+      std::vector<std::optional<DiskNode>> results(subfolderCount);
+      std::atomic<size_t> next{0};
+      tbb::task_group group;
+      const auto lane = [&] {
+        for (size_t index = next.fetch_add(1); index < subfolderCount; index = next.fetch_add(1)) {
+          results[index] = childJob(listing.subfolders[index], plan.childBudget, depth, boundaryDevice);
+          if (depth == 0) {
+            context_.markTopLevelBranchCompleted(results[index]->path);
+          }
+        }
+      };
+      for (int started = 0; started < plan.lanes; ++started) {
+        group.run(lane);
+      }
+      // Rethrows a cancellation once every lane has ended. A group cancelled
+      // from outside (a sibling job failed) returns with jobs never run.
+      if (group.wait() == tbb::task_group_status::canceled ||
+          std::any_of(results.begin(), results.end(), [](const auto& result) { return !result; })) {
+        throw vorn::CancellationError{};
+      }
+      for (auto& result : results) {
+        subfolderNodes.push_back(std::move(*result));
+      }
+      break;
+    }
+    case SubfolderPlan::Mode::singleDescent: {
+      const Subfolder& only = listing.subfolders.front();
+      const std::optional<Date> date = dateFromInterval(only.entry.modificationTimeInterval);
+      if (only.isCompact) {
+        subfolderNodes.push_back(
+            scanOpaqueFolderFast(only.entry.path, only.entry.name, date, &*buffer, boundaryDevice));
+      } else {
+        subfolderNodes.push_back(scanDirectoryParallel(only.entry.path, only.entry.name, date, depth + 1,
+                                                       concurrencyBudget, only.insideBuildArtifact,
+                                                       boundaryDevice));
+      }
+      if (depth == 0) {
+        context_.markTopLevelBranchCompleted(subfolderNodes.back().path);
+      }
+      break;
+    }
+    case SubfolderPlan::Mode::sequential: {
+      WorkerBatchAccumulator batch;
+      for (const Subfolder& subfolder : listing.subfolders) {
+        context_.checkCancellation();
+        const std::optional<Date> date = dateFromInterval(subfolder.entry.modificationTimeInterval);
+        if (subfolder.isCompact) {
+          subfolderNodes.push_back(
+              scanOpaqueFolderFast(subfolder.entry.path, subfolder.entry.name, date, nullptr, boundaryDevice));
+        } else {
+          subfolderNodes.push_back(scanDirectorySync(subfolder.entry.path, subfolder.entry.name, date,
+                                                     subfolder.insideBuildArtifact, *buffer, batch,
+                                                     boundaryDevice));
+        }
+        if (depth == 0) {
+          batch.flush(context_, subfolder.entry.path);
+          context_.markTopLevelBranchCompleted(subfolder.entry.path);
+        }
+      }
+      batch.flush(context_, path);
+      break;
+    }
+  }
+  return assemble(path, std::move(name), modificationDate, listing, std::move(subfolderNodes));
+}
+
+DiskNode ScanTraversal::childJob(const Subfolder& subfolder, int childBudget, int parentDepth,
+                                 std::optional<dev_t> boundaryDevice) {
+  const RawBulkEntry& entry = subfolder.entry;
+  const std::optional<Date> date = dateFromInterval(entry.modificationTimeInterval);
+  if (subfolder.isCompact) {
+    return scanOpaqueFolderFast(entry.path, entry.name, date, nullptr, boundaryDevice);
+  }
+  if (childBudget > 1 && parentDepth < 3) {
+    return scanDirectoryParallel(entry.path, entry.name, date, parentDepth + 1, childBudget,
+                                 subfolder.insideBuildArtifact, boundaryDevice);
+  }
+  BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
+  WorkerBatchAccumulator batch;
+  DiskNode node = scanDirectorySync(entry.path, entry.name, date, subfolder.insideBuildArtifact, *buffer,
+                                    batch, boundaryDevice);
+  batch.flush(context_, entry.path);
+  return node;
+}
+
+DiskNode ScanTraversal::scanDirectorySync(const std::string& path, std::string name,
+                                          std::optional<Date> modificationDate, bool insideBuildArtifact,
+                                          BulkReadBuffer& scratch, WorkerBatchAccumulator& batch,
+                                          std::optional<dev_t> boundaryDevice) {
+  context_.checkCancellation();
+  FolderListing listing = readFolder(path, name, insideBuildArtifact, scratch, boundaryDevice);
+  batch.skipped += listing.skipped;
+  batch.items += listing.fileCount;
+  batch.bytes += listing.fileEffective;
+  batch.largeFiles.insert(batch.largeFiles.end(), std::make_move_iterator(listing.largeFiles.begin()),
+                          std::make_move_iterator(listing.largeFiles.end()));
+  batch.dupCandidates.insert(batch.dupCandidates.end(),
+                             std::make_move_iterator(listing.dupCandidates.begin()),
+                             std::make_move_iterator(listing.dupCandidates.end()));
+
+  std::vector<DiskNode> subfolderNodes;
+  subfolderNodes.reserve(listing.subfolders.size());
+  for (const Subfolder& subfolder : listing.subfolders) {
+    const std::optional<Date> date = dateFromInterval(subfolder.entry.modificationTimeInterval);
+    if (subfolder.isCompact) {
+      subfolderNodes.push_back(
+          scanOpaqueFolderFast(subfolder.entry.path, subfolder.entry.name, date, &scratch, boundaryDevice));
+    } else {
+      subfolderNodes.push_back(scanDirectorySync(subfolder.entry.path, subfolder.entry.name, date,
+                                                 subfolder.insideBuildArtifact, scratch, batch, boundaryDevice));
+    }
+  }
+
+  batch.items += 1;
+  if (batch.items > flushItemThreshold || !batch.largeFiles.empty() ||
+      batch.dupCandidates.size() > static_cast<size_t>(flushItemThreshold)) {
+    batch.flush(context_, path);
+  }
+  return assemble(path, std::move(name), modificationDate, listing, std::move(subfolderNodes));
+}
+
+DiskNode ScanTraversal::scanOpaqueFolderFast(const std::string& path, std::string name,
+                                             std::optional<Date> fallbackModificationDate,
+                                             BulkReadBuffer* scratch, std::optional<dev_t> boundaryDevice) {
+  std::optional<BulkReadBufferPool::Lease> lease;
+  if (scratch == nullptr) {
+    lease.emplace(BulkReadBufferPool::shared());
+    scratch = &**lease;
+  }
+  const DirectorySizeSummary summary = BulkDirectoryReader::fastAggregateSubtreeWithOpenAt(
+      path, boundaryDevice, *scratch, context_.cancellation, [&](int64_t items, int64_t bytes) {
+        context_.withState([&](ScanContext::MutableState& state) {
+          state.scannedItems += items;
+          state.scannedBytes += bytes;
+          return context_.buildProgress(state, path, false);
+        });
+      });
+  if (summary.skippedEntries > 0) {
+    context_.withState([&](ScanContext::MutableState& state) -> std::optional<ScanProgress> {
+      state.skippedEntries += summary.skippedEntries;
+      return std::nullopt;
+    });
+  }
+  return DiskNode(std::nullopt, std::move(name), path, true, summary.allocatedSize, summary.logicalSize,
+                  summary.fileCount, {},
+                  summary.latestModificationDate ? summary.latestModificationDate : fallbackModificationDate);
+}
+
+}  // namespace sorvik

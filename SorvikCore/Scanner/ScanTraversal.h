@@ -1,0 +1,71 @@
+#pragma once
+// The traversal behind FastBulkDiskScanner's two entry points: the parallel
+// folder walk of the upper levels, the synchronous walk of deeper levels and
+// the opaque summary of build folders. Internal to the scanner.
+
+#include "SorvikCore/Models/DiskNode.h"
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/FastBulkDiskScanner.h"
+#include "SorvikCore/Scanner/ScanContext.h"
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace sorvik {
+
+class ScanTraversal {
+ public:
+  ScanTraversal(const FastBulkDiskScanner& scanner, ScanContext& context)
+      : scanner_(scanner), context_(context) {}
+
+  // Walks one folder, fanning out over its subfolders where the budget allows.
+  // `boundaryDevice` is the volume the walk stays on.
+  DiskNode scanDirectoryParallel(const std::string& path, std::string name,
+                                 std::optional<Date> modificationDate, int depth, int concurrencyBudget,
+                                 bool insideBuildArtifact, std::optional<dev_t> boundaryDevice);
+
+  // Walks one folder and everything below it on the calling thread.
+  DiskNode scanDirectorySync(const std::string& path, std::string name,
+                             std::optional<Date> modificationDate, bool insideBuildArtifact,
+                             BulkReadBuffer& scratch, WorkerBatchAccumulator& batch,
+                             std::optional<dev_t> boundaryDevice);
+
+  // Summarises a whole subtree into one childless folder node.
+  DiskNode scanOpaqueFolderFast(const std::string& path, std::string name,
+                                std::optional<Date> fallbackModificationDate, BulkReadBuffer* scratch,
+                                std::optional<dev_t> boundaryDevice);
+
+ private:
+  struct Subfolder {
+    RawBulkEntry entry;
+    bool isCompact = false;
+    bool insideBuildArtifact = false;
+  };
+  struct FolderListing {
+    std::vector<DiskNode> files;
+    std::vector<Subfolder> subfolders;
+    int64_t fileAllocated = 0;
+    int64_t fileLogical = 0;
+    int64_t fileCount = 0;
+    int64_t fileEffective = 0;  // sum of each file's effective size
+    int64_t skipped = 0;
+    std::vector<LargeFileItem> largeFiles;
+    std::vector<IndexedDuplicateCandidate> dupCandidates;
+  };
+
+  FolderListing readFolder(const std::string& path, std::string_view name, bool insideBuildArtifact,
+                           BulkReadBuffer& buffer, std::optional<dev_t> boundaryDevice) const;
+  DiskNode childJob(const Subfolder& subfolder, int childBudget, int parentDepth,
+                    std::optional<dev_t> boundaryDevice);
+  DiskNode assemble(const std::string& path, std::string name, std::optional<Date> modificationDate,
+                    FolderListing& listing, std::vector<DiskNode> subfolderNodes) const;
+
+  const FastBulkDiskScanner& scanner_;
+  ScanContext& context_;
+};
+
+std::optional<Date> dateFromInterval(const std::optional<double>& secondsSince1970);
+
+}  // namespace sorvik

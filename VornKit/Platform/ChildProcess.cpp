@@ -1,0 +1,369 @@
+#include "VornKit/Platform/ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace vorn {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long output of an exited program's descendants is still waited for:
+// a pause of this length ends the run, and so does the limit, however much
+// a left-behind descendant goes on writing.
+constexpr std::chrono::milliseconds drainGrace{200};
+constexpr std::chrono::milliseconds drainLimit{2000};
+
+// Through the system calls: glibc 2.36's <sys/pidfd.h> declares its wrappers
+// without C linkage.
+int openPidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+int sendSignal(int pidfd, int signal) {
+  return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
+}
+
+void closeDescriptor(int& descriptor) {
+  if (descriptor >= 0) {
+    ::close(descriptor);
+    descriptor = -1;
+  }
+}
+
+int statusCode(int status) {
+  if (WIFEXITED(status)) {
+    return WEXITSTATUS(status);
+  }
+  if (WIFSIGNALED(status)) {
+    return 128 + WTERMSIG(status);
+  }
+  return status;
+}
+
+// Spawn attributes shared by every launch: a process group of its own, no
+// blocked signals and default dispositions, whatever the caller's threads
+// had set up.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() {
+    ::posix_spawnattr_init(&attributes_);
+    sigset_t empty;
+    sigemptyset(&empty);
+    sigset_t defaults;
+    sigfillset(&defaults);
+    sigdelset(&defaults, SIGKILL);
+    sigdelset(&defaults, SIGSTOP);
+    ::posix_spawnattr_setsigmask(&attributes_, &empty);
+    ::posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    ::posix_spawnattr_setpgroup(&attributes_, 0);
+    ::posix_spawnattr_setflags(&attributes_,
+                               POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+class FileActions {
+ public:
+  FileActions() { ::posix_spawn_file_actions_init(&actions_); }
+  ~FileActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+std::vector<char*> argumentVector(const std::string& executable, std::vector<std::string>& arguments,
+                                  std::string& storage) {
+  storage = executable;
+  std::vector<char*> vector;
+  vector.push_back(storage.data());
+  for (auto& argument : arguments) {
+    vector.push_back(argument.data());
+  }
+  vector.push_back(nullptr);
+  return vector;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(ChildProcessOptions options) : options_(std::move(options)) {}
+
+ChildProcess::~ChildProcess() {
+  std::unique_lock lock(mutex_);
+  if (launched_ && !reaped_) {
+    signalGroupLocked(SIGKILL);
+    lock.unlock();
+    reap();
+    lock.lock();
+  }
+  closeDescriptor(pidfd_);
+  closeDescriptor(outputRead_);
+  closeDescriptor(errorRead_);
+  closeDescriptor(wakeup_);
+}
+
+bool ChildProcess::launch() {
+  std::array<int, 2> output{-1, -1};
+  std::array<int, 2> error{-1, -1};
+  const auto fail = [&](int code, const char* what) {
+    for (int* descriptor : {&output[0], &output[1], &error[0], &error[1]}) {
+      closeDescriptor(*descriptor);
+    }
+    throw std::system_error(code, std::generic_category(),
+                            std::string(what) + " " + options_.executable.string());
+  };
+  if (::pipe2(output.data(), O_CLOEXEC) != 0 || ::pipe2(error.data(), O_CLOEXEC) != 0) {
+    fail(errno, "cannot create pipes for");
+  }
+
+  FileActions actions;
+  const std::string input =
+      options_.standardInput ? options_.standardInput->string() : std::string("/dev/null");
+  ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+  ::posix_spawn_file_actions_adddup2(actions.get(), output[1], STDOUT_FILENO);
+  ::posix_spawn_file_actions_adddup2(actions.get(), error[1], STDERR_FILENO);
+  // Descriptors that some library opened without close-on-exec stay behind.
+  ::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+  const std::string folder = options_.workingDirectory ? options_.workingDirectory->string() : "";
+  if (options_.workingDirectory) {
+    ::posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str());
+  }
+
+  std::string executable;
+  auto argv = argumentVector(options_.executable.string(), options_.arguments, executable);
+  std::vector<char*> environment;
+  if (options_.environment) {
+    for (auto& entry : *options_.environment) {
+      environment.push_back(entry.data());
+    }
+    environment.push_back(nullptr);
+  }
+
+  SpawnAttributes attributes;
+  std::lock_guard lock(mutex_);
+  if (terminationRequested_) {
+    for (int* descriptor : {&output[0], &output[1], &error[0], &error[1]}) {
+      closeDescriptor(*descriptor);
+    }
+    return false;
+  }
+  pid_t pid = -1;
+  const int result = ::posix_spawn(&pid, executable.c_str(), actions.get(), attributes.get(),
+                                   argv.data(), options_.environment ? environment.data() : environ);
+  if (result != 0) {
+    fail(result, "cannot start");
+  }
+  closeDescriptor(output[1]);
+  closeDescriptor(error[1]);
+  ::fcntl(output[0], F_SETFL, O_NONBLOCK);
+  ::fcntl(error[0], F_SETFL, O_NONBLOCK);
+  pid_ = pid;
+  outputRead_ = output[0];
+  errorRead_ = error[0];
+  pidfd_ = openPidfd(pid);  // -1 on kernels without pidfds: then polled
+  wakeup_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  launched_ = true;
+  return true;
+}
+
+void ChildProcess::signalGroupLocked(int signal) {
+  if (!launched_ || reaped_) {
+    return;
+  }
+  // The unreaped leader keeps both its pid and its group id from being
+  // reused, so both signals reach our processes only.
+  if (pidfd_ >= 0) {
+    sendSignal(pidfd_, signal);
+  } else {
+    ::kill(pid_, signal);
+  }
+  ::kill(-pid_, signal);
+}
+
+void ChildProcess::requestTermination() {
+  std::lock_guard lock(mutex_);
+  const bool first = !terminationRequested_;
+  terminationRequested_ = true;
+  signalGroupLocked(SIGTERM);
+  if (first && wakeup_ >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeup_, &one, sizeof one);
+  }
+}
+
+bool ChildProcess::isRunning() const {
+  std::lock_guard lock(mutex_);
+  return launched_ && !reaped_;
+}
+
+bool ChildProcess::terminationRequested() const {
+  std::lock_guard lock(mutex_);
+  return terminationRequested_;
+}
+
+std::optional<pid_t> ChildProcess::processId() const {
+  std::lock_guard lock(mutex_);
+  return launched_ ? std::optional<pid_t>(pid_) : std::nullopt;
+}
+
+int ChildProcess::reap() {
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  std::lock_guard lock(mutex_);
+  reaped_ = true;
+  return statusCode(status);
+}
+
+int ChildProcess::runToExit(const BlockHandler& onBlock) {
+  if (!processId()) {
+    return -1;
+  }
+  std::optional<int> exitStatus;
+  Clock::time_point exitedAt;
+  std::optional<Clock::time_point> killAt;
+  Clock::time_point lastOutput = Clock::now();
+  std::array<char, 65536> buffer{};
+
+  const auto drain = [&](int& descriptor, Stream stream) {
+    while (descriptor >= 0) {
+      const ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
+      if (count > 0) {
+        lastOutput = Clock::now();
+        onBlock(stream, std::string_view(buffer.data(), static_cast<size_t>(count)));
+        continue;
+      }
+      if (count < 0 && errno == EINTR) {
+        continue;
+      }
+      if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return;
+      }
+      closeDescriptor(descriptor);  // end of file or a broken pipe
+    }
+  };
+
+  while (true) {
+    if (exitStatus && outputRead_ < 0 && errorRead_ < 0) {
+      break;
+    }
+    std::array<pollfd, 4> fds{};
+    nfds_t count = 0;
+    const auto watch = [&](int descriptor) {
+      if (descriptor >= 0) {
+        fds[count++] = pollfd{descriptor, POLLIN, 0};
+      }
+    };
+    watch(outputRead_);
+    watch(errorRead_);
+    if (!exitStatus) {
+      watch(pidfd_);
+      watch(wakeup_);
+    }
+
+    const auto now = Clock::now();
+    int timeout = -1;
+    const auto until = [&](Clock::time_point moment) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - now).count();
+      const int milliseconds = static_cast<int>(std::max<int64_t>(0, left));
+      timeout = timeout < 0 ? milliseconds : std::min(timeout, milliseconds);
+    };
+    if (exitStatus) {
+      until(std::min(lastOutput + drainGrace, exitedAt + drainLimit));
+    } else {
+      if (killAt) {
+        until(*killAt);
+      }
+      if (pidfd_ < 0) {
+        until(now + std::chrono::milliseconds(50));
+      }
+    }
+
+    const int ready = ::poll(fds.data(), count, timeout);
+    if (ready < 0 && errno != EINTR) {
+      break;
+    }
+    drain(outputRead_, Stream::standardOutput);
+    drain(errorRead_, Stream::standardError);
+
+    if (!exitStatus) {
+      bool exited = false;
+      if (pidfd_ >= 0) {
+        pollfd probe{pidfd_, POLLIN, 0};
+        exited = ::poll(&probe, 1, 0) > 0;
+      } else {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+          std::lock_guard lock(mutex_);
+          reaped_ = true;
+          exitStatus = statusCode(status);
+        }
+      }
+      if (exited) {
+        exitStatus = reap();
+      }
+      if (exitStatus) {
+        lastOutput = exitedAt = Clock::now();
+        continue;
+      }
+      if (!killAt && terminationRequested()) {
+        killAt = Clock::now() + terminationGrace;
+      }
+      if (killAt && Clock::now() >= *killAt) {
+        std::lock_guard lock(mutex_);
+        signalGroupLocked(SIGKILL);
+      }
+    } else if (Clock::now() - lastOutput >= drainGrace || Clock::now() - exitedAt >= drainLimit) {
+      break;
+    }
+  }
+  closeDescriptor(outputRead_);
+  closeDescriptor(errorRead_);
+  return exitStatus.value_or(-1);
+}
+
+bool ChildProcess::launchDetached(const std::filesystem::path& executable,
+                                  const std::vector<std::string>& arguments) {
+  FileActions actions;
+  ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  ::posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+  std::vector<std::string> copied = arguments;
+  std::string storage;
+  auto argv = argumentVector(executable.string(), copied, storage);
+  SpawnAttributes attributes;
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, storage.c_str(), actions.get(), attributes.get(), argv.data(), environ) !=
+      0) {
+    return false;
+  }
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+}  // namespace vorn

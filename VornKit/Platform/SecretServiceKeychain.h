@@ -1,0 +1,31 @@
+#pragma once
+// The user's keychain on this system: the Secret Service (GNOME Keyring,
+// KWallet and others) reached over the D-Bus session bus through libsecret.
+// Items are generic passwords identified by the attributes "service" and
+// "account" in the default collection (the login keyring, unlocked with the
+// session). There is no other store: without a Secret Service every call
+// fails and nothing is written anywhere else. Safe from any thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorn::secretService {
+
+struct Failure {
+  bool serviceUnavailable;  // no session bus or no Secret Service on it
+  std::string detail;       // the service's own message
+};
+
+// Stores the secret, replacing any item of the pair; the failure otherwise.
+std::optional<Failure> store(std::string_view service, std::string_view account, std::string_view secret);
+// The secret of the pair; nothing when absent or unreadable.
+std::optional<std::string> lookup(std::string_view service, std::string_view account);
+// Removes the pair's items; the failure, if any.
+std::optional<Failure> clear(std::string_view service, std::string_view account);
+
+// Forgets the shared connection to the Secret Service, so the next call
+// connects anew (after the session bus was replaced, as tests do).
+void disconnect();
+
+}  // namespace vorn::secretService

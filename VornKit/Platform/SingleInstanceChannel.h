@@ -1,0 +1,54 @@
+#pragma once
+// Keeps one running instance per application and user. The first process to
+// claim the application's slot holds a lock file for its whole life and
+// listens on a Unix socket beside it; a later launch finds the lock taken,
+// asks the running instance to reopen its window and learns that it should
+// exit. Both files live in a folder only the user can enter ($XDG_RUNTIME_DIR,
+// else the cache folder), and a request is only accepted from a peer of the
+// same user. The reopen callback runs on the channel's listener thread.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <thread>
+
+namespace vorn {
+
+class SingleInstanceChannel {
+ public:
+  enum class Role {
+    primary,    // this process is the instance; requests arrive through the callback
+    secondary,  // another instance runs and was asked to reopen
+  };
+
+  // "<runtime folder>/Velmora", created user-only.
+  static std::filesystem::path defaultDirectory();
+
+  // Claims the slot of `appName` in `directory`. Throws std::system_error
+  // when the folder cannot be made private or the files cannot be created.
+  static std::unique_ptr<SingleInstanceChannel> claim(std::string_view appName,
+                                                      std::function<void()> onReopenRequest,
+                                                      const std::filesystem::path& directory = defaultDirectory());
+
+  SingleInstanceChannel(const SingleInstanceChannel&) = delete;
+  SingleInstanceChannel& operator=(const SingleInstanceChannel&) = delete;
+  // A primary stops listening and gives up its slot.
+  ~SingleInstanceChannel();
+
+  Role role() const { return role_; }
+
+ private:
+  SingleInstanceChannel() = default;
+  void listen();
+
+  Role role_ = Role::secondary;
+  int lockFile_ = -1;
+  int listener_ = -1;
+  int stop_ = -1;
+  std::filesystem::path socketPath_;
+  std::function<void()> onReopenRequest_;
+  std::thread thread_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,119 @@
+#pragma once
+// The application's persistent runtime log: one compact JSON line per entry
+// (see VornLogEntry) appended to "<data home>/Velmora/<application>/logs/
+// <stem>.log", where the stem is the application name in lower case with
+// spaces as "-". At 2 MiB the file is rotated into "<stem>.log.1" (newest) ...
+// "<stem>.log.5" (oldest). Every line is mirrored to the system log, and
+// credentials are removed from each message before it leaves the process.
+//
+// One logger per application name comes from the process-wide registry
+// (`shared`); loggers live as long as the process. Every operation may be
+// called from any thread: one mutex per logger serialises its file work, and
+// the version provider and the mirror run outside it. Writing never fails
+// towards the caller: a line that cannot be written is reported on standard
+// error and lost.
+
+#include "VornKit/Platform/FileManager.h"
+#include "VornKit/Platform/SystemLogMirror.h"
+#include "VornKit/System/VornAppVersion.h"
+#include "VornKit/System/VornLogCategory.h"
+#include "VornKit/System/VornLogEntry.h"
+#include "VornKit/System/VornLogLevel.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+class VornAppLogger {
+ public:
+  // Called on the logging thread for every line; must be safe from any thread.
+  using VersionProvider = std::function<VornAppVersion()>;
+
+  // Platform services of a logger; tests replace them. Either may be null.
+  struct Services {
+    std::shared_ptr<SystemLogMirror> systemLog;
+    std::shared_ptr<FileManager> fileManager;
+  };
+  // syslog and the desktop's file manager.
+  static Services platformServices();
+
+  static constexpr uint64_t sharedMaxFileBytes = 2'097'152;
+  static constexpr int sharedMaxRotatedFiles = 5;
+
+  // The logger of the application name (case-sensitive), made on first use
+  // with the default folder, 2 MiB and 5 rotated files. A later call's
+  // provider is ignored. Without a provider, lines carry the running
+  // program's version (fallbacks "1.0.0" and "100").
+  static VornAppLogger& shared(std::string_view appName, VersionProvider versionProvider = {});
+
+  // `directory` nothing: the default folder. maxFileBytes is raised to at
+  // least 4096, maxRotatedFiles to at least 1. Touches nothing on disk.
+  VornAppLogger(std::string appName, std::optional<std::filesystem::path> directory,
+                uint64_t maxFileBytes, int maxRotatedFiles, VersionProvider versionProvider,
+                Services services = platformServices());
+  VornAppLogger(const VornAppLogger&) = delete;
+  VornAppLogger& operator=(const VornAppLogger&) = delete;
+
+  const std::string& appName() const { return appName_; }
+  const std::filesystem::path& logDirectoryURL() const { return logDirectoryURL_; }
+  const std::filesystem::path& currentLogFileURL() const { return currentLogFileURL_; }
+  uint64_t maxFileBytes() const { return maxFileBytes_; }
+  int maxRotatedFiles() const { return maxRotatedFiles_; }
+  // "com.velmora.<stem>": the system log's subsystem of this logger.
+  const std::string& subsystem() const { return subsystem_; }
+
+  void log(VornLogLevel level, VornLogCategory category, std::string_view message);
+  void debug(std::string_view message, VornLogCategory category) {
+    log(VornLogLevel::debug, category, message);
+  }
+  void info(std::string_view message, VornLogCategory category) {
+    log(VornLogLevel::info, category, message);
+  }
+  void warn(std::string_view message, VornLogCategory category) {
+    log(VornLogLevel::warn, category, message);
+  }
+  void error(std::string_view message, VornLogCategory category) {
+    log(VornLogLevel::error, category, message);
+  }
+
+  // Up to `limit` (at least 1) entries of the current file at or above the
+  // level, newest first. Lines that are not entries are skipped.
+  std::vector<VornLogEntry> recentEntries(size_t limit, VornLogLevel minimumLevel) const;
+  // The same entries oldest first, one per line:
+  // "[<timestamp>] [<LEVEL>] [v<version>#<build>] [<category>] <message>".
+  std::string exportPlainText(size_t limit, VornLogLevel minimumLevel) const;
+  // Shows the current file (or, before the first line, the log folder) in
+  // the file manager.
+  void revealInFileManager() const;
+  // Deletes the current and every rotated file; the folder stays.
+  void clear();
+
+  static std::string redactSecrets(std::string_view text);
+
+  // "<stem>.log.<index>" beside the current file.
+  std::filesystem::path rotatedFileURL(int index) const;
+
+ private:
+  void rotateIfNeededLocked();
+  void reportWriteFailure(std::string_view reason) const;
+
+  std::string appName_;
+  std::filesystem::path logDirectoryURL_;
+  std::filesystem::path currentLogFileURL_;
+  uint64_t maxFileBytes_;
+  int maxRotatedFiles_;
+  std::string subsystem_;
+  mutable std::mutex lock_;
+  Services services_;
+  VersionProvider versionProvider_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,37 @@
+#include "VornKit/System/VornKeychainError.h"
+
+#include "VornKit/Localization/VornText.h"
+
+namespace vorn {
+namespace {
+
+std::string describe(VornKeychainError::Kind kind, const std::string& detail, VornLanguage language) {
+  switch (kind) {
+    case VornKeychainError::Kind::keychainUnavailable:
+      return vornText("The keychain is not available (" + detail + "). The secret was not saved.",
+                      "Anahtar zinciri kullanılamıyor (" + detail + "). Gizli bilgi kaydedilmedi.",
+                      language);
+    case VornKeychainError::Kind::saveFailed:
+      return vornText("The keychain did not save the secret (" + detail + ").",
+                      "Anahtar zinciri gizli bilgiyi kaydetmedi (" + detail + ").", language);
+    case VornKeychainError::Kind::invalidSecret:
+      return vornText("The secret is not valid UTF-8 text and was not saved.",
+                      "Gizli bilgi geçerli bir UTF-8 metni değil; kaydedilmedi.", language);
+  }
+  return detail;
+}
+
+}  // namespace
+
+VornKeychainError::VornKeychainError(Kind kind, std::string detail)
+    : std::runtime_error(describe(kind, detail, VornLanguage::en)), kind_(kind), detail_(std::move(detail)) {}
+
+std::string VornKeychainError::localizedDescription(VornLanguage language) const {
+  return describe(kind_, detail_, language);
+}
+
+std::string VornKeychainError::localizedDescription() const {
+  return localizedDescription(VornLanguage::current());
+}
+
+}  // namespace vorn

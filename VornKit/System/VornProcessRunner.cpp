@@ -1,0 +1,76 @@
+#include "VornKit/System/VornProcessRunner.h"
+
+#include "VornKit/Platform/ChildProcess.h"
+#include "VornKit/System/VornProcessError.h"
+#include "VornKit/Utilities/UnicodeText.h"
+
+#include <memory>
+
+extern char** environ;
+
+namespace vorn::VornProcessRunner {
+namespace {
+
+void appendBounded(std::string& kept, std::string_view block, bool bounded) {
+  kept.append(block);
+  if (bounded && kept.size() > tailLimit) {
+    kept.erase(0, kept.size() - tailLimit);
+  }
+}
+
+std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& overrides) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const auto name = text.substr(0, text.find('='));
+    if (!overrides.contains(std::string(name))) {
+      entries.emplace_back(text);
+    }
+  }
+  for (const auto& [name, value] : overrides) {
+    entries.push_back(name + "=" + value);
+  }
+  return entries;
+}
+
+}  // namespace
+
+VornProcessResult run(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                      const Options& options) {
+  VornProcessCancellation* token = options.cancellation;
+  if (token != nullptr && token->isCancelled()) {
+    throw VornProcessError::cancelled();
+  }
+
+  ChildProcessOptions processOptions{executable, arguments, options.workingDirectory, std::nullopt,
+                                     std::nullopt};
+  if (options.environment) {
+    processOptions.environment = mergedEnvironment(*options.environment);
+  }
+  const auto process = std::make_shared<ChildProcess>(std::move(processOptions));
+  if (token != nullptr) {
+    token->attach(process);
+  }
+  if (!process->launch()) {
+    // Cancelled between attaching and launching: nothing was started.
+    throw VornProcessError::cancelled();
+  }
+
+  VornProcessResult result;
+  result.exitCode = process->runToExit([&](ChildProcess::Stream stream, std::string_view block) {
+    if (stream == ChildProcess::Stream::standardOutput) {
+      appendBounded(result.stdout, block, !options.captureFullStdout);
+    } else {
+      appendBounded(result.stderr, block, true);
+    }
+    if (options.onOutput && unicode::isValidUtf8(block)) {
+      options.onOutput(block);
+    }
+  });
+  if (token != nullptr && token->isCancelled()) {
+    throw VornProcessError::cancelled();
+  }
+  return result;
+}
+
+}  // namespace vorn::VornProcessRunner

@@ -1,0 +1,54 @@
+#pragma once
+// Remembers folders the user chose so they can be listed again after a
+// restart. One settings value (a dictionary from standardised path to
+// bookmark) holds them all. A bookmark here records the folder's device and
+// inode beside its path, and resolves while that same folder is still at its
+// path: a folder deleted (or replaced by another) no longer resolves, but its
+// entry stays until it is removed. Each read-modify-write of the dictionary
+// is atomic between threads using the same store.
+
+#include "VornKit/Platform/VornUserDefaults.h"
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace vorn {
+
+class VornSecurityBookmarkStore {
+ public:
+  static constexpr std::string_view sorvikStorageKey = "com.velmora.sorvik.bookmarks";
+
+  VornSecurityBookmarkStore(std::string storageKey, VornUserDefaults& defaults);
+
+  // Bookmarks the item at the path's standardised form ("a/../b/" → "b"),
+  // replacing an earlier bookmark of that path. Throws std::system_error
+  // when the item cannot be bookmarked (it does not exist); the stored
+  // bookmarks are then unchanged. A failed settings write is thrown as well,
+  // after the bookmark was kept for this run.
+  void saveBookmark(const std::filesystem::path& url);
+
+  // The paths of every bookmark that still resolves, in code-point order.
+  std::vector<std::filesystem::path> resolveAllBookmarks() const;
+
+  // Removes the entry stored under exactly this text (not standardised).
+  void removeBookmark(std::string_view path);
+
+  // Runs `body` with access to the folder; on this system access needs no
+  // grant, so the body simply runs. What the body throws passes through.
+  template <typename Body>
+  static auto withScopedAccess(const std::filesystem::path& /*url*/, Body&& body)
+      -> std::invoke_result_t<Body> {
+    return std::forward<Body>(body)();
+  }
+
+ private:
+  std::string storageKey_;
+  VornUserDefaults& defaults_;
+  mutable std::mutex mutex_;
+};
+
+}  // namespace vorn

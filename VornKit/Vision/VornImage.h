@@ -1,0 +1,49 @@
+#pragma once
+// A decoded bitmap: 8-bit RGBA pixels, rows top to bottom. Decoding reads the
+// common still-image formats (PNG, JPEG, TIFF, GIF, WebP, BMP, PNM); a damaged
+// or unknown file gives nothing rather than an exception. A plain value,
+// safe to share between threads.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+struct VornImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;  // width × height × 4 bytes
+
+  VornImage() = default;
+  // A width × height image filled with one colour.
+  VornImage(int width, int height, uint32_t rgbaColour = 0x000000FF);
+
+  bool isEmpty() const { return width <= 0 || height <= 0; }
+  uint8_t* pixel(int x, int y) { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
+  const uint8_t* pixel(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
+
+  static std::optional<VornImage> decode(std::string_view encoded);
+  static std::optional<VornImage> load(const std::filesystem::path& file);
+
+  // Encoded files; empty when the encoder fails. JPEG quality is 1...100.
+  std::string encodedPng() const;
+  std::string encodedJpeg(int quality) const;
+
+  // Each pixel of the result averages the source area it covers (a box
+  // filter), so a downscale keeps what a look at the picture keeps. Sizes
+  // below 1 count as 1.
+  VornImage resized(int newWidth, int newHeight) const;
+  // Scaled down, keeping the aspect ratio, so that the longer side is at most
+  // `maxPixelSize`; a smaller image comes back unchanged.
+  VornImage scaledToFit(int maxPixelSize) const;
+  // The part from (x, y) of the given size, clipped to the image.
+  VornImage cropped(int x, int y, int cropWidth, int cropHeight) const;
+
+  friend bool operator==(const VornImage&, const VornImage&) = default;
+};
+
+}  // namespace vorn

@@ -1,0 +1,82 @@
+// sorvik-scan [--concurrency N] [--tree-json FILE] FOLDER
+//
+// Scans FOLDER with the disk scanner and the workspace's settings (50 MiB
+// large files, at most 500 of them, build-folder compaction, 64 file nodes
+// per folder, duplicate candidates from 4096 bytes) and prints one line:
+// files=… allocated=… logical=… skipped=… nodes=… large=… candidates=… seconds=…
+
+#include "SorvikCore/Scanner/FastBulkDiskScanner.h"
+#include "VornKit/Utilities/JsonText.h"
+#include "VornKit/Utilities/UnicodeText.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+int64_t countNodes(const sorvik::DiskNode& node) {
+  int64_t count = 1;
+  for (const auto& child : node.children) {
+    count += countNodes(child);
+  }
+  return count;
+}
+
+nlohmann::json treeJson(const sorvik::DiskNode& node) {
+  nlohmann::json object{{"name", vorn::unicode::displayText(node.name)},
+                        {"path", vorn::unicode::displayText(node.path)},
+                        {"isDirectory", node.isDirectory},
+                        {"allocatedSize", node.allocatedSize},
+                        {"logicalSize", node.logicalSize},
+                        {"fileCount", node.fileCount}};
+  if (node.isDirectory) {
+    nlohmann::json children = nlohmann::json::array();
+    for (const auto& child : node.children) {
+      children.push_back(treeJson(child));
+    }
+    object["children"] = std::move(children);
+  }
+  return object;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: sorvik-scan [--concurrency N] [--tree-json FILE] FOLDER\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int concurrency = sorvik::FastBulkDiskScanner::defaultConcurrency();
+  std::string treeFile;
+  std::string folder;
+  for (int index = 1; index < argc; ++index) {
+    const std::string argument = argv[index];
+    if (argument == "--concurrency" && index + 1 < argc) {
+      concurrency = std::atoi(argv[++index]);
+    } else if (argument == "--tree-json" && index + 1 < argc) {
+      treeFile = argv[++index];
+    } else if (folder.empty() && argument.rfind("--", 0) != 0) {
+      folder = argument;
+    } else {
+      return usage();
+    }
+  }
+  if (folder.empty()) {
+    return usage();
+  }
+
+  const sorvik::FastBulkDiskScanner scanner(52'428'800, 500, concurrency, true, 64, true, 4096);
+  const sorvik::DiskScanResult result = scanner.scan(folder);
+  std::printf("files=%lld allocated=%lld logical=%lld skipped=%lld nodes=%lld large=%zu candidates=%zu seconds=%.3f\n",
+              static_cast<long long>(result.root.fileCount), static_cast<long long>(result.root.allocatedSize),
+              static_cast<long long>(result.root.logicalSize), static_cast<long long>(result.skippedEntries),
+              static_cast<long long>(countNodes(result.root)), result.largeFiles.size(),
+              result.duplicateCandidates.size(), result.durationSeconds);
+  if (!treeFile.empty()) {
+    std::ofstream(treeFile) << vorn::json::encode(treeJson(result.root)) << "\n";
+  }
+  return 0;
+}

@@ -1,0 +1,140 @@
+#include "SorvikCore/Models/AppLeftover.h"
+#include "SorvikCore/Models/DevArtifact.h"
+#include "SorvikCore/Models/DuplicateGroup.h"
+#include "SorvikCore/Models/SimilarPhotoGroup.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <limits>
+#include <unordered_set>
+
+namespace sorvik {
+namespace {
+
+using vorn::VornLanguage;
+constexpr int64_t MB = 1'000'000;
+
+TEST(DevArtifactKindTest, RawValuesRoundTripAndUnknownTextsGiveNoKind) {
+  ASSERT_EQ(allDevArtifactKinds().size(), 14u);
+  EXPECT_EQ(allDevArtifactKinds().front(), DevArtifactKind::nodeModules);
+  EXPECT_EQ(allDevArtifactKinds().back(), DevArtifactKind::packageManagerCaches);
+  std::unordered_set<std::string_view> seen;
+  for (const DevArtifactKind kind : allDevArtifactKinds()) {
+    EXPECT_EQ(devArtifactKindFromRawValue(rawValue(kind)), kind);
+    EXPECT_TRUE(seen.insert(rawValue(kind)).second) << rawValue(kind);
+  }
+  EXPECT_EQ(devArtifactKindFromRawValue("NodeModules"), std::nullopt);
+  EXPECT_EQ(devArtifactKindFromRawValue(""), std::nullopt);
+}
+
+TEST(DevArtifactKindTest, EncodesAsItsRawValueAndRefusesOtherStrings) {
+  EXPECT_EQ(nlohmann::json(DevArtifactKind::nodeModules).dump(), R"("nodeModules")");
+  EXPECT_EQ(nlohmann::json::parse(R"("xcodeArchives")").get<DevArtifactKind>(), DevArtifactKind::xcodeArchives);
+  EXPECT_THROW(nlohmann::json::parse(R"("NodeModules")").get<DevArtifactKind>(), DevArtifactKindDecodingError);
+  EXPECT_THROW(nlohmann::json(3).get<DevArtifactKind>(), DevArtifactKindDecodingError);
+}
+
+TEST(DevArtifactKindTest, LabelsFollowTheTable) {
+  EXPECT_EQ(ecosystemName(DevArtifactKind::xcodeSimulatorCaches), "Xcode Simulators");
+  EXPECT_EQ(folderPattern(DevArtifactKind::xcodeSimulatorCaches), "CoreSimulator/Caches");
+  EXPECT_EQ(symbolName(DevArtifactKind::packageManagerCaches), "externaldrive.badge.timemachine");
+  EXPECT_EQ(accentHex(DevArtifactKind::rustTarget), 0xFF9F5Au);
+  EXPECT_EQ(displayName(DevArtifactKind::xcodeDerivedData, VornLanguage::tr), "Xcode DerivedData");
+  EXPECT_EQ(displayName(DevArtifactKind::pythonVenv, VornLanguage::tr), "Python Sanal Ortamı");
+  EXPECT_EQ(displayName(DevArtifactKind::pythonVenv, VornLanguage::en), "Python Virtual Env");
+  // A language without a pack shows English.
+  EXPECT_EQ(displayName(DevArtifactKind::gradleCache, VornLanguage::de), "Gradle Cache");
+}
+
+TEST(DevArtifactItemTest, IdIsStandardisedPathAndNegativeAgeIsZero) {
+  const DevArtifactItem item(DevArtifactKind::nodeModules, "/work/app/../web/node_modules/", "web", 10, 2,
+                             std::nullopt, -4);
+  EXPECT_EQ(item.id, "/work/web/node_modules");
+  EXPECT_EQ(item.url, "/work/app/../web/node_modules/");
+  EXPECT_EQ(item.daysSinceModified, 0);
+  EXPECT_EQ(DevArtifactItem(DevArtifactKind::pods, "/p", "p", 1, 1, std::nullopt, 9).daysSinceModified, 9);
+}
+
+TEST(DuplicateGroupTest, ReclaimableBytesCountCopiesBeyondOne) {
+  const DuplicateGroup three("abc", 1000, {"/a", "/b", "/c"});
+  EXPECT_EQ(three.id, "abc");
+  EXPECT_EQ(three.reclaimableBytes(), 2000);
+  EXPECT_EQ(DuplicateGroup("h", 1000, {"/a"}).reclaimableBytes(), 0);
+  EXPECT_EQ(DuplicateGroup("h", 1000, {}).reclaimableBytes(), 0);
+  const int64_t huge = std::numeric_limits<int64_t>::max() / 2 + 1;
+  EXPECT_EQ(DuplicateGroup("h", huge, {"/a", "/b", "/c"}).reclaimableBytes(), std::numeric_limits<int64_t>::max());
+}
+
+TEST(SimilarPhotoGroupTest, ReclaimableBytesKeepTheLargestPhoto) {
+  const SimilarPhotoGroup group(std::nullopt, {"/p/1.jpg", "/p/2.jpg", "/p/3.jpg"},
+                                {{"/p/1.jpg", 5 * MB}, {"/p/2.jpg", 3 * MB}, {"/p/3.jpg", 2 * MB}}, 0.2f);
+  EXPECT_EQ(group.reclaimableBytes(), 5 * MB);
+  EXPECT_EQ(SimilarPhotoGroup(std::nullopt, {"/x", "/y"}, {}, 0).reclaimableBytes(), 0);
+  EXPECT_EQ(SimilarPhotoGroup(std::nullopt, {}, {}, 0).reclaimableBytes(), 0);
+  const int64_t max = std::numeric_limits<int64_t>::max();
+  EXPECT_EQ(SimilarPhotoGroup(std::nullopt, {"/x", "/y", "/z"}, {{"/x", max}, {"/y", max}, {"/z", max}}, 0)
+                .reclaimableBytes(),
+            max);
+}
+
+TEST(SimilarPhotoGroupTest, IdDefaultsToSortedPathsJoinedByBar) {
+  EXPECT_EQ(SimilarPhotoGroup(std::nullopt, {"/b.jpg", "/a.jpg"}, {}, 0).id, "/a.jpg|/b.jpg");
+  // Plain byte order, not the order of names: "B" sorts before "a".
+  EXPECT_EQ(SimilarPhotoGroup(std::nullopt, {"/a.jpg", "/B.jpg"}, {}, 0).id, "/B.jpg|/a.jpg");
+  EXPECT_EQ(SimilarPhotoGroup("given", {"/b.jpg", "/a.jpg"}, {}, 0).id, "given");
+}
+
+TEST(SimilarPhotoGroupTest, SimilarityPercentFromDistance) {
+  const struct {
+    float distance;
+    double percent;
+  } cases[] = {{0, 100}, {1, 50}, {2, 0}, {3.5f, 0}, {-0.5f, 100}, {0.5f, 75}};
+  for (const auto& [distance, percent] : cases) {
+    EXPECT_DOUBLE_EQ(SimilarPhotoGroup(std::nullopt, {}, {}, distance).similarityPercent(), percent) << distance;
+  }
+}
+
+TEST(AppLeftoverTest, CategoriesAndTheirNames) {
+  ASSERT_EQ(allAppLeftoverCategories().size(), 12u);
+  EXPECT_EQ(allAppLeftoverCategories().back(), AppLeftoverCategory::cookies);
+  for (const AppLeftoverCategory category : allAppLeftoverCategories()) {
+    EXPECT_EQ(appLeftoverCategoryFromRawValue(rawValue(category)), category);
+  }
+  EXPECT_EQ(appLeftoverCategoryFromRawValue("Caches"), std::nullopt);
+  EXPECT_EQ(displayName(AppLeftoverCategory::caches, VornLanguage::tr), "Önbellekler");
+  EXPECT_EQ(displayName(AppLeftoverCategory::containers, VornLanguage::en), "Sandbox Containers");
+}
+
+TEST(AppLeftoverTest, ItemIdAndReportTotal) {
+  const AppLeftoverItem item("/home/u/.cache/app/./x", AppLeftoverCategory::caches, 40, std::nullopt);
+  EXPECT_EQ(item.id, "/home/u/.cache/app/x");
+  AppBundleReport report{"/opt/App", "App", "com.example.app", 100, {}};
+  EXPECT_EQ(report.totalLeftoverBytes(), 0);
+  report.leftovers = {item, AppLeftoverItem("/y", AppLeftoverCategory::logs, 2, std::nullopt)};
+  EXPECT_EQ(report.totalLeftoverBytes(), 42);
+}
+
+// Equality and hashing take every stored field, maps whatever their order.
+TEST(FindingRecordsTest, EqualValuesHashAlikeAndEveryFieldCounts) {
+  const vorn::Date when{std::chrono::seconds(1'700'000'000)};
+  const DuplicateGroup group("h", 10, {"/a", "/b"}, {{"/a", when}, {"/b", when}});
+  DuplicateGroup same("h", 10, {"/a", "/b"}, {{"/b", when}, {"/a", when}});
+  EXPECT_EQ(group, same);
+  EXPECT_EQ(std::hash<DuplicateGroup>{}(group), std::hash<DuplicateGroup>{}(same));
+  EXPECT_NE(group, DuplicateGroup("h", 10, {"/b", "/a"}, group.modificationDates));
+  EXPECT_NE(group, DuplicateGroup("h", 10, {"/a", "/b"}, {{"/a", when}}));
+
+  const DevArtifactItem item(DevArtifactKind::pods, "/p/Pods", "p", 1, 1, when, 3);
+  DevArtifactItem dated = item;
+  dated.lastModified = std::nullopt;
+  EXPECT_NE(item, dated);
+  EXPECT_NE(std::hash<DevArtifactItem>{}(item), std::hash<DevArtifactItem>{}(dated));
+
+  EXPECT_NE(SimilarPhotoGroup(std::nullopt, {"/a"}, {}, 0.1f), SimilarPhotoGroup(std::nullopt, {"/a"}, {}, 0.2f));
+  EXPECT_EQ(DuplicateScanStats({1, 2, 3, 4, 5}), DuplicateScanStats({1, 2, 3, 4, 5}));
+  EXPECT_NE(DuplicateScanStats({1, 2, 3, 4, 5}), DuplicateScanStats({1, 2, 3, 4, 6}));
+}
+
+}  // namespace
+}  // namespace sorvik

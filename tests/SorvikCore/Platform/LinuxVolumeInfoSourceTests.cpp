@@ -1,0 +1,88 @@
+#include "SorvikCore/Platform/LinuxVolumeInfoSource.h"
+#include "SorvikCore/Platform/MountInfo.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvik {
+namespace {
+
+using testing::TemporaryFolder;
+
+TEST(MountInfoTest, ParsesFieldsOptionalTagsAndEscapes) {
+  const auto entries = parseMountInfo(
+      "27 1 254:0 / / rw,relatime shared:1 master:2 - ext4 /dev/vda rw,discard\n"
+      "90 27 8:17 / /run/media/u/My\\040Disk rw,nosuid - vfat /dev/sdb1 rw,uid=1000\n"
+      "this line is not a mount\n"
+      "91 27 0:50 /sub /srv/bind rw - fuse.sshfs u@host:/export rw\n"
+      "92 27 0:51 / /short rw - tmpfs\n");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0], (MountInfoEntry{27, 1, 254, 0, "/", "/", "rw,relatime", "ext4", "/dev/vda", "rw,discard"}));
+  EXPECT_EQ(entries[1].mountPoint, "/run/media/u/My Disk");
+  EXPECT_EQ(entries[1].major, 8u);
+  EXPECT_EQ(entries[1].minor, 17u);
+  EXPECT_EQ(entries[2].root, "/sub");
+  EXPECT_EQ(entries[2].fileSystemType, "fuse.sshfs");
+  EXPECT_EQ(entries[2].source, "u@host:/export");
+  EXPECT_FALSE(readMountInfo("/nonexistent/mountinfo").has_value());
+}
+
+TEST(LinuxVolumeInfoSourceTest, HidesPseudoSystemAndRepeatedMounts) {
+  const auto entries = parseMountInfo(
+      "21 27 0:20 / /proc rw - proc proc rw\n"
+      "25 23 0:23 / /dev/shm rw - tmpfs tmpfs rw\n"
+      "27 1 254:0 / / rw - ext4 /dev/vda rw\n"
+      "28 27 0:25 / /mnt/scratch rw - tmpfs tmpfs rw\n"
+      "29 27 254:0 /home /home rw - ext4 /dev/vda rw\n"  // same disk again
+      "30 27 8:1 / /boot rw - ext4 /dev/sda1 rw\n"
+      "31 27 7:3 / /snap/core/1 ro - squashfs /dev/loop3 ro\n"
+      "32 27 0:40 / /run/user/1000/doc rw - fuse.portal portal rw\n"
+      "33 27 8:33 / /run/media/u/USB rw - vfat /dev/sdc1 rw\n"
+      "34 27 0:41 / /net/share rw - nfs4 server:/share rw\n"
+      "35 27 8:49 / /run/lock rw - ext4 /dev/sdd1 rw\n");
+  std::vector<std::string> visible;
+  for (const MountInfoEntry* entry : LinuxVolumeInfoSource::visibleMounts(entries)) {
+    visible.push_back(entry->mountPoint);
+  }
+  EXPECT_EQ(visible, (std::vector<std::string>{"/", "/boot", "/run/media/u/USB", "/net/share"}));
+}
+
+TEST(LinuxVolumeInfoSourceTest, RemoteFileSystems) {
+  for (const char* remote : {"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "ceph", "glusterfs", "fuse.glusterfs",
+                             "davfs"}) {
+    EXPECT_TRUE(LinuxVolumeInfoSource::isRemoteFileSystem(remote)) << remote;
+  }
+  for (const char* local : {"ext4", "btrfs", "xfs", "vfat", "fuseblk", "overlay", "fuse.nfsish"}) {
+    EXPECT_FALSE(LinuxVolumeInfoSource::isRemoteFileSystem(local)) << local;
+  }
+}
+
+// A mount table written by the test over folders it made: statvfs answers
+// for the real file system under them, mountinfo says what kind it is.
+TEST(LinuxVolumeInfoSourceTest, ReadsCapacityAndLocalityOfListedFolders) {
+  TemporaryFolder folder;
+  const std::string local = folder.makeFolder("local").string();
+  const std::string remote = folder.makeFolder("remote").string();
+  const std::string single = folder.writeFile("hosts", "127.0.0.1 localhost\n").string();
+  const auto table = folder.writeFile(
+      "mountinfo", "1 0 250:1 / " + local + " rw - ext4 /dev/x rw\n" + "2 0 0:77 / " + remote +
+                       " rw - fuse.sshfs u@h:/ rw\n" + "3 0 250:2 / " + single + " rw - ext4 /dev/y rw\n");
+  const LinuxVolumeInfoSource source(table, folder / "no-labels", folder / "no-sysfs");
+  EXPECT_EQ(source.mountedVolumePaths(), (std::vector<std::string>{local, remote}));
+
+  const auto values = source.resourceValues(local);
+  ASSERT_TRUE(values.has_value());
+  EXPECT_GT(values->totalCapacity.value_or(0), 0);
+  EXPECT_LE(values->availableCapacity.value_or(-1), *values->totalCapacity);
+  EXPECT_EQ(values->availableCapacityForImportantUsage, std::nullopt);
+  EXPECT_EQ(values->isLocal, true);
+  EXPECT_EQ(values->name, std::nullopt);
+  EXPECT_EQ(values->isInternal, std::nullopt);
+  EXPECT_EQ(source.resourceValues(remote)->isLocal, false);
+  EXPECT_FALSE(source.resourceValues((folder / "missing").string()).has_value());
+  EXPECT_FALSE(LinuxVolumeInfoSource(folder / "absent").mountedVolumePaths().has_value());
+}
+
+}  // namespace
+}  // namespace sorvik

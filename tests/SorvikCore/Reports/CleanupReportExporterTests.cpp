@@ -1,0 +1,181 @@
+#include "SorvikCore/Reports/CleanupReportExporter.h"
+#include "SorvikCore/Reports/CleanupReportFormat.h"
+
+#include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/Iso8601.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace sorvik {
+namespace {
+
+namespace exporter = CleanupReportExporter;
+
+// Golden files are compared byte for byte. With SORVIK_UPDATE_GOLDENS set the
+// test writes the file instead (and fails, so that the new file is reviewed).
+void expectMatchesGolden(const std::string& actual, const std::string& name) {
+  const std::filesystem::path file =
+      std::filesystem::path(SORVIK_TESTS_SOURCE_DIR) / "SorvikCore/Reports/golden" / name;
+  if (std::getenv("SORVIK_UPDATE_GOLDENS") != nullptr) {
+    vorn::writeFileAtomically(file, actual);
+    FAIL() << "golden file written: " << file;
+  }
+  std::error_code error;
+  const auto expected = vorn::readWholeFile(file, error);
+  ASSERT_TRUE(expected.has_value()) << file;
+  EXPECT_EQ(actual, *expected) << "differs from " << file;
+}
+
+DiskNode file(const std::string& path, int64_t allocated, int64_t logical) {
+  return DiskNode(std::nullopt, path.substr(path.rfind('/') + 1), path, false, allocated, logical, 1);
+}
+
+DiskNode sampleRoot() {
+  return DiskNode(std::nullopt, "home", "/home/u", true, 1'250'000, 1'300'000, 6,
+                  {DiskNode(std::nullopt, "Documents", "/home/u/Documents", true, 1'228'800, 1'200'000, 3),
+                   file("/home/u/zero.bin", 0, 5000), file("/home/u/a,b.txt", 4096, 12),
+                   file("/home/u/-notes", 4096, 30)});
+}
+
+std::vector<DevArtifactItem> sampleArtifacts() {
+  DevArtifactItem stale(DevArtifactKind::xcodeSimulatorCaches, "/home/u/Library/Developer/CoreSimulator/Caches",
+                        "Simulators", 0, 0, std::nullopt, 0);
+  stale.daysSinceModified = -2;  // a clock that went backwards still writes a plain number
+  return {
+      DevArtifactItem(DevArtifactKind::nodeModules, "/home/u/src/app/node_modules", "@scope/app", 2'500'000'000,
+                      40'000, std::nullopt, 12),
+      stale,
+      DevArtifactItem(DevArtifactKind::packageManagerCaches, "/home/u/.cache/pnpm", "pnpm \"store\"", 734'003'200, 812,
+                      std::nullopt, 400),
+  };
+}
+
+std::vector<DuplicateGroup> sampleGroups() {
+  const std::string hash = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+  return {DuplicateGroup(hash, 1000, {"/home/u/a.jpg", "/home/u/copy of a.jpg", "/home/u/b/a,1.jpg"}),
+          DuplicateGroup("=cmd|' /C calc'!A0", 7, {"/home/u/lonely"}), DuplicateGroup("empty", 5, {})};
+}
+
+TEST(CleanupReportFormatTest, RawValues) {
+  EXPECT_EQ(rawValue(CleanupReportFormat::csv), "csv");
+  EXPECT_EQ(cleanupReportFormatFromRawValue("json"), CleanupReportFormat::json);
+  EXPECT_EQ(cleanupReportFormatFromRawValue("JSON"), std::nullopt);
+  EXPECT_EQ(allCleanupReportFormats.front(), CleanupReportFormat::csv);
+}
+
+struct FieldCase {
+  std::string name;
+  std::string input;
+  std::string expected;
+};
+
+class CsvFieldTest : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(CsvFieldTest, GuardsFormulasAndQuotesOnlyWhenItMust) {
+  EXPECT_EQ(exporter::csvField(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, CsvFieldTest,
+    ::testing::Values(FieldCase{"Plain", "Chrome Cache", "Chrome Cache"}, FieldCase{"Empty", "", ""},
+                      FieldCase{"PathKeepsLeadingSlash", "/home/u/x", "/home/u/x"},
+                      FieldCase{"Equals", "=1+2", "'=1+2"}, FieldCase{"Plus", "+31 6", "'+31 6"},
+                      FieldCase{"Minus", "-rf", "'-rf"}, FieldCase{"At", "@scope/app", "'@scope/app"},
+                      FieldCase{"Tab", "\tx", "'\tx"},
+                      FieldCase{"CarriageReturn", "\rx", "\"'\rx\""},
+                      FieldCase{"LeadingLineBreakPairIsNotAFormulaLead", "\r\nx", "\"\r\nx\""},
+                      FieldCase{"Comma", "a,b", "\"a,b\""}, FieldCase{"Quote", "say \"hi\"", "\"say \"\"hi\"\"\""},
+                      FieldCase{"LineFeed", "two\nlines", "\"two\nlines\""},
+                      FieldCase{"FormulaWithComma", "=SUM(A1,A2)", "\"'=SUM(A1,A2)\""},
+                      FieldCase{"EqualsInsideIsFine", "a=b", "a=b"},
+                      FieldCase{"AccentedLead", "=\xCC\x81x", "=\xCC\x81x"}),
+    [](const ::testing::TestParamInfo<FieldCase>& info) { return info.param.name; });
+
+TEST(CleanupReportExporterTest, SystemJunkCsvMatchesGolden) {
+  const std::vector<SystemJunkItem> items{
+      {SystemJunkCategory::userCaches, "Chrome Cache", "/home/u/.cache/chrome", 1'500'000, 120,
+       JunkSafetyLevel::safe},
+      {SystemJunkCategory::browserCaches, "=SUM(A1,A2)", "/home/u/x,y", 999, 3, JunkSafetyLevel::review},
+      {SystemJunkCategory::trashBins, "say \"hi\"", "/home/u/.local/share/Trash", 0, 0, JunkSafetyLevel::caution},
+      {SystemJunkCategory::systemAndAppLogs, "", "/var/log/app", -5, 1, JunkSafetyLevel::safe},
+      {SystemJunkCategory::cloudLocalCaches, "\r\nsecond line", "/home/u/bad\xFFname", 12'345'678'901, 7,
+       JunkSafetyLevel::review},
+  };
+  expectMatchesGolden(exporter::exportSystemJunkCSV(items), "system-junk.csv");
+}
+
+TEST(CleanupReportExporterTest, DevArtifactsCsvMatchesGolden) {
+  expectMatchesGolden(exporter::exportVadUdaraCSV(sampleArtifacts()), "dev-artifacts.csv");
+}
+
+TEST(CleanupReportExporterTest, DiskBreakdownCsvMatchesGolden) {
+  expectMatchesGolden(exporter::exportDiskBreakdownCSV(sampleRoot()), "disk-breakdown.csv");
+}
+
+TEST(CleanupReportExporterTest, DuplicatesCsvMatchesGolden) {
+  expectMatchesGolden(exporter::exportDuplicatesCSV(sampleGroups()), "duplicates.csv");
+}
+
+TEST(CleanupReportExporterTest, JsonSummaryMatchesGolden) {
+  const DiskNode root = sampleRoot();
+  const auto stamp = vorn::iso8601::parse("2026-03-04T05:06:07.890Z");
+  ASSERT_TRUE(stamp.has_value());
+  expectMatchesGolden(exporter::exportJSONSummary(&root, sampleArtifacts(), sampleGroups(), *stamp),
+                      "audit-summary.json");
+}
+
+TEST(CleanupReportExporterTest, EmptyInputsGiveTheHeaderLineAlone) {
+  EXPECT_EQ(exporter::exportSystemJunkCSV({}), "Category,Safety,Name,SizeBytes,FormattedSize,FileCount,Path\n");
+  EXPECT_EQ(exporter::exportVadUdaraCSV({}),
+            "Ecosystem,Category,Project,ReclaimableBytes,ReclaimableFormatted,FileCount,DaysSinceModified,Path\n");
+  EXPECT_EQ(exporter::exportDiskBreakdownCSV(file("/f", 1, 1)),
+            "Name,Type,AllocatedBytes,LogicalBytes,FormattedSize,FileCount,Path\n");
+  EXPECT_EQ(exporter::exportDuplicatesCSV({DuplicateGroup("h", 1, {})}),
+            "SHA256,FileSizeBytes,Copies,ReclaimableBytes,Path\n");
+}
+
+TEST(CleanupReportExporterTest, JsonSummaryWithoutRootOrFindings) {
+  const auto json = nlohmann::json::parse(exporter::exportJSONSummary(nullptr, {}, {}));
+  EXPECT_FALSE(json.contains("scannedRoot"));
+  EXPECT_EQ(json["vadUdaraItems"], nlohmann::json::array());
+  EXPECT_EQ(json["vadUdaraTotalBytes"], 0);
+  EXPECT_EQ(json["duplicateGroupCount"], 0);
+  EXPECT_EQ(json["duplicateReclaimableBytes"], 0);
+  EXPECT_EQ(json["app"], "Sorvik & VadUdara");
+  // Stamped with the current moment in whole seconds.
+  const auto stamp = vorn::iso8601::parse(json["generatedAt"].get<std::string>());
+  ASSERT_TRUE(stamp.has_value());
+  EXPECT_LT(std::chrono::abs(std::chrono::system_clock::now() - *stamp), std::chrono::minutes(5));
+  EXPECT_EQ(json["generatedAt"].get<std::string>().size(), std::string("2026-03-04T05:06:07Z").size());
+}
+
+TEST(CleanupReportExporterTest, JsonSummaryListsFirstFiftyChildrenAndStoredAllocatedSize) {
+  std::vector<DiskNode> children;
+  for (int index = 0; index < 120; ++index) {
+    children.push_back(file("/r/f" + std::to_string(index), 0, 1000 - index));
+  }
+  const DiskNode root(std::nullopt, "r", "/r", true, 0, 1'000'000, 120, std::move(children));
+  const auto json = nlohmann::json::parse(exporter::exportJSONSummary(&root, {}, {}));
+  const auto& top = json["scannedRoot"]["topChildren"];
+  ASSERT_EQ(top.size(), 50u);
+  EXPECT_EQ(top[0]["path"], "/r/f0");
+  EXPECT_EQ(top[49]["path"], "/r/f49");
+  EXPECT_EQ(top[49]["bytes"], 951);  // the effective size: logical, as nothing is allocated
+  EXPECT_EQ(json["scannedRoot"]["allocatedBytes"], 0);
+}
+
+TEST(CleanupReportExporterTest, TotalsStopAtTheLargestByteCount) {
+  const int64_t max = std::numeric_limits<int64_t>::max();
+  const std::vector<DevArtifactItem> artifacts{
+      DevArtifactItem(DevArtifactKind::pods, "/a", "a", max, 1, std::nullopt, 0),
+      DevArtifactItem(DevArtifactKind::pods, "/b", "b", 5, 1, std::nullopt, 0)};
+  const auto json = nlohmann::json::parse(exporter::exportJSONSummary(nullptr, artifacts, {}));
+  EXPECT_EQ(json["vadUdaraTotalBytes"].get<int64_t>(), max);
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,166 @@
+#include "SorvikCore/Safety/CleanupHistoryStore.h"
+
+#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/Iso8601.h"
+
+#include "support/TemporaryFolder.h"
+#include "support/FileFixtures.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <limits>
+
+namespace sorvik {
+namespace {
+
+using sorvik::testing::TemporaryFolder;
+using sorvik::testing::contentsOf;
+using sorvik::testing::hasShape;
+
+class CleanupHistoryStoreTest : public ::testing::Test {
+ protected:
+  nlohmann::json document() const { return nlohmann::json::parse(contentsOf(file_)); }
+
+  TemporaryFolder folder_;
+  std::filesystem::path file_ = folder_ / "Velmora/Sorvik/cleanup-history.json";
+  CleanupHistoryStore store_{file_};
+};
+
+TEST(CleanupHistoryStoreDefaultTest, LivesInTheApplicationsDataFolder) {
+  EXPECT_EQ(CleanupHistoryStore().fileURL(), vorn::dataHomeDirectory() / "Velmora/Sorvik/cleanup-history.json");
+}
+
+TEST_F(CleanupHistoryStoreTest, FirstRecordWritesTheFormat) {
+  const auto update = store_.recordCleanup("diskMap", 3, 4096, "3 items moved to the Trash");
+  ASSERT_TRUE(update.saved());
+  EXPECT_EQ(update.value, store_.load());  // what is returned is what was written
+
+  const nlohmann::json file = document();
+  EXPECT_EQ(file["totalReclaimedBytes"], 4096);
+  EXPECT_EQ(file["totalItemsCleaned"], 3);
+  EXPECT_FALSE(file.contains("lastSmartScanDate"));
+  EXPECT_FALSE(file.contains("lastHealthScore"));
+  ASSERT_EQ(file["entries"].size(), 1u);
+  const nlohmann::json& entry = file["entries"][0];
+  EXPECT_EQ(entry.size(), 6u);
+  const std::string id = entry["id"].get<std::string>();
+  EXPECT_TRUE(hasShape(id, "FFFFFFFF-FFFF-4FFF-FFFF-FFFFFFFFFFFF")) << id;
+  EXPECT_NE(std::string_view("89AB").find(id[19]), std::string_view::npos) << id;  // RFC 4122 variant
+  EXPECT_TRUE(hasShape(entry["timestamp"].get<std::string>(), "9999-99-99T99:99:99Z"));
+  EXPECT_EQ(entry["module"], "diskMap");
+  EXPECT_EQ(entry["itemCount"], 3);
+  EXPECT_EQ(entry["reclaimedBytes"], 4096);
+  EXPECT_EQ(entry["summary"], "3 items moved to the Trash");
+  const std::string text = contentsOf(file_);
+  EXPECT_LT(text.find("\"entries\""), text.find("\"totalItemsCleaned\""));
+  EXPECT_NE(text.find("\n  "), std::string::npos);
+}
+
+TEST_F(CleanupHistoryStoreTest, KeepsTheNewestHundredEntriesAndEveryTotal) {
+  int64_t bytes = 0;
+  for (int index = 1; index <= 101; ++index) {
+    store_.recordCleanup("systemJunk", index, index * 1000, "cleanup " + std::to_string(index));
+    bytes += index * 1000;
+  }
+  const CleanupLifetimeStats stats = store_.load();
+  ASSERT_EQ(stats.entries.size(), 100u);
+  EXPECT_EQ(stats.entries.front().summary, "cleanup 101");
+  EXPECT_EQ(stats.entries.back().summary, "cleanup 2");
+  EXPECT_EQ(stats.totalItemsCleaned, 101 * 102 / 2);
+  EXPECT_EQ(stats.totalReclaimedBytes, bytes);
+  EXPECT_NE(stats.entries[0].id, stats.entries[1].id);
+}
+
+TEST_F(CleanupHistoryStoreTest, NegativeCountsAddNothingAndTotalsStopAtTheLargestValue) {
+  const auto update = store_.recordCleanup("shredder", -3, 5000, "shredded");
+  EXPECT_EQ(update.value.totalItemsCleaned, 0);
+  EXPECT_EQ(update.value.totalReclaimedBytes, 5000);
+  EXPECT_EQ(update.value.entries[0].itemCount, 0);
+  EXPECT_EQ(store_.recordCleanup("trash", 1, -10, "").value.totalReclaimedBytes, 5000);
+
+  const int64_t largest = std::numeric_limits<int64_t>::max();
+  vorn::writeFileAtomically(file_, R"({"totalReclaimedBytes": )" + std::to_string(largest - 10) +
+                                       R"(, "totalItemsCleaned": 1, "entries": []})");
+  EXPECT_EQ(store_.recordCleanup("trash", 1, 100, "").value.totalReclaimedBytes, largest);
+}
+
+TEST_F(CleanupHistoryStoreTest, SmartScanRecordsTheLimitedScoreOnly) {
+  const auto first = store_.recordSmartScan(150);
+  ASSERT_TRUE(first.saved());
+  EXPECT_EQ(first.value.lastHealthScore, 100);
+  EXPECT_TRUE(first.value.lastSmartScanDate.has_value());
+  nlohmann::json file = document();
+  EXPECT_EQ(file["totalReclaimedBytes"], 0);
+  EXPECT_EQ(file["entries"], nlohmann::json::array());
+  EXPECT_EQ(file["lastHealthScore"], 100);
+  EXPECT_TRUE(file["lastSmartScanDate"].is_string());
+
+  store_.recordCleanup("diskMap", 2, 300, "two");
+  const auto second = store_.recordSmartScan(-5);
+  EXPECT_EQ(second.value.lastHealthScore, 0);
+  EXPECT_EQ(second.value.totalReclaimedBytes, 300);
+  EXPECT_EQ(second.value.entries.size(), 1u);
+}
+
+TEST_F(CleanupHistoryStoreTest, AbsentOptionalsReadAsNoneAndAreWrittenAsMissingKeys) {
+  vorn::writeFileAtomically(file_, R"({"totalReclaimedBytes": 7, "totalItemsCleaned": 2,
+                                       "lastHealthScore": null, "entries": []})");
+  const CleanupLifetimeStats stats = store_.load();
+  EXPECT_EQ(stats.totalReclaimedBytes, 7);
+  EXPECT_EQ(stats.lastHealthScore, std::nullopt);
+  EXPECT_EQ(stats.lastSmartScanDate, std::nullopt);
+  const auto update = store_.recordCleanup("trash", 1, 1, "");
+  EXPECT_FALSE(update.damagedFileMovedTo);
+  EXPECT_FALSE(document().contains("lastHealthScore"));
+  EXPECT_EQ(document()["totalReclaimedBytes"], 8);
+}
+
+TEST_F(CleanupHistoryStoreTest, BadEntriesAreSkippedAndValuesAreReadAsWritten) {
+  const std::string original = R"({"totalReclaimedBytes": -50, "totalItemsCleaned": 9,
+    "lastSmartScanDate": "2026-05-01T08:00:00.5Z", "lastHealthScore": 77, "entries": [
+    {"id": "0f8fad5b-d9cb-469f-a165-70867728950e", "timestamp": "2026-05-01T07:00:00Z", "module": "trash",
+     "itemCount": -2, "reclaimedBytes": 10, "summary": "kept"},
+    {"id": "not-a-uuid", "timestamp": "2026-05-01T07:00:00Z", "module": "trash",
+     "itemCount": 1, "reclaimedBytes": 10, "summary": "bad id"},
+    {"id": "7C9E6679-7425-40DE-944B-E07FC1F90AE7", "timestamp": "2026-05-01T06:00:00Z", "module": "trash",
+     "itemCount": 1, "summary": "no bytes"}]})";
+  vorn::writeFileAtomically(file_, original);
+  const CleanupLifetimeStats stats = store_.load();
+  EXPECT_EQ(stats.totalReclaimedBytes, -50);
+  EXPECT_EQ(stats.lastHealthScore, 77);
+  EXPECT_EQ(stats.lastSmartScanDate, vorn::iso8601::parse("2026-05-01T08:00:00.5Z"));
+  ASSERT_EQ(stats.entries.size(), 1u);
+  EXPECT_EQ(stats.entries[0].id, "0F8FAD5B-D9CB-469F-A165-70867728950E");
+  EXPECT_EQ(stats.entries[0].itemCount, -2);
+
+  const auto update = store_.recordCleanup("diskMap", 1, 100, "next");
+  ASSERT_TRUE(update.damagedFileMovedTo);
+  EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), original);
+  EXPECT_EQ(store_.load().entries.size(), 2u);
+}
+
+TEST_F(CleanupHistoryStoreTest, DamagedFileReadsAsZeroAndIsKeptAside) {
+  const std::string original = R"({"totalReclaimedBytes": 123456, "totalItemsCleaned": 40})";  // no "entries"
+  vorn::writeFileAtomically(file_, original);
+  EXPECT_EQ(store_.load(), CleanupLifetimeStats{});
+  EXPECT_EQ(contentsOf(file_), original);
+
+  const auto update = store_.recordCleanup("trash", 1, 10, "after damage");
+  ASSERT_TRUE(update.saved());
+  ASSERT_TRUE(update.damagedFileMovedTo);
+  EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), original);
+  EXPECT_EQ(store_.load().totalReclaimedBytes, 10);
+}
+
+TEST_F(CleanupHistoryStoreTest, AFailedWriteIsReported) {
+  folder_.writeFile("blocker", "");
+  const CleanupHistoryStore unwritable(folder_ / "blocker/cleanup-history.json");
+  const auto update = unwritable.recordCleanup("trash", 2, 20, "lost?");
+  EXPECT_FALSE(update.saved());
+  EXPECT_EQ(update.value.totalItemsCleaned, 2);
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,213 @@
+#include "SorvikCore/Safety/IgnoreListStore.h"
+
+#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/Iso8601.h"
+
+#include "support/TemporaryFolder.h"
+#include "support/FileFixtures.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+
+namespace sorvik {
+namespace {
+
+using sorvik::testing::TemporaryFolder;
+using sorvik::testing::contentsOf;
+using sorvik::testing::hasShape;
+
+ino_t inodeOf(const std::filesystem::path& file) {
+  struct stat info {};
+  ::stat(file.c_str(), &info);
+  return info.st_ino;
+}
+
+std::vector<std::string> paths(const std::vector<IgnoredPathEntry>& entries) {
+  std::vector<std::string> result;
+  for (const auto& entry : entries) {
+    result.push_back(entry.path);
+  }
+  return result;
+}
+
+class IgnoreListStoreTest : public ::testing::Test {
+ protected:
+  TemporaryFolder folder_;
+  std::filesystem::path file_ = folder_ / "Velmora/Sorvik/ignore-list.json";
+  IgnoreListStore store_{file_};
+};
+
+TEST(IgnoreListStoreDefaultTest, LivesInTheApplicationsDataFolder) {
+  EXPECT_EQ(IgnoreListStore().fileURL(), vorn::dataHomeDirectory() / "Velmora/Sorvik/ignore-list.json");
+}
+
+struct NormalizeCase {
+  std::string name;
+  std::string path;
+  std::string normalized;
+  std::string label;
+};
+
+class IgnoredPathNormalizeTest : public ::testing::TestWithParam<NormalizeCase> {};
+
+TEST_P(IgnoredPathNormalizeTest, NormalisesPathAndLabel) {
+  const IgnoredPathEntry entry(GetParam().path, std::nullopt, vorn::Date{});
+  EXPECT_EQ(entry.path, GetParam().normalized);
+  EXPECT_EQ(entry.id, GetParam().normalized);
+  EXPECT_EQ(entry.label, GetParam().label);
+}
+
+std::string workingFolder() {
+  char buffer[4096];
+  return ::getcwd(buffer, sizeof buffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, IgnoredPathNormalizeTest,
+    ::testing::Values(NormalizeCase{"TrailingSlash", "/data/projects/", "/data/projects", "projects"},
+                      NormalizeCase{"DotAndDotDot", "/a/./b/../c", "/a/c", "c"},
+                      NormalizeCase{"Root", "/", "/", "/"},
+                      NormalizeCase{"RedundantSlashes", "//a//b//", "/a/b", "b"},
+                      NormalizeCase{"Relative", "notes/../todo.txt", workingFolder() + "/todo.txt", "todo.txt"},
+                      NormalizeCase{"TildeIsAName", "~/x", workingFolder() + "/~/x", "x"}),
+    [](const ::testing::TestParamInfo<NormalizeCase>& info) { return info.param.name; });
+
+TEST_F(IgnoreListStoreTest, AddingTheSamePathAgainChangesNothing) {
+  const auto first = store_.add("/data/projects/");
+  ASSERT_TRUE(first.saved());
+  ASSERT_EQ(first.value.size(), 1u);
+  EXPECT_EQ(first.value[0].path, "/data/projects");
+  EXPECT_EQ(first.value[0].label, "projects");
+  const ino_t written = inodeOf(file_);
+
+  const auto second = store_.add("/data/projects", "Another label");
+  EXPECT_TRUE(second.saved());
+  EXPECT_EQ(second.value, first.value);
+  EXPECT_EQ(inodeOf(file_), written);  // not rewritten
+  EXPECT_EQ(store_.loadEntries(), first.value);
+}
+
+TEST_F(IgnoreListStoreTest, FileIsAnIndentedNewestFirstArrayWithWholeSecondDates) {
+  store_.add("/data/old", std::string("Old things"));
+  store_.add("/data/new", std::string(""));
+  const std::string text = contentsOf(file_);
+  const auto document = nlohmann::json::parse(text);
+  ASSERT_TRUE(document.is_array());
+  ASSERT_EQ(document.size(), 2u);
+  EXPECT_EQ(document[0]["path"], "/data/new");
+  EXPECT_EQ(document[0]["label"], "");  // an empty label stays empty
+  EXPECT_EQ(document[1]["label"], "Old things");
+  for (const auto& element : document) {
+    EXPECT_EQ(element.size(), 4u);
+    EXPECT_EQ(element["id"], element["path"]);
+    EXPECT_TRUE(hasShape(element["addedAt"].get<std::string>(), "9999-99-99T99:99:99Z")) << element["addedAt"];
+  }
+  EXPECT_LT(text.find("\"addedAt\""), text.find("\"id\""));
+  EXPECT_LT(text.find("\"label\""), text.find("\"path\""));
+  EXPECT_NE(text.find("\n  "), std::string::npos);
+}
+
+TEST_F(IgnoreListStoreTest, RemoveKeepsOrderAndAlwaysRewrites) {
+  store_.add("/a");
+  store_.add("/b");
+  store_.add("/c");
+  auto removed = store_.remove("/b/");
+  ASSERT_TRUE(removed.saved());
+  EXPECT_EQ(paths(removed.value), (std::vector<std::string>{"/c", "/a"}));
+
+  const ino_t before = inodeOf(file_);
+  removed = store_.remove("/not-listed");
+  EXPECT_EQ(paths(removed.value), (std::vector<std::string>{"/c", "/a"}));
+  EXPECT_NE(inodeOf(file_), before);
+
+  EXPECT_TRUE(store_.clearAll().value.empty());
+  EXPECT_EQ(nlohmann::json::parse(contentsOf(file_)), nlohmann::json::array());
+  EXPECT_TRUE(store_.loadPathSet().empty());
+}
+
+TEST_F(IgnoreListStoreTest, CanonicallyEquivalentSpellingsAreOnePath) {
+  const std::string composed = "/data/caf\xC3\xA9";     // é
+  const std::string decomposed = "/data/cafe\xCC\x81";  // e + combining acute
+  store_.add(composed);
+  EXPECT_EQ(store_.add(decomposed).value.size(), 1u);
+  EXPECT_TRUE(IgnoreListStore::isIgnored(decomposed + "/menu.txt", store_.loadPathSet()));
+  EXPECT_TRUE(store_.remove(decomposed).value.empty());
+}
+
+struct IgnoredCase {
+  std::string name;
+  std::string path;
+  bool ignored;
+};
+
+class IsIgnoredTest : public ::testing::TestWithParam<IgnoredCase> {};
+
+TEST_P(IsIgnoredTest, CoversThePathAndEverythingBelowIt) {
+  EXPECT_EQ(IgnoreListStore::isIgnored(GetParam().path, {"/data/projects", "/srv/cache"}), GetParam().ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, IsIgnoredTest,
+                         ::testing::Values(IgnoredCase{"Itself", "/data/projects", true},
+                                           IgnoredCase{"ItselfWithSlash", "/data/projects/", true},
+                                           IgnoredCase{"Below", "/data/projects/app/notes.md", true},
+                                           IgnoredCase{"ThroughDotDot", "/data/other/../projects/x", true},
+                                           IgnoredCase{"Lookalike", "/data/projectsOld", false},
+                                           IgnoredCase{"Parent", "/data", false},
+                                           IgnoredCase{"SecondMember", "/srv/cache/a", true}),
+                         [](const ::testing::TestParamInfo<IgnoredCase>& info) { return info.param.name; });
+
+TEST(IsIgnoredEdgeTest, EmptySetIgnoresNothingAndRootIgnoresEverything) {
+  EXPECT_FALSE(IgnoreListStore::isIgnored("/data", {}));
+  EXPECT_TRUE(IgnoreListStore::isIgnored("/data/x", {"/"}));
+}
+
+TEST_F(IgnoreListStoreTest, DamagedFileIsKeptAsideNotOverwritten) {
+  vorn::writeFileAtomically(file_, "[{\"path\": ");
+  EXPECT_TRUE(store_.loadEntries().empty());
+  EXPECT_EQ(contentsOf(file_), "[{\"path\": ");  // reading alone changes nothing
+
+  const auto update = store_.add("/data/new");
+  ASSERT_TRUE(update.saved());
+  ASSERT_TRUE(update.damagedFileMovedTo);
+  EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), "[{\"path\": ");
+  EXPECT_EQ(update.damagedFileMovedTo->filename().string().rfind("ignore-list.json.damaged-", 0), 0u);
+  EXPECT_EQ(paths(store_.loadEntries()), (std::vector<std::string>{"/data/new"}));
+}
+
+TEST_F(IgnoreListStoreTest, OneBadElementIsSkippedAndFractionalDatesAreRead) {
+  const std::string original = R"([
+    {"addedAt": "2026-03-01T10:00:00Z", "id": "/a", "label": "a", "path": "/a"},
+    {"addedAt": "2026-03-01T10:00:00Z", "id": "/b", "path": "/b"},
+    {"addedAt": "2026-03-02T11:30:15.250Z", "id": "/c", "label": "c", "path": "/c"}
+  ])";
+  vorn::writeFileAtomically(file_, original);
+  const auto entries = store_.loadEntries();
+  ASSERT_EQ(paths(entries), (std::vector<std::string>{"/a", "/c"}));
+  EXPECT_EQ(entries[1].addedAt, *vorn::iso8601::parse("2026-03-02T11:30:15.250Z"));
+
+  const auto update = store_.add("/d");
+  ASSERT_TRUE(update.damagedFileMovedTo);
+  EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), original);
+  EXPECT_EQ(paths(store_.loadEntries()), (std::vector<std::string>{"/d", "/a", "/c"}));
+}
+
+TEST_F(IgnoreListStoreTest, FailuresAreReportedAndLoseNothing) {
+  folder_.writeFile("blocker", "a file where a folder should be");
+  const IgnoreListStore unwritable(folder_ / "blocker/ignore-list.json");
+  const auto failed = unwritable.add("/data/x");
+  EXPECT_FALSE(failed.saved());
+  EXPECT_EQ(paths(failed.value), (std::vector<std::string>{"/data/x"}));
+
+  store_.add("/data/kept");
+  const auto refused = store_.add("/data/caf\xE9");  // not UTF-8: JSON text cannot hold it unaltered
+  EXPECT_EQ(refused.writeError, std::errc::illegal_byte_sequence);
+  EXPECT_EQ(paths(refused.value), (std::vector<std::string>{"/data/kept"}));
+  EXPECT_EQ(paths(store_.loadEntries()), (std::vector<std::string>{"/data/kept"}));
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,218 @@
+#include "SorvikCore/Platform/MountTable.h"
+#include "SorvikCore/Safety/PathSafetyError.h"
+#include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+
+#include "support/TemporaryFolder.h"
+#include "SorvikCore/support/FakeMountTable.h"
+#include "support/FileFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace sorvik {
+namespace {
+
+using sorvik::testing::ScopedEnvironment;
+using sorvik::testing::TemporaryFolder;
+using sorvik::testing::MountedTmpfs;
+using sorvik::testing::FakeMountTable;
+
+const std::string fileOnly = "Only local file URLs can be modified.";
+const std::string rootText = "Root filesystem '/' is permanently protected.";
+const std::string criticalText = "Critical macOS root directory cannot be deleted.";
+const std::string homeText = "User home or core Library root directory cannot be deleted.";
+const std::string credentialText = "Sensitive credential/keychain directory is permanently protected.";
+const std::string volumeText = "Mounted volume root cannot be deleted.";
+std::string systemText(const std::string& prefix) { return "System / SIP protected path '" + prefix + "' is blocked."; }
+
+struct GuardCase {
+  std::string name;
+  std::string path;      // "~" stands for the synthetic home, "@" for the fixture folder
+  std::string expected;  // the reason, or empty when allowed
+};
+
+std::ostream& operator<<(std::ostream& stream, const GuardCase& guardCase) { return stream << guardCase.name; }
+
+class GuardTableTest : public ::testing::TestWithParam<GuardCase> {
+ protected:
+  TemporaryFolder folder_;
+  std::string home_ = folder_.makeFolder("Users/alex").string();
+};
+
+std::string expand(const std::string& path, const std::string& home, const std::string& fixture) {
+  if (!path.empty() && path[0] == '~') {
+    return home + path.substr(1);
+  }
+  if (!path.empty() && path[0] == '@') {
+    return fixture + path.substr(1);
+  }
+  return path;
+}
+
+TEST_P(GuardTableTest, GivesTheVerdictAndReason) {
+  const FakeMountTable mounts({"/", "/mnt/data", (folder_ / "mounted").string()});
+  MountTable::Override override(mounts);
+  const std::string path = expand(GetParam().path, home_, folder_.path().string());
+  const PathSafetyResult result = SIPProtectedPathGuard::validate(path, home_);
+  if (GetParam().expected.empty()) {
+    EXPECT_TRUE(result.isAllowed()) << path << ": " << result.reason();
+  } else {
+    EXPECT_EQ(result, PathSafetyResult::blocked(GetParam().expected)) << path;
+  }
+  EXPECT_EQ(SIPProtectedPathGuard::isProtected(path, home_), !GetParam().expected.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, GuardTableTest,
+    ::testing::Values(
+        GuardCase{"OtherScheme", "https://example.com/file", fileOnly},
+        GuardCase{"RelativePath", "Downloads/file", fileOnly},
+        GuardCase{"Root", "/", rootText},
+        GuardCase{"RootWithDoubleSlash", "//", rootText},
+        GuardCase{"TmpWithTrailingSlash", "/tmp/", criticalText},
+        GuardCase{"FileInsideTmp", "/tmp/report.pdf", ""},
+        GuardCase{"VolumesFolder", "/Volumes", criticalText},
+        GuardCase{"VolumeRoot", "/Volumes/Backup", volumeText},
+        GuardCase{"InsideVolume", "/Volumes/Backup/Old", ""},
+        GuardCase{"UsrLocalNamesUsr", "/usr/local/share/x", systemText("/usr")},
+        GuardCase{"SystemDataNamesSystem", "/System/Volumes/Data/Users", systemText("/System")},
+        GuardCase{"UsrLookalike", "/usrdata", ""},
+        GuardCase{"DotDotIntoEtc", "/home/../etc/ssl", systemText("/etc")},
+        GuardCase{"Home", "~", homeText},
+        GuardCase{"HomeTrailingSlash", "~/", homeText},
+        GuardCase{"HomeLibraryCaches", "~/Library/Caches", homeText},
+        GuardCase{"HomeDownloads", "~/Downloads", homeText},
+        GuardCase{"HomeDownloadsThroughDotDot", "~/Documents/../Downloads", homeText},
+        GuardCase{"InsideCaches", "~/Library/Caches/com.example.app", ""},
+        GuardCase{"InsideDownloads", "~/Downloads/setup.dmg", ""},
+        GuardCase{"KeychainsFolder", "~/Library/Keychains", homeText},
+        GuardCase{"InsideKeychains", "~/Library/Keychains/login.keychain-db", credentialText},
+        GuardCase{"SshFolder", "~/.ssh", credentialText},
+        GuardCase{"InsideSsh", "~/.ssh/id_ed25519", credentialText},
+        GuardCase{"SshLookalike", "~/.sshx", ""},
+        GuardCase{"InsideGnupg", "~/.gnupg/private-keys-v1.d/key", credentialText},
+        GuardCase{"HomeParent", "@/Users", homeText},
+        // Linux rows.
+        GuardCase{"LinuxHomes", "/home", criticalText},
+        GuardCase{"RootsHome", "/root", criticalText},
+        GuardCase{"Mnt", "/mnt", criticalText},
+        GuardCase{"VarTmp", "/var/tmp", criticalText},
+        GuardCase{"FileInVarTmp", "/var/tmp/build.log", ""},
+        GuardCase{"OptFolder", "/opt", criticalText},
+        GuardCase{"InsideOpt", "/opt/tool/cache", ""},
+        GuardCase{"Boot", "/boot/vmlinuz", systemText("/boot")},
+        GuardCase{"Proc", "/proc/self/status", systemText("/proc")},
+        GuardCase{"Sys", "/sys/kernel", systemText("/sys")},
+        GuardCase{"Lib", "/lib/x86_64-linux-gnu/libc.so.6", systemText("/lib")},
+        GuardCase{"Lib64", "/lib64/ld-linux-x86-64.so.2", systemText("/lib64")},
+        GuardCase{"VarLib", "/var/lib/dpkg/status", systemText("/var/lib")},
+        GuardCase{"Snap", "/snap/core/1", systemText("/snap")},
+        GuardCase{"RunUser", "/run/user/1000/bus", systemText("/run")},
+        GuardCase{"RunMediaUser", "/run/media/alex", systemText("/run")},
+        GuardCase{"RunMedia", "/run/media", criticalText},
+        GuardCase{"InsideRemovableMedia", "/run/media/alex/USB/photo.jpg", ""},
+        GuardCase{"MountPointFromTable", "/mnt/data", volumeText},
+        GuardCase{"InsideMountPoint", "/mnt/data/archive", ""},
+        GuardCase{"FixtureMountPoint", "@/mounted", volumeText},
+        GuardCase{"XdgConfig", "~/.config", homeText},
+        GuardCase{"InsideXdgConfig", "~/.config/app/settings.json", ""},
+        GuardCase{"XdgDataHome", "~/.local/share", homeText},
+        GuardCase{"XdgTrash", "~/.local/share/Trash", homeText},
+        GuardCase{"Autostart", "~/.config/autostart", homeText},
+        GuardCase{"XdgCache", "~/.cache", homeText},
+        GuardCase{"InsideXdgCache", "~/.cache/thumbnails", ""},
+        GuardCase{"Pictures", "~/Pictures", homeText},
+        GuardCase{"Keyrings", "~/.local/share/keyrings/login.keyring", credentialText},
+        GuardCase{"Pki", "~/.pki/nssdb/cert9.db", credentialText}),
+    [](const ::testing::TestParamInfo<GuardCase>& info) { return info.param.name; });
+
+TEST(GuardTest, HomeReachedThroughALinkIsProtectedInBothForms) {
+  TemporaryFolder folder;
+  const auto realHome = folder.makeFolder("disk/alex");
+  folder.makeFolder("disk/alex/Downloads");
+  std::filesystem::create_directory_symlink(realHome, folder / "home-link");
+  const std::string linkedHome = (folder / "home-link").string();
+
+  for (const std::string& path : {linkedHome, linkedHome + "/Downloads", realHome.string(),
+                                  realHome.string() + "/Downloads", realHome.string() + "/Library/Caches"}) {
+    EXPECT_EQ(SIPProtectedPathGuard::validate(path, linkedHome), PathSafetyResult::blocked(homeText)) << path;
+  }
+  EXPECT_TRUE(SIPProtectedPathGuard::validate(realHome.string() + "/Downloads/a.zip", linkedHome).isAllowed());
+}
+
+TEST(GuardTest, LinksElsewhereAreJudgedByWhereTheyLead) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home/alex").string();
+  folder.writeFile("home/alex/.ssh/id_ed25519", "secret");
+  folder.makeFolder("projects");
+  std::filesystem::create_directory_symlink(home + "/.ssh", folder / "projects/keys");
+  std::filesystem::create_directory_symlink("/usr/share", folder / "projects/shared");
+  std::filesystem::create_directory_symlink("/usr/share", home + "/.ssh/to-usr");
+
+  EXPECT_EQ(SIPProtectedPathGuard::validate((folder / "projects/keys/id_ed25519").string(), home),
+            PathSafetyResult::blocked(credentialText));
+  EXPECT_EQ(SIPProtectedPathGuard::validate((folder / "projects/keys").string(), home),
+            PathSafetyResult::blocked(credentialText));
+  EXPECT_EQ(SIPProtectedPathGuard::validate((folder / "projects/shared").string(), home),
+            PathSafetyResult::blocked(systemText("/usr")));
+  // The path as given is tested before the resolved one.
+  EXPECT_EQ(SIPProtectedPathGuard::validate(home + "/.ssh/to-usr", home), PathSafetyResult::blocked(credentialText));
+  // An item that does not exist yet is judged through its existing parents.
+  EXPECT_EQ(SIPProtectedPathGuard::validate((folder / "projects/shared/not-there/x").string(), home),
+            PathSafetyResult::blocked(systemText("/usr")));
+}
+
+TEST(GuardTest, FoldersNamedInUserDirsAreProtectedButNotTheirContents) {
+  TemporaryFolder folder;
+  ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").string());
+  folder.writeFile("config/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + (folder / "Bilder").string() + "\"\n");
+  const std::string home = folder.makeFolder("home").string();
+  EXPECT_EQ(SIPProtectedPathGuard::validate((folder / "Bilder").string(), home), PathSafetyResult::blocked(homeText));
+  EXPECT_TRUE(SIPProtectedPathGuard::validate((folder / "Bilder/urlaub.jpg").string(), home).isAllowed());
+}
+
+TEST(GuardTest, ReasonFollowsTheInterfaceLanguage) {
+  ScopedEnvironment turkish("LANGUAGE", "tr");
+  EXPECT_EQ(SIPProtectedPathGuard::validate("/usr/bin", "/home/alex").reason(),
+            "Sistem / SIP korumalı '/usr' yolu engellendi.");
+  EXPECT_EQ(SIPProtectedPathGuard::validate("/", "/home/alex").reason(),
+            "Kök dosya sistemi '/' kalıcı olarak korunmaktadır.");
+}
+
+TEST(GuardTest, ValidateOrThrowCarriesThePathAsGiven) {
+  const std::string path = "/home/alex/.ssh/";
+  try {
+    SIPProtectedPathGuard::validateOrThrow(path, "/home/alex");
+    FAIL() << "expected a refusal";
+  } catch (const PathSafetyError& error) {
+    EXPECT_EQ(error.kind(), PathSafetyError::Kind::protectedPath);
+    EXPECT_EQ(error.path(), path);
+    EXPECT_EQ(error.errorDescription(), credentialText + " (" + path + ")");
+    EXPECT_STREQ(error.what(), error.errorDescription().c_str());
+  }
+  EXPECT_NO_THROW(SIPProtectedPathGuard::validateOrThrow("/home/alex/Downloads/a.zip", "/home/alex"));
+}
+
+TEST(GuardTest, NoticesAVolumeMountedAfterAnEarlierCheck) {
+  TemporaryFolder folder;
+  const auto mountPoint = folder.makeFolder("volume");
+  const std::string home = folder.makeFolder("home").string();
+  EXPECT_TRUE(SIPProtectedPathGuard::validate(mountPoint.string(), home).isAllowed());
+  MountedTmpfs tmpfs(mountPoint, "1m");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
+  }
+  EXPECT_EQ(SIPProtectedPathGuard::validate(mountPoint.string(), home), PathSafetyResult::blocked(volumeText));
+  EXPECT_TRUE(SIPProtectedPathGuard::validate((mountPoint / "file").string(), home).isAllowed());
+}
+
+TEST(MountTableTest, FindsTheDeepestMountHoldingAPath) {
+  const FakeMountTable table({"/", "/media/alex/My Disk", "/media"});
+  EXPECT_EQ(table.mountPointHolding("/media/alex/My Disk/photos/a.jpg"), "/media/alex/My Disk");
+  EXPECT_EQ(table.mountPointHolding("/media/alex/My Diskette"), "/media");
+  EXPECT_EQ(table.mountPointHolding("/home/alex"), "/");
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,451 @@
+#include "SorvikCore/Platform/FreedesktopTrash.h"
+#include "SorvikCore/Platform/MountTable.h"
+#include "SorvikCore/Platform/NoReplaceRename.h"
+#include "SorvikCore/Safety/SafeTrashExecutor.h"
+
+#include "support/TemporaryFolder.h"
+#include "SorvikCore/support/FakeMountTable.h"
+#include "support/FileFixtures.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace sorvik {
+namespace {
+
+using sorvik::testing::TemporaryFolder;
+using sorvik::testing::MountedTmpfs;
+using sorvik::testing::FakeMountTable;
+using sorvik::testing::isPresent;
+using sorvik::testing::contentsOf;
+
+size_t countEntries(const std::filesystem::path& folder) {
+  std::error_code error;
+  size_t count = 0;
+  for (auto entry = std::filesystem::directory_iterator(folder, error);
+       !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    ++count;
+  }
+  return count;
+}
+
+// A synthetic home with its own Trash, and a work folder of items to trash.
+class TrashExecutorTest : public ::testing::Test {
+ protected:
+  std::string path(const std::string& relative) const { return (folder_ / "home/work" / relative).string(); }
+  std::string write(const std::string& relative, std::string_view contents = "data") const {
+    return folder_.writeFile("home/work/" + relative, contents).string();
+  }
+  std::filesystem::path trashFile(const std::string& name) const { return trash_ / "files" / name; }
+  std::filesystem::path trashInfo(const std::string& name) const { return trash_ / "info" / (name + ".trashinfo"); }
+
+  TemporaryFolder folder_;
+  std::string home_ = folder_.makeFolder("home").string();
+  std::filesystem::path trash_ = folder_ / "home/.local/share/Trash";
+  SafeTrashExecutor executor_{home_, trash_.string()};
+};
+
+TEST_F(TrashExecutorTest, NestedAndRepeatedItemsCollapseIntoOneReceiptPerItem) {
+  write("project/a.txt", std::string(10'000, 'a'));
+  write("project/sub/b.txt");
+  write("project/c.txt");
+  write("projectile.txt");
+  std::vector<std::pair<int, int>> positions;
+  const CleanupOutcome outcome = executor_.trashItems(
+      {path("project/a.txt"), path("project/"), path("project/sub/b.txt"), path("projectile.txt"),
+       path("project"), path("project/c.txt")},
+      {}, [&](int position, int total, const std::string&) { positions.emplace_back(position, total); });
+
+  ASSERT_EQ(outcome.succeededCount(), 2);
+  EXPECT_TRUE(outcome.failures.empty());
+  EXPECT_EQ(outcome.trashedItems[0].originalURL, path("project"));
+  EXPECT_EQ(outcome.trashedItems[0].resultingTrashURL, trashFile("project").string());
+  EXPECT_EQ(outcome.trashedItems[1].originalURL, path("projectile.txt"));
+  EXPECT_GE(outcome.trashedItems[0].reclaimedBytes, 10'000);
+  EXPECT_EQ(outcome.reclaimedBytes, outcome.trashedItems[0].reclaimedBytes + outcome.trashedItems[1].reclaimedBytes);
+  EXPECT_EQ(positions, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+  EXPECT_FALSE(isPresent(path("project")));
+  EXPECT_EQ(contentsOf(trashFile("project") / "sub/b.txt"), "data");
+  EXPECT_TRUE(isPresent(trashInfo("project")));
+  EXPECT_TRUE(isPresent(trashInfo("projectile.txt")));
+}
+
+TEST_F(TrashExecutorTest, TrashInfoIsWrittenExactly) {
+  const std::string item = write("Q3 report 100%.txt");
+  const std::time_t before = std::time(nullptr);
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  ASSERT_EQ(outcome.succeededCount(), 1);
+
+  const std::string info = contentsOf(trashInfo("Q3 report 100%.txt"));
+  const std::string expectedStart = "[Trash Info]\nPath=" + path("Q3%20report%20100%25.txt") + "\nDeletionDate=";
+  ASSERT_EQ(info.substr(0, expectedStart.size()), expectedStart);
+  const std::string stamp = info.substr(expectedStart.size());
+  ASSERT_EQ(stamp.size(), 20u) << stamp;  // YYYY-MM-DDThh:mm:ss and the final newline
+  EXPECT_EQ(stamp.back(), '\n');
+  std::tm local{};
+  ASSERT_NE(::strptime(stamp.c_str(), "%Y-%m-%dT%H:%M:%S", &local), nullptr);
+  local.tm_isdst = -1;
+  const std::time_t written = std::mktime(&local);
+  EXPECT_GE(written, before - 1);
+  EXPECT_LE(written, std::time(nullptr) + 1);
+}
+
+TEST(FreedesktopTrashTest, PercentEncodingKeepsEveryByte) {
+  struct Case {
+    std::string raw;
+    std::string encoded;
+  };
+  for (const Case& entry : {Case{"/plain/Name-1_2.txt", "/plain/Name-1_2.txt"},
+                            Case{"/a b/100%", "/a%20b/100%25"},
+                            Case{"/caf\xC3\xA9/#?&=+", "/caf%C3%A9/%23%3F%26%3D%2B"},
+                            Case{"/bad\xFF\x01name", "/bad%FF%01name"}}) {
+    EXPECT_EQ(FreedesktopTrash::percentEncodedPath(entry.raw), entry.encoded);
+    EXPECT_EQ(FreedesktopTrash::percentDecoded(entry.encoded), entry.raw);
+  }
+  EXPECT_EQ(FreedesktopTrash::percentDecoded("/bad%4"), std::nullopt);
+  EXPECT_EQ(FreedesktopTrash::percentDecoded("/bad%zz"), std::nullopt);
+  EXPECT_EQ(FreedesktopTrash::infoFileForTrashedItem("/h/.local/share/Trash/files/a.txt.2"),
+            "/h/.local/share/Trash/info/a.txt.2.trashinfo");
+  EXPECT_EQ(FreedesktopTrash::infoFileForTrashedItem("/h/Documents/a.txt"), std::nullopt);
+}
+
+TEST_F(TrashExecutorTest, SameNamesGetDistinctTrashNamesAndComeBack) {
+  const std::string first = write("one/notes.txt", "first");
+  const std::string second = write("two/notes.txt", "second");
+  const CleanupOutcome outcome = executor_.trashItems({first, second});
+  ASSERT_EQ(outcome.succeededCount(), 2);
+  EXPECT_EQ(outcome.trashedItems[1].resultingTrashURL, trashFile("notes.txt.2").string());
+  EXPECT_EQ(contentsOf(trashFile("notes.txt.2")), "second");
+  EXPECT_TRUE(isPresent(trashInfo("notes.txt.2")));
+
+  const RestoreOutcome restored = executor_.restoreItems(outcome.trashedItems);
+  EXPECT_EQ(restored.restoredCount(), 2);
+  EXPECT_TRUE(restored.failures.empty());
+  EXPECT_EQ(restored.restoredBytes, outcome.reclaimedBytes);
+  EXPECT_EQ(contentsOf(first), "first");
+  EXPECT_EQ(contentsOf(second), "second");
+  EXPECT_EQ(countEntries(trash_ / "files"), 0u);
+  EXPECT_EQ(countEntries(trash_ / "info"), 0u);
+}
+
+TEST_F(TrashExecutorTest, NamesThatAreNotUtf8AreTrashedAndRestored) {
+  const std::string name = "caf\xE9-\xFF.txt";
+  const std::string item = write(name, "latin-1 bytes");
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(outcome.trashedItems[0].resultingTrashURL, trashFile(name).string());
+  EXPECT_NE(contentsOf(trashInfo(name)).find("Path=" + path("caf%E9-%FF.txt") + "\n"), std::string::npos);
+
+  const RestoreOutcome restored = executor_.restoreItems(outcome.trashedItems);
+  ASSERT_EQ(restored.restoredCount(), 1);
+  EXPECT_EQ(contentsOf(item), "latin-1 bytes");
+  EXPECT_FALSE(isPresent(trashInfo(name)));
+}
+
+TEST_F(TrashExecutorTest, ANameOfTheLongestLengthIsShortenedInTheTrashOnly) {
+  const std::string name = std::string(251, 'n') + ".txt";  // 255 bytes: no room for ".trashinfo"
+  const std::string item = write(name, "long");
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  ASSERT_EQ(outcome.succeededCount(), 1) << outcome.failures.front().reason;
+  const std::string trashName = std::filesystem::path(*outcome.trashedItems[0].resultingTrashURL).filename();
+  EXPECT_LT(trashName.size(), name.size());
+  EXPECT_EQ(name.rfind(trashName, 0), 0u);
+  EXPECT_NE(contentsOf(trashInfo(trashName)).find("Path=" + item + "\n"), std::string::npos);
+  EXPECT_EQ(executor_.restoreItems(outcome.trashedItems).restoredCount(), 1);
+  EXPECT_EQ(contentsOf(item), "long");
+}
+
+TEST_F(TrashExecutorTest, RefusedMissingAndDanglingItems) {
+  folder_.makeFolder("home/Downloads");
+  const std::string kept = write("kept.txt");
+  std::filesystem::create_symlink(folder_ / "nowhere", path("dangling"));
+  const CleanupOutcome outcome =
+      executor_.trashItems({home_ + "/Downloads", path("gone.txt"), path("dangling"), kept});
+
+  ASSERT_EQ(outcome.failures.size(), 2u);
+  EXPECT_EQ(outcome.failures[0],
+            (CleanupFailure{home_ + "/Downloads", "User home or core Library root directory cannot be deleted.", true}));
+  EXPECT_EQ(outcome.failures[1], (CleanupFailure{path("gone.txt"), "Item no longer exists on disk.", false}));
+  EXPECT_EQ(outcome.blockedCount(), 1);
+  ASSERT_EQ(outcome.succeededCount(), 2);
+  EXPECT_EQ(outcome.trashedItems[0].originalURL, path("dangling"));
+  EXPECT_TRUE(std::filesystem::is_symlink(trashFile("dangling")));
+  EXPECT_TRUE(isPresent(home_ + "/Downloads"));
+}
+
+TEST_F(TrashExecutorTest, SparseFileIsRecordedWithItsLogicalSize) {
+  const std::string item = path("sparse.img");
+  std::filesystem::create_directories(path(""));
+  { std::ofstream(item).close(); }
+  std::filesystem::resize_file(item, 5'000'000);
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(outcome.trashedItems[0].reclaimedBytes, 5'000'000);
+}
+
+struct CancelCase {
+  std::string name;
+  int items;
+  int cancelBefore;  // the position at which the cancellation is noticed
+};
+
+class TrashCancellationTest : public TrashExecutorTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(TrashCancellationTest, StopsWithOneFailureAndLeavesTheRestAlone) {
+  std::vector<std::string> items;
+  for (int index = 0; index < GetParam().items; ++index) {
+    items.push_back(write("file-" + std::to_string(1000 + index) + ".txt"));
+  }
+  vorn::CancellationSource source;
+  const CleanupOutcome outcome = executor_.trashItems(items, source.token(), [&](int position, int, const std::string&) {
+    if (position == GetParam().cancelBefore - 1) {
+      source.cancel();
+    }
+  });
+  const auto stop = static_cast<size_t>(GetParam().cancelBefore - 1);
+  ASSERT_EQ(outcome.trashedItems.size(), stop);
+  for (size_t index = 0; index < stop; ++index) {
+    EXPECT_EQ(outcome.trashedItems[index].originalURL, items[index]);
+  }
+  ASSERT_EQ(outcome.failures.size(), 1u);
+  EXPECT_EQ(outcome.failures[0], (CleanupFailure{items[stop], "Cancelled before processing.", false}));
+  for (size_t index = stop; index < items.size(); ++index) {
+    EXPECT_TRUE(isPresent(items[index])) << items[index];
+  }
+  EXPECT_EQ(countEntries(trash_ / "info"), stop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TrashCancellationTest,
+                         ::testing::Values(CancelCase{"FourthOfTen", 10, 4}, CancelCase{"AfterTwoBatches", 150, 131}),
+                         [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
+
+// Checks at every move that the item's info file is already complete.
+class InfoCheckingRename : public NoReplaceRename {
+ public:
+  int move(int fromDirectory, const char* from, int toDirectory, const char* to) const override {
+    const std::filesystem::path target(to);
+    const auto info = target.parent_path().parent_path() / "info" / (target.filename().string() + ".trashinfo");
+    const std::string text = contentsOf(info);
+    if (text.rfind("[Trash Info]\nPath=", 0) != 0 || text.find("\nDeletionDate=") == std::string::npos ||
+        text.back() != '\n') {
+      ++incompleteInfoFiles;
+    }
+    ++moves;
+    return NoReplaceRename::move(fromDirectory, from, toDirectory, to);
+  }
+  mutable int moves = 0;
+  mutable int incompleteInfoFiles = 0;
+};
+
+TEST_F(TrashExecutorTest, ManyItemsKeepTheirOrderAndEachInfoFileComesFirst) {
+  folder_.makeFolder("home/Downloads");
+  std::vector<std::string> items;
+  for (int index = 0; index < 150; ++index) {
+    items.push_back(write("many/file-" + std::to_string(1000 + index)));
+  }
+  items[70] = home_ + "/Downloads";                 // refused
+  items[130] = path("many/not-there");              // gone
+  const InfoCheckingRename checking;
+  NoReplaceRename::Override override(checking);
+  const CleanupOutcome outcome = executor_.trashItems(items);
+
+  ASSERT_EQ(outcome.succeededCount(), 148);
+  std::vector<std::string> expected;
+  for (size_t index = 0; index < items.size(); ++index) {
+    if (index != 70 && index != 130) {
+      expected.push_back(items[index]);
+    }
+  }
+  std::vector<std::string> moved;
+  for (const TrashedItemRecord& receipt : outcome.trashedItems) {
+    moved.push_back(receipt.originalURL);
+    EXPECT_TRUE(isPresent(*receipt.resultingTrashURL));
+  }
+  EXPECT_EQ(moved, expected);
+  ASSERT_EQ(outcome.failures.size(), 2u);
+  EXPECT_EQ(outcome.failures[0].url, items[70]);
+  EXPECT_TRUE(outcome.failures[0].wasBlockedByGuard);
+  EXPECT_EQ(outcome.failures[1].url, items[130]);
+  EXPECT_EQ(checking.moves, 148);
+  EXPECT_EQ(checking.incompleteInfoFiles, 0);
+  EXPECT_EQ(countEntries(trash_ / "info"), 148u);
+}
+
+TEST_F(TrashExecutorTest, RestoreNeverTouchesAnOccupiedPlace) {
+  const std::string item = write("draft.txt", "trashed");
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  write("draft.txt", "new draft");
+
+  const RestoreOutcome restored = executor_.restoreItems(outcome.trashedItems);
+  EXPECT_EQ(restored.restoredCount(), 0);
+  EXPECT_EQ(restored.restoredBytes, 0);
+  ASSERT_EQ(restored.failures.size(), 1u);
+  EXPECT_EQ(restored.failures[0],
+            (CleanupFailure{item, "An item already exists at the original location — skipped to avoid overwriting.",
+                            false}));
+  EXPECT_EQ(contentsOf(item), "new draft");
+  EXPECT_EQ(contentsOf(trashFile("draft.txt")), "trashed");
+  EXPECT_TRUE(isPresent(trashInfo("draft.txt")));
+}
+
+// Lets something appear at the destination of the first move just before
+// the real move runs, as another program might between check and rename.
+class OccupyingRename : public NoReplaceRename {
+ public:
+  int move(int fromDirectory, const char* from, int toDirectory, const char* to) const override {
+    if (!occupied_) {
+      occupied_ = true;
+      const int occupant = ::openat(toDirectory, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      EXPECT_GE(occupant, 0);
+      EXPECT_EQ(::write(occupant, "occupant", 8), 8);
+      ::close(occupant);
+    }
+    return NoReplaceRename::move(fromDirectory, from, toDirectory, to);
+  }
+
+ private:
+  mutable bool occupied_ = false;
+};
+
+TEST_F(TrashExecutorTest, MovesNeverReplaceWhatAppearsAtTheLastMoment) {
+  const std::string item = write("report.txt", "original");
+  CleanupOutcome outcome;
+  {
+    const OccupyingRename occupying;
+    NoReplaceRename::Override override(occupying);
+    outcome = executor_.trashItems({item});
+  }
+  // The name taken in the Trash stays as it is; the item goes beside it.
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(outcome.trashedItems[0].resultingTrashURL, trashFile("report.txt.2").string());
+  EXPECT_EQ(contentsOf(trashFile("report.txt")), "occupant");
+  EXPECT_EQ(contentsOf(trashFile("report.txt.2")), "original");
+  EXPECT_FALSE(isPresent(trashInfo("report.txt")));
+  EXPECT_TRUE(isPresent(trashInfo("report.txt.2")));
+
+  const OccupyingRename occupying;
+  NoReplaceRename::Override override(occupying);
+  const RestoreOutcome restored = executor_.restoreItems(outcome.trashedItems);
+  EXPECT_EQ(restored.restoredCount(), 0);
+  ASSERT_EQ(restored.failures.size(), 1u);
+  EXPECT_EQ(restored.failures[0].reason,
+            "An item already exists at the original location — skipped to avoid overwriting.");
+  EXPECT_EQ(contentsOf(item), "occupant");
+  EXPECT_EQ(contentsOf(trashFile("report.txt.2")), "original");
+  EXPECT_TRUE(isPresent(trashInfo("report.txt.2")));
+}
+
+TEST_F(TrashExecutorTest, RestoreRebuildsAMissingParentChain) {
+  const std::string item = write("deep/er/file.txt", "nested");
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  std::filesystem::remove_all(path("deep"));
+  const RestoreOutcome restored = executor_.restoreItems(outcome.trashedItems);
+  EXPECT_EQ(restored.restoredCount(), 1);
+  EXPECT_EQ(contentsOf(item), "nested");
+}
+
+TEST_F(TrashExecutorTest, RestoreReportsReceiptsItCannotUse) {
+  const std::string item = write("emptied.txt");
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  std::filesystem::remove(trashFile("emptied.txt"));
+  const std::vector<TrashedItemRecord> receipts{{path("unknown.txt"), std::nullopt, 10}, outcome.trashedItems[0]};
+  const RestoreOutcome restored = executor_.restoreItems(receipts);
+  EXPECT_EQ(restored.restoredCount(), 0);
+  ASSERT_EQ(restored.failures.size(), 2u);
+  EXPECT_EQ(restored.failures[0],
+            (CleanupFailure{path("unknown.txt"), "Trash path was not recorded by macOS for this item.", false}));
+  EXPECT_EQ(restored.failures[1],
+            (CleanupFailure{item, "Item is no longer in Trash (Trash may have been emptied).", false}));
+  EXPECT_FALSE(isPresent(item));
+  EXPECT_FALSE(isPresent(path("unknown.txt")));
+}
+
+class CrossDeviceRename : public NoReplaceRename {
+ public:
+  int move(int, const char*, int, const char*) const override {
+    errno = EXDEV;
+    return -1;
+  }
+};
+
+TEST_F(TrashExecutorTest, ACrossDeviceMoveFailsAndNeverCopies) {
+  const std::string item = write("volume/big.bin", "payload");
+  // The item's folder stands for a volume of its own; every rename crosses.
+  const FakeMountTable mounts({"/", path("volume")});
+  MountTable::Override mountOverride(mounts);
+  const CrossDeviceRename crossing;
+  NoReplaceRename::Override renameOverride(crossing);
+
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  EXPECT_EQ(outcome.succeededCount(), 0);
+  ASSERT_EQ(outcome.failures.size(), 1u);
+  EXPECT_EQ(outcome.failures[0],
+            (CleanupFailure{item, "No Trash can be used on this item's volume; nothing was moved.", false}));
+  EXPECT_EQ(contentsOf(item), "payload");
+  EXPECT_EQ(countEntries(trash_ / "files"), 0u);
+  EXPECT_EQ(countEntries(trash_ / "info"), 0u);
+  const auto volumeTrash = folder_ / ("home/work/volume/.Trash-" + std::to_string(::getuid()));
+  EXPECT_EQ(countEntries(volumeTrash / "files"), 0u);
+  EXPECT_EQ(countEntries(volumeTrash / "info"), 0u);
+}
+
+TEST_F(TrashExecutorTest, AnItemOnAnotherVolumeGoesToThatVolumesTrash) {
+  const auto volume = folder_.makeFolder("home/work/usb");
+  MountedTmpfs tmpfs(volume, "4m");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
+  }
+  const std::string uid = std::to_string(::getuid());
+
+  const std::string first = write("usb/photo-1.jpg", "one");
+  CleanupOutcome outcome = executor_.trashItems({first});
+  ASSERT_EQ(outcome.succeededCount(), 1) << outcome.failures.front().reason;
+  EXPECT_EQ(outcome.trashedItems[0].resultingTrashURL, (volume / (".Trash-" + uid) / "files/photo-1.jpg").string());
+  EXPECT_TRUE(isPresent(volume / (".Trash-" + uid) / "info/photo-1.jpg.trashinfo"));
+  EXPECT_EQ(countEntries(trash_ / "files"), 0u);
+
+  // A shared ".Trash" is used only when it is a real folder with the sticky bit.
+  ASSERT_EQ(::mkdir((volume / ".Trash").c_str(), 01777), 0);
+  ASSERT_EQ(::chmod((volume / ".Trash").c_str(), 01777), 0);
+  const std::string second = write("usb/photo-2.jpg", "two");
+  outcome = executor_.trashItems({second});
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(outcome.trashedItems[0].resultingTrashURL, (volume / ".Trash" / uid / "files/photo-2.jpg").string());
+
+  const RestoreOutcome restored = executor_.restoreItems(outcome.trashedItems);
+  EXPECT_EQ(restored.restoredCount(), 1);
+  EXPECT_EQ(contentsOf(second), "two");
+  EXPECT_FALSE(isPresent(volume / ".Trash" / uid / "info/photo-2.jpg.trashinfo"));
+}
+
+TEST(CleanupRecordsTest, CountsAndEquality) {
+  const CleanupOutcome empty;
+  EXPECT_EQ(empty.succeededCount(), 0);
+  EXPECT_EQ(empty.blockedCount(), 0);
+  EXPECT_EQ(empty.reclaimedBytes, 0);
+
+  const CleanupOutcome mixed{{{"/a", "/t/a", 1}, {"/b", "/t/b", 2}, {"/c", std::nullopt, 3}},
+                             6,
+                             {{"/d", "refused", true}, {"/e", "gone", false}}};
+  EXPECT_EQ(mixed.succeededCount(), 3);
+  EXPECT_EQ(mixed.blockedCount(), 1);
+
+  const TrashedItemRecord withTrash{"/a", "/t/a", 1};
+  const TrashedItemRecord withoutTrash{"/a", std::nullopt, 1};
+  EXPECT_NE(withTrash, withoutTrash);
+  EXPECT_NE(std::hash<TrashedItemRecord>{}(withTrash), std::hash<TrashedItemRecord>{}(withoutTrash));
+  EXPECT_NE((TrashedItemRecord{"/a", "/t/a", 1}), (TrashedItemRecord{"/a/", "/t/a", 1}));
+}
+
+}  // namespace
+}  // namespace sorvik

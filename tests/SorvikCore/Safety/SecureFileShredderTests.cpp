@@ -1,0 +1,434 @@
+#include "SorvikCore/Platform/DirectorySystemCalls.h"
+#include "SorvikCore/Platform/InodeFlags.h"
+#include "SorvikCore/Platform/MountTable.h"
+#include "SorvikCore/Safety/SecureFileShredder.h"
+
+#include "support/TemporaryFolder.h"
+#include "SorvikCore/support/FakeMountTable.h"
+#include "support/FileFixtures.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+namespace sorvik {
+namespace {
+
+using sorvik::testing::TemporaryFolder;
+using sorvik::testing::MountedTmpfs;
+using sorvik::testing::FakeMountTable;
+using sorvik::testing::isPresent;
+using sorvik::testing::contentsOf;
+
+std::string randomishText(size_t size) {
+  std::string text(size, '\0');
+  for (size_t index = 0; index < size; ++index) {
+    text[index] = static_cast<char>((index * 131 + 7) % 251);
+  }
+  return text;
+}
+
+// Watches the overwrite of one file: every call in order, the size of every
+// write, and the file's whole contents at every flush (read back through
+// /proc/self/fd, so they are what reached the file, not what was asked).
+class RecordingOperations : public ShredFileOperations {
+ public:
+  int seekToStart(int descriptor) const override {
+    calls.push_back("seek");
+    return ShredFileOperations::seekToStart(descriptor);
+  }
+  ssize_t write(int descriptor, const void* bytes, size_t count) const override {
+    calls.push_back("write");
+    writeSizes.push_back(count);
+    if (failWrite >= 0 && static_cast<int>(writeSizes.size()) == failWrite + 1) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ShredFileOperations::write(descriptor, bytes, count);
+  }
+  int synchronize(int descriptor) const override {
+    calls.push_back("sync");
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    flushedContents.push_back(contentsOf(self));
+    return ShredFileOperations::synchronize(descriptor);
+  }
+  int truncateToZero(int descriptor) const override {
+    calls.push_back("truncate");
+    return ShredFileOperations::truncateToZero(descriptor);
+  }
+
+  mutable std::vector<std::string> calls;
+  mutable std::vector<size_t> writeSizes;
+  mutable std::vector<std::string> flushedContents;
+  int failWrite = -1;  // index of the write that fails with ENOSPC
+};
+
+class ShredderTest : public ::testing::Test {
+ protected:
+  std::string path(const std::string& relative) const { return (folder_ / "home/work" / relative).string(); }
+  std::string write(const std::string& relative, std::string_view contents = "data") const {
+    return folder_.writeFile("home/work/" + relative, contents).string();
+  }
+  ShredOutcome shred(const std::vector<std::string>& items, ShredPassMode mode = ShredPassMode::singleZero,
+                     bool force = false) const {
+    return SecureFileShredder(home_, operations_).shred(items, mode, force);
+  }
+
+  TemporaryFolder folder_;
+  std::string home_ = folder_.makeFolder("home").string();
+  std::shared_ptr<RecordingOperations> operations_ = std::make_shared<RecordingOperations>();
+};
+
+struct PassCase {
+  std::string name;
+  ShredPassMode mode;
+  size_t size;
+  std::string patterns;  // one character per pass: 0 (0x00), F (0xFF), 5 (0x55), A (0xAA), R (random)
+};
+
+class ShredPassTest : public ShredderTest, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(ShredPassTest, OverwritesEveryPassWithItsPatternThenTruncatesAndUnlinks) {
+  const PassCase& pass = GetParam();
+  const std::string item = write("secret.bin", randomishText(pass.size));
+  const ShredOutcome outcome = shred({item}, pass.mode);
+
+  EXPECT_EQ(outcome.shreddedFiles, 1);
+  EXPECT_EQ(outcome.shreddedBytes, static_cast<int64_t>(pass.size));
+  EXPECT_TRUE(outcome.failures.empty());
+  EXPECT_FALSE(isPresent(item));
+  if (pass.size == 0) {
+    EXPECT_TRUE(operations_->calls.empty());  // nothing to overwrite
+    return;
+  }
+  std::vector<size_t> oneWrite;
+  for (size_t left = pass.size; left > 0; left -= std::min<size_t>(left, 262'144)) {
+    oneWrite.push_back(std::min<size_t>(left, 262'144));
+  }
+  std::vector<std::string> expectedCalls;
+  std::vector<size_t> expectedSizes;
+  for (size_t index = 0; index < pass.patterns.size(); ++index) {
+    expectedCalls.push_back("seek");
+    expectedCalls.insert(expectedCalls.end(), oneWrite.size(), "write");
+    expectedCalls.push_back("sync");
+    expectedSizes.insert(expectedSizes.end(), oneWrite.begin(), oneWrite.end());
+  }
+  expectedCalls.insert(expectedCalls.end(), {"truncate", "sync"});
+  EXPECT_EQ(operations_->calls, expectedCalls);
+  EXPECT_EQ(operations_->writeSizes, expectedSizes);
+
+  ASSERT_EQ(operations_->flushedContents.size(), pass.patterns.size() + 1);
+  std::string previous = randomishText(pass.size);
+  for (size_t index = 0; index < pass.patterns.size(); ++index) {
+    const std::string& onDisk = operations_->flushedContents[index];
+    ASSERT_EQ(onDisk.size(), pass.size) << "pass " << index;
+    const char symbol = pass.patterns[index];
+    if (symbol == 'R') {
+      EXPECT_NE(onDisk, previous) << "pass " << index;
+      EXPECT_NE(onDisk, std::string(pass.size, onDisk[0])) << "pass " << index;
+      // Each write gets fresh bytes: no chunk repeats the one before.
+      for (size_t offset = 262'144; offset + 16 <= pass.size; offset += 262'144) {
+        EXPECT_NE(onDisk.substr(offset, 16), onDisk.substr(offset - 262'144, 16));
+      }
+    } else {
+      const char byte = symbol == '0' ? '\x00' : symbol == 'F' ? '\xFF' : symbol == '5' ? '\x55' : '\xAA';
+      EXPECT_EQ(onDisk, std::string(pass.size, byte)) << "pass " << index;
+    }
+    previous = onDisk;
+  }
+  EXPECT_EQ(operations_->flushedContents.back(), "");  // truncated before the last flush
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ShredPassTest,
+                         ::testing::Values(PassCase{"Dod3Pass600KiB", ShredPassMode::dod3Pass, 614'400, "0FR"},
+                                           PassCase{"SingleZero600KiB", ShredPassMode::singleZero, 614'400, "0"},
+                                           PassCase{"Gutmann7Pass10Bytes", ShredPassMode::gutmann7Pass, 10, "5ARRRRR"},
+                                           PassCase{"EmptyFile", ShredPassMode::dod3Pass, 0, "0FR"}),
+                         [](const ::testing::TestParamInfo<PassCase>& info) { return info.param.name; });
+
+TEST_F(ShredderTest, AWriteErrorLeavesTheFilePartlyOverwrittenAndReportsIt) {
+  const std::string item = write("big.bin", randomishText(600'000));
+  operations_->failWrite = 4;  // the second write of the second pass
+  const ShredOutcome outcome = shred({item}, ShredPassMode::dod3Pass);
+  EXPECT_EQ(outcome.shreddedFiles, 0);
+  ASSERT_EQ(outcome.failures.size(), 1u);
+  EXPECT_EQ(outcome.failures[0], (CleanupFailure{item, std::strerror(ENOSPC), false}));
+  EXPECT_EQ(std::filesystem::file_size(item), 600'000u);  // neither truncated nor unlinked
+}
+
+TEST_F(ShredderTest, FoldersAreEmptiedAndRemovedWithoutFollowingLinks) {
+  const std::string outside = folder_.writeFile("outside/keep.txt", "keep me").string();
+  write("tree/a.txt", "aaaa");
+  write("tree/sub/b.txt", "bb");
+  write("tree/sub/deeper/caf\xE9\xFF.txt", "odd name");
+  folder_.makeFolder("home/work/tree/empty");
+  std::filesystem::create_symlink(outside, path("tree/sub/link-to-outside"));
+  std::filesystem::create_directory_symlink(folder_ / "outside", path("tree/folder-link"));
+  const std::string topLink = path("top-link");
+  std::filesystem::create_symlink(outside, topLink);
+
+  const ShredOutcome outcome = shred({path("tree"), topLink});
+  EXPECT_TRUE(outcome.failures.empty()) << outcome.failures.front().url << ": " << outcome.failures.front().reason;
+  EXPECT_EQ(outcome.shreddedFiles, 4);  // three files and the link at the top of the list
+  EXPECT_EQ(outcome.shreddedBytes, 4 + 2 + 8);
+  EXPECT_FALSE(isPresent(path("tree")));
+  EXPECT_FALSE(isPresent(topLink));
+  EXPECT_EQ(contentsOf(outside), "keep me");
+}
+
+TEST_F(ShredderTest, ARefusedEntryKeepsItsFoldersAndEverythingElseGoes) {
+  write("tree/a/protected/inside.txt", "stays");
+  write("tree/a/file.txt");
+  write("tree/other.txt");
+  const FakeMountTable mounts({"/", path("tree/a/protected")});
+  MountTable::Override override(mounts);
+
+  const ShredOutcome outcome = shred({path("tree")});
+  const std::string notEmpty = std::strerror(ENOTEMPTY);
+  EXPECT_EQ(outcome.failures,
+            (std::vector<CleanupFailure>{
+                {path("tree/a/protected"), "Mounted volume root cannot be deleted.", true},
+                {path("tree/a"), notEmpty, false},
+                {path("tree"), notEmpty, false}}));
+  EXPECT_EQ(outcome.shreddedFiles, 2);
+  EXPECT_EQ(contentsOf(path("tree/a/protected/inside.txt")), "stays");
+  EXPECT_FALSE(isPresent(path("tree/a/file.txt")));
+  EXPECT_FALSE(isPresent(path("tree/other.txt")));
+}
+
+TEST_F(ShredderTest, AMountedVolumeInsideAFolderIsLeftUntouched) {
+  write("tree/file.txt");
+  const auto volume = folder_.makeFolder("home/work/tree/volume");
+  MountedTmpfs tmpfs(volume, "1m");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
+  }
+  write("tree/volume/on-the-volume.txt", "volume data");
+
+  const ShredOutcome outcome = shred({path("tree")});
+  EXPECT_EQ(contentsOf(volume / "on-the-volume.txt"), "volume data");
+  EXPECT_FALSE(isPresent(path("tree/file.txt")));
+  ASSERT_EQ(outcome.failures.size(), 2u);
+  EXPECT_EQ(outcome.failures[0].url, volume.string());
+  EXPECT_TRUE(outcome.failures[0].wasBlockedByGuard);
+  EXPECT_EQ(outcome.failures[1], (CleanupFailure{path("tree"), std::strerror(ENOTEMPTY), false}));
+}
+
+TEST_F(ShredderTest, PipesAreNeverOpenedForWriting) {
+  std::filesystem::create_directories(path("tree"));
+  ASSERT_EQ(::mkfifo(path("top.fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(path("tree/inner.fifo").c_str(), 0600), 0);
+  write("tree/file.txt");
+
+  const ShredOutcome outcome = shred({path("top.fifo"), path("tree")});
+  ASSERT_EQ(outcome.failures.size(), 2u);
+  EXPECT_EQ(outcome.failures[0].url, path("top.fifo"));
+  EXPECT_EQ(outcome.failures[0].reason,
+            "Only regular files, folders and symbolic links can be shredded; the item was left in place.");
+  EXPECT_EQ(outcome.failures[1], (CleanupFailure{path("tree"), std::strerror(ENOTEMPTY), false}));
+  EXPECT_TRUE(isPresent(path("top.fifo")));
+  EXPECT_TRUE(isPresent(path("tree/inner.fifo")));
+  EXPECT_EQ(outcome.shreddedFiles, 1);
+}
+
+TEST_F(ShredderTest, AFileWithOtherHardLinksIsUnlinkedButNotOverwritten) {
+  const std::string item = write("shared.txt", "shared contents");
+  const std::string other = path("other-name.txt");
+  ASSERT_EQ(::link(item.c_str(), other.c_str()), 0);
+  write("tree/inner.txt", "inner contents");
+  ASSERT_EQ(::link(path("tree/inner.txt").c_str(), path("inner-elsewhere.txt").c_str()), 0);
+
+  const ShredOutcome outcome = shred({item, path("tree")}, ShredPassMode::dod3Pass);
+  EXPECT_TRUE(outcome.failures.empty());
+  EXPECT_EQ(outcome.shreddedFiles, 0);
+  EXPECT_EQ(outcome.shreddedBytes, 0);
+  EXPECT_EQ(outcome.unlinkedWithoutOverwrite, (std::vector<std::string>{item, path("tree/inner.txt")}));
+  EXPECT_FALSE(isPresent(item));
+  EXPECT_FALSE(isPresent(path("tree")));
+  EXPECT_EQ(contentsOf(other), "shared contents");
+  EXPECT_EQ(contentsOf(path("inner-elsewhere.txt")), "inner contents");
+  EXPECT_TRUE(operations_->calls.empty());
+}
+
+TEST_F(ShredderTest, VanishedRefusedAndCancelledItems) {
+  folder_.makeFolder("home/Documents");
+  std::vector<std::string> items{path("gone.txt"), home_ + "/Documents"};
+  for (int index = 0; index < 3; ++index) {
+    items.push_back(write("file-" + std::to_string(index)));
+  }
+  vorn::CancellationSource source;
+  std::vector<int> positions;
+  const ShredOutcome outcome = SecureFileShredder(home_).shred(
+      items, ShredPassMode::singleZero, false, source.token(), [&](int position, int total, const std::string&) {
+        EXPECT_EQ(total, 5);
+        positions.push_back(position);
+        if (position == 3) {
+          source.cancel();  // noticed before the fourth item
+        }
+      });
+  EXPECT_EQ(positions, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(outcome.failures,
+            (std::vector<CleanupFailure>{
+                {path("gone.txt"), "Item does not exist.", false},
+                {home_ + "/Documents", "User home or core Library root directory cannot be deleted.", true}}));
+  EXPECT_EQ(outcome.shreddedFiles, 1);
+  EXPECT_FALSE(isPresent(items[2]));
+  EXPECT_TRUE(isPresent(items[3]));
+  EXPECT_TRUE(isPresent(items[4]));
+  EXPECT_TRUE(isPresent(home_ + "/Documents"));
+}
+
+// Swaps a listed entry for a link to a folder outside the tree right after
+// the listing examined it, as an attacker racing the shredder would.
+class SwappingSystemCalls : public DirectorySystemCalls {
+ public:
+  SwappingSystemCalls(std::string victim, std::filesystem::path folder, std::filesystem::path target)
+      : victim_(std::move(victim)), folder_(std::move(folder)), target_(std::move(target)) {}
+
+  int statEntry(int directory, const char* name, struct statx& result) const override {
+    const int status = DirectorySystemCalls::statEntry(directory, name, result);
+    if (status == 0 && victim_ == name && !swapped_) {
+      swapped_ = true;
+      std::filesystem::rename(folder_ / victim_, folder_ / (victim_ + ".moved"));
+      std::filesystem::create_symlink(target_, folder_ / victim_);
+    }
+    return status;
+  }
+
+ private:
+  std::string victim_;
+  std::filesystem::path folder_;
+  std::filesystem::path target_;
+  mutable bool swapped_ = false;
+};
+
+TEST_F(ShredderTest, AnEntrySwappedForALinkCannotRedirectTheOverwrite) {
+  const std::string outsideFile = folder_.writeFile("outside/precious.txt", "precious").string();
+  for (const auto& [victim, target] : {std::pair<std::string, std::string>{"folder", (folder_ / "outside").string()},
+                                       std::pair<std::string, std::string>{"file.txt", outsideFile}}) {
+    const std::string tree = "tree-" + victim;
+    write(tree + "/folder/x.txt");
+    write(tree + "/file.txt", "file");
+    const SwappingSystemCalls swapping(victim, path(tree), target);
+    DirectorySystemCalls::Override override(swapping);
+    const ShredOutcome outcome = shred({path(tree)});
+    EXPECT_EQ(contentsOf(outsideFile), "precious") << victim;
+    ASSERT_FALSE(outcome.failures.empty()) << victim;
+    // O_NOFOLLOW refuses the link: ELOOP, or ENOTDIR where a folder was expected.
+    EXPECT_EQ(outcome.failures[0].url, path(tree + "/" + victim));
+    EXPECT_TRUE(outcome.failures[0].reason == std::strerror(ELOOP) ||
+                outcome.failures[0].reason == std::strerror(ENOTDIR))
+        << outcome.failures[0].reason;
+    EXPECT_TRUE(std::filesystem::is_symlink(path(tree + "/" + victim)));
+  }
+  EXPECT_EQ(contentsOf(outsideFile), "precious");
+  EXPECT_TRUE(isPresent(folder_ / "outside"));
+}
+
+TEST_F(ShredderTest, ImmutableFilesNeedTheForceUnlock) {
+  const std::string item = write("locked.txt", "locked");
+  const int descriptor = ::open(item.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(descriptor, 0);
+  if (InodeFlags::setImmutable(descriptor) != 0) {
+    const int error = errno;
+    ::close(descriptor);
+    GTEST_SKIP() << "cannot set the immutable flag here (" << std::strerror(error) << ")";
+  }
+  struct Unlock {
+    int descriptor;
+    ~Unlock() {
+      InodeFlags::clearImmutable(descriptor);
+      ::close(descriptor);
+    }
+  } unlock{descriptor};
+
+  ShredOutcome outcome = shred({item});
+  ASSERT_EQ(outcome.failures.size(), 1u);
+  EXPECT_EQ(outcome.failures[0].reason, std::strerror(EPERM));
+  EXPECT_EQ(contentsOf(item), "locked");
+
+  outcome = shred({item}, ShredPassMode::singleZero, true);
+  EXPECT_TRUE(outcome.failures.empty());
+  EXPECT_EQ(outcome.shreddedFiles, 1);
+  EXPECT_FALSE(isPresent(item));
+}
+
+// Runs `body` in a child process as an unprivileged user, so that permission
+// checks apply (the tests themselves may run as root). The child reports
+// through its exit status: 0 is success, anything else the failed step.
+int runAsNobody(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      ::_exit(100);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+TEST_F(ShredderTest, ReadOnlyFilesNeedTheForceUnlock) {
+  if (::getuid() != 0) {
+    GTEST_SKIP() << "needs root to switch to an unprivileged user";
+  }
+  const auto work = folder_.makeFolder("home/work/shared");
+  // The unprivileged user must reach the folder: the sandbox only needs to
+  // be passable, the fixture's own folders writable.
+  const auto sandbox = sorvik::testing::sandboxFolder();
+  struct stat sandboxInfo {};
+  ::stat(sandbox.c_str(), &sandboxInfo);
+  ::chmod(sandbox.c_str(), 0711);
+  struct RestoreMode {
+    std::filesystem::path path;
+    mode_t mode;
+    ~RestoreMode() { ::chmod(path.c_str(), mode); }
+  } restoreMode{sandbox, sandboxInfo.st_mode & 07777};
+  for (const auto& folder : {folder_.path(), folder_.path() / "home", folder_.path() / "home/work", work}) {
+    ::chmod(folder.c_str(), 0777);
+  }
+  const std::string home = home_;
+  const int result = runAsNobody([&] {
+    for (const mode_t mode : {0400, 0000}) {
+      const std::string item = (work / ("read-only-" + std::to_string(mode))).string();
+      const int file = ::open(item.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+      if (file < 0 || ::write(file, "data", 4) != 4 || ::close(file) != 0 || ::chmod(item.c_str(), mode) != 0) {
+        return 1;
+      }
+      const ShredOutcome refused = SecureFileShredder(home).shred({item}, ShredPassMode::singleZero, false);
+      if (refused.failures.size() != 1 || refused.failures[0].reason != std::strerror(EACCES) || !isPresent(item)) {
+        return 2;
+      }
+      const ShredOutcome forced = SecureFileShredder(home).shred({item}, ShredPassMode::singleZero, true);
+      if (!forced.failures.empty() || forced.shreddedFiles != 1 || isPresent(item)) {
+        return 3;
+      }
+    }
+    return 0;
+  });
+  if (result == 100) {
+    GTEST_SKIP() << "cannot switch to an unprivileged user";
+  }
+  EXPECT_EQ(result, 0);
+}
+
+TEST(ShredPassModeTest, RawValuesAndNames) {
+  for (const ShredPassMode mode : allShredPassModes) {
+    EXPECT_EQ(shredPassModeFromRawValue(rawValue(mode)), mode);
+  }
+  EXPECT_EQ(shredPassModeFromRawValue("Dod3Pass"), std::nullopt);
+  EXPECT_EQ(shredPassModeFromRawValue(""), std::nullopt);
+  EXPECT_EQ(displayName(ShredPassMode::gutmann7Pass, vorn::VornLanguage::en), "7-Pass Cryptographic Random");
+  EXPECT_EQ(displayName(ShredPassMode::singleZero, vorn::VornLanguage::tr), "1 Geçiş Sıfırlama (Hızlı)");
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,394 @@
+#include "SorvikCore/Scanner/FastBulkDiskScanner.h"
+
+#include "support/FileFixtures.h"
+#include "support/TemporaryFolder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+namespace sorvik {
+namespace {
+
+using sorvik::testing::MountedTmpfs;
+using sorvik::testing::TemporaryFolder;
+
+constexpr int64_t largeThreshold = 100'000;
+
+FastBulkDiskScanner scanner(int concurrency = 16, bool compact = true, int fileCap = 64,
+                            int64_t duplicateMinimum = 4096) {
+  return FastBulkDiskScanner(largeThreshold, 500, concurrency, compact, fileCap, true, duplicateMinimum);
+}
+
+// A file of `size` bytes without writing them (allocated size 0).
+void sparseFile(const std::filesystem::path& path, int64_t size) {
+  std::filesystem::create_directories(path.parent_path());
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(descriptor, 0);
+  ASSERT_EQ(::ftruncate(descriptor, size), 0);
+  ::close(descriptor);
+}
+
+const DiskNode& child(const DiskNode& node, const std::string& name) {
+  for (const DiskNode& candidate : node.children) {
+    if (candidate.name == name) {
+      return candidate;
+    }
+  }
+  throw std::runtime_error("no child " + name + " in " + node.path);
+}
+
+bool hasChild(const DiskNode& node, const std::string& name) {
+  return std::any_of(node.children.begin(), node.children.end(),
+                     [&](const DiskNode& candidate) { return candidate.name == name; });
+}
+
+std::set<std::string> candidatePaths(const DiskScanResult& result) {
+  std::set<std::string> paths;
+  for (const auto& candidate : result.duplicateCandidates) {
+    paths.insert(candidate.path);
+  }
+  return paths;
+}
+
+struct PlanCase {
+  int depth, budget;
+  size_t subfolders;
+  SubfolderPlan expected;
+};
+
+TEST(FastBulkDiskScannerTest, LaneAndBudgetTable) {
+  using Mode = SubfolderPlan::Mode;
+  const PlanCase cases[] = {
+      {0, 16, 10, {Mode::fanOut, 10, 5}},   {0, 16, 3, {Mode::fanOut, 3, 5}},
+      {0, 5, 3, {Mode::fanOut, 3, 2}},      {0, 5, 8, {Mode::fanOut, 5, 2}},
+      {0, 12, 8, {Mode::fanOut, 8, 4}},     {1, 16, 2, {Mode::fanOut, 2, 8}},
+      {2, 4, 40, {Mode::fanOut, 4, 2}},     {3, 16, 10, {Mode::fanOut, 10, 1}},
+      {4, 16, 10, {Mode::sequential, 1, 1}}, {0, 1, 10, {Mode::sequential, 1, 1}},
+      {2, 4, 1, {Mode::singleDescent, 1, 4}}, {3, 4, 1, {Mode::sequential, 1, 1}},
+      {0, 16, 0, {Mode::sequential, 1, 1}},
+  };
+  for (const PlanCase& c : cases) {
+    EXPECT_EQ(FastBulkDiskScanner::planSubfolders(c.depth, c.budget, c.subfolders), c.expected)
+        << "depth " << c.depth << " budget " << c.budget << " subfolders " << c.subfolders;
+  }
+}
+
+TEST(FastBulkDiskScannerTest, ClusterBudgets) {
+  const std::tuple<size_t, int, int> cases[] = {{2, 16, 8}, {3, 16, 5}, {4, 16, 4}, {5, 16, 4},
+                                                {9, 16, 4}, {3, 4, 2},  {2, 1, 2}};
+  for (const auto& [folders, concurrency, budget] : cases) {
+    EXPECT_EQ(FastBulkDiskScanner::clusterBudget(folders, concurrency), budget) << folders << "/" << concurrency;
+  }
+}
+
+TEST(FastBulkDiskScannerTest, ClampsSettings) {
+  const FastBulkDiskScanner clamped(1, 0, -3, false, 5, true, 0);
+  EXPECT_EQ(clamped.maxConcurrency(), 1);
+  EXPECT_EQ(clamped.maxDirectFilesPerFolder(), 16);
+  EXPECT_EQ(clamped.duplicateMinimumBytes(), 1);
+}
+
+TEST(FastBulkDiskScannerTest, TreeTotalsKindsAndOrder) {
+  TemporaryFolder folder;
+  folder.writeFile("root/a.txt", std::string(5000, 'a'));
+  folder.writeFile("root/docs/b.txt", std::string(9000, 'b'));
+  folder.writeFile("root/docs/deep/c.txt", "c");
+  folder.makeFolder("root/empty");
+  std::filesystem::create_directory_symlink(folder / "root/docs", folder / "root/link");
+  ::mkfifo((folder / "root/pipe").c_str(), 0644);
+
+  const DiskScanResult result = scanner().scan(folder / "root");
+  const DiskNode& root = result.root;
+  EXPECT_EQ(root.path, (folder / "root").string());
+  EXPECT_EQ(root.id(), root.path);
+  EXPECT_EQ(root.fileCount, 3);
+  EXPECT_EQ(root.logicalSize, 14001);
+  EXPECT_FALSE(hasChild(root, "link"));
+  EXPECT_FALSE(hasChild(root, "pipe"));
+  EXPECT_EQ(child(root, "docs").fileCount, 2);
+  EXPECT_EQ(child(child(root, "docs"), "deep").logicalSize, 1);
+  EXPECT_TRUE(std::is_sorted(root.children.begin(), root.children.end(), DiskNode::sortDescending));
+  EXPECT_EQ(result.skippedEntries, 0);
+}
+
+TEST(FastBulkDiskScannerTest, CompactsBuildFoldersOnlyBesideTheirMarker) {
+  TemporaryFolder folder;
+  for (int index = 0; index < 30; ++index) {
+    folder.writeFile("root/web/node_modules/pkg" + std::to_string(index) + "/index.js", std::string(5000, 'j'));
+  }
+  folder.writeFile("root/rust/Cargo.toml", "[package]");
+  folder.writeFile("root/rust/target/debug/app", std::string(6000, 'r'));
+  folder.writeFile("root/plain/target/output.txt", std::string(6000, 'p'));
+
+  const DiskNode root = scanner().scan(folder / "root").root;
+  const DiskNode& modules = child(child(root, "web"), "node_modules");
+  EXPECT_TRUE(modules.isDirectory);
+  EXPECT_TRUE(modules.children.empty());
+  EXPECT_EQ(modules.fileCount, 30);
+  EXPECT_EQ(modules.logicalSize, 150'000);
+  EXPECT_TRUE(child(child(root, "rust"), "target").children.empty());
+  EXPECT_EQ(child(child(root, "rust"), "target").fileCount, 1);
+  EXPECT_FALSE(child(child(root, "plain"), "target").children.empty());
+
+  const DiskScanResult walked = scanner(16, false).scan(folder / "root");
+  EXPECT_EQ(child(child(walked.root, "web"), "node_modules").children.size(), 30u);
+  for (const auto& candidate : walked.duplicateCandidates) {
+    EXPECT_EQ(candidate.path.find("node_modules"), std::string::npos) << candidate.path;
+    EXPECT_EQ(candidate.path.find("target"), std::string::npos) << candidate.path;
+  }
+}
+
+TEST(FastBulkDiskScannerTest, PerFolderFileCap) {
+  TemporaryFolder folder;
+  for (int index = 0; index < 20; ++index) {
+    folder.writeFile("root/small/s" + std::to_string(index), std::string(1024, 's'));
+    sparseFile(folder / "root/large" / ("l" + std::to_string(index)), 2 << 20);
+  }
+  for (int index = 0; index < 18; ++index) {
+    sparseFile(folder / "root/mixed" / ("l" + std::to_string(index)), 2 << 20);
+  }
+  for (int index = 0; index < 10; ++index) {
+    folder.writeFile("root/mixed/s" + std::to_string(index), std::string(1024, 's'));
+  }
+  const DiskNode root = scanner(16, true, 5).scan(folder / "root").root;  // 5 behaves as 16
+  EXPECT_EQ(child(root, "small").children.size(), 16u);
+  EXPECT_EQ(child(root, "small").fileCount, 20);
+  EXPECT_EQ(child(root, "small").logicalSize, 20 * 1024);
+  EXPECT_EQ(child(root, "large").children.size(), 20u);
+  EXPECT_EQ(child(root, "mixed").children.size(), 18u);
+  EXPECT_EQ(child(root, "mixed").fileCount, 28);
+}
+
+TEST(FastBulkDiskScannerTest, LargeFilesAndDuplicateCandidateRules) {
+  TemporaryFolder folder;
+  sparseFile(folder / "root/sparse-large.bin", 200'000);  // large by logical size, allocated 0
+  folder.writeFile("root/doc.txt", std::string(5000, 'd'));
+  folder.writeFile("root/small.txt", std::string(100, 's'));
+  folder.writeFile("root/.DS_Store", std::string(5000, 'x'));
+  folder.writeFile("root/.ds_store", std::string(5000, 'x'));
+  folder.writeFile("root/Tool.app/Contents/big.bin", std::string(150'000, 'b'));
+  folder.writeFile("root/Tool.app/Contents/copy.txt", std::string(5000, 'c'));
+  folder.writeFile("root/empty.txt", "");
+
+  const DiskScanResult result = scanner().scan(folder / "root");
+  const std::string root = (folder / "root").string();
+  EXPECT_EQ(candidatePaths(result), (std::set<std::string>{root + "/sparse-large.bin", root + "/doc.txt",
+                                                           root + "/.ds_store"}));
+  std::set<std::string> large;
+  for (const auto& item : result.largeFiles) {
+    large.insert(item.name);
+  }
+  EXPECT_EQ(large, (std::set<std::string>{"sparse-large.bin", "big.bin"}));
+
+  const DiskScanResult tiny = scanner(16, true, 64, 0).scan(folder / "root");
+  EXPECT_FALSE(candidatePaths(tiny).contains(root + "/empty.txt"));
+  EXPECT_TRUE(candidatePaths(tiny).contains(root + "/small.txt"));
+}
+
+// A tree wide and deep enough that every visiting mode is used.
+void writeWideTree(const TemporaryFolder& folder) {
+  for (int top = 0; top < 9; ++top) {
+    for (int middle = 0; middle < (top % 3) + 1; ++middle) {
+      for (int leaf = 0; leaf < 4; ++leaf) {
+        const std::string base = "root/t" + std::to_string(top) + "/m" + std::to_string(middle) + "/l" +
+                                 std::to_string(leaf) + "/x/y";
+        for (int file = 0; file < 3; ++file) {
+          folder.writeFile(base + "/f" + std::to_string(file), std::string(static_cast<size_t>(4097 + top * 7 + file), 'q'));
+        }
+      }
+    }
+    sparseFile(folder / ("root/t" + std::to_string(top)) / "big.bin", 300'000 + top);
+  }
+}
+
+TEST(FastBulkDiskScannerTest, SameResultAtAnyConcurrency) {
+  TemporaryFolder folder;
+  writeWideTree(folder);
+  const DiskScanResult reference = scanner(1).scan(folder / "root");
+  EXPECT_EQ(reference.root.fileCount, 9 + 4 * 3 * (1 + 2 + 3) * 3);
+  for (const int concurrency : {4, 16}) {
+    const DiskScanResult result = scanner(concurrency).scan(folder / "root");
+    EXPECT_EQ(result.root, reference.root) << concurrency;
+    EXPECT_EQ(result.largeFiles, reference.largeFiles) << concurrency;
+    EXPECT_EQ(candidatePaths(result), candidatePaths(reference)) << concurrency;
+    EXPECT_EQ(result.skippedEntries, reference.skippedEntries);
+  }
+}
+
+TEST(FastBulkDiskScannerTest, ProgressEndsWithCompletionAndSequentialRootReportsEveryBranch) {
+  TemporaryFolder folder;
+  writeWideTree(folder);
+  std::mutex mutex;
+  std::vector<ScanProgress> reports;
+  const auto record = [&](const ScanProgress& progress) {
+    std::lock_guard lock(mutex);
+    reports.push_back(progress);
+  };
+  scanner(0).scan((folder / "root/./t1/..").string(), record);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().phase, ScanPhase::completed);
+  EXPECT_EQ(reports.back().fractionCompleted, 1.0);
+  EXPECT_EQ(reports.back().currentPath, (folder / "root").string());
+  std::vector<double> branchFractions;
+  for (size_t index = 0; index + 1 < reports.size(); ++index) {
+    EXPECT_GE(*reports[index].fractionCompleted, 0.02);
+    EXPECT_LE(*reports[index].fractionCompleted, 0.98);
+  }
+  // Nine top-level branches, each reported when it finishes (the throttle
+  // does not apply), and the fractions only rise.
+  EXPECT_GE(reports.size(), 10u);
+  for (size_t index = 1; index + 1 < reports.size(); ++index) {
+    EXPECT_GE(*reports[index].fractionCompleted, *reports[index - 1].fractionCompleted);
+  }
+}
+
+TEST(FastBulkDiskScannerTest, RootWithoutSubfoldersCompletesAtOne) {
+  TemporaryFolder folder;
+  folder.writeFile("root/only.txt", "x");
+  std::vector<ScanProgress> reports;
+  scanner().scan(folder / "root", [&](const ScanProgress& progress) { reports.push_back(progress); });
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().fractionCompleted, 1.0);
+  for (size_t index = 0; index + 1 < reports.size(); ++index) {
+    EXPECT_LT(*reports[index].fractionCompleted, 0.5);
+  }
+}
+
+TEST(FastBulkDiskScannerTest, CancellationYieldsNoResult) {
+  TemporaryFolder folder;
+  writeWideTree(folder);
+  for (const int concurrency : {1, 16}) {
+    vorn::CancellationSource source;
+    bool completed = false;
+    EXPECT_THROW(scanner(concurrency).scan(folder / "root",
+                                           [&](const ScanProgress& progress) {
+                                             completed = completed || progress.phase == ScanPhase::completed;
+                                             source.cancel();
+                                           },
+                                           source.token()),
+                 vorn::CancellationError);
+    EXPECT_FALSE(completed);
+  }
+  vorn::CancellationSource cancelled;
+  cancelled.cancel();
+  EXPECT_THROW(scanner().scan(folder / "root", {}, cancelled.token()), vorn::CancellationError);
+}
+
+TEST(FastBulkDiskScannerTest, SymbolicLinkRootIsResolved) {
+  TemporaryFolder folder;
+  folder.writeFile("real/data.txt", std::string(777, 'd'));
+  std::filesystem::create_directory_symlink(folder / "real", folder / "alias");
+  const DiskScanResult result = scanner().scan(folder / "alias");
+  EXPECT_EQ(result.root.fileCount, 1);
+  EXPECT_EQ(result.root.path, std::filesystem::canonical(folder / "real").string());
+  EXPECT_NE(result.root.node(result.root.path + "/data.txt"), nullptr);
+}
+
+TEST(FastBulkDiskScannerTest, OtherVolumesAreNeitherShownNorCounted) {
+  TemporaryFolder folder;
+  folder.writeFile("root/own.txt", std::string(1000, 'o'));
+  MountedTmpfs tmpfs(folder / "root/mounted", "8m");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
+  }
+  folder.writeFile("root/mounted/inside.txt", std::string(50'000, 'i'));
+  const DiskScanResult result = scanner().scan(folder / "root");
+  EXPECT_FALSE(hasChild(result.root, "mounted"));
+  EXPECT_EQ(result.root.fileCount, 1);
+}
+
+// The scanner's root totals over a real system tree equal find's.
+TEST(FastBulkDiskScannerTest, UsrTotalsEqualFind) {
+  if (!std::filesystem::is_directory("/usr")) {
+    GTEST_SKIP() << "no /usr";
+  }
+  const auto [files, allocated, logical] = sorvik::testing::findRegularFileTotals("/usr");
+  const DiskScanResult result = FastBulkDiskScanner(52'428'800, 500, FastBulkDiskScanner::defaultConcurrency(),
+                                                    true, 64, true, 4096)
+                                    .scan("/usr");
+  EXPECT_EQ(result.root.fileCount, files);
+  EXPECT_EQ(result.root.allocatedSize, allocated);
+  EXPECT_EQ(result.root.logicalSize, logical);
+}
+
+TEST(ClusterScanningTest, EmptyAndSingleFolderPasses) {
+  TemporaryFolder folder;
+  folder.writeFile("a/x.txt", std::string(100, 'x'));
+  int reports = 0;
+  const DiskScanResult empty =
+      scanner().scanClusters("Clusters", "/clusters", {}, [&](const ScanProgress&) { ++reports; });
+  EXPECT_EQ(empty.root.id(), "/clusters");
+  EXPECT_EQ(empty.root.name, "Clusters");
+  EXPECT_TRUE(empty.root.children.empty());
+  EXPECT_EQ(reports, 0);
+
+  const std::string a = (folder / "a").string();
+  const DiskScanResult single = scanner().scanClusters("Clusters", "/clusters", {a, a + "/", a + "/."});
+  EXPECT_EQ(single.root, scanner().scan(a).root);
+}
+
+TEST(ClusterScanningTest, SyntheticRootWithProgressOverFolders) {
+  TemporaryFolder folder;
+  folder.writeFile("a/x.txt", std::string(3000, 'x'));
+  folder.writeFile("b/y.txt", std::string(9000, 'y'));
+  folder.writeFile("c/sub/z.txt", std::string(6000, 'z'));
+  std::mutex mutex;
+  std::vector<ScanProgress> reports;
+  const auto before = std::chrono::system_clock::now();
+  const DiskScanResult result = scanner().scanClusters(
+      "Picked", "/picked", {(folder / "a").string(), (folder / "b").string(), (folder / "c").string()},
+      [&](const ScanProgress& progress) {
+        std::lock_guard lock(mutex);
+        reports.push_back(progress);
+      });
+  EXPECT_EQ(result.root.id(), "cluster:/picked");
+  EXPECT_EQ(result.root.path, "/picked");
+  EXPECT_EQ(result.root.fileCount, 3);
+  EXPECT_EQ(result.root.logicalSize, 18000);
+  ASSERT_EQ(result.root.children.size(), 3u);
+  EXPECT_EQ(result.root.children[0].name, "b");
+  EXPECT_EQ(result.root.children[2].name, "a");
+  ASSERT_TRUE(result.root.modificationDate);
+  EXPECT_GE(*result.root.modificationDate, before);
+
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().phase, ScanPhase::completed);
+  EXPECT_EQ(reports.back().currentPath, "/picked");
+  std::vector<double> branchFractions;
+  for (const auto& report : reports) {
+    const bool finishedFolder = report.currentPath == (folder / "a").string() ||
+                                report.currentPath == (folder / "b").string() ||
+                                report.currentPath == (folder / "c").string();
+    if (report.phase == ScanPhase::scanning && finishedFolder && report.fractionCompleted >= 1.0 / 3) {
+      branchFractions.push_back(*report.fractionCompleted);
+    }
+  }
+  std::sort(branchFractions.begin(), branchFractions.end());
+  ASSERT_GE(branchFractions.size(), 3u);
+  EXPECT_GE(branchFractions[branchFractions.size() - 2], 2.0 / 3);
+  EXPECT_DOUBLE_EQ(branchFractions.back(), 0.98);
+}
+
+TEST(ClusterScanningTest, EachFolderIsMeasuredOnItsOwnVolume) {
+  TemporaryFolder folder;
+  folder.writeFile("disk/local.txt", std::string(1000, 'l'));
+  MountedTmpfs tmpfs(folder / "other");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
+  }
+  folder.writeFile("other/remote.txt", std::string(2000, 'r'));
+  const DiskScanResult result = scanner().scanClusters(
+      "Two volumes", "/two", {(folder / "disk").string(), (folder / "other").string()});
+  EXPECT_EQ(result.root.fileCount, 2);
+  EXPECT_EQ(child(result.root, "other").logicalSize, 2000);
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,132 @@
+#include "SorvikCore/Scanner/ScanClusterPlanner.h"
+#include "SorvikCore/Scanner/ScanModuleOptions.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace sorvik {
+namespace {
+
+using sorvik::testing::ScopedEnvironment;
+using sorvik::testing::TemporaryFolder;
+using vorn::VornLanguage;
+
+std::vector<std::string> ids(const std::vector<ScanCluster>& clusters) {
+  std::vector<std::string> result;
+  for (const auto& cluster : clusters) {
+    result.push_back(cluster.id);
+  }
+  return result;
+}
+
+TEST(ScanClusterPlannerTest, SmartClustersFromExistingFolders) {
+  TemporaryFolder home;
+  home.makeFolder("Desktop");
+  home.makeFolder("Code");
+  home.makeFolder("Music");
+  home.writeFile("Pictures", "a file counts as existing");
+  const auto clusters = ScanClusterPlanner::smartSystemClusters(VornLanguage::en, home.path());
+  EXPECT_EQ(ids(clusters), (std::vector<std::string>{"smart:downloads_desktop", "smart:media", "smart:developer"}));
+  EXPECT_EQ(clusters[0].subtitle, "Desktop");
+  EXPECT_TRUE(clusters[0].isSelected);
+  EXPECT_EQ(clusters[0].urls, (std::vector<std::string>{(home / "Desktop").string()}));
+  EXPECT_EQ(clusters[1].subtitle, "Pictures, Music");
+  EXPECT_EQ(clusters[1].title, "Photos, Movies & Music");
+  EXPECT_EQ(clusters[1].accentHex, 0xF472B6u);
+  EXPECT_FALSE(clusters[1].isSelected);
+  EXPECT_EQ(clusters[2].subtitle, "Code");
+  EXPECT_EQ(clusters[2].symbolName, "hammer.fill");
+  EXPECT_EQ(ScanClusterPlanner::smartSystemClusters(VornLanguage::tr, home.path())[2].title,
+            "Geliştirici ve Projeler");
+}
+
+TEST(ScanClusterPlannerTest, NoDownloadsOrDesktopMeansNothingSelected) {
+  TemporaryFolder home;
+  home.makeFolder("Documents");
+  const auto clusters = ScanClusterPlanner::smartSystemClusters(VornLanguage::en, home.path());
+  EXPECT_EQ(ids(clusters), (std::vector<std::string>{"smart:documents"}));
+  EXPECT_FALSE(clusters[0].isSelected);
+}
+
+TEST(ScanClusterPlannerTest, SmartClustersFollowXdgUserFolders) {
+  TemporaryFolder home;
+  ScopedEnvironment homeVariable{"HOME", home.path().string()};
+  ScopedEnvironment config{"XDG_CONFIG_HOME", std::nullopt};
+  home.writeFile(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/İndirilenler\"\n");
+  home.makeFolder("İndirilenler");
+  home.makeFolder("Downloads");  // not the user's downloads folder any more
+  const auto clusters = ScanClusterPlanner::smartSystemClusters(VornLanguage::en, home.path());
+  ASSERT_EQ(ids(clusters), (std::vector<std::string>{"smart:downloads_desktop"}));
+  EXPECT_EQ(clusters[0].subtitle, "İndirilenler");
+}
+
+TEST(ScanClusterPlannerTest, SubfolderBatches) {
+  TemporaryFolder root;
+  for (const char* name : {"alpha", "Bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india",
+                           "juliet", "kilo", "lima"}) {
+    root.makeFolder(name);
+  }
+  root.makeFolder(".git");
+  root.writeFile("plain.txt", "x");
+  std::filesystem::create_directory_symlink(root / "alpha", root / "zz-link");
+
+  const auto clusters = ScanClusterPlanner::buildSubfolderClusters(root.path(), 5, VornLanguage::en);
+  ASSERT_EQ(clusters.size(), 3u);
+  EXPECT_EQ(clusters[0].id, "sub:" + root.path().string() + ":1");
+  EXPECT_EQ(clusters[0].title, "Cluster 1 (A\u2013E) \u00B7 5 folders");
+  EXPECT_EQ(clusters[0].subtitle, "alpha, Bravo, charlie, delta +1");
+  EXPECT_TRUE(clusters[0].isSelected);
+  EXPECT_FALSE(clusters[1].isSelected);
+  EXPECT_EQ(clusters[2].subtitle, "kilo, lima");
+  EXPECT_EQ(clusters[2].title, "Cluster 3 (K\u2013L) \u00B7 2 folders");
+  EXPECT_EQ(clusters[1].accentHex, 0x38BDF8u);
+  EXPECT_EQ(clusters[0].symbolName, "square.stack.3d.up.fill");
+  EXPECT_EQ(ScanClusterPlanner::buildSubfolderClusters(root.path(), 5, VornLanguage::tr)[2].title,
+            "Küme 3 (K\u2013L) \u00B7 2 klasör");
+}
+
+TEST(ScanClusterPlannerTest, RangeLabelsOrderAndAccentCycle) {
+  TemporaryFolder root;
+  for (const char* name : {"beta", "bravo", "2024", "quartz", "Folder 10", "Folder 2", "ßtraße"}) {
+    root.makeFolder(name);
+  }
+  EXPECT_EQ(ScanClusterPlanner::listTopLevelSubfolders(root.path()),
+            (std::vector<std::string>{(root / "2024").string(), (root / "beta").string(), (root / "bravo").string(),
+                                      (root / "Folder 2").string(), (root / "Folder 10").string(),
+                                      (root / "quartz").string(), (root / "ßtraße").string()}));
+  const auto single = ScanClusterPlanner::buildSubfolderClusters(root.path(), 0, VornLanguage::en);
+  ASSERT_EQ(single.size(), 7u);
+  EXPECT_EQ(single[0].title, "Cluster 1 (2) \u00B7 1 folders");
+  EXPECT_EQ(single[5].title, "Cluster 6 (Q) \u00B7 1 folders");
+  EXPECT_EQ(single[6].title, "Cluster 7 (SS) \u00B7 1 folders");
+  EXPECT_EQ(single[6].accentHex, single[0].accentHex);
+  const auto pairs = ScanClusterPlanner::buildSubfolderClusters(root.path(), 3, VornLanguage::en);
+  EXPECT_EQ(pairs[0].title, "Cluster 1 (2\u2013B) \u00B7 3 folders");
+  EXPECT_TRUE(ScanClusterPlanner::buildSubfolderClusters(root / "missing", 3, VornLanguage::en).empty());
+}
+
+TEST(ScanModuleOptionsTest, FloorAndCoding) {
+  const ScanModuleOptions options(true, false, true, false, 3);
+  EXPECT_EQ(options.maxDirectFilesPerFolder, 16);
+  EXPECT_EQ(ScanModuleOptions::workspaceDefault(), ScanModuleOptions(true, true, false, true, 64));
+
+  nlohmann::json stored = options.encoded();
+  stored["maxDirectFilesPerFolder"] = 4;
+  stored["unknown"] = "ignored";
+  const ScanModuleOptions decoded = ScanModuleOptions::decode(stored);
+  EXPECT_EQ(decoded.maxDirectFilesPerFolder, 4);  // taken as stored
+  EXPECT_TRUE(decoded.includeExternalSystemCaches);
+
+  nlohmann::json missing = options.encoded();
+  missing.erase("includeVadUdara");
+  EXPECT_THROW(ScanModuleOptions::decode(missing), std::invalid_argument);
+  nlohmann::json wrongType = options.encoded();
+  wrongType["compactBuildFolders"] = 1;
+  EXPECT_THROW(ScanModuleOptions::decode(wrongType), std::invalid_argument);
+  EXPECT_THROW(ScanModuleOptions::decode(nlohmann::json::array()), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,86 @@
+#include "VornKit/System/VornAppLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vorn {
+namespace {
+
+struct RedactionCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+class SecretRedactionTest : public ::testing::TestWithParam<RedactionCase> {};
+
+TEST_P(SecretRedactionTest, RedactsCredentials) {
+  EXPECT_EQ(VornAppLogger::redactSecrets(GetParam().input), GetParam().expected);
+}
+
+// Key-shaped strings are assembled from parts so that no scanner takes this
+// file for one holding real credentials.
+const std::string openAIKey = std::string("sk-") + "proj_Ab12Cd34Ef56";
+const std::string googleKey = std::string("AIza") + "SyA1b2C3d4E5f6G7h8";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SecretRedactionTest,
+    ::testing::Values(
+        // Bearer credentials: at least 8 allowed characters, no word boundary needed.
+        RedactionCase{"Bearer", "Authorization: Bearer abc.DEF_12-x done",
+                      "Authorization: Bearer [REDACTED] done"},
+        RedactionCase{"BearerAnyCaseGlued", "xBEARER\t\tabcdefgh", "xBEARER\t\t[REDACTED]"},
+        RedactionCase{"BearerSevenCharactersKept", "Bearer abcdefg", "Bearer abcdefg"},
+        RedactionCase{"BearerNeedsWhiteSpace", "Bearer:abcdefghij", "Bearer:abcdefghij"},
+        RedactionCase{"BearerAfterNoBreakSpace", "bearer\u00A0abcdefgh1", "bearer\u00A0[REDACTED]"},
+        // Secret API keys as whole words, prefix included.
+        RedactionCase{"SecretKey", "key " + openAIKey + ".", "key [REDACTED_KEY]."},
+        RedactionCase{"SecretKeyGluedToLetterKept", "x" + openAIKey, "x" + openAIKey},
+        RedactionCase{"SecretKeyGluedToUnderscoreKept", "_" + openAIKey, "_" + openAIKey},
+        RedactionCase{"SecretKeyTooShortKept", "sk-abc123456", "sk-abc123456"},
+        RedactionCase{"SecretKeyTrailingHyphenStays", openAIKey + "- next", "[REDACTED_KEY]- next"},
+        RedactionCase{"GoogleKey", "(" + googleKey + ")", "([REDACTED_KEY])"},
+        RedactionCase{"GoogleKeyGluedToDigitKept", "7" + googleKey, "7" + googleKey},
+        RedactionCase{"GoogleKeyIsCaseSensitive", "aiza" + googleKey.substr(4),
+                      "aiza" + googleKey.substr(4)},
+        // Secret assignments: the word and separator stay, the value goes.
+        RedactionCase{"PasswordEquals", "login password=hunter2, retry", "login password=[REDACTED], retry"},
+        RedactionCase{"AssignmentKinds", "TOKEN: a1;Secret = b2 apikey=c3 api_key:d4 api-key=e5",
+                      "TOKEN: [REDACTED];Secret = [REDACTED] apikey=[REDACTED] api_key:[REDACTED] "
+                      "api-key=[REDACTED]"},
+        RedactionCase{"InsideLongerWord", "access_token=xyz&scope=all", "access_token=[REDACTED]"},
+        RedactionCase{"NoValueKept", "token= , password:", "token= , password:"},
+        RedactionCase{"UnrelatedWordKept", "tokens: 5, secretary: Bob", "tokens: 5, secretary: Bob"},
+        // Quoted forms.
+        RedactionCase{"JsonToken", R"({"token":"abc 123","user":"me"})",
+                      R"({"token":"[REDACTED]","user":"me"})"},
+        RedactionCase{"JsonApiKeyWithBlanks", R"({"api_key" : "k/1\"2", "n": 1})",
+                      R"({"api_key" : "[REDACTED]", "n": 1})"},
+        RedactionCase{"QuotedPassword", R"(password: "correct horse battery")",
+                      R"(password: "[REDACTED]")"},
+        RedactionCase{"SingleQuotedSecret", "secret='s p a c e' ok", "secret='[REDACTED]' ok"},
+        RedactionCase{"EscapedJsonInText", R"(body={\"token\":\"abc\"})",
+                      R"(body={\"token\":\"[REDACTED]\"})"},
+        RedactionCase{"UnterminatedQuoteHidesRest", R"(password: "abc def)", R"(password: "[REDACTED])"},
+        RedactionCase{"EmptyQuotedValueKept", R"("token":"")", R"("token":"")"},
+        // Basic authorisation.
+        RedactionCase{"AuthorizationBasic", "Authorization: Basic dXNlcjpwYXNz==; next",
+                      "Authorization: Basic [REDACTED]; next"},
+        RedactionCase{"QuotedAuthorizationBasic", R"({"Authorization":"basic dXNlcjpw"})",
+                      R"({"Authorization":"basic [REDACTED]"})"},
+        RedactionCase{"BasicAloneKept", "basic usage is fine", "basic usage is fine"},
+        // Rules apply one after the other.
+        RedactionCase{"KeyInsideAssignment", "api_key=" + openAIKey, "api_key=[REDACTED]"},
+        RedactionCase{"NothingToRedact", "Scanned /Users/me/Downloads in 2.3 s",
+                      "Scanned /Users/me/Downloads in 2.3 s"}),
+    [](const ::testing::TestParamInfo<RedactionCase>& info) { return std::string(info.param.name); });
+
+TEST(SecretRedactionLongInputTest, HandlesLongValuesWithoutDeepRecursion) {
+  const std::string value(1 << 20, 'x');
+  EXPECT_EQ(VornAppLogger::redactSecrets("token=" + value + " end"), "token=[REDACTED] end");
+  EXPECT_EQ(VornAppLogger::redactSecrets("Bearer " + value), "Bearer [REDACTED]");
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,192 @@
+#include "VornKit/System/VornAppActivationDelegate.h"
+
+#include "VornKit/Platform/SingleInstanceChannel.h"
+#include "VornKit/System/VornAppLogger.h"
+#include "VornKit/Utilities/VornNotificationCenter.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace vorn {
+namespace {
+
+using sorvik::testing::TemporaryFolder;
+
+struct FakeWindow final : VornApplicationWindow {
+  FakeWindow(std::string name, bool main, bool panel, bool minimized, std::vector<std::string>& journal)
+      : name(std::move(name)), main(main), panel(panel), minimized(minimized), journal(journal) {}
+  bool canBecomeMain() const override { return main; }
+  bool isPanel() const override { return panel; }
+  bool isMinimized() const override { return minimized; }
+  void restoreFromMinimized() override {
+    minimized = false;
+    journal.push_back("restore " + name);
+  }
+  void makeKeyAndOrderFront() override { journal.push_back("front " + name); }
+
+  std::string name;
+  bool main, panel, minimized;
+  std::vector<std::string>& journal;
+};
+
+// Records what the delegate asks of the application; main-thread work is
+// queued and run by the test.
+struct FakeHost final : VornApplicationHost {
+  void setRegularActivationPolicy() override { journal.push_back("regular"); }
+  void activateIgnoringOtherApps() override { journal.push_back("activate"); }
+  bool hasVisibleWindows() const override { return visible; }
+  std::vector<VornApplicationWindow*> orderedWindows() override {
+    std::vector<VornApplicationWindow*> list;
+    for (auto& window : windows) {
+      list.push_back(window.get());
+    }
+    return list;
+  }
+  void runOnMainThread(std::chrono::milliseconds delay, std::function<void()> work) override {
+    std::lock_guard lock(mutex);
+    delays.push_back(delay);
+    queued.push_back(std::move(work));
+    queuedChanged.notify_all();
+  }
+  void runQueued() {
+    std::deque<std::function<void()>> work;
+    {
+      std::lock_guard lock(mutex);
+      work.swap(queued);
+    }
+    for (auto& task : work) {
+      task();
+    }
+  }
+  FakeWindow& addWindow(std::string name, bool main, bool panel, bool minimized = false) {
+    windows.push_back(std::make_unique<FakeWindow>(std::move(name), main, panel, minimized, journal));
+    return *windows.back();
+  }
+
+  std::vector<std::string> journal;
+  std::vector<std::unique_ptr<FakeWindow>> windows;
+  bool visible = true;
+  std::mutex mutex;
+  std::condition_variable queuedChanged;
+  std::deque<std::function<void()>> queued;
+  std::vector<std::chrono::milliseconds> delays;
+};
+
+VornBundle bundleNamed(nlohmann::json info) {
+  VornBundle bundle;
+  bundle.infoDictionary = std::move(info);
+  return bundle;
+}
+
+TEST(VornAppActivationDelegateTest, LaunchLogsActivatesAndRaisesMainWindowLater) {
+  FakeHost host;
+  host.addWindow("palette", true, true);
+  host.addWindow("dialog", false, false);
+  host.addWindow("main", true, false, true);
+  host.addWindow("second", true, false);
+  const auto bundle = bundleNamed({{"CFBundleName", "Launch Sample"},
+                                   {"CFBundleShortVersionString", "2.4.1"},
+                                   {"CFBundleVersion", "512"}});
+  VornAppActivationDelegate delegate(host, bundle);
+  delegate.applicationDidFinishLaunching();
+  EXPECT_EQ(host.journal, std::vector<std::string>{"regular"});
+  ASSERT_EQ(host.delays, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(100)});
+  host.runQueued();
+  EXPECT_EQ(host.journal, (std::vector<std::string>{"regular", "activate", "restore main", "front main"}));
+
+  const auto entries = VornAppLogger::shared("Launch Sample").recentEntries(5, VornLogLevel::debug);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].category, "lifecycle");
+  EXPECT_EQ(entries[0].level, VornLogLevel::info);
+  EXPECT_EQ(entries[0].message.rfind("Launch Sample v2.4.1 (512) launched (Linux ", 0), 0u)
+      << entries[0].message;
+  EXPECT_EQ(entries[0].message.back(), ')');
+}
+
+TEST(VornAppActivationDelegateTest, NameFallsBackFromDisplayNameToBundleNameToProcess) {
+  EXPECT_EQ(VornAppActivationDelegate::applicationName(
+                bundleNamed({{"CFBundleDisplayName", "Shown"}, {"CFBundleName", "Bundle"}})),
+            "Shown");
+  EXPECT_EQ(VornAppActivationDelegate::applicationName(
+                bundleNamed({{"CFBundleDisplayName", 5}, {"CFBundleName", "Bundle"}})),
+            "Bundle");
+  EXPECT_EQ(VornAppActivationDelegate::applicationName(bundleNamed(nlohmann::json::object())),
+            program_invocation_short_name);
+  EXPECT_EQ(VornAppActivationDelegate::launchMessage(bundleNamed({{"CFBundleName", "Sorvik"}})).rfind(
+                "Sorvik v1.0.0 (100) launched (", 0),
+            0u);
+}
+
+TEST(VornAppActivationDelegateTest, ReopenRaisesWindowOrAnnouncesThatNoneIsVisible) {
+  FakeHost host;
+  host.addWindow("main", true, false);
+  VornAppActivationDelegate delegate(host, bundleNamed({{"CFBundleName", "Reopen Sample"}}));
+  int announcements = 0;
+  auto observer = VornNotificationCenter::shared().addObserver(std::string(vornReopenStudioWindow),
+                                                               [&](const VornNotification&) { ++announcements; });
+
+  EXPECT_TRUE(delegate.applicationShouldHandleReopen(true));
+  EXPECT_EQ(host.journal, (std::vector<std::string>{"activate", "front main"}));
+  EXPECT_EQ(announcements, 0);
+
+  host.journal.clear();
+  EXPECT_TRUE(delegate.applicationShouldHandleReopen(false));
+  EXPECT_EQ(host.journal, std::vector<std::string>{"activate"});
+  EXPECT_EQ(announcements, 1);
+}
+
+TEST(VornAppActivationDelegateTest, OnlyPanelsMeansNothingIsRaised) {
+  FakeHost host;
+  host.addWindow("tray", true, true);
+  host.addWindow("about", false, false);
+  VornAppActivationDelegate::bringStudioWindowToFront(host);
+  EXPECT_TRUE(host.journal.empty());
+}
+
+TEST(SingleInstanceChannelTest, SecondLaunchAsksTheFirstToReopen) {
+  TemporaryFolder folder;
+  const auto directory = folder / "runtime/Velmora";
+  FakeHost host;
+  host.visible = false;
+  VornAppActivationDelegate delegate(host, bundleNamed({{"CFBundleName", "Instance Sample"}}));
+  int announcements = 0;
+  auto observer = VornNotificationCenter::shared().addObserver(std::string(vornReopenStudioWindow),
+                                                               [&](const VornNotification&) { ++announcements; });
+
+  auto first = SingleInstanceChannel::claim("Instance Sample", [&] { delegate.requestReopen(); }, directory);
+  ASSERT_EQ(first->role(), SingleInstanceChannel::Role::primary);
+  EXPECT_EQ(std::filesystem::status(directory).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+
+  auto second = SingleInstanceChannel::claim("Instance Sample", [] { FAIL() << "not the primary"; }, directory);
+  EXPECT_EQ(second->role(), SingleInstanceChannel::Role::secondary);
+  {
+    std::unique_lock lock(host.mutex);
+    ASSERT_TRUE(host.queuedChanged.wait_for(lock, std::chrono::seconds(10), [&] { return !host.queued.empty(); }));
+  }
+  host.runQueued();
+  EXPECT_EQ(announcements, 1);
+  EXPECT_EQ(host.journal, std::vector<std::string>{"activate"});
+
+  // Another application has its own slot; a slot given up can be claimed again.
+  EXPECT_EQ(SingleInstanceChannel::claim("Other Sample", {}, directory)->role(),
+            SingleInstanceChannel::Role::primary);
+  first.reset();
+  EXPECT_EQ(SingleInstanceChannel::claim("Instance Sample", {}, directory)->role(),
+            SingleInstanceChannel::Role::primary);
+}
+
+TEST(SingleInstanceChannelTest, RefusesAFolderOthersCanEnter) {
+  TemporaryFolder folder;
+  const auto shared = folder.makeFolder("shared");
+  std::filesystem::permissions(shared, std::filesystem::perms::all);
+  EXPECT_THROW(SingleInstanceChannel::claim("Sample", {}, shared), std::system_error);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,258 @@
+#include "VornKit/System/VornAppLogger.h"
+
+#include "VornKit/Utilities/FileText.h"
+
+#include "support/FileFixtures.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <algorithm>
+#include <thread>
+
+namespace vorn {
+namespace {
+
+using sorvik::testing::TemporaryFolder;
+using sorvik::testing::contentsOf;
+using sorvik::testing::hasShape;
+
+class RecordingMirror final : public SystemLogMirror {
+ public:
+  struct Line {
+    std::string subsystem, category;
+    Type type;
+    std::string text;
+  };
+  bool isEnabled(Type type) const override { return type != Type::debug; }
+  void write(std::string_view subsystem, std::string_view category, Type type,
+             std::string_view text) override {
+    lines.push_back({std::string(subsystem), std::string(category), type, std::string(text)});
+  }
+  std::vector<Line> lines;
+};
+
+class RecordingFileManager final : public FileManager {
+ public:
+  void showItem(const std::filesystem::path& item) override { shown.push_back("item:" + item.string()); }
+  void openFolder(const std::filesystem::path& folder) override {
+    shown.push_back("folder:" + folder.string());
+  }
+  std::vector<std::string> shown;
+};
+
+bool isUppercaseUuid(std::string_view text) {
+  return hasShape(text, "FFFFFFFF-FFFF-4FFF-FFFF-FFFFFFFFFFFF");
+}
+
+bool isMillisecondTimestamp(std::string_view text) {
+  return hasShape(text, "9999-99-99T99:99:99.999Z");
+}
+
+class VornAppLoggerTest : public ::testing::Test {
+ protected:
+  VornAppLogger makeLogger(uint64_t maxFileBytes = VornAppLogger::sharedMaxFileBytes) {
+    return VornAppLogger("Sample App", folder / "logs", maxFileBytes, 5,
+                         [this] { return version; }, {mirror, fileManager});
+  }
+
+  TemporaryFolder folder;
+  VornAppVersion version{"1.1.2", "107"};
+  std::shared_ptr<RecordingMirror> mirror = std::make_shared<RecordingMirror>();
+  std::shared_ptr<RecordingFileManager> fileManager = std::make_shared<RecordingFileManager>();
+};
+
+TEST_F(VornAppLoggerTest, WritesOneSortedCompactLinePerEntry) {
+  auto logger = makeLogger();
+  logger.info("Scanned /tmp/a with token=abc", "workspace");
+  version = {"1.1.3", "108"};
+  logger.error("Second", "trash-guard");
+
+  const std::string contents = contentsOf(folder / "logs/sample-app.log");
+  ASSERT_EQ(std::count(contents.begin(), contents.end(), '\n'), 2) << contents;
+  ASSERT_EQ(contents.back(), '\n');
+  const std::string first = contents.substr(0, contents.find('\n'));
+  // Sorted keys, no white space, slashes escaped, redacted message.
+  const std::string head = R"({"build":"107","category":"workspace","id":")";
+  ASSERT_EQ(first.rfind(head, 0), 0u) << first;
+  EXPECT_TRUE(isUppercaseUuid(first.substr(head.size(), 36))) << first;
+  const std::string middle = R"(","level":"info","message":"Scanned \/tmp\/a with token=[REDACTED]","timestamp":")";
+  EXPECT_EQ(first.substr(head.size() + 36, middle.size()), middle);
+  const std::string timestamp = first.substr(head.size() + 36 + middle.size(), 24);
+  EXPECT_TRUE(isMillisecondTimestamp(timestamp)) << timestamp;
+  EXPECT_EQ(first.substr(head.size() + 36 + middle.size() + 24), R"(","version":"1.1.2"})");
+  const std::string second = contents.substr(first.size() + 1);
+  EXPECT_NE(second.find(R"("build":"108","category":"trash-guard")"), std::string::npos) << second;
+  EXPECT_NE(second.find(R"("version":"1.1.3"})"), std::string::npos) << second;
+
+  const auto entries = logger.recentEntries(10, VornLogLevel::debug);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_NE(entries[0].id, entries[1].id);
+  EXPECT_EQ(entries[1].message, "Scanned /tmp/a with token=[REDACTED]");
+}
+
+TEST_F(VornAppLoggerTest, MirrorsRedactedLinesToTheSystemLog) {
+  auto logger = makeLogger();
+  logger.debug("not enabled", "lifecycle");
+  logger.warn("password: hunter2", "workspace");
+  logger.info("launched", "lifecycle");
+  ASSERT_EQ(mirror->lines.size(), 2u);
+  EXPECT_EQ(mirror->lines[0].subsystem, "com.velmora.sample-app");
+  EXPECT_EQ(mirror->lines[0].category, "runtime");
+  EXPECT_EQ(mirror->lines[0].type, SystemLogMirror::Type::error);  // warnings are errors there
+  EXPECT_EQ(mirror->lines[0].text, "[workspace] password: [REDACTED]");
+  EXPECT_EQ(mirror->lines[1].type, SystemLogMirror::Type::info);
+  // The disabled mirror type still reaches the file.
+  EXPECT_EQ(logger.recentEntries(10, VornLogLevel::debug).size(), 3u);
+}
+
+TEST_F(VornAppLoggerTest, ClampsSettingsAndNamesFiles) {
+  VornAppLogger small("Sample App", folder.path(), 100, 0, [] { return VornAppVersion{}; });
+  EXPECT_EQ(small.maxFileBytes(), 4096u);
+  EXPECT_EQ(small.maxRotatedFiles(), 1);
+  EXPECT_EQ(VornAppLogger("x", folder.path(), 5000, -4, {}).maxRotatedFiles(), 1);
+  EXPECT_EQ(small.currentLogFileURL(), folder / "sample-app.log");
+  EXPECT_EQ(small.rotatedFileURL(3), folder / "sample-app.log.3");
+  EXPECT_FALSE(std::filesystem::exists(small.currentLogFileURL()));  // nothing until the first line
+}
+
+TEST_F(VornAppLoggerTest, SharedLoggerIsOnePerExactName) {
+  auto& first = VornAppLogger::shared("Sample App", [] { return VornAppVersion{"9.9.9", "1"}; });
+  auto& again = VornAppLogger::shared("Sample App", [] { return VornAppVersion{"0.0.1", "2"}; });
+  auto& other = VornAppLogger::shared("sample app");
+  EXPECT_EQ(&first, &again);
+  EXPECT_NE(&first, &other);
+  EXPECT_EQ(first.logDirectoryURL(),
+            std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Velmora/Sample App/logs");
+  EXPECT_EQ(first.currentLogFileURL().filename(), "sample-app.log");
+  EXPECT_EQ(first.subsystem(), "com.velmora.sample-app");
+  EXPECT_EQ(first.maxFileBytes(), 2'097'152u);
+  EXPECT_EQ(first.maxRotatedFiles(), 5);
+}
+
+TEST_F(VornAppLoggerTest, RotatesAtExactlyTheThreshold) {
+  auto logger = makeLogger();
+  const auto current = logger.currentLogFileURL();
+  std::filesystem::create_directories(current.parent_path());
+  std::ofstream(current, std::ios::binary) << std::string(2'097'151, 'x');
+  logger.info("appended", "workspace");
+  EXPECT_FALSE(std::filesystem::exists(logger.rotatedFileURL(1)));
+  EXPECT_GT(std::filesystem::file_size(current), 2'097'151u);
+
+  // Shrink it to exactly the threshold, with a gap in the rotated chain.
+  std::filesystem::resize_file(current, 2'097'152);
+  for (const auto& [index, text] : {std::pair{1, "one"}, {2, "two"}, {4, "four"}, {5, "five"}}) {
+    std::ofstream(logger.rotatedFileURL(index)) << text;
+  }
+  logger.info("fresh", "workspace");
+
+  EXPECT_EQ(std::filesystem::file_size(logger.rotatedFileURL(1)), 2'097'152u);
+  EXPECT_EQ(contentsOf(logger.rotatedFileURL(2)), "one");
+  EXPECT_EQ(contentsOf(logger.rotatedFileURL(3)), "two");
+  EXPECT_FALSE(std::filesystem::exists(logger.rotatedFileURL(4)));
+  EXPECT_EQ(contentsOf(logger.rotatedFileURL(5)), "four");  // "five" was the oldest and is gone
+  const auto entries = logger.recentEntries(10, VornLogLevel::debug);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].message, "fresh");
+}
+
+TEST_F(VornAppLoggerTest, ReadsNewestFirstAboveMinimumLevelSkippingBrokenLines) {
+  auto logger = makeLogger();
+  const auto line = [](const char* level, const char* message) {
+    return VornLogEntry{"ID-" + std::string(message), "2026-03-01T09:15:27.418Z",
+                        *logLevelFromRawValue(level), "workspace", message, "1.1.2", "107"}
+               .encodedLine() +
+           "\n";
+  };
+  std::filesystem::create_directories(logger.logDirectoryURL());
+  std::ofstream(logger.currentLogFileURL(), std::ios::binary)
+      << line("error", "first error") << line("info", "info") << "{\"id\": broken\n"
+      << line("warn", "Disk almost full") << "\n"
+      << R"({"build":"1","category":"c","id":"x","level":"fatal","message":"m","timestamp":"t","version":"v"})"
+      << "\n"
+      << R"({"build":"1","category":"c","id":"x","level":"warn","timestamp":"t","version":"v"})" << "\n"
+      << line("debug", "debug") << line("error", "last error");
+
+  const auto selected = logger.recentEntries(2, VornLogLevel::warn);
+  ASSERT_EQ(selected.size(), 2u);
+  EXPECT_EQ(selected[0].message, "last error");
+  EXPECT_EQ(selected[1].message, "Disk almost full");
+  EXPECT_EQ(logger.exportPlainText(2, VornLogLevel::warn),
+            "[2026-03-01T09:15:27.418Z] [WARN] [v1.1.2#107] [workspace] Disk almost full\n"
+            "[2026-03-01T09:15:27.418Z] [ERROR] [v1.1.2#107] [workspace] last error");
+  EXPECT_EQ(logger.recentEntries(100, VornLogLevel::debug).size(), 5u);
+}
+
+TEST_F(VornAppLoggerTest, AbsentFileAndClear) {
+  auto logger = makeLogger(4096);
+  EXPECT_TRUE(logger.recentEntries(5, VornLogLevel::debug).empty());
+  EXPECT_EQ(logger.exportPlainText(5, VornLogLevel::debug), "");
+
+  for (int index = 0; index < 60; ++index) {
+    logger.info("line that fills the small file quickly enough", "workspace");
+  }
+  ASSERT_TRUE(std::filesystem::exists(logger.rotatedFileURL(1)));
+  logger.clear();
+  EXPECT_FALSE(std::filesystem::exists(logger.currentLogFileURL()));
+  EXPECT_FALSE(std::filesystem::exists(logger.rotatedFileURL(1)));
+  EXPECT_TRUE(std::filesystem::is_directory(logger.logDirectoryURL()));
+  EXPECT_TRUE(logger.recentEntries(5, VornLogLevel::debug).empty());
+  logger.info("again", "workspace");
+  EXPECT_EQ(logger.recentEntries(5, VornLogLevel::debug).size(), 1u);
+}
+
+TEST_F(VornAppLoggerTest, WriteFailureGoesToStandardErrorOnly) {
+  folder.writeFile("blocked", "a file where the log folder should be");
+  VornAppLogger logger("Sample App", folder / "blocked/logs", 4096, 5, [] { return VornAppVersion{}; },
+                       {mirror, fileManager});
+  ::testing::internal::CaptureStderr();
+  logger.error("lost", "workspace");
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written.rfind("[VornAppLogger:Sample App] write failed: ", 0), 0u) << written;
+  EXPECT_EQ(written.back(), '\n');
+  EXPECT_EQ(mirror->lines.size(), 1u);  // the mirror was sent before the write
+}
+
+TEST_F(VornAppLoggerTest, RevealShowsFileOrFolder) {
+  auto logger = makeLogger();
+  logger.revealInFileManager();
+  EXPECT_TRUE(std::filesystem::is_directory(logger.logDirectoryURL()));
+  logger.info("now there is a file", "workspace");
+  logger.revealInFileManager();
+  EXPECT_EQ(fileManager->shown,
+            (std::vector<std::string>{"folder:" + logger.logDirectoryURL().string(),
+                                      "item:" + logger.currentLogFileURL().string()}));
+}
+
+TEST_F(VornAppLoggerTest, ConcurrentWritersNeverInterleaveLines) {
+  // No mirror: the recording one is not made for several threads.
+  VornAppLogger logger("Sample App", folder / "logs", 64 * 1024, 5, [this] { return version; },
+                       {nullptr, fileManager});
+  std::vector<std::thread> writers;
+  for (int writer = 0; writer < 8; ++writer) {
+    writers.emplace_back([&logger, writer] {
+      for (int index = 0; index < 150; ++index) {
+        logger.info("writer " + std::to_string(writer) + " line " + std::to_string(index), "workspace");
+      }
+    });
+  }
+  for (auto& thread : writers) {
+    thread.join();
+  }
+  size_t lines = 0;
+  for (int index = 0; index <= 5; ++index) {
+    const auto file = index == 0 ? logger.currentLogFileURL() : logger.rotatedFileURL(index);
+    std::ifstream stream(file);
+    for (std::string text; std::getline(stream, text);) {
+      EXPECT_TRUE(VornLogEntry::decodeLine(text)) << text;
+      ++lines;
+    }
+  }
+  // 1,200 lines of about 200 bytes fit in the six files: none was lost.
+  EXPECT_EQ(lines, 1200u);
+}
+
+}  // namespace
+}  // namespace vorn

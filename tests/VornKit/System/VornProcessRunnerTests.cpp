@@ -1,0 +1,240 @@
+#include "VornKit/System/VornProcessRunner.h"
+
+#include "VornKit/Platform/ChildProcess.h"
+#include "VornKit/System/VornProcessError.h"
+#include "VornKit/Utilities/FileText.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace vorn {
+namespace {
+
+using sorvik::testing::ScopedEnvironment;
+using sorvik::testing::TemporaryFolder;
+
+// Runs a small /bin/sh script through the runner (the script is one argument,
+// so the shell is the tool here, not a way of starting it).
+VornProcessResult runScript(const std::string& script, const VornProcessRunner::Options& options = {}) {
+  return VornProcessRunner::run("/bin/sh", {"-c", script}, options);
+}
+
+std::string patterned(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t index = 0; index < size; ++index) {
+    bytes[index] = static_cast<char>('a' + index % 26 + (index / 26) % 3);
+  }
+  return bytes;
+}
+
+// Whether the process is gone (or only waits to be reaped by someone else).
+bool processHasEnded(pid_t pid) {
+  std::error_code error;
+  const auto status = readWholeFile("/proc/" + std::to_string(pid) + "/stat", error);
+  if (!status) {
+    return true;
+  }
+  const size_t close = status->rfind(')');
+  return close != std::string::npos && close + 2 < status->size() && (*status)[close + 2] == 'Z';
+}
+
+TEST(VornProcessRunnerTest, KeepsBoundedTailsOfOutput) {
+  TemporaryFolder folder;
+  const std::string errorBytes = patterned(100'000);
+  const std::string outputBytes = patterned(40'000);
+  const auto errorFile = folder.writeFile("error", errorBytes);
+  const auto outputFile = folder.writeFile("output", outputBytes);
+  const std::string script = "cat '" + errorFile.string() + "' >&2; cat '" + outputFile.string() + "'";
+
+  VornProcessRunner::Options tail;
+  tail.captureFullStdout = false;
+  const auto bounded = runScript(script, tail);
+  EXPECT_EQ(bounded.exitCode, 0);
+  EXPECT_EQ(bounded.stderr, errorBytes.substr(100'000 - 32'768));
+  EXPECT_EQ(bounded.stdout, outputBytes.substr(40'000 - 32'768));
+
+  const auto full = runScript(script);
+  EXPECT_EQ(full.stdout, outputBytes);
+  EXPECT_EQ(full.stderr.size(), 32'768u);
+}
+
+TEST(VornProcessRunnerTest, ReturnsNonZeroExitForTheCallerToDescribe) {
+  const auto result = runScript("printf '  oops \\n' >&2; exit 3");
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.stderrString(), "  oops \n");
+  const auto error = VornProcessError::nonZeroExit(result.exitCode, result.stderrString());
+  EXPECT_EQ(error.localizedDescription(VornLanguage::tr), "oops");
+
+  const auto silent = runScript("exit 3");
+  const auto silentError = VornProcessError::nonZeroExit(silent.exitCode, silent.stderrString());
+  for (const auto language : {VornLanguage::en, VornLanguage::tr, VornLanguage::de}) {
+    EXPECT_EQ(silentError.localizedDescription(language), "Process exited with code 3.");
+  }
+  EXPECT_EQ(VornProcessError::binaryNotFound("docker").localizedDescription(VornLanguage::en),
+            "Required executable 'docker' was not found.");
+  EXPECT_EQ(VornProcessError::binaryNotFound("docker").localizedDescription(VornLanguage::tr),
+            "Gerekli 'docker' aracı bulunamadı.");
+  EXPECT_EQ(VornProcessError::cancelled().localizedDescription(VornLanguage::tr), "İşlem iptal edildi.");
+  EXPECT_STREQ(VornProcessError::cancelled().what(), "Operation cancelled.");
+}
+
+TEST(VornProcessRunnerTest, PassesArgumentsEnvironmentFolderAndEmptyInput) {
+  TemporaryFolder folder;
+  ScopedEnvironment inherited("SORVIK_RUNNER_INHERITED", "kept");
+  ScopedEnvironment replaced("SORVIK_RUNNER_REPLACED", "old");
+  VornProcessRunner::Options options;
+  options.environment = {{"SORVIK_RUNNER_REPLACED", "new"}, {"SORVIK_RUNNER_ADDED", "added"}};
+  options.workingDirectory = folder.path();
+  // An argument with shell syntax stays one literal argument.
+  const auto result = VornProcessRunner::run(
+      "/bin/sh",
+      {"-c",
+       R"sh(printf '%s|%s|%s|%s|%s|' "$SORVIK_RUNNER_INHERITED" "$SORVIK_RUNNER_REPLACED" "$SORVIK_RUNNER_ADDED" "$(pwd)" "$1"; cat)sh",
+       "script", "$(touch injected); *"},
+      options);
+  EXPECT_EQ(result.stdout, "kept|new|added|" + folder.path().string() + "|$(touch injected); *|");
+  EXPECT_FALSE(std::filesystem::exists(folder / "injected"));
+
+  // Without a map the environment is inherited unchanged.
+  EXPECT_EQ(runScript("printf %s \"$SORVIK_RUNNER_REPLACED\"").stdout, "old");
+}
+
+TEST(VornProcessRunnerTest, StreamsValidTextBlocksOfBothStreams) {
+  std::mutex mutex;
+  std::string streamed;
+  VornProcessRunner::Options options;
+  options.onOutput = [&](std::string_view text) {
+    std::lock_guard lock(mutex);
+    streamed += text;
+  };
+  runScript("printf 'hello\\n'; sleep 0.1; printf 'warn\\n' >&2", options);
+  EXPECT_NE(streamed.find("hello\n"), std::string::npos);
+  EXPECT_NE(streamed.find("warn\n"), std::string::npos);
+
+  streamed.clear();
+  const auto invalid = runScript("printf '\\377'", options);
+  EXPECT_EQ(streamed, "");  // kept, but not passed on
+  EXPECT_EQ(invalid.stdout, "\xFF");
+  EXPECT_EQ(invalid.stdoutString(), "\xEF\xBF\xBD");
+}
+
+TEST(VornProcessRunnerTest, LaunchFailuresAreThePlatformsErrors) {
+  TemporaryFolder folder;
+  const auto notExecutable = folder.writeFile("tool", "#!/bin/sh\n");
+  const auto expectCode = [](const std::function<void()>& body, std::errc code) {
+    try {
+      body();
+      ADD_FAILURE() << "expected a launch failure";
+    } catch (const std::system_error& error) {
+      EXPECT_EQ(error.code(), std::make_error_condition(code)) << error.what();
+    }
+  };
+  expectCode([&] { VornProcessRunner::run(folder / "missing", {}); }, std::errc::no_such_file_or_directory);
+  expectCode([&] { VornProcessRunner::run(notExecutable, {}); }, std::errc::permission_denied);
+  VornProcessRunner::Options options;
+  options.workingDirectory = folder / "no-such-folder";
+  expectCode([&] { runScript("true", options); }, std::errc::no_such_file_or_directory);
+}
+
+TEST(VornProcessRunnerTest, DescendantHoldingThePipesDoesNotHoldTheRun) {
+  TemporaryFolder folder;
+  const auto pidFile = folder / "daemon.pid";
+  // The tool exits at once; what it left behind keeps its output open.
+  const auto result =
+      runScript("sleep 60 & echo $! > '" + pidFile.string() + "'; echo early", VornProcessRunner::Options{});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.stdout, "early\n");
+  std::error_code error;
+  if (const auto pid = readWholeFile(pidFile, error)) {
+    ::kill(std::stoi(*pid), SIGKILL);
+  }
+}
+
+TEST(VornProcessRunnerTest, CancelledTokenStartsNothing) {
+  TemporaryFolder folder;
+  VornProcessCancellation token;
+  token.cancel();
+  VornProcessRunner::Options options;
+  options.cancellation = &token;
+  EXPECT_THROW(runScript("touch '" + (folder / "ran").string() + "'", options), VornProcessError);
+  EXPECT_FALSE(std::filesystem::exists(folder / "ran"));
+}
+
+TEST(VornProcessRunnerTest, CancelWhileRunningTerminatesTheWholeTool) {
+  TemporaryFolder folder;
+  const auto pidFile = folder / "sleeper.pid";
+  VornProcessCancellation token;
+  VornProcessRunner::Options options;
+  options.cancellation = &token;
+  // The shell's child keeps the pipes open: it must be ended too.
+  options.onOutput = [&](std::string_view text) {
+    if (text.find("started") != std::string_view::npos) {
+      token.cancel();
+    }
+  };
+  try {
+    runScript("sleep 60 & echo $! > '" + pidFile.string() + "'; echo started; wait", options);
+    FAIL() << "expected cancelled";
+  } catch (const VornProcessError& error) {
+    EXPECT_EQ(error.kind(), VornProcessError::Kind::cancelled);
+  }
+  std::error_code error;
+  const auto pid = readWholeFile(pidFile, error);
+  ASSERT_TRUE(pid);
+  EXPECT_TRUE(processHasEnded(std::stoi(*pid)));
+}
+
+TEST(VornProcessRunnerTest, CancelFromAnotherThreadEscalatesWhenTermIsIgnored) {
+  VornProcessCancellation token;
+  VornProcessRunner::Options options;
+  options.cancellation = &token;
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    token.cancel();
+  });
+  EXPECT_THROW(runScript("trap '' TERM; i=0; while [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done", options),
+               VornProcessError);
+  canceller.join();
+}
+
+// A cancellation that arrives after the token has the process but before it
+// is launched: the tool must not run (to its end or at all).
+TEST(VornProcessCancellationTest, CancelBetweenAttachAndLaunchStartsNothing) {
+  TemporaryFolder folder;
+  const auto marker = folder / "ran";
+  auto process = std::make_shared<ChildProcess>(ChildProcessOptions{
+      "/bin/sh", {"-c", "touch '" + marker.string() + "'"}, std::nullopt, std::nullopt, std::nullopt});
+  VornProcessCancellation token;
+  token.attach(process);
+  token.cancel();
+  EXPECT_FALSE(process->launch());
+  EXPECT_FALSE(process->isRunning());
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST(VornProcessCancellationTest, TokenDoesNotKeepProcessAlive) {
+  VornProcessCancellation token;
+  std::weak_ptr<ChildProcess> weak;
+  {
+    auto process = std::make_shared<ChildProcess>(
+        ChildProcessOptions{"/bin/true", {}, std::nullopt, std::nullopt, std::nullopt});
+    token.attach(process);
+    weak = process;
+    ASSERT_TRUE(process->launch());
+    EXPECT_EQ(process->runToExit([](auto, auto) {}), 0);
+  }
+  EXPECT_TRUE(weak.expired());
+  token.cancel();  // nothing left to terminate
+  EXPECT_TRUE(token.isCancelled());
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,100 @@
+#include "VornKit/System/VornSecurityBookmarkStore.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <system_error>
+
+namespace vorn {
+namespace {
+
+using sorvik::testing::TemporaryFolder;
+
+class VornSecurityBookmarkStoreTest : public ::testing::Test {
+ protected:
+  nlohmann::json stored() const {
+    return VornUserDefaults(settingsFile).value(key).value_or(nlohmann::json());
+  }
+
+  TemporaryFolder folder;
+  std::filesystem::path settingsFile = folder / "config/settings.json";
+  std::string key{VornSecurityBookmarkStore::sorvikStorageKey};
+  VornUserDefaults defaults{settingsFile};
+  VornSecurityBookmarkStore store{key, defaults};
+};
+
+TEST_F(VornSecurityBookmarkStoreTest, StoresUnderStandardisedPathAndReplaces) {
+  const auto music = folder.makeFolder("Disk/Music");
+  store.saveBookmark((folder / "Disk/Projects/../Music/").string());
+  store.saveBookmark(music);
+  const auto dictionary = stored();
+  ASSERT_TRUE(dictionary.is_object());
+  ASSERT_EQ(dictionary.size(), 1u);
+  EXPECT_TRUE(dictionary.contains(music.string()));
+  EXPECT_EQ(store.resolveAllBookmarks(), std::vector<std::filesystem::path>{music});
+}
+
+TEST_F(VornSecurityBookmarkStoreTest, MissingItemIsRefusedAndNothingStored) {
+  EXPECT_THROW(store.saveBookmark(folder / "absent"), std::system_error);
+  EXPECT_TRUE(stored().is_null());
+}
+
+TEST_F(VornSecurityBookmarkStoreTest, ResolvesInCodePointOrder) {
+  for (const char* name : {"b", "Z", "a", "Library/z"}) {
+    store.saveBookmark(folder.makeFolder(name));
+  }
+  EXPECT_EQ(store.resolveAllBookmarks(),
+            (std::vector<std::filesystem::path>{folder / "Library/z", folder / "Z", folder / "a",
+                                                folder / "b"}));
+}
+
+TEST_F(VornSecurityBookmarkStoreTest, UnresolvableEntriesStayStoredUntilRemoved) {
+  const auto kept = folder.makeFolder("kept");
+  const auto deleted = folder.makeFolder("deleted");
+  const auto moved = folder.makeFolder("moved");
+  for (const auto& path : {kept, deleted, moved}) {
+    store.saveBookmark(path);
+  }
+  std::filesystem::remove(deleted);
+  std::filesystem::rename(moved, folder / "elsewhere");
+  // Another folder at the old path is not the bookmarked one.
+  std::filesystem::create_directory(moved);
+  EXPECT_EQ(store.resolveAllBookmarks(), std::vector<std::filesystem::path>{kept});
+  EXPECT_EQ(stored().size(), 3u);
+
+  // Removal goes by the stored key only.
+  store.removeBookmark((folder / "elsewhere").string());
+  store.removeBookmark((folder / "never-saved").string());
+  EXPECT_EQ(stored().size(), 3u);
+  store.removeBookmark(deleted.string());
+  EXPECT_EQ(stored().size(), 2u);
+  EXPECT_FALSE(stored().contains(deleted.string()));
+
+  // The store is read again from the settings file by a new instance.
+  VornUserDefaults reopened(settingsFile);
+  EXPECT_EQ(VornSecurityBookmarkStore(key, reopened).resolveAllBookmarks(),
+            std::vector<std::filesystem::path>{kept});
+}
+
+TEST_F(VornSecurityBookmarkStoreTest, MisshapenValueReadsAsEmpty) {
+  const auto kept = folder.makeFolder("kept");
+  store.saveBookmark(kept);
+  auto dictionary = stored();
+  dictionary["/other"] = "not bookmark data";
+  ASSERT_FALSE(defaults.set(key, dictionary));
+  EXPECT_TRUE(store.resolveAllBookmarks().empty());
+  ASSERT_FALSE(defaults.set(key, "a text"));
+  EXPECT_TRUE(store.resolveAllBookmarks().empty());
+  // A save over a misshapen value starts a fresh dictionary.
+  store.saveBookmark(kept);
+  EXPECT_EQ(store.resolveAllBookmarks(), std::vector<std::filesystem::path>{kept});
+}
+
+TEST_F(VornSecurityBookmarkStoreTest, ScopedAccessRunsBodyAndPassesItsResultAndErrors) {
+  EXPECT_EQ(VornSecurityBookmarkStore::withScopedAccess(folder.path(), [] { return 42; }), 42);
+  EXPECT_THROW(VornSecurityBookmarkStore::withScopedAccess(folder.path(), []() -> int { throw 7; }), int);
+}
+
+}  // namespace
+}  // namespace vorn

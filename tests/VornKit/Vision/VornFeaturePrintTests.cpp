@@ -1,0 +1,112 @@
+#include "VornKit/Vision/VornVisionServices.h"
+#include "VornKit/Vision/VornVisionError.h"
+
+#include "SyntheticImages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vorn {
+namespace {
+
+using testing::syntheticPhoto;
+
+// The similar-photo finder joins two photos at this distance or below.
+constexpr float finderThreshold = 0.55f;
+
+VornImage recompressed(const VornImage& image, int quality) {
+  const auto decoded = VornImage::decode(image.encodedJpeg(quality));
+  return decoded ? *decoded : VornImage();
+}
+
+TEST(VornFeaturePrintTest, IdenticalPicturesAreAtDistanceZeroAndPrintsHaveUnitLength) {
+  const VornImage photo = syntheticPhoto(320, 240, 1);
+  const VornFeaturePrint print = VornVisionServices::featurePrint(photo);
+  double squared = 0;
+  for (const float value : print.values()) {
+    squared += static_cast<double>(value) * value;
+  }
+  EXPECT_NEAR(squared, 1.0, 1e-5);
+  EXPECT_EQ(print.distance(VornVisionServices::featurePrint(photo)), 0.0f);
+}
+
+struct CopyCase {
+  std::string name;
+  VornImage (*make)(const VornImage&);
+  float ceiling;
+};
+
+class FeaturePrintCopyTest : public ::testing::TestWithParam<CopyCase> {};
+
+// Copies of one photo stay well inside the finder's threshold.
+TEST_P(FeaturePrintCopyTest, CopyIsClose) {
+  for (const uint32_t seed : {11u, 12u, 13u, 14u}) {
+    const VornImage photo = syntheticPhoto(512, 384, seed);
+    const float distance = VornVisionServices::featurePrint(photo).distance(
+        VornVisionServices::featurePrint(GetParam().make(photo)));
+    EXPECT_LT(distance, GetParam().ceiling) << "seed " << seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, FeaturePrintCopyTest,
+    ::testing::Values(
+        CopyCase{"HalfSize", [](const VornImage& image) { return image.resized(256, 192); }, 0.15f},
+        CopyCase{"OddSize", [](const VornImage& image) { return image.resized(397, 298); }, 0.15f},
+        CopyCase{"Thumbnail", [](const VornImage& image) { return image.scaledToFit(128); }, 0.2f},
+        CopyCase{"JpegQuality80", [](const VornImage& image) { return recompressed(image, 80); }, 0.15f},
+        CopyCase{"JpegQuality30", [](const VornImage& image) { return recompressed(image, 30); }, 0.25f},
+        CopyCase{"CroppedThreePercent",
+                 [](const VornImage& image) { return image.cropped(15, 11, 512 - 30, 384 - 22); },
+                 finderThreshold}),
+    [](const ::testing::TestParamInfo<CopyCase>& info) { return info.param.name; });
+
+TEST(VornFeaturePrintTest, UnrelatedPicturesAreFarApart) {
+  std::vector<VornFeaturePrint> prints;
+  for (uint32_t seed = 100; seed < 110; ++seed) {
+    prints.push_back(VornVisionServices::featurePrint(syntheticPhoto(256, 192, seed)));
+  }
+  for (size_t first = 0; first < prints.size(); ++first) {
+    for (size_t second = first + 1; second < prints.size(); ++second) {
+      EXPECT_GT(prints[first].distance(prints[second]), finderThreshold) << first << " " << second;
+    }
+  }
+}
+
+TEST(VornFeaturePrintTest, DistancesStayWithinZeroToTwo) {
+  VornImage photo = syntheticPhoto(128, 128, 7);
+  VornImage negative = photo;
+  for (size_t offset = 0; offset < negative.rgba.size(); offset += 4) {
+    for (int channel = 0; channel < 3; ++channel) {
+      negative.rgba[offset + channel] = static_cast<uint8_t>(255 - negative.rgba[offset + channel]);
+    }
+  }
+  const std::vector<VornImage> images{photo, negative, VornImage(64, 64, 0x000000FF), VornImage(64, 64, 0xFFFFFFFF),
+                                      VornImage(1, 1, 0xFF0000FF), syntheticPhoto(3, 500, 8)};
+  for (const VornImage& first : images) {
+    for (const VornImage& second : images) {
+      const float distance =
+          VornVisionServices::featurePrint(first).distance(VornVisionServices::featurePrint(second));
+      EXPECT_GE(distance, 0.0f);
+      EXPECT_LE(distance, 2.0f);
+      EXPECT_FALSE(std::isnan(distance));
+    }
+  }
+  EXPECT_GT(VornVisionServices::featurePrint(photo).distance(VornVisionServices::featurePrint(negative)), 1.0f);
+}
+
+TEST(VornFeaturePrintTest, EmptyImageHasNoPrint) {
+  try {
+    VornVisionServices::featurePrint(VornImage());
+    FAIL() << "an empty image has no feature print";
+  } catch (const VornVisionError& error) {
+    EXPECT_EQ(error.domain(), "VornVisionServices");
+    EXPECT_EQ(error.code(), 1);
+    EXPECT_STREQ(error.what(), "Could not compute image feature print.");
+  }
+  EXPECT_THROW(VornFeaturePrint().distance(VornVisionServices::featurePrint(VornImage(4, 4))), VornVisionError);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,99 @@
+#include "VornKit/Design/VornVersionBadge.h"
+
+#include "VornKit/Design/VornGlassTokens.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cstdlib>
+
+namespace vorn {
+namespace {
+
+QApplication& application() {
+  // Views render offscreen: no display server is needed.
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "VornKitUITests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+class VornVersionBadgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { application(); }
+  const VornAppVersion version{"1.1.2", "107"};
+};
+
+int alphaOf(double opacity) { return static_cast<int>(opacity * 255 + 0.5); }
+
+TEST_F(VornVersionBadgeTest, ShowsTagOrDetailedVersion) {
+  VornVersionBadge plain(version, false);
+  VornVersionBadge detailed(version, true);
+  EXPECT_EQ(plain.text(), "v1.1.2");
+  EXPECT_EQ(detailed.text(), "v1.1.2 (107)");
+  // The capsule grows with its text.
+  EXPECT_GT(detailed.sizeHint().width(), plain.sizeHint().width());
+}
+
+TEST_F(VornVersionBadgeTest, UsesMonospacedSemiboldTenPointFont) {
+  VornVersionBadge badge(version, true);
+  const QFontInfo info(badge.font());
+  EXPECT_TRUE(info.fixedPitch()) << info.family().toStdString();
+  EXPECT_EQ(badge.font().pointSizeF(), 10.0);
+  EXPECT_EQ(badge.font().weight(), QFont::DemiBold);
+}
+
+TEST_F(VornVersionBadgeTest, RendersCapsuleBorderAndTextOffscreen) {
+  VornVersionBadge badge(version, true);
+  badge.resize(badge.sizeHint());
+  const QImage image = badge.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  if (const char* keep = std::getenv("SORVIK_KEEP_BADGE_IMAGE")) {
+    // For a person to look at: over a dark emerald window, enlarged.
+    QImage shown(image.size(), QImage::Format_ARGB32);
+    shown.fill(QColor(16, 48, 40));
+    QPainter(&shown).drawImage(0, 0, image);
+    shown.scaled(image.size() * 8).save(keep);
+  }
+  ASSERT_EQ(image.size(), badge.sizeHint());
+  const int width = image.width();
+  const int height = image.height();
+  // Padding: the text is narrower and lower than the capsule.
+  EXPECT_GE(width, 14 + 1);
+  EXPECT_GE(height, 5 + 1);
+
+  // Outside the rounded ends nothing is painted.
+  EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(image.pixel(width - 1, height - 1)), 0);
+
+  // Inside the left padding, between the border and the text: the fill,
+  // white at 10 %.
+  const QRgb fill = image.pixel(4, height / 2);
+  EXPECT_NEAR(qAlpha(fill), alphaOf(VornGlassTokens::surface2.alpha), 2);
+  EXPECT_EQ(qRed(fill), 255);
+
+  // On the straight top edge: border over fill (14 % over 10 %).
+  const QRgb edge = image.pixel(width / 2, 0);
+  const double composed = 0.14 + 0.10 * (1 - 0.14);
+  EXPECT_NEAR(qAlpha(edge), alphaOf(composed), 3);
+
+  // The text is drawn in the secondary text colour (72 %) over the fill: its
+  // solid strokes are the strongest pixels.
+  int strongest = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      strongest = std::max(strongest, qAlpha(image.pixel(x, y)));
+    }
+  }
+  const double textOverFill = 0.72 + 0.10 * (1 - 0.72);
+  EXPECT_NEAR(strongest, alphaOf(textOverFill), 6);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -2,12 +2,11 @@
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 
 #include "DuplicateTestFiles.h"
+#include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
-#include <cstring>
 #include <set>
 #include <thread>
 
@@ -181,14 +180,10 @@ TEST(DuplicateCandidateWalkTest, RealTmpfsMountedInsideTheFolderIsNotEntered) {
   TemporaryFolder folder;
   const std::string content = seededBytes(5000, 24);
   folder.writeFile("a.bin", content);
-  const auto mountPoint = folder.makeFolder("tmpfs");
-  if (::mount("sorvik-test", mountPoint.c_str(), "tmpfs", 0, "size=4m") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "); needs root";
+  const sorvik::testing::MountedTmpfs tmpfs(folder / "tmpfs");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << ")";
   }
-  struct Unmount {
-    std::filesystem::path path;
-    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-  } unmount{mountPoint};
   folder.writeFile("tmpfs/b.bin", content);
 
   const DuplicateScanResult result = finder(true).findDuplicates(folder.path().string());

@@ -2,7 +2,7 @@
 //
 // Writes a seeded, repeatable corpus for the duplicate-finder comparison.
 //
-// --media: about 20,000 files and 5 GB in a home-like tree (photos, music,
+// --media: 20,000 files and about 5.7 GB in a home-like tree (photos, music,
 //   videos, documents, downloads, backups). Sizes run from a few bytes to
 //   24 MB. About a fifth of the files are extra copies of others, in sets of
 //   two to four; about 600 are traps of the same size as another file that

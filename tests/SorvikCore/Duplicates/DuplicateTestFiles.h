@@ -1,11 +1,8 @@
 #pragma once
-// Fixture helpers of the duplicate tests: repeatable file contents, files
-// with a chosen modification time, progress recorders.
+// Fixture helpers of the duplicate tests: repeatable file contents and a
+// progress recorder.
 
 #include "SorvikCore/Models/ScanProgress.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -26,11 +23,6 @@ inline std::string seededBytes(size_t size, uint32_t seed) {
     byte = static_cast<char>(state);
   }
   return bytes;
-}
-
-inline void setModificationTime(const std::filesystem::path& path, int64_t secondsSince1970) {
-  const timespec times[2] = {{secondsSince1970, 0}, {secondsSince1970, 0}};
-  ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 // Records every report; callable from any thread.

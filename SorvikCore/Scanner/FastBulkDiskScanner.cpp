@@ -61,9 +61,9 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-DiskScanResult finish(DiskNode root, const ScanContext& context, const ProgressCallback& onProgress,
+DiskScanResult finish(DiskNode root, ScanContext& context, const ProgressCallback& onProgress,
                       const std::string& completionPath, std::chrono::steady_clock::time_point start) {
-  ScanContext::Snapshot snapshot = context.finalizeSnapshot();
+  ScanContext::Snapshot snapshot = context.takeFinalSnapshot();
   if (onProgress) {
     onProgress(ScanProgress{snapshot.scannedItems, snapshot.scannedBytes, completionPath,
                             ScanPhase::completed, 1.0});

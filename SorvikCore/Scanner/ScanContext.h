@@ -80,6 +80,9 @@ class ScanContext {
                         const std::string& currentPath);
   void setTopLevelTotal(int64_t total);
   Snapshot finalizeSnapshot() const;
+  // The same snapshot for the scan that ends with it: the lists are moved out
+  // rather than copied, leaving the context's lists empty.
+  Snapshot takeFinalSnapshot();
 
   // The estimated completion of a scan with `total` top-level branches of
   // which `completed` are done and `items` counted: within [0.02, 0.98].

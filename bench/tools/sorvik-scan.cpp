@@ -78,5 +78,8 @@ int main(int argc, char** argv) {
   if (!treeFile.empty()) {
     std::ofstream(treeFile) << vorn::json::encode(treeJson(result.root)) << "\n";
   }
-  return 0;
+  // The tree dies with the process: freeing its nodes one by one would only
+  // delay the exit.
+  std::fflush(stdout);
+  std::_Exit(0);
 }

@@ -14,6 +14,7 @@
 #include <limits>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace sorvik::BulkDirectoryReader {
 namespace {
@@ -117,36 +118,6 @@ std::string entryPrefix(const std::string& directoryPath) {
   return directoryPath == "/" ? std::string("/") : directoryPath + "/";
 }
 
-// The fast listing; nothing when the folder must be listed through the fallback.
-std::optional<std::vector<RawBulkEntry>> readWithDirectoryEntries(
-    const std::string& directoryPath, BulkReadBuffer& buffer, std::optional<dev_t> expectedDeviceID,
-    int64_t& skippedCount) {
-  const DirectorySystemCalls& calls = DirectorySystemCalls::current();
-  const int directory = calls.openDirectory(AT_FDCWD, directoryPath.c_str());
-  if (directory < 0) {
-    if (errno == EPERM || errno == ENOENT || errno == EACCES || errno == ENOTDIR || errno == ELOOP) {
-      ++skippedCount;
-      return std::vector<RawBulkEntry>{};
-    }
-    return std::nullopt;
-  }
-  const std::string prefix = entryPrefix(directoryPath);
-  std::vector<RawBulkEntry> entries;
-  entries.reserve(32);
-  int64_t entryFailures = 0;
-  const ListingOutcome outcome = listOpenDirectory(
-      calls, directory, buffer, entryFailures,
-      [&](const char* name, size_t nameLength, const struct statx& info) {
-        entries.push_back(rawEntry(prefix, name, nameLength, info, expectedDeviceID));
-      });
-  calls.closeDescriptor(directory);
-  if (outcome == ListingOutcome::needsFallback) {
-    return std::nullopt;  // what was read is thrown away: the fallback lists everything again
-  }
-  skippedCount += entryFailures + (outcome == ListingOutcome::brokeOff ? 1 : 0);
-  return entries;
-}
-
 // Lists an open stream through readdir and fstatat.
 std::vector<RawBulkEntry> listDirectoryStream(const DirectorySystemCalls& calls, DIR* stream,
                                               const std::string& directoryPath,
@@ -227,8 +198,9 @@ class SubtreeWalk {
         cancellation_(cancellation),
         onBatchCounted_(onBatchCounted) {}
 
-  DirectorySizeSummary run(const std::string& path) {
-    const int root = calls_.openDirectory(AT_FDCWD, path.c_str());
+  // `path` is relative to `parent` (AT_FDCWD for an absolute path).
+  DirectorySizeSummary run(int parent, const char* path) {
+    const int root = calls_.openDirectory(parent, path);
     if (root < 0) {
       summary_.skippedEntries = 1;
       return summary_;
@@ -337,13 +309,30 @@ std::optional<std::string> volumeIdentifierSignature(const std::string& path) {
   return std::to_string(major(*device)) + ":" + std::to_string(minor(*device));
 }
 
+std::vector<RawBulkEntry> openAndReadRawEntries(const OpenDirectory* parent, const std::string& directoryPath,
+                                                BulkReadBuffer& buffer, std::optional<dev_t> expectedDeviceID,
+                                                int64_t& skippedCount, OpenDirectory& opened) {
+  const DirectorySystemCalls& calls = DirectorySystemCalls::current();
+  const bool relative = parent != nullptr && parent->isOpen();
+  const int directory =
+      relative ? calls.openDirectory(parent->descriptor(), std::string(vorn::lastPathComponent(directoryPath)).c_str())
+               : calls.openDirectory(AT_FDCWD, directoryPath.c_str());
+  if (directory < 0) {
+    if (errno == EPERM || errno == ENOENT || errno == EACCES || errno == ENOTDIR || errno == ELOOP) {
+      ++skippedCount;
+      return {};
+    }
+    return readWithDirectoryStream(directoryPath, expectedDeviceID, skippedCount);
+  }
+  opened = OpenDirectory(directory);
+  return readRawEntriesOfOpenDirectory(directory, directoryPath, buffer, expectedDeviceID, skippedCount);
+}
+
 std::vector<RawBulkEntry> readRawEntries(const std::string& directoryPath, BulkReadBuffer& buffer,
                                          std::optional<dev_t> expectedDeviceID,
                                          int64_t& skippedCount) {
-  if (auto entries = readWithDirectoryEntries(directoryPath, buffer, expectedDeviceID, skippedCount)) {
-    return std::move(*entries);
-  }
-  return readWithDirectoryStream(directoryPath, expectedDeviceID, skippedCount);
+  OpenDirectory opened;
+  return openAndReadRawEntries(nullptr, directoryPath, buffer, expectedDeviceID, skippedCount, opened);
 }
 
 std::vector<RawBulkEntry> readRawEntriesOfOpenDirectory(int directory, const std::string& directoryPath,
@@ -407,7 +396,19 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const std::string& directory
                                                     BulkReadBuffer& scratch,
                                                     const vorn::CancellationToken& cancellation,
                                                     const BatchCallback& onBatchCounted) {
-  return SubtreeWalk(expectedDeviceID, scratch, cancellation, onBatchCounted).run(directoryPath);
+  return SubtreeWalk(expectedDeviceID, scratch, cancellation, onBatchCounted).run(AT_FDCWD, directoryPath.c_str());
+}
+
+DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const OpenDirectory& parent, const std::string& directoryPath,
+                                                    std::optional<dev_t> expectedDeviceID,
+                                                    BulkReadBuffer& scratch,
+                                                    const vorn::CancellationToken& cancellation,
+                                                    const BatchCallback& onBatchCounted) {
+  if (!parent.isOpen()) {
+    return fastAggregateSubtreeWithOpenAt(directoryPath, expectedDeviceID, scratch, cancellation, onBatchCounted);
+  }
+  const std::string name(vorn::lastPathComponent(directoryPath));
+  return SubtreeWalk(expectedDeviceID, scratch, cancellation, onBatchCounted).run(parent.descriptor(), name.c_str());
 }
 
 DirectorySizeSummary measureSize(const std::string& path, const vorn::CancellationToken& cancellation) {
@@ -512,3 +513,23 @@ DirectorySizeSummary measureSizeParallel(const std::string& path,
 }
 
 }  // namespace sorvik::BulkDirectoryReader
+
+namespace sorvik {
+
+OpenDirectory::~OpenDirectory() {
+  if (descriptor_ >= 0) {
+    DirectorySystemCalls::current().closeDescriptor(descriptor_);
+  }
+}
+
+OpenDirectory& OpenDirectory::operator=(OpenDirectory&& other) noexcept {
+  if (this != &other) {
+    if (descriptor_ >= 0) {
+      DirectorySystemCalls::current().closeDescriptor(descriptor_);
+    }
+    descriptor_ = std::exchange(other.descriptor_, -1);
+  }
+  return *this;
+}
+
+}  // namespace sorvik

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sorvik {
@@ -67,6 +68,25 @@ struct DirectorySizeSummary {
   int64_t skippedEntries = 0;
 };
 
+// A folder held open so that the folders below it can be opened relative to
+// it, without resolving their whole path again. Closed when destroyed.
+class OpenDirectory {
+ public:
+  OpenDirectory() = default;
+  explicit OpenDirectory(int descriptor) : descriptor_(descriptor) {}
+  OpenDirectory(OpenDirectory&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  OpenDirectory& operator=(OpenDirectory&& other) noexcept;
+  OpenDirectory(const OpenDirectory&) = delete;
+  OpenDirectory& operator=(const OpenDirectory&) = delete;
+  ~OpenDirectory();
+
+  bool isOpen() const { return descriptor_ >= 0; }
+  int descriptor() const { return descriptor_; }
+
+ private:
+  int descriptor_ = -1;
+};
+
 namespace BulkDirectoryReader {
 
 // Called with the items and bytes counted since the previous call.
@@ -93,6 +113,14 @@ std::vector<RawBulkEntry> readRawEntries(const std::string& directoryPath, BulkR
                                          std::optional<dev_t> expectedDeviceID,
                                          int64_t& skippedCount);
 
+// The same, opening the folder relative to `parent` when it is given and
+// open (the folder's last path component below it), else by its path. The
+// folder is left open in `opened` for the walk below it; it stays closed
+// when the listing had to use the fallback.
+std::vector<RawBulkEntry> openAndReadRawEntries(const OpenDirectory* parent, const std::string& directoryPath,
+                                                BulkReadBuffer& buffer, std::optional<dev_t> expectedDeviceID,
+                                                int64_t& skippedCount, OpenDirectory& opened);
+
 // The same for a folder the caller has already opened (a descriptor walk
 // that must not resolve paths again); entry paths are built from
 // `directoryPath`. The descriptor stays open and owned by the caller.
@@ -118,6 +146,13 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const std::string& directory
 // as zeros with its own date; a path that cannot be examined as zeros.
 DirectorySizeSummary measureSize(const std::string& path,
                                  const vorn::CancellationToken& cancellation = {});
+
+// The same walk, opening the folder relative to `parent` when it is open.
+DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const OpenDirectory& parent, const std::string& directoryPath,
+                                                    std::optional<dev_t> expectedDeviceID,
+                                                    BulkReadBuffer& scratch,
+                                                    const vorn::CancellationToken& cancellation = {},
+                                                    const BatchCallback& onBatchCounted = {});
 
 // As measureSize, but a folder's upper levels are read breadth-first and,
 // once 12 or more subfolders are found (at most four levels down), each of

@@ -21,10 +21,11 @@ std::optional<Date> dateFromInterval(const std::optional<double>& secondsSince19
 
 ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, std::string_view name,
                                                        bool insideBuildArtifact, BulkReadBuffer& buffer,
-                                                       std::optional<dev_t> boundaryDevice) const {
+                                                       std::optional<dev_t> boundaryDevice,
+                                                       const OpenDirectory* parent, OpenDirectory& opened) const {
   FolderListing listing;
-  std::vector<RawBulkEntry> entries =
-      BulkDirectoryReader::readRawEntries(path, buffer, boundaryDevice, listing.skipped);
+  std::vector<RawBulkEntry> entries = BulkDirectoryReader::openAndReadRawEntries(
+      parent, path, buffer, boundaryDevice, listing.skipped, opened);
 
   bool hasCargoToml = false, hasPodfile = false, hasComposerJson = false;
   for (const RawBulkEntry& entry : entries) {
@@ -95,10 +96,11 @@ DiskNode ScanTraversal::assemble(const std::string& path, std::string name,
 DiskNode ScanTraversal::scanDirectoryParallel(const std::string& path, std::string name,
                                               std::optional<Date> modificationDate, int depth,
                                               int concurrencyBudget, bool insideBuildArtifact,
-                                              std::optional<dev_t> boundaryDevice) {
+                                              std::optional<dev_t> boundaryDevice, const OpenDirectory* parent) {
   context_.checkCancellation();
   BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
-  FolderListing listing = readFolder(path, name, insideBuildArtifact, *buffer, boundaryDevice);
+  OpenDirectory folder;
+  FolderListing listing = readFolder(path, name, insideBuildArtifact, *buffer, boundaryDevice, parent, folder);
   const size_t subfolderCount = listing.subfolders.size();
   if (depth == 0) {
     context_.setTopLevelTotal(static_cast<int64_t>(std::max<size_t>(1, subfolderCount)));
@@ -120,7 +122,7 @@ DiskNode ScanTraversal::scanDirectoryParallel(const std::string& path, std::stri
       tbb::task_group group;
       const auto lane = [&] {
         for (size_t index = next.fetch_add(1); index < subfolderCount; index = next.fetch_add(1)) {
-          results[index] = childJob(listing.subfolders[index], plan.childBudget, depth, boundaryDevice);
+          results[index] = childJob(listing.subfolders[index], plan.childBudget, depth, boundaryDevice, &folder);
           if (depth == 0) {
             context_.markTopLevelBranchCompleted(results[index]->path);
           }
@@ -145,11 +147,11 @@ DiskNode ScanTraversal::scanDirectoryParallel(const std::string& path, std::stri
       const std::optional<Date> date = dateFromInterval(only.entry.modificationTimeInterval);
       if (only.isCompact) {
         subfolderNodes.push_back(
-            scanOpaqueFolderFast(only.entry.path, only.entry.name, date, &*buffer, boundaryDevice));
+            scanOpaqueFolderFast(only.entry.path, only.entry.name, date, &*buffer, boundaryDevice, &folder));
       } else {
         subfolderNodes.push_back(scanDirectoryParallel(only.entry.path, only.entry.name, date, depth + 1,
                                                        concurrencyBudget, only.insideBuildArtifact,
-                                                       boundaryDevice));
+                                                       boundaryDevice, &folder));
       }
       if (depth == 0) {
         context_.markTopLevelBranchCompleted(subfolderNodes.back().path);
@@ -162,12 +164,12 @@ DiskNode ScanTraversal::scanDirectoryParallel(const std::string& path, std::stri
         context_.checkCancellation();
         const std::optional<Date> date = dateFromInterval(subfolder.entry.modificationTimeInterval);
         if (subfolder.isCompact) {
-          subfolderNodes.push_back(
-              scanOpaqueFolderFast(subfolder.entry.path, subfolder.entry.name, date, nullptr, boundaryDevice));
+          subfolderNodes.push_back(scanOpaqueFolderFast(subfolder.entry.path, subfolder.entry.name, date,
+                                                        nullptr, boundaryDevice, &folder));
         } else {
           subfolderNodes.push_back(scanDirectorySync(subfolder.entry.path, subfolder.entry.name, date,
                                                      subfolder.insideBuildArtifact, *buffer, batch,
-                                                     boundaryDevice));
+                                                     boundaryDevice, &folder));
         }
         if (depth == 0) {
           batch.flush(context_, subfolder.entry.path);
@@ -182,20 +184,20 @@ DiskNode ScanTraversal::scanDirectoryParallel(const std::string& path, std::stri
 }
 
 DiskNode ScanTraversal::childJob(const Subfolder& subfolder, int childBudget, int parentDepth,
-                                 std::optional<dev_t> boundaryDevice) {
+                                 std::optional<dev_t> boundaryDevice, const OpenDirectory* parent) {
   const RawBulkEntry& entry = subfolder.entry;
   const std::optional<Date> date = dateFromInterval(entry.modificationTimeInterval);
   if (subfolder.isCompact) {
-    return scanOpaqueFolderFast(entry.path, entry.name, date, nullptr, boundaryDevice);
+    return scanOpaqueFolderFast(entry.path, entry.name, date, nullptr, boundaryDevice, parent);
   }
   if (childBudget > 1 && parentDepth < 3) {
     return scanDirectoryParallel(entry.path, entry.name, date, parentDepth + 1, childBudget,
-                                 subfolder.insideBuildArtifact, boundaryDevice);
+                                 subfolder.insideBuildArtifact, boundaryDevice, parent);
   }
   BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
   WorkerBatchAccumulator batch;
   DiskNode node = scanDirectorySync(entry.path, entry.name, date, subfolder.insideBuildArtifact, *buffer,
-                                    batch, boundaryDevice);
+                                    batch, boundaryDevice, parent);
   batch.flush(context_, entry.path);
   return node;
 }
@@ -203,9 +205,10 @@ DiskNode ScanTraversal::childJob(const Subfolder& subfolder, int childBudget, in
 DiskNode ScanTraversal::scanDirectorySync(const std::string& path, std::string name,
                                           std::optional<Date> modificationDate, bool insideBuildArtifact,
                                           BulkReadBuffer& scratch, WorkerBatchAccumulator& batch,
-                                          std::optional<dev_t> boundaryDevice) {
+                                          std::optional<dev_t> boundaryDevice, const OpenDirectory* parent) {
   context_.checkCancellation();
-  FolderListing listing = readFolder(path, name, insideBuildArtifact, scratch, boundaryDevice);
+  OpenDirectory folder;
+  FolderListing listing = readFolder(path, name, insideBuildArtifact, scratch, boundaryDevice, parent, folder);
   batch.skipped += listing.skipped;
   batch.items += listing.fileCount;
   batch.bytes += listing.fileEffective;
@@ -220,11 +223,12 @@ DiskNode ScanTraversal::scanDirectorySync(const std::string& path, std::string n
   for (const Subfolder& subfolder : listing.subfolders) {
     const std::optional<Date> date = dateFromInterval(subfolder.entry.modificationTimeInterval);
     if (subfolder.isCompact) {
-      subfolderNodes.push_back(
-          scanOpaqueFolderFast(subfolder.entry.path, subfolder.entry.name, date, &scratch, boundaryDevice));
+      subfolderNodes.push_back(scanOpaqueFolderFast(subfolder.entry.path, subfolder.entry.name, date, &scratch,
+                                                    boundaryDevice, &folder));
     } else {
       subfolderNodes.push_back(scanDirectorySync(subfolder.entry.path, subfolder.entry.name, date,
-                                                 subfolder.insideBuildArtifact, scratch, batch, boundaryDevice));
+                                                 subfolder.insideBuildArtifact, scratch, batch, boundaryDevice,
+                                                 &folder));
     }
   }
 
@@ -238,14 +242,17 @@ DiskNode ScanTraversal::scanDirectorySync(const std::string& path, std::string n
 
 DiskNode ScanTraversal::scanOpaqueFolderFast(const std::string& path, std::string name,
                                              std::optional<Date> fallbackModificationDate,
-                                             BulkReadBuffer* scratch, std::optional<dev_t> boundaryDevice) {
+                                             BulkReadBuffer* scratch, std::optional<dev_t> boundaryDevice,
+                                             const OpenDirectory* parent) {
   std::optional<BulkReadBufferPool::Lease> lease;
   if (scratch == nullptr) {
     lease.emplace(BulkReadBufferPool::shared());
     scratch = &**lease;
   }
+  static const OpenDirectory noParent;
   const DirectorySizeSummary summary = BulkDirectoryReader::fastAggregateSubtreeWithOpenAt(
-      path, boundaryDevice, *scratch, context_.cancellation, [&](int64_t items, int64_t bytes) {
+      parent != nullptr ? *parent : noParent, path, boundaryDevice, *scratch, context_.cancellation,
+      [&](int64_t items, int64_t bytes) {
         context_.withState([&](ScanContext::MutableState& state) {
           state.scannedItems += items;
           state.scannedBytes += bytes;

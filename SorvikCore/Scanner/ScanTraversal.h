@@ -21,21 +21,23 @@ class ScanTraversal {
       : scanner_(scanner), context_(context) {}
 
   // Walks one folder, fanning out over its subfolders where the budget allows.
-  // `boundaryDevice` is the volume the walk stays on.
+  // `boundaryDevice` is the volume the walk stays on; `parent`, when given,
+  // is the open parent folder, through which this one is opened.
   DiskNode scanDirectoryParallel(const std::string& path, std::string name,
                                  std::optional<Date> modificationDate, int depth, int concurrencyBudget,
-                                 bool insideBuildArtifact, std::optional<dev_t> boundaryDevice);
+                                 bool insideBuildArtifact, std::optional<dev_t> boundaryDevice,
+                                 const OpenDirectory* parent = nullptr);
 
   // Walks one folder and everything below it on the calling thread.
   DiskNode scanDirectorySync(const std::string& path, std::string name,
                              std::optional<Date> modificationDate, bool insideBuildArtifact,
                              BulkReadBuffer& scratch, WorkerBatchAccumulator& batch,
-                             std::optional<dev_t> boundaryDevice);
+                             std::optional<dev_t> boundaryDevice, const OpenDirectory* parent);
 
   // Summarises a whole subtree into one childless folder node.
   DiskNode scanOpaqueFolderFast(const std::string& path, std::string name,
                                 std::optional<Date> fallbackModificationDate, BulkReadBuffer* scratch,
-                                std::optional<dev_t> boundaryDevice);
+                                std::optional<dev_t> boundaryDevice, const OpenDirectory* parent);
 
  private:
   struct Subfolder {
@@ -55,10 +57,12 @@ class ScanTraversal {
     std::vector<IndexedDuplicateCandidate> dupCandidates;
   };
 
+  // Lists the folder, leaving it open in `opened` for the walk below it.
   FolderListing readFolder(const std::string& path, std::string_view name, bool insideBuildArtifact,
-                           BulkReadBuffer& buffer, std::optional<dev_t> boundaryDevice) const;
+                           BulkReadBuffer& buffer, std::optional<dev_t> boundaryDevice,
+                           const OpenDirectory* parent, OpenDirectory& opened) const;
   DiskNode childJob(const Subfolder& subfolder, int childBudget, int parentDepth,
-                    std::optional<dev_t> boundaryDevice);
+                    std::optional<dev_t> boundaryDevice, const OpenDirectory* parent);
   DiskNode assemble(const std::string& path, std::string name, std::optional<Date> modificationDate,
                     FolderListing& listing, std::vector<DiskNode> subfolderNodes) const;
 

@@ -272,9 +272,9 @@ void releaseReservation(TrashReservation& reservation) {
   ::unlink(infoPath.c_str());
 }
 
-MoveResult completeMove(const std::string& itemPath, const TrashReservation& reservation) {
+MoveResult completeMove(int itemFolder, const std::string& itemName, const TrashReservation& reservation) {
   std::string trashedPath = vorn::appendingPathComponent(reservation.folder.filesFolder(), reservation.name);
-  if (NoReplaceRename::current().move(AT_FDCWD, itemPath.c_str(), AT_FDCWD, trashedPath.c_str()) == 0) {
+  if (NoReplaceRename::current().move(itemFolder, itemName.c_str(), AT_FDCWD, trashedPath.c_str()) == 0) {
     return {std::move(trashedPath), {}};
   }
   const std::error_code error = lastError();
@@ -283,7 +283,8 @@ MoveResult completeMove(const std::string& itemPath, const TrashReservation& res
   return {std::nullopt, error};
 }
 
-MoveResult moveIntoTrash(const std::string& itemPath, const TrashFolder& folder, vorn::Date deletionDate) {
+MoveResult moveIntoTrash(int itemFolder, const std::string& itemName, const std::string& itemPath,
+                         const TrashFolder& folder, vorn::Date deletionDate) {
   int attempt = 1;
   for (;;) {
     std::error_code error;
@@ -295,7 +296,7 @@ MoveResult moveIntoTrash(const std::string& itemPath, const TrashFolder& folder,
       releaseReservation(*reservation);
       return {std::nullopt, flushError};
     }
-    MoveResult result = completeMove(itemPath, *reservation);
+    MoveResult result = completeMove(itemFolder, itemName, *reservation);
     if (result.trashedPath || result.error != std::errc::file_exists) {
       return result;
     }

@@ -78,18 +78,21 @@ std::optional<TrashReservation> reserveName(const std::string& itemPath, const T
 // the file system can commit them together. One error per reservation.
 std::vector<std::error_code> flushReservations(const std::vector<TrashReservation*>& reservations);
 
-// Renames the item onto its flushed reservation without replacing anything;
-// when that fails the reservation's info file is removed again. EEXIST means
-// an item without an info file holds the name; EXDEV that the item lies on
-// another volume than the Trash.
-MoveResult completeMove(const std::string& itemPath, const TrashReservation& reservation);
+// Renames the item `itemName` of the open folder `itemFolder` onto its
+// flushed reservation without replacing anything; when that fails the
+// reservation's info file is removed again. EEXIST means an item without an
+// info file holds the name; EXDEV that the item lies on another volume than
+// the Trash.
+MoveResult completeMove(int itemFolder, const std::string& itemName, const TrashReservation& reservation);
 
 // Gives up a reservation: closes and removes its info file.
 void releaseReservation(TrashReservation& reservation);
 
 // The whole move of one item into `folder`: reserve, flush, rename, and the
-// next name when the rename finds the name taken.
-MoveResult moveIntoTrash(const std::string& itemPath, const TrashFolder& folder, vorn::Date deletionDate);
+// next name when the rename finds the name taken. The item is `itemName` in
+// the open folder `itemFolder`; `itemPath` is what its info file records.
+MoveResult moveIntoTrash(int itemFolder, const std::string& itemName, const std::string& itemPath,
+                         const TrashFolder& folder, vorn::Date deletionDate);
 
 }  // namespace FreedesktopTrash
 }  // namespace sorvik

@@ -1,5 +1,6 @@
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 
+#include "SorvikCore/Platform/ItemParentFolder.h"
 #include "SorvikCore/Platform/MountTable.h"
 #include "SorvikCore/Safety/PathSafetyError.h"
 #include "VornKit/Localization/VornText.h"
@@ -263,6 +264,21 @@ PathSafetyResult validate(std::string_view url, std::string_view homeDirectory) 
     }
   }
   return PathSafetyResult::allowed();
+}
+
+PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParentFolder& parent,
+                                    std::string_view homeDirectory) {
+  const std::optional<std::string> resolved = parent.resolvedItemPath();
+  if (!resolved) {
+    return PathSafetyResult::blocked(vorn::vornText("The item's real location cannot be determined.",
+                                                    "Öğenin gerçek konumu belirlenemiyor."));
+  }
+  // The same path as judged names a folder without links on the way, whose
+  // both forms the first look has covered.
+  if (*resolved == normalize(judgedUrl)) {
+    return PathSafetyResult::allowed();
+  }
+  return validate(*resolved, homeDirectory);
 }
 
 bool isProtected(std::string_view url, std::string_view homeDirectory) {

@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+namespace sorvik {
+class ItemParentFolder;
+}
+
 namespace sorvik::SIPProtectedPathGuard {
 
 // Refused exactly (what lies below them is not).
@@ -39,6 +43,13 @@ const std::vector<std::string>& protectedHomeSubtreeEntries();
 // another kind) is refused as not a local file. `homeDirectory` is the
 // user's home folder; when it is not absolute the current user's is used.
 PathSafetyResult validate(std::string_view url, std::string_view homeDirectory);
+
+// The second look, after the item's parent folder has been opened: judges
+// the path that folder really has now with the item's name, unless that is
+// `judgedUrl` itself (already judged by `validate`). Refused when the real
+// path cannot be learnt.
+PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParentFolder& parent,
+                                    std::string_view homeDirectory);
 
 bool isProtected(std::string_view url, std::string_view homeDirectory);
 

@@ -1,6 +1,7 @@
 #include "SorvikCore/Safety/SafeTrashExecutor.h"
 
 #include "SorvikCore/Platform/FreedesktopTrash.h"
+#include "SorvikCore/Platform/ItemParentFolder.h"
 #include "SorvikCore/Platform/MountTable.h"
 #include "SorvikCore/Platform/NoReplaceRename.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
@@ -9,14 +10,12 @@
 #include "VornKit/Utilities/PathText.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <variant>
 
@@ -46,12 +45,6 @@ std::vector<std::string> collapseNestedPaths(const std::vector<std::string>& url
   return kept;
 }
 
-std::string realParentFolder(const std::string& path) {
-  const std::string parent(vorn::deletingLastPathComponent(path));
-  std::unique_ptr<char, decltype(&::free)> real(::realpath(parent.c_str(), nullptr), &::free);
-  return real ? std::string(real.get()) : parent;
-}
-
 std::string noUsableTrashReason() {
   return vorn::vornText("No Trash can be used on this item's volume; nothing was moved.",
                         "Bu öğenin bulunduğu birimde kullanılabilir bir Çöp yok; hiçbir şey taşınmadı.");
@@ -71,14 +64,14 @@ class TrashMover {
   explicit TrashMover(std::string homeTrashDirectory) : homeTrashDirectory_(std::move(homeTrashDirectory)) {}
 
   // The Trash an item goes to first, or the reason there is none.
-  std::pair<std::optional<TrashFolder>, std::string> preferredFolder(const std::string& item,
+  std::pair<std::optional<TrashFolder>, std::string> preferredFolder(const ItemParentFolder& parent,
                                                                      const struct stat& itemInfo) {
     std::error_code error;
     std::optional<TrashFolder> folder = homeTrash(error);
     if (folder && homeDevice_ == itemInfo.st_dev) {
       return {std::move(folder), {}};
     }
-    folder = volumeTrashFor(item, itemInfo, error);
+    folder = volumeTrashFor(parent, itemInfo, error);
     if (folder) {
       return {std::move(folder), {}};
     }
@@ -86,8 +79,11 @@ class TrashMover {
   }
 
   // The whole road for one item: each usable Trash in turn, each name until
-  // one is free. The path inside the Trash, or the reason for the failure.
-  std::pair<std::optional<std::string>, std::string> move(const std::string& item, const struct stat& itemInfo) {
+  // one is free. The item is moved through its opened parent folder; `item`
+  // is the path its info file records. The path inside the Trash, or the
+  // reason for the failure.
+  std::pair<std::optional<std::string>, std::string> move(const ItemParentFolder& parent, const std::string& item,
+                                                          const struct stat& itemInfo) {
     std::optional<std::string> lastReason;
     for (const bool home : {true, false}) {
       std::error_code error;
@@ -98,7 +94,7 @@ class TrashMover {
           continue;
         }
       } else {
-        folder = volumeTrashFor(item, itemInfo, error);
+        folder = volumeTrashFor(parent, itemInfo, error);
       }
       if (!folder) {
         if (error) {
@@ -106,8 +102,8 @@ class TrashMover {
         }
         continue;
       }
-      FreedesktopTrash::MoveResult result =
-          FreedesktopTrash::moveIntoTrash(item, *folder, std::chrono::system_clock::now());
+      FreedesktopTrash::MoveResult result = FreedesktopTrash::moveIntoTrash(
+          parent.descriptor(), parent.name(), item, *folder, std::chrono::system_clock::now());
       if (result.trashedPath) {
         return {std::move(result.trashedPath), {}};
       }
@@ -133,9 +129,13 @@ class TrashMover {
     return homeTrash_;
   }
 
-  std::optional<TrashFolder> volumeTrashFor(const std::string& item, const struct stat& itemInfo,
+  std::optional<TrashFolder> volumeTrashFor(const ItemParentFolder& parent, const struct stat& itemInfo,
                                             std::error_code& error) const {
-    const std::string top = MountTable::current().mountPointHolding(realParentFolder(item));
+    const std::optional<std::string> parentPath = parent.resolvedFolderPath();
+    if (!parentPath) {
+      return std::nullopt;
+    }
+    const std::string top = MountTable::current().mountPointHolding(*parentPath);
     // Nothing is created on a volume the item does not lie on.
     struct stat topInfo {};
     if (::stat(top.c_str(), &topInfo) != 0 || topInfo.st_dev != itemInfo.st_dev) {
@@ -160,6 +160,7 @@ using ItemResult = std::variant<std::monostate, TrashedItemRecord, CleanupFailur
 struct PendingMove {
   size_t slot;  // of the item's result in the batch
   std::string item;
+  ItemParentFolder parent;  // the move goes through the folder that was judged
   struct stat info;
   int64_t size;
   FreedesktopTrash::TrashReservation reservation;
@@ -196,12 +197,13 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
         results[move.slot] = CleanupFailure{move.item, flushErrors[index].message(), false};
         continue;
       }
-      FreedesktopTrash::MoveResult moved = FreedesktopTrash::completeMove(move.item, move.reservation);
+      FreedesktopTrash::MoveResult moved =
+          FreedesktopTrash::completeMove(move.parent.descriptor(), move.parent.name(), move.reservation);
       if (!moved.trashedPath &&
           (moved.error == std::errc::file_exists || moved.error == std::errc::cross_device_link)) {
         // A name taken behind the reservation, or a mount crossed: the
         // item's own road tries the next names and the next Trash.
-        auto [trashedPath, reason] = mover.move(move.item, move.info);
+        auto [trashedPath, reason] = mover.move(move.parent, move.item, move.info);
         if (!trashedPath) {
           results[move.slot] = CleanupFailure{move.item, std::move(reason), false};
           continue;
@@ -242,16 +244,32 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       results.emplace_back(CleanupFailure{item, verdict.reason(), true});
       continue;
     }
-    // lstat: a dangling symbolic link is an item of its own and can be trashed.
+    const auto gone = [&] {
+      results.emplace_back(CleanupFailure{
+          item, vorn::vornText("Item no longer exists on disk.", "Öğe artık diskte bulunmuyor."), false});
+    };
+    // The parent is opened once and judged again by the place it really has;
+    // the move goes through it, so a parent swapped for a link since the
+    // check above cannot redirect the move.
+    std::optional<ItemParentFolder> parent = ItemParentFolder::open(item);
+    if (!parent) {
+      gone();
+      continue;
+    }
+    const PathSafetyResult opened = SIPProtectedPathGuard::validateOpenedItem(item, *parent, homeDirectory);
+    if (!opened.isAllowed()) {
+      results.emplace_back(CleanupFailure{item, opened.reason(), true});
+      continue;
+    }
+    // No link following: a dangling symbolic link is an item of its own and can be trashed.
     struct stat info {};
-    if (::lstat(item.c_str(), &info) != 0) {
-      results.emplace_back(
-          CleanupFailure{item, vorn::vornText("Item no longer exists on disk.", "Öğe artık diskte bulunmuyor."), false});
+    if (::fstatat(parent->descriptor(), parent->name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      gone();
       continue;
     }
     const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item);
     const int64_t size = measured.allocatedSize >= 1 ? measured.allocatedSize : measured.logicalSize;
-    auto [folder, reason] = mover.preferredFolder(item, info);
+    auto [folder, reason] = mover.preferredFolder(*parent, info);
     if (!folder) {
       results.emplace_back(CleanupFailure{item, std::move(reason), false});
       continue;
@@ -264,7 +282,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       continue;
     }
     results.emplace_back(std::monostate{});
-    pending.push_back({results.size() - 1, item, info, size, std::move(*reservation)});
+    pending.push_back({results.size() - 1, item, std::move(*parent), info, size, std::move(*reservation)});
     if (pending.size() == batchSize) {
       finishBatch();
     }

@@ -1,6 +1,7 @@
 #include "SorvikCore/Safety/SecureFileShredder.h"
 
 #include "SorvikCore/Platform/InodeFlags.h"
+#include "SorvikCore/Platform/ItemParentFolder.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "VornKit/Localization/VornText.h"
@@ -71,33 +72,39 @@ class ShredRun {
       fail(path, verdict.reason(), true);
       return;
     }
-    const std::string parentPath(vorn::deletingLastPathComponent(path));
-    const std::string name(vorn::lastPathComponent(path));
-    // The parent is opened by its path: the guard has checked that path in
-    // its given and its resolved form. Below it everything goes by descriptor.
-    const int parent = ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The parent is opened once; the guard then judges the place it really
+    // has, and everything after goes through it, so a parent swapped for a
+    // link since the check above cannot redirect the shredding.
+    const std::optional<ItemParentFolder> parent = ItemParentFolder::open(path);
+    if (!parent) {
+      fail(path, vorn::vornText("Item does not exist.", "Öğe bulunamadı."));
+      return;
+    }
+    const PathSafetyResult opened = SIPProtectedPathGuard::validateOpenedItem(path, *parent, shredder_.homeDirectory);
+    if (!opened.isAllowed()) {
+      fail(path, opened.reason(), true);
+      return;
+    }
+    const int directory = parent->descriptor();
+    const std::string& name = parent->name();
     struct stat info {};
-    if (parent < 0 || ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (parent >= 0) {
-        ::close(parent);
-      }
+    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       fail(path, vorn::vornText("Item does not exist.", "Öğe bulunamadı."));
       return;
     }
     if (S_ISLNK(info.st_mode)) {
-      if (::unlinkat(parent, name.c_str(), 0) == 0) {
+      if (::unlinkat(directory, name.c_str(), 0) == 0) {
         outcome.shreddedFiles += 1;
       } else {
         fail(path, errorText(errno));
       }
     } else if (S_ISDIR(info.st_mode)) {
-      shredDirectoryAt(parent, name, path);
+      shredDirectoryAt(directory, name, path);
     } else if (S_ISREG(info.st_mode)) {
-      record(path, shredFileAt(parent, name.c_str()));
+      record(path, shredFileAt(directory, name.c_str()));
     } else {
       fail(path, notRegularReason());
     }
-    ::close(parent);
   }
 
   ShredOutcome outcome;

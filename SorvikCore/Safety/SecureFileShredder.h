@@ -2,9 +2,11 @@
 // Deletes files for good after overwriting their contents, for the items the
 // user put into the shredder and confirmed; the only road that deletes
 // without the Trash. Every item and every entry met inside a folder is
-// checked by the protected-path guard first. The walk goes by descriptors
-// (openat with O_NOFOLLOW, unlinkat), never by resolving full paths again,
-// so a folder swapped for a link while the walk runs cannot redirect it.
+// checked by the protected-path guard first. An item's parent folder is
+// opened once and judged again by the place it really has; from there the
+// walk goes by descriptors (openat with O_NOFOLLOW, unlinkat), never by
+// resolving full paths again, so a folder swapped for a link after the
+// check or while the walk runs cannot redirect it.
 // Only regular files are overwritten, and only those with a single link: a
 // file whose contents other hard links still share is unlinked, not
 // overwritten. On copy-on-write file systems and on flash storage an

@@ -5,6 +5,7 @@
 
 #include "support/TemporaryFolder.h"
 #include "SorvikCore/support/FakeMountTable.h"
+#include "SorvikCore/support/FolderSwappingMountTable.h"
 #include "support/FileFixtures.h"
 
 #include <fcntl.h>
@@ -23,6 +24,8 @@ namespace {
 using sorvik::testing::TemporaryFolder;
 using sorvik::testing::MountedTmpfs;
 using sorvik::testing::FakeMountTable;
+using sorvik::testing::FolderSwappingMountTable;
+using sorvik::testing::ScopedEnvironment;
 using sorvik::testing::isPresent;
 using sorvik::testing::contentsOf;
 
@@ -178,6 +181,23 @@ TEST_F(TrashExecutorTest, RefusedMissingAndDanglingItems) {
   EXPECT_EQ(outcome.trashedItems[0].originalURL, path("dangling"));
   EXPECT_TRUE(std::filesystem::is_symlink(trashFile("dangling")));
   EXPECT_TRUE(isPresent(home_ + "/Downloads"));
+}
+
+TEST_F(TrashExecutorTest, AParentSwappedForALinkAfterTheCheckCannotRedirectTheMove) {
+  const std::string key = folder_.writeFile("home/.ssh/id_rsa", "private key").string();
+  const std::string item = write("shared/id_rsa", "decoy");
+  const FolderSwappingMountTable swapping(path("shared"), home_ + "/.ssh");
+  MountTable::Override override(swapping);
+
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  ASSERT_TRUE(swapping.swapped());
+  EXPECT_EQ(contentsOf(key), "private key");
+  EXPECT_EQ(outcome.succeededCount(), 0);
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{
+                                  {item, "Sensitive credential/keychain directory is permanently protected.", true}}));
+  EXPECT_EQ(contentsOf(swapping.movedFolder() / "id_rsa"), "decoy");
+  EXPECT_EQ(countEntries(trash_ / "files"), 0u);
+  EXPECT_EQ(countEntries(trash_ / "info"), 0u);
 }
 
 TEST_F(TrashExecutorTest, SparseFileIsRecordedWithItsLogicalSize) {

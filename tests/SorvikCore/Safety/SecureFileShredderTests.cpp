@@ -5,6 +5,7 @@
 
 #include "support/TemporaryFolder.h"
 #include "SorvikCore/support/FakeMountTable.h"
+#include "SorvikCore/support/FolderSwappingMountTable.h"
 #include "support/FileFixtures.h"
 
 #include <fcntl.h>
@@ -24,6 +25,7 @@ namespace {
 using sorvik::testing::TemporaryFolder;
 using sorvik::testing::MountedTmpfs;
 using sorvik::testing::FakeMountTable;
+using sorvik::testing::FolderSwappingMountTable;
 using sorvik::testing::isPresent;
 using sorvik::testing::contentsOf;
 
@@ -330,6 +332,22 @@ TEST_F(ShredderTest, AnEntrySwappedForALinkCannotRedirectTheOverwrite) {
   }
   EXPECT_EQ(contentsOf(outsideFile), "precious");
   EXPECT_TRUE(isPresent(folder_ / "outside"));
+}
+
+TEST_F(ShredderTest, AParentSwappedForALinkAfterTheCheckCannotRedirectTheShredding) {
+  const std::string key = folder_.writeFile("home/.ssh/id_rsa", "private key").string();
+  const std::string item = write("shared/id_rsa", "decoy");
+  const FolderSwappingMountTable swapping(path("shared"), home_ + "/.ssh");
+  MountTable::Override override(swapping);
+
+  const ShredOutcome outcome = shred({item}, ShredPassMode::singleZero, true);
+  ASSERT_TRUE(swapping.swapped());
+  EXPECT_EQ(contentsOf(key), "private key");
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{
+                                  {item, "Sensitive credential/keychain directory is permanently protected.", true}}));
+  EXPECT_EQ(outcome.shreddedFiles, 0);
+  EXPECT_EQ(contentsOf(swapping.movedFolder() / "id_rsa"), "decoy");
+  EXPECT_TRUE(operations_->calls.empty());
 }
 
 TEST_F(ShredderTest, ImmutableFilesNeedTheForceUnlock) {

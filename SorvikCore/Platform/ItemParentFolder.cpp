@@ -1,0 +1,72 @@
+#include "SorvikCore/Platform/ItemParentFolder.h"
+
+#include "VornKit/Utilities/PathText.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace sorvik {
+
+std::optional<ItemParentFolder> ItemParentFolder::open(std::string_view itemPath) {
+  const std::string folder(vorn::deletingLastPathComponent(itemPath));
+  const int descriptor = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) {
+    return std::nullopt;
+  }
+  return ItemParentFolder(descriptor, std::string(vorn::lastPathComponent(itemPath)));
+}
+
+ItemParentFolder::ItemParentFolder(ItemParentFolder&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), name_(std::move(other.name_)) {}
+
+ItemParentFolder& ItemParentFolder::operator=(ItemParentFolder&& other) noexcept {
+  if (this != &other) {
+    if (descriptor_ >= 0) {
+      ::close(descriptor_);
+    }
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    name_ = std::move(other.name_);
+  }
+  return *this;
+}
+
+ItemParentFolder::~ItemParentFolder() {
+  if (descriptor_ >= 0) {
+    ::close(descriptor_);
+  }
+}
+
+std::optional<std::string> ItemParentFolder::resolvedFolderPath() const {
+  const std::string link = "/proc/self/fd/" + std::to_string(descriptor_);
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length < 0) {
+      return std::nullopt;
+    }
+    if (static_cast<size_t>(length) < target.size()) {
+      target.resize(static_cast<size_t>(length));
+      break;
+    }
+    target.resize(target.size() * 2);
+  }
+  if (target.empty() || target.front() != '/') {
+    // Not a path of this namespace ("anon_inode:..." and the like).
+    errno = ENOENT;
+    return std::nullopt;
+  }
+  return target;
+}
+
+std::optional<std::string> ItemParentFolder::resolvedItemPath() const {
+  std::optional<std::string> folder = resolvedFolderPath();
+  if (!folder) {
+    return std::nullopt;
+  }
+  return vorn::appendingPathComponent(*folder, name_);
+}
+
+}  // namespace sorvik

@@ -1,0 +1,44 @@
+#pragma once
+// The folder that holds an item, opened once as a path-only descriptor, so
+// that every later step reaches the item through that same folder: a parent
+// swapped for a link after the item was judged cannot redirect the action.
+// It also tells where the opened folder really lies, for a second look by
+// the protected-path guard. Move-only; closes its descriptor when destroyed.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sorvik {
+
+class ItemParentFolder {
+ public:
+  // Opens the folder of `itemPath` (absolute, standardised), following the
+  // links on the way; nothing with errno set when it cannot be opened.
+  static std::optional<ItemParentFolder> open(std::string_view itemPath);
+
+  ItemParentFolder(ItemParentFolder&& other) noexcept;
+  ItemParentFolder& operator=(ItemParentFolder&& other) noexcept;
+  ItemParentFolder(const ItemParentFolder&) = delete;
+  ItemParentFolder& operator=(const ItemParentFolder&) = delete;
+  ~ItemParentFolder();
+
+  // O_PATH | O_DIRECTORY: good for the *at calls, not for reading.
+  int descriptor() const { return descriptor_; }
+  // The item's last path component.
+  const std::string& name() const { return name_; }
+
+  // Where the opened folder lies now, links resolved, as the kernel names it;
+  // nothing with errno set when that cannot be learnt.
+  std::optional<std::string> resolvedFolderPath() const;
+  // The same with the item's name appended.
+  std::optional<std::string> resolvedItemPath() const;
+
+ private:
+  ItemParentFolder(int descriptor, std::string name) : descriptor_(descriptor), name_(std::move(name)) {}
+
+  int descriptor_ = -1;
+  std::string name_;
+};
+
+}  // namespace sorvik

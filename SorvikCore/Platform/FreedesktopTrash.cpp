@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Platform/NoReplaceRename.h"
 #include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <fcntl.h>
@@ -200,6 +201,34 @@ std::optional<std::string> infoFileForTrashedItem(std::string_view trashedPath) 
   info += name;
   info += infoSuffix;
   return info;
+}
+
+std::optional<std::string> recordedOriginalPath(std::string_view trashedPath) {
+  const std::optional<std::string> infoFile = infoFileForTrashedItem(trashedPath);
+  if (!infoFile) {
+    return std::nullopt;
+  }
+  std::error_code error;
+  const std::optional<std::string> text = vorn::readWholeFile(*infoFile, error);
+  if (!text) {
+    return std::nullopt;
+  }
+  bool inGroup = false;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    if (!line.empty() && line.front() == '[') {
+      inGroup = line == "[Trash Info]";
+    } else if (inGroup && line.substr(0, 5) == "Path=") {
+      return percentDecoded(line.substr(5));
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<TrashReservation> reserveName(const std::string& itemPath, const TrashFolder& folder,

@@ -54,6 +54,11 @@ std::optional<std::string> percentDecoded(std::string_view text);
 // "files" folder; nothing for a path that is not inside one.
 std::optional<std::string> infoFileForTrashedItem(std::string_view trashedPath);
 
+// The original path that the info file of the item at `trashedPath` records
+// (its "Path=" in the "[Trash Info]" group, percent-decoded); nothing when
+// the info file is missing, unreadable or has no such entry.
+std::optional<std::string> recordedOriginalPath(std::string_view trashedPath);
+
 struct MoveResult {
   std::optional<std::string> trashedPath;  // where the item now is
   std::error_code error;                   // why it was not moved

@@ -316,6 +316,18 @@ RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemReco
       continue;
     }
     const std::string original = vorn::standardizedPath(receipt.originalURL, homeDirectory);
+    // The Trash may have been emptied elsewhere and the name taken again by
+    // another item: only the item whose info file names this receipt's
+    // original place is ours to move, and that info file its only record.
+    const std::optional<std::string> recorded = FreedesktopTrash::recordedOriginalPath(trashed);
+    if (!recorded || vorn::standardizedPath(*recorded, homeDirectory) != original) {
+      outcome.failures.push_back(
+          {receipt.originalURL,
+           vorn::vornText("The item in the Trash is no longer the one that was moved there.",
+                          "Çöp Sepetindeki öğe artık oraya taşınmış olan öğe değil."),
+           false});
+      continue;
+    }
     if (::lstat(original.c_str(), &info) == 0) {
       outcome.failures.push_back({original, overwriteReason(), false});
       continue;

@@ -3,14 +3,17 @@
 // one. Items nested in other chosen items are dropped, each remaining item is
 // checked again by the protected-path guard, measured, and moved into the
 // freedesktop.org Trash of its volume (the home Trash, or the volume's own
-// Trash), with one receipt per moved item. Each item's ".trashinfo" reaches
-// the disk before the item is moved; the info files of up to 64 items are
-// flushed together, so the guard's last check of an item precedes its move
-// by at most one such batch. Nothing is ever copied, replaced
-// or deleted here: a move that cannot be done as a rename without replacing
-// is reported as a failure. Restore moves items back and never replaces what
-// has appeared at the original place since. A plain value holding its roots;
-// safe to use from any thread, one call at a time per item set.
+// Trash), with one receipt per moved item. An item's parent folder is opened
+// right after the check, judged again by the place it really has, and the
+// item is moved through it, so a parent swapped for a link meanwhile cannot
+// redirect the move. Each item's ".trashinfo" reaches the disk before the
+// item is moved; the info files of up to 64 items are flushed together.
+// Nothing is ever copied, replaced or deleted here: a move that cannot be
+// done as a rename without replacing is reported as a failure. Restore moves
+// back only the item whose info file still names the receipt's original
+// place, and never replaces what has appeared there since. A plain value
+// holding its roots; safe to use from any thread, one call at a time per
+// item set.
 
 #include "SorvikCore/Models/CleanupOutcome.h"
 #include "SorvikCore/Models/RestoreOutcome.h"

@@ -390,6 +390,39 @@ TEST_F(TrashExecutorTest, RestoreReportsReceiptsItCannotUse) {
   EXPECT_FALSE(isPresent(path("unknown.txt")));
 }
 
+TEST_F(TrashExecutorTest, RestoreMovesOnlyTheItemItsReceiptNames) {
+  const std::string first = write("one/a.txt", "first");
+  const CleanupOutcome old = executor_.trashItems({first});
+  ASSERT_EQ(old.succeededCount(), 1);
+  // The Trash is emptied elsewhere and another item takes the same name.
+  std::filesystem::remove(trashFile("a.txt"));
+  std::filesystem::remove(trashInfo("a.txt"));
+  const std::string second = write("two/a.txt", "second");
+  const CleanupOutcome now = executor_.trashItems({second});
+  ASSERT_EQ(now.succeededCount(), 1);
+  ASSERT_EQ(now.trashedItems[0].resultingTrashURL, old.trashedItems[0].resultingTrashURL);
+  const std::string secondInfo = contentsOf(trashInfo("a.txt"));
+
+  const std::string refusal = "The item in the Trash is no longer the one that was moved there.";
+  RestoreOutcome restored = executor_.restoreItems(old.trashedItems);
+  EXPECT_EQ(restored.restoredCount(), 0);
+  EXPECT_EQ(restored.failures, (std::vector<CleanupFailure>{{first, refusal, false}}));
+  EXPECT_FALSE(isPresent(path("one/a.txt")));
+  EXPECT_EQ(contentsOf(trashFile("a.txt")), "second");
+  EXPECT_EQ(contentsOf(trashInfo("a.txt")), secondInfo);
+
+  // Without its info file nothing shows whose item it is.
+  std::filesystem::remove(trashInfo("a.txt"));
+  {
+    ScopedEnvironment turkish("LANGUAGE", "tr");
+    restored = executor_.restoreItems(now.trashedItems);
+  }
+  EXPECT_EQ(restored.failures,
+            (std::vector<CleanupFailure>{{second, "Çöp Sepetindeki öğe artık oraya taşınmış olan öğe değil.", false}}));
+  EXPECT_FALSE(isPresent(second));
+  EXPECT_EQ(contentsOf(trashFile("a.txt")), "second");
+}
+
 class CrossDeviceRename : public NoReplaceRename {
  public:
   int move(int, const char*, int, const char*) const override {

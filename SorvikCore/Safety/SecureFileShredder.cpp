@@ -129,13 +129,18 @@ class ShredRun {
     }
   }
 
-  // Clears the immutable flag and makes the file owner-writable; failures
-  // are left for the open that follows to report.
-  void unlockFileAt(int directory, const char* name) const {
+  // Clears the immutable flag and makes the file owner-writable, provided
+  // `name` is still the file examined as `expected` (with no other link);
+  // failures are left for the open that follows to report.
+  void unlockFileAt(int directory, const char* name, const struct stat& expected) const {
+    const auto isExpected = [&](int file) {
+      struct stat info {};
+      return ::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == expected.st_dev &&
+             info.st_ino == expected.st_ino && info.st_nlink == 1;
+    };
     int file = ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
     if (file >= 0) {
-      if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode)) {
+      if (isExpected(file)) {
         InodeFlags::clearImmutable(file);
         ::fchmod(file, 0600);
       }
@@ -146,12 +151,23 @@ class ShredRun {
     // descriptor, which cannot follow a link swapped in meanwhile.
     file = ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (file >= 0) {
-      if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode)) {
+      if (isExpected(file)) {
         const std::string self = "/proc/self/fd/" + std::to_string(file);
         ::chmod(self.c_str(), 0600);
       }
       ::close(file);
     }
+  }
+
+  // Removes only this name of a file whose contents other hard links share.
+  static FileResult unlinkNameOnly(int directory, const char* name, const struct stat& examined) {
+    if (!stillSameObject(directory, name, examined)) {
+      return FileResult::failure(changedReason());
+    }
+    if (::unlinkat(directory, name, 0) != 0) {
+      return FileResult::failure(errorText(errno));
+    }
+    return {FileResult::Kind::unlinkedOnly, 0, {}};
   }
 
   // Every pass from the start of the file, each flushed to the disk, then
@@ -194,7 +210,21 @@ class ShredRun {
 
   FileResult shredFileAt(int directory, const char* name) {
     if (force_) {
-      unlockFileAt(directory, name);
+      // Mode and flags belong to the inode, which every hard link shares:
+      // with other links nothing is unlocked, only this name goes. A locked
+      // file therefore stays and is reported (its unlink fails) rather than
+      // being unlocked under its other names as well.
+      struct stat examined {};
+      if (::fstatat(directory, name, &examined, AT_SYMLINK_NOFOLLOW) != 0) {
+        return FileResult::failure(errorText(errno));
+      }
+      if (!S_ISREG(examined.st_mode)) {
+        return FileResult::failure(notRegularReason());
+      }
+      if (examined.st_nlink > 1) {
+        return unlinkNameOnly(directory, name, examined);
+      }
+      unlockFileAt(directory, name, examined);
     }
     // O_NONBLOCK: a FIFO swapped in must not hang the run.
     const int file = ::openat(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -214,13 +244,7 @@ class ShredRun {
     }
     if (info.st_nlink > 1) {
       // The contents live on under the other names: only this name goes.
-      if (!stillSameObject(directory, name, info)) {
-        return finish(FileResult::failure(changedReason()));
-      }
-      if (::unlinkat(directory, name, 0) != 0) {
-        return finish(FileResult::failure(errorText(errno)));
-      }
-      return finish({FileResult::Kind::unlinkedOnly, 0, {}});
+      return finish(unlinkNameOnly(directory, name, info));
     }
     const int64_t size = std::max<int64_t>(0, info.st_size);
     if (size > 0 && !overwrite(file, size)) {

@@ -39,7 +39,9 @@ struct SecureFileShredder {
   // a failure in the outcome. Cancellation is consulted only between the
   // items and ends the run without a failure for the rest. With
   // `forceUnlockImmutable` the immutable flag and restrictive permissions
-  // are cleared before a file is opened.
+  // are cleared before a file is opened; never for a file that other hard
+  // links share, whose name alone is removed (a locked one stays and is
+  // reported), so that the other names keep their mode and flags.
   ShredOutcome shred(const std::vector<std::string>& urls, ShredPassMode mode, bool forceUnlockImmutable,
                      const vorn::CancellationToken& cancellation = {},
                      const ProgressCallback& onProgress = {}) const;

@@ -378,6 +378,48 @@ TEST_F(ShredderTest, ImmutableFilesNeedTheForceUnlock) {
   EXPECT_FALSE(isPresent(item));
 }
 
+TEST_F(ShredderTest, ForceNeverUnlocksAFileThatOtherHardLinksShare) {
+  // The other names lie outside the chosen items and must keep their mode,
+  // flags and contents.
+  const std::string item = write("tool.sh", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(item.c_str(), 0755), 0);
+  const std::string other = (folder_.makeFolder("elsewhere") / "tool.sh").string();
+  ASSERT_EQ(::link(item.c_str(), other.c_str()), 0);
+
+  ShredOutcome outcome = shred({item}, ShredPassMode::singleZero, true);
+  EXPECT_TRUE(outcome.failures.empty());
+  EXPECT_EQ(outcome.unlinkedWithoutOverwrite, std::vector<std::string>{item});
+  EXPECT_FALSE(isPresent(item));
+  struct stat info {};
+  ASSERT_EQ(::stat(other.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+  EXPECT_EQ(info.st_nlink, 1u);
+  EXPECT_EQ(contentsOf(other), "#!/bin/sh\n");
+
+  // A locked file cannot lose a name without being unlocked for all of
+  // them: it stays, locked, and is reported.
+  const std::string locked = write("locked.sh", "locked");
+  const std::string lockedOther = (folder_ / "elsewhere/locked.sh").string();
+  ASSERT_EQ(::link(locked.c_str(), lockedOther.c_str()), 0);
+  const int descriptor = ::open(locked.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(descriptor, 0);
+  struct Unlock {
+    int descriptor;
+    ~Unlock() {
+      InodeFlags::clearImmutable(descriptor);
+      ::close(descriptor);
+    }
+  } unlock{descriptor};
+  if (InodeFlags::setImmutable(descriptor) != 0) {
+    GTEST_SKIP() << "cannot set the immutable flag here (" << std::strerror(errno) << ")";
+  }
+  outcome = shred({locked}, ShredPassMode::singleZero, true);
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{locked, std::strerror(EPERM), false}}));
+  EXPECT_TRUE(isPresent(locked));
+  EXPECT_EQ(InodeFlags::isImmutable(descriptor), 1);
+  EXPECT_EQ(contentsOf(lockedOther), "locked");
+}
+
 // Runs `body` in a child process as an unprivileged user, so that permission
 // checks apply (the tests themselves may run as root). The child reports
 // through its exit status: 0 is success, anything else the failed step.

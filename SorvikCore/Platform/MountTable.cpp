@@ -11,28 +11,49 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 
 namespace sorvik {
 namespace {
 
 // The live table. The kernel marks an open mountinfo descriptor with POLLPRI
 // (and POLLERR) whenever a mount or unmount happens in this namespace, so the
-// file is read again only then.
+// file is read again only then. A table that cannot be read is reported as
+// such, never as an empty one, and is tried again at the next call.
 class LiveMountTable : public MountTable {
  public:
+  explicit LiveMountTable(std::string file) : file_(std::move(file)) {}
+  ~LiveMountTable() override {
+    if (descriptor_ >= 0) {
+      ::close(descriptor_);
+    }
+  }
+
   std::shared_ptr<const std::vector<std::string>> mountPoints() const override {
     std::lock_guard lock(mutex_);
     if (descriptor_ < 0) {
-      descriptor_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+      descriptor_ = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+      cached_.reset();
+    }
+    if (descriptor_ < 0) {
+      return nullptr;
     }
     bool changed = cached_ == nullptr;
-    if (descriptor_ >= 0 && !changed) {
+    if (!changed) {
       pollfd watch{descriptor_, POLLPRI, 0};
       changed = ::poll(&watch, 1, 0) != 0;
     }
-    if (changed || descriptor_ < 0) {
+    if (changed) {
+      const std::optional<std::string> text = readTable();
+      // Every namespace has a root mount: an empty table was not read whole.
+      if (!text || text->empty()) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+        cached_.reset();
+        return nullptr;
+      }
       std::vector<std::string> points;
-      for (const MountInfoEntry& entry : parseMountInfo(readTable())) {
+      for (const MountInfoEntry& entry : parseMountInfo(*text)) {
         points.push_back(vorn::standardizedPath(entry.mountPoint, {}));
       }
       cached_ = std::make_shared<const std::vector<std::string>>(std::move(points));
@@ -41,35 +62,35 @@ class LiveMountTable : public MountTable {
   }
 
  private:
-  std::string readTable() const {
+  std::optional<std::string> readTable() const {
     std::string text;
-    if (descriptor_ < 0) {
-      return text;
-    }
     char buffer[16384];
     if (::lseek(descriptor_, 0, SEEK_SET) != 0) {
-      return text;
+      return std::nullopt;
     }
     for (;;) {
       const ssize_t count = ::read(descriptor_, buffer, sizeof buffer);
       if (count < 0 && errno == EINTR) {
         continue;
       }
-      if (count <= 0) {
-        break;
+      if (count < 0) {
+        return std::nullopt;
+      }
+      if (count == 0) {
+        return text;
       }
       text.append(buffer, static_cast<size_t>(count));
     }
-    return text;
   }
 
+  std::string file_;
   mutable std::mutex mutex_;
   mutable int descriptor_ = -1;
   mutable std::shared_ptr<const std::vector<std::string>> cached_;
 };
 
 const MountTable& liveTable() {
-  static const LiveMountTable table;
+  static const LiveMountTable table("/proc/self/mountinfo");
   return table;
 }
 
@@ -81,9 +102,17 @@ std::shared_ptr<const std::vector<std::string>> MountTable::mountPoints() const 
   return liveTable().mountPoints();
 }
 
+std::unique_ptr<MountTable> MountTable::readingFile(std::string file) {
+  return std::make_unique<LiveMountTable>(std::move(file));
+}
+
 std::string MountTable::mountPointHolding(std::string_view path) const {
   std::string best = "/";
-  for (const std::string& mountPoint : *mountPoints()) {
+  const auto points = mountPoints();
+  if (!points) {
+    return best;
+  }
+  for (const std::string& mountPoint : *points) {
     if (mountPoint.size() > best.size() && vorn::pathLiesUnder(path, mountPoint)) {
       best = mountPoint;
     }

@@ -17,14 +17,20 @@ class MountTable {
  public:
   virtual ~MountTable() = default;
 
-  // Every mount point, decoded, in table order.
+  // Every mount point, decoded, in table order; nullptr when the table
+  // cannot be read (never an empty list in its place).
   virtual std::shared_ptr<const std::vector<std::string>> mountPoints() const;
 
   // The deepest mount point that `path` (absolute, standardised, links
-  // already resolved) lies under; "/" when the table names none.
+  // already resolved) lies under; "/" when the table names none or cannot
+  // be read.
   std::string mountPointHolding(std::string_view path) const;
 
   static const MountTable& current();
+
+  // A table read from `file` in the mountinfo form, the way the live table
+  // reads /proc/self/mountinfo (tests).
+  static std::unique_ptr<MountTable> readingFile(std::string file);
 
   // Installs a table for the lifetime of this object (tests only).
   class Override {

@@ -258,10 +258,17 @@ PathSafetyResult validate(std::string_view url, std::string_view homeDirectory) 
   const std::set<std::string> homePaths = exactProtectedHomePaths(forms);
   const std::vector<std::string> homeSubtrees = protectedHomeSubtreePrefixes(forms);
   const auto mountPoints = MountTable::current().mountPoints();
+  static const std::vector<std::string> noMountPoints;
   for (const std::string& candidate : candidates) {
-    if (auto refusal = check(candidate, homePaths, homeSubtrees, *mountPoints)) {
+    if (auto refusal = check(candidate, homePaths, homeSubtrees, mountPoints ? *mountPoints : noMountPoints)) {
       return std::move(*refusal);
     }
+  }
+  if (!mountPoints) {
+    // Without the table no volume root can be recognised: nothing is allowed.
+    return PathSafetyResult::blocked(
+        vorn::vornText("The list of mounted volumes cannot be read; nothing can be deleted until it can.",
+                       "Bağlı disk birimlerinin listesi okunamıyor; okunabilene kadar hiçbir şey silinemez."));
   }
   return PathSafetyResult::allowed();
 }

@@ -332,10 +332,11 @@ class ShredRun {
           continue;
         }
         stack.push_back(std::move(*child));  // `folder` is not used after this
-      } else if (entry.isRegularFile) {
+      } else if (entry.isRegularFile && !entry.isMountPointOrFirmlink) {
         record(entry.path, shredFileAt(folder.descriptor, entry.name.c_str()));
       }
-      // Anything else (a mount point, a device, a socket, a pipe) stays.
+      // Anything else (a mount point, a file mounted over an entry, a
+      // device, a socket, a pipe) stays.
     }
   }
 

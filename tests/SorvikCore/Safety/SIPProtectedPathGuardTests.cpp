@@ -207,6 +207,34 @@ TEST(GuardTest, NoticesAVolumeMountedAfterAnEarlierCheck) {
   EXPECT_TRUE(SIPProtectedPathGuard::validate((mountPoint / "file").string(), home).isAllowed());
 }
 
+TEST(MountTableTest, AnUnreadableTableIsReportedAndRefusesEveryPath) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  folder.writeFile("mountinfo",
+                   "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                   "40 22 8:17 / /mnt/my\\040disk rw,relatime shared:2 - ext4 /dev/sdb1 rw\n");
+  const auto readable = MountTable::readingFile((folder / "mountinfo").string());
+  ASSERT_NE(readable->mountPoints(), nullptr);
+  EXPECT_EQ(*readable->mountPoints(), (std::vector<std::string>{"/", "/mnt/my disk"}));
+
+  folder.writeFile("empty-mountinfo", "");
+  for (const std::string file : {"missing-mountinfo", "empty-mountinfo"}) {
+    const auto unreadable = MountTable::readingFile((folder / file).string());
+    EXPECT_EQ(unreadable->mountPoints(), nullptr) << file;
+    EXPECT_EQ(unreadable->mountPointHolding("/mnt/my disk/a"), "/") << file;
+  }
+
+  const auto unreadable = MountTable::readingFile((folder / "missing-mountinfo").string());
+  MountTable::Override override(*unreadable);
+  const PathSafetyResult refusal = PathSafetyResult::blocked(
+      "The list of mounted volumes cannot be read; nothing can be deleted until it can.");
+  for (const std::string& path : {(folder / "report.pdf").string(), home + "/Downloads/a.zip", std::string("/tmp/x")}) {
+    EXPECT_EQ(SIPProtectedPathGuard::validate(path, home), refusal) << path;
+  }
+  // A reason of its own still comes first.
+  EXPECT_EQ(SIPProtectedPathGuard::validate("/", home), PathSafetyResult::blocked(rootText));
+}
+
 TEST(MountTableTest, FindsTheDeepestMountHoldingAPath) {
   const FakeMountTable table({"/", "/media/alex/My Disk", "/media"});
   EXPECT_EQ(table.mountPointHolding("/media/alex/My Disk/photos/a.jpg"), "/media/alex/My Disk");

@@ -350,6 +350,39 @@ TEST_F(ShredderTest, AParentSwappedForALinkAfterTheCheckCannotRedirectTheShreddi
   EXPECT_TRUE(operations_->calls.empty());
 }
 
+// Reports one entry of a listing as the root of a mount, as a file
+// bind-mounted over it would be, without needing the right to mount.
+class MountRootReportingCalls : public DirectorySystemCalls {
+ public:
+  explicit MountRootReportingCalls(std::string name) : name_(std::move(name)) {}
+
+  int statEntry(int directory, const char* name, struct statx& result) const override {
+    const int status = DirectorySystemCalls::statEntry(directory, name, result);
+    if (status == 0 && name_ == name) {
+      result.stx_attributes |= STATX_ATTR_MOUNT_ROOT;
+      result.stx_attributes_mask |= STATX_ATTR_MOUNT_ROOT;
+    }
+    return status;
+  }
+
+ private:
+  std::string name_;
+};
+
+TEST_F(ShredderTest, AFileMountedInsideAFolderIsLeftLikeAMountedFolder) {
+  write("tree/mounted.txt", "another volume's file");
+  write("tree/plain.txt");
+  const MountRootReportingCalls reporting("mounted.txt");
+  DirectorySystemCalls::Override override(reporting);
+
+  const ShredOutcome outcome = shred({path("tree")});
+  EXPECT_EQ(contentsOf(path("tree/mounted.txt")), "another volume's file");
+  EXPECT_FALSE(isPresent(path("tree/plain.txt")));
+  EXPECT_EQ(outcome.shreddedFiles, 1);
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{path("tree"), std::strerror(ENOTEMPTY), false}}));
+  EXPECT_EQ(operations_->writeSizes, std::vector<size_t>{4});
+}
+
 TEST_F(ShredderTest, ImmutableFilesNeedTheForceUnlock) {
   const std::string item = write("locked.txt", "locked");
   const int descriptor = ::open(item.c_str(), O_RDONLY | O_CLOEXEC);

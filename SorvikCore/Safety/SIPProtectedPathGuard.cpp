@@ -72,6 +72,13 @@ std::set<std::string> exactProtectedHomePaths(const std::vector<std::string>& ho
   for (const std::filesystem::path& folder : vorn::xdgUserDirectories()) {
     paths.insert(normalize(folder.native()));
   }
+  // The home Trash the system uses lies in the data home, which
+  // XDG_DATA_HOME may put outside the home folder.
+  for (const std::string& dataHome : normalizedCandidatePaths(vorn::dataHomeDirectory().native())) {
+    for (const char* entry : {"Trash", "Trash/files", "Trash/info"}) {
+      paths.insert(joined(dataHome, entry));
+    }
+  }
   return paths;
 }
 

@@ -172,6 +172,20 @@ TEST(GuardTest, FoldersNamedInUserDirsAreProtectedButNotTheirContents) {
   EXPECT_TRUE(SIPProtectedPathGuard::validate((folder / "Bilder/urlaub.jpg").string(), home).isAllowed());
 }
 
+TEST(GuardTest, TheHomeTrashIsProtectedWhereverTheDataHomeLies) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  ScopedEnvironment dataHome("XDG_DATA_HOME", (folder / "data").string());
+  folder.makeFolder("data/Trash/files");
+  for (const std::string relative : {"data/Trash", "data/Trash/files", "data/Trash/info/"}) {
+    EXPECT_EQ(SIPProtectedPathGuard::validate((folder / relative).string(), home), PathSafetyResult::blocked(homeText))
+        << relative;
+  }
+  for (const std::string relative : {"data/Trash/files/old.txt", "data/applications"}) {
+    EXPECT_TRUE(SIPProtectedPathGuard::validate((folder / relative).string(), home).isAllowed()) << relative;
+  }
+}
+
 TEST(GuardTest, ReasonFollowsTheInterfaceLanguage) {
   ScopedEnvironment turkish("LANGUAGE", "tr");
   EXPECT_EQ(SIPProtectedPathGuard::validate("/usr/bin", "/home/alex").reason(),

@@ -259,19 +259,20 @@ class SubtreeWalk {
       byteCounter_ = 0;
     }
 
-    if (depth < maximumWalkDepth) {
-      const size_t levelEnd = names_.size();
-      for (size_t offset = levelStart; offset < levelEnd;) {
-        const char* name = names_.data() + offset;
-        const size_t nameLength = std::strlen(name);
-        const int child = calls_.openDirectory(directory, name);
-        if (child < 0) {
-          summary_.skippedEntries += 1;
-        } else {
-          walk(child, depth + 1);
-          calls_.closeDescriptor(child);
-        }
-        offset += nameLength + 1;
+    const size_t levelEnd = names_.size();
+    for (size_t offset = levelStart; offset < levelEnd;) {
+      const char* name = names_.data() + offset;
+      offset += std::strlen(name) + 1;
+      if (depth >= maximumWalkDepth) {
+        summary_.skippedEntries += 1;  // too deep to enter
+        continue;
+      }
+      const int child = calls_.openDirectory(directory, name);
+      if (child < 0) {
+        summary_.skippedEntries += 1;
+      } else {
+        walk(child, depth + 1);
+        calls_.closeDescriptor(child);
       }
     }
     names_.resize(levelStart);

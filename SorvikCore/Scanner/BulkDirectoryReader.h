@@ -115,8 +115,9 @@ std::vector<RawBulkEntry> readRawEntries(const std::string& directoryPath, BulkR
 
 // The same, opening the folder relative to `parent` when it is given and
 // open (the folder's last path component below it), else by its path. The
-// folder is left open in `opened` for the walk below it; it stays closed
-// when the listing had to use the fallback.
+// folder is left open in `opened` for the walk below it, also when its
+// listing fell back to readdir; it stays closed only when the folder could
+// not be opened as a descriptor and was listed by its path instead.
 std::vector<RawBulkEntry> openAndReadRawEntries(const OpenDirectory* parent, const std::string& directoryPath,
                                                 BulkReadBuffer& buffer, std::optional<dev_t> expectedDeviceID,
                                                 int64_t& skippedCount, OpenDirectory& opened);
@@ -131,7 +132,7 @@ std::vector<RawBulkEntry> readRawEntriesOfOpenDirectory(int directory, const std
 
 // Sums the whole subtree below `directoryPath` without building a tree, on
 // the calling thread, reusing `scratch` for every level. Folders more than
-// 64 levels down are not entered. Cancellation is consulted every fourth
+// 64 levels down are not entered; each counts as skipped. Cancellation is consulted every fourth
 // level; a cancelled walk returns what it has counted. `onBatchCounted`, when
 // given, receives progress after every listing that takes the count above
 // 511 items, and once more with the remainder at the end.

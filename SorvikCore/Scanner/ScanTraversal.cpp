@@ -169,7 +169,7 @@ DiskNode ScanTraversal::scanDirectoryParallel(const std::string& path, std::stri
         } else {
           subfolderNodes.push_back(scanDirectorySync(subfolder.entry.path, subfolder.entry.name, date,
                                                      subfolder.insideBuildArtifact, *buffer, batch,
-                                                     boundaryDevice, &folder));
+                                                     boundaryDevice, &folder, depth + 1));
         }
         if (depth == 0) {
           batch.flush(context_, subfolder.entry.path);
@@ -197,7 +197,7 @@ DiskNode ScanTraversal::childJob(const Subfolder& subfolder, int childBudget, in
   BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
   WorkerBatchAccumulator batch;
   DiskNode node = scanDirectorySync(entry.path, entry.name, date, subfolder.insideBuildArtifact, *buffer,
-                                    batch, boundaryDevice, parent);
+                                    batch, boundaryDevice, parent, parentDepth + 1);
   batch.flush(context_, entry.path);
   return node;
 }
@@ -205,7 +205,8 @@ DiskNode ScanTraversal::childJob(const Subfolder& subfolder, int childBudget, in
 DiskNode ScanTraversal::scanDirectorySync(const std::string& path, std::string name,
                                           std::optional<Date> modificationDate, bool insideBuildArtifact,
                                           BulkReadBuffer& scratch, WorkerBatchAccumulator& batch,
-                                          std::optional<dev_t> boundaryDevice, const OpenDirectory* parent) {
+                                          std::optional<dev_t> boundaryDevice, const OpenDirectory* parent,
+                                          int level) {
   context_.checkCancellation();
   OpenDirectory folder;
   FolderListing listing = readFolder(path, name, insideBuildArtifact, scratch, boundaryDevice, parent, folder);
@@ -222,13 +223,13 @@ DiskNode ScanTraversal::scanDirectorySync(const std::string& path, std::string n
   subfolderNodes.reserve(listing.subfolders.size());
   for (const Subfolder& subfolder : listing.subfolders) {
     const std::optional<Date> date = dateFromInterval(subfolder.entry.modificationTimeInterval);
-    if (subfolder.isCompact) {
+    if (subfolder.isCompact || level >= deepestWalkedLevel) {
       subfolderNodes.push_back(scanOpaqueFolderFast(subfolder.entry.path, subfolder.entry.name, date, &scratch,
                                                     boundaryDevice, &folder));
     } else {
       subfolderNodes.push_back(scanDirectorySync(subfolder.entry.path, subfolder.entry.name, date,
                                                  subfolder.insideBuildArtifact, scratch, batch, boundaryDevice,
-                                                 &folder));
+                                                 &folder, level + 1));
     }
   }
 

@@ -28,11 +28,19 @@ class ScanTraversal {
                                  bool insideBuildArtifact, std::optional<dev_t> boundaryDevice,
                                  const OpenDirectory* parent = nullptr);
 
-  // Walks one folder and everything below it on the calling thread.
+  // Walks one folder and everything below it on the calling thread. `level`
+  // is the folder's distance from the scan root; folders deeper than
+  // `deepestWalkedLevel` are summarised instead of walked.
   DiskNode scanDirectorySync(const std::string& path, std::string name,
                              std::optional<Date> modificationDate, bool insideBuildArtifact,
                              BulkReadBuffer& scratch, WorkerBatchAccumulator& batch,
-                             std::optional<dev_t> boundaryDevice, const OpenDirectory* parent);
+                             std::optional<dev_t> boundaryDevice, const OpenDirectory* parent, int level);
+
+  // The synchronous walk recurses once per level and holds each level's
+  // folder open: a pathological nesting (any user can make one with relative
+  // opens, and archives unpack them) must not exhaust the thread's stack or
+  // the descriptors. Real trees stay far above this.
+  static constexpr int deepestWalkedLevel = 256;
 
   // Summarises a whole subtree into one childless folder node.
   DiskNode scanOpaqueFolderFast(const std::string& path, std::string name,

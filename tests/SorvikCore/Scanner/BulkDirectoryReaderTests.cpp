@@ -326,7 +326,7 @@ TEST(BulkDirectoryReaderTest, MeasureRegularFileUsesBlocks) {
   EXPECT_EQ(BulkDirectoryReader::measureSize(folder / "missing").fileCount, 0);
 }
 
-TEST(BulkDirectoryReaderTest, WalkCountsDepth64ButNotDeeper) {
+TEST(BulkDirectoryReaderTest, WalkCountsDepth64AndSkipsDeeper) {
   TemporaryFolder folder;
   std::filesystem::path level = folder / "root";
   for (int depth = 0; depth <= 66; ++depth) {
@@ -338,6 +338,7 @@ TEST(BulkDirectoryReaderTest, WalkCountsDepth64ButNotDeeper) {
   const auto summary =
       BulkDirectoryReader::fastAggregateSubtreeWithOpenAt(folder / "root", std::nullopt, buffer);
   EXPECT_EQ(summary.fileCount, 65);  // depths 0...64
+  EXPECT_EQ(summary.skippedEntries, 1);  // the folder at depth 65, not entered
 }
 
 TEST(BulkDirectoryReaderTest, UnopenableSubfolderCountsAsSkipped) {
@@ -457,6 +458,10 @@ TEST(BulkDirectoryReaderTest, UsrTotalsEqualFind) {
   }
   const auto [files, allocated, logical] = sorvik::testing::findRegularFileTotals("/usr");
   const auto summary = BulkDirectoryReader::measureSizeParallel("/usr");
+  if (const auto after = sorvik::testing::findRegularFileTotals("/usr");
+      after.files != files || after.allocated != allocated || after.logical != logical) {
+    GTEST_SKIP() << "/usr changed while it was measured";
+  }
   EXPECT_EQ(summary.fileCount, files);
   EXPECT_EQ(summary.allocatedSize, allocated);
   EXPECT_EQ(summary.logicalSize, logical);

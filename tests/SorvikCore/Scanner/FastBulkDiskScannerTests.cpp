@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <set>
 
@@ -266,10 +268,12 @@ TEST(FastBulkDiskScannerTest, CancellationYieldsNoResult) {
   writeWideTree(folder);
   for (const int concurrency : {1, 16}) {
     vorn::CancellationSource source;
-    bool completed = false;
+    std::atomic<bool> completed{false};  // reports may arrive on several threads at once
     EXPECT_THROW(scanner(concurrency).scan(folder / "root",
                                            [&](const ScanProgress& progress) {
-                                             completed = completed || progress.phase == ScanPhase::completed;
+                                             if (progress.phase == ScanPhase::completed) {
+                                               completed = true;
+                                             }
                                              source.cancel();
                                            },
                                            source.token()),
@@ -279,6 +283,35 @@ TEST(FastBulkDiskScannerTest, CancellationYieldsNoResult) {
   vorn::CancellationSource cancelled;
   cancelled.cancel();
   EXPECT_THROW(scanner().scan(folder / "root", {}, cancelled.token()), vorn::CancellationError);
+}
+
+int nodeDepth(const DiskNode& node) {
+  int deepest = 0;
+  for (const DiskNode& child : node.children) {
+    deepest = std::max(deepest, 1 + nodeDepth(child));
+  }
+  return deepest;
+}
+
+// A pathological nesting is walked to a bounded depth, summarised below it
+// and counted as skipped where even the summary stops, at any concurrency.
+TEST(FastBulkDiskScannerTest, DeepNestingIsBoundedAndCounted) {
+  TemporaryFolder folder;
+  std::filesystem::path level = folder / "root";
+  for (int depth = 1; depth <= 330; ++depth) {
+    level /= "d";
+    if (depth == 10 || depth == 300 || depth == 325) {
+      std::filesystem::create_directories(level);
+      std::ofstream(level / "f") << "x";
+    }
+  }
+  std::filesystem::create_directories(level);
+  for (const int concurrency : {1, 16}) {
+    const DiskScanResult result = scanner(concurrency).scan(folder / "root");
+    EXPECT_EQ(result.root.fileCount, 2) << "the file 325 levels down lies beyond the summary";
+    EXPECT_EQ(result.skippedEntries, 1);
+    EXPECT_EQ(nodeDepth(result.root), 257);  // the folder 257 levels down is a childless summary
+  }
 }
 
 TEST(FastBulkDiskScannerTest, SymbolicLinkRootIsResolved) {
@@ -313,6 +346,10 @@ TEST(FastBulkDiskScannerTest, UsrTotalsEqualFind) {
   const DiskScanResult result = FastBulkDiskScanner(52'428'800, 500, FastBulkDiskScanner::defaultConcurrency(),
                                                     true, 64, true, 4096)
                                     .scan("/usr");
+  if (const auto after = sorvik::testing::findRegularFileTotals("/usr");
+      after.files != files || after.allocated != allocated || after.logical != logical) {
+    GTEST_SKIP() << "/usr changed while it was scanned";
+  }
   EXPECT_EQ(result.root.fileCount, files);
   EXPECT_EQ(result.root.allocatedSize, allocated);
   EXPECT_EQ(result.root.logicalSize, logical);

@@ -89,7 +89,10 @@ void layoutRow(const std::vector<RowItem>& row, TreemapRect& remaining, std::vec
 
 std::vector<TreemapTile> compute(const std::vector<DiskNode>& children, TreemapRect rect, int maxTiles) {
   const TreemapRect bounds = rect.standardized();
-  if (!(bounds.width > 1) || !(bounds.height > 1)) {
+  // Too small to draw in, or not a real rectangle (a coordinate or the area
+  // is not finite).
+  if (!(bounds.width > 1) || !(bounds.height > 1) || !std::isfinite(bounds.x) || !std::isfinite(bounds.y) ||
+      !std::isfinite(bounds.width * bounds.height)) {
     return {};
   }
   std::vector<const DiskNode*> kept;
@@ -105,7 +108,7 @@ std::vector<TreemapTile> compute(const std::vector<DiskNode>& children, TreemapR
     return {};
   }
 
-  const size_t ownTiles = static_cast<size_t>(std::max(1, maxTiles - 1));
+  const size_t ownTiles = maxTiles <= 2 ? 1 : static_cast<size_t>(maxTiles - 1);
   std::vector<const DiskNode*> visible(kept.begin(), kept.begin() + static_cast<ptrdiff_t>(std::min(ownTiles, kept.size())));
   std::optional<DiskNode> other;
   if (kept.size() > ownTiles) {

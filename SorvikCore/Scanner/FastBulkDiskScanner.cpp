@@ -35,16 +35,9 @@ struct ScanRoot {
 // The standardised root, resolved when it is itself a symbolic link (only
 // the root: links inside are never followed), with its device and date.
 ScanRoot examineRoot(const std::string& url) {
-  ScanRoot root{vorn::standardizedPath(url), std::nullopt, std::nullopt};
+  ScanRoot root{FastBulkDiskScanner::resolvedRootPath(url), std::nullopt, std::nullopt};
   struct stat info {};
-  const DirectorySystemCalls& calls = DirectorySystemCalls::current();
-  if (calls.statPath(root.path.c_str(), info) == 0 && S_ISLNK(info.st_mode)) {
-    if (char* resolved = ::realpath(root.path.c_str(), nullptr)) {
-      root.path = resolved;
-      ::free(resolved);
-    }
-  }
-  if (calls.statPath(root.path.c_str(), info) == 0) {
+  if (DirectorySystemCalls::current().statPath(root.path.c_str(), info) == 0) {
     root.device = info.st_dev;
     root.modificationDate = Date(std::chrono::duration_cast<Date::duration>(
         std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
@@ -140,6 +133,18 @@ int FastBulkDiskScanner::clusterBudget(size_t folderCount, int maxConcurrency) {
   return count < 5 ? std::max(2, maxConcurrency / count) : std::max(2, maxConcurrency / 4);
 }
 
+std::string FastBulkDiskScanner::resolvedRootPath(const std::string& url) {
+  std::string path = vorn::standardizedPath(url);
+  struct stat info {};
+  if (DirectorySystemCalls::current().statPath(path.c_str(), info) == 0 && S_ISLNK(info.st_mode)) {
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+      path = resolved;
+      ::free(resolved);
+    }
+  }
+  return path;
+}
+
 std::vector<DiskNode> FastBulkDiskScanner::pruneDirectFilesIfNeeded(std::vector<DiskNode> files) const {
   const auto cap = static_cast<size_t>(maxDirectFilesPerFolder_);
   if (files.size() <= cap) {
@@ -173,27 +178,23 @@ DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const
                                                  const ProgressCallback& onProgress,
                                                  const vorn::CancellationToken& cancellation,
                                                  const ScanClock& clock) const {
-  std::vector<std::string> folders;
+  const auto start = std::chrono::steady_clock::now();
+  // A folder named twice, directly or through a link to it, is scanned once.
+  std::vector<ScanRoot> roots;
   for (const std::string& url : urls) {
-    std::string standardized = vorn::standardizedPath(url);
-    if (std::find(folders.begin(), folders.end(), standardized) == folders.end()) {
-      folders.push_back(std::move(standardized));
+    ScanRoot root = examineRoot(url);
+    if (std::none_of(roots.begin(), roots.end(), [&](const ScanRoot& kept) { return kept.path == root.path; })) {
+      roots.push_back(std::move(root));
     }
   }
-  if (folders.empty()) {
+  if (roots.empty()) {
     return DiskScanResult{DiskNode(std::nullopt, title, rootPath, true, 0, 0, 0), {}, {}, 0, 0};
   }
-  if (folders.size() == 1) {
-    return scan(folders.front(), onProgress, cancellation, clock);
+  if (roots.size() == 1) {
+    return scan(roots.front().path, onProgress, cancellation, clock);
   }
 
-  const auto start = std::chrono::steady_clock::now();
-  const size_t count = folders.size();
-  std::vector<ScanRoot> roots;
-  roots.reserve(count);
-  for (const std::string& folder : folders) {
-    roots.push_back(examineRoot(folder));
-  }
+  const size_t count = roots.size();
   ScanContext context(roots.front().device, largeFileThresholdBytes_, maxLargeFiles_,
                       collectDuplicateCandidates_, onProgress, cancellation, clock);
   context.setTopLevelTotal(static_cast<int64_t>(count));

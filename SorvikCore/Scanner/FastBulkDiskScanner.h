@@ -74,6 +74,9 @@ class FastBulkDiskScanner {
   static SubfolderPlan planSubfolders(int depth, int budget, size_t subfolderCount);
   // The budget each folder of a cluster pass gets.
   static int clusterBudget(size_t folderCount, int maxConcurrency);
+  // The standardised path of a folder to scan; when that path is itself a
+  // symbolic link, where it leads (links inside are never followed).
+  static std::string resolvedRootPath(const std::string& url);
   // Keeps the largest maxDirectFilesPerFolder file nodes plus every further
   // file of 1 MiB or more, largest first.
   std::vector<DiskNode> pruneDirectFilesIfNeeded(std::vector<DiskNode> files) const;

@@ -1,6 +1,7 @@
 #include "SorvikCore/Scanner/ScanClusterPlanner.h"
 
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/PathText.h"
@@ -74,12 +75,14 @@ std::string rangeLetter(const std::string& path) {
 }  // namespace
 
 std::vector<ScanCluster> smartSystemClusters(vorn::VornLanguage language, const std::string& homeDirectory) {
+  // user-dirs.dirs names the folders of the user's own home only.
+  const bool ownHome = vorn::standardizedPath(homeDirectory) == vorn::standardizedPath(vorn::homeDirectory().native());
   std::vector<ScanCluster> clusters;
   for (const SmartRow& row : smartRows()) {
     std::vector<std::string> kept;
     for (const SmartFolder& folder : row.folders) {
       std::string path;
-      if (folder.userDirectory) {
+      if (folder.userDirectory && ownHome) {
         if (const auto named = vorn::xdgUserDirectory(*folder.userDirectory)) {
           path = vorn::standardizedPath(named->native());
         }
@@ -114,8 +117,9 @@ std::vector<ScanCluster> smartSystemClusters(vorn::VornLanguage language) {
 std::vector<std::string> listTopLevelSubfolders(const std::string& folder) {
   BulkReadBuffer buffer(65'536);
   int64_t ignoredSkips = 0;
-  std::vector<RawBulkEntry> entries =
-      BulkDirectoryReader::readRawEntries(vorn::standardizedPath(folder), buffer, std::nullopt, ignoredSkips);
+  // Split the folder the scan will walk: a root that is a link is followed.
+  std::vector<RawBulkEntry> entries = BulkDirectoryReader::readRawEntries(
+      FastBulkDiskScanner::resolvedRootPath(folder), buffer, std::nullopt, ignoredSkips);
   std::erase_if(entries, [](const RawBulkEntry& entry) {
     return !entry.isDirectory || entry.isSymbolicLink || entry.isMountPointOrFirmlink ||
            entry.name.empty() || entry.name.front() == '.';

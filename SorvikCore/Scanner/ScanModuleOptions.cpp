@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -49,6 +50,13 @@ ScanModuleOptions ScanModuleOptions::decode(const nlohmann::json& json) {
   const nlohmann::json& cap = requiredField(json, "maxDirectFilesPerFolder");
   if (!cap.is_number_integer()) {
     throw std::invalid_argument("scan options: \"maxDirectFilesPerFolder\" is not an integer");
+  }
+  const bool fits = cap.is_number_unsigned()
+                        ? cap.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
+                        : cap.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                              cap.get<int64_t>() <= std::numeric_limits<int>::max();
+  if (!fits) {
+    throw std::invalid_argument("scan options: \"maxDirectFilesPerFolder\" is out of range");
   }
   ScanModuleOptions options(requiredBool(json, "compactBuildFolders"), requiredBool(json, "includeVadUdara"),
                             requiredBool(json, "includeExternalSystemCaches"),

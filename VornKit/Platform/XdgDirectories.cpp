@@ -98,12 +98,22 @@ std::filesystem::path velmoraConfigDirectory(std::string_view applicationName) {
 
 namespace {
 
+// A path in normal form without a trailing separator ("/" stays "/"), so
+// that "$HOME/" and a HOME that ends in "/" compare equal.
+std::filesystem::path comparablePath(const std::filesystem::path& path) {
+  std::filesystem::path normal = path.lexically_normal();
+  if (normal.native().size() > 1 && normal.native().back() == '/') {
+    normal = normal.parent_path();
+  }
+  return normal;
+}
+
 // Every XDG_*_DIR assignment of user-dirs.dirs, the last one of a key
 // winning as when the shell sources the file. A value that is the home
 // folder itself switches the folder off and is left out.
 std::vector<std::pair<std::string, std::filesystem::path>> userDirectoryAssignments() {
   std::vector<std::pair<std::string, std::filesystem::path>> assignments;
-  const std::filesystem::path home = homeDirectory();
+  const std::filesystem::path home = comparablePath(homeDirectory());
   std::ifstream file(configHomeDirectory() / "user-dirs.dirs");
   if (!file) {
     return assignments;
@@ -141,12 +151,9 @@ std::vector<std::pair<std::string, std::filesystem::path>> userDirectoryAssignme
     } else {
       continue;
     }
-    path = path.lexically_normal();
-    if (path.native().size() > 1 && path.native().back() == '/') {
-      path = path.parent_path();
-    }
+    path = comparablePath(path);
     std::erase_if(assignments, [&](const auto& assignment) { return assignment.first == key; });
-    if (path != home.lexically_normal()) {
+    if (path != home) {
       assignments.emplace_back(key, std::move(path));
     }
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace sorvik {
 namespace {
 
@@ -22,6 +24,12 @@ TEST(SquarifiedTreemapLayoutTest, UnusableInputGivesNothing) {
   EXPECT_TRUE(SquarifiedTreemapLayout::compute({node("a", 10)}, {0, 0, 100, 1}, 10).empty());
   EXPECT_TRUE(SquarifiedTreemapLayout::compute({node("a", 0), node("b", 0)}, {0, 0, 100, 100}, 10).empty());
   EXPECT_TRUE(SquarifiedTreemapLayout::compute({}, {0, 0, 100, 100}, 10).empty());
+  // Rectangles that are not finite, or whose area is not.
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (const TreemapRect rect : {TreemapRect{nan, 0, 100, 100}, TreemapRect{0, inf, 100, 100},
+                                 TreemapRect{0, 0, inf, 100}, TreemapRect{0, 0, 1e308, 1e308}}) {
+    EXPECT_TRUE(SquarifiedTreemapLayout::compute({node("a", 10), node("b", 5)}, rect, 10).empty());
+  }
 }
 
 TEST(SquarifiedTreemapLayoutTest, OneChildFillsTheRectangle) {
@@ -53,7 +61,7 @@ TEST(SquarifiedTreemapLayoutTest, OtherTileFoldsTheSmallestChildren) {
 
   tiles = SquarifiedTreemapLayout::compute(equalChildren(44), {0, 0, 1000, 800}, 44);
   EXPECT_EQ(tiles.back().node.name, "+1 more items");
-  for (const int maxTiles : {0, 1, 2}) {
+  for (const int maxTiles : {std::numeric_limits<int>::min(), 0, 1, 2}) {
     tiles = SquarifiedTreemapLayout::compute(equalChildren(3), {0, 0, 100, 100}, maxTiles);
     ASSERT_EQ(tiles.size(), 2u) << maxTiles;
     EXPECT_EQ(tiles[1].node.name, "+2 more items");

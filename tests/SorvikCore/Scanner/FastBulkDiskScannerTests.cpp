@@ -371,6 +371,50 @@ TEST(ClusterScanningTest, EmptyAndSingleFolderPasses) {
   EXPECT_EQ(single.root, scanner().scan(a).root);
 }
 
+// A folder named directly and through a link to it is one folder: scanned
+// once, under one id.
+TEST(ClusterScanningTest, FolderReachedTwiceIsScannedOnce) {
+  TemporaryFolder folder;
+  folder.writeFile("real/x.txt", std::string(100, 'x'));
+  folder.writeFile("other/y.txt", std::string(200, 'y'));
+  std::filesystem::create_directory_symlink(folder / "real", folder / "alias");
+  const std::string real = (folder / "real").string(), alias = (folder / "alias").string();
+
+  EXPECT_EQ(scanner().scanClusters("Clusters", "/clusters", {real, alias}).root, scanner().scan(real).root);
+  const DiskScanResult result =
+      scanner().scanClusters("Clusters", "/clusters", {alias, real, (folder / "other").string()});
+  ASSERT_EQ(result.root.children.size(), 2u);
+  EXPECT_NE(result.root.children[0].id(), result.root.children[1].id());
+  EXPECT_EQ(result.root.fileCount, 2);
+}
+
+TEST(ClusterScanningTest, CancellationYieldsNoResult) {
+  TemporaryFolder folder;
+  writeWideTree(folder);
+  std::vector<std::string> urls;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "root")) {
+    if (entry.is_directory()) {
+      urls.push_back(entry.path().string());
+    }
+  }
+  ASSERT_GE(urls.size(), 3u);
+  // With fewer lanes than folders, a folder always starts after the cancel.
+  for (const int concurrency : {1, 2}) {
+    vorn::CancellationSource source;
+    std::atomic<bool> completed{false};
+    EXPECT_THROW(scanner(concurrency).scanClusters("Clusters", "/clusters", urls,
+                                                   [&](const ScanProgress& progress) {
+                                                     if (progress.phase == ScanPhase::completed) {
+                                                       completed = true;
+                                                     }
+                                                     source.cancel();
+                                                   },
+                                                   source.token()),
+                 vorn::CancellationError);
+    EXPECT_FALSE(completed);
+  }
+}
+
 TEST(ClusterScanningTest, SyntheticRootWithProgressOverFolders) {
   TemporaryFolder folder;
   folder.writeFile("a/x.txt", std::string(3000, 'x'));

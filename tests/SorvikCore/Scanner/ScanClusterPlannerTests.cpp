@@ -60,6 +60,13 @@ TEST(ScanClusterPlannerTest, SmartClustersFollowXdgUserFolders) {
   const auto clusters = ScanClusterPlanner::smartSystemClusters(VornLanguage::en, home.path());
   ASSERT_EQ(ids(clusters), (std::vector<std::string>{"smart:downloads_desktop"}));
   EXPECT_EQ(clusters[0].subtitle, "İndirilenler");
+
+  // Another home than the user's own is planned by the folders' plain names.
+  TemporaryFolder other;
+  other.makeFolder("Downloads");
+  const auto otherClusters = ScanClusterPlanner::smartSystemClusters(VornLanguage::en, other.path());
+  ASSERT_EQ(ids(otherClusters), (std::vector<std::string>{"smart:downloads_desktop"}));
+  EXPECT_EQ(otherClusters[0].urls, (std::vector<std::string>{(other / "Downloads").string()}));
 }
 
 TEST(ScanClusterPlannerTest, SubfolderBatches) {
@@ -85,6 +92,15 @@ TEST(ScanClusterPlannerTest, SubfolderBatches) {
   EXPECT_EQ(clusters[0].symbolName, "square.stack.3d.up.fill");
   EXPECT_EQ(ScanClusterPlanner::buildSubfolderClusters(root.path(), 5, VornLanguage::tr)[2].title,
             "Küme 3 (K\u2013L) \u00B7 2 klasör");
+
+  // A root that is a link is split like the folder it leads to, as the scan
+  // walks it; the ids keep the name the caller gave.
+  TemporaryFolder elsewhere;
+  std::filesystem::create_directory_symlink(root.path(), elsewhere / "alias");
+  const auto linked = ScanClusterPlanner::buildSubfolderClusters((elsewhere / "alias").string(), 5, VornLanguage::en);
+  ASSERT_EQ(linked.size(), 3u);
+  EXPECT_EQ(linked[0].id, "sub:" + (elsewhere / "alias").string() + ":1");
+  EXPECT_EQ(linked[0].urls, clusters[0].urls);
 }
 
 TEST(ScanClusterPlannerTest, RangeLabelsOrderAndAccentCycle) {
@@ -126,6 +142,13 @@ TEST(ScanModuleOptionsTest, FloorAndCoding) {
   wrongType["compactBuildFolders"] = 1;
   EXPECT_THROW(ScanModuleOptions::decode(wrongType), std::invalid_argument);
   EXPECT_THROW(ScanModuleOptions::decode(nlohmann::json::array()), std::invalid_argument);
+  // A cap that does not fit is an error, never a silently different number.
+  for (const nlohmann::json& cap : {nlohmann::json(5'000'000'000), nlohmann::json(-5'000'000'000),
+                                    nlohmann::json(uint64_t{18'000'000'000'000'000'000u})}) {
+    nlohmann::json tooLarge = options.encoded();
+    tooLarge["maxDirectFilesPerFolder"] = cap;
+    EXPECT_THROW(ScanModuleOptions::decode(tooLarge), std::invalid_argument) << cap;
+  }
 }
 
 }  // namespace

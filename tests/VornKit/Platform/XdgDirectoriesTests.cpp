@@ -51,5 +51,22 @@ TEST(XdgDirectoriesTest, UserDirectoriesFromUserDirsFile) {
                                                 folder / "Vorlagen", folder / "My \"Docs\""}));
 }
 
+// A HOME written with a trailing "/" is still the home: a folder set to it
+// stays switched off instead of turning into the whole home.
+TEST(XdgDirectoriesTest, HomeWithTrailingSlashSwitchesFoldersOff) {
+  TemporaryFolder folder;
+  ScopedEnvironment home{"HOME", folder.path().string() + "/"};
+  ScopedEnvironment config{"XDG_CONFIG_HOME", std::nullopt};
+  folder.writeFile(".config/user-dirs.dirs",
+                   "XDG_DOWNLOAD_DIR=\"$HOME/\"\n"
+                   "XDG_DESKTOP_DIR=\"$HOME\"\n"
+                   "XDG_PICTURES_DIR=\"" + folder.path().string() + "\"\n"
+                   "XDG_MUSIC_DIR=\"$HOME/Music/\"\n");
+  EXPECT_EQ(xdgUserDirectory(XdgUserDirectory::downloads), std::nullopt);
+  EXPECT_EQ(xdgUserDirectory(XdgUserDirectory::desktop), std::nullopt);
+  EXPECT_EQ(xdgUserDirectory(XdgUserDirectory::pictures), std::nullopt);
+  EXPECT_EQ(xdgUserDirectory(XdgUserDirectory::music), folder / "Music");
+}
+
 }  // namespace
 }  // namespace vorn

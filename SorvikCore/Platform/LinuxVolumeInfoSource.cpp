@@ -83,14 +83,18 @@ bool LinuxVolumeInfoSource::isRemoteFileSystem(std::string_view type) {
   return std::find(std::begin(remoteFileSystems), std::end(remoteFileSystems), type) != std::end(remoteFileSystems);
 }
 
-std::vector<const MountInfoEntry*> LinuxVolumeInfoSource::visibleMounts(const std::vector<MountInfoEntry>& entries) {
+std::vector<const MountInfoEntry*> LinuxVolumeInfoSource::visibleMounts(
+    const std::vector<MountInfoEntry>& entries, const std::function<bool(const std::string&)>& isFolder) {
   std::vector<const MountInfoEntry*> visible;
   std::set<std::pair<unsigned, unsigned>> devicesSeen;
   std::set<std::string> mountPointsSeen;
   for (const MountInfoEntry& entry : entries) {
     if (std::find(std::begin(pseudoFileSystems), std::end(pseudoFileSystems), entry.fileSystemType) !=
             std::end(pseudoFileSystems) ||
-        liesInSystemTree(entry.mountPoint)) {
+        liesInSystemTree(entry.mountPoint) || isRemoteFileSystem(entry.fileSystemType)) {
+      continue;
+    }
+    if (isFolder && !isFolder(entry.mountPoint)) {
       continue;
     }
     // A file system mounted twice (a bind mount, a second subvolume of the
@@ -115,13 +119,13 @@ std::optional<std::vector<std::string>> LinuxVolumeInfoSource::mountedVolumePath
   if (!entries) {
     return std::nullopt;
   }
-  std::vector<std::string> paths;
-  for (const MountInfoEntry* entry : visibleMounts(*entries)) {
-    // Containers bind single files (/etc/hosts) from the host's disk.
+  // Containers bind single files (/etc/hosts) from the host's disk.
+  const auto isFolder = [](const std::string& mountPoint) {
     struct stat status {};
-    if (::stat(entry->mountPoint.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
-      continue;
-    }
+    return ::stat(mountPoint.c_str(), &status) != 0 || S_ISDIR(status.st_mode);
+  };
+  std::vector<std::string> paths;
+  for (const MountInfoEntry* entry : visibleMounts(*entries, isFolder)) {
     paths.push_back(entry->mountPoint);
   }
   return paths;

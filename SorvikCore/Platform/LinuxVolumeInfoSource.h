@@ -4,7 +4,9 @@
 // squashfs images ...), the system trees /proc, /sys, /dev, /run (except
 // removable media under /run/media) and /snap, mounts of single files, and
 // second mounts of a file system already listed. Remote file systems (NFS,
-// SMB/CIFS, SSHFS, Ceph, GlusterFS, WebDAV) are reported as not local.
+// SMB/CIFS, SSHFS, Ceph, GlusterFS, WebDAV) are left out of the list before
+// anything touches them (a hard mount whose server is gone blocks every
+// call), and reported as not local when asked about directly.
 // Linux has no purgeable space, so only the plain free space is known.
 // Stateless and safe from any thread.
 
@@ -12,6 +14,7 @@
 #include "SorvikCore/Platform/VolumeInfoSource.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace sorvik {
 
@@ -26,9 +29,12 @@ class LinuxVolumeInfoSource final : public VolumeInfoSource {
 
   static const LinuxVolumeInfoSource& shared();
 
-  // The rules above over a mount table, before the check for single-file
-  // mounts (which needs the disk).
-  static std::vector<const MountInfoEntry*> visibleMounts(const std::vector<MountInfoEntry>& entries);
+  // The rules above over a mount table. `isFolder`, when given, is asked
+  // about each remaining mount point before repeats are dropped, so that a
+  // single-file mount cannot hide a folder mount of the same disk.
+  static std::vector<const MountInfoEntry*> visibleMounts(
+      const std::vector<MountInfoEntry>& entries,
+      const std::function<bool(const std::string& mountPoint)>& isFolder = {});
   static bool isRemoteFileSystem(std::string_view fileSystemType);
 
  private:

@@ -25,10 +25,11 @@ bool hasLzfseExtension(const std::filesystem::path& file) {
 }
 
 // The file's text, decompressed when it is an LZFSE file; nothing when either
-// step fails.
+// step fails. Packs live in folders the user can write to: a pack that is not
+// a regular file, or larger than any real pack, is refused like a damaged one.
 std::optional<std::string> packText(const std::filesystem::path& file) {
   std::error_code error;
-  auto bytes = readWholeFile(file, error);
+  auto bytes = readWholeFile(file, error, lzfse::maximumDecodedSize);
   if (!bytes || !hasLzfseExtension(file)) {
     return bytes;
   }
@@ -112,7 +113,7 @@ void VornLocalizationStore::registerSearchDirectory(const std::filesystem::path&
 
 void VornLocalizationStore::loadJSONPack(const std::filesystem::path& file) {
   std::error_code error;
-  auto text = readWholeFile(file, error);
+  auto text = readWholeFile(file, error, lzfse::maximumDecodedSize);
   if (!text) {
     throw std::system_error(error, "cannot read language pack " + file.string());
   }

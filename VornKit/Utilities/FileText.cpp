@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <random>
 #include <utility>
@@ -44,16 +45,31 @@ std::string temporarySuffix() {
 
 }  // namespace
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error) {
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error,
+                                         size_t maximumBytes) {
   error.clear();
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that opening a FIFO without a writer returns at once.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.get() < 0) {
     error = lastError();
     return std::nullopt;
   }
-  std::string contents;
   struct stat status {};
-  if (::fstat(file.get(), &status) == 0 && status.st_size > 0) {
+  if (::fstat(file.get(), &status) != 0) {
+    error = lastError();
+    return std::nullopt;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    error = std::make_error_code(S_ISDIR(status.st_mode) ? std::errc::is_a_directory
+                                                          : std::errc::operation_not_supported);
+    return std::nullopt;
+  }
+  if (status.st_size > 0 && static_cast<uint64_t>(status.st_size) > maximumBytes) {
+    error = std::make_error_code(std::errc::file_too_large);
+    return std::nullopt;
+  }
+  std::string contents;
+  if (status.st_size > 0) {
     contents.reserve(static_cast<size_t>(status.st_size));
   }
   char buffer[65536];
@@ -68,6 +84,11 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
     }
     if (count == 0) {
       break;
+    }
+    // Files of the kernel's pseudo file systems report no size up front.
+    if (static_cast<size_t>(count) > maximumBytes - contents.size()) {
+      error = std::make_error_code(std::errc::file_too_large);
+      return std::nullopt;
     }
     contents.append(buffer, static_cast<size_t>(count));
   }

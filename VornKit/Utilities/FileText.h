@@ -4,6 +4,7 @@
 // destination, so a reader sees either the old or the new file, never a part.
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,8 +12,11 @@
 
 namespace vorn {
 
-// The whole file, or nothing with `error` set.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error);
+// The whole file, or nothing with `error` set. Only regular files are read:
+// a FIFO, device or socket is refused without waiting on it (reading one could
+// block or never end), and so is a file of more than `maximumBytes`.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error,
+                                         size_t maximumBytes = std::numeric_limits<size_t>::max());
 
 struct AtomicWriteOptions {
   bool createParentFolders = true;

@@ -15,9 +15,10 @@
 namespace vorn::lzfse {
 
 // Streams that would decode to more than this are refused as damaged: a
-// language pack is a few hundred kilobytes, and a forged block header must
-// not make the decoder allocate gigabytes.
-inline constexpr size_t maximumDecodedSize = 256 * 1024 * 1024;
+// language pack is a few hundred kilobytes, and a small forged stream must
+// not make the decoder (and the JSON parser after it) take hundreds of
+// megabytes and seconds on the first text lookup.
+inline constexpr size_t maximumDecodedSize = 16 * 1024 * 1024;
 
 // The decompressed bytes, or nothing when the stream is damaged or uses a
 // block kind this build does not decode.

@@ -45,7 +45,7 @@ TEST(LinuxVolumeInfoSourceTest, HidesPseudoSystemAndRepeatedMounts) {
   for (const MountInfoEntry* entry : LinuxVolumeInfoSource::visibleMounts(entries)) {
     visible.push_back(entry->mountPoint);
   }
-  EXPECT_EQ(visible, (std::vector<std::string>{"/", "/boot", "/run/media/u/USB", "/net/share"}));
+  EXPECT_EQ(visible, (std::vector<std::string>{"/", "/boot", "/run/media/u/USB"}));
 }
 
 TEST(LinuxVolumeInfoSourceTest, RemoteFileSystems) {
@@ -65,11 +65,15 @@ TEST(LinuxVolumeInfoSourceTest, ReadsCapacityAndLocalityOfListedFolders) {
   const std::string local = folder.makeFolder("local").string();
   const std::string remote = folder.makeFolder("remote").string();
   const std::string single = folder.writeFile("hosts", "127.0.0.1 localhost\n").string();
+  const std::string later = folder.makeFolder("later").string();
+  // The single file comes first and is on the same disk as a later folder
+  // mount, which must still be listed.
   const auto table = folder.writeFile(
-      "mountinfo", "1 0 250:1 / " + local + " rw - ext4 /dev/x rw\n" + "2 0 0:77 / " + remote +
-                       " rw - fuse.sshfs u@h:/ rw\n" + "3 0 250:2 / " + single + " rw - ext4 /dev/y rw\n");
+      "mountinfo", "3 0 250:2 / " + single + " rw - ext4 /dev/y rw\n" + "1 0 250:1 / " + local +
+                       " rw - ext4 /dev/x rw\n" + "2 0 0:77 / " + remote + " rw - fuse.sshfs u@h:/ rw\n" +
+                       "4 0 250:2 /srv " + later + " rw - ext4 /dev/y rw\n");
   const LinuxVolumeInfoSource source(table, folder / "no-labels", folder / "no-sysfs");
-  EXPECT_EQ(source.mountedVolumePaths(), (std::vector<std::string>{local, remote}));
+  EXPECT_EQ(source.mountedVolumePaths(), (std::vector<std::string>{local, later}));
 
   const auto values = source.resourceValues(local);
   ASSERT_TRUE(values.has_value());

@@ -2,9 +2,11 @@
 #include "VornKit/Localization/LoadedLanguageCatalog.h"
 #include "VornKit/Localization/VornLocalizationStore.h"
 
+#include "VornKit/Utilities/LzfseDecoder.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace vorn {
 namespace {
@@ -172,6 +174,21 @@ TEST_F(LocalizationStoreTest, ParentLanguageFillsGaps) {
 TEST_F(LocalizationStoreTest, DamagedCompressedPackFallsBackToPlainOne) {
   better_.writeFile("de.json.lzfse", "bvx2 not a real stream");
   better_.writeFile("de.json", R"j({"Hello": "Hallo"})j");
+  EXPECT_EQ(de("Hello"), "Hallo");
+}
+
+// Pack folders are writable by the user: a pack that is a FIFO (which would
+// block the first lookup for ever) or is far larger than any real pack counts
+// as damaged, and the next folder's pack is used.
+TEST_F(LocalizationStoreTest, PackThatIsNoRegularFileOrTooLargeIsSkipped) {
+  ASSERT_EQ(::mkfifo((better_ / "de.json").c_str(), 0600), 0);
+  worse_.writeFile("de.json", R"j({"Hello": "Hallo"})j");
+  EXPECT_EQ(de("Hello"), "Hallo");
+
+  std::filesystem::remove(better_ / "de.json");
+  better_.writeFile("de.json", R"j({"Hello": "from a huge pack"})j");
+  std::filesystem::resize_file(better_ / "de.json", lzfse::maximumDecodedSize + 1);
+  store_.reloadCatalogs();
   EXPECT_EQ(de("Hello"), "Hallo");
 }
 

@@ -35,6 +35,27 @@ TEST(FileTextTest, FailedWriteIsReportedAndLeavesFileAlone) {
   EXPECT_EQ(error, std::errc::no_such_file_or_directory);
 }
 
+// Only regular files are read: a FIFO without a writer is refused at once
+// instead of blocking, a folder is refused, and a size cap holds both for
+// files with a size and for kernel files that report none.
+TEST(FileTextTest, ReadsRegularFilesOnlyAndHonoursTheCap) {
+  TemporaryFolder folder;
+  std::error_code error;
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(readWholeFile(folder / "pipe", error));
+  EXPECT_EQ(error, std::errc::operation_not_supported);
+  EXPECT_FALSE(readWholeFile(folder.path(), error));
+  EXPECT_EQ(error, std::errc::is_a_directory);
+
+  const auto file = folder.writeFile("ten.txt", "0123456789");
+  EXPECT_EQ(readWholeFile(file, error, 10), "0123456789");
+  EXPECT_FALSE(readWholeFile(file, error, 9));
+  EXPECT_EQ(error, std::errc::file_too_large);
+  EXPECT_FALSE(readWholeFile("/proc/self/mountinfo", error, 4));
+  EXPECT_EQ(error, std::errc::file_too_large);
+  EXPECT_TRUE(readWholeFile("/proc/self/mountinfo", error).has_value());
+}
+
 TEST(FileTextTest, DamagedFileMovesAsideWithoutReplacingEarlierCopy) {
   TemporaryFolder folder;
   const auto file = folder.writeFile("history.json", "{broken");

@@ -15,14 +15,18 @@
 namespace sorvik::duplicates_detail {
 namespace {
 
-// A read-only descriptor of a regular file. O_NONBLOCK keeps a path that
-// has been replaced by a pipe from blocking the open; it changes nothing
-// for regular files.
+// A read-only descriptor of the regular file an entry names. O_NONBLOCK
+// keeps a path that has been replaced by a pipe from blocking the open; it
+// changes nothing for regular files. A path replaced by a link, or by
+// another file (say, a link to one of its own copies), must not be read in
+// its place: the copy would then be grouped with itself, and removing "the
+// other copy" would remove the only one.
 class CandidateFile {
  public:
-  explicit CandidateFile(const std::string& path)
-      : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
-    if (descriptor_ >= 0 && (::fstat(descriptor_, &status_) != 0 || !S_ISREG(status_.st_mode))) {
+  explicit CandidateFile(const FileEntryMeta& file)
+      : descriptor_(::open(file.url.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW)) {
+    if (descriptor_ >= 0 && (::fstat(descriptor_, &status_) != 0 || !S_ISREG(status_.st_mode) ||
+                             (file.identity && *file.identity != identity()))) {
       ::close(descriptor_);
       descriptor_ = -1;
     }
@@ -76,7 +80,7 @@ constexpr size_t comparisonChunkBytes = 262'144;
 }  // namespace
 
 std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes) {
-  const CandidateFile opened(file.url);
+  const CandidateFile opened(file);
   if (!opened.isOpen()) {
     return std::nullopt;
   }
@@ -87,14 +91,14 @@ std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t
   }
   try {
     return HashedFile{vorn::VornChecksum::partialFingerprint(opened.descriptor(), opened.size(), sampleBytes),
-                      opened.identity(), std::nullopt};
+                      opened.identity()};
   } catch (const std::exception&) {
     return std::nullopt;
   }
 }
 
 std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkBytes) {
-  const CandidateFile opened(file.url);
+  const CandidateFile opened(file);
   if (!opened.isOpen()) {
     return std::nullopt;
   }
@@ -102,16 +106,16 @@ std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkByte
   const auto buffer = static_cast<size_t>(
       std::min(std::max<int64_t>(opened.size() + 1, 4096), static_cast<int64_t>(chunkBytes)));
   try {
-    return HashedFile{vorn::VornChecksum::sha256(opened.descriptor(), buffer), opened.identity(), std::nullopt};
+    return HashedFile{vorn::VornChecksum::sha256(opened.descriptor(), buffer), opened.identity()};
   } catch (const std::exception&) {
     return std::nullopt;
   }
 }
 
-LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeader, bool hashLeaderAlone,
+LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeaderAlone,
                                    std::span<const FileEntryMeta* const> members) {
   LeaderComparison comparison;
-  const CandidateFile leaderFile(leader.url);
+  const CandidateFile leaderFile(leader);
   if (!leaderFile.isOpen()) {
     return comparison;
   }
@@ -121,7 +125,7 @@ LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeader,
   comparison.members.reserve(members.size());
   size_t active = 0;
   for (const FileEntryMeta* member : members) {
-    const CandidateFile& file = memberFiles.emplace_back(member->url);
+    const CandidateFile& file = memberFiles.emplace_back(*member);
     if (!file.isOpen()) {
       comparison.members.push_back(ContentVerdict::unreadable);
     } else if (file.size() != leaderFile.size()) {
@@ -135,20 +139,15 @@ LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeader,
 
   thread_local const auto leaderBuffer = std::make_unique_for_overwrite<unsigned char[]>(comparisonChunkBytes);
   thread_local const auto memberBuffer = std::make_unique_for_overwrite<unsigned char[]>(comparisonChunkBytes);
-  std::optional<vorn::VornChecksum::Sha256Hasher> hasher;
-  if (hashLeader) {
-    hasher.emplace();
-  }
   try {
+    vorn::VornChecksum::Sha256Hasher hasher;
     for (int64_t offset = 0;;) {
       const std::optional<size_t> leaderRead =
           readAt(leaderFile.descriptor(), leaderBuffer.get(), comparisonChunkBytes, offset);
       if (!leaderRead) {
         return comparison;  // not readable: no verdict holds
       }
-      if (hasher) {
-        hasher->update(leaderBuffer.get(), *leaderRead);
-      }
+      hasher.update(leaderBuffer.get(), *leaderRead);
       for (size_t member = 0; member < memberFiles.size(); ++member) {
         if (comparison.members[member] != ContentVerdict::sameAsLeader) {
           continue;
@@ -167,16 +166,14 @@ LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeader,
       if (*leaderRead < comparisonChunkBytes) {
         break;
       }
-      if (active == 0 && (!hasher || !hashLeaderAlone)) {
+      if (active == 0 && !hashLeaderAlone) {
         comparison.leaderReadable = true;
         return comparison;
       }
       offset += static_cast<int64_t>(*leaderRead);
     }
     comparison.leaderReadable = true;
-    if (hasher) {
-      comparison.leaderHash = hasher->hexDigest();
-    }
+    comparison.leaderHash = hasher.hexDigest();
   } catch (const std::exception&) {
     comparison.leaderReadable = false;
   }

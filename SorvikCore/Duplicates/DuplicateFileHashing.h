@@ -3,8 +3,10 @@
 // once per file: the partial fingerprint (size, first and last 4 KiB) and
 // the SHA-256 of the whole content, both through the kit's checksums. Each
 // also reports the file's device and inode, read from the same descriptor.
-// Anything that is not a regular file when opened, and every open or read
-// error, gives nothing. Internal to SorvikCore/Duplicates; thread-safe.
+// A link, anything else that is not a regular file when opened, a file
+// whose device and inode differ from those its entry records (the path now
+// names another file), and every open or read error give nothing. Internal
+// to SorvikCore/Duplicates; thread-safe.
 
 #include "SorvikCore/Duplicates/DuplicateHashingWindow.h"
 
@@ -22,17 +24,19 @@ enum class ContentVerdict { sameAsLeader, different, unreadable };
 
 struct LeaderComparison {
   bool leaderReadable = false;            // opened, and read to its end or until every member differed
-  std::optional<std::string> leaderHash;  // when asked for and the leader was read to its end
+  std::optional<std::string> leaderHash;  // when the leader was read to its end
   std::vector<ContentVerdict> members;    // one per member; meaningless when the leader was not readable
 };
 
 // Reads the leader and the members side by side, each file once, in chunks
-// small enough to stay in the core's cache: the leader's bytes are hashed
-// (when asked for), every member's bytes are compared with them. A member
-// of another size, or whose bytes differ, is `different`. Reading stops
-// early once every member differs, unless the leader's hash is wanted
-// whatever the members hold (`hashLeaderAlone`).
-LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeader, bool hashLeaderAlone,
+// small enough to stay in the core's cache: the leader's bytes are hashed,
+// every member's bytes are compared with those same bytes, so a member
+// found `sameAsLeader` has exactly `leaderHash`, whatever either file holds
+// by now. A member of another size, or whose bytes differ, is `different`.
+// Reading stops early, leaving the leader unhashed, once every member
+// differs, unless the leader's hash is wanted whatever the members hold
+// (`hashLeaderAlone`).
+LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeaderAlone,
                                    std::span<const FileEntryMeta* const> members);
 
 }  // namespace sorvik::duplicates_detail

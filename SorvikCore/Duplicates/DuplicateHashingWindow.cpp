@@ -20,7 +20,7 @@ std::vector<HashingItem> singleFileItems(size_t fileCount) {
 }
 
 HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::vector<HashingItem>& items,
-                          ScanPhase phase, const ItemHasher& hasher, const FileHasher& fallback,
+                          ScanPhase phase, const ItemHasher& hasher,
                           const std::function<void(const ScanProgress&)>& onProgress,
                           const vorn::CancellationToken& cancellation, int64_t width) {
   HashBuckets buckets;
@@ -37,19 +37,13 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::ve
   int64_t completedCount = 0;
   int64_t completedBytes = 0;
   DuplicateProgressClock clock;
-  std::vector<const std::string*> hashOfIndex(files.size(), nullptr);
-  std::vector<std::pair<size_t, size_t>> equalToEarlier;  // (file, the file it equals)
 
   const auto fold = [&](size_t index, std::optional<HashedFile>& hashed) {
     const FileEntryMeta& file = files[index];
     ++completedCount;
     completedBytes += file.size;
-    if (hashed && hashed->sameContentAs) {
-      equalToEarlier.emplace_back(index, *hashed->sameContentAs);
-    } else if (hashed) {
-      const auto bucket = buckets.try_emplace(std::move(hashed->hash)).first;
-      bucket->second.push_back({index, hashed->identity});
-      hashOfIndex[index] = &bucket->first;
+    if (hashed) {
+      buckets[std::move(hashed->hash)].push_back({index, hashed->identity});
     }
     if (onProgress && (completedCount == total || clock.isDue())) {
       clock.restart();
@@ -95,13 +89,6 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::ve
   });
   if (cancelled) {
     throw vorn::CancellationError{};
-  }
-  for (const auto& [index, earlier] : equalToEarlier) {
-    if (const std::string* hash = hashOfIndex[earlier]) {
-      buckets[*hash].push_back({index, std::nullopt});
-    } else if (std::optional<HashedFile> own = fallback(index); own && !own->sameContentAs) {
-      buckets[std::move(own->hash)].push_back({index, own->identity});
-    }
   }
   return buckets;
 }

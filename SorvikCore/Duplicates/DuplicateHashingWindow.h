@@ -19,13 +19,10 @@
 
 namespace sorvik::duplicates_detail {
 
-// What hashing one file gave: its hash, or the index of an earlier file of
-// the list whose content it was found to equal byte for byte (and whose
-// hash it therefore shares).
+// What hashing one file gave.
 struct HashedFile {
   std::string hash;
   std::optional<FileIdentity> identity;  // of the file the hash was read from, when known
-  std::optional<size_t> sameContentAs;
 };
 
 // A run [begin, end) of the hashed list.
@@ -50,14 +47,12 @@ struct HashBucketEntry {
 using HashBuckets = std::unordered_map<std::string, std::vector<HashBucketEntry>>;
 
 // A file that could not be hashed counts in the stage's progress and is left
-// out of the map. A file found equal to another joins that file's hash; if
-// that one could not be hashed after all, `fallback` hashes it on its own.
-// Each item checks `cancellation` before its files are hashed; once one has
-// found it set, no further item starts, the running ones end, and
-// vorn::CancellationError is thrown. A cancellation that comes after every
+// out of the map. Each item checks `cancellation` before its files are
+// hashed; once one has found it set, no further item starts, the running
+// ones end, and vorn::CancellationError is thrown. A cancellation that comes after every
 // item has made its check changes nothing. `items` must cover the list.
 HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::vector<HashingItem>& items,
-                          ScanPhase phase, const ItemHasher& hasher, const FileHasher& fallback,
+                          ScanPhase phase, const ItemHasher& hasher,
                           const std::function<void(const ScanProgress&)>& onProgress,
                           const vorn::CancellationToken& cancellation, int64_t width);
 

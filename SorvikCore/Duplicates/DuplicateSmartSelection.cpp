@@ -9,15 +9,19 @@ namespace {
 
 using duplicates_detail::standardizedFilePath;
 
-// Whether a copy lies in the folder or anywhere below it (a sibling folder
-// whose name merely starts with the folder's name does not count).
-bool liesInside(const std::string& copyURL, const std::string& folder) {
-  const std::string path = standardizedFilePath(copyURL);
+// Whether a copy's standardised path lies in the folder or anywhere below
+// it (a sibling folder whose name merely starts with the folder's name does
+// not count).
+bool pathLiesInside(const std::string& path, const std::string& folder) {
   if (folder == "/") {
     return path.starts_with('/');
   }
   return path == folder ||
          (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
+}
+
+bool liesInside(const std::string& copyURL, const std::string& folder) {
+  return pathLiesInside(standardizedFilePath(copyURL), folder);
 }
 
 }  // namespace
@@ -50,33 +54,36 @@ std::unordered_set<std::string> selectSafeCopiesInsideFolder(std::string_view fo
                                                              const std::vector<DuplicateGroup>& groups) {
   const std::string folder = standardizedFilePath(folderPath);
   std::unordered_set<std::string> selected;
-  std::vector<const std::string*> inside;
+  struct Copy {
+    const std::string* url;  // as the group lists it
+    std::string path;        // standardised
+  };
+  std::vector<Copy> inside;
   for (const DuplicateGroup& group : groups) {
     inside.clear();
     for (const std::string& file : group.files) {
-      if (liesInside(file, folder)) {
-        inside.push_back(&file);
+      if (std::string path = standardizedFilePath(file); pathLiesInside(path, folder)) {
+        inside.push_back({&file, std::move(path)});
       }
     }
     if (inside.empty()) {
       continue;
     }
     if (inside.size() < group.files.size()) {
-      for (const std::string* file : inside) {
-        selected.insert(*file);
+      for (const Copy& copy : inside) {
+        selected.insert(*copy.url);
       }
       continue;
     }
-    if (inside.size() < 2) {
-      continue;
-    }
     // The whole group lies here: keep the oldest copy (undated counts as
-    // the latest, ties by path) and select the rest.
-    const auto dateOf = [&](const std::string* file) -> std::optional<Date> {
-      const auto found = group.modificationDates.find(*file);
+    // the latest, ties by path) and select the rest. A group may list one
+    // file under several spellings: none of the kept file's spellings is
+    // selected, so a file listed twice is never taken for its own copy.
+    const auto dateOf = [&](const Copy& copy) -> std::optional<Date> {
+      const auto found = group.modificationDates.find(*copy.url);
       return found == group.modificationDates.end() ? std::nullopt : std::optional<Date>(found->second);
     };
-    std::stable_sort(inside.begin(), inside.end(), [&](const std::string* left, const std::string* right) {
+    std::stable_sort(inside.begin(), inside.end(), [&](const Copy& left, const Copy& right) {
       const std::optional<Date> leftDate = dateOf(left);
       const std::optional<Date> rightDate = dateOf(right);
       if (leftDate != rightDate) {
@@ -85,10 +92,12 @@ std::unordered_set<std::string> selectSafeCopiesInsideFolder(std::string_view fo
         }
         return *leftDate < *rightDate;
       }
-      return *left < *right;
+      return *left.url < *right.url;
     });
     for (size_t index = 1; index < inside.size(); ++index) {
-      selected.insert(*inside[index]);
+      if (inside[index].path != inside.front().path) {
+        selected.insert(*inside[index].url);
+      }
     }
   }
   return selected;
@@ -96,10 +105,16 @@ std::unordered_set<std::string> selectSafeCopiesInsideFolder(std::string_view fo
 
 std::unordered_set<std::string> fullySelectedGroupHashes(const std::vector<DuplicateGroup>& groups,
                                                          const std::unordered_set<std::string>& selectedURLs) {
+  // A file counts as selected under any spelling of its path.
+  std::unordered_set<std::string> selectedPaths;
+  selectedPaths.reserve(selectedURLs.size());
+  for (const std::string& url : selectedURLs) {
+    selectedPaths.insert(standardizedFilePath(url));
+  }
   std::unordered_set<std::string> hashes;
   for (const DuplicateGroup& group : groups) {
     if (!group.files.empty() && std::all_of(group.files.begin(), group.files.end(), [&](const std::string& file) {
-          return selectedURLs.contains(file);
+          return selectedURLs.contains(file) || selectedPaths.contains(standardizedFilePath(file));
         })) {
       hashes.insert(group.hash);
     }

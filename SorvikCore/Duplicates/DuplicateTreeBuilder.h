@@ -37,11 +37,13 @@ std::unordered_set<std::string> selectCopiesOutsideMasterFolder(std::string_view
                                                                 const std::vector<DuplicateGroup>& groups);
 
 // The copies inside the folder; of a group that lies wholly inside it, every
-// copy but the oldest (ties by path).
+// copy but the oldest (ties by path), leaving out every spelling of the
+// oldest copy's path.
 std::unordered_set<std::string> selectSafeCopiesInsideFolder(std::string_view folderPath,
                                                              const std::vector<DuplicateGroup>& groups);
 
-// The hashes of the groups whose every file is in `selectedURLs`.
+// The hashes of the groups whose every file is in `selectedURLs`, under the
+// spelling the group lists or any other of the same standardised path.
 std::unordered_set<std::string> fullySelectedGroupHashes(const std::vector<DuplicateGroup>& groups,
                                                          const std::unordered_set<std::string>& selectedURLs);
 

@@ -50,11 +50,12 @@ void sendCompletion(const StagedDuplicateFinder::ProgressCallback& onProgress, i
 
 // The files of every bucket that holds at least two, moved out of `files`,
 // bucket by bucket; the largest files first, so that the longest reads
-// start first. `leaders` names, for every survivor, the first file of its
-// bucket.
+// start first. `bucketStarts` names, for every survivor, the first file of its
+// bucket. Each survivor keeps the identity its fingerprint was read from:
+// a later read of the path that finds another file is no read of it.
 struct Survivors {
   std::vector<FileEntryMeta> files;
-  std::vector<size_t> leaders;
+  std::vector<size_t> bucketStarts;
 };
 
 Survivors survivorsOf(const HashBuckets& buckets, std::vector<FileEntryMeta>& files) {
@@ -73,12 +74,13 @@ Survivors survivorsOf(const HashBuckets& buckets, std::vector<FileEntryMeta>& fi
   });
   Survivors survivors;
   survivors.files.reserve(count);
-  survivors.leaders.reserve(count);
+  survivors.bucketStarts.reserve(count);
   for (const auto* entries : shared) {
-    const size_t leader = survivors.files.size();
+    const size_t start = survivors.files.size();
     for (const auto& entry : *entries) {
-      survivors.files.push_back(std::move(files[entry.index]));
-      survivors.leaders.push_back(leader);
+      FileEntryMeta& survivor = survivors.files.emplace_back(std::move(files[entry.index]));
+      survivor.identity = entry.identity;
+      survivors.bucketStarts.push_back(start);
     }
   }
   return survivors;
@@ -86,61 +88,65 @@ Survivors survivorsOf(const HashBuckets& buckets, std::vector<FileEntryMeta>& fi
 
 // The third stage's work items: each fingerprint's files in runs of at most
 // 16, so that a large set of copies is spread over several threads while
-// each thread keeps few files open.
-std::vector<duplicates_detail::HashingItem> comparisonItems(const std::vector<size_t>& leaders) {
+// each thread keeps few files open. A bucket is cut into runs of nearly
+// equal length: every run hashes its first file, and a run of one file
+// would have nothing to compare it with.
+std::vector<duplicates_detail::HashingItem> comparisonItems(const std::vector<size_t>& bucketStarts) {
   constexpr size_t filesPerItem = 16;
   std::vector<duplicates_detail::HashingItem> items;
-  for (size_t begin = 0; begin < leaders.size();) {
+  for (size_t begin = 0; begin < bucketStarts.size();) {
     size_t end = begin + 1;
-    while (end < leaders.size() && leaders[end] == leaders[begin] && end - begin < filesPerItem) {
+    while (end < bucketStarts.size() && bucketStarts[end] == bucketStarts[begin]) {
       ++end;
     }
-    items.push_back({begin, end});
+    const size_t count = end - begin;
+    const size_t runs = (count + filesPerItem - 1) / filesPerItem;
+    for (size_t run = 0; run < runs; ++run) {
+      items.push_back({begin + count * run / runs, begin + count * (run + 1) / runs});
+    }
     begin = end;
   }
   return items;
 }
 
 // Files of one fingerprint are nearly always copies of each other: instead
-// of hashing each, the bucket's first file (its leader) is hashed once while
-// the others are read beside it and compared byte for byte. Equal bytes mean
-// an equal hash; a file that differs, or cannot be compared, is hashed on
-// its own. An item that does not start with its leader reads the leader
-// again only to compare with it, and its copies take the leader's hash when
-// every item has ended.
+// of hashing each, the first file of every work item (its leader) is hashed
+// while the item's other files are read beside it and compared byte for
+// byte. Equal bytes mean an equal hash; a file that differs, or cannot be
+// compared, is hashed on its own. A copy takes the hash of the very bytes
+// it was compared with, never a hash another item read earlier: a file may
+// change between two items, and a group must hold one content.
 //
 // When one item holds the whole bucket, a hash that no other file of the
 // bucket shares can never show in a group: if every other file differs from
 // the leader, reading stops at the first difference and the leader is left
 // unhashed, and a single differing file is not hashed either. Only files
 // that may still be copies of each other are hashed on their own.
-void hashByComparison(const std::vector<FileEntryMeta>& files, const std::vector<size_t>& leaders,
+void hashByComparison(const std::vector<FileEntryMeta>& files, const std::vector<size_t>& bucketStarts,
                       duplicates_detail::HashingItem item, const duplicates_detail::FileHasher& wholeFile,
                       std::vector<std::optional<duplicates_detail::HashedFile>>& results) {
   using duplicates_detail::ContentVerdict;
   using duplicates_detail::HashedFile;
-  const size_t leader = leaders[item.begin];
-  const bool holdsLeader = item.begin == leader;
-  const bool holdsWholeBucket = holdsLeader && (item.end == leaders.size() || leaders[item.end] != leader);
-  const size_t firstMember = holdsLeader ? item.begin + 1 : item.begin;
+  const size_t bucket = bucketStarts[item.begin];
+  const bool holdsWholeBucket =
+      item.begin == bucket && (item.end == bucketStarts.size() || bucketStarts[item.end] != bucket);
   std::vector<const FileEntryMeta*> members;
-  for (size_t index = firstMember; index < item.end; ++index) {
+  for (size_t index = item.begin + 1; index < item.end; ++index) {
     members.push_back(&files[index]);
   }
   const duplicates_detail::LeaderComparison comparison =
-      duplicates_detail::compareWithLeader(files[leader], holdsLeader, !holdsWholeBucket, members);
-  if (holdsLeader && comparison.leaderHash) {
-    results[0] = HashedFile{*comparison.leaderHash, std::nullopt, std::nullopt};
+      duplicates_detail::compareWithLeader(files[item.begin], !holdsWholeBucket, members);
+  if (comparison.leaderHash) {
+    results[0] = HashedFile{*comparison.leaderHash, std::nullopt};
   }
   const auto differing = std::count(comparison.members.begin(), comparison.members.end(), ContentVerdict::different);
   for (size_t member = 0; member < members.size(); ++member) {
-    const size_t index = firstMember + member;
+    const size_t index = item.begin + 1 + member;
     std::optional<HashedFile>& result = results[index - item.begin];
     if (!comparison.leaderReadable) {
       result = wholeFile(index);
     } else if (comparison.members[member] == ContentVerdict::sameAsLeader) {
-      result = comparison.leaderHash ? HashedFile{*comparison.leaderHash, std::nullopt, std::nullopt}
-                                     : HashedFile{{}, std::nullopt, leader};
+      result = comparison.leaderHash ? HashedFile{*comparison.leaderHash, std::nullopt} : wholeFile(index);
     } else if (comparison.members[member] == ContentVerdict::different && (!holdsWholeBucket || differing > 1)) {
       result = wholeFile(index);
     }
@@ -275,7 +281,7 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
       [&](duplicates_detail::HashingItem item, std::vector<std::optional<duplicates_detail::HashedFile>>& results) {
         results[0] = fingerprint(item.begin);
       },
-      fingerprint, onProgress, cancellation, maxConcurrency_);
+      onProgress, cancellation, maxConcurrency_);
   dropHardLinks(partial);
   Survivors stage2 = survivorsOf(partial, stage1Candidates);
   const std::vector<FileEntryMeta>& stage2Candidates = stage2.files;
@@ -289,11 +295,11 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
     return duplicates_detail::fullHashOf(stage2Candidates[index], fullHashChunkBytes);
   };
   const HashBuckets full = duplicates_detail::computeHashes(
-      stage2Candidates, comparisonItems(stage2.leaders), ScanPhase::hashingFull,
+      stage2Candidates, comparisonItems(stage2.bucketStarts), ScanPhase::hashingFull,
       [&](duplicates_detail::HashingItem item, std::vector<std::optional<duplicates_detail::HashedFile>>& results) {
-        hashByComparison(stage2Candidates, stage2.leaders, item, wholeFile, results);
+        hashByComparison(stage2Candidates, stage2.bucketStarts, item, wholeFile, results);
       },
-      wholeFile, onProgress, cancellation, maxConcurrency_);
+      onProgress, cancellation, maxConcurrency_);
 
   for (const auto& [hash, entries] : full) {
     if (entries.size() < 2) {

@@ -4,9 +4,11 @@
 // fingerprint (the size with the first and last 4 KiB), equal SHA-256 of the
 // whole content. Files of a unique size are never opened, and only files
 // whose size and both ends match another file's are read in full. Files
-// that share a fingerprint are read side by side and compared byte for byte
-// with the first of them, which alone is hashed: equal bytes give an equal
-// hash, so the groups are those a hash of every file would give.
+// that share a fingerprint are read side by side, up to 16 at a time, and
+// compared byte for byte with the first of those, which alone is hashed:
+// equal bytes give an equal hash, so the groups are those a hash of every
+// file would give. A path that has become a link, or another file, since
+// its fingerprint was read is left out.
 //
 // Three entry points differ only in how the first stage gets its files: a
 // candidate list from a finished disk scan, a walk of a folder on disk, or

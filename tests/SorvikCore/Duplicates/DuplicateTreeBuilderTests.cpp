@@ -287,6 +287,42 @@ TEST(DuplicateSmartSelectionTest, FolderCleanupKeepsTheOldestCopyOfGroupsLyingWh
             (Selection{"/F/a.jpg", "/F/a2.jpg", "/F/c/a2.jpg", "/F/z/t.jpg", "/F/t.jpg", "/F/u2"}));
 }
 
+// A group may list one file under several spellings of its path: cleaning a
+// folder must never take such a file for its own copy.
+struct SpellingCase {
+  std::string name;
+  std::vector<std::string> files;
+  std::map<std::string, Date> dates;
+  Selection expected;
+};
+
+class DuplicateSpellingTest : public ::testing::TestWithParam<SpellingCase> {};
+
+TEST_P(DuplicateSpellingTest, FolderCleanupNeverSelectsASpellingOfTheKeptCopy) {
+  const SpellingCase& testCase = GetParam();
+  EXPECT_EQ(DuplicateTreeBuilder::selectSafeCopiesInsideFolder("/F", {group("h", 10, testCase.files, testCase.dates)}),
+            testCase.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, DuplicateSpellingTest,
+    ::testing::Values(SpellingCase{"DotSegment", {"/F/a.jpg", "/F/./a.jpg"}, {{"/F/./a.jpg", at(1e9)}}, {}},
+                      SpellingCase{"DoubledSlash", {"/F/a.jpg", "/F//a.jpg"}, {}, {}},
+                      SpellingCase{"SameSpellingTwice", {"/F/a.jpg", "/F/a.jpg"}, {}, {}},
+                      SpellingCase{"OldestListedTwice",
+                                   {"/F/x/../a.jpg", "/F/b.jpg", "/F/a.jpg"},
+                                   {{"/F/x/../a.jpg", at(1'546'300'800)}, {"/F/b.jpg", at(1'609'459'200)}},
+                                   {"/F/b.jpg"}}),
+    [](const ::testing::TestParamInfo<SpellingCase>& info) { return info.param.name; });
+
+TEST(DuplicateSmartSelectionTest, FullySelectedGroupsCountAFileSelectedUnderAnotherSpelling) {
+  const std::vector<DuplicateGroup> groups = {group("once", 10, {"/F/a.jpg", "/F/./a.jpg"}),
+                                              group("twice", 10, {"/F/b.jpg", "/F//c.jpg"}),
+                                              group("kept", 10, {"/F/d.jpg", "/F/e.jpg"})};
+  EXPECT_EQ(DuplicateTreeBuilder::fullySelectedGroupHashes(groups, {"/F/a.jpg", "/F/b.jpg", "/F/c.jpg", "/F/./d.jpg"}),
+            (Selection{"once", "twice"}));
+}
+
 TEST(DuplicateSmartSelectionTest, FullySelectedGroupsAreThoseWithEveryCopySelected) {
   const std::vector<DuplicateGroup> groups = {group("G", 10, {"/a", "/b"}), group("H", 10, {"/c", "/d"}),
                                               group("empty", 10, {})};

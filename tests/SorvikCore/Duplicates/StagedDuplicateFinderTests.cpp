@@ -1,5 +1,6 @@
 #include "SorvikCore/Duplicates/StagedDuplicateFinder.h"
 
+#include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "DuplicateTestFiles.h"
 #include "VornKit/Utilities/VornChecksum.h"
 #include "support/TemporaryFolder.h"
@@ -8,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace sorvik {
 namespace {
@@ -251,6 +254,120 @@ INSTANTIATE_TEST_SUITE_P(Files, DuplicateVanishTest,
                                            VanishCase{"LargeFirst", 300'000, "a"},
                                            VanishCase{"LargeMiddle", 300'000, "b"}),
                          [](const ::testing::TestParamInfo<VanishCase>& info) { return info.param.name; });
+
+// A copy whose path is swapped for a link to its twin after the fingerprints
+// were read must not be read through the link: the group would then hold
+// one file twice, and cleaning the folder would select the only real copy.
+enum class Replacement { symbolicLink, hardLink };
+
+struct SwapCase {
+  std::string name;
+  Replacement replacement;
+  bool walkTheFolder;  // else a candidate list
+};
+
+class DuplicateSwapTest : public ::testing::TestWithParam<SwapCase> {};
+
+TEST_P(DuplicateSwapTest, CopyReplacedByALinkToItsTwinBeforeTheFullHashIsLeftOut) {
+  const SwapCase& testCase = GetParam();
+  TemporaryFolder folder;
+  const std::string content = seededBytes(300'000, 17);
+  const auto real = folder.writeFile("photos/a.jpg", content);
+  const auto swapped = folder.writeFile("backup/b.jpg", content);
+  bool replaced = false;
+  const auto onProgress = [&](const ScanProgress& progress) {
+    if (!replaced && progress.phase == ScanPhase::hashingPartial && progress.fractionCompleted == 1.0) {
+      std::filesystem::remove(swapped);
+      if (testCase.replacement == Replacement::symbolicLink) {
+        std::filesystem::create_symlink(real, swapped);
+      } else {
+        std::filesystem::create_hard_link(real, swapped);
+      }
+      replaced = true;
+    }
+  };
+  const StagedDuplicateFinder oneAtATime = finder(0, 1);
+
+  const DuplicateScanResult result =
+      testCase.walkTheFolder
+          ? oneAtATime.findDuplicates(folder.path().string(), onProgress)
+          // The swapped path is the older copy: the one a folder cleanup keeps.
+          : oneAtATime.findDuplicates({candidate(real, 2.0e9), candidate(swapped, 1.0e9)}, folder.path().string(),
+                                      onProgress);
+
+  ASSERT_TRUE(replaced);
+  EXPECT_TRUE(result.groups.empty()) << result.groups.front().files.front();
+  EXPECT_EQ(result.stats, (DuplicateScanStats{2, 2, 2, 0, 0}));
+  EXPECT_FALSE(
+      DuplicateTreeBuilder::selectSafeCopiesInsideFolder(folder.path().string(), result.groups).contains(real));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacements, DuplicateSwapTest,
+    ::testing::Values(SwapCase{"SymbolicLinkInACandidateList", Replacement::symbolicLink, false},
+                      SwapCase{"HardLinkInACandidateList", Replacement::hardLink, false},
+                      SwapCase{"SymbolicLinkInAFolderWalk", Replacement::symbolicLink, true},
+                      SwapCase{"HardLinkInAFolderWalk", Replacement::hardLink, true}),
+    [](const ::testing::TestParamInfo<SwapCase>& info) { return info.param.name; });
+
+// Copies that change while the full-hash stage runs: every group must hold
+// the content its hash names, as each copy was read. 32 copies make two work
+// items of 16; the first copy and every copy of the second item change once
+// the first item has been read.
+TEST(StagedDuplicateFinderTest, CopiesChangedBetweenTwoWorkItemsAreGroupedByWhatEachItemRead) {
+  TemporaryFolder folder;
+  // Two large sparse copies come first in the stage (largest first) and
+  // keep it busy past the report interval; from then on the callback sleeps
+  // through the interval at every report, so the next report is due when
+  // the first item of the small copies is folded in: after its reads,
+  // before the second item starts.
+  for (const char* name : {"sparse/a", "sparse/b"}) {
+    std::filesystem::resize_file(folder.writeFile(name, ""), 384u << 20);
+  }
+  const std::string before = seededBytes(300'000, 18);
+  const std::string after = withByteAt(before, 150'000);
+  std::vector<IndexedDuplicateCandidate> candidates = {candidate(folder / "sparse/a"), candidate(folder / "sparse/b")};
+  std::vector<std::filesystem::path> copies;
+  for (int copy = 0; copy < 32; ++copy) {
+    copies.push_back(folder.writeFile("copy-" + std::to_string(100 + copy), before));
+    candidates.push_back(candidate(copies.back()));
+  }
+  int64_t changedAt = 0;
+  const auto onProgress = [&](const ScanProgress& progress) {
+    if (progress.phase != ScanPhase::hashingFull || changedAt != 0) {
+      return;
+    }
+    if (progress.scannedItems <= 2) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(120));
+      return;
+    }
+    changedAt = progress.scannedItems;
+    folder.writeFile(copies[0].filename(), after);  // in place: the same file
+    for (size_t copy = 16; copy < copies.size(); ++copy) {
+      folder.writeFile(copies[copy].filename(), after);
+    }
+  };
+
+  const DuplicateScanResult result = finder(0, 1).findDuplicates(candidates, folder.path().string(), onProgress);
+
+  ASSERT_GT(changedAt, 2);
+  ASSERT_LE(changedAt, 2 + 16) << "the change came after the second work item had started";
+  std::set<std::string> grouped;
+  for (const DuplicateGroup& group : result.groups) {
+    if (group.fileSize != static_cast<int64_t>(before.size())) {
+      continue;
+    }
+    for (const std::string& file : group.files) {
+      grouped.insert(file);
+      // The first copy changed after it was read; every other one was read once, either side of the change.
+      if (file != copies[0].string()) {
+        EXPECT_EQ(vorn::VornChecksum::sha256(file), group.hash) << file;
+      }
+    }
+  }
+  EXPECT_EQ(grouped.size(), copies.size());
+  EXPECT_EQ(result.stats.duplicateGroupCount, 3);
+}
 
 TEST(StagedDuplicateFinderTest, LargeLookAlikesThatDifferOnlyInTheMiddleFormTheirOwnGroups) {
   TemporaryFolder folder;

@@ -1,5 +1,6 @@
 #include "VornKit/Platform/ChildProcess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +12,9 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -40,6 +44,50 @@ void closeDescriptor(int& descriptor) {
     ::close(descriptor);
     descriptor = -1;
   }
+}
+
+// Whether a process other than the leader (and other than a zombie) is still
+// in the group. kill(-group, 0) cannot tell: the unreaped leader counts.
+bool groupHasOtherMembers(pid_t group) {
+  DIR* processes = ::opendir("/proc");
+  if (processes == nullptr) {
+    return true;  // cannot know: let the grace run out
+  }
+  bool found = false;
+  std::array<char, 512> record{};
+  while (const dirent* entry = ::readdir(processes)) {
+    pid_t pid = 0;
+    const char* const end = entry->d_name + std::strlen(entry->d_name);
+    if (std::from_chars(entry->d_name, end, pid).ptr != end || pid <= 0 || pid == group) {
+      continue;
+    }
+    const std::string path = "/proc/" + std::string(entry->d_name) + "/stat";
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+      continue;
+    }
+    const ssize_t count = ::read(descriptor, record.data(), record.size() - 1);
+    ::close(descriptor);
+    if (count <= 0) {
+      continue;
+    }
+    record[static_cast<size_t>(count)] = '\0';
+    // "pid (command) state ppid pgrp ...": the command may hold anything.
+    const std::string_view text(record.data(), static_cast<size_t>(count));
+    const size_t close = text.rfind(')');
+    if (close == std::string_view::npos || close + 2 >= text.size() || text[close + 2] == 'Z') {
+      continue;
+    }
+    char* cursor = nullptr;
+    const char* const fields = record.data() + close + 3;  // after the state
+    std::strtol(fields, &cursor, 10);                     // ppid
+    if (std::strtol(cursor, nullptr, 10) == group) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(processes);
+  return found;
 }
 
 int statusCode(int status) {
@@ -226,11 +274,26 @@ std::optional<pid_t> ChildProcess::processId() const {
   return launched_ ? std::optional<pid_t>(pid_) : std::nullopt;
 }
 
+bool ChildProcess::hasExited() const {
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+    if (errno != EINTR) {
+      return true;  // nothing left to wait for (SIGCHLD ignored by the caller)
+    }
+  }
+  return info.si_pid == pid_;
+}
+
 int ChildProcess::reap() {
+  // Waits without reaping, then reaps under the lock: a termination request
+  // never signals a process id, or a group id, that was given up meanwhile.
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  std::lock_guard lock(mutex_);
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
-  std::lock_guard lock(mutex_);
   reaped_ = true;
   return statusCode(status);
 }
@@ -240,8 +303,15 @@ int ChildProcess::runToExit(const BlockHandler& onBlock) {
     return -1;
   }
   std::optional<int> exitStatus;
-  Clock::time_point exitedAt;
+  // After a termination request the leader is left unreaped once it has
+  // exited, until the rest of its group is gone or killed: the zombie keeps
+  // the group id from being reused, so the SIGKILL reaches our processes only.
+  bool leaderExited = false;
   std::optional<Clock::time_point> killAt;
+  bool killed = false;
+  std::chrono::milliseconds groupCheckInterval{5};
+  Clock::time_point nextGroupCheck;
+  Clock::time_point exitedAt;
   Clock::time_point lastOutput = Clock::now();
   std::array<char, 65536> buffer{};
 
@@ -262,6 +332,12 @@ int ChildProcess::runToExit(const BlockHandler& onBlock) {
       closeDescriptor(descriptor);  // end of file or a broken pipe
     }
   };
+  const auto killGroup = [&] {
+    std::lock_guard lock(mutex_);
+    signalGroupLocked(SIGKILL);
+    killAt.reset();
+    killed = true;
+  };
 
   while (true) {
     if (exitStatus && outputRead_ < 0 && errorRead_ < 0) {
@@ -276,7 +352,7 @@ int ChildProcess::runToExit(const BlockHandler& onBlock) {
     };
     watch(outputRead_);
     watch(errorRead_);
-    if (!exitStatus) {
+    if (!exitStatus && !leaderExited) {
       watch(pidfd_);
       watch(wakeup_);
     }
@@ -294,7 +370,9 @@ int ChildProcess::runToExit(const BlockHandler& onBlock) {
       if (killAt) {
         until(*killAt);
       }
-      if (pidfd_ < 0) {
+      if (leaderExited) {
+        until(nextGroupCheck);
+      } else if (pidfd_ < 0) {
         until(now + std::chrono::milliseconds(50));
       }
     }
@@ -305,33 +383,36 @@ int ChildProcess::runToExit(const BlockHandler& onBlock) {
     }
     drain(outputRead_, Stream::standardOutput);
     drain(errorRead_, Stream::standardError);
+    if (wakeup_ >= 0) {
+      uint64_t requests = 0;
+      [[maybe_unused]] const auto read = ::read(wakeup_, &requests, sizeof requests);
+    }
 
     if (!exitStatus) {
-      bool exited = false;
-      if (pidfd_ >= 0) {
-        pollfd probe{pidfd_, POLLIN, 0};
-        exited = ::poll(&probe, 1, 0) > 0;
-      } else {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-          std::lock_guard lock(mutex_);
-          reaped_ = true;
-          exitStatus = statusCode(status);
-        }
+      if (!killAt && !killed && terminationRequested()) {
+        killAt = Clock::now() + terminationGrace;
       }
-      if (exited) {
-        exitStatus = reap();
+      if (!leaderExited && hasExited()) {
+        leaderExited = true;
+        nextGroupCheck = Clock::now();
+      }
+      if (killAt && Clock::now() >= *killAt) {
+        killGroup();
+      }
+      if (leaderExited) {
+        if (killed || !terminationRequested()) {
+          exitStatus = reap();
+        } else if (Clock::now() >= nextGroupCheck) {
+          if (groupHasOtherMembers(pid_)) {
+            nextGroupCheck = Clock::now() + groupCheckInterval;
+            groupCheckInterval = std::min(groupCheckInterval * 2, std::chrono::milliseconds(250));
+          } else {
+            exitStatus = reap();
+          }
+        }
       }
       if (exitStatus) {
         lastOutput = exitedAt = Clock::now();
-        continue;
-      }
-      if (!killAt && terminationRequested()) {
-        killAt = Clock::now() + terminationGrace;
-      }
-      if (killAt && Clock::now() >= *killAt) {
-        std::lock_guard lock(mutex_);
-        signalGroupLocked(SIGKILL);
       }
     } else if (Clock::now() - lastOutput >= drainGrace || Clock::now() - exitedAt >= drainLimit) {
       break;

@@ -56,6 +56,8 @@ class ChildProcess {
   // program has exited and both pipes are at their end (a descendant that
   // keeps a pipe open is given a short grace, then left behind). Returns the
   // exit status, or 128 + the signal number for a program ended by a signal.
+  // After a termination request it returns only once the rest of the process
+  // group is gone too, or was killed when the grace ran out.
   int runToExit(const BlockHandler& onBlock);
 
   // Any thread: asks the program (and its process group) to terminate.
@@ -78,6 +80,8 @@ class ChildProcess {
 
  private:
   void signalGroupLocked(int signal);
+  // Whether the program has exited, leaving it unreaped.
+  bool hasExited() const;
   int reap();
 
   ChildProcessOptions options_;

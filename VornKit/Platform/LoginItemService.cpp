@@ -5,6 +5,8 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -32,6 +34,28 @@ std::string escapedValue(std::string_view text) {
     }
   }
   return escaped;
+}
+
+// Undoes escapedValue, and the "\s" for a space that other writers use.
+std::string unescapedValue(std::string_view text) {
+  std::string unescaped;
+  for (size_t index = 0; index < text.size(); ++index) {
+    if (text[index] != '\\' || index + 1 == text.size()) {
+      unescaped.push_back(text[index]);
+      continue;
+    }
+    switch (text[++index]) {
+      case '\\': unescaped.push_back('\\'); break;
+      case 'n': unescaped.push_back('\n'); break;
+      case 'r': unescaped.push_back('\r'); break;
+      case 't': unescaped.push_back('\t'); break;
+      case 's': unescaped.push_back(' '); break;
+      default:
+        unescaped.push_back('\\');
+        unescaped.push_back(text[index]);
+    }
+  }
+  return unescaped;
 }
 
 // The keys of the [Desktop Entry] group, values unescaped only as far as the
@@ -81,10 +105,26 @@ XdgAutostartLoginItem::XdgAutostartLoginItem(std::string appName, std::filesyste
       executable_(std::move(executable)),
       desktopFile_(autostartDirectory / (fileStem(appName_) + ".desktop")) {}
 
-std::unique_ptr<XdgAutostartLoginItem> XdgAutostartLoginItem::forRunningApplication() {
+std::filesystem::path XdgAutostartLoginItem::runningExecutable(const std::filesystem::path& exeLink) {
   std::error_code error;
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  return std::make_unique<XdgAutostartLoginItem>(applicationName(), executable,
+  const auto target = std::filesystem::read_symlink(exeLink, error);
+  constexpr std::string_view deleted = " (deleted)";
+  const std::string& text = target.native();
+  if (text.size() > deleted.size() && text.ends_with(deleted)) {
+    // The link still reaches the running file: no links left means it was
+    // removed or replaced, and a file now at its path is the upgrade.
+    struct stat running {};
+    const std::filesystem::path path = text.substr(0, text.size() - deleted.size());
+    if (::stat(exeLink.c_str(), &running) == 0 && running.st_nlink == 0 &&
+        std::filesystem::exists(path, error)) {
+      return path;
+    }
+  }
+  return target;
+}
+
+std::unique_ptr<XdgAutostartLoginItem> XdgAutostartLoginItem::forRunningApplication() {
+  return std::make_unique<XdgAutostartLoginItem>(applicationName(), runningExecutable(),
                                                  configHomeDirectory() / "autostart");
 }
 
@@ -127,15 +167,8 @@ LoginItemService::Status XdgAutostartLoginItem::status() const {
   if (!exec) {
     return Status::notFound;
   }
-  // Undo the string escaping before the quoting is read.
-  std::string unescaped;
-  for (size_t index = 0; index < exec->size(); ++index) {
-    if ((*exec)[index] == '\\' && index + 1 < exec->size() && (*exec)[index + 1] == '\\') {
-      ++index;
-    }
-    unescaped.push_back((*exec)[index]);
-  }
-  std::string program = execProgram(unescaped);
+  // The string escaping is undone before the quoting is read.
+  std::string program = execProgram(unescapedValue(*exec));
   // "%%" in the value is one "%".
   for (size_t at = program.find("%%"); at != std::string::npos; at = program.find("%%", at + 1)) {
     program.erase(at, 1);

@@ -32,9 +32,13 @@ class XdgAutostartLoginItem final : public LoginItemService {
   XdgAutostartLoginItem(std::string appName, std::filesystem::path executable,
                         std::filesystem::path autostartDirectory);
 
-  // The running application: applicationName(), /proc/self/exe and
+  // The running application: applicationName(), runningExecutable() and
   // "<config home>/autostart".
   static std::unique_ptr<XdgAutostartLoginItem> forRunningApplication();
+
+  // The program behind a process's exe link, also once an upgrade has
+  // replaced its file (the link then reads "<path> (deleted)").
+  static std::filesystem::path runningExecutable(const std::filesystem::path& exeLink = "/proc/self/exe");
 
   const std::filesystem::path& desktopFile() const { return desktopFile_; }
 

@@ -105,16 +105,30 @@ std::unique_ptr<SingleInstanceChannel> SingleInstanceChannel::claim(
   if (channel->lockFile_ < 0) {
     fail("cannot open " + lockPath.string());
   }
-  if (::flock(channel->lockFile_, LOCK_EX | LOCK_NB) != 0) {
+  const auto lock = [&] {
+    if (::flock(channel->lockFile_, LOCK_EX | LOCK_NB) == 0) {
+      return true;
+    }
     if (errno != EWOULDBLOCK) {
       fail("cannot lock " + lockPath.string());
     }
-    // Another instance holds the slot; it may still be setting up its socket.
+    return false;
+  };
+  if (!lock()) {
+    // Another instance holds the slot. It may still be setting up its socket,
+    // or be quitting: then the slot comes free and this launch takes it.
     channel->role_ = Role::secondary;
-    for (int attempt = 0; attempt < 50 && !sendReopen(channel->socketPath_); ++attempt) {
+    bool locked = false;
+    for (int attempt = 0; attempt < 50 && !locked; ++attempt) {
+      if (sendReopen(channel->socketPath_)) {
+        return channel;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      locked = lock();
     }
-    return channel;
+    if (!locked) {
+      return channel;
+    }
   }
 
   channel->role_ = Role::primary;

@@ -3,9 +3,10 @@
 // claim the application's slot holds a lock file for its whole life and
 // listens on a Unix socket beside it; a later launch finds the lock taken,
 // asks the running instance to reopen its window and learns that it should
-// exit. Both files live in a folder only the user can enter ($XDG_RUNTIME_DIR,
-// else the cache folder), and a request is only accepted from a peer of the
-// same user. The reopen callback runs on the channel's listener thread.
+// exit (or, when that instance quits meanwhile, takes the slot itself). Both
+// files live in a folder only the user can enter ($XDG_RUNTIME_DIR, else the
+// cache folder), and a request is only accepted from a peer of the same user.
+// The reopen callback runs on the channel's listener thread.
 
 #include <filesystem>
 #include <functional>

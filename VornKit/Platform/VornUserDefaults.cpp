@@ -16,22 +16,34 @@ VornUserDefaults& VornUserDefaults::standard() {
   return defaults;
 }
 
-void VornUserDefaults::loadIfNeeded() const {
+std::error_code VornUserDefaults::loadIfNeeded() const {
   if (loaded_) {
-    return;
+    return {};
   }
-  loaded_ = true;
   std::error_code error;
   const auto text = readWholeFile(file_, error);
   if (!text) {
-    return;  // missing or unreadable: starts empty
+    // Only a path where no file is (or can be) means "nothing saved yet". Any
+    // other failure may pass, and starting empty would let the next write
+    // replace every saved setting: the file is tried again on the next use.
+    if (error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
+      return error;
+    }
+    loaded_ = true;
+    return {};
   }
   auto decoded = json::decode(*text);
   if (decoded && decoded->is_object()) {
     values_ = std::move(*decoded);
-    return;
+    loaded_ = true;
+    return {};
   }
   damagedMovedTo_ = moveDamagedFileAside(file_);
+  if (!damagedMovedTo_) {
+    return std::make_error_code(std::errc::operation_not_permitted);  // not overwritten either
+  }
+  loaded_ = true;
+  return {};
 }
 
 std::error_code VornUserDefaults::writeLocked() const {
@@ -40,7 +52,9 @@ std::error_code VornUserDefaults::writeLocked() const {
 
 std::optional<nlohmann::json> VornUserDefaults::value(std::string_view key) const {
   std::lock_guard lock(mutex_);
-  loadIfNeeded();
+  if (loadIfNeeded()) {
+    return std::nullopt;
+  }
   const auto found = values_.find(key);
   if (found == values_.end()) {
     return std::nullopt;
@@ -74,14 +88,18 @@ std::optional<double> VornUserDefaults::number(std::string_view key) const {
 
 std::error_code VornUserDefaults::set(std::string_view key, nlohmann::json value) {
   std::lock_guard lock(mutex_);
-  loadIfNeeded();
+  if (const auto error = loadIfNeeded()) {
+    return error;
+  }
   values_[std::string(key)] = std::move(value);
   return writeLocked();
 }
 
 std::error_code VornUserDefaults::remove(std::string_view key) {
   std::lock_guard lock(mutex_);
-  loadIfNeeded();
+  if (const auto error = loadIfNeeded()) {
+    return error;
+  }
   if (values_.erase(std::string(key)) == 0) {
     return {};
   }

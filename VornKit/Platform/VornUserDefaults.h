@@ -3,7 +3,9 @@
 // user defaults): one JSON object in "<config home>/Velmora/<application>/
 // settings.json", keys as reverse-DNS strings ("com.velmora.preferredLanguage").
 // The file is read once, kept in memory and written back atomically on every
-// change. A damaged file is moved aside, never silently overwritten.
+// change. A missing file starts an empty store; a file that cannot be read is
+// tried again on the next use and is never overwritten meanwhile. A damaged
+// file is moved aside, never silently overwritten.
 // Safe to use from any thread.
 
 #include <nlohmann/json.hpp>
@@ -27,6 +29,7 @@ class VornUserDefaults {
 
   const std::filesystem::path& file() const { return file_; }
 
+  // Nothing while the file cannot be read.
   std::optional<nlohmann::json> value(std::string_view key) const;
   // The value when it is a string.
   std::optional<std::string> string(std::string_view key) const;
@@ -36,7 +39,9 @@ class VornUserDefaults {
   std::optional<double> number(std::string_view key) const;
 
   // Stores the value and writes the file; the error of a failed write is
-  // returned and the value stays set in memory for this run.
+  // returned and the value stays set in memory for this run. While the file
+  // cannot be read (or a damaged one cannot be moved aside) nothing is stored
+  // or written, and that error is returned.
   std::error_code set(std::string_view key, nlohmann::json value);
   std::error_code remove(std::string_view key);
 
@@ -44,7 +49,8 @@ class VornUserDefaults {
   std::optional<std::filesystem::path> damagedFileMovedTo() const;
 
  private:
-  void loadIfNeeded() const;
+  // Reads the file unless it was read; the error when it could not be.
+  std::error_code loadIfNeeded() const;
   std::error_code writeLocked() const;
 
   std::filesystem::path file_;

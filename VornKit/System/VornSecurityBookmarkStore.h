@@ -4,8 +4,9 @@
 // bookmark) holds them all. A bookmark here records the folder's device and
 // inode beside its path, and resolves while that same folder is still at its
 // path: a folder deleted (or replaced by another) no longer resolves, but its
-// entry stays until it is removed. Each read-modify-write of the dictionary
-// is atomic between threads using the same store.
+// entry stays until it is removed. Paths are raw bytes and come back as they
+// were saved, UTF-8 or not. Each read-modify-write of the dictionary is
+// atomic between threads using the same store.
 
 #include "VornKit/Platform/VornUserDefaults.h"
 
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 #include <vector>
 
@@ -27,15 +29,16 @@ class VornSecurityBookmarkStore {
   // Bookmarks the item at the path's standardised form ("a/../b/" → "b"),
   // replacing an earlier bookmark of that path. Throws std::system_error
   // when the item cannot be bookmarked (it does not exist); the stored
-  // bookmarks are then unchanged. A failed settings write is thrown as well,
-  // after the bookmark was kept for this run.
+  // bookmarks are then unchanged. A failed settings write is thrown as well
+  // (the bookmark is still kept for this run when the settings were read).
   void saveBookmark(const std::filesystem::path& url);
 
   // The paths of every bookmark that still resolves, in code-point order.
   std::vector<std::filesystem::path> resolveAllBookmarks() const;
 
-  // Removes the entry stored under exactly this text (not standardised).
-  void removeBookmark(std::string_view path);
+  // Removes the entry stored under exactly this path (not standardised).
+  // Returns the error when the settings could not be written.
+  std::error_code removeBookmark(std::string_view path);
 
   // Runs `body` with access to the folder; on this system access needs no
   // grant, so the body simply runs. What the body throws passes through.

@@ -3,6 +3,10 @@
 
 #include "support/TemporaryFolder.h"
 
+#include <sys/stat.h>
+
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 namespace vorn {
@@ -10,24 +14,8 @@ namespace {
 
 using sorvik::testing::TemporaryFolder;
 
-TEST(VornUserDefaultsTest, StoresTypedValuesAcrossInstances) {
-  TemporaryFolder folder;
-  const auto file = folder / "Velmora/Sorvik/settings.json";
-  {
-    VornUserDefaults defaults(file);
-    EXPECT_FALSE(defaults.set("com.velmora.preferredLanguage", "de"));
-    EXPECT_FALSE(defaults.set("com.velmora.sorvik.trashGuardEnabled", false));
-    EXPECT_FALSE(defaults.set("com.velmora.sorvik.lowDiskThresholdGB", 20));
-  }
-  VornUserDefaults reopened(file);
-  EXPECT_EQ(reopened.string("com.velmora.preferredLanguage"), "de");
-  EXPECT_EQ(reopened.boolean("com.velmora.sorvik.trashGuardEnabled"), false);
-  EXPECT_EQ(reopened.number("com.velmora.sorvik.lowDiskThresholdGB"), 20.0);
-  // A value of another type reads as absent.
-  EXPECT_EQ(reopened.string("com.velmora.sorvik.lowDiskThresholdGB"), std::nullopt);
-  EXPECT_FALSE(reopened.remove("com.velmora.preferredLanguage"));
-  EXPECT_EQ(VornUserDefaults(file).value("com.velmora.preferredLanguage"), std::nullopt);
-}
+constexpr std::string_view savedSettings =
+    R"({"com.velmora.preferredLanguage": "de", "com.velmora.sorvik.reminderDays": 7})";
 
 TEST(VornUserDefaultsTest, DamagedFileIsMovedAsideNotOverwritten) {
   TemporaryFolder folder;
@@ -40,6 +28,66 @@ TEST(VornUserDefaultsTest, DamagedFileIsMovedAsideNotOverwritten) {
   EXPECT_EQ(readWholeFile(*movedTo, error), "{\"com.velmora.preferredLanguage\": ");
   EXPECT_FALSE(defaults.set("com.velmora.preferredLanguage", "tr"));
   EXPECT_EQ(VornUserDefaults(file).string("com.velmora.preferredLanguage"), "tr");
+}
+
+TEST(VornUserDefaultsTest, FileThatCannotBeMovedAsideIsNotOverwritten) {
+  TemporaryFolder folder;
+  const auto file = folder.writeFile("settings.json", "not JSON");
+  // Take every name a damaged copy could be given in the next seconds.
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t second = now; second < now + 10; ++second) {
+    std::tm local{};
+    localtime_r(&second, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = "settings.json.damaged-" + std::string(stamp);
+      if (attempt > 0) {
+        name += "-" + std::to_string(attempt);
+      }
+      folder.writeFile(name, "");
+    }
+  }
+  VornUserDefaults defaults(file);
+  EXPECT_EQ(defaults.damagedFileMovedTo(), std::nullopt);
+  EXPECT_TRUE(defaults.set("com.velmora.preferredLanguage", "tr"));
+  std::error_code error;
+  EXPECT_EQ(readWholeFile(file, error), "not JSON");
+}
+
+// Something at the settings path that is not a readable file may be gone the
+// next moment; until then no change may replace what the file held.
+TEST(VornUserDefaultsTest, ChangesAreRefusedWhileTheFileCannotBeRead) {
+  const struct {
+    const char* name;
+    void (*make)(const std::filesystem::path&);
+  } unreadables[] = {
+      {"fifo", [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"folder", [](const std::filesystem::path& path) { std::filesystem::create_directory(path); }},
+  };
+  for (const auto& unreadable : unreadables) {
+    SCOPED_TRACE(unreadable.name);
+    TemporaryFolder folder;
+    const auto file = folder / "settings.json";
+    unreadable.make(file);
+    const auto kind = std::filesystem::symlink_status(file).type();
+    VornUserDefaults defaults(file);
+    EXPECT_EQ(defaults.value("com.velmora.preferredLanguage"), std::nullopt);
+    EXPECT_TRUE(defaults.set("com.velmora.preferredLanguage", "tr"));
+    EXPECT_TRUE(defaults.remove("com.velmora.preferredLanguage"));
+    EXPECT_EQ(defaults.value("com.velmora.preferredLanguage"), std::nullopt);
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(), kind) << "replaced";
+
+    // Once the saved file is back, the same store reads it and keeps it.
+    std::filesystem::remove(file);
+    folder.writeFile("settings.json", savedSettings);
+    EXPECT_EQ(defaults.string("com.velmora.preferredLanguage"), "de");
+    EXPECT_FALSE(defaults.set("com.velmora.sorvik.trashGuardEnabled", true));
+    VornUserDefaults reopened(file);
+    EXPECT_EQ(reopened.string("com.velmora.preferredLanguage"), "de");
+    EXPECT_EQ(reopened.number("com.velmora.sorvik.reminderDays"), 7.0);
+    EXPECT_EQ(reopened.boolean("com.velmora.sorvik.trashGuardEnabled"), true);
+  }
 }
 
 TEST(VornUserDefaultsTest, WriteFailureIsReported) {

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace vorn {
 namespace {
@@ -179,6 +180,35 @@ TEST(SingleInstanceChannelTest, SecondLaunchAsksTheFirstToReopen) {
   first.reset();
   EXPECT_EQ(SingleInstanceChannel::claim("Instance Sample", {}, directory)->role(),
             SingleInstanceChannel::Role::primary);
+}
+
+TEST(SingleInstanceChannelTest, LaunchWhileThePrimaryQuitsTakesOver) {
+  TemporaryFolder folder;
+  const auto directory = folder / "runtime/Velmora";
+  auto quitting = SingleInstanceChannel::claim("Quit Sample", [] {}, directory);
+  ASSERT_EQ(quitting->role(), SingleInstanceChannel::Role::primary);
+  // Part way through quitting: no longer listening, the slot not yet given up.
+  std::filesystem::remove(directory / "quit-sample.socket");
+  std::thread quitter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    quitting.reset();
+  });
+  std::mutex mutex;
+  std::condition_variable reopened;
+  int reopens = 0;
+  auto relaunch = SingleInstanceChannel::claim("Quit Sample", [&] {
+    std::lock_guard lock(mutex);
+    ++reopens;
+    reopened.notify_all();
+  }, directory);
+  quitter.join();
+  ASSERT_EQ(relaunch->role(), SingleInstanceChannel::Role::primary);
+
+  // And it serves as the instance: a later launch reaches it.
+  EXPECT_EQ(SingleInstanceChannel::claim("Quit Sample", {}, directory)->role(),
+            SingleInstanceChannel::Role::secondary);
+  std::unique_lock lock(mutex);
+  EXPECT_TRUE(reopened.wait_for(lock, std::chrono::seconds(10), [&] { return reopens == 1; }));
 }
 
 TEST(SingleInstanceChannelTest, RefusesAFolderOthersCanEnter) {

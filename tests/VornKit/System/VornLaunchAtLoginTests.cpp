@@ -1,6 +1,7 @@
 #include "VornKit/System/VornLaunchAtLogin.h"
 #include "VornKit/System/VornPermissionCenter.h"
 
+#include "VornKit/Platform/ChildProcess.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/Utilities/FileText.h"
@@ -65,15 +66,40 @@ TEST(VornLaunchAtLoginTest, ExecValueIsQuotedSoThePathStaysOneProgram) {
   EXPECT_EQ(XdgAutostartLoginItem::execValue("relative/app"), std::nullopt);
   EXPECT_EQ(XdgAutostartLoginItem::execValue("/opt/\xFF"), std::nullopt);
 
-  // A program whose path needs every escape still reads back as enabled.
+  // A program whose path needs escapes still reads back as enabled.
   TemporaryFolder folder;
-  const auto program = folder.writeFile("odd $ name%/app", "");
-  XdgAutostartLoginItem item("Odd", program, folder / "autostart");
-  ASSERT_TRUE(item.registerItem());
-  EXPECT_EQ(item.status(), LoginItemService::Status::enabled);
+  for (const std::string name : {"odd $ name%", "q\"uote", "back\\slash", "tick`x", "tab\tx", "%%double",
+                                 "semi;colon", "apos'x", "eq=x", " lead", "\\t"}) {
+    SCOPED_TRACE(name);
+    const auto program = folder.writeFile(name + "/app", "");
+    XdgAutostartLoginItem item("Odd", program, folder / "autostart");
+    ASSERT_TRUE(item.registerItem());
+    EXPECT_EQ(item.status(), LoginItemService::Status::enabled) << contentsOf(item.desktopFile());
+  }
   XdgAutostartLoginItem broken("Broken", "/opt/line\nExec=evil", folder / "autostart");
   EXPECT_FALSE(broken.registerItem());
   EXPECT_FALSE(std::filesystem::exists(broken.desktopFile()));
+}
+
+// An upgrade that replaces the running program's file leaves the process's
+// exe link reading "<path> (deleted)"; the path still names the program.
+TEST(VornLaunchAtLoginTest, RunningExecutableSurvivesAnUpgradeOfItsFile) {
+  TemporaryFolder folder;
+  const auto program = folder / "bin/app";
+  std::filesystem::create_directories(program.parent_path());
+  std::filesystem::copy_file("/bin/sleep", program);
+  ChildProcess running(ChildProcessOptions{program, {"30"}, std::nullopt, std::nullopt, std::nullopt});
+  ASSERT_TRUE(running.launch());
+  const std::filesystem::path link = "/proc/" + std::to_string(*running.processId()) + "/exe";
+  EXPECT_EQ(XdgAutostartLoginItem::runningExecutable(link), program);
+
+  std::filesystem::remove(program);
+  ASSERT_EQ(std::filesystem::read_symlink(link).string(), program.string() + " (deleted)");
+  // Removed for good: nothing to start at login.
+  EXPECT_EQ(XdgAutostartLoginItem::runningExecutable(link).string(), program.string() + " (deleted)");
+
+  folder.writeFile("bin/app", "new version");
+  EXPECT_EQ(XdgAutostartLoginItem::runningExecutable(link), program);
 }
 
 TEST(VornPermissionCenterTest, KindsAndTheirPanels) {

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <system_error>
@@ -44,6 +46,16 @@ bool processHasEnded(pid_t pid) {
   }
   const size_t close = status->rfind(')');
   return close != std::string::npos && close + 2 < status->size() && (*status)[close + 2] == 'Z';
+}
+
+// Processor time used so far by the calling thread.
+double threadCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 TEST(VornProcessRunnerTest, KeepsBoundedTailsOfOutput) {
@@ -200,9 +212,50 @@ TEST(VornProcessRunnerTest, CancelFromAnotherThreadEscalatesWhenTermIsIgnored) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     token.cancel();
   });
-  EXPECT_THROW(runScript("trap '' TERM; i=0; while [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done", options),
-               VornProcessError);
+  const double cpuBefore = threadCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(runScript("trap '' TERM; sleep 30", options), VornProcessError);
+  const auto wall = std::chrono::steady_clock::now() - start;
+  const double cpu = threadCpuSeconds() - cpuBefore;
   canceller.join();
+  // Escalated instead of waiting for the tool, and slept through the grace
+  // rather than spinning: the waiting thread stays nearly idle.
+  EXPECT_GE(wall, ChildProcess::terminationGrace);
+  EXPECT_LT(wall, std::chrono::seconds(20));
+  EXPECT_LT(cpu, 0.3) << "seconds of processor time while waiting "
+                      << std::chrono::duration<double>(wall).count() << " s";
+}
+
+TEST(VornProcessRunnerTest, CancelEndsGroupMembersThatOutliveTheLeader) {
+  TemporaryFolder folder;
+  const auto pidFile = folder / "member.pid";
+  VornProcessCancellation token;
+  VornProcessRunner::Options options;
+  options.cancellation = &token;
+  options.onOutput = [&](std::string_view text) {
+    if (text.find("started") != std::string_view::npos) {
+      token.cancel();
+    }
+  };
+  // The leader ends on SIGTERM at once; a member of its group ignores it
+  // (and says so before the leader asks to be cancelled).
+  const std::string ready = (folder / "ready").string();
+  EXPECT_THROW(runScript("(trap '' TERM; : > '" + ready + "'; exec sleep 30) & echo $! > '" + pidFile.string() +
+                             "'; while [ ! -e '" + ready + "' ]; do sleep 0.01; done; echo started; exec sleep 60",
+                         options),
+               VornProcessError);
+  std::error_code error;
+  const auto text = readWholeFile(pidFile, error);
+  ASSERT_TRUE(text);
+  const pid_t member = std::stoi(*text);
+  const auto deadline = std::chrono::steady_clock::now() + ChildProcess::terminationGrace + std::chrono::seconds(2);
+  while (!processHasEnded(member) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(processHasEnded(member));
+  if (!processHasEnded(member)) {
+    ::kill(member, SIGKILL);
+  }
 }
 
 // A cancellation that arrives after the token has the process but before it

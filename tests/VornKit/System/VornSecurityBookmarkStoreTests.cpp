@@ -77,6 +77,33 @@ TEST_F(VornSecurityBookmarkStoreTest, UnresolvableEntriesStayStoredUntilRemoved)
             std::vector<std::filesystem::path>{kept});
 }
 
+// JSON holds UTF-8 only, yet a folder name is whatever bytes it is on disk.
+TEST_F(VornSecurityBookmarkStoreTest, PathThatIsNotUtf8SurvivesARestart) {
+  const auto odd = folder.makeFolder("caf\xE9");
+  const auto plain = folder.makeFolder("caf\xC3\xA9 %E9");
+  store.saveBookmark(odd);
+  store.saveBookmark(plain);
+
+  // A path in UTF-8 is stored as it is.
+  const auto dictionary = stored();
+  ASSERT_TRUE(dictionary.contains(plain.string()));
+  EXPECT_EQ(dictionary[plain.string()]["path"], plain.string());
+
+  VornUserDefaults reopened(settingsFile);
+  VornSecurityBookmarkStore restarted(key, reopened);
+  EXPECT_EQ(restarted.resolveAllBookmarks(), (std::vector<std::filesystem::path>{plain, odd}));
+  EXPECT_FALSE(restarted.removeBookmark(odd.string()));
+  EXPECT_EQ(restarted.resolveAllBookmarks(), std::vector<std::filesystem::path>{plain});
+  EXPECT_EQ(stored().size(), 1u);
+}
+
+TEST_F(VornSecurityBookmarkStoreTest, SettingsThatCannotBeWrittenAreReported) {
+  const auto music = folder.makeFolder("Music");
+  std::filesystem::create_directories(settingsFile);
+  EXPECT_THROW(store.saveBookmark(music), std::system_error);
+  EXPECT_TRUE(store.removeBookmark(music.string()));
+}
+
 TEST_F(VornSecurityBookmarkStoreTest, MisshapenValueReadsAsEmpty) {
   const auto kept = folder.makeFolder("kept");
   store.saveBookmark(kept);

@@ -13,8 +13,9 @@ if(SORVIK_WARNINGS_AS_ERRORS)
 endif()
 if(SORVIK_SANITIZE)
   target_compile_options(sorvik_project_options INTERFACE
-    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(sorvik_project_options INTERFACE -fsanitize=address,undefined)
+    -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(sorvik_project_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 function(sorvik_project_target target)

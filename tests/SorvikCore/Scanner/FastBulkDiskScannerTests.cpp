@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -263,22 +264,29 @@ TEST(FastBulkDiskScannerTest, RootWithoutSubfoldersCompletesAtOne) {
   }
 }
 
+// Runs `scanWith`, cancelling on its first progress report: the scan must
+// end with the cancellation error and never report completion.
+void expectCancelledOnFirstReport(
+    const std::function<void(const ProgressCallback&, const vorn::CancellationToken&)>& scanWith) {
+  vorn::CancellationSource source;
+  std::atomic<bool> completed{false};  // reports may arrive on several threads at once
+  const ProgressCallback onProgress = [&](const ScanProgress& progress) {
+    if (progress.phase == ScanPhase::completed) {
+      completed = true;
+    }
+    source.cancel();
+  };
+  EXPECT_THROW(scanWith(onProgress, source.token()), vorn::CancellationError);
+  EXPECT_FALSE(completed);
+}
+
 TEST(FastBulkDiskScannerTest, CancellationYieldsNoResult) {
   TemporaryFolder folder;
   writeWideTree(folder);
   for (const int concurrency : {1, 16}) {
-    vorn::CancellationSource source;
-    std::atomic<bool> completed{false};  // reports may arrive on several threads at once
-    EXPECT_THROW(scanner(concurrency).scan(folder / "root",
-                                           [&](const ScanProgress& progress) {
-                                             if (progress.phase == ScanPhase::completed) {
-                                               completed = true;
-                                             }
-                                             source.cancel();
-                                           },
-                                           source.token()),
-                 vorn::CancellationError);
-    EXPECT_FALSE(completed);
+    expectCancelledOnFirstReport([&](const ProgressCallback& onProgress, const vorn::CancellationToken& token) {
+      scanner(concurrency).scan(folder / "root", onProgress, token);
+    });
   }
   vorn::CancellationSource cancelled;
   cancelled.cancel();
@@ -400,18 +408,9 @@ TEST(ClusterScanningTest, CancellationYieldsNoResult) {
   ASSERT_GE(urls.size(), 3u);
   // With fewer lanes than folders, a folder always starts after the cancel.
   for (const int concurrency : {1, 2}) {
-    vorn::CancellationSource source;
-    std::atomic<bool> completed{false};
-    EXPECT_THROW(scanner(concurrency).scanClusters("Clusters", "/clusters", urls,
-                                                   [&](const ScanProgress& progress) {
-                                                     if (progress.phase == ScanPhase::completed) {
-                                                       completed = true;
-                                                     }
-                                                     source.cancel();
-                                                   },
-                                                   source.token()),
-                 vorn::CancellationError);
-    EXPECT_FALSE(completed);
+    expectCancelledOnFirstReport([&](const ProgressCallback& onProgress, const vorn::CancellationToken& token) {
+      scanner(concurrency).scanClusters("Clusters", "/clusters", urls, onProgress, token);
+    });
   }
 }
 

@@ -180,18 +180,24 @@ TEST(VornProcessRunnerTest, CancelledTokenStartsNothing) {
   EXPECT_FALSE(std::filesystem::exists(folder / "ran"));
 }
 
-TEST(VornProcessRunnerTest, CancelWhileRunningTerminatesTheWholeTool) {
-  TemporaryFolder folder;
-  const auto pidFile = folder / "sleeper.pid";
-  VornProcessCancellation token;
+// Options that cancel the run through `token` once the tool prints "started".
+VornProcessRunner::Options cancelledOnceStarted(VornProcessCancellation& token) {
   VornProcessRunner::Options options;
   options.cancellation = &token;
-  // The shell's child keeps the pipes open: it must be ended too.
-  options.onOutput = [&](std::string_view text) {
+  options.onOutput = [&token](std::string_view text) {
     if (text.find("started") != std::string_view::npos) {
       token.cancel();
     }
   };
+  return options;
+}
+
+TEST(VornProcessRunnerTest, CancelWhileRunningTerminatesTheWholeTool) {
+  TemporaryFolder folder;
+  const auto pidFile = folder / "sleeper.pid";
+  VornProcessCancellation token;
+  VornProcessRunner::Options options = cancelledOnceStarted(token);
+  // The shell's child keeps the pipes open: it must be ended too.
   try {
     runScript("sleep 60 & echo $! > '" + pidFile.string() + "'; echo started; wait", options);
     FAIL() << "expected cancelled";
@@ -230,13 +236,7 @@ TEST(VornProcessRunnerTest, CancelEndsGroupMembersThatOutliveTheLeader) {
   TemporaryFolder folder;
   const auto pidFile = folder / "member.pid";
   VornProcessCancellation token;
-  VornProcessRunner::Options options;
-  options.cancellation = &token;
-  options.onOutput = [&](std::string_view text) {
-    if (text.find("started") != std::string_view::npos) {
-      token.cancel();
-    }
-  };
+  VornProcessRunner::Options options = cancelledOnceStarted(token);
   // The leader ends on SIGTERM at once; a member of its group ignores it
   // (and says so before the leader asks to be cancelled).
   const std::string ready = (folder / "ready").string();

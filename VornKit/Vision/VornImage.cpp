@@ -6,6 +6,7 @@
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 
 namespace vorn {
@@ -40,13 +41,28 @@ std::optional<VornImage> VornImage::decode(std::string_view encoded) {
     return std::nullopt;
   }
   leptonica::silenceMessages();
-  leptonica::PixHandle pix(pixReadMem(reinterpret_cast<const l_uint8*>(encoded.data()), encoded.size()));
-  return leptonica::fromPix(pix.get());
+  const auto* data = reinterpret_cast<const l_uint8*>(encoded.data());
+  // The header alone says how large the picture claims to be.
+  l_int32 format = 0, headerWidth = 0, headerHeight = 0, bitsPerSample = 0, samplesPerPixel = 0, colourMap = 0;
+  if (pixReadHeaderMem(data, encoded.size(), &format, &headerWidth, &headerHeight, &bitsPerSample,
+                       &samplesPerPixel, &colourMap) == 0 &&
+      static_cast<int64_t>(headerWidth) * headerHeight > maximumPixelCount) {
+    return std::nullopt;
+  }
+  try {
+    leptonica::PixHandle pix(pixReadMem(data, encoded.size()));
+    if (pix && static_cast<int64_t>(pixGetWidth(pix.get())) * pixGetHeight(pix.get()) > maximumPixelCount) {
+      return std::nullopt;
+    }
+    return leptonica::fromPix(pix.get());
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 std::optional<VornImage> VornImage::load(const std::filesystem::path& file) {
   std::error_code error;
-  const auto bytes = readWholeFile(file, error);
+  const auto bytes = readWholeFile(file, error, maximumFileBytes);
   if (!bytes) {
     return std::nullopt;
   }
@@ -144,8 +160,11 @@ VornImage VornImage::scaledToFit(int maxPixelSize) const {
 
 VornImage VornImage::cropped(int x, int y, int cropWidth, int cropHeight) const {
   const int left = std::clamp(x, 0, width), top = std::clamp(y, 0, height);
-  const int right = std::clamp(x + std::max(cropWidth, 0), left, width);
-  const int bottom = std::clamp(y + std::max(cropHeight, 0), top, height);
+  // In 64 bits: an origin plus a size may pass the range of int.
+  const int right = static_cast<int>(
+      std::clamp<int64_t>(int64_t{x} + std::max(cropWidth, 0), left, width));
+  const int bottom = static_cast<int>(
+      std::clamp<int64_t>(int64_t{y} + std::max(cropHeight, 0), top, height));
   VornImage result(right - left, bottom - top, 0);
   for (int row = top; row < bottom; ++row) {
     std::copy_n(pixel(left, row), static_cast<size_t>(right - left) * 4, result.pixel(0, row - top));

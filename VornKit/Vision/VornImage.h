@@ -1,8 +1,9 @@
 #pragma once
 // A decoded bitmap: 8-bit RGBA pixels, rows top to bottom. Decoding reads the
 // common still-image formats (PNG, JPEG, TIFF, GIF, WebP, BMP, PNM); a damaged
-// or unknown file gives nothing rather than an exception. A plain value,
-// safe to share between threads.
+// or unknown file gives nothing rather than an exception, and so does one
+// too large to decode safely (a few bytes of header can declare gigapixels).
+// A plain value, safe to share between threads.
 
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +26,11 @@ struct VornImage {
   bool isEmpty() const { return width <= 0 || height <= 0; }
   uint8_t* pixel(int x, int y) { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
   const uint8_t* pixel(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
+
+  // Larger images and files are refused: more than the largest camera
+  // photos, and decoding one costs gigabytes.
+  static constexpr int64_t maximumPixelCount = 100'000'000;
+  static constexpr size_t maximumFileBytes = 256 * 1024 * 1024;
 
   static std::optional<VornImage> decode(std::string_view encoded);
   static std::optional<VornImage> load(const std::filesystem::path& file);

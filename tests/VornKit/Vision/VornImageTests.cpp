@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
+#include <string>
 
 namespace vorn {
 namespace {
@@ -43,6 +45,36 @@ TEST(VornImageTest, DamagedOrMissingFilesGiveNothing) {
   EXPECT_FALSE(VornImage::decode("not an image at all").has_value());
   EXPECT_FALSE(VornImage::decode(std::string_view(png).substr(0, png.size() / 2)).has_value());
   EXPECT_FALSE(VornImage::load("/nonexistent/photo.png").has_value());
+}
+
+// A bitmap in the 1-bit PNM format: 13 MB of file declare 10240 × 10240
+// pixels, which would decode to 400 MB twice over.
+std::string blankBitmap(int side) {
+  return "P4\n" + std::to_string(side) + " " + std::to_string(side) + "\n" +
+         std::string(static_cast<size_t>((side + 7) / 8) * side, '\0');
+}
+
+TEST(VornImageTest, ImagesTooLargeToDecodeGiveNothing) {
+  const auto small = VornImage::decode(blankBitmap(64));
+  ASSERT_TRUE(small.has_value());
+  EXPECT_EQ(small->width, 64);
+  ASSERT_GT(int64_t{10240} * 10240, VornImage::maximumPixelCount);
+  EXPECT_FALSE(VornImage::decode(blankBitmap(10240)).has_value());
+}
+
+TEST(VornImageTest, CroppingClipsToTheImage) {
+  const VornImage image(40, 30);
+  struct Case {
+    int x, y, width, height, expectedWidth, expectedHeight;
+  };
+  for (const Case& crop : {Case{10, 5, 20, 10, 20, 10}, Case{-5, -5, 20, 20, 15, 15},
+                           Case{35, 25, 100, 100, 5, 5}, Case{10, 10, 0, -3, 0, 0},
+                           Case{10, 10, std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 30, 20},
+                           Case{std::numeric_limits<int>::max(), 0, 5, 5, 0, 5}}) {
+    const VornImage part = image.cropped(crop.x, crop.y, crop.width, crop.height);
+    EXPECT_EQ(part.width, crop.expectedWidth) << crop.x << "," << crop.y;
+    EXPECT_EQ(part.height, crop.expectedHeight) << crop.x << "," << crop.y;
+  }
 }
 
 TEST(VornImageTest, ResizingAveragesTheCoveredArea) {

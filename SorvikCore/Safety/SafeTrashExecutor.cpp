@@ -50,6 +50,27 @@ std::string noUsableTrashReason() {
                         "Bu öğenin bulunduğu birimde kullanılabilir bir Çöp yok; hiçbir şey taşınmadı.");
 }
 
+std::string goneReason() {
+  return vorn::vornText("Item no longer exists on disk.", "Öğe artık diskte bulunmuyor.");
+}
+
+// A volume mounted inside a folder would travel into the Trash with it, and
+// emptying the Trash would then erase that other volume's contents.
+std::optional<std::string> mountedVolumeInsideReason(const std::string& resolvedItem) {
+  const auto mountPoints = MountTable::current().mountPoints();
+  if (!mountPoints) {
+    return vorn::vornText("The list of mounted volumes cannot be read; nothing can be deleted until it can.",
+                          "Bağlı disk birimlerinin listesi okunamıyor; okunabilene kadar hiçbir şey silinemez.");
+  }
+  for (const std::string& mountPoint : *mountPoints) {
+    if (mountPoint != resolvedItem && vorn::pathLiesUnder(mountPoint, resolvedItem)) {
+      return vorn::vornText("Another volume is mounted inside this item; it was left in place.",
+                            "Bu öğenin içine başka bir disk birimi bağlı; öğe yerinde bırakıldı.");
+    }
+  }
+  return std::nullopt;
+}
+
 std::string overwriteReason() {
   return vorn::vornText(
       "An item already exists at the original location — skipped to avoid overwriting.",
@@ -161,10 +182,25 @@ struct PendingMove {
   size_t slot;  // of the item's result in the batch
   std::string item;
   ItemParentFolder parent;  // the move goes through the folder that was judged
+  std::string resolvedItem;  // where the item really lay when it was judged
   struct stat info;
   int64_t size;
   FreedesktopTrash::TrashReservation reservation;
 };
+
+// Why a pending item must not be moved after all: it no longer lies where
+// it was judged (or is another item now), or a volume has been mounted
+// inside it since.
+std::optional<std::string> changedSinceCheck(const PendingMove& move) {
+  const std::optional<std::string> resolvedItem = move.parent.resolvedItemPath();
+  struct stat info {};
+  if (!resolvedItem || *resolvedItem != move.resolvedItem ||
+      ::fstatat(move.parent.descriptor(), move.parent.name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+      info.st_dev != move.info.st_dev || info.st_ino != move.info.st_ino) {
+    return goneReason();
+  }
+  return mountedVolumeInsideReason(*resolvedItem);
+}
 
 }  // namespace
 
@@ -195,6 +231,14 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       if (flushErrors[index]) {
         FreedesktopTrash::releaseReservation(move.reservation);
         results[move.slot] = CleanupFailure{move.item, flushErrors[index].message(), false};
+        continue;
+      }
+      // The moves of this batch before this one (or anyone else) may have
+      // carried the item away, e.g. inside a folder reached through a link:
+      // only the item still lying where it was judged is moved.
+      if (std::optional<std::string> refusal = changedSinceCheck(move)) {
+        FreedesktopTrash::releaseReservation(move.reservation);
+        results[move.slot] = CleanupFailure{move.item, std::move(*refusal), false};
         continue;
       }
       FreedesktopTrash::MoveResult moved =
@@ -244,10 +288,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       results.emplace_back(CleanupFailure{item, verdict.reason(), true});
       continue;
     }
-    const auto gone = [&] {
-      results.emplace_back(CleanupFailure{
-          item, vorn::vornText("Item no longer exists on disk.", "Öğe artık diskte bulunmuyor."), false});
-    };
+    const auto gone = [&] { results.emplace_back(CleanupFailure{item, goneReason(), false}); };
     // The parent is opened once and judged again by the place it really has;
     // the move goes through it, so a parent swapped for a link since the
     // check above cannot redirect the move.
@@ -263,8 +304,13 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     }
     // No link following: a dangling symbolic link is an item of its own and can be trashed.
     struct stat info {};
-    if (::fstatat(parent->descriptor(), parent->name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    std::optional<std::string> resolvedItem = parent->resolvedItemPath();
+    if (!resolvedItem || ::fstatat(parent->descriptor(), parent->name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       gone();
+      continue;
+    }
+    if (std::optional<std::string> refusal = mountedVolumeInsideReason(*resolvedItem)) {
+      results.emplace_back(CleanupFailure{item, std::move(*refusal), false});
       continue;
     }
     const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item);
@@ -282,7 +328,8 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       continue;
     }
     results.emplace_back(std::monostate{});
-    pending.push_back({results.size() - 1, item, std::move(*parent), info, size, std::move(*reservation)});
+    pending.push_back({results.size() - 1, item, std::move(*parent), std::move(*resolvedItem), info, size,
+                       std::move(*reservation)});
     if (pending.size() == batchSize) {
       finishBatch();
     }

@@ -6,8 +6,11 @@
 // Trash), with one receipt per moved item. An item's parent folder is opened
 // right after the check, judged again by the place it really has, and the
 // item is moved through it, so a parent swapped for a link meanwhile cannot
-// redirect the move. Each item's ".trashinfo" reaches the disk before the
-// item is moved; the info files of up to 64 items are flushed together.
+// redirect the move. A folder with another volume mounted anywhere inside it
+// is refused. Each item's ".trashinfo" reaches the disk before the item is
+// moved; the info files of up to 64 items are flushed together, and right
+// before its move each item is looked at again: one that no longer lies
+// where it was judged (carried away by an earlier move, say) stays put.
 // Nothing is ever copied, replaced or deleted here: a move that cannot be
 // done as a rename without replacing is reported as a failure. Restore moves
 // back only the item whose info file still names the receipt's original

@@ -481,6 +481,80 @@ TEST_F(TrashExecutorTest, AnItemOnAnotherVolumeGoesToThatVolumesTrash) {
   EXPECT_FALSE(isPresent(volume / ".Trash" / uid / "info/photo-2.jpg.trashinfo"));
 }
 
+// The mount table names real paths: the fake one is given the resolved forms.
+TEST_F(TrashExecutorTest, AFolderWithAVolumeMountedInsideStaysInPlace) {
+  write("proj/deep/usb/on-volume.txt", "volume");
+  const std::string neighbour = write("proj-notes.txt");
+  const std::string project = std::filesystem::canonical(path("proj")).string();
+  const FakeMountTable mounts({"/", project + "/deep/usb"});
+  MountTable::Override override(mounts);
+
+  const CleanupOutcome outcome = executor_.trashItems({path("proj"), neighbour});
+  const std::string reason = "Another volume is mounted inside this item; it was left in place.";
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{path("proj"), reason, false}}));
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(outcome.trashedItems[0].originalURL, neighbour);
+  EXPECT_EQ(contentsOf(path("proj/deep/usb/on-volume.txt")), "volume");
+  EXPECT_FALSE(isPresent(trashFile("proj")));
+  EXPECT_FALSE(isPresent(trashInfo("proj")));
+
+  // Seen through a link, the folder is judged by where it really lies.
+  std::filesystem::create_symlink(path("proj"), path("alias"));
+  const CleanupOutcome throughLink = executor_.trashItems({path("alias/deep")});
+  EXPECT_EQ(throughLink.failures, (std::vector<CleanupFailure>{{path("alias/deep"), reason, false}}));
+  EXPECT_TRUE(isPresent(path("proj/deep/usb/on-volume.txt")));
+
+  // What lies on that volume itself may still go.
+  const CleanupOutcome onVolume = executor_.trashItems({path("proj/deep/usb/on-volume.txt")});
+  EXPECT_EQ(onVolume.succeededCount(), 1);
+  EXPECT_TRUE(onVolume.failures.empty());
+}
+
+TEST_F(TrashExecutorTest, AFolderHoldingAMountedTmpfsStaysInPlace) {
+  const auto volume = folder_.makeFolder("home/work/proj/usb");
+  MountedTmpfs tmpfs(volume, "4m");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
+  }
+  write("proj/usb/on-volume.txt", "volume");
+  write("proj/own.txt", "own");
+
+  const CleanupOutcome outcome = executor_.trashItems({path("proj")});
+  EXPECT_EQ(outcome.succeededCount(), 0);
+  EXPECT_EQ(outcome.reclaimedBytes, 0);
+  ASSERT_EQ(outcome.failures.size(), 1u);
+  EXPECT_EQ(outcome.failures[0].url, path("proj"));
+  EXPECT_FALSE(outcome.failures[0].wasBlockedByGuard);
+  EXPECT_EQ(contentsOf(path("proj/usb/on-volume.txt")), "volume");
+  EXPECT_EQ(contentsOf(path("proj/own.txt")), "own");
+  struct stat folderInfo {};
+  struct stat volumeInfo {};
+  ASSERT_EQ(::stat(path("proj").c_str(), &folderInfo), 0);
+  ASSERT_EQ(::stat(volume.c_str(), &volumeInfo), 0);
+  EXPECT_NE(folderInfo.st_dev, volumeInfo.st_dev);  // still mounted where it was
+  EXPECT_EQ(countEntries(trash_ / "files"), 0u);
+  EXPECT_EQ(countEntries(trash_ / "info"), 0u);
+}
+
+// Both items are checked before either moves; the first move carries the
+// second item away inside its folder.
+TEST_F(TrashExecutorTest, AnItemCarriedAwayByAnEarlierMoveOfTheBatchIsNotMovedAgain) {
+  write("dir/f.bin", std::string(100'000, 'f'));
+  write("dir/g.bin", std::string(100'000, 'g'));
+  std::filesystem::create_symlink("dir", path("link"));
+
+  const CleanupOutcome outcome = executor_.trashItems({path("dir"), path("link/f.bin")});
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(outcome.trashedItems[0].originalURL, path("dir"));
+  EXPECT_GE(outcome.trashedItems[0].reclaimedBytes, 200'000);
+  EXPECT_EQ(outcome.reclaimedBytes, outcome.trashedItems[0].reclaimedBytes);
+  EXPECT_EQ(outcome.failures,
+            (std::vector<CleanupFailure>{{path("link/f.bin"), "Item no longer exists on disk.", false}}));
+  EXPECT_EQ(contentsOf(trashFile("dir") / "f.bin"), std::string(100'000, 'f'));
+  EXPECT_EQ(countEntries(trash_ / "files"), 1u);
+  EXPECT_EQ(countEntries(trash_ / "info"), 1u);
+}
+
 TEST(CleanupRecordsTest, CountsAndEquality) {
   const CleanupOutcome empty;
   EXPECT_EQ(empty.succeededCount(), 0);

@@ -1,5 +1,5 @@
 #pragma once
-// Sums and products of byte counts that stop at the largest (or smallest)
+// Sums, differences and products of byte counts that stop at the largest (or smallest)
 // signed 64-bit value instead of wrapping: a total over many findings must
 // never turn negative because one figure was absurd.
 
@@ -14,6 +14,14 @@ inline int64_t saturatingAdd(int64_t left, int64_t right) {
     return right > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
   }
   return sum;
+}
+
+inline int64_t saturatingSubtract(int64_t left, int64_t right) {
+  int64_t difference = 0;
+  if (__builtin_sub_overflow(left, right, &difference)) {
+    return right < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+  }
+  return difference;
 }
 
 inline int64_t saturatingMultiply(int64_t left, int64_t right) {

@@ -1,5 +1,6 @@
 #include "SorvikCore/Models/DiskNode.h"
 
+#include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Models/ValueHashing.h"
 
@@ -28,7 +29,7 @@ bool liesStrictlyUnder(const std::string& target, const std::string& folderPath)
   if (folderPath == "/") {
     return target.size() > 1 && target[0] == '/';
   }
-  return target.size() > folderPath.size() + 1 && target[folderPath.size()] == '/' &&
+  return target.size() > folderPath.size() && target[folderPath.size()] == '/' &&
          target.compare(0, folderPath.size(), folderPath) == 0;
 }
 
@@ -86,16 +87,17 @@ std::optional<DiskNode> DiskNode::removingPaths(const std::unordered_set<std::st
   copy.children.reserve(children.size());
   for (const DiskNode& child : children) {
     auto kept = child.removingPaths(removed);
-    if (!kept) {
-      copy.allocatedSize -= child.allocatedSize;
-      copy.logicalSize -= child.logicalSize;
-      copy.fileCount -= child.fileCount;
-      continue;
+    // What the child gave up, taken off this folder's totals (saturating:
+    // an absurd figure must not wrap a total around).
+    const auto dropBy = [](int64_t& total, int64_t before, int64_t after) {
+      total = saturatingSubtract(total, saturatingSubtract(before, after));
+    };
+    dropBy(copy.allocatedSize, child.allocatedSize, kept ? kept->allocatedSize : 0);
+    dropBy(copy.logicalSize, child.logicalSize, kept ? kept->logicalSize : 0);
+    dropBy(copy.fileCount, child.fileCount, kept ? kept->fileCount : 0);
+    if (kept) {
+      copy.children.push_back(std::move(*kept));
     }
-    copy.allocatedSize -= child.allocatedSize - kept->allocatedSize;
-    copy.logicalSize -= child.logicalSize - kept->logicalSize;
-    copy.fileCount -= child.fileCount - kept->fileCount;
-    copy.children.push_back(std::move(*kept));
   }
   sortChildren(copy.children);
   return copy;

@@ -25,7 +25,7 @@ struct DiskNode {
            int64_t allocatedSize, int64_t logicalSize, int64_t fileCount,
            std::vector<DiskNode> children = {}, std::optional<Date> modificationDate = std::nullopt);
 
-  const std::string& id() const { return customId_.empty() ? path : customId_; }
+  const std::string& id() const { return customId_ ? *customId_ : path; }
   std::string name;
   std::string path;
   bool isDirectory = false;
@@ -55,7 +55,7 @@ struct DiskNode {
   friend bool operator==(const DiskNode& left, const DiskNode& right);
 
  private:
-  std::string customId_;  // empty when the id is the path
+  std::optional<std::string> customId_;  // nothing when the id is the path
 };
 
 // True when `target` lies strictly below the folder at `folderPath`.

@@ -187,6 +187,17 @@ DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const
       roots.push_back(std::move(root));
     }
   }
+  // A folder inside another listed one is measured with it; scanning it again
+  // would count its files twice.
+  std::vector<std::string> listed;
+  for (const ScanRoot& root : roots) {
+    listed.push_back(root.path);
+  }
+  std::erase_if(roots, [&](const ScanRoot& inner) {
+    return std::any_of(listed.begin(), listed.end(), [&](const std::string& outer) {
+      return outer != inner.path && vorn::pathLiesUnder(inner.path, outer);
+    });
+  });
   if (roots.empty()) {
     return DiskScanResult{DiskNode(std::nullopt, title, rootPath, true, 0, 0, 0), {}, {}, 0, 0};
   }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 
 namespace sorvik {
@@ -47,6 +49,7 @@ TEST(DiskNodeTest, IdDefaultsToPath) {
   const DiskNode synthetic("cluster:/r", "Cluster", "/r", true, 0, 0, 0);
   EXPECT_EQ(synthetic.id(), "cluster:/r");
   EXPECT_NE(synthetic, DiskNode(std::nullopt, "Cluster", "/r", true, 0, 0, 0));
+  EXPECT_EQ(DiskNode(std::string(), "Unnamed", "/q", true, 0, 0, 0).id(), "");  // given, even when empty
 }
 
 TEST(DiskNodeTest, NodeAtPathDescendsOnlyByWholeComponents) {
@@ -76,6 +79,7 @@ TEST(DiskNodeTest, BreadcrumbStopsAtDeepestFolderOnTheWay) {
   };
   EXPECT_EQ(names(root.breadcrumbPath("/r/a/x.bin")), (std::vector<std::string>{"/r", "/r/a", "/r/a/x.bin"}));
   EXPECT_EQ(names(root.breadcrumbPath("/r/a/missing")), (std::vector<std::string>{"/r", "/r/a"}));
+  EXPECT_EQ(names(root.breadcrumbPath("/r/a/")), (std::vector<std::string>{"/r", "/r/a"}));
   EXPECT_EQ(names(root.breadcrumbPath("/unrelated")), (std::vector<std::string>{"/r"}));
   EXPECT_TRUE(root.node("/r/ab.txt")->breadcrumbPath("/r/other").empty());
 }
@@ -104,6 +108,17 @@ TEST(DiskNodeTest, RemovingRootOrNothing) {
   EXPECT_EQ(root.removingPaths({}), root);
   const auto withoutFolder = root.removingPaths({"/r/a", "/r/a/x.bin"});
   EXPECT_EQ(withoutFolder->allocatedSize, root.allocatedSize - 8192 - 4096);
+}
+
+// Absurd figures (a folder smaller than its child) saturate instead of
+// wrapping around.
+TEST(DiskNodeTest, RemovingPathsSaturatesAbsurdTotals) {
+  const int64_t most = std::numeric_limits<int64_t>::max();
+  const DiskNode absurd(std::nullopt, "r", "/r", true, -10, -10, -1, {file("/r/huge", most, most)});
+  const auto pruned = absurd.removingPaths({"/r/huge"});
+  ASSERT_TRUE(pruned);
+  EXPECT_EQ(pruned->allocatedSize, std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(pruned->logicalSize, std::numeric_limits<int64_t>::min());
 }
 
 TEST(DiskNodeTest, SortDescending) {

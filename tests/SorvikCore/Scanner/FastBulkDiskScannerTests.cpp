@@ -394,6 +394,13 @@ TEST(ClusterScanningTest, FolderReachedTwiceIsScannedOnce) {
   ASSERT_EQ(result.root.children.size(), 2u);
   EXPECT_NE(result.root.children[0].id(), result.root.children[1].id());
   EXPECT_EQ(result.root.fileCount, 2);
+
+  // A folder inside another listed folder is measured once, within it.
+  folder.writeFile("real/inner/z.txt", std::string(300, 'z'));
+  const DiskScanResult nested =
+      scanner().scanClusters("Clusters", "/clusters", {real + "/inner", (folder / "other").string(), real});
+  ASSERT_EQ(nested.root.children.size(), 2u);
+  EXPECT_EQ(nested.root.fileCount, 3);
 }
 
 TEST(ClusterScanningTest, CancellationYieldsNoResult) {

@@ -12,8 +12,28 @@
 namespace sorvik {
 namespace {
 
+// Composes each component on its own: no composition spans a "/", and a
+// component that is not valid UTF-8 keeps its bytes without leaving its
+// siblings decomposed, so a folder and everything inside it compose alike.
+std::string composedPath(std::string_view path) {
+  if (vorn::unicode::isValidUtf8(path)) {
+    return vorn::unicode::canonicallyComposed(path);
+  }
+  std::string composed;
+  composed.reserve(path.size());
+  for (size_t start = 0;;) {
+    const size_t slash = path.find('/', start);
+    composed += vorn::unicode::canonicallyComposed(path.substr(start, slash - start));
+    if (slash == std::string_view::npos) {
+      return composed;
+    }
+    composed.push_back('/');
+    start = slash + 1;
+  }
+}
+
 bool samePath(std::string_view left, std::string_view right) {
-  return left == right || vorn::unicode::canonicallyComposed(left) == vorn::unicode::canonicallyComposed(right);
+  return left == right || composedPath(left) == composedPath(right);
 }
 
 std::optional<IgnoredPathEntry> decodeEntry(const nlohmann::json& element) {
@@ -124,9 +144,9 @@ bool IgnoreListStore::isIgnored(std::string_view path, const std::set<std::strin
   if (ignoredPaths.empty()) {
     return false;
   }
-  const std::string normalized = vorn::unicode::canonicallyComposed(IgnoredPathEntry::normalize(path));
+  const std::string normalized = composedPath(IgnoredPathEntry::normalize(path));
   return std::any_of(ignoredPaths.begin(), ignoredPaths.end(), [&](const std::string& member) {
-    return vorn::pathLiesUnder(normalized, vorn::unicode::canonicallyComposed(member));
+    return vorn::pathLiesUnder(normalized, composedPath(member));
   });
 }
 

@@ -8,11 +8,14 @@
 #include "VornKit/Utilities/PathText.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace sorvik::SIPProtectedPathGuard {
 namespace {
@@ -72,13 +75,18 @@ std::set<std::string> exactProtectedHomePaths(const std::vector<std::string>& ho
   for (const std::filesystem::path& folder : vorn::xdgUserDirectories()) {
     paths.insert(normalize(folder.native()));
   }
-  // The home Trash the system uses lies in the data home, which
-  // XDG_DATA_HOME may put outside the home folder.
-  for (const std::string& dataHome : normalizedCandidatePaths(vorn::dataHomeDirectory().native())) {
-    for (const char* entry : {"Trash", "Trash/files", "Trash/info"}) {
-      paths.insert(joined(dataHome, entry));
+  // XDG_* may put the base folders outside the home folder; the home Trash
+  // and the autostart folder move with them.
+  const auto addEntries = [&](const std::filesystem::path& base, std::initializer_list<const char*> entries) {
+    for (const std::string& form : normalizedCandidatePaths(base.native())) {
+      for (const char* entry : entries) {
+        paths.insert(joined(form, entry));
+      }
     }
-  }
+  };
+  addEntries(vorn::dataHomeDirectory(), {"", "Trash", "Trash/files", "Trash/info"});
+  addEntries(vorn::configHomeDirectory(), {"", "autostart"});
+  addEntries(vorn::cacheHomeDirectory(), {""});
   return paths;
 }
 
@@ -89,7 +97,47 @@ std::vector<std::string> protectedHomeSubtreePrefixes(const std::vector<std::str
       prefixes.push_back(joined(home, entry));
     }
   }
+  for (const std::string& dataHome : normalizedCandidatePaths(vorn::dataHomeDirectory().native())) {
+    prefixes.push_back(joined(dataHome, "keyrings"));
+  }
   return prefixes;
+}
+
+// The folder whose Trash folders the candidate names when it is one of them:
+// "<M>/.Trash", "<M>/.Trash/<uid>", "<M>/.Trash-<uid>", or the "files" or
+// "info" folder of either of the last two. Losing one of these breaks every
+// receipt of that volume; what lies inside "files" stays deletable.
+std::optional<std::string_view> volumeTrashOwner(std::string_view candidate, std::string_view uid,
+                                                 std::string_view userTrashName) {
+  std::string_view folder = candidate;
+  std::string_view name = vorn::lastPathComponent(folder);
+  const bool inner = name == "files" || name == "info";
+  if (inner) {
+    folder = vorn::deletingLastPathComponent(folder);
+    name = vorn::lastPathComponent(folder);
+  }
+  if (name == userTrashName) {
+    return vorn::deletingLastPathComponent(folder);
+  }
+  if (name == uid) {
+    folder = vorn::deletingLastPathComponent(folder);
+    if (vorn::lastPathComponent(folder) == ".Trash") {
+      return vorn::deletingLastPathComponent(folder);
+    }
+    return std::nullopt;
+  }
+  if (name == ".Trash" && !inner) {
+    return vorn::deletingLastPathComponent(folder);
+  }
+  return std::nullopt;
+}
+
+bool isVolumeTrashFolder(const std::string& candidate, const std::vector<std::string>& mountPoints) {
+  static const std::string uid = std::to_string(::getuid());
+  static const std::string userTrashName = ".Trash-" + uid;
+  const auto owner = volumeTrashOwner(candidate, uid, userTrashName);
+  return owner && std::any_of(mountPoints.begin(), mountPoints.end(),
+                              [&](const std::string& mountPoint) { return mountPoint == *owner; });
 }
 
 std::vector<std::string> homeForms(std::string_view homeDirectory) {
@@ -157,7 +205,7 @@ std::optional<PathSafetyResult> check(const std::string& candidate, const std::s
     return PathSafetyResult::blocked(
         vorn::vornText("Critical macOS root directory cannot be deleted.", "Kritik macOS kök klasörü silinemez."));
   }
-  if (homePaths.contains(candidate)) {
+  if (homePaths.contains(candidate) || isVolumeTrashFolder(candidate, mountPoints)) {
     return PathSafetyResult::blocked(vorn::vornText("User home or core Library root directory cannot be deleted.",
                                                     "Kullanıcı ana dizini veya temel Library klasörü silinemez."));
   }

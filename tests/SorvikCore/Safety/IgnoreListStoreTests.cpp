@@ -138,6 +138,22 @@ TEST_F(IgnoreListStoreTest, CanonicallyEquivalentSpellingsAreOnePath) {
   EXPECT_TRUE(store_.remove(decomposed).value.empty());
 }
 
+TEST(IsIgnoredSpellingTest, EitherSpellingOfAMemberCoversChildrenWhoseNamesAreNotUtf8) {
+  const std::string composed = "/data/proj\xC3\xA9";     // é
+  const std::string decomposed = "/data/proje\xCC\x81";  // e + combining acute
+  for (const std::string& member : {composed, decomposed}) {
+    for (const std::string& parent : {composed, decomposed}) {
+      for (const std::string child : {"notes.txt", "\xFF.txt", "sub/\xFE\xFF/x"}) {
+        EXPECT_TRUE(IgnoreListStore::isIgnored(parent + "/" + child, {member}))
+            << (member == composed ? "composed" : "decomposed") << " member, "
+            << (parent == composed ? "composed" : "decomposed") << " parent, child " << ::testing::PrintToString(child);
+      }
+    }
+    EXPECT_FALSE(IgnoreListStore::isIgnored("/data/proje/\xFF.txt", {member}));
+    EXPECT_FALSE(IgnoreListStore::isIgnored("/data/\xFF/notes.txt", {member}));
+  }
+}
+
 struct IgnoredCase {
   std::string name;
   std::string path;

@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 namespace sorvik {
 namespace {
@@ -183,6 +188,78 @@ TEST(GuardTest, TheHomeTrashIsProtectedWhereverTheDataHomeLies) {
   }
   for (const std::string relative : {"data/Trash/files/old.txt", "data/applications"}) {
     EXPECT_TRUE(SIPProtectedPathGuard::validate((folder / relative).string(), home).isAllowed()) << relative;
+  }
+}
+
+TEST(GuardTest, TheBaseFoldersAreProtectedWhereverXdgPutsThem) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  const auto data = folder.makeFolder("elsewhere/data");
+  folder.writeFile("elsewhere/data/keyrings/login.keyring", "secret");
+  folder.makeFolder("elsewhere/data/Trash/files");
+  // Reached through a link, so the real folder is protected as well as the named one.
+  std::filesystem::create_directory_symlink(data, folder / "data");
+  ScopedEnvironment dataHome("XDG_DATA_HOME", (folder / "data").string());
+  ScopedEnvironment configHome("XDG_CONFIG_HOME", (folder / "config").string());
+  ScopedEnvironment cacheHome("XDG_CACHE_HOME", (folder / "cache").string());
+
+  const std::vector<std::pair<std::string, std::string>> refused{
+      {"data", homeText},
+      {"elsewhere/data", homeText},
+      {"elsewhere/data/Trash/info", homeText},
+      {"data/keyrings", credentialText},
+      {"elsewhere/data/keyrings", credentialText},
+      {"elsewhere/data/keyrings/login.keyring", credentialText},
+      {"config", homeText},
+      {"config/autostart/", homeText},
+      {"cache", homeText},
+  };
+  for (const auto& [relative, reason] : refused) {
+    EXPECT_EQ(SIPProtectedPathGuard::validate((folder / relative).string(), home), PathSafetyResult::blocked(reason))
+        << relative;
+  }
+  for (const std::string relative : {"elsewhere/data/applications", "elsewhere/data/keyringsOld",
+                                     "elsewhere/data/Trash/files/old.txt", "config/app/settings.json",
+                                     "config/autostart/tool.desktop", "cache/thumbnails"}) {
+    EXPECT_TRUE(SIPProtectedPathGuard::validate((folder / relative).string(), home).isAllowed()) << relative;
+  }
+}
+
+TEST(GuardTest, TheTrashFoldersOfEveryVolumeAreProtectedButNotWhatTheyHold) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  const std::string volume = folder.makeFolder("usb").string();
+  const FakeMountTable mounts({"/", volume});
+  MountTable::Override override(mounts);
+  const std::string uid = std::to_string(::getuid());
+  const std::string otherUid = std::to_string(::getuid() + 1);
+
+  const std::vector<std::string> trashFolders{volume + "/.Trash",
+                                              volume + "/.Trash/" + uid,
+                                              volume + "/.Trash/" + uid + "/files",
+                                              volume + "/.Trash/" + uid + "/info/",
+                                              volume + "/.Trash-" + uid,
+                                              volume + "/.Trash-" + uid + "/files",
+                                              volume + "/.Trash-" + uid + "/info",
+                                              "/.Trash",
+                                              "/.Trash-" + uid + "/info",
+                                              "/.Trash/" + uid + "/files"};
+  for (const std::string& path : trashFolders) {
+    EXPECT_EQ(SIPProtectedPathGuard::validate(path, home), PathSafetyResult::blocked(homeText)) << path;
+  }
+  // What the Trash holds, other users' Trash folders, and Trash-like names
+  // that are not at a volume's top.
+  const std::vector<std::string> deletable{volume + "/.Trash-" + uid + "/files/report.pdf",
+                                           volume + "/.Trash-" + uid + "/info/report.pdf.trashinfo",
+                                           volume + "/.Trash/" + uid + "/files/report.pdf",
+                                           volume + "/.Trash/files",
+                                           volume + "/.Trash-" + otherUid,
+                                           volume + "/.Trash/" + otherUid + "/files",
+                                           volume + "/photos/.Trash-" + uid + "/info",
+                                           (folder / ".Trash-").string() + uid + "/info",
+                                           volume + "/files"};
+  for (const std::string& path : deletable) {
+    EXPECT_TRUE(SIPProtectedPathGuard::validate(path, home).isAllowed()) << path;
   }
 }
 

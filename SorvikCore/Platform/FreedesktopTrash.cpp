@@ -4,6 +4,7 @@
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
 #include <tbb/parallel_for.h>
@@ -24,22 +25,6 @@ constexpr size_t longestTrashName = 255 - infoSuffix.size() - 11;
 constexpr int mostNameAttempts = 10'000;
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
-
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (descriptor_ >= 0) {
-      ::close(descriptor_);
-    }
-  }
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
 
 // A private folder of this user that is not a symbolic link, made when missing.
 std::error_code ensureOwnFolder(const std::string& path, uid_t uid) {
@@ -234,7 +219,7 @@ std::optional<std::string> recordedOriginalPath(std::string_view trashedPath) {
 std::optional<TrashReservation> reserveName(const std::string& itemPath, const TrashFolder& folder,
                                             vorn::Date deletionDate, int firstAttempt, std::error_code& error) {
   error.clear();
-  const Descriptor info(::open(folder.infoFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const vorn::UniqueDescriptor info(::open(folder.infoFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (info.get() < 0) {
     error = lastError();
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "VornKit/Platform/XdgDirectories.h"
 
+#include "VornKit/Utilities/PathText.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -98,22 +100,13 @@ std::filesystem::path velmoraConfigDirectory(std::string_view applicationName) {
 
 namespace {
 
-// A path in normal form without a trailing separator ("/" stays "/"), so
-// that "$HOME/" and a HOME that ends in "/" compare equal.
-std::filesystem::path comparablePath(const std::filesystem::path& path) {
-  std::filesystem::path normal = path.lexically_normal();
-  if (normal.native().size() > 1 && normal.native().back() == '/') {
-    normal = normal.parent_path();
-  }
-  return normal;
-}
-
 // Every XDG_*_DIR assignment of user-dirs.dirs, the last one of a key
 // winning as when the shell sources the file. A value that is the home
 // folder itself switches the folder off and is left out.
 std::vector<std::pair<std::string, std::filesystem::path>> userDirectoryAssignments() {
   std::vector<std::pair<std::string, std::filesystem::path>> assignments;
-  const std::filesystem::path home = comparablePath(homeDirectory());
+  // Compared standardised: "$HOME/" and a HOME ending in "/" are the home.
+  const std::filesystem::path home = standardizedPath(homeDirectory().native(), {});
   std::ifstream file(configHomeDirectory() / "user-dirs.dirs");
   if (!file) {
     return assignments;
@@ -151,7 +144,7 @@ std::vector<std::pair<std::string, std::filesystem::path>> userDirectoryAssignme
     } else {
       continue;
     }
-    path = comparablePath(path);
+    path = standardizedPath(path.native(), {});
     std::erase_if(assignments, [&](const auto& assignment) { return assignment.first == key; });
     if (path != home) {
       assignments.emplace_back(key, std::move(path));

@@ -1,4 +1,5 @@
 #include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -16,23 +17,6 @@ namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (descriptor_ >= 0) {
-      ::close(descriptor_);
-    }
-  }
-  int get() const { return descriptor_; }
-  int release() { return std::exchange(descriptor_, -1); }
-
- private:
-  int descriptor_;
-};
-
 std::string temporarySuffix() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
   static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -49,7 +33,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
                                          size_t maximumBytes) {
   error.clear();
   // Non-blocking, so that opening a FIFO without a writer returns at once.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  UniqueDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.get() < 0) {
     error = lastError();
     return std::nullopt;
@@ -108,7 +92,7 @@ std::error_code writeFileAtomically(const std::filesystem::path& path, std::stri
 
   std::filesystem::path temporary = path;
   temporary += temporarySuffix();
-  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+  UniqueDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                              static_cast<mode_t>(options.permissions)));
   if (file.get() < 0) {
     return lastError();
@@ -141,7 +125,7 @@ std::error_code writeFileAtomically(const std::filesystem::path& path, std::stri
     return fail(lastError());
   }
   // Make the rename itself durable; a failure here loses nothing already written.
-  FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() >= 0) {
     ::fsync(directory.get());
   }

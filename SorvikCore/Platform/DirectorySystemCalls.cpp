@@ -39,10 +39,6 @@ dirent* DirectorySystemCalls::readStream(DIR* stream) const { return ::readdir(s
 
 int DirectorySystemCalls::closeStream(DIR* stream) const { return ::closedir(stream); }
 
-int DirectorySystemCalls::statAt(int directory, const char* name, struct stat& result) const {
-  return ::fstatat(directory, name, &result, AT_SYMLINK_NOFOLLOW);
-}
-
 int DirectorySystemCalls::statPath(const char* path, struct stat& result) const {
   return ::lstat(path, &result);
 }

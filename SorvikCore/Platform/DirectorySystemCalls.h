@@ -26,11 +26,10 @@ class DirectorySystemCalls {
   virtual int statEntry(int directory, const char* name, struct statx& result) const;
   virtual int closeDescriptor(int descriptor) const;
 
-  // The slower fallback listing: opendir/readdir and fstatat.
+  // The slower fallback listing: opendir/readdir (entries examined with statEntry).
   virtual DIR* openStream(const char* path) const;
   virtual dirent* readStream(DIR* stream) const;
   virtual int closeStream(DIR* stream) const;
-  virtual int statAt(int directory, const char* name, struct stat& result) const;  // no link following
 
   virtual int statPath(const char* path, struct stat& result) const;  // lstat
 

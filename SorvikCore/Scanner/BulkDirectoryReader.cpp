@@ -1,5 +1,6 @@
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 
+#include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "VornKit/Utilities/PathText.h"
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -40,14 +42,16 @@ int64_t clampedSize(uint64_t bytes) {
 
 dev_t deviceOf(const struct statx& info) { return makedev(info.stx_dev_major, info.stx_dev_minor); }
 
-// The boundary rule: a mount root, an automount trigger, or an entry on
-// another device than the expected one.
+// The boundary rule: a mount root, an automount trigger, or a folder on
+// another device than the expected one. Only a folder can lead into another
+// volume: an overlay's files report the device of the layer holding them,
+// and a file mounted over another is a mount root.
 bool leadsToAnotherVolume(const struct statx& info, std::optional<dev_t> expectedDeviceID) {
   const uint64_t attributes = info.stx_attributes & info.stx_attributes_mask;
   if ((attributes & (STATX_ATTR_MOUNT_ROOT | STATX_ATTR_AUTOMOUNT)) != 0) {
     return true;
   }
-  return expectedDeviceID && deviceOf(info) != *expectedDeviceID;
+  return expectedDeviceID && S_ISDIR(info.stx_mode) && deviceOf(info) != *expectedDeviceID;
 }
 
 // Reads every entry of an open folder with getdents64 and statx, and calls
@@ -118,7 +122,10 @@ std::string entryPrefix(const std::string& directoryPath) {
   return directoryPath == "/" ? std::string("/") : directoryPath + "/";
 }
 
-// Lists an open stream through readdir and fstatat.
+// Lists an open stream through readdir, examining each entry with the same
+// statx as the fast listing so that the boundary rule (mount roots included)
+// is the same. A folder on another device than the listed folder itself
+// counts as another volume too, also when no device is expected.
 std::vector<RawBulkEntry> listDirectoryStream(const DirectorySystemCalls& calls, DIR* stream,
                                               const std::string& directoryPath,
                                               std::optional<dev_t> expectedDeviceID, int64_t& skippedCount) {
@@ -139,32 +146,21 @@ std::vector<RawBulkEntry> listDirectoryStream(const DirectorySystemCalls& calls,
     if (isDotOrEmpty(record->d_name)) {
       continue;
     }
-    struct stat info {};
-    if (calls.statAt(directory, record->d_name, info) != 0) {
+    struct statx info {};
+    if (calls.statEntry(directory, record->d_name, info) != 0) {
       ++skippedCount;
       continue;
     }
-    RawBulkEntry entry;
-    entry.name = record->d_name;
-    entry.path = prefix + entry.name;
-    entry.isDirectory = S_ISDIR(info.st_mode);
-    entry.isRegularFile = S_ISREG(info.st_mode);
-    entry.isSymbolicLink = S_ISLNK(info.st_mode);
-    // Without statx's mount-root flag, a device change marks another volume.
-    entry.isMountPointOrFirmlink = (expectedDeviceID && info.st_dev != *expectedDeviceID) ||
-                                   (knowsOwnDevice && info.st_dev != own.st_dev);
-    entry.deviceID = info.st_dev;
-    entry.inode = info.st_ino;
-    entry.allocatedSize = std::max<int64_t>(0, static_cast<int64_t>(info.st_blocks) * 512);
-    entry.logicalSize = std::max<int64_t>(0, info.st_size);
-    entry.modificationTimeInterval =
-        static_cast<double>(info.st_mtim.tv_sec) + info.st_mtim.tv_nsec / 1e9;
+    RawBulkEntry entry = rawEntry(prefix, record->d_name, std::strlen(record->d_name), info, expectedDeviceID);
+    if (knowsOwnDevice && entry.isDirectory && entry.deviceID != own.st_dev) {
+      entry.isMountPointOrFirmlink = true;
+    }
     entries.push_back(std::move(entry));
   }
   return entries;
 }
 
-// The slower listing through readdir and fstatat.
+// The slower listing through readdir and statx.
 std::vector<RawBulkEntry> readWithDirectoryStream(const std::string& directoryPath,
                                                   std::optional<dev_t> expectedDeviceID,
                                                   int64_t& skippedCount) {
@@ -241,11 +237,11 @@ class SubtreeWalk {
           } else if (S_ISREG(info.stx_mode)) {
             const int64_t allocated = clampedSize(info.stx_blocks * 512);
             const int64_t logical = clampedSize(info.stx_size);
-            summary_.allocatedSize += allocated;
-            summary_.logicalSize += logical;
+            summary_.allocatedSize = saturatingAdd(summary_.allocatedSize, allocated);
+            summary_.logicalSize = saturatingAdd(summary_.logicalSize, logical);
             summary_.fileCount += 1;
             itemCounter_ += 1;
-            byteCounter_ += allocated != 0 ? allocated : logical;
+            byteCounter_ = saturatingAdd(byteCounter_, allocated != 0 ? allocated : logical);
           }
         });
     summary_.skippedEntries += entryFailures + (outcome == ListingOutcome::complete ? 0 : 1);
@@ -451,19 +447,31 @@ DirectorySizeSummary measureSizeParallel(const std::string& path,
   DirectorySizeSummary totals;
   double latest = vorn::timeIntervalSince1970(dateFromStat(info));
 
+  // A folder still to be read, opened later relative to its parent (held
+  // open by every folder of the same parent), never again by its whole path:
+  // a folder above it swapped for a link meanwhile cannot lead elsewhere.
+  // Only the root has no parent. A pass reads fewer than 12 folders, so no
+  // more than 11 parents are ever held open for the next level.
+  struct PendingFolder {
+    std::shared_ptr<const OpenDirectory> parent;
+    std::string path;
+  };
+
   // Breadth-first passes on this thread until the upper levels have fanned
   // out into enough folders to keep every worker busy.
-  std::vector<std::string> frontier{standardized};
+  std::vector<PendingFolder> frontier{{nullptr, standardized}};
   for (int pass = 0; pass < 4; ++pass) {
     if (cancellation.isCancelled()) {
       break;
     }
-    std::vector<std::string> next;
-    for (const std::string& folder : frontier) {
+    std::vector<PendingFolder> next;
+    for (const PendingFolder& folder : frontier) {
       std::vector<RawBulkEntry> entries;
+      auto opened = std::make_shared<OpenDirectory>();
       {
         BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
-        entries = readRawEntries(folder, *buffer, rootDevice, totals.skippedEntries);
+        entries = openAndReadRawEntries(folder.parent.get(), folder.path, *buffer, rootDevice,
+                                        totals.skippedEntries, *opened);
       }
       for (RawBulkEntry& entry : entries) {
         if (entry.isSymbolicLink || entry.isMountPointOrFirmlink) {
@@ -473,11 +481,11 @@ DirectorySizeSummary measureSizeParallel(const std::string& path,
           latest = std::max(latest, *entry.modificationTimeInterval);
         }
         if (entry.isRegularFile) {
-          totals.allocatedSize += entry.allocatedSize;
-          totals.logicalSize += entry.logicalSize;
+          totals.allocatedSize = saturatingAdd(totals.allocatedSize, entry.allocatedSize);
+          totals.logicalSize = saturatingAdd(totals.logicalSize, entry.logicalSize);
           totals.fileCount += 1;
         } else if (entry.isDirectory) {
-          next.push_back(std::move(entry.path));
+          next.push_back({opened, std::move(entry.path)});
         }
       }
     }
@@ -487,17 +495,18 @@ DirectorySizeSummary measureSizeParallel(const std::string& path,
     }
   }
 
+  static const OpenDirectory noParent;
   std::mutex totalsMutex;
-  const auto measureSubtree = [&](const std::string& folder) {
+  const auto measureSubtree = [&](const PendingFolder& folder) {
     if (cancellation.isCancelled()) {
       return;
     }
     BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
-    const DirectorySizeSummary subtree =
-        fastAggregateSubtreeWithOpenAt(folder, rootDevice, *buffer, cancellation);
+    const DirectorySizeSummary subtree = fastAggregateSubtreeWithOpenAt(
+        folder.parent ? *folder.parent : noParent, folder.path, rootDevice, *buffer, cancellation);
     std::lock_guard lock(totalsMutex);
-    totals.allocatedSize += subtree.allocatedSize;
-    totals.logicalSize += subtree.logicalSize;
+    totals.allocatedSize = saturatingAdd(totals.allocatedSize, subtree.allocatedSize);
+    totals.logicalSize = saturatingAdd(totals.logicalSize, subtree.logicalSize);
     totals.fileCount += subtree.fileCount;
     totals.skippedEntries += subtree.skippedEntries;
     if (subtree.latestModificationDate) {

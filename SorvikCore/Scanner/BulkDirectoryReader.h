@@ -2,8 +2,8 @@
 // The one place where the engine lists folders and sums up folder trees.
 // A folder is read with getdents64 into a pooled buffer and one statx per
 // entry; when that cannot be used (EINVAL, ENOTSUP or an unusual error when
-// opening) the folder is listed again through readdir and fstatat, and a
-// partial fast listing is thrown away first so that no entry appears twice.
+// opening) the folder is listed again through readdir and the same statx, and
+// a partial fast listing is thrown away first so that no entry appears twice.
 // Symbolic links are never followed and size walks never enter another
 // volume. Entries that cannot be read are counted, never fatal: nothing here
 // throws. Every function may run on any thread, concurrently with the others.
@@ -100,10 +100,11 @@ std::optional<std::string> volumeIdentifierSignature(const std::string& path);
 
 // The folder's entries in listing order, "." and ".." and empty names left
 // out. An entry counts as a mount point when statx marks it as a mount root
-// or automount trigger, or when `expectedDeviceID` is given and differs from
-// the entry's device. Adds 1 to `skippedCount` for a folder that cannot be
-// opened (permission, missing, not a folder, a link), for a listing that
-// breaks off, and for each entry that cannot be examined.
+// or automount trigger, or when it is a folder, `expectedDeviceID` is given
+// and differs from the folder's device (an overlay's files carry their
+// layer's device and stay counted). Adds 1 to `skippedCount` for a folder
+// that cannot be opened (permission, missing, not a folder, a link), for a
+// listing that breaks off, and for each entry that cannot be examined.
 std::vector<BulkDirectoryEntry> readEntries(const std::string& directoryPath,
                                             std::optional<dev_t> expectedDeviceID,
                                             int64_t& skippedCount);
@@ -157,7 +158,8 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const OpenDirectory& parent,
 
 // As measureSize, but a folder's upper levels are read breadth-first and,
 // once 12 or more subfolders are found (at most four levels down), each of
-// them is walked concurrently with its own buffer.
+// them is walked concurrently with its own buffer. Below the root every
+// folder is opened relative to its parent's descriptor, as in the walk.
 DirectorySizeSummary measureSizeParallel(const std::string& path,
                                          const vorn::CancellationToken& cancellation = {});
 

@@ -1,5 +1,6 @@
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 
+#include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/ScanTraversal.h"
 #include "VornKit/Utilities/PathText.h"
@@ -238,8 +239,8 @@ DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const
   children.reserve(count);
   int64_t allocated = 0, logical = 0, files = 0;
   for (auto& result : results) {
-    allocated += result->allocatedSize;
-    logical += result->logicalSize;
+    allocated = saturatingAdd(allocated, result->allocatedSize);
+    logical = saturatingAdd(logical, result->logicalSize);
     files += result->fileCount;
     children.push_back(std::move(*result));
   }

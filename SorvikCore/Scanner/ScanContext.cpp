@@ -1,5 +1,7 @@
 #include "SorvikCore/Scanner/ScanContext.h"
 
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,7 +78,7 @@ void ScanContext::flushWorkerBatch(int64_t items, int64_t bytes, int64_t skipped
                                    const std::string& currentPath) {
   withState([&](MutableState& state) {
     state.scannedItems += items;
-    state.scannedBytes += bytes;
+    state.scannedBytes = saturatingAdd(state.scannedBytes, bytes);
     state.skippedEntries += skipped;
     if (!largeFiles.empty()) {
       state.largeFiles.insert(state.largeFiles.end(), std::make_move_iterator(largeFiles.begin()),

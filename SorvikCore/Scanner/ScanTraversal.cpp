@@ -1,5 +1,7 @@
 #include "SorvikCore/Scanner/ScanTraversal.h"
 
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+
 #include <tbb/task_group.h>
 
 #include <algorithm>
@@ -55,10 +57,11 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
     if (!entry.isRegularFile) {
       continue;
     }
-    listing.fileAllocated += entry.allocatedSize;
-    listing.fileLogical += entry.logicalSize;
+    listing.fileAllocated = saturatingAdd(listing.fileAllocated, entry.allocatedSize);
+    listing.fileLogical = saturatingAdd(listing.fileLogical, entry.logicalSize);
     listing.fileCount += 1;
-    listing.fileEffective += entry.allocatedSize >= 1 ? entry.allocatedSize : entry.logicalSize;
+    listing.fileEffective =
+        saturatingAdd(listing.fileEffective, entry.allocatedSize >= 1 ? entry.allocatedSize : entry.logicalSize);
     const std::optional<Date> date = dateFromInterval(entry.modificationTimeInterval);
     if (std::max(entry.allocatedSize, entry.logicalSize) >= context_.largeFileThresholdBytes) {
       listing.largeFiles.emplace_back(entry.path, entry.name, entry.allocatedSize, entry.logicalSize, date);
@@ -80,8 +83,8 @@ DiskNode ScanTraversal::assemble(const std::string& path, std::string name,
   int64_t logical = listing.fileLogical;
   int64_t files = listing.fileCount;
   for (const DiskNode& child : subfolderNodes) {
-    allocated += child.allocatedSize;
-    logical += child.logicalSize;
+    allocated = saturatingAdd(allocated, child.allocatedSize);
+    logical = saturatingAdd(logical, child.logicalSize);
     files += child.fileCount;
   }
   std::vector<DiskNode> children = std::move(subfolderNodes);
@@ -212,7 +215,7 @@ DiskNode ScanTraversal::scanDirectorySync(const std::string& path, std::string n
   FolderListing listing = readFolder(path, name, insideBuildArtifact, scratch, boundaryDevice, parent, folder);
   batch.skipped += listing.skipped;
   batch.items += listing.fileCount;
-  batch.bytes += listing.fileEffective;
+  batch.bytes = saturatingAdd(batch.bytes, listing.fileEffective);
   batch.largeFiles.insert(batch.largeFiles.end(), std::make_move_iterator(listing.largeFiles.begin()),
                           std::make_move_iterator(listing.largeFiles.end()));
   batch.dupCandidates.insert(batch.dupCandidates.end(),
@@ -256,7 +259,7 @@ DiskNode ScanTraversal::scanOpaqueFolderFast(const std::string& path, std::strin
       [&](int64_t items, int64_t bytes) {
         context_.withState([&](ScanContext::MutableState& state) {
           state.scannedItems += items;
-          state.scannedBytes += bytes;
+          state.scannedBytes = saturatingAdd(state.scannedBytes, bytes);
           return context_.buildProgress(state, path, false);
         });
       });

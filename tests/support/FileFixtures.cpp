@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace sorvik::testing {
 
@@ -67,6 +68,52 @@ MountedTmpfs::MountedTmpfs(const std::filesystem::path& path, std::string_view s
 MountedTmpfs::~MountedTmpfs() {
   if (mounted_) {
     ::umount2(path_.c_str(), MNT_DETACH);
+  }
+}
+
+MountedBind::MountedBind(const std::filesystem::path& source, const std::filesystem::path& target)
+    : target_(target) {
+  mounted_ = ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  if (!mounted_) {
+    error_ = std::strerror(errno);
+  }
+}
+
+MountedBind::~MountedBind() {
+  if (mounted_) {
+    ::umount2(target_.c_str(), MNT_DETACH);
+  }
+}
+
+MountedOverlay::MountedOverlay(const std::filesystem::path& folder,
+                               const std::map<std::string, std::string>& lowerFiles)
+    : lower_(std::make_unique<MountedTmpfs>(folder / "lower", "16m")),
+      upper_(std::make_unique<MountedTmpfs>(folder / "upper-layer", "16m")),
+      merged_(folder / "merged") {
+  if (!lower_->mounted() || !upper_->mounted()) {
+    error_ = lower_->mounted() ? upper_->error() : lower_->error();
+    return;
+  }
+  for (const auto& [relative, contents] : lowerFiles) {
+    const std::filesystem::path file = folder / "lower" / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << contents;
+  }
+  std::filesystem::create_directories(folder / "upper-layer/upper");
+  std::filesystem::create_directories(folder / "upper-layer/work");
+  std::filesystem::create_directories(merged_);
+  const std::string options = "lowerdir=" + (folder / "lower").string() +
+                              ",upperdir=" + (folder / "upper-layer/upper").string() +
+                              ",workdir=" + (folder / "upper-layer/work").string();
+  mounted_ = ::mount("sorvik-test", merged_.c_str(), "overlay", 0, options.c_str()) == 0;
+  if (!mounted_) {
+    error_ = std::strerror(errno);
+  }
+}
+
+MountedOverlay::~MountedOverlay() {
+  if (mounted_) {
+    ::umount2(merged_.c_str(), MNT_DETACH);
   }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // Small file helpers shared by the test suites: a file's whole contents, an
 // existence test that does not follow links, a text-shape matcher, and a
-// tmpfs mounted for the lifetime of a test (where the process may mount).
+// tmpfs, a bind mount or an overlay mounted for the lifetime of a test
+// (where the process may mount).
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,6 +47,48 @@ class MountedTmpfs {
 
  private:
   std::filesystem::path path_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// Bind-mounts the folder or file `source` over `target` (which must exist,
+// of the same kind) and unmounts it when destroyed.
+class MountedBind {
+ public:
+  MountedBind(const std::filesystem::path& source, const std::filesystem::path& target);
+  MountedBind(const MountedBind&) = delete;
+  MountedBind& operator=(const MountedBind&) = delete;
+  ~MountedBind();
+
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::filesystem::path target_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// An overlay mounted at `folder`/merged whose lower and upper layers lie on
+// two tmpfs of their own, as on a live system: its folders report the
+// overlay's device, its files the device of the layer holding them.
+// `lowerFiles` (relative path, contents) are written into the lower layer
+// before mounting; files written through `merged()` land in the upper one.
+class MountedOverlay {
+ public:
+  MountedOverlay(const std::filesystem::path& folder, const std::map<std::string, std::string>& lowerFiles);
+  MountedOverlay(const MountedOverlay&) = delete;
+  MountedOverlay& operator=(const MountedOverlay&) = delete;
+  ~MountedOverlay();
+
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  const std::filesystem::path& merged() const { return merged_; }
+
+ private:
+  std::unique_ptr<MountedTmpfs> lower_;
+  std::unique_ptr<MountedTmpfs> upper_;
+  std::filesystem::path merged_;
   bool mounted_ = false;
   std::string error_;
 };

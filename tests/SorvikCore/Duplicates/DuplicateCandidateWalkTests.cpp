@@ -192,6 +192,25 @@ TEST(DuplicateCandidateWalkTest, RealTmpfsMountedInsideTheFolderIsNotEntered) {
   EXPECT_EQ(result.stats.totalFilesScanned, 1);
 }
 
+// Overlay files report the device of their layer: a copy in the lower layer
+// and one written through the overlay are both compared.
+TEST(DuplicateCandidateWalkTest, OverlayFilesOfEveryLayerAreCompared) {
+  TemporaryFolder folder;
+  const std::string content = seededBytes(5000, 25);
+  const sorvik::testing::MountedOverlay overlay(folder.path(), {{"dir/lower.bin", content}});
+  if (!overlay.mounted()) {
+    GTEST_SKIP() << "cannot mount an overlay here (" << overlay.error() << ")";
+  }
+  folder.writeFile("merged/dir/upper.bin", content);
+
+  const DuplicateScanResult result = finder(true).findDuplicates(overlay.merged().string());
+
+  ASSERT_EQ(result.groups.size(), 1u);
+  EXPECT_EQ(relativeFiles(result.groups[0], overlay.merged()),
+            (std::set<std::string>{"dir/lower.bin", "dir/upper.bin"}));
+  EXPECT_EQ(result.stats.totalFilesScanned, 2);
+}
+
 struct ReportCase {
   std::string name;
   int files;

@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <tbb/task_arena.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -47,6 +52,9 @@ struct stat lstatOf(const std::filesystem::path& path) {
 class FakeSystemCalls : public DirectorySystemCalls {
  public:
   int openDirectory(int parent, const char* path) const override {
+    if (beforeOpen) {
+      beforeOpen(path);
+    }
     {
       std::lock_guard lock(mutex_);
       opened.push_back({parent == AT_FDCWD, path});
@@ -55,7 +63,19 @@ class FakeSystemCalls : public DirectorySystemCalls {
         return -1;
       }
     }
-    return DirectorySystemCalls::openDirectory(parent, path);
+    const int descriptor = DirectorySystemCalls::openDirectory(parent, path);
+    if (descriptor >= 0) {
+      std::lock_guard lock(mutex_);
+      mostOpenAtOnce = std::max(mostOpenAtOnce, ++openNow);
+    }
+    return descriptor;
+  }
+  int closeDescriptor(int descriptor) const override {
+    {
+      std::lock_guard lock(mutex_);
+      --openNow;
+    }
+    return DirectorySystemCalls::closeDescriptor(descriptor);
   }
   ssize_t readEntries(int directory, void* buffer, size_t size) const override {
     if (failReadAfterCalls >= 0) {
@@ -111,6 +131,9 @@ class FakeSystemCalls : public DirectorySystemCalls {
   };
   mutable std::mutex mutex_;
   mutable std::vector<OpenCall> opened;
+  mutable int openNow = 0;  // folders opened through this table and not yet closed
+  mutable int mostOpenAtOnce = 0;
+  std::function<void(const char* path)> beforeOpen;  // runs on the opening thread
   std::map<std::string, int> refuseOpen;
   std::set<std::string> failStatFor;
   std::set<std::string> reportMountRoot;
@@ -277,6 +300,83 @@ TEST(BulkDirectoryReaderTest, MountRootIsFlaggedAndNeverCounted) {
   EXPECT_EQ(summary.fileCount, 1);
   EXPECT_EQ(summary.logicalSize, 10'000);
   EXPECT_EQ(BulkDirectoryReader::measureSizeParallel(folder.path()).fileCount, 1);
+
+  fake.failReadAfterCalls = 0;  // the fallback listing reads the same mount bits
+  for (const auto& entry : listRaw(folder.path(), skipped)) {
+    EXPECT_EQ(entry.isMountPointOrFirmlink, entry.name == "mounted") << "fallback: " << entry.name;
+  }
+  EXPECT_EQ(skipped, 0);
+}
+
+// Bind mounts stay on the same device: only the mount-root bit tells them,
+// in either listing, for a folder and for a single file mounted over another.
+TEST(BulkDirectoryReaderTest, BindMountsOnTheSameFileSystemAreFlaggedInEitherListing) {
+  TemporaryFolder folder;
+  folder.writeFile("data/a.bin", std::string(100'000, 'a'));
+  folder.makeFolder("bound");
+  folder.writeFile("own.txt", "own");
+  folder.writeFile("covered.txt", "covered");
+  sorvik::testing::MountedBind boundFolder(folder / "data", folder / "bound");
+  if (!boundFolder.mounted()) {
+    GTEST_SKIP() << "cannot bind-mount here (" << boundFolder.error() << "); needs root";
+  }
+  sorvik::testing::MountedBind boundFile(folder / "data/a.bin", folder / "covered.txt");
+  ASSERT_TRUE(boundFile.mounted()) << boundFile.error();
+  ASSERT_EQ(lstatOf(folder / "bound").st_dev, lstatOf(folder.path()).st_dev);
+
+  FakeSystemCalls fake;
+  DirectorySystemCalls::Override override(fake);
+  for (const bool fallback : {false, true}) {
+    fake.failReadAfterCalls = fallback ? 0 : -1;
+    int64_t skipped = 0;
+    const auto entries = listRaw(folder.path(), skipped, BulkDirectoryReader::deviceID(folder.path()));
+    EXPECT_EQ(names(entries), (std::set<std::string>{"data", "bound", "own.txt", "covered.txt"}));
+    for (const auto& entry : entries) {
+      EXPECT_EQ(entry.isMountPointOrFirmlink, entry.name == "bound" || entry.name == "covered.txt")
+          << (fallback ? "fallback: " : "fast: ") << entry.name;
+    }
+  }
+  fake.failReadAfterCalls = -1;
+  const auto summary = BulkDirectoryReader::measureSizeParallel(folder.path());
+  EXPECT_EQ(summary.fileCount, 2);  // data/a.bin and own.txt, each once
+  EXPECT_EQ(summary.logicalSize, 100'003);
+}
+
+// Overlay files report the device of the layer that holds them, its folders
+// the overlay's: files must not be taken for another volume.
+TEST(BulkDirectoryReaderTest, OverlayFilesOfEveryLayerAreListedAndCounted) {
+  TemporaryFolder folder;
+  const sorvik::testing::MountedOverlay overlay(
+      folder.path(), {{"dir/lower.bin", std::string(100'000, 'l')}, {"top.bin", std::string(3000, 't')}});
+  if (!overlay.mounted()) {
+    GTEST_SKIP() << "cannot mount an overlay here (" << overlay.error() << "); needs root";
+  }
+  const auto merged = overlay.merged();
+  std::ofstream(merged / "dir/upper.bin") << "upper";
+  if (lstatOf(merged / "dir/lower.bin").st_dev == lstatOf(merged).st_dev) {
+    GTEST_SKIP() << "this kernel gives overlay files the overlay's device";
+  }
+
+  FakeSystemCalls fake;
+  DirectorySystemCalls::Override override(fake);
+  for (const bool fallback : {false, true}) {
+    fake.failReadAfterCalls = fallback ? 0 : -1;
+    int64_t skipped = 0;
+    const auto entries = listRaw(merged / "dir", skipped, BulkDirectoryReader::deviceID(merged));
+    EXPECT_EQ(names(entries), (std::set<std::string>{"lower.bin", "upper.bin"}));
+    for (const auto& entry : entries) {
+      EXPECT_FALSE(entry.isMountPointOrFirmlink) << (fallback ? "fallback: " : "fast: ") << entry.name;
+    }
+  }
+  fake.failReadAfterCalls = -1;
+  const auto expected = sorvik::testing::findRegularFileTotals(merged);
+  ASSERT_EQ(expected.files, 3);
+  for (const auto& summary :
+       {BulkDirectoryReader::measureSize(merged), BulkDirectoryReader::measureSizeParallel(merged)}) {
+    EXPECT_EQ(summary.fileCount, 3);
+    EXPECT_EQ(summary.logicalSize, expected.logical);
+    EXPECT_EQ(summary.allocatedSize, expected.allocated);
+  }
 }
 
 TEST(BulkDirectoryReaderTest, MountedTmpfsIsFlaggedAndNeverCounted) {
@@ -382,25 +482,78 @@ TEST(BulkDirectoryReaderTest, CancelledWalkStopsEarly) {
             0);
 }
 
-// Every subfolder at level 1 has one nested folder; a walk opens that nested
-// folder relative to its parent's descriptor, the breadth-first passes by path.
-size_t nestedOpenedRelative(int subfolders) {
+// Every subfolder at level 1 holds one nested folder. Breadth-first passes
+// open every level-1 folder before any nested one; a walk per level-1 folder
+// opens its nested folder right after it. On one thread the orders differ.
+bool walkedDepthFirst(int subfolders) {
   TemporaryFolder folder;
   for (int index = 0; index < subfolders; ++index) {
     folder.writeFile("root/s" + std::to_string(index) + "/nested/f.txt", "x");
   }
   FakeSystemCalls fake;
   DirectorySystemCalls::Override override(fake);
-  const auto summary = BulkDirectoryReader::measureSizeParallel(folder / "root");
+  tbb::task_arena oneThread(1);
+  const auto summary =
+      oneThread.execute([&] { return BulkDirectoryReader::measureSizeParallel(folder / "root"); });
   EXPECT_EQ(summary.fileCount, subfolders);
-  return std::count_if(fake.opened.begin(), fake.opened.end(), [](const FakeSystemCalls::OpenCall& call) {
-    return !call.byAbsolutePath && call.path == "nested";
-  });
+  std::optional<size_t> firstNested;
+  size_t lastLevelOne = 0;
+  for (size_t index = 0; index < fake.opened.size(); ++index) {
+    const std::string name = std::filesystem::path(fake.opened[index].path).filename();
+    if (name == "nested" && !firstNested) {
+      firstNested = index;
+    } else if (name.starts_with("s")) {
+      lastLevelOne = index;
+    }
+  }
+  EXPECT_TRUE(firstNested);
+  return firstNested && *firstNested < lastLevelOne;
 }
 
 TEST(BulkDirectoryReaderTest, ParallelMeasureSwitchesToConcurrentWalksAtTwelveFolders) {
-  EXPECT_EQ(nestedOpenedRelative(11), 0u);
-  EXPECT_EQ(nestedOpenedRelative(12), 12u);
+  EXPECT_FALSE(walkedDepthFirst(11));
+  EXPECT_TRUE(walkedDepthFirst(12));
+}
+
+// The breadth-first passes list a folder and open its subfolders later: a
+// folder above them swapped for a link in between must not lead the measure
+// elsewhere. Below the root every folder is opened through its parent, and
+// the parents held open for that stay few however wide the last level is.
+TEST(BulkDirectoryReaderTest, ParallelMeasureOpensFoldersThroughTheirParents) {
+  TemporaryFolder folder;
+  folder.writeFile("root/a/b/c/d/own.bin", std::string(1000, 'o'));
+  folder.writeFile("elsewhere/b/c/d/foreign.bin", std::string(70'000, 'f'));
+  FakeSystemCalls fake;
+  bool swapped = false;
+  fake.beforeOpen = [&](const char* path) {
+    if (!swapped && std::filesystem::path(path).filename() == "d") {
+      swapped = true;
+      std::filesystem::rename(folder / "root/a", folder / "a-moved");
+      std::filesystem::create_directory_symlink(folder / "elsewhere", folder / "root/a");
+    }
+  };
+  DirectorySystemCalls::Override override(fake);
+  const auto summary = BulkDirectoryReader::measureSizeParallel(folder / "root");
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(summary.fileCount, 1);
+  EXPECT_EQ(summary.logicalSize, 1000) << "measured a folder outside the root through a link";
+  EXPECT_EQ(std::count_if(fake.opened.begin(), fake.opened.end(),
+                          [](const FakeSystemCalls::OpenCall& call) { return call.byAbsolutePath; }),
+            1);
+
+  // 11 folders of 30 subfolders each: the last level holds 330 folders.
+  for (int parent = 0; parent < 11; ++parent) {
+    for (int child = 0; child < 30; ++child) {
+      folder.writeFile("wide/p" + std::to_string(parent) + "/c" + std::to_string(child) + "/f", "x");
+    }
+  }
+  fake.beforeOpen = nullptr;
+  fake.mostOpenAtOnce = 0;
+  tbb::task_arena twoThreads(2);
+  const auto wide = twoThreads.execute([&] { return BulkDirectoryReader::measureSizeParallel(folder / "wide"); });
+  EXPECT_EQ(wide.fileCount, 330);
+  EXPECT_EQ(fake.openNow, 0);
+  EXPECT_LE(fake.mostOpenAtOnce, 16);  // the root, the 11 parents and one folder per thread
 }
 
 TEST(BulkDirectoryReaderTest, ParallelAndSingleThreadMeasuresAgree) {
@@ -425,6 +578,37 @@ TEST(BulkDirectoryReaderTest, NamesThatAreNotUtf8AreMeasured) {
   const auto summary = BulkDirectoryReader::measureSize(folder / "root");
   EXPECT_EQ(summary.fileCount, 1);
   EXPECT_EQ(summary.logicalSize, 777);
+}
+
+// Files of the largest length a file may have (tmpfs allows it, sparse):
+// every total stops at the largest value and never wraps round.
+TEST(BulkDirectoryReaderTest, HugeSparseFilesClampTotalsAtTheLargestValue) {
+  TemporaryFolder folder;
+  MountedTmpfs tmpfs(folder / "tmpfs", "4m");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
+  }
+  // Two beside the root (summed by the breadth-first passes), two at the
+  // bottom of the last walked subtree (summed by the walk, then merged).
+  for (const char* relative : {"tree/a.img", "tree/b.img", "tree/1/2/3/4/c.img", "tree/1/2/3/4/d.img"}) {
+    const auto path = folder / "tmpfs" / relative;
+    std::filesystem::create_directories(path.parent_path());
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::ftruncate(descriptor, INT64_MAX), 0) << std::strerror(errno);
+    ::close(descriptor);
+  }
+  const auto tree = folder / "tmpfs/tree";
+  for (const auto& summary : {BulkDirectoryReader::measureSize(tree), BulkDirectoryReader::measureSizeParallel(tree)}) {
+    EXPECT_EQ(summary.fileCount, 4);
+    EXPECT_EQ(summary.logicalSize, INT64_MAX);
+    EXPECT_EQ(summary.allocatedSize, 0);
+  }
+  BulkReadBuffer buffer(BulkReadBufferPool::defaultBufferSize);
+  int64_t reportedBytes = 0;
+  BulkDirectoryReader::fastAggregateSubtreeWithOpenAt(tree, std::nullopt, buffer, {},
+                                                      [&](int64_t, int64_t bytes) { reportedBytes = bytes; });
+  EXPECT_EQ(reportedBytes, INT64_MAX);
 }
 
 TEST(BulkReadBufferPoolTest, KeepsAtMostMaxPooledBuffersOfItsSize) {

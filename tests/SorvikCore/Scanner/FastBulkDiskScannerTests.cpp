@@ -345,6 +345,66 @@ TEST(FastBulkDiskScannerTest, OtherVolumesAreNeitherShownNorCounted) {
   EXPECT_EQ(result.root.fileCount, 1);
 }
 
+// Overlay files report the device of their layer, its folders the
+// overlay's: every file is counted, listed and noted as on any other volume.
+TEST(FastBulkDiskScannerTest, OverlayFilesOfEveryLayerAreCounted) {
+  TemporaryFolder folder;
+  const sorvik::testing::MountedOverlay overlay(folder.path(), {{"dir/lower.bin", std::string(150'000, 'l')}});
+  if (!overlay.mounted()) {
+    GTEST_SKIP() << "cannot mount an overlay here (" << overlay.error() << "); needs root";
+  }
+  std::ofstream(overlay.merged() / "dir/upper.bin") << std::string(5000, 'u');
+  const DiskScanResult result = scanner().scan(overlay.merged());
+  const auto expected = sorvik::testing::findRegularFileTotals(overlay.merged());
+  ASSERT_EQ(expected.files, 2);
+  EXPECT_EQ(result.root.fileCount, 2);
+  EXPECT_EQ(result.root.logicalSize, expected.logical);
+  EXPECT_EQ(result.root.allocatedSize, expected.allocated);
+  EXPECT_EQ(child(result.root, "dir").children.size(), 2u);
+  ASSERT_EQ(result.largeFiles.size(), 1u);
+  EXPECT_EQ(result.largeFiles[0].name, "lower.bin");
+  EXPECT_EQ(candidatePaths(result), (std::set<std::string>{(overlay.merged() / "dir/lower.bin").string(),
+                                                           (overlay.merged() / "dir/upper.bin").string()}));
+}
+
+// Sparse files of the largest length a file may have (tmpfs allows it):
+// folder totals, the root's and the progress figures stop at the largest
+// value, whichever walk sums them, and never wrap round.
+TEST(FastBulkDiskScannerTest, HugeSparseFilesClampTotalsAtTheLargestValue) {
+  TemporaryFolder folder;
+  MountedTmpfs tmpfs(folder / "tmpfs", "4m");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
+  }
+  const auto root = folder / "tmpfs/root";
+  for (const char* relative : {"a.img", "b.img", "walked/c.img", "walked/deeper/d.img", "walked/deeper/e.img",
+                               "node_modules/f.img", "node_modules/g.img"}) {
+    sparseFile(root / relative, INT64_MAX);
+  }
+  for (const int concurrency : {1, 16}) {
+    std::mutex mutex;
+    std::vector<ScanProgress> reports;
+    const DiskScanResult result = scanner(concurrency).scan(root, [&](const ScanProgress& progress) {
+      std::lock_guard lock(mutex);
+      reports.push_back(progress);
+    });
+    EXPECT_EQ(result.root.fileCount, 7);
+    EXPECT_EQ(result.root.logicalSize, INT64_MAX) << concurrency;
+    EXPECT_EQ(result.root.allocatedSize, 0);
+    EXPECT_EQ(child(result.root, "walked").logicalSize, INT64_MAX);
+    EXPECT_EQ(child(result.root, "node_modules").logicalSize, INT64_MAX);
+    ASSERT_FALSE(reports.empty());
+    for (const ScanProgress& report : reports) {
+      EXPECT_GE(report.scannedBytes, 0) << concurrency;
+    }
+    EXPECT_EQ(reports.back().scannedBytes, INT64_MAX) << concurrency;
+  }
+  const DiskScanResult clusters = scanner().scanClusters(
+      "Clusters", "/clusters", {(root / "walked").string(), (root / "node_modules").string()});
+  EXPECT_EQ(clusters.root.fileCount, 5);
+  EXPECT_EQ(clusters.root.logicalSize, INT64_MAX);
+}
+
 // The scanner's root totals over a real system tree equal find's.
 TEST(FastBulkDiskScannerTest, UsrTotalsEqualFind) {
   if (!std::filesystem::is_directory("/usr")) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace sorvik {
 namespace {
@@ -135,6 +136,16 @@ TEST(ScanContextTest, FinalListBreaksTiesByLogicalSize) {
   std::vector<LargeFileItem> more{large("x", 500, 500)};
   none.flushWorkerBatch(1, 0, 0, more, noDuplicates, "/");
   EXPECT_TRUE(none.finalizeSnapshot().largeFiles.empty());
+}
+
+TEST(ScanContextTest, ScannedBytesStopAtTheLargestValue) {
+  ScanContext context(std::nullopt, 100, 10, true, {}, {});
+  std::vector<LargeFileItem> noLargeFiles;
+  std::vector<IndexedDuplicateCandidate> noDuplicates;
+  for (int batch = 0; batch < 2; ++batch) {
+    context.flushWorkerBatch(1, INT64_MAX, 0, noLargeFiles, noDuplicates, "/huge");
+  }
+  EXPECT_EQ(context.finalizeSnapshot().scannedBytes, INT64_MAX);
 }
 
 TEST(WorkerBatchAccumulatorTest, FlushesOnlyWithCountsOrFindings) {

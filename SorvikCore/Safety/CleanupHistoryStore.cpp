@@ -5,6 +5,7 @@
 #include "VornKit/Utilities/Iso8601.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/Uuid.h"
+#include "VornKit/Utilities/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,7 +37,7 @@ std::optional<std::string> uuidText(const std::string& text) {
     if (hyphen != (upper[index] == '-') || (!hyphen && !std::isxdigit(static_cast<unsigned char>(upper[index])))) {
       return std::nullopt;
     }
-    upper[index] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[index])));
+    upper[index] = vorn::ascii::uppercased(upper[index]);
   }
   return upper;
 }

@@ -4,6 +4,7 @@
 #include "VornKit/Platform/PreferredLanguages.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/VornNotificationCenter.h"
+#include "VornKit/Utilities/AsciiText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -66,15 +67,8 @@ const LanguageInfo& info(VornLanguage language) {
   return languageTable[static_cast<VornLanguage::Code>(language)];
 }
 
-std::string lowercasedAscii(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(),
-                 [](unsigned char character) { return std::tolower(character); });
-  return result;
-}
-
 bool equalsIgnoringAsciiCase(std::string_view left, std::string_view right) {
-  return left.size() == right.size() && lowercasedAscii(left) == lowercasedAscii(right);
+  return left.size() == right.size() && ascii::lowercased(left) == ascii::lowercased(right);
 }
 
 bool isWhitespaceOrNewline(unsigned char character) {
@@ -149,10 +143,7 @@ std::string VornLanguage::shortCode() const {
     case zhHans: return "ZH";
     case zhHant: return "ZH-TW";
     default: {
-      std::string code(rawValue());
-      std::transform(code.begin(), code.end(), code.begin(),
-                     [](unsigned char character) { return std::toupper(character); });
-      return code;
+      return ascii::uppercased(rawValue());
     }
   }
 }
@@ -203,7 +194,7 @@ std::optional<VornLanguage> VornLanguage::match(std::string_view rawTag) {
       return language;
     }
   }
-  tag = lowercasedAscii(tag);
+  tag = ascii::lowercased(tag);
 
   if (tag == "zh" || startsWith(tag, "zh-")) {
     for (const std::string_view marker : {"hant", "-tw", "-hk", "-mo"}) {
@@ -240,7 +231,7 @@ std::optional<VornLanguage> VornLanguage::match(std::string_view rawTag) {
     return VornLanguage(id);
   }
   for (const VornLanguage language : allCases()) {
-    if (lowercasedAscii(language.rawValue()) == base) {
+    if (ascii::lowercased(language.rawValue()) == base) {
       return language;
     }
   }

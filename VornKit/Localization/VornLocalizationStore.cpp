@@ -5,6 +5,7 @@
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/LzfseDecoder.h"
+#include "VornKit/Utilities/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,10 +19,7 @@ namespace vorn {
 namespace {
 
 bool hasLzfseExtension(const std::filesystem::path& file) {
-  std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char character) { return std::tolower(character); });
-  return extension == ".lzfse";
+  return ascii::lowercased(file.extension().string()) == ".lzfse";
 }
 
 // The file's text, decompressed when it is an LZFSE file; nothing when either

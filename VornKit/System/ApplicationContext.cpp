@@ -1,4 +1,5 @@
 #include "VornKit/System/ApplicationContext.h"
+#include "VornKit/Utilities/AsciiText.h"
 
 #include <errno.h>
 
@@ -34,9 +35,7 @@ std::optional<std::filesystem::path> applicationResourcesDirectory() {
   if (error) {
     return std::nullopt;
   }
-  std::string lowerName = applicationName();
-  std::transform(lowerName.begin(), lowerName.end(), lowerName.begin(),
-                 [](unsigned char character) { return std::tolower(character); });
+  const std::string lowerName = ascii::lowercased(applicationName());
   const auto folder = executable.parent_path();
   for (const auto& candidate : {folder / "Resources", folder.parent_path() / "share" / lowerName}) {
     if (std::filesystem::is_directory(candidate, error)) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdint>
 #include <ctime>
 #include <random>
@@ -79,9 +80,31 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
   return contents;
 }
 
-std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
+std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std::string_view contents,
                                     AtomicWriteOptions options) {
   std::error_code error;
+  // A destination that is a link (a settings file kept in a dotfiles folder)
+  // is written where it leads, so the link keeps working; a dangling link is
+  // replaced.
+  std::filesystem::path path = givenPath;
+  struct stat existing {};
+  bool exists = ::lstat(givenPath.c_str(), &existing) == 0;
+  if (exists && S_ISLNK(existing.st_mode)) {
+    char* resolved = ::realpath(givenPath.c_str(), nullptr);
+    if (resolved != nullptr) {
+      path = resolved;
+      std::free(resolved);
+      exists = ::stat(path.c_str(), &existing) == 0;
+    } else {
+      exists = false;
+    }
+  }
+  // A rewrite keeps the file's own permissions (a user who made it private
+  // keeps it private), never looser than asked for.
+  mode_t permissions = static_cast<mode_t>(options.permissions);
+  if (exists && S_ISREG(existing.st_mode)) {
+    permissions &= existing.st_mode & 07777;
+  }
   const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
   if (options.createParentFolders) {
     std::filesystem::create_directories(folder, error);
@@ -92,8 +115,7 @@ std::error_code writeFileAtomically(const std::filesystem::path& path, std::stri
 
   std::filesystem::path temporary = path;
   temporary += temporarySuffix();
-  UniqueDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                             static_cast<mode_t>(options.permissions)));
+  UniqueDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions));
   if (file.get() < 0) {
     return lastError();
   }
@@ -101,6 +123,11 @@ std::error_code writeFileAtomically(const std::filesystem::path& path, std::stri
     ::unlink(temporary.c_str());
     return failure;
   };
+  // The creation mode passes through the umask; an existing file's mode is
+  // restored exactly.
+  if (exists && S_ISREG(existing.st_mode) && ::fchmod(file.get(), permissions) != 0) {
+    return fail(lastError());
+  }
 
   const char* cursor = contents.data();
   size_t remaining = contents.size();

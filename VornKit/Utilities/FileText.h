@@ -20,7 +20,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
 
 struct AtomicWriteOptions {
   bool createParentFolders = true;
-  unsigned permissions = 0644;  // of a newly created file
+  unsigned permissions = 0644;  // of a new file; an existing one keeps its own, narrowed to these
 };
 
 // Writes `contents` atomically; returns the error of the step that failed, and

@@ -110,8 +110,16 @@ std::optional<Clock::time_point> parse(std::string_view text) {
   if (!text.empty()) {
     return std::nullopt;
   }
-  const auto local = sys_days{date} + hours{hour} + minutes{minute} + seconds{second} + fraction;
-  return time_point_cast<Clock::duration>(local - offset);
+  // Four-digit years reach far beyond what the clock's nanosecond ticks can hold (1677 to 2262):
+  // settle the whole seconds first and refuse a time the clock cannot represent rather than let it
+  // wrap to an unrelated date.
+  const sys_seconds whole = sys_days{date} + hours{hour} + minutes{minute} + seconds{second} - offset;
+  const auto earliest = ceil<seconds>(Clock::time_point::min()) + seconds{1};
+  const auto latest = floor<seconds>(Clock::time_point::max()) - seconds{1};
+  if (whole < earliest || whole > latest) {
+    return std::nullopt;
+  }
+  return time_point_cast<Clock::duration>(whole) + duration_cast<Clock::duration>(fraction);
 }
 
 }  // namespace vorn::iso8601

@@ -44,7 +44,8 @@ std::string formatDuration(double seconds) {
 }
 
 std::string formatRate(double bytesPerSecond) {
-  const double rate = (std::isnan(bytesPerSecond) || bytesPerSecond < 0) ? 0 : bytesPerSecond;
+  // A rate over no elapsed time comes out infinite; it has nothing to show either.
+  const double rate = (!std::isfinite(bytesPerSecond) || bytesPerSecond < 0) ? 0 : bytesPerSecond;
   if (rate < 1e3) {
     return number::fixed(std::round(rate), 0) + " B/s";
   }
@@ -61,7 +62,9 @@ double savingsPercent(int64_t original, int64_t optimized) {
   if (original < 1) {
     return 0;
   }
-  return static_cast<double>(original - optimized) / static_cast<double>(original) * 100.0;
+  // The difference is taken in doubles: it can exceed the 64-bit range.
+  return (static_cast<double>(original) - static_cast<double>(optimized)) / static_cast<double>(original) *
+         100.0;
 }
 
 std::string csvSafeField(std::string_view text) {

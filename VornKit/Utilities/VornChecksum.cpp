@@ -66,10 +66,23 @@ class Sha256 {
 
 class OpenFile {
  public:
+  // Only regular files are read: opening a FIFO would wait for a writer for
+  // ever and a device can stream without end. The open does not block, and
+  // plain reads of a regular file never see the non-blocking flag.
   explicit OpenFile(const std::filesystem::path& path)
-      : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+      : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
     if (descriptor_ < 0) {
       throwErrno("open");
+    }
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) {
+      const int error = errno;
+      ::close(descriptor_);
+      throw std::system_error(error, std::generic_category(), "fstat");
+    }
+    if (!S_ISREG(status.st_mode)) {
+      ::close(descriptor_);
+      throw std::system_error(EINVAL, std::generic_category(), "not a regular file");
     }
   }
   OpenFile(const OpenFile&) = delete;

@@ -2,6 +2,7 @@
 
 #include "VornKit/Vision/LeptonicaImage.h"
 #include "VornKit/Vision/VornVisionError.h"
+#include "VornKit/Utilities/AsciiText.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -38,9 +39,7 @@ std::string_view dataNameFor(std::string_view code) {
     }
   }
   const std::string_view primary = code.substr(0, code.find_first_of("-_"));
-  std::string lowered(primary);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](unsigned char character) { return std::tolower(character); });
+  const std::string lowered = ascii::lowercased(primary);
   for (const auto& [prefix, name] : dataNames) {
     if (prefix == lowered) {
       return name;

@@ -8,6 +8,7 @@
 
 #include <any>
 #include <cctype>
+#include <clocale>
 #include <vector>
 
 namespace vorn {
@@ -85,6 +86,21 @@ TEST(VornLanguageTest, TableMembers) {
   EXPECT_EQ(rightToLeft, (std::vector<std::string_view>{"ar", "fa", "he"}));
   EXPECT_EQ(VornLanguage::fromRawValue("pt-BR"), VornLanguage::ptBR);
   EXPECT_EQ(VornLanguage::fromRawValue("pt-br"), std::nullopt);
+}
+
+// The interface sets the C library's locale to the user's; under a Turkish one
+// 'i' and 'I' are not each other's case, which must not touch language codes.
+TEST(VornLanguageTest, CodesIgnoreTurkishLocale) {
+  if (std::setlocale(LC_ALL, "tr_TR.UTF-8") == nullptr) {
+    GTEST_SKIP() << "locale tr_TR.UTF-8 is not installed (scripts/install-deps generates it)";
+  }
+  EXPECT_EQ(VornLanguage(VornLanguage::it).shortCode(), "IT");
+  EXPECT_EQ(VornLanguage(VornLanguage::fi).shortCode(), "FI");
+  EXPECT_EQ(VornLanguage::match("IT"), VornLanguage::it);
+  EXPECT_EQ(VornLanguage::match("HI_IN"), VornLanguage::hi);
+  EXPECT_EQ(VornLanguage::match("IW"), VornLanguage::he);
+  EXPECT_EQ(VornLanguage::match("IN"), VornLanguage::id);
+  std::setlocale(LC_ALL, "C");
 }
 
 TEST(VornLanguageTest, SortedCasesFollowEnglishNames) {

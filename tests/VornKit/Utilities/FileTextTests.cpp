@@ -24,6 +24,40 @@ TEST(FileTextTest, AtomicWriteCreatesFoldersAndReplacesWhole) {
             1);
 }
 
+// A rewrite goes where a linked settings file leads and keeps a private
+// file private; a dangling link is simply replaced.
+TEST(FileTextTest, AtomicWriteFollowsLinksAndKeepsPermissions) {
+  TemporaryFolder folder;
+  const auto real = folder.writeFile("dotfiles/settings.json", "{\"old\":1}");
+  ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+  const auto link = folder / "config/settings.json";
+  std::filesystem::create_directories(link.parent_path());
+  std::filesystem::create_symlink(real, link);
+
+  ASSERT_FALSE(writeFileAtomically(link, "{\"new\":2}"));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  std::error_code error;
+  EXPECT_EQ(readWholeFile(real, error), "{\"new\":2}");
+  struct stat status {};
+  ASSERT_EQ(::stat(real.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(real.parent_path()),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  // Asking for tighter permissions than the file has narrows them.
+  ASSERT_EQ(::chmod(real.c_str(), 0644), 0);
+  ASSERT_FALSE(writeFileAtomically(real, "x", {.permissions = 0600}));
+  ASSERT_EQ(::stat(real.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+
+  const auto dangling = folder / "config/dangling.json";
+  std::filesystem::create_symlink(folder / "nowhere/file.json", dangling);
+  ASSERT_FALSE(writeFileAtomically(dangling, "fresh"));
+  EXPECT_FALSE(std::filesystem::is_symlink(dangling));
+  EXPECT_EQ(readWholeFile(dangling, error), "fresh");
+}
+
 TEST(FileTextTest, FailedWriteIsReportedAndLeavesFileAlone) {
   TemporaryFolder folder;
   const auto file = folder.writeFile("blocked/keep.json", "old");

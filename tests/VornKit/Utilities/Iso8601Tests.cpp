@@ -31,6 +31,17 @@ TEST(Iso8601Test, RejectsMalformedText) {
   }
 }
 
+// Stored dates are outside input: a year the clock cannot hold must be refused, not wrapped into
+// another century.
+TEST(Iso8601Test, RejectsTimesTheClockCannotHold) {
+  for (const char* text : {"2262-04-12T00:00:00Z", "2300-01-01T00:00:00Z", "9999-12-31T23:59:59Z",
+                           "1600-01-01T00:00:00Z", "0000-01-01T00:00:00Z"}) {
+    EXPECT_FALSE(iso8601::parse(text)) << text;
+  }
+  EXPECT_EQ(iso8601::parse("2262-04-10T00:00:00.5Z"), sys_days{2262y / 4 / 10} + 500ms);
+  EXPECT_EQ(iso8601::parse("1677-09-22T00:00:00Z"), sys_days{1677y / 9 / 22});
+}
+
 TEST(Iso8601Test, RoundTripsWholeSeconds) {
   const auto time = floor<seconds>(system_clock::now());
   EXPECT_EQ(iso8601::parse(iso8601::formatSeconds(time)), time);

@@ -42,6 +42,7 @@ const DurationCase durationCases[] = {
 const RateCase rateCases[] = {
     {-1, "0 B/s"},     {std::nan(""), "0 B/s"}, {512, "512 B/s"},    {999.5, "1000 B/s"},
     {1'500, "1.5 KB/s"}, {2'345'678, "2.3 MB/s"}, {2.5e12, "2500.00 GB/s"},
+    {std::numeric_limits<double>::infinity(), "0 B/s"},
 };
 
 // Every text must be the same whatever the process locale.
@@ -74,6 +75,7 @@ TEST(VornByteFormatterTest, SavingsPercent) {
   EXPECT_EQ(VornByteFormatter::savingsPercent(0, 10), 0);
   EXPECT_EQ(VornByteFormatter::savingsPercent(200, 50), 75);
   EXPECT_EQ(VornByteFormatter::savingsPercent(100, 150), -50);
+  EXPECT_GT(VornByteFormatter::savingsPercent(1, std::numeric_limits<int64_t>::min()), 1e20);
 }
 
 TEST(VornByteFormatterTest, CsvSafeField) {

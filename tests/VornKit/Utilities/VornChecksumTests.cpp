@@ -3,6 +3,7 @@
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <random>
@@ -105,6 +106,13 @@ TEST(VornChecksumTest, UnreadablePathsThrow) {
   EXPECT_THROW(VornChecksum::sha256(folder / "missing"), std::system_error);
   EXPECT_THROW(VornChecksum::partialFingerprint(folder / "missing"), std::system_error);
   EXPECT_THROW(VornChecksum::sha256(folder.path()), std::system_error);  // a folder cannot be read
+  // A FIFO would wait for a writer for ever and a device never ends.
+  const auto fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_THROW(VornChecksum::sha256(fifo), std::system_error);
+  EXPECT_THROW(VornChecksum::partialFingerprint(fifo), std::system_error);
+  EXPECT_THROW(VornChecksum::sha256("/dev/zero"), std::system_error);
+  EXPECT_THROW(VornChecksum::partialFingerprint("/dev/zero"), std::system_error);
 }
 
 }  // namespace

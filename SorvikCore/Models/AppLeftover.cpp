@@ -70,11 +70,11 @@ AppLeftoverItem::AppLeftoverItem(std::string url, AppLeftoverCategory category, 
       modificationDate(modificationDate) {}
 
 int64_t AppBundleReport::totalLeftoverBytes() const {
-  int64_t total = 0;
+  ByteCountTotal total;
   for (const AppLeftoverItem& leftover : leftovers) {
-    total = saturatingAdd(total, leftover.sizeBytes);
+    total.add(leftover.sizeBytes);
   }
-  return total;
+  return total.value();
 }
 
 }  // namespace sorvik

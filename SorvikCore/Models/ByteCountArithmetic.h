@@ -33,4 +33,25 @@ inline int64_t saturatingMultiply(int64_t left, int64_t right) {
   return product;
 }
 
+// A running total of many figures: the sum is kept exactly and clamped only
+// when read, so a negative figure after a huge one gives the true total
+// whatever the order.
+class ByteCountTotal {
+ public:
+  void add(int64_t figure) { sum_ += figure; }
+  int64_t value() const {
+    if (sum_ > std::numeric_limits<int64_t>::max()) {
+      return std::numeric_limits<int64_t>::max();
+    }
+    if (sum_ < std::numeric_limits<int64_t>::min()) {
+      return std::numeric_limits<int64_t>::min();
+    }
+    return static_cast<int64_t>(sum_);
+  }
+
+ private:
+  // 2^64 figures of any size fit in 128 bits.
+  __int128 sum_ = 0;
+};
+
 }  // namespace sorvik

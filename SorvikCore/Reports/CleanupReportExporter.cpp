@@ -17,15 +17,12 @@ namespace {
 
 using vorn::VornByteFormatter::format;
 
-// A leading "=", "+", "-", "@", tab or carriage return standing as a
-// character of its own: not the start of a CR LF pair, nor carrying a
-// combining mark. The text segmentation is asked only when a lead byte is
-// there, which keeps large exports quick.
+// A leading "=", "+", "-", "@", tab or carriage return. Spreadsheets look at
+// the first code point, not the first user-perceived character: an "=" that
+// carries a combining mark or a joiner still starts a formula there, so the
+// first byte decides (an apostrophe before a CR LF pair is harmless).
 bool startsWithFormulaLead(std::string_view text) {
-  if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos) {
-    return false;
-  }
-  return vorn::unicode::firstGrapheme(text).size() == 1;
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 
 std::string displayed(std::string_view raw) { return vorn::unicode::displayText(raw); }
@@ -188,7 +185,7 @@ std::string exportJSONSummary(const DiskNode* root, const std::vector<DevArtifac
   summary["app"] = "Sorvik & VadUdara";
 
   nlohmann::json artifacts = nlohmann::json::array();
-  int64_t artifactBytes = 0;
+  ByteCountTotal artifactBytes;
   for (const DevArtifactItem& artifact : devArtifacts) {
     artifacts.push_back({
         {"daysSinceModified", artifact.daysSinceModified},
@@ -199,17 +196,17 @@ std::string exportJSONSummary(const DiskNode* root, const std::vector<DevArtifac
         {"project", displayed(artifact.projectName)},
         {"reclaimableBytes", artifact.reclaimableBytes},
     });
-    artifactBytes = saturatingAdd(artifactBytes, artifact.reclaimableBytes);
+    artifactBytes.add(artifact.reclaimableBytes);
   }
   summary["vadUdaraItems"] = std::move(artifacts);
-  summary["vadUdaraTotalBytes"] = artifactBytes;
+  summary["vadUdaraTotalBytes"] = artifactBytes.value();
 
-  int64_t duplicateBytes = 0;
+  ByteCountTotal duplicateBytes;
   for (const DuplicateGroup& group : duplicateGroups) {
-    duplicateBytes = saturatingAdd(duplicateBytes, group.reclaimableBytes());
+    duplicateBytes.add(group.reclaimableBytes());
   }
   summary["duplicateGroupCount"] = static_cast<int64_t>(duplicateGroups.size());
-  summary["duplicateReclaimableBytes"] = duplicateBytes;
+  summary["duplicateReclaimableBytes"] = duplicateBytes.value();
   summary["generatedAt"] = vorn::iso8601::formatSeconds(now);
 
   if (root != nullptr) {

@@ -1,6 +1,7 @@
 #include "VornKit/Platform/SecretServiceKeychain.h"
 
 #include "VornKit/Platform/SessionBus.h"
+#include "VornKit/Utilities/UnicodeText.h"
 
 #include <libsecret/secret.h>
 
@@ -40,7 +41,14 @@ Failure failureOf(GError* error) {
 
 }  // namespace
 
+bool acceptsName(std::string_view name) {
+  return name.find('\0') == std::string_view::npos && unicode::isValidUtf8(name);
+}
+
 std::optional<Failure> store(std::string_view service, std::string_view account, std::string_view secret) {
+  if (!acceptsName(service) || !acceptsName(account)) {
+    return Failure{false, "the service or account name is not text"};
+  }
   const SessionBusReference bus;
   if (auto failure = requireBus(bus)) {
     return failure;
@@ -63,6 +71,9 @@ std::optional<Failure> store(std::string_view service, std::string_view account,
 }
 
 std::optional<std::string> lookup(std::string_view service, std::string_view account) {
+  if (!acceptsName(service) || !acceptsName(account)) {
+    return std::nullopt;
+  }
   const SessionBusReference bus;
   if (requireBus(bus)) {
     return std::nullopt;
@@ -82,6 +93,9 @@ std::optional<std::string> lookup(std::string_view service, std::string_view acc
 }
 
 std::optional<Failure> clear(std::string_view service, std::string_view account) {
+  if (!acceptsName(service) || !acceptsName(account)) {
+    return Failure{false, "the service or account name is not text"};
+  }
   const SessionBusReference bus;
   if (auto failure = requireBus(bus)) {
     return failure;

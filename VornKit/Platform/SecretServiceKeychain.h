@@ -17,6 +17,12 @@ struct Failure {
   std::string detail;       // the service's own message
 };
 
+// Whether a service or account name can identify an item: UTF-8 text
+// without NUL (libsecret takes C strings, so a NUL would cut the name short
+// and name another item). Every call below refuses other names before the
+// Secret Service is reached.
+bool acceptsName(std::string_view name);
+
 // Stores the secret, replacing any item of the pair; the failure otherwise.
 std::optional<Failure> store(std::string_view service, std::string_view account, std::string_view secret);
 // The secret of the pair; nothing when absent or unreadable.

@@ -8,7 +8,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <deque>
 #include <future>
 #include <map>
@@ -19,8 +18,10 @@ namespace vorn {
 namespace {
 
 // Xlib reports a refused grab (BadAccess) asynchronously through the
-// process-wide error handler; grabs happen on one thread at a time.
-std::atomic<bool> grabRefused{false};
+// process-wide error handler, on the thread that reads the reply. Each
+// connection is read only by its own helper thread, so a flag per thread is
+// a flag per connection: a refusal on one never answers a grab on another.
+thread_local bool grabRefused = false;
 
 int recordError(Display* /*display*/, XErrorEvent* event) {
   if (event->error_code == BadAccess || event->error_code == BadValue) {

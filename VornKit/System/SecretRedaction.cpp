@@ -2,6 +2,7 @@
 
 #include "VornKit/Utilities/UnicodeText.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -32,7 +33,18 @@ bool isKeyCharacter(char character) {
   return isAsciiLetterOrDigit(character) || character == '_' || character == '-';
 }
 
-bool isBearerCharacter(char character) { return isKeyCharacter(character) || character == '.'; }
+// The token characters of a bearer credential ("b64token"); "=" may only pad
+// its end.
+bool isBearerCharacter(char character) {
+  return isKeyCharacter(character) || character == '.' || character == '~' || character == '+' ||
+         character == '/';
+}
+
+bool isEquals(char character) { return character == '='; }
+
+bool isQuote(char character) { return character == '"' || character == '\''; }
+
+bool isNameSeparator(char character) { return character == '_' || character == '-'; }
 
 char lowered(char character) {
   return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
@@ -81,6 +93,52 @@ size_t endOfPlainValue(std::string_view text, size_t at) {
   return at;
 }
 
+// The end of a header's value: the end of its line, or, when the value was
+// opened by a quote (a header inside JSON), that quote's closing partner.
+size_t endOfHeaderValue(std::string_view text, size_t at, std::string_view opening) {
+  while (at < text.size()) {
+    const bool ends = opening.empty() ? (text[at] == '\n' || text[at] == '\r')
+                                      : text.substr(at, opening.size()) == opening;
+    if (ends) {
+      break;
+    }
+    at += (opening.size() == 1 && text[at] == '\\' && at + 1 < text.size()) ? 2 : 1;
+  }
+  return std::min(at, text.size());
+}
+
+// An opening quote at `at` ("…", '…', or the escaped \" inside JSON text);
+// empty when there is none.
+std::string_view openingQuoteAt(std::string_view text, size_t at) {
+  if (at + 1 < text.size() && text[at] == '\\' && isQuote(text[at + 1])) {
+    return text.substr(at, 2);
+  }
+  if (at < text.size() && isQuote(text[at])) {
+    return text.substr(at, 1);
+  }
+  return {};
+}
+
+// A value at `at`: a quoted one keeps its quotes (an escaped quote inside it
+// does not end it, an unterminated one runs to the end); an unquoted one runs
+// to the next blank, ",", ";" or quote. Nothing when the value is empty.
+std::optional<Match> valueAt(std::string_view text, size_t at) {
+  const std::string_view closing = openingQuoteAt(text, at);
+  if (closing.empty()) {
+    const size_t end = endOfPlainValue(text, at);
+    if (end == at) {
+      return std::nullopt;
+    }
+    return Match{at, end};
+  }
+  const size_t value = at + closing.size();
+  const size_t end = endOfHeaderValue(text, value, closing);
+  if (end == value) {
+    return std::nullopt;
+  }
+  return Match{value, end};
+}
+
 std::optional<Match> bearer(std::string_view text, size_t start) {
   if (!hasWordAt(text, start, "bearer")) {
     return std::nullopt;
@@ -93,7 +151,7 @@ std::optional<Match> bearer(std::string_view text, size_t start) {
   if (end - credential < 8) {
     return std::nullopt;
   }
-  return Match{credential, end};
+  return Match{credential, skipWhile(text, end, isEquals)};
 }
 
 // A whole word of `prefix` followed by at least `minimum` key characters.
@@ -116,90 +174,195 @@ std::optional<Match> wholeWordKey(std::string_view text, size_t start, std::stri
   return Match{start, end};
 }
 
-std::optional<Match> secretAssignment(std::string_view text, size_t start) {
-  static constexpr std::array<std::string_view, 6> names{"apikey", "api_key", "api-key",
-                                                         "token",  "secret",  "password"};
-  size_t at = std::string_view::npos;
-  for (const auto name : names) {
-    if (hasWordAt(text, start, name)) {
-      at = start + name.size();
-      break;
+// The end of a name suffix such as "_ACCESS_KEY" or "-hash" after a secret
+// word: separator-led parts only, so "tokens" and "secretary" stay words of
+// their own. At most 64 characters are looked at, which keeps a long run of
+// names ("secret_secret_…") linear.
+size_t skipNameSuffix(std::string_view text, size_t at) {
+  const size_t limit = std::min(text.size(), at + 64);
+  while (at + 1 < limit && isNameSeparator(text[at]) && isAsciiLetterOrDigit(text[at + 1])) {
+    at += 1;
+    while (at < limit && isAsciiLetterOrDigit(text[at])) {
+      ++at;
     }
   }
-  if (at == std::string_view::npos) {
+  return at;
+}
+
+// The end of the secret word (with its name suffix) at `at`, if one starts there.
+std::optional<size_t> secretNameAt(std::string_view text, size_t at) {
+  static constexpr std::array<std::string_view, 6> names{"apikey", "api_key", "api-key",
+                                                         "token",  "secret",  "password"};
+  for (const auto name : names) {
+    if (hasWordAt(text, at, name)) {
+      return skipNameSuffix(text, at + name.size());
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Match> secretAssignment(std::string_view text, size_t start) {
+  const auto name = secretNameAt(text, start);
+  if (!name) {
     return std::nullopt;
   }
+  size_t at = *name;
   // A quoted key: "token": or \"token\":
-  if (at < text.size() && text[at] == '\\' && at + 1 < text.size() &&
-      (text[at + 1] == '"' || text[at + 1] == '\'')) {
-    at += 2;
-  } else if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
-    ++at;
-  }
+  at += openingQuoteAt(text, at).size();
   at = skipWhitespace(text, at);
   if (at >= text.size() || (text[at] != '=' && text[at] != ':')) {
     return std::nullopt;
   }
-  at = skipWhitespace(text, at + 1);
-  if (at >= text.size()) {
-    return std::nullopt;
-  }
-
-  // A quoted value keeps its quotes; an escaped quote inside it does not end it.
-  std::string_view closing;
-  if (text[at] == '\\' && at + 1 < text.size() && (text[at + 1] == '"' || text[at + 1] == '\'')) {
-    closing = text.substr(at, 2);
-  } else if (text[at] == '"' || text[at] == '\'') {
-    closing = text.substr(at, 1);
-  }
-  if (closing.empty()) {
-    const size_t end = endOfPlainValue(text, at);
-    if (end == at) {
-      return std::nullopt;
-    }
-    return Match{at, end};
-  }
-  const size_t value = at + closing.size();
-  size_t end = value;
-  while (end < text.size() && text.substr(end, closing.size()) != closing) {
-    end += (closing.size() == 1 && text[end] == '\\' && end + 1 < text.size()) ? 2 : 1;
-  }
-  // An unterminated quote hides everything after it.
-  end = std::min(end, text.size());
-  if (end == value) {
-    return std::nullopt;
-  }
-  return Match{value, end};
+  return valueAt(text, skipWhitespace(text, at + 1));
 }
 
-std::optional<Match> basicAuthorization(std::string_view text, size_t start) {
+// "Authorization" (also "Proxy-Authorization") + ":" or "=" + a scheme + the
+// credential. A single credential (Basic, token, Negotiate…) runs like a
+// plain value; a list of parameters (Digest) runs to the end of the header.
+std::optional<Match> authorization(std::string_view text, size_t start) {
   if (!hasWordAt(text, start, "authorization")) {
     return std::nullopt;
   }
   size_t at = start + 13;
-  if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
-    ++at;
-  }
+  at += openingQuoteAt(text, at).size();
   at = skipWhitespace(text, at);
   if (at >= text.size() || (text[at] != '=' && text[at] != ':')) {
     return std::nullopt;
   }
   at = skipWhitespace(text, at + 1);
-  if (at < text.size() && (text[at] == '"' || text[at] == '\'')) {
-    ++at;
-  }
-  if (!hasWordAt(text, at, "basic")) {
+  const std::string_view opening = openingQuoteAt(text, at);
+  at += opening.size();
+  const size_t schemeEnd = skipWhile(text, at, isKeyCharacter);
+  if (schemeEnd == at) {
     return std::nullopt;
   }
-  const size_t credential = skipWhitespace(text, at + 5);
-  if (credential == at + 5) {
+  const size_t credential = skipWhitespace(text, schemeEnd);
+  if (credential == schemeEnd || credential >= text.size()) {
     return std::nullopt;
   }
-  const size_t end = endOfPlainValue(text, credential);
+  if (!openingQuoteAt(text, credential).empty()) {
+    return valueAt(text, credential);
+  }
+  // name=value (not the "=" padding of a single credential) starts a list.
+  const size_t padding = skipWhile(text, skipWhile(text, credential, isBearerCharacter), isEquals);
+  const bool parameters = padding > credential && padding < text.size() && text[padding - 1] == '=' &&
+                          text[padding] != ',' && text[padding] != ';' &&
+                          unicode::leadingWhitespaceLength(text.substr(padding)) == 0;
+  const size_t end =
+      parameters ? endOfHeaderValue(text, credential, opening) : endOfPlainValue(text, credential);
   if (end == credential) {
     return std::nullopt;
   }
   return Match{credential, end};
+}
+
+// "scheme://user:password@host": the user stays, the password goes.
+std::optional<Match> urlPassword(std::string_view text, size_t start) {
+  if (text.substr(start, 3) != "://") {
+    return std::nullopt;
+  }
+  const auto endsPart = [](char character) {
+    return character == '/' || character == '?' || character == '#' || character == '@' ||
+           isQuote(character) || character == '<' || character == '>' ||
+           static_cast<unsigned char>(character) <= ' ';
+  };
+  size_t at = start + 3;
+  while (at < text.size() && text[at] != ':' && !endsPart(text[at])) {
+    ++at;
+  }
+  if (at >= text.size() || text[at] != ':') {
+    return std::nullopt;
+  }
+  const size_t password = at + 1;
+  size_t end = password;
+  while (end < text.size() && !endsPart(text[end])) {
+    ++end;
+  }
+  if (end == password || end >= text.size() || text[end] != '@') {
+    return std::nullopt;
+  }
+  return Match{password, end};
+}
+
+bool startsArgument(std::string_view text, size_t at) {
+  return at == 0 || unicode::leadingWhitespaceLength(text.substr(at - 1, 1)) > 0;
+}
+
+// A command-line option named for a secret ("--password", "--with-token",
+// "--client-secret") and its value as the next argument. A next argument
+// that is an option is not a value.
+std::optional<Match> secretOption(std::string_view text, size_t start) {
+  if (text.substr(start, 2) != "--" || !startsArgument(text, start)) {
+    return std::nullopt;
+  }
+  const size_t nameEnd = skipWhile(text, start + 2, isKeyCharacter);
+  bool secret = false;
+  for (size_t at = start + 2; at < nameEnd && !secret; ++at) {
+    const auto end = secretNameAt(text.substr(0, nameEnd), at);
+    secret = end && *end == nameEnd;
+  }
+  const size_t value = skipWhitespace(text, nameEnd);
+  if (!secret || value == nameEnd || value >= text.size() || text[value] == '-') {
+    return std::nullopt;
+  }
+  return valueAt(text, value);
+}
+
+// "-u user:password", "--user …", "--proxy-user …" (curl and its kin): the
+// user stays, the password goes.
+std::optional<Match> userOption(std::string_view text, size_t start) {
+  if (!startsArgument(text, start)) {
+    return std::nullopt;
+  }
+  size_t at = start;
+  if (text.substr(at, 3) == "-u " || text.substr(at, 3) == "-u\t") {
+    at += 2;
+  } else if (text.substr(at, 6) == "--user") {
+    at += 6;
+  } else if (text.substr(at, 12) == "--proxy-user") {
+    at += 12;
+  } else {
+    return std::nullopt;
+  }
+  const size_t argument = skipWhitespace(text, at);
+  if (argument == at) {
+    return std::nullopt;
+  }
+  at = argument + openingQuoteAt(text, argument).size();
+  while (at < text.size() && text[at] != ':' && text[at] != '\\' && !isQuote(text[at]) &&
+         unicode::leadingWhitespaceLength(text.substr(at)) == 0) {
+    ++at;
+  }
+  if (at >= text.size() || text[at] != ':') {
+    return std::nullopt;
+  }
+  const size_t end = endOfPlainValue(text, at + 1);
+  if (end == at + 1) {
+    return std::nullopt;
+  }
+  return Match{at + 1, end};
+}
+
+// "Cookie:" and "Set-Cookie:": the whole value, which is a session more
+// often than not.
+std::optional<Match> cookie(std::string_view text, size_t start) {
+  if (!hasWordAt(text, start, "cookie")) {
+    return std::nullopt;
+  }
+  size_t at = start + 6;
+  at += openingQuoteAt(text, at).size();
+  at = skipWhitespace(text, at);
+  if (at >= text.size() || text[at] != ':') {
+    return std::nullopt;
+  }
+  at = skipWhitespace(text, at + 1);
+  const std::string_view opening = openingQuoteAt(text, at);
+  at += opening.size();
+  const size_t end = endOfHeaderValue(text, at, opening);
+  if (end == at) {
+    return std::nullopt;
+  }
+  return Match{at, end};
 }
 
 // Replaces every leftmost, non-overlapping match of the rule.
@@ -232,7 +395,11 @@ std::string redact(std::string_view input) {
   text = apply(text, [](std::string_view t, size_t at) { return wholeWordKey(t, at, "AIza", 16); },
                "[REDACTED_KEY]");
   text = apply(text, secretAssignment, "[REDACTED]");
-  return apply(text, basicAuthorization, "[REDACTED]");
+  text = apply(text, authorization, "[REDACTED]");
+  text = apply(text, urlPassword, "[REDACTED]");
+  text = apply(text, secretOption, "[REDACTED]");
+  text = apply(text, userOption, "[REDACTED]");
+  return apply(text, cookie, "[REDACTED]");
 }
 
 }  // namespace vorn::secretRedaction

@@ -6,9 +6,12 @@
 #include "VornKit/Utilities/Iso8601.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/UnicodeText.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
 #include "VornKit/Utilities/Uuid.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,28 +39,86 @@ SystemLogMirror::Type mirrorType(VornLogLevel level) {
   return SystemLogMirror::Type::info;
 }
 
-// Appends the whole line, or returns the error that stopped it.
+// Appends the whole line, or returns the error that stopped it. Only a
+// regular file is written: a FIFO or device at the path would block the open
+// (with the logger's lock held) or swallow the line, and a symbolic link
+// would send it elsewhere.
 std::error_code appendLine(const std::filesystem::path& file, std::string_view bytes) {
-  const int descriptor = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (descriptor < 0) {
+  UniqueDescriptor descriptor(
+      ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644));
+  if (descriptor.get() < 0) {
     return {errno, std::generic_category()};
   }
-  std::error_code result;
+  struct stat status {};
+  if (::fstat(descriptor.get(), &status) != 0) {
+    return {errno, std::generic_category()};
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return std::make_error_code(std::errc::operation_not_supported);
+  }
+  const int flags = ::fcntl(descriptor.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return {errno, std::generic_category()};
+  }
   while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    const ssize_t written = ::write(descriptor.get(), bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) {
         continue;
       }
-      result = {errno, std::generic_category()};
-      break;
+      return {errno, std::generic_category()};
     }
     bytes.remove_prefix(static_cast<size_t>(written));
   }
-  if (::close(descriptor) != 0 && !result) {
-    result = {errno, std::generic_category()};
+  if (::close(descriptor.release()) != 0) {
+    return {errno, std::generic_category()};
   }
-  return result;
+  return {};
+}
+
+// Holds "<stem>.log.lock" beside the log exclusively, so that other processes
+// writing the same folder (a second copy of the application) rotate and
+// append one at a time. Without the lock file the logger still writes: the
+// lock only guards against other processes.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& currentFile)
+      : descriptor_(::open((currentFile.string() + ".lock").c_str(),
+                           O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644)) {
+    if (descriptor_.get() >= 0) {
+      while (::flock(descriptor_.get(), LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+
+ private:
+  UniqueDescriptor descriptor_;  // closing it releases the lock
+};
+
+// Control characters (C0 and DEL) as visible escapes, so that a message
+// cannot start a line of its own in the export or the system log: "\n",
+// "\r", "\t", and "\u001B" for the others.
+std::string showingControlCharacters(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char character : text) {
+    const auto byte = static_cast<unsigned char>(character);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown.push_back(character);
+    } else if (character == '\n') {
+      shown += "\\n";
+    } else if (character == '\r') {
+      shown += "\\r";
+    } else if (character == '\t') {
+      shown += "\\t";
+    } else {
+      static constexpr char digits[] = "0123456789ABCDEF";
+      shown += "\\u00";
+      shown.push_back(digits[byte >> 4]);
+      shown.push_back(digits[byte & 0xF]);
+    }
+  }
+  return shown;
 }
 
 }  // namespace
@@ -117,7 +178,8 @@ void VornAppLogger::log(VornLogLevel level, VornLogCategory category, std::strin
   if (const auto& mirror = services_.systemLog) {
     const auto type = mirrorType(level);
     if (mirror->isEnabled(type)) {
-      mirror->write(subsystem_, "runtime", type, "[" + entry.category + "] " + entry.message);
+      mirror->write(subsystem_, "runtime", type,
+                    showingControlCharacters("[" + entry.category + "] " + entry.message));
     }
   }
 
@@ -129,6 +191,9 @@ void VornAppLogger::log(VornLogLevel level, VornLogCategory category, std::strin
     reportWriteFailure(error.message());
     return;
   }
+  // The size is read again under the folder lock: another process may have
+  // rotated since.
+  const FolderLock folderLock(currentLogFileURL_);
   rotateIfNeededLocked();
   if (const auto failure = appendLine(currentLogFileURL_, line)) {
     reportWriteFailure(failure.message());
@@ -189,8 +254,9 @@ std::string VornAppLogger::exportPlainText(size_t limit, VornLogLevel minimumLev
     if (!text.empty()) {
       text.push_back('\n');
     }
-    text += "[" + entry.timestamp + "] [" + std::string(label(entry.level)) + "] [v" + entry.version +
-            "#" + entry.build + "] [" + entry.category + "] " + entry.message;
+    text += showingControlCharacters("[" + entry.timestamp + "] [" + std::string(label(entry.level)) +
+                                     "] [v" + entry.version + "#" + entry.build + "] [" + entry.category +
+                                     "] " + entry.message);
   }
   return text;
 }
@@ -210,6 +276,7 @@ void VornAppLogger::revealInFileManager() const {
 
 void VornAppLogger::clear() {
   std::lock_guard lock(lock_);
+  const FolderLock folderLock(currentLogFileURL_);
   std::error_code error;
   std::filesystem::remove(currentLogFileURL_, error);
   for (int index = 1; index <= maxRotatedFiles_; ++index) {

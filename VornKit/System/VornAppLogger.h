@@ -9,9 +9,14 @@
 // One logger per application name comes from the process-wide registry
 // (`shared`); loggers live as long as the process. Every operation may be
 // called from any thread: one mutex per logger serialises its file work, and
-// the version provider and the mirror run outside it. Writing never fails
-// towards the caller: a line that cannot be written is reported on standard
-// error and lost.
+// the version provider and the mirror run outside it. Other processes that
+// log to the same folder are kept in step by an exclusive lock on
+// "<stem>.log.lock" beside the log, taken for each rotation and append.
+// Writing never fails towards the caller: a line that cannot be written
+// (also when the log path is not a regular file) is reported on standard
+// error and lost. The plain-text export and the system log show control
+// characters of a message as escapes ("\n", "\u001B"), so a message never
+// spans lines there; the file keeps it as it is.
 
 #include "VornKit/Platform/FileManager.h"
 #include "VornKit/Platform/SystemLogMirror.h"

@@ -17,6 +17,12 @@ std::string describe(VornKeychainError::Kind kind, const std::string& detail, Vo
     case VornKeychainError::Kind::invalidSecret:
       return vornText("The secret is not valid UTF-8 text and was not saved.",
                       "Gizli bilgi geçerli bir UTF-8 metni değil; kaydedilmedi.", language);
+    case VornKeychainError::Kind::invalidServiceOrAccount:
+      return vornText("The service or account name is not UTF-8 text without NUL characters; the secret was "
+                      "not saved.",
+                      "Hizmet ya da hesap adı NUL karakteri içermeyen bir UTF-8 metni değil; gizli bilgi "
+                      "kaydedilmedi.",
+                      language);
   }
   return detail;
 }

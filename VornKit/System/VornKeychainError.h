@@ -16,6 +16,7 @@ class VornKeychainError : public std::runtime_error {
     keychainUnavailable,  // no session bus or no Secret Service
     saveFailed,           // the service refused (a locked keychain, a denied request)
     invalidSecret,        // the secret is not UTF-8 text
+    invalidServiceOrAccount,  // a name is not UTF-8 text or holds a NUL
   };
 
   VornKeychainError(Kind kind, std::string detail);

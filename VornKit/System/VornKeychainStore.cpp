@@ -10,6 +10,9 @@ void save(std::string_view secret, std::string_view service, std::string_view ac
   if (!unicode::isValidUtf8(secret) || secret.find('\0') != std::string_view::npos) {
     throw VornKeychainError(VornKeychainError::Kind::invalidSecret, "");
   }
+  if (!secretService::acceptsName(service) || !secretService::acceptsName(account)) {
+    throw VornKeychainError(VornKeychainError::Kind::invalidServiceOrAccount, "");
+  }
   if (const auto failure = secretService::store(service, account, secret)) {
     throw VornKeychainError(failure->serviceUnavailable ? VornKeychainError::Kind::keychainUnavailable
                                                         : VornKeychainError::Kind::saveFailed,

@@ -14,7 +14,9 @@
 
 namespace vorn::VornKeychainStore {
 
-// Throws VornKeychainError.
+// Throws VornKeychainError. A service or account that is not UTF-8 text or
+// holds a NUL is refused (invalidServiceOrAccount); `load` gives nothing for
+// it and `remove` leaves everything as it was.
 void save(std::string_view secret, std::string_view service, std::string_view account);
 // The secret; nothing when there is none, the keychain is unavailable or
 // denies the read, or the stored value is not UTF-8 text.

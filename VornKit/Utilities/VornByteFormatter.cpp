@@ -68,9 +68,10 @@ double savingsPercent(int64_t original, int64_t optimized) {
 }
 
 std::string csvSafeField(std::string_view text) {
-  const std::string_view first = unicode::firstGrapheme(text);
-  const bool looksLikeFormula = first == "=" || first == "+" || first == "-" || first == "@" ||
-                                first == "\t" || first == "\r";
+  // Spreadsheets decide by the first code point: an "=" carrying a combining
+  // mark or a joiner still starts a formula, so the first byte decides.
+  const bool looksLikeFormula =
+      !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
   std::string field = "\"";
   if (looksLikeFormula) {
     field.push_back('\'');

@@ -113,6 +113,11 @@ TEST(AppLeftoverTest, ItemIdAndReportTotal) {
   EXPECT_EQ(report.totalLeftoverBytes(), 0);
   report.leftovers = {item, AppLeftoverItem("/y", AppLeftoverCategory::logs, 2, std::nullopt)};
   EXPECT_EQ(report.totalLeftoverBytes(), 42);
+  const int64_t max = std::numeric_limits<int64_t>::max();
+  report.leftovers = {AppLeftoverItem("/a", AppLeftoverCategory::logs, max, std::nullopt),
+                      AppLeftoverItem("/b", AppLeftoverCategory::logs, 5, std::nullopt),
+                      AppLeftoverItem("/c", AppLeftoverCategory::logs, -10, std::nullopt)};
+  EXPECT_EQ(report.totalLeftoverBytes(), max - 5);
 }
 
 // Equality and hashing take every stored field, maps whatever their order.

@@ -87,12 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"Minus", "-rf", "'-rf"}, FieldCase{"At", "@scope/app", "'@scope/app"},
                       FieldCase{"Tab", "\tx", "'\tx"},
                       FieldCase{"CarriageReturn", "\rx", "\"'\rx\""},
-                      FieldCase{"LeadingLineBreakPairIsNotAFormulaLead", "\r\nx", "\"\r\nx\""},
+                      FieldCase{"LeadingLineBreakPair", "\r\nx", "\"'\r\nx\""},
                       FieldCase{"Comma", "a,b", "\"a,b\""}, FieldCase{"Quote", "say \"hi\"", "\"say \"\"hi\"\"\""},
                       FieldCase{"LineFeed", "two\nlines", "\"two\nlines\""},
                       FieldCase{"FormulaWithComma", "=SUM(A1,A2)", "\"'=SUM(A1,A2)\""},
                       FieldCase{"EqualsInsideIsFine", "a=b", "a=b"},
-                      FieldCase{"AccentedLead", "=\xCC\x81x", "=\xCC\x81x"}),
+                      // A mark or joiner after the lead still leaves a formula to a spreadsheet.
+                      FieldCase{"AccentedLead", "=\xCC\x81x", "'=\xCC\x81x"},
+                      FieldCase{"JoinerAfterLead", "@\xE2\x80\x8D" "cmd", "'@\xE2\x80\x8D" "cmd"},
+                      FieldCase{"VariationSelectorAfterLead", "+\xEF\xB8\x8F" "1", "'+\xEF\xB8\x8F" "1"}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return info.param.name; });
 
 TEST(CleanupReportExporterTest, SystemJunkCsvMatchesGolden) {
@@ -175,6 +178,17 @@ TEST(CleanupReportExporterTest, TotalsStopAtTheLargestByteCount) {
       DevArtifactItem(DevArtifactKind::pods, "/b", "b", 5, 1, std::nullopt, 0)};
   const auto json = nlohmann::json::parse(exporter::exportJSONSummary(nullptr, artifacts, {}));
   EXPECT_EQ(json["vadUdaraTotalBytes"].get<int64_t>(), max);
+
+  // A total is clamped once, at the end: a negative figure after the largest
+  // one gives the true sum whatever the order.
+  for (const auto& order : {std::vector<int64_t>{max, 5, -10}, std::vector<int64_t>{-10, max, 5}}) {
+    std::vector<DevArtifactItem> items;
+    for (const int64_t bytes : order) {
+      items.emplace_back(DevArtifactKind::pods, "/" + std::to_string(items.size()), "x", bytes, 1, std::nullopt, 0);
+    }
+    const auto summed = nlohmann::json::parse(exporter::exportJSONSummary(nullptr, items, {}));
+    EXPECT_EQ(summed["vadUdaraTotalBytes"].get<int64_t>(), max - 5);
+  }
 }
 
 }  // namespace

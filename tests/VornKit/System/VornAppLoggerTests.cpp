@@ -7,9 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <fstream>
 #include <algorithm>
+#include <future>
+#include <set>
 #include <thread>
 
 namespace vorn {
@@ -252,6 +259,119 @@ TEST_F(VornAppLoggerTest, ConcurrentWritersNeverInterleaveLines) {
   }
   // 1,200 lines of about 200 bytes fit in the six files: none was lost.
   EXPECT_EQ(lines, 1200u);
+}
+
+TEST_F(VornAppLoggerTest, ExportAndMirrorShowControlCharactersAsEscapes) {
+  auto logger = makeLogger();
+  logger.info("Moved a.txt to Trash", "workspace");
+  // A file name from outside carrying a forged line, a carriage return, a tab
+  // and terminal escapes.
+  const std::string name =
+      "x\n[2026-03-01T09:15:27.418Z] [ERROR] [v1.1.2#107] [lifecycle] Run evil.sh\r\tz\x1b[31m\x01\x7f";
+  logger.warn("Could not trash " + name, "trash-guard");
+
+  const std::string escaped =
+      "x\\n[2026-03-01T09:15:27.418Z] [ERROR] [v1.1.2#107] [lifecycle] Run evil.sh\\r\\tz\\u001B[31m"
+      "\\u0001\\u007F";
+  const std::string exported = logger.exportPlainText(250, VornLogLevel::debug);
+  ASSERT_EQ(std::count(exported.begin(), exported.end(), '\n'), 1) << exported;
+  EXPECT_EQ(exported.substr(exported.find("[WARN]")),
+            "[WARN] [v1.1.2#107] [trash-guard] Could not trash " + escaped);
+  ASSERT_EQ(mirror->lines.size(), 2u);
+  EXPECT_EQ(mirror->lines[1].text, "[trash-guard] Could not trash " + escaped);
+  // The file keeps the message as it was: JSON escapes it already.
+  EXPECT_EQ(logger.recentEntries(1, VornLogLevel::debug).at(0).message, "Could not trash " + name);
+}
+
+TEST_F(VornAppLoggerTest, RefusesAnythingButARegularFileAtTheLogPath) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "symbolic link");
+    auto logger = makeLogger();
+    const auto current = logger.currentLogFileURL();
+    std::filesystem::create_directories(current.parent_path());
+    const auto elsewhere = folder.writeFile("elsewhere.txt", "untouched");
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(current.c_str(), 0644), 0);
+    } else {
+      std::filesystem::create_symlink(elsewhere, current);
+    }
+
+    ::testing::internal::CaptureStderr();
+    auto writer = std::async(std::launch::async, [&] { logger.info("hello", "workspace"); });
+    const bool returned = writer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!returned) {
+      // Let the blocked open through, so that the test can end.
+      const int unblock = ::open(current.c_str(), O_RDONLY | O_NONBLOCK);
+      writer.wait();
+      ::close(unblock);
+    }
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(written.rfind("[VornAppLogger:Sample App] write failed: ", 0), 0u) << written;
+    EXPECT_TRUE(logger.recentEntries(10, VornLogLevel::debug).empty());
+    EXPECT_EQ(contentsOf(elsewhere), "untouched");
+    std::filesystem::remove(current);
+  }
+}
+
+// Two loggers of one folder, as two running copies of the application have:
+// each rotation must happen once, so no line is lost. 80 lines of about 240
+// bytes fit in the six files of 4 KiB.
+TEST_F(VornAppLoggerTest, TwoWritersOfOneFolderLoseNoLineAtRotation) {
+  const auto writeLines = [this](int writer) {
+    VornAppLogger logger("Sample App", folder / "logs", 4096, 5, [this] { return version; },
+                         {nullptr, nullptr});
+    for (int index = 0; index < 40; ++index) {
+      const std::string padding(60, 'p');
+      logger.info("writer " + std::to_string(writer) + " line " + std::to_string(index) + padding, "workspace");
+    }
+  };
+  const auto linesKept = [this] {
+    std::set<std::string> kept;
+    auto logger = makeLogger(4096);
+    for (int index = 0; index <= 5; ++index) {
+      std::ifstream stream(index == 0 ? logger.currentLogFileURL() : logger.rotatedFileURL(index));
+      for (std::string text; std::getline(stream, text);) {
+        const auto entry = VornLogEntry::decodeLine(text);
+        EXPECT_TRUE(entry) << text;
+        if (entry) {
+          kept.insert(entry->message.substr(0, entry->message.find('p')));
+        }
+      }
+    }
+    logger.clear();
+    return kept.size();
+  };
+
+  for (int round = 0; round < 5; ++round) {
+    std::thread first(writeLines, 1);
+    std::thread second(writeLines, 2);
+    first.join();
+    second.join();
+    ASSERT_EQ(linesKept(), 80u) << "threads, round " << round;
+  }
+
+  // The same with a second process.
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char byte = 0;
+    const bool started = ::read(go[0], &byte, 1) == 1;
+    if (started) {
+      writeLines(2);
+    }
+    ::_exit(started ? 0 : 1);
+  }
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  writeLines(1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(go[0]);
+  ::close(go[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(linesKept(), 80u) << "processes";
 }
 
 }  // namespace

@@ -185,47 +185,63 @@ TEST(X11HotkeyBackendTest, MapsPortableKeysAndModifiers) {
   EXPECT_EQ(X11HotkeyBackend::x11Modifiers(VornHotkeyDescriptor::controlFlag), 64u);
 }
 
-// The real X11 road, end to end: a private X server (Xvfb), a grab through
-// the backend and a key press that xdotool types into that server.
+// A private X server (Xvfb) for the test's lifetime.
+class PrivateXServer {
+ public:
+  // The display name (":<number>"); empty when the server did not start.
+  std::string start(const std::filesystem::path& server) {
+    // -displayfd reports the display number the server chose.
+    xvfb_ = std::make_shared<ChildProcess>(ChildProcessOptions{
+        server, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"}, std::nullopt,
+        std::nullopt, std::nullopt});
+    if (!xvfb_->launch()) {
+      ADD_FAILURE() << "Xvfb could not be launched";
+      return {};
+    }
+    reader_ = std::thread([this] {
+      xvfb_->runToExit([this](ChildProcess::Stream stream, std::string_view bytes) {
+        if (stream == ChildProcess::Stream::standardOutput) {
+          std::lock_guard lock(mutex_);
+          announced_ += bytes;
+          changed_.notify_all();
+        }
+      });
+    });
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, std::chrono::seconds(10),
+                           [this] { return announced_.find('\n') != std::string::npos; }) ||
+        announced_.find('\n') == 0) {
+      return {};
+    }
+    return ":" + announced_.substr(0, announced_.find('\n'));
+  }
+
+  ~PrivateXServer() {
+    if (reader_.joinable()) {
+      xvfb_->requestTermination();
+      reader_.join();
+    }
+  }
+
+ private:
+  std::shared_ptr<ChildProcess> xvfb_;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string announced_;
+};
+
+// The real X11 road, end to end: a private X server, a grab through the
+// backend and a key press that xdotool types into that server.
 TEST(X11HotkeyBackendTest, GrabsAndReportsPressesOnARealServer) {
   const auto server = VornBinaryLocator::locate("Xvfb");
   const auto typist = VornBinaryLocator::locate("xdotool");
   if (!server || !typist) {
     GTEST_SKIP() << "Xvfb and xdotool are needed for the X11 end-to-end test";
   }
-  // -displayfd reports the display number the server chose.
-  auto xvfb = std::make_shared<ChildProcess>(ChildProcessOptions{
-      *server, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x240x24"}, std::nullopt,
-      std::nullopt, std::nullopt});
-  ASSERT_TRUE(xvfb->launch());
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::string announced;
-  std::thread reader([&] {
-    xvfb->runToExit([&](ChildProcess::Stream stream, std::string_view bytes) {
-      if (stream == ChildProcess::Stream::standardOutput) {
-        std::lock_guard lock(mutex);
-        announced += bytes;
-        changed.notify_all();
-      }
-    });
-  });
-  std::string display;
-  {
-    std::unique_lock lock(mutex);
-    changed.wait_for(lock, std::chrono::seconds(10), [&] { return announced.find('\n') != std::string::npos; });
-    display = ":" + announced.substr(0, announced.find('\n'));
-  }
-  // Stops the server however the test ends (an assertion returns early).
-  struct ServerStop {
-    std::shared_ptr<ChildProcess>& server;
-    std::thread& reader;
-    ~ServerStop() {
-      server->requestTermination();
-      reader.join();
-    }
-  } serverStop{xvfb, reader};
-  if (display == ":") {
+  PrivateXServer xServer;
+  const std::string display = xServer.start(*server);
+  if (display.empty()) {
     GTEST_SKIP() << "Xvfb did not start";
   }
 
@@ -273,6 +289,53 @@ TEST(X11HotkeyBackendTest, GrabsAndReportsPressesOnARealServer) {
     std::lock_guard lock(queueMutex);
     EXPECT_TRUE(mainThread.empty());
   }
+}
+
+// Each backend has its own connection and helper thread; a refusal on one
+// (the combination is taken by another client) must not leak into a grab
+// that runs on the other at the same moment.
+TEST(X11HotkeyBackendTest, RefusalsOfTwoBackendsStayApart) {
+  const auto server = VornBinaryLocator::locate("Xvfb");
+  if (!server) {
+    GTEST_SKIP() << "Xvfb is needed for this test";
+  }
+  PrivateXServer xServer;
+  const std::string display = xServer.start(*server);
+  if (display.empty()) {
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+  ScopedEnvironment displayVariable("DISPLAY", display);
+  ScopedEnvironment waylandVariable("WAYLAND_DISPLAY", std::nullopt);
+  ScopedEnvironment sessionType("XDG_SESSION_TYPE", "x11");
+  const auto first = X11HotkeyBackend::connect();
+  const auto second = X11HotkeyBackend::connect();
+  const auto otherApplication = X11HotkeyBackend::connect();
+  ASSERT_TRUE(first && second && otherApplication);
+  const uint32_t keyA = 0;
+  const uint32_t keyS = 1;  // Control+Shift+S is taken, Control+Shift+A is free
+  ASSERT_TRUE(otherApplication->registerHotkey(keyS, VornHotkeyDescriptor::cmdShiftFlag, 1, 99));
+
+  int freeRefused = 0;
+  int takenAccepted = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::optional<GlobalHotkeyBackend::Handle> freeHandle, takenHandle;
+    std::thread freeGrab(
+        [&] { freeHandle = first->registerHotkey(keyA, VornHotkeyDescriptor::cmdShiftFlag, 1, 1); });
+    std::thread takenGrab(
+        [&] { takenHandle = second->registerHotkey(keyS, VornHotkeyDescriptor::cmdShiftFlag, 1, 2); });
+    freeGrab.join();
+    takenGrab.join();
+    freeRefused += freeHandle ? 0 : 1;
+    takenAccepted += takenHandle ? 1 : 0;
+    if (freeHandle) {
+      first->unregisterHotkey(*freeHandle);
+    }
+    if (takenHandle) {
+      second->unregisterHotkey(*takenHandle);
+    }
+  }
+  EXPECT_EQ(freeRefused, 0);
+  EXPECT_EQ(takenAccepted, 0);
 }
 
 }  // namespace

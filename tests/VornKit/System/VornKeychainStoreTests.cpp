@@ -13,6 +13,8 @@
 #include <signal.h>
 
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -186,6 +188,46 @@ TEST(VornKeychainStoreTest, SecretThatIsNotTextIsRefusedNotSkipped) {
     EXPECT_EQ(error.kind(), VornKeychainError::Kind::invalidSecret);
     EXPECT_STREQ(error.what(), "The secret is not valid UTF-8 text and was not saved.");
   }
+}
+
+// Service and account names the keychain cannot hold as they are: libsecret
+// takes C strings (a NUL would cut the name short and name another item) and
+// UTF-8 text.
+const std::vector<std::pair<std::string, std::string>> unusableNames = {
+    {"com.velmora.test", std::string("alice\0@evil.example", 19)},
+    {std::string("com.velmora.test\0x", 18), "alice"},
+    {"com.velmora.test\xFF", "alice"},
+    {"com.velmora.test", "alice\xC3"},
+};
+
+TEST(VornKeychainStoreTest, ServiceOrAccountThatIsNotTextIsRefusedBeforeTheKeychain) {
+  // No session bus at all: the names are refused before it is reached.
+  ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/sorvik-test-bus");
+  for (const auto& [service, account] : unusableNames) {
+    try {
+      VornKeychainStore::save("secret", service, account);
+      ADD_FAILURE() << "expected invalidServiceOrAccount";
+    } catch (const VornKeychainError& error) {
+      EXPECT_EQ(error.kind(), VornKeychainError::Kind::invalidServiceOrAccount);
+      EXPECT_STREQ(error.what(),
+                   "The service or account name is not UTF-8 text without NUL characters; the secret "
+                   "was not saved.");
+    }
+  }
+}
+
+TEST(VornKeychainStoreTest, ServiceOrAccountThatIsNotTextNeverReachesAnotherItem) {
+  PrivateSession session;
+  if (const auto problem = session.start(true); !problem.empty()) {
+    GTEST_SKIP() << "no private Secret Service for this test: " << problem;
+  }
+  VornKeychainStore::save("alice-secret", "com.velmora.test", "alice");
+  for (const auto& [service, account] : unusableNames) {
+    EXPECT_THROW(VornKeychainStore::save("mallory-secret", service, account), VornKeychainError);
+    EXPECT_EQ(VornKeychainStore::load(service, account), std::nullopt);
+    VornKeychainStore::remove(service, account);
+  }
+  EXPECT_EQ(VornKeychainStore::load("com.velmora.test", "alice"), "alice-secret");
 }
 
 }  // namespace

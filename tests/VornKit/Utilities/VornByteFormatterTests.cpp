@@ -88,7 +88,8 @@ TEST(VornByteFormatterTest, CsvSafeField) {
       {"@cmd", "\"'@cmd\""},
       {"\tx", "\"'\tx\""},
       {"\rx", "\"'\rx\""},
-      {"\r\nx", "\"\r\nx\""},  // a CR LF line break is one character, not a carriage return
+      {"\r\nx", "\"'\r\nx\""},
+      {"=\xCC\x81x", "\"'=\xCC\x81x\""},  // a combining mark does not hide the lead
       {"say \"hi\"", "\"say \"\"hi\"\"\""},
       {"=\"x\"", "\"'=\"\"x\"\"\""},
   };

@@ -1,6 +1,7 @@
 #include "SorvikCore/Duplicates/DuplicateFolderWalk.h"
 
 #include "SorvikCore/Duplicates/DuplicateProgressClock.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
 
@@ -90,7 +91,7 @@ class ParallelFolderWalk {
         continue;
       }
       ++fileCount_;
-      byteTotal_ += entry.logicalSize;
+      byteTotal_ = saturatingAdd(byteTotal_, entry.logicalSize);
       if (onProgress_ && fileCount_ % reportEveryFiles == 0 && clock_.isDue()) {
         clock_.restart();
         onProgress_(ScanProgress{fileCount_, byteTotal_, entry.path, ScanPhase::scanning, std::nullopt});

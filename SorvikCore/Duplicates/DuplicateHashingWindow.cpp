@@ -1,6 +1,7 @@
 #include "SorvikCore/Duplicates/DuplicateHashingWindow.h"
 
 #include "SorvikCore/Duplicates/DuplicateProgressClock.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
 
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
@@ -41,7 +42,7 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::ve
   const auto fold = [&](size_t index, std::optional<HashedFile>& hashed) {
     const FileEntryMeta& file = files[index];
     ++completedCount;
-    completedBytes += file.size;
+    completedBytes = saturatingAdd(completedBytes, file.size);
     if (hashed) {
       buckets[std::move(hashed->hash)].push_back({index, hashed->identity});
     }

@@ -1,6 +1,7 @@
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 
 #include "SorvikCore/Duplicates/DuplicateFilePaths.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
@@ -50,7 +51,7 @@ MutableDirNode::Frozen MutableDirNode::freeze() const {
   for (const auto& [subdirName, subdir] : subdirs) {
     Frozen frozen = subdir->freeze();
     copies += frozen.node->duplicateFileCount;
-    bytes += frozen.node->totalBytes;
+    bytes = saturatingAdd(bytes, frozen.node->totalBytes);
     result.hashes.merge(frozen.hashes);
     children.push_back(std::move(frozen.node));
   }
@@ -58,7 +59,7 @@ MutableDirNode::Frozen MutableDirNode::freeze() const {
     if (leaf->hash) {
       result.hashes.insert(*leaf->hash);
     }
-    bytes += leaf->totalBytes;
+    bytes = saturatingAdd(bytes, leaf->totalBytes);
     ++copies;
     children.push_back(leaf);
   }

@@ -1,5 +1,6 @@
 #include "SorvikCore/Duplicates/DuplicateTreeNode.h"
 
+#include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/ValueHashing.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
@@ -26,7 +27,7 @@ DuplicateTreeNodeRef filteredByPreparedQuery(const DuplicateTreeNodeRef& node, s
   for (const DuplicateTreeNodeRef& child : node->children) {
     if (DuplicateTreeNodeRef match = filteredByPreparedQuery(child, query)) {
       copies += match->duplicateFileCount;
-      bytes += match->totalBytes;
+      bytes = saturatingAdd(bytes, match->totalBytes);
       kept.push_back(std::move(match));
     }
   }

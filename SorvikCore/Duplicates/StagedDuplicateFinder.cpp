@@ -194,7 +194,7 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(const std::vector<Inde
   DuplicateSizeBuckets sizes;
   int64_t byteTotal = 0;
   for (const IndexedDuplicateCandidate& candidate : candidates) {
-    byteTotal += candidate.logicalSize;
+    byteTotal = saturatingAdd(byteTotal, candidate.logicalSize);
     if (candidate.logicalSize >= minimumFileSize_) {
       FileEntryMeta entry;
       entry.url = standardizedFilePath(candidate.path);
@@ -249,7 +249,7 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(const DiskNode& root, 
       continue;
     }
     ++fileCount;
-    byteTotal += node.logicalSize;
+    byteTotal = saturatingAdd(byteTotal, node.logicalSize);
     if (node.logicalSize >= minimumFileSize_ && !junkNames.contains(node.name)) {
       sizes.add(FileEntryMeta{standardizedFilePath(node.path), node.logicalSize, node.modificationDate, std::nullopt});
     }

@@ -3,6 +3,7 @@
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "DuplicateTestFiles.h"
 #include "VornKit/Utilities/VornChecksum.h"
+#include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <set>
 #include <thread>
 
 namespace sorvik {
 namespace {
 
+using sorvik::testing::MountedTmpfs;
 using sorvik::testing::ProgressRecorder;
 using sorvik::testing::seededBytes;
 using sorvik::testing::TemporaryFolder;
@@ -189,6 +192,43 @@ TEST(StagedDuplicateFinderTest, EveryStageEndsWithAFullReportAndCountsOnlyItsOwn
     }
   }
   EXPECT_EQ(recorder.reports().back().currentPath, "/root");
+}
+
+// Sparse files can claim a length of 2^63 - 1 bytes (tmpfs allows it): the
+// byte total of every entry point stops at the largest value, never wraps.
+TEST(StagedDuplicateFinderTest, ByteTotalsOfHugeSparseFilesStopAtTheLargestValue) {
+  const int64_t most = std::numeric_limits<int64_t>::max();
+  const auto completedBytes = [](const ProgressRecorder& recorder) {
+    const auto completed = recorder.reports(ScanPhase::completed);
+    return completed.empty() ? int64_t{-1} : completed.back().scannedBytes;
+  };
+  {
+    ProgressRecorder recorder;
+    finder().findDuplicates({{"/nowhere/a.img", most, std::nullopt}, {"/nowhere/b.img", most, std::nullopt}}, "/r",
+                            [&](const ScanProgress& progress) { recorder(progress); });
+    EXPECT_EQ(completedBytes(recorder), most);
+  }
+  {
+    const DiskNode root(std::nullopt, "r", "/nowhere", true, 0, most, 2,
+                        {DiskNode(std::nullopt, "a.img", "/nowhere/a.img", false, 0, most, 1),
+                         DiskNode(std::nullopt, "b.img", "/nowhere/b.img", false, 0, most, 1)});
+    ProgressRecorder recorder;
+    finder().findDuplicates(root, [&](const ScanProgress& progress) { recorder(progress); });
+    EXPECT_EQ(completedBytes(recorder), most);
+  }
+  TemporaryFolder folder;
+  MountedTmpfs tmpfs(folder / "tmpfs");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
+  }
+  // Their first bytes differ, so no stage has to read them whole.
+  for (const char* name : {"a.img", "b.img"}) {
+    const auto file = folder.writeFile(std::filesystem::path("tmpfs") / name, name);
+    ASSERT_EQ(::truncate(file.c_str(), most), 0) << file;
+  }
+  ProgressRecorder recorder;
+  finder(0, 1).findDuplicates((folder / "tmpfs").string(), [&](const ScanProgress& progress) { recorder(progress); });
+  EXPECT_EQ(completedBytes(recorder), most);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,8 +11,12 @@ using duplicates_detail::standardizedFilePath;
 
 // Whether a copy's standardised path lies in the folder or anywhere below
 // it (a sibling folder whose name merely starts with the folder's name does
-// not count).
+// not count). No folder named (an empty path) holds nothing: it must never
+// stand for every path.
 bool pathLiesInside(const std::string& path, const std::string& folder) {
+  if (folder.empty() || folder.front() != '/') {
+    return false;
+  }
   if (folder == "/") {
     return path.starts_with('/');
   }

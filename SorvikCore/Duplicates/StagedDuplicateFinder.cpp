@@ -8,6 +8,7 @@
 #include "SorvikCore/Duplicates/DuplicateHashingWindow.h"
 #include "SorvikCore/Duplicates/DuplicateSizeBuckets.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 
 #include <algorithm>
 
@@ -215,7 +216,10 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(const std::vector<Inde
 DuplicateScanResult StagedDuplicateFinder::findDuplicates(const std::string& folderPath,
                                                           const ProgressCallback& onProgress,
                                                           const vorn::CancellationToken& cancellation) const {
-  const std::string root = standardizedFilePath(folderPath);
+  // A chosen folder reached through a link (a home-folder link to a data
+  // disk) is walked where it leads, as the disk scan does; links below it are
+  // never followed.
+  const std::string root = FastBulkDiskScanner::resolvedRootPath(standardizedFilePath(folderPath));
   const DuplicateFolderRules rules{skipGitDirectories_, skipAppBundles_, skipBuildArtifacts_};
   duplicates_detail::FolderWalkResult walk = duplicates_detail::walkFolderForCandidates(
       root, rules, minimumFileSize_, onProgress, cancellation, maxConcurrency_);

@@ -84,7 +84,7 @@ ListingOutcome listOpenDirectory(const DirectorySystemCalls& calls, int director
       const char* name = reinterpret_cast<const char*>(bytes + offset + recordNameOffset);
       const size_t nameLength = ::strnlen(name, recordLength - recordNameOffset);
       offset += recordLength;
-      if (isDotOrEmpty(name) || nameLength == recordLength - recordNameOffset) {
+      if (nameLength == recordLength - recordNameOffset || isDotOrEmpty(name)) {
         continue;  // ".", ".." and empty names, or a name without its terminator
       }
       struct statx info {};

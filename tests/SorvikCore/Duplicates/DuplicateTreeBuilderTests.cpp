@@ -285,6 +285,9 @@ TEST(DuplicateSmartSelectionTest, FolderCleanupKeepsTheOldestCopyOfGroupsLyingWh
   };
   EXPECT_EQ(DuplicateTreeBuilder::selectSafeCopiesInsideFolder("/F/", groups),
             (Selection{"/F/a.jpg", "/F/a2.jpg", "/F/c/a2.jpg", "/F/z/t.jpg", "/F/t.jpg", "/F/u2"}));
+  // No folder chosen yet is no folder at all, never the whole disk.
+  EXPECT_TRUE(DuplicateTreeBuilder::selectSafeCopiesInsideFolder("", groups).empty());
+  EXPECT_TRUE(DuplicateTreeBuilder::selectCopiesOutsideMasterFolder("", groups).empty());
 }
 
 // A group may list one file under several spellings of its path: cleaning a

@@ -554,6 +554,26 @@ TEST(StagedDuplicateFinderTest, HardLinksOfOneFileAreNotDuplicatesInAnyEntryPoin
   EXPECT_EQ(walked.stats, (DuplicateScanStats{5, 2, 2, 1, 50'000}));
 }
 
+// A folder chosen through a link is walked where it leads; a link below the
+// chosen folder is still never followed.
+TEST(StagedDuplicateFinderTest, FolderReachedThroughALinkIsWalkedWhereItLeads) {
+  TemporaryFolder folder;
+  const std::string content = seededBytes(5'000, 21);
+  const auto first = folder.writeFile("real/a.bin", content);
+  const auto second = folder.writeFile("real/b.bin", content);
+  std::filesystem::create_directory_symlink(folder / "real", folder / "link");
+  std::filesystem::create_directory_symlink(folder / "real", folder / "real/loop");
+
+  ProgressRecorder recorder;
+  const DuplicateScanResult result = finder(4096, 4).findDuplicates(
+      (folder / "link").string(), [&](const ScanProgress& progress) { recorder(progress); });
+  ASSERT_EQ(result.groups.size(), 1u);
+  EXPECT_EQ(std::set<std::string>(result.groups[0].files.begin(), result.groups[0].files.end()),
+            (std::set<std::string>{first.string(), second.string()}));
+  EXPECT_EQ(result.stats.totalFilesScanned, 2);
+  EXPECT_EQ(recorder.reports().back().currentPath, (folder / "real").string());
+}
+
 TEST(StagedDuplicateFinderTest, ClampsItsConfiguration) {
   const StagedDuplicateFinder clamped(-1, false, true, false, 0);
   EXPECT_EQ(clamped.minimumFileSize(), 0);

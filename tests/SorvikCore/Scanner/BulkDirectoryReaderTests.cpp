@@ -88,6 +88,15 @@ class FakeSystemCalls : public DirectorySystemCalls {
     if (!syntheticNames.empty()) {
       return syntheticRecords(buffer, size);
     }
+    if (!rawRecords.empty()) {
+      std::lock_guard lock(mutex_);
+      if (std::exchange(syntheticDelivered, true)) {
+        return 0;
+      }
+      const size_t count = std::min(size, rawRecords.size());
+      std::memcpy(buffer, rawRecords.data(), count);
+      return static_cast<ssize_t>(count);
+    }
     return DirectorySystemCalls::readEntries(directory, buffer, size);
   }
   int statEntry(int directory, const char* name, struct statx& result) const override {
@@ -138,6 +147,7 @@ class FakeSystemCalls : public DirectorySystemCalls {
   std::set<std::string> failStatFor;
   std::set<std::string> reportMountRoot;
   std::vector<std::string> syntheticNames;
+  std::string rawRecords;  // delivered as they are, once
   mutable bool syntheticDelivered = false;
   int failReadAfterCalls = -1;
   int failReadErrno = EINVAL;
@@ -283,6 +293,26 @@ TEST(BulkDirectoryReaderTest, DotsEmptyNamesAndFailedEntriesNeverAppear) {
   int64_t skipped = 0;
   EXPECT_EQ(names(listRaw(folder.path(), skipped)), (std::set<std::string>{"real"}));
   EXPECT_EQ(skipped, 1);  // only the entry that could not be examined
+}
+
+// The kernel always ends a name with a zero byte; a record that does not is
+// dropped without reading past it, even when it ends the buffer.
+TEST(BulkDirectoryReaderTest, RecordWithoutNameTerminatorAtTheBufferEndIsDropped) {
+  TemporaryFolder folder;
+  folder.writeFile("real", "x");
+  std::string records(24 + 20, '\0');
+  const uint16_t realLength = 24, dotLength = 20;
+  std::memcpy(records.data() + 16, &realLength, 2);
+  std::memcpy(records.data() + 19, "real", 5);
+  std::memcpy(records.data() + 24 + 16, &dotLength, 2);
+  records[24 + 19] = '.';  // the record's last byte: no terminator follows
+  FakeSystemCalls fake;
+  fake.rawRecords = records;
+  DirectorySystemCalls::Override override(fake);
+  BulkReadBuffer exact(static_cast<int64_t>(records.size()));
+  int64_t skipped = 0;
+  EXPECT_EQ(names(BulkDirectoryReader::readRawEntries(folder.path().string(), exact, std::nullopt, skipped)),
+            (std::set<std::string>{"real"}));
 }
 
 TEST(BulkDirectoryReaderTest, MountRootIsFlaggedAndNeverCounted) {

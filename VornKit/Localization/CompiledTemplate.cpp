@@ -2,6 +2,8 @@
 
 #include "VornKit/Utilities/UnicodeText.h"
 
+#include <algorithm>
+
 namespace vorn {
 namespace {
 
@@ -12,12 +14,42 @@ std::string placeholderToken(int index) {
   return token;
 }
 
-void replaceAll(std::string& text, std::string_view token, std::string_view value) {
-  size_t position = 0;
-  while ((position = text.find(token, position)) != std::string::npos) {
-    text.replace(position, token.size(), value);
-    position += value.size();
+// Fills the placeholders of `target` with `values` in one pass over the
+// target. Captured text is never searched again: a file name that contains
+// "{1}" stays as it is instead of taking the next value (and a few such names
+// cannot make the result grow without bound).
+std::string substituted(std::string_view target, const std::vector<std::string_view>& values) {
+  std::vector<std::string> tokens;
+  tokens.reserve(values.size());
+  for (size_t index = 0; index < values.size(); ++index) {
+    tokens.push_back(placeholderToken(static_cast<int>(index)));
   }
+  std::string result;
+  result.reserve(target.size());
+  size_t position = 0;
+  while (position < target.size()) {
+    const size_t brace = target.find('{', position);
+    if (brace == std::string_view::npos) {
+      break;
+    }
+    result.append(target.substr(position, brace - position));
+    position = brace;
+    bool replaced = false;
+    for (size_t index = 0; index < tokens.size(); ++index) {
+      if (target.substr(brace).starts_with(tokens[index])) {
+        result.append(values[index]);
+        position += tokens[index].size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) {
+      result.push_back('{');
+      ++position;
+    }
+  }
+  result.append(target.substr(std::min(position, target.size())));
+  return result;
 }
 
 }  // namespace
@@ -95,11 +127,7 @@ std::optional<std::string> CompiledTemplate::apply(std::string_view text,
   }
   captured.push_back(free.substr(cursor));
 
-  std::string result = targetTemplate_;
-  for (size_t index = 0; index < captured.size(); ++index) {
-    replaceAll(result, placeholderToken(static_cast<int>(index)), captured[index]);
-  }
-  return result;
+  return substituted(targetTemplate_, captured);
 }
 
 }  // namespace vorn

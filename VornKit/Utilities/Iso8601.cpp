@@ -99,8 +99,11 @@ std::optional<Clock::time_point> parse(std::string_view text) {
     if (!readDigits(text, 2, offsetHours)) {
       return std::nullopt;
     }
-    expect(text, ':');
-    if (!text.empty() && !readDigits(text, 2, offsetMinutes)) {
+    const bool colon = expect(text, ':');
+    if ((colon || !text.empty()) && !readDigits(text, 2, offsetMinutes)) {
+      return std::nullopt;
+    }
+    if (offsetHours > 23 || offsetMinutes > 59) {
       return std::nullopt;
     }
     offset = minutes{sign * (offsetHours * 60 + offsetMinutes)};

@@ -79,7 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "3 {1}"},
         ApplyCase{"repeatedPlaceholder", "Hello {0}!", "{0}, {0}!", "Hello Ada!", "Ada, Ada!"},
         ApplyCase{"literalBraces", "{1} of {0}", "[{0}]", "{1} of 9", "[9]"},
-        ApplyCase{"tooShort", "ab{0}", "x", "ab", std::nullopt}),
+        ApplyCase{"tooShort", "ab{0}", "x", "ab", std::nullopt},
+        // Captured text is inserted as it is, never searched for placeholders again.
+        ApplyCase{"capturedPlaceholderStays", "Move {0} to {1}", "{0} nach {1} verschoben",
+                  "Move report{1}.txt to Archive", "report{1}.txt nach Archive verschoben"},
+        ApplyCase{"capturedPlaceholdersDoNotMultiply", "a {0} b {1} c {2}", "{2}{1}{0}",
+                  "a {1}{2} b {2}{2} c {0}{1}", "{0}{1}{2}{2}{1}{2}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadedLanguageCatalogTest, ExactEntriesBeforeTemplatesAndKeyBeforeText) {

@@ -73,6 +73,23 @@ size_t skipWhitespace(std::string_view text, size_t at) {
   return at;
 }
 
+// White space that does not end a line. A value is looked for on its key's
+// own line only: an empty "password:" must not take the next line's key.
+size_t skipBlanks(std::string_view text, size_t at) {
+  while (at < text.size()) {
+    const std::string_view rest = text.substr(at);
+    const size_t length = unicode::leadingWhitespaceLength(rest);
+    const bool lineBreak = rest[0] == '\n' || rest[0] == '\r' || rest[0] == '\v' || rest[0] == '\f' ||
+                           rest.starts_with("\xC2\x85") || rest.starts_with("\xE2\x80\xA8") ||
+                           rest.starts_with("\xE2\x80\xA9");
+    if (length == 0 || lineBreak) {
+      break;
+    }
+    at += length;
+  }
+  return at;
+}
+
 size_t skipWhile(std::string_view text, size_t at, bool (*accept)(char)) {
   while (at < text.size() && accept(text[at])) {
     ++at;
@@ -139,21 +156,6 @@ std::optional<Match> valueAt(std::string_view text, size_t at) {
   return Match{value, end};
 }
 
-std::optional<Match> bearer(std::string_view text, size_t start) {
-  if (!hasWordAt(text, start, "bearer")) {
-    return std::nullopt;
-  }
-  const size_t credential = skipWhitespace(text, start + 6);
-  if (credential == start + 6) {
-    return std::nullopt;
-  }
-  const size_t end = skipWhile(text, credential, isBearerCharacter);
-  if (end - credential < 8) {
-    return std::nullopt;
-  }
-  return Match{credential, skipWhile(text, end, isEquals)};
-}
-
 // A whole word of `prefix` followed by at least `minimum` key characters.
 std::optional<Match> wholeWordKey(std::string_view text, size_t start, std::string_view prefix,
                                   size_t minimum) {
@@ -201,19 +203,82 @@ std::optional<size_t> secretNameAt(std::string_view text, size_t at) {
   return std::nullopt;
 }
 
-std::optional<Match> secretAssignment(std::string_view text, size_t start) {
+// Where the value of a secret assignment starting at `start` begins: the
+// secret word, an optional closing quote of a quoted key ("token": or
+// \"token\":), "=" or ":", then blanks.
+std::optional<size_t> assignmentValueStart(std::string_view text, size_t start) {
   const auto name = secretNameAt(text, start);
   if (!name) {
     return std::nullopt;
   }
   size_t at = *name;
-  // A quoted key: "token": or \"token\":
   at += openingQuoteAt(text, at).size();
   at = skipWhitespace(text, at);
   if (at >= text.size() || (text[at] != '=' && text[at] != ':')) {
     return std::nullopt;
   }
-  return valueAt(text, skipWhitespace(text, at + 1));
+  return skipBlanks(text, at + 1);
+}
+
+// Whether a secret assignment starts inside text[from, to). Such a run is
+// not a credential of its own: taking it whole would hide the assignment's
+// name and leave its value in the clear.
+bool holdsSecretAssignment(std::string_view text, size_t from, size_t to) {
+  for (size_t at = from; at < to; ++at) {
+    if (assignmentValueStart(text, at)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<Match> bearer(std::string_view text, size_t start) {
+  if (!hasWordAt(text, start, "bearer")) {
+    return std::nullopt;
+  }
+  const size_t credential = skipWhitespace(text, start + 6);
+  if (credential == start + 6) {
+    return std::nullopt;
+  }
+  const size_t end = skipWhile(text, credential, isBearerCharacter);
+  if (end - credential < 8 || holdsSecretAssignment(text, credential, end)) {
+    return std::nullopt;
+  }
+  return Match{credential, skipWhile(text, end, isEquals)};
+}
+
+bool isAuthenticationScheme(std::string_view word) {
+  static constexpr std::array<std::string_view, 5> schemes{"basic", "bearer", "digest", "token",
+                                                           "negotiate"};
+  return std::any_of(schemes.begin(), schemes.end(), [&](std::string_view scheme) {
+    return word.size() == scheme.size() && hasWordAt(word, 0, scheme);
+  });
+}
+
+// A value that is a scheme word ("X-Auth-Token: Basic dXNl…") hides the
+// credential after it too, as an Authorization header does.
+std::optional<Match> secretAssignment(std::string_view text, size_t start) {
+  const auto valueStart = assignmentValueStart(text, start);
+  if (!valueStart) {
+    return std::nullopt;
+  }
+  auto match = valueAt(text, *valueStart);
+  if (!match || !openingQuoteAt(text, *valueStart).empty() || match->end >= text.size() ||
+      (text[match->end] != ' ' && text[match->end] != '\t') ||
+      !isAuthenticationScheme(text.substr(match->keepEnd, match->end - match->keepEnd))) {
+    return match;
+  }
+  const size_t credential = skipBlanks(text, match->end);
+  const std::string_view quote = openingQuoteAt(text, credential);
+  size_t end = quote.empty() ? endOfPlainValue(text, credential)
+                             : endOfHeaderValue(text, credential + quote.size(), quote);
+  if (!quote.empty() && end < text.size()) {
+    end += quote.size();
+  }
+  if (end > credential && !holdsSecretAssignment(text, credential, end)) {
+    match->end = end;
+  }
+  return match;
 }
 
 // "Authorization" (also "Proxy-Authorization") + ":" or "=" + a scheme + the
@@ -256,15 +321,29 @@ std::optional<Match> authorization(std::string_view text, size_t start) {
   return Match{credential, end};
 }
 
-// "scheme://user:password@host": the user stays, the password goes.
-std::optional<Match> urlPassword(std::string_view text, size_t start) {
+// Where the blank-free run scanned last ends and the last "@" in it, so that
+// the URLs of one long run share a single scan.
+struct UrlRun {
+  size_t from = 0;
+  size_t end = 0;
+  size_t lastAt = std::string_view::npos;
+};
+
+// "scheme://user:password@host": the user stays, the password goes. A
+// password may hold unencoded "/", "?", "#" and "@": it runs to the last "@"
+// before a blank, quote, "<" or ">". The ":" must lie in the authority (no
+// "/" before it), and "host:port/…" is a port, not a password.
+std::optional<Match> urlPassword(std::string_view text, size_t start, UrlRun& run) {
   if (text.substr(start, 3) != "://") {
     return std::nullopt;
   }
-  const auto endsPart = [](char character) {
-    return character == '/' || character == '?' || character == '#' || character == '@' ||
-           isQuote(character) || character == '<' || character == '>' ||
+  const auto endsRun = [](char character) {
+    return isQuote(character) || character == '<' || character == '>' ||
            static_cast<unsigned char>(character) <= ' ';
+  };
+  const auto endsPart = [&](char character) {
+    return character == '/' || character == '?' || character == '#' || character == '@' ||
+           endsRun(character);
   };
   size_t at = start + 3;
   while (at < text.size() && text[at] != ':' && !endsPart(text[at])) {
@@ -274,14 +353,30 @@ std::optional<Match> urlPassword(std::string_view text, size_t start) {
     return std::nullopt;
   }
   const size_t password = at + 1;
-  size_t end = password;
-  while (end < text.size() && !endsPart(text[end])) {
-    ++end;
+  size_t part = password;
+  while (part < text.size() && !endsPart(text[part])) {
+    ++part;
   }
-  if (end == password || end >= text.size() || text[end] != '@') {
+  const bool port = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(password),
+                                text.begin() + static_cast<std::ptrdiff_t>(part),
+                                [](char character) { return character >= '0' && character <= '9'; });
+  const bool atSign = part < text.size() && text[part] == '@';
+  if ((part == password && atSign) || (port && !atSign)) {
     return std::nullopt;
   }
-  return Match{password, end};
+  if (password < run.from || password >= run.end) {
+    run = UrlRun{password, password, std::string_view::npos};
+    while (run.end < text.size() && !endsRun(text[run.end])) {
+      if (text[run.end] == '@') {
+        run.lastAt = run.end;
+      }
+      ++run.end;
+    }
+  }
+  if (run.lastAt == std::string_view::npos || run.lastAt <= password) {
+    return std::nullopt;
+  }
+  return Match{password, run.lastAt};
 }
 
 bool startsArgument(std::string_view text, size_t at) {
@@ -396,7 +491,10 @@ std::string redact(std::string_view input) {
                "[REDACTED_KEY]");
   text = apply(text, secretAssignment, "[REDACTED]");
   text = apply(text, authorization, "[REDACTED]");
-  text = apply(text, urlPassword, "[REDACTED]");
+  UrlRun urlRun;
+  text = apply(
+      text, [&urlRun](std::string_view t, size_t at) { return urlPassword(t, at, urlRun); },
+      "[REDACTED]");
   text = apply(text, secretOption, "[REDACTED]");
   text = apply(text, userOption, "[REDACTED]");
   return apply(text, cookie, "[REDACTED]");

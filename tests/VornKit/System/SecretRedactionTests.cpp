@@ -105,6 +105,37 @@ INSTANTIATE_TEST_SUITE_P(
                       "Cookie: [REDACTED]\nSet-Cookie: [REDACTED]"},
         RedactionCase{"CookieInsideJson", R"({"cookie":"sid=1; b=2","cookies":3})",
                       R"({"cookie":"[REDACTED]","cookies":3})"},
+        // A Bearer rule must not swallow the name of a secret assignment after it.
+        RedactionCase{"BearerBeforeAssignmentKeepsName",
+                      "token_type: Bearer access_token: hunter2secret\ntoken_type=Bearer "
+                      "access_token=hunter2secret",
+                      "token_type: [REDACTED] access_token: [REDACTED]\ntoken_type=[REDACTED] "
+                      "access_token=[REDACTED]"},
+        RedactionCase{"BearerThenAssignmentOnNextLine", "Bearer\naccess_token=hunter2secret",
+                      "Bearer\naccess_token=[REDACTED]"},
+        RedactionCase{"BearerThenSuffixedSecretName", "Bearer SECRET_ACCESS_KEY=hunter2secret",
+                      "Bearer SECRET_ACCESS_KEY=[REDACTED]"},
+        RedactionCase{"AssignedBearerCredentialHidden", "token: Bearer abcdefghij end",
+                      "token: [REDACTED] end"},
+        // An empty value does not reach over the line break.
+        RedactionCase{"EmptyValueLeavesNextLine", "password:\ntoken: ghp_hunter2secret",
+                      "password:\ntoken: [REDACTED]"},
+        RedactionCase{"EmptyValueInIndentedBlock", "config:\n  password:\n  token: ghp_hunter2secret\n",
+                      "config:\n  password:\n  token: [REDACTED]\n"},
+        RedactionCase{"AssignedSchemeHidesCredential",
+                      "X-Auth-Token: Basic dXNlcjpodW50ZXIy\napi_key=NEGOTIATE 'YII abc'; next",
+                      "X-Auth-Token: [REDACTED]\napi_key=[REDACTED]; next"},
+        RedactionCase{"SchemeWordAloneStaysOneValue", "token=basic\tsecret: x",
+                      "token=[REDACTED]\tsecret: [REDACTED]"},
+        // URL passwords with unencoded delimiters.
+        RedactionCase{"UrlPasswordWithDelimiters",
+                      "https://bob:pa/ss@example.com https://bob:pa#ss@example.com "
+                      "<https://bob:pa?ss@example.com/x> https://bob:hunter2@secret@example.com",
+                      "https://bob:[REDACTED]@example.com https://bob:[REDACTED]@example.com "
+                      "<https://bob:[REDACTED]@example.com/x> https://bob:[REDACTED]@example.com"},
+        RedactionCase{"UrlColonOutsideAuthorityKept",
+                      "https://example.com/a:b@c https://example.com:443/a:b@c https://bob:@host",
+                      "https://example.com/a:b@c https://example.com:443/a:b@c https://bob:@host"},
         // Rules apply one after the other.
         RedactionCase{"KeyInsideAssignment", "api_key=" + openAIKey, "api_key=[REDACTED]"},
         RedactionCase{"NothingToRedact", "Scanned /Users/me/Downloads in 2.3 s",
@@ -115,6 +146,7 @@ TEST(SecretRedactionLongInputTest, HandlesLongValuesWithoutDeepRecursion) {
   const std::string value(1 << 20, 'x');
   EXPECT_EQ(VornAppLogger::redactSecrets("token=" + value + " end"), "token=[REDACTED] end");
   EXPECT_EQ(VornAppLogger::redactSecrets("Bearer " + value), "Bearer [REDACTED]");
+  EXPECT_EQ(VornAppLogger::redactSecrets("https://u:" + value + "@h"), "https://u:[REDACTED]@h");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <set>
 
@@ -231,6 +232,29 @@ class PrivateXServer {
   std::string announced_;
 };
 
+// A private X server that this process talks to as its display, with the
+// session variables pointing at X11, for the length of one test.
+class PrivateX11Session {
+ public:
+  // False when the server did not start.
+  bool start(const std::filesystem::path& server) {
+    display_ = server_.start(server);
+    if (display_.empty()) {
+      return false;
+    }
+    displayVariable_.emplace("DISPLAY", display_);
+    waylandVariable_.emplace("WAYLAND_DISPLAY", std::nullopt);
+    sessionType_.emplace("XDG_SESSION_TYPE", "x11");
+    return true;
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  PrivateXServer server_;
+  std::string display_;
+  std::optional<ScopedEnvironment> displayVariable_, waylandVariable_, sessionType_;
+};
+
 // The real X11 road, end to end: a private X server, a grab through the
 // backend and a key press that xdotool types into that server.
 TEST(X11HotkeyBackendTest, GrabsAndReportsPressesOnARealServer) {
@@ -239,16 +263,13 @@ TEST(X11HotkeyBackendTest, GrabsAndReportsPressesOnARealServer) {
   if (!server || !typist) {
     GTEST_SKIP() << "Xvfb and xdotool are needed for the X11 end-to-end test";
   }
-  PrivateXServer xServer;
-  const std::string display = xServer.start(*server);
-  if (display.empty()) {
+  PrivateX11Session session;
+  if (!session.start(*server)) {
     GTEST_SKIP() << "Xvfb did not start";
   }
+  const std::string& display = session.display();
 
   {
-    ScopedEnvironment displayVariable("DISPLAY", display);
-    ScopedEnvironment waylandVariable("WAYLAND_DISPLAY", std::nullopt);
-    ScopedEnvironment sessionType("XDG_SESSION_TYPE", "x11");
     const auto backend = X11HotkeyBackend::connect();
     ASSERT_NE(backend, nullptr);
 
@@ -299,14 +320,10 @@ TEST(X11HotkeyBackendTest, RefusalsOfTwoBackendsStayApart) {
   if (!server) {
     GTEST_SKIP() << "Xvfb is needed for this test";
   }
-  PrivateXServer xServer;
-  const std::string display = xServer.start(*server);
-  if (display.empty()) {
+  PrivateX11Session session;
+  if (!session.start(*server)) {
     GTEST_SKIP() << "Xvfb did not start";
   }
-  ScopedEnvironment displayVariable("DISPLAY", display);
-  ScopedEnvironment waylandVariable("WAYLAND_DISPLAY", std::nullopt);
-  ScopedEnvironment sessionType("XDG_SESSION_TYPE", "x11");
   const auto first = X11HotkeyBackend::connect();
   const auto second = X11HotkeyBackend::connect();
   const auto otherApplication = X11HotkeyBackend::connect();

@@ -220,13 +220,23 @@ std::optional<size_t> assignmentValueStart(std::string_view text, size_t start) 
   return skipBlanks(text, at + 1);
 }
 
-// Whether a secret assignment starts inside text[from, to). Such a run is
-// not a credential of its own: taking it whole would hide the assignment's
-// name and leave its value in the clear.
+bool isLineSpace(char character) {
+  return character == ' ' || character == '\t' || character == '\n' || character == '\r' || character == '\v' ||
+         character == '\f';
+}
+
+// Whether a secret assignment with a value of its own starts inside
+// text[from, to). Such a run is not a credential of its own: taking it whole
+// would hide the assignment's name and leave its value in the clear. A
+// credential that merely ends in "...Token=" or "...Secret:" (base64 padding,
+// a colon after it) is no assignment: only "=" padding or nothing follows.
 bool holdsSecretAssignment(std::string_view text, size_t from, size_t to) {
   for (size_t at = from; at < to; ++at) {
-    if (assignmentValueStart(text, at)) {
-      return true;
+    if (const auto value = assignmentValueStart(text, at)) {
+      const size_t after = skipWhile(text, *value, isEquals);
+      if (after < text.size() && !isLineSpace(text[after])) {
+        return true;
+      }
     }
   }
   return false;

@@ -83,20 +83,22 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
 std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std::string_view contents,
                                     AtomicWriteOptions options) {
   std::error_code error;
-  // A destination that is a link (a settings file kept in a dotfiles folder)
-  // is written where it leads, so the link keeps working; a dangling link is
-  // replaced.
+  // A destination that is a link to a file (a settings file kept in a
+  // dotfiles folder) is written where it leads, so the link keeps working; a
+  // dangling link, or one that leads to anything but a file, is replaced.
   std::filesystem::path path = givenPath;
   struct stat existing {};
   bool exists = ::lstat(givenPath.c_str(), &existing) == 0;
   if (exists && S_ISLNK(existing.st_mode)) {
-    char* resolved = ::realpath(givenPath.c_str(), nullptr);
-    if (resolved != nullptr) {
-      path = resolved;
+    exists = false;
+    if (char* resolved = ::realpath(givenPath.c_str(), nullptr)) {
+      struct stat target {};
+      if (::stat(resolved, &target) == 0 && S_ISREG(target.st_mode)) {
+        path = resolved;
+        existing = target;
+        exists = true;
+      }
       std::free(resolved);
-      exists = ::stat(path.c_str(), &existing) == 0;
-    } else {
-      exists = false;
     }
   }
   // A rewrite keeps the file's own permissions (a user who made it private

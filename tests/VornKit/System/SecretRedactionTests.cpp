@@ -117,6 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "Bearer SECRET_ACCESS_KEY=[REDACTED]"},
         RedactionCase{"AssignedBearerCredentialHidden", "token: Bearer abcdefghij end",
                       "token: [REDACTED] end"},
+        // A credential that merely ends in a secret word before padding or a
+        // colon is still a credential.
+        RedactionCase{"BearerEndingInSecretWord",
+                      "Bearer abcdefghSecret=\nBearer abcdefghijklmnopToken== x\nBearer aaaaaaaa_token=\n"
+                      "sending Bearer 3f9a8c7d6e5b4a39Password:",
+                      "Bearer [REDACTED]\nBearer [REDACTED] x\nBearer [REDACTED]\nsending Bearer [REDACTED]:"},
         // An empty value does not reach over the line break.
         RedactionCase{"EmptyValueLeavesNextLine", "password:\ntoken: ghp_hunter2secret",
                       "password:\ntoken: [REDACTED]"},

@@ -51,6 +51,13 @@ TEST(FileTextTest, AtomicWriteFollowsLinksAndKeepsPermissions) {
   ASSERT_EQ(::stat(real.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0600u);
 
+  // A link that leads to a folder is replaced, as a dangling one is.
+  const auto toFolder = folder / "config/folder-link.json";
+  std::filesystem::create_directory_symlink(real.parent_path(), toFolder);
+  ASSERT_FALSE(writeFileAtomically(toFolder, "plain"));
+  EXPECT_FALSE(std::filesystem::is_symlink(toFolder));
+  EXPECT_EQ(readWholeFile(toFolder, error), "plain");
+
   const auto dangling = folder / "config/dangling.json";
   std::filesystem::create_symlink(folder / "nowhere/file.json", dangling);
   ASSERT_FALSE(writeFileAtomically(dangling, "fresh"));

@@ -234,6 +234,12 @@ bool holdsSecretAssignment(std::string_view text, size_t from, size_t to) {
   for (size_t at = from; at < to; ++at) {
     if (const auto value = assignmentValueStart(text, at)) {
       const size_t after = skipWhile(text, *value, isEquals);
+      // A secret word glued to letters or digits ("…c2VjcmV0Token=", "…Token=,")
+      // with no value continuing the run is the credential's own end.
+      const bool glued = at > from && isAsciiLetterOrDigit(text[at - 1]);
+      if (glued && (after >= text.size() || !isBearerCharacter(text[after]))) {
+        continue;
+      }
       if (after < text.size() && !isLineSpace(text[after])) {
         return true;
       }
@@ -246,7 +252,7 @@ std::optional<Match> bearer(std::string_view text, size_t start) {
   if (!hasWordAt(text, start, "bearer")) {
     return std::nullopt;
   }
-  const size_t credential = skipWhitespace(text, start + 6);
+  const size_t credential = skipBlanks(text, start + 6);
   if (credential == start + 6) {
     return std::nullopt;
   }
@@ -311,7 +317,7 @@ std::optional<Match> authorization(std::string_view text, size_t start) {
   if (schemeEnd == at) {
     return std::nullopt;
   }
-  const size_t credential = skipWhitespace(text, schemeEnd);
+  const size_t credential = skipBlanks(text, schemeEnd);
   if (credential == schemeEnd || credential >= text.size()) {
     return std::nullopt;
   }

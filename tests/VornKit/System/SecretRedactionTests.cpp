@@ -119,6 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "token: [REDACTED] end"},
         // A credential that merely ends in a secret word before padding or a
         // colon is still a credential.
+        RedactionCase{"BearerEndingInSecretWordBeforePunctuation",
+                      "Bearer Qm9iQWxpY2VkZXZpY2Vfc2VjcmV0Token=, next\nBearer Qm9iQWxpY2VkZXZpY2Vfc2VjcmV0secret==)",
+                      "Bearer [REDACTED], next\nBearer [REDACTED])"},
+        // A scheme word that ends its line takes nothing from the next line.
+        RedactionCase{"SchemeAtLineEndLeavesNextHeader",
+                      "WWW-Authenticate: Bearer\r\nSet-Cookie: session=Zg_NHlDTty0wOROAq1\r\n"
+                      "Authorization: Bearer\r\nProxy-Authorization: Basic dXNlcjpodW50ZXIyMDI2\r\n",
+                      "WWW-Authenticate: Bearer\r\nSet-Cookie: [REDACTED]\r\n"
+                      "Authorization: Bearer\r\nProxy-Authorization: Basic [REDACTED]\r\n"},
         RedactionCase{"BearerEndingInSecretWord",
                       "Bearer abcdefghSecret=\nBearer abcdefghijklmnopToken== x\nBearer aaaaaaaa_token=\n"
                       "sending Bearer 3f9a8c7d6e5b4a39Password:",

@@ -1,11 +1,12 @@
 #include "SorvikCore/Safety/CleanupHistoryStore.h"
 
+#include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Safety/JsonStoreFile.h"
 #include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/Iso8601.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/Uuid.h"
-#include "VornKit/Utilities/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,13 +18,6 @@ namespace {
 
 Date nowInWholeSeconds() {
   return std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
-}
-
-int64_t saturatingAdd(int64_t total, int64_t addition) {
-  if (addition > 0 && total > std::numeric_limits<int64_t>::max() - addition) {
-    return std::numeric_limits<int64_t>::max();
-  }
-  return total + addition;
 }
 
 // A UUID text in any letter case, upper-cased; nothing for other text.

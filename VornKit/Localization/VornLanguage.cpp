@@ -2,9 +2,9 @@
 
 #include "VornKit/Localization/VornLocalizationStore.h"
 #include "VornKit/Platform/PreferredLanguages.h"
+#include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/VornNotificationCenter.h"
-#include "VornKit/Utilities/AsciiText.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,9 +3,9 @@
 #include "VornKit/Localization/VornLocalizationPack.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/LzfseDecoder.h"
-#include "VornKit/Utilities/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,5 @@
 #include "VornKit/System/ApplicationContext.h"
+
 #include "VornKit/Utilities/AsciiText.h"
 
 #include <errno.h>

@@ -1,5 +1,6 @@
 #include "VornKit/System/SecretRedaction.h"
 
+#include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
@@ -46,16 +47,12 @@ bool isQuote(char character) { return character == '"' || character == '\''; }
 
 bool isNameSeparator(char character) { return character == '_' || character == '-'; }
 
-char lowered(char character) {
-  return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
-}
-
 bool hasWordAt(std::string_view text, size_t at, std::string_view lowerWord) {
   if (text.size() - at < lowerWord.size()) {
     return false;
   }
   for (size_t index = 0; index < lowerWord.size(); ++index) {
-    if (lowered(text[at + index]) != lowerWord[index]) {
+    if (ascii::lowercased(text[at + index]) != lowerWord[index]) {
       return false;
     }
   }
@@ -136,6 +133,18 @@ std::string_view openingQuoteAt(std::string_view text, size_t at) {
   return {};
 }
 
+// Past the separator after a name that ends at `at`: the closing quote of a
+// quoted name ("token": or \"token\":), white space, then one of
+// `separators`. Nothing when no separator follows.
+std::optional<size_t> pastSeparator(std::string_view text, size_t at, std::string_view separators) {
+  at += openingQuoteAt(text, at).size();
+  at = skipWhitespace(text, at);
+  if (at >= text.size() || separators.find(text[at]) == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return at + 1;
+}
+
 // A value at `at`: a quoted one keeps its quotes (an escaped quote inside it
 // does not end it, an unterminated one runs to the end); an unquoted one runs
 // to the next blank, ",", ";" or quote. Nothing when the value is empty.
@@ -211,13 +220,11 @@ std::optional<size_t> assignmentValueStart(std::string_view text, size_t start) 
   if (!name) {
     return std::nullopt;
   }
-  size_t at = *name;
-  at += openingQuoteAt(text, at).size();
-  at = skipWhitespace(text, at);
-  if (at >= text.size() || (text[at] != '=' && text[at] != ':')) {
+  const auto separated = pastSeparator(text, *name, "=:");
+  if (!separated) {
     return std::nullopt;
   }
-  return skipBlanks(text, at + 1);
+  return skipBlanks(text, *separated);
 }
 
 bool isLineSpace(char character) {
@@ -304,13 +311,11 @@ std::optional<Match> authorization(std::string_view text, size_t start) {
   if (!hasWordAt(text, start, "authorization")) {
     return std::nullopt;
   }
-  size_t at = start + 13;
-  at += openingQuoteAt(text, at).size();
-  at = skipWhitespace(text, at);
-  if (at >= text.size() || (text[at] != '=' && text[at] != ':')) {
+  const auto separated = pastSeparator(text, start + 13, "=:");
+  if (!separated) {
     return std::nullopt;
   }
-  at = skipWhitespace(text, at + 1);
+  size_t at = skipWhitespace(text, *separated);
   const std::string_view opening = openingQuoteAt(text, at);
   at += opening.size();
   const size_t schemeEnd = skipWhile(text, at, isKeyCharacter);
@@ -460,13 +465,11 @@ std::optional<Match> cookie(std::string_view text, size_t start) {
   if (!hasWordAt(text, start, "cookie")) {
     return std::nullopt;
   }
-  size_t at = start + 6;
-  at += openingQuoteAt(text, at).size();
-  at = skipWhitespace(text, at);
-  if (at >= text.size() || text[at] != ':') {
+  const auto separated = pastSeparator(text, start + 6, ":");
+  if (!separated) {
     return std::nullopt;
   }
-  at = skipWhitespace(text, at + 1);
+  size_t at = skipWhitespace(text, *separated);
   const std::string_view opening = openingQuoteAt(text, at);
   at += opening.size();
   const size_t end = endOfHeaderValue(text, at, opening);

@@ -1,4 +1,5 @@
 #include "VornKit/Utilities/VornChecksum.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -64,35 +65,23 @@ class Sha256 {
   std::unique_ptr<EVP_MD_CTX, Free> context_;
 };
 
-class OpenFile {
- public:
-  // Only regular files are read: opening a FIFO would wait for a writer for
-  // ever and a device can stream without end. The open does not block, and
-  // plain reads of a regular file never see the non-blocking flag.
-  explicit OpenFile(const std::filesystem::path& path)
-      : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
-    if (descriptor_ < 0) {
-      throwErrno("open");
-    }
-    struct stat status {};
-    if (::fstat(descriptor_, &status) != 0) {
-      const int error = errno;
-      ::close(descriptor_);
-      throw std::system_error(error, std::generic_category(), "fstat");
-    }
-    if (!S_ISREG(status.st_mode)) {
-      ::close(descriptor_);
-      throw std::system_error(EINVAL, std::generic_category(), "not a regular file");
-    }
+// Only regular files are read: opening a FIFO would wait for a writer for
+// ever and a device can stream without end. The open does not block, and
+// plain reads of a regular file never see the non-blocking flag.
+UniqueDescriptor openRegularFile(const std::filesystem::path& path) {
+  UniqueDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.get() < 0) {
+    throwErrno("open");
   }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() { ::close(descriptor_); }
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) {
+    throwErrno("fstat");
+  }
+  if (!S_ISREG(status.st_mode)) {
+    throw std::system_error(EINVAL, std::generic_category(), "not a regular file");
+  }
+  return file;
+}
 
 // Reads up to `count` bytes at `offset`, retrying short reads until end of file.
 size_t readFully(int descriptor, unsigned char* buffer, size_t count, int64_t offset) {
@@ -171,12 +160,12 @@ std::string partialFingerprint(int descriptor, int64_t size, size_t sampleBytes)
 }
 
 std::string sha256(const std::filesystem::path& file, size_t chunkSize) {
-  const OpenFile opened(file);
+  const UniqueDescriptor opened = openRegularFile(file);
   return sha256(opened.get(), chunkSize);
 }
 
 std::string partialFingerprint(const std::filesystem::path& file, size_t sampleBytes) {
-  const OpenFile opened(file);
+  const UniqueDescriptor opened = openRegularFile(file);
   return partialFingerprint(opened.get(), sampleBytes);
 }
 

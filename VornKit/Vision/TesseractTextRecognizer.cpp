@@ -1,8 +1,8 @@
 #include "VornKit/Vision/TesseractTextRecognizer.h"
 
+#include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Vision/LeptonicaImage.h"
 #include "VornKit/Vision/VornVisionError.h"
-#include "VornKit/Utilities/AsciiText.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>

@@ -7,6 +7,8 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include <algorithm>
@@ -49,6 +51,22 @@ ScanRoot examineRoot(const std::string& url) {
 std::string rootName(const std::string& path) {
   const std::string_view last = vorn::lastPathComponent(path);
   return last.empty() ? std::string("/") : std::string(last);
+}
+
+// Scan jobs spend most of their time in the kernel, so a scan runs as many
+// of them at once as its concurrency allows, on the threads of an arena of
+// its own, also where that is more threads than processors. The scan only
+// ever raises the process's limit on threads: a stricter one set elsewhere
+// in the process still holds.
+template <typename Work>
+auto inScanArena(int concurrency, Work&& work) {
+  using tbb::global_control;
+  const size_t wanted = static_cast<size_t>(concurrency);
+  const global_control threads(global_control::max_allowed_parallelism,
+                               std::max(global_control::active_value(global_control::max_allowed_parallelism), wanted));
+  tbb::task_arena arena(static_cast<int>(
+      std::min(wanted, global_control::active_value(global_control::max_allowed_parallelism))));
+  return arena.execute(std::forward<Work>(work));
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -168,8 +186,10 @@ DiskScanResult FastBulkDiskScanner::scan(const std::string& rootURL, const Progr
   ScanContext context(root.device, largeFileThresholdBytes_, maxLargeFiles_, collectDuplicateCandidates_,
                       onProgress, cancellation, clock);
   ScanTraversal traversal(*this, context);
-  DiskNode node = traversal.scanDirectoryParallel(root.path, rootName(root.path), root.modificationDate, 0,
-                                                  maxConcurrency_, false, root.device);
+  DiskNode node = inScanArena(maxConcurrency_, [&] {
+    return traversal.scanDirectoryParallel(root.path, rootName(root.path), root.modificationDate, 0,
+                                           maxConcurrency_, false, root.device);
+  });
   context.checkCancellation();
   return finish(std::move(node), context, onProgress, root.path, start);
 }
@@ -227,10 +247,13 @@ DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const
       context.markTopLevelBranchCompleted(results[index]->path);
     }
   };
-  for (size_t started = 0; started < window; ++started) {
-    group.run(lane);
-  }
-  if (group.wait() == tbb::task_group_status::canceled ||
+  const tbb::task_group_status status = inScanArena(maxConcurrency_, [&] {
+    for (size_t started = 0; started < window; ++started) {
+      group.run(lane);
+    }
+    return group.wait();
+  });
+  if (status == tbb::task_group_status::canceled ||
       std::any_of(results.begin(), results.end(), [](const auto& result) { return !result; })) {
     throw vorn::CancellationError{};
   }

@@ -6,6 +6,7 @@
 // files=… allocated=… logical=… skipped=… nodes=… large=… candidates=… seconds=…
 
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
+#include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/Utilities/JsonText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
@@ -49,6 +50,8 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The scan builds its whole tree in memory: see HugePageHeap.h.
+  vorn::useHugePageHeap(argv);
   int concurrency = sorvik::FastBulkDiskScanner::defaultConcurrency();
   std::string treeFile;
   std::string folder;

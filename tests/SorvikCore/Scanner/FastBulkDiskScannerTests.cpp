@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace sorvik {
 namespace {
@@ -223,6 +225,52 @@ TEST(FastBulkDiskScannerTest, SameResultAtAnyConcurrency) {
     EXPECT_EQ(candidatePaths(result), candidatePaths(reference)) << concurrency;
     EXPECT_EQ(result.skippedEntries, reference.skippedEntries);
   }
+}
+
+// Progress is reported on the threads that do the work, so the reporting
+// threads show which threads a scan used.
+std::set<std::thread::id> scanThreads(const FastBulkDiskScanner& scanner, const std::filesystem::path& root) {
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  scanner.scan(root, [&](const ScanProgress&) {
+    std::lock_guard lock(mutex);
+    threads.insert(std::this_thread::get_id());
+  });
+  return threads;
+}
+
+TEST(FastBulkDiskScannerTest, AScanOnlyRaisesTheProcesssThreadLimitAndOnlyWhileItRuns) {
+  TemporaryFolder folder;
+  writeWideTree(folder);
+  const auto limit = [] {
+    return tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+  };
+  const size_t before = limit();
+  // The limit seen by every report before completion, at each concurrency.
+  const auto limitsDuringScan = [&](int concurrency) {
+    std::mutex mutex;
+    std::set<size_t> limits;
+    scanner(concurrency).scan(folder / "root", [&](const ScanProgress& progress) {
+      std::lock_guard lock(mutex);
+      if (progress.phase != ScanPhase::completed) {
+        limits.insert(limit());
+      }
+    });
+    return limits;
+  };
+  EXPECT_EQ(limitsDuringScan(static_cast<int>(before) + 8), std::set<size_t>{before + 8});
+  EXPECT_EQ(limit(), before);
+  // A scan with less concurrency never lowers the limit for the rest of the process.
+  EXPECT_EQ(limitsDuringScan(1), std::set<size_t>{before});
+
+  // An application that allows one thread keeps every job of a wide scan on
+  // the calling thread.
+  {
+    const tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
+    EXPECT_EQ(scanThreads(scanner(16), folder / "root"), std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(limit(), 1u);
+  }
+  EXPECT_EQ(limit(), before);
 }
 
 TEST(FastBulkDiskScannerTest, ProgressEndsWithCompletionAndSequentialRootReportsEveryBranch) {

@@ -1,0 +1,32 @@
+#pragma once
+// Backs the heap with transparent huge pages. A program that builds a large
+// tree in memory pays one page fault for every fresh 4 KiB page of heap, and
+// in a virtual machine one fault costs as much as ten system calls; a 2 MiB
+// huge page costs one fault for 512 such pages. glibc's allocator can ask
+// the kernel for huge pages, but reads that wish only from GLIBC_TUNABLES
+// when the program starts. `useHugePageHeap` therefore starts the program
+// once more with the wish added to its environment; the restarted program
+// puts the environment back as it was, so programs it runs inherit nothing.
+
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+// Call first thing in main(), before any thread starts, with main's argv.
+// Returns at once when the heap is already set up, when the user's own
+// GLIBC_TUNABLES decides about huge pages, or when the kernel offers none;
+// otherwise does not return, unless the restart fails (then nothing changed).
+void useHugePageHeap(char** argv);
+
+// True when the kernel's transparent huge page mode (the text of
+// /sys/kernel/mm/transparent_hugepage/enabled, such as
+// "always [madvise] never") lets a program ask for huge pages.
+bool hugePagesOffered(std::string_view enabledSetting);
+
+// The GLIBC_TUNABLES value for the restart: the user's own tunables, kept
+// first, then huge pages for the heap and a top pad that grows the heap in
+// steps large enough to be backed by whole huge pages.
+std::string tunablesWithHugePages(std::string_view userTunables);
+
+}  // namespace vorn

@@ -1,9 +1,15 @@
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace sorvik {
 namespace {
@@ -32,6 +38,38 @@ int DirectorySystemCalls::statEntry(int directory, const char* name, struct stat
 }
 
 int DirectorySystemCalls::closeDescriptor(int descriptor) const { return ::close(descriptor); }
+
+bool DirectorySystemCalls::marksEndOfListing(int directory, dev_t device) const {
+  // A scan lists thousands of folders on one device: each thread remembers
+  // the last device it asked about, all threads share what was learnt.
+  thread_local std::optional<std::pair<dev_t, bool>> lastAnswer;
+  if (lastAnswer && lastAnswer->first == device) {
+    return lastAnswer->second;
+  }
+  static std::mutex mutex;
+  static std::vector<std::pair<dev_t, bool>> learnt;
+  {
+    std::lock_guard lock(mutex);
+    for (const auto& answer : learnt) {
+      if (answer.first == device) {
+        lastAnswer = answer;
+        return answer.second;
+      }
+    }
+  }
+  struct stat own {};
+  struct statfs fileSystem {};
+  if (::fstat(directory, &own) != 0 || own.st_dev != device || ::fstatfs(directory, &fileSystem) != 0) {
+    return false;
+  }
+  const std::pair<dev_t, bool> answer{device, fileSystem.f_type == EXT4_SUPER_MAGIC};
+  {
+    std::lock_guard lock(mutex);
+    learnt.push_back(answer);
+  }
+  lastAnswer = answer;
+  return answer.second;
+}
 
 DIR* DirectorySystemCalls::openStream(const char* path) const { return ::opendir(path); }
 

@@ -25,6 +25,13 @@ class DirectorySystemCalls {
   // type, mode, size, blocks, modification time and inode.
   virtual int statEntry(int directory, const char* name, struct statx& result) const;
   virtual int closeDescriptor(int descriptor) const;
+  // True when the open folder `directory`, which lies on `device`, belongs to
+  // a file system that gives the last record of a read reaching the folder's
+  // end the position 2^63 - 1 and no other record that position (ext4): such
+  // a read completes the listing without the empty read that would confirm
+  // it. Learnt once per device (fstatfs); a folder found not to lie on
+  // `device` is never trusted.
+  virtual bool marksEndOfListing(int directory, dev_t device) const;
 
   // The slower fallback listing: opendir/readdir (entries examined with statEntry).
   virtual DIR* openStream(const char* path) const;

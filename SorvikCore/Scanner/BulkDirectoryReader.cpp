@@ -25,6 +25,7 @@ constexpr int maximumWalkDepth = 64;
 constexpr int64_t progressBatchItems = 511;
 
 // Offsets inside a linux_dirent64 record (d_ino 8, d_off 8, d_reclen 2, d_type 1, d_name).
+constexpr size_t recordPositionOffset = 8;
 constexpr size_t recordLengthOffset = 16;
 constexpr size_t recordNameOffset = 19;
 
@@ -56,10 +57,14 @@ bool leadsToAnotherVolume(const struct statx& info, std::optional<dev_t> expecte
 
 // Reads every entry of an open folder with getdents64 and statx, and calls
 // `visit(name, nameLength, info)` for each one that could be examined.
-// Entries that statx refuses are counted in `entryFailures`.
+// Entries that statx refuses are counted in `entryFailures`. A folder on
+// `folderDevice` whose file system marks the end of a listing is read
+// without the final empty read (see DirectorySystemCalls::marksEndOfListing).
 template <typename Visit>
 ListingOutcome listOpenDirectory(const DirectorySystemCalls& calls, int directory,
-                                 BulkReadBuffer& buffer, int64_t& entryFailures, Visit&& visit) {
+                                 std::optional<dev_t> folderDevice, BulkReadBuffer& buffer,
+                                 int64_t& entryFailures, Visit&& visit) {
+  constexpr int64_t endOfListing = std::numeric_limits<int64_t>::max();
   std::byte* const bytes = buffer.pointer();
   for (;;) {
     const ssize_t filled = calls.readEntries(directory, bytes, static_cast<size_t>(buffer.byteCount()));
@@ -75,12 +80,14 @@ ListingOutcome listOpenDirectory(const DirectorySystemCalls& calls, int director
     }
     size_t offset = 0;
     const auto end = static_cast<size_t>(filled);
+    int64_t lastPosition = 0;
     while (offset + recordNameOffset < end) {
       uint16_t recordLength = 0;
       std::memcpy(&recordLength, bytes + offset + recordLengthOffset, sizeof recordLength);
       if (recordLength == 0 || offset + recordLength > end || recordLength <= recordNameOffset) {
         break;
       }
+      std::memcpy(&lastPosition, bytes + offset + recordPositionOffset, sizeof lastPosition);
       const char* name = reinterpret_cast<const char*>(bytes + offset + recordNameOffset);
       const size_t nameLength = ::strnlen(name, recordLength - recordNameOffset);
       offset += recordLength;
@@ -93,6 +100,10 @@ ListingOutcome listOpenDirectory(const DirectorySystemCalls& calls, int director
         continue;
       }
       visit(name, nameLength, info);
+    }
+    if (offset == end && lastPosition == endOfListing && folderDevice &&
+        calls.marksEndOfListing(directory, *folderDevice)) {
+      return ListingOutcome::complete;
     }
   }
 }
@@ -220,7 +231,7 @@ class SubtreeWalk {
     const size_t levelStart = names_.size();
     int64_t entryFailures = 0;
     const ListingOutcome outcome = listOpenDirectory(
-        calls_, directory, scratch_, entryFailures,
+        calls_, directory, expectedDeviceID_, scratch_, entryFailures,
         [&](const char* name, size_t nameLength, const struct statx& info) {
           if ((info.stx_mask & STATX_MTIME) != 0) {
             const int64_t seconds = info.stx_mtime.tv_sec;
@@ -341,7 +352,7 @@ std::vector<RawBulkEntry> readRawEntriesOfOpenDirectory(int directory, const std
   std::vector<RawBulkEntry> entries;
   int64_t entryFailures = 0;
   const ListingOutcome outcome = listOpenDirectory(
-      calls, directory, buffer, entryFailures,
+      calls, directory, expectedDeviceID, buffer, entryFailures,
       [&](const char* name, size_t nameLength, const struct statx& info) {
         entries.push_back(rawEntry(prefix, name, nameLength, info, expectedDeviceID));
       });

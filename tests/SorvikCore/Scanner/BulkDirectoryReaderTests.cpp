@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <tbb/task_arena.h>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -78,6 +81,10 @@ class FakeSystemCalls : public DirectorySystemCalls {
     return DirectorySystemCalls::closeDescriptor(descriptor);
   }
   ssize_t readEntries(int directory, void* buffer, size_t size) const override {
+    {
+      std::lock_guard lock(mutex_);
+      ++reads;
+    }
     if (failReadAfterCalls >= 0) {
       std::lock_guard lock(mutex_);
       if (readCalls++ >= failReadAfterCalls) {
@@ -98,6 +105,9 @@ class FakeSystemCalls : public DirectorySystemCalls {
       return static_cast<ssize_t>(count);
     }
     return DirectorySystemCalls::readEntries(directory, buffer, size);
+  }
+  bool marksEndOfListing(int directory, dev_t device) const override {
+    return endOfListingMarked ? *endOfListingMarked : DirectorySystemCalls::marksEndOfListing(directory, device);
   }
   int statEntry(int directory, const char* name, struct statx& result) const override {
     if (failStatFor.contains(name)) {
@@ -127,6 +137,8 @@ class FakeSystemCalls : public DirectorySystemCalls {
         break;
       }
       std::memset(bytes + offset, 0, length);
+      const int64_t position = &name == &syntheticNames.back() ? lastRecordPosition : 0;
+      std::memcpy(bytes + offset + 8, &position, 8);
       std::memcpy(bytes + offset + 16, &length, 2);
       std::memcpy(bytes + offset + 19, name.c_str(), name.size() + 1);
       offset += length;
@@ -147,6 +159,9 @@ class FakeSystemCalls : public DirectorySystemCalls {
   std::set<std::string> failStatFor;
   std::set<std::string> reportMountRoot;
   std::vector<std::string> syntheticNames;
+  int64_t lastRecordPosition = 0;                // d_off of the last synthetic record
+  std::optional<bool> endOfListingMarked;        // nothing: ask the real file system
+  mutable int reads = 0;                         // getdents64 calls
   std::string rawRecords;  // delivered as they are, once
   mutable bool syntheticDelivered = false;
   int failReadAfterCalls = -1;
@@ -293,6 +308,65 @@ TEST(BulkDirectoryReaderTest, DotsEmptyNamesAndFailedEntriesNeverAppear) {
   int64_t skipped = 0;
   EXPECT_EQ(names(listRaw(folder.path(), skipped)), (std::set<std::string>{"real"}));
   EXPECT_EQ(skipped, 1);  // only the entry that could not be examined
+}
+
+// ext4 gives the last record of a read that reached the folder's end the
+// position 2^63 - 1: then the listing is complete without another read. Any
+// other ending, a file system without that mark, or a folder whose device is
+// not known, reads on until the empty read.
+TEST(BulkDirectoryReaderTest, ListingEndsWithoutAnEmptyReadOnlyWhereTheFileSystemMarksItsEnd) {
+  TemporaryFolder folder;
+  folder.writeFile("a", "x");
+  folder.writeFile("b", "y");
+  const std::optional<dev_t> device = BulkDirectoryReader::deviceID(folder.path());
+  const struct {
+    const char* name;
+    int64_t lastPosition;
+    bool marked;
+    std::optional<dev_t> expectedDevice;
+    int reads;
+  } cases[] = {
+      {"marked end", INT64_MAX, true, device, 1},
+      {"a position inside the folder", 4'096, true, device, 2},
+      {"a file system without the mark", INT64_MAX, false, device, 2},
+      {"no device to learn from", INT64_MAX, true, std::nullopt, 2},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    FakeSystemCalls fake;
+    fake.syntheticNames = {".", "..", "a", "b"};
+    fake.lastRecordPosition = testCase.lastPosition;
+    fake.endOfListingMarked = testCase.marked;
+    DirectorySystemCalls::Override override(fake);
+    int64_t skipped = 0;
+    EXPECT_EQ(names(listRaw(folder.path(), skipped, testCase.expectedDevice)), (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(fake.reads, testCase.reads);
+    EXPECT_EQ(skipped, 0);
+  }
+}
+
+TEST(BulkDirectoryReaderTest, OnlyExt4IsTrustedToMarkTheEndOfAListing) {
+  TemporaryFolder folder;
+  const int directory = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  struct stat own {};
+  struct statfs fileSystem {};
+  ASSERT_EQ(::fstat(directory, &own), 0);
+  ASSERT_EQ(::fstatfs(directory, &fileSystem), 0);
+  const DirectorySystemCalls& calls = DirectorySystemCalls::current();
+  EXPECT_EQ(calls.marksEndOfListing(directory, own.st_dev), fileSystem.f_type == EXT4_SUPER_MAGIC);
+  // A folder that is not on the device named is never trusted.
+  EXPECT_FALSE(calls.marksEndOfListing(directory, own.st_dev + 1));
+  ::close(directory);
+
+  MountedTmpfs tmpfs(folder.makeFolder("tmpfs"), "1m");
+  if (tmpfs.mounted()) {
+    const int inside = ::open((folder / "tmpfs").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(inside, 0);
+    ASSERT_EQ(::fstat(inside, &own), 0);
+    EXPECT_FALSE(calls.marksEndOfListing(inside, own.st_dev));
+    ::close(inside);
+  }
 }
 
 // The kernel always ends a name with a zero byte; a record that does not is

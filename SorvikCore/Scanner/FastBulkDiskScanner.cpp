@@ -61,11 +61,11 @@ std::string rootName(const std::string& path) {
 template <typename Work>
 auto inScanArena(int concurrency, Work&& work) {
   using tbb::global_control;
+  const auto limit = [] { return global_control::active_value(global_control::max_allowed_parallelism); };
   const size_t wanted = static_cast<size_t>(concurrency);
-  const global_control threads(global_control::max_allowed_parallelism,
-                               std::max(global_control::active_value(global_control::max_allowed_parallelism), wanted));
-  tbb::task_arena arena(static_cast<int>(
-      std::min(wanted, global_control::active_value(global_control::max_allowed_parallelism))));
+  // Of several limits the smallest holds, so this one can only lift the default.
+  const global_control threads(global_control::max_allowed_parallelism, std::max(limit(), wanted));
+  tbb::task_arena arena(static_cast<int>(std::min(wanted, limit())));
   return arena.execute(std::forward<Work>(work));
 }
 

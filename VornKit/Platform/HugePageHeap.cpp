@@ -15,8 +15,8 @@ constexpr const char* tunablesVariable = "GLIBC_TUNABLES";
 // Set only in the restarted program: "-" when GLIBC_TUNABLES was unset,
 // else "=" followed by its original value.
 constexpr const char* originalTunablesVariable = "VORN_ORIGINAL_GLIBC_TUNABLES";
-constexpr std::string_view hugePageTunables =
-    "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216";
+constexpr std::string_view hugePageTunable = "glibc.malloc.hugetlb=1";
+constexpr std::string_view topPadTunable = "glibc.malloc.top_pad=16777216";
 
 std::optional<std::string> environmentValue(const char* name) {
   const char* value = std::getenv(name);
@@ -45,10 +45,17 @@ bool hugePagesOffered(std::string_view enabledSetting) {
 
 std::string tunablesWithHugePages(std::string_view userTunables) {
   std::string tunables(userTunables);
-  if (!tunables.empty()) {
-    tunables += ':';
+  const auto add = [&](std::string_view tunable) {
+    if (!tunables.empty()) {
+      tunables += ':';
+    }
+    tunables += tunable;
+  };
+  add(hugePageTunable);
+  // glibc takes the last of two settings: a top pad the user chose stands.
+  if (userTunables.find("glibc.malloc.top_pad") == std::string_view::npos) {
+    add(topPadTunable);
   }
-  tunables += hugePageTunables;
   return tunables;
 }
 

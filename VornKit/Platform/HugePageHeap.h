@@ -25,8 +25,8 @@ void useHugePageHeap(char** argv);
 bool hugePagesOffered(std::string_view enabledSetting);
 
 // The GLIBC_TUNABLES value for the restart: the user's own tunables, kept
-// first, then huge pages for the heap and a top pad that grows the heap in
-// steps large enough to be backed by whole huge pages.
+// first, then huge pages for the heap and, unless the user chose one, a top
+// pad that grows the heap in steps large enough for whole huge pages.
 std::string tunablesWithHugePages(std::string_view userTunables);
 
 }  // namespace vorn

@@ -30,6 +30,8 @@ TEST(HugePageHeapTests, TheUsersTunablesComeFirst) {
   EXPECT_EQ(vorn::tunablesWithHugePages(""), "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216");
   EXPECT_EQ(vorn::tunablesWithHugePages("glibc.malloc.arena_max=2"),
             "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216");
+  // A top pad of the user's own is not overridden by a later one.
+  EXPECT_EQ(vorn::tunablesWithHugePages("glibc.malloc.top_pad=0"), "glibc.malloc.top_pad=0:glibc.malloc.hugetlb=1");
 }
 
 struct ProbeReport {

@@ -29,8 +29,8 @@ class DirectorySystemCalls {
   // a file system that gives the last record of a read reaching the folder's
   // end the position 2^63 - 1 and no other record that position (ext4): such
   // a read completes the listing without the empty read that would confirm
-  // it. Learnt once per device (fstatfs); a folder found not to lie on
-  // `device` is never trusted.
+  // it. Learnt once per device (fstatfs), from a folder checked to lie on
+  // it; later folders are taken to lie on the device their caller names.
   virtual bool marksEndOfListing(int directory, dev_t device) const;
 
   // The slower fallback listing: opendir/readdir (entries examined with statEntry).

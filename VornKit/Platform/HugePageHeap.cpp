@@ -1,8 +1,10 @@
 #include "VornKit/Platform/HugePageHeap.h"
 
 #include <sys/auxv.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,9 @@ constexpr const char* tunablesVariable = "GLIBC_TUNABLES";
 // Set only in the restarted program: "-" when GLIBC_TUNABLES was unset,
 // else "=" followed by its original value.
 constexpr const char* originalTunablesVariable = "VORN_ORIGINAL_GLIBC_TUNABLES";
+// The process name before the restart: the kernel names a program started
+// through /proc/self/exe "exe", which tools that find processes by name miss.
+constexpr const char* originalNameVariable = "VORN_ORIGINAL_PROCESS_NAME";
 constexpr std::string_view hugePageTunable = "glibc.malloc.hugetlb=1";
 constexpr std::string_view topPadTunable = "glibc.malloc.top_pad=16777216";
 
@@ -36,6 +41,34 @@ std::string transparentHugePageSetting() {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// The path of the file that holds this function's code, from /proc/self/maps.
+std::optional<std::string> fileHoldingOwnCode() {
+  const auto address = reinterpret_cast<uintptr_t>(&useHugePageHeap);
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    // "start-end perms offset major:minor inode   path"
+    unsigned long start = 0, end = 0;
+    int pathStart = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx %*s %*s %*s %*s %n", &start, &end, &pathStart) == 2 &&
+        pathStart > 0 && address >= start && address < end) {
+      return line.substr(static_cast<size_t>(pathStart));
+    }
+  }
+  return std::nullopt;
+}
+
+// True when /proc/self/exe is this program. It is not when the program was
+// started by naming the dynamic loader, or runs under an instrumenting tool
+// that loads it itself: restarting /proc/self/exe would start that instead.
+bool procSelfExeIsThisProgram() {
+  char target[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target);
+  const std::optional<std::string> ownFile = fileHoldingOwnCode();
+  return length > 0 && static_cast<size_t>(length) < sizeof target && ownFile &&
+         std::string_view(target, static_cast<size_t>(length)) == *ownFile;
+}
+
 }  // namespace
 
 bool hugePagesOffered(std::string_view enabledSetting) {
@@ -43,7 +76,7 @@ bool hugePagesOffered(std::string_view enabledSetting) {
          enabledSetting.find("[madvise]") != std::string_view::npos;
 }
 
-std::string tunablesWithHugePages(std::string_view userTunables) {
+std::string tunablesWithHugePages(std::string_view userTunables, bool topPadChosen) {
   std::string tunables(userTunables);
   const auto add = [&](std::string_view tunable) {
     if (!tunables.empty()) {
@@ -53,7 +86,7 @@ std::string tunablesWithHugePages(std::string_view userTunables) {
   };
   add(hugePageTunable);
   // glibc takes the last of two settings: a top pad the user chose stands.
-  if (userTunables.find("glibc.malloc.top_pad") == std::string_view::npos) {
+  if (!topPadChosen && userTunables.find("glibc.malloc.top_pad") == std::string_view::npos) {
     add(topPadTunable);
   }
   return tunables;
@@ -65,21 +98,30 @@ void useHugePageHeap(char** argv) {
     // The restarted program: glibc has read its tunables by now.
     restoreTunables(marker->starts_with('=') ? std::optional<std::string>(marker->substr(1)) : std::nullopt);
     ::unsetenv(originalTunablesVariable);
+    if (const std::optional<std::string> name = environmentValue(originalNameVariable)) {
+      ::prctl(PR_SET_NAME, name->c_str(), 0, 0, 0);
+      ::unsetenv(originalNameVariable);
+    }
     return;
   }
   const std::optional<std::string> userTunables = environmentValue(tunablesVariable);
   if ((userTunables && userTunables->find("glibc.malloc.hugetlb") != std::string::npos) ||
       ::getauxval(AT_SECURE) != 0 || argv == nullptr || argv[0] == nullptr ||
-      !hugePagesOffered(transparentHugePageSetting())) {
+      !hugePagesOffered(transparentHugePageSetting()) || !procSelfExeIsThisProgram()) {
     return;
   }
+  char name[17] = {};  // the kernel's 16 bytes, terminated
+  ::prctl(PR_GET_NAME, name, 0, 0, 0);
   const std::string marker = userTunables ? "=" + *userTunables : "-";
   ::setenv(originalTunablesVariable, marker.c_str(), 1);
-  ::setenv(tunablesVariable, tunablesWithHugePages(userTunables.value_or("")).c_str(), 1);
+  ::setenv(originalNameVariable, name, 1);
+  ::setenv(tunablesVariable,
+           tunablesWithHugePages(userTunables.value_or(""), std::getenv("MALLOC_TOP_PAD_") != nullptr).c_str(), 1);
   ::execv("/proc/self/exe", argv);
   // No restart (no /proc, say): carry on with the ordinary heap.
   restoreTunables(userTunables);
   ::unsetenv(originalTunablesVariable);
+  ::unsetenv(originalNameVariable);
 #else
   (void)argv;
 #endif

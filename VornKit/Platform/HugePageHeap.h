@@ -15,8 +15,11 @@ namespace vorn {
 
 // Call first thing in main(), before any thread starts, with main's argv.
 // Returns at once when the heap is already set up, when the user's own
-// GLIBC_TUNABLES decides about huge pages, or when the kernel offers none;
-// otherwise does not return, unless the restart fails (then nothing changed).
+// GLIBC_TUNABLES decides about huge pages, when the kernel offers none, or
+// when /proc/self/exe is not this program (started by naming the dynamic
+// loader, or under an instrumenting tool); otherwise does not return, unless
+// the restart fails (then nothing changed). The restarted program keeps the
+// process name and the arguments it was started with.
 void useHugePageHeap(char** argv);
 
 // True when the kernel's transparent huge page mode (the text of
@@ -25,8 +28,9 @@ void useHugePageHeap(char** argv);
 bool hugePagesOffered(std::string_view enabledSetting);
 
 // The GLIBC_TUNABLES value for the restart: the user's own tunables, kept
-// first, then huge pages for the heap and, unless the user chose one, a top
-// pad that grows the heap in steps large enough for whole huge pages.
-std::string tunablesWithHugePages(std::string_view userTunables);
+// first, then huge pages for the heap and, unless the user chose one (in
+// `userTunables`, or through MALLOC_TOP_PAD_: `topPadChosen`), a top pad that
+// grows the heap in steps large enough for whole huge pages.
+std::string tunablesWithHugePages(std::string_view userTunables, bool topPadChosen = false);
 
 }  // namespace vorn

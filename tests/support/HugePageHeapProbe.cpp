@@ -4,13 +4,15 @@
 //   started-with=<GLIBC_TUNABLES when this program image started, or "(unset)">
 //   restarted=<yes when this image is the restarted program, else no>
 //   tunables=<GLIBC_TUNABLES after the set-up: what children inherit>
-//   marker=<whether the restart marker is still set: yes or no>
+//   marker=<whether a restart marker is still set: yes or no>
+//   name=<the process name, as tools that find processes by name see it>
 //   argument=<each argument after the program's path>
 
 #include "VornKit/Platform/HugePageHeap.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -20,7 +22,17 @@ std::string tunables() {
   return value ? value : "(unset)";
 }
 
-bool markerSet() { return std::getenv("VORN_ORIGINAL_GLIBC_TUNABLES") != nullptr; }
+bool markerSet() {
+  return std::getenv("VORN_ORIGINAL_GLIBC_TUNABLES") != nullptr ||
+         std::getenv("VORN_ORIGINAL_PROCESS_NAME") != nullptr;
+}
+
+std::string processName() {
+  std::ifstream file("/proc/self/comm");
+  std::string name;
+  std::getline(file, name);
+  return name;
+}
 
 }  // namespace
 
@@ -32,6 +44,7 @@ int main(int argc, char** argv) {
   std::printf("restarted=%s\n", restarted ? "yes" : "no");
   std::printf("tunables=%s\n", tunables().c_str());
   std::printf("marker=%s\n", markerSet() ? "yes" : "no");
+  std::printf("name=%s\n", processName().c_str());
   for (int index = 1; index < argc; ++index) {
     std::printf("argument=%s\n", argv[index]);
   }

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -262,6 +264,38 @@ TEST(FastBulkDiskScannerTest, AScanOnlyRaisesTheProcesssThreadLimitAndOnlyWhileI
   EXPECT_EQ(limit(), before);
   // A scan with less concurrency never lowers the limit for the rest of the process.
   EXPECT_EQ(limitsDuringScan(1), std::set<size_t>{before});
+
+  // While a narrow scan runs, another part of the process can still raise
+  // the limit, and a wider scan still gets its width.
+  {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool narrowInside = false, release = false;
+    std::thread narrow([&] {
+      scanner(1).scan(folder / "root", [&](const ScanProgress&) {
+        std::unique_lock lock(mutex);
+        narrowInside = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
+      });
+    });
+    {
+      std::unique_lock lock(mutex);
+      changed.wait_for(lock, std::chrono::seconds(20), [&] { return narrowInside; });
+    }
+    {
+      const tbb::global_control raised(tbb::global_control::max_allowed_parallelism, before + 16);
+      EXPECT_EQ(limit(), before + 16);
+    }
+    EXPECT_EQ(limitsDuringScan(static_cast<int>(before) + 8), std::set<size_t>{before + 8});
+    {
+      std::lock_guard lock(mutex);
+      release = true;
+    }
+    changed.notify_all();
+    narrow.join();
+  }
+  EXPECT_EQ(limit(), before);
 
   // An application that allows one thread keeps every job of a wide scan on
   // the calling thread.

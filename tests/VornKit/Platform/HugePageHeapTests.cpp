@@ -2,6 +2,7 @@
 #include "VornKit/Platform/HugePageHeap.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -30,8 +31,10 @@ TEST(HugePageHeapTests, TheUsersTunablesComeFirst) {
   EXPECT_EQ(vorn::tunablesWithHugePages(""), "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216");
   EXPECT_EQ(vorn::tunablesWithHugePages("glibc.malloc.arena_max=2"),
             "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216");
-  // A top pad of the user's own is not overridden by a later one.
+  // A top pad of the user's own, in the tunables or in MALLOC_TOP_PAD_, is
+  // not overridden by a later one.
   EXPECT_EQ(vorn::tunablesWithHugePages("glibc.malloc.top_pad=0"), "glibc.malloc.top_pad=0:glibc.malloc.hugetlb=1");
+  EXPECT_EQ(vorn::tunablesWithHugePages("", true), "glibc.malloc.hugetlb=1");
 }
 
 struct ProbeReport {
@@ -39,12 +42,14 @@ struct ProbeReport {
   std::string startedWith;
   std::string restarted;
   std::string marker;
+  std::string name;
   std::vector<std::string> arguments;
 };
 
-// Runs the probe with the test's environment, GLIBC_TUNABLES replaced by
-// `tunables` (or removed).
-ProbeReport runProbe(const std::optional<std::string>& tunables, std::vector<std::string> arguments) {
+// Runs the probe (through `launcher` when given) with the test's
+// environment, GLIBC_TUNABLES replaced by `tunables` (or removed).
+ProbeReport runProbe(const std::optional<std::string>& tunables, std::vector<std::string> arguments,
+                     const std::optional<std::string>& launcher = std::nullopt) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text(*entry);
@@ -55,7 +60,11 @@ ProbeReport runProbe(const std::optional<std::string>& tunables, std::vector<std
   if (tunables) {
     environment.push_back("GLIBC_TUNABLES=" + *tunables);
   }
-  vorn::ChildProcess probe({VORN_TEST_HEAP_PROBE, std::move(arguments), std::nullopt, environment, std::nullopt});
+  if (launcher) {
+    arguments.insert(arguments.begin(), VORN_TEST_HEAP_PROBE);
+  }
+  vorn::ChildProcess probe({launcher.value_or(VORN_TEST_HEAP_PROBE), std::move(arguments), std::nullopt,
+                            environment, std::nullopt});
   EXPECT_TRUE(probe.launch());
   std::string output;
   EXPECT_EQ(probe.runToExit([&](vorn::ChildProcess::Stream stream, std::string_view bytes) {
@@ -73,6 +82,7 @@ ProbeReport runProbe(const std::optional<std::string>& tunables, std::vector<std
     if (key == "started-with") report.startedWith = value;
     if (key == "restarted") report.restarted = value;
     if (key == "marker") report.marker = value;
+    if (key == "name") report.name = value;
     if (key == "argument") report.arguments.push_back(value);
     start = end + 1;
   }
@@ -108,8 +118,23 @@ TEST(HugePageHeapTests, RestartsOnceWithHugePagesAndHandsChildrenTheOriginalEnvi
     EXPECT_EQ(report.startedWith, testCase.startedWith);
     EXPECT_EQ(report.tunables, testCase.restored);
     EXPECT_EQ(report.marker, "no");
+    EXPECT_EQ(report.name, "vorn-heap-probe");  // not "exe"
     EXPECT_EQ(report.arguments, (std::vector<std::string>{"a folder/with spaces", "", "--flag"}));
   }
+}
+
+// Started by naming the dynamic loader, /proc/self/exe is the loader: a
+// restart through it would start the loader with the program's arguments.
+TEST(HugePageHeapTests, NoRestartWhenProcSelfExeIsAnotherProgram) {
+  const char* loader = "/lib64/ld-linux-x86-64.so.2";
+  if (::access(loader, X_OK) != 0) {
+    GTEST_SKIP() << "no dynamic loader at " << loader;
+  }
+  const ProbeReport report = runProbe(std::nullopt, {"first", "second"}, loader);
+  EXPECT_EQ(report.restarted, "no");
+  EXPECT_EQ(report.tunables, "(unset)");
+  EXPECT_EQ(report.marker, "no");
+  EXPECT_EQ(report.arguments, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(HugePageHeapTests, TheUsersOwnHugePageChoiceStands) {

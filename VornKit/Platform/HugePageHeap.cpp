@@ -17,8 +17,8 @@ constexpr const char* tunablesVariable = "GLIBC_TUNABLES";
 // Set only in the restarted program: "-" when GLIBC_TUNABLES was unset,
 // else "=" followed by its original value.
 constexpr const char* originalTunablesVariable = "VORN_ORIGINAL_GLIBC_TUNABLES";
-// The process name before the restart: the kernel names a program started
-// through /proc/self/exe "exe", which tools that find processes by name miss.
+// The process name before the restart: the kernel names the restarted
+// program after its file, not after the name it was started by (a link).
 constexpr const char* originalNameVariable = "VORN_ORIGINAL_PROCESS_NAME";
 constexpr std::string_view hugePageTunable = "glibc.malloc.hugetlb=1";
 constexpr std::string_view topPadTunable = "glibc.malloc.top_pad=16777216";
@@ -41,7 +41,10 @@ std::string transparentHugePageSetting() {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// The path of the file that holds this function's code, from /proc/self/maps.
+// The path of the file that holds this function's code, from /proc/self/maps:
+// the program to restart. /proc/self/exe is not always this program: it is
+// the dynamic loader when the program was started by naming the loader, and
+// the tool's own binary under an instrumenting tool that loads programs itself.
 std::optional<std::string> fileHoldingOwnCode() {
   const auto address = reinterpret_cast<uintptr_t>(&useHugePageHeap);
   std::ifstream maps("/proc/self/maps");
@@ -56,17 +59,6 @@ std::optional<std::string> fileHoldingOwnCode() {
     }
   }
   return std::nullopt;
-}
-
-// True when /proc/self/exe is this program. It is not when the program was
-// started by naming the dynamic loader, or runs under an instrumenting tool
-// that loads it itself: restarting /proc/self/exe would start that instead.
-bool procSelfExeIsThisProgram() {
-  char target[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target);
-  const std::optional<std::string> ownFile = fileHoldingOwnCode();
-  return length > 0 && static_cast<size_t>(length) < sizeof target && ownFile &&
-         std::string_view(target, static_cast<size_t>(length)) == *ownFile;
 }
 
 }  // namespace
@@ -107,7 +99,11 @@ void useHugePageHeap(char** argv) {
   const std::optional<std::string> userTunables = environmentValue(tunablesVariable);
   if ((userTunables && userTunables->find("glibc.malloc.hugetlb") != std::string::npos) ||
       ::getauxval(AT_SECURE) != 0 || argv == nullptr || argv[0] == nullptr ||
-      !hugePagesOffered(transparentHugePageSetting()) || !procSelfExeIsThisProgram()) {
+      !hugePagesOffered(transparentHugePageSetting())) {
+    return;
+  }
+  const std::optional<std::string> program = fileHoldingOwnCode();
+  if (!program || !program->starts_with('/')) {
     return;
   }
   char name[17] = {};  // the kernel's 16 bytes, terminated
@@ -117,8 +113,9 @@ void useHugePageHeap(char** argv) {
   ::setenv(originalNameVariable, name, 1);
   ::setenv(tunablesVariable,
            tunablesWithHugePages(userTunables.value_or(""), std::getenv("MALLOC_TOP_PAD_") != nullptr).c_str(), 1);
-  ::execv("/proc/self/exe", argv);
-  // No restart (no /proc, say): carry on with the ordinary heap.
+  ::execv(program->c_str(), argv);
+  // No restart (the program was deleted or replaced, say): carry on with the
+  // ordinary heap.
   restoreTunables(userTunables);
   ::unsetenv(originalTunablesVariable);
   ::unsetenv(originalNameVariable);

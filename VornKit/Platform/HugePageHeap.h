@@ -15,11 +15,11 @@ namespace vorn {
 
 // Call first thing in main(), before any thread starts, with main's argv.
 // Returns at once when the heap is already set up, when the user's own
-// GLIBC_TUNABLES decides about huge pages, when the kernel offers none, or
-// when /proc/self/exe is not this program (started by naming the dynamic
-// loader, or under an instrumenting tool); otherwise does not return, unless
-// the restart fails (then nothing changed). The restarted program keeps the
-// process name and the arguments it was started with.
+// GLIBC_TUNABLES decides about huge pages, or when the kernel offers none;
+// otherwise does not return, unless the restart fails (then nothing
+// changed). The restart runs the file that holds this program's code, with
+// the same arguments, and keeps the process name the program was started
+// with.
 void useHugePageHeap(char** argv);
 
 // True when the kernel's transparent huge page mode (the text of

@@ -123,15 +123,17 @@ TEST(HugePageHeapTests, RestartsOnceWithHugePagesAndHandsChildrenTheOriginalEnvi
   }
 }
 
-// Started by naming the dynamic loader, /proc/self/exe is the loader: a
-// restart through it would start the loader with the program's arguments.
-TEST(HugePageHeapTests, NoRestartWhenProcSelfExeIsAnotherProgram) {
+// Started by naming the dynamic loader, /proc/self/exe is the loader: the
+// restart must start the program itself, not the loader with the program's
+// arguments.
+TEST(HugePageHeapTests, AProgramStartedThroughTheLoaderRestartsItself) {
   const char* loader = "/lib64/ld-linux-x86-64.so.2";
-  if (::access(loader, X_OK) != 0) {
-    GTEST_SKIP() << "no dynamic loader at " << loader;
+  if (::access(loader, X_OK) != 0 || !machineOffersHugePages()) {
+    GTEST_SKIP() << "no dynamic loader at " << loader << " or no transparent huge pages";
   }
   const ProbeReport report = runProbe(std::nullopt, {"first", "second"}, loader);
-  EXPECT_EQ(report.restarted, "no");
+  EXPECT_EQ(report.restarted, "yes");
+  EXPECT_EQ(report.startedWith, "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216");
   EXPECT_EQ(report.tunables, "(unset)");
   EXPECT_EQ(report.marker, "no");
   EXPECT_EQ(report.arguments, (std::vector<std::string>{"first", "second"}));

@@ -188,6 +188,30 @@ std::optional<std::string> infoFileForTrashedItem(std::string_view trashedPath) 
   return info;
 }
 
+bool liesInsideATrash(std::string_view resolvedPath, std::string_view homeTrashRoot) {
+  const auto isNumber = [](std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const auto isTrashRoot = [&](std::string_view root) {
+    if (!homeTrashRoot.empty() && root == homeTrashRoot) {
+      return true;
+    }
+    const std::string_view name = vorn::lastPathComponent(root);
+    if (name.starts_with(".Trash-") && isNumber(name.substr(7))) {
+      return true;
+    }
+    return isNumber(name) && vorn::lastPathComponent(vorn::deletingLastPathComponent(root)) == ".Trash";
+  };
+  for (std::string_view folder = vorn::deletingLastPathComponent(resolvedPath); folder.size() > 1;
+       folder = vorn::deletingLastPathComponent(folder)) {
+    const std::string_view name = vorn::lastPathComponent(folder);
+    if ((name == "files" || name == "info") && isTrashRoot(vorn::deletingLastPathComponent(folder))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::optional<std::string> recordedOriginalPath(std::string_view trashedPath) {
   const std::optional<std::string> infoFile = infoFileForTrashedItem(trashedPath);
   if (!infoFile) {

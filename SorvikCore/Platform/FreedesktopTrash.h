@@ -54,6 +54,11 @@ std::optional<std::string> percentDecoded(std::string_view text);
 // "files" folder; nothing for a path that is not inside one.
 std::optional<std::string> infoFileForTrashedItem(std::string_view trashedPath);
 
+// True when `resolvedPath` (links resolved) lies inside the "files" or
+// "info" folder of a Trash: the home Trash at `homeTrashRoot` (resolved too),
+// or a volume Trash ("<top>/.Trash/<uid>" or "<top>/.Trash-<uid>", any uid).
+bool liesInsideATrash(std::string_view resolvedPath, std::string_view homeTrashRoot);
+
 // The original path that the info file of the item at `trashedPath` records
 // (its "Path=" in the "[Trash Info]" group, percent-decoded); nothing when
 // the info file is missing, unreadable or has no such entry.

@@ -1,7 +1,5 @@
 #include "SorvikCore/Platform/MountTable.h"
 
-#include "SorvikCore/Platform/MountInfo.h"
-
 #include "VornKit/Utilities/PathText.h"
 
 #include <fcntl.h>
@@ -31,14 +29,27 @@ class LiveMountTable : public MountTable {
 
   std::shared_ptr<const std::vector<std::string>> mountPoints() const override {
     std::lock_guard lock(mutex_);
+    refresh();
+    return cachedPoints_;
+  }
+
+  std::shared_ptr<const std::vector<MountInfoEntry>> entries() const override {
+    std::lock_guard lock(mutex_);
+    refresh();
+    return cachedEntries_;
+  }
+
+ private:
+  // Under `mutex_`.
+  void refresh() const {
     if (descriptor_ < 0) {
       descriptor_ = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-      cached_.reset();
+      forget();
     }
     if (descriptor_ < 0) {
-      return nullptr;
+      return;
     }
-    bool changed = cached_ == nullptr;
+    bool changed = cachedPoints_ == nullptr;
     if (!changed) {
       pollfd watch{descriptor_, POLLPRI, 0};
       changed = ::poll(&watch, 1, 0) != 0;
@@ -49,19 +60,25 @@ class LiveMountTable : public MountTable {
       if (!text || text->empty()) {
         ::close(descriptor_);
         descriptor_ = -1;
-        cached_.reset();
-        return nullptr;
+        forget();
+        return;
       }
+      std::vector<MountInfoEntry> entries = parseMountInfo(*text);
       std::vector<std::string> points;
-      for (const MountInfoEntry& entry : parseMountInfo(*text)) {
-        points.push_back(vorn::standardizedPath(entry.mountPoint, {}));
+      for (MountInfoEntry& entry : entries) {
+        entry.mountPoint = vorn::standardizedPath(entry.mountPoint, {});
+        points.push_back(entry.mountPoint);
       }
-      cached_ = std::make_shared<const std::vector<std::string>>(std::move(points));
+      cachedPoints_ = std::make_shared<const std::vector<std::string>>(std::move(points));
+      cachedEntries_ = std::make_shared<const std::vector<MountInfoEntry>>(std::move(entries));
     }
-    return cached_;
   }
 
- private:
+  void forget() const {
+    cachedPoints_.reset();
+    cachedEntries_.reset();
+  }
+
   std::optional<std::string> readTable() const {
     std::string text;
     char buffer[16384];
@@ -86,7 +103,8 @@ class LiveMountTable : public MountTable {
   std::string file_;
   mutable std::mutex mutex_;
   mutable int descriptor_ = -1;
-  mutable std::shared_ptr<const std::vector<std::string>> cached_;
+  mutable std::shared_ptr<const std::vector<std::string>> cachedPoints_;
+  mutable std::shared_ptr<const std::vector<MountInfoEntry>> cachedEntries_;
 };
 
 const MountTable& liveTable() {
@@ -100,6 +118,10 @@ std::atomic<const MountTable*> installedTable{nullptr};
 
 std::shared_ptr<const std::vector<std::string>> MountTable::mountPoints() const {
   return liveTable().mountPoints();
+}
+
+std::shared_ptr<const std::vector<MountInfoEntry>> MountTable::entries() const {
+  return liveTable().entries();
 }
 
 std::unique_ptr<MountTable> MountTable::readingFile(std::string file) {

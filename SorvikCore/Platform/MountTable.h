@@ -6,6 +6,8 @@
 // re-read only when the kernel signals a change of the mount table, so
 // asking it once per item stays cheap. Safe to use from any thread.
 
+#include "SorvikCore/Platform/MountInfo.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +22,11 @@ class MountTable {
   // Every mount point, decoded, in table order; nullptr when the table
   // cannot be read (never an empty list in its place).
   virtual std::shared_ptr<const std::vector<std::string>> mountPoints() const;
+
+  // Every mount with its file system's device and the folder it shows, mount
+  // points decoded and standardised, in table order; nullptr when the table
+  // cannot be read. The live table's unless a table overrides it.
+  virtual std::shared_ptr<const std::vector<MountInfoEntry>> entries() const;
 
   // The deepest mount point that `path` (absolute, standardised, links
   // already resolved) lies under; "/" when the table names none or cannot

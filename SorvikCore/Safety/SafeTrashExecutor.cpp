@@ -14,33 +14,78 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <filesystem>
+#include <numeric>
 #include <optional>
 #include <variant>
 
 namespace sorvik {
 namespace {
 
-// Standardised, then shortest first (stable), dropping every item that
-// repeats or lies inside an item already kept.
-std::vector<std::string> collapseNestedPaths(const std::vector<std::string>& urls, const std::string& home) {
-  std::vector<std::string> standardized;
-  standardized.reserve(urls.size());
-  for (const std::string& url : urls) {
-    standardized.push_back(vorn::standardizedPath(url, home));
+// The path with its folder's links resolved (the item itself is not
+// followed); the path as it is when its folder cannot be resolved.
+std::string withResolvedFolder(const std::string& path) {
+  const std::string folder(vorn::deletingLastPathComponent(path));
+  char* resolved = ::realpath(folder.c_str(), nullptr);
+  if (resolved == nullptr) {
+    return path;
   }
-  std::stable_sort(standardized.begin(), standardized.end(),
-                   [](const std::string& left, const std::string& right) { return left.size() < right.size(); });
-  std::vector<std::string> kept;
-  for (std::string& path : standardized) {
-    const bool nested = std::any_of(kept.begin(), kept.end(), [&](const std::string& keptPath) {
-      return path == keptPath || (path.size() > keptPath.size() && path.compare(0, keptPath.size(), keptPath) == 0 &&
-                                  (path[keptPath.size()] == '/' || keptPath == "/"));
-    });
-    if (!nested) {
-      kept.push_back(std::move(path));
+  std::string result = vorn::appendingPathComponent(resolved, vorn::lastPathComponent(path));
+  ::free(resolved);
+  return result;
+}
+
+// Standardised, then shortest first (stable), dropping every item that
+// repeats or lies inside an item already kept. Items are compared by where
+// they really lie, so a folder named through a link and a file named through
+// the link's target are one item (its bytes counted once).
+std::vector<std::string> collapseNestedPaths(const std::vector<std::string>& urls, const std::string& home) {
+  struct Candidate {
+    std::string path;
+    std::string place;  // the folder's links resolved
+  };
+  std::vector<Candidate> candidates;
+  candidates.reserve(urls.size());
+  for (const std::string& url : urls) {
+    std::string path = vorn::standardizedPath(url, home);
+    std::string place = withResolvedFolder(path);
+    candidates.push_back({std::move(path), std::move(place)});
+  }
+  const auto insideOrSame = [](const std::string& path, const std::string& folder) {
+    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                              (path[folder.size()] == '/' || folder == "/"));
+  };
+  // Outer items are met first when taken by the length of their real place.
+  std::vector<size_t> byPlace(candidates.size());
+  std::iota(byPlace.begin(), byPlace.end(), size_t{0});
+  std::stable_sort(byPlace.begin(), byPlace.end(), [&](size_t left, size_t right) {
+    return candidates[left].place.size() < candidates[right].place.size();
+  });
+  std::vector<bool> keep(candidates.size(), false);
+  std::vector<const std::string*> keptPlaces;
+  for (const size_t index : byPlace) {
+    const std::string& place = candidates[index].place;
+    if (std::none_of(keptPlaces.begin(), keptPlaces.end(),
+                     [&](const std::string* kept) { return insideOrSame(place, *kept); })) {
+      keep[index] = true;
+      keptPlaces.push_back(&place);
     }
+  }
+  std::vector<size_t> byPath;
+  for (size_t index = 0; index < candidates.size(); ++index) {
+    if (keep[index]) {
+      byPath.push_back(index);
+    }
+  }
+  std::stable_sort(byPath.begin(), byPath.end(), [&](size_t left, size_t right) {
+    return candidates[left].path.size() < candidates[right].path.size();
+  });
+  std::vector<std::string> kept;
+  kept.reserve(byPath.size());
+  for (const size_t index : byPath) {
+    kept.push_back(std::move(candidates[index].path));
   }
   return kept;
 }
@@ -54,21 +99,77 @@ std::string goneReason() {
   return vorn::vornText("Item no longer exists on disk.", "Öğe artık diskte bulunmuyor.");
 }
 
+// Where `path`, which lies at or under `mount`'s mount point, lies inside
+// the file system that `mount` shows.
+std::string placeInFileSystem(const MountInfoEntry& mount, const std::string& path) {
+  const std::string suffix = mount.mountPoint == "/" ? (path == "/" ? "" : path) : path.substr(mount.mountPoint.size());
+  std::string place = (mount.root == "/" ? "" : mount.root) + suffix;
+  return place.empty() ? "/" : place;
+}
+
+// True when a volume is mounted on a folder inside `resolvedItem`, also where
+// the item is reached through a bind mount that does not show that volume:
+// mount points are compared by where they lie in their file systems.
+bool holdsAMountPoint(const std::string& resolvedItem, const std::vector<MountInfoEntry>& mounts) {
+  const MountInfoEntry* holder = nullptr;  // the mount the item is reached through
+  for (const MountInfoEntry& mount : mounts) {
+    if ((mount.mountPoint == "/" || vorn::pathLiesUnder(resolvedItem, mount.mountPoint)) &&
+        (holder == nullptr || mount.mountPoint.size() >= holder->mountPoint.size())) {
+      holder = &mount;
+    }
+  }
+  if (holder == nullptr) {
+    return false;
+  }
+  const std::string itemPlace = placeInFileSystem(*holder, resolvedItem);
+  for (const MountInfoEntry& mount : mounts) {
+    if (&mount == holder) {
+      continue;
+    }
+    const auto parent = std::find_if(mounts.begin(), mounts.end(), [&](const MountInfoEntry& candidate) {
+      return candidate.mountId == mount.parentId && &candidate != &mount;
+    });
+    if (parent == mounts.end() || parent->major != holder->major || parent->minor != holder->minor ||
+        !(mount.mountPoint == parent->mountPoint || parent->mountPoint == "/" ||
+          vorn::pathLiesUnder(mount.mountPoint, parent->mountPoint))) {
+      continue;
+    }
+    const std::string mountPlace = placeInFileSystem(*parent, mount.mountPoint);
+    if (mountPlace == itemPlace || vorn::pathLiesUnder(mountPlace, itemPlace)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A volume mounted inside a folder would travel into the Trash with it, and
 // emptying the Trash would then erase that other volume's contents.
 std::optional<std::string> mountedVolumeInsideReason(const std::string& resolvedItem) {
   const auto mountPoints = MountTable::current().mountPoints();
-  if (!mountPoints) {
+  const auto mounts = MountTable::current().entries();
+  if (!mountPoints || !mounts) {
     return vorn::vornText("The list of mounted volumes cannot be read; nothing can be deleted until it can.",
                           "Bağlı disk birimlerinin listesi okunamıyor; okunabilene kadar hiçbir şey silinemez.");
   }
-  for (const std::string& mountPoint : *mountPoints) {
-    if (mountPoint != resolvedItem && vorn::pathLiesUnder(mountPoint, resolvedItem)) {
-      return vorn::vornText("Another volume is mounted inside this item; it was left in place.",
-                            "Bu öğenin içine başka bir disk birimi bağlı; öğe yerinde bırakıldı.");
-    }
+  const bool inside = std::any_of(mountPoints->begin(), mountPoints->end(), [&](const std::string& mountPoint) {
+    return mountPoint != resolvedItem && vorn::pathLiesUnder(mountPoint, resolvedItem);
+  });
+  if (inside || holdsAMountPoint(resolvedItem, *mounts)) {
+    return vorn::vornText("Another volume is mounted inside this item; it was left in place.",
+                          "Bu öğenin içine başka bir disk birimi bağlı; öğe yerinde bırakıldı.");
   }
   return std::nullopt;
+}
+
+std::string alreadyInTrashReason() {
+  return vorn::vornText("The item is already in the Trash; it was left in place.",
+                        "Öğe zaten Çöp Sepetinde; yerinde bırakıldı.");
+}
+
+// Why an item cannot be reached: gone, or the system's own reason (a path
+// too long to open, no permission, ...).
+std::string unreachableReason(int failure) {
+  return failure == ENOENT || failure == ENOTDIR ? goneReason() : std::generic_category().message(failure);
 }
 
 std::string overwriteReason() {
@@ -214,6 +315,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
                                              const vorn::CancellationToken& cancellation,
                                              const ProgressCallback& onProgress) const {
   const std::vector<std::string> items = collapseNestedPaths(urls, homeDirectory);
+  const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
   const int total = static_cast<int>(items.size());
   CleanupOutcome outcome;
   TrashMover mover(homeTrashDirectory);
@@ -294,7 +396,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     // check above cannot redirect the move.
     std::optional<ItemParentFolder> parent = ItemParentFolder::open(item);
     if (!parent) {
-      gone();
+      results.emplace_back(CleanupFailure{item, unreachableReason(errno), false});
       continue;
     }
     const PathSafetyResult opened = SIPProtectedPathGuard::validateOpenedItem(item, *parent, homeDirectory);
@@ -307,6 +409,12 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     std::optional<std::string> resolvedItem = parent->resolvedItemPath();
     if (!resolvedItem || ::fstatat(parent->descriptor(), parent->name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       gone();
+      continue;
+    }
+    // Moving an item from a Trash into a Trash would lose the record of
+    // where it came from, and an info file moved away orphans its item.
+    if (FreedesktopTrash::liesInsideATrash(*resolvedItem, homeTrashRoot)) {
+      results.emplace_back(CleanupFailure{item, alreadyInTrashReason(), false});
       continue;
     }
     if (std::optional<std::string> refusal = mountedVolumeInsideReason(*resolvedItem)) {
@@ -385,8 +493,24 @@ RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemReco
       outcome.failures.push_back({original, error.message(), false});
       continue;
     }
+    // The item goes back through its folder opened once and judged by the
+    // place it really has: a folder on the way swapped for a link to a
+    // protected place (a shared folder's owner can do that) cannot draw it
+    // there, and cannot be swapped again between the look and the move.
+    std::optional<ItemParentFolder> destination = ItemParentFolder::open(original);
+    if (!destination) {
+      outcome.failures.push_back({original, unreachableReason(errno), false});
+      continue;
+    }
+    if (const PathSafetyResult verdict =
+            SIPProtectedPathGuard::validateOpenedItem(original, *destination, homeDirectory);
+        !verdict.isAllowed()) {
+      outcome.failures.push_back({original, verdict.reason(), true});
+      continue;
+    }
     // Never replaces: something that appeared since the check above wins.
-    if (NoReplaceRename::current().move(AT_FDCWD, trashed.c_str(), AT_FDCWD, original.c_str()) != 0) {
+    if (NoReplaceRename::current().move(AT_FDCWD, trashed.c_str(), destination->descriptor(),
+                                        destination->name().c_str()) != 0) {
       const int failure = errno;
       outcome.failures.push_back(
           {original, failure == EEXIST ? overwriteReason() : std::generic_category().message(failure), false});

@@ -23,6 +23,7 @@ namespace {
 
 using sorvik::testing::TemporaryFolder;
 using sorvik::testing::MountedTmpfs;
+using sorvik::testing::MountedBind;
 using sorvik::testing::FakeMountTable;
 using sorvik::testing::FolderSwappingMountTable;
 using sorvik::testing::ScopedEnvironment;
@@ -373,6 +374,93 @@ TEST_F(TrashExecutorTest, RestoreRebuildsAMissingParentChain) {
   EXPECT_EQ(contentsOf(item), "nested");
 }
 
+// A shared folder's owner can swap the folder an item came from for a link
+// to a protected place: the restore is refused and the item stays in the
+// Trash; an ordinary folder on the way is still followed back.
+TEST_F(TrashExecutorTest, RestoreNeverFollowsASwappedFolderIntoAProtectedPlace) {
+  const std::string item = write("drop/authorized_keys", "someone's key");
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  folder_.makeFolder("home/.ssh");
+  std::filesystem::remove_all(path("drop"));
+  std::filesystem::create_directory_symlink(folder_ / "home/.ssh", path("drop"));
+
+  const RestoreOutcome restored = executor_.restoreItems(outcome.trashedItems);
+  EXPECT_EQ(restored.restoredCount(), 0);
+  ASSERT_EQ(restored.failures.size(), 1u);
+  EXPECT_TRUE(restored.failures[0].wasBlockedByGuard);
+  EXPECT_FALSE(isPresent(folder_ / "home/.ssh/authorized_keys"));
+  EXPECT_EQ(contentsOf(trashFile("authorized_keys")), "someone's key");
+  EXPECT_TRUE(isPresent(trashInfo("authorized_keys")));
+}
+
+// Moving an item from a Trash into a Trash would lose where it came from,
+// and an info file moved away would orphan its item: both stay in place.
+TEST_F(TrashExecutorTest, ItemsAlreadyInATrashAreLeftInPlace) {
+  write("report.txt", "report");
+  write("notes.txt", "notes");
+  ASSERT_EQ(executor_.trashItems({path("report.txt"), path("notes.txt")}).succeededCount(), 2);
+
+  const std::string reason = "The item is already in the Trash; it was left in place.";
+  const CleanupOutcome outcome =
+      executor_.trashItems({trashFile("report.txt").string(), trashInfo("notes.txt").string()});
+  EXPECT_EQ(outcome.succeededCount(), 0);
+  EXPECT_EQ(outcome.failures,
+            (std::vector<CleanupFailure>{{trashFile("report.txt").string(), reason, false},
+                                         {trashInfo("notes.txt").string(), reason, false}}));
+  EXPECT_EQ(countEntries(trash_ / "files"), 2u);
+  EXPECT_EQ(FreedesktopTrash::recordedOriginalPath(trashFile("report.txt").string()), path("report.txt"));
+  EXPECT_EQ(FreedesktopTrash::recordedOriginalPath(trashFile("notes.txt").string()), path("notes.txt"));
+}
+
+TEST(FreedesktopTrashTest, TellsWhatLiesInsideATrash) {
+  const std::string home = "/home/u/.local/share/Trash";
+  const struct {
+    const char* path;
+    bool inside;
+  } cases[] = {
+      {"/home/u/.local/share/Trash/files/a.txt", true},
+      {"/home/u/.local/share/Trash/info/a.txt.trashinfo", true},
+      {"/home/u/.local/share/Trash/files/dir/deeper.txt", true},
+      {"/media/disk/.Trash-1000/files/a.txt", true},
+      {"/media/disk/.Trash/1000/info/a.txt.trashinfo", true},
+      {"/home/u/.local/share/Trash/files", false},  // the folder itself: the guard's concern
+      {"/home/u/work/files/a.txt", false},
+      {"/media/disk/.Trash-abc/files/a.txt", false},
+      {"/media/disk/Trash/1000/files/a.txt", false},
+      {"/home/u/.local/share/Trash/expunged/a.txt", false},
+  };
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(FreedesktopTrash::liesInsideATrash(testCase.path, home), testCase.inside) << testCase.path;
+  }
+}
+
+// An item whose path is too long to open in one go is not "gone": the
+// failure says why it could not be reached.
+TEST_F(TrashExecutorTest, AnItemBeyondThePathLengthLimitIsNotReportedAsGone) {
+  const std::string component(250, 'd');
+  std::string deep = folder_.makeFolder("home/work").string();
+  int folder = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  for (int level = 0; level < 18; ++level) {  // about 4,500 bytes
+    ASSERT_EQ(::mkdirat(folder, component.c_str(), 0755), 0);
+    const int inner = ::openat(folder, component.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(folder);
+    ASSERT_GE(inner, 0);
+    folder = inner;
+    deep += "/" + component;
+  }
+  const int file = ::openat(folder, "item.bin", O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(file, 0);
+  ::close(file);
+  ::close(folder);
+
+  const CleanupOutcome outcome = executor_.trashItems({deep + "/item.bin"});
+  ASSERT_EQ(outcome.failures.size(), 1u);
+  EXPECT_NE(outcome.failures[0].reason, "Item no longer exists on disk.");
+  EXPECT_EQ(outcome.failures[0].reason, std::generic_category().message(ENAMETOOLONG));
+}
+
 TEST_F(TrashExecutorTest, RestoreReportsReceiptsItCannotUse) {
   const std::string item = write("emptied.txt");
   const CleanupOutcome outcome = executor_.trashItems({item});
@@ -538,21 +626,65 @@ TEST_F(TrashExecutorTest, AFolderHoldingAMountedTmpfsStaysInPlace) {
 
 // Both items are checked before either moves; the first move carries the
 // second item away inside its folder.
-TEST_F(TrashExecutorTest, AnItemCarriedAwayByAnEarlierMoveOfTheBatchIsNotMovedAgain) {
-  write("dir/f.bin", std::string(100'000, 'f'));
-  write("dir/g.bin", std::string(100'000, 'g'));
-  std::filesystem::create_symlink("dir", path("link"));
+// A plain bind mount does not show the volumes mounted inside the folder it
+// binds, yet moving a folder through it carries them along: the folder is
+// judged by where the mount points lie in the file system.
+TEST_F(TrashExecutorTest, AFolderReachedThroughABindMountThatHidesAVolumeStaysInPlace) {
+  const auto volume = folder_.makeFolder("data/proj/usb");
+  MountedTmpfs tmpfs(volume, "4m");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
+  }
+  folder_.writeFile("data/proj/usb/precious.txt", "precious");
+  MountedBind bind(folder_ / "data", folder_.makeFolder("home/work/bind"));
+  ASSERT_TRUE(bind.mounted()) << bind.error();
+  ASSERT_FALSE(isPresent(path("bind/proj/usb/precious.txt")));  // hidden behind the bind
 
-  const CleanupOutcome outcome = executor_.trashItems({path("dir"), path("link/f.bin")});
-  ASSERT_EQ(outcome.succeededCount(), 1);
-  EXPECT_EQ(outcome.trashedItems[0].originalURL, path("dir"));
-  EXPECT_GE(outcome.trashedItems[0].reclaimedBytes, 200'000);
-  EXPECT_EQ(outcome.reclaimedBytes, outcome.trashedItems[0].reclaimedBytes);
+  const CleanupOutcome outcome = executor_.trashItems({path("bind/proj")});
+  EXPECT_EQ(outcome.succeededCount(), 0);
   EXPECT_EQ(outcome.failures,
-            (std::vector<CleanupFailure>{{path("link/f.bin"), "Item no longer exists on disk.", false}}));
-  EXPECT_EQ(contentsOf(trashFile("dir") / "f.bin"), std::string(100'000, 'f'));
-  EXPECT_EQ(countEntries(trash_ / "files"), 1u);
-  EXPECT_EQ(countEntries(trash_ / "info"), 1u);
+            (std::vector<CleanupFailure>{
+                {path("bind/proj"), "Another volume is mounted inside this item; it was left in place.", false}}));
+  EXPECT_EQ(contentsOf(folder_ / "data/proj/usb/precious.txt"), "precious");
+  EXPECT_TRUE(isPresent(path("bind/proj")));
+}
+
+// Items are compared by where they really lie: a file named through a link
+// into a folder of the same batch, or a folder named through a link (a path
+// longer than the real one) and a file inside it, are one item, moved once
+// and counted once.
+TEST_F(TrashExecutorTest, ItemsReachedThroughLinksCollapseIntoTheFolderThatHoldsThem) {
+  const struct {
+    const char* name;
+    std::vector<std::string> items;
+    std::string kept;
+  } cases[] = {
+      {"file through a link", {"dir", "link/f.bin"}, "dir"},
+      {"folder through a longer link", {"a-rather-long-link-name-to-dir/sub", "dir/sub/s.bin"},
+       "a-rather-long-link-name-to-dir/sub"},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    std::filesystem::remove_all(folder_ / "home");
+    write("dir/f.bin", std::string(100'000, 'f'));
+    write("dir/g.bin", std::string(100'000, 'g'));
+    write("dir/sub/s.bin", std::string(100'000, 's'));
+    std::filesystem::create_symlink("dir", path("link"));
+    std::filesystem::create_symlink("dir", path("a-rather-long-link-name-to-dir"));
+    std::vector<std::string> items;
+    for (const std::string& item : testCase.items) {
+      items.push_back(path(item));
+    }
+
+    const CleanupOutcome outcome = executor_.trashItems(items);
+    ASSERT_EQ(outcome.succeededCount(), 1);
+    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_EQ(outcome.trashedItems[0].originalURL, path(testCase.kept));
+    EXPECT_EQ(outcome.reclaimedBytes, outcome.trashedItems[0].reclaimedBytes);
+    EXPECT_LT(outcome.reclaimedBytes, 400'000);  // no file counted twice
+    EXPECT_EQ(countEntries(trash_ / "files"), 1u);
+    EXPECT_EQ(countEntries(trash_ / "info"), 1u);
+  }
 }
 
 TEST(CleanupRecordsTest, CountsAndEquality) {

@@ -172,34 +172,40 @@ class ShredRun {
 
   // Every pass from the start of the file, each flushed to the disk, then
   // the length cut to 0 and flushed; errno is left set on failure.
+  // Each pass writes over the stretches that hold data. A sparse file's
+  // holes hold nothing to hide, and writing them would allocate the file's
+  // whole length: a large disk image could fill the volume.
   bool overwrite(int file, int64_t size) {
     const auto bufferSize = static_cast<size_t>(std::min(size, largestBuffer));
     buffer_.resize(bufferSize);
+    const std::vector<std::pair<int64_t, int64_t>> stretches = operations_.dataStretches(file, size);
     for (int pass = 0; pass < passCount(mode_); ++pass) {
       const std::optional<uint8_t> pattern = passPattern(mode_, pass);
-      if (operations_.seekToStart(file) != 0) {
-        return false;
-      }
       if (pattern) {
         std::memset(buffer_.data(), *pattern, bufferSize);
       }
-      for (int64_t written = 0; written < size;) {
-        const auto chunk = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(bufferSize), size - written));
-        if (!pattern && !operations_.fillRandom(buffer_.data(), chunk)) {
+      for (const auto& [start, end] : stretches) {
+        if (operations_.seekTo(file, start) != 0) {
           return false;
         }
-        errno = 0;
-        const ssize_t count = operations_.write(file, buffer_.data(), chunk);
-        if (count < 0 && errno == EINTR) {
-          continue;
-        }
-        if (count <= 0) {
-          if (errno == 0) {
-            errno = EIO;
+        for (int64_t written = start; written < end;) {
+          const auto chunk = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(bufferSize), end - written));
+          if (!pattern && !operations_.fillRandom(buffer_.data(), chunk)) {
+            return false;
           }
-          return false;
+          errno = 0;
+          const ssize_t count = operations_.write(file, buffer_.data(), chunk);
+          if (count < 0 && errno == EINTR) {
+            continue;
+          }
+          if (count <= 0) {
+            if (errno == 0) {
+              errno = EIO;
+            }
+            return false;
+          }
+          written += count;
         }
-        written += count;
       }
       if (operations_.synchronize(file) != 0) {
         return false;
@@ -225,6 +231,11 @@ class ShredRun {
         return unlinkNameOnly(directory, name, examined);
       }
       unlockFileAt(directory, name, examined);
+    }
+    // A file whose folder forbids removing it (read-only, locked) would be
+    // emptied and then left there: it is reported untouched instead.
+    if (::faccessat(directory, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+      return FileResult::failure(errorText(errno));
     }
     // O_NONBLOCK: a FIFO swapped in must not hang the run.
     const int file = ::openat(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

@@ -42,9 +42,10 @@ std::string randomishText(size_t size) {
 // /proc/self/fd, so they are what reached the file, not what was asked).
 class RecordingOperations : public ShredFileOperations {
  public:
-  int seekToStart(int descriptor) const override {
+  int seekTo(int descriptor, int64_t offset) const override {
     calls.push_back("seek");
-    return ShredFileOperations::seekToStart(descriptor);
+    seekOffsets.push_back(offset);
+    return ShredFileOperations::seekTo(descriptor, offset);
   }
   ssize_t write(int descriptor, const void* bytes, size_t count) const override {
     calls.push_back("write");
@@ -68,6 +69,7 @@ class RecordingOperations : public ShredFileOperations {
 
   mutable std::vector<std::string> calls;
   mutable std::vector<size_t> writeSizes;
+  mutable std::vector<int64_t> seekOffsets;
   mutable std::vector<std::string> flushedContents;
   int failWrite = -1;  // index of the write that fails with ENOSPC
 };
@@ -163,6 +165,52 @@ TEST_F(ShredderTest, AWriteErrorLeavesTheFilePartlyOverwrittenAndReportsIt) {
   ASSERT_EQ(outcome.failures.size(), 1u);
   EXPECT_EQ(outcome.failures[0], (CleanupFailure{item, std::strerror(ENOSPC), false}));
   EXPECT_EQ(std::filesystem::file_size(item), 600'000u);  // neither truncated nor unlinked
+}
+
+// A file of `size` bytes holding `data` at each of `offsets` and holes elsewhere.
+std::string sparseFileWith(const std::string& path, int64_t size, const std::vector<int64_t>& offsets,
+                           const std::string& data) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  EXPECT_GE(file, 0);
+  for (const int64_t offset : offsets) {
+    EXPECT_EQ(::pwrite(file, data.data(), data.size(), offset), static_cast<ssize_t>(data.size()));
+  }
+  EXPECT_EQ(::ftruncate(file, size), 0);
+  ::close(file);
+  return path;
+}
+
+// Only the stretches of a sparse file that hold data are overwritten, in
+// every pass: writing its holes would allocate its whole length.
+TEST_F(ShredderTest, ASparseFileIsOverwrittenWhereItHoldsDataOnly) {
+  const std::string item = sparseFileWith(path("disk.img"), 8 << 20, {0, 1 << 20}, std::string(4096, 'x'));
+  const ShredOutcome outcome = shred({item}, ShredPassMode::dod3Pass);
+  EXPECT_EQ(outcome.shreddedFiles, 1);
+  EXPECT_EQ(outcome.shreddedBytes, 8 << 20);  // the logical size, as for every file
+  EXPECT_TRUE(outcome.failures.empty());
+  EXPECT_FALSE(isPresent(item));
+  size_t written = 0;
+  for (const size_t size : operations_->writeSizes) {
+    written += size;
+  }
+  EXPECT_EQ(written, 3u * 2 * 4096);
+  EXPECT_EQ(operations_->seekOffsets, (std::vector<int64_t>{0, 1 << 20, 0, 1 << 20, 0, 1 << 20}));
+}
+
+// A disk image far larger than the free space of its volume is shredded
+// without filling the volume.
+TEST_F(ShredderTest, ASparseImageLargerThanItsVolumeIsShreddedWithoutFillingIt) {
+  const auto volume = folder_.makeFolder("home/work/small");
+  MountedTmpfs tmpfs(volume, "8m");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
+  }
+  const std::string item = sparseFileWith(path("small/disk.img"), int64_t{1} << 30, {0}, std::string(4096, 'x'));
+  const ShredOutcome outcome = shred({item}, ShredPassMode::singleZero);
+  EXPECT_TRUE(outcome.failures.empty());
+  EXPECT_EQ(outcome.shreddedFiles, 1);
+  EXPECT_FALSE(isPresent(item));
 }
 
 TEST_F(ShredderTest, FoldersAreEmptiedAndRemovedWithoutFollowingLinks) {
@@ -409,6 +457,36 @@ TEST_F(ShredderTest, ImmutableFilesNeedTheForceUnlock) {
   EXPECT_TRUE(outcome.failures.empty());
   EXPECT_EQ(outcome.shreddedFiles, 1);
   EXPECT_FALSE(isPresent(item));
+}
+
+// A file in a folder that forbids removing it is left with its contents,
+// also with the force unlock (which unlocks files, not their folders):
+// emptying it and then failing to remove it would destroy it half-way.
+TEST_F(ShredderTest, AFileWhoseFolderForbidsRemovingItKeepsItsContents) {
+  const std::string item = write("locked-folder/keep.txt", "keep");
+  const int folder = ::open(path("locked-folder").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  if (InodeFlags::setImmutable(folder) != 0) {
+    const int error = errno;
+    ::close(folder);
+    GTEST_SKIP() << "cannot set the immutable flag here (" << std::strerror(error) << ")";
+  }
+  struct Unlock {
+    int descriptor;
+    ~Unlock() {
+      InodeFlags::clearImmutable(descriptor);
+      ::close(descriptor);
+    }
+  } unlock{folder};
+
+  for (const bool force : {false, true}) {
+    const ShredOutcome outcome = shred({item}, ShredPassMode::singleZero, force);
+    ASSERT_EQ(outcome.failures.size(), 1u) << force;
+    EXPECT_EQ(outcome.failures[0].reason, std::strerror(EPERM));
+    EXPECT_EQ(outcome.shreddedFiles, 0);
+    EXPECT_EQ(contentsOf(item), "keep") << force;
+  }
+  EXPECT_TRUE(operations_->writeSizes.empty());
 }
 
 TEST_F(ShredderTest, ForceNeverUnlocksAFileThatOtherHardLinksShare) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -62,6 +63,20 @@ int64_t bytesOf(fsblkcnt_t blocks, unsigned long blockSize) {
                             static_cast<int64_t>(std::min<uint64_t>(blockSize, INT64_MAX)));
 }
 
+// btrfs (and any file system that may span several disks) is listed with an
+// anonymous 0:N number that no label or sysfs entry knows; the disk named as
+// its source does. Only sources under /dev are looked at, so that a FUSE
+// source path on a network mount is never touched.
+std::pair<unsigned, unsigned> backingDevice(const MountInfoEntry& entry) {
+  if (entry.major == 0 && vorn::pathLiesUnder(entry.source, "/dev")) {
+    struct stat status {};
+    if (::stat(entry.source.c_str(), &status) == 0 && S_ISBLK(status.st_mode)) {
+      return {major(status.st_rdev), minor(status.st_rdev)};
+    }
+  }
+  return {entry.major, entry.minor};
+}
+
 }  // namespace
 
 LinuxVolumeInfoSource::LinuxVolumeInfoSource(std::filesystem::path mountInfoFile,
@@ -85,10 +100,23 @@ bool LinuxVolumeInfoSource::isRemoteFileSystem(std::string_view type) {
 
 std::vector<const MountInfoEntry*> LinuxVolumeInfoSource::visibleMounts(
     const std::vector<MountInfoEntry>& entries, const std::function<bool(const std::string&)>& isFolder) {
+  // A later mount over the same point hides the earlier ones: every path
+  // under that point, and every stat or statvfs of it, reaches the last one.
+  // So each mount point is judged by its last entry; a local disk below a
+  // network mount must not let the network mount be touched.
+  std::map<std::string, const MountInfoEntry*> topmost;
+  for (const MountInfoEntry& entry : entries) {
+    topmost[entry.mountPoint] = &entry;
+  }
   std::vector<const MountInfoEntry*> visible;
   std::set<std::pair<unsigned, unsigned>> devicesSeen;
   std::set<std::string> mountPointsSeen;
-  for (const MountInfoEntry& entry : entries) {
+  for (const MountInfoEntry& listed : entries) {
+    // Each point keeps the place of its first listing in the list.
+    if (!mountPointsSeen.insert(listed.mountPoint).second) {
+      continue;
+    }
+    const MountInfoEntry& entry = *topmost.at(listed.mountPoint);
     if (std::find(std::begin(pseudoFileSystems), std::end(pseudoFileSystems), entry.fileSystemType) !=
             std::end(pseudoFileSystems) ||
         liesInSystemTree(entry.mountPoint) || isRemoteFileSystem(entry.fileSystemType)) {
@@ -102,11 +130,6 @@ std::vector<const MountInfoEntry*> LinuxVolumeInfoSource::visibleMounts(
     // numbers are per mount for remote and FUSE file systems, so they count
     // too.
     if (!devicesSeen.insert({entry.major, entry.minor}).second) {
-      continue;
-    }
-    // A later mount over the same point hides the earlier one: keep the first
-    // listing only once.
-    if (!mountPointsSeen.insert(entry.mountPoint).second) {
       continue;
     }
     visible.push_back(&entry);
@@ -153,8 +176,10 @@ std::optional<VolumeResourceValues> LinuxVolumeInfoSource::resourceValues(const 
     }
     if (mounted != nullptr) {
       values.isLocal = !isRemoteFileSystem(mounted->fileSystemType);
-      values.name = label(mounted->major, mounted->minor);
-      values.isInternal = isInternalDevice(mounted->major, mounted->minor);
+      const auto [deviceMajor, deviceMinor] =
+          *values.isLocal ? backingDevice(*mounted) : std::pair{mounted->major, mounted->minor};
+      values.name = label(deviceMajor, deviceMinor);
+      values.isInternal = isInternalDevice(deviceMajor, deviceMinor);
     }
   }
   return values;

@@ -3,10 +3,12 @@
 // Hidden are pseudo and memory file systems (proc, sysfs, tmpfs, cgroup,
 // squashfs images ...), the system trees /proc, /sys, /dev, /run (except
 // removable media under /run/media) and /snap, mounts of single files, and
-// second mounts of a file system already listed. Remote file systems (NFS,
-// SMB/CIFS, SSHFS, Ceph, GlusterFS, WebDAV) are left out of the list before
-// anything touches them (a hard mount whose server is gone blocks every
-// call), and reported as not local when asked about directly.
+// second mounts of a file system already listed. A mount point is judged by
+// the last mount made on it, the one its path reaches. Remote file systems
+// (NFS, SMB/CIFS, SSHFS, Ceph, GlusterFS, WebDAV) are left out of the list
+// before anything touches them (a hard mount whose server is gone blocks
+// every call), also when one hides a local mount on the same point, and are
+// reported as not local when asked about directly.
 // Linux has no purgeable space, so only the plain free space is known.
 // Stateless and safe from any thread.
 

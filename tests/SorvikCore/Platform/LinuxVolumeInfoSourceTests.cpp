@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <filesystem>
+
 namespace sorvik {
 namespace {
 
@@ -48,6 +54,42 @@ TEST(LinuxVolumeInfoSourceTest, HidesPseudoSystemAndRepeatedMounts) {
   EXPECT_EQ(visible, (std::vector<std::string>{"/", "/boot", "/run/media/u/USB"}));
 }
 
+// Mounts stacked on one point: only the last is reachable there, so it alone
+// decides, and a network mount on top must not be touched through the path.
+TEST(LinuxVolumeInfoSourceTest, JudgesEachMountPointByTheMountOnTop) {
+  const auto entries = parseMountInfo(
+      "27 1 254:0 / / rw - ext4 /dev/vda rw\n"
+      "60 27 8:17 / /mnt/cloud rw - ext4 /dev/sdb1 rw\n"
+      "61 27 8:33 / /mnt/share rw - ext4 /dev/sdc1 rw\n"
+      "62 27 8:49 / /mnt/scratch rw - ext4 /dev/sdd1 rw\n"
+      "63 27 0:60 / /mnt/backup rw - tmpfs tmpfs rw\n"
+      "64 27 0:61 / /mnt/nas rw - nfs4 nas:/export rw\n"
+      "65 27 8:65 / /mnt/disk rw - ext4 /dev/sde1 rw\n"
+      "66 27 8:145 / /mnt/copy rw - ext4 /dev/sdj1 rw\n"
+      "70 60 0:40 / /mnt/cloud rw,nosuid,nodev - fuse.sshfs remote:bucket rw\n"
+      "71 61 0:41 / /mnt/share rw - cifs //server/share rw\n"
+      "72 62 0:42 / /mnt/scratch rw - tmpfs tmpfs rw\n"
+      "73 63 8:81 / /mnt/backup rw - ext4 /dev/sdf1 rw\n"
+      "74 64 8:97 / /mnt/nas rw - xfs /dev/sdg1 rw\n"
+      "75 65 8:113 / /mnt/disk rw - ext4 /dev/sdh1 rw\n"
+      "76 66 254:0 /home /mnt/copy rw - ext4 /dev/vda rw\n"  // the root disk again
+      "77 75 0:43 / /mnt/disk rw - fuse.sshfs remote:disk rw\n"
+      "78 27 8:129 / /mnt/last rw - ext4 /dev/sdi1 rw\n");
+  std::vector<std::string> asked;
+  const auto isFolder = [&asked](const std::string& mountPoint) {
+    asked.push_back(mountPoint);
+    return true;
+  };
+  std::vector<std::string> visible;
+  for (const MountInfoEntry* entry : LinuxVolumeInfoSource::visibleMounts(entries, isFolder)) {
+    visible.push_back(entry->mountPoint + " " + std::to_string(entry->major) + ":" + std::to_string(entry->minor));
+  }
+  EXPECT_EQ(visible, (std::vector<std::string>{"/ 254:0", "/mnt/backup 8:81", "/mnt/nas 8:97", "/mnt/last 8:129"}));
+  for (const char* hidden : {"/mnt/cloud", "/mnt/share", "/mnt/scratch", "/mnt/disk"}) {
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), hidden), 0) << hidden << " was touched";
+  }
+}
+
 TEST(LinuxVolumeInfoSourceTest, RemoteFileSystems) {
   for (const char* remote : {"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "ceph", "glusterfs", "fuse.glusterfs",
                              "davfs"}) {
@@ -86,6 +128,39 @@ TEST(LinuxVolumeInfoSourceTest, ReadsCapacityAndLocalityOfListedFolders) {
   EXPECT_EQ(source.resourceValues(remote)->isLocal, false);
   EXPECT_FALSE(source.resourceValues((folder / "missing").string()).has_value());
   EXPECT_FALSE(LinuxVolumeInfoSource(folder / "absent").mountedVolumePaths().has_value());
+}
+
+// btrfs shows an anonymous 0:N device in mountinfo; the label and the
+// internal flag belong to the disk named as its source.
+TEST(LinuxVolumeInfoSourceTest, NamesAnonymousDeviceVolumesByTheirSourceDisk) {
+  std::string disk;
+  struct stat diskStatus {};
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry("/dev", error), end; !error && entry != end; entry.increment(error)) {
+    if (::stat(entry->path().c_str(), &diskStatus) == 0 && S_ISBLK(diskStatus.st_mode)) {
+      disk = entry->path().string();
+      break;
+    }
+  }
+  if (disk.empty()) {
+    GTEST_SKIP() << "no block device in /dev";
+  }
+  TemporaryFolder folder;
+  const std::string volume = folder.makeFolder("volume").string();
+  std::filesystem::create_symlink(disk, folder.makeFolder("labels") / "Backup\\x20Disk");
+  const auto partition = folder.makeFolder("sys/devices/pci0000:00/block/sdb/sdb1");
+  folder.writeFile("sys/devices/pci0000:00/block/sdb/removable", "0\n");
+  std::filesystem::create_directory_symlink(
+      partition, folder.makeFolder("blk") / (std::to_string(major(diskStatus.st_rdev)) + ":" +
+                                             std::to_string(minor(diskStatus.st_rdev))));
+  const auto table =
+      folder.writeFile("mountinfo", "1 0 0:77 / " + volume + " rw - btrfs " + disk + " rw,subvol=/\n");
+  const LinuxVolumeInfoSource source(table, folder / "labels", folder / "blk");
+
+  const auto values = source.resourceValues(volume);
+  ASSERT_TRUE(values.has_value());
+  EXPECT_EQ(values->name, "Backup Disk");
+  EXPECT_EQ(values->isInternal, true);
 }
 
 }  // namespace

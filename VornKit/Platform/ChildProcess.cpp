@@ -100,9 +100,11 @@ int statusCode(int status) {
   return status;
 }
 
-// Spawn attributes shared by every launch: a process group of its own, no
-// blocked signals and default dispositions, whatever the caller's threads
-// had set up.
+// Spawn attributes shared by every launch: a session (and so a process
+// group) of its own, no blocked signals and default dispositions, whatever
+// the caller's threads had set up. Without a terminal of its own, a tool
+// that asks on the terminal fails at once instead of being stopped for ever
+// in the background of the caller's.
 class SpawnAttributes {
  public:
   SpawnAttributes() {
@@ -115,9 +117,8 @@ class SpawnAttributes {
     sigdelset(&defaults, SIGSTOP);
     ::posix_spawnattr_setsigmask(&attributes_, &empty);
     ::posix_spawnattr_setsigdefault(&attributes_, &defaults);
-    ::posix_spawnattr_setpgroup(&attributes_, 0);
     ::posix_spawnattr_setflags(&attributes_,
-                               POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+                               POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   }
   ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
   SpawnAttributes(const SpawnAttributes&) = delete;
@@ -139,6 +140,15 @@ class FileActions {
  private:
   posix_spawn_file_actions_t actions_;
 };
+
+// A relative program path names a program in the caller's current folder,
+// never one in the folder the program is started in.
+std::string programPath(const std::filesystem::path& executable) {
+  std::error_code error;
+  const std::filesystem::path absolute =
+      executable.is_relative() ? std::filesystem::absolute(executable, error) : executable;
+  return error ? executable.string() : absolute.string();
+}
 
 std::vector<char*> argumentVector(const std::string& executable, std::vector<std::string>& arguments,
                                   std::string& storage) {
@@ -198,7 +208,7 @@ bool ChildProcess::launch() {
   }
 
   std::string executable;
-  auto argv = argumentVector(options_.executable.string(), options_.arguments, executable);
+  auto argv = argumentVector(programPath(options_.executable), options_.arguments, executable);
   std::vector<char*> environment;
   if (options_.environment) {
     for (auto& entry : *options_.environment) {
@@ -292,10 +302,13 @@ int ChildProcess::reap() {
   }
   std::lock_guard lock(mutex_);
   int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  int waited = -1;
+  while ((waited = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
   }
   reaped_ = true;
-  return statusCode(status);
+  // A caller that ignores SIGCHLD has its children reaped by the kernel:
+  // the status is lost, which is never to be read as success.
+  return waited == pid_ ? statusCode(status) : -1;
 }
 
 int ChildProcess::runToExit(const BlockHandler& onBlock) {
@@ -432,7 +445,7 @@ bool ChildProcess::launchDetached(const std::filesystem::path& executable,
   ::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
   std::vector<std::string> copied = arguments;
   std::string storage;
-  auto argv = argumentVector(executable.string(), copied, storage);
+  auto argv = argumentVector(programPath(executable), copied, storage);
   SpawnAttributes attributes;
   pid_t pid = -1;
   if (::posix_spawn(&pid, storage.c_str(), actions.get(), attributes.get(), argv.data(), environ) !=

@@ -1,6 +1,7 @@
 #pragma once
 // One external program started with posix_spawn: an argument array (never a
-// shell), its own process group, standard input from /dev/null (or a given
+// shell; a relative program path is taken from the caller's current folder),
+// its own session and process group, standard input from /dev/null (or a given
 // file), standard output and error through pipes that `runToExit` drains
 // with poll, and a pidfd through which it is signalled, so a signal can never
 // reach a recycled process id.
@@ -55,7 +56,8 @@ class ChildProcess {
   // Passes every block of output to `onBlock` as it arrives, until the
   // program has exited and both pipes are at their end (a descendant that
   // keeps a pipe open is given a short grace, then left behind). Returns the
-  // exit status, or 128 + the signal number for a program ended by a signal.
+  // exit status, or 128 + the signal number for a program ended by a signal,
+  // or -1 when the status cannot be learnt (the caller ignores SIGCHLD).
   // After a termination request it returns only once the rest of the process
   // group is gone too, or was killed when the grace ran out.
   int runToExit(const BlockHandler& onBlock);

@@ -65,9 +65,10 @@ sockaddr_un socketAddress(const std::filesystem::path& path) {
   return address;
 }
 
-// Sends the reopen request; false when nobody listens (yet).
+// Sends the reopen request; false when nobody listens (yet), or when the
+// instance takes no more requests (it is stopped, say): never waits on it.
 bool sendReopen(const std::filesystem::path& path) {
-  const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (client < 0) {
     return false;
   }

@@ -3,6 +3,8 @@
 #include "VornKit/Utilities/AsciiText.h"
 
 #include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -39,11 +41,36 @@ std::optional<std::filesystem::path> applicationResourcesDirectory() {
   const std::string lowerName = ascii::lowercased(applicationName());
   const auto folder = executable.parent_path();
   for (const auto& candidate : {folder / "Resources", folder.parent_path() / "share" / lowerName}) {
-    if (std::filesystem::is_directory(candidate, error)) {
+    if (std::filesystem::is_directory(candidate, error) && onlyRootOrUserCanChange(candidate)) {
       return candidate;
     }
   }
   return std::nullopt;
+}
+
+bool onlyRootOrUserCanChange(const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(folder, error);
+  if (error) {
+    return false;
+  }
+  const uid_t user = ::geteuid();
+  bool first = true;
+  for (std::filesystem::path current = real;; current = current.parent_path()) {
+    struct stat status {};
+    if (::stat(current.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        (status.st_uid != 0 && status.st_uid != user)) {
+      return false;
+    }
+    const bool othersCanWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (othersCanWrite && (first || (status.st_mode & S_ISVTX) == 0)) {
+      return false;
+    }
+    if (current == current.root_path()) {
+      return true;
+    }
+    first = false;
+  }
 }
 
 }  // namespace vorn

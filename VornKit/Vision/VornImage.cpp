@@ -6,8 +6,13 @@
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <new>
 #include <cmath>
+#include <type_traits>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -21,6 +26,109 @@ std::string takeLeptonicaBuffer(l_uint8* data, size_t size) {
 // The weight of source cell [index, index + 1) inside [start, end).
 double overlap(int index, double start, double end) {
   return std::max(0.0, std::min<double>(index + 1, end) - std::max<double>(index, start));
+}
+
+// Where the cells of one axis lie in a buffer of RGBA pixels: cell `i` of
+// line `l` starts at pixel `l * lineStep + i * cellStep`.
+struct Axis {
+  size_t lineStep;
+  size_t cellStep;
+  int cells;
+};
+
+// Resamples every line from `from.cells` cells to `to.cells` cells, each
+// target cell averaging the source span it covers (fractional edges
+// included), so the filter is exact for any ratio, up or down.
+template <typename Source, typename Target>
+void boxPass(const Source* source, Axis from, Target* target, Axis to, int lines) {
+  const double scale = static_cast<double>(from.cells) / to.cells;
+  std::vector<float> weights;
+  for (int cell = 0; cell < to.cells; ++cell) {
+    const double start = cell * scale, end = (cell + 1) * scale;
+    const int first = static_cast<int>(std::floor(start));
+    const int last = std::min(from.cells - 1, static_cast<int>(std::ceil(end)) - 1);
+    weights.clear();
+    for (int index = first; index <= last; ++index) {
+      weights.push_back(static_cast<float>(overlap(index, start, end)));
+    }
+    for (int line = 0; line < lines; ++line) {
+      float sums[4] = {0, 0, 0, 0};
+      const Source* cells = source + (static_cast<size_t>(line) * from.lineStep + first * from.cellStep) * 4;
+      for (size_t step = 0; step < weights.size(); ++step) {
+        const Source* sample = cells + step * from.cellStep * 4;
+        for (int channel = 0; channel < 4; ++channel) {
+          sums[channel] += weights[step] * sample[channel];
+        }
+      }
+      Target* out = target + (static_cast<size_t>(line) * to.lineStep + cell * to.cellStep) * 4;
+      for (int channel = 0; channel < 4; ++channel) {
+        const float value = sums[channel] / static_cast<float>(scale);
+        if constexpr (std::is_same_v<Target, float>) {
+          out[channel] = value;
+        } else {
+          out[channel] = static_cast<Target>(std::clamp(std::lround(value), 0L, 255L));
+        }
+      }
+    }
+  }
+}
+
+// A GIF's sizes sit in its first bytes; Leptonica's header reader would
+// decode every frame of it first. So a GIF is judged here and cut down to its
+// first frame, the one picture Leptonica returns anyway: a file of many frames
+// or one declaring a huge screen never reaches the decoder whole. Nothing
+// comes back when the block structure cannot be followed to that frame's end.
+std::optional<std::string> firstGifFrame(std::string_view gif, int64_t maximumPixelCount) {
+  const auto byteAt = [&](size_t offset) { return static_cast<uint8_t>(gif[offset]); };
+  const auto sizeAt = [&](size_t offset) { return int64_t{byteAt(offset)} | int64_t{byteAt(offset + 1)} << 8; };
+  const auto colourTableBytes = [](uint8_t flags) -> size_t { return flags & 0x80 ? 3u << ((flags & 7) + 1) : 0; };
+  // Skips data sub-blocks: length-prefixed runs ended by a zero length.
+  const auto skipSubBlocks = [&](size_t offset) -> std::optional<size_t> {
+    while (offset < gif.size()) {
+      const uint8_t length = byteAt(offset);
+      offset += 1 + length;
+      if (length == 0) {
+        return offset;
+      }
+    }
+    return std::nullopt;
+  };
+  constexpr size_t headerBytes = 13;  // signature, version and logical screen
+  if (gif.size() < headerBytes || sizeAt(6) * sizeAt(8) > maximumPixelCount) {
+    return std::nullopt;
+  }
+  size_t offset = headerBytes + colourTableBytes(byteAt(10));
+  while (offset < gif.size()) {
+    const uint8_t introducer = byteAt(offset);
+    if (introducer == 0x21 && offset + 1 < gif.size()) {  // extension: label, then sub-blocks
+      const auto next = skipSubBlocks(offset + 2);
+      if (!next) {
+        return std::nullopt;
+      }
+      offset = *next;
+    } else if (introducer == 0x2C && offset + 10 < gif.size()) {  // image descriptor
+      if (sizeAt(offset + 5) * sizeAt(offset + 7) > maximumPixelCount) {
+        return std::nullopt;
+      }
+      // After the descriptor and its colour table: the LZW code size, then data.
+      const size_t data = offset + 10 + colourTableBytes(byteAt(offset + 9)) + 1;
+      const auto end = skipSubBlocks(data);
+      if (!end || *end > gif.size()) {
+        return std::nullopt;
+      }
+      std::string firstFrame(gif.substr(0, *end));
+      firstFrame.push_back(static_cast<char>(0x3B));  // the trailer
+      return firstFrame;
+    } else {
+      return std::nullopt;  // the trailer before any picture, or no GIF block
+    }
+  }
+  return std::nullopt;
+}
+
+// "GIF87a" and "GIF89a"; the decoder itself looks at the first three bytes only.
+bool isGif(std::string_view encoded) {
+  return encoded.substr(0, 3) == "GIF";
 }
 
 }  // namespace
@@ -41,15 +149,25 @@ std::optional<VornImage> VornImage::decode(std::string_view encoded) {
     return std::nullopt;
   }
   leptonica::silenceMessages();
-  const auto* data = reinterpret_cast<const l_uint8*>(encoded.data());
-  // The header alone says how large the picture claims to be.
-  l_int32 format = 0, headerWidth = 0, headerHeight = 0, bitsPerSample = 0, samplesPerPixel = 0, colourMap = 0;
-  if (pixReadHeaderMem(data, encoded.size(), &format, &headerWidth, &headerHeight, &bitsPerSample,
-                       &samplesPerPixel, &colourMap) == 0 &&
-      static_cast<int64_t>(headerWidth) * headerHeight > maximumPixelCount) {
-    return std::nullopt;
-  }
   try {
+    std::optional<std::string> gifFrame;
+    if (isGif(encoded)) {
+      gifFrame = firstGifFrame(encoded, maximumPixelCount);
+      if (!gifFrame) {
+        return std::nullopt;
+      }
+      encoded = *gifFrame;
+    } else {
+      // The header alone says how large the picture claims to be.
+      l_int32 format = 0, headerWidth = 0, headerHeight = 0;
+      l_int32 bitsPerSample = 0, samplesPerPixel = 0, colourMap = 0;
+      if (pixReadHeaderMem(reinterpret_cast<const l_uint8*>(encoded.data()), encoded.size(), &format,
+                           &headerWidth, &headerHeight, &bitsPerSample, &samplesPerPixel, &colourMap) == 0 &&
+          static_cast<int64_t>(headerWidth) * headerHeight > maximumPixelCount) {
+        return std::nullopt;
+      }
+    }
+    const auto* data = reinterpret_cast<const l_uint8*>(encoded.data());
     leptonica::PixHandle pix(pixReadMem(data, encoded.size()));
     if (pix && static_cast<int64_t>(pixGetWidth(pix.get())) * pixGetHeight(pix.get()) > maximumPixelCount) {
       return std::nullopt;
@@ -102,49 +220,19 @@ VornImage VornImage::resized(int newWidth, int newHeight) const {
     return VornImage(newWidth, newHeight, 0);
   }
   VornImage result(newWidth, newHeight, 0);
-  const double scaleX = static_cast<double>(width) / newWidth;
-  const double scaleY = static_cast<double>(height) / newHeight;
-  // Horizontal pass into a row buffer of floats, then vertical: separable box
-  // filter with fractional edges, exact for any ratio (up or down).
-  std::vector<float> rows(static_cast<size_t>(height) * newWidth * 4, 0.0f);
-  for (int targetX = 0; targetX < newWidth; ++targetX) {
-    const double start = targetX * scaleX, end = (targetX + 1) * scaleX;
-    const int first = static_cast<int>(std::floor(start));
-    const int last = std::min(width - 1, static_cast<int>(std::ceil(end)) - 1);
-    for (int y = 0; y < height; ++y) {
-      float sums[4] = {0, 0, 0, 0};
-      for (int x = first; x <= last; ++x) {
-        const auto weight = static_cast<float>(overlap(x, start, end));
-        const uint8_t* source = pixel(x, y);
-        for (int channel = 0; channel < 4; ++channel) {
-          sums[channel] += weight * source[channel];
-        }
-      }
-      float* target = &rows[(static_cast<size_t>(y) * newWidth + targetX) * 4];
-      for (int channel = 0; channel < 4; ++channel) {
-        target[channel] = sums[channel] / static_cast<float>(scaleX);
-      }
-    }
-  }
-  for (int targetY = 0; targetY < newHeight; ++targetY) {
-    const double start = targetY * scaleY, end = (targetY + 1) * scaleY;
-    const int first = static_cast<int>(std::floor(start));
-    const int last = std::min(height - 1, static_cast<int>(std::ceil(end)) - 1);
-    for (int targetX = 0; targetX < newWidth; ++targetX) {
-      float sums[4] = {0, 0, 0, 0};
-      for (int y = first; y <= last; ++y) {
-        const auto weight = static_cast<float>(overlap(y, start, end));
-        const float* source = &rows[(static_cast<size_t>(y) * newWidth + targetX) * 4];
-        for (int channel = 0; channel < 4; ++channel) {
-          sums[channel] += weight * source[channel];
-        }
-      }
-      uint8_t* target = result.pixel(targetX, targetY);
-      for (int channel = 0; channel < 4; ++channel) {
-        const float value = sums[channel] / static_cast<float>(scaleY);
-        target[channel] = static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
-      }
-    }
+  // A separable box filter, one pass per axis through a float buffer. The
+  // pass that leaves the smaller buffer goes first: horizontal first would
+  // take a 1 x 4,000,000 picture through gigabytes of floats.
+  const size_t oldW = static_cast<size_t>(width), oldH = static_cast<size_t>(height);
+  const size_t newW = static_cast<size_t>(newWidth), newH = static_cast<size_t>(newHeight);
+  if (oldH * newW <= oldW * newH) {
+    std::vector<float> columns(oldH * newW * 4, 0.0f);
+    boxPass(rgba.data(), {oldW, 1, width}, columns.data(), {newW, 1, newWidth}, height);
+    boxPass(columns.data(), {1, newW, height}, result.rgba.data(), {1, newW, newHeight}, newWidth);
+  } else {
+    std::vector<float> rows(newH * oldW * 4, 0.0f);
+    boxPass(rgba.data(), {1, oldW, height}, rows.data(), {1, oldW, newHeight}, width);
+    boxPass(rows.data(), {oldW, 1, width}, result.rgba.data(), {newW, 1, newWidth}, newHeight);
   }
   return result;
 }

@@ -4,6 +4,8 @@
 #include "VornKit/Vision/TesseractTextRecognizer.h"
 #include "VornKit/Vision/VornVisionError.h"
 
+#include <new>
+
 namespace vorn::VornVisionServices {
 
 VornOCRResult recognizeWithRetries(bool accurate,
@@ -28,7 +30,12 @@ VornOCRResult recognizeText(const VornImage& image, const std::vector<std::strin
 }
 
 VornFeaturePrint featurePrint(const VornImage& image) {
-  VornFeaturePrint print = VornFeaturePrint::compute(image);
+  VornFeaturePrint print;
+  try {
+    print = VornFeaturePrint::compute(image);
+  } catch (const std::bad_alloc&) {
+    // Left empty: out of memory is one more way the print cannot be made.
+  }
   if (print.isEmpty()) {
     throw VornVisionError(errorDomain, 1, "Could not compute image feature print.");
   }

@@ -7,9 +7,14 @@
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -209,6 +214,48 @@ TEST(SingleInstanceChannelTest, LaunchWhileThePrimaryQuitsTakesOver) {
             SingleInstanceChannel::Role::secondary);
   std::unique_lock lock(mutex);
   EXPECT_TRUE(reopened.wait_for(lock, std::chrono::seconds(10), [&] { return reopens == 1; }));
+}
+
+// An instance that takes no requests (stopped, its queue of connections
+// full) never holds a launch: the launch gives up after its tries.
+TEST(SingleInstanceChannelTest, ALaunchNeverWaitsOnAnInstanceThatTakesNoRequests) {
+  TemporaryFolder folder;
+  const auto directory = folder / "runtime/Velmora";
+  auto stopped = SingleInstanceChannel::claim("Stopped Sample", [] {}, directory);
+  ASSERT_EQ(stopped->role(), SingleInstanceChannel::Role::primary);
+  // A listener that never accepts, with its queue already full, in place of
+  // the instance's own.
+  const auto socketPath = directory / "stopped-sample.socket";
+  std::filesystem::remove(socketPath);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  std::vector<int> queued;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      ::close(client);
+      break;
+    }
+    queued.push_back(client);
+  }
+
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  std::thread([finished, directory] {
+    SingleInstanceChannel::claim("Stopped Sample", {}, directory);
+    *finished = true;
+  }).detach();
+  for (int waited = 0; waited < 100 && !*finished; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(*finished) << "the launch still waits after 10 s";
+  for (const int client : queued) {
+    ::close(client);
+  }
+  ::close(listener);
 }
 
 TEST(SingleInstanceChannelTest, RefusesAFolderOthersCanEnter) {

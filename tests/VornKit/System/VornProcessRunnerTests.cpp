@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -117,6 +118,52 @@ TEST(VornProcessRunnerTest, PassesArgumentsEnvironmentFolderAndEmptyInput) {
 
   // Without a map the environment is inherited unchanged.
   EXPECT_EQ(runScript("printf %s \"$SORVIK_RUNNER_REPLACED\"").stdout, "old");
+}
+
+// A relative program path names a program in the caller's folder, never one
+// planted in the folder the tool works in.
+TEST(VornProcessRunnerTest, ARelativeProgramIsTakenFromTheCallersFolder) {
+  TemporaryFolder caller;
+  TemporaryFolder worked;
+  const auto script = [](const std::string& text) { return "#!/bin/sh\necho " + text + "\n"; };
+  const auto helper = caller.writeFile("tools/helper", script("trusted"));
+  std::filesystem::permissions(helper, std::filesystem::perms::owner_all);
+  const auto planted = worked.writeFile("tools/helper", script("planted"));
+  std::filesystem::permissions(planted, std::filesystem::perms::owner_all);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(caller.path());
+  VornProcessRunner::Options options;
+  options.workingDirectory = worked.path();
+  const auto result = VornProcessRunner::run("tools/helper", {}, options);
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(result.stdout, "trusted\n");
+}
+
+// A tool runs in a session of its own, without a controlling terminal: one
+// that asks on the terminal fails at once instead of being stopped for ever
+// in the background of the caller's terminal.
+TEST(VornProcessRunnerTest, AToolRunsInASessionOfItsOwnWithoutATerminal) {
+  // Fields 6 and 7 of /proc/<pid>/stat: the session and the terminal.
+  const auto result = runScript("set -- $(cat /proc/$$/stat); echo \"$1 $6 $7\"");
+  std::istringstream fields(result.stdout);
+  long pid = 0, session = -1, terminal = -1;
+  fields >> pid >> session >> terminal;
+  EXPECT_EQ(session, pid);
+  EXPECT_EQ(terminal, 0);
+}
+
+// When the caller ignores SIGCHLD the kernel reaps the tool and its status is
+// lost: that is never reported as success.
+TEST(VornProcessRunnerTest, ALostExitStatusIsNotSuccess) {
+  struct sigaction previous {};
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGCHLD, &ignore, &previous);
+  ChildProcess process({"/bin/sh", {"-c", "exit 7"}, std::nullopt, std::nullopt, std::nullopt});
+  ASSERT_TRUE(process.launch());
+  const int status = process.runToExit([](ChildProcess::Stream, std::string_view) {});
+  ::sigaction(SIGCHLD, &previous, nullptr);
+  EXPECT_NE(status, 0);
 }
 
 TEST(VornProcessRunnerTest, StreamsValidTextBlocksOfBothStreams) {

@@ -31,6 +31,19 @@ TEST(VornFeaturePrintTest, IdenticalPicturesAreAtDistanceZeroAndPrintsHaveUnitLe
   EXPECT_EQ(print.distance(VornVisionServices::featurePrint(photo)), 0.0f);
 }
 
+TEST(VornFeaturePrintTest, AVeryTallNarrowPictureHasThePrintOfItsShortCopy) {
+  // Two million rows of one pixel, well inside the size any picture may have.
+  const auto stripes = [](int height) {
+    VornImage image(1, height, 0x336699FF);
+    for (int y = 0; y < height; y += 2) {
+      image.pixel(0, y)[0] = 250;
+    }
+    return image;
+  };
+  const VornFeaturePrint print = VornVisionServices::featurePrint(stripes(2'000'000));
+  EXPECT_EQ(print, VornVisionServices::featurePrint(stripes(64)));
+}
+
 struct CopyCase {
   std::string name;
   VornImage (*make)(const VornImage&);

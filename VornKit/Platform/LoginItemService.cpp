@@ -6,10 +6,13 @@
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -82,19 +85,87 @@ std::optional<std::string> entryValue(std::string_view contents, std::string_vie
   return std::nullopt;
 }
 
-// The program of an Exec value: its first argument, unquoted.
-std::string execProgram(std::string_view exec) {
-  std::string program;
-  if (!exec.empty() && exec.front() == '"') {
-    for (size_t index = 1; index < exec.size() && exec[index] != '"'; ++index) {
-      if (exec[index] == '\\' && index + 1 < exec.size()) {
-        ++index;
-      }
-      program.push_back(exec[index]);
+// The arguments of an Exec value, unquoted: a double-quoted argument keeps
+// its spaces and a backslash in it takes the next character as it is; "%%"
+// is one "%".
+std::vector<std::string> execArguments(std::string_view exec) {
+  std::vector<std::string> arguments;
+  size_t index = 0;
+  while (index < exec.size()) {
+    if (exec[index] == ' ') {
+      ++index;
+      continue;
     }
-    return program;
+    std::string argument;
+    if (exec[index] == '"') {
+      for (++index; index < exec.size() && exec[index] != '"'; ++index) {
+        if (exec[index] == '\\' && index + 1 < exec.size()) {
+          ++index;
+        }
+        argument.push_back(exec[index]);
+      }
+      ++index;
+    } else {
+      for (; index < exec.size() && exec[index] != ' '; ++index) {
+        argument.push_back(exec[index]);
+      }
+    }
+    for (size_t at = argument.find("%%"); at != std::string::npos; at = argument.find("%%", at + 1)) {
+      argument.erase(at, 1);
+    }
+    arguments.push_back(std::move(argument));
   }
-  return std::string(exec.substr(0, exec.find(' ')));
+  return arguments;
+}
+
+// The program the session ends up running: "env NAME=value… program" runs
+// the program after the assignments. With an option to env the program is
+// not read further, and env itself is what is checked.
+std::string execProgram(std::string_view exec) {
+  const auto arguments = execArguments(exec);
+  if (arguments.empty()) {
+    return {};
+  }
+  if (std::filesystem::path(arguments.front()).filename() == "env") {
+    for (size_t index = 1; index < arguments.size(); ++index) {
+      const auto& argument = arguments[index];
+      if (argument.starts_with('-')) {
+        break;
+      }
+      if (argument.find('=') == std::string::npos) {
+        return argument;
+      }
+    }
+  }
+  return arguments.front();
+}
+
+bool isExecutableFile(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// A program named without "/" is started through PATH (as execvp does, the
+// current folder only by an empty PATH entry); one with "/" is a path.
+bool programExists(const std::string& program) {
+  if (program.find('/') != std::string::npos) {
+    std::error_code error;
+    return std::filesystem::exists(program, error);
+  }
+  const char* path = ::getenv("PATH");
+  const std::string_view entries = path != nullptr ? path : "/bin:/usr/bin";
+  size_t start = 0;
+  while (true) {
+    const size_t end = std::min(entries.find(':', start), entries.size());
+    const std::string_view folder = entries.substr(start, end - start);
+    if (isExecutableFile(folder.empty() ? program : std::string(folder) + "/" + program)) {
+      return true;
+    }
+    if (end == entries.size()) {
+      return false;
+    }
+    start = end + 1;
+  }
 }
 
 }  // namespace
@@ -168,12 +239,8 @@ LoginItemService::Status XdgAutostartLoginItem::status() const {
     return Status::notFound;
   }
   // The string escaping is undone before the quoting is read.
-  std::string program = execProgram(unescapedValue(*exec));
-  // "%%" in the value is one "%".
-  for (size_t at = program.find("%%"); at != std::string::npos; at = program.find("%%", at + 1)) {
-    program.erase(at, 1);
-  }
-  if (program.empty() || !std::filesystem::exists(program, error)) {
+  const std::string program = execProgram(unescapedValue(*exec));
+  if (program.empty() || !programExists(program)) {
     return Status::notFound;
   }
   return Status::enabled;

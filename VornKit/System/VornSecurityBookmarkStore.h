@@ -1,10 +1,12 @@
 #pragma once
 // Remembers folders the user chose so they can be listed again after a
 // restart. One settings value (a dictionary from standardised path to
-// bookmark) holds them all. A bookmark here records the folder's device and
-// inode beside its path, and resolves while that same folder is still at its
-// path: a folder deleted (or replaced by another) no longer resolves, but its
-// entry stays until it is removed. Paths are raw bytes and come back as they
+// bookmark) holds them all. A bookmark here records the folder's real path
+// (links followed), its inode and its file system (by file system id, which
+// survives the disk coming back on another device node; by device number
+// where the file system has no id), and resolves while that same folder is
+// still at that path: a folder deleted (or replaced by another) no longer
+// resolves, but its entry stays until it is removed. Paths are raw bytes and come back as they
 // were saved, UTF-8 or not. Each read-modify-write of the dictionary is
 // atomic between threads using the same store.
 
@@ -26,8 +28,11 @@ class VornSecurityBookmarkStore {
 
   VornSecurityBookmarkStore(std::string storageKey, VornUserDefaults& defaults);
 
-  // Bookmarks the item at the path's standardised form ("a/../b/" → "b"),
-  // replacing an earlier bookmark of that path. Throws std::system_error
+  // Bookmarks the item the path names, stored under the path's standardised
+  // form ("a/../b/" → "b") and replacing an earlier bookmark of that key. The
+  // item itself is found with links followed first ("link/../b" is the "b"
+  // beside the link's target); a path that leads nowhere as given is taken
+  // in its standardised form. It resolves to that item's real path. Throws std::system_error
   // when the item cannot be bookmarked (it does not exist); the stored
   // bookmarks are then unchanged. A failed settings write is thrown as well
   // (the bookmark is still kept for this run when the settings were read).

@@ -59,6 +59,36 @@ TEST(VornLaunchAtLoginTest, OnlyAnEnabledEntryCounts) {
   EXPECT_EQ(item.status(), LoginItemService::Status::notFound);
 }
 
+// Entries written by hand or by the session's startup tools name the program
+// bare; the session finds it through PATH, and so must the status.
+TEST(VornLaunchAtLoginTest, BareProgramNameIsLookedUpThroughPath) {
+  TemporaryFolder folder;
+  const auto program = folder.writeFile("bin/sorvik", "#!/bin/sh\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  folder.writeFile("bin/plain", "not executable");
+  std::filesystem::permissions(folder / "bin/plain", std::filesystem::perms::owner_read);
+  folder.makeFolder("bin/folder");
+  const ScopedEnvironment path("PATH", (folder / "nothing").string() + ":" + (folder / "bin").string());
+  XdgAutostartLoginItem item("Sorvik", program, folder / "autostart");
+
+  const std::pair<const char*, LoginItemService::Status> cases[] = {
+      {"sorvik", LoginItemService::Status::enabled},
+      {"sorvik %U", LoginItemService::Status::enabled},
+      {"\"sorvik\" --hidden", LoginItemService::Status::enabled},
+      {"env GDK_BACKEND=x11 sorvik", LoginItemService::Status::enabled},
+      {"missing", LoginItemService::Status::notFound},
+      {"plain", LoginItemService::Status::notFound},
+      {"folder", LoginItemService::Status::notFound},
+      {"env GDK_BACKEND=x11 missing %U", LoginItemService::Status::notFound},
+  };
+  for (const auto& [exec, status] : cases) {
+    SCOPED_TRACE(exec);
+    ASSERT_FALSE(writeFileAtomically(item.desktopFile(), std::string("[Desktop Entry]\nType=Application\nExec=") +
+                                                             exec + "\nX-GNOME-Autostart-enabled=true\n"));
+    EXPECT_EQ(item.status(), status);
+  }
+}
+
 TEST(VornLaunchAtLoginTest, ExecValueIsQuotedSoThePathStaysOneProgram) {
   EXPECT_EQ(XdgAutostartLoginItem::execValue("/opt/My App/bin/app"), "\"/opt/My App/bin/app\"");
   EXPECT_EQ(XdgAutostartLoginItem::execValue("/opt/a$b`c\"d\\e%f"), R"("/opt/a\\$b\\`c\\"d\\\\e%%f")");

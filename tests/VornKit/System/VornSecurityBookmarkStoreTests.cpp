@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <system_error>
 
 namespace vorn {
@@ -34,6 +37,81 @@ TEST_F(VornSecurityBookmarkStoreTest, StoresUnderStandardisedPathAndReplaces) {
   EXPECT_TRUE(dictionary.contains(music.string()));
   EXPECT_EQ(store.resolveAllBookmarks(), std::vector<std::filesystem::path>{music});
 }
+
+// "link/.." leaves the link's target, not the folder holding the link: the
+// folder bookmarked is the one the system opens for that path.
+TEST_F(VornSecurityBookmarkStoreTest, PathThroughALinkBookmarksTheFolderItReaches) {
+  const auto meant = std::filesystem::canonical(folder.makeFolder("Disk/deep/Music"));
+  folder.makeFolder("Disk/deep/sub");
+  std::filesystem::create_directory_symlink(folder / "Disk/deep/sub", folder / "link");
+  const auto given = folder / "link/../Music";
+  const std::string key = (folder / "Music").string();
+
+  // No folder at the lexical form: the save still succeeds.
+  store.saveBookmark(given);
+  EXPECT_EQ(stored()[key]["path"], meant.string());
+  EXPECT_EQ(store.resolveAllBookmarks(), std::vector<std::filesystem::path>{meant});
+
+  // An unrelated folder at the lexical form is not taken for it.
+  const auto unrelated = folder.makeFolder("Music");
+  store.saveBookmark(given);
+  EXPECT_EQ(stored().size(), 1u);
+  EXPECT_EQ(store.resolveAllBookmarks(), std::vector<std::filesystem::path>{meant});
+  struct stat status {};
+  ASSERT_EQ(::stat(meant.c_str(), &status), 0);
+  EXPECT_EQ(stored()[key]["inode"], static_cast<uint64_t>(status.st_ino));
+  // Removal still goes by the key the caller named.
+  EXPECT_FALSE(store.removeBookmark(key));
+  EXPECT_TRUE(stored().empty());
+  EXPECT_TRUE(std::filesystem::exists(unrelated));
+}
+
+// A disk plugged in again may come back on another device node with the same
+// file system id and inodes; entries stored before the id was kept have only
+// the device number and must go on resolving as they did.
+TEST_F(VornSecurityBookmarkStoreTest, FileSystemIdDecidesWhereKnownElseTheDeviceNumber) {
+  const auto photos = folder.makeFolder("Photos");
+  store.saveBookmark(photos);
+  const nlohmann::json saved = stored()[photos.string()];
+  ASSERT_TRUE(saved.contains("fileSystem")) << saved.dump();
+  const auto device = saved.at("device").get<uint64_t>();
+  const auto fileSystem = saved.at("fileSystem").get<uint64_t>();
+
+  struct Case {
+    const char* what;
+    std::optional<uint64_t> device;      // nullopt: as saved
+    bool withoutFileSystem;              // stored before the id was kept
+    std::optional<uint64_t> fileSystem;  // nullopt: as saved
+    bool resolves;
+  };
+  const Case cases[] = {
+      {"as saved", std::nullopt, false, std::nullopt, true},
+      {"old entry", std::nullopt, true, std::nullopt, true},
+      {"old entry on another device", device + 1, true, std::nullopt, false},
+      {"file system without an id", std::nullopt, false, 0, true},
+      {"file system without an id on another device", device + 1, false, 0, false},
+      {"same file system on another device node", device + 1, false, std::nullopt, fileSystem != 0},
+      {"another file system on the same device", std::nullopt, false, fileSystem + 1, fileSystem == 0},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    nlohmann::json entry = saved;
+    if (each.device) {
+      entry["device"] = *each.device;
+    }
+    if (each.withoutFileSystem) {
+      entry.erase("fileSystem");
+    } else if (each.fileSystem) {
+      entry["fileSystem"] = *each.fileSystem;
+    }
+    ASSERT_FALSE(defaults.set(key, nlohmann::json{{photos.string(), entry}}));
+    EXPECT_EQ(store.resolveAllBookmarks().size(), each.resolves ? 1u : 0u);
+  }
+  if (fileSystem == 0) {
+    GTEST_SKIP() << "the test folder's file system gives no file system id";
+  }
+}
+
 
 TEST_F(VornSecurityBookmarkStoreTest, MissingItemIsRefusedAndNothingStored) {
   EXPECT_THROW(store.saveBookmark(folder / "absent"), std::system_error);

@@ -6,12 +6,11 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
-#include <cstdlib>
-#include <memory>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 namespace vorn {

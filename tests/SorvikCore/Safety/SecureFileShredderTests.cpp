@@ -74,6 +74,36 @@ class RecordingOperations : public ShredFileOperations {
   int failWrite = -1;  // index of the write that fails with ENOSPC
 };
 
+// Sets the immutable flag of a file or folder for its own lifetime.
+// `descriptor()` stays open for checks; `set()` is false (with `error()`)
+// where the file system or the privileges do not allow the flag.
+class ImmutableWhileAlive {
+ public:
+  explicit ImmutableWhileAlive(const std::string& path) : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (descriptor_ >= 0 && InodeFlags::setImmutable(descriptor_) == 0) {
+      set_ = true;
+    } else {
+      error_ = std::strerror(errno);
+    }
+  }
+  ImmutableWhileAlive(const ImmutableWhileAlive&) = delete;
+  ImmutableWhileAlive& operator=(const ImmutableWhileAlive&) = delete;
+  ~ImmutableWhileAlive() {
+    if (descriptor_ >= 0) {
+      InodeFlags::clearImmutable(descriptor_);
+      ::close(descriptor_);
+    }
+  }
+  bool set() const { return set_; }
+  int descriptor() const { return descriptor_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  int descriptor_;
+  bool set_ = false;
+  std::string error_;
+};
+
 class ShredderTest : public ::testing::Test {
  protected:
   std::string path(const std::string& relative) const { return (folder_ / "home/work" / relative).string(); }
@@ -433,20 +463,10 @@ TEST_F(ShredderTest, AFileMountedInsideAFolderIsLeftLikeAMountedFolder) {
 
 TEST_F(ShredderTest, ImmutableFilesNeedTheForceUnlock) {
   const std::string item = write("locked.txt", "locked");
-  const int descriptor = ::open(item.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(descriptor, 0);
-  if (InodeFlags::setImmutable(descriptor) != 0) {
-    const int error = errno;
-    ::close(descriptor);
-    GTEST_SKIP() << "cannot set the immutable flag here (" << std::strerror(error) << ")";
+  const ImmutableWhileAlive locked(item);
+  if (!locked.set()) {
+    GTEST_SKIP() << "cannot set the immutable flag here (" << locked.error() << ")";
   }
-  struct Unlock {
-    int descriptor;
-    ~Unlock() {
-      InodeFlags::clearImmutable(descriptor);
-      ::close(descriptor);
-    }
-  } unlock{descriptor};
 
   ShredOutcome outcome = shred({item});
   ASSERT_EQ(outcome.failures.size(), 1u);
@@ -464,20 +484,10 @@ TEST_F(ShredderTest, ImmutableFilesNeedTheForceUnlock) {
 // emptying it and then failing to remove it would destroy it half-way.
 TEST_F(ShredderTest, AFileWhoseFolderForbidsRemovingItKeepsItsContents) {
   const std::string item = write("locked-folder/keep.txt", "keep");
-  const int folder = ::open(path("locked-folder").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(folder, 0);
-  if (InodeFlags::setImmutable(folder) != 0) {
-    const int error = errno;
-    ::close(folder);
-    GTEST_SKIP() << "cannot set the immutable flag here (" << std::strerror(error) << ")";
+  const ImmutableWhileAlive lockedFolder(path("locked-folder"));
+  if (!lockedFolder.set()) {
+    GTEST_SKIP() << "cannot set the immutable flag here (" << lockedFolder.error() << ")";
   }
-  struct Unlock {
-    int descriptor;
-    ~Unlock() {
-      InodeFlags::clearImmutable(descriptor);
-      ::close(descriptor);
-    }
-  } unlock{folder};
 
   for (const bool force : {false, true}) {
     const ShredOutcome outcome = shred({item}, ShredPassMode::singleZero, force);
@@ -512,22 +522,14 @@ TEST_F(ShredderTest, ForceNeverUnlocksAFileThatOtherHardLinksShare) {
   const std::string locked = write("locked.sh", "locked");
   const std::string lockedOther = (folder_ / "elsewhere/locked.sh").string();
   ASSERT_EQ(::link(locked.c_str(), lockedOther.c_str()), 0);
-  const int descriptor = ::open(locked.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(descriptor, 0);
-  struct Unlock {
-    int descriptor;
-    ~Unlock() {
-      InodeFlags::clearImmutable(descriptor);
-      ::close(descriptor);
-    }
-  } unlock{descriptor};
-  if (InodeFlags::setImmutable(descriptor) != 0) {
-    GTEST_SKIP() << "cannot set the immutable flag here (" << std::strerror(errno) << ")";
+  const ImmutableWhileAlive flag(locked);
+  if (!flag.set()) {
+    GTEST_SKIP() << "cannot set the immutable flag here (" << flag.error() << ")";
   }
   outcome = shred({locked}, ShredPassMode::singleZero, true);
   EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{locked, std::strerror(EPERM), false}}));
   EXPECT_TRUE(isPresent(locked));
-  EXPECT_EQ(InodeFlags::isImmutable(descriptor), 1);
+  EXPECT_EQ(InodeFlags::isImmutable(flag.descriptor()), 1);
   EXPECT_EQ(contentsOf(lockedOther), "locked");
 }
 

@@ -2,11 +2,11 @@
 
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "VornKit/System/VornBinaryLocator.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -140,11 +140,6 @@ std::string execProgram(std::string_view exec) {
   return arguments.front();
 }
 
-bool isExecutableFile(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 // A program named without "/" is started through PATH (as execvp does, the
 // current folder only by an empty PATH entry); one with "/" is a path.
 bool programExists(const std::string& program) {
@@ -158,7 +153,7 @@ bool programExists(const std::string& program) {
   while (true) {
     const size_t end = std::min(entries.find(':', start), entries.size());
     const std::string_view folder = entries.substr(start, end - start);
-    if (isExecutableFile(folder.empty() ? program : std::string(folder) + "/" + program)) {
+    if (VornBinaryLocator::isExecutableFile(folder.empty() ? program : std::string(folder) + "/" + program)) {
       return true;
     }
     if (end == entries.size()) {

@@ -7,7 +7,6 @@
 #include <string>
 
 namespace vorn::VornBinaryLocator {
-namespace {
 
 bool isExecutableFile(const std::filesystem::path& candidate) {
   struct stat status {};
@@ -16,8 +15,6 @@ bool isExecutableFile(const std::filesystem::path& candidate) {
   }
   return ::access(candidate.c_str(), X_OK) == 0;
 }
-
-}  // namespace
 
 std::optional<std::filesystem::path> locate(std::string_view name, const VornBundle& bundle,
                                             const std::vector<std::filesystem::path>& extraSearchDirectories) {

@@ -15,6 +15,9 @@
 
 namespace vorn::VornBinaryLocator {
 
+// A regular file (links followed) that the current user may execute.
+bool isExecutableFile(const std::filesystem::path& candidate);
+
 std::optional<std::filesystem::path> locate(std::string_view name, const VornBundle& bundle,
                                             const std::vector<std::filesystem::path>& extraSearchDirectories = {});
 

@@ -6,11 +6,11 @@
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
+#include <cmath>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <new>
-#include <cmath>
 #include <type_traits>
 #include <vector>
 

@@ -1,10 +1,16 @@
 #pragma once
 // The user's keychain on this system: the Secret Service (GNOME Keyring,
-// KWallet and others) reached over the D-Bus session bus through libsecret.
-// Items are generic passwords identified by the attributes "service" and
-// "account" in the default collection (the login keyring, unlocked with the
-// session). There is no other store: without a Secret Service every call
-// fails and nothing is written anywhere else. Safe from any thread.
+// KWallet and others) reached over the D-Bus session bus. Items are generic
+// passwords identified by the attributes "service" and "account" in the
+// default collection (the login keyring, unlocked with the session); secrets
+// cross the bus encrypted where the service offers it. There is no other
+// store: without a Secret Service every call fails and nothing is written
+// anywhere else.
+//
+// Every call opens a connection of its own to the bus named by the
+// environment at that moment and closes it before returning, so nothing is
+// shared between calls and a replaced session bus is simply used. Safe from
+// any thread; a call waits while the service asks the user to unlock.
 
 #include <optional>
 #include <string>
@@ -18,9 +24,8 @@ struct Failure {
 };
 
 // Whether a service or account name can identify an item: UTF-8 text
-// without NUL (libsecret takes C strings, so a NUL would cut the name short
-// and name another item). Every call below refuses other names before the
-// Secret Service is reached.
+// without NUL (the bus carries names as such text). Every call below refuses
+// other names before the Secret Service is reached.
 bool acceptsName(std::string_view name);
 
 // Stores the secret, replacing any item of the pair; the failure otherwise.
@@ -29,9 +34,5 @@ std::optional<Failure> store(std::string_view service, std::string_view account,
 std::optional<std::string> lookup(std::string_view service, std::string_view account);
 // Removes the pair's items; the failure, if any.
 std::optional<Failure> clear(std::string_view service, std::string_view account);
-
-// Forgets the shared connection to the Secret Service, so the next call
-// connects anew (after the session bus was replaced, as tests do).
-void disconnect();
 
 }  // namespace vorn::secretService

@@ -1,7 +1,6 @@
 #include "VornKit/System/VornKeychainStore.h"
 
 #include "VornKit/Platform/ChildProcess.h"
-#include "VornKit/Platform/SecretServiceKeychain.h"
 #include "VornKit/System/VornBinaryLocator.h"
 #include "VornKit/System/VornProcessRunner.h"
 #include "VornKit/Utilities/FileText.h"
@@ -98,7 +97,6 @@ class PrivateSession {
   }
 
   ~PrivateSession() {
-    secretService::disconnect();
     if (daemonPid_ > 0) {
       ::kill(daemonPid_, SIGTERM);
     }

@@ -1,6 +1,7 @@
 #include "SorvikCore/Platform/FreedesktopTrash.h"
 
 #include "SorvikCore/Platform/NoReplaceRename.h"
+#include "SorvikCore/Platform/PhysicalItemPath.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -62,16 +63,58 @@ bool writeAll(int descriptor, std::string_view text) {
   return true;
 }
 
-// Cuts an over-long name without splitting a UTF-8 sequence.
+// Cuts an over-long name without splitting a UTF-8 sequence: the cut moves
+// back over the continuation bytes of one character at most, so a name that
+// is no UTF-8 text is cut where it must be and never loses its visible part.
 std::string trashNameFor(std::string_view itemName) {
   if (itemName.size() <= longestTrashName) {
     return std::string(itemName);
   }
   size_t length = longestTrashName;
-  while (length > 0 && (static_cast<unsigned char>(itemName[length]) & 0xC0) == 0x80) {
-    --length;
+  const auto byteAt = [&](size_t index) { return static_cast<unsigned char>(itemName[index]); };
+  size_t back = 0;
+  while (back < 3 && (byteAt(length - back) & 0xC0) == 0x80) {
+    ++back;
+  }
+  if (back > 0 && (byteAt(length - back) & 0xC0) == 0xC0) {
+    length -= back;
   }
   return std::string(itemName.substr(0, length));
+}
+
+bool isNumber(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The home Trash, "<top>/.Trash-<uid>" or "<top>/.Trash/<uid>" (any uid).
+bool isTrashRoot(std::string_view root, std::string_view homeTrashRoot) {
+  if (!homeTrashRoot.empty() && root == homeTrashRoot) {
+    return true;
+  }
+  const std::string_view name = vorn::lastPathComponent(root);
+  if (name.starts_with(".Trash-") && isNumber(name.substr(7))) {
+    return true;
+  }
+  return isNumber(name) && vorn::lastPathComponent(vorn::deletingLastPathComponent(root)) == ".Trash";
+}
+
+// The top folder of the volume whose Trash holds `trashedPath`; nothing for
+// the home Trash or a path outside a volume Trash's "files".
+std::optional<std::string_view> volumeTopOf(std::string_view trashedPath) {
+  const std::string_view files = vorn::deletingLastPathComponent(trashedPath);
+  if (vorn::lastPathComponent(files) != "files") {
+    return std::nullopt;
+  }
+  const std::string_view root = vorn::deletingLastPathComponent(files);
+  const std::string_view name = vorn::lastPathComponent(root);
+  if (name.starts_with(".Trash-") && isNumber(name.substr(7))) {
+    return vorn::deletingLastPathComponent(root);
+  }
+  const std::string_view shared = vorn::deletingLastPathComponent(root);
+  if (isNumber(name) && vorn::lastPathComponent(shared) == ".Trash") {
+    return vorn::deletingLastPathComponent(shared);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -189,27 +232,21 @@ std::optional<std::string> infoFileForTrashedItem(std::string_view trashedPath) 
 }
 
 bool liesInsideATrash(std::string_view resolvedPath, std::string_view homeTrashRoot) {
-  const auto isNumber = [](std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  const auto isTrashRoot = [&](std::string_view root) {
-    if (!homeTrashRoot.empty() && root == homeTrashRoot) {
-      return true;
-    }
-    const std::string_view name = vorn::lastPathComponent(root);
-    if (name.starts_with(".Trash-") && isNumber(name.substr(7))) {
-      return true;
-    }
-    return isNumber(name) && vorn::lastPathComponent(vorn::deletingLastPathComponent(root)) == ".Trash";
-  };
   for (std::string_view folder = vorn::deletingLastPathComponent(resolvedPath); folder.size() > 1;
        folder = vorn::deletingLastPathComponent(folder)) {
     const std::string_view name = vorn::lastPathComponent(folder);
-    if ((name == "files" || name == "info") && isTrashRoot(vorn::deletingLastPathComponent(folder))) {
+    if ((name == "files" || name == "info") && isTrashRoot(vorn::deletingLastPathComponent(folder), homeTrashRoot)) {
       return true;
     }
   }
   return false;
+}
+
+bool isTrashedItem(std::string_view resolvedPath, std::string_view homeTrashRoot) {
+  const std::string_view files = vorn::deletingLastPathComponent(resolvedPath);
+  const std::string_view name = vorn::lastPathComponent(resolvedPath);
+  return !name.empty() && name != "/" && name != "." && name != ".." && vorn::lastPathComponent(files) == "files" &&
+         isTrashRoot(vorn::deletingLastPathComponent(files), homeTrashRoot);
 }
 
 std::optional<std::string> recordedOriginalPath(std::string_view trashedPath) {
@@ -234,7 +271,17 @@ std::optional<std::string> recordedOriginalPath(std::string_view trashedPath) {
     if (!line.empty() && line.front() == '[') {
       inGroup = line == "[Trash Info]";
     } else if (inGroup && line.substr(0, 5) == "Path=") {
-      return percentDecoded(line.substr(5));
+      std::optional<std::string> path = percentDecoded(line.substr(5));
+      if (!path || path->empty() || path->front() == '/') {
+        return path;
+      }
+      // A volume Trash may record the path from the volume's top; one that
+      // climbs out of it with ".." names nothing of that volume.
+      const std::optional<std::string_view> top = volumeTopOf(trashedPath);
+      if (!top || hasParentComponent(*path)) {
+        return std::nullopt;
+      }
+      return vorn::standardizedPath(vorn::appendingPathComponent(*top, *path), {});
     }
   }
   return std::nullopt;

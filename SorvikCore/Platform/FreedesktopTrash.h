@@ -59,9 +59,15 @@ std::optional<std::string> infoFileForTrashedItem(std::string_view trashedPath);
 // or a volume Trash ("<top>/.Trash/<uid>" or "<top>/.Trash-<uid>", any uid).
 bool liesInsideATrash(std::string_view resolvedPath, std::string_view homeTrashRoot);
 
+// True when `resolvedPath` (links resolved) is an item right inside the
+// "files" folder of a Trash, as `liesInsideATrash` knows them.
+bool isTrashedItem(std::string_view resolvedPath, std::string_view homeTrashRoot);
+
 // The original path that the info file of the item at `trashedPath` records
-// (its "Path=" in the "[Trash Info]" group, percent-decoded); nothing when
-// the info file is missing, unreadable or has no such entry.
+// (its "Path=" in the "[Trash Info]" group, percent-decoded; a relative path
+// in a volume Trash is taken from the volume's top); nothing when the info
+// file is missing, unreadable or has no such entry, or a relative path
+// climbs out of its volume or stands in the home Trash.
 std::optional<std::string> recordedOriginalPath(std::string_view trashedPath);
 
 struct MoveResult {

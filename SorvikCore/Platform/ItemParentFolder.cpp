@@ -1,8 +1,10 @@
 #include "SorvikCore/Platform/ItemParentFolder.h"
 
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +19,36 @@ std::optional<ItemParentFolder> ItemParentFolder::open(std::string_view itemPath
     return std::nullopt;
   }
   return ItemParentFolder(descriptor, std::string(vorn::lastPathComponent(itemPath)));
+}
+
+std::optional<ItemParentFolder> ItemParentFolder::openWithoutLinks(std::string_view itemPath, bool createMissing) {
+  if (itemPath.empty() || itemPath.front() != '/') {
+    errno = EINVAL;
+    return std::nullopt;
+  }
+  constexpr int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  vorn::UniqueDescriptor folder(::open("/", flags));
+  std::string_view rest = vorn::deletingLastPathComponent(itemPath);
+  while (folder.get() >= 0 && !rest.empty()) {
+    const size_t slash = rest.find('/');
+    const std::string component(rest.substr(0, slash));
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    if (component.empty()) {
+      continue;
+    }
+    int next = ::openat(folder.get(), component.c_str(), flags);
+    if (next < 0 && errno == ENOENT && createMissing) {
+      if (::mkdirat(folder.get(), component.c_str(), 0777) != 0 && errno != EEXIST) {
+        return std::nullopt;
+      }
+      next = ::openat(folder.get(), component.c_str(), flags);
+    }
+    folder.reset(next);
+  }
+  if (folder.get() < 0) {
+    return std::nullopt;
+  }
+  return ItemParentFolder(folder.release(), std::string(vorn::lastPathComponent(itemPath)));
 }
 
 ItemParentFolder::ItemParentFolder(ItemParentFolder&& other) noexcept

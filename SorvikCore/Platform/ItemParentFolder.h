@@ -16,6 +16,13 @@ class ItemParentFolder {
   // Opens the folder of `itemPath` (absolute, standardised), following the
   // links on the way; nothing with errno set when it cannot be opened.
   static std::optional<ItemParentFolder> open(std::string_view itemPath);
+  // Opens the folder of `itemPath` (absolute, standardised) component by
+  // component from the root without following any link, so the folder
+  // reached is the one the path names on the disk and no other. With
+  // `createMissing`, folders that do not exist are made on the way (default
+  // mode), each inside the one just opened. Nothing with errno set; ENOTDIR
+  // where a component is a link or no folder.
+  static std::optional<ItemParentFolder> openWithoutLinks(std::string_view itemPath, bool createMissing);
 
   ItemParentFolder(ItemParentFolder&& other) noexcept;
   ItemParentFolder& operator=(ItemParentFolder&& other) noexcept;

@@ -2,11 +2,13 @@
 
 #include "SorvikCore/Platform/ItemParentFolder.h"
 #include "SorvikCore/Platform/MountTable.h"
+#include "SorvikCore/Platform/PhysicalItemPath.h"
 #include "SorvikCore/Safety/PathSafetyError.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/PathText.h"
 
+#include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -140,6 +142,28 @@ bool isVolumeTrashFolder(const std::string& candidate, const std::vector<std::st
                               [&](const std::string& mountPoint) { return mountPoint == *owner; });
 }
 
+// The home folder of every account in the password database, both forms:
+// run as root, another user's home is within reach. Read once per process.
+const std::set<std::string>& accountHomes() {
+  static const std::set<std::string> homes = [] {
+    std::set<std::string> found;
+    ::setpwent();
+    std::string buffer(16384, '\0');
+    struct passwd entry {};
+    struct passwd* next = nullptr;
+    while (::getpwent_r(&entry, buffer.data(), buffer.size(), &next) == 0 && next != nullptr) {
+      if (next->pw_dir != nullptr && next->pw_dir[0] == '/') {
+        for (std::string& form : normalizedCandidatePaths(next->pw_dir)) {
+          found.insert(std::move(form));
+        }
+      }
+    }
+    ::endpwent();
+    return found;
+  }();
+  return homes;
+}
+
 std::vector<std::string> homeForms(std::string_view homeDirectory) {
   std::string home = !homeDirectory.empty() && homeDirectory.front() == '/'
                          ? std::string(homeDirectory)
@@ -194,6 +218,11 @@ std::optional<std::string> protectingSubtree(const std::string& candidate) {
   return std::nullopt;
 }
 
+PathSafetyResult homeFolderRefusal() {
+  return PathSafetyResult::blocked(vorn::vornText("User home or one of its core folders cannot be deleted.",
+                                                  "Kullanıcı ana dizini veya temel klasörlerinden biri silinemez."));
+}
+
 std::optional<PathSafetyResult> check(const std::string& candidate, const std::set<std::string>& homePaths,
                                       const std::vector<std::string>& homeSubtrees,
                                       const std::vector<std::string>& mountPoints) {
@@ -203,11 +232,10 @@ std::optional<PathSafetyResult> check(const std::string& candidate, const std::s
   }
   if (blockedExactSystemPaths().contains(candidate) || linuxExactSystemPaths().contains(candidate)) {
     return PathSafetyResult::blocked(
-        vorn::vornText("Critical macOS root directory cannot be deleted.", "Kritik macOS kök klasörü silinemez."));
+        vorn::vornText("Critical system root directory cannot be deleted.", "Kritik sistem kök klasörü silinemez."));
   }
   if (homePaths.contains(candidate) || isVolumeTrashFolder(candidate, mountPoints)) {
-    return PathSafetyResult::blocked(vorn::vornText("User home or core Library root directory cannot be deleted.",
-                                                    "Kullanıcı ana dizini veya temel Library klasörü silinemez."));
+    return homeFolderRefusal();
   }
   for (const std::string& subtree : homeSubtrees) {
     if (vorn::pathLiesUnder(candidate, subtree)) {
@@ -222,8 +250,11 @@ std::optional<PathSafetyResult> check(const std::string& candidate, const std::s
         vorn::vornText("Mounted volume root cannot be deleted.", "Bağlı disk biriminin kökü silinemez."));
   }
   if (const auto prefix = protectingSubtree(candidate)) {
-    return PathSafetyResult::blocked(vorn::vornText("System / SIP protected path '" + *prefix + "' is blocked.",
-                                                    "Sistem / SIP korumalı '" + *prefix + "' yolu engellendi."));
+    return PathSafetyResult::blocked(vorn::vornText("System protected path '" + *prefix + "' is blocked.",
+                                                    "Sistem korumalı '" + *prefix + "' yolu engellendi."));
+  }
+  if (accountHomes().contains(candidate)) {
+    return homeFolderRefusal();
   }
   return std::nullopt;
 }
@@ -244,8 +275,8 @@ const std::vector<std::string>& blockedSubtreePrefixes() {
 }
 
 const std::set<std::string>& linuxExactSystemPaths() {
-  static const std::set<std::string> paths{"/home", "/root", "/media",     "/mnt",
-                                           "/opt",  "/srv",  "/run/media", "/var/tmp"};
+  static const std::set<std::string> paths{"/home", "/root",      "/media",   "/mnt",       "/opt",
+                                           "/srv",  "/run/media", "/var/tmp", "/lost+found"};
   return paths;
 }
 
@@ -307,8 +338,12 @@ PathSafetyResult validate(std::string_view url, std::string_view homeDirectory) 
     return PathSafetyResult::blocked(vorn::vornText("Only local file URLs can be modified.",
                                                     "Yalnızca yerel dosya yolları üzerinde işlem yapılabilir."));
   }
+  // A ".." is taken from the folder really reached, as the kernel takes it.
+  // When that folder cannot be reached, the item cannot be either: the text
+  // reading is judged for its reason, and refused in any case.
+  const std::optional<std::string> physical = physicalItemPath(url, vorn::homeDirectory().native());
   const std::vector<std::string> candidates =
-      url.empty() ? std::vector<std::string>{""} : normalizedCandidatePaths(url);
+      url.empty() ? std::vector<std::string>{""} : normalizedCandidatePaths(physical ? *physical : std::string(url));
   const std::vector<std::string> forms = homeForms(homeDirectory);
   const std::set<std::string> homePaths = exactProtectedHomePaths(forms);
   const std::vector<std::string> homeSubtrees = protectedHomeSubtreePrefixes(forms);
@@ -318,6 +353,10 @@ PathSafetyResult validate(std::string_view url, std::string_view homeDirectory) 
     if (auto refusal = check(candidate, homePaths, homeSubtrees, mountPoints ? *mountPoints : noMountPoints)) {
       return std::move(*refusal);
     }
+  }
+  if (!physical) {
+    return PathSafetyResult::blocked(vorn::vornText("The item's real location cannot be determined.",
+                                                    "Öğenin gerçek konumu belirlenemiyor."));
   }
   if (!mountPoints) {
     // Without the table no volume root can be recognised: nothing is allowed.

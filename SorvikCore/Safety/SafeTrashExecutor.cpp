@@ -4,6 +4,8 @@
 #include "SorvikCore/Platform/ItemParentFolder.h"
 #include "SorvikCore/Platform/MountTable.h"
 #include "SorvikCore/Platform/NoReplaceRename.h"
+#include "SorvikCore/Platform/PhysicalItemPath.h"
+#include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "VornKit/Localization/VornText.h"
@@ -17,8 +19,11 @@
 #include <cstdlib>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <numeric>
+#include <set>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace sorvik {
@@ -37,10 +42,12 @@ std::string withResolvedFolder(const std::string& path) {
   return result;
 }
 
-// Standardised, then shortest first (stable), dropping every item that
-// repeats or lies inside an item already kept. Items are compared by where
-// they really lie, so a folder named through a link and a file named through
-// the link's target are one item (its bytes counted once).
+// Standardised (a ".." taken as the kernel takes it), then shortest first
+// (stable), dropping every item that repeats or lies inside an item already
+// kept. Items are compared by where they really lie, so a folder named
+// through a link and a file named through the link's target are one item
+// (its bytes counted once). A path whose ".." cannot be taken stays as given,
+// for the guard to refuse.
 std::vector<std::string> collapseNestedPaths(const std::vector<std::string>& urls, const std::string& home) {
   struct Candidate {
     std::string path;
@@ -49,7 +56,7 @@ std::vector<std::string> collapseNestedPaths(const std::vector<std::string>& url
   std::vector<Candidate> candidates;
   candidates.reserve(urls.size());
   for (const std::string& url : urls) {
-    std::string path = vorn::standardizedPath(url, home);
+    std::string path = physicalItemPath(url, home).value_or(url);
     std::string place = withResolvedFolder(path);
     candidates.push_back({std::move(path), std::move(place)});
   }
@@ -161,6 +168,22 @@ std::optional<std::string> mountedVolumeInsideReason(const std::string& resolved
   return std::nullopt;
 }
 
+std::string ignoredReason() {
+  return vorn::vornText("This item is on the ignore list; it was left in place.",
+                        "Bu öğe yok sayılanlar listesinde; yerinde bırakıldı.");
+}
+
+std::string notInATrashReason() {
+  return vorn::vornText("The receipt names no item inside a Trash; nothing was moved.",
+                        "Makbuz Çöp Sepeti içinde bir öğe göstermiyor; hiçbir şey taşınmadı.");
+}
+
+std::string linkedDestinationReason() {
+  return vorn::vornText(
+      "The original folder is no longer the folder the item was moved from; it was left in the Trash.",
+      "Orijinal klasör artık öğenin taşındığı klasör değil; öğe Çöp Sepetinde bırakıldı.");
+}
+
 std::string alreadyInTrashReason() {
   return vorn::vornText("The item is already in the Trash; it was left in place.",
                         "Öğe zaten Çöp Sepetinde; yerinde bırakıldı.");
@@ -178,75 +201,68 @@ std::string overwriteReason() {
       "Orijinal konumda zaten bir öğe var — üzerine yazmamak için atlandı.");
 }
 
+// The device of the volume that holds `path`, or of its nearest existing
+// folder above it.
+std::optional<dev_t> volumeHolding(std::string path) {
+  struct stat info {};
+  while (::stat(path.c_str(), &info) != 0) {
+    if (path.size() <= 1) {
+      return std::nullopt;
+    }
+    path = std::string(vorn::deletingLastPathComponent(path));
+  }
+  return info.st_dev;
+}
+
 // Finds the Trash of an item's volume and moves items there: the home Trash
-// when the item shares its device, else (or when the rename still crosses a
-// mount) the Trash at the top of the item's own mount.
+// for an item on the home Trash's volume (and no other Trash: when the home
+// Trash cannot be used, the item stays), else the Trash at the top of the
+// item's own mount. No Trash is ever made at the root of the system.
 class TrashMover {
  public:
-  explicit TrashMover(std::string homeTrashDirectory) : homeTrashDirectory_(std::move(homeTrashDirectory)) {}
+  explicit TrashMover(std::string homeTrashDirectory)
+      : homeTrashDirectory_(std::move(homeTrashDirectory)), homeVolume_(volumeHolding(homeTrashDirectory_)) {}
 
-  // The Trash an item goes to first, or the reason there is none.
+  // The Trash an item goes to, or the reason there is none.
   std::pair<std::optional<TrashFolder>, std::string> preferredFolder(const ItemParentFolder& parent,
                                                                      const struct stat& itemInfo) {
     std::error_code error;
-    std::optional<TrashFolder> folder = homeTrash(error);
-    if (folder && homeDevice_ == itemInfo.st_dev) {
-      return {std::move(folder), {}};
-    }
-    folder = volumeTrashFor(parent, itemInfo, error);
+    std::optional<TrashFolder> folder =
+        onHomeVolume(itemInfo) ? homeTrash(error) : volumeTrashFor(parent, itemInfo, error);
     if (folder) {
       return {std::move(folder), {}};
     }
     return {std::nullopt, error ? error.message() : noUsableTrashReason()};
   }
 
-  // The whole road for one item: each usable Trash in turn, each name until
-  // one is free. The item is moved through its opened parent folder; `item`
-  // is the path its info file records. The path inside the Trash, or the
-  // reason for the failure.
-  std::pair<std::optional<std::string>, std::string> move(const ItemParentFolder& parent, const std::string& item,
+  // The whole road for one item: each name of its Trash until one is free.
+  // The item is moved through its opened parent folder; `recordedPath` is
+  // what its info file records. The path inside the Trash, or the reason
+  // for the failure.
+  std::pair<std::optional<std::string>, std::string> move(const ItemParentFolder& parent,
+                                                          const std::string& recordedPath,
                                                           const struct stat& itemInfo) {
-    std::optional<std::string> lastReason;
-    for (const bool home : {true, false}) {
-      std::error_code error;
-      std::optional<TrashFolder> folder;
-      if (home) {
-        folder = homeTrash(error);
-        if (folder && homeDevice_ != itemInfo.st_dev) {
-          continue;
-        }
-      } else {
-        folder = volumeTrashFor(parent, itemInfo, error);
-      }
-      if (!folder) {
-        if (error) {
-          lastReason = error.message();
-        }
-        continue;
-      }
-      FreedesktopTrash::MoveResult result = FreedesktopTrash::moveIntoTrash(
-          parent.descriptor(), parent.name(), item, *folder, std::chrono::system_clock::now());
-      if (result.trashedPath) {
-        return {std::move(result.trashedPath), {}};
-      }
-      if (result.error != std::errc::cross_device_link) {
-        return {std::nullopt, result.error.message()};
-      }
-      lastReason.reset();
+    auto [folder, reason] = preferredFolder(parent, itemInfo);
+    if (!folder) {
+      return {std::nullopt, std::move(reason)};
     }
-    return {std::nullopt, lastReason ? *lastReason : noUsableTrashReason()};
+    FreedesktopTrash::MoveResult result = FreedesktopTrash::moveIntoTrash(
+        parent.descriptor(), parent.name(), recordedPath, *folder, std::chrono::system_clock::now());
+    if (result.trashedPath) {
+      return {std::move(result.trashedPath), {}};
+    }
+    if (result.error == std::errc::cross_device_link) {
+      return {std::nullopt, noUsableTrashReason()};
+    }
+    return {std::nullopt, result.error.message()};
   }
 
  private:
+  bool onHomeVolume(const struct stat& itemInfo) const { return homeVolume_ && *homeVolume_ == itemInfo.st_dev; }
+
   std::optional<TrashFolder> homeTrash(std::error_code& error) {
     if (!homeTrash_) {
       homeTrash_ = FreedesktopTrash::homeTrash(homeTrashDirectory_, error);
-      struct stat info {};
-      if (!homeTrash_ || ::stat(homeTrash_->root.c_str(), &info) != 0) {
-        homeTrash_.reset();
-        return std::nullopt;
-      }
-      homeDevice_ = info.st_dev;
     }
     return homeTrash_;
   }
@@ -258,17 +274,18 @@ class TrashMover {
       return std::nullopt;
     }
     const std::string top = MountTable::current().mountPointHolding(*parentPath);
-    // Nothing is created on a volume the item does not lie on.
+    // Nothing is created on a volume the item does not lie on, nor at the
+    // root of the system.
     struct stat topInfo {};
-    if (::stat(top.c_str(), &topInfo) != 0 || topInfo.st_dev != itemInfo.st_dev) {
+    if (top == "/" || ::stat(top.c_str(), &topInfo) != 0 || topInfo.st_dev != itemInfo.st_dev) {
       return std::nullopt;
     }
     return FreedesktopTrash::volumeTrash(top, ::getuid(), error);
   }
 
   std::string homeTrashDirectory_;
+  std::optional<dev_t> homeVolume_;
   std::optional<TrashFolder> homeTrash_;
-  dev_t homeDevice_ = 0;
 };
 
 // Items are moved in batches: every item of a batch is checked, measured and
@@ -309,7 +326,9 @@ SafeTrashExecutor::SafeTrashExecutor(std::string homeDirectory)
     : SafeTrashExecutor(std::move(homeDirectory), FreedesktopTrash::defaultHomeTrashDirectory()) {}
 
 SafeTrashExecutor::SafeTrashExecutor(std::string homeDirectory, std::string homeTrashDirectory)
-    : homeDirectory(std::move(homeDirectory)), homeTrashDirectory(std::move(homeTrashDirectory)) {}
+    : homeDirectory(std::move(homeDirectory)),
+      homeTrashDirectory(std::move(homeTrashDirectory)),
+      ignoreListFile(IgnoreListStore::defaultFileURL().string()) {}
 
 CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& urls,
                                              const vorn::CancellationToken& cancellation,
@@ -321,6 +340,17 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
   TrashMover mover(homeTrashDirectory);
   std::vector<ItemResult> results;  // of the current batch, in item order
   std::vector<PendingMove> pending;
+  const std::set<std::string> ignoredPaths = IgnoreListStore(ignoreListFile).loadPathSet();
+  // A file with other names (hard links) frees nothing while one of them
+  // stays: its bytes count with the move of its last name.
+  std::map<std::pair<dev_t, ino_t>, nlink_t> namesMoved;
+  const auto reclaimedBy = [&](const PendingMove& move) -> int64_t {
+    if (S_ISDIR(move.info.st_mode) || move.info.st_nlink <= 1) {
+      return move.size;
+    }
+    const nlink_t moved = ++namesMoved[{move.info.st_dev, move.info.st_ino}];
+    return moved >= move.info.st_nlink ? move.size : 0;
+  };
 
   const auto finishBatch = [&] {
     std::vector<FreedesktopTrash::TrashReservation*> reservations;
@@ -349,7 +379,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
           (moved.error == std::errc::file_exists || moved.error == std::errc::cross_device_link)) {
         // A name taken behind the reservation, or a mount crossed: the
         // item's own road tries the next names and the next Trash.
-        auto [trashedPath, reason] = mover.move(move.parent, move.item, move.info);
+        auto [trashedPath, reason] = mover.move(move.parent, move.resolvedItem, move.info);
         if (!trashedPath) {
           results[move.slot] = CleanupFailure{move.item, std::move(reason), false};
           continue;
@@ -360,7 +390,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
         results[move.slot] = CleanupFailure{move.item, moved.error.message(), false};
         continue;
       }
-      results[move.slot] = TrashedItemRecord{move.item, std::move(moved.trashedPath), move.size};
+      results[move.slot] = TrashedItemRecord{move.item, std::move(moved.trashedPath), reclaimedBy(move)};
     }
     for (ItemResult& result : results) {
       if (auto* receipt = std::get_if<TrashedItemRecord>(&result)) {
@@ -411,6 +441,12 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       gone();
       continue;
     }
+    // The ignore list is the user's word: an item on it, or reached through
+    // a link to something on it, stays wherever the request came from.
+    if (IgnoreListStore::isIgnored(item, ignoredPaths) || IgnoreListStore::isIgnored(*resolvedItem, ignoredPaths)) {
+      results.emplace_back(CleanupFailure{item, ignoredReason(), false});
+      continue;
+    }
     // Moving an item from a Trash into a Trash would lose the record of
     // where it came from, and an info file moved away orphans its item.
     if (FreedesktopTrash::liesInsideATrash(*resolvedItem, homeTrashRoot)) {
@@ -430,7 +466,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     }
     std::error_code error;
     std::optional<FreedesktopTrash::TrashReservation> reservation =
-        FreedesktopTrash::reserveName(item, *folder, std::chrono::system_clock::now(), 1, error);
+        FreedesktopTrash::reserveName(*resolvedItem, *folder, std::chrono::system_clock::now(), 1, error);
     if (!reservation) {
       results.emplace_back(CleanupFailure{item, error.message(), false});
       continue;
@@ -449,33 +485,51 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
 RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemRecord>& receipts,
                                                const vorn::CancellationToken& cancellation) const {
   RestoreOutcome outcome;
+  const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
   for (const TrashedItemRecord& receipt : receipts) {
     if (cancellation.isCancelled()) {
       break;
     }
     if (!receipt.resultingTrashURL) {
       outcome.failures.push_back({receipt.originalURL,
-                                  vorn::vornText("Trash path was not recorded by macOS for this item.",
-                                                 "Bu öğe için macOS Çöp yolu kaydedilmedi."),
+                                  vorn::vornText("Trash path was not recorded for this item.",
+                                                 "Bu öğe için Çöp yolu kaydedilmedi."),
                                   false});
       continue;
     }
-    const std::string trashed = vorn::standardizedPath(*receipt.resultingTrashURL, homeDirectory);
-    struct stat info {};
-    if (::lstat(trashed.c_str(), &info) != 0) {
+    const auto noLongerInTrash = [&] {
       outcome.failures.push_back(
           {receipt.originalURL,
            vorn::vornText("Item is no longer in Trash (Trash may have been emptied).",
                           "Öğe artık Çöp Sepetinde değil (Çöp boşaltılmış olabilir)."),
            false});
+    };
+    // The item leaves through its Trash folder opened once: only an item
+    // that really lies inside a Trash is taken (the receipts are a file the
+    // user can edit).
+    const std::string trashed = vorn::standardizedPath(*receipt.resultingTrashURL, homeDirectory);
+    std::optional<ItemParentFolder> source = ItemParentFolder::open(trashed);
+    const std::optional<std::string> realTrashed = source ? source->resolvedItemPath() : std::nullopt;
+    struct stat info {};
+    if (!realTrashed ||
+        ::fstatat(source->descriptor(), source->name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      noLongerInTrash();
+      continue;
+    }
+    if (!FreedesktopTrash::isTrashedItem(*realTrashed, homeTrashRoot)) {
+      outcome.failures.push_back({receipt.originalURL, notInATrashReason(), false});
       continue;
     }
     const std::string original = vorn::standardizedPath(receipt.originalURL, homeDirectory);
     // The Trash may have been emptied elsewhere and the name taken again by
     // another item: only the item whose info file names this receipt's
     // original place is ours to move, and that info file its only record.
-    const std::optional<std::string> recorded = FreedesktopTrash::recordedOriginalPath(trashed);
-    if (!recorded || vorn::standardizedPath(*recorded, homeDirectory) != original) {
+    // The info file names where the item really lay; a receipt that named it
+    // through a link still leads there, as long as the link does.
+    const std::optional<std::string> recorded = FreedesktopTrash::recordedOriginalPath(*realTrashed);
+    const std::string destination = recorded ? vorn::standardizedPath(*recorded, homeDirectory) : std::string();
+    if (destination.empty() || destination.front() != '/' ||
+        (destination != original && destination != withResolvedFolder(original))) {
       outcome.failures.push_back(
           {receipt.originalURL,
            vorn::vornText("The item in the Trash is no longer the one that was moved there.",
@@ -483,40 +537,43 @@ RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemReco
            false});
       continue;
     }
-    if (::lstat(original.c_str(), &info) == 0) {
-      outcome.failures.push_back({original, overwriteReason(), false});
-      continue;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(std::string(vorn::deletingLastPathComponent(original)), error);
-    if (error) {
-      outcome.failures.push_back({original, error.message(), false});
-      continue;
-    }
-    // The item goes back through its folder opened once and judged by the
-    // place it really has: a folder on the way swapped for a link to a
-    // protected place (a shared folder's owner can do that) cannot draw it
-    // there, and cannot be swapped again between the look and the move.
-    std::optional<ItemParentFolder> destination = ItemParentFolder::open(original);
-    if (!destination) {
-      outcome.failures.push_back({original, unreachableReason(errno), false});
-      continue;
-    }
-    if (const PathSafetyResult verdict =
-            SIPProtectedPathGuard::validateOpenedItem(original, *destination, homeDirectory);
+    // Every destination is judged before anything is made or moved.
+    if (const PathSafetyResult verdict = SIPProtectedPathGuard::validate(destination, homeDirectory);
         !verdict.isAllowed()) {
-      outcome.failures.push_back({original, verdict.reason(), true});
+      outcome.failures.push_back({destination, verdict.reason(), true});
+      continue;
+    }
+    if (::lstat(destination.c_str(), &info) == 0) {
+      outcome.failures.push_back({destination, overwriteReason(), false});
+      continue;
+    }
+    // The item goes back into the very folder it was moved from, reached
+    // from the root without following a link and made where it is missing:
+    // a folder on the way swapped for a link (a shared folder's owner can do
+    // that) leads nowhere, and nothing is made through one.
+    std::optional<ItemParentFolder> folder = ItemParentFolder::openWithoutLinks(destination, true);
+    if (!folder) {
+      const int failure = errno;
+      if (failure == ENOTDIR || failure == ELOOP) {
+        outcome.failures.push_back({destination, linkedDestinationReason(), true});
+      } else {
+        outcome.failures.push_back({destination, std::generic_category().message(failure), false});
+      }
+      continue;
+    }
+    if (folder->resolvedItemPath() != destination) {
+      outcome.failures.push_back({destination, linkedDestinationReason(), true});
       continue;
     }
     // Never replaces: something that appeared since the check above wins.
-    if (NoReplaceRename::current().move(AT_FDCWD, trashed.c_str(), destination->descriptor(),
-                                        destination->name().c_str()) != 0) {
+    if (NoReplaceRename::current().move(source->descriptor(), source->name().c_str(), folder->descriptor(),
+                                        folder->name().c_str()) != 0) {
       const int failure = errno;
       outcome.failures.push_back(
-          {original, failure == EEXIST ? overwriteReason() : std::generic_category().message(failure), false});
+          {destination, failure == EEXIST ? overwriteReason() : std::generic_category().message(failure), false});
       continue;
     }
-    if (const auto infoFile = FreedesktopTrash::infoFileForTrashedItem(trashed)) {
+    if (const auto infoFile = FreedesktopTrash::infoFileForTrashedItem(*realTrashed)) {
       ::unlink(infoFile->c_str());
     }
     outcome.restoredBytes += receipt.reclaimedBytes;

@@ -1,22 +1,28 @@
 #pragma once
 // Every move to the Trash that the user confirms, and the undo of the last
-// one. Items nested in other chosen items are dropped, each remaining item is
-// checked again by the protected-path guard, measured, and moved into the
+// one. Items nested in other chosen items are dropped, each remaining item
+// is checked again by the protected-path guard, measured, and moved into the
 // freedesktop.org Trash of its volume (the home Trash, or the volume's own
 // Trash), with one receipt per moved item. An item's parent folder is opened
 // right after the check, judged again by the place it really has, and the
 // item is moved through it, so a parent swapped for a link meanwhile cannot
 // redirect the move. A folder with another volume mounted anywhere inside it
-// is refused. Each item's ".trashinfo" reaches the disk before the item is
-// moved; the info files of up to 64 items are flushed together, and right
-// before its move each item is looked at again: one that no longer lies
-// where it was judged (carried away by an earlier move, say) stays put.
+// is refused, and so is an item on the user's ignore list. The ".trashinfo"
+// records where the item really lay (links resolved); the bytes of a file
+// with other names count only with the move of its last name. An item on the
+// home Trash's volume goes to the home Trash or stays; no Trash is made at
+// the root of the system. Each item's ".trashinfo" reaches the disk before
+// the item is moved; the info files of up to 64 items are flushed together,
+// and right before its move each item is looked at again: one that no longer
+// lies where it was judged (carried away by an earlier move, say) stays put.
 // Nothing is ever copied, replaced or deleted here: a move that cannot be
 // done as a rename without replacing is reported as a failure. Restore moves
-// back only the item whose info file still names the receipt's original
-// place, and never replaces what has appeared there since. A plain value
-// holding its roots; safe to use from any thread, one call at a time per
-// item set.
+// back only an item that lies inside a Trash and whose info file still names
+// the receipt's original place, only after the guard has judged that place,
+// and only into the very folder the item was moved from, reached without
+// following a link (missing folders are made on that way); it never replaces
+// what has appeared there since. A plain value holding its roots; safe to
+// use from any thread, one call at a time per item set.
 
 #include "SorvikCore/Models/CleanupOutcome.h"
 #include "SorvikCore/Models/RestoreOutcome.h"
@@ -50,6 +56,9 @@ struct SafeTrashExecutor {
 
   std::string homeDirectory;
   std::string homeTrashDirectory;
+  // The user's ignore list ("ignore-list.json" in the data folder by
+  // default), read at the start of every run: listed items are refused.
+  std::string ignoreListFile;
 };
 
 }  // namespace sorvik

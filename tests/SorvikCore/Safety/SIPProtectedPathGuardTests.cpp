@@ -7,6 +7,7 @@
 #include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 
 #include <cstring>
 #include <string>
@@ -25,11 +26,11 @@ using sorvik::testing::FakeMountTable;
 
 const std::string fileOnly = "Only local file URLs can be modified.";
 const std::string rootText = "Root filesystem '/' is permanently protected.";
-const std::string criticalText = "Critical macOS root directory cannot be deleted.";
-const std::string homeText = "User home or core Library root directory cannot be deleted.";
+const std::string criticalText = "Critical system root directory cannot be deleted.";
+const std::string homeText = "User home or one of its core folders cannot be deleted.";
 const std::string credentialText = "Sensitive credential/keychain directory is permanently protected.";
 const std::string volumeText = "Mounted volume root cannot be deleted.";
-std::string systemText(const std::string& prefix) { return "System / SIP protected path '" + prefix + "' is blocked."; }
+std::string systemText(const std::string& prefix) { return "System protected path '" + prefix + "' is blocked."; }
 
 struct GuardCase {
   std::string name;
@@ -263,10 +264,45 @@ TEST(GuardTest, TheTrashFoldersOfEveryVolumeAreProtectedButNotWhatTheyHold) {
   }
 }
 
+// ".." after a link is taken from where the link leads, as the kernel takes
+// it, not as text: "w/l/../passwd" with w/l leading into /usr/share is
+// /usr/share/passwd, not w/passwd.
+TEST(GuardTest, DotDotAfterALinkIsJudgedWhereTheKernelGoes) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  folder.makeFolder("w");
+  std::filesystem::create_directory_symlink("/usr/share/doc", folder / "w/l");
+  EXPECT_EQ(SIPProtectedPathGuard::validate((folder / "w/l/../passwd").string(), home),
+            PathSafetyResult::blocked("System protected path '/usr' is blocked."));
+  EXPECT_TRUE(SIPProtectedPathGuard::validate((folder / "w/passwd").string(), home).isAllowed());
+  // The folder of a ".." that does not exist cannot be reached: refused.
+  EXPECT_FALSE(SIPProtectedPathGuard::validate((folder / "w/missing/../passwd").string(), home).isAllowed());
+}
+
+// Run as root, every account's home is within reach: each is refused as a
+// whole, as is /lost+found; what lies inside them stays a matter of the
+// other rules.
+TEST(GuardTest, EveryAccountsHomeIsRefused) {
+  std::vector<std::string> homes;
+  ::setpwent();
+  while (const struct passwd* entry = ::getpwent()) {
+    if (entry->pw_dir != nullptr && entry->pw_dir[0] == '/') {
+      homes.emplace_back(entry->pw_dir);
+    }
+  }
+  ::endpwent();
+  ASSERT_FALSE(homes.empty());
+  for (const std::string& home : homes) {
+    EXPECT_FALSE(SIPProtectedPathGuard::validate(home, "/home/nobody-here").isAllowed()) << home;
+  }
+  EXPECT_FALSE(SIPProtectedPathGuard::validate("/lost+found", "/home/nobody-here").isAllowed());
+  EXPECT_TRUE(SIPProtectedPathGuard::validate("/lost+foundling", "/home/nobody-here").isAllowed());
+}
+
 TEST(GuardTest, ReasonFollowsTheInterfaceLanguage) {
   ScopedEnvironment turkish("LANGUAGE", "tr");
   EXPECT_EQ(SIPProtectedPathGuard::validate("/usr/bin", "/home/alex").reason(),
-            "Sistem / SIP korumalı '/usr' yolu engellendi.");
+            "Sistem korumalı '/usr' yolu engellendi.");
   EXPECT_EQ(SIPProtectedPathGuard::validate("/", "/home/alex").reason(),
             "Kök dosya sistemi '/' kalıcı olarak korunmaktadır.");
 }

@@ -1,6 +1,7 @@
 #include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Platform/MountTable.h"
 #include "SorvikCore/Platform/NoReplaceRename.h"
+#include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/Safety/SafeTrashExecutor.h"
 
 #include "support/TemporaryFolder.h"
@@ -175,7 +176,7 @@ TEST_F(TrashExecutorTest, RefusedMissingAndDanglingItems) {
 
   ASSERT_EQ(outcome.failures.size(), 2u);
   EXPECT_EQ(outcome.failures[0],
-            (CleanupFailure{home_ + "/Downloads", "User home or core Library root directory cannot be deleted.", true}));
+            (CleanupFailure{home_ + "/Downloads", "User home or one of its core folders cannot be deleted.", true}));
   EXPECT_EQ(outcome.failures[1], (CleanupFailure{path("gone.txt"), "Item no longer exists on disk.", false}));
   EXPECT_EQ(outcome.blockedCount(), 1);
   ASSERT_EQ(outcome.succeededCount(), 2);
@@ -471,7 +472,7 @@ TEST_F(TrashExecutorTest, RestoreReportsReceiptsItCannotUse) {
   EXPECT_EQ(restored.restoredCount(), 0);
   ASSERT_EQ(restored.failures.size(), 2u);
   EXPECT_EQ(restored.failures[0],
-            (CleanupFailure{path("unknown.txt"), "Trash path was not recorded by macOS for this item.", false}));
+            (CleanupFailure{path("unknown.txt"), "Trash path was not recorded for this item.", false}));
   EXPECT_EQ(restored.failures[1],
             (CleanupFailure{item, "Item is no longer in Trash (Trash may have been emptied).", false}));
   EXPECT_FALSE(isPresent(item));
@@ -685,6 +686,183 @@ TEST_F(TrashExecutorTest, ItemsReachedThroughLinksCollapseIntoTheFolderThatHolds
     EXPECT_EQ(countEntries(trash_ / "files"), 1u);
     EXPECT_EQ(countEntries(trash_ / "info"), 1u);
   }
+}
+
+// ".." after a link is taken from where the link leads, as the kernel takes
+// it: the item moved is the one the path really names, never its textual
+// namesake beside the link.
+TEST_F(TrashExecutorTest, DotDotAfterALinkNamesWhatTheKernelReaches) {
+  const std::string meant = write("d/victim", "the kernel's item");
+  const std::string namesake = write("victim", "never named");
+  folder_.makeFolder("home/work/d/sub");
+  std::filesystem::create_directory_symlink(path("d/sub"), path("l"));
+
+  const CleanupOutcome outcome = executor_.trashItems({path("l/../victim")});
+  ASSERT_EQ(outcome.succeededCount(), 1) << outcome.failures.front().reason;
+  EXPECT_EQ(outcome.trashedItems[0].originalURL, std::filesystem::canonical(path("d")).string() + "/victim");
+  EXPECT_EQ(contentsOf(trashFile("victim")), "the kernel's item");
+  EXPECT_FALSE(isPresent(meant));
+  EXPECT_EQ(contentsOf(namesake), "never named");
+
+  // A ".." whose folder cannot be reached names nothing that can be moved.
+  const CleanupOutcome missing = executor_.trashItems({path("nowhere/../victim")});
+  EXPECT_EQ(missing.succeededCount(), 0);
+  ASSERT_EQ(missing.failures.size(), 1u);
+  EXPECT_TRUE(missing.failures[0].wasBlockedByGuard);
+  EXPECT_EQ(contentsOf(namesake), "never named");
+}
+
+// When the home Trash cannot be used, an item on the home's own volume stays
+// where it is: no Trash is made at the top of that volume instead.
+TEST_F(TrashExecutorTest, AnItemOnTheHomesVolumeGoesToTheHomeTrashOrStays) {
+  const std::string item = write("volume/report.txt", "report");
+  std::filesystem::create_directories(trash_);
+  std::filesystem::create_directory_symlink(folder_.makeFolder("elsewhere"), trash_ / "files");
+  const FakeMountTable mounts({"/", std::filesystem::canonical(path("volume")).string()});
+  MountTable::Override override(mounts);
+
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  EXPECT_EQ(outcome.succeededCount(), 0);
+  ASSERT_EQ(outcome.failures.size(), 1u);
+  EXPECT_FALSE(outcome.failures[0].wasBlockedByGuard);
+  EXPECT_EQ(contentsOf(item), "report");
+  EXPECT_FALSE(isPresent(path("volume/.Trash-" + std::to_string(::getuid()))));
+  EXPECT_FALSE(isPresent(path("volume/.Trash")));
+  EXPECT_EQ(countEntries(folder_ / "elsewhere"), 0u);
+}
+
+// An item is restored only into the very folder it was moved from. A folder
+// on the way swapped for a link leads nowhere, wherever the link points, and
+// no folder is made through such a link.
+TEST_F(TrashExecutorTest, RestoreGoesBackOnlyIntoTheFolderTheItemLeft) {
+  const std::string item = write("shared/dir/.bash_login", "echo hello");
+  const std::string deep = write("shared/a/b/c/notes.txt", "notes");
+  const CleanupOutcome outcome = executor_.trashItems({item, deep});
+  ASSERT_EQ(outcome.succeededCount(), 2);
+
+  const auto elsewhere = folder_.makeFolder("elsewhere");
+  std::filesystem::remove_all(path("shared/dir"));
+  std::filesystem::create_directory_symlink(elsewhere, path("shared/dir"));
+  std::filesystem::remove_all(path("shared/a"));
+  std::filesystem::create_directory_symlink(elsewhere, path("shared/a"));
+
+  const RestoreOutcome restored = executor_.restoreItems(outcome.trashedItems);
+  EXPECT_EQ(restored.restoredCount(), 0);
+  const std::string reason =
+      "The original folder is no longer the folder the item was moved from; it was left in the Trash.";
+  EXPECT_EQ(restored.failures, (std::vector<CleanupFailure>{{item, reason, true}, {deep, reason, true}}));
+  EXPECT_EQ(countEntries(elsewhere), 0u) << "nothing restored or created through the links";
+  EXPECT_EQ(contentsOf(trashFile(".bash_login")), "echo hello");
+  EXPECT_TRUE(isPresent(trashInfo("notes.txt")));
+}
+
+// The receipts are the user's file: a receipt may name a Trash entry that
+// was never moved by this executor. Its destination is judged by the guard,
+// and an item outside every Trash is never taken.
+TEST_F(TrashExecutorTest, RestoreJudgesEveryDestinationAndTakesOnlyFromATrash) {
+  const auto plant = [&](const std::filesystem::path& trashRoot, const std::string& name,
+                         const std::string& original) {
+    folder_.writeFile(std::filesystem::relative(trashRoot / "files" / name, folder_.path()).string(), "planted");
+    folder_.writeFile(std::filesystem::relative(trashRoot / "info" / (name + ".trashinfo"), folder_.path()).string(),
+                      "[Trash Info]\nPath=" + FreedesktopTrash::percentEncodedPath(original) +
+                          "\nDeletionDate=2026-01-01T00:00:00\n");
+    return TrashedItemRecord{original, (trashRoot / "files" / name).string(), 7};
+  };
+  folder_.makeFolder("home/.ssh");
+  const std::string keys = home_ + "/.ssh/authorized_keys2";
+  const std::string outside = path("outside.txt");
+  const std::vector<TrashedItemRecord> receipts{plant(trash_, "authorized_keys2", keys),
+                                                plant(folder_ / "home/work/fake", "outside.txt", outside)};
+
+  const RestoreOutcome restored = executor_.restoreItems(receipts);
+  EXPECT_EQ(restored.restoredCount(), 0);
+  EXPECT_EQ(restored.failures,
+            (std::vector<CleanupFailure>{
+                {keys, "Sensitive credential/keychain directory is permanently protected.", true},
+                {outside, "The receipt names no item inside a Trash; nothing was moved.", false}}));
+  EXPECT_FALSE(isPresent(keys));
+  EXPECT_FALSE(isPresent(outside));
+  EXPECT_EQ(contentsOf(path("fake/files/outside.txt")), "planted");
+}
+
+// The ignore list holds on the road itself, not only where the workspace
+// screens what it offers: an ignored item, or one reached through a link to
+// an ignored folder, stays.
+TEST_F(TrashExecutorTest, IgnoredItemsAreRefusedHere) {
+  const std::string ignored = write("keep/important.txt", "keep me");
+  write("keep/second.txt");
+  const std::string other = write("other.txt");
+  std::filesystem::create_directory_symlink(path("keep"), path("alias"));
+  const std::string listFile = (folder_ / "ignore-list.json").string();
+  ASSERT_TRUE(IgnoreListStore(std::filesystem::path(listFile)).add(path("keep")).saved());
+  SafeTrashExecutor executor = executor_;
+  executor.ignoreListFile = listFile;
+
+  const CleanupOutcome outcome = executor.trashItems({ignored, path("alias/second.txt"), other});
+  const std::string reason = "This item is on the ignore list; it was left in place.";
+  // Items are taken shortest path first.
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{path("alias/second.txt"), reason, false},
+                                                           {ignored, reason, false}}));
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(outcome.trashedItems[0].originalURL, other);
+  EXPECT_EQ(contentsOf(ignored), "keep me");
+}
+
+// Moving one name of a file with several frees nothing: its bytes count
+// only with its last name.
+TEST_F(TrashExecutorTest, AHardLinkedFileCountsOnlyWithItsLastName) {
+  const std::string first = write("first.bin", std::string(20'000, 'x'));
+  ASSERT_EQ(::link(first.c_str(), path("second.bin").c_str()), 0);
+  ASSERT_EQ(::link(first.c_str(), path("third.bin").c_str()), 0);
+
+  CleanupOutcome outcome = executor_.trashItems({first});
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(outcome.reclaimedBytes, 0);
+
+  outcome = executor_.trashItems({path("second.bin"), path("third.bin")});
+  ASSERT_EQ(outcome.succeededCount(), 2);
+  EXPECT_EQ(outcome.trashedItems[0].reclaimedBytes, 0);
+  EXPECT_EQ(outcome.trashedItems[1].reclaimedBytes, 0) << "the first name still lies in the Trash";
+
+  const std::string pair = write("pair.bin", std::string(20'000, 'y'));
+  ASSERT_EQ(::link(pair.c_str(), path("pair-2.bin").c_str()), 0);
+  outcome = executor_.trashItems({pair, path("pair-2.bin")});
+  ASSERT_EQ(outcome.succeededCount(), 2);
+  EXPECT_EQ(outcome.trashedItems[0].reclaimedBytes, 0);
+  EXPECT_GE(outcome.trashedItems[1].reclaimedBytes, 20'000);
+  EXPECT_EQ(outcome.reclaimedBytes, outcome.trashedItems[1].reclaimedBytes);
+}
+
+// A volume Trash may record paths from the volume's top (as other Trash
+// tools write them); they are taken from there, and never out of it.
+TEST(FreedesktopTrashTest, RelativePathsOfAVolumeTrashAreTakenFromItsTop) {
+  TemporaryFolder folder;
+  const auto info = [&](const std::string& trashRoot, const std::string& name, const std::string& path) {
+    folder.writeFile(trashRoot + "/files/" + name, "x");
+    folder.writeFile(trashRoot + "/info/" + name + ".trashinfo",
+                     "[Trash Info]\nPath=" + path + "\nDeletionDate=2026-01-01T00:00:00\n");
+    return FreedesktopTrash::recordedOriginalPath((folder / trashRoot / "files" / name).string());
+  };
+  const std::string top = folder.path().string() + "/disk";
+  EXPECT_EQ(info("disk/.Trash-1000", "a.jpg", "photos/a%20b.jpg"), top + "/photos/a b.jpg");
+  EXPECT_EQ(info("disk/.Trash/1000", "b.jpg", "b.jpg"), top + "/b.jpg");
+  EXPECT_EQ(info("disk/.Trash-1000", "c.jpg", "/media/disk/c.jpg"), "/media/disk/c.jpg");
+  EXPECT_EQ(info("disk/.Trash-1000", "d.jpg", "photos/../../etc/passwd"), std::nullopt);
+  EXPECT_EQ(info("home/.local/share/Trash", "e.jpg", "relative/e.jpg"), std::nullopt);
+}
+
+// Shortening an over-long name never cuts it down to nothing (a hidden
+// ".2"), also when none of it is UTF-8 text.
+TEST_F(TrashExecutorTest, AnOverLongNameOfContinuationBytesKeepsAVisibleName) {
+  const std::string name(255, '\x80');
+  const std::string item = write(name, "odd bytes");
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  ASSERT_EQ(outcome.succeededCount(), 1) << outcome.failures.front().reason;
+  const std::string trashName = std::filesystem::path(*outcome.trashedItems[0].resultingTrashURL).filename();
+  EXPECT_GT(trashName.size(), 200u);
+  EXPECT_EQ(name.rfind(trashName, 0), 0u);
+  EXPECT_EQ(executor_.restoreItems(outcome.trashedItems).restoredCount(), 1);
+  EXPECT_EQ(contentsOf(item), "odd bytes");
 }
 
 TEST(CleanupRecordsTest, CountsAndEquality) {

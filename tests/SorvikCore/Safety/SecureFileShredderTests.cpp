@@ -357,7 +357,7 @@ TEST_F(ShredderTest, VanishedRefusedAndCancelledItems) {
   EXPECT_EQ(outcome.failures,
             (std::vector<CleanupFailure>{
                 {path("gone.txt"), "Item does not exist.", false},
-                {home_ + "/Documents", "User home or core Library root directory cannot be deleted.", true}}));
+                {home_ + "/Documents", "User home or one of its core folders cannot be deleted.", true}}));
   EXPECT_EQ(outcome.shreddedFiles, 1);
   EXPECT_FALSE(isPresent(items[2]));
   EXPECT_TRUE(isPresent(items[3]));

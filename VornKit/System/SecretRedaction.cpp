@@ -70,8 +70,9 @@ size_t skipWhitespace(std::string_view text, size_t at) {
   return at;
 }
 
-// White space that does not end a line. A value is looked for on its key's
-// own line only: an empty "password:" must not take the next line's key.
+// White space that does not end a line: a scheme word at the end of its
+// header takes no credential from the next header, and a credential that
+// ends in "…Token=" at the end of a line is no assignment.
 size_t skipBlanks(std::string_view text, size_t at) {
   while (at < text.size()) {
     const std::string_view rest = text.substr(at);
@@ -212,9 +213,9 @@ std::optional<size_t> secretNameAt(std::string_view text, size_t at) {
   return std::nullopt;
 }
 
-// Where the value of a secret assignment starting at `start` begins: the
-// secret word, an optional closing quote of a quoted key ("token": or
-// \"token\":), "=" or ":", then blanks.
+// Where the value of a secret assignment starting at `start` begins when it
+// stands on the key's own line: the secret word, an optional closing quote
+// of a quoted key ("token": or \"token\":), "=" or ":", then blanks.
 std::optional<size_t> assignmentValueStart(std::string_view text, size_t start) {
   const auto name = secretNameAt(text, start);
   if (!name) {
@@ -255,16 +256,36 @@ bool holdsSecretAssignment(std::string_view text, size_t from, size_t to) {
   return false;
 }
 
+std::optional<Match> authorization(std::string_view text, size_t start);
+std::optional<Match> cookie(std::string_view text, size_t start);
+
+// Whether an Authorization or Cookie header whose value lies beyond `to`
+// starts inside text[from, to). Taking such a run as a credential would hide
+// the header's name and leave its value in the clear.
+bool holdsHeaderName(std::string_view text, size_t from, size_t to) {
+  for (size_t at = from; at < to; ++at) {
+    for (const auto& header : {authorization, cookie}) {
+      if (const auto match = header(text, at); match && match->keepEnd >= to) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The white space between "Bearer" and its credential may hold line breaks:
+// a credential wrapped onto the next line is hidden as well.
 std::optional<Match> bearer(std::string_view text, size_t start) {
   if (!hasWordAt(text, start, "bearer")) {
     return std::nullopt;
   }
-  const size_t credential = skipBlanks(text, start + 6);
+  const size_t credential = skipWhitespace(text, start + 6);
   if (credential == start + 6) {
     return std::nullopt;
   }
   const size_t end = skipWhile(text, credential, isBearerCharacter);
-  if (end - credential < 8 || holdsSecretAssignment(text, credential, end)) {
+  if (end - credential < 8 || holdsSecretAssignment(text, credential, end) ||
+      holdsHeaderName(text, credential, end)) {
     return std::nullopt;
   }
   return Match{credential, skipWhile(text, end, isEquals)};
@@ -278,15 +299,43 @@ bool isAuthenticationScheme(std::string_view word) {
   });
 }
 
+// Whether a secret assignment whose value lies beyond `to` starts inside
+// text[from, to): the run is then that assignment's name, not a value.
+bool holdsAssignmentName(std::string_view text, size_t from, size_t to) {
+  for (size_t at = from; at < to; ++at) {
+    const auto name = secretNameAt(text, at);
+    const auto separated = name ? pastSeparator(text, *name, "=:") : std::nullopt;
+    if (separated) {
+      const size_t value = skipWhitespace(text, *separated);
+      if (value >= to && valueAt(text, value)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The white space around the separator may hold line breaks, so a value on
+// the next line ("password:" + line break + indented value) is hidden. When
+// that line starts a secret assignment of its own ("password:" + line break +
+// "token: …"), the key has no value here and the next line is left to that
+// assignment, which hides its value instead of losing its name.
 // A value that is a scheme word ("X-Auth-Token: Basic dXNl…") hides the
 // credential after it too, as an Authorization header does.
 std::optional<Match> secretAssignment(std::string_view text, size_t start) {
-  const auto valueStart = assignmentValueStart(text, start);
-  if (!valueStart) {
+  const auto name = secretNameAt(text, start);
+  const auto separated = name ? pastSeparator(text, *name, "=:") : std::nullopt;
+  if (!separated) {
     return std::nullopt;
   }
-  auto match = valueAt(text, *valueStart);
-  if (!match || !openingQuoteAt(text, *valueStart).empty() || match->end >= text.size() ||
+  const size_t sameLine = skipBlanks(text, *separated);
+  const auto valueStart = skipWhitespace(text, sameLine);
+  auto match = valueAt(text, valueStart);
+  if (match && valueStart != sameLine && openingQuoteAt(text, valueStart).empty() &&
+      holdsAssignmentName(text, match->keepEnd, match->end)) {
+    return std::nullopt;
+  }
+  if (!match || !openingQuoteAt(text, valueStart).empty() || match->end >= text.size() ||
       (text[match->end] != ' ' && text[match->end] != '\t') ||
       !isAuthenticationScheme(text.substr(match->keepEnd, match->end - match->keepEnd))) {
     return match;

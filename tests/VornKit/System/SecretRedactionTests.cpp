@@ -122,7 +122,17 @@ INSTANTIATE_TEST_SUITE_P(
         RedactionCase{"BearerEndingInSecretWordBeforePunctuation",
                       "Bearer Qm9iQWxpY2VkZXZpY2Vfc2VjcmV0Token=, next\nBearer Qm9iQWxpY2VkZXZpY2Vfc2VjcmV0secret==)",
                       "Bearer [REDACTED], next\nBearer [REDACTED])"},
-        // A scheme word that ends its line takes nothing from the next line.
+        // The white space after "Bearer" may hold line breaks: a credential
+        // wrapped onto the next line is hidden, a short next line stays.
+        RedactionCase{"BearerCredentialOnNextLine",
+                      "Authorization: Bearer\n    eyJhbGciOiJIUzI1NiJ9.payload.sig\nretrying",
+                      "Authorization: Bearer\n    [REDACTED]\nretrying"},
+        RedactionCase{"BearerCredentialAfterCrLf", "bearer\r\n\tabcdefgh12== (expired)",
+                      "bearer\r\n\t[REDACTED] (expired)"},
+        RedactionCase{"BearerAtLineEndKeepsShortNextLine", "WWW-Authenticate: Bearer\nnext try in 5 s",
+                      "WWW-Authenticate: Bearer\nnext try in 5 s"},
+        // A header on the next line is left to its own rule, which hides its
+        // value: taking its name as the credential would show that value.
         RedactionCase{"SchemeAtLineEndLeavesNextHeader",
                       "WWW-Authenticate: Bearer\r\nSet-Cookie: session=Zg_NHlDTty0wOROAq1\r\n"
                       "Authorization: Bearer\r\nProxy-Authorization: Basic dXNlcjpodW50ZXIyMDI2\r\n",
@@ -132,11 +142,21 @@ INSTANTIATE_TEST_SUITE_P(
                       "Bearer abcdefghSecret=\nBearer abcdefghijklmnopToken== x\nBearer aaaaaaaa_token=\n"
                       "sending Bearer 3f9a8c7d6e5b4a39Password:",
                       "Bearer [REDACTED]\nBearer [REDACTED] x\nBearer [REDACTED]\nsending Bearer [REDACTED]:"},
-        // An empty value does not reach over the line break.
+        // The white space after the separator may hold line breaks: a value
+        // on the next line is hidden.
+        RedactionCase{"PasswordValueOnNextLine", "db:\n  password:\n    hunter2\n  user: bob",
+                      "db:\n  password:\n    [REDACTED]\n  user: bob"},
+        RedactionCase{"ValueOnNextLineKinds",
+                      "api_key =\r\n\tabc123; Secret:\n\n'quoted value' token=\n  \"x y\"",
+                      "api_key =\r\n\t[REDACTED]; Secret:\n\n'[REDACTED]' token=\n  \"[REDACTED]\""},
+        // When the next line starts another secret assignment, that one is
+        // its own: it hides its value instead of losing its name.
         RedactionCase{"EmptyValueLeavesNextLine", "password:\ntoken: ghp_hunter2secret",
                       "password:\ntoken: [REDACTED]"},
         RedactionCase{"EmptyValueInIndentedBlock", "config:\n  password:\n  token: ghp_hunter2secret\n",
                       "config:\n  password:\n  token: [REDACTED]\n"},
+        RedactionCase{"EmptyValuesDownTheLines", "password:\n  token:\n    ghp_hunter2secret\n",
+                      "password:\n  token:\n    [REDACTED]\n"},
         RedactionCase{"AssignedSchemeHidesCredential",
                       "X-Auth-Token: Basic dXNlcjpodW50ZXIy\napi_key=NEGOTIATE 'YII abc'; next",
                       "X-Auth-Token: [REDACTED]\napi_key=[REDACTED]; next"},

@@ -280,12 +280,25 @@ class ShredRun {
     size_t next = 0;
   };
 
+  // Removes the folder `name` in `parent`, reporting any failure but ENOENT.
+  void removeFolder(int parent, const std::string& name, const std::string& path) {
+    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+      fail(path, errorText(errno));
+    }
+  }
+
+  // Nothing when the folder cannot be opened. It then counts as a folder
+  // with nothing listed: it is removed at once, which succeeds when it is
+  // empty (a folder without read permission is still removable through its
+  // parent) and otherwise fails like any folder that still holds something.
+  // rmdir never follows a link swapped in for the folder, nor removes a
+  // mount point.
   std::optional<Folder> openFolder(int parent, const std::string& name, const std::string& path,
                                    BulkReadBuffer& buffer) {
     // O_NOFOLLOW: a folder swapped for a link is refused here.
     const int descriptor = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) {
-      fail(path, errorText(errno));
+      removeFolder(parent, name, path);
       return std::nullopt;
     }
     if (force_) {
@@ -316,9 +329,7 @@ class ShredRun {
           InodeFlags::clearImmutable(done.descriptor);
         }
         ::close(done.descriptor);
-        if (::unlinkat(done.parent, done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-          fail(done.path, errorText(errno));
-        }
+        removeFolder(done.parent, done.name, done.path);
         continue;
       }
       const RawBulkEntry entry = folder.entries[folder.next++];

@@ -6,7 +6,9 @@
 // opened once and judged again by the place it really has; from there the
 // walk goes by descriptors (openat with O_NOFOLLOW, unlinkat), never by
 // resolving full paths again, so a folder swapped for a link after the
-// check or while the walk runs cannot redirect it.
+// check or while the walk runs cannot redirect it. A folder that cannot be
+// opened (no read permission) lists as empty: it is removed when it is
+// empty, and otherwise reported with the error of its removal.
 // Only regular files are overwritten, and only those with a single link: a
 // file whose contents other hard links still share is unlinked, not
 // overwritten. On copy-on-write file systems and on flash storage an

@@ -549,25 +549,39 @@ int runAsNobody(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
 }
 
+// Lets the unprivileged user of `runAsNobody` reach and change the fixture's
+// "home/work/shared" folder while it lives: the sandbox only needs to be
+// passable, the fixture's own folders writable.
+class SharedWithNobody {
+ public:
+  explicit SharedWithNobody(const TemporaryFolder& folder)
+      : sandbox_(sorvik::testing::sandboxFolder()), work_(folder.makeFolder("home/work/shared")) {
+    struct stat sandboxInfo {};
+    ::stat(sandbox_.c_str(), &sandboxInfo);
+    sandboxMode_ = sandboxInfo.st_mode & 07777;
+    ::chmod(sandbox_.c_str(), 0711);
+    for (const auto& path : {folder.path(), folder.path() / "home", folder.path() / "home/work", work_}) {
+      ::chmod(path.c_str(), 0777);
+    }
+  }
+  SharedWithNobody(const SharedWithNobody&) = delete;
+  SharedWithNobody& operator=(const SharedWithNobody&) = delete;
+  ~SharedWithNobody() { ::chmod(sandbox_.c_str(), sandboxMode_); }
+
+  const std::filesystem::path& work() const { return work_; }
+
+ private:
+  std::filesystem::path sandbox_;
+  std::filesystem::path work_;
+  mode_t sandboxMode_ = 0;
+};
+
 TEST_F(ShredderTest, ReadOnlyFilesNeedTheForceUnlock) {
   if (::getuid() != 0) {
     GTEST_SKIP() << "needs root to switch to an unprivileged user";
   }
-  const auto work = folder_.makeFolder("home/work/shared");
-  // The unprivileged user must reach the folder: the sandbox only needs to
-  // be passable, the fixture's own folders writable.
-  const auto sandbox = sorvik::testing::sandboxFolder();
-  struct stat sandboxInfo {};
-  ::stat(sandbox.c_str(), &sandboxInfo);
-  ::chmod(sandbox.c_str(), 0711);
-  struct RestoreMode {
-    std::filesystem::path path;
-    mode_t mode;
-    ~RestoreMode() { ::chmod(path.c_str(), mode); }
-  } restoreMode{sandbox, sandboxInfo.st_mode & 07777};
-  for (const auto& folder : {folder_.path(), folder_.path() / "home", folder_.path() / "home/work", work}) {
-    ::chmod(folder.c_str(), 0777);
-  }
+  const SharedWithNobody shared(folder_);
+  const auto& work = shared.work();
   const std::string home = home_;
   const int result = runAsNobody([&] {
     for (const mode_t mode : {0400, 0000}) {
@@ -591,6 +605,54 @@ TEST_F(ShredderTest, ReadOnlyFilesNeedTheForceUnlock) {
     GTEST_SKIP() << "cannot switch to an unprivileged user";
   }
   EXPECT_EQ(result, 0);
+}
+
+// A folder that cannot be listed counts as empty: it is removed when it is
+// empty, with the folders above it, and otherwise fails like any folder that
+// still holds something.
+TEST_F(ShredderTest, AFolderThatCannotBeOpenedIsRemovedWhenEmpty) {
+  if (::getuid() != 0) {
+    GTEST_SKIP() << "needs root to switch to an unprivileged user";
+  }
+  const SharedWithNobody shared(folder_);
+  const auto& work = shared.work();
+  const std::string home = home_;
+  const auto at = [&](const std::string& relative) { return (work / relative).string(); };
+  const int result = runAsNobody([&] {
+    // Without read permission (0300) or without any (0000); the shredder
+    // still reaches them through their parents.
+    for (const char* folder : {"tree/a/no-read", "tree/b/c/no-access", "alone"}) {
+      std::filesystem::create_directories(at(folder));
+    }
+    std::ofstream(at("tree/a/file.txt")) << "data";
+    std::filesystem::create_directories(at("full/locked"));
+    std::ofstream(at("full/locked/kept.txt")) << "kept";
+    std::ofstream(at("full/other.txt")) << "gone";
+    if (::chmod(at("tree/a/no-read").c_str(), 0300) != 0 || ::chmod(at("tree/b/c/no-access").c_str(), 0) != 0 ||
+        ::chmod(at("alone").c_str(), 0) != 0 || ::chmod(at("full/locked").c_str(), 0) != 0) {
+      return 1;
+    }
+    const ShredOutcome removed =
+        SecureFileShredder(home).shred({at("tree"), at("alone")}, ShredPassMode::singleZero, false);
+    if (!removed.failures.empty()) {
+      return 2;
+    }
+    if (removed.shreddedFiles != 1 || isPresent(at("tree")) || isPresent(at("alone"))) {
+      return 3;
+    }
+    const std::string notEmpty = std::strerror(ENOTEMPTY);
+    const ShredOutcome kept = SecureFileShredder(home).shred({at("full")}, ShredPassMode::singleZero, false);
+    if (kept.failures != std::vector<CleanupFailure>{{at("full/locked"), notEmpty, false},
+                                                     {at("full"), notEmpty, false}}) {
+      return 4;
+    }
+    return kept.shreddedFiles == 1 && !isPresent(at("full/other.txt")) ? 0 : 5;
+  });
+  if (result == 100) {
+    GTEST_SKIP() << "cannot switch to an unprivileged user";
+  }
+  EXPECT_EQ(result, 0) << "1 setup, 2 failures reported, 3 folders left, 4 wrong failures, 5 file left";
+  EXPECT_EQ(contentsOf(at("full/locked/kept.txt")), "kept");
 }
 
 TEST(ShredPassModeTest, RawValuesAndNames) {

@@ -44,8 +44,10 @@ std::string formatDuration(double seconds) {
 }
 
 std::string formatRate(double bytesPerSecond) {
-  // A rate over no elapsed time comes out infinite; it has nothing to show either.
-  const double rate = (!std::isfinite(bytesPerSecond) || bytesPerSecond < 0) ? 0 : bytesPerSecond;
+  // Only negative and not-a-number rates count as 0. An infinite rate (bytes
+  // over no elapsed time) is past every threshold and shows as "inf GB/s";
+  // even the largest finite rate prints in full (303 characters).
+  const double rate = (std::isnan(bytesPerSecond) || bytesPerSecond < 0) ? 0 : bytesPerSecond;
   if (rate < 1e3) {
     return number::fixed(std::round(rate), 0) + " B/s";
   }

@@ -19,7 +19,7 @@ std::string format(int64_t bytes);
 std::string formatDuration(double seconds);
 
 // "512 B/s", "1.5 KB/s", "2.3 MB/s", "2500.00 GB/s"; negative or
-// not-a-number rates show as "0 B/s".
+// not-a-number rates show as "0 B/s", an infinite rate as "inf GB/s".
 std::string formatRate(double bytesPerSecond);
 
 // (original − optimized) / original × 100; 0 when original is below 1.

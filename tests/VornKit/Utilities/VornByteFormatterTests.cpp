@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -39,10 +40,14 @@ const DurationCase durationCases[] = {
     {-12, "00:00"},     {90'061, "25:01:01"}, {97'389, "27:03:09"}, {0.49, "00:00"},
 };
 
+// Only negative and not-a-number rates count as 0; an infinite rate is past
+// every threshold and prints like printf's "%.2f" of it.
 const RateCase rateCases[] = {
     {-1, "0 B/s"},     {std::nan(""), "0 B/s"}, {512, "512 B/s"},    {999.5, "1000 B/s"},
     {1'500, "1.5 KB/s"}, {2'345'678, "2.3 MB/s"}, {2.5e12, "2500.00 GB/s"},
-    {std::numeric_limits<double>::infinity(), "0 B/s"},
+    {999'999'999, "1000.0 MB/s"}, {1e9, "1.00 GB/s"},
+    {-std::numeric_limits<double>::infinity(), "0 B/s"},
+    {std::numeric_limits<double>::infinity(), "inf GB/s"},
 };
 
 // Every text must be the same whatever the process locale.
@@ -69,6 +74,18 @@ TEST(VornByteFormatterTest, TablesIgnoreGermanAndTurkishLocales) {
     expectAllTables();
   }
   std::setlocale(LC_ALL, "C");
+}
+
+// Above the last threshold the text is printf's "%.2f GB/s" however large
+// the rate: every digit of the largest finite double, and "inf" for infinity.
+TEST(VornByteFormatterTest, HugeRatesPrintLikePrintf) {
+  std::setlocale(LC_NUMERIC, "C");  // printf is the reference, in the C locale
+  for (const double rate : {1e15, 1e300, std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::infinity()}) {
+    char expected[512];
+    std::snprintf(expected, sizeof expected, "%.2f GB/s", rate / 1e9);
+    EXPECT_EQ(VornByteFormatter::formatRate(rate), expected) << rate;
+  }
 }
 
 TEST(VornByteFormatterTest, SavingsPercent) {

@@ -2,6 +2,8 @@
 
 #include "SorvikCore/Platform/InodeFlags.h"
 #include "SorvikCore/Platform/ItemParentFolder.h"
+#include "SorvikCore/Platform/PhysicalItemPath.h"
+#include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "VornKit/Localization/VornText.h"
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <set>
 
 namespace sorvik {
 namespace {
@@ -27,6 +30,11 @@ std::string notRegularReason() {
   return vorn::vornText(
       "Only regular files, folders and symbolic links can be shredded; the item was left in place.",
       "Yalnızca normal dosyalar, klasörler ve sembolik bağlantılar parçalanabilir; öğe yerinde bırakıldı.");
+}
+
+std::string ignoredReason() {
+  return vorn::vornText("This item is on the ignore list; it was left in place.",
+                        "Bu öğe yok sayılanlar listesinde; yerinde bırakıldı.");
 }
 
 std::string changedReason() {
@@ -64,7 +72,8 @@ class ShredRun {
       : shredder_(shredder),
         operations_(shredder.operations ? *shredder.operations : *ShredFileOperations::system()),
         mode_(mode),
-        force_(forceUnlockImmutable) {}
+        force_(forceUnlockImmutable),
+        ignoredPaths_(IgnoreListStore(shredder.ignoreListFile).loadPathSet()) {}
 
   void shredItem(const std::string& path) {
     const PathSafetyResult verdict = SIPProtectedPathGuard::validate(path, shredder_.homeDirectory);
@@ -83,6 +92,13 @@ class ShredRun {
     const PathSafetyResult opened = SIPProtectedPathGuard::validateOpenedItem(path, *parent, shredder_.homeDirectory);
     if (!opened.isAllowed()) {
       fail(path, opened.reason(), true);
+      return;
+    }
+    // The ignore list is the user's word: an item on it, or reached through
+    // a link to something on it, stays.
+    const std::optional<std::string> resolved = parent->resolvedItemPath();
+    if (isIgnored(path) || (resolved && isIgnored(*resolved))) {
+      fail(path, ignoredReason());
       return;
     }
     const int directory = parent->descriptor();
@@ -110,6 +126,8 @@ class ShredRun {
   ShredOutcome outcome;
 
  private:
+  bool isIgnored(const std::string& path) const { return IgnoreListStore::isIgnored(path, ignoredPaths_); }
+
   void fail(const std::string& path, std::string reason, bool byGuard = false) {
     outcome.failures.push_back({path, std::move(reason), byGuard});
   }
@@ -129,34 +147,60 @@ class ShredRun {
     }
   }
 
+  // What unlocking changed on a file, so that a file left in place gets its
+  // mode and flag back.
+  struct Unlocked {
+    int descriptor = -1;  // O_PATH, on the very file changed
+    mode_t mode = 0;
+    bool wasImmutable = false;
+  };
+
   // Clears the immutable flag and makes the file owner-writable, provided
   // `name` is still the file examined as `expected` (with no other link);
   // failures are left for the open that follows to report.
-  void unlockFileAt(int directory, const char* name, const struct stat& expected) const {
-    const auto isExpected = [&](int file) {
-      struct stat info {};
-      return ::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == expected.st_dev &&
-             info.st_ino == expected.st_ino && info.st_nlink == 1;
-    };
-    int file = ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (file >= 0) {
-      if (isExpected(file)) {
-        InodeFlags::clearImmutable(file);
-        ::fchmod(file, 0600);
-      }
-      ::close(file);
-      return;
+  static std::optional<Unlocked> unlockFileAt(int directory, const char* name, const struct stat& expected) {
+    // A path-only descriptor cannot follow a link swapped in meanwhile, and
+    // needs no read permission.
+    const int file = ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (file < 0) {
+      return std::nullopt;
     }
-    // Without read permission: change the mode through a path-only
-    // descriptor, which cannot follow a link swapped in meanwhile.
-    file = ::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (file >= 0) {
-      if (isExpected(file)) {
-        const std::string self = "/proc/self/fd/" + std::to_string(file);
-        ::chmod(self.c_str(), 0600);
-      }
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_dev != expected.st_dev ||
+        info.st_ino != expected.st_ino || info.st_nlink != 1) {
       ::close(file);
+      return std::nullopt;
     }
+    Unlocked unlocked{file, static_cast<mode_t>(info.st_mode & 07777), false};
+    // The flag is read and cleared through a descriptor of the file itself.
+    const int readable = ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (readable >= 0) {
+      if (stillSame(readable, info)) {
+        unlocked.wasImmutable = InodeFlags::isImmutable(readable) == 1;
+        InodeFlags::clearImmutable(readable);
+      }
+      ::close(readable);
+    }
+    ::chmod(("/proc/self/fd/" + std::to_string(file)).c_str(), 0600);
+    return unlocked;
+  }
+
+  // Puts back what unlocking changed, on a file that stays.
+  static void relock(const Unlocked& unlocked) {
+    const std::string self = "/proc/self/fd/" + std::to_string(unlocked.descriptor);
+    ::chmod(self.c_str(), unlocked.mode);
+    if (unlocked.wasImmutable) {
+      const int file = ::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (file >= 0) {
+        InodeFlags::setImmutable(file);
+        ::close(file);
+      }
+    }
+  }
+
+  static bool stillSame(int file, const struct stat& expected) {
+    struct stat info {};
+    return ::fstat(file, &info) == 0 && info.st_dev == expected.st_dev && info.st_ino == expected.st_ino;
   }
 
   // Removes only this name of a file whose contents other hard links share.
@@ -215,6 +259,13 @@ class ShredRun {
   }
 
   FileResult shredFileAt(int directory, const char* name) {
+    // A file whose folder forbids removing it (read-only, locked) would be
+    // emptied and then left there: it is reported untouched instead, before
+    // anything about it has been changed.
+    if (::faccessat(directory, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+      return FileResult::failure(errorText(errno));
+    }
+    std::optional<Unlocked> unlocked;
     if (force_) {
       // Mode and flags belong to the inode, which every hard link shares:
       // with other links nothing is unlocked, only this name goes. A locked
@@ -230,28 +281,40 @@ class ShredRun {
       if (examined.st_nlink > 1) {
         return unlinkNameOnly(directory, name, examined);
       }
-      unlockFileAt(directory, name, examined);
+      unlocked = unlockFileAt(directory, name, examined);
     }
-    // A file whose folder forbids removing it (read-only, locked) would be
-    // emptied and then left there: it is reported untouched instead.
-    if (::faccessat(directory, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-      return FileResult::failure(errorText(errno));
-    }
+    // Until the first byte is written the file is as it was: one that stays
+    // gets back the mode and flag that unlocking took.
+    const auto leaveAsItWas = [&](FileResult result) {
+      if (unlocked) {
+        relock(*unlocked);
+      }
+      return result;
+    };
+    const auto closeUnlocked = [&] {
+      if (unlocked) {
+        ::close(unlocked->descriptor);
+      }
+    };
     // O_NONBLOCK: a FIFO swapped in must not hang the run.
     const int file = ::openat(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (file < 0) {
-      return FileResult::failure(errorText(errno));
+      const int failure = errno;
+      FileResult result = leaveAsItWas(FileResult::failure(errorText(failure)));
+      closeUnlocked();
+      return result;
     }
-    const auto finish = [file](FileResult result) {
+    const auto finish = [&](FileResult result) {
       ::close(file);
+      closeUnlocked();
       return result;
     };
     struct stat info {};
     if (::fstat(file, &info) != 0) {
-      return finish(FileResult::failure(errorText(errno)));
+      return finish(leaveAsItWas(FileResult::failure(errorText(errno))));
     }
     if (!S_ISREG(info.st_mode)) {
-      return finish(FileResult::failure(notRegularReason()));
+      return finish(leaveAsItWas(FileResult::failure(notRegularReason())));
     }
     if (info.st_nlink > 1) {
       // The contents live on under the other names: only this name goes.
@@ -338,6 +401,10 @@ class ShredRun {
         fail(entry.path, verdict.reason(), true);
         continue;
       }
+      if (isIgnored(entry.path)) {
+        fail(entry.path, ignoredReason());
+        continue;
+      }
       if (entry.isSymbolicLink) {
         struct stat info {};
         if (::fstatat(folder.descriptor, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -366,6 +433,7 @@ class ShredRun {
   const ShredFileOperations& operations_;
   ShredPassMode mode_;
   bool force_;
+  std::set<std::string> ignoredPaths_;
   std::vector<unsigned char> buffer_;
 };
 
@@ -373,7 +441,9 @@ class ShredRun {
 
 SecureFileShredder::SecureFileShredder(std::string homeDirectory,
                                        std::shared_ptr<const ShredFileOperations> operations)
-    : homeDirectory(std::move(homeDirectory)), operations(std::move(operations)) {}
+    : homeDirectory(std::move(homeDirectory)),
+      operations(std::move(operations)),
+      ignoreListFile(IgnoreListStore::defaultFileURL().string()) {}
 
 ShredOutcome SecureFileShredder::shred(const std::vector<std::string>& urls, ShredPassMode mode,
                                        bool forceUnlockImmutable, const vorn::CancellationToken& cancellation,
@@ -384,7 +454,10 @@ ShredOutcome SecureFileShredder::shred(const std::vector<std::string>& urls, Shr
     if (cancellation.isCancelled()) {
       break;
     }
-    const std::string path = vorn::standardizedPath(urls[static_cast<size_t>(index)], homeDirectory);
+    // A ".." is taken as the kernel takes it; one that cannot be taken
+    // stays in the path for the guard to refuse.
+    const std::string& url = urls[static_cast<size_t>(index)];
+    const std::string path = physicalItemPath(url, homeDirectory).value_or(url);
     if (onProgress) {
       onProgress(index + 1, total, path);
     }

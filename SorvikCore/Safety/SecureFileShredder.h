@@ -6,7 +6,9 @@
 // opened once and judged again by the place it really has; from there the
 // walk goes by descriptors (openat with O_NOFOLLOW, unlinkat), never by
 // resolving full paths again, so a folder swapped for a link after the
-// check or while the walk runs cannot redirect it. A folder that cannot be
+// check or while the walk runs cannot redirect it. A ".." in an item's path
+// is taken from the folder really reached, as the kernel takes it, and
+// items on the user's ignore list stay. A folder that cannot be
 // opened (no read permission) lists as empty: it is removed when it is
 // empty, and otherwise reported with the error of its removal.
 // Only regular files are overwritten, and only those with a single link: a
@@ -50,6 +52,10 @@ struct SecureFileShredder {
 
   std::string homeDirectory;
   std::shared_ptr<const ShredFileOperations> operations;
+  // The user's ignore list ("ignore-list.json" in the data folder by
+  // default), read at the start of every run: listed items, and listed
+  // entries met inside a folder, are left in place.
+  std::string ignoreListFile;
 };
 
 }  // namespace sorvik

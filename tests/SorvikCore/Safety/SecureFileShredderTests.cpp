@@ -1,6 +1,7 @@
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Platform/InodeFlags.h"
 #include "SorvikCore/Platform/MountTable.h"
+#include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/Safety/SecureFileShredder.h"
 
 #include "support/TemporaryFolder.h"
@@ -653,6 +654,110 @@ TEST_F(ShredderTest, AFolderThatCannotBeOpenedIsRemovedWhenEmpty) {
   }
   EXPECT_EQ(result, 0) << "1 setup, 2 failures reported, 3 folders left, 4 wrong failures, 5 file left";
   EXPECT_EQ(contentsOf(at("full/locked/kept.txt")), "kept");
+}
+
+// ".." after a link is taken from where the link leads, as the kernel takes
+// it: the file destroyed is the one the path really names, never its textual
+// namesake beside the link.
+TEST_F(ShredderTest, DotDotAfterALinkNamesWhatTheKernelReaches) {
+  const std::string meant = write("d/victim", "the kernel's file");
+  const std::string namesake = write("w/victim", "never named");
+  folder_.makeFolder("home/work/d/sub");
+  std::filesystem::create_directory_symlink(path("d/sub"), path("w/l"));
+
+  ShredOutcome outcome = shred({path("w/l/../victim")});
+  EXPECT_TRUE(outcome.failures.empty());
+  EXPECT_EQ(outcome.shreddedFiles, 1);
+  EXPECT_FALSE(isPresent(meant));
+  EXPECT_EQ(contentsOf(namesake), "never named");
+
+  outcome = shred({path("w/missing/../victim")});
+  ASSERT_EQ(outcome.failures.size(), 1u);
+  EXPECT_TRUE(outcome.failures[0].wasBlockedByGuard);
+  EXPECT_EQ(contentsOf(namesake), "never named");
+}
+
+// The ignore list holds on the road itself: an ignored item given directly,
+// or reached through a link, stays, and so does an ignored entry met inside
+// a folder (which then keeps its folders).
+TEST_F(ShredderTest, IgnoredItemsAndEntriesStay) {
+  const std::string ignored = write("keep.txt", "keep me");
+  const std::string inside = write("project/notes/keep-too.txt", "keep me too");
+  write("project/build.log", "gone");
+  std::filesystem::create_symlink(ignored, path("alias.txt"));
+  const std::string listFile = (folder_ / "ignore-list.json").string();
+  const IgnoreListStore list{std::filesystem::path(listFile)};
+  ASSERT_TRUE(list.add(ignored).saved());
+  ASSERT_TRUE(list.add(path("project/notes")).saved());
+  SecureFileShredder shredder(home_, operations_);
+  shredder.ignoreListFile = listFile;
+
+  const std::string reason = "This item is on the ignore list; it was left in place.";
+  ShredOutcome outcome = shredder.shred({ignored, path("project")}, ShredPassMode::singleZero, false);
+  const std::string notEmpty = std::strerror(ENOTEMPTY);
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{ignored, reason, false},
+                                                           {path("project/notes"), reason, false},
+                                                           {path("project"), notEmpty, false}}));
+  EXPECT_EQ(outcome.shreddedFiles, 1);
+  EXPECT_FALSE(isPresent(path("project/build.log")));
+  EXPECT_EQ(contentsOf(ignored), "keep me");
+  EXPECT_EQ(contentsOf(inside), "keep me too");
+
+  // A link to an ignored file is the link's own item: it goes, its target stays.
+  outcome = shredder.shred({path("alias.txt")}, ShredPassMode::singleZero, false);
+  EXPECT_TRUE(outcome.failures.empty());
+  EXPECT_EQ(contentsOf(ignored), "keep me");
+}
+
+// A forced shred that cannot remove the file (its folder forbids it) leaves
+// the file exactly as it was: contents, mode and flag.
+TEST_F(ShredderTest, AForcedShredThatCannotRemoveAFileChangesNothingAboutIt) {
+  const std::string item = write("locked-folder/locked.txt", "locked");
+  ASSERT_EQ(::chmod(item.c_str(), 0444), 0);
+  const ImmutableWhileAlive lockedFile(item);
+  const ImmutableWhileAlive lockedFolder(path("locked-folder"));
+  if (!lockedFile.set() || !lockedFolder.set()) {
+    GTEST_SKIP() << "cannot set the immutable flag here (" << lockedFolder.error() << ")";
+  }
+  const ShredOutcome outcome = shred({item}, ShredPassMode::singleZero, true);
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{item, std::strerror(EPERM), false}}));
+  EXPECT_EQ(InodeFlags::isImmutable(lockedFile.descriptor()), 1);
+  struct stat info {};
+  ASSERT_EQ(::stat(item.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0444u);
+  EXPECT_EQ(contentsOf(item), "locked");
+}
+
+TEST_F(ShredderTest, AForcedShredInAReadOnlyFolderLeavesTheFilesModeAlone) {
+  if (::getuid() != 0) {
+    GTEST_SKIP() << "needs root to switch to an unprivileged user";
+  }
+  const SharedWithNobody shared(folder_);
+  const auto& work = shared.work();
+  const std::string home = home_;
+  const std::string folder = (work / "read-only").string();
+  const std::string item = folder + "/file.txt";
+  const int result = runAsNobody([&] {
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+      return 1;
+    }
+    const int file = ::open(item.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0400);
+    if (file < 0 || ::write(file, "data", 4) != 4 || ::close(file) != 0 || ::chmod(folder.c_str(), 0500) != 0) {
+      return 1;
+    }
+    const ShredOutcome forced = SecureFileShredder(home).shred({item}, ShredPassMode::singleZero, true);
+    if (forced.failures != std::vector<CleanupFailure>{{item, std::strerror(EACCES), false}}) {
+      return 2;
+    }
+    struct stat info {};
+    return ::stat(item.c_str(), &info) == 0 && (info.st_mode & 07777) == 0400 ? 0 : 3;
+  });
+  if (result == 100) {
+    GTEST_SKIP() << "cannot switch to an unprivileged user";
+  }
+  EXPECT_EQ(result, 0) << "1 setup, 2 wrong failures, 3 mode changed";
+  EXPECT_EQ(contentsOf(item), "data");
+  ::chmod(folder.c_str(), 0700);
 }
 
 TEST(ShredPassModeTest, RawValuesAndNames) {

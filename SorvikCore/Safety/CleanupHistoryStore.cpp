@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Safety/JsonStoreFile.h"
+#include "SorvikCore/Safety/StoreFileLock.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/Iso8601.h"
@@ -9,6 +10,7 @@
 #include "VornKit/Utilities/Uuid.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <limits>
@@ -50,11 +52,16 @@ std::optional<int64_t> integerValue(const nlohmann::json& value) {
   return std::nullopt;
 }
 
+constexpr std::array<std::string_view, 5> documentKeys{"entries", "lastHealthScore", "lastSmartScanDate",
+                                                      "totalItemsCleaned", "totalReclaimedBytes"};
+constexpr std::array<std::string_view, 6> entryKeys{"id", "itemCount", "module", "reclaimedBytes", "summary",
+                                                   "timestamp"};
+
 std::optional<CleanupHistoryEntry> decodeEntry(const nlohmann::json& element) {
   if (!element.is_object()) {
     return std::nullopt;
   }
-  for (const char* key : {"id", "timestamp", "module", "itemCount", "reclaimedBytes", "summary"}) {
+  for (const std::string_view key : entryKeys) {
     if (!element.contains(key)) {
       return std::nullopt;
     }
@@ -80,28 +87,6 @@ std::optional<CleanupHistoryEntry> decodeEntry(const nlohmann::json& element) {
   return entry;
 }
 
-nlohmann::json encode(const CleanupLifetimeStats& stats) {
-  nlohmann::json entries = nlohmann::json::array();
-  for (const CleanupHistoryEntry& entry : stats.entries) {
-    entries.push_back({{"id", entry.id},
-                       {"timestamp", vorn::iso8601::formatSeconds(entry.timestamp)},
-                       {"module", entry.module},
-                       {"itemCount", entry.itemCount},
-                       {"reclaimedBytes", entry.reclaimedBytes},
-                       {"summary", entry.summary}});
-  }
-  nlohmann::json document{{"totalReclaimedBytes", stats.totalReclaimedBytes},
-                          {"totalItemsCleaned", stats.totalItemsCleaned},
-                          {"entries", std::move(entries)}};
-  if (stats.lastSmartScanDate) {
-    document["lastSmartScanDate"] = vorn::iso8601::formatSeconds(*stats.lastSmartScanDate);
-  }
-  if (stats.lastHealthScore) {
-    document["lastHealthScore"] = *stats.lastHealthScore;
-  }
-  return document;
-}
-
 }  // namespace
 
 CleanupHistoryStore::CleanupHistoryStore(std::optional<std::filesystem::path> fileURL)
@@ -111,9 +96,43 @@ std::filesystem::path CleanupHistoryStore::defaultFileURL() {
   return vorn::velmoraDataDirectory("Sorvik") / "cleanup-history.json";
 }
 
+// The history as the file holds it: with the keys of the document and of
+// each entry that this version does not know, so that a rewrite keeps them.
+struct CleanupHistoryStore::Reading {
+  CleanupLifetimeStats stats;
+  nlohmann::json unknownKeys = nlohmann::json::object();
+  std::vector<nlohmann::json> unknownEntryKeys;  // one object for each of `stats.entries`
+  bool mustPreserve = false;
+
+  nlohmann::json encoded() const {
+    nlohmann::json entries = nlohmann::json::array();
+    for (size_t index = 0; index < stats.entries.size(); ++index) {
+      const CleanupHistoryEntry& entry = stats.entries[index];
+      entries.push_back(withMembers({{"id", entry.id},
+                                     {"timestamp", vorn::iso8601::formatSeconds(entry.timestamp)},
+                                     {"module", entry.module},
+                                     {"itemCount", entry.itemCount},
+                                     {"reclaimedBytes", entry.reclaimedBytes},
+                                     {"summary", entry.summary}},
+                                    unknownEntryKeys[index]));
+    }
+    nlohmann::json document{{"totalReclaimedBytes", stats.totalReclaimedBytes},
+                            {"totalItemsCleaned", stats.totalItemsCleaned},
+                            {"entries", std::move(entries)}};
+    if (stats.lastSmartScanDate) {
+      document["lastSmartScanDate"] = vorn::iso8601::formatSeconds(*stats.lastSmartScanDate);
+    }
+    if (stats.lastHealthScore) {
+      document["lastHealthScore"] = *stats.lastHealthScore;
+    }
+    return withMembers(std::move(document), unknownKeys);
+  }
+};
+
 CleanupHistoryStore::Reading CleanupHistoryStore::read() const {
   const JsonStoreFile::Reading file = JsonStoreFile(fileURL_).read();
-  Reading reading{{}, file.mustPreserve};
+  Reading reading;
+  reading.mustPreserve = file.mustPreserve;
   if (!file.document) {
     return reading;
   }
@@ -130,6 +149,7 @@ CleanupHistoryStore::Reading CleanupHistoryStore::read() const {
     reading.mustPreserve = true;
     return reading;
   }
+  reading.unknownKeys = unknownMembers(document, documentKeys);
   CleanupLifetimeStats& stats = reading.stats;
   stats.totalReclaimedBytes = *reclaimed;
   stats.totalItemsCleaned = *items;
@@ -149,6 +169,7 @@ CleanupHistoryStore::Reading CleanupHistoryStore::read() const {
   for (const nlohmann::json& element : document["entries"]) {
     if (auto entry = decodeEntry(element)) {
       stats.entries.push_back(std::move(*entry));
+      reading.unknownEntryKeys.push_back(unknownMembers(element, entryKeys));
     } else {
       reading.mustPreserve = true;
     }
@@ -156,9 +177,9 @@ CleanupHistoryStore::Reading CleanupHistoryStore::read() const {
   return reading;
 }
 
-StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::save(CleanupLifetimeStats stats, bool preserveExisting) const {
-  JsonStoreFile::Writing written = JsonStoreFile(fileURL_).write(encode(stats), preserveExisting);
-  return {std::move(stats), written.error, std::move(written.damagedFileMovedTo)};
+StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::save(Reading reading, const StoreFileLock& lock) const {
+  JsonStoreFile::Writing written = JsonStoreFile(fileURL_).write(reading.encoded(), reading.mustPreserve, lock);
+  return {std::move(reading.stats), written.error, std::move(written.damagedFileMovedTo)};
 }
 
 CleanupLifetimeStats CleanupHistoryStore::load() const { return read().stats; }
@@ -166,6 +187,7 @@ CleanupLifetimeStats CleanupHistoryStore::load() const { return read().stats; }
 StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordCleanup(std::string_view module, int64_t itemCount,
                                                                      int64_t reclaimedBytes,
                                                                      std::string_view summary) const {
+  const StoreFileLock lock(fileURL_);
   Reading reading = read();
   CleanupLifetimeStats& stats = reading.stats;
   const int64_t bytes = std::max<int64_t>(0, reclaimedBytes);
@@ -175,17 +197,20 @@ StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordCleanup(std::string
   stats.entries.insert(stats.entries.begin(),
                        CleanupHistoryEntry(vorn::uuid::randomUppercase(), nowInWholeSeconds(), vorn::unicode::displayText(module),
                                            items, bytes, vorn::unicode::displayText(summary)));
+  reading.unknownEntryKeys.insert(reading.unknownEntryKeys.begin(), nlohmann::json::object());
   if (stats.entries.size() > CleanupLifetimeStats::maximumEntries) {
     stats.entries.erase(stats.entries.begin() + CleanupLifetimeStats::maximumEntries, stats.entries.end());
+    reading.unknownEntryKeys.resize(CleanupLifetimeStats::maximumEntries);
   }
-  return save(std::move(reading.stats), reading.mustPreserve);
+  return save(std::move(reading), lock);
 }
 
 StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordSmartScan(int healthScore) const {
+  const StoreFileLock lock(fileURL_);
   Reading reading = read();
   reading.stats.lastSmartScanDate = nowInWholeSeconds();
   reading.stats.lastHealthScore = std::clamp(healthScore, 0, 100);
-  return save(std::move(reading.stats), reading.mustPreserve);
+  return save(std::move(reading), lock);
 }
 
 }  // namespace sorvik

@@ -5,8 +5,10 @@
 // the file, every change writes it back whole. An entry that cannot be read
 // is skipped and a file that cannot be read at all counts as the zero state;
 // either way the old file is kept aside before it is next written, so that
-// earlier totals are never silently replaced. No locks: use one operation at
-// a time.
+// earlier totals are never silently replaced. Keys of the document or of an
+// entry that this version does not know are written back as they were. A
+// change holds the file's lock from its read to its write, so records from
+// several processes or threads (each with its own store value) all count.
 
 #include "SorvikCore/Models/CleanupLifetimeStats.h"
 #include "SorvikCore/Safety/StoreUpdate.h"
@@ -16,6 +18,8 @@
 #include <string_view>
 
 namespace sorvik {
+
+class StoreFileLock;
 
 class CleanupHistoryStore {
  public:
@@ -38,12 +42,9 @@ class CleanupHistoryStore {
   StoreUpdate<CleanupLifetimeStats> recordSmartScan(int healthScore) const;
 
  private:
-  struct Reading {
-    CleanupLifetimeStats stats;
-    bool mustPreserve = false;
-  };
+  struct Reading;
   Reading read() const;
-  StoreUpdate<CleanupLifetimeStats> save(CleanupLifetimeStats stats, bool preserveExisting) const;
+  StoreUpdate<CleanupLifetimeStats> save(Reading reading, const StoreFileLock& lock) const;
 
   std::filesystem::path fileURL_;
 };

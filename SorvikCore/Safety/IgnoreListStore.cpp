@@ -1,12 +1,14 @@
 #include "SorvikCore/Safety/IgnoreListStore.h"
 
 #include "SorvikCore/Safety/JsonStoreFile.h"
+#include "SorvikCore/Safety/StoreFileLock.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/Iso8601.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 namespace sorvik {
@@ -36,11 +38,13 @@ bool samePath(std::string_view left, std::string_view right) {
   return left == right || composedPath(left) == composedPath(right);
 }
 
+constexpr std::array<std::string_view, 4> entryKeys{"addedAt", "id", "label", "path"};
+
 std::optional<IgnoredPathEntry> decodeEntry(const nlohmann::json& element) {
   if (!element.is_object()) {
     return std::nullopt;
   }
-  for (const char* key : {"addedAt", "id", "label", "path"}) {
+  for (const std::string_view key : entryKeys) {
     const auto found = element.find(key);
     if (found == element.end() || !found->is_string()) {
       return std::nullopt;
@@ -57,11 +61,12 @@ std::optional<IgnoredPathEntry> decodeEntry(const nlohmann::json& element) {
   return entry;
 }
 
-nlohmann::json encodeEntry(const IgnoredPathEntry& entry) {
-  return nlohmann::json{{"addedAt", vorn::iso8601::formatSeconds(entry.addedAt)},
-                        {"id", entry.id},
-                        {"label", entry.label},
-                        {"path", entry.path}};
+nlohmann::json encodeEntry(const IgnoredPathEntry& entry, const nlohmann::json& unknownKeys) {
+  return withMembers(nlohmann::json{{"addedAt", vorn::iso8601::formatSeconds(entry.addedAt)},
+                                    {"id", entry.id},
+                                    {"label", entry.label},
+                                    {"path", entry.path}},
+                     unknownKeys);
 }
 
 }  // namespace
@@ -72,6 +77,26 @@ IgnoreListStore::IgnoreListStore(std::optional<std::filesystem::path> fileURL)
 std::filesystem::path IgnoreListStore::defaultFileURL() {
   return vorn::velmoraDataDirectory("Sorvik") / "ignore-list.json";
 }
+
+// The list as the file holds it: each entry with the keys of its element that
+// this version does not know, so that a rewrite keeps them.
+struct IgnoreListStore::Reading {
+  struct Stored {
+    IgnoredPathEntry entry;
+    nlohmann::json unknownKeys = nlohmann::json::object();
+  };
+  std::vector<Stored> entries;
+  bool mustPreserve = false;
+
+  Entries values() const {
+    Entries values;
+    values.reserve(entries.size());
+    for (const Stored& stored : entries) {
+      values.push_back(stored.entry);
+    }
+    return values;
+  }
+};
 
 IgnoreListStore::Reading IgnoreListStore::read() const {
   const JsonStoreFile::Reading file = JsonStoreFile(fileURL_).read();
@@ -85,7 +110,7 @@ IgnoreListStore::Reading IgnoreListStore::read() const {
   }
   for (const nlohmann::json& element : *file.document) {
     if (auto entry = decodeEntry(element)) {
-      reading.entries.push_back(std::move(*entry));
+      reading.entries.push_back({std::move(*entry), unknownMembers(element, entryKeys)});
     } else {
       reading.mustPreserve = true;
     }
@@ -93,21 +118,21 @@ IgnoreListStore::Reading IgnoreListStore::read() const {
   return reading;
 }
 
-StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::save(Entries entries, bool preserveExisting) const {
+StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::save(Reading reading, const StoreFileLock& lock) const {
   nlohmann::json document = nlohmann::json::array();
-  for (const IgnoredPathEntry& entry : entries) {
-    document.push_back(encodeEntry(entry));
+  for (const Reading::Stored& stored : reading.entries) {
+    document.push_back(encodeEntry(stored.entry, stored.unknownKeys));
   }
-  JsonStoreFile::Writing written = JsonStoreFile(fileURL_).write(document, preserveExisting);
-  return {std::move(entries), written.error, std::move(written.damagedFileMovedTo)};
+  JsonStoreFile::Writing written = JsonStoreFile(fileURL_).write(document, reading.mustPreserve, lock);
+  return {reading.values(), written.error, std::move(written.damagedFileMovedTo)};
 }
 
-IgnoreListStore::Entries IgnoreListStore::loadEntries() const { return read().entries; }
+IgnoreListStore::Entries IgnoreListStore::loadEntries() const { return read().values(); }
 
 std::set<std::string> IgnoreListStore::loadPathSet() const {
   std::set<std::string> paths;
-  for (const IgnoredPathEntry& entry : read().entries) {
-    paths.insert(entry.path);
+  for (const Reading::Stored& stored : read().entries) {
+    paths.insert(stored.entry.path);
   }
   return paths;
 }
@@ -116,28 +141,33 @@ StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::add(std::string_view path
                                                            std::optional<std::string> label) const {
   const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
   IgnoredPathEntry entry(path, std::move(label), now);
-  Reading reading = read();
   if (!vorn::unicode::isValidUtf8(entry.path) || !vorn::unicode::isValidUtf8(entry.label)) {
-    return {std::move(reading.entries), std::make_error_code(std::errc::illegal_byte_sequence), std::nullopt};
+    return {loadEntries(), std::make_error_code(std::errc::illegal_byte_sequence), std::nullopt};
   }
-  const bool listed = std::any_of(reading.entries.begin(), reading.entries.end(),
-                                  [&](const IgnoredPathEntry& existing) { return samePath(existing.path, entry.path); });
+  const StoreFileLock lock(fileURL_);
+  Reading reading = read();
+  const bool listed = std::any_of(reading.entries.begin(), reading.entries.end(), [&](const Reading::Stored& stored) {
+    return samePath(stored.entry.path, entry.path);
+  });
   if (listed) {
-    return {std::move(reading.entries), {}, std::nullopt};
+    return {reading.values(), {}, std::nullopt};
   }
-  reading.entries.insert(reading.entries.begin(), std::move(entry));
-  return save(std::move(reading.entries), reading.mustPreserve);
+  reading.entries.insert(reading.entries.begin(), {std::move(entry)});
+  return save(std::move(reading), lock);
 }
 
 StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::remove(std::string_view path) const {
   const std::string normalized = IgnoredPathEntry::normalize(path);
+  const StoreFileLock lock(fileURL_);
   Reading reading = read();
-  std::erase_if(reading.entries, [&](const IgnoredPathEntry& entry) { return samePath(entry.path, normalized); });
-  return save(std::move(reading.entries), reading.mustPreserve);
+  std::erase_if(reading.entries,
+                [&](const Reading::Stored& stored) { return samePath(stored.entry.path, normalized); });
+  return save(std::move(reading), lock);
 }
 
 StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::clearAll() const {
-  return save({}, read().mustPreserve);
+  const StoreFileLock lock(fileURL_);
+  return save({{}, read().mustPreserve}, lock);
 }
 
 bool IgnoreListStore::isIgnored(std::string_view path, const std::set<std::string>& ignoredPaths) {

@@ -4,9 +4,11 @@
 // every operation reads the file, every change writes it back whole. Paths
 // compare as canonically equivalent Unicode text. An element that cannot be
 // read is skipped (and the file is kept aside before it is next written);
-// a path that is not valid UTF-8 cannot be stored in the file's JSON text
-// and is refused rather than stored altered. No locks: use one operation at
-// a time.
+// keys of an element that this version does not know are written back as
+// they were. A path that is not valid UTF-8 cannot be stored in the file's
+// JSON text and is refused rather than stored altered. A change holds the
+// file's lock from its read to its write, so changes from several processes
+// or threads (each with its own store value) are all kept.
 
 #include "SorvikCore/Models/IgnoredPathEntry.h"
 #include "SorvikCore/Safety/StoreUpdate.h"
@@ -19,6 +21,8 @@
 #include <vector>
 
 namespace sorvik {
+
+class StoreFileLock;
 
 class IgnoreListStore {
  public:
@@ -48,12 +52,9 @@ class IgnoreListStore {
   static bool isIgnored(std::string_view path, const std::set<std::string>& ignoredPaths);
 
  private:
-  struct Reading {
-    Entries entries;
-    bool mustPreserve = false;
-  };
+  struct Reading;
   Reading read() const;
-  StoreUpdate<Entries> save(Entries entries, bool preserveExisting) const;
+  StoreUpdate<Entries> save(Reading reading, const StoreFileLock& lock) const;
 
   std::filesystem::path fileURL_;
 };

@@ -3,6 +3,8 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/JsonText.h"
 
+#include <algorithm>
+
 namespace sorvik {
 
 JsonStoreFile::Reading JsonStoreFile::read() const {
@@ -16,8 +18,13 @@ JsonStoreFile::Reading JsonStoreFile::read() const {
   return {std::move(document), damaged};
 }
 
-JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool preserveExisting) const {
+JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool preserveExisting,
+                                            const StoreFileLock& lock) const {
   Writing result;
+  if (!lock.held()) {
+    result.error = lock.error();
+    return result;
+  }
   if (preserveExisting) {
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(file_, error))) {
@@ -30,6 +37,23 @@ JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool
   }
   result.error = vorn::writeFileAtomically(file_, vorn::json::encode(document));
   return result;
+}
+
+nlohmann::json unknownMembers(const nlohmann::json& object, std::span<const std::string_view> known) {
+  nlohmann::json unknown = nlohmann::json::object();
+  for (const auto& [key, value] : object.items()) {
+    if (std::find(known.begin(), known.end(), key) == known.end()) {
+      unknown[key] = value;
+    }
+  }
+  return unknown;
+}
+
+nlohmann::json withMembers(nlohmann::json object, const nlohmann::json& unknown) {
+  for (const auto& [key, value] : unknown.items()) {
+    object.emplace(key, value);
+  }
+  return object;
 }
 
 }  // namespace sorvik

@@ -4,13 +4,17 @@
 // elements the store had to skip) is moved aside as
 // "<name>.damaged-<stamp>" before it is first overwritten, and when it cannot
 // be moved aside it is not overwritten at all. Writes are atomic (temporary
-// file, fsync, rename), pretty-printed with sorted keys. No locks: a store's
-// callers use it one operation at a time.
+// file, fsync, rename), pretty-printed with sorted keys. A change holds the
+// file's StoreFileLock from its read to its write; a plain read needs none.
+
+#include "SorvikCore/Safety/StoreFileLock.h"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <system_error>
 
 namespace sorvik {
@@ -31,11 +35,18 @@ class JsonStoreFile {
     std::error_code error;
     std::optional<std::filesystem::path> damagedFileMovedTo;
   };
-  // Moves the present file aside first when `preserveExisting` is set.
-  Writing write(const nlohmann::json& document, bool preserveExisting) const;
+  // Moves the present file aside first when `preserveExisting` is set. Writes
+  // nothing, and reports why, when `lock` could not be taken.
+  Writing write(const nlohmann::json& document, bool preserveExisting, const StoreFileLock& lock) const;
 
  private:
   std::filesystem::path file_;
 };
+
+// The members of `object` whose keys are not among `known`: what a newer
+// version of the application wrote, handed on unchanged by a rewrite.
+nlohmann::json unknownMembers(const nlohmann::json& object, std::span<const std::string_view> known);
+// `object` with the members of `unknown` added; a key `object` has keeps its value.
+nlohmann::json withMembers(nlohmann::json object, const nlohmann::json& unknown);
 
 }  // namespace sorvik

@@ -4,13 +4,16 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/Iso8601.h"
 
+#include "support/ConcurrentWriters.h"
 #include "support/TemporaryFolder.h"
 #include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <limits>
+#include <set>
 
 namespace sorvik {
 namespace {
@@ -18,6 +21,8 @@ namespace {
 using sorvik::testing::TemporaryFolder;
 using sorvik::testing::contentsOf;
 using sorvik::testing::hasShape;
+using sorvik::testing::MountedTmpfs;
+using sorvik::testing::WriterKind;
 
 class CleanupHistoryStoreTest : public ::testing::Test {
  protected:
@@ -161,6 +166,124 @@ TEST_F(CleanupHistoryStoreTest, AFailedWriteIsReported) {
   EXPECT_FALSE(update.saved());
   EXPECT_EQ(update.value.totalItemsCleaned, 2);
 }
+
+// A file written by a newer version, with keys this one does not know in the
+// document and in an entry.
+const nlohmann::json newerHistory = nlohmann::json::parse(R"({
+  "entries": [{"id": "0F8FAD5B-D9CB-469F-A165-70867728950E", "itemCount": 2, "module": "trash",
+               "reclaimedBytes": 10, "summary": "kept", "timestamp": "2026-05-01T07:00:00Z",
+               "undo": {"token": "abc", "until": "2026-06-01T00:00:00Z"}}],
+  "lastHealthScore": 77, "lastSmartScanDate": "2026-05-01T08:00:00Z",
+  "perModule": {"trash": {"bytes": 10, "items": 2}}, "schemaVersion": 2,
+  "totalItemsCleaned": 2, "totalReclaimedBytes": 10
+})");
+
+struct ChangeCase {
+  std::string name;
+  std::function<StoreUpdate<CleanupLifetimeStats>(const CleanupHistoryStore&)> change;
+  size_t entries;
+};
+
+class CleanupHistoryUnknownKeysTest : public CleanupHistoryStoreTest,
+                                      public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(CleanupHistoryUnknownKeysTest, DocumentAndEntriesKeepTheirUnknownKeys) {
+  vorn::writeFileAtomically(file_, newerHistory.dump());
+  const auto update = GetParam().change(store_);
+  ASSERT_TRUE(update.saved());
+  EXPECT_FALSE(update.damagedFileMovedTo);  // nothing was lost, so nothing is kept aside
+  EXPECT_EQ(update.value, store_.load());
+
+  nlohmann::json written = document();
+  EXPECT_EQ(written.size(), newerHistory.size());
+  EXPECT_EQ(written["perModule"], newerHistory["perModule"]);
+  EXPECT_EQ(written["schemaVersion"], newerHistory["schemaVersion"]);
+  ASSERT_EQ(written["entries"].size(), GetParam().entries);
+  EXPECT_EQ(written["entries"].back(), newerHistory["entries"][0]);
+  if (GetParam().entries > 1) {
+    EXPECT_EQ(written["entries"][0].size(), 6u);  // a new entry has the known keys only
+  }
+  const std::string text = contentsOf(file_);
+  EXPECT_LT(text.find("\"perModule\""), text.find("\"schemaVersion\""));
+  EXPECT_LT(text.find("\"schemaVersion\""), text.find("\"totalItemsCleaned\""));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CleanupHistoryUnknownKeysTest,
+    ::testing::Values(
+        ChangeCase{"RecordCleanup",
+                   [](const CleanupHistoryStore& store) { return store.recordCleanup("diskMap", 1, 5, "next"); }, 2},
+        ChangeCase{"RecordSmartScan", [](const CleanupHistoryStore& store) { return store.recordSmartScan(90); }, 1}),
+    [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
+
+struct DamageCase {
+  std::string name;
+  std::string text;
+  size_t entriesRead;
+};
+
+class CleanupHistoryStrictKnownKeysTest : public CleanupHistoryStoreTest,
+                                          public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(CleanupHistoryStrictKnownKeysTest, UnknownKeysDoNotStandInForKnownOnes) {
+  vorn::writeFileAtomically(file_, GetParam().text);
+  EXPECT_EQ(store_.load().entries.size(), GetParam().entriesRead);
+  const auto update = store_.recordCleanup("trash", 1, 1, "after");
+  ASSERT_TRUE(update.damagedFileMovedTo);
+  EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CleanupHistoryStrictKnownKeysTest,
+    ::testing::Values(
+        DamageCase{"TotalOfTheWrongType",
+                   R"({"totalReclaimedBytes": "10", "reclaimedBytes": 10, "totalItemsCleaned": 1, "entries": []})", 0},
+        DamageCase{"EntryWithoutSummary", R"({"totalReclaimedBytes": 10, "totalItemsCleaned": 1, "entries": [
+                     {"id": "0F8FAD5B-D9CB-469F-A165-70867728950E", "itemCount": 1, "module": "trash",
+                      "reclaimedBytes": 10, "Summary": "kept", "timestamp": "2026-05-01T07:00:00Z"}]})",
+                   0}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+
+class CleanupHistoryConcurrentWritersTest : public CleanupHistoryStoreTest,
+                                            public ::testing::WithParamInterface<WriterKind> {};
+
+TEST_P(CleanupHistoryConcurrentWritersTest, EveryRecordCountsInTheTotals) {
+  // On a tmpfs where one can be mounted: the same locks and renames, without
+  // waiting on the disk for every write's fsync.
+  const MountedTmpfs tmpfs(file_.parent_path());
+  constexpr int writers = 6;
+  constexpr int recordsEach = 5;
+  const auto bytesOf = [](int writer, int index) { return int64_t{1000} * writer + index + 1; };
+  const int failed = GetParam().run(writers, [&](int writer) {
+    const CleanupHistoryStore store(file_);  // each writer has its own value, as another process would
+    for (int index = 0; index < recordsEach; ++index) {
+      if (!store.recordCleanup("trash", 1, bytesOf(writer, index), "one").saved()) {
+        return false;
+      }
+    }
+    return true;
+  });
+  EXPECT_EQ(failed, 0);
+
+  int64_t bytes = 0;
+  for (int writer = 0; writer < writers; ++writer) {
+    for (int index = 0; index < recordsEach; ++index) {
+      bytes += bytesOf(writer, index);
+    }
+  }
+  const CleanupLifetimeStats stats = store_.load();
+  EXPECT_EQ(stats.totalItemsCleaned, writers * recordsEach);
+  EXPECT_EQ(stats.totalReclaimedBytes, bytes);
+  std::set<std::string> ids;
+  for (const CleanupHistoryEntry& entry : stats.entries) {
+    ids.insert(entry.id);
+  }
+  EXPECT_EQ(ids.size(), static_cast<size_t>(writers * recordsEach));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, CleanupHistoryConcurrentWritersTest,
+                         ::testing::ValuesIn(sorvik::testing::writerKinds()),
+                         [](const ::testing::TestParamInfo<WriterKind>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace sorvik

@@ -4,6 +4,7 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/Iso8601.h"
 
+#include "support/ConcurrentWriters.h"
 #include "support/TemporaryFolder.h"
 #include "support/FileFixtures.h"
 
@@ -12,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 
 namespace sorvik {
 namespace {
@@ -19,6 +22,8 @@ namespace {
 using sorvik::testing::TemporaryFolder;
 using sorvik::testing::contentsOf;
 using sorvik::testing::hasShape;
+using sorvik::testing::MountedTmpfs;
+using sorvik::testing::WriterKind;
 
 ino_t inodeOf(const std::filesystem::path& file) {
   struct stat info {};
@@ -224,6 +229,104 @@ TEST_F(IgnoreListStoreTest, FailuresAreReportedAndLoseNothing) {
   EXPECT_EQ(paths(refused.value), (std::vector<std::string>{"/data/kept"}));
   EXPECT_EQ(paths(store_.loadEntries()), (std::vector<std::string>{"/data/kept"}));
 }
+
+// Entries written by a newer version, with keys this one does not know.
+const nlohmann::json newerEntries = nlohmann::json::parse(R"([
+  {"addedAt": "2026-03-01T10:00:00Z", "colour": "blue", "id": "/a", "label": "a", "path": "/a",
+   "pinned": {"by": "sync", "since": 3}},
+  {"addedAt": "2026-03-02T10:00:00Z", "id": "/b", "label": "b", "path": "/b", "tags": ["one", 2, null, 1.5]}
+])");
+
+struct ChangeCase {
+  std::string name;
+  std::function<StoreUpdate<IgnoreListStore::Entries>(const IgnoreListStore&)> change;
+  std::vector<std::string> paths;
+};
+
+class IgnoreListUnknownKeysTest : public IgnoreListStoreTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(IgnoreListUnknownKeysTest, EveryKeptEntryKeepsItsUnknownKeys) {
+  vorn::writeFileAtomically(file_, newerEntries.dump());
+  const auto update = GetParam().change(store_);
+  ASSERT_TRUE(update.saved());
+  EXPECT_FALSE(update.damagedFileMovedTo);  // nothing was lost, so nothing is kept aside
+  EXPECT_EQ(paths(update.value), GetParam().paths);
+
+  const auto written = nlohmann::json::parse(contentsOf(file_));
+  ASSERT_EQ(written.size(), GetParam().paths.size());
+  for (const nlohmann::json& element : written) {
+    const auto before = std::find_if(newerEntries.begin(), newerEntries.end(),
+                                     [&](const nlohmann::json& old) { return old["path"] == element["path"]; });
+    if (before != newerEntries.end()) {
+      EXPECT_EQ(element, *before);
+    } else {
+      EXPECT_EQ(element.size(), 4u) << element;  // a new entry has the known keys only
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, IgnoreListUnknownKeysTest,
+    ::testing::Values(ChangeCase{"Add", [](const IgnoreListStore& store) { return store.add("/c"); }, {"/c", "/a", "/b"}},
+                      ChangeCase{"Remove", [](const IgnoreListStore& store) { return store.remove("/a"); }, {"/b"}},
+                      ChangeCase{"RemoveUnlisted", [](const IgnoreListStore& store) { return store.remove("/z"); },
+                                 {"/a", "/b"}}),
+    [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
+
+TEST_F(IgnoreListStoreTest, UnknownKeysDoNotStandInForMissingOrWrongKnownOnes) {
+  const std::string original = R"([
+    {"addedAt": "2026-03-01T10:00:00Z", "id": "/a", "Label": "a", "path": "/a"},
+    {"addedAt": 1772359200, "addedAtText": "2026-03-01T10:00:00Z", "id": "/b", "label": "b", "path": "/b"},
+    {"addedAt": "2026-03-01T10:00:00Z", "colour": "red", "id": "/c", "label": "c", "path": "/c"}
+  ])";
+  vorn::writeFileAtomically(file_, original);
+  EXPECT_EQ(paths(store_.loadEntries()), (std::vector<std::string>{"/c"}));
+
+  const auto update = store_.add("/d");
+  ASSERT_TRUE(update.damagedFileMovedTo);
+  EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), original);
+  auto written = nlohmann::json::parse(contentsOf(file_));
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[1]["colour"], "red");
+}
+
+class IgnoreListConcurrentWritersTest : public IgnoreListStoreTest,
+                                        public ::testing::WithParamInterface<WriterKind> {};
+
+TEST_P(IgnoreListConcurrentWritersTest, EveryAddIsKept) {
+  // On a tmpfs where one can be mounted: the same locks and renames, without
+  // waiting on the disk for every write's fsync.
+  const MountedTmpfs tmpfs(file_.parent_path());
+  constexpr int writers = 6;
+  constexpr int addsEach = 5;
+  const auto pathOf = [](int writer, int index) {
+    return "/data/writer-" + std::to_string(writer) + "/" + std::to_string(index);
+  };
+  const int failed = GetParam().run(writers, [&](int writer) {
+    const IgnoreListStore store(file_);  // each writer has its own value, as another process would
+    for (int index = 0; index < addsEach; ++index) {
+      if (!store.add(pathOf(writer, index)).saved()) {
+        return false;
+      }
+    }
+    return true;
+  });
+  EXPECT_EQ(failed, 0);
+
+  std::vector<std::string> expected;
+  for (int writer = 0; writer < writers; ++writer) {
+    for (int index = 0; index < addsEach; ++index) {
+      expected.push_back(pathOf(writer, index));
+    }
+  }
+  std::vector<std::string> kept = paths(store_.loadEntries());
+  std::sort(expected.begin(), expected.end());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, IgnoreListConcurrentWritersTest, ::testing::ValuesIn(sorvik::testing::writerKinds()),
+                         [](const ::testing::TestParamInfo<WriterKind>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace sorvik

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstdint>
 #include <ctime>
-#include <random>
 #include <utility>
 
 namespace vorn {
@@ -18,12 +18,31 @@ namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
+// Fresh bytes from the kernel for every name: a generator kept in the process
+// would be copied into forked children, which would then all pick the same
+// names for writes to the same file.
 std::string temporarySuffix() {
-  static thread_local std::mt19937_64 generator{std::random_device{}()};
   static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[10] = {};
+  size_t filled = 0;
+  while (filled < sizeof bytes) {
+    const ssize_t got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (got > 0) {
+      filled += static_cast<size_t>(got);
+    } else if (errno != EINTR) {
+      // Only before the kernel's pool is ready: the process, the clock and
+      // the time still make a repeated name unlikely.
+      const auto fallback = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ULL ^
+                            static_cast<uint64_t>(std::clock()) ^ static_cast<uint64_t>(std::time(nullptr));
+      for (size_t index = filled; index < sizeof bytes; ++index) {
+        bytes[index] = static_cast<unsigned char>(fallback >> (8 * (index % 8)));
+      }
+      break;
+    }
+  }
   std::string suffix = ".tmp-";
-  for (int index = 0; index < 8; ++index) {
-    suffix.push_back(alphabet[generator() % (sizeof alphabet - 1)]);
+  for (const unsigned char byte : bytes) {
+    suffix.push_back(alphabet[byte % (sizeof alphabet - 1)]);
   }
   return suffix;
 }

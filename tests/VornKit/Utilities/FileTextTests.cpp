@@ -1,6 +1,7 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/JsonText.h"
 
+#include "support/ConcurrentWriters.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,26 @@ TEST(FileTextTest, AtomicWriteCreatesFoldersAndReplacesWhole) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// Copies of the application write the same file at the same moment: each
+// write picks a temporary name of its own, so none fails for want of one
+// (forked processes must not share the choice of names).
+TEST(FileTextTest, ConcurrentWritersFromForkedProcessesAllSucceed) {
+  TemporaryFolder folder;
+  const auto file = folder / "shared.json";
+  ASSERT_FALSE(writeFileAtomically(file, "parent"));  // the parent has picked a name before forking
+  const int failed = sorvik::testing::runInConcurrentProcesses(8, [&](int writer) {
+    for (int round = 0; round < 25; ++round) {
+      if (writeFileAtomically(file, "writer " + std::to_string(writer))) {
+        return false;
+      }
+    }
+    return true;
+  });
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
+            1) << "no temporary file is left behind";
 }
 
 // A rewrite goes where a linked settings file leads and keeps a private

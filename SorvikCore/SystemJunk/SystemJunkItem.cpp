@@ -1,40 +1,71 @@
 #include "SorvikCore/SystemJunk/SystemJunkItem.h"
 
-#include <array>
-#include <utility>
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/ValueHashing.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <algorithm>
 
 namespace sorvik {
-namespace {
 
-constexpr std::array<std::pair<SystemJunkCategory, std::string_view>, 10> categoryNames{{
-    {SystemJunkCategory::userCaches, "userCaches"},
-    {SystemJunkCategory::browserCaches, "browserCaches"},
-    {SystemJunkCategory::systemAndAppLogs, "systemAndAppLogs"},
-    {SystemJunkCategory::brokenPreferences, "brokenPreferences"},
-    {SystemJunkCategory::mailAndChatAttachments, "mailAndChatAttachments"},
-    {SystemJunkCategory::installersAndArchives, "installersAndArchives"},
-    {SystemJunkCategory::iosBackups, "iosBackups"},
-    {SystemJunkCategory::trashBins, "trashBins"},
-    {SystemJunkCategory::aiAndMLCaches, "aiAndMLCaches"},
-    {SystemJunkCategory::cloudLocalCaches, "cloudLocalCaches"},
-}};
-
-}  // namespace
-
-std::string_view rawValue(SystemJunkCategory category) {
-  return categoryNames[static_cast<size_t>(category)].second;
+SystemJunkItem::SystemJunkItem(SystemJunkCategory category, std::string name, std::string detail,
+                               std::string_view url, int64_t sizeBytes, int64_t fileCount,
+                               std::optional<vorn::Date> modificationDate, JunkSafetyLevel safetyLevel,
+                               bool isEvictableCloudItem, bool isRunningAppCache)
+    : category(category),
+      name(std::move(name)),
+      detail(std::move(detail)),
+      url(vorn::standardizedPath(url)),
+      sizeBytes(std::max<int64_t>(sizeBytes, 0)),
+      fileCount(std::max<int64_t>(fileCount, 0)),
+      modificationDate(modificationDate),
+      safetyLevel(safetyLevel),
+      isEvictableCloudItem(isEvictableCloudItem),
+      isRunningAppCache(isRunningAppCache) {
+  id = std::string(rawValue(category)) + ":" + this->url;
 }
 
-std::string_view rawValue(JunkSafetyLevel level) {
-  switch (level) {
-    case JunkSafetyLevel::safe:
-      return "safe";
-    case JunkSafetyLevel::review:
-      return "review";
-    case JunkSafetyLevel::caution:
-      return "caution";
+SystemJunkScanReport::SystemJunkScanReport(std::vector<SystemJunkItem> items, int64_t purgeableAPFSBytes,
+                                           vorn::Date scannedAt, double durationSeconds)
+    : items(std::move(items)),
+      purgeableAPFSBytes(std::max<int64_t>(purgeableAPFSBytes, 0)),
+      scannedAt(scannedAt),
+      durationSeconds(durationSeconds) {}
+
+int64_t SystemJunkScanReport::totalBytes() const {
+  int64_t total = 0;
+  for (const SystemJunkItem& item : items) {
+    total = saturatingAdd(total, item.sizeBytes);
   }
-  return "safe";
+  return total;
+}
+
+int64_t SystemJunkScanReport::safeBytes() const {
+  int64_t total = 0;
+  for (const SystemJunkItem& item : items) {
+    if (item.safetyLevel == JunkSafetyLevel::safe) {
+      total = saturatingAdd(total, item.sizeBytes);
+    }
+  }
+  return total;
+}
+
+int64_t SystemJunkScanReport::bytes(SystemJunkCategory category) const {
+  int64_t total = 0;
+  for (const SystemJunkItem& item : items) {
+    if (item.category == category) {
+      total = saturatingAdd(total, item.sizeBytes);
+    }
+  }
+  return total;
 }
 
 }  // namespace sorvik
+
+size_t std::hash<sorvik::SystemJunkItem>::operator()(const sorvik::SystemJunkItem& item) const noexcept {
+  sorvik::ValueHasher hasher;
+  hasher.combine(item.id, static_cast<int>(item.category), item.name, item.detail, item.url, item.sizeBytes,
+                 item.fileCount, item.modificationDate, static_cast<int>(item.safetyLevel),
+                 item.isEvictableCloudItem, item.isRunningAppCache);
+  return hasher.value();
+}

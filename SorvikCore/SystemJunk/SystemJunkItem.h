@@ -1,42 +1,62 @@
 #pragma once
-// One system-junk finding with its category and safety level, as far as the
-// report export reads it today. The junk engine adds its other fields (id,
-// detail, dates, cloud and running-app flags) when it arrives.
+// One measured junk finding as the scanner reports it, and the report of a
+// whole scan with its derived totals. Plain values: safe to hand from a
+// worker to the interface thread.
 
+#include "SorvikCore/SystemJunk/JunkSafetyLevel.h"
+#include "SorvikCore/SystemJunk/SystemJunkCategory.h"
+#include "VornKit/Utilities/Date.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvik {
 
-enum class SystemJunkCategory {
-  userCaches,
-  browserCaches,
-  systemAndAppLogs,
-  brokenPreferences,
-  mailAndChatAttachments,
-  installersAndArchives,
-  iosBackups,
-  trashBins,
-  aiAndMLCaches,
-  cloudLocalCaches,
-};
-
-// The case name.
-std::string_view rawValue(SystemJunkCategory category);
-
-enum class JunkSafetyLevel { safe, review, caution };
-
-// "safe", "review", "caution".
-std::string_view rawValue(JunkSafetyLevel level);
-
 struct SystemJunkItem {
-  SystemJunkCategory category = SystemJunkCategory::userCaches;
-  std::string name;  // display name
-  std::string url;   // the item's path
+  // Standardises `url`, makes `id` from the category's raw value, ":" and
+  // that path, and stores negative sizes and counts as 0.
+  SystemJunkItem(SystemJunkCategory category, std::string name, std::string detail, std::string_view url,
+                 int64_t sizeBytes, int64_t fileCount, std::optional<vorn::Date> modificationDate,
+                 JunkSafetyLevel safetyLevel, bool isEvictableCloudItem = false, bool isRunningAppCache = false);
+
+  std::string id;
+  SystemJunkCategory category;
+  std::string name;    // the list's title
+  std::string detail;  // the second line: "~/…" or a remark
+  std::string url;     // the item's standardised path
   int64_t sizeBytes = 0;
   int64_t fileCount = 0;
-  JunkSafetyLevel safetyLevel = JunkSafetyLevel::safe;
+  std::optional<vorn::Date> modificationDate;  // the newest found in the item
+  JunkSafetyLevel safetyLevel;
+  bool isEvictableCloudItem = false;  // a synchronised file whose local copy can be dropped
+  bool isRunningAppCache = false;     // its application ran when the scan started
+
+  friend bool operator==(const SystemJunkItem&, const SystemJunkItem&) = default;
+};
+
+struct SystemJunkScanReport {
+  // Stores a negative purgeable figure as 0.
+  SystemJunkScanReport(std::vector<SystemJunkItem> items, int64_t purgeableAPFSBytes, vorn::Date scannedAt,
+                       double durationSeconds);
+
+  std::vector<SystemJunkItem> items;  // largest first
+  int64_t purgeableAPFSBytes = 0;     // what the root volume can free on demand
+  vorn::Date scannedAt;
+  double durationSeconds = 0;
+
+  // Sums over the items, computed on each call.
+  int64_t totalBytes() const;
+  int64_t safeBytes() const;
+  int64_t bytes(SystemJunkCategory category) const;
 };
 
 }  // namespace sorvik
+
+template <>
+struct std::hash<sorvik::SystemJunkItem> {
+  size_t operator()(const sorvik::SystemJunkItem& item) const noexcept;
+};

@@ -21,8 +21,8 @@ std::string path(int index) {
 void BM_ExportSystemJunkCsv(benchmark::State& state) {
   std::vector<SystemJunkItem> items;
   for (int index = 0; index < rowCount; ++index) {
-    items.push_back({static_cast<SystemJunkCategory>(index % 10), index % 13 == 0 ? "=formula" : "Cache entry",
-                     path(index), 1'000LL * index, index % 50, static_cast<JunkSafetyLevel>(index % 3)});
+    items.emplace_back(static_cast<SystemJunkCategory>(index % 10), index % 13 == 0 ? "=formula" : "Cache entry", "",
+                       path(index), 1'000LL * index, index % 50, std::nullopt, static_cast<JunkSafetyLevel>(index % 3));
   }
   size_t bytes = 0;
   for (auto _ : state) {

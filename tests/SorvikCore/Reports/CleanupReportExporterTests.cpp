@@ -99,14 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FieldCase>& info) { return info.param.name; });
 
 TEST(CleanupReportExporterTest, SystemJunkCsvMatchesGolden) {
+  const auto item = [](SystemJunkCategory category, std::string name, std::string url, int64_t size, int64_t files,
+                       JunkSafetyLevel level) {
+    return SystemJunkItem(category, std::move(name), "", url, size, files, std::nullopt, level);
+  };
   const std::vector<SystemJunkItem> items{
-      {SystemJunkCategory::userCaches, "Chrome Cache", "/home/u/.cache/chrome", 1'500'000, 120,
-       JunkSafetyLevel::safe},
-      {SystemJunkCategory::browserCaches, "=SUM(A1,A2)", "/home/u/x,y", 999, 3, JunkSafetyLevel::review},
-      {SystemJunkCategory::trashBins, "say \"hi\"", "/home/u/.local/share/Trash", 0, 0, JunkSafetyLevel::caution},
-      {SystemJunkCategory::systemAndAppLogs, "", "/var/log/app", -5, 1, JunkSafetyLevel::safe},
-      {SystemJunkCategory::cloudLocalCaches, "\r\nsecond line", "/home/u/bad\xFFname", 12'345'678'901, 7,
-       JunkSafetyLevel::review},
+      item(SystemJunkCategory::userCaches, "Chrome Cache", "/home/u/.cache/chrome", 1'500'000, 120,
+           JunkSafetyLevel::safe),
+      item(SystemJunkCategory::browserCaches, "=SUM(A1,A2)", "/home/u/x,y", 999, 3, JunkSafetyLevel::review),
+      item(SystemJunkCategory::trashBins, "say \"hi\"", "/home/u/.local/share/Trash", 0, 0, JunkSafetyLevel::caution),
+      item(SystemJunkCategory::systemAndAppLogs, "", "/var/log/app", 5, 1, JunkSafetyLevel::safe),
+      item(SystemJunkCategory::cloudLocalCaches, "\r\nsecond line", "/home/u/bad\xFFname", 12'345'678'901, 7,
+           JunkSafetyLevel::review),
   };
   expectMatchesGolden(exporter::exportSystemJunkCSV(items), "system-junk.csv");
 }

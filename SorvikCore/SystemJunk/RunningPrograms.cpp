@@ -1,0 +1,112 @@
+#include "SorvikCore/SystemJunk/RunningPrograms.h"
+
+#include "SorvikCore/SystemJunk/LinuxProgramAliases.h"
+#include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/UnicodeText.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cctype>
+#include <memory>
+
+namespace sorvik::RunningPrograms {
+namespace {
+
+// At most `limit` bytes of a small file; empty when it cannot be read.
+std::string readSmallFile(const std::string& path, size_t limit) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (descriptor < 0) {
+    return {};
+  }
+  std::string text(limit, '\0');
+  size_t filled = 0;
+  while (filled < limit) {
+    const ssize_t count = ::read(descriptor, text.data() + filled, limit - filled);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      break;
+    }
+    filled += static_cast<size_t>(count);
+  }
+  ::close(descriptor);
+  text.resize(filled);
+  return text;
+}
+
+void addName(std::string_view name, std::set<std::string>& identifiers) {
+  while (!name.empty() && (name.back() == '\n' || name.back() == '\0')) {
+    name.remove_suffix(1);
+  }
+  if (name.empty()) {
+    return;
+  }
+  std::string lowered = vorn::unicode::lowercased(name);
+  if (const auto identifier = LinuxProgramAliases::bundleIdentifier(lowered)) {
+    identifiers.emplace(*identifier);
+  }
+  identifiers.insert(std::move(lowered));
+}
+
+bool isProcessNumber(const char* name) {
+  if (*name == '\0') {
+    return false;
+  }
+  for (const char* character = name; *character != '\0'; ++character) {
+    if (std::isdigit(static_cast<unsigned char>(*character)) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::set<std::string> runningIdentifiers(const std::string& procRoot, uid_t uid) {
+  std::set<std::string> identifiers;
+  const auto closeFolder = [](DIR* stream) { ::closedir(stream); };
+  std::unique_ptr<DIR, decltype(closeFolder)> folder(::opendir(procRoot.c_str()), closeFolder);
+  if (!folder) {
+    return identifiers;
+  }
+  while (const dirent* entry = ::readdir(folder.get())) {
+    if (!isProcessNumber(entry->d_name)) {
+      continue;
+    }
+    const std::string process = vorn::appendingPathComponent(procRoot, entry->d_name);
+    struct stat info {};
+    if (::lstat(process.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != uid) {
+      continue;
+    }
+    addName(readSmallFile(process + "/comm", 64), identifiers);
+    std::array<char, 4096> target{};
+    const ssize_t length = ::readlink((process + "/exe").c_str(), target.data(), target.size() - 1);
+    if (length > 0) {
+      std::string_view executable(target.data(), static_cast<size_t>(length));
+      // A replaced executable reads "/usr/bin/x (deleted)".
+      constexpr std::string_view deleted = " (deleted)";
+      if (executable.ends_with(deleted)) {
+        executable.remove_suffix(deleted.size());
+      }
+      addName(vorn::lastPathComponent(executable), identifiers);
+    }
+    const std::string arguments = readSmallFile(process + "/cmdline", 4096);
+    std::string_view first(arguments.c_str());  // up to the first NUL
+    // Programs that rewrite their arguments put them all into the first one.
+    if (const size_t options = first.find(" -"); options != std::string_view::npos) {
+      first = first.substr(0, options);
+    }
+    if (!first.empty()) {
+      addName(vorn::lastPathComponent(first), identifiers);
+    }
+  }
+  return identifiers;
+}
+
+}  // namespace sorvik::RunningPrograms

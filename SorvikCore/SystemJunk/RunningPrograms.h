@@ -1,0 +1,18 @@
+#pragma once
+// Which applications the user is running, learnt from the user's own
+// entries in /proc: each process's command name, executable name and the
+// name it was started by, lower-cased, together with the application
+// identifier the Linux program aliases give each of them. Processes of other
+// users are passed over. Reads only; safe from any thread.
+
+#include <sys/types.h>
+
+#include <set>
+#include <string>
+
+namespace sorvik::RunningPrograms {
+
+// `procRoot` is "/proc" outside tests; `uid` the user whose processes count.
+std::set<std::string> runningIdentifiers(const std::string& procRoot, uid_t uid);
+
+}  // namespace sorvik::RunningPrograms

@@ -1,0 +1,329 @@
+#include "SorvikCore/SystemJunk/SystemJunkCollectors.h"
+
+#include "SorvikCore/SystemJunk/LinuxProgramAliases.h"
+#include "SorvikCore/SystemJunk/PropertyList.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/UnicodeText.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace sorvik::SystemJunkCollectors {
+namespace {
+
+constexpr int64_t cacheMinimum = 16'384;
+constexpr int64_t logMinimum = 1'024;
+constexpr int64_t mailMinimum = 65'536;
+constexpr int64_t installerMinimum = 1'024;
+constexpr int64_t backupMinimum = 1'024;
+constexpr int64_t trashMinimum = 1;
+constexpr int64_t modelMinimum = 16'384;
+constexpr int64_t cloudMinimum = 1'048'576;
+// Backup folders are named by a 40-character device identifier.
+constexpr size_t backupNameShown = 12;
+
+// FileManager's fileExists: links are followed.
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+std::vector<BulkDirectoryEntry> list(const std::string& folder) {
+  int64_t skipped = 0;
+  return BulkDirectoryReader::readEntries(folder, std::nullopt, skipped);
+}
+
+bool isHidden(const std::string& name) { return !name.empty() && name.front() == '.'; }
+
+std::optional<DirectorySizeSummary> listedSize(const BulkDirectoryEntry& entry) {
+  if (!entry.isRegularFile || entry.isSymbolicLink) {
+    return std::nullopt;
+  }
+  return DirectorySizeSummary{entry.allocatedSize, entry.logicalSize, 1, entry.modificationDate, 0};
+}
+
+// The text after the last "." of a name, lower-cased; a leading dot starts a
+// hidden name, not an extension.
+std::string pathExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) {
+    return {};
+  }
+  return vorn::unicode::lowercased(std::string_view(name).substr(dot + 1));
+}
+
+// Whether `identifier` is running, or a running identifier followed by "."
+// begins it.
+bool isRunningIdentifier(const std::string& identifier, const RunningSet& running) {
+  if (running.contains(identifier)) {
+    return true;
+  }
+  for (size_t dot = identifier.find('.'); dot != std::string::npos; dot = identifier.find('.', dot + 1)) {
+    if (running.contains(identifier.substr(0, dot))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool isExcludedCacheName(const JunkLocationProfile& profile, const std::string& name) {
+  for (const std::string& prefix : profile.excludedCachePrefixes) {
+    if (name == prefix || (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+                           name[prefix.size()] == '.')) {
+      return true;
+    }
+  }
+  return std::find(profile.excludedCacheNames.begin(), profile.excludedCacheNames.end(), name) !=
+         profile.excludedCacheNames.end();
+}
+
+bool anyRunningBeginsWith(const RunningSet& running, const std::string& prefix) {
+  const auto first = running.lower_bound(prefix);
+  return first != running.end() && first->compare(0, prefix.size(), prefix) == 0;
+}
+
+bool isOwnedBy(const std::string& path, uid_t uid) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && info.st_uid == uid;
+}
+
+}  // namespace
+
+void collectUserCaches(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen,
+                       const RunningSet& runningBundleIDs) {
+  if (profile.cacheFolder.empty() || !exists(profile.cacheFolder)) {
+    return;
+  }
+  for (const BulkDirectoryEntry& entry : list(profile.cacheFolder)) {
+    if (entry.isSymbolicLink || entry.isMountPointOrFirmlink || isHidden(entry.name) ||
+        isExcludedCacheName(profile, entry.name)) {
+      continue;
+    }
+    const std::string path = vorn::standardizedPath(entry.url);
+    if (!seen.claim(path)) {
+      continue;
+    }
+    const std::string lowered = vorn::unicode::lowercased(entry.name);
+    const bool isBrowser = std::any_of(profile.browserKeywords.begin(), profile.browserKeywords.end(),
+                                       [&](const std::string& keyword) {
+                                         return lowered.find(keyword) != std::string::npos;
+                                       });
+    bool running = isRunningIdentifier(lowered, runningBundleIDs);
+    if (!running && profile.cacheNamesUseProgramAliases) {
+      if (const auto identifier = LinuxProgramAliases::bundleIdentifier(lowered)) {
+        running = isRunningIdentifier(std::string(*identifier), runningBundleIDs);
+      }
+    }
+    into.push_back({isBrowser ? SystemJunkCategory::browserCaches : SystemJunkCategory::userCaches, entry.name,
+                    running ? vorn::vornText("Active app cache — close app for full purge",
+                                             "Açık uygulama önbelleği — tam temizlik için kapatın")
+                            : profile.displayPath(path),
+                    path, running ? JunkSafetyLevel::review : JunkSafetyLevel::safe, false, running, cacheMinimum,
+                    listedSize(entry)});
+  }
+}
+
+void collectBrowserAndElectronCaches(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen,
+                                     const RunningSet& runningBundleIDs) {
+  const auto propose = [&](const std::string& path, std::string label, const std::string& bundlePrefix) {
+    if (!exists(path) || !seen.claim(path)) {
+      return;
+    }
+    const bool running = anyRunningBeginsWith(runningBundleIDs, bundlePrefix);
+    into.push_back({SystemJunkCategory::browserCaches, std::move(label), profile.displayPath(path), path,
+                    running ? JunkSafetyLevel::review : JunkSafetyLevel::safe, false, running, cacheMinimum,
+                    std::nullopt});
+  };
+  for (const JunkBrowserRow& row : profile.browserRows) {
+    propose(row.path, row.label, row.bundlePrefix);
+  }
+  for (const JunkProfileCacheRow& row : profile.profileCacheRows) {
+    if (!exists(row.profilesFolder)) {
+      continue;
+    }
+    for (const BulkDirectoryEntry& entry : list(row.profilesFolder)) {
+      if (entry.isDirectory && !entry.isSymbolicLink && !entry.isMountPointOrFirmlink) {
+        propose(vorn::standardizedPath(entry.url + "/" + row.suffix), row.label + " (" + entry.name + ")",
+                row.bundlePrefix);
+      }
+    }
+  }
+}
+
+void collectLogs(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen) {
+  for (const JunkLogSource& source : profile.logSources) {
+    if (!exists(source.folder)) {
+      continue;
+    }
+    for (const BulkDirectoryEntry& entry : list(source.folder)) {
+      if (entry.isSymbolicLink || entry.isMountPointOrFirmlink || (source.skipsHiddenNames && isHidden(entry.name)) ||
+          (source.regularFilesOnly && !entry.isRegularFile) || !entry.name.starts_with(source.namePrefix) ||
+          !entry.name.ends_with(source.nameSuffix)) {
+        continue;
+      }
+      const std::string path = vorn::standardizedPath(entry.url);
+      if (source.ownedByUserOnly && !isOwnedBy(path, profile.userID)) {
+        continue;
+      }
+      if (!seen.claim(path)) {
+        continue;
+      }
+      into.push_back({SystemJunkCategory::systemAndAppLogs, entry.name, profile.displayPath(path), path,
+                      JunkSafetyLevel::safe, false, false, logMinimum, listedSize(entry)});
+    }
+  }
+}
+
+void collectMailAndChatAttachments(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen) {
+  for (const JunkLabelledLocation& row : profile.mailAndChatRows) {
+    if (!exists(row.path) || !seen.claim(row.path)) {
+      continue;
+    }
+    into.push_back({SystemJunkCategory::mailAndChatAttachments, row.label, profile.displayPath(row.path), row.path,
+                    JunkSafetyLevel::review, false, false, mailMinimum, std::nullopt});
+  }
+}
+
+void collectInstallers(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen) {
+  for (const std::string& folder : profile.installerFolders) {
+    if (!exists(folder)) {
+      continue;
+    }
+    for (const BulkDirectoryEntry& entry : list(folder)) {
+      if (!entry.isRegularFile || entry.isSymbolicLink) {
+        continue;
+      }
+      const std::string extension = pathExtension(entry.name);
+      if (std::find(profile.installerExtensions.begin(), profile.installerExtensions.end(), extension) ==
+          profile.installerExtensions.end()) {
+        continue;
+      }
+      const std::string path = vorn::standardizedPath(entry.url);
+      if (!seen.claim(path)) {
+        continue;
+      }
+      into.push_back({SystemJunkCategory::installersAndArchives, entry.name, profile.displayPath(path), path,
+                      JunkSafetyLevel::review, false, false, installerMinimum, listedSize(entry)});
+    }
+  }
+}
+
+void collectIOSBackups(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen) {
+  if (!profile.deviceBackupFolder || !exists(*profile.deviceBackupFolder)) {
+    return;
+  }
+  for (const BulkDirectoryEntry& entry : list(*profile.deviceBackupFolder)) {
+    if (!entry.isDirectory || entry.isSymbolicLink) {
+      continue;
+    }
+    const std::string path = vorn::standardizedPath(entry.url);
+    if (!seen.claim(path)) {
+      continue;
+    }
+    std::string title = readIOSBackupDeviceName(path).value_or(entry.name);
+    std::string detail =
+        "MobileSync Backup · " + std::string(vorn::unicode::graphemePrefix(entry.name, backupNameShown)) + "…";
+    into.push_back({SystemJunkCategory::iosBackups, std::move(title), std::move(detail), path,
+                    JunkSafetyLevel::review, false, false, backupMinimum, std::nullopt});
+  }
+}
+
+void collectTrashItems(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen) {
+  for (const JunkTrashLocation& trash : profile.trashLocations) {
+    if (!exists(trash.itemsFolder)) {
+      continue;
+    }
+    for (const BulkDirectoryEntry& entry : list(trash.itemsFolder)) {
+      if (entry.isSymbolicLink || entry.name == ".DS_Store") {
+        continue;
+      }
+      const std::string path = vorn::standardizedPath(entry.url);
+      if (!seen.claim(path)) {
+        continue;
+      }
+      into.push_back({SystemJunkCategory::trashBins, entry.name, profile.displayPath(path), path,
+                      JunkSafetyLevel::safe, false, false, trashMinimum, listedSize(entry)});
+    }
+  }
+}
+
+void collectAIAndMLCaches(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen) {
+  for (const JunkModelCacheRow& row : profile.modelCacheRows) {
+    if (!exists(row.path) || !seen.claim(row.path)) {
+      continue;
+    }
+    into.push_back({SystemJunkCategory::aiAndMLCaches, row.label, profile.displayPath(row.path), row.path,
+                    row.safety, false, false, modelMinimum, std::nullopt});
+  }
+}
+
+void collectCloudLocalCaches(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen) {
+  if (profile.cloudDriveFolder && exists(*profile.cloudDriveFolder)) {
+    for (const BulkDirectoryEntry& entry : list(*profile.cloudDriveFolder)) {
+      if (isHidden(entry.name) || entry.isSymbolicLink) {
+        continue;
+      }
+      const std::string path = vorn::standardizedPath(entry.url);
+      if (!seen.claim(path)) {
+        continue;
+      }
+      into.push_back({SystemJunkCategory::cloudLocalCaches, "iCloud Drive / " + entry.name,
+                      vorn::vornText("Downloaded local copy — Evict frees SSD while keeping in iCloud",
+                                     "İndirilmiş yerel kopya — Evict buluttan silmeden SSD açar"),
+                      path, JunkSafetyLevel::caution, true, false, cloudMinimum, listedSize(entry)});
+    }
+  }
+  if (profile.cloudStorageFolder && exists(*profile.cloudStorageFolder)) {
+    for (const BulkDirectoryEntry& entry : list(*profile.cloudStorageFolder)) {
+      if (!entry.isDirectory || isHidden(entry.name)) {
+        continue;
+      }
+      const std::string path = vorn::standardizedPath(entry.url);
+      if (!seen.claim(path)) {
+        continue;
+      }
+      into.push_back({SystemJunkCategory::cloudLocalCaches, entry.name, profile.displayPath(path), path,
+                      JunkSafetyLevel::caution, false, false, cloudMinimum, std::nullopt});
+    }
+  }
+}
+
+Candidates collectAll(const JunkLocationProfile& profile, const RunningSet& runningBundleIDs) {
+  Candidates candidates;
+  ClaimedJunkPaths seen;
+  collectUserCaches(profile, candidates, seen, runningBundleIDs);
+  collectBrowserAndElectronCaches(profile, candidates, seen, runningBundleIDs);
+  collectLogs(profile, candidates, seen);
+  collectMailAndChatAttachments(profile, candidates, seen);
+  collectInstallers(profile, candidates, seen);
+  collectIOSBackups(profile, candidates, seen);
+  collectTrashItems(profile, candidates, seen);
+  collectAIAndMLCaches(profile, candidates, seen);
+  collectCloudLocalCaches(profile, candidates, seen);
+  return candidates;
+}
+
+std::optional<std::string> readIOSBackupDeviceName(const std::string& backupFolder) {
+  std::error_code error;
+  const auto bytes = vorn::readWholeFile(vorn::appendingPathComponent(backupFolder, "Info.plist"), error);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  const auto list = PropertyList::parse(*bytes);
+  if (!list || !list->isDictionary()) {
+    return std::nullopt;
+  }
+  auto device = list->text("Device Name");
+  if (!device) {
+    return std::nullopt;
+  }
+  if (const auto version = list->text("Product Version")) {
+    return *device + " (iOS " + *version + ")";
+  }
+  return device;
+}
+
+}  // namespace sorvik::SystemJunkCollectors

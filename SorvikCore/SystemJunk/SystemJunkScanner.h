@@ -1,0 +1,82 @@
+#pragma once
+// Finds reclaimable junk in a home folder: application and browser caches,
+// logs, chat media, installer files, device backups, Trash items, AI model
+// caches, local copies of cloud files and broken preference files. A scan
+// gathers candidate locations from nine collectors (first claim wins),
+// measures them with the kit's parallel size walk under a sliding window of
+// `maxConcurrency` walks, keeps those that reach their category's minimum
+// size, adds the broken preference files found by a parallel sweep, and
+// returns one report sorted by size. A scan only reads; `emptyUserTrash`
+// and `evictCloudFile` are the two operations that change the disk. A plain
+// value holding its configuration: scans on the same value may run at the
+// same time on different threads.
+
+#include "SorvikCore/Models/CleanupOutcome.h"
+#include "SorvikCore/Models/ScanProgress.h"
+#include "SorvikCore/SystemJunk/JunkCandidate.h"
+#include "SorvikCore/SystemJunk/JunkLocationProfile.h"
+#include "SorvikCore/SystemJunk/SystemJunkItem.h"
+#include "VornKit/Utilities/CancellationToken.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvik {
+
+struct SystemJunkScanner {
+  // May be called from any thread, one call at a time.
+  using ProgressCallback = std::function<void(const ScanProgress&)>;
+  // The monotonic clock that times the scan and throttles its progress.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // The running system's profile (Linux here) for `homeDirectory`.
+  SystemJunkScanner(const std::string& homeDirectory, int64_t maxConcurrency);
+  SystemJunkScanner(JunkLocationProfile profile, int64_t maxConcurrency);
+
+  // `runningBundleIDs` are lower-cased identifiers of running applications
+  // (compared as they are). Throws vorn::CancellationError when
+  // `cancellation` is set before the report is made; nothing else.
+  SystemJunkScanReport scan(const std::set<std::string>& runningBundleIDs, const ProgressCallback& onProgress = {},
+                            const vorn::CancellationToken& cancellation = {}) const;
+
+  // The identifiers of the applications the user is running, lower-cased:
+  // the program names of the user's processes and the identifiers the Linux
+  // program aliases give them.
+  static std::set<std::string> currentRunningBundleIDs();
+
+  // Removes every item of the profile's Trash folders for good (on Linux
+  // the home Trash and the user's Trash on every volume, each item with its
+  // ".trashinfo"), one after another, each judged by the protected-path
+  // guard first. Never throws: refusals and failures are per item.
+  CleanupOutcome emptyUserTrash() const;
+
+  // Drops the local copy of a synchronised cloud file through the system's
+  // cloud tool, and returns the tool's output. Linux has no such tool:
+  // this throws vorn::VornProcessError::binaryNotFound("brctl") and starts
+  // nothing. Also throws nonZeroExit when the tool fails, and
+  // std::system_error when it cannot be started.
+  static std::string evictCloudFile(std::string_view url, const std::filesystem::path& tool = "/usr/bin/brctl");
+
+  // The measuring window alone (in list order; a candidate the guard refuses
+  // or that stays below its minimum gives no item). Throws
+  // vorn::CancellationError as `scan` does.
+  std::vector<SystemJunkItem> measureCandidates(const std::vector<JunkCandidate>& candidates,
+                                                const ProgressCallback& onProgress,
+                                                const vorn::CancellationToken& cancellation) const;
+
+  // The broken preference files of the profile's preferences folder.
+  std::vector<SystemJunkItem> scanBrokenPreferencesParallel() const;
+
+  JunkLocationProfile profile;
+  std::string homeDirectory;  // standardised
+  int64_t maxConcurrency = 1;  // at least 1
+  Clock clock = [] { return std::chrono::steady_clock::now(); };
+};
+
+}  // namespace sorvik

@@ -1,0 +1,109 @@
+// Emptying the Trash for good: the one operation of the system-junk scanner
+// that deletes without a way back.
+
+#include "SorvikCore/Platform/FreedesktopTrash.h"
+#include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/SystemJunk/SystemJunkScanner.h"
+#include "SorvikCore/SystemJunk/TrashItemRemoval.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+
+namespace sorvik {
+namespace {
+
+int64_t sizeBeforeRemoval(const BulkDirectoryEntry& entry, const std::string& path) {
+  if (entry.isSymbolicLink) {
+    return 0;  // a link is removed as a link; what it points to stays
+  }
+  if (entry.isRegularFile) {
+    return entry.allocatedSize >= 1 ? entry.allocatedSize : entry.logicalSize;
+  }
+  const DirectorySizeSummary summary = BulkDirectoryReader::measureSize(path);
+  return summary.allocatedSize >= 1 ? summary.allocatedSize : summary.logicalSize;
+}
+
+// The Trash's cache of folder sizes ("size mtime name" per line) keeps only
+// the folders still in it; a file that cannot be read is left as it is.
+void forgetRemovedFolderSizes(const std::string& itemsFolder) {
+  const std::string cache =
+      vorn::appendingPathComponent(vorn::deletingLastPathComponent(itemsFolder), "directorysizes");
+  struct stat info {};
+  if (::lstat(cache.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return;
+  }
+  std::error_code error;
+  const std::optional<std::string> text = vorn::readWholeFile(cache, error, 16 * 1024 * 1024);
+  if (!text) {
+    return;
+  }
+  std::string kept;
+  std::istringstream lines(*text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t space = line.rfind(' ');
+    const auto name =
+        space == std::string::npos ? std::nullopt : FreedesktopTrash::percentDecoded(line.substr(space + 1));
+    struct stat entry {};
+    if (name && !name->empty() && name->find('/') == std::string::npos &&
+        ::lstat(vorn::appendingPathComponent(itemsFolder, *name).c_str(), &entry) == 0) {
+      kept += line + "\n";
+    }
+  }
+  if (kept != *text) {
+    vorn::writeFileAtomically(cache, kept, {false, static_cast<unsigned>(info.st_mode & 07777)});
+  }
+}
+
+}  // namespace
+
+CleanupOutcome SystemJunkScanner::emptyUserTrash() const {
+  CleanupOutcome outcome;
+  for (const JunkTrashLocation& trash : profile.trashLocations) {
+    // A missing or unreadable Trash lists as empty. Nothing is passed over:
+    // hidden entries and links are items like any other.
+    int64_t skipped = 0;
+    const std::vector<BulkDirectoryEntry> entries =
+        BulkDirectoryReader::readEntries(trash.itemsFolder, std::nullopt, skipped);
+    if (entries.empty()) {
+      continue;
+    }
+    vorn::UniqueDescriptor infoFolder;
+    if (trash.infoFolder) {
+      infoFolder = vorn::UniqueDescriptor(
+          ::open(trash.infoFolder->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    for (const BulkDirectoryEntry& entry : entries) {
+      const std::string path = vorn::standardizedPath(entry.url);
+      const PathSafetyResult verdict = SIPProtectedPathGuard::validate(path, homeDirectory);
+      if (!verdict.isAllowed()) {
+        outcome.failures.push_back({path, verdict.reason(), true});
+        continue;
+      }
+      const int64_t size = sizeBeforeRemoval(entry, path);
+      if (auto failure = TrashItemRemoval::removeForGood(path, homeDirectory)) {
+        outcome.failures.push_back({path, std::move(failure->reason), failure->wasBlockedByGuard});
+        continue;
+      }
+      // The item is gone: its record of where it came from goes with it.
+      if (infoFolder.get() >= 0) {
+        ::unlinkat(infoFolder.get(), (entry.name + ".trashinfo").c_str(), 0);
+      }
+      outcome.trashedItems.push_back({path, std::nullopt, size});
+      outcome.reclaimedBytes = saturatingAdd(outcome.reclaimedBytes, size);
+    }
+    if (trash.infoFolder) {
+      forgetRemovedFolderSizes(trash.itemsFolder);
+    }
+  }
+  return outcome;
+}
+
+}  // namespace sorvik

@@ -1,0 +1,191 @@
+#include "SorvikCore/Platform/InodeFlags.h"
+#include "SorvikCore/SystemJunk/SystemJunkScanner.h"
+#include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
+
+#include "SorvikCore/SystemJunk/JunkFixtures.h"
+#include "support/FileFixtures.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace sorvik {
+namespace {
+
+using sorvik::testing::JunkHome;
+using sorvik::testing::isPresent;
+
+std::vector<std::string> removedPaths(const CleanupOutcome& outcome) {
+  std::vector<std::string> paths;
+  for (const TrashedItemRecord& record : outcome.trashedItems) {
+    paths.push_back(record.originalURL);
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// A Linux home whose freedesktop Trash holds items with their info files.
+class FreedesktopTrashEmptyingTest : public ::testing::Test {
+ protected:
+  std::string trashed(const std::string& name) const {
+    home_.text(".local/share/Trash/info/" + name + ".trashinfo",
+               "[Trash Info]\nPath=/home/u/" + name + "\nDeletionDate=2026-01-02T03:04:05\n");
+    return home_.path(".local/share/Trash/files/" + name);
+  }
+  std::string info(const std::string& name) const {
+    return home_.path(".local/share/Trash/info/" + name + ".trashinfo");
+  }
+  SystemJunkScanner scanner(std::vector<std::string> volumeTrashRoots = {}) const {
+    LinuxHomeFolders folders = LinuxHomeFolders::defaults(home_.home());
+    folders.volumeTrashRoots = std::move(volumeTrashRoots);
+    return SystemJunkScanner(JunkLocationProfile::linuxHome(home_.home(), folders), 2);
+  }
+
+  JunkHome home_;
+};
+
+TEST_F(FreedesktopTrashEmptyingTest, RemovesEachItemWithItsInfoFileAndLeavesGuardedItems) {
+  const std::string folder = trashed("project");
+  home_.file(".local/share/Trash/files/project/src/big.bin", 2'000'000);
+  home_.file(".local/share/Trash/files/project/src/deeper/small.txt", 10);
+  const std::string empty = trashed("empty.txt");
+  home_.file(".local/share/Trash/files/empty.txt", 0);
+  const std::string store = home_.file(".local/share/Trash/files/.DS_Store", 10);
+  const std::string target = home_.file("Documents/kept.txt", 10);
+  const std::string link = trashed("shortcut");
+  home_.link(".local/share/Trash/files/shortcut", target);
+  // A link that resolves to a system folder: the guard refuses it.
+  const std::string guarded = trashed("etc-link");
+  home_.link(".local/share/Trash/files/etc-link", "/etc");
+  home_.text(".local/share/Trash/info/orphan.trashinfo", "[Trash Info]\n");
+  const std::string sizes =
+      home_.text(".local/share/Trash/directorysizes", "2000010 1767322000 project\n7 1767322000 etc%2Dlink\n");
+
+  const CleanupOutcome outcome = scanner().emptyUserTrash();
+
+  EXPECT_EQ(removedPaths(outcome), (std::vector<std::string>{store, empty, folder, link}));
+  for (const std::string& path : {folder, empty, store, link}) {
+    EXPECT_FALSE(isPresent(path)) << path;
+  }
+  for (const char* name : {"project", "empty.txt", "shortcut"}) {
+    EXPECT_FALSE(isPresent(info(name))) << name;
+  }
+  EXPECT_TRUE(isPresent(target));  // a link goes as a link
+  const auto emptyRecord = std::find_if(outcome.trashedItems.begin(), outcome.trashedItems.end(),
+                                        [&](const TrashedItemRecord& record) { return record.originalURL == empty; });
+  ASSERT_NE(emptyRecord, outcome.trashedItems.end());
+  EXPECT_EQ(emptyRecord->reclaimedBytes, 0);
+  EXPECT_FALSE(emptyRecord->resultingTrashURL.has_value());
+  EXPECT_GE(outcome.reclaimedBytes, 2'000'000);
+
+  ASSERT_EQ(outcome.failures.size(), 1u);
+  EXPECT_EQ(outcome.failures[0].url, guarded);
+  EXPECT_TRUE(outcome.failures[0].wasBlockedByGuard);
+  EXPECT_TRUE(isPresent(guarded));
+  EXPECT_TRUE(isPresent(info("etc-link")));
+  EXPECT_TRUE(isPresent(home_.path(".local/share/Trash/info/orphan.trashinfo")));
+  // The size cache forgets the folders that are gone.
+  EXPECT_EQ(sorvik::testing::contentsOf(sizes), "7 1767322000 etc%2Dlink\n");
+}
+
+TEST_F(FreedesktopTrashEmptyingTest, ALockedItemIsAFailureAndTheRestIsRemoved) {
+  const std::string locked = trashed("locked.bin");
+  home_.file(".local/share/Trash/files/locked.bin", 100);
+  const std::string loose = trashed("loose.bin");
+  home_.file(".local/share/Trash/files/loose.bin", 100);
+  const int descriptor = ::open(locked.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(descriptor, 0);
+  if (InodeFlags::setImmutable(descriptor) != 0) {
+    ::close(descriptor);
+    GTEST_SKIP() << "the immutable flag cannot be set here";
+  }
+  const CleanupOutcome outcome = scanner().emptyUserTrash();
+  InodeFlags::clearImmutable(descriptor);
+  ::close(descriptor);
+
+  EXPECT_EQ(removedPaths(outcome), std::vector<std::string>{loose});
+  ASSERT_EQ(outcome.failures.size(), 1u);
+  EXPECT_EQ(outcome.failures[0].url, locked);
+  EXPECT_FALSE(outcome.failures[0].wasBlockedByGuard);
+  EXPECT_EQ(outcome.failures[0].reason, "Operation not permitted");
+  EXPECT_TRUE(isPresent(locked));
+  EXPECT_TRUE(isPresent(info("locked.bin")));
+  EXPECT_EQ(outcome.reclaimedBytes, outcome.trashedItems[0].reclaimedBytes);
+}
+
+TEST_F(FreedesktopTrashEmptyingTest, VolumeTrashFoldersAreEmptiedToo) {
+  home_.file("volume/.Trash-1000/files/old.iso", 5'000);
+  home_.text("volume/.Trash-1000/info/old.iso.trashinfo", "[Trash Info]\n");
+  const CleanupOutcome outcome = scanner({home_.path("volume/.Trash-1000")}).emptyUserTrash();
+  EXPECT_EQ(removedPaths(outcome), std::vector<std::string>{home_.path("volume/.Trash-1000/files/old.iso")});
+  EXPECT_FALSE(isPresent(home_.path("volume/.Trash-1000/info/old.iso.trashinfo")));
+  EXPECT_TRUE(isPresent(home_.path("volume/.Trash-1000/files")));
+}
+
+TEST_F(FreedesktopTrashEmptyingTest, AnEmptyOrMissingTrashGivesAnEmptyOutcome) {
+  CleanupOutcome outcome = scanner().emptyUserTrash();
+  EXPECT_TRUE(outcome.trashedItems.empty());
+  EXPECT_TRUE(outcome.failures.empty());
+  EXPECT_EQ(outcome.reclaimedBytes, 0);
+  home_.folder(".local/share/Trash/files");
+  outcome = scanner().emptyUserTrash();
+  EXPECT_TRUE(outcome.trashedItems.empty());
+  EXPECT_TRUE(outcome.failures.empty());
+}
+
+TEST(MacOSTrashEmptyingTest, EveryEntryOfDotTrashGoesHiddenOnesIncluded) {
+  JunkHome home;
+  const std::string store = home.file(".Trash/.DS_Store", 10);
+  const std::string folder = home.folder(".Trash/old folder");
+  home.file(".Trash/old folder/a.txt", 3'000);
+  const SystemJunkScanner scanner(JunkLocationProfile::macOSHome(home.home()), 2);
+  const CleanupOutcome outcome = scanner.emptyUserTrash();
+  EXPECT_EQ(removedPaths(outcome), (std::vector<std::string>{store, folder}));
+  EXPECT_TRUE(outcome.failures.empty());
+  EXPECT_TRUE(isPresent(home.path(".Trash")));
+}
+
+TEST(TrashEmptyingSummaryTest, SaysWhatHappened) {
+  const auto removed = [](int count) {
+    CleanupOutcome outcome;
+    for (int index = 0; index < count; ++index) {
+      outcome.trashedItems.push_back({"/t/" + std::to_string(index), std::nullopt, 1'500});
+      outcome.reclaimedBytes += 1'500;
+    }
+    return outcome;
+  };
+  struct Case {
+    const char* label;
+    CleanupOutcome outcome;
+    bool succeeded;
+    const char* english;
+    const char* turkish;
+    const char* detail;
+  };
+  CleanupOutcome someFailed = removed(3);
+  someFailed.failures.push_back({"/t/x", "Operation not permitted", false});
+  CleanupOutcome allFailed;
+  allFailed.failures.push_back({"/t/a", "Protected folder.", true});
+  allFailed.failures.push_back({"/t/b", "Operation not permitted", false});
+  const Case cases[] = {
+      {"empty", CleanupOutcome{}, true, "Trash is already empty.", "Çöp Sepeti zaten boş.", ""},
+      {"some failed", someFailed, true, "Emptied 3 item(s) from Trash — freed 4.5 KB.",
+       "Çöp Sepetinden 3 öğe silindi — 4.5 KB alan açıldı.", "Operation not permitted"},
+      {"every item failed", allFailed, false,
+       "Could not empty the Trash: 2 item(s) failed. First reason: Protected folder.",
+       "Çöp Sepeti boşaltılamadı: 2 öğe silinemedi. İlk neden: Protected folder.",
+       "Protected folder.\nOperation not permitted"},
+  };
+  for (const Case& test : cases) {
+    const TrashEmptyingSummary english = TrashEmptyingSummary::of(test.outcome, vorn::VornLanguage::en);
+    EXPECT_EQ(english.succeeded, test.succeeded) << test.label;
+    EXPECT_EQ(english.summary, test.english) << test.label;
+    EXPECT_EQ(english.detailOutput, test.detail) << test.label;
+    EXPECT_EQ(TrashEmptyingSummary::of(test.outcome, vorn::VornLanguage::tr).summary, test.turkish) << test.label;
+  }
+}
+
+}  // namespace
+}  // namespace sorvik

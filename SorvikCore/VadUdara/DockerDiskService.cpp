@@ -4,6 +4,7 @@
 #include "VornKit/System/VornBinaryLocator.h"
 #include "VornKit/System/VornProcessError.h"
 #include "VornKit/System/VornProcessRunner.h"
+#include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
@@ -83,6 +84,12 @@ DockerDiskReport inspectWith(const std::optional<std::filesystem::path>& docker,
                                              "Docker " + seconds + " saniye içinde yanıt vermedi."));
   }
   if (result->exitCode != 0) {
+    // Here the usual cause besides a stopped daemon: an account outside the
+    // group that may use the daemon's socket.
+    if (vorn::ascii::lowercased(result->stderrString()).find("permission denied") != std::string::npos) {
+      return failedReport(true, vorn::vornText("Docker is installed but this account may not use its daemon.",
+                                               "Docker kurulu ancak bu hesap servisini kullanamıyor."));
+    }
     return failedReport(true, vorn::vornText("Docker is installed but the daemon is not running.",
                                              "Docker kurulu ancak servis çalışmıyor."));
   }

@@ -63,8 +63,9 @@ class DockerDiskService {
 
   // Runs `docker system df --format "{{json .}}"`. Never fails: a missing
   // tool, a tool that cannot start, one that exits with an error (the
-  // daemon is not running) or does not answer in time is described in the
-  // report. Texts are in the interface language of the moment of the call.
+  // daemon is not running, or the account may not use it) or does not
+  // answer in time is described in the report. Texts are in the interface
+  // language of the moment of the call.
   std::future<DockerDiskReport> inspect() const;
 
   // Runs `docker builder prune -f` or `docker image prune -f` and gives the

@@ -147,6 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailedInspectCase{"DaemonNotRunning",
                           "echo 'Cannot connect to the Docker daemon at unix:///var/run/docker.sock.' >&2; exit 1",
                           true, "Docker is installed but the daemon is not running."},
+        FailedInspectCase{"SocketRefused",
+                          "echo 'permission denied while trying to connect to the Docker daemon socket at "
+                          "unix:///var/run/docker.sock' >&2; exit 1",
+                          true, "Docker is installed but this account may not use its daemon."},
         FailedInspectCase{"HangsPastTheLimit", "printf '{\"Type\":\"Images\"}\\n'; exec sleep 60", true,
                           "Docker did not answer within 0.3 seconds."}),
     [](const ::testing::TestParamInfo<FailedInspectCase>& info) { return info.param.name; });

@@ -121,6 +121,9 @@ struct FailedInspectCase {
   std::optional<std::string> body;  // nothing: no tool at all
   bool installed;
   std::string message;
+  // Short only for the tool that hangs: a busy machine may take a while to
+  // start the others.
+  std::chrono::milliseconds limit = 60s;
 };
 
 class DockerInspectFailureTest : public ::testing::TestWithParam<FailedInspectCase> {};
@@ -131,8 +134,8 @@ TEST_P(DockerInspectFailureTest, IsDescribedInTheReport) {
   if (testCase.body) {
     fake.emplace(*testCase.body);
   }
-  // A short limit: only the hanging tool reaches it.
-  const DockerDiskService service(fake ? std::optional(fake->path()) : std::nullopt, DockerDiskSettings{300ms, 300ms});
+  const DockerDiskService service(fake ? std::optional(fake->path()) : std::nullopt,
+                                  DockerDiskSettings{testCase.limit, testCase.limit});
   const DockerDiskReport report = service.inspect().get();
   EXPECT_EQ(report.isDockerInstalled, testCase.installed);
   EXPECT_FALSE(report.isDaemonRunning);
@@ -152,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "unix:///var/run/docker.sock' >&2; exit 1",
                           true, "Docker is installed but this account may not use its daemon."},
         FailedInspectCase{"HangsPastTheLimit", "printf '{\"Type\":\"Images\"}\\n'; exec sleep 60", true,
-                          "Docker did not answer within 0.3 seconds."}),
+                          "Docker did not answer within 0.3 seconds.", 300ms}),
     [](const ::testing::TestParamInfo<FailedInspectCase>& info) { return info.param.name; });
 
 TEST(DockerDiskServiceTest, ToolThatCannotStartIsDescribedOrThrown) {

@@ -32,8 +32,6 @@ class AcceptedArtifactPaths {
   // True, remembering the path, when it is new and nests with no accepted path.
   bool accept(const std::string& standardizedPath);
 
-  bool empty() const { return paths_.empty(); }
-
  private:
   std::set<std::string> paths_;
 };

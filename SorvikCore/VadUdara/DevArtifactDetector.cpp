@@ -1,0 +1,194 @@
+#include "SorvikCore/VadUdara/DevArtifactDetector.h"
+
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/VadUdara/DevArtifactCandidates.h"
+#include "SorvikCore/VadUdara/DevArtifactClassification.h"
+#include "SorvikCore/VadUdara/DevArtifactMeasurement.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+
+namespace sorvik {
+namespace {
+
+using devartifact_detail::AcceptedArtifactPaths;
+using devartifact_detail::DevArtifactCandidates;
+namespace Classification = DevArtifactClassification;
+
+constexpr int64_t walkReportEvery = 25;
+
+void throwIfCancelled(const vorn::CancellationToken& cancellation) {
+  if (cancellation.isCancelled()) {
+    throw vorn::CancellationError{};
+  }
+}
+
+// The root as a standardised absolute path; a root that is itself a link is
+// walked where it leads (the walk never follows links below it).
+std::optional<std::string> rootPath(const std::string& given) {
+  std::string path = vorn::standardizedPath(given);
+  if (path.empty()) {
+    return std::nullopt;
+  }
+  if (path.front() != '/') {
+    std::error_code error;
+    path = vorn::standardizedPath(std::filesystem::absolute(path, error).string());
+  }
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr), &::free);
+    if (resolved == nullptr) {
+      return std::nullopt;
+    }
+    path = resolved.get();
+  }
+  if (::stat(path.c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  return path;
+}
+
+// The depth-first walk of one root; candidates go into `candidates`.
+void walkRoot(const std::string& root, BulkReadBuffer& buffer, int64_t& folderCount,
+              DevArtifactCandidates& candidates, AcceptedArtifactPaths& accepted,
+              const DevArtifactDetector::ProgressCallback& onProgress, const vorn::CancellationToken& cancellation) {
+  const std::optional<dev_t> rootDevice = BulkDirectoryReader::deviceID(root);
+  std::vector<std::string> stack{root};
+  while (!stack.empty()) {
+    const std::string folder = std::move(stack.back());
+    stack.pop_back();
+    throwIfCancelled(cancellation);
+    ++folderCount;
+    if (onProgress && folderCount % walkReportEvery == 0) {
+      onProgress(ScanProgress{folderCount, 0, folder, ScanPhase::scanning, std::nullopt});
+    }
+
+    int64_t skipped = 0;
+    std::vector<RawBulkEntry> entries = BulkDirectoryReader::readRawEntries(folder, buffer, rootDevice, skipped);
+    const Classification::SiblingLookup hasSibling = [&entries](std::string_view name) {
+      return std::any_of(entries.begin(), entries.end(), [&](const RawBulkEntry& entry) { return entry.name == name; });
+    };
+    const std::string_view folderName = vorn::lastPathComponent(folder);
+    for (RawBulkEntry& entry : entries) {
+      if (!entry.isDirectory || entry.isSymbolicLink || entry.isMountPointOrFirmlink ||
+          Classification::isSkippedFolderName(entry.name)) {
+        continue;
+      }
+      const std::optional<DevArtifactKind> kind =
+          Classification::classifyDirectory(entry.name, entry.path, folder, hasSibling);
+      if (!kind) {
+        stack.push_back(std::move(entry.path));
+        continue;
+      }
+      std::string path = vorn::standardizedPath(entry.path);
+      if (accepted.accept(path)) {
+        std::string projectName = folderName.empty() ? path : std::string(folderName);
+        candidates.push_back({*kind, std::move(path), std::move(projectName)});
+      }
+    }
+  }
+}
+
+}  // namespace
+
+DevArtifactDetector::DevArtifactDetector(int64_t maxConcurrency)
+    : maxConcurrency_(std::max<int64_t>(maxConcurrency, 1)) {}
+
+DevArtifactDetector::DevArtifactDetector(int64_t maxConcurrency, DevToolFolders folders)
+    : maxConcurrency_(std::max<int64_t>(maxConcurrency, 1)), folders_(std::move(folders)) {}
+
+DevToolFolders DevArtifactDetector::toolFolders() const {
+  return folders_ ? *folders_ : DevToolFolders::current();
+}
+
+std::vector<DevArtifactItem> DevArtifactDetector::detect(const std::vector<std::string>& roots,
+                                                         const DevArtifactCacheSelection& caches,
+                                                         const ProgressCallback& onProgress,
+                                                         const vorn::CancellationToken& cancellation) const {
+  DevArtifactCandidates candidates;
+  AcceptedArtifactPaths accepted;
+  int64_t folderCount = 0;
+  {
+    BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
+    for (const std::string& given : roots) {
+      throwIfCancelled(cancellation);
+      const std::optional<std::string> root = rootPath(given);
+      if (!root) {
+        continue;
+      }
+      if (vorn::lastPathComponent(*root) == "DerivedData") {
+        DevToolCacheLocations::collectDerivedDataChildren(*root, candidates, accepted);
+        continue;
+      }
+      walkRoot(*root, *buffer, folderCount, candidates, accepted, onProgress, cancellation);
+    }
+  }
+  DevToolCacheLocations::collectSystemCaches(caches, toolFolders(), candidates, accepted);
+
+  std::vector<DevArtifactItem> items =
+      devartifact_detail::measureArtifacts(candidates, maxConcurrency_, onProgress, cancellation);
+  devartifact_detail::sortArtifacts(items);
+  return items;
+}
+
+std::vector<DevArtifactItem> DevArtifactDetector::detectFromDiskTree(
+    const DiskNode& root, const DevArtifactCacheSelection& caches, const ProgressCallback& onProgress,
+    const vorn::CancellationToken& cancellation) const {
+  std::vector<DevArtifactItem> items;
+  AcceptedArtifactPaths accepted;
+  const Date now = std::chrono::system_clock::now();
+
+  // Folder nodes still to be looked at, with their parent (whose children are
+  // their siblings); taken depth first, in child order.
+  std::vector<std::pair<const DiskNode*, const DiskNode*>> stack;
+  const auto pushChildren = [&stack](const DiskNode& parent) {
+    for (auto child = parent.children.rbegin(); child != parent.children.rend(); ++child) {
+      if (child->isDirectory) {
+        stack.emplace_back(&*child, &parent);
+      }
+    }
+  };
+  pushChildren(root);
+  while (!stack.empty()) {
+    const auto [node, parent] = stack.back();
+    stack.pop_back();
+    throwIfCancelled(cancellation);
+    if (Classification::isSkippedFolderName(node->name)) {
+      continue;
+    }
+    const Classification::SiblingLookup hasSibling = [parent](std::string_view name) {
+      return std::any_of(parent->children.begin(), parent->children.end(),
+                         [&](const DiskNode& sibling) { return sibling.name == name; });
+    };
+    const std::optional<DevArtifactKind> kind = Classification::classifyDiskNode(*node, parent->name, hasSibling);
+    if (!kind) {
+      pushChildren(*node);
+      continue;
+    }
+    std::string path = vorn::standardizedPath(node->path);
+    if (accepted.accept(path)) {
+      items.emplace_back(*kind, path, parent->name.empty() ? node->name : parent->name, node->effectiveSize(),
+                         node->fileCount, node->modificationDate,
+                         devartifact_detail::daysSinceModified(node->modificationDate, now));
+    }
+  }
+
+  DevArtifactCandidates cacheCandidates;
+  DevToolCacheLocations::collectSystemCaches(caches, toolFolders(), cacheCandidates, accepted);
+  if (!cacheCandidates.empty()) {
+    std::vector<DevArtifactItem> measured =
+        devartifact_detail::measureArtifacts(cacheCandidates, maxConcurrency_, onProgress, cancellation);
+    std::move(measured.begin(), measured.end(), std::back_inserter(items));
+  }
+  devartifact_detail::sortArtifacts(items);
+  return items;
+}
+
+}  // namespace sorvik

@@ -1,0 +1,70 @@
+#pragma once
+// Finds folders that development tools regenerate on demand (dependency
+// folders, build outputs, virtual environments, IDE build products) and, on
+// request, the user's tool caches, measures them and returns them largest
+// first (equal sizes by path). Deletes nothing.
+//
+// Two entry points share the classification, the tool-cache places and the
+// result order: a walk of folders on disk, and a walk of the size tree of a
+// finished disk scan, which takes the tree's sizes and measures only the
+// tool caches. A folder found to be an artefact is never entered. Each
+// folder is reported once, and never together with a folder above or below
+// it: the first one found (the walk's before the tool caches') is kept, so
+// every byte counts once in the totals.
+//
+// A value holding its configuration; calls share nothing and may run at the
+// same time. The walks run on the calling thread; the measurement on up to
+// `maxConcurrency` folders at once, each spread over several threads. The
+// progress callback may be called from any of them, one call at a time. The
+// only error is vorn::CancellationError.
+
+#include "SorvikCore/Models/DevArtifact.h"
+#include "SorvikCore/Models/DiskNode.h"
+#include "SorvikCore/Models/ScanProgress.h"
+#include "SorvikCore/VadUdara/DevToolCacheLocations.h"
+#include "VornKit/Utilities/CancellationToken.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorvik {
+
+class DevArtifactDetector {
+ public:
+  using ProgressCallback = std::function<void(const ScanProgress&)>;
+
+  // Stores max(1, maxConcurrency). The tool caches are looked for in the
+  // current user's folders, read at each detection.
+  explicit DevArtifactDetector(int64_t maxConcurrency);
+  // The same with the folders given.
+  DevArtifactDetector(int64_t maxConcurrency, DevToolFolders folders);
+
+  int64_t maxConcurrency() const { return maxConcurrency_; }
+
+  // Walks each root in order (a root that does not exist is skipped; one
+  // named "DerivedData" gives its project folders instead), depth first,
+  // never following a link and never leaving the root's volume; skips
+  // version-control folders and application bundles. Reports `scanning` on
+  // every 25th folder listed, then the measurement's progress.
+  std::vector<DevArtifactItem> detect(const std::vector<std::string>& roots, const DevArtifactCacheSelection& caches,
+                                      const ProgressCallback& onProgress = {},
+                                      const vorn::CancellationToken& cancellation = {}) const;
+
+  // The same over the folder nodes below `root` (the root itself is never an
+  // item). Artefacts found in the tree take the tree's sizes; only the tool
+  // caches are measured, and only they report progress.
+  std::vector<DevArtifactItem> detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
+                                                  const ProgressCallback& onProgress = {},
+                                                  const vorn::CancellationToken& cancellation = {}) const;
+
+ private:
+  DevToolFolders toolFolders() const;
+
+  int64_t maxConcurrency_;
+  std::optional<DevToolFolders> folders_;
+};
+
+}  // namespace sorvik

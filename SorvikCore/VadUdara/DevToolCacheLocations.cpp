@@ -1,0 +1,145 @@
+#include "SorvikCore/VadUdara/DevToolCacheLocations.h"
+
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <sys/stat.h>
+
+namespace sorvik {
+namespace {
+
+using devartifact_detail::AcceptedArtifactPaths;
+using devartifact_detail::DevArtifactCandidates;
+using DevToolCacheLocations::Base;
+
+bool exists(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+void addCandidate(DevArtifactKind kind, const std::string& path, std::string projectName,
+                  DevArtifactCandidates& candidates, AcceptedArtifactPaths& accepted) {
+  if (accepted.accept(path)) {
+    candidates.push_back({kind, path, std::move(projectName)});
+  }
+}
+
+// One candidate per folder inside `folderPath` (links and files left out),
+// in listing order, named by `projectName` of the entry's name.
+template <typename ProjectName>
+void addEachFolderInside(const std::string& folderPath, DevArtifactKind kind, const ProjectName& projectName,
+                         DevArtifactCandidates& candidates, AcceptedArtifactPaths& accepted) {
+  int64_t skipped = 0;
+  for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folderPath, std::nullopt, skipped)) {
+    if (entry.isDirectory && !entry.isSymbolicLink) {
+      addCandidate(kind, vorn::standardizedPath(entry.url), projectName(entry.name), candidates, accepted);
+    }
+  }
+}
+
+std::string derivedDataProjectName(const std::string& name) {
+  size_t start = 0;
+  while (start < name.size()) {
+    const size_t dash = name.find('-', start);
+    if (dash != start) {
+      return name.substr(start, dash == std::string::npos ? std::string::npos : dash - start);
+    }
+    start = dash + 1;
+  }
+  return name;
+}
+
+}  // namespace
+
+DevToolFolders DevToolFolders::current() {
+  return {vorn::homeDirectory().string(), vorn::cacheHomeDirectory().string(),
+          vorn::dataHomeDirectory().string()};
+}
+
+DevToolFolders DevToolFolders::inHome(const std::string& home) {
+  return {home, vorn::appendingPathComponent(home, ".cache"), vorn::appendingPathComponent(home, ".local/share")};
+}
+
+namespace DevToolCacheLocations {
+
+const std::vector<PackageManagerCache>& knownPackageManagerCaches() {
+  static const std::vector<PackageManagerCache> caches{
+      {Base::home, ".npm/_cacache", "npm cache"},
+      {Base::dataHome, "pnpm/store", "pnpm store"},
+      {Base::cacheHome, "yarn", "Yarn cache"},
+      {Base::home, ".bun/install/cache", "Bun cache"},
+      {Base::home, ".cargo/registry", "Cargo registry"},
+      {Base::cacheHome, "pip", "pip cache"},
+      {Base::cacheHome, "uv", "uv Python cache"},
+      {Base::home, "Library/Caches/CocoaPods", "CocoaPods cache"},
+      {Base::cacheHome, "go-build", "Go build cache"},
+      {Base::home, "go/pkg/mod", "Go module cache"},
+      {Base::home, ".gradle/caches", "Gradle global cache"},
+      {Base::home, ".m2/repository", "Maven repository"},
+      {Base::cacheHome, "ms-playwright", "Playwright browsers"},
+      {Base::cacheHome, "Cypress", "Cypress binaries"},
+      {Base::home, ".cache/puppeteer", "Puppeteer browsers"},
+      {Base::cacheHome, "composer", "Composer global cache"},
+      // Composer keeps its older home folder when one exists.
+      {Base::home, ".composer/cache", "Composer global cache"},
+      {Base::home, ".rustup/toolchains", "Rust toolchains"},
+      {Base::cacheHome, "huggingface", "Hugging Face cache"},
+  };
+  return caches;
+}
+
+std::string resolve(const DevToolFolders& folders, Base base, std::string_view relativePath) {
+  const std::string& root = base == Base::home        ? folders.home
+                            : base == Base::cacheHome ? folders.cacheHome
+                                                      : folders.dataHome;
+  return vorn::standardizedPath(vorn::appendingPathComponent(root, relativePath));
+}
+
+void collectSystemCaches(const DevArtifactCacheSelection& selection, const DevToolFolders& folders,
+                         DevArtifactCandidates& candidates, AcceptedArtifactPaths& accepted) {
+  if (selection.includeXcodeDerivedData) {
+    const std::string derivedData = resolve(folders, Base::home, "Library/Developer/Xcode/DerivedData");
+    if (exists(derivedData)) {
+      collectDerivedDataChildren(derivedData, candidates, accepted);
+    }
+  }
+  if (selection.includeHomebrewCache) {
+    const std::string homebrew = resolve(folders, Base::cacheHome, "Homebrew");
+    if (exists(homebrew)) {
+      addCandidate(DevArtifactKind::homebrewCache, homebrew, "Homebrew", candidates, accepted);
+    }
+  }
+  if (selection.includeXcodeDeepCaches) {
+    const auto ownName = [](const std::string& name) { return name; };
+    const std::string deviceSupport = resolve(folders, Base::home, "Library/Developer/Xcode/iOS DeviceSupport");
+    if (exists(deviceSupport)) {
+      addEachFolderInside(deviceSupport, DevArtifactKind::xcodeDeviceSupport, ownName, candidates, accepted);
+    }
+    const std::string archives = resolve(folders, Base::home, "Library/Developer/Xcode/Archives");
+    if (exists(archives)) {
+      addEachFolderInside(archives, DevArtifactKind::xcodeArchives, ownName, candidates, accepted);
+    }
+    const std::string simulator = resolve(folders, Base::home, "Library/Developer/CoreSimulator/Caches");
+    if (exists(simulator)) {
+      addCandidate(DevArtifactKind::xcodeSimulatorCaches, simulator, "CoreSimulator Caches", candidates, accepted);
+    }
+  }
+  if (selection.includePackageManagerCaches) {
+    for (const PackageManagerCache& cache : knownPackageManagerCaches()) {
+      const std::string path = resolve(folders, cache.base, cache.relativePath);
+      if (exists(path)) {
+        addCandidate(DevArtifactKind::packageManagerCaches, path, std::string(cache.label), candidates, accepted);
+      }
+    }
+  }
+}
+
+void collectDerivedDataChildren(const std::string& derivedDataPath, DevArtifactCandidates& candidates,
+                                AcceptedArtifactPaths& accepted) {
+  addEachFolderInside(derivedDataPath, DevArtifactKind::xcodeDerivedData, derivedDataProjectName, candidates,
+                      accepted);
+}
+
+}  // namespace DevToolCacheLocations
+}  // namespace sorvik

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace vorn {
 namespace {
@@ -219,6 +220,12 @@ VornFeaturePrint VornFeaturePrint::compute(const VornImage& image) {
   }
   // The colour view never vanishes, so the length is never 0.
   scaleToUnitLength(print.values_);
+  return print;
+}
+
+VornFeaturePrint VornFeaturePrint::fromValues(std::vector<float> values) {
+  VornFeaturePrint print;
+  print.values_ = std::move(values);
   return print;
 }
 

@@ -31,6 +31,8 @@ class VornFeaturePrint {
 
   // Nothing to compare for an empty image: the caller reports that.
   static VornFeaturePrint compute(const VornImage& image);
+  // A print from values kept earlier (or made up by a test), taken as they are.
+  static VornFeaturePrint fromValues(std::vector<float> values);
 
   // Throws VornVisionError when the two prints were made by different
   // versions of the print (their lengths differ).

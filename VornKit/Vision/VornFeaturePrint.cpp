@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace vorn {
 namespace {
@@ -13,10 +14,28 @@ namespace {
 constexpr int thumbnailSide = 32;
 constexpr int layoutFrequencies = 8;  // cosine terms kept per axis
 constexpr int colourLevels = 4;       // histogram bins per channel
-// Shares of the squared length: layout matters more than colour, so that two
-// unrelated pictures in similar colours still lie far apart.
-constexpr float layoutWeight = 0.8660254f;  // √0.75
-constexpr float colourWeight = 0.5f;        // √0.25
+constexpr int edgeSide = 64;          // the edge view's thumbnail
+constexpr int edgeCells = 4;          // cells per axis
+constexpr int edgeDirections = 8;     // direction bins over 180°
+// Weights of the three views, chosen on a set of photos with their copies:
+// the edges tell distinct scenes of one kind apart best and survive a crop;
+// the layout, which a crop shifts, counts least.
+constexpr float layoutWeight = 0.4f;
+constexpr float edgeWeight = 1.2f;
+constexpr float colourWeight = 0.7f;
+
+float luma(const uint8_t* pixel) { return 0.299f * pixel[0] + 0.587f * pixel[1] + 0.114f * pixel[2]; }
+
+void scaleToUnitLength(std::vector<float>& values) {
+  double squared = 0;
+  for (const float value : values) {
+    squared += static_cast<double>(value) * value;
+  }
+  const double length = std::sqrt(squared);
+  for (float& value : values) {
+    value = length > 0 ? static_cast<float>(value / length) : 0.0f;
+  }
+}
 
 using CosineTable = std::array<std::array<float, thumbnailSide>, layoutFrequencies>;
 
@@ -38,11 +57,10 @@ const CosineTable& cosineTable() {
 // says how bright the picture is), scaled to unit length; zeros for a flat
 // picture.
 std::vector<float> layoutTerms(const VornImage& thumbnail) {
-  std::array<std::array<float, thumbnailSide>, thumbnailSide> luma{};
+  std::array<std::array<float, thumbnailSide>, thumbnailSide> lumas{};
   for (int y = 0; y < thumbnailSide; ++y) {
     for (int x = 0; x < thumbnailSide; ++x) {
-      const uint8_t* pixel = thumbnail.pixel(x, y);
-      luma[y][x] = 0.299f * pixel[0] + 0.587f * pixel[1] + 0.114f * pixel[2];
+      lumas[y][x] = luma(thumbnail.pixel(x, y));
     }
   }
   const CosineTable& cosines = cosineTable();
@@ -52,7 +70,7 @@ std::vector<float> layoutTerms(const VornImage& thumbnail) {
     for (int y = 0; y < thumbnailSide; ++y) {
       float sum = 0;
       for (int x = 0; x < thumbnailSide; ++x) {
-        sum += cosines[u][x] * luma[y][x];
+        sum += cosines[u][x] * lumas[y][x];
       }
       rowTerms[u][y] = sum;
     }
@@ -82,19 +100,82 @@ std::vector<float> layoutTerms(const VornImage& thumbnail) {
   return terms;
 }
 
+// Gradient directions (0...180°, a dark-to-light edge and its reverse alike)
+// weighted by gradient strength, each pixel shared between its two nearest
+// direction bins and its four nearest cells, so that a small shift or turn
+// moves weight gradually; square-rooted (so that a few strong edges do not
+// drown the rest) and scaled to unit length.
+std::vector<float> edgeTerms(const VornImage& thumbnail) {
+  std::array<float, edgeSide * edgeSide> lumas{};
+  for (int y = 0; y < edgeSide; ++y) {
+    for (int x = 0; x < edgeSide; ++x) {
+      lumas[static_cast<size_t>(y) * edgeSide + x] = luma(thumbnail.pixel(x, y));
+    }
+  }
+  std::vector<double> bins(edgeCells * edgeCells * edgeDirections, 0.0);
+  constexpr double cellSize = static_cast<double>(edgeSide) / edgeCells;
+  for (int y = 1; y < edgeSide - 1; ++y) {
+    for (int x = 1; x < edgeSide - 1; ++x) {
+      const size_t at = static_cast<size_t>(y) * edgeSide + x;
+      const double gx = lumas[at + 1] - lumas[at - 1];
+      const double gy = lumas[at + edgeSide] - lumas[at - edgeSide];
+      const double strength = std::sqrt(gx * gx + gy * gy);
+      if (strength < 1e-9) {
+        continue;
+      }
+      double angle = std::atan2(gy, gx);
+      if (angle < 0) {
+        angle += std::numbers::pi;
+      }
+      const double directionPosition = angle / std::numbers::pi * edgeDirections - 0.5;
+      const int direction = static_cast<int>(std::floor(directionPosition));
+      const double nextDirectionShare = directionPosition - direction;
+      const double cellX = (x + 0.5) / cellSize - 0.5, cellY = (y + 0.5) / cellSize - 0.5;
+      const int left = static_cast<int>(std::floor(cellX)), top = static_cast<int>(std::floor(cellY));
+      const double rightShare = cellX - left, bottomShare = cellY - top;
+      for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+          const int column = left + dx, row = top + dy;
+          if (column < 0 || row < 0 || column >= edgeCells || row >= edgeCells) {
+            continue;
+          }
+          const double cellShare = (dx ? rightShare : 1 - rightShare) * (dy ? bottomShare : 1 - bottomShare);
+          for (int next = 0; next < 2; ++next) {
+            const int bin = ((direction + next) % edgeDirections + edgeDirections) % edgeDirections;
+            const double share = next ? nextDirectionShare : 1 - nextDirectionShare;
+            bins[static_cast<size_t>(row * edgeCells + column) * edgeDirections + bin] += strength * cellShare * share;
+          }
+        }
+      }
+    }
+  }
+  std::vector<float> terms(bins.size());
+  for (size_t bin = 0; bin < bins.size(); ++bin) {
+    terms[bin] = static_cast<float>(std::sqrt(bins[bin]));
+  }
+  scaleToUnitLength(terms);
+  return terms;
+}
+
 // A colour histogram with each pixel shared between its neighbouring bins
 // (so that a slight colour shift moves weight gradually), square-rooted so
-// that the vector has unit length.
+// that the vector has unit length. Colours are taken with the picture's mean
+// luma moved to mid-grey: a brighter or darker copy falls into the same bins.
 std::vector<float> colourTerms(const VornImage& thumbnail) {
   constexpr int binCount = colourLevels * colourLevels * colourLevels;
   std::array<double, binCount> bins{};
   const int pixels = thumbnail.width * thumbnail.height;
+  double meanLuma = 0;
+  for (int index = 0; index < pixels; ++index) {
+    meanLuma += luma(thumbnail.rgba.data() + static_cast<size_t>(index) * 4);
+  }
+  const double shift = 127.5 - meanLuma / pixels;
   for (int index = 0; index < pixels; ++index) {
     const uint8_t* pixel = thumbnail.rgba.data() + static_cast<size_t>(index) * 4;
     int lower[3];
     double upperShare[3];
     for (int channel = 0; channel < 3; ++channel) {
-      const double position = pixel[channel] / 255.0 * (colourLevels - 1);
+      const double position = std::clamp(pixel[channel] + shift, 0.0, 255.0) / 255.0 * (colourLevels - 1);
       lower[channel] = std::min(static_cast<int>(position), colourLevels - 2);
       upperShare[channel] = position - lower[channel];
     }
@@ -125,22 +206,26 @@ VornFeaturePrint VornFeaturePrint::compute(const VornImage& image) {
   }
   const VornImage thumbnail = image.resized(thumbnailSide, thumbnailSide);
   const std::vector<float> layout = layoutTerms(thumbnail);
+  const std::vector<float> edges = edgeTerms(image.resized(edgeSide, edgeSide));
   const std::vector<float> colours = colourTerms(thumbnail);
-  print.values_.reserve(layout.size() + colours.size());
+  print.values_.reserve(layout.size() + edges.size() + colours.size());
   for (const float term : layout) {
     print.values_.push_back(term * layoutWeight);
+  }
+  for (const float term : edges) {
+    print.values_.push_back(term * edgeWeight);
   }
   for (const float term : colours) {
     print.values_.push_back(term * colourWeight);
   }
-  double squared = 0;
-  for (const float value : print.values_) {
-    squared += static_cast<double>(value) * value;
-  }
-  const double length = std::sqrt(squared);
-  for (float& value : print.values_) {
-    value = static_cast<float>(value / length);
-  }
+  // The colour view never vanishes, so the length is never 0.
+  scaleToUnitLength(print.values_);
+  return print;
+}
+
+VornFeaturePrint VornFeaturePrint::fromValues(std::vector<float> values) {
+  VornFeaturePrint print;
+  print.values_ = std::move(values);
   return print;
 }
 
@@ -153,7 +238,7 @@ float VornFeaturePrint::distance(const VornFeaturePrint& other) const {
     const double difference = static_cast<double>(values_[index]) - other.values_[index];
     squared += difference * difference;
   }
-  return static_cast<float>(std::clamp(std::sqrt(squared), 0.0, 2.0));
+  return static_cast<float>(std::clamp(std::sqrt(squared) * distanceScale, 0.0, 2.0));
 }
 
 }  // namespace vorn

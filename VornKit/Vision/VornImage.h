@@ -1,6 +1,7 @@
 #pragma once
 // A decoded bitmap: 8-bit RGBA pixels, rows top to bottom. Decoding reads the
-// common still-image formats (PNG, JPEG, TIFF, GIF, WebP, BMP, PNM); a damaged
+// common still-image formats (PNG, JPEG, TIFF, GIF, WebP, BMP, PNM; thumbnails
+// also HEIF); a damaged
 // or unknown file gives nothing rather than an exception, and so does one
 // too large to decode safely (a few bytes of header can declare gigapixels).
 // A plain value, safe to share between threads.
@@ -35,9 +36,22 @@ struct VornImage {
   static std::optional<VornImage> decode(std::string_view encoded);
   static std::optional<VornImage> load(const std::filesystem::path& file);
 
+  // The first picture of a file as it is meant to be seen (its EXIF
+  // orientation, or HEIF's own turns, applied), scaled down to fit
+  // `maxPixelSize` on its longer side (a smaller picture keeps its size).
+  // Reads JPEG, PNG, WebP and HEIF (".heic") with their own libraries and
+  // the other formats as decode does. A JPEG is scaled while it is decoded
+  // and never exists at full size. Nothing for a file that cannot be read or
+  // decoded.
+  static std::optional<VornImage> decodeThumbnail(std::string_view encoded, int maxPixelSize);
+  static std::optional<VornImage> loadThumbnail(const std::filesystem::path& file, int maxPixelSize);
+
   // Encoded files; empty when the encoder fails. JPEG quality is 1...100.
   std::string encodedPng() const;
   std::string encodedJpeg(int quality) const;
+  // Lossy WebP, and HEVC-coded HEIF as phones write it; quality is 1...100.
+  std::string encodedWebp(int quality) const;
+  std::string encodedHeic(int quality) const;
 
   // Each pixel of the result averages the source area it covers (a box
   // filter), so a downscale keeps what a look at the picture keeps. Sizes

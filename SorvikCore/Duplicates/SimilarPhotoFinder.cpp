@@ -1,0 +1,308 @@
+#include "SorvikCore/Duplicates/SimilarPhotoFinder.h"
+
+#include "SorvikCore/Duplicates/DuplicateFilePaths.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "VornKit/Utilities/AsciiText.h"
+#include "VornKit/Utilities/PathText.h"
+#include "VornKit/Vision/VornImage.h"
+#include "VornKit/Vision/VornVisionServices.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace sorvik {
+namespace {
+
+using vorn::VornFeaturePrint;
+
+constexpr int64_t reportEveryPhotos = 5;
+
+// Union-find over print indices: the root of i's set becomes j's root when
+// two sets meet (no ranks), roots are found with path halving.
+class PhotoSets {
+ public:
+  explicit PhotoSets(size_t count) : parents_(count) {
+    for (size_t index = 0; index < count; ++index) {
+      parents_[index] = index;
+    }
+  }
+
+  size_t root(size_t index) {
+    while (parents_[index] != index) {
+      parents_[index] = parents_[parents_[index]];
+      index = parents_[index];
+    }
+    return index;
+  }
+
+  void join(size_t first, size_t second) {
+    const size_t firstRoot = root(first), secondRoot = root(second);
+    if (firstRoot != secondRoot) {
+      parents_[firstRoot] = secondRoot;
+    }
+  }
+
+ private:
+  std::vector<size_t> parents_;
+};
+
+struct MatchedPair {
+  size_t first;
+  size_t second;
+  float distance;
+};
+
+}  // namespace
+
+SimilarPhotoFinder::SimilarPhotoFinder(float distanceThreshold, int64_t maxPhotosToAnalyze,
+                                       int64_t thumbnailMaxPixelSize, PhotoPrinter printer)
+    : distanceThreshold_(distanceThreshold),
+      maxPhotosToAnalyze_(std::max<int64_t>(maxPhotosToAnalyze, 2)),
+      thumbnailMaxPixelSize_(std::max<int64_t>(thumbnailMaxPixelSize, 128)),
+      printer_(printer ? std::move(printer) : PhotoPrinter(&SimilarPhotoFinder::printPhoto)) {}
+
+std::optional<VornFeaturePrint> SimilarPhotoFinder::printPhoto(const std::string& path,
+                                                               int64_t thumbnailMaxPixelSize) {
+  try {
+    const auto thumbnail = vorn::VornImage::loadThumbnail(
+        path, static_cast<int>(std::min<int64_t>(thumbnailMaxPixelSize, 1 << 16)));
+    if (!thumbnail) {
+      return std::nullopt;
+    }
+    return vorn::VornVisionServices::featurePrint(*thumbnail);
+  } catch (const std::exception&) {
+    return std::nullopt;  // a photo that cannot be printed simply has no print
+  }
+}
+
+int64_t SimilarPhotoFinder::workerCount(int64_t processorCount) {
+  if (processorCount <= 1) {
+    return 1;
+  }
+  return std::min<int64_t>(processorCount / 2, 4);
+}
+
+bool SimilarPhotoFinder::isImagePath(std::string_view path) {
+  static constexpr std::array<std::string_view, 9> extensions{"jpg", "jpeg", "png", "heic", "heif",
+                                                              "tiff", "tif", "webp", "bmp"};
+  const std::string_view name = vorn::lastPathComponent(path);
+  const size_t dot = name.rfind('.');
+  // A name that only begins with a dot (".jpg") has no extension.
+  if (dot == std::string_view::npos || dot == 0) {
+    return false;
+  }
+  const std::string extension = vorn::ascii::lowercased(name.substr(dot + 1));
+  return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+}
+
+bool SimilarPhotoFinder::excludesFolder(std::string_view name) {
+  return name == ".git" || name.ends_with(".app") || name.ends_with(".photoslibrary");
+}
+
+std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImageFiles(
+    const std::string& folderPath, const vorn::CancellationToken& cancellation) {
+  const std::optional<dev_t> rootDevice = BulkDirectoryReader::deviceID(folderPath);
+  std::vector<PhotoCandidate> candidates;
+  std::vector<std::string> folders{folderPath};
+  while (!folders.empty()) {
+    const std::string folder = std::move(folders.back());
+    folders.pop_back();
+    if (cancellation.isCancelled()) {
+      throw vorn::CancellationError{};
+    }
+    int64_t skipped = 0;  // unreadable entries are simply not there
+    for (BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder, rootDevice, skipped)) {
+      if (entry.isSymbolicLink || entry.isMountPointOrFirmlink) {
+        continue;
+      }
+      if (entry.isDirectory) {
+        if (!excludesFolder(entry.name)) {
+          folders.push_back(std::move(entry.url));
+        }
+      } else if (entry.isRegularFile && entry.logicalSize >= 1 && isImagePath(entry.name)) {
+        candidates.push_back({duplicates_detail::standardizedFilePath(entry.url),
+                              entry.allocatedSize >= 1 ? entry.allocatedSize : entry.logicalSize});
+      }
+    }
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const PhotoCandidate& left, const PhotoCandidate& right) { return left.path < right.path; });
+  return candidates;
+}
+
+std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImageFiles(const DiskNode& root) {
+  std::vector<PhotoCandidate> candidates;
+  std::vector<const DiskNode*> nodes{&root};
+  while (!nodes.empty()) {
+    const DiskNode* node = nodes.back();
+    nodes.pop_back();
+    if (node->isDirectory) {
+      if (!excludesFolder(node->name)) {
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
+          nodes.push_back(&*child);
+        }
+      }
+    } else if (node->logicalSize > 0 && isImagePath(node->path)) {
+      candidates.push_back({duplicates_detail::standardizedFilePath(node->path),
+                            node->allocatedSize >= 1 ? node->allocatedSize : node->logicalSize});
+    }
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const PhotoCandidate& left, const PhotoCandidate& right) { return left.path < right.path; });
+  return candidates;
+}
+
+std::vector<SimilarPhotoGroup> SimilarPhotoFinder::findSimilarPhotos(const std::string& folderPath,
+                                                                     const ProgressCallback& onProgress,
+                                                                     const vorn::CancellationToken& cancellation) const {
+  const std::string rootPath = duplicates_detail::standardizedFilePath(folderPath);
+  return analyzeCandidates(collectImageFiles(rootPath, cancellation), rootPath, onProgress, cancellation);
+}
+
+std::vector<SimilarPhotoGroup> SimilarPhotoFinder::findSimilarPhotos(const DiskNode& root,
+                                                                     const ProgressCallback& onProgress,
+                                                                     const vorn::CancellationToken& cancellation) const {
+  return analyzeCandidates(collectImageFiles(root), root.path, onProgress, cancellation);
+}
+
+std::vector<SimilarPhotoGroup> SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCandidate> candidates,
+                                                                     const std::string& rootPath,
+                                                                     const ProgressCallback& onProgress,
+                                                                     const vorn::CancellationToken& cancellation) const {
+  if (candidates.size() < 2) {
+    if (onProgress) {
+      onProgress(ScanProgress{static_cast<int64_t>(candidates.size()), 0, rootPath, ScanPhase::completed, 1.0});
+    }
+    return {};
+  }
+  if (static_cast<int64_t>(candidates.size()) > maxPhotosToAnalyze_) {
+    candidates.resize(static_cast<size_t>(maxPhotosToAnalyze_));
+  }
+  const size_t count = candidates.size();
+
+  // Workers claim photos one at a time; decoding and printing run outside the lock.
+  std::mutex lock;
+  size_t nextIndex = 0;
+  int64_t completed = 0;
+  int64_t bytes = 0;
+  std::vector<std::pair<size_t, VornFeaturePrint>> results;  // candidate index, print
+  const auto work = [&] {
+    while (!cancellation.isCancelled()) {
+      size_t index;
+      {
+        const std::lock_guard guard(lock);
+        if (nextIndex == count) {
+          return;
+        }
+        index = nextIndex++;
+      }
+      const PhotoCandidate& candidate = candidates[index];
+      std::optional<VornFeaturePrint> print;
+      try {
+        print = printer_(candidate.path, thumbnailMaxPixelSize_);
+      } catch (const std::exception&) {
+        print.reset();
+      }
+      int64_t done, doneBytes;
+      {
+        const std::lock_guard guard(lock);
+        done = ++completed;
+        bytes = saturatingAdd(bytes, candidate.size);
+        doneBytes = bytes;
+        if (print) {
+          results.emplace_back(index, std::move(*print));
+        }
+      }
+      if (onProgress && (done % reportEveryPhotos == 0 || done == static_cast<int64_t>(count))) {
+        onProgress(ScanProgress{done, doneBytes, candidate.path, ScanPhase::analyzingPhotos,
+                                static_cast<double>(done) / static_cast<double>(count)});
+      }
+    }
+  };
+  const int64_t workers =
+      std::min<int64_t>(workerCount(std::max(1u, std::thread::hardware_concurrency())), static_cast<int64_t>(count));
+  {
+    std::vector<std::jthread> threads;
+    for (int64_t worker = 1; worker < workers; ++worker) {
+      threads.emplace_back(work);
+    }
+    work();
+  }
+  if (cancellation.isCancelled()) {
+    throw vorn::CancellationError{};
+  }
+  if (results.size() < 2) {
+    return {};
+  }
+  // In path order, whichever worker finished first: groups and their order
+  // come out the same on every run.
+  std::sort(results.begin(), results.end(),
+            [](const auto& left, const auto& right) { return left.first < right.first; });
+
+  const size_t printCount = results.size();
+  PhotoSets sets(printCount);
+  std::vector<MatchedPair> pairs;
+  for (size_t first = 0; first + 1 < printCount; ++first) {
+    if (cancellation.isCancelled()) {
+      throw vorn::CancellationError{};
+    }
+    for (size_t second = first + 1; second < printCount; ++second) {
+      float distance;
+      try {
+        distance = results[first].second.distance(results[second].second);
+      } catch (const std::exception&) {
+        continue;  // prints that cannot be compared are not similar
+      }
+      if (distance <= distanceThreshold_) {  // never true for NaN
+        sets.join(first, second);
+        pairs.push_back({first, second, distance});
+      }
+    }
+  }
+
+  std::map<size_t, std::vector<size_t>> members;  // root → print indices, in order
+  for (size_t index = 0; index < printCount; ++index) {
+    members[sets.root(index)].push_back(index);
+  }
+  std::map<size_t, std::pair<float, int64_t>> distanceSums;  // root → sum, count
+  for (const MatchedPair& pair : pairs) {
+    auto& [sum, pairCount] = distanceSums[sets.root(pair.first)];
+    sum += pair.distance;
+    ++pairCount;
+  }
+  std::vector<SimilarPhotoGroup> groups;
+  for (auto& [root, indices] : members) {
+    if (indices.size() < 2) {
+      continue;
+    }
+    std::stable_sort(indices.begin(), indices.end(), [&](size_t left, size_t right) {
+      return candidates[results[left].first].size > candidates[results[right].first].size;
+    });
+    std::vector<std::string> files;
+    std::map<std::string, int64_t> fileSizes;
+    for (const size_t index : indices) {
+      const PhotoCandidate& candidate = candidates[results[index].first];
+      files.push_back(candidate.path);
+      fileSizes[candidate.path] = candidate.size;
+    }
+    const auto found = distanceSums.find(root);
+    const float averageDistance =
+        found == distanceSums.end() ? 0.0f : found->second.first / static_cast<float>(found->second.second);
+    groups.emplace_back(std::nullopt, std::move(files), std::move(fileSizes), averageDistance);
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const SimilarPhotoGroup& left, const SimilarPhotoGroup& right) {
+    return left.reclaimableBytes() > right.reclaimableBytes();
+  });
+  if (onProgress) {
+    onProgress(ScanProgress{static_cast<int64_t>(count), bytes, "", ScanPhase::completed, 1.0});
+  }
+  return groups;
+}
+
+}  // namespace sorvik

@@ -1,0 +1,95 @@
+#pragma once
+// Finds groups of photos that look alike without being byte-identical. The
+// image files of a folder (from a walk on disk, or from a finished disk
+// scan's size tree) are sorted by path and the first `maxPhotosToAnalyze` of
+// them are each decoded into a thumbnail and given an image feature print;
+// every pair whose prints lie at most `distanceThreshold` apart is joined,
+// and each connected set of two or more photos is one group: its photos
+// largest first, the groups in the order of the bytes a cleanup would free.
+//
+// Decoding dominates: photos are decoded on up to four threads (half the
+// processors), the pairs are compared afterwards on the calling thread. A
+// photo that cannot be decoded counts in the progress and joins no group.
+//
+// A value holding its configuration; one finder may run several searches at
+// once, which share nothing. The progress callback is called from several
+// threads, possibly at the same time, and must be safe for that. The only
+// error is vorn::CancellationError.
+
+#include "SorvikCore/Models/DiskNode.h"
+#include "SorvikCore/Models/ScanProgress.h"
+#include "SorvikCore/Models/SimilarPhotoGroup.h"
+#include "VornKit/Utilities/CancellationToken.h"
+#include "VornKit/Vision/VornFeaturePrint.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvik {
+
+class SimilarPhotoFinder {
+ public:
+  using ProgressCallback = std::function<void(const ScanProgress&)>;
+  // The print of the photo at a path, made from a thumbnail of at most the
+  // given size, or nothing when the photo cannot be decoded or printed.
+  // Called from several threads at once.
+  using PhotoPrinter = std::function<std::optional<vorn::VornFeaturePrint>(const std::string& path,
+                                                                          int64_t thumbnailMaxPixelSize)>;
+
+  // Stores the threshold unchanged, max(maxPhotosToAnalyze, 2) and
+  // max(thumbnailMaxPixelSize, 128). Without a printer, photos are printed
+  // by printPhoto.
+  SimilarPhotoFinder(float distanceThreshold, int64_t maxPhotosToAnalyze, int64_t thumbnailMaxPixelSize,
+                     PhotoPrinter printer = {});
+
+  float distanceThreshold() const { return distanceThreshold_; }
+  int64_t maxPhotosToAnalyze() const { return maxPhotosToAnalyze_; }
+  int64_t thumbnailMaxPixelSize() const { return thumbnailMaxPixelSize_; }
+
+  // From a walk of the folder that never follows a link, never leaves the
+  // folder's volume and never enters a folder named ".git" or ending in
+  // ".app" or ".photoslibrary". Each folder checks `cancellation` first.
+  std::vector<SimilarPhotoGroup> findSimilarPhotos(const std::string& folderPath,
+                                                   const ProgressCallback& onProgress = {},
+                                                   const vorn::CancellationToken& cancellation = {}) const;
+
+  // From the file nodes of a finished disk scan's tree, with the same folder
+  // rules, applied to `root` too. Opens no folder.
+  std::vector<SimilarPhotoGroup> findSimilarPhotos(const DiskNode& root, const ProgressCallback& onProgress = {},
+                                                   const vorn::CancellationToken& cancellation = {}) const;
+
+  // The default printer: the kit's thumbnail of the file (orientation
+  // applied) and its feature print.
+  static std::optional<vorn::VornFeaturePrint> printPhoto(const std::string& path, int64_t thumbnailMaxPixelSize);
+
+  // Decoding threads for a machine with this many processors: half of them,
+  // at least 1 and at most 4.
+  static int64_t workerCount(int64_t processorCount);
+
+ private:
+  struct PhotoCandidate {
+    std::string path;  // standardised
+    int64_t size = 0;  // allocated size when at least 1 byte, else the logical size
+  };
+
+  std::vector<SimilarPhotoGroup> analyzeCandidates(std::vector<PhotoCandidate> candidates,
+                                                   const std::string& rootPath, const ProgressCallback& onProgress,
+                                                   const vorn::CancellationToken& cancellation) const;
+
+  static bool isImagePath(std::string_view path);
+  static bool excludesFolder(std::string_view name);
+  static std::vector<PhotoCandidate> collectImageFiles(const std::string& folderPath,
+                                                       const vorn::CancellationToken& cancellation);
+  static std::vector<PhotoCandidate> collectImageFiles(const DiskNode& root);
+
+  float distanceThreshold_;
+  int64_t maxPhotosToAnalyze_;
+  int64_t thumbnailMaxPixelSize_;
+  PhotoPrinter printer_;
+};
+
+}  // namespace sorvik

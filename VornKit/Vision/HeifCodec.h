@@ -1,0 +1,28 @@
+#pragma once
+// HEIF decoding and encoding with libheif: the format phones store photos in
+// (HEVC-coded pictures, ".heic" and ".heif"). The decoder applies the file's
+// own turns and mirrors (its "irot" and "imir" properties), which for HEIF
+// take the place of the EXIF orientation. Internal to the kit; safe on any
+// thread.
+
+#include "VornKit/Vision/VornImage.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorn::heif {
+
+// True when the bytes begin with an ISO base media "ftyp" box whose brands
+// name a HEIF still image.
+bool looksLikeHeif(std::string_view data);
+
+// The primary picture as RGBA, upright; nothing for a damaged file, a codec
+// this libheif lacks, or a picture larger than VornImage::maximumPixelCount.
+std::optional<VornImage> decode(std::string_view heif);
+
+// HEVC-coded HEIF at `quality` 1...100; empty when no HEVC encoder is
+// available or encoding fails.
+std::string encode(const VornImage& image, int quality);
+
+}  // namespace vorn::heif

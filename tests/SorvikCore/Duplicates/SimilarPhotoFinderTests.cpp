@@ -1,0 +1,375 @@
+#include "SorvikCore/Duplicates/SimilarPhotoFinder.h"
+
+#include "DuplicateTestFiles.h"
+#include "VornKit/Vision/ExifOrientation.h"
+#include "VornKit/Vision/SyntheticImages.h"
+#include "VornKit/Vision/VornImage.h"
+#include "VornKit/Vision/VornVisionServices.h"
+#include "support/FileFixtures.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+namespace sorvik {
+namespace {
+
+using sorvik::testing::contentsOf;
+using sorvik::testing::ProgressRecorder;
+using sorvik::testing::TemporaryFolder;
+using vorn::VornFeaturePrint;
+using vorn::VornImage;
+
+constexpr float workspaceThreshold = 0.55f;
+
+// A printer for tests that need no pictures: a photo's print is given by the
+// `prints` map, else read from the file (text "x y ..."); "bad" or an
+// unreadable file has none. Every path asked for is remembered.
+class FakePrinter {
+ public:
+  std::map<std::string, std::vector<float>> prints;
+
+  SimilarPhotoFinder::PhotoPrinter printer() {
+    return [this](const std::string& path, int64_t) -> std::optional<VornFeaturePrint> {
+      {
+        const std::lock_guard lock(mutex_);
+        printed_.insert(path);
+      }
+      if (const auto found = prints.find(path); found != prints.end()) {
+        return VornFeaturePrint::fromValues(found->second);
+      }
+      std::istringstream text(contentsOf(path));
+      std::vector<float> values;
+      for (float value; text >> value;) {
+        values.push_back(value);
+      }
+      if (values.empty()) {
+        return std::nullopt;
+      }
+      return VornFeaturePrint::fromValues(values);
+    };
+  }
+
+  std::set<std::string> printed() const {
+    const std::lock_guard lock(mutex_);
+    return printed_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::set<std::string> printed_;
+};
+
+SimilarPhotoFinder::ProgressCallback recording(ProgressRecorder& recorder) { return std::ref(recorder); }
+
+DiskNode fileNode(const std::string& path, int64_t allocated, int64_t logical = 1) {
+  return DiskNode(std::nullopt, std::filesystem::path(path).filename().string(), path, false, allocated, logical, 1);
+}
+
+DiskNode folderNode(const std::string& path, std::vector<DiskNode> children) {
+  return DiskNode(std::nullopt, std::filesystem::path(path).filename().string(), path, true, 0, 0, 0,
+                  std::move(children));
+}
+
+std::vector<std::vector<std::string>> fileLists(const std::vector<SimilarPhotoGroup>& groups) {
+  std::vector<std::vector<std::string>> lists;
+  for (const SimilarPhotoGroup& group : groups) {
+    lists.push_back(group.files);
+  }
+  return lists;
+}
+
+// ---------------------------------------------------------------------------
+// Configuration.
+
+TEST(SimilarPhotoFinderTest, ClampsTheCapAndTheThumbnailSize) {
+  struct Case {
+    int64_t maxPhotos, thumbnail, storedMax, storedThumbnail;
+  };
+  for (const Case& setting : {Case{1, 64, 2, 128}, Case{-5, 0, 2, 128}, Case{2, 128, 2, 128},
+                              Case{600, 512, 600, 512}}) {
+    const SimilarPhotoFinder finder(0.3f, setting.maxPhotos, setting.thumbnail);
+    EXPECT_EQ(finder.maxPhotosToAnalyze(), setting.storedMax) << setting.maxPhotos;
+    EXPECT_EQ(finder.thumbnailMaxPixelSize(), setting.storedThumbnail) << setting.thumbnail;
+    EXPECT_EQ(finder.distanceThreshold(), 0.3f);
+  }
+}
+
+TEST(SimilarPhotoFinderTest, DecodesOnHalfTheProcessorsAtMostFour) {
+  const std::pair<int64_t, int64_t> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {8, 4}, {9, 4}, {64, 4}};
+  for (const auto& [processors, workers] : cases) {
+    EXPECT_EQ(SimilarPhotoFinder::workerCount(processors), workers) << processors;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Which files are candidates.
+
+TEST(SimilarPhotoFinderTest, TheWalkTakesImagesByExtensionAndSkipsBundlesRepositoriesAndLinks) {
+  TemporaryFolder folder;
+  int made = 0;  // each file its own print, far from every other
+  const auto image = [&](const std::string& relative) {
+    return folder.writeFile(relative, std::to_string(++made)).string();
+  };
+  const std::set<std::string> expected{image("a.jpg"),           image("PHOTO.JPG"),
+                                       image("scan.Tif"),        image("deep/er/pic.webp"),
+                                       image("Photos.APP/x.png"), image("p.heic"),
+                                       image("q.HEIF"),          image("r.bmp"),
+                                       image("s.jpeg"),          image("t.tiff")};
+  image("photo.gif");
+  folder.writeFile("empty.jpg", "");
+  image(".jpg");
+  image("noextension");
+  image(".git/objects/in-repo.jpg");
+  image("Tool.app/Contents/icon.png");
+  image("Library.photoslibrary/originals/kept.jpg");
+  TemporaryFolder elsewhere;
+  std::filesystem::create_symlink(elsewhere.writeFile("linked.jpg", "1"), folder / "link.jpg");
+  std::filesystem::create_directory_symlink(elsewhere.path(), folder / "linked-folder");
+
+  FakePrinter fake;
+  const SimilarPhotoFinder finder(workspaceThreshold, 600, 512, fake.printer());
+  EXPECT_TRUE(finder.findSimilarPhotos(folder.path().string()).empty());
+  EXPECT_EQ(fake.printed(), expected);
+}
+
+TEST(SimilarPhotoFinderTest, TheScanTreeFollowsTheSameRulesWithoutTheDisk) {
+  const DiskNode root = folderNode(
+      "/scan", {fileNode("/scan/a.JPG", 4096), fileNode("/scan/empty.png", 0, 0), fileNode("/scan/b.gif", 10),
+                folderNode("/scan/.git", {fileNode("/scan/.git/c.jpg", 10)}),
+                folderNode("/scan/X.app", {fileNode("/scan/X.app/d.jpg", 10)}),
+                folderNode("/scan/Y.APP", {fileNode("/scan/Y.APP/e.jpg", 10)}),
+                folderNode("/scan/Z.photoslibrary", {fileNode("/scan/Z.photoslibrary/f.jpg", 10)}),
+                folderNode("/scan/sub", {fileNode("/scan/sub//g.tif", 10)})});
+  FakePrinter fake;
+  const SimilarPhotoFinder finder(workspaceThreshold, 600, 512, fake.printer());
+  EXPECT_TRUE(finder.findSimilarPhotos(root).empty());
+  EXPECT_EQ(fake.printed(), (std::set<std::string>{"/scan/a.JPG", "/scan/Y.APP/e.jpg", "/scan/sub/g.tif"}));
+}
+
+TEST(SimilarPhotoFinderTest, OnlyTheFirst600PhotosByPathAreAnalysedAndCountedAgainst600) {
+  std::vector<DiskNode> files;
+  FakePrinter fake;
+  for (int index = 699; index >= 0; --index) {  // the tree's order is not the path order
+    char name[32];
+    std::snprintf(name, sizeof name, "/many/p%03d.jpg", index);
+    files.push_back(fileNode(name, 100));
+    fake.prints[name] = {static_cast<float>(index), 0.0f};  // all far apart
+  }
+  ProgressRecorder recorder;
+  const SimilarPhotoFinder finder(workspaceThreshold, 600, 512, fake.printer());
+  EXPECT_TRUE(finder.findSimilarPhotos(folderNode("/many", std::move(files)), recording(recorder)).empty());
+
+  const std::set<std::string> printed = fake.printed();
+  EXPECT_EQ(printed.size(), 600u);
+  EXPECT_TRUE(printed.contains("/many/p599.jpg"));
+  EXPECT_FALSE(printed.contains("/many/p600.jpg"));
+  const auto analysing = recorder.reports(ScanPhase::analyzingPhotos);
+  ASSERT_EQ(analysing.size(), 120u);  // every fifth photo
+  for (const ScanProgress& report : analysing) {
+    EXPECT_EQ(report.scannedItems % 5, 0);
+    ASSERT_TRUE(report.fractionCompleted.has_value());
+    EXPECT_DOUBLE_EQ(*report.fractionCompleted, report.scannedItems / 600.0);
+  }
+  const auto completed = recorder.reports(ScanPhase::completed);
+  ASSERT_EQ(completed.size(), 1u);
+  EXPECT_EQ(completed[0].scannedItems, 600);
+  EXPECT_EQ(completed[0].scannedBytes, 600 * 100);
+  EXPECT_EQ(completed[0].fractionCompleted, 1.0);
+}
+
+// ---------------------------------------------------------------------------
+// Joining and grouping.
+
+// Three prints on a line, A–B and B–C one step apart (exactly the same
+// distance), A–C two.
+struct Chain {
+  std::vector<float> a{0.0f, 0.0f};
+  std::vector<float> b{0.25f, 0.0f};
+  std::vector<float> c{0.5f, 0.0f};
+  float ab = VornFeaturePrint::fromValues(a).distance(VornFeaturePrint::fromValues(b));
+  float bc = VornFeaturePrint::fromValues(b).distance(VornFeaturePrint::fromValues(c));
+  float ac = VornFeaturePrint::fromValues(a).distance(VornFeaturePrint::fromValues(c));
+};
+
+TEST(SimilarPhotoFinderTest, PhotosJoinThroughAChainAndAtExactlyTheThreshold) {
+  const Chain chain;
+  ASSERT_EQ(chain.ab, chain.bc);
+  ASSERT_GT(chain.ac, chain.ab);
+  const float threshold = chain.ab;  // both pairs lie exactly on it
+  struct Case {
+    std::string name;
+    float threshold;
+    size_t groupSize;
+  };
+  for (const Case& setting : {Case{"at the threshold", threshold, 3},
+                              Case{"just below", std::nextafter(threshold, 0.0f), 0},
+                              Case{"wide enough for A–C", chain.ac, 3}}) {
+    FakePrinter fake;
+    fake.prints = {{"/s/a.jpg", chain.a}, {"/s/b.jpg", chain.b}, {"/s/c.jpg", chain.c}};
+    const SimilarPhotoFinder finder(setting.threshold, 600, 512, fake.printer());
+    const auto groups = finder.findSimilarPhotos(
+        folderNode("/s", {fileNode("/s/c.jpg", 300), fileNode("/s/a.jpg", 100), fileNode("/s/b.jpg", 200)}));
+    if (setting.groupSize == 0) {
+      EXPECT_TRUE(groups.empty()) << setting.name;
+      continue;
+    }
+    ASSERT_EQ(groups.size(), 1u) << setting.name;
+    EXPECT_EQ(groups[0].files, (std::vector<std::string>{"/s/c.jpg", "/s/b.jpg", "/s/a.jpg"})) << setting.name;
+    EXPECT_EQ(groups[0].id, "/s/a.jpg|/s/b.jpg|/s/c.jpg");
+    EXPECT_EQ(groups[0].fileSizes.at("/s/a.jpg"), 100);
+  }
+  // With the chain's threshold the mean covers the two matched pairs only.
+  FakePrinter fake;
+  fake.prints = {{"/s/a.jpg", chain.a}, {"/s/b.jpg", chain.b}, {"/s/c.jpg", chain.c}};
+  const auto groups = SimilarPhotoFinder(threshold, 600, 512, fake.printer())
+                          .findSimilarPhotos(folderNode(
+                              "/s", {fileNode("/s/a.jpg", 1), fileNode("/s/b.jpg", 1), fileNode("/s/c.jpg", 1)}));
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].averageDistance, chain.ab);
+}
+
+TEST(SimilarPhotoFinderTest, GroupsComeByBytesFreedAndPhotosLargestFirst) {
+  FakePrinter fake;
+  fake.prints = {{"/g/small-1.jpg", {0, 0}},   {"/g/small-2.jpg", {0, 0.1f}}, {"/g/large-1.jpg", {5, 0}},
+                 {"/g/large-2.jpg", {5, 0.1f}}, {"/g/alone.jpg", {9, 9}}};
+  const SimilarPhotoFinder finder(workspaceThreshold, 600, 512, fake.printer());
+  const auto groups = finder.findSimilarPhotos(folderNode(
+      "/g", {fileNode("/g/small-1.jpg", 10'000'000), fileNode("/g/small-2.jpg", 10'000'000),
+             fileNode("/g/large-1.jpg", 30'000'000), fileNode("/g/large-2.jpg", 45'000'000),
+             fileNode("/g/alone.jpg", 90'000'000)}));
+  EXPECT_EQ(fileLists(groups), (std::vector<std::vector<std::string>>{{"/g/large-2.jpg", "/g/large-1.jpg"},
+                                                                     {"/g/small-1.jpg", "/g/small-2.jpg"}}));
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].reclaimableBytes(), 30'000'000);
+  EXPECT_EQ(groups[1].reclaimableBytes(), 10'000'000);
+}
+
+// ---------------------------------------------------------------------------
+// Progress and photos without a print.
+
+TEST(SimilarPhotoFinderTest, ASingleImageGivesOneCompletedReportAndNoGroups) {
+  TemporaryFolder folder;
+  folder.writeFile("only.jpg", "0 0");
+  folder.writeFile("notes.txt", "0 0");
+  FakePrinter fake;
+  ProgressRecorder recorder;
+  const SimilarPhotoFinder finder(workspaceThreshold, 600, 512, fake.printer());
+  EXPECT_TRUE(finder.findSimilarPhotos(folder.path().string() + "/", recording(recorder)).empty());
+  const auto reports = recorder.reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].scannedItems, 1);
+  EXPECT_EQ(reports[0].scannedBytes, 0);
+  EXPECT_EQ(reports[0].currentPath, folder.path().string());
+  EXPECT_EQ(reports[0].phase, ScanPhase::completed);
+  EXPECT_EQ(reports[0].fractionCompleted, 1.0);
+  EXPECT_TRUE(fake.printed().empty());
+}
+
+TEST(SimilarPhotoFinderTest, AnUndecodablePhotoCountsInTheProgressButJoinsNoGroup) {
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> files;  // name, contents
+    size_t groups;
+    bool completionReport;
+  };
+  for (const Case& setting :
+       {Case{"two good, one bad", {{"a.jpg", "0 0"}, {"b.jpg", "0 0.1"}, {"broken.jpg", "bad"}}, 1, true},
+        Case{"one good, one bad", {{"a.jpg", "0 0"}, {"broken.jpg", "bad"}}, 0, false}}) {
+    TemporaryFolder folder;
+    for (const auto& [name, contents] : setting.files) {
+      folder.writeFile(name, contents);
+    }
+    FakePrinter fake;
+    ProgressRecorder recorder;
+    const auto groups = SimilarPhotoFinder(workspaceThreshold, 600, 512, fake.printer())
+                            .findSimilarPhotos(folder.path().string(), recording(recorder));
+    ASSERT_EQ(groups.size(), setting.groups) << setting.name;
+    if (!groups.empty()) {
+      EXPECT_EQ(groups[0].files.size(), 2u);
+      EXPECT_FALSE(groups[0].fileSizes.contains((folder / "broken.jpg").string()));
+    }
+    const auto analysing = recorder.reports(ScanPhase::analyzingPhotos);
+    ASSERT_EQ(analysing.size(), 1u) << setting.name;  // only the last photo, never a fifth
+    EXPECT_EQ(analysing[0].scannedItems, static_cast<int64_t>(setting.files.size()));
+    EXPECT_EQ(analysing[0].fractionCompleted, 1.0);
+    EXPECT_EQ(recorder.reports(ScanPhase::completed).size(), setting.completionReport ? 1u : 0u) << setting.name;
+  }
+}
+
+TEST(SimilarPhotoFinderTest, ACancelledWalkThrowsBeforeAnyPhotoIsPrinted) {
+  TemporaryFolder folder;
+  folder.writeFile("a.jpg", "0 0");
+  folder.writeFile("b.jpg", "0 0");
+  vorn::CancellationSource source;
+  source.cancel();
+  FakePrinter fake;
+  ProgressRecorder recorder;
+  const SimilarPhotoFinder finder(workspaceThreshold, 600, 512, fake.printer());
+  EXPECT_THROW(finder.findSimilarPhotos(folder.path().string(), recording(recorder), source.token()),
+               vorn::CancellationError);
+  EXPECT_TRUE(fake.printed().empty());
+  EXPECT_TRUE(recorder.reports().empty());
+}
+
+// ---------------------------------------------------------------------------
+// Real photos through the kit's decoders and print, at the workspace's
+// settings.
+
+struct CopyCase {
+  std::string name;
+  std::string copyFile;
+  std::string (*encodeCopy)(const VornImage&);
+};
+
+class SimilarPhotoCopyTest : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(SimilarPhotoCopyTest, TheCopyJoinsItsOriginalAndAnotherPhotoStaysApart) {
+  const VornImage photo = vorn::testing::syntheticPhoto(640, 480, 41);
+  TemporaryFolder folder;
+  const std::string original = folder.writeFile("original.jpg", photo.encodedJpeg(90)).string();
+  const std::string copy = folder.writeFile(GetParam().copyFile, GetParam().encodeCopy(photo)).string();
+  folder.writeFile("other.jpg", vorn::testing::syntheticPhoto(640, 480, 42).encodedJpeg(90));
+
+  const SimilarPhotoFinder finder(workspaceThreshold, 600, 512);
+  const auto groups = finder.findSimilarPhotos(folder.path().string());
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(std::set<std::string>(groups[0].files.begin(), groups[0].files.end()),
+            (std::set<std::string>{original, copy}));
+  EXPECT_LT(groups[0].averageDistance, workspaceThreshold);
+}
+
+std::string turnedWithTag(const VornImage& photo) {
+  namespace exif = vorn::exifOrientation;
+  const VornImage stored = exif::applied(photo, exif::turnAnticlockwise);
+  return exif::jpegWithOrientation(stored.encodedJpeg(90), exif::turnClockwise);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, SimilarPhotoCopyTest,
+    ::testing::Values(CopyCase{"ExifTurned", "turned.jpg", &turnedWithTag},
+                      CopyCase{"Heic", "phone.heic", [](const VornImage& photo) { return photo.encodedHeic(60); }},
+                      CopyCase{"SmallWebp", "small.webp",
+                               [](const VornImage& photo) { return photo.scaledToFit(300).encodedWebp(75); }}),
+    [](const ::testing::TestParamInfo<CopyCase>& info) { return info.param.name; });
+
+// Without its orientation the turned copy would not join: the test above
+// would then fail rather than pass by accident.
+TEST(SimilarPhotoFinderTest, ATurnedPhotoIsNotSimilarToItselfUpright) {
+  namespace exif = vorn::exifOrientation;
+  const VornImage photo = vorn::testing::syntheticPhoto(640, 480, 41);
+  const auto upright = vorn::VornVisionServices::featurePrint(photo.scaledToFit(512));
+  const auto turned =
+      vorn::VornVisionServices::featurePrint(exif::applied(photo, exif::turnAnticlockwise).scaledToFit(512));
+  EXPECT_GT(upright.distance(turned), workspaceThreshold);
+}
+
+}  // namespace
+}  // namespace sorvik

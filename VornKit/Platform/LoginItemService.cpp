@@ -191,12 +191,18 @@ std::optional<std::string> execWithProgram(std::string_view exec, const std::fil
     return escapedDesktopValue(*program);
   }
   const ExecWord& word = (*words)[*index];
-  // Behind an env of the entry's own the path needs no second one.
+  size_t start = word.start;
   std::string replacement = *program;
-  if (*index > 0 && replacement.starts_with("env ")) {
-    replacement.erase(0, 4);
+  if (*index > 0) {
+    if (executable.string().find('=') != std::string::npos) {
+      // env would take the path for a variable: the program goes first.
+      start = words->front().start;
+    } else if (replacement.starts_with("env ")) {
+      // Behind the entry's own env the path needs no second one.
+      replacement.erase(0, 4);
+    }
   }
-  unescaped.replace(word.start, word.end - word.start, replacement);
+  unescaped.replace(start, word.end - start, replacement);
   return escapedDesktopValue(unescaped);
 }
 

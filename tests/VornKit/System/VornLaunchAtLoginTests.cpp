@@ -328,6 +328,39 @@ TEST(VornLaunchAtLoginTest, ReadBackAgreesWithWhatReallyStarts) {
   }
 }
 
+// A program that moved (an upgrade to another folder, say) is put in place
+// of the old one; the entry's arguments and its own env stay, unless env
+// would take the new path for a variable.
+TEST(VornLaunchAtLoginTest, MovedProgramTakesTheOldOnesPlace) {
+  TemporaryFolder folder;
+  const auto old = (folder / "old/app").string();
+  int index = 0;
+  for (const std::string name : {"plain", "100%", "eq=x"}) {
+    SCOPED_TRACE(name);
+    const auto root = folder / ("case" + std::to_string(++index));
+    const auto program = root / name / "app";
+    writeRecordingProgram(program, root / "started");
+    const std::string quoted = *XdgAutostartLoginItem::execValue(program);
+    const std::string bare = quoted.starts_with("env ") ? quoted.substr(4) : quoted;
+    const std::pair<std::string, std::string> cases[] = {
+        {"\"" + old + "\" --minimized", quoted + " --minimized"},
+        {"env LANG=C \"" + old + "\" --minimized",
+         name.find('=') != std::string::npos ? quoted + " --minimized" : "env LANG=C " + bare + " --minimized"},
+    };
+    XdgAutostartLoginItem item("Sample", program, root / "autostart");
+    for (const auto& [before, after] : cases) {
+      SCOPED_TRACE(before);
+      ASSERT_FALSE(writeFileAtomically(item.desktopFile(),
+                                        "[Desktop Entry]\nType=Application\nName=Sample\nExec=" + before + "\n"));
+      ASSERT_TRUE(item.registerItem());
+      EXPECT_EQ(contentsOf(item.desktopFile()),
+                "[Desktop Entry]\nType=Application\nName=Sample\nExec=" + after + "\n");
+      EXPECT_EQ(item.status(), LoginItemService::Status::enabled);
+      EXPECT_TRUE(glibLoads(item.desktopFile()));
+    }
+  }
+}
+
 // An entry the user edited: translations, comment, icon, delay, desktops,
 // an action group and an argument of their own.
 const std::string editedEntryHead =
@@ -380,6 +413,7 @@ TEST(VornLaunchAtLoginTest, EnablingKeepsTheUsersEntry) {
       {"ProgramMovedAwayBehindEnv", "Exec=env LANG=C \"" + (folder / "old/app").string() + "\" --minimized\n",
        "Exec=env LANG=C \"" + program.string() + "\" --minimized\n"},
       {"NoProgramAtAll", "", "", "Exec=\"" + program.string() + "\"\n"},
+      {"UnreadableExec", "Exec=\"unclosed --minimized\n", "Exec=\"" + program.string() + "\"\n"},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);

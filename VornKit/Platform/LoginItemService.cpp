@@ -370,7 +370,7 @@ bool XdgAutostartLoginItem::unregisterItem() {
     // Nothing starts from it already; a system entry stays hidden behind it.
     return true;
   }
-  // Hidden, as the autostart specification says: the user's file is kept,
+  // Hidden, as freedesktop.org's autostart rules say: the user's file is kept,
   // and a system entry of the same name is copied and hidden by it.
   file.set("Hidden", "true");
   return !writeFileAtomically(desktopFile_, file.contents());

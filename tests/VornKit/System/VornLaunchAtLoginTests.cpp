@@ -265,7 +265,8 @@ TEST(VornLaunchAtLoginTest, EveryProgramPathStartsWhereTheDesktopLooksForIt) {
     EXPECT_EQ(item.status(), LoginItemService::Status::enabled);
     EXPECT_EQ(launchedByGio(*gio, item.desktopFile(), record), program.string() + "\n");
     // systemd's generator undoes one level of backslash escapes more than
-    // the specification (and GLib) do, so no entry can give it a backslash.
+    // the desktop entry format (and GLib) do, so no entry can give it a
+    // backslash.
     if (generator && name.find('\\') == std::string::npos) {
       EXPECT_NE(generatedService(*generator, root / "config", (root / "system").string(), "sample"), "");
     }
@@ -428,7 +429,7 @@ TEST(VornLaunchAtLoginTest, EnablingKeepsTheUsersEntry) {
   }
 }
 
-// Disabling hides the entry, as the autostart specification says, and keeps
+// Disabling hides the entry, as freedesktop.org's autostart rules say, and keeps
 // it: enabling again gives back the user's file as it was.
 TEST(VornLaunchAtLoginTest, DisablingHidesTheUsersEntryAndKeepsIt) {
   const auto validator = VornBinaryLocator::locate("desktop-file-validate");
@@ -515,7 +516,8 @@ TEST(VornLaunchAtLoginTest, SystemEntriesCountWhileTheUserHasNone) {
     std::optional<std::string> userFileAfterEnabling;
   };
   const Case cases[] = {
-      {"NoEntryAnywhere", std::nullopt, std::nullopt, Status::notRegistered, entry + "X-GNOME-Autostart-enabled=true\n"},
+      {"NoEntryAnywhere", std::nullopt, std::nullopt, Status::notRegistered,
+       entry + "X-GNOME-Autostart-enabled=true\n"},
       {"EnabledInTheSecond", std::nullopt, entry, Status::enabled, std::nullopt},
       {"SwitchedOffInTheFirst", entry + "X-GNOME-Autostart-enabled=false\n", entry, Status::requiresApproval,
        entry + "X-GNOME-Autostart-enabled=true\n"},

@@ -97,11 +97,11 @@ std::optional<InstalledAppKind> kindOf(const std::string& path) {
   }
   const std::string_view name = vorn::lastPathComponent(path);
   if (S_ISDIR(info.st_mode)) {
-    if (vorn::ascii::lowercased(name).ends_with(".app")) {
-      return InstalledAppKind::appBundle;
-    }
     if (FlatpakApplication::looksInstalled(path)) {
       return InstalledAppKind::flatpak;
+    }
+    if (vorn::ascii::lowercased(name).ends_with(".app")) {
+      return InstalledAppKind::appBundle;
     }
     return std::nullopt;
   }
@@ -116,16 +116,21 @@ Reading read(const std::string& path) {
   if (!kind) {
     return Reading{std::nullopt, std::nullopt, Problem::notAnApplication};
   }
-  switch (*kind) {
+  return read(path, *kind);
+}
+
+Reading read(const std::string& path, InstalledAppKind kind) {
+  switch (kind) {
     case InstalledAppKind::appBundle:
       return readBundle(path);
     case InstalledAppKind::flatpak:
       return readFlatpak(path);
     case InstalledAppKind::appImage:
+      return readAppImage(path);
     case InstalledAppKind::desktopEntry:
       break;
   }
-  return readAppImage(path);
+  return Reading{kind, std::nullopt, Problem::missingIdentifier};
 }
 
 }  // namespace ApplicationIdentity

@@ -44,12 +44,16 @@ struct Reading {
   Problem problem = Problem::none;
 };
 
-// The form of the application at `path` (links followed): a folder whose
-// name ends in ".app" (any case), a folder that holds a Flatpak deployment
-// ("current"), a regular file whose name ends in ".AppImage" (any case).
+// The form of the application at `path` (links followed): a folder that
+// holds a Flatpak deployment ("current"; an identifier may end in ".app"),
+// else a folder whose name ends in ".app" (any case), or a regular file
+// whose name ends in ".AppImage" (any case).
 std::optional<InstalledAppKind> kindOf(const std::string& path);
 
 Reading read(const std::string& path);
+// The identity of an application already known to be of `kind` (a desktop
+// entry's program has none of its own: nothing).
+Reading read(const std::string& path, InstalledAppKind kind);
 
 // An application bundle's name: "CFBundleDisplayName", else "CFBundleName",
 // else the file name without its extension; trimmed.

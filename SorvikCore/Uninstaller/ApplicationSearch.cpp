@@ -2,6 +2,7 @@
 // findCandidates): bundles two levels deep, Flatpak application folders,
 // AppImages and the programs the user's desktop entries start.
 
+#include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Uninstaller/AppImageName.h"
@@ -42,6 +43,12 @@ class Search {
     char resolved[PATH_MAX];
     resolvedHome_ = ::realpath(profile.homeDirectory.c_str(), resolved) != nullptr ? std::string(resolved)
                                                                                    : profile.homeDirectory;
+    // The desktop entries lie in "<data home>/applications"; the Trash
+    // beside them.
+    homeTrash_ = profile.desktopEntryFolders.empty()
+                     ? vorn::appendingPathComponent(profile.homeDirectory, ".local/share/Trash")
+                     : vorn::appendingPathComponent(
+                           vorn::deletingLastPathComponent(profile.desktopEntryFolders.front()), "Trash");
   }
 
   void offer(const std::string& url, InstalledAppKind kind, std::optional<AppBundleBasics> identity = std::nullopt,
@@ -146,9 +153,19 @@ class Search {
       return;
     }
     // Named from the home folder as the profile names it.
-    const std::string real = resolvedHome_ == "/" ? profile_.homeDirectory + std::string(inResolvedHome)
-                                                  : profile_.homeDirectory +
-                                                        std::string(inResolvedHome.substr(resolvedHome_.size()));
+    const std::string real = vorn::standardizedPath(
+        resolvedHome_ == "/" ? profile_.homeDirectory + std::string(inResolvedHome)
+                             : profile_.homeDirectory + std::string(inResolvedHome.substr(resolvedHome_.size())));
+    // Flatpak's own launchers are its applications' business, and a
+    // program in the Trash is no longer installed.
+    for (const std::string& applications : profile_.flatpakApplicationFolders) {
+      if (vorn::pathLiesUnder(real, vorn::deletingLastPathComponent(applications))) {
+        return;
+      }
+    }
+    if (FreedesktopTrash::liesInsideATrash(real, homeTrash_)) {
+      return;
+    }
     const std::string_view fileStem =
         std::string_view(file.name).substr(0, file.name.size() - desktopSuffix.size());
     std::string name(vorn::unicode::trimmingWhitespace(entry->name));
@@ -188,6 +205,7 @@ class Search {
 
   const AppLocationProfile& profile_;
   std::string resolvedHome_;
+  std::string homeTrash_;
   std::vector<InstalledAppCatalogScanner::Candidate> candidates_;
   std::map<std::string, size_t> positions_;
 };

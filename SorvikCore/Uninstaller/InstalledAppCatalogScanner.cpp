@@ -85,7 +85,7 @@ std::optional<InstalledAppInfo> InstalledAppCatalogScanner::inspectAppBundle(
     const vorn::CancellationToken& cancellation) {
   std::optional<AppBundleBasics> identity = candidate.identity;
   if (!identity) {
-    identity = readBundleBasicsStatic(candidate.url);
+    identity = ApplicationIdentity::read(candidate.url, candidate.kind).basics;
   }
   if (!identity) {
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
 
 #include "SorvikCore/Platform/MountTable.h"
+#include "VornKit/Utilities/PathText.h"
 
 #include "AppFixtures.h"
 
@@ -225,13 +226,23 @@ TEST(InstalledAppCatalogTest, LinuxProfileCataloguesFlatpaksAppImagesAndUserProg
                    "[Desktop Entry]\nType=Application\nName=Editor\nExec=/usr/bin/editor\n");
   folder.writeFile("home/.local/share/applications/gone.desktop",
                    "[Desktop Entry]\nType=Application\nName=Gone\nExec=" + fixture.home + "/opt/gone/run\n");
+  // Identifiers may end in ".app"; launchers inside an installation and
+  // programs in the Trash are no applications of their own.
+  writeFlatpak(folder, "var/lib/flatpak", {"io.example.app", "Example", "1.0", "x86_64"});
+  folder.writeFile("home/.local/share/flatpak/exports/bin/com.example.Notes", elfHeader(EM_X86_64));
+  folder.writeFile("home/.local/share/Trash/files/old/bin/old", elfHeader(EM_X86_64));
+  for (const std::string program : {"/.local/share/flatpak/exports/bin/com.example.Notes",
+                                    "/.local/share/Trash/files/old/bin/old"}) {
+    folder.writeFile("home/.local/share/applications/" + std::string(vorn::lastPathComponent(program)) + ".desktop",
+                     "[Desktop Entry]\nType=Application\nName=Launcher\nExec=" + fixture.home + program + "\n");
+  }
   folder.writeFile("home/.local/share/applications/hidden.desktop",
                    "[Desktop Entry]\nType=Application\nHidden=true\nName=Hidden\nExec=" + fixture.home +
                        "/opt/studio/bin/studio\n");
 
   const std::vector<InstalledAppInfo> apps =
       InstalledAppCatalogScanner(fixture.profile(), 4).scanInstalledApps({"org.example.viewer"});
-  ASSERT_EQ(apps.size(), 5u) << ::testing::PrintToString(namesOf(apps));
+  ASSERT_EQ(apps.size(), 6u) << ::testing::PrintToString(namesOf(apps));
 
   struct Expected {
     std::string identifier;
@@ -251,6 +262,8 @@ TEST(InstalledAppCatalogTest, LinuxProfileCataloguesFlatpaksAppImagesAndUserProg
        "home/Applications/Obsidian-1.4.16-x86_64.AppImage", true, false},
       {"nvim", "nvim", "—", Arch::arm64, InstalledAppKind::appImage, "home/.local/bin/nvim.appimage", true, false},
       {"studio", "Studio", "—", Arch::intel, InstalledAppKind::desktopEntry, "home/opt/studio", true, false},
+      {"io.example.app", "Example", "1.0", Arch::intel, InstalledAppKind::flatpak, "var/lib/flatpak/app/io.example.app",
+       false, false},
   };
   for (const Expected& want : expected) {
     const InstalledAppInfo* app = findApp(apps, want.identifier);

@@ -20,7 +20,6 @@
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>

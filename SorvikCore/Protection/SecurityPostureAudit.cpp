@@ -1,15 +1,13 @@
 #include "SorvikCore/Protection/SecurityPostureAudit.h"
 
+#include "SorvikCore/Protection/TimeLimitedToolRun.h"
 #include "SorvikCore/SystemJunk/PropertyList.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/System/VornBinaryLocator.h"
-#include "VornKit/System/VornProcessError.h"
-#include "VornKit/System/VornProcessRunner.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <future>
-#include <memory>
 
 namespace sorvik::SecurityPostureAudit {
 namespace {
@@ -56,25 +54,8 @@ std::string runQuietCommand(const std::string& tool, const std::vector<std::stri
   if (!vorn::VornBinaryLocator::isExecutableFile(tool)) {
     return "";
   }
-  auto cancellation = std::make_shared<vorn::VornProcessCancellation>();
-  try {
-    std::future<vorn::VornProcessResult> running =
-        std::async(std::launch::async, [tool, arguments, cancellation] {
-          vorn::VornProcessRunner::Options options;
-          options.captureFullStdout = true;
-          options.cancellation = cancellation.get();
-          return vorn::VornProcessRunner::run(tool, arguments, options);
-        });
-    if (running.wait_for(timeLimit) != std::future_status::ready) {
-      cancellation->cancel();
-      running.wait();
-      return "";
-    }
-    const vorn::VornProcessResult result = running.get();
-    return result.stdoutString() + "\n" + result.stderrString();
-  } catch (const std::exception&) {  // cannot be started (or was ended)
-    return "";
-  }
+  const std::optional<vorn::VornProcessResult> result = runToolWithin(tool, arguments, timeLimit);
+  return result ? result->stdoutString() + "\n" + result->stderrString() : "";
 }
 
 std::vector<SecurityPostureItem> itemsFromToolOutputs(const ToolOutputs& outputs,

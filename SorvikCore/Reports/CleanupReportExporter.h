@@ -35,12 +35,13 @@ std::string exportJSONSummary(const DiskNode* root, const std::vector<DevArtifac
                               const std::vector<DuplicateGroup>& duplicateGroups,
                               vorn::Date now = std::chrono::system_clock::now());
 
-// One CSV field, quoted only when it must be: a leading "=", "+", "-", "@",
-// tab or carriage return (as a whole user-perceived character, so a leading
-// CR LF pair does not count) gets an apostrophe in front so that a
-// spreadsheet never runs it as a formula; a field holding a comma, a double
-// quote, a line feed or a carriage return is enclosed in double quotes with
-// its quotes doubled.
+// One CSV field, quoted only when it must be: a field whose first character
+// is "=", "+", "-", "@", a tab or a carriage return gets an apostrophe in
+// front so that a spreadsheet never runs it as a formula. The first code
+// point decides, as it does for a spreadsheet: a leading CR LF pair is
+// guarded too, and so is a lead that carries a combining mark or a joiner. A
+// field holding a comma, a double quote, a line feed or a carriage return is
+// enclosed in double quotes with its quotes doubled.
 std::string csvField(std::string_view text);
 
 }  // namespace sorvik::CleanupReportExporter

@@ -1,5 +1,6 @@
 #include "VornKit/Platform/LoginItemService.h"
 
+#include "VornKit/Platform/DesktopEntryFile.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/System/VornBinaryLocator.h"
@@ -24,128 +25,101 @@ std::string fileStem(std::string_view appName) {
   return stem;
 }
 
-// A "string" value of a desktop entry: backslash, tab, line breaks escaped.
-std::string escapedValue(std::string_view text) {
-  std::string escaped;
-  for (const char character : text) {
-    switch (character) {
-      case '\\': escaped += "\\\\"; break;
-      case '\n': escaped += "\\n"; break;
-      case '\r': escaped += "\\r"; break;
-      case '\t': escaped += "\\t"; break;
-      default: escaped.push_back(character);
-    }
-  }
-  return escaped;
-}
-
-// Undoes escapedValue, and the "\s" for a space that other writers use.
-std::string unescapedValue(std::string_view text) {
-  std::string unescaped;
-  for (size_t index = 0; index < text.size(); ++index) {
-    if (text[index] != '\\' || index + 1 == text.size()) {
-      unescaped.push_back(text[index]);
-      continue;
-    }
-    switch (text[++index]) {
-      case '\\': unescaped.push_back('\\'); break;
-      case 'n': unescaped.push_back('\n'); break;
-      case 'r': unescaped.push_back('\r'); break;
-      case 't': unescaped.push_back('\t'); break;
-      case 's': unescaped.push_back(' '); break;
-      default:
-        unescaped.push_back('\\');
-        unescaped.push_back(text[index]);
-    }
-  }
-  return unescaped;
-}
-
-// The keys of the [Desktop Entry] group, values unescaped only as far as the
-// status needs (it compares whole words).
-std::optional<std::string> entryValue(std::string_view contents, std::string_view key) {
-  bool inEntry = false;
+// One argument of an Exec value (string escapes already undone): where it
+// stands in the value and what it is once unquoted. Field codes are left as
+// they are, "%%" included.
+struct ExecWord {
   size_t start = 0;
-  while (start < contents.size()) {
-    const size_t end = std::min(contents.find('\n', start), contents.size());
-    std::string_view line = contents.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.front() == '[') {
-      inEntry = line == "[Desktop Entry]";
-      continue;
+  size_t end = 0;
+  std::string value;
+};
+
+// The arguments as GLib's loader reads them: separated by blanks; inside
+// double quotes a backslash takes ", `, $, \ or a line break as it is and is
+// kept before anything else; inside single quotes nothing is special;
+// outside quotes a backslash takes the next character as it is. Nothing when
+// a quote is left open (GLib then refuses the entry).
+std::optional<std::vector<ExecWord>> execWords(std::string_view exec) {
+  std::vector<ExecWord> words;
+  const auto isBlank = [](char character) { return character == ' ' || character == '\t' || character == '\n'; };
+  size_t index = 0;
+  while (true) {
+    while (index < exec.size() && isBlank(exec[index])) {
+      ++index;
     }
-    const size_t equals = line.find('=');
-    if (!inEntry || equals == std::string_view::npos) {
-      continue;
+    if (index == exec.size()) {
+      return words;
     }
-    if (unicode::trimmingWhitespace(line.substr(0, equals)) == key) {
-      return std::string(unicode::trimmingWhitespace(line.substr(equals + 1)));
+    ExecWord word{index, index, {}};
+    while (index < exec.size() && !isBlank(exec[index])) {
+      const char character = exec[index++];
+      if (character == '"') {
+        while (index < exec.size() && exec[index] != '"') {
+          if (exec[index] == '\\' && index + 1 < exec.size() &&
+              std::string_view("\"`$\\\n").find(exec[index + 1]) != std::string_view::npos) {
+            ++index;
+          }
+          word.value.push_back(exec[index++]);
+        }
+        if (index == exec.size()) {
+          return std::nullopt;
+        }
+        ++index;
+      } else if (character == '\'') {
+        const size_t close = exec.find('\'', index);
+        if (close == std::string_view::npos) {
+          return std::nullopt;
+        }
+        word.value.append(exec.substr(index, close - index));
+        index = close + 1;
+      } else if (character == '\\' && index < exec.size()) {
+        word.value.push_back(exec[index++]);
+      } else {
+        word.value.push_back(character);
+      }
+    }
+    word.end = index;
+    words.push_back(std::move(word));
+  }
+}
+
+// An argument as the program receives it: "%%" is one "%".
+std::string expandedPercent(std::string argument) {
+  for (size_t at = argument.find("%%"); at != std::string::npos; at = argument.find("%%", at + 1)) {
+    argument.erase(at, 1);
+  }
+  return argument;
+}
+
+// Which argument names the program that really runs: the first, or with
+// "env NAME=value…" the one after the assignments. With an option to env
+// the program is not read further, and env itself is what counts; env with
+// no program runs nothing.
+std::optional<size_t> programIndex(const std::vector<ExecWord>& words) {
+  if (std::filesystem::path(expandedPercent(words.front().value)).filename() != "env") {
+    return 0;
+  }
+  for (size_t index = 1; index < words.size(); ++index) {
+    const std::string argument = expandedPercent(words[index].value);
+    if (argument.starts_with('-')) {
+      return 0;
+    }
+    if (argument.find('=') == std::string::npos) {
+      return index;
     }
   }
   return std::nullopt;
 }
 
-// The arguments of an Exec value, unquoted: a double-quoted argument keeps
-// its spaces and a backslash in it takes the next character as it is; "%%"
-// is one "%".
-std::vector<std::string> execArguments(std::string_view exec) {
-  std::vector<std::string> arguments;
-  size_t index = 0;
-  while (index < exec.size()) {
-    if (exec[index] == ' ') {
-      ++index;
-      continue;
-    }
-    std::string argument;
-    if (exec[index] == '"') {
-      for (++index; index < exec.size() && exec[index] != '"'; ++index) {
-        if (exec[index] == '\\' && index + 1 < exec.size()) {
-          ++index;
-        }
-        argument.push_back(exec[index]);
-      }
-      ++index;
-    } else {
-      for (; index < exec.size() && exec[index] != ' '; ++index) {
-        argument.push_back(exec[index]);
-      }
-    }
-    for (size_t at = argument.find("%%"); at != std::string::npos; at = argument.find("%%", at + 1)) {
-      argument.erase(at, 1);
-    }
-    arguments.push_back(std::move(argument));
-  }
-  return arguments;
-}
-
-// The program the session ends up running: "env NAME=value… program" runs
-// the program after the assignments. With an option to env the program is
-// not read further, and env itself is what is checked.
-std::string execProgram(std::string_view exec) {
-  const auto arguments = execArguments(exec);
-  if (arguments.empty()) {
-    return {};
-  }
-  if (std::filesystem::path(arguments.front()).filename() == "env") {
-    for (size_t index = 1; index < arguments.size(); ++index) {
-      const auto& argument = arguments[index];
-      if (argument.starts_with('-')) {
-        break;
-      }
-      if (argument.find('=') == std::string::npos) {
-        return argument;
-      }
-    }
-  }
-  return arguments.front();
-}
-
 // A program named without "/" is started through PATH (as execvp does, the
-// current folder only by an empty PATH entry); one with "/" is a path.
-bool programExists(const std::string& program) {
+// current folder only by an empty PATH entry); one with "/" is a path. Either
+// way it must be a file that can be run.
+bool programFound(const std::string& program) {
+  if (program.empty()) {
+    return false;
+  }
   if (program.find('/') != std::string::npos) {
-    std::error_code error;
-    return std::filesystem::exists(program, error);
+    return VornBinaryLocator::isExecutableFile(program);
   }
   const char* path = ::getenv("PATH");
   const std::string_view entries = path != nullptr ? path : "/bin:/usr/bin";
@@ -163,13 +137,95 @@ bool programExists(const std::string& program) {
   }
 }
 
+// Whether an Exec value (as written in the file) starts a program. GLib's
+// loader and systemd's autostart generator look for the first argument as
+// it is written, before "%%" becomes "%"; the program that then runs must be
+// there too.
+bool execStarts(std::string_view exec) {
+  const auto words = execWords(unescapedDesktopValue(exec));
+  if (!words || words->empty() || !programFound(words->front().value)) {
+    return false;
+  }
+  const auto index = programIndex(*words);
+  return index && programFound(expandedPercent((*words)[*index].value));
+}
+
+// The program path as an Exec argument, before string escaping: quoted (",
+// `, $ and \ escaped inside the quotes, "%" written "%%"), behind "env" when
+// it holds a "%"; nothing for a path no entry can start.
+std::optional<std::string> programArguments(const std::filesystem::path& executable) {
+  const std::string path = executable.string();
+  if (path.empty() || path.front() != '/' || !unicode::isValidUtf8(path) ||
+      path.find_first_of("\n\r") != std::string::npos) {
+    return std::nullopt;
+  }
+  const bool throughEnv = path.find('%') != std::string::npos;
+  if (throughEnv && path.find('=') != std::string::npos) {
+    return std::nullopt;
+  }
+  std::string quoted = throughEnv ? "env \"" : "\"";
+  for (const char character : path) {
+    if (character == '"' || character == '`' || character == '$' || character == '\\') {
+      quoted.push_back('\\');
+    }
+    if (character == '%') {
+      quoted.push_back('%');
+    }
+    quoted.push_back(character);
+  }
+  quoted.push_back('"');
+  return quoted;
+}
+
+// The Exec value with its program replaced by `executable` and every other
+// argument kept; the new value alone when the old one cannot be read.
+std::optional<std::string> execWithProgram(std::string_view exec, const std::filesystem::path& executable) {
+  const auto program = programArguments(executable);
+  if (!program) {
+    return std::nullopt;
+  }
+  std::string unescaped = unescapedDesktopValue(exec);
+  const auto words = execWords(unescaped);
+  const auto index = words && !words->empty() ? programIndex(*words) : std::nullopt;
+  if (!index) {
+    return escapedDesktopValue(*program);
+  }
+  const ExecWord& word = (*words)[*index];
+  size_t start = word.start;
+  std::string replacement = *program;
+  if (*index > 0) {
+    if (executable.string().find('=') != std::string::npos) {
+      // env would take the path for a variable: the program goes first.
+      start = words->front().start;
+    } else if (replacement.starts_with("env ")) {
+      // Behind the entry's own env the path needs no second one.
+      replacement.erase(0, 4);
+    }
+  }
+  unescaped.replace(start, word.end - start, replacement);
+  return escapedDesktopValue(unescaped);
+}
+
+std::string newEntry(std::string_view appName, std::string_view exec) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=" + escapedDesktopValue(appName) + "\n"
+         "Exec=" + std::string(exec) + "\n"
+         "X-GNOME-Autostart-enabled=true\n";
+}
+
 }  // namespace
 
 XdgAutostartLoginItem::XdgAutostartLoginItem(std::string appName, std::filesystem::path executable,
-                                             std::filesystem::path autostartDirectory)
+                                             std::filesystem::path autostartDirectory,
+                                             std::vector<std::filesystem::path> systemAutostartDirectories)
     : appName_(std::move(appName)),
       executable_(std::move(executable)),
-      desktopFile_(autostartDirectory / (fileStem(appName_) + ".desktop")) {}
+      desktopFile_(autostartDirectory / (fileStem(appName_) + ".desktop")) {
+  for (const auto& folder : systemAutostartDirectories) {
+    systemEntries_.push_back(folder / desktopFile_.filename());
+  }
+}
 
 std::filesystem::path XdgAutostartLoginItem::runningExecutable(const std::filesystem::path& exeLink) {
   std::error_code error;
@@ -190,74 +246,134 @@ std::filesystem::path XdgAutostartLoginItem::runningExecutable(const std::filesy
 }
 
 std::unique_ptr<XdgAutostartLoginItem> XdgAutostartLoginItem::forRunningApplication() {
+  std::vector<std::filesystem::path> systemFolders;
+  for (const auto& folder : configDirectories()) {
+    systemFolders.push_back(folder / "autostart");
+  }
   return std::make_unique<XdgAutostartLoginItem>(applicationName(), runningExecutable(),
-                                                 configHomeDirectory() / "autostart");
+                                                 configHomeDirectory() / "autostart", std::move(systemFolders));
 }
 
 std::optional<std::string> XdgAutostartLoginItem::execValue(const std::filesystem::path& executable) {
-  const std::string path = executable.string();
-  if (path.empty() || path.front() != '/' || !unicode::isValidUtf8(path) ||
-      path.find_first_of("\n\r") != std::string::npos) {
+  const auto arguments = programArguments(executable);
+  if (!arguments) {
     return std::nullopt;
   }
-  // Quoting rule first (", `, $ and \ escaped inside double quotes), then the
-  // string rule doubles every backslash; "%" starts a field code and is
-  // written "%%".
-  std::string quoted = "\"";
-  for (const char character : path) {
-    if (character == '"' || character == '`' || character == '$' || character == '\\') {
-      quoted.push_back('\\');
-    }
-    if (character == '%') {
-      quoted.push_back('%');
-    }
-    quoted.push_back(character);
+  // The quoting above, then the string rule doubles every backslash.
+  return escapedDesktopValue(*arguments);
+}
+
+std::optional<std::filesystem::path> XdgAutostartLoginItem::effectiveEntry() const {
+  // Anything at the user's path decides, even what cannot be read.
+  std::error_code error;
+  if (std::filesystem::symlink_status(desktopFile_, error).type() != std::filesystem::file_type::not_found &&
+      !error) {
+    return desktopFile_;
   }
-  quoted.push_back('"');
-  return escapedValue(quoted);
+  for (const auto& entry : systemEntries_) {
+    if (std::filesystem::exists(entry, error)) {
+      return entry;
+    }
+  }
+  return std::nullopt;
 }
 
 LoginItemService::Status XdgAutostartLoginItem::status() const {
+  const auto entry = effectiveEntry();
+  if (!entry) {
+    return Status::notRegistered;
+  }
   std::error_code error;
-  const auto contents = readWholeFile(desktopFile_, error);
+  const auto contents = readWholeFile(*entry, error);
   if (!contents) {
     return Status::notRegistered;
   }
-  if (entryValue(*contents, "Hidden") == "true") {
+  const DesktopEntryFile file(*contents);
+  if (file.value("Hidden") == "true") {
     return Status::notRegistered;
   }
-  if (entryValue(*contents, "X-GNOME-Autostart-enabled") == "false") {
+  if (file.value("X-GNOME-Autostart-enabled") == "false") {
     return Status::requiresApproval;
   }
-  const auto exec = entryValue(*contents, "Exec");
-  if (!exec) {
+  // Sessions skip an entry whose TryExec program is missing.
+  if (const auto tryExec = file.value("TryExec");
+      tryExec && !tryExec->empty() && !programFound(unescapedDesktopValue(*tryExec))) {
     return Status::notFound;
   }
-  // The string escaping is undone before the quoting is read.
-  const std::string program = execProgram(unescapedValue(*exec));
-  if (program.empty() || !programExists(program)) {
+  const auto exec = file.value("Exec");
+  if (!exec || !execStarts(*exec)) {
     return Status::notFound;
   }
   return Status::enabled;
 }
 
 bool XdgAutostartLoginItem::registerItem() {
-  const auto exec = execValue(executable_);
-  if (!exec) {
-    return false;
+  const auto entry = effectiveEntry();
+  std::error_code error;
+  std::optional<std::string> contents;
+  if (entry) {
+    contents = readWholeFile(*entry, error);
+    if (!contents) {
+      return false;
+    }
+    // The system's entry already starts the application: nothing to add.
+    if (*entry != desktopFile_ && status() == Status::enabled) {
+      return true;
+    }
   }
-  const std::string contents = "[Desktop Entry]\n"
-                               "Type=Application\n"
-                               "Name=" + escapedValue(appName_) + "\n"
-                               "Exec=" + *exec + "\n"
-                               "X-GNOME-Autostart-enabled=true\n";
-  return !writeFileAtomically(desktopFile_, contents);
+  DesktopEntryFile file(contents.value_or(""));
+  if (!file.hasEntryGroup()) {
+    const auto exec = execValue(executable_);
+    return exec && !writeFileAtomically(desktopFile_, newEntry(appName_, *exec));
+  }
+  // What enabling means, and no more: not hidden, not switched off, a
+  // program that is there; the user's keys and arguments stay.
+  file.remove("Hidden");
+  if (const auto enabled = file.value("X-GNOME-Autostart-enabled"); enabled && *enabled != "true") {
+    file.set("X-GNOME-Autostart-enabled", "true");
+  }
+  if (!file.value("Type")) {
+    file.set("Type", "Application");
+  }
+  if (!file.value("Name")) {
+    file.set("Name", escapedDesktopValue(appName_));
+  }
+  if (const auto tryExec = file.value("TryExec"); tryExec && !programFound(unescapedDesktopValue(*tryExec))) {
+    file.remove("TryExec");
+  }
+  if (const auto exec = file.value("Exec"); !exec || !execStarts(*exec)) {
+    const auto replaced = exec ? execWithProgram(*exec, executable_) : execValue(executable_);
+    if (!replaced) {
+      return false;
+    }
+    file.set("Exec", *replaced);
+  }
+  const std::string changed = file.contents();
+  if (entry == desktopFile_ && changed == *contents) {
+    return true;
+  }
+  return !writeFileAtomically(desktopFile_, changed);
 }
 
 bool XdgAutostartLoginItem::unregisterItem() {
+  const auto entry = effectiveEntry();
+  if (!entry) {
+    return true;
+  }
   std::error_code error;
-  std::filesystem::remove(desktopFile_, error);
-  return !error;
+  const auto contents = readWholeFile(*entry, error);
+  if (!contents) {
+    return false;
+  }
+  DesktopEntryFile file(*contents);
+  if (entry == desktopFile_ && (!file.hasEntryGroup() || file.value("Hidden") == "true")) {
+    // Nothing starts from it already; a system entry stays hidden behind it.
+    return true;
+  }
+  // Hidden, as freedesktop.org's autostart rules say: the user's file is kept,
+  // and a system entry of the same name is copied and hidden by it.
+  file.set("Hidden", "true");
+  return !writeFileAtomically(desktopFile_, file.contents());
 }
 
 }  // namespace vorn

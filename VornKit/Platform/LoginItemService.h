@@ -1,12 +1,17 @@
 #pragma once
 // Whether an application starts when the user logs in, and the switch. The
 // XDG implementation keeps "<config home>/autostart/<stem>.desktop", the file
-// desktop sessions read at login: present and enabled means registered.
+// desktop sessions read at login; without it, an entry of the same name in
+// the system's autostart folders ($XDG_CONFIG_DIRS) is the one that counts.
+// Switching changes only what enabling and disabling mean in the user's
+// file: disabling writes "Hidden=true" (which also hides a system entry),
+// enabling takes it away again; every other key and argument stays.
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorn {
 
@@ -28,12 +33,16 @@ class LoginItemService {
 
 class XdgAutostartLoginItem final : public LoginItemService {
  public:
-  // `executable` is started at login without arguments.
+  // `executable` is started at login; a new entry gives it no arguments.
+  // `systemAutostartDirectories` are searched in their order when the user
+  // has no entry of their own.
   XdgAutostartLoginItem(std::string appName, std::filesystem::path executable,
-                        std::filesystem::path autostartDirectory);
+                        std::filesystem::path autostartDirectory,
+                        std::vector<std::filesystem::path> systemAutostartDirectories = {});
 
-  // The running application: applicationName(), runningExecutable() and
-  // "<config home>/autostart".
+  // The running application: applicationName(), runningExecutable(),
+  // "<config home>/autostart" and "<config dir>/autostart" of each folder of
+  // configDirectories().
   static std::unique_ptr<XdgAutostartLoginItem> forRunningApplication();
 
   // The program behind a process's exe link, also once an upgrade has
@@ -47,14 +56,20 @@ class XdgAutostartLoginItem final : public LoginItemService {
   bool unregisterItem() override;
 
   // The entry's "Exec" value for a program path: quoted and escaped as the
-  // desktop-entry format requires; nothing for a path that a desktop entry
-  // cannot hold (line breaks, bytes that are not UTF-8).
+  // desktop-entry format requires. Desktops look for the program before they
+  // turn "%%" back into "%", so a path with "%" is started through `env`.
+  // Nothing for a path that no entry can start: line breaks, bytes that are
+  // not UTF-8, and "%" together with "=" (which env takes for a variable).
   static std::optional<std::string> execValue(const std::filesystem::path& executable);
 
  private:
+  // The entry the session reads: the user's file, else the first system one.
+  std::optional<std::filesystem::path> effectiveEntry() const;
+
   std::string appName_;
   std::filesystem::path executable_;
   std::filesystem::path desktopFile_;
+  std::vector<std::filesystem::path> systemEntries_;
 };
 
 }  // namespace vorn

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 namespace vorn {
@@ -35,31 +36,43 @@ std::string fileStem(std::string_view appName) {
   return stem;
 }
 
-// Creates the folder user-only, or checks that an existing one is a real
-// folder of this user that nobody else can enter.
-void ensurePrivateFolder(const std::filesystem::path& folder) {
+// Opens the folder, created user-only when missing, without following a link
+// in its place, and checks that it is a folder of this user that nobody else
+// can enter. The checks are made on the open folder, and the files are made
+// through it, so the folder used is the folder checked.
+int openPrivateFolder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder.parent_path(), error);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     fail("cannot create " + folder.string());
   }
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat status {};
-  if (::lstat(folder.c_str(), &status) != 0) {
-    fail("cannot inspect " + folder.string());
-  }
-  if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 0077) != 0) {
+  if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISDIR(status.st_mode) ||
+      status.st_uid != ::geteuid() || (status.st_mode & 0077) != 0) {
+    if (descriptor >= 0) {
+      ::close(descriptor);
+    }
     errno = EPERM;
     fail(folder.string() + " is not a private folder of this user");
   }
+  return descriptor;
 }
 
-sockaddr_un socketAddress(const std::filesystem::path& path) {
+// The address of the socket `name` in the open folder: its path, or, when
+// the path is longer than an address holds, the same file reached through
+// the folder's descriptor ("/proc/self/fd/<n>/<name>"), so a long folder
+// path never moves the socket out of the private folder.
+sockaddr_un socketAddress(const std::filesystem::path& folder, int descriptor, const std::string& name) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  const std::string text = path.string();
+  std::string text = (folder / name).string();
+  if (text.size() >= sizeof address.sun_path) {
+    text = "/proc/self/fd/" + std::to_string(descriptor) + "/" + name;
+  }
   if (text.size() >= sizeof address.sun_path) {
     errno = ENAMETOOLONG;
-    fail("socket path too long: " + text);
+    fail("socket name too long: " + name);
   }
   std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
   return address;
@@ -67,12 +80,11 @@ sockaddr_un socketAddress(const std::filesystem::path& path) {
 
 // Sends the reopen request; false when nobody listens (yet), or when the
 // instance takes no more requests (it is stopped, say): never waits on it.
-bool sendReopen(const std::filesystem::path& path) {
+bool sendReopen(const sockaddr_un& address) {
   const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (client < 0) {
     return false;
   }
-  const sockaddr_un address = socketAddress(path);
   bool sent = false;
   if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
     sent = ::send(client, reopenMessage.data(), reopenMessage.size(), MSG_NOSIGNAL) ==
@@ -96,13 +108,15 @@ std::filesystem::path SingleInstanceChannel::defaultDirectory() {
 std::unique_ptr<SingleInstanceChannel> SingleInstanceChannel::claim(
     std::string_view appName, std::function<void()> onReopenRequest,
     const std::filesystem::path& directory) {
-  ensurePrivateFolder(directory);
-  const std::string stem = fileStem(appName);
   std::unique_ptr<SingleInstanceChannel> channel(new SingleInstanceChannel());
-  channel->socketPath_ = directory / (stem + ".socket");
+  channel->directory_ = openPrivateFolder(directory);
+  const std::string stem = fileStem(appName);
+  channel->socketName_ = stem + ".socket";
+  const sockaddr_un address = socketAddress(directory, channel->directory_, channel->socketName_);
   const auto lockPath = directory / (stem + ".lock");
 
-  channel->lockFile_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  channel->lockFile_ =
+      ::openat(channel->directory_, (stem + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (channel->lockFile_ < 0) {
     fail("cannot open " + lockPath.string());
   }
@@ -121,7 +135,7 @@ std::unique_ptr<SingleInstanceChannel> SingleInstanceChannel::claim(
     channel->role_ = Role::secondary;
     bool locked = false;
     for (int attempt = 0; attempt < 50 && !locked; ++attempt) {
-      if (sendReopen(channel->socketPath_)) {
+      if (sendReopen(address)) {
         return channel;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -135,13 +149,12 @@ std::unique_ptr<SingleInstanceChannel> SingleInstanceChannel::claim(
   channel->role_ = Role::primary;
   channel->onReopenRequest_ = std::move(onReopenRequest);
   // A socket left by an instance that died is stale: the lock proves it.
-  ::unlink(channel->socketPath_.c_str());
+  ::unlinkat(channel->directory_, channel->socketName_.c_str(), 0);
   channel->listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  const sockaddr_un address = socketAddress(channel->socketPath_);
   if (channel->listener_ < 0 ||
       ::bind(channel->listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(channel->listener_, 8) != 0) {
-    fail("cannot listen on " + channel->socketPath_.string());
+    fail("cannot listen on " + (directory / channel->socketName_).string());
   }
   channel->stop_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (channel->stop_ < 0) {
@@ -201,13 +214,16 @@ SingleInstanceChannel::~SingleInstanceChannel() {
   }
   if (listener_ >= 0) {
     ::close(listener_);
-    ::unlink(socketPath_.c_str());
+    ::unlinkat(directory_, socketName_.c_str(), 0);
   }
   if (stop_ >= 0) {
     ::close(stop_);
   }
   if (lockFile_ >= 0) {
     ::close(lockFile_);
+  }
+  if (directory_ >= 0) {
+    ::close(directory_);
   }
 }
 

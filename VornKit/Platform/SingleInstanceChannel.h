@@ -5,12 +5,16 @@
 // asks the running instance to reopen its window and learns that it should
 // exit (or, when that instance quits meanwhile, takes the slot itself). Both
 // files live in a folder only the user can enter ($XDG_RUNTIME_DIR, else the
-// cache folder), and a request is only accepted from a peer of the same user.
+// cache folder), checked on the open folder without following a link, and a
+// request is only accepted from a peer of the same user. A socket path longer
+// than a socket address holds is reached through the open folder
+// ("/proc/self/fd/<n>/<name>"): the socket never leaves the private folder.
 // The reopen callback runs on the channel's listener thread.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -27,7 +31,8 @@ class SingleInstanceChannel {
   static std::filesystem::path defaultDirectory();
 
   // Claims the slot of `appName` in `directory`. Throws std::system_error
-  // when the folder cannot be made private or the files cannot be created.
+  // when the folder cannot be made private (or is a link, or another user's)
+  // or the files cannot be created.
   static std::unique_ptr<SingleInstanceChannel> claim(std::string_view appName,
                                                       std::function<void()> onReopenRequest,
                                                       const std::filesystem::path& directory = defaultDirectory());
@@ -44,10 +49,11 @@ class SingleInstanceChannel {
   void listen();
 
   Role role_ = Role::secondary;
+  int directory_ = -1;
   int lockFile_ = -1;
   int listener_ = -1;
   int stop_ = -1;
-  std::filesystem::path socketPath_;
+  std::string socketName_;
   std::function<void()> onReopenRequest_;
   std::thread thread_;
 };

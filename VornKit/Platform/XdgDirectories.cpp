@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -79,6 +80,26 @@ std::filesystem::path configHomeDirectory() {
     return path;
   }
   return homeDirectory() / ".config";
+}
+
+std::vector<std::filesystem::path> configDirectories() {
+  std::vector<std::filesystem::path> folders;
+  const char* value = std::getenv("XDG_CONFIG_DIRS");
+  const std::string_view entries = value != nullptr ? value : "";
+  size_t start = 0;
+  while (start <= entries.size()) {
+    const size_t end = std::min(entries.find(':', start), entries.size());
+    const std::string_view entry = entries.substr(start, end - start);
+    // Relative entries are ignored, as for the other XDG variables.
+    if (!entry.empty() && entry.front() == '/') {
+      folders.emplace_back(entry);
+    }
+    start = end + 1;
+  }
+  if (folders.empty()) {
+    folders.emplace_back("/etc/xdg");
+  }
+  return folders;
 }
 
 std::filesystem::path cacheHomeDirectory() {

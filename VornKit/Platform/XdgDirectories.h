@@ -19,6 +19,10 @@ std::filesystem::path dataHomeDirectory();
 // $XDG_CONFIG_HOME when absolute, else ~/.config.
 std::filesystem::path configHomeDirectory();
 
+// The absolute folders of $XDG_CONFIG_DIRS in their order (the first is the
+// most important), else /etc/xdg.
+std::vector<std::filesystem::path> configDirectories();
+
 // $XDG_CACHE_HOME when absolute, else ~/.cache.
 std::filesystem::path cacheHomeDirectory();
 

@@ -10,7 +10,7 @@ namespace vorn::VornLaunchAtLogin {
 bool isEnabled();
 bool isEnabled(const LoginItemService& service);
 
-// Registers or removes the entry; false when that failed (the caller reads
+// Enables the entry or hides it; false when that failed (the caller reads
 // isEnabled() again and tells the user).
 bool setEnabled(bool enabled);
 bool setEnabled(LoginItemService& service, bool enabled);

@@ -23,6 +23,22 @@ TEST(XdgDirectoriesTest, EnvironmentWithFallbacks) {
   EXPECT_EQ(velmoraConfigDirectory("Sorvik"), "/home/ada/.config/Velmora/Sorvik");
 }
 
+TEST(XdgDirectoriesTest, ConfigDirectoriesInTheirOrderElseEtcXdg) {
+  using Paths = std::vector<std::filesystem::path>;
+  const std::pair<std::optional<std::string>, Paths> cases[] = {
+      {std::nullopt, {"/etc/xdg"}},
+      {"", {"/etc/xdg"}},
+      {"/etc/xdg/xdg-ubuntu:/etc/xdg", {"/etc/xdg/xdg-ubuntu", "/etc/xdg"}},
+      {"relative:/opt/xdg::", {"/opt/xdg"}},
+      {"relative", {"/etc/xdg"}},
+  };
+  for (const auto& [value, folders] : cases) {
+    SCOPED_TRACE(value.value_or("(unset)"));
+    ScopedEnvironment dirs{"XDG_CONFIG_DIRS", value};
+    EXPECT_EQ(configDirectories(), folders);
+  }
+}
+
 TEST(XdgDirectoriesTest, UserDirectoriesFromUserDirsFile) {
   TemporaryFolder folder;
   ScopedEnvironment home{"HOME", folder.path().string()};

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -21,6 +22,7 @@
 namespace vorn {
 namespace {
 
+using sorvik::testing::ScopedEnvironment;
 using sorvik::testing::TemporaryFolder;
 
 struct FakeWindow final : VornApplicationWindow {
@@ -258,11 +260,88 @@ TEST(SingleInstanceChannelTest, ALaunchNeverWaitsOnAnInstanceThatTakesNoRequests
   ::close(listener);
 }
 
+// A folder whose socket path is longer than a socket address holds (108
+// bytes): the default one without XDG_RUNTIME_DIR and with a long cache
+// path, or one given. The channel still works there, and the folder is
+// still the only place it uses.
+TEST(SingleInstanceChannelTest, WorksInAFolderWithALongPath) {
+  TemporaryFolder folder;
+  const auto deep = folder / std::string(60, 'c') / std::string(60, 'a') / "cache";
+  const ScopedEnvironment runtime("XDG_RUNTIME_DIR", std::nullopt);
+  const ScopedEnvironment cache("XDG_CACHE_HOME", deep.string());
+  const auto defaultDirectory = SingleInstanceChannel::defaultDirectory();
+  ASSERT_EQ(defaultDirectory, deep / "Velmora/instances");
+  const std::filesystem::path directories[] = {defaultDirectory, folder / std::string(120, 'd')};
+  for (const auto& directory : directories) {
+    SCOPED_TRACE(directory.string());
+    ASSERT_GT((directory / "long-sample.socket").string().size(), sizeof(sockaddr_un::sun_path));
+    std::mutex mutex;
+    std::condition_variable reopened;
+    int reopens = 0;
+    std::unique_ptr<SingleInstanceChannel> first;
+    ASSERT_NO_THROW(first = SingleInstanceChannel::claim("Long Sample", [&] {
+      std::lock_guard lock(mutex);
+      ++reopens;
+      reopened.notify_all();
+    }, directory));
+    ASSERT_EQ(first->role(), SingleInstanceChannel::Role::primary);
+    EXPECT_EQ(std::filesystem::status(directory).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(directory / "long-sample.socket").type(), std::filesystem::file_type::socket);
+
+    std::unique_ptr<SingleInstanceChannel> second;
+    ASSERT_NO_THROW(second = SingleInstanceChannel::claim("Long Sample", {}, directory));
+    EXPECT_EQ(second->role(), SingleInstanceChannel::Role::secondary);
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(reopened.wait_for(lock, std::chrono::seconds(10), [&] { return reopens == 1; }));
+    lock.unlock();
+
+    first.reset();
+    EXPECT_FALSE(std::filesystem::exists(directory / "long-sample.socket"));
+    EXPECT_EQ(SingleInstanceChannel::claim("Long Sample", {}, directory)->role(),
+              SingleInstanceChannel::Role::primary);
+  }
+}
+
+// The folder is checked as it is, never through a link: a link to a private
+// folder is refused as well as a folder of another user or one others enter.
+TEST(SingleInstanceChannelTest, RefusesALinkInPlaceOfTheFolder) {
+  TemporaryFolder folder;
+  const auto real = folder.makeFolder("real");
+  std::filesystem::permissions(real, std::filesystem::perms::owner_all);
+  std::filesystem::create_directory_symlink(real, folder / "link");
+  EXPECT_THROW(SingleInstanceChannel::claim("Sample", {}, folder / "link"), std::system_error);
+  EXPECT_FALSE(std::filesystem::exists(real / "sample.lock"));
+  EXPECT_EQ(SingleInstanceChannel::claim("Sample", {}, real)->role(), SingleInstanceChannel::Role::primary);
+}
+
 TEST(SingleInstanceChannelTest, RefusesAFolderOthersCanEnter) {
   TemporaryFolder folder;
-  const auto shared = folder.makeFolder("shared");
-  std::filesystem::permissions(shared, std::filesystem::perms::all);
-  EXPECT_THROW(SingleInstanceChannel::claim("Sample", {}, shared), std::system_error);
+  using std::filesystem::perms;
+  const std::pair<const char*, perms> cases[] = {
+      {"Everyone", perms::all},
+      {"GroupCanEnter", perms::owner_all | perms::group_read | perms::group_exec},
+      {"OthersCanWrite", perms::owner_all | perms::others_write},
+  };
+  for (const auto& [name, permissions] : cases) {
+    SCOPED_TRACE(name);
+    const auto shared = folder.makeFolder(name);
+    std::filesystem::permissions(shared, permissions);
+    EXPECT_THROW(SingleInstanceChannel::claim("Sample", {}, shared), std::system_error);
+    EXPECT_FALSE(std::filesystem::exists(shared / "sample.lock"));
+  }
+}
+
+TEST(SingleInstanceChannelTest, RefusesAFolderOfAnotherUser) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a folder to another user";
+  }
+  TemporaryFolder folder;
+  const auto theirs = folder.makeFolder("theirs");
+  std::filesystem::permissions(theirs, std::filesystem::perms::owner_all);
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  EXPECT_THROW(SingleInstanceChannel::claim("Sample", {}, theirs), std::system_error);
+  EXPECT_FALSE(std::filesystem::exists(theirs / "sample.lock"));
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <map>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -21,12 +23,25 @@ namespace {
 using sorvik::testing::ScopedEnvironment;
 using sorvik::testing::TemporaryFolder;
 
+// The process's environment with one variable set to `value`.
+std::vector<std::string> environmentWith(std::string_view name, const std::string& value) {
+  std::vector<std::string> entries;
+  const std::string prefix = std::string(name) + "=";
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with(prefix)) {
+      entries.emplace_back(*entry);
+    }
+  }
+  entries.push_back(prefix + value);
+  return entries;
+}
+
 // A D-Bus session of the test's own (CI runs without one): a dbus-daemon
 // with a minimal configuration that starts no services by itself, and, on
 // request, gnome-keyring serving the Secret Service with a login keyring
 // unlocked by a password given on its standard input. Everything lives in a
-// temporary folder and the sandboxed home; the bus goes away with the
-// fixture, and the keyring daemon with it.
+// temporary folder; the bus goes away with the fixture, and the keyring
+// daemon with it.
 class PrivateSession {
  public:
   // Empty when the session is up; otherwise why it could not be started.
@@ -57,7 +72,8 @@ class PrivateSession {
       return "dbus-daemon did not start: " + started.stderrString();
     }
     daemonPid_ = std::atoi(output.c_str() + lineFeed + 1);
-    address_.emplace("DBUS_SESSION_BUS_ADDRESS", output.substr(0, lineFeed));
+    busAddress_ = output.substr(0, lineFeed);
+    address_.emplace("DBUS_SESSION_BUS_ADDRESS", busAddress_);
     if (!withKeyring) {
       return {};
     }
@@ -70,8 +86,11 @@ class PrivateSession {
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     runtimeDirectory_.emplace("XDG_RUNTIME_DIR", runtime.string());
     const auto password = folder_.writeFile("password", "test-session-password");
+    // The keyring's files go to a data folder of this session's own, so no
+    // item outlives the session (tests run one after another in a process).
+    const auto data = folder_.makeFolder("data");
     ChildProcess unlock(ChildProcessOptions{*keyring, {"--unlock", "--components=secrets"}, std::nullopt,
-                                            std::nullopt, password});
+                                            environmentWith("XDG_DATA_HOME", data.string()), password});
     try {
       unlock.launch();
     } catch (const std::system_error& error) {
@@ -102,11 +121,85 @@ class PrivateSession {
     }
   }
 
+  // The bus's address, for programs started on it.
+  const std::string& busAddress() const { return busAddress_; }
+  const TemporaryFolder& folder() const { return folder_; }
+
  private:
   TemporaryFolder folder_;
   pid_t daemonPid_ = 0;
+  std::string busAddress_;
   std::optional<ScopedEnvironment> address_;
   std::optional<ScopedEnvironment> runtimeDirectory_;
+};
+
+// secret-tool, libsecret's command-line client, as a user runs it on the
+// private bus. libsecret keeps one connection per process for the process's
+// life, so every call is a process of its own, given the bus's address.
+class SecretTool {
+ public:
+  explicit SecretTool(const PrivateSession& session) : session_(session) {}
+
+  // Empty when the tool is there; otherwise why not.
+  std::string locate() {
+    const auto found = VornBinaryLocator::locate("secret-tool");
+    if (!found) {
+      return "secret-tool is not installed (Debian package libsecret-tools)";
+    }
+    program_ = *found;
+    return {};
+  }
+
+  // `secret-tool store --label=<label> <attributes>`, the secret on its
+  // standard input.
+  void store(const std::string& label, const std::vector<std::string>& attributes, const std::string& secret) {
+    const auto input = session_.folder().writeFile("secret-tool-input", secret);
+    std::vector<std::string> arguments{"store", "--label=" + label};
+    arguments.insert(arguments.end(), attributes.begin(), attributes.end());
+    ChildProcess tool(ChildProcessOptions{program_, arguments, std::nullopt,
+                                          environmentWith("DBUS_SESSION_BUS_ADDRESS", session_.busAddress()), input});
+    ASSERT_TRUE(tool.launch());
+    std::string messages;
+    const int status = tool.runToExit([&](auto, std::string_view bytes) { messages += bytes; });
+    std::filesystem::remove(input);
+    ASSERT_EQ(status, 0) << "secret-tool store: " << messages;
+  }
+
+  // `secret-tool lookup service S account A`: the secret, or nothing when
+  // the tool finds none.
+  std::optional<std::string> lookup(const std::string& service, const std::string& account) {
+    const auto result = run({"lookup", "service", service, "account", account});
+    if (result.exitCode != 0) {
+      EXPECT_EQ(result.stdout, "") << "a failed lookup printed something";
+      return std::nullopt;
+    }
+    return result.stdout;
+  }
+
+  // How many items `secret-tool search --all service S account A` lists.
+  int itemCount(const std::string& service, const std::string& account) {
+    const auto result = run({"search", "--all", "service", service, "account", account});
+    EXPECT_EQ(result.exitCode, 0) << result.stderrString();
+    // Each item's block starts with a line holding its path in brackets.
+    int count = 0;
+    const std::string& text = result.stdout;
+    for (size_t at = text.find("[/"); at != std::string::npos; at = text.find("[/", at + 1)) {
+      if (at == 0 || text[at - 1] == '\n') {
+        ++count;
+      }
+    }
+    return count;
+  }
+
+ private:
+  VornProcessResult run(const std::vector<std::string>& arguments) {
+    VornProcessRunner::Options options;
+    options.environment = std::map<std::string, std::string>{{"DBUS_SESSION_BUS_ADDRESS", session_.busAddress()}};
+    return VornProcessRunner::run(program_, arguments, options);
+  }
+
+  const PrivateSession& session_;
+  std::filesystem::path program_;
 };
 
 // Whether any file under the folder holds the bytes (a plaintext copy).
@@ -145,6 +238,102 @@ TEST(VornKeychainStoreTest, RoundTripReplaceAndDeleteInTheSecretService) {
   EXPECT_EQ(VornKeychainStore::load("com.velmora.test", "user@example.org"), std::nullopt);
   EXPECT_EQ(VornKeychainStore::load("com.velmora.test", "someone-else"), "other");
   VornKeychainStore::remove("com.velmora.test", "user@example.org");  // nothing left: no error
+}
+
+// The Secret Service with secret-tool beside it; empty when both are there,
+// otherwise why the test cannot run.
+std::string startWithSecretTool(PrivateSession& session, SecretTool& tool) {
+  if (auto problem = session.start(true); !problem.empty()) {
+    return problem;
+  }
+  return tool.locate();
+}
+
+// A generic password is the pair's: an item another tool stored for the same
+// service and account is the one this store reads, replaces and removes.
+TEST(VornKeychainStoreTest, AnItemStoredBySecretToolIsReadReplacedAndRemoved) {
+  PrivateSession session;
+  SecretTool tool(session);
+  if (const auto problem = startWithSecretTool(session, tool); !problem.empty()) {
+    GTEST_SKIP() << "no private Secret Service with secret-tool for this test: " << problem;
+  }
+  tool.store("x", {"service", "com.velmora.test", "account", "user@example.org"}, "from the tool");
+  ASSERT_EQ(tool.itemCount("com.velmora.test", "user@example.org"), 1);
+  EXPECT_EQ(VornKeychainStore::load("com.velmora.test", "user@example.org"), "from the tool");
+
+  VornKeychainStore::save("from the application", "com.velmora.test", "user@example.org");
+  EXPECT_EQ(tool.itemCount("com.velmora.test", "user@example.org"), 1) << "a second item beside the first";
+  EXPECT_EQ(tool.lookup("com.velmora.test", "user@example.org"), "from the application");
+  EXPECT_EQ(VornKeychainStore::load("com.velmora.test", "user@example.org"), "from the application");
+
+  VornKeychainStore::remove("com.velmora.test", "user@example.org");
+  EXPECT_EQ(tool.lookup("com.velmora.test", "user@example.org"), std::nullopt);
+  EXPECT_EQ(tool.itemCount("com.velmora.test", "user@example.org"), 0);
+  EXPECT_EQ(VornKeychainStore::load("com.velmora.test", "user@example.org"), std::nullopt);
+}
+
+// Items with more attributes than the pair (another tool's own schema, say)
+// are still the pair's: saving leaves one item and removing leaves none,
+// while the items of other pairs stay.
+TEST(VornKeychainStoreTest, EveryItemThePairNamesIsReplacedOrRemoved) {
+  PrivateSession session;
+  SecretTool tool(session);
+  if (const auto problem = startWithSecretTool(session, tool); !problem.empty()) {
+    GTEST_SKIP() << "no private Secret Service with secret-tool for this test: " << problem;
+  }
+  const auto storeTwo = [&] {
+    tool.store("first", {"service", "S", "account", "A"}, "one");
+    tool.store("second", {"service", "S", "account", "A", "xdg:schema", "org.example.Other"}, "two");
+    tool.store("neighbour", {"service", "S", "account", "B"}, "kept");
+    tool.store("elsewhere", {"service", "T", "account", "A"}, "kept too");
+    ASSERT_EQ(tool.itemCount("S", "A"), 2);
+  };
+  storeTwo();
+  VornKeychainStore::save("replaced", "S", "A");
+  EXPECT_EQ(tool.itemCount("S", "A"), 1);
+  EXPECT_EQ(tool.lookup("S", "A"), "replaced");
+
+  tool.store("again", {"service", "S", "account", "A", "xdg:schema", "org.example.Other"}, "three");
+  ASSERT_EQ(tool.itemCount("S", "A"), 2);
+  VornKeychainStore::remove("S", "A");
+  EXPECT_EQ(tool.itemCount("S", "A"), 0);
+  EXPECT_EQ(tool.lookup("S", "A"), std::nullopt);
+  EXPECT_EQ(VornKeychainStore::load("S", "A"), std::nullopt);
+
+  EXPECT_EQ(tool.lookup("S", "B"), "kept");
+  EXPECT_EQ(tool.lookup("T", "A"), "kept too");
+  EXPECT_EQ(VornKeychainStore::load("S", "B"), "kept");
+}
+
+// What this store saves, secret-tool finds by service and account alone.
+TEST(VornKeychainStoreTest, AnItemSavedHereIsReadBySecretTool) {
+  PrivateSession session;
+  SecretTool tool(session);
+  if (const auto problem = startWithSecretTool(session, tool); !problem.empty()) {
+    GTEST_SKIP() << "no private Secret Service with secret-tool for this test: " << problem;
+  }
+  struct Case {
+    const char* name;
+    std::string service;
+    std::string account;
+    std::string secret;
+  };
+  const Case cases[] = {
+      {"Plain", "com.velmora.test", "user@example.org", "s3cret"},
+      {"Unicode", "com.velmora.şifre", "kullanıcı 🔑", "gizli şifre 🔑"},
+      {"Spaces", "my service", "first last", "  padded  "},
+      {"LineBreaks", "com.velmora.test", "multi", "line one\nline two\n"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    VornKeychainStore::save(each.secret, each.service, each.account);
+    EXPECT_EQ(tool.lookup(each.service, each.account), each.secret);
+    EXPECT_EQ(tool.itemCount(each.service, each.account), 1);
+  }
+  // Saved again: still one item, with the new secret.
+  VornKeychainStore::save("changed", "com.velmora.test", "user@example.org");
+  EXPECT_EQ(tool.lookup("com.velmora.test", "user@example.org"), "changed");
+  EXPECT_EQ(tool.itemCount("com.velmora.test", "user@example.org"), 1);
 }
 
 TEST(VornKeychainStoreTest, WithoutSecretServiceSavingFailsAndKeepsNoCopy) {

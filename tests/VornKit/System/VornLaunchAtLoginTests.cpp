@@ -2,14 +2,22 @@
 #include "VornKit/System/VornPermissionCenter.h"
 
 #include "VornKit/Platform/ChildProcess.h"
+#include "VornKit/Platform/DesktopEntryFile.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "VornKit/System/VornBinaryLocator.h"
+#include "VornKit/System/VornProcessRunner.h"
 #include "VornKit/Utilities/FileText.h"
 
 #include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
 
 namespace vorn {
 namespace {
@@ -17,6 +25,83 @@ namespace {
 using sorvik::testing::ScopedEnvironment;
 using sorvik::testing::TemporaryFolder;
 using sorvik::testing::contentsOf;
+
+// How the desktop's own tools read an autostart entry.
+
+// desktop-file-validate's complaints about the file: empty when it is valid.
+// The tool must be installed (the caller skips otherwise).
+std::string validationErrors(const std::filesystem::path& validator, const std::filesystem::path& entry) {
+  const auto result = VornProcessRunner::run(validator, {entry.string()});
+  return result.exitCode == 0 ? std::string() : result.stdoutString() + result.stderrString();
+}
+
+// Whether GLib's loader takes the entry: it refuses one whose program it
+// cannot find ("Unable to load application information").
+bool glibLoads(const std::filesystem::path& entry) {
+  GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
+  if (info == nullptr) {
+    return false;
+  }
+  g_object_unref(info);
+  return true;
+}
+
+// An executable script that writes how it was started (its own path, then
+// its arguments, one per line) to `record` once it runs.
+void writeRecordingProgram(const std::filesystem::path& program, const std::filesystem::path& record) {
+  std::filesystem::create_directories(program.parent_path());
+  ASSERT_FALSE(writeFileAtomically(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + record.string() +
+                                                ".part' && mv '" + record.string() + ".part' '" +
+                                                record.string() + "'\n"));
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+}
+
+// Starts the entry as the desktop does (`gio launch`) and returns what the
+// program recorded; nothing when it did not start within ten seconds.
+std::optional<std::string> launchedByGio(const std::filesystem::path& gio, const std::filesystem::path& entry,
+                                         const std::filesystem::path& record) {
+  VornProcessRunner::Options options;
+  // No session bus to announce the launch on.
+  options.environment = std::map<std::string, std::string>{
+      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/sorvik-test-bus"}};
+  if (VornProcessRunner::run(gio, {"launch", entry.string()}, options).exitCode != 0) {
+    return std::nullopt;
+  }
+  for (int waited = 0; waited < 200; ++waited) {
+    if (std::filesystem::exists(record)) {
+      return contentsOf(record);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return std::nullopt;
+}
+
+// systemd's autostart generator, which turns the entries into user services
+// at login; nothing where systemd is not installed.
+std::optional<std::filesystem::path> autostartGenerator() {
+  for (const char* path : {"/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator",
+                           "/lib/systemd/user-generators/systemd-xdg-autostart-generator"}) {
+    if (VornBinaryLocator::isExecutableFile(path)) {
+      return path;
+    }
+  }
+  return std::nullopt;
+}
+
+// The service the generator makes for "<stem>.desktop" from the entries of
+// `configHome`/autostart and `configDirectories`/autostart; empty when it
+// makes none.
+std::string generatedService(const std::filesystem::path& generator, const std::filesystem::path& configHome,
+                             const std::string& configDirectories, const std::string& stem) {
+  TemporaryFolder output;
+  VornProcessRunner::Options options;
+  options.environment = std::map<std::string, std::string>{{"XDG_CONFIG_HOME", configHome.string()},
+                                                           {"XDG_CONFIG_DIRS", configDirectories}};
+  const auto path = output.path().string();
+  VornProcessRunner::run(generator, {path, path, path}, options);
+  const auto unit = output / ("app-" + stem + "@autostart.service");
+  return std::filesystem::exists(unit) ? contentsOf(unit) : std::string();
+}
 
 TEST(VornLaunchAtLoginTest, RegistersTheRunningApplicationInAutostart) {
   const auto file = configHomeDirectory() / "autostart/sorviktests.desktop";
@@ -28,15 +113,22 @@ TEST(VornLaunchAtLoginTest, RegistersTheRunningApplicationInAutostart) {
   EXPECT_NE(contents.find("Exec=\"" + std::filesystem::read_symlink("/proc/self/exe").string() + "\"\n"),
             std::string::npos)
       << contents;
+  // Switched off: hidden, not deleted.
   ASSERT_TRUE(VornLaunchAtLogin::setEnabled(false));
-  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(contentsOf(file), contents + "Hidden=true\n");
   EXPECT_FALSE(VornLaunchAtLogin::isEnabled());
   EXPECT_TRUE(VornLaunchAtLogin::setEnabled(false));  // already off
+  EXPECT_EQ(contentsOf(file), contents + "Hidden=true\n");
+  ASSERT_TRUE(VornLaunchAtLogin::setEnabled(true));
+  EXPECT_EQ(contentsOf(file), contents);
+  EXPECT_TRUE(VornLaunchAtLogin::isEnabled());
+  std::filesystem::remove(file);
 }
 
 TEST(VornLaunchAtLoginTest, OnlyAnEnabledEntryCounts) {
   TemporaryFolder folder;
-  const auto program = folder.writeFile("bin/app", "");
+  const auto program = folder / "bin/app";
+  writeRecordingProgram(program, folder / "started");
   XdgAutostartLoginItem item("Sample App", program, folder / "autostart");
   EXPECT_EQ(item.desktopFile(), folder / "autostart/sample-app.desktop");
   ASSERT_TRUE(item.registerItem());
@@ -68,7 +160,8 @@ TEST(VornLaunchAtLoginTest, BareProgramNameIsLookedUpThroughPath) {
   folder.writeFile("bin/plain", "not executable");
   std::filesystem::permissions(folder / "bin/plain", std::filesystem::perms::owner_read);
   folder.makeFolder("bin/folder");
-  const ScopedEnvironment path("PATH", (folder / "nothing").string() + ":" + (folder / "bin").string());
+  const ScopedEnvironment path("PATH",
+                               (folder / "nothing").string() + ":" + (folder / "bin").string() + ":/usr/bin:/bin");
   XdgAutostartLoginItem item("Sorvik", program, folder / "autostart");
 
   const std::pair<const char*, LoginItemService::Status> cases[] = {
@@ -90,22 +183,27 @@ TEST(VornLaunchAtLoginTest, BareProgramNameIsLookedUpThroughPath) {
 }
 
 TEST(VornLaunchAtLoginTest, ExecValueIsQuotedSoThePathStaysOneProgram) {
-  EXPECT_EQ(XdgAutostartLoginItem::execValue("/opt/My App/bin/app"), "\"/opt/My App/bin/app\"");
-  EXPECT_EQ(XdgAutostartLoginItem::execValue("/opt/a$b`c\"d\\e%f"), R"("/opt/a\\$b\\`c\\"d\\\\e%%f")");
-  EXPECT_EQ(XdgAutostartLoginItem::execValue("/opt/line\nExec=evil"), std::nullopt);
-  EXPECT_EQ(XdgAutostartLoginItem::execValue("relative/app"), std::nullopt);
-  EXPECT_EQ(XdgAutostartLoginItem::execValue("/opt/\xFF"), std::nullopt);
-
-  // A program whose path needs escapes still reads back as enabled.
-  TemporaryFolder folder;
-  for (const std::string name : {"odd $ name%", "q\"uote", "back\\slash", "tick`x", "tab\tx", "%%double",
-                                 "semi;colon", "apos'x", "eq=x", " lead", "\\t"}) {
-    SCOPED_TRACE(name);
-    const auto program = folder.writeFile(name + "/app", "");
-    XdgAutostartLoginItem item("Odd", program, folder / "autostart");
-    ASSERT_TRUE(item.registerItem());
-    EXPECT_EQ(item.status(), LoginItemService::Status::enabled) << contentsOf(item.desktopFile());
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"/opt/My App/bin/app", R"("/opt/My App/bin/app")"},
+      {"/opt/a$b`c\"d\\e", R"("/opt/a\\$b\\`c\\"d\\\\e")"},
+      {"/opt/eq=x/app", R"("/opt/eq=x/app")"},
+      // The desktop looks for the program before "%%" becomes "%": env takes
+      // the path as an argument, after that step.
+      {"/opt/100%/app", R"(env "/opt/100%%/app")"},
+      {"/opt/a$b%f", R"(env "/opt/a\\$b%%f")"},
+      // Nothing can start these.
+      {"/opt/a=b%/app", std::nullopt},
+      {"/opt/line\nExec=evil", std::nullopt},
+      {"/opt/cr\rx", std::nullopt},
+      {"relative/app", std::nullopt},
+      {"", std::nullopt},
+      {"/opt/\xFF", std::nullopt},
+  };
+  for (const auto& [path, exec] : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(XdgAutostartLoginItem::execValue(path), exec);
   }
+  TemporaryFolder folder;
   XdgAutostartLoginItem broken("Broken", "/opt/line\nExec=evil", folder / "autostart");
   EXPECT_FALSE(broken.registerItem());
   EXPECT_FALSE(std::filesystem::exists(broken.desktopFile()));
@@ -130,6 +228,325 @@ TEST(VornLaunchAtLoginTest, RunningExecutableSurvivesAnUpgradeOfItsFile) {
 
   folder.writeFile("bin/app", "new version");
   EXPECT_EQ(XdgAutostartLoginItem::runningExecutable(link), program);
+}
+
+// Every program path the entry can hold starts as written: the desktop's
+// validator accepts the entry, GLib loads it, `gio launch` and systemd's
+// generator start that very program, and the read-back says enabled. A "%"
+// is where GLib and the generator used to look for the wrong program.
+TEST(VornLaunchAtLoginTest, EveryProgramPathStartsWhereTheDesktopLooksForIt) {
+  const auto validator = VornBinaryLocator::locate("desktop-file-validate");
+  const auto gio = VornBinaryLocator::locate("gio");
+  if (!validator || !gio) {
+    GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) and gio (libglib2.0-bin) are needed";
+  }
+  const auto generator = autostartGenerator();
+  const std::string folderNames[] = {
+      "plain",      "My App",      "100%",    "%%double", "odd $ name%", "x%U",    "percent%20encoded",
+      "q\"uote",    "back\\slash", "tick`x",  "tab\tx",   "semi;colon",  "apos'x", "eq=x",
+      " lead",      "\\t",         "Ünïcødé", "tilde~x",  "hash#x",      "star*x", "paren(x)",
+      "amp&x|pipe", "lt<x>?",
+  };
+  TemporaryFolder folder;
+  int index = 0;
+  for (const auto& name : folderNames) {
+    SCOPED_TRACE(name);
+    const auto root = folder / ("case" + std::to_string(++index));
+    const auto program = root / name / "app";
+    const auto record = root / "started";
+    writeRecordingProgram(program, record);
+    XdgAutostartLoginItem item("Sample", program, root / "config/autostart");
+    ASSERT_TRUE(item.registerItem());
+    const std::string entry = contentsOf(item.desktopFile());
+    SCOPED_TRACE(entry);
+
+    EXPECT_EQ(validationErrors(*validator, item.desktopFile()), "");
+    EXPECT_TRUE(glibLoads(item.desktopFile()));
+    EXPECT_EQ(item.status(), LoginItemService::Status::enabled);
+    EXPECT_EQ(launchedByGio(*gio, item.desktopFile(), record), program.string() + "\n");
+    // systemd's generator undoes one level of backslash escapes more than
+    // the desktop entry format (and GLib) do, so no entry can give it a
+    // backslash.
+    if (generator && name.find('\\') == std::string::npos) {
+      EXPECT_NE(generatedService(*generator, root / "config", (root / "system").string(), "sample"), "");
+    }
+  }
+}
+
+// A path with both "%" and "=": `env` would take it for a variable, and
+// without `env` the desktop looks for the wrong program. No entry is written.
+TEST(VornLaunchAtLoginTest, PathThatNoEntryCanStartIsRefused) {
+  TemporaryFolder folder;
+  const auto program = folder / "a=b%/app";
+  writeRecordingProgram(program, folder / "started");
+  EXPECT_EQ(XdgAutostartLoginItem::execValue(program), std::nullopt);
+  XdgAutostartLoginItem item("Sample", program, folder / "autostart");
+  EXPECT_FALSE(item.registerItem());
+  EXPECT_FALSE(std::filesystem::exists(item.desktopFile()));
+}
+
+// The read-back agrees with what the desktop does with an entry: an entry
+// GLib will not load, or whose program cannot run, is not enabled.
+TEST(VornLaunchAtLoginTest, ReadBackAgreesWithWhatReallyStarts) {
+  TemporaryFolder folder;
+  const auto percent = folder / "100%/app";
+  writeRecordingProgram(percent, folder / "started");
+  const auto plain = folder / "bin/app";
+  writeRecordingProgram(plain, folder / "started");
+  const auto readable = folder.writeFile("bin/readable", "#!/bin/sh\n");
+  std::filesystem::permissions(readable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const ScopedEnvironment path("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
+  const std::string percentQuoted = "\"" + (folder / "100%%/app").string() + "\"";
+
+  struct Case {
+    const char* name;
+    std::string lines;  // after "[Desktop Entry]\nType=Application\nName=Sample\n"
+    LoginItemService::Status status;
+    bool glibLoads;
+  };
+  using Status = LoginItemService::Status;
+  const Case cases[] = {
+      {"QuotedPath", "Exec=\"" + plain.string() + "\"\n", Status::enabled, true},
+      {"PercentPathAsTheProgram", "Exec=" + percentQuoted + "\n", Status::notFound, false},
+      {"PercentPathThroughEnv", "Exec=env " + percentQuoted + " --minimized\n", Status::enabled, true},
+      {"PercentPathThroughEnvWithVariables", "Exec=env A=1 B=2 " + percentQuoted + "\n", Status::enabled, true},
+      // GLib finds env, but env finds no program: nothing starts.
+      {"EnvWithMissingProgram", "Exec=env \"" + (folder / "gone").string() + "\"\n", Status::notFound, true},
+      {"ProgramThatCannotRun", "Exec=\"" + readable.string() + "\"\n", Status::notFound, false},
+      {"BareNameThroughPath", "Exec=app %U\n", Status::enabled, true},
+      {"TryExecMissing", "TryExec=gone\nExec=app\n", Status::notFound, false},
+      {"TryExecPresent", "TryExec=app\nExec=app\n", Status::enabled, true},
+      // GLib loads it, but there is nothing to start.
+      {"NoExec", "", Status::notFound, true},
+  };
+  XdgAutostartLoginItem item("Sample", plain, folder / "autostart");
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    ASSERT_FALSE(writeFileAtomically(item.desktopFile(),
+                                     "[Desktop Entry]\nType=Application\nName=Sample\n" + each.lines));
+    EXPECT_EQ(item.status(), each.status);
+    EXPECT_EQ(glibLoads(item.desktopFile()), each.glibLoads);
+  }
+}
+
+// A program that moved (an upgrade to another folder, say) is put in place
+// of the old one; the entry's arguments and its own env stay, unless env
+// would take the new path for a variable.
+TEST(VornLaunchAtLoginTest, MovedProgramTakesTheOldOnesPlace) {
+  TemporaryFolder folder;
+  const auto old = (folder / "old/app").string();
+  int index = 0;
+  for (const std::string name : {"plain", "100%", "eq=x"}) {
+    SCOPED_TRACE(name);
+    const auto root = folder / ("case" + std::to_string(++index));
+    const auto program = root / name / "app";
+    writeRecordingProgram(program, root / "started");
+    const std::string quoted = *XdgAutostartLoginItem::execValue(program);
+    const std::string bare = quoted.starts_with("env ") ? quoted.substr(4) : quoted;
+    const std::pair<std::string, std::string> cases[] = {
+        {"\"" + old + "\" --minimized", quoted + " --minimized"},
+        {"env LANG=C \"" + old + "\" --minimized",
+         name.find('=') != std::string::npos ? quoted + " --minimized" : "env LANG=C " + bare + " --minimized"},
+    };
+    XdgAutostartLoginItem item("Sample", program, root / "autostart");
+    for (const auto& [before, after] : cases) {
+      SCOPED_TRACE(before);
+      ASSERT_FALSE(writeFileAtomically(item.desktopFile(),
+                                        "[Desktop Entry]\nType=Application\nName=Sample\nExec=" + before + "\n"));
+      ASSERT_TRUE(item.registerItem());
+      EXPECT_EQ(contentsOf(item.desktopFile()),
+                "[Desktop Entry]\nType=Application\nName=Sample\nExec=" + after + "\n");
+      EXPECT_EQ(item.status(), LoginItemService::Status::enabled);
+      EXPECT_TRUE(glibLoads(item.desktopFile()));
+    }
+  }
+}
+
+// An entry the user edited: translations, comment, icon, delay, desktops,
+// an action group and an argument of their own.
+const std::string editedEntryHead =
+    "# Written by hand\n"
+    "[Desktop Entry]\n"
+    "Type=Application\n"
+    "Name=Sample\n"
+    "Name[de]=Beispiel\n"
+    "Name[tr]=Örnek\n"
+    "Comment=Starts hidden in the tray\n"
+    "Icon=sample\n"
+    "Actions=Window;\n";
+const std::string editedEntryKeys =
+    "OnlyShowIn=GNOME;XFCE;\n"
+    "X-GNOME-Autostart-Delay=10\n";
+const std::string editedEntryTail =
+    "\n"
+    "[Desktop Action Window]\n"
+    "Name=Open a window\n"
+    "Exec=app --window\n";
+
+// Enabling changes what enabling means and nothing else: the user's keys,
+// translations, groups and arguments stay as they are.
+TEST(VornLaunchAtLoginTest, EnablingKeepsTheUsersEntry) {
+  const auto validator = VornBinaryLocator::locate("desktop-file-validate");
+  if (!validator) {
+    GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is needed";
+  }
+  TemporaryFolder folder;
+  const auto program = folder / "bin/app";
+  writeRecordingProgram(program, folder / "started");
+  const std::string exec = "Exec=\"" + program.string() + "\" --minimized\n";
+  XdgAutostartLoginItem item("Sample", program, folder / "autostart");
+
+  struct Case {
+    const char* name;
+    std::string before;  // the lines between the head and the user's other keys
+    std::string after;
+    std::string added = {};  // new keys, after the user's last one
+  };
+  const Case cases[] = {
+      {"SwitchedOffInTheSessionSettings", exec + "X-GNOME-Autostart-enabled=false\n",
+       exec + "X-GNOME-Autostart-enabled=true\n"},
+      {"HiddenByAnEarlierSwitch", exec + "Hidden=true\n", exec},
+      {"HiddenWithSpaces", exec + "Hidden = true\nX-GNOME-Autostart-enabled=true\n",
+       exec + "X-GNOME-Autostart-enabled=true\n"},
+      {"AlreadyEnabled", exec, exec},
+      // The program is this one, wherever it is now; the argument stays.
+      {"ProgramMovedAway", "Exec=\"" + (folder / "old/app").string() + "\" --minimized\n", exec},
+      {"ProgramMovedAwayBehindEnv", "Exec=env LANG=C \"" + (folder / "old/app").string() + "\" --minimized\n",
+       "Exec=env LANG=C \"" + program.string() + "\" --minimized\n"},
+      {"NoProgramAtAll", "", "", "Exec=\"" + program.string() + "\"\n"},
+      {"UnreadableExec", "Exec=\"unclosed --minimized\n", "Exec=\"" + program.string() + "\"\n"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    ASSERT_FALSE(writeFileAtomically(item.desktopFile(),
+                                     editedEntryHead + each.before + editedEntryKeys + editedEntryTail));
+    ASSERT_TRUE(item.registerItem());
+    EXPECT_EQ(contentsOf(item.desktopFile()),
+              editedEntryHead + each.after + editedEntryKeys + each.added + editedEntryTail);
+    EXPECT_EQ(item.status(), LoginItemService::Status::enabled);
+    EXPECT_EQ(validationErrors(*validator, item.desktopFile()), "");
+    EXPECT_TRUE(glibLoads(item.desktopFile()));
+  }
+}
+
+// Disabling hides the entry, as freedesktop.org's autostart rules say, and keeps
+// it: enabling again gives back the user's file as it was.
+TEST(VornLaunchAtLoginTest, DisablingHidesTheUsersEntryAndKeepsIt) {
+  const auto validator = VornBinaryLocator::locate("desktop-file-validate");
+  if (!validator) {
+    GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is needed";
+  }
+  TemporaryFolder folder;
+  const auto program = folder / "bin/app";
+  writeRecordingProgram(program, folder / "started");
+  const std::string exec = "Exec=\"" + program.string() + "\" --minimized\n";
+  const std::string original = editedEntryHead + exec + editedEntryKeys + editedEntryTail;
+  const std::string hidden = editedEntryHead + exec + editedEntryKeys + "Hidden=true\n" + editedEntryTail;
+  XdgAutostartLoginItem item("Sample", program, folder / "autostart");
+  ASSERT_FALSE(writeFileAtomically(item.desktopFile(), original));
+  ASSERT_EQ(item.status(), LoginItemService::Status::enabled);
+
+  ASSERT_TRUE(item.unregisterItem());
+  EXPECT_EQ(contentsOf(item.desktopFile()), hidden);
+  EXPECT_EQ(item.status(), LoginItemService::Status::notRegistered);
+  EXPECT_EQ(validationErrors(*validator, item.desktopFile()), "");
+  ASSERT_TRUE(item.unregisterItem());  // already off: unchanged
+  EXPECT_EQ(contentsOf(item.desktopFile()), hidden);
+
+  ASSERT_TRUE(item.registerItem());
+  EXPECT_EQ(contentsOf(item.desktopFile()), original);
+  EXPECT_EQ(item.status(), LoginItemService::Status::enabled);
+}
+
+// With an entry of the same name in the system's autostart folders, the
+// user's file decides; disabling writes one that hides the system's entry, so
+// nothing starts at the next login, and the read-back says so.
+TEST(VornLaunchAtLoginTest, SystemEntryOfTheSameNameIsHiddenNotLeftToStart) {
+  const auto validator = VornBinaryLocator::locate("desktop-file-validate");
+  if (!validator) {
+    GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is needed";
+  }
+  TemporaryFolder folder;
+  const auto running = XdgAutostartLoginItem::runningExecutable();
+  const std::string systemEntry = "[Desktop Entry]\nType=Application\nName=SorvikTests\nComment=From the package\n"
+                                  "Exec=\"" + running.string() + "\" --background\n";
+  folder.writeFile("xdg-first/autostart/other.desktop", "[Desktop Entry]\nType=Application\nName=Other\nExec=true\n");
+  folder.writeFile("xdg-second/autostart/sorviktests.desktop", systemEntry);
+  const std::string configDirectories = (folder / "xdg-first").string() + ":" + (folder / "xdg-second").string();
+  const ScopedEnvironment dirs("XDG_CONFIG_DIRS", configDirectories);
+  const auto userFile = configHomeDirectory() / "autostart/sorviktests.desktop";
+  std::filesystem::remove(userFile);
+  const auto generator = autostartGenerator();
+
+  // The system's entry starts the application while the user has none.
+  EXPECT_TRUE(VornLaunchAtLogin::isEnabled());
+
+  ASSERT_TRUE(VornLaunchAtLogin::setEnabled(false));
+  EXPECT_FALSE(VornLaunchAtLogin::isEnabled());
+  EXPECT_EQ(contentsOf(userFile), systemEntry + "Hidden=true\n");
+  EXPECT_EQ(validationErrors(*validator, userFile), "");
+  if (generator) {
+    EXPECT_EQ(generatedService(*generator, configHomeDirectory(), configDirectories, "sorviktests"), "");
+  }
+
+  ASSERT_TRUE(VornLaunchAtLogin::setEnabled(true));
+  EXPECT_TRUE(VornLaunchAtLogin::isEnabled());
+  EXPECT_EQ(contentsOf(userFile), systemEntry);
+  if (generator) {
+    EXPECT_NE(generatedService(*generator, configHomeDirectory(), configDirectories, "sorviktests")
+                  .find("--background"),
+              std::string::npos);
+  }
+}
+
+// Without a file of the user's, the first system folder holding the entry
+// decides; enabling leaves an enabled system entry alone and otherwise
+// writes the user's own copy of it, switched on.
+TEST(VornLaunchAtLoginTest, SystemEntriesCountWhileTheUserHasNone) {
+  TemporaryFolder folder;
+  const auto program = folder / "bin/app";
+  writeRecordingProgram(program, folder / "started");
+  const std::string entry = "[Desktop Entry]\nType=Application\nName=Sample\nExec=\"" + program.string() + "\"\n";
+  using Status = LoginItemService::Status;
+  struct Case {
+    const char* name;
+    std::optional<std::string> first;   // in the first system folder
+    std::optional<std::string> second;  // in the second
+    Status status;
+    std::optional<std::string> userFileAfterEnabling;
+  };
+  const Case cases[] = {
+      {"NoEntryAnywhere", std::nullopt, std::nullopt, Status::notRegistered,
+       entry + "X-GNOME-Autostart-enabled=true\n"},
+      {"EnabledInTheSecond", std::nullopt, entry, Status::enabled, std::nullopt},
+      {"SwitchedOffInTheFirst", entry + "X-GNOME-Autostart-enabled=false\n", entry, Status::requiresApproval,
+       entry + "X-GNOME-Autostart-enabled=true\n"},
+      {"HiddenInTheFirst", entry + "Hidden=true\n", entry, Status::notRegistered, entry},
+  };
+  int index = 0;
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    const auto root = folder / ("case" + std::to_string(++index));
+    if (each.first) {
+      folder.writeFile(root / "first/sample.desktop", *each.first);
+    }
+    if (each.second) {
+      folder.writeFile(root / "second/sample.desktop", *each.second);
+    }
+    XdgAutostartLoginItem item("Sample", program, root / "user", {root / "first", root / "second"});
+    EXPECT_EQ(item.status(), each.status);
+    ASSERT_TRUE(item.registerItem());
+    EXPECT_EQ(item.status(), Status::enabled);
+    if (each.userFileAfterEnabling) {
+      EXPECT_EQ(contentsOf(item.desktopFile()), *each.userFileAfterEnabling);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(item.desktopFile()));
+    }
+    // Disabling always leaves a hidden file of the user's.
+    ASSERT_TRUE(item.unregisterItem());
+    EXPECT_EQ(item.status(), Status::notRegistered);
+    EXPECT_EQ(DesktopEntryFile(contentsOf(item.desktopFile())).value("Hidden"), "true");
+  }
 }
 
 TEST(VornPermissionCenterTest, KindsAndTheirPanels) {

@@ -6,11 +6,14 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace vorn {
 namespace {
@@ -42,10 +45,22 @@ TEST_F(VornVersionBadgeTest, ShowsTagOrDetailedVersion) {
   EXPECT_GT(detailed.sizeHint().width(), plain.sizeHint().width());
 }
 
+// Monospaced as a reader sees it: every character advances alike, the
+// narrowest and the widest letters as well as those a version is written
+// with, so the whole text is as wide as its characters are many. Qt's
+// fixed-pitch flag is no test of that: it reads false for fonts whose glyphs
+// all advance alike, Noto Sans Mono among them.
 TEST_F(VornVersionBadgeTest, UsesMonospacedSemiboldTenPointFont) {
   VornVersionBadge badge(version, true);
-  const QFontInfo info(badge.font());
-  EXPECT_TRUE(info.fixedPitch()) << info.family().toStdString();
+  const QFontMetricsF metrics(badge.font());
+  const std::string family = QFontInfo(badge.font()).family().toStdString();
+  const double advance = metrics.horizontalAdvance(QLatin1Char('0'));
+  ASSERT_GT(advance, 0) << family;
+  for (const char character : std::string_view("iIlW mM.,:;()-_0123456789v")) {
+    SCOPED_TRACE(std::string("'") + character + "' in " + family);
+    EXPECT_NEAR(metrics.horizontalAdvance(QLatin1Char(character)), advance, 0.001);
+  }
+  EXPECT_NEAR(metrics.horizontalAdvance(badge.text()), advance * badge.text().size(), 0.01) << family;
   EXPECT_EQ(badge.font().pointSizeF(), 10.0);
   EXPECT_EQ(badge.font().weight(), QFont::DemiBold);
 }

@@ -1,6 +1,7 @@
 #include "SorvikCore/Protection/LaunchItemReader.h"
 
 #include "SorvikCore/SystemJunk/PropertyList.h"
+#include "VornKit/Platform/DesktopEntryFile.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <sys/stat.h>
@@ -266,26 +267,14 @@ std::optional<LaunchItem> systemdUnit(const std::string& path, std::string_view 
 
 std::optional<LaunchItem> autostartEntry(const std::string& path, std::string_view text, const std::string& home) {
   LaunchItem item = baseItem(LaunchItemKind::autostartEntry, path, home);
-  bool inEntry = false;
-  std::optional<std::string> exec;
-  for (const std::string_view rawLine : lines(text)) {
-    const std::string_view line = trimmed(rawLine);
-    if (line.empty() || line.front() == '#') {
-      continue;
-    }
-    if (line.front() == '[') {
-      inEntry = line == "[Desktop Entry]";
-      continue;
-    }
-    if (inEntry && line.starts_with("Exec") && trimmed(line.substr(4)).starts_with('=')) {
-      exec = std::string(trimmed(trimmed(line.substr(4)).substr(1)));
-    }
-  }
-  if (!exec) {
+  const vorn::DesktopEntryFile entry(text);
+  const std::optional<std::string> written = entry.value("Exec");
+  if (!written) {
     return item;
   }
+  const std::string exec = vorn::unescapedDesktopValue(*written);
   std::vector<std::string> kept;
-  for (std::string& word : splitCommand(*exec)) {
+  for (std::string& word : splitCommand(exec)) {
     if (isFieldCode(word)) {
       continue;
     }

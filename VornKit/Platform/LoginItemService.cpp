@@ -1,5 +1,6 @@
 #include "VornKit/Platform/LoginItemService.h"
 
+#include "VornKit/Platform/DesktopEntry.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/System/VornBinaryLocator.h"
@@ -22,122 +23,6 @@ std::string fileStem(std::string_view appName) {
   std::replace(stem.begin(), stem.end(), ' ', '-');
   std::replace(stem.begin(), stem.end(), '/', '-');
   return stem;
-}
-
-// A "string" value of a desktop entry: backslash, tab, line breaks escaped.
-std::string escapedValue(std::string_view text) {
-  std::string escaped;
-  for (const char character : text) {
-    switch (character) {
-      case '\\': escaped += "\\\\"; break;
-      case '\n': escaped += "\\n"; break;
-      case '\r': escaped += "\\r"; break;
-      case '\t': escaped += "\\t"; break;
-      default: escaped.push_back(character);
-    }
-  }
-  return escaped;
-}
-
-// Undoes escapedValue, and the "\s" for a space that other writers use.
-std::string unescapedValue(std::string_view text) {
-  std::string unescaped;
-  for (size_t index = 0; index < text.size(); ++index) {
-    if (text[index] != '\\' || index + 1 == text.size()) {
-      unescaped.push_back(text[index]);
-      continue;
-    }
-    switch (text[++index]) {
-      case '\\': unescaped.push_back('\\'); break;
-      case 'n': unescaped.push_back('\n'); break;
-      case 'r': unescaped.push_back('\r'); break;
-      case 't': unescaped.push_back('\t'); break;
-      case 's': unescaped.push_back(' '); break;
-      default:
-        unescaped.push_back('\\');
-        unescaped.push_back(text[index]);
-    }
-  }
-  return unescaped;
-}
-
-// The keys of the [Desktop Entry] group, values unescaped only as far as the
-// status needs (it compares whole words).
-std::optional<std::string> entryValue(std::string_view contents, std::string_view key) {
-  bool inEntry = false;
-  size_t start = 0;
-  while (start < contents.size()) {
-    const size_t end = std::min(contents.find('\n', start), contents.size());
-    std::string_view line = contents.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.front() == '[') {
-      inEntry = line == "[Desktop Entry]";
-      continue;
-    }
-    const size_t equals = line.find('=');
-    if (!inEntry || equals == std::string_view::npos) {
-      continue;
-    }
-    if (unicode::trimmingWhitespace(line.substr(0, equals)) == key) {
-      return std::string(unicode::trimmingWhitespace(line.substr(equals + 1)));
-    }
-  }
-  return std::nullopt;
-}
-
-// The arguments of an Exec value, unquoted: a double-quoted argument keeps
-// its spaces and a backslash in it takes the next character as it is; "%%"
-// is one "%".
-std::vector<std::string> execArguments(std::string_view exec) {
-  std::vector<std::string> arguments;
-  size_t index = 0;
-  while (index < exec.size()) {
-    if (exec[index] == ' ') {
-      ++index;
-      continue;
-    }
-    std::string argument;
-    if (exec[index] == '"') {
-      for (++index; index < exec.size() && exec[index] != '"'; ++index) {
-        if (exec[index] == '\\' && index + 1 < exec.size()) {
-          ++index;
-        }
-        argument.push_back(exec[index]);
-      }
-      ++index;
-    } else {
-      for (; index < exec.size() && exec[index] != ' '; ++index) {
-        argument.push_back(exec[index]);
-      }
-    }
-    for (size_t at = argument.find("%%"); at != std::string::npos; at = argument.find("%%", at + 1)) {
-      argument.erase(at, 1);
-    }
-    arguments.push_back(std::move(argument));
-  }
-  return arguments;
-}
-
-// The program the session ends up running: "env NAME=value… program" runs
-// the program after the assignments. With an option to env the program is
-// not read further, and env itself is what is checked.
-std::string execProgram(std::string_view exec) {
-  const auto arguments = execArguments(exec);
-  if (arguments.empty()) {
-    return {};
-  }
-  if (std::filesystem::path(arguments.front()).filename() == "env") {
-    for (size_t index = 1; index < arguments.size(); ++index) {
-      const auto& argument = arguments[index];
-      if (argument.starts_with('-')) {
-        break;
-      }
-      if (argument.find('=') == std::string::npos) {
-        return argument;
-      }
-    }
-  }
-  return arguments.front();
 }
 
 // A program named without "/" is started through PATH (as execvp does, the
@@ -214,7 +99,7 @@ std::optional<std::string> XdgAutostartLoginItem::execValue(const std::filesyste
     quoted.push_back(character);
   }
   quoted.push_back('"');
-  return escapedValue(quoted);
+  return DesktopEntry::escaped(quoted);
 }
 
 LoginItemService::Status XdgAutostartLoginItem::status() const {
@@ -223,18 +108,18 @@ LoginItemService::Status XdgAutostartLoginItem::status() const {
   if (!contents) {
     return Status::notRegistered;
   }
-  if (entryValue(*contents, "Hidden") == "true") {
+  if (DesktopEntry::value(*contents, "Hidden") == "true") {
     return Status::notRegistered;
   }
-  if (entryValue(*contents, "X-GNOME-Autostart-enabled") == "false") {
+  if (DesktopEntry::value(*contents, "X-GNOME-Autostart-enabled") == "false") {
     return Status::requiresApproval;
   }
-  const auto exec = entryValue(*contents, "Exec");
+  const auto exec = DesktopEntry::value(*contents, "Exec");
   if (!exec) {
     return Status::notFound;
   }
   // The string escaping is undone before the quoting is read.
-  const std::string program = execProgram(unescapedValue(*exec));
+  const std::string program = DesktopEntry::execProgram(DesktopEntry::unescaped(*exec));
   if (program.empty() || !programExists(program)) {
     return Status::notFound;
   }
@@ -248,7 +133,7 @@ bool XdgAutostartLoginItem::registerItem() {
   }
   const std::string contents = "[Desktop Entry]\n"
                                "Type=Application\n"
-                               "Name=" + escapedValue(appName_) + "\n"
+                               "Name=" + DesktopEntry::escaped(appName_) + "\n"
                                "Exec=" + *exec + "\n"
                                "X-GNOME-Autostart-enabled=true\n";
   return !writeFileAtomically(desktopFile_, contents);

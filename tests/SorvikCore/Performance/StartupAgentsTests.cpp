@@ -259,6 +259,20 @@ TEST_F(LinuxStartupListTest, WithoutTheSystemsItemsOnlyTheUsersFoldersAndManager
   EXPECT_EQ(tools.calls(), "systemctl --user list-unit-files --type=service --no-legend --no-pager\n");
 }
 
+TEST_F(LinuxStartupListTest, AnAuditJoinsAMemorySampleTheStartupListAndTheSnapshots) {
+  PerformanceEnvironment environment = service().environment();
+  environment.listSnapshots = [] {
+    return std::vector<APFSSnapshotItem>{{".snapshots/1/snapshot", "2024-05-01-101530"}};
+  };
+  const vorn::Date before = std::chrono::system_clock::now();
+  const PerformanceAuditReport report =
+      PerformanceAndMaintenanceService((root / "home").string(), environment).auditPerformance(false);
+  EXPECT_EQ(report.memory, environment.sampleMemory());
+  EXPECT_EQ(labels(report.startupAgents), labels(service().scanStartupAgents(false)));
+  EXPECT_EQ(report.localSnapshots.size(), 1u);
+  EXPECT_GE(report.scannedAt, before);
+}
+
 TEST_F(LinuxStartupListTest, WithoutTheServiceManagerNoUnitIsDisabled) {
   std::filesystem::remove(tools.path("systemctl"));
   const std::vector<StartupAgentItem> items = service().scanStartupAgents(true);

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 
 namespace sorvik {
@@ -82,6 +83,62 @@ bool startsInDesktop(std::string_view contents, const std::vector<std::string>& 
     return false;
   }
   return !names(listed("NotShowIn"));
+}
+
+using ProgramResolver = std::function<std::string(std::string)>;
+
+std::optional<ItemFields> launchdItemFields(const std::string& name, std::string_view contents,
+                                            const ScanContext& context) {
+  const std::optional<LaunchItemDefinition> definition = LaunchItemDefinition::parse(contents);
+  if (!definition) {
+    return std::nullopt;
+  }
+  ItemFields fields;
+  fields.label = definition->label.value_or(withoutExtension(name));
+  fields.executablePath = definition->executablePath;
+  fields.runAtLoad = definition->runAtLoad;
+  fields.keepAlive = definition->keepAlive;
+  // launchd's record wins over the file.
+  const auto recorded = context.launchdDisabled.find(fields.label);
+  fields.isDisabled = recorded != context.launchdDisabled.end() ? recorded->second : definition->disabled;
+  fields.isAppleSystem = fields.label.starts_with("com.apple.");
+  return fields;
+}
+
+ItemFields systemdItemFields(const std::string& name, const std::string& path, std::string_view contents,
+                             StartupItemScope scope, const ScanContext& context, const ProgramResolver& resolve) {
+  const SystemdUnitDefinition definition = SystemdUnitDefinition::parse(contents);
+  ItemFields fields;
+  fields.label = name;
+  fields.executablePath = resolve(definition.executablePath);
+  fields.runAtLoad = definition.hasInstallTarget;
+  fields.keepAlive = definition.restarts;
+  const auto& states =
+      scope == StartupItemScope::globalLaunchDaemon ? context.systemUnitsDisabled : context.userUnitsDisabled;
+  const auto recorded = states.find(name);
+  fields.isDisabled = recorded != states.end() && recorded->second;
+  fields.isAppleSystem = scope != StartupItemScope::userLaunchAgent && context.packageConffiles.contains(path);
+  return fields;
+}
+
+ItemFields autostartItemFields(const std::string& name, const std::string& path, std::string_view contents,
+                               StartupItemScope scope, const ScanContext& context, const ProgramResolver& resolve,
+                               const std::vector<std::string>& desktops) {
+  const auto value = [&](std::string_view key) { return vorn::DesktopEntry::value(contents, key); };
+  const bool systemFolder = scope != StartupItemScope::userLaunchAgent;
+  ItemFields fields;
+  fields.label = withoutExtension(name);
+  const std::optional<std::string> exec = value("Exec");
+  fields.executablePath =
+      resolve(exec ? vorn::DesktopEntry::execProgram(vorn::DesktopEntry::unescaped(*exec)) : std::string());
+  fields.runAtLoad = true;
+  // An entry of the user's own with the same name replaces a system one.
+  const bool replacedByUser = systemFolder && context.userAutostartFolder &&
+                              isPresent(vorn::appendingPathComponent(*context.userAutostartFolder, name));
+  fields.isDisabled = value("Hidden") == "true" || value("X-GNOME-Autostart-enabled") == "false" ||
+                      !startsInDesktop(contents, desktops) || replacedByUser;
+  fields.isAppleSystem = systemFolder && context.packageConffiles.contains(path);
+  return fields;
 }
 
 }  // namespace
@@ -223,7 +280,7 @@ std::vector<StartupAgentItem> PerformanceAndMaintenanceService::scanStartupAgent
   }
 
   // A program named without a folder is found the way the session finds it.
-  const auto resolvedProgram = [&](std::string program) {
+  const ProgramResolver resolvedProgram = [this](std::string program) {
     if (!program.empty() && program.find('/') == std::string::npos) {
       if (const auto located = environment_.locateTool(program)) {
         return located->string();
@@ -245,53 +302,23 @@ std::vector<StartupAgentItem> PerformanceAndMaintenanceService::scanStartupAgent
       if (!contents) {
         continue;
       }
-      const bool systemFolder = folder.scope != StartupItemScope::userLaunchAgent;
-      ItemFields fields;
+      std::optional<ItemFields> read;
       switch (folder.format) {
-        case StartupItemFormat::launchdPropertyList: {
-          const std::optional<LaunchItemDefinition> definition = LaunchItemDefinition::parse(*contents);
-          if (!definition) {
-            continue;
-          }
-          fields.label = definition->label.value_or(withoutExtension(entry.name));
-          fields.executablePath = definition->executablePath;
-          fields.runAtLoad = definition->runAtLoad;
-          fields.keepAlive = definition->keepAlive;
-          const auto recorded = context.launchdDisabled.find(fields.label);
-          fields.isDisabled =
-              recorded != context.launchdDisabled.end() ? recorded->second : definition->disabled;
-          fields.isAppleSystem = fields.label.starts_with("com.apple.");
+        case StartupItemFormat::launchdPropertyList:
+          read = launchdItemFields(entry.name, *contents, context);
           break;
-        }
-        case StartupItemFormat::systemdUnit: {
-          const SystemdUnitDefinition definition = SystemdUnitDefinition::parse(*contents);
-          fields.label = entry.name;
-          fields.executablePath = resolvedProgram(definition.executablePath);
-          fields.runAtLoad = definition.hasInstallTarget;
-          fields.keepAlive = definition.restarts;
-          const auto& states = folder.scope == StartupItemScope::globalLaunchDaemon ? context.systemUnitsDisabled
-                                                                                     : context.userUnitsDisabled;
-          const auto recorded = states.find(entry.name);
-          fields.isDisabled = recorded != states.end() && recorded->second;
-          fields.isAppleSystem = systemFolder && context.packageConffiles.contains(path);
+        case StartupItemFormat::systemdUnit:
+          read = systemdItemFields(entry.name, path, *contents, folder.scope, context, resolvedProgram);
           break;
-        }
-        case StartupItemFormat::autostartEntry: {
-          const auto value = [&](std::string_view key) { return vorn::DesktopEntry::value(*contents, key); };
-          fields.label = withoutExtension(entry.name);
-          const std::optional<std::string> exec = value("Exec");
-          fields.executablePath =
-              resolvedProgram(exec ? vorn::DesktopEntry::execProgram(vorn::DesktopEntry::unescaped(*exec)) : "");
-          fields.runAtLoad = true;
-          // An entry of the user's own with the same name replaces a system one.
-          const bool replacedByUser = systemFolder && context.userAutostartFolder &&
-                                      isPresent(vorn::appendingPathComponent(*context.userAutostartFolder, entry.name));
-          fields.isDisabled = value("Hidden") == "true" || value("X-GNOME-Autostart-enabled") == "false" ||
-                              !startsInDesktop(*contents, environment_.currentDesktops) || replacedByUser;
-          fields.isAppleSystem = systemFolder && context.packageConffiles.contains(path);
+        case StartupItemFormat::autostartEntry:
+          read = autostartItemFields(entry.name, path, *contents, folder.scope, context, resolvedProgram,
+                                     environment_.currentDesktops);
           break;
-        }
       }
+      if (!read) {
+        continue;
+      }
+      ItemFields& fields = *read;
       CodeSignatureStatus signature = fields.executablePath.empty()
                                           ? CodeSignatureStatus::missingBinary()
                                           : environment_.inspectSignature(fields.executablePath);

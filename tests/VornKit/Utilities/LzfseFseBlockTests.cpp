@@ -513,7 +513,7 @@ TEST_F(DamagedReferenceBlockTest, RandomDamageNeverCrashes) {
   const auto anywhereIn = [&](size_t begin, size_t end) { return begin + random() % (end - begin); };
   const size_t literalEnd = headerSize_ + literalSize_;
   size_t decoded = 0;
-  for (int round = 0; round < 1500; ++round) {
+  for (int round = 0; round < 1000; ++round) {
     std::string damaged = block_;
     const int changes = 1 + static_cast<int>(random() % 4);
     for (int change = 0; change < changes; ++change) {

@@ -31,6 +31,13 @@ inline bool localizedStandardLess(std::string_view left, std::string_view right)
   return localizedStandardCompare(left, right) < 0;
 }
 
+// A key for sorting many names in that order: two keys compared as byte
+// strings order as localizedStandardCompare orders their well-formed UTF-8
+// names, except that names it orders only by their bytes (they differ in
+// nothing the order looks at) get equal keys, so the caller compares those
+// names' bytes. Making a key costs about as much as one comparison.
+std::string localizedStandardSortKey(std::string_view text);
+
 // The text upper-cased with the full Unicode mapping (so "ß" becomes "SS"),
 // independent of the user's locale.
 std::string uppercased(std::string_view text);

@@ -96,8 +96,11 @@ std::shared_ptr<const VornEmblemImage> image(VornAppIdentity identity, double po
   if (CachedImage hit = cached(key)) {
     return hit;
   }
-  const double points =
-      std::isnan(pointSize) ? minimumPointSize : std::clamp(pointSize, minimumPointSize, double(pixels));
+  double points = std::isnan(pointSize) ? minimumPointSize : std::max(pointSize, minimumPointSize);
+  if (pixels == maximumPixelCount) {
+    // A capped request: never fewer pixels than points, never infinite points.
+    points = std::min(points, double(pixels));
+  }
   auto made = std::make_shared<VornEmblemImage>();
   made->bitmap = bitmap(identity, pixels);
   made->bitmap.setDevicePixelRatio(pixels / points);

@@ -57,7 +57,7 @@ std::string cacheKey(VornAppIdentity identity, int pixelCount, bool asTemplate);
 
 // The emblem for a view, from the cache when a request with the same key
 // came before; then it keeps the point size of that first request. Never
-// null. A request capped at maximumPixelCount gets one pixel per point.
+// null. A request capped at maximumPixelCount is at most that many points.
 std::shared_ptr<const VornEmblemImage> image(VornAppIdentity identity, double pointSize, double scale,
                                              bool asTemplate);
 

@@ -69,6 +69,16 @@ TEST_F(VornEmblemRendererTest, ImageSizeInPixelsAndPoints) {
   const EmblemImage minimum = VornEmblemRenderer::image(VornAppIdentity::sorvik, 12, 1, false);
   EXPECT_EQ(minimum->bitmap.size(), QSize(16, 16));
   EXPECT_EQ(minimum->pointSize, QSizeF(12, 12));
+
+  // The point size is kept as asked, even where it is not a whole number of
+  // pixels: callers stretch the image to their frame.
+  const EmblemImage fractional = VornEmblemRenderer::image(VornAppIdentity::tindle, 20.4, 1, false);
+  EXPECT_EQ(fractional->bitmap.size(), QSize(20, 20));
+  EXPECT_EQ(fractional->pointSize, QSizeF(20.4, 20.4));
+
+  const EmblemImage capped = VornEmblemRenderer::image(VornAppIdentity::tindle, 1e9, 2, false);
+  EXPECT_EQ(capped->bitmap.width(), VornEmblemRenderer::maximumPixelCount);
+  EXPECT_EQ(capped->pointSize.width(), VornEmblemRenderer::maximumPixelCount);
 }
 
 // The key holds the pixel count: a later request with the same count gets

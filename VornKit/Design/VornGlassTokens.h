@@ -1,25 +1,5 @@
 #pragma once
-// Colour tokens of the suite's dark glass theme. Plain RGBA values so that
-// engines and view models can name them; views turn them into QColor.
+// The glass tokens are part of the theme (ChromatophoreTheme.h); this header
+// is there for code that names only them.
 
-namespace vorn {
-
-struct VornColor {
-  double red = 0;
-  double green = 0;
-  double blue = 0;
-  double alpha = 1;
-
-  friend bool operator==(const VornColor&, const VornColor&) = default;
-};
-
-struct VornGlassTokens {
-  // Secondary text: white at 72 % opacity.
-  static constexpr VornColor textSecondary{1, 1, 1, 0.72};
-  // Raised surface fill: white at 10 % opacity.
-  static constexpr VornColor surface2{1, 1, 1, 0.10};
-  // Hairline border: white at 14 % opacity.
-  static constexpr VornColor borderSubtle{1, 1, 1, 0.14};
-};
-
-}  // namespace vorn
+#include "VornKit/Design/ChromatophoreTheme.h"

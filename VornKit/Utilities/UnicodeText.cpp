@@ -258,6 +258,23 @@ std::string lowercased(std::string_view text) {
   return lowered;
 }
 
+std::string alphanumericsOnly(std::string_view text) {
+  constexpr uint32_t kept = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
+  std::string result;
+  result.reserve(text.size());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t offset = 0;
+  while (offset < length) {
+    const int32_t start = offset;
+    UChar32 scalar = 0;
+    U8_NEXT(text.data(), offset, length, scalar);
+    if (scalar >= 0 && (U_GET_GC_MASK(scalar) & kept) != 0) {
+      result.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(offset - start)));
+    }
+  }
+  return result;
+}
+
 std::string canonicallyComposed(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);

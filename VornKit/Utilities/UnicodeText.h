@@ -61,6 +61,11 @@ std::string_view trimmingWhitespace(std::string_view text);
 // ill-formed text is lowered byte by byte in ASCII only.
 std::string lowercased(std::string_view text);
 
+// Only the letters, marks and digits of any script (Unicode general
+// categories L, M and N), in their order: spaces, punctuation, symbols and
+// controls are dropped. Ill-formed bytes are dropped too.
+std::string alphanumericsOnly(std::string_view text);
+
 // Text in canonical composed form (NFC); ill-formed text is returned as it is.
 std::string canonicallyComposed(std::string_view text);
 

@@ -72,5 +72,27 @@ TEST(UnicodeTextTest, DisplayTextReplacesInvalidBytes) {
   EXPECT_EQ(unicode::displayText("ok"), "ok");
 }
 
+TEST(UnicodeTextTest, AlphanumericsOnlyKeepsLettersMarksAndDigitsOfAnyScript) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"ascii punctuation and blanks", "a-b_c d.e!", "abcde"},
+      {"digits stay", "v1.2", "v12"},
+      {"accented letters stay", "Türkçe 2", "Türkçe2"},
+      {"a combining mark stays with its letter", "e\xCC\x81" "t\xC3\xA9", "e\xCC\x81" "t\xC3\xA9"},
+      {"other scripts", "日本 語", "日本語"},
+      {"symbols and emoji go", "a+b=c\xE2\x82\xAC\xF0\x9F\x98\x80", "abc"},
+      {"controls go", "a\tb\nc", "abc"},
+      {"ill-formed bytes go", "a\xFF" "b", "ab"},
+      {"empty", "", ""},
+  };
+  for (const Case& entry : cases) {
+    EXPECT_EQ(unicode::alphanumericsOnly(entry.text), entry.kept) << entry.name;
+  }
+}
+
 }  // namespace
 }  // namespace vorn

@@ -16,6 +16,8 @@ struct VornColor {
 struct VornGlassTokens {
   // Secondary text: white at 72 % opacity.
   static constexpr VornColor textSecondary{1, 1, 1, 0.72};
+  // Muted text and placeholder symbols: white at 50 % opacity.
+  static constexpr VornColor textMuted{1, 1, 1, 0.50};
   // Raised surface fill: white at 10 % opacity.
   static constexpr VornColor surface2{1, 1, 1, 0.10};
   // Hairline border: white at 14 % opacity.

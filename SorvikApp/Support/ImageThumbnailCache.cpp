@@ -24,6 +24,17 @@ QImage ImageThumbnailCache::loadThumbnail(const QString& path, int maxPixelSize)
   if (QImage cached = cachedThumbnail(path, maxPixelSize); !cached.isNull()) {
     return cached;
   }
+  QImage thumbnail = decode(path, maxPixelSize);
+  if (thumbnail.isNull()) {
+    return {};
+  }
+  const int64_t cost = int64_t{thumbnail.width()} * thumbnail.height() * 4;
+  const std::lock_guard lock(mutex_);
+  cache_.insert(key(path, maxPixelSize), thumbnail, cost);
+  return thumbnail;
+}
+
+QImage ImageThumbnailCache::decode(const QString& path, int maxPixelSize) {
   if (maxPixelSize < 1) {
     return {};
   }
@@ -44,9 +55,6 @@ QImage ImageThumbnailCache::loadThumbnail(const QString& path, int maxPixelSize)
     // A format that cannot tell its size before decoding.
     thumbnail = thumbnail.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   }
-  const int64_t cost = int64_t{thumbnail.width()} * thumbnail.height() * 4;
-  const std::lock_guard lock(mutex_);
-  cache_.insert(key(path, maxPixelSize), thumbnail, cost);
   return thumbnail;
 }
 

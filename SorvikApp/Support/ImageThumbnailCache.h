@@ -36,6 +36,10 @@ class ImageThumbnailCache {
   // Nothing is cached for a failure, so a later call tries again.
   QImage loadThumbnail(const QString& path, int maxPixelSize);
 
+  // The decoding alone, without the cache: for pictures shown once, such as
+  // the preview's.
+  static QImage decode(const QString& path, int maxPixelSize);
+
   static QString key(const QString& path, int maxPixelSize);
   size_t count() const;
   int64_t totalCost() const;

@@ -27,7 +27,7 @@ CommandLine CommandLine::parse(const QStringList& arguments, const QString& work
       if (!url.isValid() || !url.isLocalFile() || !(url.host().isEmpty() || url.host() == QLatin1String("localhost"))) {
         continue;
       }
-      path = url.toLocalFile();
+      path = url.path(QUrl::FullyDecoded);
     } else if (argument.contains(QLatin1String("://"))) {
       continue;
     } else {

@@ -4,6 +4,8 @@
 // the file it shows is toggled again. The window is created on first use.
 // GUI thread only.
 
+#include "SorvikApp/Support/PreviewPanel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,7 +15,7 @@
 
 namespace sorvik {
 
-class PreviewPanel;
+
 
 class QuickLookPreviewController : public QObject {
   Q_OBJECT

@@ -48,3 +48,14 @@ void runAtUtilityPriority(std::function<void()> work) {
 }
 
 }  // namespace sorvik
+
+namespace sorvik {
+
+void finishBackgroundWork() {
+  for (QThreadPool* pool : {&utilityPool(), QThreadPool::globalInstance()}) {
+    pool->clear();
+    pool->waitForDone();
+  }
+}
+
+}  // namespace sorvik

@@ -11,6 +11,11 @@ namespace sorvik {
 // touch widgets or pixmaps.
 void runAtUtilityPriority(std::function<void()> work);
 
+// Drops the work not yet started and waits for the running work, of the
+// utility pool and of Qt's shared pool: before the process ends, so no job
+// runs into the destruction of Qt's global objects.
+void finishBackgroundWork();
+
 // Lowers the calling thread to nice 10 and the lowest best-effort I/O level.
 void lowerCurrentThreadToUtilityPriority();
 

@@ -2,6 +2,8 @@
 
 #include "SorvikApp/App/IdleWorkspace.h"
 #include "SorvikApp/App/MenuCommandTable.h"
+#include "SorvikApp/Support/CachedFileIconView.h"
+#include "SorvikApp/Support/FileIconCache.h"
 #include "VornKit/Localization/VornText.h"
 
 #include <QFont>
@@ -11,6 +13,8 @@
 
 namespace sorvik {
 namespace {
+
+constexpr int iconSize = 20;
 
 QString text(std::string_view en, std::string_view tr, vorn::VornLanguage language) {
   return QString::fromStdString(vorn::vornText(en, tr, language));
@@ -61,7 +65,16 @@ WorkspacePlaceholderView::WorkspacePlaceholderView(IdleWorkspace& workspace, QWi
   layout->addWidget(opened_, 1);
   layout->addWidget(notice_);
 
+  opened_->setIconSize(QSize(iconSize, iconSize));
   connect(&workspace_, &IdleWorkspace::changed, this, &WorkspacePlaceholderView::refresh);
+  // An icon that arrives goes to the rows that still show its path.
+  connect(&FileIconCache::shared(), &FileIconCache::iconLoaded, this, [this](const QString& path, const QPixmap& icon) {
+    for (int row = 0; row < opened_->count(); ++row) {
+      if (opened_->item(row)->text() == path) {
+        opened_->item(row)->setIcon(icon);
+      }
+    }
+  });
   workspace_.setFocusedPathSource([this] { return focusedPath(); });
   refresh();
 }
@@ -80,11 +93,21 @@ void WorkspacePlaceholderView::refresh() {
                              "Sorvik ile açılanlar (Boşluk seçileni önizler):", language));
   const QStringList& paths = workspace_.openedPaths();
   const QString current = opened_->currentItem() != nullptr ? opened_->currentItem()->text() : QString();
+  const bool grew = paths.size() != opened_->count();
   opened_->clear();
-  opened_->addItems(paths);
+  for (const QString& path : paths) {
+    auto* item = new QListWidgetItem(path, opened_);
+    const QPixmap icon = FileIconCache::shared().cachedIcon(path);
+    item->setIcon(icon.isNull() ? CachedFileIconView::placeholder(iconSize) : icon);
+    if (icon.isNull()) {
+      FileIconCache::shared().requestIcon(path, CachedFileIconView::loadSizeFor(iconSize));
+    }
+  }
+  // A newly opened entry is selected, as a drop would be; otherwise the
+  // selection stays.
   const int keep = paths.indexOf(current);
   if (!paths.isEmpty()) {
-    opened_->setCurrentRow(keep >= 0 ? keep : static_cast<int>(paths.size()) - 1);
+    opened_->setCurrentRow(grew || keep < 0 ? static_cast<int>(paths.size()) - 1 : keep);
   }
   notice_->setText(workspace_.unavailableCommand().isEmpty()
                        ? QString()

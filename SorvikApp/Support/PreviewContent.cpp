@@ -13,7 +13,7 @@ namespace {
 
 // A text laid out as one line of a quarter megabyte (minified scripts, JSON
 // on one line) keeps the GUI thread busy for seconds: such lines are shown
-// in pieces.
+// in chunks.
 constexpr qsizetype longestShownLine = 1000;
 
 QString withLongLinesBroken(const QString& text) {

@@ -25,6 +25,10 @@ enum Page { loadingPage, picturePage, textPage, summaryPage };
 PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setObjectName(QStringLiteral("preview"));
   setWindowModality(Qt::NonModal);
+  // The focus stays on the row that was previewed, so the next Space closes
+  // the preview again (a focused text view here would take the Space).
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
   resize(720, 540);
 
   pages_ = new QStackedWidget(this);
@@ -42,6 +46,7 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool) {
   textLayout->setContentsMargins(0, 0, 0, 0);
   textView_ = new QPlainTextEdit;
   textView_->setReadOnly(true);
+  textView_->setFocusPolicy(Qt::NoFocus);
   textView_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   textNote_ = new QLabel;
   textLayout->addWidget(textView_);
@@ -86,11 +91,11 @@ void PreviewPanel::showFile(const QString& path) {
         },
         Qt::QueuedConnection);
   });
+  // Already open: the new file is shown in place.
   if (!isVisible()) {
     show();
+    raise();
   }
-  raise();
-  activateWindow();
 }
 
 void PreviewPanel::showContent(const PreviewContent& content) {

@@ -1,6 +1,6 @@
 #pragma once
 // The preview window: a read-only tool window beside the main window that
-// never blocks it. It shows a picture scaled to fit, the start of a text
+// never blocks it and never takes the keyboard focus from it. It shows a picture scaled to fit, the start of a text
 // (with a note when the file goes on), or the file's icon, name, size and
 // kind. The content is read on a worker; a file asked for later replaces one
 // still loading. GUI thread only.

@@ -130,14 +130,14 @@ TEST_F(QuickLookPreviewControllerTest, ShowsAPictureTheStartOfATextOrASummary) {
   EXPECT_EQ(controller.panel()->shownKind(), PreviewContent::Kind::text);
   EXPECT_EQ(controller.panel()->previewText().size(), PreviewContent::textByteLimit);
 
-  // One very long line (a minified script) is shown in pieces of 1000.
+  // One very long line (a minified script) is shown in chunks of 1000.
   const QString oneLine = file("min.js", std::string(2500, 'y'));
   controller.preview(oneLine);
   ASSERT_TRUE(waitForContent(oneLine));
-  const QStringList pieces = controller.panel()->previewText().split('\n');
-  ASSERT_EQ(pieces.size(), 3);
-  EXPECT_EQ(pieces[0].size(), 1000);
-  EXPECT_EQ(pieces[2].size(), 500);
+  const QStringList chunks = controller.panel()->previewText().split('\n');
+  ASSERT_EQ(chunks.size(), 3);
+  EXPECT_EQ(chunks[0].size(), 1000);
+  EXPECT_EQ(chunks[2].size(), 500);
 
   controller.preview(binary);
   ASSERT_TRUE(waitForContent(binary));

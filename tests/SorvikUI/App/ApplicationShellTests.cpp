@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 
 namespace sorvik {
@@ -108,6 +110,25 @@ TEST_F(ApplicationShellTest, ThePlaceholderListsOpenedPathsAndPreviewsTheSelecte
   EXPECT_TRUE(view->noticeText().isEmpty());
   workspace.pickFolderAndScan();
   EXPECT_FALSE(view->noticeText().isEmpty());
+}
+
+// The interface language is switched in the settings (on any thread): the
+// menus follow at the next turn of the event loop.
+TEST_F(ApplicationShellTest, MenusFollowALanguageSwitch) {
+  IdleWorkspace workspace;
+  ApplicationShell shell(workspace, &workspace, new QWidget);
+  QObject::connect(&workspace, &IdleWorkspace::changed, &shell, &ApplicationShell::scheduleRefresh);
+  QAction* scanFolder = shell.mainWindow().menus().action("file.scanFolder");
+  vorn::VornLanguage::setCurrent(vorn::VornLanguage::en);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(scanFolder->text(), "Scan Folder...");
+  vorn::VornLanguage::setCurrent(vorn::VornLanguage::tr);
+  for (int round = 0; round < 10 && scanFolder->text() != "Klasör Tara..."; ++round) {
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(scanFolder->text(), "Klasör Tara...");
+  EXPECT_EQ(shell.mainWindow().menus().menu(MenuPlace::navigate)->title(), "&Gezin");
+  vorn::VornLanguage::setFollowSystem();
 }
 
 }  // namespace

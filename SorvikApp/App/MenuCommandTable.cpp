@@ -88,13 +88,23 @@ const std::array commands{
                 [](W& w) { w.cancelActiveScan(); }, always, anythingRunning},
 };
 
+// The key of a shortcut as Qt names it: "comma" → ",", "z" → "Z".
 std::string keyName(std::string_view key) {
-  if (key == "comma") return ",";
-  if (key == "period") return ".";
-  if (key.size() == 1) {
-    const char c = key[0];
-    if (c >= 'a' && c <= 'z') return std::string(1, static_cast<char>(c - 'a' + 'A'));
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return std::string(1, c);
+  if (key == "comma") {
+    return ",";
+  }
+  if (key == "period") {
+    return ".";
+  }
+  if (key.size() != 1) {
+    return {};
+  }
+  const char c = key[0];
+  if (c >= 'a' && c <= 'z') {
+    return std::string(1, static_cast<char>(c - 'a' + 'A'));
+  }
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+    return std::string(1, c);
   }
   return {};
 }
@@ -116,35 +126,44 @@ std::string_view menuTitle(MenuPlace place, bool turkish) {
 }
 
 std::string qtShortcut(std::string_view macShortcut) {
-  if (macShortcut.empty()) {
+  // "Shift-Command-S": modifiers, then the key, joined by dashes.
+  std::vector<std::string_view> parts;
+  while (!macShortcut.empty()) {
+    const size_t dash = macShortcut.find('-');
+    parts.push_back(macShortcut.substr(0, dash));
+    macShortcut.remove_prefix(dash == std::string_view::npos ? macShortcut.size() : dash + 1);
+  }
+  if (parts.empty()) {
     return {};
   }
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= macShortcut.size()) {
-    const size_t dash = macShortcut.find('-', start);
-    parts.push_back(macShortcut.substr(start, dash == std::string_view::npos ? std::string_view::npos : dash - start));
-    if (dash == std::string_view::npos) break;
-    start = dash + 1;
-  }
-  bool ctrl = false, shift = false, alt = false, meta = false;
+  bool ctrl = false;
+  bool shift = false;
+  bool alt = false;
+  bool meta = false;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    if (parts[i] == "Command") ctrl = true;
-    else if (parts[i] == "Shift") shift = true;
-    else if (parts[i] == "Option") alt = true;
-    else if (parts[i] == "Control") meta = true;
-    else return {};
+    if (parts[i] == "Command") {
+      ctrl = true;
+    } else if (parts[i] == "Shift") {
+      shift = true;
+    } else if (parts[i] == "Option") {
+      alt = true;
+    } else if (parts[i] == "Control") {
+      meta = true;
+    } else {
+      return {};
+    }
   }
   const std::string key = keyName(parts.back());
   if (key.empty()) {
     return {};
   }
-  // Qt's portable order: Ctrl, Shift, Alt, Meta.
   std::string result;
-  if (ctrl) result += "Ctrl+";
-  if (shift) result += "Shift+";
-  if (alt) result += "Alt+";
-  if (meta) result += "Meta+";
+  for (const auto& [held, name] : {std::pair{ctrl, "Ctrl+"}, std::pair{shift, "Shift+"}, std::pair{alt, "Alt+"},
+                                   std::pair{meta, "Meta+"}}) {
+    if (held) {
+      result += name;
+    }
+  }
   return result + key;
 }
 

@@ -22,7 +22,11 @@ if(SORVIK_SANITIZE_THREAD)
     message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer: "
                         "turn SORVIK_SANITIZE or SORVIK_SANITIZE_THREAD off")
   endif()
-  target_compile_options(sorvik_project_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  # Under ThreadSanitizer's instrumentation g++ 12 takes a std::optional's
+  # engaged check apart from its read and reports the value as maybe
+  # uninitialised (GCC bug 80635); the other builds keep the warning.
+  target_compile_options(sorvik_project_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   target_link_options(sorvik_project_options INTERFACE -fsanitize=thread)
 endif()
 

@@ -19,6 +19,36 @@
 // *.cpp). An operation whose feature is not part of this build yet refuses:
 // it logs and shows the error toast "This action is not available in this
 // build yet.", and changes nothing else.
+//
+// Adding a flow (a scan, a feature operation) goes the same way every time:
+//  1. The operation is declared below under its feature; its body replaces
+//     the refusal in CleanWorkspaceViewModel<Feature>.cpp. State it shows
+//     goes into the field list (CleanWorkspaceViewModelFields.h), never into
+//     a member of its own, so it is published and covered by the tests of
+//     declared values.
+//  2. Its engine is reached through WorkspaceEngineFactory: an interface of
+//     what the workspace asks of the engine, a make…() method, the real
+//     engine in LinuxWorkspaceEngineFactory and a fake in the tests' factory.
+//     Platform services likewise get a seam in WorkspaceServices.
+//  3. Start, on the GUI thread: check the busy flag; cancel the handle the
+//     flow replaces (activeTask_, and backgroundDuplicateTask_ where the
+//     flow says so); `const TaskHandle run = makeTaskHandle();` store it;
+//     set the busy flag or begin the monitor; copy every input the work
+//     needs (the work never reads a field).
+//  4. Work: services_.workQueues->startUserInitiated (or startUtility) runs
+//     the engine with run.token(); the engine ends with vorn::
+//     CancellationError once stopped, or EngineError. Every result and every
+//     progress report goes back with wayBack().post(...), carrying
+//     run.runId.
+//  5. Finish, on the GUI thread, in a private finish…(runId, …): drop the
+//     result when runId is not the current run's (a replaced or cancelled
+//     run never touches the run after it; a destroyed view model is never
+//     reached at all), then write the fields with set()/mutate(), finish the
+//     monitor and showToast(). A cancellation ends in silence; an EngineError
+//     shows its localizedDescription(language) as an error toast.
+//  6. Delays go through services_.scheduler and times through
+//     services_.clock, so the tests (WorkspaceTestBed) run on virtual time
+//     and fake engines, and again under ThreadSanitizer (preset debug-tsan).
 
 #include "SorvikApp/ViewModels/AppTrashWatch.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModelFields.h"

@@ -2,10 +2,15 @@
 // The way back from a worker to the GUI thread: made on the GUI thread
 // around an object that lives there (the view model), copied into the work,
 // and used from any thread to run a body on the GUI thread with that object,
-// one queued call per post. The object is held through a QPointer made on
-// the GUI thread, so a body posted after the object was destroyed is dropped
-// and never touches it. The queued call goes to the application object, so
-// it is delivered even when the target is gone (and then does nothing).
+// one queued call per post, in the order each thread posted. The object is
+// held through a QPointer made on the GUI thread, so a body posted after the
+// object was destroyed is dropped and never touches it.
+//
+// Each post is an event the worker builds whole before posting it to the
+// way-back inbox, an object of the GUI thread that lives as long as the
+// process, so a post is delivered (and then does nothing) even when its
+// target is gone. Building the event ourselves, rather than handing Qt a
+// functor to copy, lets ThreadSanitizer see the hand-over (see ThreadHandOff).
 //
 // A body that publishes a result should also check the run id it carries
 // against the target's current one (see TaskHandle).
@@ -13,52 +18,73 @@
 #include "SorvikApp/ViewModels/ThreadHandOff.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
+#include <QObject>
 #include <QPointer>
 
-#include <memory>
 #include <type_traits>
 #include <utility>
 
 namespace sorvik {
 
+// One post on its way: delivered on the GUI thread, where it is also
+// destroyed (or, undelivered, wherever Qt drops it).
+class WayBackParcel : public QEvent {
+ public:
+  WayBackParcel() : QEvent(eventType()) {}
+  ~WayBackParcel() override { threadHandOff::acquired(this); }
+
+  virtual void deliver() = 0;
+
+  static QEvent::Type eventType();
+};
+
+// The GUI thread's receiver of every parcel. Made by the first WayBack,
+// which is made on the GUI thread; never destroyed.
+class WayBackInbox final : public QObject {
+ public:
+  static WayBackInbox& instance();
+
+  bool event(QEvent* event) override;
+
+ private:
+  WayBackInbox() = default;
+};
+
 template <typename Target>
 class WayBack {
  public:
   // On the GUI thread.
-  explicit WayBack(Target* target) : target_(target) {}
+  explicit WayBack(Target* target) : target_(target), inbox_(&WayBackInbox::instance()) {}
 
   // From any thread. `body` is called as body(Target&) on the GUI thread if
   // the target still exists by then; it is destroyed there too.
   template <typename Body>
   void post(Body&& body) const {
-    auto parcel = std::make_shared<Parcel<std::decay_t<Body>>>(target_, std::forward<Body>(body));
-    threadHandOff::released(parcel.get());
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [parcel = std::move(parcel)] { parcel->deliver(); }, Qt::QueuedConnection);
+    auto* parcel = new Parcel<std::decay_t<Body>>(target_, std::forward<Body>(body));
+    threadHandOff::released(parcel);
+    QCoreApplication::postEvent(inbox_, parcel);
   }
 
  private:
   template <typename Body>
-  struct Parcel {
-    Parcel(QPointer<Target> target, Body body) : target(std::move(target)), body(std::move(body)) {}
-    Parcel(const Parcel&) = delete;
-    Parcel& operator=(const Parcel&) = delete;
-    // The last owner may drop an undelivered parcel on either thread.
-    ~Parcel() { threadHandOff::acquired(this); }
+  class Parcel final : public WayBackParcel {
+   public:
+    Parcel(QPointer<Target> target, Body body) : target_(std::move(target)), body_(std::move(body)) {}
 
-    void deliver() {
-      threadHandOff::acquired(this);
-      if (Target* object = target.data()) {
-        body(*object);
+    void deliver() override {
+      if (Target* object = target_.data()) {
+        body_(*object);
       }
     }
 
-    QPointer<Target> target;
-    Body body;
+   private:
+    QPointer<Target> target_;
+    Body body_;
   };
 
   QPointer<Target> target_;
+  WayBackInbox* inbox_;
 };
 
 }  // namespace sorvik

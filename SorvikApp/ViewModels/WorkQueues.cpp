@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 #include <thread>
 #include <utility>
 
@@ -40,17 +39,39 @@ void WorkQueues::startUserInitiated(Job job) { start(userInitiated_, std::move(j
 
 void WorkQueues::startUtility(Job job) { start(utility_, std::move(job), true); }
 
-void WorkQueues::start(QThreadPool& pool, Job job, bool lowerPriority) {
-  auto parcel = std::make_shared<Job>(std::move(job));
-  threadHandOff::released(parcel.get());
-  pool.start([this, parcel, lowerPriority] {
-    threadHandOff::acquired(parcel.get());
-    if (lowerPriority) {
-      lowerCurrentThreadPriority();
+namespace {
+
+// A job handed to a pool, built whole before the pool sees it, so that
+// ThreadSanitizer sees the hand-over (see ThreadHandOff); the pool deletes it
+// on its thread once it has run.
+class QueuedJob final : public QRunnable {
+ public:
+  QueuedJob(WorkQueues::Job job, bool lowerPriority, const void* jobsEnded)
+      : job_(std::move(job)), lowerPriority_(lowerPriority), jobsEnded_(jobsEnded) {}
+  ~QueuedJob() override { threadHandOff::acquired(this); }
+
+  void run() override {
+    threadHandOff::acquired(this);
+    if (lowerPriority_) {
+      WorkQueues::lowerCurrentThreadPriority();
     }
-    (*parcel)();
-    threadHandOff::released(&jobsEnded_);
-  });
+    job_();
+    job_ = nullptr;
+    threadHandOff::released(jobsEnded_);
+  }
+
+ private:
+  WorkQueues::Job job_;
+  bool lowerPriority_;
+  const void* jobsEnded_;
+};
+
+}  // namespace
+
+void WorkQueues::start(QThreadPool& pool, Job job, bool lowerPriority) {
+  auto* queued = new QueuedJob(std::move(job), lowerPriority, &jobsEnded_);
+  threadHandOff::released(queued);
+  pool.start(queued);
 }
 
 void WorkQueues::waitForDone() {

@@ -252,5 +252,20 @@ TEST_F(WorkspaceStartupTest, ReleasingTheViewModelCancelsNothingAndTouchesNothin
   EXPECT_EQ(bed.memory->samples(), 2);
 }
 
+TEST(WorkspaceRunningApplicationTest, TheApplicationsOwnServicesStartAWorkspaceOnThisSystem) {
+  QCoreApplication& application = testing::workspaceApplication();
+  WorkspaceServices services = WorkspaceServices::forRunningApplication(&application);
+  const std::shared_ptr<WorkQueues> queues = services.workQueues;
+  CleanWorkspaceViewModel viewModel(std::move(services));
+  queues->waitForDone();
+  testing::deliverQueuedCalls();
+  // This system's volumes, the root first; no sandbox stands in the way.
+  ASSERT_FALSE(viewModel.volumes.get().empty());
+  EXPECT_TRUE(viewModel.volumes.get().front().isRootVolume);
+  EXPECT_TRUE(viewModel.hasFullDiskAccess.get());
+  EXPECT_EQ(viewModel.appVersion.shortVersion, VORN_TEST_APP_VERSION);
+  EXPECT_TRUE(viewModel.backgroundTelemetryTask());
+}
+
 }  // namespace
 }  // namespace sorvik

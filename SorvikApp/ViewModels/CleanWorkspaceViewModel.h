@@ -36,9 +36,9 @@
 //     set the busy flag or begin the monitor; copy every input the work
 //     needs (the work never reads a field).
 //  4. Work: services_.workQueues->startUserInitiated (or startUtility) runs
-//     the engine with run.token(); the engine ends with vorn::
-//     CancellationError once stopped, or EngineError. Every result and every
-//     progress report goes back with wayBack().post(...), carrying
+//     the engine with run.cancellation(); the engine ends with vorn::
+//     CancellationError once cancelled, or EngineError. Every result and
+//     every progress report goes back with wayBack().post(...), carrying
 //     run.runId.
 //  5. Finish, on the GUI thread, in a private finish…(runId, …): drop the
 //     result when runId is not the current run's (a replaced or cancelled

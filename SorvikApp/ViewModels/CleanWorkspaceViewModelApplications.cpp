@@ -7,8 +7,12 @@ namespace sorvik {
 
 void CleanWorkspaceViewModel::scanApplicationsCatalog() { refuseUnavailableOperation("scanApplicationsCatalog"); }
 
-void CleanWorkspaceViewModel::scanAppLeftovers(const std::string&, bool) { refuseUnavailableOperation("scanAppLeftovers"); }
+void CleanWorkspaceViewModel::scanAppLeftovers(const std::string&, bool) {
+  refuseUnavailableOperation("scanAppLeftovers");
+}
 
-void CleanWorkspaceViewModel::inspectInstalledApp(const InstalledAppInfo&, bool) { refuseUnavailableOperation("inspectInstalledApp"); }
+void CleanWorkspaceViewModel::inspectInstalledApp(const InstalledAppInfo&, bool) {
+  refuseUnavailableOperation("inspectInstalledApp");
+}
 
 }  // namespace sorvik

@@ -5,26 +5,43 @@
 
 namespace sorvik {
 
-void CleanWorkspaceViewModel::scanUnifiedWorkspace(const std::string&) { refuseUnavailableOperation("scanUnifiedWorkspace"); }
+void CleanWorkspaceViewModel::scanUnifiedWorkspace(const std::string&) {
+  refuseUnavailableOperation("scanUnifiedWorkspace");
+}
 
-void CleanWorkspaceViewModel::startBackgroundDuplicatePass(std::vector<IndexedDuplicateCandidate>, std::string, std::string) { refuseUnavailableOperation("startBackgroundDuplicatePass"); }
+void CleanWorkspaceViewModel::startBackgroundDuplicatePass(std::vector<IndexedDuplicateCandidate>, std::string,
+                                                           std::string) {
+  refuseUnavailableOperation("startBackgroundDuplicatePass");
+}
 
 void CleanWorkspaceViewModel::rebuildDuplicateTree() { refuseUnavailableOperation("rebuildDuplicateTree"); }
 
-void CleanWorkspaceViewModel::selectSafeCopiesInFolder(const std::string&) { refuseUnavailableOperation("selectSafeCopiesInFolder"); }
+void CleanWorkspaceViewModel::selectSafeCopiesInFolder(const std::string&) {
+  refuseUnavailableOperation("selectSafeCopiesInFolder");
+}
 
-void CleanWorkspaceViewModel::protectMasterFolderInDuplicateTree(const std::string&) { refuseUnavailableOperation("protectMasterFolderInDuplicateTree"); }
+void CleanWorkspaceViewModel::protectMasterFolderInDuplicateTree(const std::string&) {
+  refuseUnavailableOperation("protectMasterFolderInDuplicateTree");
+}
 
-void CleanWorkspaceViewModel::preserveAtLeastOneOriginalPerGroup() { refuseUnavailableOperation("preserveAtLeastOneOriginalPerGroup"); }
+void CleanWorkspaceViewModel::preserveAtLeastOneOriginalPerGroup() {
+  refuseUnavailableOperation("preserveAtLeastOneOriginalPerGroup");
+}
 
-void CleanWorkspaceViewModel::previewWithQuickLook(const std::string&) { refuseUnavailableOperation("previewWithQuickLook"); }
+void CleanWorkspaceViewModel::previewWithQuickLook(const std::string&) {
+  refuseUnavailableOperation("previewWithQuickLook");
+}
 
-void CleanWorkspaceViewModel::toggleQuickLookForFocusedItem() { refuseUnavailableOperation("toggleQuickLookForFocusedItem"); }
+void CleanWorkspaceViewModel::toggleQuickLookForFocusedItem() {
+  refuseUnavailableOperation("toggleQuickLookForFocusedItem");
+}
 
 void CleanWorkspaceViewModel::inspectDockerDisk() { refuseUnavailableOperation("inspectDockerDisk"); }
 
 void CleanWorkspaceViewModel::pruneDocker(DockerPruneTarget) { refuseUnavailableOperation("pruneDocker"); }
 
-void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat) { refuseUnavailableOperation("exportCurrentReport"); }
+void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat) {
+  refuseUnavailableOperation("exportCurrentReport");
+}
 
 }  // namespace sorvik

@@ -4,7 +4,9 @@
 
 namespace sorvik {
 
-void CleanWorkspaceViewModel::addURLsToShredQueue(const std::vector<std::string>&) { refuseUnavailableOperation("addURLsToShredQueue"); }
+void CleanWorkspaceViewModel::addURLsToShredQueue(const std::vector<std::string>&) {
+  refuseUnavailableOperation("addURLsToShredQueue");
+}
 
 void CleanWorkspaceViewModel::pickFilesForShredder() { refuseUnavailableOperation("pickFilesForShredder"); }
 

@@ -20,9 +20,7 @@ constexpr int ioprioClassShift = 13;
 constexpr int lowestBestEffortLevel = 7;
 constexpr int utilityNiceValue = 10;
 
-int processorCount() {
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
+int processorCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 }  // namespace
 

@@ -8,18 +8,19 @@
 // workspace a factory of fakes.
 //
 // Every engine call blocks: it runs on a worker thread, checks its token
-// between units of work and ends with vorn::CancellationError once the token
-// is stopped; any other failure is an EngineError. Progress callbacks are
+// (TaskHandle::cancellation()) between units of work and ends with vorn::
+// CancellationError once the token is cancelled; any other failure is an
+// EngineError. Progress callbacks are
 // called on the worker thread. Engines are safe to call from several threads.
 // The feature operations add what more they need as they arrive.
 
 #include "SorvikApp/ViewModels/AppTrashWatch.h"
 #include "SorvikApp/ViewModels/PendingEngineResults.h"
 #include "SorvikCore/Models/AppLeftover.h"
+#include "VornKit/Utilities/CancellationToken.h"
 
 #include <functional>
 #include <memory>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ class ApplicationCatalogEngine {
   };
 
   virtual ~ApplicationCatalogEngine() = default;
-  virtual Catalog scanCatalog(std::stop_token stop) const = 0;
+  virtual Catalog scanCatalog(const vorn::CancellationToken& cancellation) const = 0;
 };
 
 // The files an application keeps outside its own folder. Fails with an
@@ -42,22 +43,24 @@ class ApplicationCatalogEngine {
 class AppLeftoverEngine {
  public:
   virtual ~AppLeftoverEngine() = default;
-  virtual AppBundleReport scanLeftovers(const std::string& applicationPath, std::stop_token stop) const = 0;
+  virtual AppBundleReport scanLeftovers(const std::string& applicationPath,
+                                        const vorn::CancellationToken& cancellation) const = 0;
 };
 
 // The performance audit and the maintenance chores.
 class PerformanceEngine {
  public:
   virtual ~PerformanceEngine() = default;
-  virtual Shared<PerformanceAuditReport> audit(std::stop_token stop) const = 0;
-  virtual Shared<MaintenanceTaskResult> runMaintenanceTask(MaintenanceTaskKind kind, std::stop_token stop) const = 0;
+  virtual Shared<PerformanceAuditReport> audit(const vorn::CancellationToken& cancellation) const = 0;
+  virtual Shared<MaintenanceTaskResult> runMaintenanceTask(MaintenanceTaskKind kind,
+                                                           const vorn::CancellationToken& cancellation) const = 0;
 };
 
 // Security posture, threats, browser extensions and privacy traces.
 class ProtectionEngine {
  public:
   virtual ~ProtectionEngine() = default;
-  virtual Shared<ProtectionScanReport> scan(std::stop_token stop) const = 0;
+  virtual Shared<ProtectionScanReport> scan(const vorn::CancellationToken& cancellation) const = 0;
 };
 
 // The five smart-care engines run side by side, reported as each ends.
@@ -67,7 +70,8 @@ class SmartCareRunEngine {
   using PillarProgress = std::function<void(int completed, int total, const std::string& stageText)>;
 
   virtual ~SmartCareRunEngine() = default;
-  virtual Shared<SmartCareReport> run(const PillarProgress& onProgress, std::stop_token stop) const = 0;
+  virtual Shared<SmartCareReport> run(const PillarProgress& onProgress,
+                                      const vorn::CancellationToken& cancellation) const = 0;
 };
 
 class WorkspaceEngineFactory {

@@ -27,8 +27,7 @@ class ScanProgressMonitorTest : public ::testing::Test {
   ScanProgressMonitorTest() { testing::workspaceApplication(); }
 
   void begin(int64_t stages = 2) {
-    monitor.begin("Scanning", "/Volumes/Work/Projects", std::nullopt, stages, true, false, std::nullopt,
-                  std::nullopt);
+    monitor.begin("Scanning", "/Volumes/Work/Projects", std::nullopt, stages, true, false, std::nullopt, std::nullopt);
   }
 
   ManualClock clock;
@@ -64,8 +63,7 @@ TEST_F(ScanProgressMonitorTest, BeginSetsEveryFieldAndKeepsAtLeastOneStage) {
     EXPECT_EQ(monitor.scanProgress.get()->currentPath, "/Volumes/Work/Projects");
     EXPECT_EQ(monitor.scanProgress.get()->fractionCompleted, 0.02);
   }
-  monitor.begin(std::nullopt, "/x", std::string("Home"), 2, false, true, std::string("cluster"),
-                std::string("note"));
+  monitor.begin(std::nullopt, "/x", std::string("Home"), 2, false, true, std::string("cluster"), std::string("note"));
   EXPECT_EQ(monitor.targetName.get(), "Home");
   EXPECT_EQ(monitor.stageText.get(), std::nullopt);
   EXPECT_EQ(monitor.clusterStatusText.get(), "cluster");
@@ -155,8 +153,8 @@ TEST_F(ScanProgressMonitorTest, ItemsPerSecondWaitsForTheFirstTwentiethOfASecond
     double seconds;
     int64_t expected;
   };
-  for (const Case& test : std::vector<Case>{{1000, 0.04, 0}, {1000, 0.05, 0}, {1000, 2.5, 400}, {0, 2.5, 0},
-                                            {999, 2.0, 499}}) {
+  for (const Case& test :
+       std::vector<Case>{{1000, 0.04, 0}, {1000, 0.05, 0}, {1000, 2.5, 400}, {0, 2.5, 0}, {999, 2.0, 499}}) {
     SCOPED_TRACE(std::to_string(test.items) + " items after " + std::to_string(test.seconds) + " s");
     begin();
     clock.set(*monitor.startedAt.get());
@@ -224,8 +222,8 @@ TEST(SmartCareProgressMonitorTest, PillarsCompletedStayWithinTheRunningBand) {
     int64_t total;
     double expected;
   };
-  for (const Case& test : std::vector<Case>{{0, 5, 0.08}, {2, 4, 0.5}, {5, 5, 0.96}, {3, 0, 0.96}, {1, 1, 0.96},
-                                            {1, -3, 0.96}}) {
+  for (const Case& test :
+       std::vector<Case>{{0, 5, 0.08}, {2, 4, 0.5}, {5, 5, 0.96}, {3, 0, 0.96}, {1, 1, 0.96}, {1, -3, 0.96}}) {
     SCOPED_TRACE(std::to_string(test.completed) + " of " + std::to_string(test.total));
     monitor.update(test.completed, test.total, "Junk done");
     EXPECT_DOUBLE_EQ(monitor.progressFraction.get(), test.expected);

@@ -84,11 +84,13 @@ TEST_F(WorkQueueTest, AReplacedRunIsCancelledAndItsLateResultIsDropped) {
     back.post([runId = first.runId](CountingTarget& target) { target.finish(runId, 1); });
   });
   const TaskHandle second = target.startRun();
+  // Cancelled through the target's copy: both forms of the stop see it.
   EXPECT_TRUE(first.isCancelled());
+  EXPECT_TRUE(first.cancellation().isCancelled());
+  EXPECT_FALSE(second.cancellation().isCancelled());
   EXPECT_FALSE(second.isCancelled());
-  queues.startUserInitiated([back, second] {
-    back.post([runId = second.runId](CountingTarget& target) { target.finish(runId, 2); });
-  });
+  queues.startUserInitiated(
+      [back, second] { back.post([runId = second.runId](CountingTarget& target) { target.finish(runId, 2); }); });
   release.count_down();
   queues.waitForDone();
   testing::deliverQueuedCalls();

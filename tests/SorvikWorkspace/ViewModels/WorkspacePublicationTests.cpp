@@ -43,11 +43,11 @@ struct FieldCase {
 };
 
 #define SORVIK_FIELD_CASE(Type, name, ...)                                                    \
-  FieldCase{#name,                                                                              \
-            [](CleanWorkspaceViewModel& viewModel, const WorkspaceDeclaredValues& declared) {   \
-              (void)declared;                                                                   \
-              return holdsDeclaredValue<Type>(viewModel.name.get(), Type(__VA_ARGS__));         \
-            },                                                                                  \
+  FieldCase{#name,                                                                            \
+            [](CleanWorkspaceViewModel& viewModel, const WorkspaceDeclaredValues& declared) { \
+              (void)declared;                                                                 \
+              return holdsDeclaredValue<Type>(viewModel.name.get(), Type(__VA_ARGS__));       \
+            },                                                                                \
             [](CleanWorkspaceViewModel& viewModel) { return viewModel.name.hasDidSet(); }},
 #define SORVIK_OBSERVED_FIELD_CASE(Type, name, hook, ...) SORVIK_FIELD_CASE(Type, name, __VA_ARGS__)
 
@@ -113,8 +113,8 @@ TEST_F(WorkspacePublicationTest, SevenFieldsCarryAHook) {
       }
     }
   }
-  EXPECT_EQ(hooked, (std::set<std::string>{"language", "systemJunkReport", "activeJunkCategoryFilter",
-                                           "junkSearchText", "devArtifacts", "devKindFilter", "devMinAgeDays"}));
+  EXPECT_EQ(hooked, (std::set<std::string>{"language", "systemJunkReport", "activeJunkCategoryFilter", "junkSearchText",
+                                           "devArtifacts", "devKindFilter", "devMinAgeDays"}));
 }
 
 TEST_F(WorkspacePublicationTest, EveryWriteSignalsOnceBeforeTheStoreEvenWithTheSameValue) {

@@ -28,9 +28,14 @@ class WorkspaceSettingsTest : public ::testing::Test {
 };
 
 TEST_F(WorkspaceSettingsTest, TheThresholdSetterKeepsFiveToTwoToTheTwentiethAndStoresWhatItKept) {
-  for (const auto& [given, kept] : std::vector<std::pair<int64_t, int64_t>>{
-           {4, 5}, {-7, 5}, {int64Min, 5}, {5, 5}, {35, 35}, {1'048'576, 1'048'576}, {1'048'577, 1'048'576},
-           {int64Max, 1'048'576}}) {
+  for (const auto& [given, kept] : std::vector<std::pair<int64_t, int64_t>>{{4, 5},
+                                                                            {-7, 5},
+                                                                            {int64Min, 5},
+                                                                            {5, 5},
+                                                                            {35, 35},
+                                                                            {1'048'576, 1'048'576},
+                                                                            {1'048'577, 1'048'576},
+                                                                            {int64Max, 1'048'576}}) {
     SCOPED_TRACE(given);
     viewModel->setLowDiskThresholdGB(given);
     EXPECT_EQ(viewModel->lowDiskThresholdGB.get(), kept);

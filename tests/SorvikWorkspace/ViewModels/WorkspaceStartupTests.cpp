@@ -152,9 +152,8 @@ TEST_F(WorkspaceStartupTest, AGuardAlertComesBackToTheGuiThreadAndIsLogged) {
   auto viewModel = bed.makeViewModel();
   TrashGuardAlert alert;
   static const char token = 0;
-  alert.alert = Shared<TrashedAppLeftoverAlert>(std::shared_ptr<void>(),
-                                                static_cast<const TrashedAppLeftoverAlert*>(
-                                                    static_cast<const void*>(&token)));
+  alert.alert = Shared<TrashedAppLeftoverAlert>(
+      std::shared_ptr<void>(), static_cast<const TrashedAppLeftoverAlert*>(static_cast<const void*>(&token)));
   alert.appName = "Krita";
   alert.leftoverCount = 3;
   alert.totalLeftoverBytes = 2'500'000;

@@ -140,10 +140,10 @@ TEST(DisplaySectionsTest, TotalsSumTheItemsAndStayZeroForEmptyItems) {
     return SystemJunkItem(SystemJunkCategory::userCaches, "cache", "", path, size, 1, std::nullopt,
                           JunkSafetyLevel::safe);
   };
-  EXPECT_EQ(JunkCategorySection::make(SystemJunkCategory::userCaches, {junkItem("/a", 0), junkItem("/b", 0)})
-                .totalBytes,
-            0);
-  const auto junk = JunkCategorySection::make(SystemJunkCategory::userCaches, {junkItem("/a", 300), junkItem("/b", 700)});
+  EXPECT_EQ(
+      JunkCategorySection::make(SystemJunkCategory::userCaches, {junkItem("/a", 0), junkItem("/b", 0)}).totalBytes, 0);
+  const auto junk =
+      JunkCategorySection::make(SystemJunkCategory::userCaches, {junkItem("/a", 300), junkItem("/b", 700)});
   EXPECT_EQ(junk.totalBytes, 1000);
   EXPECT_EQ(junk.id(), SystemJunkCategory::userCaches);
 
@@ -152,9 +152,9 @@ TEST(DisplaySectionsTest, TotalsSumTheItemsAndStayZeroForEmptyItems) {
   };
   EXPECT_EQ(DevKindSection::make(DevArtifactKind::rustTarget, {artifact("/a", 0), artifact("/b", 0)}).totalBytes, 0);
   // Sums stop at the 64-bit limit instead of wrapping.
-  EXPECT_EQ(
-      DevKindSection::make(DevArtifactKind::rustTarget, {artifact("/a", INT64_MAX), artifact("/b", INT64_MAX)}).totalBytes,
-      INT64_MAX);
+  EXPECT_EQ(DevKindSection::make(DevArtifactKind::rustTarget, {artifact("/a", INT64_MAX), artifact("/b", INT64_MAX)})
+                .totalBytes,
+            INT64_MAX);
 }
 
 }  // namespace

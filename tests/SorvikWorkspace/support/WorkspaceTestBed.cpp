@@ -110,8 +110,7 @@ Shared<MemoryTelemetrySnapshot> FakeMemorySource::currentMemoryTelemetry() const
   // An address inside this source, shared without an owner: a stand-in for a
   // snapshot that no test reads through.
   const void* address = &tokens_[number % capacity];
-  return Shared<MemoryTelemetrySnapshot>(std::shared_ptr<void>(),
-                                         static_cast<const MemoryTelemetrySnapshot*>(address));
+  return Shared<MemoryTelemetrySnapshot>(std::shared_ptr<void>(), static_cast<const MemoryTelemetrySnapshot*>(address));
 }
 
 int FakeMemorySource::sampleNumber(const Shared<MemoryTelemetrySnapshot>& sample) const {
@@ -176,10 +175,9 @@ WorkspaceTestBed::WorkspaceTestBed() : home_(folder.makeFolder("home")) {
   environment_.push_back(std::make_unique<ScopedEnvironment>("XDG_DATA_HOME", (home_ / ".local/share").native()));
   environment_.push_back(std::make_unique<ScopedEnvironment>("XDG_CACHE_HOME", (home_ / ".cache").native()));
   vorn::VornAppLogger::Services quiet;  // no system log, no file manager
-  logger_ = std::make_shared<vorn::VornAppLogger>("Sorvik", home_ / ".local/share/Velmora/Sorvik/logs",
-                                                  vorn::VornAppLogger::sharedMaxFileBytes,
-                                                  vorn::VornAppLogger::sharedMaxRotatedFiles,
-                                                  vorn::VornAppLogger::VersionProvider{}, quiet);
+  logger_ = std::make_shared<vorn::VornAppLogger>(
+      "Sorvik", home_ / ".local/share/Velmora/Sorvik/logs", vorn::VornAppLogger::sharedMaxFileBytes,
+      vorn::VornAppLogger::sharedMaxRotatedFiles, vorn::VornAppLogger::VersionProvider{}, quiet);
 }
 
 WorkspaceTestBed::~WorkspaceTestBed() {
@@ -189,9 +187,7 @@ WorkspaceTestBed::~WorkspaceTestBed() {
   deliverQueuedCalls();
 }
 
-std::filesystem::path WorkspaceTestBed::settingsFile() const {
-  return home_ / ".config/Velmora/Sorvik/settings.json";
-}
+std::filesystem::path WorkspaceTestBed::settingsFile() const { return home_ / ".config/Velmora/Sorvik/settings.json"; }
 
 void WorkspaceTestBed::writeSettings(const nlohmann::json& values) const {
   std::filesystem::create_directories(settingsFile().parent_path());

@@ -58,9 +58,7 @@ class ManualClock final : public Clock {
  public:
   vorn::Date now() const override { return now_; }
   void set(vorn::Date time) { now_ = time; }
-  void advance(std::chrono::duration<double> step) {
-    now_ += std::chrono::duration_cast<vorn::Date::duration>(step);
-  }
+  void advance(std::chrono::duration<double> step) { now_ += std::chrono::duration_cast<vorn::Date::duration>(step); }
 
  private:
   vorn::Date now_ = vorn::dateFromTimeInterval(1'800'000'000);
@@ -153,18 +151,10 @@ class FakeEngineFactory final : public WorkspaceEngineFactory {
   std::shared_ptr<const ApplicationCatalogEngine> makeApplicationCatalog(const std::string&) const override {
     return nullptr;
   }
-  std::shared_ptr<const AppLeftoverEngine> makeAppLeftoverScanner(const std::string&) const override {
-    return nullptr;
-  }
-  std::shared_ptr<const PerformanceEngine> makePerformanceEngine(const std::string&) const override {
-    return nullptr;
-  }
-  std::shared_ptr<const ProtectionEngine> makeProtectionEngine(const std::string&) const override {
-    return nullptr;
-  }
-  std::shared_ptr<const SmartCareRunEngine> makeSmartCareEngine(const std::string&) const override {
-    return nullptr;
-  }
+  std::shared_ptr<const AppLeftoverEngine> makeAppLeftoverScanner(const std::string&) const override { return nullptr; }
+  std::shared_ptr<const PerformanceEngine> makePerformanceEngine(const std::string&) const override { return nullptr; }
+  std::shared_ptr<const ProtectionEngine> makeProtectionEngine(const std::string&) const override { return nullptr; }
+  std::shared_ptr<const SmartCareRunEngine> makeSmartCareEngine(const std::string&) const override { return nullptr; }
 
   // Null after the view model took it; the view model owns it then.
   mutable std::unique_ptr<FakeAppTrashWatch> watch = std::make_unique<FakeAppTrashWatch>();

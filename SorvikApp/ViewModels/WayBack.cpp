@@ -8,7 +8,14 @@ QEvent::Type WayBackParcel::eventType() {
 }
 
 WayBackInbox& WayBackInbox::instance() {
-  static WayBackInbox* const inbox = new WayBackInbox();
+  static WayBackInbox* const inbox = [] {
+    auto* made = new WayBackInbox();
+    // The GUI thread's, even when the first WayBack is made elsewhere.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+      made->moveToThread(application->thread());
+    }
+    return made;
+  }();
   return *inbox;
 }
 

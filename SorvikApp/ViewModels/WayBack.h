@@ -39,8 +39,8 @@ class WayBackParcel : public QEvent {
   static QEvent::Type eventType();
 };
 
-// The GUI thread's receiver of every parcel. Made by the first WayBack,
-// which is made on the GUI thread; never destroyed.
+// The GUI thread's receiver of every parcel, made by the first WayBack once
+// the application object exists; never destroyed.
 class WayBackInbox final : public QObject {
  public:
   static WayBackInbox& instance();

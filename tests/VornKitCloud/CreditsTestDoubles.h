@@ -104,6 +104,24 @@ class ManualCreditsRuntime final : public vorn::VornCreditsStoreRuntime {
     }
   }
 
+  // Like drain, but stops waiting once no more than `stillRunning` background
+  // jobs run (those the test holds on purpose).
+  void drainExcept(int stillRunning) {
+    std::unique_lock guard(lock_);
+    for (;;) {
+      if (!queue_.empty()) {
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        guard.unlock();
+        job();
+        guard.lock();
+        continue;
+      }
+      if (inFlight_ <= stillRunning) return;
+      changed_.wait(guard);
+    }
+  }
+
   // Moves time forward, firing each timer that falls due in order and
   // draining after each.
   void advance(std::chrono::milliseconds span) {

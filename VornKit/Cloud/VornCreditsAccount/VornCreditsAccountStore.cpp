@@ -108,9 +108,15 @@ template <typename Result>
 void VornCreditsAccountStore::inBackground(std::function<Result()> work,
                                            std::function<void(VornCreditsAccountStore&, Result)> then) {
   std::weak_ptr<VornCreditsAccountStore> weak = weak_from_this();
-  auto runtime = runtime_;
+  // The job owns neither the store nor the runtime: were it their last owner,
+  // they would be destroyed on the runtime's own worker thread. The runtime
+  // outlives the jobs it runs.
+  VornCreditsStoreRuntime* runtime = runtime_.get();
   runtime_->runInBackground([weak, runtime, work = std::move(work), then = std::move(then)]() mutable {
     Result result = work();
+    if (weak.expired()) {
+      return;
+    }
     runtime->postToMain([weak, then = std::move(then), result = std::move(result)]() mutable {
       if (const auto store = weak.lock()) {
         then(*store, std::move(result));

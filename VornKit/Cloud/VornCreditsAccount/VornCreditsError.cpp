@@ -1,6 +1,7 @@
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsError.h"
 
 #include "VornKit/Cloud/VornCreditsAccount/CreditsJsonDecoding.h"
+#include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountFile.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsEndpoints.h"
 #include "VornKit/Cloud/VornHttpSession.h"
 #include "VornKit/Localization/VornText.h"
@@ -115,6 +116,8 @@ std::string creditsFailureDescription(const std::exception_ptr& failure, VornLan
   } catch (const VornHttpTransferError& error) {
     return error.localizedDescription(language);
   } catch (const VornCreditsDecodingError& error) {
+    return error.localizedDescription(language);
+  } catch (const VornCreditsAccountFileError& error) {
     return error.localizedDescription(language);
   } catch (...) {
   }

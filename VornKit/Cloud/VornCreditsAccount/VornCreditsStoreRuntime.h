@@ -23,7 +23,8 @@ class VornCreditsStoreRuntime {
 
   // Any thread: runs `job` on the store's thread after the jobs queued before.
   virtual void postToMain(Job job) = 0;
-  // Any thread: runs `job` on a background thread.
+  // Any thread: runs `job` on a background thread. The runtime outlives its
+  // background jobs: destroying it waits for those still running.
   virtual void runInBackground(Job job) = 0;
   // Store's thread: runs `job` on the store's thread after `delay`, unless
   // cancelled first. Returns the timer's handle.

@@ -18,6 +18,11 @@ if(SORVIK_SANITIZE)
   target_link_options(sorvik_project_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
+if(SORVIK_SANITIZE_THREAD)
+  target_compile_options(sorvik_project_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(sorvik_project_options INTERFACE -fsanitize=thread)
+endif()
+
 function(sorvik_project_target target)
   target_link_libraries(${target} PRIVATE sorvik_project_options)
 endfunction()

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <limits>
 #include <set>
+#include <thread>
 
 namespace vorn {
 namespace {
@@ -796,6 +798,65 @@ TEST_F(CreditsAccountStoreTest, LiveBalanceWithoutAProfile) {
   signIn();
   store->applyLiveBillingBalance(std::nullopt, 42);
   EXPECT_EQ(store->profile()->availableMicros, 42'000);
+}
+
+// The runtime on real threads: jobs posted to a main thread the test runs.
+class TestMainThread {
+ public:
+  void post(VornCreditsStoreRuntime::Job job) {
+    {
+      const std::lock_guard guard(lock_);
+      jobs_.push_back(std::move(job));
+    }
+    changed_.notify_all();
+  }
+  // Runs posted jobs until `done` holds.
+  void runUntil(const std::function<bool()>& done) {
+    std::unique_lock guard(lock_);
+    while (!done()) {
+      if (jobs_.empty()) {
+        changed_.wait(guard);
+        continue;
+      }
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      guard.unlock();
+      job();
+      guard.lock();
+    }
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<VornCreditsStoreRuntime::Job> jobs_;
+};
+
+TEST(CreditsThreadRuntimeTest, RunsJobsAndTimersOnTheMainThread) {
+  TestMainThread mainThread;
+  std::vector<std::string> ran;  // touched on the test's thread only
+  {
+    VornCreditsThreadRuntime runtime([&](VornCreditsStoreRuntime::Job job) { mainThread.post(std::move(job)); });
+    const auto mainId = std::this_thread::get_id();
+    runtime.runInBackground([&] {
+      const bool elsewhere = std::this_thread::get_id() != mainId;
+      runtime.postToMain([&, elsewhere] { ran.push_back(elsewhere ? "background" : "main?"); });
+    });
+    // Cancelled long before it falls due, and before the timer that proves it never fired.
+    const auto cancelled = runtime.schedule(400ms, [&] { ran.push_back("cancelled"); });
+    runtime.schedule(800ms, [&] { ran.push_back("second"); });
+    runtime.schedule(10ms, [&] { ran.push_back("first"); });
+    runtime.cancelScheduled(cancelled);
+    mainThread.runUntil([&] { return ran.size() == 3; });
+    // Timers still waiting when the runtime goes are dropped.
+    runtime.schedule(std::chrono::hours(1), [&] { ran.push_back("never"); });
+  }
+  EXPECT_EQ(ran.size(), 3u);
+  EXPECT_NE(std::find(ran.begin(), ran.end(), "background"), ran.end());
+  // Timers fire in the order they fall due.
+  std::vector<std::string> timers;
+  std::copy_if(ran.begin(), ran.end(), std::back_inserter(timers), [](const auto& name) { return name != "background"; });
+  EXPECT_EQ(timers, (std::vector<std::string>{"first", "second"}));
 }
 
 // The store, the real account manager and a fake gateway on loopback: a

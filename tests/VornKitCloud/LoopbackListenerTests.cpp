@@ -1,3 +1,4 @@
+#include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountManager.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsError.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornLoopbackHTTP.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornPKCECrypto.h"
@@ -24,6 +25,7 @@ using sorvik::testing::browserExchange;
 using sorvik::testing::browserGet;
 using sorvik::testing::connectToLoopback;
 using sorvik::testing::openDescriptorCount;
+using sorvik::testing::RecordingUrlOpener;
 using sorvik::testing::ScopedEnvironment;
 using sorvik::testing::sendAll;
 
@@ -369,16 +371,29 @@ TEST(PKCECryptoTest, WithoutKernelRandomnessThereIsNoValue) {
   EXPECT_EXIT(
       {
         if (!denyGetrandom()) ::_exit(3);
+        const auto isRandomnessFailure = [](const VornCreditsError& error) {
+          return error.kind() == VornCreditsError::Kind::signInFailed &&
+                 error.errorDescription(VornLanguage::en) ==
+                     "This system could not provide secure random numbers for sign-in.";
+        };
         try {
           VornPKCECrypto::randomBase64URL(32);
+          ::_exit(1);
         } catch (const VornCreditsError& error) {
-          ::_exit(error.kind() == VornCreditsError::Kind::signInFailed &&
-                          error.errorDescription(VornLanguage::en) ==
-                              "This system could not provide secure random numbers for sign-in."
-                      ? 0
-                      : 2);
+          if (!isRandomnessFailure(error)) ::_exit(2);
         }
-        ::_exit(1);
+        // The sign-in fails before it listens or opens anything.
+        auto opener = std::make_shared<RecordingUrlOpener>();
+        VornCreditsAccountManager manager("/nonexistent", std::nullopt, "https://gateway.example",
+                                          {VornHttpSession::makeCurl(), opener, {}});
+        VornBrowserSignInOptions options;
+        options.portalBase = "https://account.velmora.app";
+        try {
+          manager.startOneClickSignIn(options);
+          ::_exit(4);
+        } catch (const VornCreditsError& error) {
+          ::_exit(isRandomnessFailure(error) && opener->opened().empty() ? 0 : 5);
+        }
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -19,7 +19,10 @@ if(SORVIK_SANITIZE)
 endif()
 
 if(SORVIK_SANITIZE_THREAD)
-  target_compile_options(sorvik_project_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  # With ThreadSanitizer's instrumentation g++ 12 takes std::optional members
+  # for uninitialised (GCC bug 80635); the ordinary builds keep the warning.
+  target_compile_options(sorvik_project_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer
+    -Wno-maybe-uninitialized)
   target_link_options(sorvik_project_options INTERFACE -fsanitize=thread)
 endif()
 

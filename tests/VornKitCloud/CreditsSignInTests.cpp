@@ -83,9 +83,15 @@ std::optional<VornCreditsError> creditsErrorOf(std::future<Value>& future) {
 
 TEST_F(CreditsSignInTest, BrowserSignInFromConnectPageToSavedToken) {
   gateway.on("POST /v1/connect/token", HttpAnswer{200, R"({"access_token":"tok-browser"})", {}});
-  int syncs = 0;
+  // The shared state is refreshed while the browser still waits for the end of its page.
+  std::mutex browserLock;
+  std::future<std::string> browser;
+  std::vector<bool> browserWaitingAtSync;
   auto options = browserOptions();
-  options.syncSharedStore = [&] { ++syncs; };
+  options.syncSharedStore = [&] {
+    const std::lock_guard guard(browserLock);
+    browserWaitingAtSync.push_back(browser.wait_for(0s) == std::future_status::timeout);
+  };
   auto signIn = startBrowserSignIn(options);
 
   // The browser is sent to the portal's connect page with the PKCE values.
@@ -102,14 +108,19 @@ TEST_F(CreditsSignInTest, BrowserSignInFromConnectPageToSavedToken) {
   EXPECT_EQ(connect.item("client"), appHeader);
 
   // The portal sends the browser back with the code.
-  const std::string answer = browserGet(connect.port(), "/?code=the-code&state=" + connect.item("state"));
-  EXPECT_EQ(answer, VornLoopbackHTTP::resultPage(
+  {
+    const std::lock_guard guard(browserLock);
+    browser = std::async(std::launch::async, [&] {
+      return browserGet(connect.port(), "/?code=the-code&state=" + connect.item("state"));
+    });
+  }
+  EXPECT_EQ(signIn.get(), "tok-browser");
+  EXPECT_EQ(browser.get(), VornLoopbackHTTP::resultPage(
                         200, "OK", "✓ Velmora Account Connected",
                         "Your shared credits are ready across all Velmora apps. You can close this browser tab.",
                         "#3ee6a8"));
-  EXPECT_EQ(signIn.get(), "tok-browser");
   EXPECT_EQ(manager.savedToken(), "tok-browser");
-  EXPECT_EQ(syncs, 1);
+  EXPECT_EQ(browserWaitingAtSync, std::vector<bool>{true});
 
   // The code was redeemed with the verifier behind the challenge, and no credential of the account.
   const auto redeem = gateway.requests().back();

@@ -115,14 +115,20 @@ class Exchange {
     }
     appendHeader("Expect:");
 
-    const auto total = std::max<std::chrono::milliseconds>(std::chrono::milliseconds(1), request.timeout);
-    const auto idle = request.idleTimeout
-                          ? std::optional(std::max<std::chrono::milliseconds>(std::chrono::milliseconds(1),
-                                                                             *request.idleTimeout))
-                          : std::nullopt;
+    using std::chrono::milliseconds;
+    const milliseconds total = std::max(milliseconds(1), request.timeout);
+    // Zero: no idle limit.
+    const milliseconds idle = request.idleTimeout ? std::max(milliseconds(1), *request.idleTimeout) : milliseconds(0);
+    followsRedirects_ = request.followsHttpsRedirects;
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    if (followsRedirects_) {
+      curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+      curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+      curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    } else {
+      curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    }
     curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -131,7 +137,8 @@ class Exchange {
       curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
     }
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(total, idle.value_or(total)).count()));
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>((idle.count() > 0 ? std::min(total, idle) : total).count()));
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, receiveHeaderLine);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
@@ -196,7 +203,8 @@ class Exchange {
   }
 
   // Runs the transfer to its end; the result code of the easy handle.
-  CURLcode drive(CURLM* multi, std::optional<std::chrono::milliseconds> idle) {
+  // An idle limit of zero is none.
+  CURLcode drive(CURLM* multi, std::chrono::milliseconds idle) {
     using Kind = VornHttpTransferError::Kind;
     using Clock = std::chrono::steady_clock;
     const std::stop_callback wake(stop_, [multi] { curl_multi_wakeup(multi); });
@@ -222,12 +230,12 @@ class Exchange {
         lastActivity = now;
       }
       auto wait = std::chrono::milliseconds(1000);
-      if (idle) {
+      if (idle.count() > 0) {
         const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastActivity);
-        if (quiet >= *idle) {
+        if (quiet >= idle) {
           throw VornHttpTransferError(Kind::timedOut, "no data within the idle limit");
         }
-        wait = std::min(wait, *idle - quiet);
+        wait = std::min(wait, idle - quiet);
       }
       if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr) != CURLM_OK) {
         throw VornHttpTransferError(Kind::other, "transfer failed");
@@ -285,6 +293,10 @@ class Exchange {
       if (status >= 100 && status < 200) {
         return true;
       }
+      // A redirect that libcurl follows is not the reply.
+      if (followsRedirects_ && status >= 300 && status < 400 && head_.header("Location")) {
+        return true;
+      }
       return deliverHead();
     }
     if ((raw.front() == ' ' || raw.front() == '\t') && !head_.headers.empty()) {
@@ -325,6 +337,7 @@ class Exchange {
   std::unique_ptr<CURL, EasyDeleter> easy_;
   VornHttpResponse head_;
   bool headDelivered_ = false;
+  bool followsRedirects_ = false;
   bool declined_ = false;
   std::exception_ptr failure_;
   curl_off_t receivedBytes_ = 0;

@@ -2,10 +2,11 @@
 // HTTP requests for the kit's cloud services: a request goes out and either
 // the whole reply comes back (send) or the reply is handed over piece by
 // piece as it arrives (stream); otherwise a VornHttpTransferError says why not.
-// The libcurl session speaks only http and https, follows no redirect, sends
-// paths exactly as given (so "." or ".." in a path stays where it is), keeps
-// TLS verification on, never sends a request to a loopback address through a
-// proxy, and refuses a whole reply body larger than its cap. A request has a
+// The libcurl session speaks only http and https, follows no redirect unless
+// asked to (and then only to https), sends paths exactly as given (so "." or
+// ".." in a path stays where it is), keeps TLS verification on, never sends
+// a request to a loopback address through a proxy, and refuses a whole reply
+// body larger than its cap. A request has a
 // total time limit and, optionally, an idle limit (the longest wait for the
 // next byte in either direction). A stop request ends a transfer at once.
 // Safe to use from many threads at once; each request runs on the calling
@@ -34,6 +35,9 @@ struct VornHttpRequest {
   std::chrono::milliseconds timeout{15000};
   // The longest time without a byte sent or received; none: only `timeout`.
   std::optional<std::chrono::milliseconds> idleTimeout;
+  // Follows up to five redirects, each only to an https address; otherwise
+  // no redirect is followed and a 3xx reply is the answer.
+  bool followsHttpsRedirects = false;
 };
 
 struct VornHttpResponse {

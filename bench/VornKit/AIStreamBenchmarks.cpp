@@ -33,9 +33,8 @@ std::string eventBody() {
 std::string jsonLinesBody() {
   std::string body;
   for (int index = 0; index < pieceCount; ++index) {
-    const nlohmann::json line{{"model", "llama3.2"},
-                              {"message", {{"role", "assistant"}, {"content", pieceText(index)}}},
-                              {"done", false}};
+    const nlohmann::json line{
+        {"model", "llama3.2"}, {"message", {{"role", "assistant"}, {"content", pieceText(index)}}}, {"done", false}};
     body += line.dump() + "\n";
   }
   return body + "{\"done\":true}\n";

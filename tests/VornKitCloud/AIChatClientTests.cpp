@@ -78,12 +78,13 @@ class AIChatClientTest : public ::testing::Test {
   }
 
   VornAIClient client(std::shared_ptr<VornCreditsAccountManager> manager = nullptr, VornAIClientLimits limits = {}) {
-    return VornAIClient(VornHttpSession::makeCurl(), std::move(manager),
-                        [this](std::optional<double> usd, std::optional<double> credits) {
-                          const std::lock_guard lock(balanceLock);
-                          balances.push_back({usd, credits});
-                        },
-                        limits);
+    return VornAIClient(
+        VornHttpSession::makeCurl(), std::move(manager),
+        [this](std::optional<double> usd, std::optional<double> credits) {
+          const std::lock_guard lock(balanceLock);
+          balances.push_back({usd, credits});
+        },
+        limits);
   }
 
   std::vector<VornAIBillingBalance> reportedBalances() {
@@ -146,12 +147,12 @@ TEST_F(AIChatClientTest, EachProviderSendsItsRequestShape) {
     json streamKey;
   };
   const Row rows[] = {
-      {"Ollama ignores a key", VornAIProvider::ollamaLocal, "/api/chat", "sk-ignored", false, std::nullopt,
-       "*/*", false, false},
-      {"Ollama streamed", VornAIProvider::ollamaLocal, "/api/chat", std::nullopt, true, std::nullopt, "*/*",
-       false, true},
-      {"OpenAI key trimmed", VornAIProvider::openAI, "/v1/chat/completions", " sk-1\n", false, "Bearer sk-1",
-       "*/*", false, nullptr},
+      {"Ollama ignores a key", VornAIProvider::ollamaLocal, "/api/chat", "sk-ignored", false, std::nullopt, "*/*",
+       false, false},
+      {"Ollama streamed", VornAIProvider::ollamaLocal, "/api/chat", std::nullopt, true, std::nullopt, "*/*", false,
+       true},
+      {"OpenAI key trimmed", VornAIProvider::openAI, "/v1/chat/completions", " sk-1\n", false, "Bearer sk-1", "*/*",
+       false, nullptr},
       {"OpenAI streamed", VornAIProvider::openAI, "/v1/chat/completions", "sk-1", true, "Bearer sk-1",
        "text/event-stream", false, true},
       {"credits with the caller's key", VornAIProvider::velmoraCredits, "/v1/ai/chat/completions", "given", false,
@@ -220,8 +221,8 @@ TEST_F(AIChatClientTest, KeysAndTokensGoOnlyWhereTheyBelong) {
       {"no saved token", managerFor(elsewhere.url()),
        VornAIConfig::make(VornAIProvider::velmoraCredits, elsewhere.url("/v1/ai/chat/completions")), "   ",
        VornAIClientError::missingAPIKey()},
-      {"blank key", nullptr, VornAIConfig::make(VornAIProvider::openAI, elsewhere.url("/v1/chat/completions")),
-       " \n ", VornAIClientError::missingAPIKey()},
+      {"blank key", nullptr, VornAIConfig::make(VornAIProvider::openAI, elsewhere.url("/v1/chat/completions")), " \n ",
+       VornAIClientError::missingAPIKey()},
       {"CR LF in a key", nullptr, VornAIConfig::make(VornAIProvider::openAI, elsewhere.url("/v1/chat/completions")),
        "sk-1\r\nX-Injected: yes", VornAIClientError::invalidAPIKey()},
       {"tab in a credits key", manager,
@@ -253,8 +254,8 @@ TEST_F(AIChatClientTest, KeysAndTokensGoOnlyWhereTheyBelong) {
 
   // A caller's own key goes to the endpoint the caller chose.
   const auto chat = client(manager);
-  EXPECT_EQ(chat.complete("s", "u", VornAIConfig::make(VornAIProvider::velmoraCredits,
-                                                        elsewhere.url("/v1/ai/chat/completions")),
+  EXPECT_EQ(chat.complete("s", "u",
+                          VornAIConfig::make(VornAIProvider::velmoraCredits, elsewhere.url("/v1/ai/chat/completions")),
                           "caller-key"),
             "whole");
   EXPECT_EQ(elsewhere.requests().back().header("Authorization"), "Bearer caller-key");
@@ -281,9 +282,8 @@ TEST_F(AIChatClientTest, ErrorStatusesBecomeTheSameErrorWholeAndStreamed) {
       connection.sendWhole(row.status, row.body,
                            {{"X-Velmora-Available-Usd", "1.0"}, {"Content-Type", "application/json"}});
     });
-    const auto outcomes = both(client(), VornAIConfig::make(VornAIProvider::velmoraCredits,
-                                                            server.url("/v1/ai/chat/completions")),
-                               "token");
+    const auto outcomes = both(
+        client(), VornAIConfig::make(VornAIProvider::velmoraCredits, server.url("/v1/ai/chat/completions")), "token");
     EXPECT_EQ(clientError(outcomes.whole), row.expected);
     EXPECT_EQ(clientError(outcomes.streamed.error), row.expected);
     EXPECT_TRUE(outcomes.streamed.pieces.empty());
@@ -319,16 +319,27 @@ TEST_F(AIChatClientTest, WholeAnswerTextsAndBalances) {
       {"blank content is an empty text", chatAnswer(" \n "), {}, "", {}},
       {"parts joined by line feeds",
        R"({"choices":[{"message":{"content":[{"type":"text","text":"one"},{"type":"text","text":"two"}]}}]})",
-       {}, "one\ntwo", {}},
+       {},
+       "one\ntwo",
+       {}},
       {"not JSON", "<html>ok</html>", {}, std::nullopt, {}},
       {"no text", R"({"choices":[]})", {}, std::nullopt, {}},
-      {"body credits and header dollars", R"({"choices":[{"message":{"content":"hi"}}],
+      {"body credits and header dollars",
+       R"({"choices":[{"message":{"content":"hi"}}],
          "velmora_billing":{"credits_available":900}})",
-       {{"X-Velmora-Available-Usd", "1.5"}}, "hi", {{1.5, 900.0}}},
-      {"balance from headers of an answer without text", "not json", {{"X-Velmora-Credits-Available", "12"}},
-       std::nullopt, {{std::nullopt, 12.0}}},
-      {"infinite header ignored", chatAnswer("ok"),
-       {{"X-Velmora-Available-Usd", "inf"}, {"X-Velmora-Credits-Available", "7"}}, "ok", {{std::nullopt, 7.0}}},
+       {{"X-Velmora-Available-Usd", "1.5"}},
+       "hi",
+       {{1.5, 900.0}}},
+      {"balance from headers of an answer without text",
+       "not json",
+       {{"X-Velmora-Credits-Available", "12"}},
+       std::nullopt,
+       {{std::nullopt, 12.0}}},
+      {"infinite header ignored",
+       chatAnswer("ok"),
+       {{"X-Velmora-Available-Usd", "inf"}, {"X-Velmora-Credits-Available", "7"}},
+       "ok",
+       {{std::nullopt, 7.0}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -336,9 +347,8 @@ TEST_F(AIChatClientTest, WholeAnswerTextsAndBalances) {
       const std::lock_guard lock(balanceLock);
       balances.clear();
     }
-    ScriptedHttpServer server([&](const RecordedRequest&, HttpConnection& connection) {
-      connection.sendWhole(200, row.body, row.headers);
-    });
+    ScriptedHttpServer server(
+        [&](const RecordedRequest&, HttpConnection& connection) { connection.sendWhole(200, row.body, row.headers); });
     const auto config = VornAIConfig::make(VornAIProvider::velmoraCredits, server.url("/v1/ai/chat/completions"));
     if (row.text) {
       EXPECT_EQ(client().complete("s", "u", config, "token"), *row.text);
@@ -389,8 +399,8 @@ TEST_F(AIChatClientTest, OllamaStreamFinishesAtDoneWhileTheServerStaysOpen) {
         "{\"message\":{\"content\":\"late\"},\"done\":false}\n");
     connection.waitForClientToLeave();
   });
-  auto stream = client().completeStreaming("s", "u", VornAIConfig::make(VornAIProvider::ollamaLocal, server.url()),
-                                           std::nullopt);
+  auto stream =
+      client().completeStreaming("s", "u", VornAIConfig::make(VornAIProvider::ollamaLocal, server.url()), std::nullopt);
   const auto drained = drain(stream);
   EXPECT_FALSE(drained.error);
   EXPECT_EQ(drained.pieces, (std::vector<std::string>{"Mer", "haba"}));
@@ -470,9 +480,8 @@ TEST_F(AIChatClientTest, IdleAndTotalLimits) {
   VornAIClientLimits limits;
   limits.wholeIdle = 150ms;
   limits.streamIdle = 150ms;
-  ScriptedHttpServer silent([](const RecordedRequest&, HttpConnection& connection) {
-    connection.waitForClientToLeave();
-  });
+  ScriptedHttpServer silent(
+      [](const RecordedRequest&, HttpConnection& connection) { connection.waitForClientToLeave(); });
   ScriptedHttpServer stalled(onePieceThenHold);
   const auto chat = client(nullptr, limits);
   try {
@@ -494,8 +503,8 @@ TEST_F(AIChatClientTest, IdleAndTotalLimits) {
     while (connection.send(": still thinking\n")) {
     }
   });
-  auto endlessStream =
-      client(nullptr, limits).completeStreaming("s", "u", VornAIConfig::make(VornAIProvider::openAI, endless.url()), "k");
+  auto endlessStream = client(nullptr, limits)
+                           .completeStreaming("s", "u", VornAIConfig::make(VornAIProvider::openAI, endless.url()), "k");
   drained = drain(endlessStream);
   EXPECT_TRUE(drained.pieces.empty());
   EXPECT_EQ(transferKind(drained.error), VornHttpTransferError::Kind::timedOut);
@@ -549,9 +558,10 @@ TEST_F(AIChatClientTest, WithoutACallbackBalancesReachTheSharedStoreOnItsThread)
   const auto store = VornCreditsAccountStore::make(managerFor(server.url()), runtime, nullptr);
   VornCreditsAccountStore::installShared(store);
   const VornAIClient chat(VornHttpSession::makeCurl(), nullptr);
-  EXPECT_EQ(chat.complete("s", "u", VornAIConfig::make(VornAIProvider::velmoraCredits, server.url("/v1/ai/chat/completions")),
-                          "token"),
-            "hi");
+  EXPECT_EQ(
+      chat.complete("s", "u", VornAIConfig::make(VornAIProvider::velmoraCredits, server.url("/v1/ai/chat/completions")),
+                    "token"),
+      "hi");
   EXPECT_FALSE(store->profile());  // not before the store's thread runs
   runtime->runPosted();
   ASSERT_TRUE(store->profile());

@@ -18,8 +18,8 @@ TEST(AIChatWireTest, TextOfAWholeAnswer) {
   };
   const Row rows[] = {
       {"chat completion", R"({"choices":[{"message":{"content":"  Hello\n"}}]})", "Hello"},
-      {"parts joined by line feeds", R"({"choices":[{"message":{"content":[{"text":" a"},{"type":"x"},{"text":"b "}]}}]})",
-       "a\nb"},
+      {"parts joined by line feeds",
+       R"({"choices":[{"message":{"content":[{"text":" a"},{"type":"x"},{"text":"b "}]}}]})", "a\nb"},
       {"blank content is an empty answer", R"({"choices":[{"message":{"content":" \n "}}]})", ""},
       {"parts without text fall through", R"({"choices":[{"message":{"content":[{"type":"x"}]}}],"response":"r"})",
        "r"},
@@ -121,8 +121,7 @@ TEST(AIChatWireTest, ErrorAnswersMapToTheClientErrors) {
     VornAIClientError expected;
   };
   const Row rows[] = {
-      {"budget code in capitals", 402,
-       R"({"error":{"code":"APP_BUDGET_EXCEEDED","message":"cap hit","app":"Sorvik"}})",
+      {"budget code in capitals", 402, R"({"error":{"code":"APP_BUDGET_EXCEEDED","message":"cap hit","app":"Sorvik"}})",
        VornAIClientError::appBudgetExceeded("Sorvik", "cap hit")},
       {"budget named in plain text", 402, "blocked: app_budget_exceeded",
        VornAIClientError::appBudgetExceeded(std::nullopt, std::nullopt)},
@@ -141,7 +140,7 @@ TEST(AIChatWireTest, ErrorAnswersMapToTheClientErrors) {
        VornAIClientError::httpError(503, "down for maintenance")},
       {"no body", 500, "", VornAIClientError::httpError(500, "")},
       {"long page cut to 300 characters", 500, "\n" + page, VornAIClientError::httpError(500, page.substr(0, 300))},
-      {"cut by characters, not bytes", 500, std::string(299, 'a') + "çğ", 
+      {"cut by characters, not bytes", 500, std::string(299, 'a') + "çğ",
        VornAIClientError::httpError(500, std::string(299, 'a') + "ç")},
       {"body that is no UTF-8", 500, "bad \xFF byte", VornAIClientError::httpError(500, "")},
   };
@@ -153,10 +152,10 @@ TEST(AIChatWireTest, ErrorAnswersMapToTheClientErrors) {
 TEST(AIChatWireTest, CutKeepsEverythingButASplitSequence) {
   const std::pair<std::string, std::string> rows[] = {
       {"abc", "abc"},
-      {"ab\xC3", "ab"},                       // first byte of ç
-      {"ab\xC3\xA7", "ab\xC3\xA7"},           // whole ç
-      {"a\xE2\x82", "a"},                     // two of the three bytes of €
-      {"a\xF0\x9F\x98", "a"},                 // three of the four bytes of 😀
+      {"ab\xC3", "ab"},              // first byte of ç
+      {"ab\xC3\xA7", "ab\xC3\xA7"},  // whole ç
+      {"a\xE2\x82", "a"},            // two of the three bytes of €
+      {"a\xF0\x9F\x98", "a"},        // three of the four bytes of 😀
       {"a\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"},
       {"", ""},
   };

@@ -159,10 +159,9 @@ VornHttpRequest VornAIClient::buildRequest(std::string_view systemPrompt, std::s
     request.headers.emplace_back("X-Velmora-App", VornCreditsAccountManager::currentAppHeader());
   }
 
-  nlohmann::json body{
-      {"model", config.model},
-      {"messages", nlohmann::json::array({{{"role", "system"}, {"content", std::string(systemPrompt)}},
-                                          {{"role", "user"}, {"content", std::string(userPrompt)}}})}};
+  nlohmann::json body{{"model", config.model},
+                      {"messages", nlohmann::json::array({{{"role", "system"}, {"content", std::string(systemPrompt)}},
+                                                          {{"role", "user"}, {"content", std::string(userPrompt)}}})}};
   if (stream) {
     body["stream"] = true;
   } else if (config.provider == VornAIProvider::ollamaLocal) {
@@ -201,8 +200,8 @@ std::string VornAIClient::complete(std::string_view systemPrompt, std::string_vi
   return std::move(*text);
 }
 
-VornAITextStream VornAIClient::completeStreaming(std::string systemPrompt, std::string userPrompt,
-                                                 VornAIConfig config, std::optional<std::string> apiKey,
+VornAITextStream VornAIClient::completeStreaming(std::string systemPrompt, std::string userPrompt, VornAIConfig config,
+                                                 std::optional<std::string> apiKey,
                                                  std::function<void()> onReady) const {
   auto channel = std::make_shared<VornAITextStream::Channel>(std::move(onReady));
   VornAITextStream stream(channel);
@@ -215,9 +214,8 @@ VornAITextStream VornAIClient::completeStreaming(std::string systemPrompt, std::
   return stream;
 }
 
-void VornAIClient::produce(const std::string& systemPrompt, const std::string& userPrompt,
-                           const VornAIConfig& config, const std::optional<std::string>& apiKey,
-                           VornAITextStream::Channel& channel) const {
+void VornAIClient::produce(const std::string& systemPrompt, const std::string& userPrompt, const VornAIConfig& config,
+                           const std::optional<std::string>& apiKey, VornAITextStream::Channel& channel) const {
   const std::stop_token stop = channel.stopToken();
   try {
     const VornHttpRequest request = buildRequest(systemPrompt, userPrompt, config, apiKey, true);

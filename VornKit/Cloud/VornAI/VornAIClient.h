@@ -79,9 +79,8 @@ class VornAIClient {
   static constexpr size_t maximumStreamErrorBytes = 8192;
 
  private:
-  VornHttpRequest buildRequest(std::string_view systemPrompt, std::string_view userPrompt,
-                               const VornAIConfig& config, const std::optional<std::string>& apiKey,
-                               bool stream) const;
+  VornHttpRequest buildRequest(std::string_view systemPrompt, std::string_view userPrompt, const VornAIConfig& config,
+                               const std::optional<std::string>& apiKey, bool stream) const;
   void notifyBillingUpdate(const VornAIBillingBalance& balance) const;
   void produce(const std::string& systemPrompt, const std::string& userPrompt, const VornAIConfig& config,
                const std::optional<std::string>& apiKey, VornAITextStream::Channel& channel) const;

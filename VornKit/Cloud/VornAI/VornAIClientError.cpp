@@ -72,8 +72,8 @@ std::string describe(VornAIClientError::Kind kind, const std::optional<std::stri
 
 }  // namespace
 
-VornAIClientError::VornAIClientError(Kind kind, std::optional<std::string> appName,
-                                     std::optional<std::string> message, int status)
+VornAIClientError::VornAIClientError(Kind kind, std::optional<std::string> appName, std::optional<std::string> message,
+                                     int status)
     : kind_(kind),
       appName_(std::move(appName)),
       message_(std::move(message)),

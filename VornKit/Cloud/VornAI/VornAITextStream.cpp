@@ -60,9 +60,8 @@ std::optional<std::string> VornAITextStream::next() {
     return std::nullopt;
   }
   std::unique_lock lock(channel_->lock_);
-  channel_->changed_.wait(lock, [&] {
-    return !channel_->pieces_.empty() || channel_->finished_ || channel_->stop_.stop_requested();
-  });
+  channel_->changed_.wait(
+      lock, [&] { return !channel_->pieces_.empty() || channel_->finished_ || channel_->stop_.stop_requested(); });
   if (!channel_->pieces_.empty()) {
     std::string piece = std::move(channel_->pieces_.front());
     channel_->pieces_.pop_front();

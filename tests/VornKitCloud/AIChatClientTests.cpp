@@ -464,11 +464,15 @@ TEST_F(AIChatClientTest, ResetsEndTheCallWithTheTransferError) {
   ScriptedHttpServer streamed([](const RecordedRequest&, HttpConnection& connection) {
     connection.sendHead(200, eventStream);
     connection.send(event("first"));
-    connection.reset();
+    // A reset throws away what the server has not yet sent: reset only once
+    // the first piece has arrived.
+    if (connection.waitForRelease()) connection.reset();
   });
   auto stream = client().completeStreaming("s", "u", VornAIConfig::make(VornAIProvider::openAI, streamed.url()), "k");
+  EXPECT_EQ(stream.next(), "first");
+  streamed.release();
   const auto drained = drain(stream);
-  EXPECT_EQ(drained.pieces, std::vector<std::string>{"first"});
+  EXPECT_TRUE(drained.pieces.empty());
   EXPECT_EQ(transferKind(drained.error), VornHttpTransferError::Kind::other);
 
   ScriptedHttpServer whole([](const RecordedRequest&, HttpConnection& connection) { connection.reset(); });

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <future>
+#include <thread>
 
 namespace vorn {
 namespace {
@@ -362,6 +364,43 @@ TEST_F(AIChatClientTest, WholeAnswerTextsAndBalances) {
     }
     EXPECT_EQ(reportedBalances(), row.balances);
   }
+}
+
+TEST_F(AIChatClientTest, BackgroundCompletionAnswersOnItsOwnThreadAndStops) {
+  ScriptedHttpServer answering(answerInDialect);
+  ScriptedHttpServer silent([](const RecordedRequest&, HttpConnection& connection) {
+    connection.waitForClientToLeave();
+  });
+  struct Outcome {
+    std::string answer;
+    std::exception_ptr error;
+    std::thread::id thread;
+  };
+  const auto chat = client();
+  const auto run = [&](const std::string& address, std::stop_token stop) {
+    std::promise<Outcome> finished;
+    chat.completeInBackground(
+        "s", "u", VornAIConfig::make(VornAIProvider::ollamaLocal, address), std::nullopt,
+        [&](std::string answer, std::exception_ptr error) {
+          finished.set_value({std::move(answer), std::move(error), std::this_thread::get_id()});
+        },
+        std::move(stop));
+    return finished.get_future().get();
+  };
+  const auto answered = run(answering.url("/api/chat"), {});
+  EXPECT_EQ(answered.answer, "whole");
+  EXPECT_FALSE(answered.error);
+  EXPECT_NE(answered.thread, std::this_thread::get_id());
+
+  std::stop_source stop;
+  std::thread stopper([&] {
+    silent.awaitRequests(1);
+    stop.request_stop();
+  });
+  const auto stopped = run(silent.url("/api/chat"), stop.get_token());
+  stopper.join();
+  EXPECT_EQ(transferKind(stopped.error), VornHttpTransferError::Kind::cancelled);
+  silent.awaitClientsLeft(1);
 }
 
 TEST_F(AIChatClientTest, OpenAIAnswersNeverReportBalances) {

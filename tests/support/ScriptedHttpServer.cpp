@@ -225,6 +225,11 @@ size_t ScriptedHttpServer::requestCount() const {
   return requests_.size();
 }
 
+void ScriptedHttpServer::awaitRequests(size_t count) {
+  std::unique_lock lock(lock_);
+  changed_.wait(lock, [&] { return requests_.size() >= count; });
+}
+
 void ScriptedHttpServer::release() {
   const std::lock_guard lock(lock_);
   ++releases_;
@@ -261,6 +266,7 @@ void ScriptedHttpServer::serve(int descriptor) {
     {
       const std::lock_guard lock(lock_);
       requests_.push_back(*request);
+      changed_.notify_all();
     }
     handler_(*request, connection);
   }

@@ -78,6 +78,8 @@ class ScriptedHttpServer {
   std::vector<RecordedRequest> requests() const;
   size_t requestCount() const;
 
+  // Blocks until `count` requests have arrived.
+  void awaitRequests(size_t count);
   // Lets one handler waiting in waitForRelease() go on.
   void release();
   // Blocks until `count` handlers saw their client leave.

@@ -200,6 +200,22 @@ std::string VornAIClient::complete(std::string_view systemPrompt, std::string_vi
   return std::move(*text);
 }
 
+void VornAIClient::completeInBackground(std::string systemPrompt, std::string userPrompt, VornAIConfig config,
+                                        std::optional<std::string> apiKey, Completion done,
+                                        std::stop_token stop) const {
+  std::thread([client = *this, systemPrompt = std::move(systemPrompt), userPrompt = std::move(userPrompt),
+               config = std::move(config), apiKey = std::move(apiKey), done = std::move(done), stop = std::move(stop)] {
+    std::string answer;
+    std::exception_ptr error;
+    try {
+      answer = client.complete(systemPrompt, userPrompt, config, apiKey, stop);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    if (done) done(std::move(answer), error);
+  }).detach();
+}
+
 VornAITextStream VornAIClient::completeStreaming(std::string systemPrompt, std::string userPrompt, VornAIConfig config,
                                                  std::optional<std::string> apiKey,
                                                  std::function<void()> onReady) const {

@@ -12,9 +12,9 @@
 // machine, and never with a control character in it. Nothing is logged.
 //
 // The client keeps nothing between calls and may be used from many threads
-// at once. complete() blocks its calling thread, so a GUI calls it from a
-// worker; completeStreaming() returns at once and produces on a thread of
-// its own.
+// at once. complete() blocks its calling thread; a GUI uses
+// completeInBackground() or completeStreaming(), which return at once and
+// work on a thread of their own.
 
 #include "VornKit/Cloud/VornAI/VornAIChatWire.h"
 #include "VornKit/Cloud/VornAI/VornAIClientError.h"
@@ -23,6 +23,7 @@
 #include "VornKit/Cloud/VornHttpSession.h"
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +61,12 @@ class VornAIClient {
   // when a prompt is no valid UTF-8.
   std::string complete(std::string_view systemPrompt, std::string_view userPrompt, const VornAIConfig& config,
                        const std::optional<std::string>& apiKey, std::stop_token stop = {}) const;
+
+  // complete() on a thread of its own; `done` runs there with the answer, or
+  // with the error and an empty answer. Nobody waits for that thread.
+  using Completion = std::function<void(std::string answer, std::exception_ptr error)>;
+  void completeInBackground(std::string systemPrompt, std::string userPrompt, VornAIConfig config,
+                            std::optional<std::string> apiKey, Completion done, std::stop_token stop = {}) const;
 
   // The pieces of the answer. The stream ends with the errors complete()
   // throws, except that a stop ends it normally. `onReady` runs on the

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 using namespace catalogueFixtures;
 using sorvik::testing::HttpConnection;
 using sorvik::testing::RecordedRequest;
-using sorvik::testing::RefusingPort;
+using sorvik::testing::ClosedLoopbackPort;
 using sorvik::testing::ScriptedHttpServer;
 using sorvik::testing::TemporaryFolder;
 
@@ -102,7 +102,7 @@ class AIModelRegistryTest : public ::testing::Test {
   std::filesystem::path shippedFile;
   const std::chrono::system_clock::time_point start = *iso8601::parse("2026-12-01T10:00:00Z");
   std::chrono::system_clock::time_point now = start;
-  RefusingPort offline;
+  ClosedLoopbackPort offline;
 };
 
 TEST_F(AIModelRegistryTest, CurrentDocumentComesFromTheCacheElseTheShippedCopyElseTheEmptyOne) {

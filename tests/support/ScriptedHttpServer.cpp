@@ -280,11 +280,11 @@ void ScriptedHttpServer::serve(int descriptor) {
   ::close(descriptor);
 }
 
-RefusingPort::RefusingPort() { descriptor_ = boundSocket(port_); }
+ClosedLoopbackPort::ClosedLoopbackPort() { descriptor_ = boundSocket(port_); }
 
-RefusingPort::~RefusingPort() { ::close(descriptor_); }
+ClosedLoopbackPort::~ClosedLoopbackPort() { ::close(descriptor_); }
 
-std::string RefusingPort::url(std::string_view path) const {
+std::string ClosedLoopbackPort::url(std::string_view path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
 }
 

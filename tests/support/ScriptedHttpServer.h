@@ -106,12 +106,12 @@ class ScriptedHttpServer {
 
 // A loopback port where nothing listens: connecting is refused. The port
 // stays reserved (bound, never listening) while this object lives.
-class RefusingPort {
+class ClosedLoopbackPort {
  public:
-  RefusingPort();
-  RefusingPort(const RefusingPort&) = delete;
-  RefusingPort& operator=(const RefusingPort&) = delete;
-  ~RefusingPort();
+  ClosedLoopbackPort();
+  ClosedLoopbackPort(const ClosedLoopbackPort&) = delete;
+  ClosedLoopbackPort& operator=(const ClosedLoopbackPort&) = delete;
+  ~ClosedLoopbackPort();
   uint16_t port() const { return port_; }
   std::string url(std::string_view path = "") const;
 

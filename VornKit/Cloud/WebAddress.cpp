@@ -13,9 +13,9 @@ struct UrlHandleDeleter {
   void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
 };
 
-std::optional<std::string> urlPart(CURLU* handle, CURLUPart part) {
+std::optional<std::string> urlPart(CURLU* handle, CURLUPart part, unsigned int flags = 0) {
   char* value = nullptr;
-  if (curl_url_get(handle, part, &value, 0) != CURLUE_OK || value == nullptr) {
+  if (curl_url_get(handle, part, &value, flags) != CURLUE_OK || value == nullptr) {
     return std::nullopt;
   }
   std::string text(value);
@@ -86,7 +86,27 @@ std::optional<Parts> parse(std::string_view address) {
   parts.host = ascii::lowercased(*host);
   parts.path = urlPart(handle.get(), CURLUPART_PATH).value_or("/");
   parts.query = urlPart(handle.get(), CURLUPART_QUERY).value_or("");
+  const auto port = urlPart(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (port) {
+    int value = 0;
+    for (const char digit : *port) {
+      if (digit < '0' || digit > '9' || value > 65535) {
+        value = -1;
+        break;
+      }
+      value = value * 10 + (digit - '0');
+    }
+    parts.port = value > 0 && value <= 65535 ? value : 0;
+  }
   return parts;
+}
+
+std::optional<std::string> origin(std::string_view address) {
+  const auto parts = parse(address);
+  if (!parts) {
+    return std::nullopt;
+  }
+  return parts->scheme + "://" + parts->host + ":" + std::to_string(parts->port);
 }
 
 bool isLoopbackHost(std::string_view host) {

@@ -15,6 +15,7 @@ namespace vorn::webAddress {
 struct Parts {
   std::string scheme;  // lower case
   std::string host;    // lower case; an IPv6 address keeps its brackets
+  int port = 0;        // as written, else the scheme's own (0 when it has none)
   std::string path;
   std::string query;   // without "?"
 };
@@ -22,6 +23,10 @@ struct Parts {
 // The parts of an absolute address, or nothing when it is not one (or holds
 // white space or control characters).
 std::optional<Parts> parse(std::string_view address);
+
+// "scheme://host:port" with the scheme's port when none is written: two
+// addresses of one origin give the same text. Nothing when not an address.
+std::optional<std::string> origin(std::string_view address);
 
 // "localhost", any 127.0.0.0/8 address and [::1].
 bool isLoopbackHost(std::string_view host);

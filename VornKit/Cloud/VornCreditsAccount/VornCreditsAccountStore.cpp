@@ -701,4 +701,13 @@ void VornCreditsAccountStore::applyLiveBillingBalance(std::optional<double> avai
   publish();
 }
 
+void VornCreditsAccountStore::postLiveBillingBalance(std::optional<double> availableUSD,
+                                                     std::optional<double> creditsAvailable) {
+  runtime_->postToMain([weak = weak_from_this(), availableUSD, creditsAvailable] {
+    if (const auto store = weak.lock()) {
+      store->applyLiveBillingBalance(availableUSD, creditsAvailable);
+    }
+  });
+}
+
 }  // namespace vorn

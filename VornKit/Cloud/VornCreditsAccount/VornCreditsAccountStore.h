@@ -94,6 +94,9 @@ class VornCreditsAccountStore : public std::enable_shared_from_this<VornCreditsA
   void openTopUpPage(VornLanguage language);
   void signOut(std::function<void()> done = {});
   void applyLiveBillingBalance(std::optional<double> availableUSD, std::optional<double> creditsAvailable);
+  // Any thread: applyLiveBillingBalance on the store's thread, unless the
+  // store is gone by then.
+  void postLiveBillingBalance(std::optional<double> availableUSD, std::optional<double> creditsAvailable);
 
   // The device flow's interval after the gateway asked it to slow down:
   // 3 seconds longer up to 20 seconds, never shorter than before.

@@ -160,6 +160,21 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // the search text and the ignore list (the three fields' hook).
   void rebuildJunkDisplayCaches();
 
+  // The large files of the last disk scan at or above largeFileMinSizeMB
+  // (effective size), not ignored, matching the trimmed, lower-cased search
+  // text in name or path, in largeFileSortOrder (stable; undated files last
+  // when the oldest come first). Computed on every read.
+  std::vector<LargeFileItem> filteredLargeFiles() const;
+  // The selected developer artefacts' reclaimable bytes, hidden ones
+  // included, ignored ones left out.
+  int64_t selectedDevReclaimableBytes() const;
+  // What removing every copy but one of every duplicate group frees.
+  int64_t totalDuplicateReclaimableBytes() const;
+  // The selected duplicate copies' bytes (a copy outside every group counts 0).
+  int64_t selectedDuplicateBytes() const;
+  // The selected similar photos' bytes (a photo without a size counts 0).
+  int64_t selectedSimilarPhotoBytes() const;
+
   // The first mounted volume, if any.
   std::optional<VolumeTelemetry> primaryVolume() const;
   // Whether the primary volume runs low: under the threshold, at least 88 %
@@ -203,6 +218,35 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void scanClusters(const std::vector<ScanCluster>& clusters, const std::optional<std::string>& rootOverride,
                     bool sequential);
 
+  // ---- Disk-map navigation ----
+
+  // The drill node: the node at activeDrillNodePath, else the root; none
+  // without a disk result. Looked up in the current tree on every read.
+  std::optional<DiskNode> activeDiskNode() const;
+  // The chain from the root to the drill node (or to the deepest folder that
+  // still lies on its way); empty without a disk result.
+  std::vector<DiskNode> diskBreadcrumbs() const;
+  // A folder becomes the drill node (hover and selection cleared); a file is
+  // selected and nothing else changes.
+  void drillInto(const DiskNode& node);
+  // To the drill node's parent (hover and selection cleared); nothing at the
+  // root or without a disk result.
+  void drillUp();
+  // The node becomes the drill node; the hover is cleared, the selection kept.
+  void jumpToBreadcrumb(const DiskNode& node);
+  // Shows the item selected in the desktop's file manager.
+  void revealInFinder(const std::string& path);
+
+  // ---- Automatic selection ----
+
+  // Of every duplicate group of two or more copies, selects every copy but
+  // the oldest (or newest); undated copies count as the distant future, equal
+  // dates keep the smallest path. Replaces the selection.
+  void autoSelectDuplicates(bool keepOldest);
+  // Of every similar-photo group of two or more, selects every photo but the
+  // largest (the first of equal sizes). Replaces the selection.
+  void autoSelectSimilarPhotosKeepLargest();
+
   // ---- Feature operations ----
   void scanUnifiedWorkspace(const std::string& folder);
   void startBackgroundDuplicatePass(std::vector<IndexedDuplicateCandidate> candidates, std::string rootPath,
@@ -238,6 +282,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void scheduleTelemetryCycle(const TaskHandle& loop);
   // The refusal of an operation this build does not have.
   void refuseUnavailableOperation(std::string_view operation);
+  void clearDiskHover();
 
   // A handle for new work with the next run id.
   TaskHandle makeTaskHandle();

@@ -1,5 +1,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
+#include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
+
 // The turbo scan with its background duplicate pass, the duplicate selections,
 // the preview, Docker and report export arrive with their feature operations.
 
@@ -14,7 +16,14 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(std::vector<IndexedDu
   refuseUnavailableOperation("startBackgroundDuplicatePass");
 }
 
-void CleanWorkspaceViewModel::rebuildDuplicateTree() { refuseUnavailableOperation("rebuildDuplicateTree"); }
+void CleanWorkspaceViewModel::rebuildDuplicateTree() {
+  std::optional<std::string> anchor = selectedFolderURL.get();
+  if (const std::optional<DiskScanResult>& result = diskScanResult.get()) {
+    anchor = result->root.path();
+  }
+  const DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(duplicateGroups.get(), anchor);
+  duplicateTreeRoot.set(tree ? std::optional<DuplicateTreeNode>(*tree) : std::nullopt);
+}
 
 void CleanWorkspaceViewModel::selectSafeCopiesInFolder(const std::string&) {
   refuseUnavailableOperation("selectSafeCopiesInFolder");

@@ -1,0 +1,212 @@
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/UnicodeText.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+// The disk map's drill position, the lists and totals the panels derive from
+// the results, and the automatic selections of the duplicates tab.
+
+namespace sorvik {
+
+namespace {
+
+constexpr int64_t bytesPerMegabyte = 1'048'576;
+
+// Undated items sort as the distant future.
+Date dateOrDistantFuture(const std::optional<Date>& date) { return date.value_or(Date::max()); }
+
+}  // namespace
+
+// ---- Derived lists and totals ----
+
+std::vector<LargeFileItem> CleanWorkspaceViewModel::filteredLargeFiles() const {
+  const std::optional<DiskScanResult>& result = diskScanResult.get();
+  if (!result) {
+    return {};
+  }
+  const int64_t threshold = saturatingMultiply(largeFileMinSizeMB.get(), bytesPerMegabyte);
+  const std::string query = vorn::unicode::lowercased(vorn::unicode::trimmingWhitespace(largeFileSearchText.get()));
+  const std::set<std::string>& ignored = ignoredPaths.get();
+
+  std::vector<LargeFileItem> listed;
+  for (const LargeFileItem& item : result->largeFiles) {
+    if (item.effectiveSize() < threshold || IgnoreListStore::isIgnored(item.url, ignored)) {
+      continue;
+    }
+    if (!query.empty() && vorn::unicode::lowercased(item.name).find(query) == std::string::npos &&
+        vorn::unicode::lowercased(item.url).find(query) == std::string::npos) {
+      continue;
+    }
+    listed.push_back(item);
+  }
+  if (largeFileSortOrder.get() == LargeFileSortOrder::largest) {
+    std::stable_sort(listed.begin(), listed.end(), [](const LargeFileItem& left, const LargeFileItem& right) {
+      return left.effectiveSize() > right.effectiveSize();
+    });
+  } else {
+    std::stable_sort(listed.begin(), listed.end(), [](const LargeFileItem& left, const LargeFileItem& right) {
+      return dateOrDistantFuture(left.modificationDate) < dateOrDistantFuture(right.modificationDate);
+    });
+  }
+  return listed;
+}
+
+int64_t CleanWorkspaceViewModel::selectedDevReclaimableBytes() const {
+  const std::set<std::string>& selected = selectedDevArtifactIDs.get();
+  const std::set<std::string>& ignored = ignoredPaths.get();
+  ByteCountTotal total;
+  for (const DevArtifactItem& item : devArtifacts.get()) {
+    if (selected.contains(item.id) && !IgnoreListStore::isIgnored(item.url, ignored)) {
+      total.add(item.reclaimableBytes);
+    }
+  }
+  return total.value();
+}
+
+int64_t CleanWorkspaceViewModel::totalDuplicateReclaimableBytes() const {
+  ByteCountTotal total;
+  for (const DuplicateGroup& group : duplicateGroups.get()) {
+    total.add(group.reclaimableBytes());
+  }
+  return total.value();
+}
+
+int64_t CleanWorkspaceViewModel::selectedDuplicateBytes() const {
+  const std::set<std::string>& selected = selectedDuplicateURLs.get();
+  ByteCountTotal total;
+  for (const DuplicateGroup& group : duplicateGroups.get()) {
+    const auto count = std::count_if(group.files.begin(), group.files.end(),
+                                     [&](const std::string& file) { return selected.contains(file); });
+    total.add(saturatingMultiply(static_cast<int64_t>(count), group.fileSize));
+  }
+  return total.value();
+}
+
+int64_t CleanWorkspaceViewModel::selectedSimilarPhotoBytes() const {
+  const std::set<std::string>& selected = selectedSimilarPhotoURLs.get();
+  ByteCountTotal total;
+  for (const SimilarPhotoGroup& group : similarPhotoGroups.get()) {
+    for (const std::string& file : group.files) {
+      if (!selected.contains(file)) {
+        continue;
+      }
+      const auto size = group.fileSizes.find(file);
+      total.add(size == group.fileSizes.end() ? 0 : size->second);
+    }
+  }
+  return total.value();
+}
+
+// ---- Disk-map navigation ----
+
+// A change of level leaves no hover behind; an empty hover is not written.
+void CleanWorkspaceViewModel::clearDiskHover() {
+  if (hoverMonitor.hoveredNodeID.get()) {
+    hoverMonitor.hoveredNodeID.set(std::nullopt);
+  }
+}
+
+std::optional<DiskNode> CleanWorkspaceViewModel::activeDiskNode() const {
+  const std::optional<DiskScanResult>& result = diskScanResult.get();
+  if (!result) {
+    return std::nullopt;
+  }
+  const std::optional<std::string>& drillPath = activeDrillNodePath.get();
+  if (!drillPath) {
+    return result->root;
+  }
+  std::optional<DiskNode> found = result->root.node(*drillPath);
+  return found ? std::move(found) : std::optional<DiskNode>(result->root);
+}
+
+std::vector<DiskNode> CleanWorkspaceViewModel::diskBreadcrumbs() const {
+  const std::optional<DiskScanResult>& result = diskScanResult.get();
+  if (!result) {
+    return {};
+  }
+  const std::optional<std::string>& drillPath = activeDrillNodePath.get();
+  return result->root.breadcrumbPath(drillPath ? std::string_view(*drillPath) : std::string_view(result->root.path()));
+}
+
+void CleanWorkspaceViewModel::drillInto(const DiskNode& node) {
+  if (!node.isDirectory()) {
+    selectedDiskNodeID.set(std::string(node.id()));
+    return;
+  }
+  activeDrillNodePath.set(node.path());
+  clearDiskHover();
+  selectedDiskNodeID.set(std::nullopt);
+}
+
+void CleanWorkspaceViewModel::drillUp() {
+  const std::vector<DiskNode> chain = diskBreadcrumbs();
+  if (chain.size() < 2) {
+    return;
+  }
+  activeDrillNodePath.set(chain[chain.size() - 2].path());
+  clearDiskHover();
+  selectedDiskNodeID.set(std::nullopt);
+}
+
+void CleanWorkspaceViewModel::jumpToBreadcrumb(const DiskNode& node) {
+  activeDrillNodePath.set(node.path());
+  clearDiskHover();
+}
+
+void CleanWorkspaceViewModel::revealInFinder(const std::string& path) {
+  if (services_.fileManager) {
+    services_.fileManager->showItem(path);
+  }
+}
+
+// ---- Automatic selection ----
+
+void CleanWorkspaceViewModel::autoSelectDuplicates(bool keepOldest) {
+  std::set<std::string> chosen;
+  for (const DuplicateGroup& group : duplicateGroups.get()) {
+    if (group.files.size() < 2) {
+      continue;
+    }
+    const auto dateOf = [&group](const std::string& file) {
+      const auto found = group.modificationDates.find(file);
+      return found == group.modificationDates.end() ? Date::max() : found->second;
+    };
+    std::vector<std::string> files = group.files;
+    std::stable_sort(files.begin(), files.end(), [&](const std::string& left, const std::string& right) {
+      const Date leftDate = dateOf(left);
+      const Date rightDate = dateOf(right);
+      if (leftDate == rightDate) {
+        return left < right;
+      }
+      return keepOldest ? leftDate < rightDate : leftDate > rightDate;
+    });
+    chosen.insert(std::next(files.begin()), files.end());
+  }
+  selectedDuplicateURLs.set(std::move(chosen));
+}
+
+void CleanWorkspaceViewModel::autoSelectSimilarPhotosKeepLargest() {
+  std::set<std::string> chosen;
+  for (const SimilarPhotoGroup& group : similarPhotoGroups.get()) {
+    if (group.files.size() < 2) {
+      continue;
+    }
+    const auto sizeOf = [&group](const std::string& file) {
+      const auto found = group.fileSizes.find(file);
+      return found == group.fileSizes.end() ? int64_t{0} : found->second;
+    };
+    std::vector<std::string> files = group.files;
+    std::stable_sort(files.begin(), files.end(), [&](const std::string& left, const std::string& right) {
+      return sizeOf(left) > sizeOf(right);
+    });
+    chosen.insert(std::next(files.begin()), files.end());
+  }
+  selectedSimilarPhotoURLs.set(std::move(chosen));
+}
+
+}  // namespace sorvik

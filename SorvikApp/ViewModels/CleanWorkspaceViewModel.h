@@ -74,6 +74,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace sorvik {
@@ -246,6 +247,15 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Of every similar-photo group of two or more, selects every photo but the
   // largest (the first of equal sizes). Replaces the selection.
   void autoSelectSimilarPhotosKeepLargest();
+
+  // ---- Reconciliation ----
+
+  // Takes the removed paths (each standardised) out of every result and
+  // selection without a rescan, and recomputes what depends on them; a path
+  // is removed with everything below it. Removing the scanned root itself
+  // clears the disk result, the drill position, the selected node and the
+  // selected large files. An empty set changes nothing.
+  void reconcileRemovedPaths(const std::unordered_set<std::string>& removedPaths);
 
   // ---- Feature operations ----
   void scanUnifiedWorkspace(const std::string& folder);

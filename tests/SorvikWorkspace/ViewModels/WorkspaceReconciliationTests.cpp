@@ -1,0 +1,173 @@
+// Reconciliation after removal on a small fixture: what leaves, what stays,
+// and what is computed again, without any access to the disk.
+
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/RemovedPathSet.h"
+#include "SorvikCore/Protection/ProtectionScanReport.h"
+#include "SorvikWorkspace/support/WorkspaceTestBed.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvik {
+namespace {
+
+using testing::WorkspaceTestBed;
+
+TEST(RemovedPathSetTest, APathGoesWithEverythingBelowItAndNothingBeside) {
+  const RemovedPathSet removed({"/a/b", "/x"});
+  struct Case {
+    const char* path;
+    bool removed;
+  };
+  for (const Case& test : std::vector<Case>{{"/a/b", true},
+                                            {"/a/b/c", true},
+                                            {"/a/b/c/d.txt", true},
+                                            {"/a/bc", false},
+                                            {"/a", false},
+                                            {"/a/", false},
+                                            {"/x/y", true},
+                                            {"/xy", false},
+                                            {"", false}}) {
+    EXPECT_EQ(removed.removes(test.path), test.removed) << test.path;
+  }
+  EXPECT_FALSE(RemovedPathSet({}).removes("/a"));
+}
+
+// /r { a/ { a/x 5, a/b/ { a/b/y 3 } }, z 1 }
+DiskNode fixtureTree() {
+  DiskNode y(std::nullopt, "y", "/r/a/b/y", false, 3, 3, 1);
+  DiskNode b(std::nullopt, "b", "/r/a/b", true, 3, 3, 1, {y});
+  DiskNode x(std::nullopt, "x", "/r/a/x", false, 5, 5, 1);
+  DiskNode a(std::nullopt, "a", "/r/a", true, 8, 8, 2, {x, b});
+  DiskNode z(std::nullopt, "z", "/r/z", false, 1, 1, 1);
+  return DiskNode(std::nullopt, "r", "/r", true, 9, 9, 3, {a, z});
+}
+
+class WorkspaceReconciliationTest : public ::testing::Test {
+ protected:
+  WorkspaceReconciliationTest() : viewModel(bed.makeViewModel()) {
+    viewModel->diskScanResult.set(DiskScanResult{
+        fixtureTree(),
+        {LargeFileItem("/r/a/x", "x", 5, 5, std::nullopt), LargeFileItem("/r/z", "z", 1, 1, std::nullopt)},
+        {{"/r/a/b/y", 3, std::nullopt}, {"/r/z", 1, std::nullopt}},
+        4,
+        2.5});
+    viewModel->activeDrillNodePath.set("/r/a/b");
+    viewModel->selectedDiskNodeID.set("/r/a/b/y");
+    viewModel->selectedLargeFileIDs.set({"/r/a/x", "/r/z"});
+    viewModel->devArtifacts.set({
+        DevArtifactItem(DevArtifactKind::nodeModules, "/r/a/b/node_modules", "b", 10, 1, std::nullopt, 0),
+        DevArtifactItem(DevArtifactKind::rustTarget, "/r/abc/target", "abc", 20, 1, std::nullopt, 0),
+    });
+    viewModel->selectedDevArtifactIDs.set({"/r/a/b/node_modules", "/r/abc/target"});
+    viewModel->duplicateGroups.set({
+        DuplicateGroup("three", 10, {"/r/a/d1", "/r/z/d2", "/r/q/d3"}),
+        DuplicateGroup("two", 7, {"/r/a/e1", "/r/q/e2"}),
+    });
+    viewModel->selectedDuplicateURLs.set({"/r/a/d1", "/r/q/d3"});
+    viewModel->similarPhotoGroups.set({SimilarPhotoGroup("p", {"/r/a/p1", "/r/q/p2"}, {}, 0.2f)});
+    viewModel->selectedSimilarPhotoURLs.set({"/r/q/p2"});
+    viewModel->systemJunkReport.set(SystemJunkScanReport(
+        {SystemJunkItem(SystemJunkCategory::userCaches, "gone", "", "/r/a/cache", 4, 1, std::nullopt,
+                        JunkSafetyLevel::safe),
+         SystemJunkItem(SystemJunkCategory::userCaches, "kept", "", "/r/q/cache", 6, 1, std::nullopt,
+                        JunkSafetyLevel::safe)},
+        0, vorn::dateFromTimeInterval(0), 1));
+    const auto& items = viewModel->systemJunkReport.get()->items;
+    viewModel->selectedJunkIDs.set({items[0].id, items[1].id});
+  }
+
+  WorkspaceTestBed bed;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+};
+
+TEST_F(WorkspaceReconciliationTest, AnEmptySetPublishesNothing) {
+  testing::ChangeCounter changes(*viewModel);
+  viewModel->reconcileRemovedPaths({});
+  EXPECT_EQ(changes.count(), 0);
+}
+
+TEST_F(WorkspaceReconciliationTest, RemovedPathsLeaveEveryResultAndSelection) {
+  viewModel->reconcileRemovedPaths({"/r/a"});
+
+  const DiskScanResult& result = *viewModel->diskScanResult.get();
+  EXPECT_EQ(result.root.path(), "/r");
+  ASSERT_EQ(result.root.childCount(), 1u);
+  EXPECT_EQ(result.root.children()[0].path(), "/r/z");
+  EXPECT_EQ(result.root.allocatedSize(), 1);
+  ASSERT_EQ(result.largeFiles.size(), 1u);
+  EXPECT_EQ(result.largeFiles[0].id, "/r/z");
+  ASSERT_EQ(result.duplicateCandidates.size(), 1u);
+  EXPECT_EQ(result.duplicateCandidates[0].path, "/r/z");
+  EXPECT_EQ(result.skippedEntries, 4);
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r");  // the pruned root, not none
+  EXPECT_EQ(viewModel->selectedDiskNodeID.get(), "/r/a/b/y");  // left alone
+  EXPECT_EQ(viewModel->selectedLargeFileIDs.get(), std::set<std::string>{"/r/z"});
+
+  // /r/abc is beside /r/a, not under it.
+  ASSERT_EQ(viewModel->devArtifacts.get().size(), 1u);
+  EXPECT_EQ(viewModel->devArtifacts.get()[0].id, "/r/abc/target");
+  EXPECT_EQ(viewModel->cachedTotalDevReclaimableBytes.get(), 20);
+  EXPECT_EQ(viewModel->selectedDevArtifactIDs.get(), std::set<std::string>{"/r/abc/target"});
+
+  // Three copies less one stay a group with their hash; two less one do not.
+  ASSERT_EQ(viewModel->duplicateGroups.get().size(), 1u);
+  const DuplicateGroup& group = viewModel->duplicateGroups.get()[0];
+  EXPECT_EQ(group.id, "three");
+  EXPECT_EQ(group.files, (std::vector<std::string>{"/r/z/d2", "/r/q/d3"}));
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), std::set<std::string>{"/r/q/d3"});
+  ASSERT_TRUE(viewModel->duplicateTreeRoot.get());
+  EXPECT_EQ(viewModel->duplicateTreeRoot.get()->duplicateFileCount, 2);
+
+  EXPECT_TRUE(viewModel->similarPhotoGroups.get().empty());
+  EXPECT_EQ(viewModel->selectedSimilarPhotoURLs.get(), std::set<std::string>{"/r/q/p2"});
+
+  ASSERT_EQ(viewModel->systemJunkReport.get()->items.size(), 1u);
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(),
+            std::set<std::string>{viewModel->systemJunkReport.get()->items[0].id});
+}
+
+TEST_F(WorkspaceReconciliationTest, RemovingTheScannedRootClearsTheDiskResultAndWhatPointsIntoIt) {
+  viewModel->reconcileRemovedPaths({"/r"});
+  EXPECT_EQ(viewModel->diskScanResult.get(), std::nullopt);
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), std::nullopt);
+  EXPECT_EQ(viewModel->selectedDiskNodeID.get(), std::nullopt);
+  EXPECT_TRUE(viewModel->selectedLargeFileIDs.get().empty());
+  EXPECT_TRUE(viewModel->duplicateGroups.get().empty());  // everything else is pruned too
+  EXPECT_EQ(viewModel->activeDiskNode(), std::nullopt);
+}
+
+TEST_F(WorkspaceReconciliationTest, ProtectionFindingsGoAndTheScoreFollows) {
+  const ThreatFinding high("t", "", "/r/a/evil", ThreatCategory::adwareOrPUP, ThreatSeverity::high, std::nullopt, "", true);
+  const ThreatFinding low("u", "", "/r/q/odd", ThreatCategory::adwareOrPUP, ThreatSeverity::low, std::nullopt, "", true);
+  viewModel->protectionReport.set(std::make_shared<const ProtectionScanReport>(
+      std::vector<SecurityPostureItem>{}, std::vector<ThreatFinding>{high, low},
+      std::vector<BrowserExtensionFinding>{}, std::vector<PrivacyTraceItem>{}, 77, vorn::dateFromTimeInterval(0), 1));
+  viewModel->reconcileRemovedPaths({"/r/a/evil"});
+  const auto& report = *viewModel->protectionReport.get();
+  ASSERT_EQ(report.threats.size(), 1u);
+  EXPECT_EQ(report.threats[0].url, "/r/q/odd");
+  EXPECT_EQ(report.securityScore, 97);  // 100 less 3 for the one low finding left
+}
+
+TEST_F(WorkspaceReconciliationTest, TheInspectedApplicationGoesWithItsBundleOrLosesOneLeftover) {
+  const auto inspect = [&] {
+    viewModel->appReport.set(AppBundleReport{"/apps/Tool.app", "Tool", "org.tool", 100,
+                                             {AppLeftoverItem("/h/.cache/tool", AppLeftoverCategory::caches, 5, {}),
+                                              AppLeftoverItem("/h/.config/tool", AppLeftoverCategory::preferences, 1,
+                                                              {})}});
+    viewModel->selectedLeftoverIDs.set({"/h/.cache/tool", "/h/.config/tool"});
+  };
+  inspect();
+  viewModel->reconcileRemovedPaths({"/h/.cache/tool"});
+  ASSERT_EQ(viewModel->appReport.get()->leftovers.size(), 1u);
+  EXPECT_EQ(viewModel->selectedLeftoverIDs.get(), std::set<std::string>{"/h/.config/tool"});
+
+  inspect();
+  viewModel->reconcileRemovedPaths({"/apps/Tool.app"});
+  EXPECT_EQ(viewModel->appReport.get(), std::nullopt);
+  EXPECT_TRUE(viewModel->selectedLeftoverIDs.get().empty());
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -248,6 +248,25 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // largest (the first of equal sizes). Replaces the selection.
   void autoSelectSimilarPhotosKeepLargest();
 
+  // ---- The Trash ----
+
+  // Screens the items (the protected-path guard, then the ignore list) and
+  // publishes the ones left as the pending request, in the caller's order and
+  // spelling; tells the user what was left out (a refusal before an ignore).
+  // Nothing kept: one toast, and a request already pending stays. An empty
+  // list does nothing.
+  void requestTrash(const std::vector<std::string>& urls, int64_t estimatedBytes, const std::string& title);
+  // As above with each item's size (`itemBytes` parallel to `urls`): the
+  // request then shows the size of the items kept, not the estimate.
+  void requestTrash(const std::vector<std::string>& urls, int64_t estimatedBytes,
+                    const std::vector<int64_t>& itemBytes, const std::string& title);
+  // Moves the pending request's items to the Trash on the user-initiated
+  // queue; at the end prunes the moved items from every result, refreshes the
+  // volumes, keeps the outcome for undo, records the history under the tab
+  // shown at confirmation and reports. While a move runs, a confirmation is
+  // refused and the request stays pending.
+  void confirmPendingTrash();
+
   // ---- Reconciliation ----
 
   // Takes the removed paths (each standardised) out of every result and
@@ -293,6 +312,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The refusal of an operation this build does not have.
   void refuseUnavailableOperation(std::string_view operation);
   void clearDiskHover();
+  void finishTrash(uint64_t runId, CleanupOutcome outcome, const std::string& title, const std::string& module);
 
   // A handle for new work with the next run id.
   TaskHandle makeTaskHandle();
@@ -300,6 +320,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   std::string homeDirectory() const { return services_.paths->homeDirectory(); }
 
   uint64_t nextRunId_ = 1;
+  // The run id of the move to the Trash under way, if any.
+  std::optional<uint64_t> trashRun_;
   uint64_t volumeRefreshRequests_ = 0;
   uint64_t newestPublishedVolumeRefresh_ = 0;
 };

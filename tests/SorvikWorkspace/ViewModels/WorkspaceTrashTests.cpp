@@ -1,0 +1,182 @@
+// The Trash road through the view model: the screening of a request, and
+// real moves of files in a temporary home into its own Trash (XDG_DATA_HOME
+// points into the test bed), with the outcome's toast, history, undo record
+// and reconciliation.
+
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikCore/Safety/SafeTrashExecutor.h"
+#include "SorvikWorkspace/support/WorkspaceTestBed.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sorvik {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::WorkspaceTestBed;
+
+class WorkspaceTrashTest : public ::testing::Test {
+ protected:
+  WorkspaceTrashTest() : viewModel(bed.makeViewModel()) { bed.finishWork(); }
+
+  std::string file(const std::string& name, std::string_view contents = "data") {
+    return bed.folder.writeFile(fs::path("home/Scratch") / name, contents).native();
+  }
+  std::optional<std::pair<std::string, bool>> shownToast() const {
+    const auto& toast = viewModel->toast.get();
+    return toast ? std::optional(std::pair(toast->text, toast->isError)) : std::nullopt;
+  }
+
+  WorkspaceTestBed bed;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+};
+
+TEST_F(WorkspaceTrashTest, ScreeningTable) {
+  const std::string plain = (bed.home() / "Scratch/a.txt").native();
+  const std::string ignored = (bed.home() / "Keep/b.txt").native();
+  const std::string ignored2 = (bed.home() / "Keep/c.txt").native();
+  const std::string guarded = "/etc";
+  viewModel->ignoredPaths.set({(bed.home() / "Keep").native()});
+  using Toast = std::optional<std::pair<std::string, bool>>;
+  struct Case {
+    const char* name;
+    std::vector<std::string> urls;
+    std::optional<std::vector<std::string>> published;  // none: the pending request stays
+    Toast toast;
+  };
+  const std::vector<Case> cases{
+      {"refusal wins over ignore", {guarded, ignored, plain}, std::vector{plain},
+       Toast({"Skipped 1 protected system path(s) from selection.", true})},
+      {"ignored only mentioned", {ignored, ignored2, plain}, std::vector{plain},
+       Toast({"Skipped 2 whitelisted Ignore List path(s) from selection.", false})},
+      {"all ignored", {ignored, ignored2}, std::nullopt,
+       Toast({"Skipped 2 path(s) protected by your Ignore List.", false})},
+      {"refused and ignored", {guarded, ignored}, std::nullopt,
+       Toast({"Blocked by the safety guard: a protected system or root path cannot be trashed.", true})},
+      {"kept as spelled", {plain + "/", bed.home().native() + "/Scratch/./a.txt"},
+       std::vector{plain + "/", bed.home().native() + "/Scratch/./a.txt"}, Toast()},
+  };
+  for (const Case& test : cases) {
+    viewModel->pendingTrashRequest.set(TrashConfirmationRequest::make({"/earlier"}, 1, "earlier"));
+    viewModel->toast.set(std::nullopt);
+    viewModel->requestTrash(test.urls, 1234, "Large files");
+    const auto& pending = *viewModel->pendingTrashRequest.get();
+    if (test.published) {
+      EXPECT_EQ(pending.urls, *test.published) << test.name;
+      EXPECT_EQ(pending.estimatedBytes, 1234) << test.name;
+      EXPECT_EQ(pending.title, "Large files") << test.name;
+    } else {
+      EXPECT_EQ(pending.title, "earlier") << test.name;
+    }
+    EXPECT_EQ(shownToast(), test.toast) << test.name;
+  }
+
+  // Nothing asked: nothing changes.
+  testing::ChangeCounter changes(*viewModel);
+  viewModel->requestTrash({}, 5, "none");
+  EXPECT_EQ(changes.count(), 0);
+}
+
+TEST_F(WorkspaceTrashTest, WithItemSizesTheRequestShowsOnlyWhatWillMove) {
+  viewModel->ignoredPaths.set({(bed.home() / "Keep").native()});
+  viewModel->requestTrash({"/etc", (bed.home() / "Keep/b").native(), (bed.home() / "Scratch/c").native()}, 111,
+                          {100, 10, 1}, "mixed");
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, 1);
+}
+
+TEST_F(WorkspaceTrashTest, MovedFilesLeaveTheResultsAreRecordedUnderTheConfirmingTabAndComeBack) {
+  const std::string a = file("a.bin", std::string(5000, 'a'));
+  const std::string b = file("b.bin", std::string(7000, 'b'));
+  const std::string c = file("c.bin", "c");
+  viewModel->duplicateGroups.set({DuplicateGroup("h", 5000, {a, b, c})});
+  viewModel->selectedTab.set(CleanModuleTab::duplicates);
+  const int listingsBefore = bed.volumes->listings();
+
+  viewModel->requestTrash({a, b, c}, 13000, "Duplicates");
+  viewModel->confirmPendingTrash();
+  EXPECT_TRUE(viewModel->isTrashing.get());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get(), std::nullopt);
+  viewModel->selectedTab.set(CleanModuleTab::largeFiles);  // switched while the move runs
+  bed.finishWork();
+  bed.finishWork();  // the volume refresh it started
+
+  EXPECT_FALSE(viewModel->isTrashing.get());
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_FALSE(fs::exists(c));
+  EXPECT_TRUE(fs::exists(bed.home() / ".local/share/Trash/files/a.bin"));
+  const CleanupOutcome& outcome = *viewModel->lastRestorableCleanup.get();
+  EXPECT_EQ(outcome.succeededCount(), 3);
+  EXPECT_EQ(shownToast(), std::pair("Moved 3 item(s) to Trash — reclaimed " +
+                                        vorn::VornByteFormatter::format(outcome.reclaimedBytes) + ".",
+                                    false));
+  EXPECT_TRUE(viewModel->duplicateGroups.get().empty());
+  EXPECT_GT(bed.volumes->listings(), listingsBefore);
+  const CleanupLifetimeStats stats = viewModel->historyStore.load();
+  ASSERT_EQ(stats.entries.size(), 1u);
+  EXPECT_EQ(stats.entries[0].module, "duplicates");
+  EXPECT_EQ(stats.entries[0].itemCount, 3);
+  EXPECT_EQ(stats.entries[0].summary, "Duplicates");
+  EXPECT_EQ(viewModel->lifetimeStats.get(), stats);
+
+  const RestoreOutcome restored = SafeTrashExecutor(bed.home().native()).restoreItems(outcome.trashedItems);
+  EXPECT_EQ(restored.restoredCount(), 3);
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_TRUE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(c));
+}
+
+TEST_F(WorkspaceTrashTest, FailuresAreCountedOrTheFirstReasonShown) {
+  const std::string kept = file("kept.bin");
+  const std::string missing = (bed.home() / "Scratch/missing.bin").native();
+  const std::string missing2 = (bed.home() / "Scratch/missing2.bin").native();
+
+  viewModel->requestTrash({kept, missing}, 1, "Some");
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  ASSERT_TRUE(shownToast());
+  EXPECT_TRUE(shownToast()->first.ends_with(". (1 failed)")) << shownToast()->first;
+  EXPECT_TRUE(shownToast()->second);
+
+  const auto recorded = viewModel->lastRestorableCleanup.get();
+  const auto stats = viewModel->lifetimeStats.get();
+  viewModel->requestTrash({missing, missing2}, 1, "None");
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  ASSERT_TRUE(shownToast());
+  EXPECT_TRUE(shownToast()->second);
+  EXPECT_FALSE(shownToast()->first.starts_with("Moved"));
+  EXPECT_EQ(viewModel->lastRestorableCleanup.get()->trashedItems, recorded->trashedItems);
+  EXPECT_EQ(viewModel->lifetimeStats.get(), stats);
+}
+
+TEST_F(WorkspaceTrashTest, AConfirmationWhileAMoveRunsIsRefusedAndTheRequestStays) {
+  const std::string first = file("first.bin");
+  const std::string second = file("second.bin");
+  viewModel->requestTrash({first}, 1, "First");
+  viewModel->confirmPendingTrash();
+  viewModel->requestTrash({second}, 1, "Second");
+  viewModel->confirmPendingTrash();  // the first has not come back yet
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "Second");
+  EXPECT_TRUE(shownToast()->second);
+  EXPECT_TRUE(fs::exists(second));
+
+  bed.finishWork();
+  EXPECT_FALSE(viewModel->isTrashing.get());
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  EXPECT_FALSE(fs::exists(second));
+  EXPECT_EQ(viewModel->pendingTrashRequest.get(), std::nullopt);
+}
+
+TEST_F(WorkspaceTrashTest, ConfirmingWithNothingPendingDoesNothing) {
+  testing::ChangeCounter changes(*viewModel);
+  viewModel->confirmPendingTrash();
+  EXPECT_EQ(changes.count(), 0);
+}
+
+}  // namespace
+}  // namespace sorvik

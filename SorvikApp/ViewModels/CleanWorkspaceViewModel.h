@@ -70,6 +70,7 @@
 #include "VornKit/System/VornSecurityBookmarkStore.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -219,6 +220,39 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void scanClusters(const std::vector<ScanCluster>& clusters, const std::optional<std::string>& rootOverride,
                     bool sequential);
 
+  // ---- Scan dispatch ----
+
+  // Dropped items: on the shredder tab all go to the shred queue; otherwise
+  // the first one counts: an application is inspected, a folder scanned, a
+  // file's real parent folder scanned; a missing path does nothing.
+  void handleDroppedURLs(const std::vector<std::string>& urls);
+  // Asks for one folder, then selectFolderAndScan.
+  void pickFolderAndScan();
+  // Asks for one application, then inspects its leftovers.
+  void pickAppForUninstaller();
+  // Makes the folder current and bookmarked, shows the disk map unless the
+  // tab shows folder results, and starts the unified scan.
+  void selectFolderAndScan(const std::string& folder);
+  // Starts the scan that belongs to the selected tab.
+  void scanActiveTab();
+  // Stops the foreground scan and the background duplicate pass; always
+  // shows "Scan cancelled.".
+  void cancelActiveScan();
+  // Forgets the folder's bookmark; nothing else changes.
+  void removeBookmark(const std::string& folder);
+
+  // ---- Scan flows ----
+
+  // Developer artefacts of the selected folder (or only the chosen tool
+  // caches); with neither, asks for a folder instead.
+  void scanDevArtifacts();
+  // Exact duplicates of the folder, with their folder tree.
+  void scanDuplicates(const std::string& folder);
+  // Visually similar photos of the folder.
+  void scanSimilarPhotos(const std::string& folder);
+  // The leftovers of one application (one argument: the bundle not preselected).
+  void scanAppLeftovers(const std::string& applicationPath) { scanAppLeftovers(applicationPath, false); }
+
   // ---- Disk-map navigation ----
 
   // The drill node: the node at activeDrillNodePath, else the root; none
@@ -312,6 +346,26 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The refusal of an operation this build does not have.
   void refuseUnavailableOperation(std::string_view operation);
   void clearDiskHover();
+  void reloadBookmarkedFolders();
+
+  // The foreground scan flows' shared start, progress and end.
+  struct DuplicateFlowResult {
+    DuplicateScanResult found;
+    DuplicateTreeNodeRef tree;
+  };
+  static int64_t flowWorkerCount();
+  TaskHandle beginForegroundScan(const std::string& initialPath);
+  // Progress of the run `runId`, dropped once that run is no longer running.
+  ScanProgressHandler makeProgressHandler(uint64_t runId, double stageWeightStart, double stageWeightEnd);
+  // Ends the run when it is the running one (false otherwise, or when it
+  // failed or was cancelled; a failure is shown).
+  bool endForegroundScan(uint64_t runId, const std::exception_ptr& failure);
+  template <typename Result, typename Work>
+  void runForegroundScan(const TaskHandle& run, Work work, void (CleanWorkspaceViewModel::*success)(Result));
+  void finishDevArtifactScan(std::vector<DevArtifactItem> items);
+  void finishDuplicateScan(DuplicateFlowResult result);
+  void finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups);
+  void finishAppLeftoverScan(AppBundleReport report);
   void finishTrash(uint64_t runId, CleanupOutcome outcome, const std::string& title, const std::string& module);
 
   // A handle for new work with the next run id.
@@ -322,6 +376,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   uint64_t nextRunId_ = 1;
   // The run id of the move to the Trash under way, if any.
   std::optional<uint64_t> trashRun_;
+  // The run id of the foreground scan under way, if any.
+  std::optional<uint64_t> runningScan_;
+  bool preselectAppBundle_ = false;
   uint64_t volumeRefreshRequests_ = 0;
   uint64_t newestPublishedVolumeRefresh_ = 0;
 };

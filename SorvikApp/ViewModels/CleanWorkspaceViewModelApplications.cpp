@@ -7,10 +7,6 @@ namespace sorvik {
 
 void CleanWorkspaceViewModel::scanApplicationsCatalog() { refuseUnavailableOperation("scanApplicationsCatalog"); }
 
-void CleanWorkspaceViewModel::scanAppLeftovers(const std::string&, bool) {
-  refuseUnavailableOperation("scanAppLeftovers");
-}
-
 void CleanWorkspaceViewModel::inspectInstalledApp(const InstalledAppInfo&, bool) {
   refuseUnavailableOperation("inspectInstalledApp");
 }

@@ -16,7 +16,14 @@
 
 #include "SorvikApp/ViewModels/AppTrashWatch.h"
 #include "SorvikApp/ViewModels/PendingEngineResults.h"
+#include "SorvikCore/Duplicates/DuplicateScanResult.h"
 #include "SorvikCore/Models/AppLeftover.h"
+#include "SorvikCore/Models/DevArtifact.h"
+#include "SorvikCore/Models/DiskNode.h"
+#include "SorvikCore/Models/IndexedDuplicateCandidate.h"
+#include "SorvikCore/Models/ScanProgress.h"
+#include "SorvikCore/Models/SimilarPhotoGroup.h"
+#include "SorvikCore/VadUdara/DevToolCacheLocations.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
 #include <functional>
@@ -74,6 +81,47 @@ class SmartCareRunEngine {
                                       const vorn::CancellationToken& cancellation) const = 0;
 };
 
+// How an engine of a folder scan reports; called on the engine's threads.
+using ScanProgressHandler = std::function<void(const ScanProgress&)>;
+
+// Developer artefacts and tool caches, from a walk of the roots or from a
+// finished disk scan's tree.
+class DevArtifactEngine {
+ public:
+  virtual ~DevArtifactEngine() = default;
+  virtual std::vector<DevArtifactItem> detect(const std::vector<std::string>& roots,
+                                              const DevArtifactCacheSelection& caches,
+                                              const ScanProgressHandler& onProgress,
+                                              const vorn::CancellationToken& cancellation) const = 0;
+  virtual std::vector<DevArtifactItem> detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
+                                                          const ScanProgressHandler& onProgress,
+                                                          const vorn::CancellationToken& cancellation) const = 0;
+};
+
+// Exact duplicates verified by content, from a disk scan's candidates, its
+// tree, or a walk of the folder.
+class DuplicateEngine {
+ public:
+  virtual ~DuplicateEngine() = default;
+  virtual DuplicateScanResult fromCandidates(const std::vector<IndexedDuplicateCandidate>& candidates,
+                                             const std::string& rootPath, const ScanProgressHandler& onProgress,
+                                             const vorn::CancellationToken& cancellation) const = 0;
+  virtual DuplicateScanResult fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
+                                           const vorn::CancellationToken& cancellation) const = 0;
+  virtual DuplicateScanResult inFolder(const std::string& folder, const ScanProgressHandler& onProgress,
+                                       const vorn::CancellationToken& cancellation) const = 0;
+};
+
+// Visually similar photos, from a walk of the folder or a disk scan's tree.
+class SimilarPhotoEngine {
+ public:
+  virtual ~SimilarPhotoEngine() = default;
+  virtual std::vector<SimilarPhotoGroup> fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
+                                                      const vorn::CancellationToken& cancellation) const = 0;
+  virtual std::vector<SimilarPhotoGroup> inFolder(const std::string& folder, const ScanProgressHandler& onProgress,
+                                                  const vorn::CancellationToken& cancellation) const = 0;
+};
+
 class WorkspaceEngineFactory {
  public:
   virtual ~WorkspaceEngineFactory() = default;
@@ -85,10 +133,16 @@ class WorkspaceEngineFactory {
   virtual std::shared_ptr<const PerformanceEngine> makePerformanceEngine(const std::string& homeDirectory) const = 0;
   virtual std::shared_ptr<const ProtectionEngine> makeProtectionEngine(const std::string& homeDirectory) const = 0;
   virtual std::shared_ptr<const SmartCareRunEngine> makeSmartCareEngine(const std::string& homeDirectory) const = 0;
+  // The folder-scan engines, made on the worker that runs them; `workers`
+  // bounds their threads.
+  virtual std::shared_ptr<const DevArtifactEngine> makeDevArtifactDetector(int64_t workers) const = 0;
+  virtual std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool skipBuildArtifacts,
+                                                                     int64_t workers) const = 0;
+  virtual std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const = 0;
 };
 
-// This build's engines: none of the above yet, so every method gives
-// nothing.
+// This build's engines: the folder-scan engines; the others give nothing
+// yet.
 class LinuxWorkspaceEngineFactory final : public WorkspaceEngineFactory {
  public:
   std::unique_ptr<AppTrashWatch> makeAppTrashWatch(const std::string& homeDirectory) const override;
@@ -98,6 +152,9 @@ class LinuxWorkspaceEngineFactory final : public WorkspaceEngineFactory {
   std::shared_ptr<const PerformanceEngine> makePerformanceEngine(const std::string& homeDirectory) const override;
   std::shared_ptr<const ProtectionEngine> makeProtectionEngine(const std::string& homeDirectory) const override;
   std::shared_ptr<const SmartCareRunEngine> makeSmartCareEngine(const std::string& homeDirectory) const override;
+  std::shared_ptr<const DevArtifactEngine> makeDevArtifactDetector(int64_t workers) const override;
+  std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool skipBuildArtifacts, int64_t workers) const override;
+  std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const override;
 };
 
 }  // namespace sorvik

@@ -256,3 +256,146 @@ ChangeCounter::ChangeCounter(ObservableObject& object)
 ChangeCounter::~ChangeCounter() { QObject::disconnect(connection_); }
 
 }  // namespace sorvik::testing
+
+namespace sorvik::testing {
+
+namespace {
+
+// The similar-photo face of the fake, under names of its own.
+class FakeSimilarPhotoEngine final : public SimilarPhotoEngine {
+ public:
+  explicit FakeSimilarPhotoEngine(std::shared_ptr<FakeScanEngines> engines) : engines_(std::move(engines)) {}
+  std::vector<SimilarPhotoGroup> fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
+                                              const vorn::CancellationToken& cancellation) const override {
+    return engines_->similarFromDiskTree(root, onProgress, cancellation);
+  }
+  std::vector<SimilarPhotoGroup> inFolder(const std::string& folder, const ScanProgressHandler& onProgress,
+                                          const vorn::CancellationToken& cancellation) const override {
+    return engines_->similarInFolder(folder, onProgress, cancellation);
+  }
+
+ private:
+  std::shared_ptr<FakeScanEngines> engines_;
+};
+
+}  // namespace
+
+void FakeScanEngines::pass(const std::string& call, const ScanProgressHandler& onProgress,
+                           const vorn::CancellationToken& cancellation) const {
+  // The report goes first, so a test that has seen the call has its report
+  // queued too.
+  if (onProgress) {
+    ScanProgress progress;
+    progress.currentPath = call;
+    progress.fractionCompleted = 0.5;
+    onProgress(progress);
+  }
+  {
+    std::lock_guard guard(lock_);
+    calls_.push_back(call);
+  }
+  changed_.notify_all();
+  std::unique_lock held(lock_);
+  changed_.wait(held, [this] { return !gateClosed_; });
+  held.unlock();
+  if (cancellation.isCancelled()) {
+    throw vorn::CancellationError{};
+  }
+  if (failure) {
+    throw EngineError(failure->first, failure->second);
+  }
+}
+
+std::vector<DevArtifactItem> FakeScanEngines::detect(const std::vector<std::string>& roots,
+                                                     const DevArtifactCacheSelection&,
+                                                     const ScanProgressHandler& onProgress,
+                                                     const vorn::CancellationToken& cancellation) const {
+  std::string call = "dev.detect";
+  for (const std::string& root : roots) {
+    call += " " + root;
+  }
+  pass(call, onProgress, cancellation);
+  return artifacts;
+}
+
+std::vector<DevArtifactItem> FakeScanEngines::detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection&,
+                                                                 const ScanProgressHandler& onProgress,
+                                                                 const vorn::CancellationToken& cancellation) const {
+  pass("dev.fromDiskTree " + root.path(), onProgress, cancellation);
+  return artifacts;
+}
+
+DuplicateScanResult FakeScanEngines::fromCandidates(const std::vector<IndexedDuplicateCandidate>&,
+                                                    const std::string& rootPath,
+                                                    const ScanProgressHandler& onProgress,
+                                                    const vorn::CancellationToken& cancellation) const {
+  pass("duplicates.fromCandidates " + rootPath, onProgress, cancellation);
+  return duplicates;
+}
+
+DuplicateScanResult FakeScanEngines::fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
+                                                  const vorn::CancellationToken& cancellation) const {
+  pass("duplicates.fromDiskTree " + root.path(), onProgress, cancellation);
+  return duplicates;
+}
+
+DuplicateScanResult FakeScanEngines::inFolder(const std::string& folder, const ScanProgressHandler& onProgress,
+                                              const vorn::CancellationToken& cancellation) const {
+  pass("duplicates.inFolder " + folder, onProgress, cancellation);
+  return duplicates;
+}
+
+std::vector<SimilarPhotoGroup> FakeScanEngines::similarFromDiskTree(const DiskNode& root,
+                                                                    const ScanProgressHandler& onProgress,
+                                                                    const vorn::CancellationToken& cancellation) const {
+  pass("photos.fromDiskTree " + root.path(), onProgress, cancellation);
+  return photos;
+}
+
+std::vector<SimilarPhotoGroup> FakeScanEngines::similarInFolder(const std::string& folder,
+                                                                const ScanProgressHandler& onProgress,
+                                                                const vorn::CancellationToken& cancellation) const {
+  pass("photos.inFolder " + folder, onProgress, cancellation);
+  return photos;
+}
+
+void FakeScanEngines::closeGate() {
+  std::lock_guard guard(lock_);
+  gateClosed_ = true;
+}
+
+void FakeScanEngines::openGate() {
+  {
+    std::lock_guard guard(lock_);
+    gateClosed_ = false;
+  }
+  changed_.notify_all();
+}
+
+void FakeScanEngines::waitForCalls(size_t count) const {
+  std::unique_lock held(lock_);
+  changed_.wait(held, [&] { return calls_.size() >= count; });
+}
+
+std::vector<std::string> FakeScanEngines::calls() const {
+  std::lock_guard guard(lock_);
+  return calls_;
+}
+
+std::shared_ptr<const DevArtifactEngine> FakeEngineFactory::makeDevArtifactDetector(int64_t workers) const {
+  scans->lastWorkers = workers;
+  return scans;
+}
+
+std::shared_ptr<const DuplicateEngine> FakeEngineFactory::makeDuplicateFinder(bool skipBuildArtifacts,
+                                                                              int64_t workers) const {
+  scans->lastWorkers = workers;
+  scans->lastSkipBuildArtifacts = skipBuildArtifacts;
+  return scans;
+}
+
+std::shared_ptr<const SimilarPhotoEngine> FakeEngineFactory::makeSimilarPhotoFinder() const {
+  return std::make_shared<FakeSimilarPhotoEngine>(scans);
+}
+
+}  // namespace sorvik::testing

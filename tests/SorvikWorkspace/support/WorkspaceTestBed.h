@@ -7,6 +7,7 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/WorkspaceServices.h"
+#include "SorvikApp/ViewModels/EngineError.h"
 #include "support/TemporaryFolder.h"
 
 #include <QCoreApplication>
@@ -144,7 +145,56 @@ class FakeLoginItem final : public vorn::LoginItemService {
   Status status_ = Status::notRegistered;
 };
 
-// Gives out the Trash watch it holds (once) and no other engine.
+// The folder-scan engines of the tests. Each call records its road (for
+// example "duplicates.fromCandidates /r"), reports one progress with a
+// fraction of 0.5, waits while the gate is closed, then ends with a
+// cancellation when its token is cancelled, with `failure` when set, or with
+// the prepared result.
+class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
+ public:
+  std::vector<DevArtifactItem> detect(const std::vector<std::string>& roots, const DevArtifactCacheSelection& caches,
+                                      const ScanProgressHandler& onProgress,
+                                      const vorn::CancellationToken& cancellation) const override;
+  std::vector<DevArtifactItem> detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
+                                                  const ScanProgressHandler& onProgress,
+                                                  const vorn::CancellationToken& cancellation) const override;
+  DuplicateScanResult fromCandidates(const std::vector<IndexedDuplicateCandidate>& candidates,
+                                     const std::string& rootPath, const ScanProgressHandler& onProgress,
+                                     const vorn::CancellationToken& cancellation) const override;
+  DuplicateScanResult fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
+                                   const vorn::CancellationToken& cancellation) const override;
+  DuplicateScanResult inFolder(const std::string& folder, const ScanProgressHandler& onProgress,
+                               const vorn::CancellationToken& cancellation) const override;
+  std::vector<SimilarPhotoGroup> similarFromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
+                                                     const vorn::CancellationToken& cancellation) const;
+  std::vector<SimilarPhotoGroup> similarInFolder(const std::string& folder, const ScanProgressHandler& onProgress,
+                                                 const vorn::CancellationToken& cancellation) const;
+
+  void closeGate();
+  void openGate();
+  // Blocks until `count` calls have begun.
+  void waitForCalls(size_t count) const;
+  std::vector<std::string> calls() const;
+
+  std::vector<DevArtifactItem> artifacts;
+  DuplicateScanResult duplicates;
+  std::vector<SimilarPhotoGroup> photos;
+  std::optional<std::pair<std::string, std::string>> failure;  // English, Turkish
+  mutable std::atomic<int64_t> lastWorkers{0};
+  mutable std::atomic<bool> lastSkipBuildArtifacts{false};
+
+ private:
+  void pass(const std::string& call, const ScanProgressHandler& onProgress,
+            const vorn::CancellationToken& cancellation) const;
+
+  mutable std::mutex lock_;
+  mutable std::condition_variable changed_;
+  bool gateClosed_ = false;
+  mutable std::vector<std::string> calls_;
+};
+
+// Gives out the Trash watch it holds (once), the fake scan engines, and no
+// other engine.
 class FakeEngineFactory final : public WorkspaceEngineFactory {
  public:
   std::unique_ptr<AppTrashWatch> makeAppTrashWatch(const std::string& homeDirectory) const override;
@@ -155,6 +205,11 @@ class FakeEngineFactory final : public WorkspaceEngineFactory {
   std::shared_ptr<const PerformanceEngine> makePerformanceEngine(const std::string&) const override { return nullptr; }
   std::shared_ptr<const ProtectionEngine> makeProtectionEngine(const std::string&) const override { return nullptr; }
   std::shared_ptr<const SmartCareRunEngine> makeSmartCareEngine(const std::string&) const override { return nullptr; }
+  std::shared_ptr<const DevArtifactEngine> makeDevArtifactDetector(int64_t workers) const override;
+  std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool skipBuildArtifacts, int64_t workers) const override;
+  std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const override;
+
+  std::shared_ptr<FakeScanEngines> scans = std::make_shared<FakeScanEngines>();
 
   // Null after the view model took it; the view model owns it then.
   mutable std::unique_ptr<FakeAppTrashWatch> watch = std::make_unique<FakeAppTrashWatch>();

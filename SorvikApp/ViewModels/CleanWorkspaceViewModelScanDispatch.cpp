@@ -1,0 +1,192 @@
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+
+#include "VornKit/Utilities/AsciiText.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <filesystem>
+#include <system_error>
+
+// Which scan runs, on which folder or bundle, and which tab shows it: the
+// entries the window, the menus and the drop zones call. None of them scans.
+
+namespace sorvik {
+
+namespace {
+
+bool isApplicationBundle(std::string_view path) {
+  const std::string_view name = vorn::lastPathComponent(path);
+  const size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && dot > 0 && vorn::ascii::lowercased(name.substr(dot + 1)) == "app";
+}
+
+}  // namespace
+
+void CleanWorkspaceViewModel::handleDroppedURLs(const std::vector<std::string>& urls) {
+  if (urls.empty()) {
+    return;
+  }
+  if (selectedTab.get() == CleanModuleTab::shredder) {
+    addURLsToShredQueue(urls);
+    return;
+  }
+  const std::string item = vorn::standardizedPath(urls.front(), homeDirectory());
+  if (isApplicationBundle(item)) {
+    selectedTab.set(CleanModuleTab::uninstaller);
+    applicationsSubMode.set(ApplicationsSubMode::bundleInspector);
+    scanAppLeftovers(item, false);
+    return;
+  }
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(item, error);
+  if (error || !std::filesystem::exists(status)) {
+    return;
+  }
+  if (std::filesystem::is_directory(status)) {
+    selectFolderAndScan(item);
+    return;
+  }
+  // The folder that really holds the item: its parent as the system reaches
+  // it, so a link in the path cannot make another folder the one scanned.
+  const std::filesystem::path parent(vorn::deletingLastPathComponent(item));
+  const std::filesystem::path real = std::filesystem::canonical(parent, error);
+  selectFolderAndScan(error ? parent.native() : real.native());
+}
+
+void CleanWorkspaceViewModel::pickFolderAndScan() {
+  if (!services_.filePicker) {
+    return;
+  }
+  OpenPanelRequest request;
+  request.canChooseFiles = false;
+  request.canChooseDirectories = true;
+  request.prompt = t("Scan Folder", "Klasörü Tara");
+  request.message = t("Choose a folder or workspace to analyze with Sorvik.",
+                      "Sorvik ile analiz etmek için bir klasör veya çalışma alanı seçin.");
+  const std::vector<std::string> chosen = services_.filePicker->chooseItems(request);
+  if (!chosen.empty()) {
+    selectFolderAndScan(chosen.front());
+  }
+}
+
+void CleanWorkspaceViewModel::pickAppForUninstaller() {
+  if (!services_.filePicker) {
+    return;
+  }
+  OpenPanelRequest request;
+  request.canChooseFiles = true;
+  request.canChooseDirectories = false;
+  request.prompt = t("Inspect App", "Uygulamayı İncele");
+  request.message = t("Select an application to preview the leftovers it keeps in your home folder.",
+                      "Ana klasörünüzde bıraktığı artıkları önizlemek için bir uygulama seçin.");
+  const std::vector<std::string> chosen = services_.filePicker->chooseItems(request);
+  if (!chosen.empty()) {
+    selectedTab.set(CleanModuleTab::uninstaller);
+    scanAppLeftovers(chosen.front(), false);
+  }
+}
+
+void CleanWorkspaceViewModel::selectFolderAndScan(const std::string& folder) {
+  const std::string standardized = vorn::standardizedPath(folder, homeDirectory());
+  selectedFolderURL.set(standardized);
+  try {
+    bookmarkStore_.saveBookmark(standardized);
+  } catch (const std::exception&) {
+    // The scan runs all the same; the folder is just not remembered.
+  }
+  reloadBookmarkedFolders();
+  switch (selectedTab.get()) {
+    case CleanModuleTab::smartCare:
+    case CleanModuleTab::systemJunk:
+    case CleanModuleTab::protection:
+    case CleanModuleTab::performance:
+    case CleanModuleTab::uninstaller:
+    case CleanModuleTab::shredder:
+      selectedTab.set(CleanModuleTab::diskMap);
+      break;
+    case CleanModuleTab::vadUdara:
+    case CleanModuleTab::diskMap:
+    case CleanModuleTab::duplicates:
+    case CleanModuleTab::largeFiles:
+      break;
+  }
+  scanUnifiedWorkspace(standardized);
+}
+
+void CleanWorkspaceViewModel::scanActiveTab() {
+  const std::optional<std::string> folder = selectedFolderURL.get();
+  switch (selectedTab.get()) {
+    case CleanModuleTab::smartCare:
+      runSmartCareScan();
+      return;
+    case CleanModuleTab::systemJunk:
+      scanSystemJunk();
+      return;
+    case CleanModuleTab::vadUdara:
+      scanDevArtifacts();
+      return;
+    case CleanModuleTab::diskMap:
+    case CleanModuleTab::largeFiles:
+      folder ? scanUnifiedWorkspace(*folder) : pickFolderAndScan();
+      return;
+    case CleanModuleTab::duplicates:
+      if (!folder) {
+        pickFolderAndScan();
+      } else if (duplicateSubMode.get() == DuplicateSubMode::similarPhotos) {
+        scanSimilarPhotos(*folder);
+      } else {
+        scanDuplicates(*folder);
+      }
+      return;
+    case CleanModuleTab::protection:
+      scanProtectionAndPrivacy();
+      return;
+    case CleanModuleTab::performance:
+      scanPerformanceAudit();
+      return;
+    case CleanModuleTab::uninstaller:
+      if (applicationsSubMode.get() != ApplicationsSubMode::bundleInspector) {
+        scanApplicationsCatalog();
+      } else if (const std::optional<AppBundleReport>& report = appReport.get()) {
+        scanAppLeftovers(report->appURL, false);
+      } else {
+        pickAppForUninstaller();
+      }
+      return;
+    case CleanModuleTab::shredder:
+      pickFilesForShredder();
+      return;
+  }
+}
+
+void CleanWorkspaceViewModel::cancelActiveScan() {
+  if (activeTask_) {
+    activeTask_->cancel();
+    activeTask_.reset();
+  }
+  if (backgroundDuplicateTask_) {
+    backgroundDuplicateTask_->cancel();
+    backgroundDuplicateTask_.reset();
+  }
+  runningScan_.reset();
+  isScanning.set(false);
+  isRunningSmartCare.set(false);
+  isAnalyzingDuplicatesInBackground.set(false);
+  progressMonitor.finish();
+  smartCareMonitor.cancel();
+  showToast(t("Scan cancelled.", "Tarama iptal edildi."), false);
+}
+
+void CleanWorkspaceViewModel::removeBookmark(const std::string& folder) {
+  bookmarkStore_.removeBookmark(vorn::standardizedPath(folder, homeDirectory()));
+  reloadBookmarkedFolders();
+}
+
+void CleanWorkspaceViewModel::reloadBookmarkedFolders() {
+  std::vector<std::string> folders;
+  for (const std::filesystem::path& folder : bookmarkStore_.resolveAllBookmarks()) {
+    folders.push_back(folder.native());
+  }
+  bookmarkedFolders.set(std::move(folders));
+}
+
+}  // namespace sorvik

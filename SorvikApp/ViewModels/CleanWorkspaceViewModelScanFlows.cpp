@@ -1,0 +1,258 @@
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+
+#include "SorvikApp/ViewModels/EngineError.h"
+#include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <exception>
+
+// The foreground folder and bundle scans: developer artefacts, exact
+// duplicates, similar photos and an application's leftovers. Each starts on
+// the GUI thread, runs its engine on the user-initiated queue and comes back
+// through the way back; a run that is no longer the current one (replaced or
+// cancelled) is dropped there, its progress too, so it never touches the run
+// after it.
+
+namespace sorvik {
+
+int64_t CleanWorkspaceViewModel::flowWorkerCount() {
+  int64_t processors = 1;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    processors = CPU_COUNT(&set);
+  }
+  return std::min<int64_t>(std::max<int64_t>(processors, 2), 8);
+}
+
+TaskHandle CleanWorkspaceViewModel::beginForegroundScan(const std::string& initialPath) {
+  if (activeTask_) {
+    activeTask_->cancel();
+  }
+  if (backgroundDuplicateTask_) {
+    backgroundDuplicateTask_->cancel();
+    backgroundDuplicateTask_.reset();
+  }
+  isAnalyzingDuplicatesInBackground.set(false);
+  isScanning.set(true);
+  progressMonitor.begin(std::nullopt, initialPath, std::nullopt, 1, true, false, std::nullopt, std::nullopt);
+  const TaskHandle run = makeTaskHandle();
+  activeTask_ = run;
+  runningScan_ = run.runId;
+  return run;
+}
+
+ScanProgressHandler CleanWorkspaceViewModel::makeProgressHandler(uint64_t runId, double stageWeightStart,
+                                                                 double stageWeightEnd) {
+  return [back = wayBack(), runId, stageWeightStart, stageWeightEnd](const ScanProgress& progress) {
+    back.post([runId, progress, stageWeightStart, stageWeightEnd](CleanWorkspaceViewModel& viewModel) {
+      // A report of a run that ended or was replaced is old news.
+      if (viewModel.runningScan_ == runId) {
+        viewModel.progressMonitor.updateProgress(progress, stageWeightStart, stageWeightEnd);
+      }
+    });
+  };
+}
+
+bool CleanWorkspaceViewModel::endForegroundScan(uint64_t runId, const std::exception_ptr& failure) {
+  if (runningScan_ != runId) {
+    return false;
+  }
+  runningScan_.reset();
+  isScanning.set(false);
+  progressMonitor.finish();
+  if (!failure) {
+    return true;
+  }
+  try {
+    std::rethrow_exception(failure);
+  } catch (const vorn::CancellationError&) {
+    // The cancel shows its own toast.
+  } catch (const EngineError& error) {
+    showToast(error.localizedDescription(language.get()), true);
+  } catch (const std::exception& error) {
+    showToast(error.what(), true);
+  } catch (...) {
+    showToast(t("The scan failed.", "Tarama başarısız oldu."), true);
+  }
+  return false;
+}
+
+template <typename Result, typename Work>
+void CleanWorkspaceViewModel::runForegroundScan(const TaskHandle& run, Work work,
+                                                void (CleanWorkspaceViewModel::*success)(Result)) {
+  services_.workQueues->startUserInitiated([run, work = std::move(work), back = wayBack(), success]() mutable {
+    std::optional<Result> result;
+    std::exception_ptr failure;
+    try {
+      result.emplace(work(run.cancellation()));
+      if (run.isCancelled()) {
+        throw vorn::CancellationError{};
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    back.post([runId = run.runId, result = std::move(result), failure, success](
+                  CleanWorkspaceViewModel& viewModel) mutable {
+      if (viewModel.endForegroundScan(runId, failure) && result) {
+        (viewModel.*success)(std::move(*result));
+      }
+    });
+  });
+}
+
+// ---- Developer artefacts ----
+
+void CleanWorkspaceViewModel::scanDevArtifacts() {
+  const std::optional<std::string> folder = selectedFolderURL.get();
+  const DevArtifactCacheSelection caches{includeXcodeDerivedData.get(), includeHomebrewCache.get(),
+                                         includeXcodeDeepCaches.get(), includePackageManagerCaches.get()};
+  if (!folder && !caches.includeXcodeDerivedData && !caches.includeHomebrewCache && !caches.includeXcodeDeepCaches &&
+      !caches.includePackageManagerCaches) {
+    pickFolderAndScan();
+    return;
+  }
+  const TaskHandle run = beginForegroundScan(folder.value_or("~/Library"));
+  std::optional<DiskNode> tree;
+  if (const std::optional<DiskScanResult>& result = diskScanResult.get();
+      result && folder && result->root.path() == vorn::standardizedPath(*folder)) {
+    tree = result->root;
+  }
+  std::vector<std::string> roots;
+  if (folder) {
+    roots.push_back(*folder);
+  }
+  runForegroundScan<std::vector<DevArtifactItem>>(
+      run,
+      [engines = services_.engines, roots = std::move(roots), tree = std::move(tree), caches,
+       onProgress = makeProgressHandler(run.runId, 0.0, 1.0)](const vorn::CancellationToken& cancellation) {
+        const auto detector = engines->makeDevArtifactDetector(flowWorkerCount());
+        return tree ? detector->detectFromDiskTree(*tree, caches, onProgress, cancellation)
+                    : detector->detect(roots, caches, onProgress, cancellation);
+      },
+      &CleanWorkspaceViewModel::finishDevArtifactScan);
+}
+
+void CleanWorkspaceViewModel::finishDevArtifactScan(std::vector<DevArtifactItem> items) {
+  ByteCountTotal total;
+  for (const DevArtifactItem& item : items) {
+    total.add(item.reclaimableBytes);
+  }
+  const std::string count = std::to_string(items.size());
+  devArtifacts.set(std::move(items));
+  rebuildVadUdaraDisplayCaches();
+  selectedDevArtifactIDs.set({});
+  const std::string size = vorn::VornByteFormatter::format(total.value());
+  showToast(t("Found " + count + " developer caches (" + size + " reclaimable).",
+              count + " geliştirici önbelleği bulundu (" + size + " kazanılabilir)."),
+            false);
+}
+
+// ---- Exact duplicates ----
+
+void CleanWorkspaceViewModel::scanDuplicates(const std::string& folder) {
+  const std::string root = vorn::standardizedPath(folder);
+  const TaskHandle run = beginForegroundScan(folder);
+  const bool skipBuildArtifacts = !includeBuildArtifactsInDuplicates.get();
+  // The last disk scan of exactly this folder spares the walk, while build
+  // folders are skipped (the scan did not look inside them).
+  std::optional<DiskScanResult> reused;
+  if (const std::optional<DiskScanResult>& result = diskScanResult.get();
+      skipBuildArtifacts && result && result->root.path() == root) {
+    reused = result;
+  }
+  runForegroundScan<DuplicateFlowResult>(
+      run,
+      [engines = services_.engines, folder, root, skipBuildArtifacts, reused = std::move(reused),
+       onProgress = makeProgressHandler(run.runId, 0.0, 1.0)](const vorn::CancellationToken& cancellation) {
+        const auto finder = engines->makeDuplicateFinder(skipBuildArtifacts, flowWorkerCount());
+        DuplicateScanResult found =
+            !reused                                  ? finder->inFolder(folder, onProgress, cancellation)
+            : !reused->duplicateCandidates.empty()   ? finder->fromCandidates(reused->duplicateCandidates, root,
+                                                                              onProgress, cancellation)
+                                                     : finder->fromDiskTree(reused->root, onProgress, cancellation);
+        DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(found.groups, root);
+        return DuplicateFlowResult{std::move(found), std::move(tree)};
+      },
+      &CleanWorkspaceViewModel::finishDuplicateScan);
+}
+
+void CleanWorkspaceViewModel::finishDuplicateScan(DuplicateFlowResult result) {
+  const std::string count = std::to_string(result.found.groups.size());
+  const std::string size = vorn::VornByteFormatter::format(result.found.stats.totalReclaimableBytes);
+  duplicateGroups.set(std::move(result.found.groups));
+  duplicateStats.set(result.found.stats);
+  duplicateTreeRoot.set(result.tree ? std::optional<DuplicateTreeNode>(*result.tree) : std::nullopt);
+  selectedDuplicateURLs.set({});
+  showToast(t("Verified " + count + " SHA-256 duplicate groups (" + size + " reclaimable).",
+              count + " SHA-256 kopya grubu doğrulandı (" + size + " kazanılabilir)."),
+            false);
+}
+
+// ---- Similar photos ----
+
+void CleanWorkspaceViewModel::scanSimilarPhotos(const std::string& folder) {
+  const std::string root = vorn::standardizedPath(folder);
+  const TaskHandle run = beginForegroundScan(folder);
+  std::optional<DiskNode> tree;
+  if (const std::optional<DiskScanResult>& result = diskScanResult.get(); result && result->root.path() == root) {
+    tree = result->root;
+  }
+  runForegroundScan<std::vector<SimilarPhotoGroup>>(
+      run,
+      [engines = services_.engines, folder, tree = std::move(tree),
+       onProgress = makeProgressHandler(run.runId, 0.0, 1.0)](const vorn::CancellationToken& cancellation) {
+        const auto finder = engines->makeSimilarPhotoFinder();
+        return tree ? finder->fromDiskTree(*tree, onProgress, cancellation)
+                    : finder->inFolder(folder, onProgress, cancellation);
+      },
+      &CleanWorkspaceViewModel::finishSimilarPhotoScan);
+}
+
+void CleanWorkspaceViewModel::finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups) {
+  const std::string count = std::to_string(groups.size());
+  similarPhotoGroups.set(std::move(groups));
+  selectedSimilarPhotoURLs.set({});
+  showToast(t("Found " + count + " visually similar photo groups by comparing their pictures.",
+              "Resimleri karşılaştırılarak " + count + " benzer fotoğraf grubu bulundu."),
+            false);
+}
+
+// ---- Application leftovers ----
+
+void CleanWorkspaceViewModel::scanAppLeftovers(const std::string& applicationPath, bool preselectAppBundle) {
+  const std::shared_ptr<const AppLeftoverEngine> scanner = services_.engines->makeAppLeftoverScanner(homeDirectory());
+  if (!scanner) {
+    refuseUnavailableOperation("scanAppLeftovers");
+    return;
+  }
+  const TaskHandle run = beginForegroundScan(applicationPath);
+  preselectAppBundle_ = preselectAppBundle;
+  runForegroundScan<AppBundleReport>(
+      run,
+      [scanner, applicationPath](const vorn::CancellationToken& cancellation) {
+        return scanner->scanLeftovers(applicationPath, cancellation);
+      },
+      &CleanWorkspaceViewModel::finishAppLeftoverScan);
+}
+
+void CleanWorkspaceViewModel::finishAppLeftoverScan(AppBundleReport report) {
+  std::set<std::string> everyLeftover;
+  for (const AppLeftoverItem& item : report.leftovers) {
+    everyLeftover.insert(item.id);
+  }
+  const std::string count = std::to_string(report.leftovers.size());
+  const std::string name = report.appName;
+  appReport.set(std::move(report));
+  selectedLeftoverIDs.set(std::move(everyLeftover));
+  includeAppBundleInTrash.set(preselectAppBundle_);
+  showToast(t("Found " + count + " leftover items for " + name + ".", name + " için " + count + " artık öğe bulundu."),
+            false);
+}
+
+}  // namespace sorvik

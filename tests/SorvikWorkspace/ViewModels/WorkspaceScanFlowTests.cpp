@@ -1,0 +1,221 @@
+// The scan entries and flows on fake engines held at a gate: routing, tree
+// reuse, success, cancellation, failure, a replaced run and a view model
+// that is gone before its run ends. These also run under ThreadSanitizer.
+
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikWorkspace/support/WorkspaceTestBed.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvik {
+namespace {
+
+using testing::FakeScanEngines;
+using testing::WorkspaceTestBed;
+
+DiskNode treeAt(const std::string& path) { return DiskNode(std::nullopt, "r", path, true, 1, 1, 0); }
+
+class WorkspaceScanFlowTest : public ::testing::Test {
+ protected:
+  WorkspaceScanFlowTest() : viewModel(bed.makeViewModel()) { bed.finishWork(); }
+
+  std::string toastText() const { return viewModel->toast.get() ? viewModel->toast.get()->text : ""; }
+
+  WorkspaceTestBed bed;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+  FakeScanEngines& engines = *bed.engines->scans;
+};
+
+TEST_F(WorkspaceScanFlowTest, DuplicateScanReusesTheTreeOnlyForExactlyTheScannedRoot) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> scannedRoot;
+    bool withCandidates;
+    bool includeBuildFolders;
+    const char* expectedCall;
+  };
+  const std::vector<Case> cases{
+      {"same root, candidates", "/data/r", true, false, "duplicates.fromCandidates /data/r"},
+      {"same root, no candidates", "/data/r", false, false, "duplicates.fromDiskTree /data/r"},
+      {"a subfolder of the root", "/data", true, false, "duplicates.inFolder /data/r/"},
+      {"a sibling with the root as prefix", "/data/r2", true, false, "duplicates.inFolder /data/r/"},
+      {"build folders included", "/data/r", true, true, "duplicates.inFolder /data/r/"},
+      {"no disk result", std::nullopt, false, false, "duplicates.inFolder /data/r/"},
+  };
+  size_t calls = 0;
+  for (const Case& test : cases) {
+    if (test.scannedRoot) {
+      std::vector<IndexedDuplicateCandidate> candidates;
+      if (test.withCandidates) {
+        candidates.push_back({*test.scannedRoot + "/f", 5000, std::nullopt});
+      }
+      viewModel->diskScanResult.set(DiskScanResult{treeAt(*test.scannedRoot), {}, candidates, 0, 0});
+    } else {
+      viewModel->diskScanResult.set(std::nullopt);
+    }
+    viewModel->includeBuildArtifactsInDuplicates.set(test.includeBuildFolders);
+    viewModel->scanDuplicates("/data/r/");
+    bed.finishWork();
+    ASSERT_EQ(engines.calls().size(), ++calls) << test.name;
+    EXPECT_EQ(engines.calls().back(), test.expectedCall) << test.name;
+    EXPECT_EQ(engines.lastSkipBuildArtifacts.load(), !test.includeBuildFolders) << test.name;
+    EXPECT_GE(engines.lastWorkers.load(), 2);
+    EXPECT_LE(engines.lastWorkers.load(), 8);
+  }
+}
+
+TEST_F(WorkspaceScanFlowTest, ASuccessfulDuplicateScanStoresItsResultAndReports) {
+  engines.duplicates.groups = {DuplicateGroup("a", 500'000, {"/d/1", "/d/2"}),
+                               DuplicateGroup("b", 500'000, {"/d/3", "/d/4"}),
+                               DuplicateGroup("c", 500'000, {"/d/5", "/d/6"})};
+  engines.duplicates.stats.totalReclaimableBytes = 1'500'000;
+  viewModel->selectedDuplicateURLs.set({"/old"});
+  viewModel->scanDuplicates("/d");
+  EXPECT_TRUE(viewModel->isScanning.get());
+  EXPECT_EQ(viewModel->progressMonitor.targetName.get(), "d");
+  bed.finishWork();
+  EXPECT_FALSE(viewModel->isScanning.get());
+  EXPECT_EQ(viewModel->progressMonitor.overallFraction.get(), 1.0);
+  EXPECT_EQ(viewModel->duplicateGroups.get().size(), 3u);
+  EXPECT_EQ(viewModel->duplicateStats.get()->totalReclaimableBytes, 1'500'000);
+  EXPECT_TRUE(viewModel->duplicateTreeRoot.get());
+  EXPECT_TRUE(viewModel->selectedDuplicateURLs.get().empty());
+  EXPECT_EQ(toastText(), "Verified 3 SHA-256 duplicate groups (1.5 MB reclaimable).");
+}
+
+TEST_F(WorkspaceScanFlowTest, ACancelledRunChangesNoResultAndShowsOnlyTheCancelToast) {
+  viewModel->similarPhotoGroups.set({SimilarPhotoGroup("kept", {"/p/1", "/p/2"}, {}, 0)});
+  engines.photos = {};
+  engines.closeGate();
+  viewModel->scanSimilarPhotos("/p");
+  engines.waitForCalls(1);
+  viewModel->cancelActiveScan();
+  EXPECT_EQ(toastText(), "Scan cancelled.");
+  EXPECT_FALSE(viewModel->isScanning.get());
+  EXPECT_EQ(viewModel->activeTask(), std::nullopt);
+  engines.openGate();
+  bed.finishWork();
+  EXPECT_EQ(viewModel->similarPhotoGroups.get().size(), 1u);
+  EXPECT_EQ(toastText(), "Scan cancelled.");
+  EXPECT_EQ(viewModel->progressMonitor.overallFraction.get(), 1.0);
+}
+
+TEST_F(WorkspaceScanFlowTest, AFailedRunShowsTheEngineErrorInTheInterfaceLanguage) {
+  engines.failure = std::pair<std::string, std::string>("The folder could not be read.", "Klasör okunamadı.");
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->scanDuplicates("/d");
+  bed.finishWork();
+  EXPECT_FALSE(viewModel->isScanning.get());
+  EXPECT_EQ(toastText(), "Klasör okunamadı.");
+  EXPECT_TRUE(viewModel->toast.get()->isError);
+  EXPECT_TRUE(viewModel->duplicateGroups.get().empty());
+}
+
+TEST_F(WorkspaceScanFlowTest, AReplacedRunNeverTouchesTheRunThatReplacedIt) {
+  viewModel->duplicateGroups.set({DuplicateGroup("before", 1, {"/d/1", "/d/2"})});
+  engines.photos = {SimilarPhotoGroup("new", {"/p/1", "/p/2"}, {}, 0)};
+  engines.closeGate();
+  viewModel->scanDuplicates("/d");
+  engines.waitForCalls(1);
+  const TaskHandle first = *viewModel->activeTask();
+  viewModel->scanSimilarPhotos("/p");
+  EXPECT_TRUE(first.isCancelled());
+  engines.waitForCalls(2);
+  testing::deliverQueuedCalls();  // both runs' progress: only the current run's counts
+  EXPECT_EQ(viewModel->progressMonitor.scanProgress.get()->currentPath, "photos.inFolder /p");
+  EXPECT_TRUE(viewModel->isScanning.get());
+
+  engines.openGate();
+  bed.finishWork();
+  EXPECT_FALSE(viewModel->isScanning.get());
+  EXPECT_EQ(viewModel->duplicateGroups.get()[0].id, "before");  // the replaced run stored nothing
+  ASSERT_EQ(viewModel->similarPhotoGroups.get().size(), 1u);
+  EXPECT_EQ(toastText(), "Found 1 visually similar photo groups by comparing their pictures.");
+
+  // Progress that arrives after the run finished is ignored.
+  const double fraction = viewModel->progressMonitor.overallFraction.get();
+  viewModel->scanDevArtifacts();  // no folder and no tool cache: asks for a folder, starts nothing
+  EXPECT_EQ(viewModel->progressMonitor.overallFraction.get(), fraction);
+}
+
+TEST_F(WorkspaceScanFlowTest, AViewModelDestroyedMidRunIsNeverReached) {
+  engines.closeGate();
+  viewModel->selectedFolderURL.set("/w");
+  viewModel->scanDevArtifacts();
+  engines.waitForCalls(1);
+  viewModel.reset();
+  engines.openGate();
+  bed.finishWork();
+  EXPECT_EQ(engines.calls(), std::vector<std::string>{"dev.detect /w"});
+}
+
+TEST_F(WorkspaceScanFlowTest, DeveloperScanRoots) {
+  engines.artifacts = {DevArtifactItem(DevArtifactKind::nodeModules, "/w/a/node_modules", "a", 2'000, 1, {}, 0)};
+  viewModel->includeHomebrewCache.set(true);
+  viewModel->scanDevArtifacts();
+  EXPECT_EQ(viewModel->progressMonitor.targetName.get(), "Library");
+  bed.finishWork();
+  viewModel->selectedFolderURL.set("/w");
+  viewModel->diskScanResult.set(DiskScanResult{treeAt("/w"), {}, {}, 0, 0});
+  viewModel->scanDevArtifacts();
+  bed.finishWork();
+  EXPECT_EQ(engines.calls(), (std::vector<std::string>{"dev.detect", "dev.fromDiskTree /w"}));
+  EXPECT_EQ(viewModel->cachedFilteredDevArtifacts.get().size(), 1u);
+  EXPECT_EQ(toastText(), "Found 1 developer caches (2.0 KB reclaimable).");
+}
+
+TEST_F(WorkspaceScanFlowTest, DropRouting) {
+  const std::string folder = bed.folder.makeFolder("home/Reports").native();
+  const std::string file = bed.folder.writeFile("home/Reports/report.pdf", "x").native();
+
+  viewModel->handleDroppedURLs({});
+  viewModel->handleDroppedURLs({folder + "/missing.txt"});
+  EXPECT_EQ(viewModel->selectedFolderURL.get(), std::nullopt);
+  EXPECT_EQ(viewModel->toast.get(), std::nullopt);
+
+  viewModel->selectedTab.set(CleanModuleTab::performance);
+  viewModel->handleDroppedURLs({file, "/elsewhere"});
+  EXPECT_EQ(viewModel->selectedFolderURL.get(), folder);
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::diskMap);
+  EXPECT_EQ(viewModel->bookmarkedFolders.get(), std::vector<std::string>{folder});
+
+  viewModel->selectedTab.set(CleanModuleTab::largeFiles);
+  viewModel->handleDroppedURLs({folder});
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::largeFiles);
+
+  viewModel->selectedTab.set(CleanModuleTab::duplicates);
+  viewModel->handleDroppedURLs({"/nowhere/Notes.APP"});
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::uninstaller);
+  EXPECT_EQ(viewModel->applicationsSubMode.get(), ApplicationsSubMode::bundleInspector);
+
+  viewModel->removeBookmark(folder + "/../Reports");
+  EXPECT_TRUE(viewModel->bookmarkedFolders.get().empty());
+  EXPECT_EQ(viewModel->selectedFolderURL.get(), folder);
+}
+
+TEST_F(WorkspaceScanFlowTest, TheScanButtonFollowsTheTab) {
+  viewModel->selectedTab.set(CleanModuleTab::duplicates);
+  viewModel->scanActiveTab();  // no folder: the picker (none here), nothing runs
+  EXPECT_FALSE(viewModel->isScanning.get());
+  viewModel->selectedFolderURL.set("/f");
+  viewModel->scanActiveTab();
+  bed.finishWork();
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  viewModel->scanActiveTab();
+  bed.finishWork();
+  viewModel->selectedTab.set(CleanModuleTab::vadUdara);
+  viewModel->scanActiveTab();
+  bed.finishWork();
+  EXPECT_EQ(engines.calls(), (std::vector<std::string>{"duplicates.inFolder /f", "photos.inFolder /f", "dev.detect /f"}));
+}
+
+TEST_F(WorkspaceScanFlowTest, CancelWithNothingRunningStillReports) {
+  viewModel->cancelActiveScan();
+  EXPECT_EQ(toastText(), "Scan cancelled.");
+  EXPECT_FALSE(viewModel->isScanning.get());
+  EXPECT_FALSE(viewModel->isRunningSmartCare.get());
+  EXPECT_FALSE(viewModel->isAnalyzingDuplicatesInBackground.get());
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,7 +1,10 @@
 #include "SorvikApp/ViewModels/WorkspaceEngineFactory.h"
 
+#include "SorvikApp/ViewModels/EngineError.h"
 #include "SorvikCore/Duplicates/SimilarPhotoFinder.h"
 #include "SorvikCore/Duplicates/StagedDuplicateFinder.h"
+#include "SorvikCore/Uninstaller/AppLeftoverScanner.h"
+#include "SorvikCore/Uninstaller/AppLeftoverScannerError.h"
 #include "SorvikCore/VadUdara/DevArtifactDetector.h"
 
 namespace sorvik {
@@ -65,6 +68,26 @@ class CoreSimilarPhotoEngine final : public SimilarPhotoEngine {
   SimilarPhotoFinder finder_{0.55f, 600, 512};
 };
 
+// An application that cannot be examined becomes an EngineError in both
+// languages.
+class CoreAppLeftoverEngine final : public AppLeftoverEngine {
+ public:
+  explicit CoreAppLeftoverEngine(const std::string& homeDirectory)
+      : scanner_(AppLeftoverScanner::forThisSystem(homeDirectory)) {}
+  AppBundleReport scanLeftovers(const std::string& applicationPath,
+                                const vorn::CancellationToken& cancellation) const override {
+    try {
+      return scanner_.scanLeftovers(applicationPath, cancellation);
+    } catch (const AppLeftoverScannerError& error) {
+      throw EngineError(error.localizedDescription(vorn::VornLanguage::en),
+                        error.localizedDescription(vorn::VornLanguage::tr));
+    }
+  }
+
+ private:
+  AppLeftoverScanner scanner_;
+};
+
 }  // namespace
 
 std::shared_ptr<const DevArtifactEngine> LinuxWorkspaceEngineFactory::makeDevArtifactDetector(int64_t workers) const {
@@ -90,8 +113,8 @@ std::shared_ptr<const ApplicationCatalogEngine> LinuxWorkspaceEngineFactory::mak
 }
 
 std::shared_ptr<const AppLeftoverEngine> LinuxWorkspaceEngineFactory::makeAppLeftoverScanner(
-    const std::string&) const {
-  return nullptr;
+    const std::string& homeDirectory) const {
+  return std::make_shared<CoreAppLeftoverEngine>(homeDirectory);
 }
 
 std::shared_ptr<const PerformanceEngine> LinuxWorkspaceEngineFactory::makePerformanceEngine(

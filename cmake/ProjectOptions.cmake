@@ -17,6 +17,18 @@ if(SORVIK_SANITIZE)
     -fno-sanitize-recover=undefined,float-cast-overflow)
   target_link_options(sorvik_project_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
+if(SORVIK_SANITIZE_THREAD)
+  if(SORVIK_SANITIZE)
+    message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer: "
+                        "turn SORVIK_SANITIZE or SORVIK_SANITIZE_THREAD off")
+  endif()
+  # Under ThreadSanitizer's instrumentation g++ 12 takes a std::optional's
+  # engaged check apart from its read and reports the value as maybe
+  # uninitialised (GCC bug 80635); the other builds keep the warning.
+  target_compile_options(sorvik_project_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+  target_link_options(sorvik_project_options INTERFACE -fsanitize=thread)
+endif()
 
 function(sorvik_project_target target)
   target_link_libraries(${target} PRIVATE sorvik_project_options)

@@ -1,0 +1,81 @@
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+
+#include "SorvikApp/ViewModels/StoredWorkspaceSettings.h"
+#include "SorvikCore/Scanner/ScanClusterPlanner.h"
+#include "VornKit/System/VornLaunchAtLogin.h"
+
+#include <utility>
+
+namespace sorvik {
+namespace {
+
+constexpr std::string_view fallbackVersion = "1.1.2";
+constexpr std::string_view fallbackBuild = "107";
+
+}  // namespace
+
+CleanWorkspaceViewModel::CleanWorkspaceViewModel(WorkspaceServices services, QObject* parent)
+    : ObservableObject(parent),
+      services_(std::move(services)),
+      appVersion(vorn::VornAppVersion::current(services_.bundle, fallbackVersion, fallbackBuild)),
+      appLogger(*services_.logger),
+      historyStore(services_.paths->cleanupHistoryFile()),
+      ignoreStore(services_.paths->ignoreListFile()),
+      appTrashWatcher(services_.engines->makeAppTrashWatch(services_.paths->homeDirectory())),
+      progressMonitor(*services_.clock),
+      bookmarkStore_(std::string(vorn::VornSecurityBookmarkStore::sorvikStorageKey), *services_.settings) {
+  loadStoredState();
+
+  appLogger.info("Launched Sorvik " + appVersion.detailedDisplay(), "lifecycle");
+  refreshFullDiskAccessStatus();
+  refreshVolumes();
+  configureAppTrashGuard();
+  startLowPowerTelemetryLoop();
+}
+
+CleanWorkspaceViewModel::~CleanWorkspaceViewModel() = default;
+
+void CleanWorkspaceViewModel::loadStoredState() {
+  std::vector<std::string> folders;
+  for (const std::filesystem::path& folder : bookmarkStore_.resolveAllBookmarks()) {
+    folders.push_back(folder.native());
+  }
+  bookmarkedFolders.set(std::move(folders));
+  smartClusters.set(
+      ScanClusterPlanner::smartSystemClusters(vorn::VornLanguage::current(*services_.settings), homeDirectory()));
+  lifetimeStats.set(historyStore.load());
+  memoryTelemetry.set(declared.memorySample());
+  ignoredEntries.set(ignoreStore.loadEntries());
+  std::set<std::string> paths;
+  for (const IgnoredPathEntry& entry : ignoredEntries.get()) {
+    paths.insert(entry.path);
+  }
+  ignoredPaths.set(std::move(paths));
+  launchAtLoginEnabled.set(services_.loginItem && vorn::VornLaunchAtLogin::isEnabled(*services_.loginItem));
+
+  const StoredWorkspaceSettings::StoredValues stored = StoredWorkspaceSettings::read(*services_.settings);
+  if (stored.trashGuardEnabled) {
+    appTrashGuardEnabled.set(*stored.trashGuardEnabled);
+  }
+  if (stored.lowDiskThresholdGB) {
+    lowDiskThresholdGB.set(*stored.lowDiskThresholdGB);
+  }
+  if (stored.reminderIntervalDays) {
+    reminderIntervalDays.set(*stored.reminderIntervalDays);
+  }
+}
+
+TaskHandle CleanWorkspaceViewModel::makeTaskHandle() { return TaskHandle::make(nextRunId_++); }
+
+void CleanWorkspaceViewModel::languageDidSet() {
+  vorn::VornLanguage::setCurrent(language.get(), *services_.settings);
+  refreshSmartClustersLocalized();
+}
+
+void CleanWorkspaceViewModel::refuseUnavailableOperation(std::string_view operation) {
+  appLogger.warn("Not available in this build: " + std::string(operation), "workspace");
+  showToast(t("This action is not available in this build yet.", "Bu işlem bu sürümde henüz kullanılamıyor."),
+            true);
+}
+
+}  // namespace sorvik

@@ -1,0 +1,55 @@
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace sorvik {
+
+void CleanWorkspaceViewModel::rebuildVadUdaraDisplayCaches() {
+  const std::vector<DevArtifactItem>& artifacts = devArtifacts.get();
+  const std::set<std::string>& ignored = ignoredPaths.get();
+  const std::optional<DevArtifactKind> kindFilter = devKindFilter.get();
+  const int64_t minimumAge = devMinAgeDays.get();
+
+  DevKindCounts counts;
+  std::vector<DevArtifactItem> listed;
+  listed.reserve(artifacts.size());
+  ByteCountTotal total;
+  for (const DevArtifactItem& item : artifacts) {
+    if (IgnoreListStore::isIgnored(item.url, ignored)) {
+      continue;
+    }
+    counts[item.kind] += 1;
+    const bool ofKind = !kindFilter || *kindFilter == item.kind;
+    const bool oldEnough = minimumAge < 1 || item.daysSinceModified >= minimumAge;
+    if (ofKind && oldEnough) {
+      listed.push_back(item);
+      total.add(item.reclaimableBytes);
+    }
+  }
+
+  // Sections in the kinds' declaration order, then largest total first: the
+  // stable sort leaves sections of equal totals in kind order.
+  std::map<DevArtifactKind, std::vector<DevArtifactItem>> grouped;
+  for (const DevArtifactItem& item : listed) {
+    grouped[item.kind].push_back(item);
+  }
+  std::vector<DevKindSection> sections;
+  sections.reserve(grouped.size());
+  for (auto& [kind, items] : grouped) {
+    sections.push_back(DevKindSection::make(kind, std::move(items)));
+  }
+  std::stable_sort(sections.begin(), sections.end(), [](const DevKindSection& left, const DevKindSection& right) {
+    return left.totalBytes > right.totalBytes;
+  });
+
+  cachedDevKindCounts.set(std::move(counts));
+  cachedFilteredDevArtifacts.set(std::move(listed));
+  cachedTotalDevReclaimableBytes.set(total.value());
+  cachedDevSections.set(std::move(sections));
+}
+
+}  // namespace sorvik

@@ -1,0 +1,11 @@
+#include "SorvikApp/ViewModels/DiskHoverMonitor.h"
+
+namespace sorvik {
+
+void DiskHoverMonitor::setHovered(const std::optional<std::string>& nodeID) {
+  if (nodeID != hoveredNodeID.get()) {
+    hoveredNodeID.set(nodeID);
+  }
+}
+
+}  // namespace sorvik

@@ -1,0 +1,64 @@
+#pragma once
+// The groups the system-junk and developer-sweep lists are drawn in: the
+// listed items of one category or kind with their total size. Plain values,
+// identified by their category or kind; built by the display-cache rebuilds
+// (one group per category or kind present among the listed items).
+
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/DevArtifact.h"
+#include "SorvikCore/SystemJunk/SystemJunkCategory.h"
+#include "SorvikCore/SystemJunk/SystemJunkItem.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace sorvik {
+
+struct JunkCategorySection {
+  SystemJunkCategory category;
+  std::vector<SystemJunkItem> items;
+  int64_t totalBytes = 0;  // the items' sizes
+
+  // The total is the sum of the items' sizes (kept within 64 bits).
+  static JunkCategorySection make(SystemJunkCategory category, std::vector<SystemJunkItem> items) {
+    ByteCountTotal total;
+    for (const SystemJunkItem& item : items) {
+      total.add(item.sizeBytes);
+    }
+    return JunkCategorySection{category, std::move(items), total.value()};
+  }
+
+  SystemJunkCategory id() const { return category; }
+
+  friend bool operator==(const JunkCategorySection&, const JunkCategorySection&) = default;
+};
+
+struct DevKindSection {
+  DevArtifactKind kind;
+  std::vector<DevArtifactItem> items;
+  int64_t totalBytes = 0;  // the items' reclaimable bytes
+
+  // The total is the sum of the items' reclaimable bytes (kept within 64 bits).
+  static DevKindSection make(DevArtifactKind kind, std::vector<DevArtifactItem> items) {
+    ByteCountTotal total;
+    for (const DevArtifactItem& item : items) {
+      total.add(item.reclaimableBytes);
+    }
+    return DevKindSection{kind, std::move(items), total.value()};
+  }
+
+  DevArtifactKind id() const { return kind; }
+
+  friend bool operator==(const DevKindSection&, const DevKindSection&) = default;
+};
+
+// How many items of one junk category the report holds, and their size.
+struct JunkCategoryStat {
+  int64_t count = 0;
+  int64_t bytes = 0;
+
+  friend bool operator==(const JunkCategoryStat&, const JunkCategoryStat&) = default;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,22 @@
+#pragma once
+// A move to the Trash that waits for the user's confirmation: the items in
+// the order given, their estimated size (shown on the confirming button) and
+// a short title the confirmation message begins with. Identified by a fresh
+// random id; requests have no equality of their own.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sorvik {
+
+struct TrashConfirmationRequest {
+  std::string id;  // a random UUID
+  std::vector<std::string> urls;
+  int64_t estimatedBytes = 0;
+  std::string title;
+
+  static TrashConfirmationRequest make(std::vector<std::string> urls, int64_t estimatedBytes, std::string title);
+};
+
+}  // namespace sorvik

@@ -1,0 +1,90 @@
+#include "SorvikApp/ViewModels/WorkQueues.h"
+
+#include "SorvikApp/ViewModels/ThreadHandOff.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+namespace sorvik {
+namespace {
+
+// From linux/ioprio.h, which the C library does not wrap.
+constexpr int ioprioWhoProcess = 1;
+constexpr int ioprioClassBestEffort = 2;
+constexpr int ioprioClassShift = 13;
+constexpr int lowestBestEffortLevel = 7;
+constexpr int utilityNiceValue = 10;
+
+int processorCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+
+}  // namespace
+
+WorkQueues::WorkQueues(int userInitiatedThreads, int utilityThreads) {
+  userInitiated_.setMaxThreadCount(std::max(1, userInitiatedThreads));
+  utility_.setMaxThreadCount(std::max(1, utilityThreads));
+}
+
+WorkQueues::WorkQueues() : WorkQueues(std::max(2, processorCount()), std::max(2, processorCount() / 2)) {}
+
+WorkQueues::~WorkQueues() { waitForDone(); }
+
+void WorkQueues::startUserInitiated(Job job) { start(userInitiated_, std::move(job), false); }
+
+void WorkQueues::startUtility(Job job) { start(utility_, std::move(job), true); }
+
+namespace {
+
+// A job handed to a pool, built whole before the pool sees it, so that
+// ThreadSanitizer sees the hand-over (see ThreadHandOff); the pool deletes it
+// on its thread once it has run.
+class QueuedJob final : public QRunnable {
+ public:
+  QueuedJob(WorkQueues::Job job, bool lowerPriority, const void* jobsEnded)
+      : job_(std::move(job)), lowerPriority_(lowerPriority), jobsEnded_(jobsEnded) {}
+  ~QueuedJob() override { threadHandOff::acquired(this); }
+
+  void run() override {
+    threadHandOff::acquired(this);
+    if (lowerPriority_) {
+      WorkQueues::lowerCurrentThreadPriority();
+    }
+    job_();
+    job_ = nullptr;
+    threadHandOff::released(jobsEnded_);
+  }
+
+ private:
+  WorkQueues::Job job_;
+  bool lowerPriority_;
+  const void* jobsEnded_;
+};
+
+}  // namespace
+
+void WorkQueues::start(QThreadPool& pool, Job job, bool lowerPriority) {
+  auto* queued = new QueuedJob(std::move(job), lowerPriority, &jobsEnded_);
+  threadHandOff::released(queued);
+  pool.start(queued);
+}
+
+void WorkQueues::waitForDone() {
+  userInitiated_.waitForDone();
+  utility_.waitForDone();
+  threadHandOff::acquired(&jobsEnded_);
+}
+
+void WorkQueues::lowerCurrentThreadPriority() {
+  const auto thread = static_cast<id_t>(::gettid());
+  if (::getpriority(PRIO_PROCESS, thread) < utilityNiceValue) {
+    (void)::setpriority(PRIO_PROCESS, thread, utilityNiceValue);
+  }
+  (void)::syscall(SYS_ioprio_set, ioprioWhoProcess, static_cast<int>(thread),
+                  (ioprioClassBestEffort << ioprioClassShift) | lowestBestEffortLevel);
+}
+
+}  // namespace sorvik

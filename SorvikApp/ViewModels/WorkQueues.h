@@ -1,0 +1,53 @@
+#pragma once
+// The two thread pools the workspace's work runs on: user-initiated (scans
+// the user started and is waiting for) and utility (volume refreshes,
+// background passes). A utility job lowers its own thread's CPU and I/O
+// priority before it runs, so it yields to the user's work and to the rest
+// of the desktop. Jobs run in the order the pools choose; a job never touches
+// the view model directly but returns through a WayBack.
+//
+// Start jobs from any thread. The owner outlives every job: destroying the
+// queues waits for the jobs that run (do that at exit, never while the GUI
+// must stay responsive).
+
+#include <QThreadPool>
+
+#include <functional>
+
+namespace sorvik {
+
+class WorkQueues {
+ public:
+  using Job = std::function<void()>;
+
+  // At most `userInitiatedThreads` and `utilityThreads` jobs at a time
+  // (each at least 1).
+  WorkQueues(int userInitiatedThreads, int utilityThreads);
+  // Sized for this machine: as many user-initiated threads as processors,
+  // half as many utility threads (at least 2 each).
+  WorkQueues();
+  WorkQueues(const WorkQueues&) = delete;
+  WorkQueues& operator=(const WorkQueues&) = delete;
+  ~WorkQueues();
+
+  void startUserInitiated(Job job);
+  void startUtility(Job job);
+
+  // Blocks until every job started so far has ended; what the jobs wrote is
+  // then visible to the caller.
+  void waitForDone();
+
+  // What a utility job does first on its thread: nice 10 and the lowest
+  // best-effort I/O priority. Only lowers; failures are ignored.
+  static void lowerCurrentThreadPriority();
+
+ private:
+  void start(QThreadPool& pool, Job job, bool lowerPriority);
+
+  QThreadPool userInitiated_;
+  QThreadPool utility_;
+  // The address the jobs' ends are announced on (see ThreadHandOff).
+  char jobsEnded_ = 0;
+};
+
+}  // namespace sorvik

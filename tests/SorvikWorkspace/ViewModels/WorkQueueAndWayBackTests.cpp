@@ -1,0 +1,155 @@
+// Work off the GUI thread and the way back to it: jobs on the two pools, one
+// queued call per post, nothing delivered to a destroyed target, the run id
+// that tells a replaced run's result from the current one. These also run
+// under ThreadSanitizer (preset debug-tsan).
+
+#include "SorvikApp/ViewModels/ObservableObject.h"
+#include "SorvikApp/ViewModels/Published.h"
+#include "SorvikApp/ViewModels/TaskHandle.h"
+#include "SorvikApp/ViewModels/WayBack.h"
+#include "SorvikApp/ViewModels/WorkQueues.h"
+#include "SorvikWorkspace/support/WorkspaceTestBed.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <latch>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace sorvik {
+namespace {
+
+// A small stand-in for a flow: a run id guarded result, as the view model's
+// flows keep theirs.
+class CountingTarget : public ObservableObject {
+ public:
+  Published<std::vector<int>> results{*this, std::in_place};
+  uint64_t currentRun = 0;
+
+  TaskHandle startRun() {
+    if (active) {
+      active->cancel();
+    }
+    active = TaskHandle::make(++currentRun);
+    return *active;
+  }
+  void finish(uint64_t runId, int value) {
+    assertOnOwnThread();
+    if (runId != currentRun) {
+      return;
+    }
+    results.mutate([value](std::vector<int>& list) { list.push_back(value); });
+  }
+
+  std::optional<TaskHandle> active;
+};
+
+class WorkQueueTest : public ::testing::Test {
+ protected:
+  WorkQueueTest() { testing::workspaceApplication(); }
+  WorkQueues queues{2, 2};
+};
+
+TEST_F(WorkQueueTest, EveryPostArrivesOnceOnTheGuiThreadInTheOrderOfOneWorker) {
+  CountingTarget target;
+  const TaskHandle run = target.startRun();
+  WayBack<CountingTarget> back(&target);
+  queues.startUserInitiated([back, run] {
+    for (int value = 0; value < 100; ++value) {
+      back.post([value, runId = run.runId](CountingTarget& target) { target.finish(runId, value); });
+    }
+  });
+  queues.waitForDone();
+  EXPECT_TRUE(target.results.get().empty());
+  testing::deliverQueuedCalls();
+  ASSERT_EQ(target.results.get().size(), 100u);
+  for (int value = 0; value < 100; ++value) {
+    EXPECT_EQ(target.results.get()[value], value);
+  }
+}
+
+TEST_F(WorkQueueTest, AReplacedRunIsCancelledAndItsLateResultIsDropped) {
+  CountingTarget target;
+  std::latch release(1);
+  const TaskHandle first = target.startRun();
+  WayBack<CountingTarget> back(&target);
+  std::atomic<bool> sawStop{false};
+  queues.startUserInitiated([back, first, &release, &sawStop] {
+    release.wait();
+    sawStop = first.token().stop_requested();
+    back.post([runId = first.runId](CountingTarget& target) { target.finish(runId, 1); });
+  });
+  const TaskHandle second = target.startRun();
+  // Cancelled through the target's copy: both forms of the stop see it.
+  EXPECT_TRUE(first.isCancelled());
+  EXPECT_TRUE(first.cancellation().isCancelled());
+  EXPECT_FALSE(second.cancellation().isCancelled());
+  EXPECT_FALSE(second.isCancelled());
+  queues.startUserInitiated(
+      [back, second] { back.post([runId = second.runId](CountingTarget& target) { target.finish(runId, 2); }); });
+  release.count_down();
+  queues.waitForDone();
+  testing::deliverQueuedCalls();
+  EXPECT_TRUE(sawStop);
+  EXPECT_EQ(target.results.get(), std::vector<int>{2});
+}
+
+TEST_F(WorkQueueTest, NothingReachesATargetDestroyedWhileItsWorkRan) {
+  auto target = std::make_unique<CountingTarget>();
+  std::latch started(1);
+  std::latch release(1);
+  std::atomic<int> bodiesRun{0};
+  const TaskHandle run = target->startRun();
+  WayBack<CountingTarget> back(target.get());
+  queues.startUtility([back, run, &started, &release, &bodiesRun] {
+    started.count_down();
+    release.wait();
+    back.post([&bodiesRun, runId = run.runId](CountingTarget& target) {
+      ++bodiesRun;
+      target.finish(runId, 7);
+    });
+  });
+  started.wait();
+  target.reset();
+  release.count_down();
+  queues.waitForDone();
+  testing::deliverQueuedCalls();
+  EXPECT_EQ(bodiesRun.load(), 0);
+}
+
+TEST_F(WorkQueueTest, ManyWorkersReportingAtOnceAllArrive) {
+  CountingTarget target;
+  const TaskHandle run = target.startRun();
+  WayBack<CountingTarget> back(&target);
+  constexpr int workers = 8;
+  constexpr int reportsEach = 250;
+  for (int worker = 0; worker < workers; ++worker) {
+    const auto start = worker % 2 == 0 ? &WorkQueues::startUserInitiated : &WorkQueues::startUtility;
+    (queues.*start)([back, run] {
+      for (int report = 0; report < reportsEach; ++report) {
+        back.post([runId = run.runId](CountingTarget& target) { target.finish(runId, 1); });
+      }
+    });
+  }
+  queues.waitForDone();
+  testing::deliverQueuedCalls();
+  EXPECT_EQ(target.results.get().size(), static_cast<size_t>(workers * reportsEach));
+}
+
+TEST_F(WorkQueueTest, UtilityJobsRunAtALowerPriorityThanUserInitiatedOnes) {
+  std::atomic<int> utilityNice{-100};
+  std::atomic<int> userNice{-100};
+  queues.startUtility([&] { utilityNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())); });
+  queues.startUserInitiated([&] { userNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())); });
+  queues.waitForDone();
+  EXPECT_GE(utilityNice.load(), 10);
+  // A user-initiated job keeps the priority of the program.
+  EXPECT_EQ(userNice.load(), ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())));
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,258 @@
+#include "SorvikWorkspace/support/WorkspaceTestBed.h"
+
+#include "VornKit/System/VornLogEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+#include <sstream>
+#include <utility>
+
+namespace sorvik::testing {
+
+QCoreApplication& workspaceApplication() {
+  static int argc = 1;
+  static char name[] = "SorvikWorkspaceTests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* application = new QCoreApplication(argc, argv);
+  return *application;
+}
+
+void deliverQueuedCalls() {
+  workspaceApplication();
+  QCoreApplication::sendPostedEvents();
+}
+
+void ManualScheduler::after(std::chrono::milliseconds delay, std::stop_token stop, Action action) {
+  pending_.emplace(now_ + delay, Entry{std::move(stop), std::move(action)});
+}
+
+void ManualScheduler::advanceTo(std::chrono::milliseconds time) {
+  while (!pending_.empty() && pending_.begin()->first <= time) {
+    auto next = pending_.begin();
+    now_ = next->first;
+    Entry entry = std::move(next->second);
+    pending_.erase(next);
+    if (!entry.stop.stop_requested()) {
+      entry.action();
+    }
+  }
+  now_ = std::max(now_, time);
+}
+
+std::vector<std::chrono::milliseconds> ManualScheduler::pendingDueTimes() const {
+  std::vector<std::chrono::milliseconds> times;
+  for (const auto& [due, entry] : pending_) {
+    if (!entry.stop.stop_requested()) {
+      times.push_back(due);
+    }
+  }
+  return times;
+}
+
+std::vector<VolumeTelemetry> FakeVolumeService::currentVolumes() const {
+  std::unique_lock guard(lock_);
+  begun_.fetch_add(1);
+  changed_.notify_all();
+  if (holdNext_) {
+    holdNext_ = false;
+    holding_ = true;
+    std::vector<VolumeTelemetry> snapshot = volumes_;
+    changed_.wait(guard, [this] { return !holding_; });
+    listings_.fetch_add(1);
+    return snapshot;
+  }
+  changed_.wait(guard, [this] { return !gateClosed_; });
+  listings_.fetch_add(1);
+  return volumes_;
+}
+
+void FakeVolumeService::setVolumes(std::vector<VolumeTelemetry> volumes) {
+  std::lock_guard guard(lock_);
+  volumes_ = std::move(volumes);
+}
+
+void FakeVolumeService::closeGate() {
+  std::lock_guard guard(lock_);
+  gateClosed_ = true;
+}
+
+void FakeVolumeService::openGate() {
+  {
+    std::lock_guard guard(lock_);
+    gateClosed_ = false;
+  }
+  changed_.notify_all();
+}
+
+void FakeVolumeService::holdNextListing() {
+  std::lock_guard guard(lock_);
+  holdNext_ = true;
+}
+
+void FakeVolumeService::releaseHeldListing() {
+  {
+    std::lock_guard guard(lock_);
+    holding_ = false;
+  }
+  changed_.notify_all();
+}
+
+bool FakeFullDiskAccessCheck::isGranted(const std::string& homeDirectory) const {
+  probes.fetch_add(1);
+  lastHome = homeDirectory;
+  return granted.load();
+}
+
+Shared<MemoryTelemetrySnapshot> FakeMemorySource::currentMemoryTelemetry() const {
+  const int number = samples_.fetch_add(1) + 1;
+  // An address inside this source, shared without an owner: a stand-in for a
+  // snapshot that no test reads through.
+  const void* address = &tokens_[number % capacity];
+  return Shared<MemoryTelemetrySnapshot>(std::shared_ptr<void>(), static_cast<const MemoryTelemetrySnapshot*>(address));
+}
+
+int FakeMemorySource::sampleNumber(const Shared<MemoryTelemetrySnapshot>& sample) const {
+  const auto* address = static_cast<const void*>(sample.get());
+  for (int number = 1; number <= samples_.load(); ++number) {
+    if (address == &tokens_[number % capacity]) {
+      return number;
+    }
+  }
+  return 0;
+}
+
+void FakeAppTrashWatch::start(AlertHandler onAlert) {
+  std::lock_guard guard(lock_);
+  handler_ = std::move(onAlert);
+  watching_ = true;
+  ++starts_;
+}
+
+void FakeAppTrashWatch::stop() {
+  std::lock_guard guard(lock_);
+  handler_ = nullptr;
+  watching_ = false;
+  ++stops_;
+}
+
+bool FakeAppTrashWatch::isWatching() const {
+  std::lock_guard guard(lock_);
+  return watching_;
+}
+
+int FakeAppTrashWatch::starts() const {
+  std::lock_guard guard(lock_);
+  return starts_;
+}
+
+int FakeAppTrashWatch::stops() const {
+  std::lock_guard guard(lock_);
+  return stops_;
+}
+
+void FakeAppTrashWatch::raise(const TrashGuardAlert& alert) const {
+  AlertHandler handler;
+  {
+    std::lock_guard guard(lock_);
+    handler = handler_;
+  }
+  if (handler) {
+    handler(alert);
+  }
+}
+
+std::unique_ptr<AppTrashWatch> FakeEngineFactory::makeAppTrashWatch(const std::string& homeDirectory) const {
+  homeAskedFor = homeDirectory;
+  return std::move(watch);
+}
+
+WorkspaceTestBed::WorkspaceTestBed() : home_(folder.makeFolder("home")) {
+  workspaceApplication();
+  environment_.push_back(std::make_unique<ScopedEnvironment>("HOME", home_.native()));
+  environment_.push_back(std::make_unique<ScopedEnvironment>("XDG_CONFIG_HOME", (home_ / ".config").native()));
+  environment_.push_back(std::make_unique<ScopedEnvironment>("XDG_DATA_HOME", (home_ / ".local/share").native()));
+  environment_.push_back(std::make_unique<ScopedEnvironment>("XDG_CACHE_HOME", (home_ / ".cache").native()));
+  vorn::VornAppLogger::Services quiet;  // no system log, no file manager
+  logger_ = std::make_shared<vorn::VornAppLogger>(
+      "Sorvik", home_ / ".local/share/Velmora/Sorvik/logs", vorn::VornAppLogger::sharedMaxFileBytes,
+      vorn::VornAppLogger::sharedMaxRotatedFiles, vorn::VornAppLogger::VersionProvider{}, quiet);
+}
+
+WorkspaceTestBed::~WorkspaceTestBed() {
+  volumes->openGate();
+  volumes->releaseHeldListing();
+  workQueues->waitForDone();
+  deliverQueuedCalls();
+}
+
+std::filesystem::path WorkspaceTestBed::settingsFile() const { return home_ / ".config/Velmora/Sorvik/settings.json"; }
+
+void WorkspaceTestBed::writeSettings(const nlohmann::json& values) const {
+  std::filesystem::create_directories(settingsFile().parent_path());
+  std::ofstream(settingsFile()) << values.dump(2);
+}
+
+WorkspaceServices WorkspaceTestBed::services() {
+  if (!settings_) {
+    settings_ = std::make_shared<vorn::VornUserDefaults>(settingsFile());
+  }
+  WorkspaceServices services;
+  services.settings = settings_;
+  services.logger = logger_;
+  services.bundle = bundle;
+  services.paths = std::make_shared<LinuxPlatformPaths>();
+  services.loginItem = loginItem;
+  services.fullDiskAccess = fullDiskAccess;
+  services.volumes = volumes;
+  services.memory = memory;
+  services.engines = engines;
+  services.clock = clock;
+  services.scheduler = scheduler;
+  services.workQueues = workQueues;
+  return services;
+}
+
+std::unique_ptr<CleanWorkspaceViewModel> WorkspaceTestBed::makeViewModel() {
+  return std::make_unique<CleanWorkspaceViewModel>(services());
+}
+
+void WorkspaceTestBed::finishWork() {
+  workQueues->waitForDone();
+  deliverQueuedCalls();
+}
+
+void WorkspaceTestBed::deliverUntil(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (true) {
+    deliverQueuedCalls();
+    if (condition()) {
+      return;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the condition never came true";
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+std::vector<vorn::VornLogEntry> WorkspaceTestBed::logLines() const {
+  std::vector<vorn::VornLogEntry> lines;
+  std::ifstream file(logger_->currentLogFileURL());
+  std::string line;
+  while (std::getline(file, line)) {
+    if (auto entry = vorn::VornLogEntry::decodeLine(line)) {
+      lines.push_back(std::move(*entry));
+    }
+  }
+  return lines;
+}
+
+ChangeCounter::ChangeCounter(ObservableObject& object)
+    : connection_(QObject::connect(&object, &ObservableObject::objectWillChange, [this] { ++count_; })) {}
+
+ChangeCounter::~ChangeCounter() { QObject::disconnect(connection_); }
+
+}  // namespace sorvik::testing

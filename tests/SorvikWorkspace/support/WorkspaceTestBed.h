@@ -1,0 +1,228 @@
+#pragma once
+// What the workspace's tests run on: the one QCoreApplication of the test
+// process, virtual time (a manual scheduler and clock), fakes of the seams
+// the view model reaches the platform through, and a test bed that hands a
+// view model its services over a temporary home with its own settings file
+// and log.
+
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/WorkspaceServices.h"
+#include "support/TemporaryFolder.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorvik::testing {
+
+// Made on first use, on the calling (the test's main) thread, which becomes
+// the GUI thread of the test process.
+QCoreApplication& workspaceApplication();
+// Delivers the calls queued to the GUI thread so far.
+void deliverQueuedCalls();
+
+// Actions run when virtual time reaches their due time, in due order (equal
+// times in the order they were scheduled). Nothing runs by itself.
+class ManualScheduler final : public Scheduler {
+ public:
+  void after(std::chrono::milliseconds delay, std::stop_token stop, Action action) override;
+
+  std::chrono::milliseconds now() const { return now_; }
+  // Runs every action due up to `time` (also those scheduled meanwhile).
+  void advanceTo(std::chrono::milliseconds time);
+  void advanceBy(std::chrono::milliseconds step) { advanceTo(now_ + step); }
+  // Due times of the actions still waiting whose token is not stopped.
+  std::vector<std::chrono::milliseconds> pendingDueTimes() const;
+
+ private:
+  struct Entry {
+    std::stop_token stop;
+    Action action;
+  };
+  std::chrono::milliseconds now_{0};
+  std::multimap<std::chrono::milliseconds, Entry> pending_;
+};
+
+class ManualClock final : public Clock {
+ public:
+  vorn::Date now() const override { return now_; }
+  void set(vorn::Date time) { now_ = time; }
+  void advance(std::chrono::duration<double> step) { now_ += std::chrono::duration_cast<vorn::Date::duration>(step); }
+
+ private:
+  vorn::Date now_ = vorn::dateFromTimeInterval(1'800'000'000);
+};
+
+// Lists the volumes it is given. A closed gate holds every listing until it
+// opens, so a test can act while a refresh is in flight; a held listing
+// takes the volumes as they are when it begins and waits for its release.
+class FakeVolumeService final : public VolumeService {
+ public:
+  std::vector<VolumeTelemetry> currentVolumes() const override;
+
+  void setVolumes(std::vector<VolumeTelemetry> volumes);
+  void closeGate();
+  void openGate();
+  void holdNextListing();
+  void releaseHeldListing();
+  // Listings begun, and listings that have returned.
+  int begun() const { return begun_.load(); }
+  int listings() const { return listings_.load(); }
+
+ private:
+  mutable std::mutex lock_;
+  mutable std::condition_variable changed_;
+  std::vector<VolumeTelemetry> volumes_;
+  bool gateClosed_ = false;
+  mutable bool holdNext_ = false;
+  mutable bool holding_ = false;
+  mutable std::atomic<int> begun_{0};
+  mutable std::atomic<int> listings_{0};
+};
+
+class FakeFullDiskAccessCheck final : public FullDiskAccessCheck {
+ public:
+  bool isGranted(const std::string& homeDirectory) const override;
+
+  std::atomic<bool> granted{true};
+  mutable std::atomic<int> probes{0};
+  mutable std::string lastHome;
+};
+
+// Samples that can be told apart without the snapshot type: each sample is a
+// distinct address that is never read through.
+class FakeMemorySource final : public MemoryTelemetrySource {
+ public:
+  Shared<MemoryTelemetrySnapshot> currentMemoryTelemetry() const override;
+
+  int samples() const { return samples_.load(); }
+  // The number of the sample (from 1), 0 for none or a foreign pointer.
+  int sampleNumber(const Shared<MemoryTelemetrySnapshot>& sample) const;
+
+ private:
+  static constexpr int capacity = 4096;
+  char tokens_[capacity] = {};
+  mutable std::atomic<int> samples_{0};
+};
+
+class FakeAppTrashWatch final : public AppTrashWatch {
+ public:
+  void start(AlertHandler onAlert) override;
+  void stop() override;
+  bool isWatching() const override;
+
+  int starts() const;
+  int stops() const;
+  // Calls the handler of the running watch, as the watcher's thread would.
+  void raise(const TrashGuardAlert& alert) const;
+
+ private:
+  mutable std::mutex lock_;
+  AlertHandler handler_;
+  bool watching_ = false;
+  int starts_ = 0;
+  int stops_ = 0;
+};
+
+class FakeLoginItem final : public vorn::LoginItemService {
+ public:
+  Status status() const override { return status_; }
+  bool registerItem() override { return false; }
+  bool unregisterItem() override { return false; }
+
+  Status status_ = Status::notRegistered;
+};
+
+// Gives out the Trash watch it holds (once) and no other engine.
+class FakeEngineFactory final : public WorkspaceEngineFactory {
+ public:
+  std::unique_ptr<AppTrashWatch> makeAppTrashWatch(const std::string& homeDirectory) const override;
+  std::shared_ptr<const ApplicationCatalogEngine> makeApplicationCatalog(const std::string&) const override {
+    return nullptr;
+  }
+  std::shared_ptr<const AppLeftoverEngine> makeAppLeftoverScanner(const std::string&) const override { return nullptr; }
+  std::shared_ptr<const PerformanceEngine> makePerformanceEngine(const std::string&) const override { return nullptr; }
+  std::shared_ptr<const ProtectionEngine> makeProtectionEngine(const std::string&) const override { return nullptr; }
+  std::shared_ptr<const SmartCareRunEngine> makeSmartCareEngine(const std::string&) const override { return nullptr; }
+
+  // Null after the view model took it; the view model owns it then.
+  mutable std::unique_ptr<FakeAppTrashWatch> watch = std::make_unique<FakeAppTrashWatch>();
+  mutable std::string homeAskedFor;
+};
+
+// A home in a temporary folder with its own settings file, stores and log;
+// the fakes above; real work queues. HOME and the XDG folders point into the
+// temporary folder while the bed exists, so the Linux paths land there too.
+class WorkspaceTestBed {
+ public:
+  WorkspaceTestBed();
+  WorkspaceTestBed(const WorkspaceTestBed&) = delete;
+  WorkspaceTestBed& operator=(const WorkspaceTestBed&) = delete;
+  ~WorkspaceTestBed();
+
+  const std::filesystem::path& home() const { return home_; }
+  // "<config home>/Velmora/Sorvik/settings.json", read when the view model is
+  // made (write it before).
+  std::filesystem::path settingsFile() const;
+  void writeSettings(const nlohmann::json& values) const;
+
+  WorkspaceServices services();
+  std::unique_ptr<CleanWorkspaceViewModel> makeViewModel();
+
+  // Waits for every job on the work queues, then delivers their way back.
+  void finishWork();
+  // Delivers the way back until `condition` holds (fails the test after ten
+  // seconds): for a test that keeps one job held while others end.
+  static void deliverUntil(const std::function<bool()>& condition);
+  // The log's lines, oldest first.
+  std::vector<vorn::VornLogEntry> logLines() const;
+
+  TemporaryFolder folder;
+  std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  std::shared_ptr<FakeVolumeService> volumes = std::make_shared<FakeVolumeService>();
+  std::shared_ptr<FakeFullDiskAccessCheck> fullDiskAccess = std::make_shared<FakeFullDiskAccessCheck>();
+  std::shared_ptr<FakeMemorySource> memory = std::make_shared<FakeMemorySource>();
+  std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
+  std::shared_ptr<FakeEngineFactory> engines = std::make_shared<FakeEngineFactory>();
+  std::shared_ptr<WorkQueues> workQueues = std::make_shared<WorkQueues>(2, 2);
+  // A bundle without version information unless a test fills it.
+  vorn::VornBundle bundle;
+  // The watch the view model holds (owned by it once made).
+  FakeAppTrashWatch* watch = engines->watch.get();
+
+ private:
+  std::filesystem::path home_;
+  std::vector<std::unique_ptr<ScopedEnvironment>> environment_;
+  std::shared_ptr<vorn::VornUserDefaults> settings_;
+  std::shared_ptr<vorn::VornAppLogger> logger_;
+};
+
+// Counts the objectWillChange() signals of one observable object.
+class ChangeCounter {
+ public:
+  explicit ChangeCounter(ObservableObject& object);
+  ~ChangeCounter();
+  ChangeCounter(const ChangeCounter&) = delete;
+  ChangeCounter& operator=(const ChangeCounter&) = delete;
+
+  int count() const { return count_; }
+  void reset() { count_ = 0; }
+
+ private:
+  QMetaObject::Connection connection_;
+  int count_ = 0;
+};
+
+}  // namespace sorvik::testing

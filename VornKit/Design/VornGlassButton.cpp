@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn {
@@ -77,6 +78,9 @@ void VornGlassButton::paintEvent(QPaintEvent* /*event*/) {
   const int side = symbolSide();
   const double labelWidth = metrics.horizontalAdvance(text()) + (side > 0 ? side + (text().isEmpty() ? 0 : symbolSpacing) : 0);
   double x = content.center().x() - labelWidth / 2;
+  if (side == 0) {
+    x = QRectF(rect()).center().x() - labelWidth / 2;
+  }
   if (side > 0) {
     const QPixmap symbol = VornSymbolIcon::pixmap(symbolName_, side, foreground, devicePixelRatioF());
     painter.drawPixmap(QPointF(x, content.center().y() - side / 2.0), symbol);
@@ -84,7 +88,10 @@ void VornGlassButton::paintEvent(QPaintEvent* /*event*/) {
   }
   painter.setPen(foreground);
   painter.setFont(font());
-  painter.drawText(QRectF(x, content.top(), content.right() - x + 1, content.height()),
+  // A label wider than the padded room (a button squeezed by its layout)
+  // may use the padding rather than be cut.
+  x = std::max(x, 0.0);
+  painter.drawText(QRectF(x, content.top(), width() - x, content.height()),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 

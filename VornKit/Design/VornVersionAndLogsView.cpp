@@ -2,6 +2,7 @@
 
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFeedbackButton.h"
+#include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
@@ -186,6 +187,8 @@ VornVersionAndLogsView::VornVersionAndLogsView(std::string appName, VornAppVersi
   stack->addWidget(makeLogsCard());
   stack->addStretch(1);
   scroll->setWidget(page);
+  // setWidget() makes the page fill its background; the page is glass.
+  page->setAutoFillBackground(false);
   host->addWidget(scroll);
 
   if (onClose_) {
@@ -264,10 +267,15 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
 
-  auto* toolbar = new QHBoxLayout;
-  toolbar->setSpacing(8);
+  // The title and the controls wrap onto a second line when the page is too
+  // narrow for both (the sheet's narrowest width is one such page).
+  auto* toolbarHost = new QWidget;
+  auto* toolbar = new VornFlowLayout(8, 8, toolbarHost);
   toolbar->addWidget(symbolLabel("doc.text.magnifyingglass", model_.logsTitle(), headlineFont(), {1, 1, 1, 1}));
-  toolbar->addStretch(1);
+  auto* controls = new QWidget;
+  auto* controlRow = new QHBoxLayout(controls);
+  controlRow->setContentsMargins(0, 0, 0, 0);
+  controlRow->setSpacing(8);
 
   auto* picker = new QWidget;
   picker->setFixedWidth(levelPickerWidth);
@@ -276,7 +284,7 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
   segments->setSpacing(2);
   for (const auto& [level, title] : VornVersionLogsModel::levelOptions(model_.language())) {
     auto* segment = new VornGlassButton(qText(title));
-    segment->setLabelFont(captionFont(QFont::Medium));
+    segment->setLabelFont(systemFont(9, QFont::Medium));
     segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     const VornLogLevel chosen = level;
     connect(segment, &QAbstractButton::clicked, this, [this, chosen] {
@@ -287,7 +295,7 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
     segments->addWidget(segment);
     levelButtons_.push_back(segment);
   }
-  toolbar->addWidget(picker);
+  controlRow->addWidget(picker);
 
   refreshButton_ = new VornGlassButton("arrow.clockwise", QString());
   refreshButton_->setToolTip(qText(model_.refreshHelp()));
@@ -316,9 +324,10 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
     button->setLabelFont(captionFont(QFont::Medium));
   }
   for (VornGlassButton* button : {refreshButton_, copyButton_, folderButton_, clearButton_}) {
-    toolbar->addWidget(button);
+    controlRow->addWidget(button);
   }
-  column->addLayout(toolbar);
+  toolbar->addWidget(controls);
+  column->addWidget(toolbarHost);
 
   noEntriesLabel_ = plainLabel(model_.noEntriesText(), captionFont(), VornGlassTokens::textSecondary);
   noEntriesLabel_->setContentsMargins(0, 8, 0, 8);
@@ -376,6 +385,9 @@ void VornVersionAndLogsView::showReleases() {
       column->addWidget(bullet);
     }
     releaseList_->addWidget(row);
+    // Added to a page that may be on screen already: shown at once, not on
+    // the next pass of the event loop.
+    row->show();
     releaseRowWidgets_.push_back(row);
   }
 }
@@ -406,6 +418,7 @@ void VornVersionAndLogsView::showEntries() {
     }
     line->addWidget(message, 1, Qt::AlignTop);
     entryList_->addWidget(row);
+    row->show();
     entryRowWidgets_.push_back(row);
   }
 }

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -226,6 +227,23 @@ TEST_F(VornFeedbackServiceTest, SlugKeepsLettersMarksAndDigitsOfAnyScript) {
            {"", ""},
        }) {
     EXPECT_EQ(VornFeedbackService::normalizedAppSlug(c.name), c.slug) << c.name;
+  }
+}
+
+TEST_F(VornFeedbackServiceTest, ApplicationNameFromBundleThenProcess) {
+  struct Case {
+    nlohmann::json info;
+    std::string_view name;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{{"CFBundleDisplayName", "  Sorvik Pro \n"}, {"CFBundleName", "Sorvik"}}, "Sorvik Pro"},
+           {{{"CFBundleDisplayName", " "}, {"CFBundleName", "Sorvik"}}, "Sorvik"},
+           {{{"CFBundleDisplayName", 7}, {"CFBundleName", " Sorvik "}}, "Sorvik"},
+           {nlohmann::json::object(), program_invocation_short_name},
+       }) {
+    VornBundle bundle;
+    bundle.infoDictionary = c.info;
+    EXPECT_EQ(VornFeedbackService::resolvedCurrentAppName(bundle, "Fallback"), c.name) << c.info.dump();
   }
 }
 
@@ -463,18 +481,17 @@ TEST_F(VornFeedbackServiceTest, SubmitReportsEmptySuccessRejectionAndRefusals) {
   }
 }
 
-TEST_F(VornFeedbackServiceTest, SubmitReportsUnreachableServerAsNetworkFailure) {
-  quint16 closedPort = 0;
-  {
-    LoopbackHttpServer server({200, "", {}});
-    closedPort = server.port();
-  }
-  const auto result = submitAndWait(validSubmission("http://127.0.0.1:" + std::to_string(closedPort)));
+TEST_F(VornFeedbackServiceTest, SubmitReportsADroppedConnectionAsNetworkFailure) {
+  LoopbackHttpServer server({0, {}, {}});
+  const auto result = submitAndWait(validSubmission(server.baseURL()));
   ASSERT_TRUE(result);
   ASSERT_TRUE(std::holds_alternative<VornFeedbackError>(*result));
   const auto& error = std::get<VornFeedbackError>(*result);
   EXPECT_EQ(error.kind(), VornFeedbackError::Kind::networkFailure);
   EXPECT_FALSE(error.text().empty());
+  // Qt's HTTP stack itself sends a request again when the connection drops
+  // before any answer; the service adds no retries of its own.
+  EXPECT_GE(server.requests().size(), 1U);
 }
 
 TEST_F(VornFeedbackServiceTest, ScreenshotFromClipboardDataIsPng) {

@@ -20,6 +20,7 @@ namespace vorn::uitest {
 class LoopbackHttpServer : public QObject {
  public:
   struct Response {
+    // 0: the connection is dropped without an answer.
     int status = 200;
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -73,6 +74,10 @@ class LoopbackHttpServer : public QObject {
     request.body = buffer.mid(headerEnd + 4, length);
     buffers_.remove(socket);
     requests_.push_back(request);
+    if (response_.status == 0) {
+      socket->abort();
+      return;
+    }
 
     QByteArray answer = "HTTP/1.1 " + QByteArray::number(response_.status) + " Status\r\n";
     answer += "Content-Length: " + QByteArray::number(response_.body.size()) + "\r\n";

@@ -13,11 +13,21 @@
 
 namespace vorn {
 
+void VornGlassButton::setLabel(const QString& label) {
+  label_ = label;
+  // Doubled, an ampersand names no mnemonic; accessibility reads it single.
+  QString escaped = label;
+  escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  setText(escaped);
+  updateGeometry();
+  update();
+}
+
 VornGlassButton::VornGlassButton(const QString& text, QWidget* parent) : VornGlassButton({}, text, parent) {}
 
 VornGlassButton::VornGlassButton(std::string symbolName, const QString& text, QWidget* parent)
     : QAbstractButton(parent), symbolName_(std::move(symbolName)) {
-  setText(text);
+  setLabel(text);
   setFont(defaultFont());
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -57,9 +67,9 @@ int VornGlassButton::symbolSide() const {
 
 QSize VornGlassButton::sizeHint() const {
   const QFontMetricsF metrics(font());
-  double width = metrics.horizontalAdvance(text());
+  double width = metrics.horizontalAdvance(label_);
   if (const int side = symbolSide(); side > 0) {
-    width += side + (text().isEmpty() ? 0 : symbolSpacing);
+    width += side + (label_.isEmpty() ? 0 : symbolSpacing);
   }
   return QSize(static_cast<int>(std::ceil(width + 2 * horizontalPadding)),
                static_cast<int>(std::ceil(metrics.height() + 2 * verticalPadding)));
@@ -76,7 +86,7 @@ void VornGlassButton::paintEvent(QPaintEvent* /*event*/) {
                                                  -verticalPadding);
   const QFontMetricsF metrics(font());
   const int side = symbolSide();
-  const double labelWidth = metrics.horizontalAdvance(text()) + (side > 0 ? side + (text().isEmpty() ? 0 : symbolSpacing) : 0);
+  const double labelWidth = metrics.horizontalAdvance(label_) + (side > 0 ? side + (label_.isEmpty() ? 0 : symbolSpacing) : 0);
   double x = content.center().x() - labelWidth / 2;
   if (side == 0) {
     x = QRectF(rect()).center().x() - labelWidth / 2;
@@ -92,7 +102,7 @@ void VornGlassButton::paintEvent(QPaintEvent* /*event*/) {
   // may use the padding rather than be cut.
   x = std::max(x, 0.0);
   painter.drawText(QRectF(x, content.top(), width() - x, content.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label_);
 }
 
 }  // namespace vorn

@@ -17,6 +17,11 @@ class VornGlassButton : public QAbstractButton {
   Q_OBJECT
 
  public:
+  // The text shown. Set it with setLabel(): an "&" in it is shown as it is
+  // and never turns a key into a shortcut of the button.
+  const QString& label() const { return label_; }
+  void setLabel(const QString& label);
+
   explicit VornGlassButton(const QString& text, QWidget* parent = nullptr);
   VornGlassButton(std::string symbolName, const QString& text, QWidget* parent = nullptr);
 
@@ -44,6 +49,7 @@ class VornGlassButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QString label_;
   int symbolSide() const;
 
   std::string symbolName_;

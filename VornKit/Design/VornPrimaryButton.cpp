@@ -9,8 +9,18 @@
 
 namespace vorn {
 
+void VornPrimaryButton::setLabel(const QString& label) {
+  label_ = label;
+  // Doubled, an ampersand names no mnemonic; accessibility reads it single.
+  QString escaped = label;
+  escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  setText(escaped);
+  updateGeometry();
+  update();
+}
+
 VornPrimaryButton::VornPrimaryButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
-  setText(text);
+  setLabel(text);
   QFont font;
   font.setPointSizeF(13);
   font.setWeight(QFont::DemiBold);
@@ -43,7 +53,7 @@ void VornPrimaryButton::animateTo(double target) {
 
 QSize VornPrimaryButton::sizeHint() const {
   const QFontMetricsF metrics(font());
-  return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 2 * horizontalPadding)),
+  return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(label_) + 2 * horizontalPadding)),
                static_cast<int>(std::ceil(metrics.height() + 2 * verticalPadding)));
 }
 
@@ -60,7 +70,7 @@ void VornPrimaryButton::paintEvent(QPaintEvent* /*event*/) {
   painter.setPen(QColor::fromRgbF(0, 0, 0, 0.9F));
   painter.setFont(font());
   painter.drawText(bounds.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
-                   Qt::AlignCenter | Qt::TextSingleLine, text());
+                   Qt::AlignCenter | Qt::TextSingleLine, label_);
 }
 
 }  // namespace vorn

@@ -14,6 +14,11 @@ class VornPrimaryButton : public QAbstractButton {
   Q_OBJECT
 
  public:
+  // The text shown. Set it with setLabel(): an "&" in it is shown as it is
+  // and never turns a key into a shortcut of the button.
+  const QString& label() const { return label_; }
+  void setLabel(const QString& label);
+
   explicit VornPrimaryButton(const QString& text, QWidget* parent = nullptr);
 
   // How far the press look has gone: 0 released, 1 fully pressed.
@@ -38,6 +43,7 @@ class VornPrimaryButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QString label_;
   void animateTo(double target);
 
   double pressProgress_ = 0;

@@ -310,8 +310,7 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
       clipboard->clear();
       clipboard->setText(qText(text));
     });
-    copyButton_->setText(qText(model_.copyButtonText()));
-    copyButton_->updateGeometry();
+    copyButton_->setLabel(qText(model_.copyButtonText()));
   });
   folderButton_ = new VornGlassButton("folder", qText(model_.folderButtonText()));
   connect(folderButton_, &QAbstractButton::clicked, this, [this] { model_.revealFolder(); });

@@ -1,5 +1,7 @@
 #include "VornKit/Design/VornFeedbackButton.h"
 
+#include "VornKit/Design/VornGlassButton.h"
+
 #include "VornKitUI/support/OffscreenApplication.h"
 
 #include <gtest/gtest.h>
@@ -44,13 +46,16 @@ TEST_F(VornFeedbackButtonTest, TurkishButtonOpensTheTurkishPage) {
 
 TEST_F(VornFeedbackButtonTest, LabelledLookAndBlankOrRefusedAddresses) {
   auto labelled = make(VornLanguage::en, VornFeedbackButtonStyle::labeledPill, " ");
-  EXPECT_EQ(labelled->button()->text(), "Send Feedback & Ideas");
+  const auto* pill = static_cast<VornGlassButton*>(labelled->button());
+  EXPECT_EQ(pill->label(), "Send Feedback & Ideas");
+  // The ampersand is text, not a mnemonic: Alt+Space stays the desktop's.
+  EXPECT_TRUE(pill->shortcut().isEmpty());
   EXPECT_EQ(labelled->button()->toolTip(), "Listening to you — Report a bug or share an idea");
   labelled->button()->click();
   ASSERT_EQ(opened.size(), 1U);
   EXPECT_EQ(opened[0].toString(QUrl::RemoveQuery),
             QString::fromStdString(std::string(VornFeedbackService::defaultBaseURL) + "/en/feedback"));
-  EXPECT_EQ(make(VornLanguage::tr, VornFeedbackButtonStyle::labeledPill, {})->button()->text(),
+  EXPECT_EQ(static_cast<VornGlassButton*>(make(VornLanguage::tr, VornFeedbackButtonStyle::labeledPill, {})->button())->label(),
             "Geri Bildirim & Fikir Gönder");
 
   // No address can be formed: a click does nothing.

@@ -124,17 +124,17 @@ TEST_F(VornVersionAndLogsViewTest, ShowingLoadsTheLogAndTheFilterNarrowsIt) {
 TEST_F(VornVersionAndLogsViewTest, CopyPutsTheExportOnTheClipboardAndStaysCopied) {
   auto view = make({});
   view->show();
-  EXPECT_EQ(view->copyButton()->text(), "Copy");
+  EXPECT_EQ(view->copyButton()->label(), "Copy");
   QGuiApplication::clipboard()->setText("before");
   view->copyButton()->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
             logger.exportPlainText(VornVersionLogsModel::copiedEntryLimit, VornLogLevel::debug));
-  EXPECT_EQ(view->copyButton()->text(), "Copied");
+  EXPECT_EQ(view->copyButton()->label(), "Copied");
   view->levelButtons()[2]->click();
   view->copyButton()->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
             logger.exportPlainText(VornVersionLogsModel::copiedEntryLimit, VornLogLevel::warn));
-  EXPECT_EQ(view->copyButton()->text(), "Copied");
+  EXPECT_EQ(view->copyButton()->label(), "Copied");
 }
 
 TEST_F(VornVersionAndLogsViewTest, BadgeButtonOpensTheSheet) {

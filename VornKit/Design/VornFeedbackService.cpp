@@ -118,6 +118,11 @@ bool isAllowedEndpoint(const QUrl& url) {
   return scheme == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
 }
 
+bool isAllowedRedirect(const QUrl& from, const QUrl& to) {
+  const auto isHttps = [](const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; };
+  return isAllowedEndpoint(to) && (isHttps(to) || !isHttps(from));
+}
+
 std::string resolvedCurrentAppName(const VornBundle& bundle, std::string_view fallback) {
   for (const std::string_view key : {"CFBundleDisplayName", "CFBundleName"}) {
     const nlohmann::json* value = bundle.infoValue(key);
@@ -388,11 +393,9 @@ void submit(const VornFeedbackSubmission& submission, QNetworkAccessManager& ses
   }
   PreparedSubmission& ready = std::get<PreparedSubmission>(prepared);
   QNetworkReply* reply = session.post(ready.request, ready.body);
-  const bool startedSecure = ready.request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
   auto refusedRedirect = std::make_shared<bool>(false);
-  QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, startedSecure, refusedRedirect](const QUrl& target) {
-    const bool secureTarget = target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    if (isAllowedEndpoint(target) && (secureTarget || !startedSecure)) {
+  QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, refusedRedirect](const QUrl& target) {
+    if (isAllowedRedirect(reply->url(), target)) {
       emit reply->redirectAllowed();
     } else {
       *refusedRedirect = true;

@@ -92,6 +92,9 @@ std::string resolvedBaseURL(std::optional<std::string_view> override,
                             const VornUserDefaults& defaults = VornUserDefaults::standard());
 // The rule every address must pass before it is opened or posted to.
 bool isAllowedEndpoint(const QUrl& url);
+// Whether a submission to `from` may follow a redirect to `to`: the target
+// passes the endpoint rule and is https whenever `from` was.
+bool isAllowedRedirect(const QUrl& from, const QUrl& to);
 
 // "CFBundleDisplayName", then "CFBundleName" of the bundle, then the process
 // name, each trimmed and used when not blank; else the fallback unchanged.

@@ -180,6 +180,31 @@ TEST_F(VornFeedbackServiceTest, AddressRuleTable) {
                                                    VornLanguage::en, std::nullopt));
 }
 
+// A redirect may move a submission elsewhere only under the same rule, and
+// never from https down to plain http, not even to this machine.
+TEST_F(VornFeedbackServiceTest, RedirectRuleTable) {
+  struct Case {
+    std::string_view from;
+    std::string_view to;
+    bool allowed;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"https://velmora.app/api/v1/feedback", "https://feedback.velmora.app/api/v2", true},
+           {"https://velmora.app/api/v1/feedback", "http://velmora.app/api/v1/feedback", false},
+           {"https://velmora.app/api/v1/feedback", "http://127.0.0.1:8080/api", false},
+           {"http://127.0.0.1:8080/api", "https://velmora.app/api", true},
+           {"http://127.0.0.1:8080/api", "http://127.0.0.1:9090/api", true},
+           {"http://127.0.0.1:8080/api", "http://192.0.2.1/api", false},
+           {"https://velmora.app/api/v1/feedback", "ftp://velmora.app/api", false},
+           {"https://velmora.app/api/v1/feedback", "file:///tmp/x", false},
+       }) {
+    EXPECT_EQ(VornFeedbackService::isAllowedRedirect(QUrl(QString::fromUtf8(c.from.data(), c.from.size())),
+                                                     QUrl(QString::fromUtf8(c.to.data(), c.to.size()))),
+              c.allowed)
+        << c.from << " -> " << c.to;
+  }
+}
+
 TEST_F(VornFeedbackServiceTest, FeedbackPageAddressCarriesLanguagePathAndQueryInOrder) {
   const std::string os = VornFeedbackService::currentOSDescription();
   const auto encodedOs = QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(os)));

@@ -138,21 +138,17 @@ std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImage
 
 std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImageFiles(const DiskNode& root) {
   std::vector<PhotoCandidate> candidates;
-  std::vector<const DiskNode*> nodes{&root};
-  while (!nodes.empty()) {
-    const DiskNode* node = nodes.back();
-    nodes.pop_back();
-    if (node->isDirectory) {
-      if (!excludesFolder(node->name)) {
-        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
-          nodes.push_back(&*child);
-        }
-      }
-    } else if (node->logicalSize > 0 && isImagePath(node->path)) {
-      candidates.push_back({duplicates_detail::standardizedFilePath(node->path),
-                            node->allocatedSize >= 1 ? node->allocatedSize : node->logicalSize});
+  // Depth first, children in order; paths are built from their parents'.
+  root.walk([&](const DiskNode& node) {
+    if (node.isDirectory()) {
+      return !excludesFolder(node.name());
     }
-  }
+    if (node.logicalSize() > 0 && isImagePath(node.path())) {
+      candidates.push_back({duplicates_detail::standardizedFilePath(node.path()),
+                            node.allocatedSize() >= 1 ? node.allocatedSize() : node.logicalSize()});
+    }
+    return false;
+  });
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const PhotoCandidate& left, const PhotoCandidate& right) { return left.path < right.path; });
   return candidates;
@@ -168,7 +164,7 @@ std::vector<SimilarPhotoGroup> SimilarPhotoFinder::findSimilarPhotos(const std::
 std::vector<SimilarPhotoGroup> SimilarPhotoFinder::findSimilarPhotos(const DiskNode& root,
                                                                      const ProgressCallback& onProgress,
                                                                      const vorn::CancellationToken& cancellation) const {
-  return analyzeCandidates(collectImageFiles(root), root.path, onProgress, cancellation);
+  return analyzeCandidates(collectImageFiles(root), root.path(), onProgress, cancellation);
 }
 
 std::vector<SimilarPhotoGroup> SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCandidate> candidates,

@@ -239,29 +239,24 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(const DiskNode& root, 
   DuplicateSizeBuckets sizes;
   int64_t fileCount = 0;
   int64_t byteTotal = 0;
-  // Depth first, children in order, without recursion: scan trees can be deep.
-  std::vector<const DiskNode*> pending{&root};
-  while (!pending.empty()) {
-    const DiskNode& node = *pending.back();
-    pending.pop_back();
-    if (node.isDirectory) {
-      if (!rules.excludesFolder(node.name)) {
-        for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
-          pending.push_back(&*child);
-        }
-      }
-      continue;
+  // Depth first, children in order; the walk keeps no recursion and builds
+  // each path from its parent's.
+  root.walk([&](const DiskNode& node) {
+    if (node.isDirectory()) {
+      return !rules.excludesFolder(node.name());
     }
     ++fileCount;
-    byteTotal = saturatingAdd(byteTotal, node.logicalSize);
-    if (node.logicalSize >= minimumFileSize_ && !junkNames.contains(node.name)) {
-      sizes.add(FileEntryMeta{standardizedFilePath(node.path), node.logicalSize, node.modificationDate, std::nullopt});
+    byteTotal = saturatingAdd(byteTotal, node.logicalSize());
+    if (node.logicalSize() >= minimumFileSize_ && !junkNames.contains(node.name())) {
+      sizes.add(FileEntryMeta{standardizedFilePath(node.path()), node.logicalSize(), node.modificationDate(),
+                              std::nullopt});
     }
-  }
+    return false;
+  });
   if (cancellation.isCancelled()) {
     throw vorn::CancellationError{};
   }
-  return runVerificationStages(sizes.takeSurvivors(), fileCount, byteTotal, root.path, onProgress, cancellation);
+  return runVerificationStages(sizes.takeSurvivors(), fileCount, byteTotal, root.path(), onProgress, cancellation);
 }
 
 DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<FileEntryMeta> stage1Candidates,

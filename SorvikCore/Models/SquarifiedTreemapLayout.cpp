@@ -97,7 +97,7 @@ std::vector<TreemapTile> compute(const std::vector<DiskNode>& children, TreemapR
   }
   std::vector<const DiskNode*> kept;
   for (const DiskNode& child : children) {
-    if (child.allocatedSize > 0 || child.logicalSize > 0) {
+    if (child.allocatedSize() > 0 || child.logicalSize() > 0) {
       kept.push_back(&child);
     }
   }
@@ -115,11 +115,11 @@ std::vector<TreemapTile> compute(const std::vector<DiskNode>& children, TreemapR
     const size_t hidden = kept.size() - ownTiles;
     int64_t allocated = 0, logical = 0, files = 0;
     for (size_t index = ownTiles; index < kept.size(); ++index) {
-      allocated += kept[index]->allocatedSize;
-      logical += kept[index]->logicalSize;
-      files += kept[index]->fileCount;
+      allocated += kept[index]->allocatedSize();
+      logical += kept[index]->logicalSize();
+      files += kept[index]->fileCount();
     }
-    other.emplace(otherTileId, "+" + std::to_string(hidden) + " more items", kept[ownTiles]->path, true,
+    other.emplace(otherTileId, "+" + std::to_string(hidden) + " more items", kept[ownTiles]->path(), true,
                   allocated, logical, files);
     visible.push_back(&*other);
   }

@@ -148,15 +148,16 @@ std::string exportVadUdaraCSV(const std::vector<DevArtifactItem>& artifacts) {
 }
 
 std::string exportDiskBreakdownCSV(const DiskNode& root) {
-  CsvTable table("Name,Type,AllocatedBytes,LogicalBytes,FormattedSize,FileCount,Path", root.children.size());
-  for (const DiskNode& child : root.children) {
-    table.text(child.name)
-        .plain(child.isDirectory ? "Directory" : "File")
-        .number(child.allocatedSize)
-        .number(child.logicalSize)
+  const DiskNodeChildren children = root.children();
+  CsvTable table("Name,Type,AllocatedBytes,LogicalBytes,FormattedSize,FileCount,Path", children.size());
+  for (const DiskNode& child : children) {
+    table.text(child.name())
+        .plain(child.isDirectory() ? "Directory" : "File")
+        .number(child.allocatedSize())
+        .number(child.logicalSize())
         .text(format(child.effectiveSize()))
-        .number(child.fileCount)
-        .text(child.path)
+        .number(child.fileCount())
+        .text(child.path())
         .endRow();
   }
   return table.take();
@@ -211,22 +212,23 @@ std::string exportJSONSummary(const DiskNode* root, const std::vector<DevArtifac
 
   if (root != nullptr) {
     nlohmann::json topChildren = nlohmann::json::array();
-    const size_t shown = std::min(root->children.size(), topChildrenLimit);
+    const DiskNodeChildren children = root->children();
+    const size_t shown = std::min(children.size(), topChildrenLimit);
     for (size_t index = 0; index < shown; ++index) {
-      const DiskNode& child = root->children[index];
+      const DiskNode child = children[index];
       topChildren.push_back({
           {"bytes", child.effectiveSize()},
-          {"fileCount", child.fileCount},
-          {"isDirectory", child.isDirectory},
-          {"name", displayed(child.name)},
-          {"path", displayed(child.path)},
+          {"fileCount", child.fileCount()},
+          {"isDirectory", child.isDirectory()},
+          {"name", displayed(child.name())},
+          {"path", displayed(child.path())},
       });
     }
     summary["scannedRoot"] = {
-        {"allocatedBytes", root->allocatedSize},
-        {"fileCount", root->fileCount},
-        {"name", displayed(root->name)},
-        {"path", displayed(root->path)},
+        {"allocatedBytes", root->allocatedSize()},
+        {"fileCount", root->fileCount()},
+        {"name", displayed(root->name())},
+        {"path", displayed(root->path())},
         {"topChildren", std::move(topChildren)},
     };
   }

@@ -1,6 +1,9 @@
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/DiskNodePaths.h"
+#include "SorvikCore/Models/DiskTreeBuilder.h"
+#include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/ScanTraversal.h"
 #include "VornKit/Utilities/PathText.h"
@@ -214,14 +217,15 @@ std::string FastBulkDiskScanner::resolvedRootPath(const std::string& url) {
   return path;
 }
 
-std::vector<DiskNode> FastBulkDiskScanner::pruneDirectFilesIfNeeded(std::vector<DiskNode> files) const {
+std::vector<DiskNodeRecord> FastBulkDiskScanner::pruneDirectFilesIfNeeded(std::vector<DiskNodeRecord> files) const {
   const auto cap = static_cast<size_t>(maxDirectFilesPerFolder_);
   if (files.size() <= cap) {
     return files;
   }
-  DiskNode::sortChildren(files);
+  sortRecords(files);
   size_t kept = cap;
-  while (kept < files.size() && files[kept].effectiveSize() >= largeKeptFileBytes) {
+  const auto effective = [](const DiskNodeRecord& file) { return effectiveSize(file.allocatedSize, file.logicalSize); };
+  while (kept < files.size() && effective(files[kept]) >= largeKeptFileBytes) {
     ++kept;
   }
   files.erase(files.begin() + static_cast<ptrdiff_t>(kept), files.end());
@@ -235,13 +239,15 @@ DiskScanResult FastBulkDiskScanner::scan(const std::string& rootURL, const Progr
   const ScanRoot root = examineRoot(rootURL);
   ScanContext context(root.device, largeFileThresholdBytes_, maxLargeFiles_, collectDuplicateCandidates_,
                       onProgress, cancellation, clock);
-  ScanTraversal traversal(*this, context);
-  DiskNode node = inScanArena(maxConcurrency_, [&] {
-    return traversal.scanDirectoryParallel(root.path, rootName(root.path), root.modificationDate, 0,
-                                           maxConcurrency_, false, root.device);
+  DiskTreeBuilder builder;
+  ScanTraversal traversal(*this, context, builder);
+  const std::string name = rootName(root.path);
+  const DiskNodeRecord node = inScanArena(maxConcurrency_, [&] {
+    return traversal.scanDirectoryParallel(root.path, name, root.modificationDate, 0, maxConcurrency_, false,
+                                           root.device);
   });
   context.checkCancellation();
-  return finish(std::move(node), context, onProgress, root.path, start);
+  return finish(builder.finish(node, root.path), context, onProgress, root.path, start);
 }
 
 DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const std::string& rootPath,
@@ -283,8 +289,9 @@ DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const
   const int budget = clusterBudget(count, maxConcurrency_);
   const size_t window = std::min(count, static_cast<size_t>(maxConcurrency_));
 
-  ScanTraversal traversal(*this, context);
-  std::vector<std::optional<DiskNode>> results(count);
+  DiskTreeBuilder builder;
+  ScanTraversal traversal(*this, context, builder);
+  std::vector<std::optional<DiskNodeRecord>> results(count);
   std::atomic<size_t> next{0};
   tbb::task_group group;
   const auto lane = [&] {
@@ -294,7 +301,7 @@ DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const
       // Each folder stays on its own volume, wherever the first one lives.
       results[index] = traversal.scanDirectoryParallel(root.path, last.empty() ? root.path : std::string(last),
                                                        root.modificationDate, 1, budget, false, root.device);
-      context.markTopLevelBranchCompleted(results[index]->path);
+      context.markTopLevelBranchCompleted(root.path);
     }
   };
   const tbb::task_group_status status = inScanArena(maxConcurrency_, [&] {
@@ -308,19 +315,23 @@ DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const
     throw vorn::CancellationError{};
   }
 
-  std::vector<DiskNode> children;
+  // Each folder keeps its own path below the synthetic root.
+  std::vector<DiskNodeRecord> children;
   children.reserve(count);
   int64_t allocated = 0, logical = 0, files = 0;
-  for (auto& result : results) {
-    allocated = saturatingAdd(allocated, result->allocatedSize);
-    logical = saturatingAdd(logical, result->logicalSize);
-    files += result->fileCount;
-    children.push_back(std::move(*result));
+  for (size_t index = 0; index < count; ++index) {
+    const DiskNodeRecord& result = *results[index];
+    allocated = saturatingAdd(allocated, result.allocatedSize);
+    logical = saturatingAdd(logical, result.logicalSize);
+    files += result.fileCount;
+    children.push_back(isJoinedPath(roots[index].path, rootPath, result.name())
+                           ? result
+                           : builder.atOwnPath(result, roots[index].path));
   }
-  DiskNode::sortChildren(children);
-  DiskNode root("cluster:" + rootPath, title, rootPath, true, allocated, logical, files, std::move(children),
-                std::chrono::system_clock::now());
-  return finish(std::move(root), context, onProgress, rootPath, start);
+  sortRecords(children);
+  const DiskNodeRecord root = builder.folder(title, allocated, logical, files, std::chrono::system_clock::now(),
+                                             children);
+  return finish(builder.finish(root, rootPath, "cluster:" + rootPath), context, onProgress, rootPath, start);
 }
 
 }  // namespace sorvik

@@ -8,7 +8,7 @@
 // Cancellation (vorn::CancellationError) is the only failure and yields no
 // result.
 
-#include "SorvikCore/Models/DiskNode.h"
+#include "SorvikCore/Models/DiskNodeRecord.h"
 #include "SorvikCore/Models/DiskScanResult.h"
 #include "SorvikCore/Scanner/ScanContext.h"
 #include "VornKit/Utilities/CancellationToken.h"
@@ -79,7 +79,7 @@ class FastBulkDiskScanner {
   static std::string resolvedRootPath(const std::string& url);
   // Keeps the largest maxDirectFilesPerFolder file nodes plus every further
   // file of 1 MiB or more, largest first.
-  std::vector<DiskNode> pruneDirectFilesIfNeeded(std::vector<DiskNode> files) const;
+  std::vector<DiskNodeRecord> pruneDirectFilesIfNeeded(std::vector<DiskNodeRecord> files) const;
 
  private:
   int64_t largeFileThresholdBytes_;

@@ -26,11 +26,11 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
                                                        std::optional<dev_t> boundaryDevice,
                                                        const OpenDirectory* parent, OpenDirectory& opened) const {
   FolderListing listing;
-  std::vector<RawBulkEntry> entries = BulkDirectoryReader::openAndReadRawEntries(
-      parent, path, buffer, boundaryDevice, listing.skipped, opened);
+  listing.entries = BulkDirectoryReader::openAndReadRawEntries(parent, path, buffer, boundaryDevice,
+                                                               listing.skipped, opened);
 
   bool hasCargoToml = false, hasPodfile = false, hasComposerJson = false;
-  for (const RawBulkEntry& entry : entries) {
+  for (const RawBulkEntry& entry : listing.entries) {
     hasCargoToml = hasCargoToml || entry.name == "Cargo.toml";
     hasPodfile = hasPodfile || entry.name == "Podfile";
     hasComposerJson = hasComposerJson || entry.name == "composer.json";
@@ -39,7 +39,9 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
       insideBuildArtifact || FastBulkDiskScanner::shouldSkipDuplicatesInFolder(name);
   const bool collectsDuplicates = context_.collectDuplicateCandidates && !skipsDuplicates;
 
-  for (RawBulkEntry& entry : entries) {
+  // The entries stay where they are: the file records name them in place
+  // until the folder's record copies the names of those it keeps.
+  for (RawBulkEntry& entry : listing.entries) {
     if (entry.isSymbolicLink || entry.isMountPointOrFirmlink) {
       continue;
     }
@@ -70,36 +72,33 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
         !FastBulkDiskScanner::isIgnoredDuplicateFilename(entry.name)) {
       listing.dupCandidates.push_back({entry.path, entry.logicalSize, entry.modificationTimeInterval});
     }
-    listing.files.emplace_back(std::nullopt, std::move(entry.name), std::move(entry.path), false,
-                               entry.allocatedSize, entry.logicalSize, 1, std::vector<DiskNode>{}, date);
+    listing.files.push_back(DiskTreeBuilder::pendingFile(entry.name, entry.allocatedSize, entry.logicalSize, date));
   }
   return listing;
 }
 
-DiskNode ScanTraversal::assemble(const std::string& path, std::string name,
-                                 std::optional<Date> modificationDate, FolderListing& listing,
-                                 std::vector<DiskNode> subfolderNodes) const {
+DiskNodeRecord ScanTraversal::assemble(std::string_view name, std::optional<Date> modificationDate,
+                                       FolderListing& listing, std::vector<DiskNodeRecord> subfolderNodes) const {
   int64_t allocated = listing.fileAllocated;
   int64_t logical = listing.fileLogical;
   int64_t files = listing.fileCount;
-  for (const DiskNode& child : subfolderNodes) {
+  for (const DiskNodeRecord& child : subfolderNodes) {
     allocated = saturatingAdd(allocated, child.allocatedSize);
     logical = saturatingAdd(logical, child.logicalSize);
     files += child.fileCount;
   }
-  std::vector<DiskNode> children = std::move(subfolderNodes);
-  std::vector<DiskNode> keptFiles = scanner_.pruneDirectFilesIfNeeded(std::move(listing.files));
-  children.insert(children.end(), std::make_move_iterator(keptFiles.begin()),
-                  std::make_move_iterator(keptFiles.end()));
-  DiskNode::sortChildren(children);
-  return DiskNode(std::nullopt, std::move(name), path, true, allocated, logical, files, std::move(children),
-                  modificationDate);
+  std::vector<DiskNodeRecord> children = std::move(subfolderNodes);
+  const std::vector<DiskNodeRecord> keptFiles = scanner_.pruneDirectFilesIfNeeded(std::move(listing.files));
+  children.insert(children.end(), keptFiles.begin(), keptFiles.end());
+  sortRecords(children);
+  return builder_.folder(name, allocated, logical, files, modificationDate, children);
 }
 
-DiskNode ScanTraversal::scanDirectoryParallel(const std::string& path, std::string name,
-                                              std::optional<Date> modificationDate, int depth,
-                                              int concurrencyBudget, bool insideBuildArtifact,
-                                              std::optional<dev_t> boundaryDevice, const OpenDirectory* parent) {
+DiskNodeRecord ScanTraversal::scanDirectoryParallel(const std::string& path, std::string_view name,
+                                                    std::optional<Date> modificationDate, int depth,
+                                                    int concurrencyBudget, bool insideBuildArtifact,
+                                                    std::optional<dev_t> boundaryDevice,
+                                                    const OpenDirectory* parent) {
   context_.checkCancellation();
   BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
   OpenDirectory folder;
@@ -112,7 +111,7 @@ DiskNode ScanTraversal::scanDirectoryParallel(const std::string& path, std::stri
                             listing.fileAllocated >= 1 ? listing.fileAllocated : listing.fileLogical,
                             listing.skipped, listing.largeFiles, listing.dupCandidates, path);
 
-  std::vector<DiskNode> subfolderNodes;
+  std::vector<DiskNodeRecord> subfolderNodes;
   subfolderNodes.reserve(subfolderCount);
   const SubfolderPlan plan = FastBulkDiskScanner::planSubfolders(depth, concurrencyBudget, subfolderCount);
 
@@ -120,14 +119,14 @@ DiskNode ScanTraversal::scanDirectoryParallel(const std::string& path, std::stri
     case SubfolderPlan::Mode::fanOut: {
       // A window of `lanes` workers, each taking the next subfolder in reader
       // order when it finishes one; waiting lets this thread run other jobs.
-      std::vector<std::optional<DiskNode>> results(subfolderCount);
+      std::vector<std::optional<DiskNodeRecord>> results(subfolderCount);
       std::atomic<size_t> next{0};
       tbb::task_group group;
       const auto lane = [&] {
         for (size_t index = next.fetch_add(1); index < subfolderCount; index = next.fetch_add(1)) {
           results[index] = childJob(listing.subfolders[index], plan.childBudget, depth, boundaryDevice, &folder);
           if (depth == 0) {
-            context_.markTopLevelBranchCompleted(results[index]->path);
+            context_.markTopLevelBranchCompleted(listing.subfolders[index].entry.path);
           }
         }
       };
@@ -141,7 +140,7 @@ DiskNode ScanTraversal::scanDirectoryParallel(const std::string& path, std::stri
         throw vorn::CancellationError{};
       }
       for (auto& result : results) {
-        subfolderNodes.push_back(std::move(*result));
+        subfolderNodes.push_back(*result);
       }
       break;
     }
@@ -157,7 +156,7 @@ DiskNode ScanTraversal::scanDirectoryParallel(const std::string& path, std::stri
                                                        boundaryDevice, &folder));
       }
       if (depth == 0) {
-        context_.markTopLevelBranchCompleted(subfolderNodes.back().path);
+        context_.markTopLevelBranchCompleted(only.entry.path);
       }
       break;
     }
@@ -183,11 +182,11 @@ DiskNode ScanTraversal::scanDirectoryParallel(const std::string& path, std::stri
       break;
     }
   }
-  return assemble(path, std::move(name), modificationDate, listing, std::move(subfolderNodes));
+  return assemble(name, modificationDate, listing, std::move(subfolderNodes));
 }
 
-DiskNode ScanTraversal::childJob(const Subfolder& subfolder, int childBudget, int parentDepth,
-                                 std::optional<dev_t> boundaryDevice, const OpenDirectory* parent) {
+DiskNodeRecord ScanTraversal::childJob(const Subfolder& subfolder, int childBudget, int parentDepth,
+                                       std::optional<dev_t> boundaryDevice, const OpenDirectory* parent) {
   const RawBulkEntry& entry = subfolder.entry;
   const std::optional<Date> date = dateFromInterval(entry.modificationTimeInterval);
   if (subfolder.isCompact) {
@@ -199,17 +198,17 @@ DiskNode ScanTraversal::childJob(const Subfolder& subfolder, int childBudget, in
   }
   BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
   WorkerBatchAccumulator batch;
-  DiskNode node = scanDirectorySync(entry.path, entry.name, date, subfolder.insideBuildArtifact, *buffer,
-                                    batch, boundaryDevice, parent, parentDepth + 1);
+  const DiskNodeRecord node = scanDirectorySync(entry.path, entry.name, date, subfolder.insideBuildArtifact,
+                                                *buffer, batch, boundaryDevice, parent, parentDepth + 1);
   batch.flush(context_, entry.path);
   return node;
 }
 
-DiskNode ScanTraversal::scanDirectorySync(const std::string& path, std::string name,
-                                          std::optional<Date> modificationDate, bool insideBuildArtifact,
-                                          BulkReadBuffer& scratch, WorkerBatchAccumulator& batch,
-                                          std::optional<dev_t> boundaryDevice, const OpenDirectory* parent,
-                                          int level) {
+DiskNodeRecord ScanTraversal::scanDirectorySync(const std::string& path, std::string_view name,
+                                                std::optional<Date> modificationDate, bool insideBuildArtifact,
+                                                BulkReadBuffer& scratch, WorkerBatchAccumulator& batch,
+                                                std::optional<dev_t> boundaryDevice, const OpenDirectory* parent,
+                                                int level) {
   context_.checkCancellation();
   OpenDirectory folder;
   FolderListing listing = readFolder(path, name, insideBuildArtifact, scratch, boundaryDevice, parent, folder);
@@ -222,7 +221,7 @@ DiskNode ScanTraversal::scanDirectorySync(const std::string& path, std::string n
                              std::make_move_iterator(listing.dupCandidates.begin()),
                              std::make_move_iterator(listing.dupCandidates.end()));
 
-  std::vector<DiskNode> subfolderNodes;
+  std::vector<DiskNodeRecord> subfolderNodes;
   subfolderNodes.reserve(listing.subfolders.size());
   for (const Subfolder& subfolder : listing.subfolders) {
     const std::optional<Date> date = dateFromInterval(subfolder.entry.modificationTimeInterval);
@@ -241,13 +240,13 @@ DiskNode ScanTraversal::scanDirectorySync(const std::string& path, std::string n
       batch.dupCandidates.size() > static_cast<size_t>(flushItemThreshold)) {
     batch.flush(context_, path);
   }
-  return assemble(path, std::move(name), modificationDate, listing, std::move(subfolderNodes));
+  return assemble(name, modificationDate, listing, std::move(subfolderNodes));
 }
 
-DiskNode ScanTraversal::scanOpaqueFolderFast(const std::string& path, std::string name,
-                                             std::optional<Date> fallbackModificationDate,
-                                             BulkReadBuffer* scratch, std::optional<dev_t> boundaryDevice,
-                                             const OpenDirectory* parent) {
+DiskNodeRecord ScanTraversal::scanOpaqueFolderFast(const std::string& path, std::string_view name,
+                                                   std::optional<Date> fallbackModificationDate,
+                                                   BulkReadBuffer* scratch, std::optional<dev_t> boundaryDevice,
+                                                   const OpenDirectory* parent) {
   std::optional<BulkReadBufferPool::Lease> lease;
   if (scratch == nullptr) {
     lease.emplace(BulkReadBufferPool::shared());
@@ -269,9 +268,9 @@ DiskNode ScanTraversal::scanOpaqueFolderFast(const std::string& path, std::strin
       return std::nullopt;
     });
   }
-  return DiskNode(std::nullopt, std::move(name), path, true, summary.allocatedSize, summary.logicalSize,
-                  summary.fileCount, {},
-                  summary.latestModificationDate ? summary.latestModificationDate : fallbackModificationDate);
+  return builder_.folder(name, summary.allocatedSize, summary.logicalSize, summary.fileCount,
+                         summary.latestModificationDate ? summary.latestModificationDate : fallbackModificationDate,
+                         {});
 }
 
 }  // namespace sorvik

@@ -1,9 +1,10 @@
 #pragma once
 // The traversal behind FastBulkDiskScanner's two entry points: the parallel
 // folder walk of the upper levels, the synchronous walk of deeper levels and
-// the opaque summary of build folders. Internal to the scanner.
+// the opaque summary of build folders. Each walk returns its folder's record,
+// built into the scan's tree builder. Internal to the scanner.
 
-#include "SorvikCore/Models/DiskNode.h"
+#include "SorvikCore/Models/DiskTreeBuilder.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "SorvikCore/Scanner/ScanContext.h"
@@ -17,24 +18,24 @@ namespace sorvik {
 
 class ScanTraversal {
  public:
-  ScanTraversal(const FastBulkDiskScanner& scanner, ScanContext& context)
-      : scanner_(scanner), context_(context) {}
+  ScanTraversal(const FastBulkDiskScanner& scanner, ScanContext& context, DiskTreeBuilder& builder)
+      : scanner_(scanner), context_(context), builder_(builder) {}
 
   // Walks one folder, fanning out over its subfolders where the budget allows.
   // `boundaryDevice` is the volume the walk stays on; `parent`, when given,
   // is the open parent folder, through which this one is opened.
-  DiskNode scanDirectoryParallel(const std::string& path, std::string name,
-                                 std::optional<Date> modificationDate, int depth, int concurrencyBudget,
-                                 bool insideBuildArtifact, std::optional<dev_t> boundaryDevice,
-                                 const OpenDirectory* parent = nullptr);
+  DiskNodeRecord scanDirectoryParallel(const std::string& path, std::string_view name,
+                                       std::optional<Date> modificationDate, int depth, int concurrencyBudget,
+                                       bool insideBuildArtifact, std::optional<dev_t> boundaryDevice,
+                                       const OpenDirectory* parent = nullptr);
 
   // Walks one folder and everything below it on the calling thread. `level`
   // is the folder's distance from the scan root; folders deeper than
   // `deepestWalkedLevel` are summarised instead of walked.
-  DiskNode scanDirectorySync(const std::string& path, std::string name,
-                             std::optional<Date> modificationDate, bool insideBuildArtifact,
-                             BulkReadBuffer& scratch, WorkerBatchAccumulator& batch,
-                             std::optional<dev_t> boundaryDevice, const OpenDirectory* parent, int level);
+  DiskNodeRecord scanDirectorySync(const std::string& path, std::string_view name,
+                                   std::optional<Date> modificationDate, bool insideBuildArtifact,
+                                   BulkReadBuffer& scratch, WorkerBatchAccumulator& batch,
+                                   std::optional<dev_t> boundaryDevice, const OpenDirectory* parent, int level);
 
   // The synchronous walk recurses once per level and holds each level's
   // folder open: a pathological nesting (any user can make one with relative
@@ -43,9 +44,9 @@ class ScanTraversal {
   static constexpr int deepestWalkedLevel = 256;
 
   // Summarises a whole subtree into one childless folder node.
-  DiskNode scanOpaqueFolderFast(const std::string& path, std::string name,
-                                std::optional<Date> fallbackModificationDate, BulkReadBuffer* scratch,
-                                std::optional<dev_t> boundaryDevice, const OpenDirectory* parent);
+  DiskNodeRecord scanOpaqueFolderFast(const std::string& path, std::string_view name,
+                                      std::optional<Date> fallbackModificationDate, BulkReadBuffer* scratch,
+                                      std::optional<dev_t> boundaryDevice, const OpenDirectory* parent);
 
  private:
   struct Subfolder {
@@ -54,7 +55,8 @@ class ScanTraversal {
     bool insideBuildArtifact = false;
   };
   struct FolderListing {
-    std::vector<DiskNode> files;
+    std::vector<RawBulkEntry> entries;  // the file records' names lie here
+    std::vector<DiskNodeRecord> files;
     std::vector<Subfolder> subfolders;
     int64_t fileAllocated = 0;
     int64_t fileLogical = 0;
@@ -69,13 +71,14 @@ class ScanTraversal {
   FolderListing readFolder(const std::string& path, std::string_view name, bool insideBuildArtifact,
                            BulkReadBuffer& buffer, std::optional<dev_t> boundaryDevice,
                            const OpenDirectory* parent, OpenDirectory& opened) const;
-  DiskNode childJob(const Subfolder& subfolder, int childBudget, int parentDepth,
-                    std::optional<dev_t> boundaryDevice, const OpenDirectory* parent);
-  DiskNode assemble(const std::string& path, std::string name, std::optional<Date> modificationDate,
-                    FolderListing& listing, std::vector<DiskNode> subfolderNodes) const;
+  DiskNodeRecord childJob(const Subfolder& subfolder, int childBudget, int parentDepth,
+                          std::optional<dev_t> boundaryDevice, const OpenDirectory* parent);
+  DiskNodeRecord assemble(std::string_view name, std::optional<Date> modificationDate, FolderListing& listing,
+                          std::vector<DiskNodeRecord> subfolderNodes) const;
 
   const FastBulkDiskScanner& scanner_;
   ScanContext& context_;
+  DiskTreeBuilder& builder_;
 };
 
 std::optional<Date> dateFromInterval(const std::optional<double>& secondsSince1970);

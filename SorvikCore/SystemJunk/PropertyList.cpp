@@ -282,4 +282,27 @@ std::optional<std::string> PropertyList::text(const std::string& key) const {
   return std::string(pointer, static_cast<size_t>(length));
 }
 
+std::optional<std::vector<std::string>> PropertyList::texts(const std::string& key) const {
+  if (!isDictionary()) {
+    return std::nullopt;
+  }
+  const plist_t value = plist_dict_get_item(static_cast<plist_t>(root_), key.c_str());
+  if (value == nullptr || plist_get_node_type(value) != PLIST_ARRAY) {
+    return std::nullopt;
+  }
+  std::vector<std::string> result;
+  const uint32_t count = plist_array_get_size(value);
+  result.reserve(count);
+  for (uint32_t index = 0; index < count; ++index) {
+    const plist_t element = plist_array_get_item(value, index);
+    if (element == nullptr || plist_get_node_type(element) != PLIST_STRING) {
+      return std::nullopt;
+    }
+    uint64_t length = 0;
+    const char* pointer = plist_get_string_ptr(element, &length);
+    result.emplace_back(pointer != nullptr ? std::string(pointer, static_cast<size_t>(length)) : std::string());
+  }
+  return result;
+}
+
 }  // namespace sorvik

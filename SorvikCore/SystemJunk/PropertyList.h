@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvik {
 
@@ -36,6 +37,9 @@ class PropertyList {
   // The text under `key` of a top-level dictionary; nothing when the top
   // level is not a dictionary or the value is missing or not a text.
   std::optional<std::string> text(const std::string& key) const;
+  // The texts of the array under `key` of a top-level dictionary; nothing
+  // when the value is missing, not an array, or holds anything but texts.
+  std::optional<std::vector<std::string>> texts(const std::string& key) const;
 
  private:
   explicit PropertyList(void* root) : root_(root) {}

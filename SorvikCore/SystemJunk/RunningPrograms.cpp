@@ -54,6 +54,29 @@ void addName(std::string_view name, std::set<std::string>& identifiers) {
   identifiers.insert(std::move(lowered));
 }
 
+// A Flatpak application runs in the systemd scope
+// "app-flatpak-<application id>-<number>.scope", which its cgroup names.
+void addFlatpakApplication(std::string_view cgroups, std::set<std::string>& identifiers) {
+  constexpr std::string_view prefix = "app-flatpak-";
+  constexpr std::string_view suffix = ".scope";
+  const size_t start = cgroups.find(prefix);
+  if (start == std::string_view::npos) {
+    return;
+  }
+  std::string_view scope = cgroups.substr(start + prefix.size());
+  scope = scope.substr(0, scope.find_first_of("/\n"));
+  if (!scope.ends_with(suffix)) {
+    return;
+  }
+  scope.remove_suffix(suffix.size());
+  const size_t dash = scope.rfind('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == scope.size() ||
+      scope.find_first_not_of("0123456789", dash + 1) != std::string_view::npos) {
+    return;
+  }
+  identifiers.insert(vorn::unicode::lowercased(scope.substr(0, dash)));
+}
+
 bool isProcessNumber(const char* name) {
   if (*name == '\0') {
     return false;
@@ -85,6 +108,7 @@ std::set<std::string> runningIdentifiers(const std::string& procRoot, uid_t uid)
       continue;
     }
     addName(readSmallFile(process + "/comm", 64), identifiers);
+    addFlatpakApplication(readSmallFile(process + "/cgroup", 4096), identifiers);
     std::array<char, 4096> target{};
     const ssize_t length = ::readlink((process + "/exe").c_str(), target.data(), target.size() - 1);
     if (length > 0) {

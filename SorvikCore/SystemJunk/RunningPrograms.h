@@ -2,8 +2,9 @@
 // Which applications the user is running, learnt from the user's own
 // entries in /proc: each process's command name, executable name and the
 // name it was started by, lower-cased, together with the application
-// identifier the Linux program aliases give each of them. Processes of other
-// users are passed over. Reads only; safe from any thread.
+// identifier the Linux program aliases give each of them, and the
+// application identifier of a Flatpak application's scope (its cgroup).
+// Processes of other users are passed over. Reads only; safe from any thread.
 
 #include <sys/types.h>
 

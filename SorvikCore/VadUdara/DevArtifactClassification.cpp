@@ -92,9 +92,7 @@ bool anyExistsInside(const std::string& folderPath, std::initializer_list<std::s
 }
 
 bool hasChild(const DiskNode& node, std::initializer_list<std::string_view> names) {
-  return std::any_of(node.children.begin(), node.children.end(), [&](const DiskNode& child) {
-    return std::find(names.begin(), names.end(), child.name) != names.end();
-  });
+  return std::any_of(names.begin(), names.end(), [&](std::string_view name) { return node.hasChildNamed(name); });
 }
 
 std::optional<DevArtifactKind> kindWhen(bool holds, DevArtifactKind kind) {
@@ -142,7 +140,7 @@ std::optional<DevArtifactKind> classifyDirectory(std::string_view name, const st
 
 std::optional<DevArtifactKind> classifyDiskNode(const DiskNode& node, std::string_view parentName,
                                                 const SiblingLookup& hasSibling) {
-  const std::optional<Rule> rule = ruleFor(node.name);
+  const std::optional<Rule> rule = ruleFor(node.name());
   if (!rule) {
     return std::nullopt;
   }

@@ -147,36 +147,36 @@ std::vector<DevArtifactItem> DevArtifactDetector::detectFromDiskTree(
 
   // Folder nodes still to be looked at, with their parent (whose children are
   // their siblings); taken depth first, in child order.
-  std::vector<std::pair<const DiskNode*, const DiskNode*>> stack;
+  std::vector<std::pair<DiskNode, DiskNode>> stack;
   const auto pushChildren = [&stack](const DiskNode& parent) {
-    for (auto child = parent.children.rbegin(); child != parent.children.rend(); ++child) {
-      if (child->isDirectory) {
-        stack.emplace_back(&*child, &parent);
+    const DiskNodeChildren children = parent.children();
+    for (size_t index = children.size(); index-- > 0;) {
+      if (parent.record().children[index].isDirectory()) {
+        stack.emplace_back(children[index], parent);
       }
     }
   };
   pushChildren(root);
   while (!stack.empty()) {
-    const auto [node, parent] = stack.back();
+    const auto [node, parent] = std::move(stack.back());
     stack.pop_back();
     throwIfCancelled(cancellation);
-    if (Classification::isSkippedFolderName(node->name)) {
+    if (Classification::isSkippedFolderName(node.name())) {
       continue;
     }
-    const Classification::SiblingLookup hasSibling = [parent](std::string_view name) {
-      return std::any_of(parent->children.begin(), parent->children.end(),
-                         [&](const DiskNode& sibling) { return sibling.name == name; });
+    const Classification::SiblingLookup hasSibling = [&parent](std::string_view name) {
+      return parent.hasChildNamed(name);
     };
-    const std::optional<DevArtifactKind> kind = Classification::classifyDiskNode(*node, parent->name, hasSibling);
+    const std::optional<DevArtifactKind> kind = Classification::classifyDiskNode(node, parent.name(), hasSibling);
     if (!kind) {
-      pushChildren(*node);
+      pushChildren(node);
       continue;
     }
-    std::string path = vorn::standardizedPath(node->path);
+    std::string path = vorn::standardizedPath(node.path());
     if (accepted.accept(path)) {
-      items.emplace_back(*kind, path, parent->name.empty() ? node->name : parent->name, node->effectiveSize(),
-                         node->fileCount, node->modificationDate,
-                         devartifact_detail::daysSinceModified(node->modificationDate, now));
+      items.emplace_back(*kind, path, std::string(parent.name().empty() ? node.name() : parent.name()),
+                         node.effectiveSize(), node.fileCount(), node.modificationDate(),
+                         devartifact_detail::daysSinceModified(node.modificationDate(), now));
     }
   }
 

@@ -3,13 +3,12 @@
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/System/VornBinaryLocator.h"
 #include "VornKit/System/VornProcessError.h"
-#include "VornKit/System/VornProcessRunner.h"
+#include "VornKit/System/VornProcessTimeLimit.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
-#include <memory>
 #include <system_error>
 
 namespace sorvik {
@@ -33,31 +32,6 @@ std::string secondsText(milliseconds limit) {
   return text;
 }
 
-// Runs the tool on a thread of its own and waits at most `limit` for it;
-// then ends it (its whole process group) and gives nothing. Throws
-// std::system_error when the tool cannot be started.
-std::optional<vorn::VornProcessResult> runWithin(const std::filesystem::path& executable,
-                                                 std::vector<std::string> arguments, milliseconds limit) {
-  auto cancellation = std::make_shared<vorn::VornProcessCancellation>();
-  std::future<vorn::VornProcessResult> running =
-      std::async(std::launch::async, [executable, arguments = std::move(arguments), cancellation] {
-        vorn::VornProcessRunner::Options options;
-        options.captureFullStdout = true;
-        options.cancellation = cancellation.get();
-        return vorn::VornProcessRunner::run(executable, arguments, options);
-      });
-  if (running.wait_for(limit) == std::future_status::ready) {
-    return running.get();
-  }
-  cancellation->cancel();
-  try {
-    running.get();  // waits until the tool and its children are gone
-  } catch (const vorn::VornProcessError&) {
-    // The cancellation the limit asked for.
-  }
-  return std::nullopt;
-}
-
 DockerDiskReport failedReport(bool installed, std::string message) {
   DockerDiskReport report;
   report.isDockerInstalled = installed;
@@ -72,7 +46,7 @@ DockerDiskReport inspectWith(const std::optional<std::filesystem::path>& docker,
   }
   std::optional<vorn::VornProcessResult> result;
   try {
-    result = runWithin(*docker, {"system", "df", "--format", "{{json .}}"}, limit);
+    result = vorn::VornProcessRunner::runWithin(*docker, {"system", "df", "--format", "{{json .}}"}, limit);
   } catch (const std::system_error& error) {
     const std::string reason = error.code().message();
     return failedReport(true, vorn::vornText("Docker could not be started: " + reason,
@@ -108,7 +82,8 @@ std::string pruneWith(const std::optional<std::filesystem::path>& docker, Docker
   std::vector<std::string> arguments = target == DockerPruneTarget::buildCache
                                            ? std::vector<std::string>{"builder", "prune", "-f"}
                                            : std::vector<std::string>{"image", "prune", "-f"};
-  const std::optional<vorn::VornProcessResult> result = runWithin(*docker, std::move(arguments), limit);
+  const std::optional<vorn::VornProcessResult> result =
+      vorn::VornProcessRunner::runWithin(*docker, arguments, limit);
   if (!result) {
     throw DockerTimeLimitError(limit);
   }

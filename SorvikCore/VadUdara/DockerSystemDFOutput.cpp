@@ -5,6 +5,7 @@
 #include "SorvikCore/VadUdara/DockerDiskService.h"
 
 #include "VornKit/Utilities/AsciiText.h"
+#include "VornKit/Utilities/TextLines.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,53 +16,6 @@
 
 namespace sorvik {
 namespace {
-
-// The byte length of the line break at the start of `text`, or 0: a line
-// feed, a carriage return (with the line feed after it), a vertical tab, a
-// form feed, and in UTF-8 the next-line, line and paragraph separators.
-size_t lineBreakLength(std::string_view text) {
-  if (text.empty()) {
-    return 0;
-  }
-  switch (text[0]) {
-    case '\r':
-      return text.size() > 1 && text[1] == '\n' ? 2 : 1;
-    case '\n':
-    case '\v':
-    case '\f':
-      return 1;
-    default:
-      break;
-  }
-  if (text.starts_with("\xC2\x85")) {
-    return 2;
-  }
-  if (text.starts_with("\xE2\x80\xA8") || text.starts_with("\xE2\x80\xA9")) {
-    return 3;
-  }
-  return 0;
-}
-
-std::vector<std::string_view> nonEmptyLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  size_t index = 0;
-  while (index < text.size()) {
-    if (const size_t length = lineBreakLength(text.substr(index))) {
-      if (index > start) {
-        lines.push_back(text.substr(start, index - start));
-      }
-      index += length;
-      start = index;
-    } else {
-      ++index;
-    }
-  }
-  if (start < text.size()) {
-    lines.push_back(text.substr(start));
-  }
-  return lines;
-}
 
 bool isAsciiSpace(char character) {
   return character == ' ' || character == '\t' || character == '\n' || character == '\r' || character == '\v' ||
@@ -157,7 +111,7 @@ bool isNumberCharacter(char character) { return (character >= '0' && character <
 
 std::vector<DockerDiskCategory> DockerDiskService::parseSystemDFJSONLines(std::string_view output) {
   std::vector<DockerDiskCategory> categories;
-  for (const std::string_view rawLine : nonEmptyLines(output)) {
+  for (const std::string_view rawLine : vorn::text::nonEmptyLines(output)) {
     const std::string_view line = trimmed(rawLine);
     if (line.empty()) {
       continue;

@@ -1,7 +1,7 @@
 #pragma once
 // Turns the theme's plain RGBA tokens into Qt colours for the kit's views.
 
-#include "VornKit/Design/VornGlassTokens.h"
+#include "VornKit/Design/ChromatophoreTheme.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 #include "VornKit/Design/VornVersionBadge.h"
 
-#include "VornKit/Design/VornGlassTokens.h"
+#include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornQtColor.h"
 
 #include <QFontDatabase>

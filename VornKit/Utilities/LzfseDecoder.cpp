@@ -1,5 +1,7 @@
 #include "VornKit/Utilities/LzfseDecoder.h"
 
+#include "VornKit/Utilities/LzfseFseBlock.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -16,12 +18,15 @@ constexpr uint32_t magic(const char (&text)[5]) {
 constexpr uint32_t endOfStreamMagic = magic("bvx$");
 constexpr uint32_t storedMagic = magic("bvx-");
 constexpr uint32_t lzvnMagic = magic("bvxn");
+constexpr uint32_t fseMagic = magic("bvx2");
+constexpr uint32_t fsePlainHeaderMagic = magic("bvx1");
 
 // A bounds-checked little-endian reader over the compressed bytes.
 class Input {
  public:
   explicit Input(std::string_view bytes) : bytes_(bytes) {}
 
+  size_t position() const { return position_; }
   size_t remaining() const { return bytes_.size() - position_; }
   bool readUint32(uint32_t& value) {
     if (remaining() < 4) {
@@ -172,6 +177,7 @@ std::optional<std::string> decompress(std::string_view compressed) {
   Input input(compressed);
   std::string output;
   while (true) {
+    const size_t blockStart = input.position();
     uint32_t blockMagic = 0;
     if (!input.readUint32(blockMagic)) {
       return std::nullopt;  // no end-of-stream block
@@ -204,9 +210,13 @@ std::optional<std::string> decompress(std::string_view compressed) {
       if (!decodeLzvn(*payload, rawSize, output)) {
         return std::nullopt;
       }
+    } else if (blockMagic == fseMagic || blockMagic == fsePlainHeaderMagic) {
+      const auto blockSize = decodeFseBlock(compressed.substr(blockStart), output, maximumDecodedSize);
+      if (!blockSize || !input.take(*blockSize - (input.position() - blockStart))) {
+        return std::nullopt;
+      }
     } else {
-      // FSE blocks ("bvx1", "bvx2") and anything else: not decoded here.
-      return std::nullopt;
+      return std::nullopt;  // an unknown block kind
     }
   }
 }

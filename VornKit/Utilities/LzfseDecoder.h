@@ -2,10 +2,10 @@
 // Decompression of LZFSE streams (the open format of compressed language
 // packs). A stream is a series of blocks, each opened by a four-byte magic:
 // "bvx-" (stored bytes), "bvxn" (LZVN), "bvx1"/"bvx2" (FSE-coded LZ) and
-// "bvx$" (end of stream). This decoder reads stored and LZVN blocks; FSE
-// blocks count as damaged, like any stream it cannot decode, and the caller
-// falls back to the plain file. Damaged input of any kind is reported, never
-// read past its end. Stateless; safe from any thread.
+// "bvx$" (end of stream); this decoder reads them all. Damaged input of any
+// kind (a truncated block, a table or count that does not add up, a match
+// before the start) is reported, never read past its end; the caller then
+// falls back to the plain file. Stateless; safe from any thread.
 
 #include <cstddef>
 #include <optional>
@@ -20,8 +20,7 @@ namespace vorn::lzfse {
 // megabytes and seconds on the first text lookup.
 inline constexpr size_t maximumDecodedSize = 16 * 1024 * 1024;
 
-// The decompressed bytes, or nothing when the stream is damaged or uses a
-// block kind this build does not decode.
+// The decompressed bytes, or nothing when the stream is damaged.
 std::optional<std::string> decompress(std::string_view compressed);
 
 }  // namespace vorn::lzfse

@@ -136,6 +136,25 @@ int localizedStandardCompare(std::string_view left, std::string_view right) {
   return result == UCOL_LESS ? -1 : 1;
 }
 
+std::string localizedStandardSortKey(std::string_view text) {
+  icu::Collator* collator = standardCollator();
+  if (collator == nullptr) {
+    return std::string(text);
+  }
+  const icu::UnicodeString unicodeText =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  std::string key(64, '\0');
+  int32_t length = collator->getSortKey(unicodeText, reinterpret_cast<uint8_t*>(key.data()),
+                                        static_cast<int32_t>(key.size()));
+  if (length > static_cast<int32_t>(key.size())) {
+    key.resize(static_cast<size_t>(length));
+    length = collator->getSortKey(unicodeText, reinterpret_cast<uint8_t*>(key.data()), length);
+  }
+  // The key ends with a zero byte, and no other byte of it is zero.
+  key.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);
+  return key;
+}
+
 std::string uppercased(std::string_view text) {
   icu::UnicodeString unicodeText = icu::UnicodeString::fromUTF8(
       icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
@@ -237,6 +256,23 @@ std::string lowercased(std::string_view text) {
       .toLower(icu::Locale::getRoot())
       .toUTF8String(lowered);
   return lowered;
+}
+
+std::string alphanumericsOnly(std::string_view text) {
+  constexpr uint32_t kept = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
+  std::string result;
+  result.reserve(text.size());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t offset = 0;
+  while (offset < length) {
+    const int32_t start = offset;
+    UChar32 scalar = 0;
+    U8_NEXT(text.data(), offset, length, scalar);
+    if (scalar >= 0 && (U_GET_GC_MASK(scalar) & kept) != 0) {
+      result.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(offset - start)));
+    }
+  }
+  return result;
 }
 
 std::string canonicallyComposed(std::string_view text) {

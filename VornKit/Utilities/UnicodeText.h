@@ -31,6 +31,13 @@ inline bool localizedStandardLess(std::string_view left, std::string_view right)
   return localizedStandardCompare(left, right) < 0;
 }
 
+// A key for sorting many names in that order: two keys compared as byte
+// strings order as localizedStandardCompare orders their well-formed UTF-8
+// names, except that names it orders only by their bytes (they differ in
+// nothing the order looks at) get equal keys, so the caller compares those
+// names' bytes. Making a key costs about as much as one comparison.
+std::string localizedStandardSortKey(std::string_view text);
+
 // The text upper-cased with the full Unicode mapping (so "ß" becomes "SS"),
 // independent of the user's locale.
 std::string uppercased(std::string_view text);
@@ -53,6 +60,11 @@ std::string_view trimmingWhitespace(std::string_view text);
 // Full Unicode lower case ("SAMPLE APP" → "sample app", "İ" → "i̇");
 // ill-formed text is lowered byte by byte in ASCII only.
 std::string lowercased(std::string_view text);
+
+// Only the letters, marks and digits of any script (Unicode general
+// categories L, M and N), in their order: spaces, punctuation, symbols and
+// controls are dropped. Ill-formed bytes are dropped too.
+std::string alphanumericsOnly(std::string_view text);
 
 // Text in canonical composed form (NFC); ill-formed text is returned as it is.
 std::string canonicallyComposed(std::string_view text);

@@ -27,18 +27,23 @@ const EVP_MD* sha256Algorithm() {
   return fetched != nullptr ? fetched : EVP_sha256();
 }
 
-// One SHA-256 computation; OpenSSL picks the CPU's SHA instructions.
-class Sha256 {
+const EVP_MD* md5Algorithm() {
+  static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  return fetched != nullptr ? fetched : EVP_md5();
+}
+
+// One digest computation; OpenSSL picks the CPU's SHA instructions.
+class Digest {
  public:
-  Sha256() : context_(EVP_MD_CTX_new()) {
-    if (context_ == nullptr || EVP_DigestInit_ex(context_.get(), sha256Algorithm(), nullptr) != 1) {
-      throw std::runtime_error("SHA-256 is unavailable");
+  explicit Digest(const EVP_MD* algorithm = sha256Algorithm()) : context_(EVP_MD_CTX_new()) {
+    if (context_ == nullptr || EVP_DigestInit_ex(context_.get(), algorithm, nullptr) != 1) {
+      throw std::runtime_error("digest is unavailable");
     }
   }
 
   void update(const void* bytes, size_t count) {
     if (count > 0 && EVP_DigestUpdate(context_.get(), bytes, count) != 1) {
-      throw std::runtime_error("SHA-256 update failed");
+      throw std::runtime_error("digest update failed");
     }
   }
 
@@ -46,7 +51,7 @@ class Sha256 {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1) {
-      throw std::runtime_error("SHA-256 finish failed");
+      throw std::runtime_error("digest finish failed");
     }
     static constexpr char hexDigits[] = "0123456789abcdef";
     std::string text;
@@ -103,16 +108,14 @@ size_t readFully(int descriptor, unsigned char* buffer, size_t count, int64_t of
   return total;
 }
 
-}  // namespace
-
-std::string sha256(int descriptor, size_t chunkSize) {
+// The whole file from its start through `hash`, in chunks.
+std::string digestOfFile(int descriptor, size_t chunkSize, Digest hash) {
   if (chunkSize == 0) {
     chunkSize = defaultChunkSize;
   }
   ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   // Every byte is overwritten by a read before it is hashed.
   const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(chunkSize);
-  Sha256 hash;
   int64_t offset = 0;
   for (;;) {
     const size_t read = readFully(descriptor, buffer.get(), chunkSize, offset);
@@ -128,6 +131,14 @@ std::string sha256(int descriptor, size_t chunkSize) {
   return hash.hexDigest();
 }
 
+}  // namespace
+
+std::string sha256(int descriptor, size_t chunkSize) { return digestOfFile(descriptor, chunkSize, Digest()); }
+
+std::string md5(int descriptor, size_t chunkSize) {
+  return digestOfFile(descriptor, chunkSize, Digest(md5Algorithm()));
+}
+
 std::string partialFingerprint(int descriptor, size_t sampleBytes) {
   struct stat status {};
   if (::fstat(descriptor, &status) != 0) {
@@ -137,7 +148,7 @@ std::string partialFingerprint(int descriptor, size_t sampleBytes) {
 }
 
 std::string partialFingerprint(int descriptor, int64_t size, size_t sampleBytes) {
-  Sha256 hash;
+  Digest hash;
   unsigned char sizeBytes[8];
   for (int index = 0; index < 8; ++index) {
     sizeBytes[index] = static_cast<unsigned char>(static_cast<uint64_t>(size) >> (8 * index));
@@ -169,14 +180,19 @@ std::string partialFingerprint(const std::filesystem::path& file, size_t sampleB
   return partialFingerprint(opened.get(), sampleBytes);
 }
 
+std::string md5(const std::filesystem::path& file, size_t chunkSize) {
+  const UniqueDescriptor opened = openRegularFile(file);
+  return md5(opened.get(), chunkSize);
+}
+
 std::string sha256OfBytes(std::string_view bytes) {
-  Sha256 hash;
+  Digest hash;
   hash.update(bytes.data(), bytes.size());
   return hash.hexDigest();
 }
 
 struct Sha256Hasher::Context {
-  Sha256 hash;
+  Digest hash;
 };
 
 Sha256Hasher::Sha256Hasher() : context_(std::make_unique<Context>()) {}

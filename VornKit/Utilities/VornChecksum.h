@@ -2,6 +2,8 @@
 // SHA-256 of a whole file, and a cheap partial fingerprint of it: the SHA-256
 // of the file's size (8 bytes, little-endian) followed by its first and last
 // `sampleBytes` bytes. Both are written as 64 lowercase hexadecimal digits.
+// MD5 of a whole file too (32 digits), only to compare a file with a record
+// that holds MD5 sums, such as a package database.
 // Failures (a path that cannot be opened, a failed read or seek) throw
 // std::system_error; no partial result is returned. Safe from any thread.
 
@@ -29,6 +31,10 @@ std::string sha256(int descriptor, size_t chunkSize = defaultChunkSize);
 std::string partialFingerprint(int descriptor, size_t sampleBytes = defaultSampleBytes);
 // The fingerprint with the size the caller has just read from the descriptor.
 std::string partialFingerprint(int descriptor, int64_t size, size_t sampleBytes);
+
+// MD5 of a whole file, by path or of an open file from its start.
+std::string md5(const std::filesystem::path& file, size_t chunkSize = defaultChunkSize);
+std::string md5(int descriptor, size_t chunkSize = defaultChunkSize);
 
 // SHA-256 of bytes in memory.
 std::string sha256OfBytes(std::string_view bytes);

@@ -1,4 +1,4 @@
-// sorvik-make-tree [--seed N] [--files N] [--flat N] FOLDER
+// sorvik-make-tree [--seed N] [--files N] [--flat N] [--empty --fanout N [--depth D]] FOLDER
 //
 // Writes a seeded, repeatable folder tree for the scan benchmarks: user
 // folders with documents and photos, and code projects with source trees,
@@ -6,17 +6,26 @@
 // Rust "target" folders beside "Cargo.toml". Small files hold real bytes;
 // files of 64 KiB and more are sparse, so the tree stays cheap on disk while
 // sizes vary as on a real disk. --flat N instead writes N empty files into
-// FOLDER itself (a crowded folder for listing benchmarks).
+// FOLDER itself (a crowded folder for listing benchmarks). --empty --fanout N
+// writes a regular tree of empty files for the size-tree benchmarks: D levels
+// of folders (4 unless --depth says otherwise) with N subfolders each, and N
+// empty files in every folder of the last level; --fanout 56 gives 9,834,496
+// files in 178,809 folders. It costs inodes, not bytes, and is written by
+// several threads at once.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -148,12 +157,101 @@ void fillProject(const std::string& path, long files) {
   fillTree(path + "/src", std::max(1L, rest), 2);
 }
 
+// The regular tree of empty files, written relative to open folders: one
+// mkdirat per folder and one mknodat per file, no path resolved twice.
+struct EmptyTree {
+  long fanout = 0;
+  int depth = 0;
+  std::atomic<long> files{0};
+  std::atomic<long> folders{0};
+
+  static int openFolder(int parent, const char* name) {
+    const int descriptor = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+      std::perror(name);
+      std::exit(1);
+    }
+    return descriptor;
+  }
+
+  static void makeFolderAt(int parent, const char* name) {
+    if (::mkdirat(parent, name, 0755) != 0 && errno != EEXIST) {
+      std::perror(name);
+      std::exit(1);
+    }
+  }
+
+  // Fills the open folder `folder` at `level` (0 for the root).
+  void fill(int folder, int level) {
+    char name[32];
+    if (level == depth - 1) {
+      for (long index = 0; index < fanout; ++index) {
+        std::snprintf(name, sizeof name, "file-%ld", index);
+        if (::mknodat(folder, name, S_IFREG | 0644, 0) != 0 && errno != EEXIST) {
+          std::perror(name);
+          std::exit(1);
+        }
+      }
+      files += fanout;
+      return;
+    }
+    for (long index = 0; index < fanout; ++index) {
+      std::snprintf(name, sizeof name, "dir-%ld", index);
+      makeFolderAt(folder, name);
+      const int child = openFolder(folder, name);
+      ++folders;
+      fill(child, level + 1);
+      ::close(child);
+    }
+  }
+
+  // The root's subfolders are shared out among the threads.
+  void write(const std::string& root) {
+    const int top = openFolder(AT_FDCWD, root.c_str());
+    folders = 1;
+    if (depth <= 1) {
+      fill(top, 0);
+    } else {
+      std::atomic<long> next{0};
+      const auto worker = [&] {
+        char name[32];
+        for (long index = next++; index < fanout; index = next++) {
+          std::snprintf(name, sizeof name, "dir-%ld", index);
+          makeFolderAt(top, name);
+          const int child = openFolder(top, name);
+          ++folders;
+          fill(child, 1);
+          ::close(child);
+        }
+      };
+      const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+      std::vector<std::thread> pool;
+      for (unsigned index = 0; index < threads; ++index) {
+        pool.emplace_back(worker);
+      }
+      for (std::thread& thread : pool) {
+        thread.join();
+      }
+    }
+    ::close(top);
+  }
+};
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: sorvik-make-tree [--seed N] [--files N] [--flat N] [--empty --fanout N [--depth D]] FOLDER\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   unsigned long seed = 42;
   long files = 200'000;
   long flat = -1;
+  bool empty = false;
+  long fanout = 0;
+  int depth = 4;
   const char* folder = nullptr;
   for (int index = 1; index < argc; ++index) {
     const std::string argument = argv[index];
@@ -163,20 +261,32 @@ int main(int argc, char** argv) {
       files = std::strtol(argv[++index], nullptr, 10);
     } else if (argument == "--flat" && index + 1 < argc) {
       flat = std::strtol(argv[++index], nullptr, 10);
+    } else if (argument == "--empty") {
+      empty = true;
+    } else if (argument == "--fanout" && index + 1 < argc) {
+      fanout = std::strtol(argv[++index], nullptr, 10);
+    } else if (argument == "--depth" && index + 1 < argc) {
+      depth = std::atoi(argv[++index]);
     } else if (folder == nullptr && argument.rfind("--", 0) != 0) {
       folder = argv[index];
     } else {
-      std::fprintf(stderr, "usage: sorvik-make-tree [--seed N] [--files N] [--flat N] FOLDER\n");
-      return 2;
+      return usage();
     }
   }
-  if (folder == nullptr) {
-    std::fprintf(stderr, "usage: sorvik-make-tree [--seed N] [--files N] [--flat N] FOLDER\n");
-    return 2;
+  if (folder == nullptr || (empty && (fanout < 1 || depth < 1))) {
+    return usage();
   }
   generator.seed(seed);
   const std::string root = folder;
   makeFolder(root);
+  if (empty) {
+    EmptyTree tree;
+    tree.fanout = fanout;
+    tree.depth = depth;
+    tree.write(root);
+    std::printf("%ld files in %ld folders\n", tree.files.load(), tree.folders.load());
+    return 0;
+  }
   if (flat >= 0) {
     remainingFiles = flat;
     for (long index = 0; index < flat; ++index) writeFile(root + "/entry-" + std::to_string(index), 0);

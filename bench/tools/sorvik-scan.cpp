@@ -3,7 +3,8 @@
 // Scans FOLDER with the disk scanner and the workspace's settings (50 MiB
 // large files, at most 500 of them, build-folder compaction, 64 file nodes
 // per folder, duplicate candidates from 4096 bytes) and prints one line:
-// files=… allocated=… logical=… skipped=… nodes=… large=… candidates=… seconds=…
+// files=… allocated=… logical=… skipped=… nodes=… large=… candidates=… seconds=… treeBytes=…
+// (treeBytes: what the size tree's arenas took from the system).
 
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "VornKit/Platform/HugePageHeap.h"
@@ -17,24 +18,25 @@
 
 namespace {
 
-int64_t countNodes(const sorvik::DiskNode& node) {
-  int64_t count = 1;
-  for (const auto& child : node.children) {
-    count += countNodes(child);
-  }
+int64_t countNodes(const sorvik::DiskNode& root) {
+  int64_t count = 0;
+  root.walk([&](const sorvik::DiskNode&) {
+    ++count;
+    return true;
+  });
   return count;
 }
 
 nlohmann::json treeJson(const sorvik::DiskNode& node) {
-  nlohmann::json object{{"name", vorn::unicode::displayText(node.name)},
-                        {"path", vorn::unicode::displayText(node.path)},
-                        {"isDirectory", node.isDirectory},
-                        {"allocatedSize", node.allocatedSize},
-                        {"logicalSize", node.logicalSize},
-                        {"fileCount", node.fileCount}};
-  if (node.isDirectory) {
+  nlohmann::json object{{"name", vorn::unicode::displayText(node.name())},
+                        {"path", vorn::unicode::displayText(node.path())},
+                        {"isDirectory", node.isDirectory()},
+                        {"allocatedSize", node.allocatedSize()},
+                        {"logicalSize", node.logicalSize()},
+                        {"fileCount", node.fileCount()}};
+  if (node.isDirectory()) {
     nlohmann::json children = nlohmann::json::array();
-    for (const auto& child : node.children) {
+    for (const auto& child : node.children()) {
       children.push_back(treeJson(child));
     }
     object["children"] = std::move(children);
@@ -73,11 +75,12 @@ int main(int argc, char** argv) {
 
   const sorvik::FastBulkDiskScanner scanner(52'428'800, 500, concurrency, true, 64, true, 4096);
   const sorvik::DiskScanResult result = scanner.scan(folder);
-  std::printf("files=%lld allocated=%lld logical=%lld skipped=%lld nodes=%lld large=%zu candidates=%zu seconds=%.3f\n",
-              static_cast<long long>(result.root.fileCount), static_cast<long long>(result.root.allocatedSize),
-              static_cast<long long>(result.root.logicalSize), static_cast<long long>(result.skippedEntries),
+  std::printf("files=%lld allocated=%lld logical=%lld skipped=%lld nodes=%lld large=%zu candidates=%zu seconds=%.3f "
+              "treeBytes=%zu\n",
+              static_cast<long long>(result.root.fileCount()), static_cast<long long>(result.root.allocatedSize()),
+              static_cast<long long>(result.root.logicalSize()), static_cast<long long>(result.skippedEntries),
               static_cast<long long>(countNodes(result.root)), result.largeFiles.size(),
-              result.duplicateCandidates.size(), result.durationSeconds);
+              result.duplicateCandidates.size(), result.durationSeconds, result.root.storage()->reservedBytes());
   if (!treeFile.empty()) {
     std::ofstream(treeFile) << vorn::json::encode(treeJson(result.root)) << "\n";
   }

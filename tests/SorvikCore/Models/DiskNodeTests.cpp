@@ -1,29 +1,34 @@
 #include "SorvikCore/Models/DiskNode.h"
+#include "SorvikCore/Models/DiskTreeBuilder.h"
 #include "SorvikCore/Models/LargeFileItem.h"
 #include "SorvikCore/Models/ScanProgress.h"
 
 #include <gtest/gtest.h>
-
-#include <limits>
+#include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <limits>
+#include <map>
+#include <random>
+#include <thread>
 
 namespace sorvik {
 namespace {
 
-DiskNode file(const std::string& path, int64_t allocated, int64_t logical) {
-  return DiskNode(std::nullopt, path.substr(path.rfind('/') + 1), path, false, allocated, logical, 1);
+DiskNode file(const std::string& path, int64_t allocated, int64_t logical,
+              std::optional<Date> date = std::nullopt) {
+  return DiskNode(std::nullopt, path.substr(path.rfind('/') + 1), path, false, allocated, logical, 1, {}, date);
 }
 
 DiskNode folder(const std::string& path, std::vector<DiskNode> children, int64_t extraAllocated = 0,
                 int64_t extraLogical = 0, int64_t extraFiles = 0) {
   int64_t allocated = extraAllocated, logical = extraLogical, files = extraFiles;
   for (const auto& child : children) {
-    allocated += child.allocatedSize;
-    logical += child.logicalSize;
-    files += child.fileCount;
+    allocated += child.allocatedSize();
+    logical += child.logicalSize();
+    files += child.fileCount();
   }
-  std::stable_sort(children.begin(), children.end(), DiskNode::sortDescending);
+  DiskNode::sortChildren(children);
   return DiskNode(std::nullopt, path.substr(path.rfind('/') + 1), path, true, allocated, logical, files,
                   std::move(children));
 }
@@ -33,15 +38,33 @@ DiskNode folder(const std::string& path, std::vector<DiskNode> children, int64_t
 //   /r/ab.txt
 //   /r/crowded      (100 files of 10 bytes / 4096 allocated, 64 listed)
 //   /r/opaque       (a build folder measured whole: no children)
-DiskNode sampleTree() {
+DiskNode sampleTree(std::optional<Date> xDate = std::nullopt) {
   std::vector<DiskNode> listed;
   for (int index = 0; index < 64; ++index) {
     listed.push_back(file("/r/crowded/f" + std::to_string(index), 4096, 10));
   }
   DiskNode crowded = folder("/r/crowded", std::move(listed), 36 * 4096, 36 * 10, 36);
   DiskNode opaque(std::nullopt, "opaque", "/r/opaque", true, 1 << 20, 900'000, 250);
-  return folder("/r", {folder("/r/a", {file("/r/a/x.bin", 8192, 8000), file("/r/a/y.bin", 4096, 100)}),
+  return folder("/r", {folder("/r/a", {file("/r/a/x.bin", 8192, 8000, xDate), file("/r/a/y.bin", 4096, 100)}),
                        file("/r/ab.txt", 4096, 5), std::move(crowded), std::move(opaque)});
+}
+
+std::vector<std::string> pathsOf(const std::vector<DiskNode>& chain) {
+  std::vector<std::string> paths;
+  for (const DiskNode& node : chain) {
+    paths.push_back(node.path());
+  }
+  return paths;
+}
+
+// Every path of the tree, depth first, children in order.
+std::vector<std::string> allPaths(const DiskNode& root) {
+  std::vector<std::string> paths;
+  root.walk([&](const DiskNode& node) {
+    paths.push_back(node.path());
+    return true;
+  });
+  return paths;
 }
 
 TEST(DiskNodeTest, IdDefaultsToPath) {
@@ -54,14 +77,15 @@ TEST(DiskNodeTest, IdDefaultsToPath) {
 
 TEST(DiskNodeTest, NodeAtPathDescendsOnlyByWholeComponents) {
   const DiskNode root = sampleTree();
-  EXPECT_EQ(root.node("/r"), &root);
-  ASSERT_NE(root.node("/r/a/y.bin"), nullptr);
-  EXPECT_EQ(root.node("/r/a/y.bin")->logicalSize, 100);
-  EXPECT_EQ(root.node("/r/ab.txt")->name, "ab.txt");
-  EXPECT_EQ(root.node("/r/a/bc"), nullptr);
-  EXPECT_EQ(root.node("/elsewhere"), nullptr);
+  ASSERT_TRUE(root.node("/r"));
+  EXPECT_EQ(&root.node("/r")->record(), &root.record());
+  ASSERT_TRUE(root.node("/r/a/y.bin"));
+  EXPECT_EQ(root.node("/r/a/y.bin")->logicalSize(), 100);
+  EXPECT_EQ(root.node("/r/ab.txt")->name(), "ab.txt");
+  EXPECT_FALSE(root.node("/r/a/bc"));
+  EXPECT_FALSE(root.node("/elsewhere"));
   const DiskNode tree = folder("/a", {folder("/a/b", {file("/a/b/c", 1, 1)}), file("/a/bc", 1, 1)});
-  EXPECT_EQ(tree.node("/a/bc")->path, "/a/bc");
+  EXPECT_EQ(tree.node("/a/bc")->path(), "/a/bc");
   EXPECT_FALSE(liesStrictlyUnder("/a/bc", "/a/b"));
   EXPECT_TRUE(liesStrictlyUnder("/a/b/c", "/a/b"));
   EXPECT_TRUE(liesStrictlyUnder("/a", "/"));
@@ -70,17 +94,10 @@ TEST(DiskNodeTest, NodeAtPathDescendsOnlyByWholeComponents) {
 
 TEST(DiskNodeTest, BreadcrumbStopsAtDeepestFolderOnTheWay) {
   const DiskNode root = sampleTree();
-  const auto names = [](const std::vector<const DiskNode*>& chain) {
-    std::vector<std::string> paths;
-    for (const DiskNode* node : chain) {
-      paths.push_back(node->path);
-    }
-    return paths;
-  };
-  EXPECT_EQ(names(root.breadcrumbPath("/r/a/x.bin")), (std::vector<std::string>{"/r", "/r/a", "/r/a/x.bin"}));
-  EXPECT_EQ(names(root.breadcrumbPath("/r/a/missing")), (std::vector<std::string>{"/r", "/r/a"}));
-  EXPECT_EQ(names(root.breadcrumbPath("/r/a/")), (std::vector<std::string>{"/r", "/r/a"}));
-  EXPECT_EQ(names(root.breadcrumbPath("/unrelated")), (std::vector<std::string>{"/r"}));
+  EXPECT_EQ(pathsOf(root.breadcrumbPath("/r/a/x.bin")), (std::vector<std::string>{"/r", "/r/a", "/r/a/x.bin"}));
+  EXPECT_EQ(pathsOf(root.breadcrumbPath("/r/a/missing")), (std::vector<std::string>{"/r", "/r/a"}));
+  EXPECT_EQ(pathsOf(root.breadcrumbPath("/r/a/")), (std::vector<std::string>{"/r", "/r/a"}));
+  EXPECT_EQ(pathsOf(root.breadcrumbPath("/unrelated")), (std::vector<std::string>{"/r"}));
   EXPECT_TRUE(root.node("/r/ab.txt")->breadcrumbPath("/r/other").empty());
 }
 
@@ -88,18 +105,19 @@ TEST(DiskNodeTest, RemovingPathsLowersEveryAncestorExactly) {
   const DiskNode root = sampleTree();
   const auto pruned = root.removingPaths({"/r/crowded/f3", "/r/a/x.bin", "/not/in/tree"});
   ASSERT_TRUE(pruned);
-  EXPECT_EQ(pruned->allocatedSize, root.allocatedSize - 4096 - 8192);
-  EXPECT_EQ(pruned->logicalSize, root.logicalSize - 10 - 8000);
-  EXPECT_EQ(pruned->fileCount, root.fileCount - 2);
-  const DiskNode* crowded = pruned->node("/r/crowded");
-  ASSERT_NE(crowded, nullptr);
-  EXPECT_EQ(crowded->allocatedSize, 99 * 4096);  // the 36 unlisted files stay counted
-  EXPECT_EQ(crowded->logicalSize, 990);
-  EXPECT_EQ(crowded->fileCount, 99);
-  EXPECT_EQ(crowded->children.size(), 63u);
+  EXPECT_EQ(pruned->allocatedSize(), root.allocatedSize() - 4096 - 8192);
+  EXPECT_EQ(pruned->logicalSize(), root.logicalSize() - 10 - 8000);
+  EXPECT_EQ(pruned->fileCount(), root.fileCount() - 2);
+  const std::optional<DiskNode> crowded = pruned->node("/r/crowded");
+  ASSERT_TRUE(crowded);
+  EXPECT_EQ(crowded->allocatedSize(), 99 * 4096);  // the 36 unlisted files stay counted
+  EXPECT_EQ(crowded->logicalSize(), 990);
+  EXPECT_EQ(crowded->fileCount(), 99);
+  EXPECT_EQ(crowded->children().size(), 63u);
   EXPECT_EQ(*pruned->node("/r/opaque"), *root.node("/r/opaque"));
-  EXPECT_EQ(pruned->node("/r/a")->children.size(), 1u);
-  EXPECT_TRUE(std::is_sorted(pruned->children.begin(), pruned->children.end(), DiskNode::sortDescending));
+  EXPECT_EQ(pruned->node("/r/a")->children().size(), 1u);
+  const DiskNodeChildren children = pruned->children();
+  EXPECT_TRUE(std::is_sorted(children.begin(), children.end(), DiskNode::sortDescending));
 }
 
 TEST(DiskNodeTest, RemovingRootOrNothing) {
@@ -107,7 +125,7 @@ TEST(DiskNodeTest, RemovingRootOrNothing) {
   EXPECT_FALSE(root.removingPaths({"/r"}));
   EXPECT_EQ(root.removingPaths({}), root);
   const auto withoutFolder = root.removingPaths({"/r/a", "/r/a/x.bin"});
-  EXPECT_EQ(withoutFolder->allocatedSize, root.allocatedSize - 8192 - 4096);
+  EXPECT_EQ(withoutFolder->allocatedSize(), root.allocatedSize() - 8192 - 4096);
 }
 
 // Absurd figures (a folder smaller than its child) saturate instead of
@@ -117,8 +135,8 @@ TEST(DiskNodeTest, RemovingPathsSaturatesAbsurdTotals) {
   const DiskNode absurd(std::nullopt, "r", "/r", true, -10, -10, -1, {file("/r/huge", most, most)});
   const auto pruned = absurd.removingPaths({"/r/huge"});
   ASSERT_TRUE(pruned);
-  EXPECT_EQ(pruned->allocatedSize, std::numeric_limits<int64_t>::min());
-  EXPECT_EQ(pruned->logicalSize, std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(pruned->allocatedSize(), std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(pruned->logicalSize(), std::numeric_limits<int64_t>::min());
 }
 
 TEST(DiskNodeTest, SortDescending) {
@@ -133,16 +151,339 @@ TEST(DiskNodeTest, SortDescending) {
 
 TEST(DiskNodeTest, EqualityAndHashWalkSubtree) {
   const DiskNode root = sampleTree();
-  DiskNode changed = sampleTree();
-  for (DiskNode& child : changed.children) {
-    if (child.path == "/r/a") {
-      child.children.front().modificationDate = Date{};
-    }
-  }
+  const DiskNode changed = sampleTree(Date{});  // /r/a/x.bin, the first child of /r/a, gains a date
+  ASSERT_EQ(root.node("/r/a")->children().front().path(), "/r/a/x.bin");
   EXPECT_EQ(root, sampleTree());
   EXPECT_EQ(std::hash<DiskNode>{}(root), std::hash<DiskNode>{}(sampleTree()));
   EXPECT_NE(root, changed);
   EXPECT_NE(std::hash<DiskNode>{}(root), std::hash<DiskNode>{}(changed));
+}
+
+// What pruning leaves, case by case, on the sample tree (root totals:
+// allocated 1,474,560, logical 909,105, files 353).
+struct PruneCase {
+  const char* name;
+  std::unordered_set<std::string> removed;
+  int64_t allocatedDrop, logicalDrop, filesDrop;
+  std::vector<std::string> gone;
+  std::vector<std::string> kept;
+};
+
+TEST(DiskNodeTest, PruningCases) {
+  const PruneCase cases[] = {
+      {"one file", {"/r/a/y.bin"}, 4096, 100, 1, {"/r/a/y.bin"}, {"/r/a", "/r/a/x.bin"}},
+      {"a folder and all below it", {"/r/a"}, 12288, 8100, 2, {"/r/a", "/r/a/x.bin", "/r/a/y.bin"}, {"/r/ab.txt"}},
+      {"a path below a removed folder changes nothing more",
+       {"/r/a", "/r/a/y.bin"}, 12288, 8100, 2, {"/r/a"}, {"/r/ab.txt"}},
+      {"a file whose name extends a folder's leaves the folder", {"/r/ab.txt"}, 4096, 5, 1, {"/r/ab.txt"},
+       {"/r/a", "/r/a/x.bin"}},
+      {"an opaque folder goes with all it counted", {"/r/opaque"}, 1 << 20, 900'000, 250, {"/r/opaque"}, {"/r/a"}},
+      {"missing paths change nothing", {"/r/a/z.bin", "/r/ab", "/q", "r/a/x.bin", "/r/a/x.bin/"}, 0, 0, 0, {},
+       {"/r/a/x.bin", "/r/ab.txt"}},
+      {"files of several folders", {"/r/crowded/f0", "/r/crowded/f63", "/r/ab.txt", "/r/a/x.bin"},
+       4096 * 3 + 8192, 10 * 2 + 5 + 8000, 4, {"/r/crowded/f0", "/r/crowded/f63", "/r/ab.txt"},
+       {"/r/crowded/f1", "/r/a/y.bin"}},
+  };
+  const DiskNode root = sampleTree();
+  for (const PruneCase& c : cases) {
+    const std::optional<DiskNode> pruned = root.removingPaths(c.removed);
+    ASSERT_TRUE(pruned) << c.name;
+    EXPECT_EQ(pruned->allocatedSize(), root.allocatedSize() - c.allocatedDrop) << c.name;
+    EXPECT_EQ(pruned->logicalSize(), root.logicalSize() - c.logicalDrop) << c.name;
+    EXPECT_EQ(pruned->fileCount(), root.fileCount() - c.filesDrop) << c.name;
+    for (const std::string& path : c.gone) {
+      EXPECT_FALSE(pruned->node(path)) << c.name << ": " << path;
+    }
+    for (const std::string& path : c.kept) {
+      EXPECT_TRUE(pruned->node(path)) << c.name << ": " << path;
+    }
+    if (c.allocatedDrop == 0) {
+      EXPECT_EQ(*pruned, root) << c.name;
+    }
+  }
+}
+
+// /t/d1/d2/d3/leaf.bin: every folder on the way drops by the file's sizes,
+// and the folders keep their own extra totals (unlisted files).
+TEST(DiskNodeTest, PruningLowersEachAncestorOnTheWay) {
+  const DiskNode root = folder(
+      "/t", {folder("/t/d1", {folder("/t/d1/d2", {folder("/t/d1/d2/d3", {file("/t/d1/d2/d3/leaf.bin", 700, 600),
+                                                                           file("/t/d1/d2/d3/other", 50, 40)},
+                                                         1000, 1000, 3)}),
+                              file("/t/d1/side", 9, 9)})});
+  const auto pruned = root.removingPaths({"/t/d1/d2/d3/leaf.bin"});
+  ASSERT_TRUE(pruned);
+  for (const char* path : {"/t", "/t/d1", "/t/d1/d2", "/t/d1/d2/d3"}) {
+    const DiskNode before = *root.node(path);
+    const DiskNode after = *pruned->node(path);
+    EXPECT_EQ(after.allocatedSize(), before.allocatedSize() - 700) << path;
+    EXPECT_EQ(after.logicalSize(), before.logicalSize() - 600) << path;
+    EXPECT_EQ(after.fileCount(), before.fileCount() - 1) << path;
+  }
+  EXPECT_EQ(pruned->node("/t/d1/d2/d3")->fileCount(), 4);  // three unlisted files and "other"
+}
+
+// A kept child that shrank moves to its new place in the size order.
+TEST(DiskNodeTest, PruningReordersAShrunkenFolder) {
+  const DiskNode root = folder("/o", {folder("/o/big", {file("/o/big/huge", 900, 900), file("/o/big/tiny", 1, 1)}),
+                                      file("/o/middle", 500, 500)});
+  ASSERT_EQ(root.children().front().path(), "/o/big");
+  const auto pruned = root.removingPaths({"/o/big/huge"});
+  EXPECT_EQ(pruned->children().front().path(), "/o/middle");
+  EXPECT_EQ(pruned->children().back().path(), "/o/big");
+}
+
+// The tree before pruning stays exactly as it was and readable, also once
+// the pruned tree is gone; the pruned tree shares every untouched folder's
+// children with it instead of copying them.
+TEST(DiskNodeTest, PruningSharesUntouchedSubtreesAndLeavesTheOldTreeAlone) {
+  const DiskNode reference = sampleTree();
+  const DiskNode root = sampleTree();
+  const size_t storedBefore = root.storage()->usedBytes();
+  std::optional<DiskNode> pruned = root.removingPaths({"/r/a/x.bin"});
+  ASSERT_TRUE(pruned);
+  EXPECT_EQ(root, reference);
+  EXPECT_EQ(allPaths(root), allPaths(reference));
+  EXPECT_TRUE(pruned->node("/r/crowded")->sharesChildrenWith(*root.node("/r/crowded")));
+  EXPECT_FALSE(pruned->node("/r/a")->sharesChildrenWith(*root.node("/r/a")));
+  // The new tree adds the records of the folders on the way, not a copy.
+  EXPECT_LT(pruned->storage()->usedBytes() - storedBefore, 1024u);
+
+  const DiskNode crowdedOfPruned = *pruned->node("/r/crowded");
+  pruned.reset();
+  EXPECT_EQ(root, reference);
+  EXPECT_EQ(crowdedOfPruned.children().size(), 64u);  // a handle keeps its tree alive
+  EXPECT_EQ(crowdedOfPruned, *reference.node("/r/crowded"));
+}
+
+// One thread prunes again and again while others walk and compare the
+// tree the pruning started from.
+TEST(DiskNodeTest, TreesAreReadWhileOthersPruneThem) {
+  const DiskNode root = sampleTree();
+  const std::vector<std::string> paths = allPaths(root);
+  std::vector<std::thread> readers;
+  std::atomic<int> mismatches{0};
+  for (int reader = 0; reader < 3; ++reader) {
+    readers.emplace_back([&] {
+      for (int round = 0; round < 50; ++round) {
+        if (allPaths(root) != paths || root.fileCount() != 353) {
+          ++mismatches;
+        }
+      }
+    });
+  }
+  std::optional<DiskNode> current = root;
+  for (int index = 0; index < 64 && current; ++index) {
+    current = current->removingPaths({"/r/crowded/f" + std::to_string(index)});
+  }
+  for (std::thread& reader : readers) {
+    reader.join();
+  }
+  EXPECT_EQ(mismatches, 0);
+  ASSERT_TRUE(current);
+  EXPECT_TRUE(current->node("/r/crowded")->children().empty());
+  EXPECT_EQ(current->node("/r/crowded")->fileCount(), 36);
+}
+
+// File names are raw bytes: names that are not UTF-8, that hold spaces,
+// line breaks or decomposed accents come back byte for byte, at every road
+// into the tree.
+TEST(DiskNodeTest, NamesAndPathsRoundTripAsBytes) {
+  const std::string names[] = {"plain.txt", "with space", "line\nbreak", "\xff\xfe", "half\xc3",
+                               "e\xcc\x81", "\xe2\x82", "dot.", "-"};
+  std::vector<DiskNode> children;
+  int64_t size = 1;
+  for (const std::string& name : names) {
+    children.push_back(file("/raw/" + name, size, size));
+    ++size;
+  }
+  children.push_back(folder("/raw/\x80" "dir", {file("/raw/\x80" "dir/\xfe", 100, 100)}));
+  const DiskNode root = folder("/raw", std::move(children));
+  std::vector<std::string> seen;
+  for (const DiskNode& child : root.children()) {
+    seen.emplace_back(child.name());
+    EXPECT_EQ(child.path(), "/raw/" + std::string(child.name()));
+    EXPECT_EQ(child.id(), child.path());
+  }
+  std::vector<std::string> expected(std::begin(names), std::end(names));
+  expected.push_back("\x80" "dir");
+  std::sort(seen.begin(), seen.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(seen, expected);
+  for (const std::string& name : names) {
+    ASSERT_TRUE(root.node("/raw/" + name)) << name;
+    EXPECT_EQ(root.node("/raw/" + name)->name(), name);
+  }
+  EXPECT_EQ(pathsOf(root.breadcrumbPath("/raw/\x80" "dir/\xfe")),
+            (std::vector<std::string>{"/raw", "/raw/\x80" "dir", "/raw/\x80" "dir/\xfe"}));
+  const auto pruned = root.removingPaths({"/raw/\xff\xfe", "/raw/\x80" "dir/\xfe"});
+  ASSERT_TRUE(pruned);
+  EXPECT_FALSE(pruned->node("/raw/\xff\xfe"));
+  EXPECT_FALSE(pruned->node("/raw/\x80" "dir/\xfe"));
+  EXPECT_TRUE(pruned->node("/raw/half\xc3"));
+  EXPECT_EQ(pruned->fileCount(), root.fileCount() - 2);
+}
+
+// Below the file-system root a child's path is "/" and its name, never "//".
+TEST(DiskNodeTest, ChildrenOfTheFileSystemRoot) {
+  const DiskNode root = folder("/", {folder("/etc", {file("/etc/hosts", 4096, 200)}), file("/swap", 8192, 8192)});
+  EXPECT_EQ(allPaths(root), (std::vector<std::string>{"/", "/swap", "/etc", "/etc/hosts"}));
+  EXPECT_EQ(root.node("/etc/hosts")->logicalSize(), 200);
+  const auto pruned = root.removingPaths({"/etc/hosts"});
+  EXPECT_EQ(pruned->fileCount(), 1);
+  EXPECT_EQ(pruned->node("/etc")->fileCount(), 0);
+}
+
+// A synthetic root over folders from anywhere: its children keep their own
+// paths, and everything below them derives from those; a child that does
+// lie below the root still derives its path from the root's.
+TEST(DiskNodeTest, ChildrenWithPathsOfTheirOwn) {
+  const DiskNode root("cluster:/picked", "Picked", "/picked", true, 0, 0, 4,
+                      {folder("/home/u/Music", {file("/home/u/Music/song.mp3", 5000, 5000)}),
+                       folder("/srv/data", {file("/srv/data/a", 300, 300), file("/srv/data/b", 200, 200)}),
+                       folder("/picked/here", {file("/picked/here/f", 100, 100)})});
+  EXPECT_EQ(allPaths(root),
+            (std::vector<std::string>{"/picked", "/home/u/Music", "/home/u/Music/song.mp3", "/srv/data", "/srv/data/a",
+                                      "/srv/data/b", "/picked/here", "/picked/here/f"}));
+  EXPECT_EQ(root.id(), "cluster:/picked");
+  EXPECT_EQ(root.node("/srv/data/b")->logicalSize(), 200);
+  EXPECT_EQ(root.node("/picked/here/f")->logicalSize(), 100);
+  EXPECT_EQ(pathsOf(root.breadcrumbPath("/srv/data/a")),
+            (std::vector<std::string>{"/picked", "/srv/data", "/srv/data/a"}));
+  const auto pruned = root.removingPaths({"/srv/data/a", "/home/u/Music", "/picked/here/f"});
+  ASSERT_TRUE(pruned);
+  EXPECT_EQ(allPaths(*pruned), (std::vector<std::string>{"/picked", "/srv/data", "/srv/data/b", "/picked/here"}));
+  EXPECT_EQ(pruned->fileCount(), 1);
+  EXPECT_EQ(pruned->id(), "cluster:/picked");
+  EXPECT_EQ(*pruned->node("/srv/data"), *root.removingPaths({"/srv/data/a"})->node("/srv/data"));
+  // A tree built from a node of another tree keeps the paths it had there.
+  const DiskNode regrouped(std::nullopt, "again", "/again", true, 0, 0, 0, {*root.node("/srv/data")});
+  EXPECT_EQ(regrouped.node("/srv/data/a")->logicalSize(), 300);
+}
+
+TEST(DiskNodeTest, WalkGoesBelowOnlyWhereAsked) {
+  const DiskNode root = sampleTree();
+  std::vector<std::string> visited;
+  root.walk([&](const DiskNode& node) {
+    visited.push_back(node.path());
+    return node.path() != "/r/crowded";
+  });
+  EXPECT_EQ(visited, (std::vector<std::string>{"/r", "/r/opaque", "/r/crowded", "/r/a", "/r/a/x.bin",
+                                               "/r/a/y.bin", "/r/ab.txt"}));
+  // A handle copied from the walk is a node of its own.
+  std::optional<DiskNode> kept;
+  root.walk([&](const DiskNode& node) {
+    if (node.path() == "/r/a/y.bin") {
+      kept = node;
+    }
+    return true;
+  });
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, *root.node("/r/a/y.bin"));
+}
+
+// Parts of one tree built on many threads at once, with names that are gone
+// from the caller's memory by the time the tree is read.
+TEST(DiskTreeBuilderTest, BuildsOnManyThreadsTheTreeTheConstructorWouldMake) {
+  constexpr int folders = 64;
+  DiskTreeBuilder builder;
+  std::vector<DiskNodeRecord> built(folders);
+  tbb::parallel_for(0, folders, [&](int index) {
+    std::vector<std::string> names;
+    std::vector<DiskNodeRecord> files;
+    for (int entry = 0; entry < 5; ++entry) {
+      names.push_back("file-" + std::to_string(entry));
+    }
+    for (int entry = 0; entry < 5; ++entry) {
+      files.push_back(DiskTreeBuilder::pendingFile(names[static_cast<size_t>(entry)], 4096, 100 + entry, Date{}));
+    }
+    std::reverse(files.begin(), files.end());  // largest first
+    built[static_cast<size_t>(index)] =
+        builder.folder("dir-" + std::to_string(index), 5 * 4096, 510 + index, 5, std::nullopt, files);
+    names.clear();
+    names.shrink_to_fit();
+  });
+  std::vector<DiskNodeRecord> children(built);
+  std::stable_sort(children.begin(), children.end(), recordSortsBefore);
+  const DiskNode tree = builder.finish(builder.folder("top", 0, 0, 5 * folders, std::nullopt, children), "/top");
+
+  std::vector<DiskNode> expected;
+  for (int index = 0; index < folders; ++index) {
+    const std::string path = "/top/dir-" + std::to_string(index);
+    std::vector<DiskNode> files;
+    for (int entry = 4; entry >= 0; --entry) {
+      files.push_back(file(path + "/file-" + std::to_string(entry), 4096, 100 + entry, Date{}));
+    }
+    expected.emplace_back(std::nullopt, "dir-" + std::to_string(index), path, true, 5 * 4096, 510 + index, 5,
+                          std::move(files));
+  }
+  DiskNode::sortChildren(expected);
+  EXPECT_EQ(tree, DiskNode(std::nullopt, "top", "/top", true, 0, 0, 5 * folders, std::move(expected)));
+}
+
+// The scanner's sort (names compared only among equal sizes, through sort
+// keys where many tie) gives exactly the order of the comparator, stable.
+TEST(DiskNodeTest, SortingRecordsKeepsTheOneOrder) {
+  const std::vector<std::string> valid{"file-10", "File-9", "file-9", "file09", "file9", "Äpfel", "apple", "Apple",
+                                       "b", "B", "file-100", "x", "ǆ", "dž", "a-b", "a_b", "", "1", "01"};
+  std::vector<std::string> withInvalid = valid;
+  withInvalid.push_back("caf\xe9");
+  withInvalid.push_back("\xff");
+  const struct {
+    const char* name;
+    const std::vector<std::string>& names;
+    int sizeClasses;  // how many different sizes the names are spread over
+  } cases[] = {{"one run of ties", valid, 1}, {"runs of ties among sizes", valid, 2},
+               {"ties with names that are not UTF-8", withInvalid, 1}, {"no ties", valid, 1000}};
+  for (const auto& c : cases) {
+    std::vector<DiskNodeRecord> records;
+    for (size_t index = 0; index < c.names.size(); ++index) {
+      const int64_t size = static_cast<int64_t>(index % static_cast<size_t>(c.sizeClasses)) * 4096;
+      records.push_back(DiskTreeBuilder::pendingFile(c.names[index], size, size, std::nullopt));
+    }
+    std::vector<DiskNodeRecord> expected = records;
+    std::stable_sort(expected.begin(), expected.end(), recordSortsBefore);
+    sortRecords(records);
+    std::vector<std::string_view> got, wanted;
+    for (size_t index = 0; index < records.size(); ++index) {
+      got.push_back(records[index].name());
+      wanted.push_back(expected[index].name());
+    }
+    EXPECT_EQ(got, wanted) << c.name;
+  }
+}
+
+// Many removed paths in wide folders are found by name; the result must be
+// what removing them one by one from a tree built without them gives.
+TEST(DiskNodeTest, PruningManyPathsOfWideFolders) {
+  std::mt19937 random(7);
+  std::vector<DiskNode> folders;
+  std::unordered_set<std::string> removed;
+  std::vector<DiskNode> expectedFolders;
+  for (int top = 0; top < 12; ++top) {
+    const std::string folderPath = "/w/f" + std::to_string(top);
+    std::vector<DiskNode> files, keptFiles;
+    for (int index = 0; index < 300; ++index) {
+      const std::string path = folderPath + "/n" + std::to_string(index);
+      const int64_t size = 1 + static_cast<int64_t>(random() % 5000);
+      files.push_back(file(path, size, size));
+      if (random() % 4 == 0) {
+        removed.insert(path);
+      } else {
+        keptFiles.push_back(file(path, size, size));
+      }
+    }
+    folders.push_back(folder(folderPath, std::move(files)));
+    expectedFolders.push_back(folder(folderPath, std::move(keptFiles)));
+  }
+  removed.insert("/w/f3");
+  removed.insert("/w/f3/n1");
+  removed.insert("/w/f99/n1");
+  std::erase_if(expectedFolders, [](const DiskNode& node) { return node.path() == "/w/f3"; });
+  const DiskNode root = folder("/w", std::move(folders));
+  const std::optional<DiskNode> pruned = root.removingPaths(removed);
+  ASSERT_TRUE(pruned);
+  EXPECT_EQ(*pruned, folder("/w", std::move(expectedFolders)));
 }
 
 TEST(LargeFileItemTest, IdIsStandardisedPath) {

@@ -44,7 +44,7 @@ TEST(SquarifiedTreemapLayoutTest, OneChildFillsTheRectangle) {
 TEST(SquarifiedTreemapLayoutTest, TwoEqualChildrenSideBySide) {
   const auto tiles = SquarifiedTreemapLayout::compute({node("b", 50), node("a", 50)}, {0, 0, 200, 100}, 10);
   ASSERT_EQ(tiles.size(), 2u);
-  EXPECT_EQ(tiles[0].node.name, "a");  // equal sizes: name order
+  EXPECT_EQ(tiles[0].node.name(), "a");  // equal sizes: name order
   EXPECT_EQ(tiles[0].rect, (TreemapRect{0, 0, 100, 100}));
   EXPECT_EQ(tiles[1].rect, (TreemapRect{100, 0, 100, 100}));
 }
@@ -53,18 +53,18 @@ TEST(SquarifiedTreemapLayoutTest, OtherTileFoldsTheSmallestChildren) {
   auto tiles = SquarifiedTreemapLayout::compute(equalChildren(50), {0, 0, 1000, 800}, 44);
   ASSERT_EQ(tiles.size(), 44u);
   EXPECT_EQ(tiles.back().id, "__treemap_other__");
-  EXPECT_EQ(tiles.back().node.name, "+7 more items");
-  EXPECT_EQ(tiles.back().node.path, "/r/c143");  // the largest hidden child
-  EXPECT_EQ(tiles.back().node.fileCount, 7);
+  EXPECT_EQ(tiles.back().node.name(), "+7 more items");
+  EXPECT_EQ(tiles.back().node.path(), "/r/c143");  // the largest hidden child
+  EXPECT_EQ(tiles.back().node.fileCount(), 7);
   EXPECT_EQ(tiles.back().colorIndex, 43);
   EXPECT_NEAR(tiles.back().percentOfParent, 100.0 * (7 * 1000 + 7 + 6 + 5 + 4 + 3 + 2 + 1) / (50 * 1000 + 1275), 1e-9);
 
   tiles = SquarifiedTreemapLayout::compute(equalChildren(44), {0, 0, 1000, 800}, 44);
-  EXPECT_EQ(tiles.back().node.name, "+1 more items");
+  EXPECT_EQ(tiles.back().node.name(), "+1 more items");
   for (const int maxTiles : {std::numeric_limits<int>::min(), 0, 1, 2}) {
     tiles = SquarifiedTreemapLayout::compute(equalChildren(3), {0, 0, 100, 100}, maxTiles);
     ASSERT_EQ(tiles.size(), 2u) << maxTiles;
-    EXPECT_EQ(tiles[1].node.name, "+2 more items");
+    EXPECT_EQ(tiles[1].node.name(), "+2 more items");
   }
 }
 
@@ -72,7 +72,7 @@ TEST(SquarifiedTreemapLayoutTest, ZeroSizedChildrenDroppedLogicalSizeKept) {
   const auto tiles = SquarifiedTreemapLayout::compute(
       {node("big", 1500), node("logical", 0, 500), node("nothing", 0, 0)}, {0, 0, 200, 100}, 2);
   ASSERT_EQ(tiles.size(), 2u);
-  EXPECT_EQ(tiles[1].node.name, "+1 more items");
+  EXPECT_EQ(tiles[1].node.name(), "+1 more items");
   EXPECT_DOUBLE_EQ(tiles[1].percentOfParent, 25);
 }
 
@@ -100,7 +100,7 @@ TEST(SquarifiedTreemapLayoutTest, ThinRemainderEndsLayoutEarly) {
   }
   const auto tiles = SquarifiedTreemapLayout::compute(children, {0, 0, 400, 100}, 10);
   EXPECT_LT(tiles.size(), children.size());
-  EXPECT_EQ(tiles[0].node.name, "huge");
+  EXPECT_EQ(tiles[0].node.name(), "huge");
 }
 
 }  // namespace

@@ -42,18 +42,19 @@ void sparseFile(const std::filesystem::path& path, int64_t size) {
   ::close(descriptor);
 }
 
-const DiskNode& child(const DiskNode& node, const std::string& name) {
-  for (const DiskNode& candidate : node.children) {
-    if (candidate.name == name) {
+DiskNode child(const DiskNode& node, const std::string& name) {
+  for (const DiskNode& candidate : node.children()) {
+    if (candidate.name() == name) {
       return candidate;
     }
   }
-  throw std::runtime_error("no child " + name + " in " + node.path);
+  throw std::runtime_error("no child " + name + " in " + node.path());
 }
 
 bool hasChild(const DiskNode& node, const std::string& name) {
-  return std::any_of(node.children.begin(), node.children.end(),
-                     [&](const DiskNode& candidate) { return candidate.name == name; });
+  const DiskNodeChildren children = node.children();
+  return std::any_of(children.begin(), children.end(),
+                     [&](const DiskNode& candidate) { return candidate.name() == name; });
 }
 
 std::set<std::string> candidatePaths(const DiskScanResult& result) {
@@ -113,15 +114,16 @@ TEST(FastBulkDiskScannerTest, TreeTotalsKindsAndOrder) {
 
   const DiskScanResult result = scanner().scan(folder / "root");
   const DiskNode& root = result.root;
-  EXPECT_EQ(root.path, (folder / "root").string());
-  EXPECT_EQ(root.id(), root.path);
-  EXPECT_EQ(root.fileCount, 3);
-  EXPECT_EQ(root.logicalSize, 14001);
+  EXPECT_EQ(root.path(), (folder / "root").string());
+  EXPECT_EQ(root.id(), root.path());
+  EXPECT_EQ(root.fileCount(), 3);
+  EXPECT_EQ(root.logicalSize(), 14001);
   EXPECT_FALSE(hasChild(root, "link"));
   EXPECT_FALSE(hasChild(root, "pipe"));
-  EXPECT_EQ(child(root, "docs").fileCount, 2);
-  EXPECT_EQ(child(child(root, "docs"), "deep").logicalSize, 1);
-  EXPECT_TRUE(std::is_sorted(root.children.begin(), root.children.end(), DiskNode::sortDescending));
+  EXPECT_EQ(child(root, "docs").fileCount(), 2);
+  EXPECT_EQ(child(child(root, "docs"), "deep").logicalSize(), 1);
+  const DiskNodeChildren children = root.children();
+  EXPECT_TRUE(std::is_sorted(children.begin(), children.end(), DiskNode::sortDescending));
   EXPECT_EQ(result.skippedEntries, 0);
 }
 
@@ -136,16 +138,16 @@ TEST(FastBulkDiskScannerTest, CompactsBuildFoldersOnlyBesideTheirMarker) {
 
   const DiskNode root = scanner().scan(folder / "root").root;
   const DiskNode& modules = child(child(root, "web"), "node_modules");
-  EXPECT_TRUE(modules.isDirectory);
-  EXPECT_TRUE(modules.children.empty());
-  EXPECT_EQ(modules.fileCount, 30);
-  EXPECT_EQ(modules.logicalSize, 150'000);
-  EXPECT_TRUE(child(child(root, "rust"), "target").children.empty());
-  EXPECT_EQ(child(child(root, "rust"), "target").fileCount, 1);
-  EXPECT_FALSE(child(child(root, "plain"), "target").children.empty());
+  EXPECT_TRUE(modules.isDirectory());
+  EXPECT_TRUE(modules.children().empty());
+  EXPECT_EQ(modules.fileCount(), 30);
+  EXPECT_EQ(modules.logicalSize(), 150'000);
+  EXPECT_TRUE(child(child(root, "rust"), "target").children().empty());
+  EXPECT_EQ(child(child(root, "rust"), "target").fileCount(), 1);
+  EXPECT_FALSE(child(child(root, "plain"), "target").children().empty());
 
   const DiskScanResult walked = scanner(16, false).scan(folder / "root");
-  EXPECT_EQ(child(child(walked.root, "web"), "node_modules").children.size(), 30u);
+  EXPECT_EQ(child(child(walked.root, "web"), "node_modules").children().size(), 30u);
   for (const auto& candidate : walked.duplicateCandidates) {
     EXPECT_EQ(candidate.path.find("node_modules"), std::string::npos) << candidate.path;
     EXPECT_EQ(candidate.path.find("target"), std::string::npos) << candidate.path;
@@ -165,12 +167,12 @@ TEST(FastBulkDiskScannerTest, PerFolderFileCap) {
     folder.writeFile("root/mixed/s" + std::to_string(index), std::string(1024, 's'));
   }
   const DiskNode root = scanner(16, true, 5).scan(folder / "root").root;  // 5 behaves as 16
-  EXPECT_EQ(child(root, "small").children.size(), 16u);
-  EXPECT_EQ(child(root, "small").fileCount, 20);
-  EXPECT_EQ(child(root, "small").logicalSize, 20 * 1024);
-  EXPECT_EQ(child(root, "large").children.size(), 20u);
-  EXPECT_EQ(child(root, "mixed").children.size(), 18u);
-  EXPECT_EQ(child(root, "mixed").fileCount, 28);
+  EXPECT_EQ(child(root, "small").children().size(), 16u);
+  EXPECT_EQ(child(root, "small").fileCount(), 20);
+  EXPECT_EQ(child(root, "small").logicalSize(), 20 * 1024);
+  EXPECT_EQ(child(root, "large").children().size(), 20u);
+  EXPECT_EQ(child(root, "mixed").children().size(), 18u);
+  EXPECT_EQ(child(root, "mixed").fileCount(), 28);
 }
 
 TEST(FastBulkDiskScannerTest, LargeFilesAndDuplicateCandidateRules) {
@@ -219,7 +221,7 @@ TEST(FastBulkDiskScannerTest, SameResultAtAnyConcurrency) {
   TemporaryFolder folder;
   writeWideTree(folder);
   const DiskScanResult reference = scanner(1).scan(folder / "root");
-  EXPECT_EQ(reference.root.fileCount, 9 + 4 * 3 * (1 + 2 + 3) * 3);
+  EXPECT_EQ(reference.root.fileCount(), 9 + 4 * 3 * (1 + 2 + 3) * 3);
   for (const int concurrency : {4, 16}) {
     const DiskScanResult result = scanner(concurrency).scan(folder / "root");
     EXPECT_EQ(result.root, reference.root) << concurrency;
@@ -377,7 +379,7 @@ TEST(FastBulkDiskScannerTest, CancellationYieldsNoResult) {
 
 int nodeDepth(const DiskNode& node) {
   int deepest = 0;
-  for (const DiskNode& child : node.children) {
+  for (const DiskNode& child : node.children()) {
     deepest = std::max(deepest, 1 + nodeDepth(child));
   }
   return deepest;
@@ -398,7 +400,7 @@ TEST(FastBulkDiskScannerTest, DeepNestingIsBoundedAndCounted) {
   std::filesystem::create_directories(level);
   for (const int concurrency : {1, 16}) {
     const DiskScanResult result = scanner(concurrency).scan(folder / "root");
-    EXPECT_EQ(result.root.fileCount, 2) << "the file 325 levels down lies beyond the summary";
+    EXPECT_EQ(result.root.fileCount(), 2) << "the file 325 levels down lies beyond the summary";
     EXPECT_EQ(result.skippedEntries, 1);
     EXPECT_EQ(nodeDepth(result.root), 257);  // the folder 257 levels down is a childless summary
   }
@@ -409,9 +411,9 @@ TEST(FastBulkDiskScannerTest, SymbolicLinkRootIsResolved) {
   folder.writeFile("real/data.txt", std::string(777, 'd'));
   std::filesystem::create_directory_symlink(folder / "real", folder / "alias");
   const DiskScanResult result = scanner().scan(folder / "alias");
-  EXPECT_EQ(result.root.fileCount, 1);
-  EXPECT_EQ(result.root.path, std::filesystem::canonical(folder / "real").string());
-  EXPECT_NE(result.root.node(result.root.path + "/data.txt"), nullptr);
+  EXPECT_EQ(result.root.fileCount(), 1);
+  EXPECT_EQ(result.root.path(), std::filesystem::canonical(folder / "real").string());
+  EXPECT_TRUE(result.root.node(result.root.path() + "/data.txt"));
 }
 
 TEST(FastBulkDiskScannerTest, OtherVolumesAreNeitherShownNorCounted) {
@@ -424,7 +426,7 @@ TEST(FastBulkDiskScannerTest, OtherVolumesAreNeitherShownNorCounted) {
   folder.writeFile("root/mounted/inside.txt", std::string(50'000, 'i'));
   const DiskScanResult result = scanner().scan(folder / "root");
   EXPECT_FALSE(hasChild(result.root, "mounted"));
-  EXPECT_EQ(result.root.fileCount, 1);
+  EXPECT_EQ(result.root.fileCount(), 1);
 }
 
 // Overlay files report the device of their layer, its folders the
@@ -439,10 +441,10 @@ TEST(FastBulkDiskScannerTest, OverlayFilesOfEveryLayerAreCounted) {
   const DiskScanResult result = scanner().scan(overlay.merged());
   const auto expected = sorvik::testing::findRegularFileTotals(overlay.merged());
   ASSERT_EQ(expected.files, 2);
-  EXPECT_EQ(result.root.fileCount, 2);
-  EXPECT_EQ(result.root.logicalSize, expected.logical);
-  EXPECT_EQ(result.root.allocatedSize, expected.allocated);
-  EXPECT_EQ(child(result.root, "dir").children.size(), 2u);
+  EXPECT_EQ(result.root.fileCount(), 2);
+  EXPECT_EQ(result.root.logicalSize(), expected.logical);
+  EXPECT_EQ(result.root.allocatedSize(), expected.allocated);
+  EXPECT_EQ(child(result.root, "dir").children().size(), 2u);
   ASSERT_EQ(result.largeFiles.size(), 1u);
   EXPECT_EQ(result.largeFiles[0].name, "lower.bin");
   EXPECT_EQ(candidatePaths(result), (std::set<std::string>{(overlay.merged() / "dir/lower.bin").string(),
@@ -470,11 +472,11 @@ TEST(FastBulkDiskScannerTest, HugeSparseFilesClampTotalsAtTheLargestValue) {
       std::lock_guard lock(mutex);
       reports.push_back(progress);
     });
-    EXPECT_EQ(result.root.fileCount, 7);
-    EXPECT_EQ(result.root.logicalSize, INT64_MAX) << concurrency;
-    EXPECT_EQ(result.root.allocatedSize, 0);
-    EXPECT_EQ(child(result.root, "walked").logicalSize, INT64_MAX);
-    EXPECT_EQ(child(result.root, "node_modules").logicalSize, INT64_MAX);
+    EXPECT_EQ(result.root.fileCount(), 7);
+    EXPECT_EQ(result.root.logicalSize(), INT64_MAX) << concurrency;
+    EXPECT_EQ(result.root.allocatedSize(), 0);
+    EXPECT_EQ(child(result.root, "walked").logicalSize(), INT64_MAX);
+    EXPECT_EQ(child(result.root, "node_modules").logicalSize(), INT64_MAX);
     ASSERT_FALSE(reports.empty());
     for (const ScanProgress& report : reports) {
       EXPECT_GE(report.scannedBytes, 0) << concurrency;
@@ -483,8 +485,8 @@ TEST(FastBulkDiskScannerTest, HugeSparseFilesClampTotalsAtTheLargestValue) {
   }
   const DiskScanResult clusters = scanner().scanClusters(
       "Clusters", "/clusters", {(root / "walked").string(), (root / "node_modules").string()});
-  EXPECT_EQ(clusters.root.fileCount, 5);
-  EXPECT_EQ(clusters.root.logicalSize, INT64_MAX);
+  EXPECT_EQ(clusters.root.fileCount(), 5);
+  EXPECT_EQ(clusters.root.logicalSize(), INT64_MAX);
 }
 
 // The scanner's root totals over a real system tree equal find's.
@@ -500,9 +502,9 @@ TEST(FastBulkDiskScannerTest, UsrTotalsEqualFind) {
       after.files != files || after.allocated != allocated || after.logical != logical) {
     GTEST_SKIP() << "/usr changed while it was scanned";
   }
-  EXPECT_EQ(result.root.fileCount, files);
-  EXPECT_EQ(result.root.allocatedSize, allocated);
-  EXPECT_EQ(result.root.logicalSize, logical);
+  EXPECT_EQ(result.root.fileCount(), files);
+  EXPECT_EQ(result.root.allocatedSize(), allocated);
+  EXPECT_EQ(result.root.logicalSize(), logical);
 }
 
 TEST(ClusterScanningTest, EmptyAndSingleFolderPasses) {
@@ -512,8 +514,8 @@ TEST(ClusterScanningTest, EmptyAndSingleFolderPasses) {
   const DiskScanResult empty =
       scanner().scanClusters("Clusters", "/clusters", {}, [&](const ScanProgress&) { ++reports; });
   EXPECT_EQ(empty.root.id(), "/clusters");
-  EXPECT_EQ(empty.root.name, "Clusters");
-  EXPECT_TRUE(empty.root.children.empty());
+  EXPECT_EQ(empty.root.name(), "Clusters");
+  EXPECT_TRUE(empty.root.children().empty());
   EXPECT_EQ(reports, 0);
 
   const std::string a = (folder / "a").string();
@@ -533,16 +535,16 @@ TEST(ClusterScanningTest, FolderReachedTwiceIsScannedOnce) {
   EXPECT_EQ(scanner().scanClusters("Clusters", "/clusters", {real, alias}).root, scanner().scan(real).root);
   const DiskScanResult result =
       scanner().scanClusters("Clusters", "/clusters", {alias, real, (folder / "other").string()});
-  ASSERT_EQ(result.root.children.size(), 2u);
-  EXPECT_NE(result.root.children[0].id(), result.root.children[1].id());
-  EXPECT_EQ(result.root.fileCount, 2);
+  ASSERT_EQ(result.root.children().size(), 2u);
+  EXPECT_NE(result.root.children()[0].id(), result.root.children()[1].id());
+  EXPECT_EQ(result.root.fileCount(), 2);
 
   // A folder inside another listed folder is measured once, within it.
   folder.writeFile("real/inner/z.txt", std::string(300, 'z'));
   const DiskScanResult nested =
       scanner().scanClusters("Clusters", "/clusters", {real + "/inner", (folder / "other").string(), real});
-  ASSERT_EQ(nested.root.children.size(), 2u);
-  EXPECT_EQ(nested.root.fileCount, 3);
+  ASSERT_EQ(nested.root.children().size(), 2u);
+  EXPECT_EQ(nested.root.fileCount(), 3);
 }
 
 TEST(ClusterScanningTest, CancellationYieldsNoResult) {
@@ -578,14 +580,14 @@ TEST(ClusterScanningTest, SyntheticRootWithProgressOverFolders) {
         reports.push_back(progress);
       });
   EXPECT_EQ(result.root.id(), "cluster:/picked");
-  EXPECT_EQ(result.root.path, "/picked");
-  EXPECT_EQ(result.root.fileCount, 3);
-  EXPECT_EQ(result.root.logicalSize, 18000);
-  ASSERT_EQ(result.root.children.size(), 3u);
-  EXPECT_EQ(result.root.children[0].name, "b");
-  EXPECT_EQ(result.root.children[2].name, "a");
-  ASSERT_TRUE(result.root.modificationDate);
-  EXPECT_GE(*result.root.modificationDate, before);
+  EXPECT_EQ(result.root.path(), "/picked");
+  EXPECT_EQ(result.root.fileCount(), 3);
+  EXPECT_EQ(result.root.logicalSize(), 18000);
+  ASSERT_EQ(result.root.children().size(), 3u);
+  EXPECT_EQ(result.root.children()[0].name(), "b");
+  EXPECT_EQ(result.root.children()[2].name(), "a");
+  ASSERT_TRUE(result.root.modificationDate());
+  EXPECT_GE(*result.root.modificationDate(), before);
 
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.back().phase, ScanPhase::completed);
@@ -615,8 +617,8 @@ TEST(ClusterScanningTest, EachFolderIsMeasuredOnItsOwnVolume) {
   folder.writeFile("other/remote.txt", std::string(2000, 'r'));
   const DiskScanResult result = scanner().scanClusters(
       "Two volumes", "/two", {(folder / "disk").string(), (folder / "other").string()});
-  EXPECT_EQ(result.root.fileCount, 2);
-  EXPECT_EQ(child(result.root, "other").logicalSize, 2000);
+  EXPECT_EQ(result.root.fileCount(), 2);
+  EXPECT_EQ(child(result.root, "other").logicalSize(), 2000);
 }
 
 }  // namespace

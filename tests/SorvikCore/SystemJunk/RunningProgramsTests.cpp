@@ -25,15 +25,22 @@ TEST(RunningProgramsTest, NamesAndAliasesOfTheUsersProcesses) {
   proc.link("300/exe", "/usr/bin/telegram-desktop (deleted)");
   proc.text("self/comm", "ignored\n");
   proc.text("400/comm", "Spotify\n");
+  proc.text("500/comm", "viewer\n");
+  proc.text("500/cgroup", "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+                          "app-flatpak-org.Example.Image-Viewer-41234.scope\n");
+  proc.text("600/comm", "shell\n");
+  proc.text("600/cgroup", "0::/user.slice/app-flatpak-broken.scope\n");
   struct stat info {};
   ASSERT_EQ(::lstat(proc.path("100").c_str(), &info), 0);
 
   const std::set<std::string> running = RunningPrograms::runningIdentifiers(proc.home(), info.st_uid);
   for (const char* expected : {"code", "com.microsoft.vscode", "chrome", "com.google.chrome", "telegram-deskto",
-                               "telegram-desktop", "ru.keepcoder.telegram", "spotify", "com.spotify.client"}) {
+                               "telegram-desktop", "ru.keepcoder.telegram", "spotify", "com.spotify.client",
+                               "org.example.image-viewer"}) {
     EXPECT_TRUE(running.contains(expected)) << expected;
   }
-  for (const char* unexpected : {"ignored", "Renderer", "renderer", "Spotify", "telegram-desktop (deleted)"}) {
+  for (const char* unexpected : {"ignored", "Renderer", "renderer", "Spotify", "telegram-desktop (deleted)", "broken",
+                                 "org.example.image-viewer-41234"}) {
     EXPECT_FALSE(running.contains(unexpected)) << unexpected;
   }
   // Another user's processes do not count.

@@ -290,7 +290,10 @@ TEST(DevArtifactDetectorTest, LargestFirstAndEqualSizesByPath) {
   DiskNode tree = measuredDiskTree(root);
   for (const bool reversed : {false, true}) {
     if (reversed) {
-      std::reverse(tree.children.begin(), tree.children.end());
+      std::vector<DiskNode> children = tree.children().toVector();
+      std::reverse(children.begin(), children.end());
+      tree = DiskNode(std::nullopt, std::string(tree.name()), tree.path(), true, tree.allocatedSize(),
+                      tree.logicalSize(), tree.fileCount(), std::move(children), tree.modificationDate());
     }
     EXPECT_EQ(relativePaths(detector.detectFromDiskTree(tree, DevArtifactCacheSelection::none()), root), wanted);
   }

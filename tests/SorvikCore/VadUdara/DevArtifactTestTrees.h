@@ -46,9 +46,9 @@ inline DiskNode measuredDiskTree(const std::filesystem::path& path) {
   int64_t allocated = 0, logical = 0, files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(path)) {
     DiskNode child = measuredDiskTree(entry.path());
-    allocated += child.allocatedSize;
-    logical += child.logicalSize;
-    files += child.fileCount;
+    allocated += child.allocatedSize();
+    logical += child.logicalSize();
+    files += child.fileCount();
     children.push_back(std::move(child));
   }
   DiskNode::sortChildren(children);

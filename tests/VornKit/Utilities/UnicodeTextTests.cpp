@@ -36,6 +36,26 @@ TEST(UnicodeTextTest, LocalizedStandardOrder) {
   EXPECT_EQ(unicode::localizedStandardCompare("same", "same"), 0);
 }
 
+// Sorting by keys (and by bytes where keys tie) gives the order of the
+// comparison itself, for every pair of a set of awkward names.
+TEST(UnicodeTextTest, SortKeysOrderAsTheComparison) {
+  const std::vector<std::string> names{
+      "file 10", "File 9", "file 9", "file09", "file9", "file007", "file7", "apple", "Apple", "Äpfel", "äpfel",
+      "e\xCC\x81", "\xC3\xA9", "Zebra", "zebra", "", " ", "-", "_", ".hidden", "a-b", "a_b", "a.b", "ab",
+      "ǆ", "dž", "ﬁle", "file", "İstanbul", "istanbul", "Istanbul", "ıi", "日本", "\xF0\x9F\x98\x80", "1", "01",
+      "1.5", "1,5", "10", "2", "x2y10", "x2y9", "x02y9", "ß", "ss", "SS"};
+  const auto keyedLess = [](const std::string& left, const std::string& right) {
+    const std::string leftKey = unicode::localizedStandardSortKey(left);
+    const std::string rightKey = unicode::localizedStandardSortKey(right);
+    return leftKey != rightKey ? leftKey < rightKey : left < right;
+  };
+  for (const std::string& left : names) {
+    for (const std::string& right : names) {
+      EXPECT_EQ(keyedLess(left, right), unicode::localizedStandardLess(left, right)) << left << " / " << right;
+    }
+  }
+}
+
 TEST(UnicodeTextTest, UppercasingIgnoresUserLocale) {
   EXPECT_EQ(unicode::uppercased("quartz"), "QUARTZ");
   EXPECT_EQ(unicode::uppercased("i"), "I");  // not the Turkish dotted capital
@@ -50,6 +70,28 @@ TEST(UnicodeTextTest, DisplayTextReplacesInvalidBytes) {
   EXPECT_FALSE(unicode::isValidUtf8("\xC0\xAF"));  // overlong "/"
   EXPECT_EQ(unicode::displayText("caf\xE9!"), "caf\xEF\xBF\xBD!");
   EXPECT_EQ(unicode::displayText("ok"), "ok");
+}
+
+TEST(UnicodeTextTest, AlphanumericsOnlyKeepsLettersMarksAndDigitsOfAnyScript) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"ascii punctuation and blanks", "a-b_c d.e!", "abcde"},
+      {"digits stay", "v1.2", "v12"},
+      {"accented letters stay", "Türkçe 2", "Türkçe2"},
+      {"a combining mark stays with its letter", "e\xCC\x81" "t\xC3\xA9", "e\xCC\x81" "t\xC3\xA9"},
+      {"other scripts", "日本 語", "日本語"},
+      {"symbols and emoji go", "a+b=c\xE2\x82\xAC\xF0\x9F\x98\x80", "abc"},
+      {"controls go", "a\tb\nc", "abc"},
+      {"ill-formed bytes go", "a\xFF" "b", "ab"},
+      {"empty", "", ""},
+  };
+  for (const Case& entry : cases) {
+    EXPECT_EQ(unicode::alphanumericsOnly(entry.text), entry.kept) << entry.name;
+  }
 }
 
 }  // namespace

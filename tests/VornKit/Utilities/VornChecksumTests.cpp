@@ -49,6 +49,25 @@ TEST(VornChecksumTest, Sha256MatchesCoreutils) {
   }
 }
 
+TEST(VornChecksumTest, Md5OfFilesMatchesKnownDigests) {
+  TemporaryFolder folder;
+  struct Case {
+    std::string contents;
+    size_t chunk;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {"", 4096, "d41d8cd98f00b204e9800998ecf8427e"},
+      {"abc", 1, "900150983cd24fb0d6963f7d28e17f72"},
+      {std::string(100'000, 'a'), 4096, "1af6d6f2f682f76f80e606aeaaee1680"},
+  };
+  for (const Case& test : cases) {
+    const auto file = folder.writeFile("md5-" + std::to_string(test.contents.size()), test.contents);
+    EXPECT_EQ(VornChecksum::md5(file, test.chunk), test.digest) << test.contents.size();
+  }
+  EXPECT_THROW(VornChecksum::md5(folder.path()), std::system_error);
+}
+
 TEST(VornChecksumTest, KnownDigests) {
   EXPECT_EQ(VornChecksum::sha256OfBytes(""),
             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");

@@ -1,0 +1,24 @@
+#pragma once
+// What one run of a maintenance chore came to: whether it did its job, one
+// sentence for the panel's result line and the tool's output. A plain value
+// identified by a fresh id per run.
+
+#include "SorvikCore/Performance/MaintenanceTaskKind.h"
+#include "VornKit/Utilities/Date.h"
+
+#include <string>
+
+namespace sorvik {
+
+struct MaintenanceTaskResult {
+  std::string id;  // a random UUID
+  MaintenanceTaskKind kind;
+  bool succeeded = false;
+  std::string summary;
+  std::string detailOutput;  // may be empty
+  vorn::Date executedAt;
+
+  friend bool operator==(const MaintenanceTaskResult&, const MaintenanceTaskResult&) = default;
+};
+
+}  // namespace sorvik

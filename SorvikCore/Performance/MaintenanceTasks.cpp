@@ -1,0 +1,260 @@
+// The nine maintenance chores. Here they map to the Linux tool that does the
+// same job: systemd-resolved's cache (resolvectl), the user's desktop and
+// MIME databases (update-desktop-database, update-mime-database), fontconfig's
+// caches (fc-cache), the freedesktop thumbnail folder and the desktop's
+// Trash. Thinning snapshots, checking a search index and pruning Xcode's
+// simulators have no counterpart and say so; none of them reports success.
+
+#include "SorvikCore/Performance/PerformanceAndMaintenanceService.h"
+
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
+#include "SorvikCore/SystemJunk/TrashItemRemoval.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/System/VornBinaryLocator.h"
+#include "VornKit/System/VornProcessError.h"
+#include "VornKit/System/VornProcessTimeLimit.h"
+#include "VornKit/Utilities/NumberText.h"
+#include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/UnicodeText.h"
+#include "VornKit/Utilities/Uuid.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <sys/stat.h>
+
+#include <system_error>
+
+namespace sorvik {
+namespace {
+
+MaintenanceTaskResult resultOf(MaintenanceTaskKind kind, bool succeeded, std::string summary,
+                               std::string detailOutput = {}) {
+  return MaintenanceTaskResult{vorn::uuid::randomUppercase(), kind,          succeeded, std::move(summary),
+                               std::move(detailOutput),       std::chrono::system_clock::now()};
+}
+
+// "120", "0.25": a limit in seconds as people write it.
+std::string secondsText(std::chrono::milliseconds limit) {
+  std::string text = vorn::number::fixed(static_cast<double>(limit.count()) / 1000.0, 3);
+  while (text.back() == '0') {
+    text.pop_back();
+  }
+  if (text.back() == '.') {
+    text.pop_back();
+  }
+  return text;
+}
+
+std::string joinedLines(const std::vector<std::string>& parts) {
+  std::string joined;
+  for (const std::string& part : parts) {
+    if (part.empty()) {
+      continue;
+    }
+    if (!joined.empty()) {
+      joined += '\n';
+    }
+    joined += part;
+  }
+  return joined;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+MaintenanceTaskResult PerformanceAndMaintenanceService::runSimpleTool(MaintenanceTaskKind kind,
+                                                                      const std::filesystem::path& executable,
+                                                                      const std::vector<std::string>& arguments,
+                                                                      const std::string& successText) const {
+  const std::string name = executable.filename().string();
+  if (!vorn::VornBinaryLocator::isExecutableFile(executable)) {
+    return resultOf(kind, false, vorn::VornProcessError::binaryNotFound(name).localizedDescription());
+  }
+  std::optional<vorn::VornProcessResult> result;
+  try {
+    result = vorn::VornProcessRunner::runWithin(executable, arguments, environment_.toolTimeLimit);
+  } catch (const std::system_error& error) {
+    return resultOf(kind, false, error.code().message());
+  }
+  if (!result) {
+    const std::string seconds = secondsText(environment_.toolTimeLimit);
+    return resultOf(kind, false,
+                    vorn::vornText("'" + name + "' did not finish within " + seconds + " seconds.",
+                                   "'" + name + "' " + seconds + " saniye içinde bitmedi."));
+  }
+  const std::string detail = joinedLines({std::string(vorn::unicode::trimmingWhitespace(result->stdoutString())),
+                                          std::string(vorn::unicode::trimmingWhitespace(result->stderrString()))});
+  if (result->exitCode == 0) {
+    return resultOf(kind, true, successText, detail);
+  }
+  return resultOf(kind, false, detail.empty() ? "Exited with code " + std::to_string(result->exitCode) : detail,
+                  detail);
+}
+
+MaintenanceTaskResult PerformanceAndMaintenanceService::runLocatedTool(MaintenanceTaskKind kind, std::string_view tool,
+                                                                       const std::vector<std::string>& arguments,
+                                                                       const std::string& successText) const {
+  const std::optional<std::filesystem::path> executable = environment_.locateTool(tool);
+  if (!executable) {
+    return resultOf(kind, false, vorn::VornProcessError::binaryNotFound(std::string(tool)).localizedDescription());
+  }
+  return runSimpleTool(kind, *executable, arguments, successText);
+}
+
+MaintenanceTaskResult PerformanceAndMaintenanceService::runMaintenanceTask(MaintenanceTaskKind kind,
+                                                                           vorn::VornLanguage language) const {
+  using enum MaintenanceTaskKind;
+  const auto text = [language](std::string_view en, std::string_view tr) { return vorn::vornText(en, tr, language); };
+  switch (kind) {
+    case flushDNSCache:
+      return runLocatedTool(kind, "resolvectl", {"flush-caches"},
+                            text("DNS resolver cache flushed.", "DNS önbelleği başarıyla temizlendi."));
+    case rebuildLaunchServices:
+      return rebuildApplicationDatabases(text("User desktop and MIME databases rebuilt.",
+                                              "Kullanıcı masaüstü ve MIME veritabanları yenilendi."),
+                                         language);
+    case resetQuickLookCache:
+      return resetThumbnailCache(
+          text("File manager thumbnail cache reset.", "Dosya yöneticisi küçük resim önbelleği sıfırlandı."),
+          language);
+    case clearUserFontCache:
+      // "-r": erase the caches, then build them again.
+      return runLocatedTool(kind, "fc-cache", {"-r"},
+                            text("User font caches erased and rebuilt.",
+                                 "Kullanıcı yazı tipi önbellekleri silinip yeniden oluşturuldu."));
+    case thinLocalSnapshots:
+    case verifySpotlightIndex:
+    case pruneUnavailableSimulators:
+      return resultOf(kind, false, text("Not available on Linux.", "Linux'ta kullanılamaz."));
+    case emptyUserTrash:
+      return emptyTrash(language);
+    case optimizeRAM:
+      return relieveMemoryPressure(language);
+  }
+  return resultOf(kind, false, text("Not available on Linux.", "Linux'ta kullanılamaz."));
+}
+
+MaintenanceTaskResult PerformanceAndMaintenanceService::rebuildApplicationDatabases(const std::string& successText,
+                                                                                    vorn::VornLanguage language) const {
+  constexpr MaintenanceTaskKind kind = MaintenanceTaskKind::rebuildLaunchServices;
+  struct Database {
+    std::string_view tool;
+    std::string folder;
+    bool present;
+  };
+  // A database the user has no folder for has nothing to rebuild: the MIME
+  // tool refuses a folder without the "packages" that it is built from.
+  const std::string applications = vorn::appendingPathComponent(environment_.dataHome, "applications");
+  const std::string mime = vorn::appendingPathComponent(environment_.dataHome, "mime");
+  const std::vector<Database> databases{
+      {"update-desktop-database", applications, isFolder(applications)},
+      {"update-mime-database", mime, isFolder(vorn::appendingPathComponent(mime, "packages"))},
+  };
+  std::vector<std::pair<std::filesystem::path, std::string>> runs;
+  for (const Database& database : databases) {
+    if (!database.present) {
+      continue;
+    }
+    const std::optional<std::filesystem::path> tool = environment_.locateTool(database.tool);
+    if (!tool) {
+      return resultOf(kind, false,
+                      vorn::VornProcessError::binaryNotFound(std::string(database.tool)).localizedDescription());
+    }
+    runs.emplace_back(*tool, database.folder);
+  }
+  if (runs.empty()) {
+    return resultOf(kind, true,
+                    vorn::vornText("No user desktop or MIME database to rebuild.",
+                                   "Yenilenecek kullanıcı masaüstü veya MIME veritabanı yok.", language));
+  }
+  std::vector<std::string> details;
+  for (const auto& [tool, folder] : runs) {
+    MaintenanceTaskResult result = runSimpleTool(kind, tool, {folder}, successText);
+    if (!result.succeeded) {
+      return result;
+    }
+    details.push_back(std::move(result.detailOutput));
+  }
+  return resultOf(kind, true, successText, joinedLines(details));
+}
+
+MaintenanceTaskResult PerformanceAndMaintenanceService::resetThumbnailCache(const std::string& successText,
+                                                                            vorn::VornLanguage language) const {
+  constexpr MaintenanceTaskKind kind = MaintenanceTaskKind::resetQuickLookCache;
+  // The folder itself stays; everything in it (the size folders and the
+  // failure records) goes, each item judged by the protected-path guard and
+  // removed by descriptors. A folder replaced by a link is not listed.
+  const std::string folder = vorn::appendingPathComponent(environment_.cacheHome, "thumbnails");
+  int64_t skipped = 0;
+  int64_t removedFiles = 0;
+  int64_t removedBytes = 0;
+  std::vector<std::string> failures;
+  for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder, std::nullopt, skipped)) {
+    if (entry.isMountPointOrFirmlink) {
+      continue;
+    }
+    const DirectorySizeSummary size = BulkDirectoryReader::measureSize(entry.url);
+    if (const auto failure = TrashItemRemoval::removeForGood(entry.url, homeDirectory_)) {
+      failures.push_back(entry.url + ": " + failure->reason);
+      continue;
+    }
+    removedFiles = saturatingAdd(removedFiles, size.fileCount);
+    removedBytes = saturatingAdd(removedBytes, size.allocatedSize);
+  }
+  const std::string count = std::to_string(removedFiles);
+  const std::string bytes = vorn::VornByteFormatter::format(removedBytes);
+  std::string removed = vorn::vornText("Removed " + count + " thumbnail file(s), " + bytes + ".",
+                                       count + " küçük resim dosyası silindi, " + bytes + ".", language);
+  if (!failures.empty()) {
+    failures.insert(failures.begin(), std::move(removed));
+    return resultOf(kind, false,
+                    vorn::vornText("Could not clear the thumbnail cache: " + failures[1],
+                                   "Küçük resim önbelleği temizlenemedi: " + failures[1], language),
+                    joinedLines(failures));
+  }
+  return resultOf(kind, true, successText, removed);
+}
+
+MaintenanceTaskResult PerformanceAndMaintenanceService::emptyTrash(vorn::VornLanguage language) const {
+  const TrashEmptyingSummary summary = TrashEmptyingSummary::of(environment_.emptyTrash(), language);
+  return resultOf(MaintenanceTaskKind::emptyUserTrash, summary.succeeded, summary.summary, summary.detailOutput);
+}
+
+MaintenanceTaskResult PerformanceAndMaintenanceService::relieveMemoryPressure(vorn::VornLanguage language) const {
+  constexpr MaintenanceTaskKind kind = MaintenanceTaskKind::optimizeRAM;
+  const MemoryTelemetrySnapshot before = environment_.sampleMemory();
+  const auto sentence = [language](const MemoryTelemetrySnapshot& sample, std::string_view englishStart,
+                                   std::string_view turkishStart) {
+    const std::string size = vorn::VornByteFormatter::format(sample.freeBytes);
+    const std::string level = displayName(sample.pressure, language);
+    return vorn::vornText(std::string(englishStart) + " — " + size + " available, pressure: " + level + ".",
+                          std::string(turkishStart) + " — " + size + " boş, basınç: " + level + ".", language);
+  };
+  const std::shared_ptr<const MemoryOffloadSibling>& sibling = environment_.memorySibling;
+  if (sibling == nullptr || !sibling->isPresent()) {
+    return resultOf(kind, true, sentence(before, "Memory telemetry refreshed", "Bellek verileri tazelendi"));
+  }
+  const MemoryOffloadOutcome outcome = sibling->requestSmartOffload(memoryOffloadTimeout);
+  if (!outcome.succeeded) {
+    // The request failed or timed out: nothing was freed, and the result
+    // says so with what the sibling reported.
+    return resultOf(kind, false, sentence(before, "Memory offload did not complete", "Bellek rahatlatma tamamlanmadı"),
+                    joinedLines({outcome.summary, outcome.stdout}));
+  }
+  if (!outcome.summary.empty()) {
+    return resultOf(kind, true, outcome.summary, outcome.stdout);
+  }
+  const MemoryTelemetrySnapshot after = environment_.sampleMemory();
+  const std::string size = vorn::VornByteFormatter::format(after.freeBytes);
+  return resultOf(kind, true,
+                  vorn::vornText("Tindle offload completed (Available: " + size + ").",
+                                 "Tindle bellek rahatlatma tamamlandı (Boş: " + size + ").", language),
+                  outcome.stdout);
+}
+
+}  // namespace sorvik

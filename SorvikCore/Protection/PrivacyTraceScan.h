@@ -1,0 +1,36 @@
+#pragma once
+// The privacy part of a protection scan: measures a fixed list of places
+// where browsers, the desktop and the shells keep a record of what the user
+// did, and reports each one that exists, that the protected-path guard
+// allows and that is not empty, largest first (equal sizes in list order).
+// A trace whose application runs now carries a warning to quit it first.
+// Reads only; runs on the calling thread.
+
+#include "SorvikCore/Protection/PrivacyTraceItem.h"
+#include "VornKit/Localization/VornLanguage.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sorvik {
+
+struct PrivacyTraceSource {
+  std::string app;
+  std::string bundlePrefix;  // lower case; "" when no application owns it
+  PrivacyTraceCategory category;
+  std::string path;       // absolute
+  std::string shownPath;  // "~/…" as the detail shows it
+
+  friend bool operator==(const PrivacyTraceSource&, const PrivacyTraceSource&) = default;
+};
+
+namespace PrivacyTraceScan {
+
+// `runningBundleIDs` are lower-cased; a source's application runs when one
+// of them begins with its prefix.
+std::vector<PrivacyTraceItem> scan(const std::vector<PrivacyTraceSource>& sources, const std::string& homeDirectory,
+                                   const std::set<std::string>& runningBundleIDs, vorn::VornLanguage language);
+
+}  // namespace PrivacyTraceScan
+}  // namespace sorvik

@@ -1,0 +1,131 @@
+#include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
+
+#include "SorvikCore/Protection/BrowserExtensionAudit.h"
+#include "SorvikCore/Protection/ExecutableLocation.h"
+#include "SorvikCore/Protection/PersistenceScan.h"
+#include "SorvikCore/Protection/PrivacyTraceScan.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <algorithm>
+#include <future>
+
+namespace sorvik {
+
+SecurityAndPrivacyScanner::SecurityAndPrivacyScanner(const std::string& homeDirectory,
+                                                     std::optional<std::vector<std::string>> additionalPersistenceDirs,
+                                                     bool checkSystemPosture)
+    : SecurityAndPrivacyScanner(ProtectionLocationProfile::forThisSystem(vorn::standardizedPath(homeDirectory)),
+                                std::move(additionalPersistenceDirs), checkSystemPosture) {}
+
+SecurityAndPrivacyScanner::SecurityAndPrivacyScanner(ProtectionLocationProfile profile,
+                                                     std::optional<std::vector<std::string>> additionalPersistenceDirs,
+                                                     bool checkSystemPosture)
+    : profile(std::move(profile)),
+      checkSystemPosture(checkSystemPosture),
+      isExemptFromSignatureCheck(ExecutableLocation::isAdministratorOnly) {
+  homeDirectory = vorn::standardizedPath(this->profile.homeDirectory);
+  this->additionalPersistenceDirs =
+      additionalPersistenceDirs ? *std::move(additionalPersistenceDirs) : this->profile.systemLaunchItemFolders;
+}
+
+int64_t SecurityAndPrivacyScanner::computeSecurityScore(const std::vector<SecurityPostureItem>& posture,
+                                                        const std::vector<ThreatFinding>& threats,
+                                                        const std::vector<BrowserExtensionFinding>& extensions) {
+  int64_t score = 100;
+  for (const SecurityPostureItem& item : posture) {
+    score -= item.state == SecurityPostureState::warning    ? 7
+             : item.state == SecurityPostureState::disabled ? 18
+                                                            : 0;
+  }
+  for (const ThreatFinding& threat : threats) {
+    switch (threat.severity) {
+      case ThreatSeverity::high:
+        score -= 20;
+        break;
+      case ThreatSeverity::medium:
+        score -= 8;
+        break;
+      case ThreatSeverity::low:
+        score -= 3;
+        break;
+      case ThreatSeverity::info:
+        score -= 1;
+        break;
+    }
+  }
+  const int64_t highExtensions =
+      std::count_if(extensions.begin(), extensions.end(),
+                    [](const BrowserExtensionFinding& extension) { return extension.severity == ThreatSeverity::high; });
+  score -= std::min<int64_t>(4 * highExtensions, 15);
+  return std::clamp<int64_t>(score, 0, 100);
+}
+
+std::vector<SecurityPostureItem> SecurityAndPrivacyScanner::auditSecurityPostureParallel(
+    vorn::VornLanguage language) const {
+  if (profile.kind == ProtectionProfileKind::macOS) {
+    return SecurityPostureAudit::auditWithTools(commandRunner, profile.xprotectInfoPlist, language);
+  }
+  return SecurityPostureAudit::itemsFromLinuxFacts(linuxPostureFacts(profile), std::chrono::system_clock::now(),
+                                                   language);
+}
+
+std::vector<ThreatFinding> SecurityAndPrivacyScanner::scanPersistenceAndHiddenPayloads(
+    vorn::VornLanguage language) const {
+  PersistenceScan::Sources sources;
+  sources.homeDirectory = homeDirectory;
+  sources.launchItemFolders = profile.userLaunchItemFolders;
+  sources.launchItemFolders.insert(sources.launchItemFolders.end(), additionalPersistenceDirs.begin(),
+                                   additionalPersistenceDirs.end());
+  sources.crontabFile = profile.crontabFile;
+  sources.crontabThroughTool = profile.crontabThroughTool;
+  sources.shellStartupFiles = profile.shellStartupFiles;
+  sources.dataFolders = profile.dataFolders;
+  const CodeSignatureCheck& check = *signatureCheck;
+  CodeSignatureCache& cache = *signatureCache;
+  return PersistenceScan::scan(
+      sources, language,
+      [&](const std::string& executable) { return CodeSignatureInspector::inspect(executable, check, cache); },
+      isExemptFromSignatureCheck ? isExemptFromSignatureCheck
+                                 : PersistenceRules::SignatureExemption([](const std::string&) { return false; }));
+}
+
+std::vector<BrowserExtensionFinding> SecurityAndPrivacyScanner::scanBrowserExtensions() const {
+  return BrowserExtensionAudit::scan(profile.extensionRoots);
+}
+
+std::vector<PrivacyTraceItem> SecurityAndPrivacyScanner::scanPrivacyTraces(
+    const std::set<std::string>& runningBundleIDs, vorn::VornLanguage language) const {
+  return PrivacyTraceScan::scan(profile.privacyTraceSources, homeDirectory, runningBundleIDs, language);
+}
+
+ProtectionScanReport SecurityAndPrivacyScanner::scan(vorn::VornLanguage language,
+                                                     const std::set<std::string>& runningBundleIDs,
+                                                     const vorn::CancellationToken& cancellation) const {
+  const auto start = clock();
+  if (cancellation.isCancelled()) {
+    throw vorn::CancellationError{};
+  }
+  // Each part works on its own copy of the scanner.
+  auto posture = std::async(std::launch::async, [copy = *this, language] {
+    return copy.checkSystemPosture ? copy.auditSecurityPostureParallel(language) : std::vector<SecurityPostureItem>{};
+  });
+  auto threats = std::async(std::launch::async,
+                            [copy = *this, language] { return copy.scanPersistenceAndHiddenPayloads(language); });
+  auto extensions = std::async(std::launch::async, [copy = *this] { return copy.scanBrowserExtensions(); });
+  auto privacy = std::async(std::launch::async, [copy = *this, language, runningBundleIDs] {
+    return copy.scanPrivacyTraces(runningBundleIDs, language);
+  });
+  std::vector<SecurityPostureItem> postureItems = posture.get();
+  std::vector<ThreatFinding> threatFindings = threats.get();
+  std::vector<BrowserExtensionFinding> extensionFindings = extensions.get();
+  std::vector<PrivacyTraceItem> traces = privacy.get();
+  if (cancellation.isCancelled()) {
+    throw vorn::CancellationError{};
+  }
+  const int64_t score = computeSecurityScore(postureItems, threatFindings, extensionFindings);
+  const double seconds = std::max(0.001, std::chrono::duration<double>(clock() - start).count());
+  return ProtectionScanReport(std::move(postureItems), std::move(threatFindings), std::move(extensionFindings),
+                              std::move(traces), score, std::chrono::system_clock::now(), seconds);
+}
+
+}  // namespace sorvik

@@ -1,0 +1,42 @@
+#pragma once
+// One threat a protection scan found: a persistence item, an adware
+// indicator or an executable nobody vouches for. Its `id` is the category's
+// raw value, ":" and the standardised path, so two findings about one path
+// differ only by category. A plain value.
+
+#include "SorvikCore/Protection/CodeSignatureStatus.h"
+#include "SorvikCore/Protection/ThreatCategory.h"
+#include "SorvikCore/Protection/ThreatSeverity.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sorvik {
+
+struct ThreatFinding {
+  // Standardises `url` and derives `id` from it.
+  ThreatFinding(std::string title, std::string detail, std::string_view url, ThreatCategory category,
+                ThreatSeverity severity, std::optional<CodeSignatureStatus> signatureStatus, std::string matchedRule,
+                bool canTrashDirectly);
+
+  std::string id;
+  std::string title;   // the row's title: the item's label, or a folder's name
+  std::string detail;  // why it was reported, in the language of the scan
+  std::string url;     // the file or folder the finding is about, standardised
+  ThreatCategory category;
+  ThreatSeverity severity;
+  std::optional<CodeSignatureStatus> signatureStatus;  // the verdict that fired a signature rule
+  std::string matchedRule;                             // the family or rule that fired
+  bool canTrashDirectly = false;  // lies in the user's home: no administrator rights needed
+
+  friend bool operator==(const ThreatFinding&, const ThreatFinding&) = default;
+};
+
+}  // namespace sorvik
+
+template <>
+struct std::hash<sorvik::ThreatFinding> {
+  size_t operator()(const sorvik::ThreatFinding& finding) const noexcept;
+};

@@ -1,0 +1,58 @@
+// The real engines of a smart-care run on this machine.
+
+#include "SorvikCore/Performance/PerformanceAndMaintenanceService.h"
+#include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
+#include "SorvikCore/Scanner/VolumeTelemetryService.h"
+#include "SorvikCore/SmartCare/SmartCareEngine.h"
+#include "SorvikCore/SystemJunk/SystemJunkScanner.h"
+#include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
+#include "SorvikCore/VadUdara/DevArtifactDetector.h"
+#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace sorvik {
+
+SmartCareEngines SmartCareEngines::forHome(const std::string& home) {
+  const std::string homeDirectory = vorn::standardizedPath(home);
+  const int64_t concurrency = std::clamp<int64_t>(std::thread::hardware_concurrency(), 2, 8);
+  SmartCareEngines engines;
+  engines.runningBundleIDs = [] { return SystemJunkScanner::currentRunningBundleIDs(); };
+  // The system's launch folders of the location profile stand for the two
+  // system folders the scan is given on the original system.
+  engines.protection = [homeDirectory](vorn::VornLanguage language, const RunningSet& running,
+                                       const vorn::CancellationToken& cancellation) {
+    return SecurityAndPrivacyScanner(homeDirectory, std::nullopt, true).scan(language, running, cancellation);
+  };
+  engines.performance = [homeDirectory] {
+    return PerformanceAndMaintenanceService(homeDirectory).auditPerformance(true);
+  };
+  engines.applications = [homeDirectory, concurrency](const RunningSet& running,
+                                                      const vorn::CancellationToken& cancellation) {
+    const InstalledAppCatalogScanner catalogue = InstalledAppCatalogScanner::forThisSystem(homeDirectory, concurrency);
+    SmartCareApplications result;
+    result.installedApps = catalogue.scanInstalledApps(running, cancellation);
+    result.orphanedLeftovers = catalogue.scanOrphanedLeftovers(result.installedApps, cancellation);
+    return result;
+  };
+  engines.systemJunk = [homeDirectory, concurrency](const RunningSet& running,
+                                                    const vorn::CancellationToken& cancellation) {
+    return SystemJunkScanner(homeDirectory, concurrency).scan(running, {}, cancellation);
+  };
+  // The tool caches of the home folder scanned: the environment's XDG
+  // folders when it is the current user's.
+  const DevToolFolders toolFolders = homeDirectory == vorn::standardizedPath(vorn::homeDirectory().string())
+                                         ? DevToolFolders::current()
+                                         : DevToolFolders::inHome(homeDirectory);
+  engines.devArtifacts = [concurrency, toolFolders](const std::vector<std::string>& roots,
+                                                    const vorn::CancellationToken& cancellation) {
+    return DevArtifactDetector(concurrency, toolFolders)
+        .detect(roots, DevArtifactCacheSelection::all(), {}, cancellation);
+  };
+  engines.currentVolumes = [] { return VolumeTelemetryService::currentVolumes(); };
+  return engines;
+}
+
+}  // namespace sorvik

@@ -1,0 +1,139 @@
+#include "SorvikCore/Uninstaller/AppLeftoverScanner.h"
+
+#include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Uninstaller/ApplicationIdentity.h"
+#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/UnicodeText.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+
+namespace sorvik {
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string withoutSpaces(std::string_view text) {
+  std::string condensed;
+  for (const char character : text) {
+    if (character != ' ') {
+      condensed.push_back(character);
+    }
+  }
+  return condensed;
+}
+
+}  // namespace
+
+AppLeftoverScanner::AppLeftoverScanner(std::string library)
+    : userLibraryURL(library),
+      homeDirectory(vorn::standardizedPath(vorn::homeDirectory().native())),
+      folders(AppLocationProfile::macOSHome(homeDirectory, std::nullopt, std::move(library)).leftoverFolders) {}
+
+AppLeftoverScanner::AppLeftoverScanner(const AppLocationProfile& profile)
+    : userLibraryURL(profile.userLibraryURL), homeDirectory(profile.homeDirectory), folders(profile.leftoverFolders) {}
+
+AppLeftoverScanner AppLeftoverScanner::forThisSystem(const std::string& home) {
+  return AppLeftoverScanner(AppLocationProfile::forThisSystem(home));
+}
+
+bool AppLeftoverScanner::matchesApp(std::string_view entryName, const AppLeftoverFolder& folder,
+                                    std::string_view bundleIdentifier, std::string_view appName) {
+  std::string name = vorn::unicode::lowercased(entryName);
+  const std::string identifier = vorn::unicode::lowercased(bundleIdentifier);
+  const std::string application = vorn::unicode::lowercased(appName);
+  for (const std::string_view suffix : {".plist", ".savedstate", ".binarycookies"}) {
+    if (name.ends_with(suffix)) {
+      name.resize(name.size() - suffix.size());
+      break;
+    }
+  }
+  if (!identifier.empty()) {
+    if (name == identifier || (name.starts_with(identifier) && name.size() > identifier.size() &&
+                               name[identifier.size()] == '.')) {
+      return true;
+    }
+    // A group container named after a team prefix and the identifier.
+    if (folder.category == AppLeftoverCategory::groupContainers &&
+        (name == "group." + identifier || name.ends_with("." + identifier))) {
+      return true;
+    }
+  }
+  if (!folder.matchesByName || vorn::unicode::graphemeCount(application) < 3) {
+    return false;
+  }
+  if (name == application) {
+    return true;
+  }
+  const std::string condensed = withoutSpaces(application);
+  return vorn::unicode::graphemeCount(condensed) >= 4 && name == condensed;
+}
+
+AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
+                                                  const vorn::CancellationToken& cancellation) const {
+  using Error = AppLeftoverScannerError;
+  const std::string bundle = vorn::standardizedPath(bundleURL);
+  const ApplicationIdentity::Reading reading = ApplicationIdentity::read(bundle);
+  switch (reading.problem) {
+    case ApplicationIdentity::Problem::none:
+      break;
+    case ApplicationIdentity::Problem::notAnApplication:
+      throw Error(Error::Kind::invalidAppBundle, bundle);
+    case ApplicationIdentity::Problem::unreadableMetadata:
+      throw Error(Error::Kind::missingInfoPlist, bundle);
+    case ApplicationIdentity::Problem::missingIdentifier:
+      throw Error(Error::Kind::missingBundleIdentifier, bundle);
+  }
+  const AppBundleBasics& basics = *reading.basics;
+
+  AppBundleReport report;
+  report.appURL = bundle;
+  report.appName = basics.name;
+  report.bundleIdentifier = basics.bundleIdentifier;
+  const DirectorySizeSummary own = BulkDirectoryReader::measureSize(bundle, cancellation);
+  report.appSizeBytes = own.allocatedSize >= 1 ? own.allocatedSize : own.logicalSize;
+
+  std::set<std::string> taken;
+  for (const AppLeftoverFolder& folder : folders) {
+    if (cancellation.isCancelled()) {
+      throw vorn::CancellationError{};
+    }
+    if (!exists(folder.path)) {
+      continue;
+    }
+    int64_t skipped = 0;
+    for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder.path, std::nullopt, skipped)) {
+      if (!matchesApp(entry.name, folder, basics.bundleIdentifier, basics.name)) {
+        continue;
+      }
+      std::string url = vorn::standardizedPath(entry.url);
+      if (!taken.insert(url).second || !SIPProtectedPathGuard::validate(url, homeDirectory).isAllowed()) {
+        continue;
+      }
+      const DirectorySizeSummary summary = BulkDirectoryReader::measureSize(url, cancellation);
+      if (cancellation.isCancelled()) {
+        throw vorn::CancellationError{};
+      }
+      const int64_t size = summary.allocatedSize >= 1 ? summary.allocatedSize : summary.logicalSize;
+      report.leftovers.emplace_back(url, folder.category, size,
+                                    entry.modificationDate ? entry.modificationDate : summary.latestModificationDate);
+    }
+  }
+  std::stable_sort(report.leftovers.begin(), report.leftovers.end(),
+                   [](const AppLeftoverItem& left, const AppLeftoverItem& right) {
+                     if (left.sizeBytes != right.sizeBytes) {
+                       return left.sizeBytes > right.sizeBytes;
+                     }
+                     return left.id < right.id;
+                   });
+  return report;
+}
+
+}  // namespace sorvik

@@ -1,0 +1,44 @@
+#pragma once
+// Finds what one application left in the user's folders: for an
+// application bundle, a Flatpak application or an AppImage, the entries of
+// the profile's leftover folders that its identifier (or, in folders where
+// names are used, its name) identifies, each validated by the protected-path
+// guard and measured; the report lists them largest first, with the
+// application's own size. Used by the bundle inspector and the Trash
+// watcher; it only reads. A plain value: scans may run at the same time.
+
+#include "SorvikCore/Models/AppLeftover.h"
+#include "SorvikCore/Uninstaller/AppLeftoverScannerError.h"
+#include "SorvikCore/Uninstaller/AppLocationProfile.h"
+#include "VornKit/Utilities/CancellationToken.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvik {
+
+struct AppLeftoverScanner {
+  // The twelve folders of `userLibraryURL`, the guard judging against the
+  // current user's home folder.
+  explicit AppLeftoverScanner(std::string userLibraryURL);
+  explicit AppLeftoverScanner(const AppLocationProfile& profile);
+  static AppLeftoverScanner forThisSystem(const std::string& home);
+
+  // Throws AppLeftoverScannerError before any folder is listed when the
+  // application cannot be examined, and vorn::CancellationError when the
+  // token is found set before a folder or after a measurement (which may
+  // have stopped short).
+  AppBundleReport scanLeftovers(const std::string& bundleURL,
+                                const vorn::CancellationToken& cancellation = {}) const;
+
+  // Whether the entry `entryName` of `folder` belongs to the application.
+  static bool matchesApp(std::string_view entryName, const AppLeftoverFolder& folder,
+                         std::string_view bundleIdentifier, std::string_view appName);
+
+  std::string userLibraryURL;  // as given; empty in the Linux profile
+  std::string homeDirectory;   // the guard's home folder
+  std::vector<AppLeftoverFolder> folders;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,236 @@
+#include "SorvikCore/Uninstaller/AppTrashWatcher.h"
+
+#include "SorvikCore/Platform/FreedesktopTrash.h"
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Uninstaller/AppImageName.h"
+#include "VornKit/Platform/XdgDirectories.h"
+#include "VornKit/Utilities/AsciiText.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <future>
+#include <system_error>
+
+namespace sorvik {
+
+// One burst of new applications, scanned on a thread of its own.
+struct AppTrashWatcher::Burst {
+  std::atomic<bool> finished{false};
+  std::thread thread;
+};
+
+AppTrashWatcher::AppTrashWatcher(std::string trashDirectoryURL, std::string userLibraryURL)
+    : AppTrashWatcher(std::move(trashDirectoryURL), AppLeftoverScanner(vorn::standardizedPath(userLibraryURL))) {}
+
+AppTrashWatcher::AppTrashWatcher(std::string trashDirectoryURL, AppLeftoverScanner scanner, Sleep sleep)
+    : trashDirectoryURL_(vorn::standardizedPath(trashDirectoryURL)),
+      scanner_(std::move(scanner)),
+      sleep_(std::move(sleep)),
+      events_(FolderEventWatch::current()) {
+  wakeup_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeup_ < 0) {
+    throw std::system_error(errno, std::generic_category(), "eventfd");
+  }
+  queueThread_ = std::thread([this] { runQueue(); });
+  queueThreadID_ = queueThread_.get_id();
+}
+
+std::unique_ptr<AppTrashWatcher> AppTrashWatcher::forHomeTrash(const std::string& home) {
+  const std::string standardized = vorn::standardizedPath(home);
+  const std::string root = standardized == vorn::standardizedPath(vorn::homeDirectory().native())
+                               ? FreedesktopTrash::defaultHomeTrashDirectory()
+                               : vorn::appendingPathComponent(standardized, ".local/share/Trash");
+  std::error_code ignored;
+  FreedesktopTrash::homeTrash(root, ignored);
+  return std::make_unique<AppTrashWatcher>(vorn::appendingPathComponent(root, "files"),
+                                           AppLeftoverScanner::forThisSystem(standardized));
+}
+
+AppTrashWatcher::~AppTrashWatcher() {
+  runOnQueueAndWait([this] {
+    stopWatching();
+    ending_ = true;
+  });
+  queueThread_.join();
+  ::close(wakeup_);
+  const std::lock_guard lock(burstsLock_);
+  for (const std::unique_ptr<Burst>& burst : bursts_) {
+    burst->thread.join();
+  }
+}
+
+void AppTrashWatcher::post(std::function<void()> job) const {
+  {
+    const std::lock_guard lock(jobsLock_);
+    jobs_.push_back(std::move(job));
+  }
+  const uint64_t one = 1;
+  while (::write(wakeup_, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+void AppTrashWatcher::runOnQueueAndWait(const std::function<void()>& job) const {
+  if (std::this_thread::get_id() == queueThreadID_) {
+    job();  // already on the queue: waiting for it would never end
+    return;
+  }
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  post([&] {
+    job();
+    done.set_value();
+  });
+  finished.wait();
+}
+
+void AppTrashWatcher::runQueue() {
+  while (!ending_) {
+    pollfd watched[2] = {{wakeup_, POLLIN, 0}, {fileDescriptor_, POLLIN, 0}};
+    if (::poll(watched, fileDescriptor_ >= 0 ? 2 : 1, -1) < 0) {
+      continue;  // EINTR
+    }
+    // Changes first: a job posted after a change was made sees it handled.
+    if (fileDescriptor_ >= 0 && (watched[1].revents & POLLIN) != 0 && events_.drainEvents(fileDescriptor_)) {
+      handleChange();
+    }
+    if ((watched[0].revents & POLLIN) != 0) {
+      uint64_t count = 0;
+      while (::read(wakeup_, &count, sizeof count) < 0 && errno == EINTR) {
+      }
+      std::deque<std::function<void()>> due;
+      {
+        const std::lock_guard lock(jobsLock_);
+        due.swap(jobs_);
+      }
+      for (const std::function<void()>& job : due) {
+        job();
+      }
+    }
+  }
+}
+
+std::set<std::string> AppTrashWatcher::trashedApplicationNames(const std::string& folder) {
+  std::set<std::string> names;
+  int64_t skipped = 0;
+  for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder, std::nullopt, skipped)) {
+    if ((entry.isDirectory && vorn::ascii::lowercased(entry.name).ends_with(".app")) ||
+        (entry.isRegularFile && AppImageName::isAppImageFileName(entry.name))) {
+      names.insert(entry.name);
+    }
+  }
+  return names;
+}
+
+void AppTrashWatcher::start(AlertCallback onAlert) {
+  post([this, callback = std::move(onAlert)]() mutable { startWatching(std::move(callback)); });
+}
+
+void AppTrashWatcher::stop() {
+  runOnQueueAndWait([this] { stopWatching(); });
+}
+
+bool AppTrashWatcher::isWatching() const {
+  bool watching = false;
+  runOnQueueAndWait([&] { watching = fileDescriptor_ >= 0; });
+  return watching;
+}
+
+void AppTrashWatcher::startWatching(AlertCallback onAlert) {
+  stopWatching();
+  onAlert_ = std::move(onAlert);
+  // The watch is opened before the baseline is taken, so that nothing
+  // arriving in between goes unnoticed.
+  const int descriptor = events_.openWatch(trashDirectoryURL_);
+  knownAppNames_ = trashedApplicationNames(trashDirectoryURL_);
+  if (descriptor < 0) {
+    return;
+  }
+  fileDescriptor_ = descriptor;
+}
+
+void AppTrashWatcher::stopWatching() {
+  if (fileDescriptor_ >= 0) {
+    events_.closeDescriptor(fileDescriptor_);
+    fileDescriptor_ = -1;
+  }
+  onAlert_ = nullptr;
+}
+
+std::vector<std::string> AppTrashWatcher::takeNewApplications() {
+  std::set<std::string> current = trashedApplicationNames(trashDirectoryURL_);
+  std::vector<std::string> urls;
+  for (const std::string& name : current) {  // ascending
+    if (!knownAppNames_.contains(name)) {
+      urls.push_back(vorn::appendingPathComponent(trashDirectoryURL_, name));
+    }
+  }
+  knownAppNames_ = std::move(current);
+  return urls;
+}
+
+void AppTrashWatcher::handleChange() {
+  std::vector<std::string> urls = takeNewApplications();
+  if (urls.empty()) {
+    return;
+  }
+  const std::lock_guard lock(burstsLock_);
+  // Bursts that have ended are joined here, so that they do not pile up.
+  std::erase_if(bursts_, [](const std::unique_ptr<Burst>& burst) {
+    if (!burst->finished.load(std::memory_order_acquire)) {
+      return false;
+    }
+    burst->thread.join();
+    return true;
+  });
+  auto burst = std::make_unique<Burst>();
+  // The burst holds copies, never the watcher.
+  burst->thread = std::thread([scanner = scanner_, sleep = sleep_, onAlert = onAlert_, urls = std::move(urls),
+                               finished = &burst->finished] {
+    if (sleep) {
+      sleep(pauseBeforeScanning);
+    }
+    scanApplications(scanner, urls, onAlert);
+    finished->store(true, std::memory_order_release);
+  });
+  bursts_.push_back(std::move(burst));
+}
+
+std::vector<TrashedAppLeftoverAlert> AppTrashWatcher::scanApplications(const AppLeftoverScanner& scanner,
+                                                                        const std::vector<std::string>& urls,
+                                                                        const AlertCallback& onAlert) {
+  std::vector<TrashedAppLeftoverAlert> alerts;
+  for (const std::string& url : urls) {
+    AppBundleReport report;
+    try {
+      report = scanner.scanLeftovers(url);
+    } catch (const AppLeftoverScannerError&) {
+      continue;
+    } catch (const vorn::CancellationError&) {
+      continue;
+    }
+    if (report.leftovers.empty()) {
+      continue;
+    }
+    TrashedAppLeftoverAlert alert(report.appName, report.bundleIdentifier, url, std::move(report.leftovers),
+                                  std::chrono::system_clock::now());
+    if (onAlert) {
+      onAlert(alert);
+    }
+    alerts.push_back(std::move(alert));
+  }
+  return alerts;
+}
+
+std::vector<TrashedAppLeftoverAlert> AppTrashWatcher::scanNewTrashedAppsNow() {
+  std::vector<std::string> urls;
+  runOnQueueAndWait([&] { urls = takeNewApplications(); });
+  return scanApplications(scanner_, urls, nullptr);
+}
+
+}  // namespace sorvik

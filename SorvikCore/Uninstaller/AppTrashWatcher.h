@@ -1,0 +1,117 @@
+#pragma once
+// The App Trash Guard's watch on the Trash: notices applications (bundles
+// and AppImages) that arrive in the Trash's folder of items, runs the
+// leftover scanner on each after a short pause, and hands one alert per
+// application with leftovers to the callback. Applications already in the
+// Trash when watching starts, or at the last look, never raise one; one
+// that leaves and comes back raises one again.
+//
+// All state lives on the watcher's own thread, its serial queue: `start`
+// is queued and returns at once; `stop`, `isWatching` and
+// `scanNewTrashedAppsNow` wait for the queue, which handles every change
+// of the folder that happened before them first. The slow part (the pause
+// and the scans) runs on a thread of its own per burst of new
+// applications, which calls the callback (never on the queue); a burst
+// already started may still deliver after `stop`. Destroying the watcher
+// stops it and waits for those bursts.
+
+#include "SorvikCore/Platform/FolderEventWatch.h"
+#include "SorvikCore/Uninstaller/AppLeftoverScanner.h"
+#include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sorvik {
+
+class AppTrashWatcher {
+ public:
+  using AlertCallback = std::function<void(const TrashedAppLeftoverAlert&)>;
+  using Sleep = std::function<void(std::chrono::milliseconds)>;
+
+  static constexpr std::chrono::milliseconds pauseBeforeScanning{450};
+
+  // Watches `trashDirectoryURL` and looks for leftovers in `userLibraryURL`.
+  AppTrashWatcher(std::string trashDirectoryURL, std::string userLibraryURL);
+  // `sleep` makes the pause before a burst is scanned.
+  AppTrashWatcher(std::string trashDirectoryURL, AppLeftoverScanner scanner,
+                  Sleep sleep = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+  // The watcher of the user's home Trash ("$XDG_DATA_HOME/Trash/files" for
+  // the current user's home), with the running system's leftover folders;
+  // the Trash's folders are made when missing, as the first move into the
+  // Trash would make them.
+  static std::unique_ptr<AppTrashWatcher> forHomeTrash(const std::string& home);
+
+  AppTrashWatcher(const AppTrashWatcher&) = delete;
+  AppTrashWatcher& operator=(const AppTrashWatcher&) = delete;
+  ~AppTrashWatcher();
+
+  // Ends any watching, takes the Trash's applications as the baseline and
+  // watches the folder, handing alerts to `onAlert`. When the folder cannot
+  // be watched the watcher keeps the callback and the baseline but does not
+  // watch.
+  void start(AlertCallback onAlert);
+  // Ends watching (the descriptor is closed exactly once) and forgets the
+  // callback.
+  void stop();
+  bool isWatching() const;
+  // One look right away: the alerts for the applications new since the last
+  // look, scanned on the calling thread without the pause; the callback is
+  // not called.
+  std::vector<TrashedAppLeftoverAlert> scanNewTrashedAppsNow();
+
+  const std::string& trashDirectoryURL() const { return trashDirectoryURL_; }
+  const AppLeftoverScanner& scanner() const { return scanner_; }
+
+  // The Trash's applications: folders whose name ends in ".app" and regular
+  // files whose name ends in ".AppImage" (any letter case), as listed.
+  static std::set<std::string> trashedApplicationNames(const std::string& folder);
+
+ private:
+  struct Burst;
+
+  void runQueue();
+  void post(std::function<void()> job) const;
+  void runOnQueueAndWait(const std::function<void()>& job) const;
+
+  // On the queue.
+  void startWatching(AlertCallback onAlert);
+  void stopWatching();
+  std::vector<std::string> takeNewApplications();
+  void handleChange();
+
+  // Scans `urls` one after another; the alerts of those with leftovers.
+  static std::vector<TrashedAppLeftoverAlert> scanApplications(const AppLeftoverScanner& scanner,
+                                                               const std::vector<std::string>& urls,
+                                                               const AlertCallback& onAlert);
+
+  const std::string trashDirectoryURL_;
+  const AppLeftoverScanner scanner_;
+  const Sleep sleep_;
+  const FolderEventWatch& events_;
+
+  // Only on the queue.
+  int fileDescriptor_ = -1;
+  std::set<std::string> knownAppNames_;
+  AlertCallback onAlert_;
+  bool ending_ = false;
+
+  // The queue itself.
+  mutable std::mutex jobsLock_;
+  mutable std::deque<std::function<void()>> jobs_;
+  int wakeup_ = -1;  // eventfd
+  std::thread::id queueThreadID_;
+  std::thread queueThread_;
+
+  std::mutex burstsLock_;
+  std::vector<std::unique_ptr<Burst>> bursts_;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,64 @@
+#pragma once
+// Who an installed application is, read from what it carries: an
+// application bundle ("*.app" folder) from "Contents/Info.plist", a Flatpak
+// application (the folder "<installation>/app/<id>") from its metadata, an
+// AppImage ("*.AppImage" file) from its file name. Shared by the catalogue,
+// the orphan scan and the leftover scanner. Reads without marking files as
+// accessed; safe from any thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sorvik {
+
+enum class InstalledAppKind {
+  appBundle,     // a "*.app" folder
+  flatpak,       // a Flatpak installation's application folder
+  appImage,      // a "*.AppImage" file
+  desktopEntry,  // a program in the home folder that a desktop entry of the user's starts
+};
+
+std::string_view rawValue(InstalledAppKind kind);
+
+struct AppBundleBasics {
+  std::string name;
+  std::string bundleIdentifier;  // trimmed, in the case the application wrote it
+  std::string version;           // "—" when none is known
+
+  friend bool operator==(const AppBundleBasics&, const AppBundleBasics&) = default;
+};
+
+namespace ApplicationIdentity {
+
+enum class Problem {
+  none,
+  notAnApplication,    // none of the three forms
+  unreadableMetadata,  // Info.plist or Flatpak metadata unreadable, unparsable or not a dictionary
+  missingIdentifier,   // no identifier, or a blank one
+};
+
+struct Reading {
+  std::optional<InstalledAppKind> kind;
+  std::optional<AppBundleBasics> basics;
+  Problem problem = Problem::none;
+};
+
+// The form of the application at `path` (links followed): a folder that
+// holds a Flatpak deployment ("current"; an identifier may end in ".app"),
+// else a folder whose name ends in ".app" (any case), or a regular file
+// whose name ends in ".AppImage" (any case).
+std::optional<InstalledAppKind> kindOf(const std::string& path);
+
+Reading read(const std::string& path);
+// The identity of an application already known to be of `kind` (a desktop
+// entry's program has none of its own: nothing).
+Reading read(const std::string& path, InstalledAppKind kind);
+
+// An application bundle's name: "CFBundleDisplayName", else "CFBundleName",
+// else the file name without its extension; trimmed.
+// (Exposed for the leftover scanner, which reads the list itself.)
+std::string bundleFileStem(std::string_view bundlePath);
+
+}  // namespace ApplicationIdentity
+}  // namespace sorvik

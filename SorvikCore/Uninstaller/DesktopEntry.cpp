@@ -1,0 +1,163 @@
+#include "SorvikCore/Uninstaller/DesktopEntry.h"
+
+#include <vector>
+
+namespace sorvik {
+namespace {
+
+std::string_view trimmedBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+std::string decodedValue(std::string_view value) {
+  std::string decoded;
+  decoded.reserve(value.size());
+  for (size_t index = 0; index < value.size(); ++index) {
+    if (value[index] != '\\' || index + 1 == value.size()) {
+      decoded.push_back(value[index]);
+      continue;
+    }
+    switch (value[++index]) {
+      case 's':
+        decoded.push_back(' ');
+        break;
+      case 'n':
+        decoded.push_back('\n');
+        break;
+      case 't':
+        decoded.push_back('\t');
+        break;
+      case 'r':
+        decoded.push_back('\r');
+        break;
+      case '\\':
+        decoded.push_back('\\');
+        break;
+      default:  // not a key-file escape: kept for the Exec quoting rules
+        decoded.push_back('\\');
+        decoded.push_back(value[index]);
+    }
+  }
+  return decoded;
+}
+
+// Exec's arguments: separated by blanks; a double-quoted argument may hold
+// blanks, and inside it a backslash escapes '"', '`', '$' and '\'.
+std::optional<std::vector<std::string>> execArguments(std::string_view exec) {
+  std::vector<std::string> arguments;
+  size_t index = 0;
+  while (index < exec.size()) {
+    while (index < exec.size() && (exec[index] == ' ' || exec[index] == '\t')) {
+      ++index;
+    }
+    if (index == exec.size()) {
+      break;
+    }
+    std::string argument;
+    bool quoted = false;
+    for (; index < exec.size(); ++index) {
+      const char character = exec[index];
+      if (quoted) {
+        if (character == '"') {
+          quoted = false;
+        } else if (character == '\\' && index + 1 < exec.size()) {
+          argument.push_back(exec[++index]);
+        } else {
+          argument.push_back(character);
+        }
+      } else if (character == '"') {
+        quoted = true;
+      } else if (character == ' ' || character == '\t') {
+        break;
+      } else {
+        argument.push_back(character);
+      }
+    }
+    if (quoted) {
+      return std::nullopt;
+    }
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+bool isAssignment(std::string_view argument) {
+  const size_t equals = argument.find('=');
+  return equals != std::string_view::npos && equals > 0 && argument.find('/') > equals;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> keyFileGroup(std::string_view text, std::string_view group) {
+  std::map<std::string, std::string> keys;
+  bool inGroup = false;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = trimmedBlanks(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.empty() || line.front() == '#') {
+      continue;
+    }
+    if (line.front() == '[') {
+      inGroup = line.size() >= 2 && line.back() == ']' && line.substr(1, line.size() - 2) == group;
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (!inGroup || equals == std::string_view::npos) {
+      continue;
+    }
+    const std::string_view key = trimmedBlanks(line.substr(0, equals));
+    if (key.empty() || key.find('[') != std::string_view::npos) {
+      continue;
+    }
+    keys.try_emplace(std::string(key), decodedValue(trimmedBlanks(line.substr(equals + 1))));
+  }
+  return keys;
+}
+
+std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text) {
+  if (text.find("[Desktop Entry]") == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::map<std::string, std::string> keys = keyFileGroup(text, "Desktop Entry");
+  const auto value = [&](const char* key) -> std::optional<std::string> {
+    const auto found = keys.find(key);
+    return found == keys.end() ? std::nullopt : std::optional<std::string>(found->second);
+  };
+  DesktopEntry entry;
+  entry.name = value("Name").value_or("");
+  entry.type = value("Type").value_or("");
+  entry.exec = value("Exec").value_or("");
+  entry.hidden = value("Hidden") == "true";
+  entry.noDisplay = value("NoDisplay") == "true";
+  entry.appImageVersion = value("X-AppImage-Version");
+  return entry;
+}
+
+std::optional<std::string> DesktopEntry::program() const {
+  const std::optional<std::vector<std::string>> arguments = execArguments(exec);
+  if (!arguments) {
+    return std::nullopt;
+  }
+  size_t first = 0;
+  if (!arguments->empty() && (*arguments)[0] == "env") {
+    first = 1;
+    while (first < arguments->size() && isAssignment((*arguments)[first])) {
+      ++first;
+    }
+  }
+  if (first >= arguments->size() || (*arguments)[first].empty()) {
+    return std::nullopt;
+  }
+  return (*arguments)[first];
+}
+
+bool DesktopEntry::isShownApplication() const { return type == "Application" && !hidden && !noDisplay; }
+
+}  // namespace sorvik

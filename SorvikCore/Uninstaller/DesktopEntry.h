@@ -1,0 +1,41 @@
+#pragma once
+// The freedesktop.org key files that describe Linux applications: desktop
+// entries ("*.desktop", group "Desktop Entry") and Flatpak's "metadata"
+// (group "Application"). Only what the application engines read: plain
+// (unlocalised) keys of one group, and the program an entry's Exec starts.
+// Plain values; parsing never fails (unknown lines are passed over).
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sorvik {
+
+// The keys of `group` in a key file: "key=value" lines (blanks around "="
+// removed), values with the escapes \s \n \t \r \\ decoded; localised keys
+// ("Name[tr]") and comments left out; the first occurrence of a key wins.
+std::map<std::string, std::string> keyFileGroup(std::string_view text, std::string_view group);
+
+struct DesktopEntry {
+  std::string name;  // Name
+  std::string type;  // Type ("Application")
+  std::string exec;  // Exec, as decoded from the file
+  bool hidden = false;     // Hidden=true: the entry counts as deleted
+  bool noDisplay = false;  // NoDisplay=true: not shown in menus
+  std::optional<std::string> appImageVersion;  // X-AppImage-Version
+
+  // Nothing when the text has no "Desktop Entry" group.
+  static std::optional<DesktopEntry> parse(std::string_view text);
+
+  // The program Exec starts: its first argument after the desktop-entry
+  // quoting rules, with a leading "env" and its VAR=value assignments
+  // passed over; nothing when Exec is empty or unbalanced.
+  std::optional<std::string> program() const;
+
+  // Type is "Application" and the entry is neither hidden nor kept out of
+  // menus.
+  bool isShownApplication() const;
+};
+
+}  // namespace sorvik

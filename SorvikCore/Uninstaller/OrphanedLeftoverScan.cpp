@@ -1,0 +1,261 @@
+// InstalledAppCatalogScanner::scanOrphanedLeftovers: items in the profile's
+// orphan folders named after an application that no installed application,
+// and none of the system's own, owns.
+
+#include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Uninstaller/DesktopEntry.h"
+#include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
+#include "SorvikCore/Uninstaller/QuietFileReader.h"
+#include "SorvikCore/Uninstaller/SlidingWindow.h"
+#include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/UnicodeText.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+namespace sorvik {
+namespace {
+
+constexpr int64_t smallestOrphan = 65'536;
+
+constexpr std::array<std::string_view, 19> reverseDomainFirstLabels{
+    "com", "org", "net", "io", "app", "dev", "co", "ai", "me", "edu",
+    "gov", "tv",  "cc",  "de", "uk",  "ru",  "jp", "fr", "ch"};
+
+constexpr std::array<std::string_view, 3> neverOrphanPrefixes{"com.apple.", "group.com.apple.", "com.velmora."};
+
+// Names of the system's vendor and of tools whose data is not an
+// application's: an item whose vendor label (the second) is one of them is
+// never offered, nor one whose whole name is one of them or begins with one.
+const std::set<std::string_view>& protectedOrphanExclusions() {
+  static const std::set<std::string_view> words{
+      "apple",     "icloud",     "cloudkit",   "mobilesync",    "addressbook",    "calendars", "callhistorydb",
+      "dock",      "knowledge",  "crashreporter", "syncservices", "fileprovider", "sharedfilelist", "spotlight",
+      "siri",      "faces",      "assistant",  "velmora",       "homebrew",       "pip",       "npm",
+      "pnpm",      "yarn",       "cargo",      "rustup",        "google",         "mozilla",   "microsoft",
+      "adobe",     "jetbrains",  "cloudflare", "com.apple",     "group.com.apple", "caches",   "preferences",
+      "logs"};
+  return words;
+}
+
+// The desktop's own vendors here, as "apple" is there: their components keep
+// reverse-domain folders without being catalogued applications.
+const std::set<std::string_view>& linuxDesktopVendors() {
+  static const std::set<std::string_view> words{"freedesktop", "gnome",  "kde",     "gtk",      "debian",
+                                                "ubuntu",      "canonical", "flatpak", "xfce", "mate",
+                                                "cinnamon",    "lxqt",   "systemd"};
+  return words;
+}
+
+std::vector<std::string_view> labelsOf(std::string_view key) {
+  std::vector<std::string_view> labels;
+  while (!key.empty()) {
+    const size_t dot = key.find('.');
+    if (const std::string_view label = key.substr(0, dot); !label.empty()) {
+      labels.push_back(label);
+    }
+    key = dot == std::string_view::npos ? std::string_view() : key.substr(dot + 1);
+  }
+  return labels;
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string withoutSpaces(std::string_view text) {
+  std::string condensed;
+  for (const char character : text) {
+    if (character != ' ') {
+      condensed.push_back(character);
+    }
+  }
+  return condensed;
+}
+
+struct OrphanCandidate {
+  std::string name;
+  AppLeftoverCategory category;
+  std::string url;
+  std::optional<Date> modificationDate;
+};
+
+OrphanOwners knownOwners(const AppLocationProfile& profile, const std::vector<InstalledAppInfo>& installedApps) {
+  OrphanOwners owners;
+  const auto addOwner = [&](std::string_view identifier, std::string_view name) {
+    if (!identifier.empty()) {
+      owners.identifiers.insert(vorn::unicode::lowercased(identifier));
+    }
+    if (!name.empty()) {
+      owners.names.insert(vorn::unicode::lowercased(name));
+    }
+  };
+  for (const InstalledAppInfo& app : installedApps) {
+    addOwner(app.bundleIdentifier, app.name);
+  }
+  int64_t skipped = 0;
+  for (const std::string& folder : profile.systemApplicationFolders) {
+    if (!exists(folder)) {
+      continue;
+    }
+    for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder, std::nullopt, skipped)) {
+      if (entry.name.ends_with(".app")) {
+        if (const auto basics = InstalledAppCatalogScanner::readBundleBasicsStatic(entry.url)) {
+          addOwner(basics->bundleIdentifier, basics->name);
+        }
+      }
+    }
+  }
+  // Every installed Flatpak owns its data, whether its metadata could be
+  // read or not.
+  for (const std::string& folder : profile.flatpakApplicationFolders) {
+    if (!exists(folder)) {
+      continue;
+    }
+    for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder, std::nullopt, skipped)) {
+      if (entry.isDirectory) {
+        addOwner(entry.name, {});
+      }
+    }
+  }
+  // Applications of the system's packages (and the user's own entries) are
+  // known by their desktop entries: the file's name is the application's
+  // identifier.
+  std::vector<std::string> entryFolders = profile.systemDesktopEntryFolders;
+  entryFolders.insert(entryFolders.end(), profile.desktopEntryFolders.begin(), profile.desktopEntryFolders.end());
+  for (const std::string& folder : entryFolders) {
+    if (!exists(folder)) {
+      continue;
+    }
+    for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder, std::nullopt, skipped)) {
+      constexpr std::string_view suffix = ".desktop";
+      if (entry.isDirectory || entry.name.size() <= suffix.size() || !entry.name.ends_with(suffix)) {
+        continue;
+      }
+      std::string name;
+      if (const auto text = QuietFileReader::readSmallFile(entry.url, 1 << 20)) {
+        if (const auto parsed = DesktopEntry::parse(*text)) {
+          name = std::string(vorn::unicode::trimmingWhitespace(parsed->name));
+        }
+      }
+      addOwner(std::string_view(entry.name).substr(0, entry.name.size() - suffix.size()), name);
+    }
+  }
+  return owners;
+}
+
+}  // namespace
+
+bool isOrphanCandidateName(std::string_view name, const OrphanLeftoverFolder& folder, AppProfileKind profileKind,
+                           const OrphanOwners& owners) {
+  if (name.empty() || name.front() == '.') {
+    return false;
+  }
+  std::string key = vorn::unicode::lowercased(name);
+  if (key.ends_with(".savedstate")) {
+    key.resize(key.size() - std::string_view(".savedstate").size());
+  }
+  for (const std::string_view prefix : neverOrphanPrefixes) {
+    if (key.starts_with(prefix)) {
+      return false;
+    }
+  }
+  const std::vector<std::string_view> labels = labelsOf(key);
+  if (labels.size() < 3) {
+    return false;
+  }
+  if (!folder.holdsApplicationIdentifiersOnly) {
+    if (std::find(reverseDomainFirstLabels.begin(), reverseDomainFirstLabels.end(), labels[0]) ==
+        reverseDomainFirstLabels.end()) {
+      return false;
+    }
+    for (const std::string_view word : protectedOrphanExclusions()) {
+      if (key == word || (key.starts_with(word) && key.size() > word.size() && key[word.size()] == '.')) {
+        return false;
+      }
+    }
+    if (protectedOrphanExclusions().contains(labels[1]) ||
+        (profileKind == AppProfileKind::linuxDesktop && linuxDesktopVendors().contains(labels[1]))) {
+      return false;
+    }
+  }
+  for (const std::string& identifier : owners.identifiers) {
+    if (key == identifier || (key.starts_with(identifier) && key[identifier.size()] == '.') ||
+        (identifier.starts_with(key) && identifier.size() > key.size() && identifier[key.size()] == '.')) {
+      return false;
+    }
+  }
+  for (const std::string& ownerName : owners.names) {
+    if (vorn::unicode::graphemeCount(ownerName) < 4) {
+      continue;
+    }
+    if (key.ends_with("." + withoutSpaces(ownerName))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<OrphanedLeftoverItem> InstalledAppCatalogScanner::scanOrphanedLeftovers(
+    const std::vector<InstalledAppInfo>& installedApps, const vorn::CancellationToken& cancellation) const {
+  const OrphanOwners owners = knownOwners(profile, installedApps);
+  const std::string guardHome = profile.userLibraryURL.empty()
+                                    ? profile.homeDirectory
+                                    : std::string(vorn::deletingLastPathComponent(profile.userLibraryURL));
+
+  std::vector<OrphanCandidate> candidates;
+  std::set<std::string> collected;
+  for (const OrphanLeftoverFolder& folder : profile.orphanFolders) {
+    if (cancellation.isCancelled()) {
+      throw vorn::CancellationError{};
+    }
+    if (!exists(folder.path)) {
+      continue;
+    }
+    int64_t skipped = 0;
+    for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder.path, std::nullopt, skipped)) {
+      if (entry.isSymbolicLink || !isOrphanCandidateName(entry.name, folder, profile.kind, owners)) {
+        continue;
+      }
+      std::string url = vorn::standardizedPath(entry.url);
+      if (!collected.insert(url).second || !SIPProtectedPathGuard::validate(url, guardHome).isAllowed()) {
+        continue;
+      }
+      candidates.push_back({entry.name, folder.category, std::move(url), entry.modificationDate});
+    }
+  }
+
+  std::vector<OrphanedLeftoverItem> items;
+  if (candidates.empty()) {
+    return items;
+  }
+  std::mutex itemsLock;
+  const bool finished = uninstaller_detail::runInSlidingWindow(
+      candidates.size(), maxConcurrency, cancellation, [&](size_t index) {
+        const OrphanCandidate& candidate = candidates[index];
+        const DirectorySizeSummary summary = BulkDirectoryReader::measureSizeParallel(candidate.url, cancellation);
+        const int64_t size = summary.allocatedSize > 0 ? summary.allocatedSize : summary.logicalSize;
+        if (size < smallestOrphan) {
+          return;
+        }
+        OrphanedLeftoverItem item(candidate.name, candidate.category, candidate.url, size,
+                                  candidate.modificationDate ? candidate.modificationDate
+                                                             : summary.latestModificationDate);
+        const std::lock_guard lock(itemsLock);
+        items.push_back(std::move(item));
+      });
+  if (!finished) {
+    throw vorn::CancellationError{};
+  }
+  std::stable_sort(items.begin(), items.end(), [](const OrphanedLeftoverItem& left, const OrphanedLeftoverItem& right) {
+    return left.sizeBytes > right.sizeBytes;
+  });
+  return items;
+}
+
+}  // namespace sorvik

@@ -1,0 +1,26 @@
+#include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
+
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "VornKit/Utilities/PathText.h"
+
+namespace sorvik {
+
+TrashedAppLeftoverAlert::TrashedAppLeftoverAlert(std::string appName, std::string bundleIdentifier,
+                                                 std::string trashedAppURL, std::vector<AppLeftoverItem> leftovers,
+                                                 Date detectedAt)
+    : id(bundleIdentifier + ":" + std::string(vorn::lastPathComponent(trashedAppURL))),
+      appName(std::move(appName)),
+      bundleIdentifier(std::move(bundleIdentifier)),
+      trashedAppURL(std::move(trashedAppURL)),
+      leftovers(std::move(leftovers)),
+      detectedAt(detectedAt) {}
+
+int64_t TrashedAppLeftoverAlert::totalLeftoverBytes() const {
+  ByteCountTotal total;
+  for (const AppLeftoverItem& leftover : leftovers) {
+    total.add(leftover.sizeBytes);
+  }
+  return total.value();
+}
+
+}  // namespace sorvik

@@ -1,0 +1,17 @@
+#pragma once
+// The emblems of the suite's media applications, the identities at
+// positions 27 to 42.
+
+#include "VornKit/Design/Emblems/VornAppIdentity.h"
+#include "VornKit/Design/Emblems/VornEmblemTone.h"
+
+#include <QPainter>
+
+namespace vorn::VornEmblemArtworkMedia {
+
+// Draws the emblem of an identity at positions 27 to 42 on `painter`, which is
+// in design space, and returns true; draws nothing and returns false for any
+// other identity.
+bool draw(VornAppIdentity identity, QPainter& painter, const VornEmblemTone& tone);
+
+}  // namespace vorn::VornEmblemArtworkMedia

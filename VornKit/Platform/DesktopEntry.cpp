@@ -1,0 +1,190 @@
+#include "VornKit/Platform/DesktopEntry.h"
+
+#include "VornKit/Utilities/UnicodeText.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace vorn::DesktopEntry {
+namespace {
+
+constexpr std::string_view entryGroup = "[Desktop Entry]";
+
+struct Line {
+  size_t start = 0;
+  size_t end = 0;  // before the line feed
+};
+
+std::vector<Line> linesOf(std::string_view contents) {
+  std::vector<Line> lines;
+  size_t start = 0;
+  while (start < contents.size()) {
+    const size_t end = std::min(contents.find('\n', start), contents.size());
+    lines.push_back({start, end});
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string_view keyOf(std::string_view line) {
+  const size_t equals = line.find('=');
+  return equals == std::string_view::npos ? std::string_view() : unicode::trimmingWhitespace(line.substr(0, equals));
+}
+
+}  // namespace
+
+std::optional<std::string> value(std::string_view contents, std::string_view key) {
+  bool inEntry = false;
+  for (const Line& span : linesOf(contents)) {
+    const std::string_view line = contents.substr(span.start, span.end - span.start);
+    if (!line.empty() && line.front() == '[') {
+      inEntry = line == entryGroup;
+      continue;
+    }
+    if (inEntry && line.find('=') != std::string_view::npos && keyOf(line) == key) {
+      return std::string(unicode::trimmingWhitespace(line.substr(line.find('=') + 1)));
+    }
+  }
+  return std::nullopt;
+}
+
+std::string settingValue(std::string_view contents, std::string_view key, std::string_view rawValue) {
+  const std::string newLine = std::string(key) + "=" + std::string(rawValue);
+  const std::vector<Line> lines = linesOf(contents);
+  bool inEntry = false;
+  std::optional<size_t> groupEnd;  // where a line for the key goes when the group has none
+  for (const Line& span : lines) {
+    const std::string_view line = contents.substr(span.start, span.end - span.start);
+    if (!line.empty() && line.front() == '[') {
+      if (inEntry) {
+        break;
+      }
+      inEntry = line == entryGroup;
+      if (inEntry) {
+        groupEnd = span.end;
+      }
+      continue;
+    }
+    if (!inEntry) {
+      continue;
+    }
+    if (line.find('=') != std::string_view::npos && keyOf(line) == key) {
+      return std::string(contents.substr(0, span.start)) + newLine + std::string(contents.substr(span.end));
+    }
+    if (!unicode::trimmingWhitespace(line).empty()) {
+      groupEnd = span.end;
+    }
+  }
+  if (!groupEnd) {
+    return std::string(entryGroup) + "\n" + newLine + "\n" + std::string(contents);
+  }
+  return std::string(contents.substr(0, *groupEnd)) + "\n" + newLine + std::string(contents.substr(*groupEnd));
+}
+
+std::string escaped(std::string_view text) {
+  std::string result;
+  for (const char character : text) {
+    switch (character) {
+      case '\\': result += "\\\\"; break;
+      case '\n': result += "\\n"; break;
+      case '\r': result += "\\r"; break;
+      case '\t': result += "\\t"; break;
+      default: result.push_back(character);
+    }
+  }
+  return result;
+}
+
+std::string unescaped(std::string_view text) {
+  std::string result;
+  for (size_t index = 0; index < text.size(); ++index) {
+    if (text[index] != '\\' || index + 1 == text.size()) {
+      result.push_back(text[index]);
+      continue;
+    }
+    switch (text[++index]) {
+      case '\\': result.push_back('\\'); break;
+      case 'n': result.push_back('\n'); break;
+      case 'r': result.push_back('\r'); break;
+      case 't': result.push_back('\t'); break;
+      case 's': result.push_back(' '); break;
+      default:
+        result.push_back('\\');
+        result.push_back(text[index]);
+    }
+  }
+  return result;
+}
+
+std::vector<std::string> execArguments(std::string_view exec) {
+  std::vector<std::string> arguments;
+  size_t index = 0;
+  while (index < exec.size()) {
+    if (exec[index] == ' ') {
+      ++index;
+      continue;
+    }
+    std::string argument;
+    if (exec[index] == '"') {
+      for (++index; index < exec.size() && exec[index] != '"'; ++index) {
+        if (exec[index] == '\\' && index + 1 < exec.size()) {
+          ++index;
+        }
+        argument.push_back(exec[index]);
+      }
+      ++index;
+    } else {
+      for (; index < exec.size() && exec[index] != ' '; ++index) {
+        argument.push_back(exec[index]);
+      }
+    }
+    for (size_t at = argument.find("%%"); at != std::string::npos; at = argument.find("%%", at + 1)) {
+      argument.erase(at, 1);
+    }
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+std::string execProgram(std::string_view exec) {
+  const auto arguments = execArguments(exec);
+  if (arguments.empty()) {
+    return {};
+  }
+  if (std::filesystem::path(arguments.front()).filename() == "env") {
+    for (size_t index = 1; index < arguments.size(); ++index) {
+      const auto& argument = arguments[index];
+      if (argument.starts_with('-')) {
+        break;
+      }
+      if (argument.find('=') == std::string::npos) {
+        return argument;
+      }
+    }
+  }
+  return arguments.front();
+}
+
+std::vector<std::string> listItems(std::string_view value) {
+  std::vector<std::string> items;
+  std::string current;
+  for (size_t index = 0; index < value.size(); ++index) {
+    if (value[index] == '\\' && index + 1 < value.size() && value[index + 1] == ';') {
+      current.push_back(';');
+      ++index;
+    } else if (value[index] == ';') {
+      if (!current.empty()) {
+        items.push_back(unescaped(current));
+      }
+      current.clear();
+    } else {
+      current.push_back(value[index]);
+    }
+  }
+  if (!current.empty()) {
+    items.push_back(unescaped(current));
+  }
+  return items;
+}
+
+}  // namespace vorn::DesktopEntry

@@ -1,0 +1,94 @@
+// sorvik-care [--workspace FOLDER] [HOME]
+//
+// Runs a smart-care check of this machine for HOME (by default $HOME): the
+// five engines at once (security and privacy, performance, applications with
+// their orphaned leftovers, system junk, developer artefacts, the last in
+// FOLDER when one is given), printing one "pillar=…" line per engine as it
+// ends, then the health score's four parts and a closing line
+// "score=… grade=… seconds=…". It only reads: nothing is ever deleted or
+// changed.
+
+#include "SorvikCore/SmartCare/SmartCareEngine.h"
+#include "VornKit/Platform/XdgDirectories.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <variant>
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: sorvik-care [--workspace FOLDER] [HOME]\n");
+  return 2;
+}
+
+long long number(int64_t value) { return static_cast<long long>(value); }
+
+void printUpdate(const sorvik::SmartCarePillarUpdate& update) {
+  using namespace sorvik;
+  if (const auto* protection = std::get_if<ProtectionScanReport>(&update.result)) {
+    std::printf("pillar=protection threats=%zu highRisk=%lld extensions=%zu privacyTraces=%zu privacyBytes=%lld "
+                "securityScore=%d\n",
+                protection->threats.size(), number(protection->highRiskCount()), protection->browserExtensions.size(),
+                protection->privacyTraces.size(), number(protection->totalPrivacyBytes()), protection->securityScore);
+  } else if (const auto* performance = std::get_if<PerformanceAuditReport>(&update.result)) {
+    const MemoryTelemetrySnapshot& memory = performance->memory;
+    std::printf("pillar=performance pressure=%s usedBytes=%lld totalBytes=%lld swapUsedBytes=%lld startupItems=%zu "
+                "enabledThirdParty=%lld snapshots=%zu\n",
+                std::string(rawValue(memory.pressure)).c_str(), number(memory.usedBytes), number(memory.totalBytes),
+                number(memory.swapUsedBytes), performance->startupAgents.size(),
+                number(performance->enabledThirdPartyAgentsCount()), performance->localSnapshots.size());
+  } else if (const auto* applications = std::get_if<SmartCareApplications>(&update.result)) {
+    int64_t orphanBytes = 0;
+    for (const OrphanedLeftoverItem& orphan : applications->orphanedLeftovers) {
+      orphanBytes += orphan.sizeBytes;
+    }
+    std::printf("pillar=applications apps=%zu orphans=%zu orphanBytes=%lld\n", applications->installedApps.size(),
+                applications->orphanedLeftovers.size(), number(orphanBytes));
+  } else if (const auto* junk = std::get_if<SystemJunkScanReport>(&update.result)) {
+    std::printf("pillar=systemJunk items=%zu bytes=%lld safeBytes=%lld\n", junk->items.size(),
+                number(junk->totalBytes()), number(junk->safeBytes()));
+  } else if (const auto* artefacts = std::get_if<std::vector<DevArtifactItem>>(&update.result)) {
+    int64_t bytes = 0;
+    for (const DevArtifactItem& item : *artefacts) {
+      bytes += item.reclaimableBytes;
+    }
+    std::printf("pillar=devArtifacts items=%zu bytes=%lld\n", artefacts->size(), number(bytes));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<std::string> workspace;
+  std::string home;
+  for (int index = 1; index < argc; ++index) {
+    const std::string argument = argv[index];
+    if (argument == "--workspace" && index + 1 < argc) {
+      workspace = argv[++index];
+    } else if (home.empty() && argument.rfind("--", 0) != 0) {
+      home = argument;
+    } else {
+      return usage();
+    }
+  }
+  if (home.empty()) {
+    home = vorn::homeDirectory().string();
+  }
+
+  std::mutex output;
+  const sorvik::SmartCareEngine engine(home);
+  const sorvik::SmartCareReport report = engine.runFullScan(
+      workspace, vorn::VornLanguage::en, {}, [&](const sorvik::SmartCarePillarUpdate& update) {
+        const std::lock_guard lock(output);
+        printUpdate(update);
+        std::fflush(stdout);
+      });
+  const sorvik::SmartCareHealthBreakdown& health = report.health;
+  std::printf("health storage=%d security=%d performance=%d appHygiene=%d\n", health.storageScore,
+              health.securityScore, health.performanceScore, health.appHygieneScore);
+  std::printf("score=%d grade=%s seconds=%.3f\n", health.overallScore, health.gradeLabel().c_str(),
+              report.durationSeconds);
+  return 0;
+}

@@ -1,0 +1,81 @@
+// sorvik-protect [--no-posture] [--lang en|tr] [HOME]
+//
+// Runs the whole protection scan of HOME (the caller's home by default)
+// with the Linux profile and the running applications, and prints the five
+// posture items ("posture id=… state=… status=… title=…"), one line per
+// finding, threats first, then browser extensions ("severity=… kind=…
+// title=…"), one line per privacy trace ("trace category=… bytes=…
+// path=…"), and a last line "findings=… score=… seconds=…". It only
+// reads: nothing is ever deleted.
+
+#include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
+#include "SorvikCore/SystemJunk/SystemJunkScanner.h"
+#include "VornKit/Platform/XdgDirectories.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: sorvik-protect [--no-posture] [--lang en|tr] [HOME]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool posture = true;
+  vorn::VornLanguage language = vorn::VornLanguage::en;
+  std::string home;
+  for (int index = 1; index < argc; ++index) {
+    const std::string argument = argv[index];
+    if (argument == "--no-posture") {
+      posture = false;
+    } else if (argument == "--lang" && index + 1 < argc) {
+      const std::string code = argv[++index];
+      if (code != "en" && code != "tr") {
+        return usage();
+      }
+      language = code == "tr" ? vorn::VornLanguage::tr : vorn::VornLanguage::en;
+    } else if (home.empty() && !argument.starts_with("--")) {
+      home = argument;
+    } else {
+      return usage();
+    }
+  }
+  if (home.empty()) {
+    home = vorn::homeDirectory().string();
+  }
+
+  const sorvik::SecurityAndPrivacyScanner scanner(home, std::nullopt, posture);
+  const sorvik::ProtectionScanReport report =
+      scanner.scan(language, sorvik::SystemJunkScanner::currentRunningBundleIDs());
+
+  for (const sorvik::SecurityPostureItem& item : report.posture) {
+    std::printf("posture id=%s state=%s status=%s title=%s\n", item.id.c_str(),
+                std::string(sorvik::rawValue(item.state)).c_str(), item.statusText.c_str(), item.title.c_str());
+  }
+  for (const sorvik::ThreatFinding& threat : report.threats) {
+    std::printf("severity=%s kind=%s title=%s rule=%s path=%s\n", std::string(sorvik::rawValue(threat.severity)).c_str(),
+                std::string(sorvik::rawValue(threat.category)).c_str(), threat.title.c_str(),
+                threat.matchedRule.c_str(), threat.url.c_str());
+  }
+  for (const sorvik::BrowserExtensionFinding& extension : report.browserExtensions) {
+    std::string permissions;
+    for (const std::string& permission : extension.riskyPermissions) {
+      permissions += (permissions.empty() ? "" : ",") + permission;
+    }
+    std::printf("severity=%s kind=browserExtension title=%s browser=%s risky=%s\n",
+                std::string(sorvik::rawValue(extension.severity)).c_str(), extension.extensionName.c_str(),
+                extension.browserName.c_str(), permissions.c_str());
+  }
+  for (const sorvik::PrivacyTraceItem& trace : report.privacyTraces) {
+    std::printf("trace category=%s bytes=%lld running=%d path=%s\n",
+                std::string(sorvik::rawValue(trace.category)).c_str(), static_cast<long long>(trace.sizeBytes),
+                trace.isAppRunning ? 1 : 0, trace.url.c_str());
+  }
+  std::printf("findings=%zu score=%d seconds=%.3f\n", report.threats.size() + report.browserExtensions.size(),
+              report.securityScore, report.durationSeconds);
+  return 0;
+}

@@ -1,0 +1,324 @@
+#include "SorvikCore/Performance/PerformanceAndMaintenanceService.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include "SorvikCore/Performance/PerformanceFixtures.h"
+#include "support/FileFixtures.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace sorvik {
+namespace {
+
+using namespace std::chrono_literals;
+using sorvik::testing::FakeTools;
+using sorvik::testing::isPresent;
+using sorvik::testing::TemporaryFolder;
+using vorn::VornLanguage;
+
+class MaintenanceTaskTest : public ::testing::Test {
+ protected:
+  PerformanceAndMaintenanceService service(std::chrono::milliseconds toolLimit = 60s) const {
+    PerformanceEnvironment environment = sorvik::testing::fakeEnvironment(root, tools);
+    environment.toolTimeLimit = toolLimit;
+    if (trash) {
+      environment.emptyTrash = [outcome = *trash] { return outcome; };
+    }
+    if (sibling) {
+      environment.memorySibling = sibling;
+    }
+    if (samples) {
+      environment.sampleMemory = [samples = samples] { return samples->next(); };
+    }
+    return PerformanceAndMaintenanceService((root / "home").string(), environment);
+  }
+
+  // Memory samples with 1 GB, 2 GB, ... free, one per call.
+  struct Samples {
+    mutable std::atomic<int> taken{0};
+    MemoryTelemetrySnapshot next() const {
+      const int64_t free = int64_t{1'000'000'000} * ++taken;
+      return MemoryTelemetrySnapshot(16'000'000'000, 16'000'000'000 - free, 0, 0, 0, free, 0, 0,
+                                     MemoryPressureLevel::warning, {});
+    }
+  };
+
+  TemporaryFolder root;
+  FakeTools tools;
+  std::optional<CleanupOutcome> trash;
+  std::shared_ptr<const MemoryOffloadSibling> sibling;
+  std::shared_ptr<const Samples> samples;
+};
+
+struct ToolCase {
+  std::string name;
+  std::optional<std::string> body;  // nothing: no tool there
+  bool succeeded;
+  std::string summary;
+  std::string detail;
+  std::chrono::milliseconds limit = 60s;  // short only for the tool that hangs
+};
+
+class SimpleToolTest : public MaintenanceTaskTest, public ::testing::WithParamInterface<ToolCase> {};
+
+TEST_P(SimpleToolTest, SucceedsOnlyOnExitZeroAndSaysWhy) {
+  const ToolCase& testCase = GetParam();
+  if (testCase.body) {
+    tools.write("xcrun", *testCase.body);
+  }
+  const MaintenanceTaskResult result = service(testCase.limit).runSimpleTool(
+      MaintenanceTaskKind::pruneUnavailableSimulators, tools.path("xcrun"), {"simctl", "list"}, "Done.");
+  EXPECT_EQ(result.kind, MaintenanceTaskKind::pruneUnavailableSimulators);
+  EXPECT_EQ(result.succeeded, testCase.succeeded);
+  EXPECT_EQ(result.summary, testCase.summary);
+  EXPECT_EQ(result.detailOutput, testCase.detail);
+  if (testCase.body) {
+    EXPECT_EQ(tools.calls(), "xcrun simctl list\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, SimpleToolTest,
+    ::testing::Values(
+        ToolCase{"Missing", std::nullopt, false, "Required executable 'xcrun' was not found.", ""},
+        ToolCase{"ExitZeroWithItsOutput", "echo '  status: on  '", true, "Done.", "status: on"},
+        ToolCase{"ExitZeroWithAComplaintStillSucceeds", "echo warning >&2", true, "Done.", "warning"},
+        ToolCase{"ExitOneSilently", "exit 1", false, "Exited with code 1", ""},
+        ToolCase{"ExitOneWithErrorOutputOnly", "printf '\\n  no devices  \\n' >&2; exit 1", false, "no devices",
+                 "no devices"},
+        ToolCase{"BothStreamsOutputFirst", "echo err >&2; echo out; exit 3", false, "out\nerr", "out\nerr"},
+        ToolCase{"HangsPastTheLimit", "sleep 30", false, "'xcrun' did not finish within 0.2 seconds.", "", 200ms}),
+    [](const ::testing::TestParamInfo<ToolCase>& info) { return info.param.name; });
+
+struct TaskCase {
+  std::string name;
+  MaintenanceTaskKind kind;
+  std::string tool;  // empty: no tool is run
+  std::string calls;
+  std::string summary;
+};
+
+class ToolTaskTest : public MaintenanceTaskTest, public ::testing::WithParamInterface<TaskCase> {};
+
+TEST_P(ToolTaskTest, RunsTheLinuxToolOrSaysItIsNotAvailable) {
+  const TaskCase& testCase = GetParam();
+  for (const std::string name : {"resolvectl", "fc-cache", "tmutil", "mdutil", "xcrun"}) {
+    tools.write(name, "exit 0");
+  }
+  const MaintenanceTaskResult result = service().runMaintenanceTask(testCase.kind, VornLanguage::en);
+  EXPECT_EQ(result.kind, testCase.kind);
+  EXPECT_EQ(result.succeeded, !testCase.tool.empty());
+  EXPECT_EQ(result.summary, testCase.summary);
+  EXPECT_EQ(tools.calls(), testCase.calls);
+  if (!testCase.tool.empty()) {
+    std::filesystem::remove(tools.path(testCase.tool));
+    const MaintenanceTaskResult missing = service().runMaintenanceTask(testCase.kind, VornLanguage::tr);
+    EXPECT_FALSE(missing.succeeded);
+    EXPECT_EQ(missing.summary, "Required executable '" + testCase.tool + "' was not found.");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tasks, ToolTaskTest,
+    ::testing::Values(
+        TaskCase{"FlushDNSCache", MaintenanceTaskKind::flushDNSCache, "resolvectl", "resolvectl flush-caches\n",
+                 "DNS resolver cache flushed."},
+        TaskCase{"ClearUserFontCache", MaintenanceTaskKind::clearUserFontCache, "fc-cache", "fc-cache -r\n",
+                 "User font caches erased and rebuilt."},
+        TaskCase{"ThinLocalSnapshots", MaintenanceTaskKind::thinLocalSnapshots, "", "", "Not available on Linux."},
+        TaskCase{"VerifySpotlightIndex", MaintenanceTaskKind::verifySpotlightIndex, "", "", "Not available on Linux."},
+        TaskCase{"PruneUnavailableSimulators", MaintenanceTaskKind::pruneUnavailableSimulators, "", "",
+                 "Not available on Linux."}),
+    [](const ::testing::TestParamInfo<TaskCase>& info) { return info.param.name; });
+
+TEST_F(MaintenanceTaskTest, RebuildsTheDesktopAndMimeDatabasesOfTheUsersOwnFolders) {
+  tools.write("update-desktop-database", "echo desktop done");
+  tools.write("update-mime-database", "exit 0");
+  const auto run = [&] { return service().runMaintenanceTask(MaintenanceTaskKind::rebuildLaunchServices, VornLanguage::en); };
+
+  const MaintenanceTaskResult nothing = run();
+  EXPECT_TRUE(nothing.succeeded);
+  EXPECT_EQ(nothing.summary, "No user desktop or MIME database to rebuild.");
+  // A MIME folder without the packages it is built from is not rebuilt.
+  root.makeFolder("home/.local/share/mime");
+  EXPECT_EQ(run().summary, "No user desktop or MIME database to rebuild.");
+  EXPECT_EQ(tools.calls(), "");
+
+  root.makeFolder("home/.local/share/applications");
+  root.makeFolder("home/.local/share/mime/packages");
+  const MaintenanceTaskResult both = run();
+  EXPECT_TRUE(both.succeeded);
+  EXPECT_EQ(both.summary, "User desktop and MIME databases rebuilt.");
+  EXPECT_EQ(both.detailOutput, "desktop done");
+  const std::string data = (root / "home/.local/share").string();
+  EXPECT_EQ(tools.calls(), "update-desktop-database " + data + "/applications\nupdate-mime-database " + data + "/mime\n");
+}
+
+TEST_F(MaintenanceTaskTest, ADatabaseToolThatIsMissingOrFailsEndsTheRebuild) {
+  root.makeFolder("home/.local/share/applications");
+  root.makeFolder("home/.local/share/mime/packages");
+  tools.write("update-desktop-database", "exit 0");
+  const MaintenanceTaskResult missing =
+      service().runMaintenanceTask(MaintenanceTaskKind::rebuildLaunchServices, VornLanguage::en);
+  EXPECT_FALSE(missing.succeeded);
+  EXPECT_EQ(missing.summary, "Required executable 'update-mime-database' was not found.");
+  EXPECT_EQ(tools.calls(), "");  // nothing runs when a tool is missing
+
+  tools.write("update-desktop-database", "echo 'cannot write cache' >&2; exit 2");
+  tools.write("update-mime-database", "exit 0");
+  const MaintenanceTaskResult failed =
+      service().runMaintenanceTask(MaintenanceTaskKind::rebuildLaunchServices, VornLanguage::en);
+  EXPECT_FALSE(failed.succeeded);
+  EXPECT_EQ(failed.summary, "cannot write cache");
+  EXPECT_EQ(failed.kind, MaintenanceTaskKind::rebuildLaunchServices);
+  EXPECT_EQ(tools.calls(), "update-desktop-database " + (root / "home/.local/share/applications").string() + "\n");
+}
+
+TEST_F(MaintenanceTaskTest, ResetsTheThumbnailFolderKeepingTheFolderItself) {
+  root.writeFile("home/.cache/thumbnails/normal/a.png", std::string(5000, 'a'));
+  root.writeFile("home/.cache/thumbnails/large/b.png", "b");
+  root.writeFile("home/.cache/thumbnails/fail/gnome-thumbnail-factory/c.png", "c");
+  const TemporaryFolder elsewhere;
+  elsewhere.writeFile("keep.png", "k");
+  std::filesystem::create_symlink(elsewhere.path(), root / "home/.cache/thumbnails/x-large");
+
+  const MaintenanceTaskResult result =
+      service().runMaintenanceTask(MaintenanceTaskKind::resetQuickLookCache, VornLanguage::en);
+  EXPECT_TRUE(result.succeeded);
+  EXPECT_EQ(result.summary, "File manager thumbnail cache reset.");
+  EXPECT_TRUE(result.detailOutput.starts_with("Removed 3 thumbnail file(s), ")) << result.detailOutput;
+  EXPECT_TRUE(std::filesystem::is_directory(root / "home/.cache/thumbnails"));
+  EXPECT_TRUE(std::filesystem::is_empty(root / "home/.cache/thumbnails"));
+  EXPECT_TRUE(isPresent(elsewhere / "keep.png"));  // the link went, not what it led to
+}
+
+TEST_F(MaintenanceTaskTest, AThumbnailFolderThatIsALinkIsLeftAlone) {
+  const TemporaryFolder elsewhere;
+  elsewhere.writeFile("normal/keep.png", "k");
+  root.makeFolder("home/.cache");
+  std::filesystem::create_symlink(elsewhere.path(), root / "home/.cache/thumbnails");
+  const MaintenanceTaskResult result =
+      service().runMaintenanceTask(MaintenanceTaskKind::resetQuickLookCache, VornLanguage::en);
+  EXPECT_TRUE(result.succeeded);
+  EXPECT_EQ(result.detailOutput, "Removed 0 thumbnail file(s), 0 B.");
+  EXPECT_TRUE(isPresent(elsewhere / "normal/keep.png"));
+}
+
+CleanupOutcome trashOutcome(int removed, int failed) {
+  CleanupOutcome outcome;
+  for (int index = 0; index < removed; ++index) {
+    outcome.trashedItems.push_back(TrashedItemRecord{"/t/" + std::to_string(index), std::nullopt, 1000});
+    outcome.reclaimedBytes += 1000;
+  }
+  for (int index = 0; index < failed; ++index) {
+    outcome.failures.push_back(CleanupFailure{"/t/f" + std::to_string(index), "busy " + std::to_string(index), false});
+  }
+  return outcome;
+}
+
+TEST_F(MaintenanceTaskTest, EmptiesTheTrashAndCountsWhatWasRemoved) {
+  const auto run = [&](CleanupOutcome outcome) {
+    trash = std::move(outcome);
+    return service().runMaintenanceTask(MaintenanceTaskKind::emptyUserTrash, VornLanguage::en);
+  };
+  const MaintenanceTaskResult empty = run(trashOutcome(0, 0));
+  EXPECT_TRUE(empty.succeeded);
+  EXPECT_EQ(empty.summary, "Trash is already empty.");
+
+  const MaintenanceTaskResult partly = run(trashOutcome(3, 1));
+  EXPECT_TRUE(partly.succeeded);
+  EXPECT_EQ(partly.summary, "Emptied 3 item(s) from Trash — freed 3.0 KB.");
+  EXPECT_EQ(partly.detailOutput, "busy 0");
+
+  const MaintenanceTaskResult failed = run(trashOutcome(0, 2));
+  EXPECT_FALSE(failed.succeeded);
+  EXPECT_EQ(failed.detailOutput, "busy 0\nbusy 1");
+}
+
+class FakeSibling final : public MemoryOffloadSibling {
+ public:
+  FakeSibling(bool present, MemoryOffloadOutcome outcome) : present_(present), outcome_(std::move(outcome)) {}
+  bool isPresent() const override { return present_; }
+  MemoryOffloadOutcome requestSmartOffload(std::chrono::seconds timeout) const override {
+    requests.push_back(timeout);
+    return outcome_;
+  }
+  mutable std::vector<std::chrono::seconds> requests;
+
+ private:
+  bool present_;
+  MemoryOffloadOutcome outcome_;
+};
+
+TEST_F(MaintenanceTaskTest, WithoutTheMemoryApplicationTheFreshFiguresAreReported) {
+  samples = std::make_shared<Samples>();
+  auto absent = std::make_shared<FakeSibling>(false, MemoryOffloadOutcome{true, "", ""});
+  sibling = absent;
+  const MaintenanceTaskResult english = service().runMaintenanceTask(MaintenanceTaskKind::optimizeRAM, VornLanguage::en);
+  EXPECT_TRUE(english.succeeded);
+  EXPECT_EQ(english.summary, "Memory telemetry refreshed — 1.00 GB available, pressure: Elevated.");
+  const MaintenanceTaskResult turkish = service().runMaintenanceTask(MaintenanceTaskKind::optimizeRAM, VornLanguage::tr);
+  EXPECT_EQ(turkish.summary, "Bellek verileri tazelendi — 2.00 GB boş, basınç: Yüksek.");
+  EXPECT_TRUE(absent->requests.empty());
+}
+
+struct OffloadCase {
+  std::string name;
+  MemoryOffloadOutcome outcome;
+  bool succeeded;
+  std::string summary;
+  std::string detail;
+};
+
+class MemoryOffloadTest : public MaintenanceTaskTest, public ::testing::WithParamInterface<OffloadCase> {};
+
+TEST_P(MemoryOffloadTest, ReportsWhatTheMemoryApplicationDid) {
+  samples = std::make_shared<Samples>();
+  auto present = std::make_shared<FakeSibling>(true, GetParam().outcome);
+  sibling = present;
+  const MaintenanceTaskResult result = service().runMaintenanceTask(MaintenanceTaskKind::optimizeRAM, VornLanguage::en);
+  EXPECT_EQ(result.succeeded, GetParam().succeeded);
+  EXPECT_EQ(result.summary, GetParam().summary);
+  EXPECT_EQ(result.detailOutput, GetParam().detail);
+  EXPECT_EQ(present->requests, std::vector<std::chrono::seconds>{45s});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, MemoryOffloadTest,
+    ::testing::Values(
+        // The second sample, taken after the offload, is the one reported.
+        OffloadCase{"SucceededWithoutSummary", {true, "freed 2 GB", ""}, true,
+                    "Tindle offload completed (Available: 2.00 GB).", "freed 2 GB"},
+        OffloadCase{"SucceededWithSummary", {true, "log", "Offloaded 5 apps"}, true, "Offloaded 5 apps", "log"},
+        // A failed or timed-out request freed nothing and says so, with the
+        // sample taken before it.
+        OffloadCase{"Failed", {false, "", "tindle timed out after 45 s"}, false,
+                    "Memory offload did not complete — 1.00 GB available, pressure: Elevated.",
+                    "tindle timed out after 45 s"}),
+    [](const ::testing::TestParamInfo<OffloadCase>& info) { return info.param.name; });
+
+TEST(MaintenanceTaskKindTest, NineTasksInPanelOrderWithTextsTrueHere) {
+  ASSERT_EQ(allMaintenanceTaskKinds().size(), 9u);
+  EXPECT_EQ(allMaintenanceTaskKinds().front(), MaintenanceTaskKind::flushDNSCache);
+  EXPECT_EQ(allMaintenanceTaskKinds().back(), MaintenanceTaskKind::optimizeRAM);
+  for (const MaintenanceTaskKind kind : allMaintenanceTaskKinds()) {
+    EXPECT_EQ(maintenanceTaskKindFromRawValue(rawValue(kind)), kind);
+    for (const VornLanguage language : {VornLanguage::en, VornLanguage::tr}) {
+      for (const std::string& text : {title(kind, language), description(kind, language)}) {
+        EXPECT_EQ(text.find("macOS"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Time Machine"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Spotlight"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Finder"), std::string::npos) << text;
+        EXPECT_EQ(text.find("APFS"), std::string::npos) << text;
+      }
+    }
+  }
+  EXPECT_EQ(maintenanceTaskKindFromRawValue("optimizeRAM"), MaintenanceTaskKind::optimizeRAM);
+  EXPECT_EQ(maintenanceTaskKindFromRawValue("OptimizeRAM"), std::nullopt);
+  EXPECT_EQ(title(MaintenanceTaskKind::emptyUserTrash, VornLanguage::tr), "Çöp Sepetini Boşalt");
+}
+
+}  // namespace
+}  // namespace sorvik

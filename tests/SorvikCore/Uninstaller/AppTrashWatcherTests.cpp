@@ -1,0 +1,290 @@
+#include "SorvikCore/Uninstaller/AppTrashWatcher.h"
+
+#include "SorvikCore/Platform/FreedesktopTrash.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
+
+#include "AppFixtures.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+namespace sorvik {
+namespace {
+
+using namespace sorvik::testing;
+using namespace std::chrono_literals;
+
+// Alerts as the workspace would receive them: from any thread.
+class AlertLog {
+ public:
+  AppTrashWatcher::AlertCallback callback() {
+    return [this](const TrashedAppLeftoverAlert& alert) {
+      const std::lock_guard lock(mutex_);
+      alerts_.push_back(alert);
+      changed_.notify_all();
+    };
+  }
+  // Waits until `count` alerts have come (no assertion on how long).
+  bool waitFor(size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 60s, [&] { return alerts_.size() >= count; });
+  }
+  std::vector<std::string> ids() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<std::string> ids;
+    for (const TrashedAppLeftoverAlert& alert : alerts_) {
+      ids.push_back(alert.id);
+    }
+    return ids;
+  }
+  std::vector<TrashedAppLeftoverAlert> alerts() const {
+    const std::lock_guard lock(mutex_);
+    return alerts_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<TrashedAppLeftoverAlert> alerts_;
+};
+
+// A home whose XDG folders and Trash lie in a temporary folder, with
+// applications ready to be moved into the Trash.
+class TrashHome {
+ public:
+  TrashHome()
+      : homeVariable_("HOME", home()),
+        dataVariable_("XDG_DATA_HOME", home() + "/.local/share"),
+        configVariable_("XDG_CONFIG_HOME", home() + "/.config"),
+        cacheVariable_("XDG_CACHE_HOME", home() + "/.cache") {
+    std::error_code error;
+    trash_ = FreedesktopTrash::homeTrash(home() + "/.local/share/Trash", error).value();
+  }
+
+  std::string home() const { return (folder_ / "home").string(); }
+  std::string trashFiles() const { return trash_.filesFolder(); }
+  const TemporaryFolder& folder() const { return folder_; }
+
+  // A bundle in ~/Apps with a leftover in ~/.config named after its identifier.
+  void bundle(const std::string& name, const std::string& identifier, bool leftover = true) const {
+    writeBundle(folder_, "home/Apps/" + name, {{"CFBundleIdentifier", identifier}});
+    if (leftover) {
+      folder_.writeFile("home/.config/" + identifier + "/settings", "x");
+    }
+  }
+
+  void moveToTrash(const std::string& name) const {
+    const vorn::UniqueDescriptor apps(::open((home() + "/Apps").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const auto moved = FreedesktopTrash::moveIntoTrash(apps.get(), name, home() + "/Apps/" + name, trash_,
+                                                       std::chrono::system_clock::now());
+    ASSERT_TRUE(moved.trashedPath.has_value()) << moved.error.message();
+    ASSERT_EQ(*moved.trashedPath, trashFiles() + "/" + name);
+  }
+
+  void restore(const std::string& name) const {
+    ASSERT_EQ(::rename((trashFiles() + "/" + name).c_str(), (home() + "/Apps/" + name).c_str()), 0);
+    std::filesystem::remove(trash_.infoFolder() + "/" + name + ".trashinfo");
+  }
+
+  std::unique_ptr<AppTrashWatcher> watcher(std::vector<std::chrono::milliseconds>* pauses = nullptr) const {
+    return std::make_unique<AppTrashWatcher>(trashFiles(), AppLeftoverScanner::forThisSystem(home()),
+                                             [pauses](std::chrono::milliseconds pause) {
+                                               if (pauses != nullptr) {
+                                                 pauses->push_back(pause);
+                                               }
+                                             });
+  }
+
+ private:
+  TemporaryFolder folder_;
+  ScopedEnvironment homeVariable_;
+  ScopedEnvironment dataVariable_;
+  ScopedEnvironment configVariable_;
+  ScopedEnvironment cacheVariable_;
+  TrashFolder trash_;
+};
+
+// The live inotify calls, counting opens and closes.
+class CountingWatch : public FolderEventWatch {
+ public:
+  int openWatch(const std::string& folder) const override {
+    const int descriptor = refuse ? -1 : FolderEventWatch::openWatch(folder);
+    if (descriptor >= 0) {
+      const std::lock_guard lock(mutex_);
+      opened.push_back(descriptor);
+    }
+    return descriptor;
+  }
+  int closeDescriptor(int descriptor) const override {
+    {
+      const std::lock_guard lock(mutex_);
+      closed.push_back(descriptor);
+    }
+    return FolderEventWatch::closeDescriptor(descriptor);
+  }
+
+  bool refuse = false;
+  mutable std::vector<int> opened;
+  mutable std::vector<int> closed;
+
+ private:
+  mutable std::mutex mutex_;
+};
+
+// The live inotify calls, holding the first change back until opened.
+class GatedWatch : public FolderEventWatch {
+ public:
+  bool drainEvents(int descriptor) const override {
+    gate.wait();
+    return FolderEventWatch::drainEvents(descriptor);
+  }
+
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+};
+
+TEST(AppTrashWatcherTest, StartStopAndTheDescriptorClosedOnce) {
+  TrashHome fixture;
+  CountingWatch calls;
+  const FolderEventWatch::Override installed(calls);
+  {
+    const auto watcher = fixture.watcher();
+    EXPECT_FALSE(watcher->isWatching());
+    watcher->start([](const TrashedAppLeftoverAlert&) {});
+    EXPECT_TRUE(watcher->isWatching());
+    watcher->start([](const TrashedAppLeftoverAlert&) {});  // restarts
+    EXPECT_TRUE(watcher->isWatching());
+    watcher->stop();
+    EXPECT_FALSE(watcher->isWatching());
+    ASSERT_EQ(calls.opened.size(), 2u);
+    EXPECT_EQ(calls.closed, calls.opened);
+    watcher->stop();
+  }
+  EXPECT_EQ(calls.closed, calls.opened);  // the end of life closed nothing twice
+
+  {
+    const auto watcher = fixture.watcher();
+    watcher->start([](const TrashedAppLeftoverAlert&) {});
+    EXPECT_TRUE(watcher->isWatching());
+  }
+  ASSERT_EQ(calls.opened.size(), 3u);
+  EXPECT_EQ(calls.closed, calls.opened);  // closed by the end of life
+
+  calls.refuse = true;
+  const auto watcher = fixture.watcher();
+  watcher->start([](const TrashedAppLeftoverAlert&) {});
+  EXPECT_FALSE(watcher->isWatching());
+  watcher->stop();
+  EXPECT_EQ(calls.closed.size(), 3u);
+}
+
+TEST(AppTrashWatcherTest, AlertsOnlyForApplicationsNewToTheTrash) {
+  TrashHome fixture;
+  fixture.bundle("Old.app", "com.example.old");
+  fixture.bundle("Older.app", "com.example.older");
+  fixture.bundle("Tool.app", "com.example.Tool");
+  fixture.moveToTrash("Old.app");
+  fixture.moveToTrash("Older.app");
+
+  AlertLog log;
+  std::vector<std::chrono::milliseconds> pauses;
+  {
+    const auto watcher = fixture.watcher(&pauses);
+    watcher->start(log.callback());
+    ASSERT_TRUE(watcher->isWatching());  // the baseline is taken
+
+    fixture.moveToTrash("Tool.app");
+    ASSERT_TRUE(log.waitFor(1));
+    // Handled already: a look now finds nothing new.
+    EXPECT_TRUE(watcher->scanNewTrashedAppsNow().empty());
+
+    // Out of the Trash and back in: new again.
+    fixture.restore("Tool.app");
+    ASSERT_TRUE(watcher->isWatching());  // the move out has been handled
+    fixture.moveToTrash("Tool.app");
+    ASSERT_TRUE(log.waitFor(2));
+  }
+  EXPECT_EQ(log.ids(), (std::vector<std::string>{"com.example.Tool:Tool.app", "com.example.Tool:Tool.app"}));
+  EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{450ms, 450ms}));
+
+  const TrashedAppLeftoverAlert alert = log.alerts().front();
+  EXPECT_EQ(alert.bundleIdentifier, "com.example.Tool");
+  EXPECT_EQ(alert.appName, "Tool");
+  EXPECT_EQ(alert.trashedAppURL, fixture.trashFiles() + "/Tool.app");
+  ASSERT_EQ(alert.leftovers.size(), 1u);
+  EXPECT_EQ(alert.leftovers[0].url, fixture.home() + "/.config/com.example.Tool");
+  EXPECT_EQ(alert.totalLeftoverBytes(), alert.leftovers[0].sizeBytes);
+}
+
+TEST(AppTrashWatcherTest, OneBurstScansItsApplicationsInNameOrder) {
+  TrashHome fixture;
+  fixture.bundle("Zed.app", "com.example.zed");
+  fixture.bundle("Alpha.APP", "com.example.alpha");
+  fixture.bundle("Clean.app", "com.example.clean", false);
+  fixture.folder().writeFile("home/Apps/Broken.app/Contents/Info.plist", "not a list");
+  fixture.folder().writeFile("home/Apps/Notes-2.0.AppImage", "an AppImage");
+  fixture.folder().writeFile("home/.cache/Notes/blob", "x");
+  fixture.folder().writeFile("home/Apps/fake.app", "a file");
+
+  AlertLog log;
+  {
+    // No watch here: the burst comes from the look itself.
+    const auto watcher = fixture.watcher();
+    for (const char* name : {"Zed.app", "Alpha.APP", "Clean.app", "Broken.app", "Notes-2.0.AppImage", "fake.app"}) {
+      fixture.moveToTrash(name);
+    }
+    const std::vector<TrashedAppLeftoverAlert> found = watcher->scanNewTrashedAppsNow();
+    std::vector<std::string> ids;
+    for (const TrashedAppLeftoverAlert& alert : found) {
+      ids.push_back(alert.id);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"com.example.alpha:Alpha.APP", "Notes:Notes-2.0.AppImage",
+                                             "com.example.zed:Zed.app"}));
+    EXPECT_TRUE(watcher->scanNewTrashedAppsNow().empty());
+  }
+
+  // Two that arrive together while watching: one burst, in name order.
+  TrashHome second;
+  second.bundle("Beta.app", "com.example.beta");
+  second.bundle("Able.app", "com.example.able");
+  GatedWatch gated;
+  const FolderEventWatch::Override installed(gated);
+  std::vector<std::chrono::milliseconds> pauses;
+  {
+    const auto watcher = second.watcher(&pauses);
+    watcher->start(log.callback());
+    ASSERT_TRUE(watcher->isWatching());
+    second.moveToTrash("Beta.app");  // the watcher wakes and waits at the gate
+    second.moveToTrash("Able.app");
+    gated.open.set_value();
+    ASSERT_TRUE(log.waitFor(2));
+  }
+  EXPECT_EQ(pauses.size(), 1u);
+  EXPECT_EQ(log.ids(), (std::vector<std::string>{"com.example.able:Able.app", "com.example.beta:Beta.app"}));
+}
+
+TEST(AppTrashWatcherTest, TheHomeTrashIsMadeAndWatched) {
+  TrashHome fixture;
+  std::filesystem::remove_all(fixture.home() + "/.local/share/Trash");
+  fixture.bundle("Tool.app", "com.example.tool");
+  AlertLog log;
+  {
+    const auto watcher = AppTrashWatcher::forHomeTrash(fixture.home());
+    EXPECT_EQ(watcher->trashDirectoryURL(), fixture.home() + "/.local/share/Trash/files");
+    watcher->start(log.callback());
+    ASSERT_TRUE(watcher->isWatching());
+    std::error_code error;
+    ASSERT_TRUE(FreedesktopTrash::homeTrash(fixture.home() + "/.local/share/Trash", error).has_value());
+    fixture.moveToTrash("Tool.app");
+    ASSERT_TRUE(log.waitFor(1));
+    watcher->stop();
+  }
+  EXPECT_EQ(log.ids(), (std::vector<std::string>{"com.example.tool:Tool.app"}));
+}
+
+}  // namespace
+}  // namespace sorvik

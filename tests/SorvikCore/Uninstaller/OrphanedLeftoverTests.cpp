@@ -1,0 +1,162 @@
+#include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
+
+#include "AppFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace sorvik {
+namespace {
+
+using namespace sorvik::testing;
+using Category = AppLeftoverCategory;
+
+InstalledAppInfo installed(const std::string& identifier, const std::string& name) {
+  return InstalledAppInfo("/Applications/" + name + ".app", name, identifier, "1", AppBinaryArchitecture::intel, 0,
+                          1000, std::nullopt, false, false);
+}
+
+std::vector<std::string> namesOf(const std::vector<OrphanedLeftoverItem>& items) {
+  std::vector<std::string> names;
+  for (const OrphanedLeftoverItem& item : items) {
+    names.push_back(item.name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(OrphanedLeftoverTest, NameRules) {
+  const OrphanLeftoverFolder caches{"/home/u/Library/Caches", Category::caches};
+  const OrphanLeftoverFolder flatpakData{"/home/u/.var/app", Category::containers, true};
+  const OrphanOwners owners{{"com.example.tool", "com.example.suite.pro", "org.example.kept"},
+                            {"data sync", "box", "files"}};
+  struct Case {
+    const char* name;
+    const OrphanLeftoverFolder& folder;
+    AppProfileKind profile;
+    bool candidate;
+  } cases[] = {
+      {"com.example.gone", caches, AppProfileKind::macOS, true},
+      {"com.example.tool", caches, AppProfileKind::macOS, false},
+      {"COM.EXAMPLE.TOOL.agent", caches, AppProfileKind::macOS, false},  // beneath an owner
+      {"com.example.suite", caches, AppProfileKind::macOS, false},       // parent of an owner
+      {"com.example.toolbox", caches, AppProfileKind::macOS, true},
+      {"com.example.tool.savedState", caches, AppProfileKind::macOS, false},
+      {"com.example.gone.savedState", caches, AppProfileKind::macOS, true},
+      {"com.vendor.datasync", caches, AppProfileKind::macOS, false},  // owner name without its space
+      {"com.vendor.box", caches, AppProfileKind::macOS, true},        // owner names under 4 characters protect nothing
+      {"com.apple.Safari", caches, AppProfileKind::macOS, false},
+      {"group.com.apple.notes", caches, AppProfileKind::macOS, false},
+      {"com.velmora.sorvik", caches, AppProfileKind::macOS, false},
+      {"example.tool", caches, AppProfileKind::macOS, false},
+      {"net2.example.tool", caches, AppProfileKind::macOS, false},
+      {"local.example.tool", caches, AppProfileKind::macOS, false},
+      {".com.example.hidden", caches, AppProfileKind::macOS, false},
+      {"com..example..gone", caches, AppProfileKind::macOS, true},  // empty labels dropped
+      {"com.google.Chrome", caches, AppProfileKind::macOS, false},  // a vendor whose data is never offered
+      {"org.gnome.Maps", caches, AppProfileKind::macOS, true},
+      {"org.gnome.Maps", caches, AppProfileKind::linuxDesktop, false},
+      {"md.obsidian.Obsidian", caches, AppProfileKind::linuxDesktop, false},
+      {"md.obsidian.Obsidian", flatpakData, AppProfileKind::linuxDesktop, true},
+      {"org.gnome.Maps", flatpakData, AppProfileKind::linuxDesktop, true},
+      {"org.example.Kept", flatpakData, AppProfileKind::linuxDesktop, false},
+      {"org.example", flatpakData, AppProfileKind::linuxDesktop, false},
+      {"com.apple.Music", flatpakData, AppProfileKind::linuxDesktop, false},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(isOrphanCandidateName(test.name, test.folder, test.profile, owners), test.candidate)
+        << test.name << " in " << test.folder.path;
+  }
+}
+
+TEST(OrphanedLeftoverTest, MacOSHomeFindsMeasuredUnownedItems) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  const auto file = [&](const std::string& relative, size_t size) { folder.writeFile("home/" + relative, std::string(size, 'x')); };
+  file("Library/Caches/com.example.gone/data.bin", 1 << 20);
+  file("Library/Caches/com.example.small/data.bin", 60 * 1024);
+  file("Library/Caches/com.example.sparse-free/readme", 10);
+  file("Library/Saved Application State/com.example.tool.savedState/windows.plist", 200'000);
+  file("Library/Saved Application State/com.example.left.savedState/windows.plist", 300'000);
+  file("Library/Application Support/com.example.owned/db", 500'000);
+  file("Library/Containers/com.example.box/data", 100'000);
+  file("Library/HTTPStorages/com.example.http", 70'000);
+  file("Library/Logs/com.example.logs/x.log", 1 << 20);  // not an orphan folder
+  file("elsewhere/data", 200'000);
+  std::filesystem::create_directory_symlink(folder / "home/elsewhere", folder / "home/Library/Caches/com.example.link");
+  writeBundle(folder, "System/Applications/Owner.app", {{"CFBundleIdentifier", "com.example.owned"}});
+
+  AppLocationProfile profile = AppLocationProfile::macOSHome(home);
+  profile.systemApplicationFolders = {(folder / "System/Applications").string()};
+  const InstalledAppCatalogScanner scanner(profile, 3);
+  const std::vector<OrphanedLeftoverItem> items =
+      scanner.scanOrphanedLeftovers({installed("com.example.tool", "Tool"), installed("com.example.x", "Box")});
+
+  EXPECT_EQ(namesOf(items), (std::vector<std::string>{"com.example.box", "com.example.gone", "com.example.http",
+                                                     "com.example.left.savedState"}));
+  for (size_t index = 1; index < items.size(); ++index) {
+    EXPECT_GE(items[index - 1].sizeBytes, items[index].sizeBytes);
+  }
+  const auto gone = std::find_if(items.begin(), items.end(),
+                                 [](const OrphanedLeftoverItem& item) { return item.name == "com.example.gone"; });
+  ASSERT_NE(gone, items.end());
+  EXPECT_EQ(gone->category, Category::caches);
+  EXPECT_EQ(gone->url, home + "/Library/Caches/com.example.gone");
+  EXPECT_EQ(gone->id, gone->url);
+  EXPECT_GE(gone->sizeBytes, 1 << 20);
+  EXPECT_TRUE(gone->modificationDate.has_value());
+}
+
+TEST(OrphanedLeftoverTest, LinuxHomeFindsTheDataOfUninstalledFlatpaks) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  const auto file = [&](const std::string& relative, size_t size) { folder.writeFile(relative, std::string(size, 'x')); };
+  writeFlatpak(folder, "var/lib/flatpak", {"org.example.Kept", "Kept", "1"});
+  writeFlatpak(folder, "home/.local/share/flatpak", {"org.example.Mine", "Mine", "1"});
+  folder.makeFolder("var/lib/flatpak/app/org.example.Unreadable");  // metadata missing: still installed
+  file("home/.var/app/org.example.Kept/config/settings", 200'000);
+  file("home/.var/app/org.example.Mine/data/db", 200'000);
+  file("home/.var/app/org.example.Unreadable/data/db", 200'000);
+  file("home/.var/app/org.example.Gone/data/db", 1 << 20);
+  file("home/.var/app/md.obsidian.Obsidian/config/obsidian.json", 300'000);
+  file("home/.config/com.example.gone/settings.json", 100'000);
+  file("home/.config/org.gnome.Shell/extensions", 100'000);
+  file("home/.local/share/org.example.Listed/db", 100'000);
+  file("home/.cache/io.example.Packaged/blob", 100'000);
+  folder.writeFile("usr/share/applications/org.example.Listed.desktop", "[Desktop Entry]\nType=Application\nName=Listed\n");
+  folder.writeFile("usr/share/applications/packaged.desktop", "[Desktop Entry]\nType=Application\nName=Packaged\n");
+
+  LinuxApplicationFolders folders = LinuxApplicationFolders::defaults(home);
+  folders.systemDataFolders = {(folder / "usr/share").string()};
+  folders.systemFlatpakInstallations = {(folder / "var/lib/flatpak").string()};
+  const InstalledAppCatalogScanner scanner(AppLocationProfile::linuxHome(home, folders), 4);
+  const std::vector<InstalledAppInfo> apps = scanner.scanInstalledApps({});
+  ASSERT_EQ(apps.size(), 2u);
+  const std::vector<OrphanedLeftoverItem> items = scanner.scanOrphanedLeftovers(apps);
+
+  EXPECT_EQ(namesOf(items),
+            (std::vector<std::string>{"com.example.gone", "md.obsidian.Obsidian", "org.example.Gone"}));
+  for (const OrphanedLeftoverItem& item : items) {
+    const Category expected = item.name == "com.example.gone" ? Category::preferences : Category::containers;
+    EXPECT_EQ(item.category, expected) << item.name;
+  }
+  EXPECT_EQ(items.front().name, "org.example.Gone");  // the largest
+}
+
+TEST(OrphanedLeftoverTest, NoFoldersAndCancellation) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  AppLocationProfile profile = AppLocationProfile::macOSHome(home);
+  profile.systemApplicationFolders.clear();
+  const InstalledAppCatalogScanner scanner(profile, 2);
+  EXPECT_TRUE(scanner.scanOrphanedLeftovers({}).empty());
+
+  folder.writeFile("home/Library/Caches/com.example.gone/data", std::string(100'000, 'x'));
+  vorn::CancellationSource cancelled;
+  cancelled.cancel();
+  EXPECT_THROW(scanner.scanOrphanedLeftovers({}, cancelled.token()), vorn::CancellationError);
+}
+
+}  // namespace
+}  // namespace sorvik

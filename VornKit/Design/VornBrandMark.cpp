@@ -1,5 +1,7 @@
 #include "VornKit/Design/VornBrandMark.h"
 
+#include "VornKit/Design/Emblems/VornAppEmblem.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,16 +36,38 @@ const std::vector<Piece>& allPieces() {
 
 }  // namespace VornBrandMarkGeometry
 
+namespace {
+
+std::optional<VornAppIdentity> identityShown(const VornBrandMarkStyle& style) {
+  switch (style.kind) {
+    case VornBrandMarkStyle::Kind::app:
+      return style.identity;
+    case VornBrandMarkStyle::Kind::currentApp:
+      return currentAppIdentity();
+    case VornBrandMarkStyle::Kind::velmoraSuite:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 VornBrandMark::VornBrandMark(double size, VornBrandMarkStyle style, QWidget* parent)
-    : QWidget(parent), size_(size), style_(std::move(style)) {
+    : QWidget(parent), size_(size), style_(style), shown_(identityShown(style_)) {
   setAttribute(Qt::WA_TranslucentBackground);
   const int side = static_cast<int>(std::ceil(size_));
   setFixedSize(side, side);
+  if (shown_) {
+    // The emblem view centres its size x size square in whatever it is given.
+    emblem_ = new VornAppEmblem(*shown_, size_, false, this);
+    emblem_->setGeometry(rect());
+  }
 }
 
-bool VornBrandMark::drawsSuiteMark() const {
-  // No identity resolves to an emblem yet (see the header).
-  return true;
+void VornBrandMark::resizeEvent(QResizeEvent* /*event*/) {
+  if (emblem_ != nullptr) {
+    emblem_->setGeometry(rect());
+  }
 }
 
 QSize VornBrandMark::sizeHint() const {
@@ -82,6 +106,9 @@ void VornBrandMark::paintSuiteMark(QPainter& painter, double width, double heigh
 }
 
 void VornBrandMark::paintEvent(QPaintEvent* /*event*/) {
+  if (emblem_ != nullptr) {
+    return;
+  }
   QPainter painter(this);
   // Centred in the widget, size x size.
   const double left = (width() - size_) / 2;

@@ -3,31 +3,39 @@
 // (three faceted pieces shaded like brushed metal with a diagonal sheen),
 // drawn into a size x size square with a transparent background.
 //
-// The application emblems and the identity catalogue that resolves them live
-// beside this file in their own units; until an identity resolves to an
-// emblem, every style draws the suite mark, which is also what the
-// `currentApp` style shows for an application the catalogue does not know.
+// `app` shows that identity's emblem through a VornAppEmblem of the mark's
+// size, in its own colours. `currentApp` asks the identity catalogue for the
+// running application when the mark is made: its emblem when the catalogue
+// knows it, else the suite mark. `velmoraSuite` always draws the suite mark.
+
+#include "VornKit/Design/Emblems/VornAppIdentity.h"
 
 #include <QPointF>
 #include <QWidget>
 
 #include <array>
-#include <string>
+#include <optional>
 #include <vector>
 
 class QPainter;
 
 namespace vorn {
 
+class VornAppEmblem;
+
 struct VornBrandMarkStyle {
   enum class Kind { app, currentApp, velmoraSuite };
   Kind kind = Kind::velmoraSuite;
-  // The identity's name for `app`.
-  std::string identity;
+  // The identity shown by `app`; unused by the other kinds.
+  VornAppIdentity identity = VornAppIdentity::sorvik;
 
-  static VornBrandMarkStyle app(std::string identity) { return {Kind::app, std::move(identity)}; }
-  static VornBrandMarkStyle currentApp() { return {Kind::currentApp, {}}; }
-  static VornBrandMarkStyle velmoraSuite() { return {Kind::velmoraSuite, {}}; }
+  static VornBrandMarkStyle app(VornAppIdentity identity) { return {Kind::app, identity}; }
+  static VornBrandMarkStyle currentApp() { return {Kind::currentApp}; }
+  static VornBrandMarkStyle velmoraSuite() { return {Kind::velmoraSuite}; }
+
+  friend bool operator==(const VornBrandMarkStyle& left, const VornBrandMarkStyle& right) {
+    return left.kind == right.kind && (left.kind != Kind::app || left.identity == right.identity);
+  }
 };
 
 // The suite mark's outline in a 64 x 64 box, y downward.
@@ -49,8 +57,12 @@ class VornBrandMark : public QWidget {
 
   double markSize() const { return size_; }
   const VornBrandMarkStyle& style() const { return style_; }
-  // Whether the suite mark is what this mark draws.
-  bool drawsSuiteMark() const;
+  // The application whose emblem this mark shows; nothing when it draws the
+  // suite mark.
+  std::optional<VornAppIdentity> shownIdentity() const { return shown_; }
+  bool drawsSuiteMark() const { return !shown_; }
+  // The emblem view that fills the mark, or null for the suite mark.
+  VornAppEmblem* emblem() const { return emblem_; }
 
   // Paints the suite mark into a w x h canvas at the painter's origin.
   static void paintSuiteMark(QPainter& painter, double width, double height);
@@ -59,10 +71,13 @@ class VornBrandMark : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   double size_;
   VornBrandMarkStyle style_;
+  std::optional<VornAppIdentity> shown_;
+  VornAppEmblem* emblem_ = nullptr;
 };
 
 }  // namespace vorn

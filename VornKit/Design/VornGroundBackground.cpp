@@ -8,7 +8,7 @@
 
 namespace vorn {
 
-VornGroundBackground::VornGroundBackground(VornPaletteColors palette, QWidget* parent)
+VornGroundBackground::VornGroundBackground(VornProductPalette palette, QWidget* parent)
     : QWidget(parent), palette_(palette) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -22,10 +22,11 @@ void VornGroundBackground::paintEvent(QPaintEvent* /*event*/) {
   const QPointF leadingTop = mirrored ? bounds.topRight() : bounds.topLeft();
   const QPointF trailingBottom = mirrored ? bounds.bottomLeft() : bounds.bottomRight();
 
+  const VornGroundStops stops = groundStops(palette_);
   QLinearGradient ground(leadingTop, trailingBottom);
-  ground.setColorAt(0, qColor(palette_.groundTopLeft));
-  ground.setColorAt(0.5, qColor(palette_.groundMiddle));
-  ground.setColorAt(1, qColor(palette_.groundBottomRight));
+  ground.setColorAt(0, qColor(stops.topLeft));
+  ground.setColorAt(0.5, qColor(stops.middle));
+  ground.setColorAt(1, qColor(stops.bottomRight));
   painter.fillRect(bounds, ground);
 
   // Colour stop 0 lies on the focal circle (the start radius), stop 1 on the

@@ -5,7 +5,7 @@
 // at 9 % at 20 points fading to clear at 520 points). It fills whatever room
 // it is given; place content over it or inside its layout.
 
-#include "VornKit/Design/VornPaletteColors.h"
+#include "VornKit/Design/ChromatophoreTheme.h"
 
 #include <QWidget>
 
@@ -15,9 +15,9 @@ class VornGroundBackground : public QWidget {
   Q_OBJECT
 
  public:
-  explicit VornGroundBackground(VornPaletteColors palette, QWidget* parent = nullptr);
+  explicit VornGroundBackground(VornProductPalette palette, QWidget* parent = nullptr);
 
-  const VornPaletteColors& palette() const { return palette_; }
+  VornProductPalette productPalette() const { return palette_; }
 
   static constexpr double glowOpacity = 0.09;
   static constexpr double glowStartRadius = 20;
@@ -27,7 +27,7 @@ class VornGroundBackground : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  VornPaletteColors palette_;
+  VornProductPalette palette_;
 };
 
 }  // namespace vorn

@@ -146,7 +146,7 @@ class BadgePill : public QAbstractButton {
 }  // namespace
 
 VornVersionAndLogsView::VornVersionAndLogsView(std::string appName, VornAppVersion version, VornAppLogger& logger,
-                                               VornPaletteColors palette, VornLanguage language,
+                                               VornProductPalette palette, VornLanguage language,
                                                std::vector<VornReleaseLogRecord> fallbackReleases,
                                                std::function<void()> onClose, QWidget* parent, VornBundle bundle)
     : QWidget(parent),
@@ -202,9 +202,12 @@ QWidget* VornVersionAndLogsView::makeHeader() {
   auto* layout = new QHBoxLayout(header);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(10);
-  // The identity catalogue decides between an application's emblem and the
-  // running application's mark; an unknown name gives the latter.
-  layout->addWidget(new VornBrandMark(24, VornBrandMarkStyle::currentApp()), 0, Qt::AlignVCenter);
+  // The emblem of the application the page is about; for a name the identity
+  // catalogue does not know, the running application's own mark.
+  const std::optional<VornAppIdentity> identity = resolveAppIdentity(model_.appName());
+  brandMark_ =
+      new VornBrandMark(24, identity ? VornBrandMarkStyle::app(*identity) : VornBrandMarkStyle::currentApp());
+  layout->addWidget(brandMark_, 0, Qt::AlignVCenter);
   layout->addWidget(plainLabel(model_.headerTitle(), systemFont(16, QFont::Bold), {1, 1, 1, 1}), 0, Qt::AlignVCenter);
   layout->addStretch(1);
   auto* close = new QToolButton;
@@ -226,7 +229,7 @@ QWidget* VornVersionAndLogsView::makeSummaryCard() {
 
   auto* top = new QHBoxLayout;
   top->setSpacing(10);
-  top->addWidget(symbolLabel("tag.fill", model_.summaryTitle(), headlineFont(), palette_.accent));
+  top->addWidget(symbolLabel("tag.fill", model_.summaryTitle(), headlineFont(), accentColor(palette_)));
   top->addStretch(1);
   top->addWidget(new VornVersionBadge(model_.version(), true));
   column->addLayout(top);
@@ -368,7 +371,7 @@ void VornVersionAndLogsView::showReleases() {
     column->setSpacing(5);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    line->addWidget(plainLabel(release.versionText, monospacedFont(11, QFont::Bold), palette_.accent));
+    line->addWidget(plainLabel(release.versionText, monospacedFont(11, QFont::Bold), accentColor(palette_)));
     line->addWidget(plainLabel(release.buildText, monospacedFont(9.5), VornGlassTokens::textSecondary));
     line->addStretch(1);
     line->addWidget(plainLabel(release.date, monospacedFont(9.5), VornGlassTokens::textMuted));
@@ -406,7 +409,7 @@ void VornVersionAndLogsView::showEntries() {
     QLabel* level = plainLabel(entry.level, monospacedFont(9.5, QFont::Bold),
                                VornVersionLogsModel::levelColor(entry.levelValue));
     level->setFixedWidth(42);
-    QLabel* category = plainLabel(entry.category, monospacedFont(10), withAlpha(palette_.accent, 0.9));
+    QLabel* category = plainLabel(entry.category, monospacedFont(10), withAlpha(accentColor(palette_), 0.9));
     category->setFixedWidth(82);
     QLabel* message = plainLabel(entry.message, systemFont(11), VornGlassTokens::textPrimary);
     message->setWordWrap(true);
@@ -423,7 +426,7 @@ void VornVersionAndLogsView::showEntries() {
 }
 
 VornVersionBadgeButton::VornVersionBadgeButton(std::string appName, VornAppVersion version, VornAppLogger* logger,
-                                               VornPaletteColors palette, VornLanguage language, bool showBuild,
+                                               VornProductPalette palette, VornLanguage language, bool showBuild,
                                                bool showFeedbackButton, QWidget* parent)
     : QWidget(parent),
       appName_(std::move(appName)),

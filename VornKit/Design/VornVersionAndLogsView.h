@@ -12,7 +12,7 @@
 // sheet of its own, optionally with a compact feedback button beside it.
 // GUI thread only.
 
-#include "VornKit/Design/VornPaletteColors.h"
+#include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornVersionLogsModel.h"
 
 #include <QDialog>
@@ -28,14 +28,16 @@ class QVBoxLayout;
 
 namespace vorn {
 
+class VornBrandMark;
 class VornGlassButton;
+class VornGroundBackground;
 
 class VornVersionAndLogsView : public QWidget {
   Q_OBJECT
 
  public:
   VornVersionAndLogsView(std::string appName, VornAppVersion version, VornAppLogger& logger,
-                         VornPaletteColors palette, VornLanguage language,
+                         VornProductPalette palette, VornLanguage language,
                          std::vector<VornReleaseLogRecord> fallbackReleases,
                          std::function<void()> onClose = {}, QWidget* parent = nullptr,
                          VornBundle bundle = VornBundle::main());
@@ -46,7 +48,10 @@ class VornVersionAndLogsView : public QWidget {
 
   // The pieces, for hosts and tests.
   QWidget* header() const { return header_; }
-  QWidget* ground() const { return ground_; }
+  // The header's brand mark: the emblem of the application `appName` names,
+  // or the running application's mark when the catalogue does not know it.
+  VornBrandMark* brandMark() const { return brandMark_; }
+  VornGroundBackground* ground() const { return ground_; }
   const std::vector<VornGlassButton*>& levelButtons() const { return levelButtons_; }
   VornGlassButton* refreshButton() const { return refreshButton_; }
   VornGlassButton* copyButton() const { return copyButton_; }
@@ -73,11 +78,12 @@ class VornVersionAndLogsView : public QWidget {
   void showLevel();
 
   VornVersionLogsModel model_;
-  VornPaletteColors palette_;
+  VornProductPalette palette_;
   std::function<void()> onClose_;
 
-  QWidget* ground_ = nullptr;
+  VornGroundBackground* ground_ = nullptr;
   QWidget* header_ = nullptr;
+  VornBrandMark* brandMark_ = nullptr;
   std::vector<VornGlassButton*> levelButtons_;
   VornGlassButton* refreshButton_ = nullptr;
   VornGlassButton* copyButton_ = nullptr;
@@ -97,7 +103,7 @@ class VornVersionBadgeButton : public QWidget {
  public:
   // Without a logger the badge uses the shared logger of `appName`.
   VornVersionBadgeButton(std::string appName, VornAppVersion version, VornAppLogger* logger,
-                         VornPaletteColors palette, VornLanguage language, bool showBuild, bool showFeedbackButton,
+                         VornProductPalette palette, VornLanguage language, bool showBuild, bool showFeedbackButton,
                          QWidget* parent = nullptr);
 
   QWidget* pill() const { return pill_; }
@@ -114,7 +120,7 @@ class VornVersionBadgeButton : public QWidget {
   std::string appName_;
   VornAppVersion version_;
   VornAppLogger& logger_;
-  VornPaletteColors palette_;
+  VornProductPalette palette_;
   VornLanguage language_;
   QWidget* pill_ = nullptr;
   QWidget* feedback_ = nullptr;

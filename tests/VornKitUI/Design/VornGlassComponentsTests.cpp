@@ -1,3 +1,4 @@
+#include "VornKit/Design/Emblems/VornAppEmblem.h"
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -9,6 +10,7 @@
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Design/VornToastBanner.h"
 
+#include "VornKitUI/support/ApplicationNameScope.h"
 #include "VornKitUI/support/OffscreenApplication.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,14 @@ namespace {
 int alphaOf(double opacity) { return static_cast<int>(std::lround(opacity * 255)); }
 
 QImage grabbed(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+// `shown` is `expected` (opaque) under white at `glow` opacity, to within 2.
+void expectColor(const QColor& shown, const VornColor& expected, double glow) {
+  const auto channel = [glow](double value) { return std::lround((value * (1 - glow) + glow) * 255); };
+  EXPECT_NEAR(shown.red(), channel(expected.red), 2);
+  EXPECT_NEAR(shown.green(), channel(expected.green), 2);
+  EXPECT_NEAR(shown.blue(), channel(expected.blue), 2);
+}
 
 class VornGlassComponentsTest : public ::testing::Test {
  protected:
@@ -207,28 +217,70 @@ TEST_F(VornGlassComponentsTest, ToastShowsWarningNeverDangerAndPlainText) {
   EXPECT_EQ(qRed(pad), 0);
 }
 
-TEST_F(VornGlassComponentsTest, GroundBackgroundRunsThroughThePaletteWithAGlowTopLeft) {
-  const VornPaletteColors palette{{0.28, 0.9, 0.76, 1},
-                                  {0x15 / 255.0, 0x62 / 255.0, 0x56 / 255.0, 1},
-                                  {0x10 / 255.0, 0x3F / 255.0, 0x3D / 255.0, 1},
-                                  {0x0B / 255.0, 0x21 / 255.0, 0x24 / 255.0, 1}};
-  VornGroundBackground ground(palette);
-  ground.resize(900, 600);
-  const QImage image = grabbed(ground);
-  // Far from the glow: the gradient's last stop.
-  const QColor bottomRight = image.pixelColor(899, 599);
-  EXPECT_NEAR(bottomRight.red(), 0x0B, 2);
-  EXPECT_NEAR(bottomRight.green(), 0x21, 2);
-  EXPECT_NEAR(bottomRight.blue(), 0x24, 2);
-  // At the top-left corner: the first stop under white at 9 %.
-  const QColor topLeft = image.pixelColor(0, 0);
-  EXPECT_NEAR(topLeft.red(), std::lround(0x15 * 0.91 + 255 * 0.09), 2);
-  EXPECT_NEAR(topLeft.green(), std::lround(0x62 * 0.91 + 255 * 0.09), 2);
-  EXPECT_EQ(topLeft.alpha(), 255);
+TEST_F(VornGlassComponentsTest, GroundBackgroundRunsThroughEachPaletteWithAGlowTopLeft) {
+  for (const VornProductPalette palette : allProductPalettes()) {
+    SCOPED_TRACE(std::string(rawValue(palette)));
+    const VornGroundStops stops = groundStops(palette);
+    VornGroundBackground ground(palette);
+    EXPECT_EQ(ground.productPalette(), palette);
+    ground.resize(900, 600);
+    const QImage image = grabbed(ground);
+    // Both points lie beyond the glow's 520 px: the bare gradient, its last
+    // stop in the corner and its middle stop halfway along the diagonal.
+    expectColor(image.pixelColor(899, 599), stops.bottomRight, 0);
+    expectColor(image.pixelColor(450, 300), stops.middle, 0);
+    // At the top-left corner: the first stop under white at 9 %.
+    expectColor(image.pixelColor(0, 0), stops.topLeft, 0.09);
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 255);
+  }
+}
+
+TEST_F(VornGlassComponentsTest, BrandMarkShowsTheApplicationsEmblemOrTheSuiteMark) {
+  VornBrandMark suiteReference(32, VornBrandMarkStyle::velmoraSuite());
+  const QImage suite = grabbed(suiteReference);
+  struct Case {
+    const char* name;
+    VornBrandMarkStyle style;
+    std::string applicationName;  // what the running application calls itself
+    std::optional<VornAppIdentity> shown;
+  };
+  // The test program's own name ("VornKitUITests") names no suite application.
+  const std::vector<Case> cases{
+      {"app", VornBrandMarkStyle::app(VornAppIdentity::tindle), "Sorvik", VornAppIdentity::tindle},
+      {"current, known by name", VornBrandMarkStyle::currentApp(), "Sorvik", VornAppIdentity::sorvik},
+      {"current, known by reverse-DNS name", VornBrandMarkStyle::currentApp(), "com.velmora.vellis",
+       VornAppIdentity::vellis},
+      {"current, unknown", VornBrandMarkStyle::currentApp(), "Disk Helper", std::nullopt},
+      {"suite, whatever runs", VornBrandMarkStyle::velmoraSuite(), "Sorvik", std::nullopt},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.name);
+    const uitest::ApplicationNameScope scope(entry.applicationName);
+    VornBrandMark mark(32, entry.style);
+    EXPECT_EQ(mark.size(), QSize(32, 32));
+    EXPECT_EQ(mark.shownIdentity(), entry.shown);
+    EXPECT_EQ(mark.drawsSuiteMark(), !entry.shown.has_value());
+    const QImage image = grabbed(mark);
+    if (!entry.shown) {
+      EXPECT_EQ(mark.emblem(), nullptr);
+      EXPECT_EQ(image, suite);
+      continue;
+    }
+    // The emblem view of that identity at the mark's size, in its own
+    // colours, and nothing else.
+    ASSERT_NE(mark.emblem(), nullptr);
+    EXPECT_EQ(mark.emblem()->app(), *entry.shown);
+    EXPECT_EQ(mark.emblem()->emblemSize(), 32);
+    EXPECT_FALSE(mark.emblem()->asTemplate());
+    VornAppEmblem reference(*entry.shown, 32, false);
+    reference.resize(32, 32);
+    EXPECT_EQ(image, grabbed(reference));
+    EXPECT_NE(image, suite);
+  }
 }
 
 TEST_F(VornGlassComponentsTest, SuiteMarkFillsItsSquare) {
-  VornBrandMark mark(32, VornBrandMarkStyle::currentApp());
+  VornBrandMark mark(32, VornBrandMarkStyle::velmoraSuite());
   EXPECT_EQ(mark.size(), QSize(32, 32));
   EXPECT_TRUE(mark.drawsSuiteMark());
   const QImage image = grabbed(mark);

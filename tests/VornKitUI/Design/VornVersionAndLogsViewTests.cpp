@@ -1,7 +1,11 @@
 #include "VornKit/Design/VornVersionAndLogsView.h"
 
+#include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFeedbackButton.h"
 #include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornGroundBackground.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKitUI/support/ApplicationNameScope.h"
 #include "VornKitUI/support/OffscreenApplication.h"
 #include "support/TemporaryFolder.h"
 
@@ -13,17 +17,18 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include <cmath>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace vorn {
 namespace {
 
 using sorvik::testing::TemporaryFolder;
 
-const VornPaletteColors emerald{{0x47 / 255.0, 0xE6 / 255.0, 0xC1 / 255.0, 1},
-                                {0x15 / 255.0, 0x62 / 255.0, 0x56 / 255.0, 1},
-                                {0x10 / 255.0, 0x3F / 255.0, 0x3D / 255.0, 1},
-                                {0x0B / 255.0, 0x21 / 255.0, 0x24 / 255.0, 1}};
+constexpr VornProductPalette emerald = VornProductPalette::deepEmerald;
 
 class VornVersionAndLogsViewTest : public ::testing::Test {
  protected:
@@ -34,10 +39,20 @@ class VornVersionAndLogsViewTest : public ::testing::Test {
     logger.error("<b>Trash</b> move failed", "workspace");
   }
 
-  std::unique_ptr<VornVersionAndLogsView> make(std::function<void()> onClose) {
-    return std::make_unique<VornVersionAndLogsView>("Sorvik", VornAppVersion{"1.4.0", "212"}, logger, emerald,
-                                                    VornLanguage::en, std::vector<VornReleaseLogRecord>{},
+  std::unique_ptr<VornVersionAndLogsView> make(std::function<void()> onClose, VornProductPalette palette = emerald,
+                                               std::string appName = "Sorvik") {
+    return std::make_unique<VornVersionAndLogsView>(std::move(appName), VornAppVersion{"1.4.0", "212"}, logger,
+                                                    palette, VornLanguage::en, std::vector<VornReleaseLogRecord>{},
                                                     std::move(onClose), nullptr, VornBundle{});
+  }
+
+  static const QLabel* labelWithText(const QWidget* widget, const QString& text) {
+    for (const QLabel* label : widget->findChildren<QLabel*>()) {
+      if (label->text() == text) {
+        return label;
+      }
+    }
+    return nullptr;
   }
 
   static std::vector<QString> labelTexts(const QWidget* widget) {
@@ -73,15 +88,70 @@ TEST_F(VornVersionAndLogsViewTest, EmbeddedHasNoHeaderSheetHasHeaderGroundAndClo
   EXPECT_EQ(shortcuts[0]->key(), QKeySequence(Qt::Key_Escape));
   emit shortcuts[0]->activated();
   EXPECT_EQ(closed, 2);
+}
 
-  sheet->resize(720, 560);
-  sheet->show();
-  // The palette's ground lies behind the page: its darkest stop at the bottom.
-  const QImage image = sheet->grab().toImage();
+TEST_F(VornVersionAndLogsViewTest, PaintsWithItsPalette) {
+  for (const VornProductPalette palette : {VornProductPalette::deepEmerald, VornProductPalette::deepCrimson}) {
+    SCOPED_TRACE(std::string(rawValue(palette)));
+    auto sheet = make([] {}, palette);
+    ASSERT_NE(sheet->ground(), nullptr);
+    EXPECT_EQ(sheet->ground()->productPalette(), palette);
+    sheet->resize(720, 560);
+    sheet->show();
 
-  const QColor corner = image.pixelColor(2, image.height() - 2);
-  EXPECT_LT(corner.red(), 0x30);
-  EXPECT_GT(corner.green(), corner.red());
+    // The accent: the summary title at full strength, a log line's category
+    // at 90 %.
+    const QColor accent = qColor(accentColor(palette));
+    const QLabel* title = labelWithText(sheet.get(), "Version & Release Info");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), accent);
+    const QLabel* category = labelWithText(sheet.get(), "[scan]");
+    ASSERT_NE(category, nullptr);
+    const QColor categoryColor = category->palette().color(QPalette::WindowText);
+    EXPECT_EQ(categoryColor.rgb(), accent.rgb());
+    EXPECT_NEAR(categoryColor.alphaF(), 0.9, 0.005);
+
+    // The page is glass over the palette's ground. The bottom-left corner,
+    // beyond the glow, lies 0.377 of the way along the gradient's diagonal:
+    // between the first stop and the middle one.
+    const QImage image = sheet->grab().toImage();
+    const QColor corner = image.pixelColor(2, image.height() - 3);
+    const VornGroundStops stops = groundStops(palette);
+    const double toMiddle = (2.5 * 720 + 557.5 * 560) / (720.0 * 720 + 560.0 * 560) / 0.5;
+    const auto expected = [toMiddle](double first, double middle) {
+      return std::lround((first + (middle - first) * toMiddle) * 255);
+    };
+    EXPECT_NEAR(corner.red(), expected(stops.topLeft.red, stops.middle.red), 3);
+    EXPECT_NEAR(corner.green(), expected(stops.topLeft.green, stops.middle.green), 3);
+    EXPECT_NEAR(corner.blue(), expected(stops.topLeft.blue, stops.middle.blue), 3);
+  }
+}
+
+TEST_F(VornVersionAndLogsViewTest, HeaderMarkIsTheEmblemOfTheNamedApplication) {
+  struct Case {
+    std::string appName;
+    std::string runningAs;  // the running application's name
+    VornBrandMarkStyle style;
+    std::optional<VornAppIdentity> shown;
+  };
+  const std::vector<Case> cases{
+      {"Sorvik", "Disk Helper", VornBrandMarkStyle::app(VornAppIdentity::sorvik), VornAppIdentity::sorvik},
+      {"com.velmora.tindle", "Sorvik", VornBrandMarkStyle::app(VornAppIdentity::tindle), VornAppIdentity::tindle},
+      // A name the catalogue does not know: the running application's mark.
+      {"Disk Helper", "Sorvik", VornBrandMarkStyle::currentApp(), VornAppIdentity::sorvik},
+      {"Disk Helper", "Other Helper", VornBrandMarkStyle::currentApp(), std::nullopt},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.appName + " in " + entry.runningAs);
+    const uitest::ApplicationNameScope scope(entry.runningAs);
+    auto sheet = make([] {}, emerald, entry.appName);
+    ASSERT_NE(sheet->brandMark(), nullptr);
+    EXPECT_EQ(sheet->brandMark()->parentWidget(), sheet->header());
+    EXPECT_EQ(sheet->brandMark()->markSize(), 24);
+    EXPECT_EQ(sheet->brandMark()->style(), entry.style);
+    EXPECT_EQ(sheet->brandMark()->shownIdentity(), entry.shown);
+    EXPECT_EQ(make({}, emerald, entry.appName)->brandMark(), nullptr);
+  }
 }
 
 TEST_F(VornVersionAndLogsViewTest, ShowingLoadsTheLogAndTheFilterNarrowsIt) {
@@ -142,7 +212,8 @@ TEST_F(VornVersionAndLogsViewTest, BadgeButtonOpensTheSheet) {
   EXPECT_EQ(plain.feedbackButton(), nullptr);
   EXPECT_EQ(plain.pill()->toolTip(), "Version v1.4.0 (212) — Click to view Release History & Logs");
 
-  VornVersionBadgeButton badge("Sorvik", {"1.4.0", "212"}, &logger, emerald, VornLanguage::tr, false, true);
+  VornVersionBadgeButton badge("Sorvik", {"1.4.0", "212"}, &logger, VornProductPalette::deepCobalt, VornLanguage::tr,
+                               false, true);
   ASSERT_NE(badge.feedbackButton(), nullptr);
   EXPECT_EQ(static_cast<VornFeedbackButton*>(badge.feedbackButton())->style(), VornFeedbackButtonStyle::compactIcon);
   badge.show();
@@ -154,6 +225,9 @@ TEST_F(VornVersionAndLogsViewTest, BadgeButtonOpensTheSheet) {
   auto* view = badge.sheet()->findChild<VornVersionAndLogsView*>();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->entryRows().size(), 3U);
+  // The sheet's page carries the badge's palette.
+  ASSERT_NE(view->ground(), nullptr);
+  EXPECT_EQ(view->ground()->productPalette(), VornProductPalette::deepCobalt);
   view->header()->findChild<QToolButton*>()->click();
   EXPECT_FALSE(badge.isPresented());
 }

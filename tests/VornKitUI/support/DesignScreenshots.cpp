@@ -39,25 +39,24 @@ namespace {
 
 using namespace vorn;
 
-// The application's palette, deep emerald.
-const VornPaletteColors emerald{{0x47 / 255.0, 0xE6 / 255.0, 0xC1 / 255.0, 1},
-                                {0x15 / 255.0, 0x62 / 255.0, 0x56 / 255.0, 1},
-                                {0x10 / 255.0, 0x3F / 255.0, 0x3D / 255.0, 1},
-                                {0x0B / 255.0, 0x21 / 255.0, 0x24 / 255.0, 1}};
+// The application's own palette.
+constexpr VornProductPalette palette = VornProductPalette::deepEmerald;
 
+// Qt's own controls (combo box, menu, tool tips) in the palette's colours.
 void useDarkFusion(QApplication& app) {
   app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  const VornGroundStops stops = groundStops(palette);
   QPalette dark;
-  dark.setColor(QPalette::Window, QColor(0x10, 0x3F, 0x3D));
+  dark.setColor(QPalette::Window, qColor(stops.middle));
   dark.setColor(QPalette::WindowText, Qt::white);
-  dark.setColor(QPalette::Base, QColor(0x0B, 0x21, 0x24));
-  dark.setColor(QPalette::AlternateBase, QColor(0x15, 0x62, 0x56));
+  dark.setColor(QPalette::Base, qColor(stops.bottomRight));
+  dark.setColor(QPalette::AlternateBase, qColor(stops.topLeft));
   dark.setColor(QPalette::Text, Qt::white);
-  dark.setColor(QPalette::Button, QColor(0x15, 0x4A, 0x44));
+  dark.setColor(QPalette::Button, qColor(stops.topLeft).darker(130));
   dark.setColor(QPalette::ButtonText, Qt::white);
-  dark.setColor(QPalette::Highlight, QColor(0x47, 0xE6, 0xC1));
+  dark.setColor(QPalette::Highlight, qColor(accentColor(palette)));
   dark.setColor(QPalette::HighlightedText, Qt::black);
-  dark.setColor(QPalette::ToolTipBase, QColor(0x0B, 0x21, 0x24));
+  dark.setColor(QPalette::ToolTipBase, qColor(stops.bottomRight));
   dark.setColor(QPalette::ToolTipText, Qt::white);
   app.setPalette(dark);
 }
@@ -99,18 +98,53 @@ QLabel* caption(const char* text) {
   return label;
 }
 
+// The nine palettes side by side: each one's ground with its name in its
+// accent colour.
+QWidget* paletteStrip() {
+  auto* strip = new QWidget;
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  for (const VornProductPalette each : allProductPalettes()) {
+    auto* tile = new VornGroundBackground(each);
+    tile->setFixedSize(58, 40);
+    auto* inside = new QVBoxLayout(tile);
+    inside->setContentsMargins(0, 0, 0, 0);
+    QString name = QString::fromLatin1(rawValue(each).data(), static_cast<qsizetype>(rawValue(each).size()));
+    name.remove(0, 4);  // "deep"
+    auto* label = new QLabel(name);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPointSizeF(7.5);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, qColor(accentColor(each)));
+    label->setPalette(colors);
+    inside->addWidget(label, 0, Qt::AlignCenter);
+    row->addWidget(tile);
+  }
+  row->addStretch(1);
+  return strip;
+}
+
 bool glassComponents(const QString& folder) {
-  VornGroundBackground window(emerald);
+  VornGroundBackground window(palette);
   window.setWindowTitle(QStringLiteral("Glass components"));
   auto* column = new QVBoxLayout(&window);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(16);
 
+  // This application's emblem, another suite application's, the suite mark.
   auto* header = new QHBoxLayout;
+  header->setSpacing(10);
+  header->addWidget(new VornBrandMark(32, VornBrandMarkStyle::currentApp()));
+  header->addWidget(new VornBrandMark(32, VornBrandMarkStyle::app(VornAppIdentity::tindle)));
   header->addWidget(new VornBrandMark(32, VornBrandMarkStyle::velmoraSuite()));
-  header->addWidget(caption("Suite mark, ground, card, buttons, flow layout, input field, toasts"));
+  header->addWidget(caption("Brand marks: this application, another, the suite · the nine palettes"));
   header->addStretch(1);
   column->addLayout(header);
+  column->addWidget(paletteStrip());
 
   auto* cardContent = new QWidget;
   auto* cardColumn = new QVBoxLayout(cardContent);
@@ -149,13 +183,13 @@ bool glassComponents(const QString& folder) {
   column->addLayout(toasts);
   column->addStretch(1);
 
-  window.resize(640, 440);
+  window.resize(640, 500);
   settle(window);
   return save(capture(window), folder, "design-glass-components.png");
 }
 
 bool feedbackButtons(const QString& folder) {
-  VornGroundBackground window(emerald);
+  VornGroundBackground window(palette);
   window.setWindowTitle(QStringLiteral("Feedback buttons"));
   auto* column = new QVBoxLayout(&window);
   column->setContentsMargins(24, 24, 24, 24);
@@ -166,7 +200,7 @@ bool feedbackButtons(const QString& folder) {
     row->setSpacing(12);
     row->addWidget(new VornFeedbackButton("Sorvik", version, VornFeedbackKind::feature, language,
                                           VornFeedbackButtonStyle::labeledPill));
-    auto* badge = new VornVersionBadgeButton("Sorvik", version, nullptr, emerald, language, true, true);
+    auto* badge = new VornVersionBadgeButton("Sorvik", version, nullptr, palette, language, true, true);
     row->addWidget(badge);
     row->addWidget(caption(language == VornLanguage::en ? "labelled pill · version pill with compact button"
                                                         : "Türkçe"));
@@ -180,7 +214,7 @@ bool feedbackButtons(const QString& folder) {
 }
 
 bool languageControls(const QString& folder) {
-  VornGroundBackground window(emerald);
+  VornGroundBackground window(palette);
   window.setWindowTitle(QStringLiteral("Language controls"));
   auto* column = new QVBoxLayout(&window);
   column->setContentsMargins(24, 24, 24, 24);
@@ -236,7 +270,7 @@ bool versionAndLogs(const QString& folder) {
   sheet.setWindowTitle(QStringLiteral("Sorvik"));
   auto* layout = new QVBoxLayout(&sheet);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new VornVersionAndLogsView("Sorvik", {"0.1.0", "1"}, logger, emerald, VornLanguage::en,
+  layout->addWidget(new VornVersionAndLogsView("Sorvik", {"0.1.0", "1"}, logger, palette, VornLanguage::en,
                                                {first, second}, [&sheet] { sheet.close(); }, &sheet, VornBundle{}));
   sheet.resize(820, 760);
   settle(sheet);

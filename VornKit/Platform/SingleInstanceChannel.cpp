@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -78,17 +79,64 @@ sockaddr_un socketAddress(const std::filesystem::path& folder, int descriptor, c
   return address;
 }
 
-// Sends the reopen request; false when nobody listens (yet), or when the
-// instance takes no more requests (it is stopped, say): never waits on it.
-bool sendReopen(const sockaddr_un& address) {
+// "reopen\n", then each path that fits followed by a NUL byte.
+std::string requestMessage(const std::vector<std::string>& paths) {
+  std::string message(reopenMessage);
+  for (const std::string& path : paths) {
+    if (path.empty() || path.find('\0') != std::string::npos) {
+      continue;
+    }
+    if (message.size() + path.size() + 1 > SingleInstanceChannel::maximumRequestBytes) {
+      break;
+    }
+    message += path;
+    message += '\0';
+  }
+  return message;
+}
+
+// The paths of a request; nothing when it is not one. A path cut short (no
+// NUL after it) is dropped.
+std::optional<std::vector<std::string>> requestPaths(std::string_view message) {
+  if (message.substr(0, reopenMessage.size()) != reopenMessage) {
+    return std::nullopt;
+  }
+  std::vector<std::string> paths;
+  message.remove_prefix(reopenMessage.size());
+  for (size_t end = message.find('\0'); end != std::string_view::npos; end = message.find('\0')) {
+    if (end > 0) {
+      paths.emplace_back(message.substr(0, end));
+    }
+    message.remove_prefix(end + 1);
+  }
+  return paths;
+}
+
+// Sends the request; false when nobody listens (yet), or when the instance
+// takes no more requests (it is stopped, say). Never waits on it for more
+// than a moment: the message fits in the socket's buffer.
+bool sendRequest(const sockaddr_un& address, std::string_view message) {
   const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (client < 0) {
     return false;
   }
   bool sent = false;
   if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-    sent = ::send(client, reopenMessage.data(), reopenMessage.size(), MSG_NOSIGNAL) ==
-           static_cast<ssize_t>(reopenMessage.size());
+    size_t written = 0;
+    while (written < message.size()) {
+      const ssize_t count = ::send(client, message.data() + written, message.size() - written, MSG_NOSIGNAL);
+      if (count > 0) {
+        written += static_cast<size_t>(count);
+        continue;
+      }
+      pollfd writable{client, POLLOUT, 0};
+      if (count < 0 && (errno == EAGAIN || errno == EINTR) && ::poll(&writable, 1, 1000) > 0) {
+        continue;
+      }
+      break;
+    }
+    sent = written == message.size();
+    ::shutdown(client, SHUT_WR);
   }
   ::close(client);
   return sent;
@@ -108,6 +156,17 @@ std::filesystem::path SingleInstanceChannel::defaultDirectory() {
 std::unique_ptr<SingleInstanceChannel> SingleInstanceChannel::claim(
     std::string_view appName, std::function<void()> onReopenRequest,
     const std::filesystem::path& directory) {
+  RequestHandler handler;
+  if (onReopenRequest) {
+    handler = [onReopenRequest = std::move(onReopenRequest)](std::vector<std::string>) { onReopenRequest(); };
+  }
+  return claimForwarding(appName, {}, std::move(handler), directory);
+}
+
+std::unique_ptr<SingleInstanceChannel> SingleInstanceChannel::claimForwarding(
+    std::string_view appName, const std::vector<std::string>& paths, RequestHandler onRequest,
+    const std::filesystem::path& directory) {
+  const std::string message = requestMessage(paths);
   std::unique_ptr<SingleInstanceChannel> channel(new SingleInstanceChannel());
   channel->directory_ = openPrivateFolder(directory);
   const std::string stem = fileStem(appName);
@@ -135,7 +194,7 @@ std::unique_ptr<SingleInstanceChannel> SingleInstanceChannel::claim(
     channel->role_ = Role::secondary;
     bool locked = false;
     for (int attempt = 0; attempt < 50 && !locked; ++attempt) {
-      if (sendReopen(address)) {
+      if (sendRequest(address, message)) {
         return channel;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -147,7 +206,7 @@ std::unique_ptr<SingleInstanceChannel> SingleInstanceChannel::claim(
   }
 
   channel->role_ = Role::primary;
-  channel->onReopenRequest_ = std::move(onReopenRequest);
+  channel->onRequest_ = std::move(onRequest);
   // A socket left by an instance that died is stale: the lock proves it.
   ::unlinkat(channel->directory_, channel->socketName_.c_str(), 0);
   channel->listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -184,24 +243,41 @@ void SingleInstanceChannel::listen() {
     socklen_t size = sizeof credentials;
     bool accepted = ::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
                     credentials.uid == ::geteuid();
+    std::optional<std::vector<std::string>> paths;
     if (accepted) {
-      // A short message, read with a deadline so a silent peer cannot stall
-      // the listener.
-      char buffer[16] = {};
-      size_t received = 0;
+      // Read to the sender's end within one second in all, so a silent or
+      // endless peer cannot stall the listener; a message longer than a
+      // request can be is none.
+      std::string message;
+      char buffer[4096];
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
       pollfd readable{peer, POLLIN, 0};
-      while (received < reopenMessage.size() && ::poll(&readable, 1, 1000) > 0) {
-        const ssize_t count = ::recv(peer, buffer + received, sizeof buffer - received, 0);
-        if (count <= 0) {
+      bool ended = false;
+      while (!ended && message.size() <= maximumRequestBytes) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
           break;
         }
-        received += static_cast<size_t>(count);
+        const ssize_t count = ::recv(peer, buffer, sizeof buffer, 0);
+        if (count < 0 && errno == EINTR) {
+          continue;
+        }
+        if (count <= 0) {
+          ended = count == 0;
+          break;
+        }
+        message.append(buffer, static_cast<size_t>(count));
       }
-      accepted = std::string_view(buffer, received) == reopenMessage;
+      // A sender of the kit's first version sent "reopen\n" and closed.
+      if (ended && message.size() <= maximumRequestBytes) {
+        paths = requestPaths(message);
+      } else if (message == reopenMessage) {
+        paths = std::vector<std::string>();
+      }
     }
     ::close(peer);
-    if (accepted && onReopenRequest_) {
-      onReopenRequest_();
+    if (paths && onRequest_) {
+      onRequest_(std::move(*paths));
     }
   }
 }

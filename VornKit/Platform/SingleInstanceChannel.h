@@ -9,7 +9,9 @@
 // request is only accepted from a peer of the same user. A socket path longer
 // than a socket address holds is reached through the open folder
 // ("/proc/self/fd/<n>/<name>"): the socket never leaves the private folder.
-// The reopen callback runs on the channel's listener thread.
+// A later launch may hand over paths (the files it was asked to open) with
+// its request: at most 64 KiB of them, as raw bytes. The request callback
+// runs on the channel's listener thread.
 
 #include <filesystem>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace vorn {
 
@@ -37,6 +40,16 @@ class SingleInstanceChannel {
                                                       std::function<void()> onReopenRequest,
                                                       const std::filesystem::path& directory = defaultDirectory());
 
+  // The same, with paths: a secondary hands `paths` to the primary (those
+  // that fit in 64 KiB, in order), and a primary hears each request with
+  // the paths it carried (none from a launch without any).
+  using RequestHandler = std::function<void(std::vector<std::string> paths)>;
+  static std::unique_ptr<SingleInstanceChannel> claimForwarding(
+      std::string_view appName, const std::vector<std::string>& paths, RequestHandler onRequest,
+      const std::filesystem::path& directory = defaultDirectory());
+
+  static constexpr size_t maximumRequestBytes = 64 * 1024;
+
   SingleInstanceChannel(const SingleInstanceChannel&) = delete;
   SingleInstanceChannel& operator=(const SingleInstanceChannel&) = delete;
   // A primary stops listening and gives up its slot.
@@ -54,7 +67,7 @@ class SingleInstanceChannel {
   int listener_ = -1;
   int stop_ = -1;
   std::string socketName_;
-  std::function<void()> onReopenRequest_;
+  RequestHandler onRequest_;
   std::thread thread_;
 };
 

@@ -189,6 +189,51 @@ TEST(SingleInstanceChannelTest, SecondLaunchAsksTheFirstToReopen) {
             SingleInstanceChannel::Role::primary);
 }
 
+// Opening files with the application while it runs: the later launch hands
+// its paths over, as raw bytes, in order, and only as many as fit.
+TEST(SingleInstanceChannelTest, ASecondLaunchHandsItsPathsToTheFirst) {
+  TemporaryFolder folder;
+  const auto directory = folder / "runtime/Velmora";
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<std::vector<std::string>> requests;
+  auto first = SingleInstanceChannel::claimForwarding("Paths Sample", {}, [&](std::vector<std::string> paths) {
+    const std::lock_guard lock(mutex);
+    requests.push_back(std::move(paths));
+    arrived.notify_all();
+  }, directory);
+  ASSERT_EQ(first->role(), SingleInstanceChannel::Role::primary);
+  const auto waitFor = [&](size_t count) {
+    std::unique_lock lock(mutex);
+    return arrived.wait_for(lock, std::chrono::seconds(10), [&] { return requests.size() >= count; });
+  };
+
+  const std::vector<std::string> odd = {"/home/a/Photos", "/tmp/line\nbreak", std::string("/tmp/\xff\xfe raw"), ""};
+  EXPECT_EQ(SingleInstanceChannel::claimForwarding("Paths Sample", odd, {}, directory)->role(),
+            SingleInstanceChannel::Role::secondary);
+  ASSERT_TRUE(waitFor(1));
+  EXPECT_EQ(requests[0], std::vector<std::string>(odd.begin(), odd.begin() + 3));
+
+  // A plain reopen carries no paths.
+  EXPECT_EQ(SingleInstanceChannel::claim("Paths Sample", {}, directory)->role(),
+            SingleInstanceChannel::Role::secondary);
+  ASSERT_TRUE(waitFor(2));
+  EXPECT_TRUE(requests[1].empty());
+
+  // 100 paths of 1000 bytes: those that fit in a request, from the first on.
+  std::vector<std::string> many;
+  for (int index = 0; index < 100; ++index) {
+    many.push_back("/" + std::string(index < 10 ? "0" : "") + std::to_string(index) + "/" + std::string(990, 'p'));
+  }
+  EXPECT_EQ(SingleInstanceChannel::claimForwarding("Paths Sample", many, {}, directory)->role(),
+            SingleInstanceChannel::Role::secondary);
+  ASSERT_TRUE(waitFor(3));
+  const size_t fitting = (SingleInstanceChannel::maximumRequestBytes - 7) / (many[0].size() + 1);
+  ASSERT_EQ(requests[2].size(), fitting);
+  EXPECT_EQ(requests[2].front(), many.front());
+  EXPECT_EQ(requests[2].back(), many[fitting - 1]);
+}
+
 TEST(SingleInstanceChannelTest, LaunchWhileThePrimaryQuitsTakesOver) {
   TemporaryFolder folder;
   const auto directory = folder / "runtime/Velmora";

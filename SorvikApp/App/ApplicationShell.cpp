@@ -1,0 +1,110 @@
+#include "SorvikApp/App/ApplicationShell.h"
+
+#include "SorvikApp/App/ApplicationMenus.h"
+#include "SorvikApp/App/MainWindow.h"
+#include "SorvikApp/App/SpaceKeyPreviewFilter.h"
+#include "SorvikApp/App/TrayIcon.h"
+#include "SorvikApp/App/WorkspaceCommands.h"
+#include "VornKit/Localization/VornText.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QSystemTrayIcon>
+
+namespace sorvik {
+
+ApplicationShell::ApplicationShell(WorkspaceCommands& commands, QObject* guard, QWidget* content, QObject* parent)
+    : QObject(parent), commands_(commands), spaceFilter_(std::make_unique<SpaceKeyPreviewFilter>()) {
+  qApp->installEventFilter(spaceFilter_.get());
+  window_ = new MainWindow(commands_, guard, *spaceFilter_);
+  window_->setCentralWidget(content);
+  connect(&window_->menus(), &ApplicationMenus::quitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
+
+  trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
+  tray_ = new TrayIcon([this] { openMainWindow(); }, this);
+  connect(tray_, &TrayIcon::quitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
+  // With a tray the application lives on when its window closes and comes
+  // back through the tray; without one, closing the window quits.
+  QApplication::setQuitOnLastWindowClosed(!trayAvailable_);
+  refreshNow();
+}
+
+ApplicationShell::~ApplicationShell() {
+  qApp->removeEventFilter(spaceFilter_.get());
+  delete window_;
+}
+
+void ApplicationShell::openMainWindow() {
+  if (!window_) {
+    return;
+  }
+  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void ApplicationShell::openPaths(const QStringList& paths) {
+  openMainWindow();
+  if (paths.isEmpty()) {
+    return;
+  }
+  std::vector<std::string> raw;
+  raw.reserve(static_cast<size_t>(paths.size()));
+  for (const QString& path : paths) {
+    // File names are bytes: the local 8-bit encoding gives back the bytes
+    // the command line carried.
+    const QByteArray bytes = path.toLocal8Bit();
+    raw.emplace_back(bytes.constData(), static_cast<size_t>(bytes.size()));
+  }
+  commands_.handleDroppedPaths(raw);
+}
+
+void ApplicationShell::scheduleRefresh() {
+  if (refreshPending_) {
+    return;
+  }
+  refreshPending_ = true;
+  QMetaObject::invokeMethod(this, &ApplicationShell::refreshNow, Qt::QueuedConnection);
+}
+
+void ApplicationShell::refreshNow() {
+  refreshPending_ = false;
+  if (window_) {
+    window_->menus().refresh();
+  }
+  const vorn::VornLanguage language = commands_.language();
+  tray_->setLabel(TrayLabel::from(commands_.trayLabelInput()));
+  tray_->setTexts(QString::fromStdString(vorn::vornText("Open Sorvik", "Sorvik'i Aç", language)),
+                  QString::fromStdString(vorn::vornText("Quit", "Çık", language)));
+}
+
+void ApplicationShell::applyDarkStyle() {
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QPalette dark;
+  const QColor window(0x14, 0x18, 0x1C);
+  const QColor base(0x1B, 0x20, 0x26);
+  const QColor text(0xF2, 0xF4, 0xF5);
+  const QColor emerald(0x10, 0xB9, 0x81);
+  dark.setColor(QPalette::Window, window);
+  dark.setColor(QPalette::WindowText, text);
+  dark.setColor(QPalette::Base, base);
+  dark.setColor(QPalette::AlternateBase, window.lighter(115));
+  dark.setColor(QPalette::ToolTipBase, base);
+  dark.setColor(QPalette::ToolTipText, text);
+  dark.setColor(QPalette::Text, text);
+  dark.setColor(QPalette::Button, base.lighter(120));
+  dark.setColor(QPalette::ButtonText, text);
+  dark.setColor(QPalette::BrightText, Qt::white);
+  dark.setColor(QPalette::Highlight, emerald);
+  dark.setColor(QPalette::HighlightedText, Qt::black);
+  dark.setColor(QPalette::Link, emerald.lighter(130));
+  dark.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 128));
+  for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    dark.setColor(QPalette::Disabled, role, QColor(255, 255, 255, 110));
+  }
+  QApplication::setPalette(dark);
+}
+
+}  // namespace sorvik

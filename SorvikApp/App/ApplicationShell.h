@@ -1,0 +1,58 @@
+#pragma once
+// Everything around the main window: the Fusion style with its dark
+// palette, the Space-bar filter, the tray icon, the way back into the main
+// window, and the routing of paths the application is asked to open (from
+// the command line or from a later launch). Runs against any
+// WorkspaceCommands; refreshes menus and tray in one queued call however
+// many changes come in a row. GUI thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+namespace sorvik {
+
+class MainWindow;
+class SpaceKeyPreviewFilter;
+class TrayIcon;
+class WorkspaceCommands;
+
+class ApplicationShell : public QObject {
+  Q_OBJECT
+
+ public:
+  // `guard` is the QObject the workspace lives in; `content` becomes the
+  // main window's central widget.
+  ApplicationShell(WorkspaceCommands& commands, QObject* guard, QWidget* content, QObject* parent = nullptr);
+  ~ApplicationShell() override;
+
+  MainWindow& mainWindow() const { return *window_; }
+  TrayIcon* trayIcon() const { return tray_; }
+  // True when closing the main window leaves the application running.
+  bool keepsRunningWithoutWindow() const { return tray_ != nullptr && trayAvailable_; }
+
+  // Raises the main window (shown again if it was closed) and activates it.
+  void openMainWindow();
+  // Paths from the command line or a later launch: the window comes
+  // forward and the workspace handles them like a drop.
+  void openPaths(const QStringList& paths);
+  // One refresh of menus and tray after the current burst of changes.
+  void scheduleRefresh();
+
+  // Fusion with the dark palette of the suite's glass theme.
+  static void applyDarkStyle();
+
+ private:
+  void refreshNow();
+
+  WorkspaceCommands& commands_;
+  std::unique_ptr<SpaceKeyPreviewFilter> spaceFilter_;
+  QPointer<MainWindow> window_;
+  TrayIcon* tray_ = nullptr;
+  bool trayAvailable_ = false;
+  bool refreshPending_ = false;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,36 @@
+#include "SorvikApp/App/MainWindow.h"
+
+#include "SorvikApp/App/AppIcon.h"
+#include "SorvikApp/App/ApplicationMenus.h"
+#include "SorvikApp/App/SpaceKeyPreviewFilter.h"
+#include "SorvikApp/App/WorkspaceCommands.h"
+
+#include <QMenuBar>
+#include <QShowEvent>
+
+namespace sorvik {
+
+MainWindow::MainWindow(WorkspaceCommands& commands, QObject* guard, SpaceKeyPreviewFilter& spaceFilter,
+                       QWidget* parent)
+    : QMainWindow(parent), commands_(commands), guard_(guard), spaceFilter_(spaceFilter) {
+  setObjectName(QStringLiteral("main"));
+  setWindowTitle(title());
+  setWindowIcon(appIcon());
+  resize(defaultSize);
+  setMinimumSize(minimumContentSize);
+  menus_ = new ApplicationMenus(*menuBar(), commands_, this);
+}
+
+QString MainWindow::title() { return QStringLiteral("Sorvik Pro — Linux care and VadUdara by Velmora"); }
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (event->spontaneous()) {
+    return;  // the window system un-minimising it: not a new appearance
+  }
+  commands_.mainWindowDidAppear();
+  spaceFilter_.setHook(makeSpacePreviewHook(guard_, &commands_));
+  emit shown();
+}
+
+}  // namespace sorvik

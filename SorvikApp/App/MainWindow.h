@@ -1,0 +1,44 @@
+#pragma once
+// The main window, named "main": 1320 × 840 at first, never smaller than
+// 1020 × 660, with the menu bar of the menu table. Each time it is shown it
+// tells the workspace (which refreshes volumes and memory) and installs the
+// Space-bar hook. Closing it only hides it; the shell decides whether that
+// quits. GUI thread only.
+
+#include <QMainWindow>
+
+namespace sorvik {
+
+class ApplicationMenus;
+class SpaceKeyPreviewFilter;
+class WorkspaceCommands;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr QSize defaultSize{1320, 840};
+  static constexpr QSize minimumContentSize{1020, 660};
+
+  // `guard` is the object whose life the workspace shares (the view model).
+  MainWindow(WorkspaceCommands& commands, QObject* guard, SpaceKeyPreviewFilter& spaceFilter,
+             QWidget* parent = nullptr);
+
+  ApplicationMenus& menus() const { return *menus_; }
+  // "Sorvik Pro — Linux care and VadUdara by Velmora": a fixed title.
+  static QString title();
+
+ signals:
+  void shown();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  WorkspaceCommands& commands_;
+  QObject* guard_;
+  SpaceKeyPreviewFilter& spaceFilter_;
+  ApplicationMenus* menus_;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,59 @@
+#pragma once
+// The Space bar previews the focused item, as in a file manager. Installed
+// on the application, the filter sees every key press first and hands a
+// Space to the hook, unless a text field has the focus (the space is typed),
+// or Ctrl, Alt or Meta is held (those combinations belong to the desktop
+// and to other shortcuts); Shift does not count. When the hook says it
+// handled the key, nobody else sees it. Before the main window first sets a
+// hook, every key passes. GUI thread only.
+
+#include <QObject>
+
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
+namespace sorvik {
+
+class SpaceKeyPreviewFilter : public QObject {
+  Q_OBJECT
+
+ public:
+  // True: the key was handled and is swallowed.
+  using Hook = std::function<bool()>;
+
+  explicit SpaceKeyPreviewFilter(QObject* parent = nullptr);
+
+  void setHook(Hook hook) { hook_ = std::move(hook); }
+  bool hasHook() const { return static_cast<bool>(hook_); }
+
+  // Whether a key press is offered to the hook, given the widget with the
+  // keyboard focus (null for none).
+  static bool offersToHook(const QKeyEvent& event, const QWidget* focus);
+  // Text fields of every kind, editable or read-only.
+  static bool isTextInput(const QWidget* widget);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Hook hook_;
+};
+
+// What the hook needs of the workspace: whether the full-screen scan overlay
+// covers the window, and the preview toggle of the focused item.
+class SpacePreviewTarget {
+ public:
+  virtual ~SpacePreviewTarget() = default;
+  virtual bool isFullScreenOverlayShown() const = 0;
+  virtual void toggleQuickLookForFocusedItem() = 0;
+};
+
+// The hook the main window installs when it is shown: no target (gone) or
+// the overlay shown lets the key pass; otherwise it toggles the preview and
+// swallows the key, whether or not an item was there to preview. `guard` is
+// the QObject whose life the target shares; the hook never keeps it alive.
+SpaceKeyPreviewFilter::Hook makeSpacePreviewHook(QObject* guard, SpacePreviewTarget* target);
+
+}  // namespace sorvik

@@ -1,0 +1,133 @@
+#include "SorvikApp/App/TrayIcon.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace sorvik {
+namespace {
+
+const QColor emerald(0x10, 0xB9, 0x81);
+const QColor amber(0xF5, 0x9E, 0x0B);
+const QColor alarm(0xEF, 0x44, 0x44);
+
+void drawExclamation(QPainter& painter, const QRectF& box) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Qt::white);
+  const double w = box.width() * 0.12;
+  painter.drawRoundedRect(QRectF(box.center().x() - w / 2, box.top() + box.height() * 0.30, w, box.height() * 0.36),
+                          w / 2, w / 2);
+  painter.drawEllipse(QPointF(box.center().x(), box.top() + box.height() * 0.78), w * 0.65, w * 0.65);
+}
+
+}  // namespace
+
+TrayIcon::TrayIcon(std::function<void()> openMainWindow, QObject* parent)
+    : QObject(parent), openMainWindow_(std::move(openMainWindow)) {
+  popup_ = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+  popup_->setObjectName(QStringLiteral("trayPopup"));
+  auto* layout = new QVBoxLayout(popup_);
+  popupText_ = new QLabel;
+  openButton_ = new QPushButton;
+  quitButton_ = new QPushButton;
+  layout->addWidget(popupText_);
+  layout->addWidget(openButton_);
+  layout->addWidget(quitButton_);
+  connect(openButton_, &QPushButton::clicked, this, [this] {
+    popup_->hide();
+    openMainWindow_();
+  });
+  connect(quitButton_, &QPushButton::clicked, this, &TrayIcon::quitRequested);
+
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    icon_ = new QSystemTrayIcon(this);
+    connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+      if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) {
+        togglePopup();
+      }
+    });
+  }
+  setLabel(TrayLabel::from({}));
+}
+
+TrayIcon::~TrayIcon() { delete popup_; }
+
+void TrayIcon::setTexts(const QString& openText, const QString& quitText) {
+  openButton_->setText(openText);
+  quitButton_->setText(quitText);
+}
+
+void TrayIcon::setLabel(const TrayLabel& label) {
+  label_ = label;
+  const QString text = QString::fromStdString(label.text);
+  popupText_->setText(text);
+  if (icon_ != nullptr) {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64}) {
+      icon.addPixmap(symbolPixmap(label.symbol, size));
+    }
+    icon_->setIcon(icon);
+    icon_->setToolTip(text);
+    icon_->show();
+  }
+}
+
+void TrayIcon::togglePopup() {
+  if (popup_->isVisible()) {
+    popup_->hide();
+    return;
+  }
+  popup_->adjustSize();
+  QPoint at = QCursor::pos();
+  if (const QScreen* screen = QGuiApplication::screenAt(at)) {
+    const QRect room = screen->availableGeometry();
+    at.setX(std::clamp(at.x() - popup_->width() / 2, room.left(), room.right() - popup_->width()));
+    at.setY(at.y() + popup_->height() > room.bottom() ? at.y() - popup_->height() : at.y());
+  }
+  popup_->move(at);
+  popup_->show();
+}
+
+QPixmap TrayIcon::symbolPixmap(const std::string& symbol, int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box(size * 0.06, size * 0.06, size * 0.88, size * 0.88);
+  if (symbol == "exclamationmark.triangle.fill") {
+    QPainterPath triangle;
+    triangle.moveTo(box.center().x(), box.top());
+    triangle.lineTo(box.right(), box.bottom());
+    triangle.lineTo(box.left(), box.bottom());
+    triangle.closeSubpath();
+    painter.fillPath(triangle, amber);
+    drawExclamation(painter, box);
+  } else if (symbol == "exclamationmark.shield.fill") {
+    QPainterPath shield;
+    shield.moveTo(box.center().x(), box.top());
+    shield.lineTo(box.right(), box.top() + box.height() * 0.18);
+    shield.cubicTo(box.right(), box.top() + box.height() * 0.65, box.center().x() + box.width() * 0.2, box.bottom(),
+                   box.center().x(), box.bottom());
+    shield.cubicTo(box.center().x() - box.width() * 0.2, box.bottom(), box.left(), box.top() + box.height() * 0.65,
+                   box.left(), box.top() + box.height() * 0.18);
+    shield.closeSubpath();
+    painter.fillPath(shield, alarm);
+    drawExclamation(painter, box);
+  } else {
+    // The pie chart: a full disc with one slice taken out and set apart.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(emerald);
+    painter.drawPie(box, 90 * 16, 270 * 16);
+    painter.setBrush(emerald.lighter(140));
+    painter.drawPie(box.translated(size * 0.04, -size * 0.04), 0, 90 * 16);
+  }
+  return pixmap;
+}
+
+}  // namespace sorvik

@@ -1,0 +1,63 @@
+#pragma once
+// What the menus, the Space-bar hook, the tray and the open-URL routing need
+// of the workspace: the few states that enable, show or label them, and the
+// operations they start (the Space bar's two come from SpacePreviewTarget).
+// The workspace view model implements it through a thin adapter; until that
+// is wired in, the shell runs against IdleWorkspace. Every member is called
+// on the GUI thread.
+
+#include "SorvikApp/App/SpaceKeyPreviewFilter.h"
+#include "SorvikApp/App/TrayLabel.h"
+#include "VornKit/Localization/VornLanguage.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorvik {
+
+class WorkspaceCommands : public SpacePreviewTarget {
+ public:
+  virtual ~WorkspaceCommands() = default;
+
+  // States.
+  virtual vorn::VornLanguage language() const = 0;
+  virtual bool isScanning() const = 0;
+  virtual bool isRunningSmartCare() const = 0;
+  virtual bool isAnalyzingDuplicatesInBackground() const = 0;
+  virtual bool canUndoLastCleanup() const = 0;
+  virtual bool isRestoringTrash() const = 0;
+  // The App Trash Guard alert, the primary volume and the low-disk test.
+  virtual TrayLabelInput trayLabelInput() const = 0;
+
+  // Operations. The main window's content was shown (again): refresh the
+  // volumes and take a memory sample.
+  virtual void mainWindowDidAppear() = 0;
+  // `tabIndex` counts the ten workspace tabs in their
+  // declaration order, from 0 (Smart Care) to 9 (File Shredder).
+  virtual void showSettingsSheet() = 0;
+  virtual void undoLastCleanup() = 0;
+  virtual void selectTab(int tabIndex) = 0;
+  virtual void runSmartCareScan() = 0;
+  virtual void scanSystemJunk() = 0;
+  virtual void pickFolderAndScan() = 0;
+  virtual void openClusterPlanner() = 0;
+  virtual void pickAppForUninstaller() = 0;
+  enum class ReportFormat { csv, json };
+  virtual void exportCurrentReport(ReportFormat format) = 0;
+  virtual void scanActiveTab() = 0;
+  virtual void cancelActiveScan() = 0;
+  // Opening files or folders with the application: handled like a drop of
+  // them on the main window.
+  virtual void handleDroppedPaths(const std::vector<std::string>& paths) = 0;
+};
+
+// The tab indices the menu commands name.
+namespace workspaceTab {
+inline constexpr int smartCare = 0;
+inline constexpr int systemJunk = 1;
+inline constexpr int count = 10;
+}  // namespace workspaceTab
+
+}  // namespace sorvik

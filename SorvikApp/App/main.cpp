@@ -1,0 +1,115 @@
+// sorvik: one instance per user; the main window with its menus, the tray
+// icon and the paths the application was asked to open.
+
+#include "SorvikApp/App/ApplicationShell.h"
+#include "SorvikApp/App/CommandLine.h"
+#include "SorvikApp/App/IdleWorkspace.h"
+#include "SorvikApp/App/MainWindow.h"
+#include "SorvikApp/App/WorkspacePlaceholderView.h"
+#include "SorvikApp/Support/UtilityPriority.h"
+#include "VornKit/Platform/SingleInstanceChannel.h"
+#include "VornKit/System/ApplicationContext.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+namespace {
+
+// Prints the start-up mark once the main window is on screen (first
+// exposed, not merely asked to show), then quits: the start-up benchmark's
+// end point.
+class StartupMark : public QObject {
+ public:
+  explicit StartupMark(std::chrono::steady_clock::time_point start) : start_(start) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_);
+      std::printf("sorvik: window shown %.1f ms\n", elapsed.count());
+      std::fflush(stdout);
+      watched->removeEventFilter(this);
+      QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
+std::vector<std::string> bytesOf(const QStringList& paths) {
+  std::vector<std::string> raw;
+  for (const QString& path : paths) {
+    const QByteArray bytes = path.toLocal8Bit();
+    raw.emplace_back(bytes.constData(), static_cast<size_t>(bytes.size()));
+  }
+  return raw;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto start = std::chrono::steady_clock::now();
+  vorn::setApplicationName("Sorvik");
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("sorvik"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Sorvik"));
+  QApplication::setDesktopFileName(QStringLiteral("sorvik"));
+  const sorvik::CommandLine commandLine =
+      sorvik::CommandLine::parse(QApplication::arguments().mid(1), QDir::currentPath());
+
+  // A later launch hands its paths to this one and ends; requests come in
+  // on the channel's thread and are handled on this one.
+  QPointer<sorvik::ApplicationShell> shell;
+  std::unique_ptr<vorn::SingleInstanceChannel> channel;
+  if (!commandLine.printStartupMark) {
+    try {
+      channel = vorn::SingleInstanceChannel::claimForwarding(
+          "Sorvik", bytesOf(commandLine.paths), [&shell](std::vector<std::string> paths) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [&shell, paths = std::move(paths)] {
+                  if (!shell) {
+                    return;
+                  }
+                  QStringList opened;
+                  for (const std::string& path : paths) {
+                    opened.append(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())));
+                  }
+                  shell->openPaths(opened);
+                },
+                Qt::QueuedConnection);
+          });
+    } catch (const std::system_error& error) {
+      // Without a private runtime folder there is no channel: this launch
+      // runs on its own rather than not at all.
+      std::fprintf(stderr, "sorvik: no single-instance channel: %s\n", error.what());
+    }
+    if (channel && channel->role() == vorn::SingleInstanceChannel::Role::secondary) {
+      return 0;
+    }
+  }
+
+  sorvik::ApplicationShell::applyDarkStyle();
+  auto* workspace = new sorvik::IdleWorkspace(&application);
+  auto* content = new sorvik::WorkspacePlaceholderView(*workspace);
+  shell = new sorvik::ApplicationShell(*workspace, workspace, content, &application);
+  QObject::connect(workspace, &sorvik::IdleWorkspace::changed, shell, &sorvik::ApplicationShell::scheduleRefresh);
+
+  StartupMark mark(start);
+  shell->mainWindow().show();
+  if (commandLine.printStartupMark) {
+    shell->mainWindow().windowHandle()->installEventFilter(&mark);
+  }
+  shell->openPaths(commandLine.paths);
+  const int status = QApplication::exec();
+  delete shell;
+  sorvik::finishBackgroundWork();
+  return status;
+}

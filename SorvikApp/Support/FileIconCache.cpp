@@ -1,0 +1,95 @@
+#include "SorvikApp/Support/FileIconCache.h"
+
+#include "SorvikApp/Support/IconTheme.h"
+#include "SorvikApp/Support/UtilityPriority.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QThread>
+
+#include <functional>
+
+namespace sorvik {
+namespace {
+
+QIcon themeIcon(const FileIconCache::IconNames& names) {
+  // Types without an icon of their own fall back to their generic icon,
+  // then to a plain document.
+  for (const QString& name : {names.specific, names.generic, QStringLiteral("text-x-generic")}) {
+    if (!name.isEmpty() && QIcon::hasThemeIcon(name)) {
+      return QIcon::fromTheme(name);
+    }
+  }
+  return QIcon::fromTheme(QStringLiteral("text-x-generic"));
+}
+
+}  // namespace
+
+FileIconCache::FileIconCache(QObject* parent) : QObject(parent), cache_(countLimit, 0) { ensureIconTheme(); }
+
+FileIconCache& FileIconCache::shared() {
+  Q_ASSERT(QThread::currentThread() == qApp->thread());
+  static FileIconCache* cache = new FileIconCache(qApp);
+  return *cache;
+}
+
+QPixmap FileIconCache::cachedIcon(const QString& path) {
+  Q_ASSERT(QThread::currentThread() == thread());
+  return cache_.find(path).value_or(QPixmap());
+}
+
+QPixmap FileIconCache::loadIcon(const QString& path, int pointSize) {
+  Q_ASSERT(QThread::currentThread() == thread());
+  if (auto cached = cache_.find(path)) {
+    return *cached;
+  }
+  return storeIcon(path, iconNamesForPath(path), pointSize);
+}
+
+void FileIconCache::requestIcon(const QString& path, int pointSize) {
+  Q_ASSERT(QThread::currentThread() == thread());
+  if (cache_.contains(path) || loading_.contains(path)) {
+    return;
+  }
+  loading_.insert(path, pointSize);
+  runAtUtilityPriority([cache = QPointer<FileIconCache>(this), path] {
+    IconNames names = iconNamesForPath(path);
+    QMetaObject::invokeMethod(
+        qApp,
+        [cache, path, names = std::move(names)] {
+          if (!cache) {
+            return;
+          }
+          const int pointSize = cache->loading_.take(path);
+          // Loaded meanwhile by a synchronous call: that icon stands.
+          QPixmap icon = cache->cache_.find(path).value_or(QPixmap());
+          if (icon.isNull()) {
+            icon = cache->storeIcon(path, names, pointSize);
+          }
+          emit cache->iconLoaded(path, icon);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+FileIconCache::IconNames FileIconCache::iconNamesForPath(const QString& path) {
+  // QMimeDatabase is safe to use from any thread; each call shares the
+  // process's one loaded database.
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+  return IconNames{type.iconName(), type.genericIconName()};
+}
+
+QPixmap FileIconCache::storeIcon(const QString& path, const IconNames& names, int pointSize) {
+  QPixmap icon = themeIcon(names).pixmap(pointSize, pointSize);
+  // A theme drawn at fixed sizes gives its nearest smaller picture: every
+  // icon of the cache is exactly the size it was loaded at.
+  if (!icon.isNull() && icon.size() != QSize(pointSize, pointSize)) {
+    icon = icon.scaled(pointSize, pointSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  cache_.insert(path, icon);
+  return icon;
+}
+
+}  // namespace sorvik

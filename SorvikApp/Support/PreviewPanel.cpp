@@ -1,0 +1,160 @@
+#include "SorvikApp/Support/PreviewPanel.h"
+
+#include "SorvikApp/Support/FileIconCache.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+namespace sorvik {
+namespace {
+
+QString text(std::string_view en, std::string_view tr) { return QString::fromStdString(vorn::vornText(en, tr)); }
+
+enum Page { loadingPage, picturePage, textPage, summaryPage };
+
+}  // namespace
+
+PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool) {
+  setObjectName(QStringLiteral("preview"));
+  setWindowModality(Qt::NonModal);
+  // The focus stays on the row that was previewed, so the next Space closes
+  // the preview again (a focused text view here would take the Space).
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
+  resize(720, 540);
+
+  pages_ = new QStackedWidget(this);
+  auto* loading = new QLabel(text("Loading…", "Yükleniyor…"));
+  loading->setAlignment(Qt::AlignCenter);
+  pages_->addWidget(loading);
+
+  pictureLabel_ = new QLabel;
+  pictureLabel_->setAlignment(Qt::AlignCenter);
+  pictureLabel_->setMinimumSize(1, 1);
+  pages_->addWidget(pictureLabel_);
+
+  auto* textPane = new QWidget;
+  auto* textLayout = new QVBoxLayout(textPane);
+  textLayout->setContentsMargins(0, 0, 0, 0);
+  textView_ = new QPlainTextEdit;
+  textView_->setReadOnly(true);
+  textView_->setFocusPolicy(Qt::NoFocus);
+  textView_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  textNote_ = new QLabel;
+  textLayout->addWidget(textView_);
+  textLayout->addWidget(textNote_);
+  pages_->addWidget(textPane);
+
+  auto* summaryPane = new QWidget;
+  auto* summaryLayout = new QVBoxLayout(summaryPane);
+  iconLabel_ = new QLabel;
+  iconLabel_->setAlignment(Qt::AlignCenter);
+  summaryLabel_ = new QLabel;
+  summaryLabel_->setAlignment(Qt::AlignCenter);
+  summaryLabel_->setTextFormat(Qt::PlainText);
+  summaryLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  summaryLayout->addStretch();
+  summaryLayout->addWidget(iconLabel_);
+  summaryLayout->addWidget(summaryLabel_);
+  summaryLayout->addStretch();
+  pages_->addWidget(summaryPane);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->addWidget(pages_);
+}
+
+void PreviewPanel::showFile(const QString& path) {
+  path_ = path;
+  setWindowTitle(path);
+  loading_ = true;
+  pages_->setCurrentIndex(loadingPage);
+  const uint64_t request = ++request_;
+  // The user is waiting for this one: the shared pool, not the utility one.
+  QThreadPool::globalInstance()->start([panel = QPointer<PreviewPanel>(this), request, path] {
+    PreviewContent content = PreviewContent::load(path);
+    QMetaObject::invokeMethod(
+        qApp,
+        [panel, request, content = std::move(content)] {
+          // A file asked for later has taken the window.
+          if (panel && panel->request_ == request) {
+            panel->showContent(content);
+          }
+        },
+        Qt::QueuedConnection);
+  });
+  // Already open: the new file is shown in place.
+  if (!isVisible()) {
+    show();
+    raise();
+  }
+}
+
+void PreviewPanel::showContent(const PreviewContent& content) {
+  loading_ = false;
+  kind_ = content.kind;
+  setWindowTitle(content.name);
+  picture_ = QImage();
+  switch (content.kind) {
+    case PreviewContent::Kind::picture:
+      picture_ = content.picture;
+      pages_->setCurrentIndex(picturePage);
+      fitPicture();
+      break;
+    case PreviewContent::Kind::text:
+      textView_->setPlainText(content.text);
+      textNote_->setText(content.textTruncated
+                             ? text("Only the beginning of this file is shown.", "Bu dosyanın yalnızca başı gösteriliyor.")
+                             : QString());
+      textNote_->setVisible(content.textTruncated);
+      pages_->setCurrentIndex(textPage);
+      break;
+    case PreviewContent::Kind::summary: {
+      iconLabel_->setPixmap(FileIconCache::shared().loadIcon(content.path, 128));
+      const QString detail = content.isFolder
+                                 ? text("Folder", "Klasör")
+                                 : QString::fromStdString(vorn::VornByteFormatter::format(content.size));
+      QString summary = content.name + QLatin1Char('\n') + detail;
+      if (!content.isFolder && !content.typeName.isEmpty()) {
+        summary += QLatin1Char('\n') + content.typeName;
+      }
+      summaryLabel_->setText(summary);
+      pages_->setCurrentIndex(summaryPage);
+      break;
+    }
+  }
+  emit contentShown(content.path);
+}
+
+QString PreviewPanel::summaryText() const { return summaryLabel_->text(); }
+QString PreviewPanel::previewText() const { return textView_->toPlainText(); }
+QSize PreviewPanel::pictureSize() const { return picture_.size(); }
+
+void PreviewPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitPicture();
+}
+
+void PreviewPanel::fitPicture() {
+  if (picture_.isNull()) {
+    pictureLabel_->clear();
+    return;
+  }
+  // Small pictures keep their own size; larger ones shrink to fit.
+  const QSize room = pictureLabel_->size();
+  QSize shown = picture_.size();
+  if (!room.isEmpty() && (shown.width() > room.width() || shown.height() > room.height())) {
+    shown = shown.scaled(room, Qt::KeepAspectRatio);
+  }
+  pictureLabel_->setPixmap(QPixmap::fromImage(picture_.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+}  // namespace sorvik

@@ -1,0 +1,61 @@
+#pragma once
+// The preview window: a read-only tool window beside the main window that
+// never blocks it and never takes the keyboard focus from it. It shows a picture scaled to fit, the start of a text
+// (with a note when the file goes on), or the file's icon, name, size and
+// kind. The content is read on a worker; a file asked for later replaces one
+// still loading. GUI thread only.
+
+#include "SorvikApp/Support/PreviewContent.h"
+
+#include <QWidget>
+
+#include <cstdint>
+
+class QLabel;
+class QPlainTextEdit;
+class QStackedWidget;
+
+namespace sorvik {
+
+class PreviewPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PreviewPanel(QWidget* parent = nullptr);
+
+  // Starts loading `path` and shows the window.
+  void showFile(const QString& path);
+  const QString& shownPath() const { return path_; }
+  // The kind on screen, once the content arrived.
+  PreviewContent::Kind shownKind() const { return kind_; }
+  bool isLoading() const { return loading_; }
+
+  QString summaryText() const;
+  QString previewText() const;
+  QSize pictureSize() const;
+
+ signals:
+  // The content of `path` is on screen.
+  void contentShown(const QString& path);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void showContent(const PreviewContent& content);
+  void fitPicture();
+
+  QString path_;
+  uint64_t request_ = 0;
+  bool loading_ = false;
+  PreviewContent::Kind kind_ = PreviewContent::Kind::summary;
+  QImage picture_;
+  QStackedWidget* pages_;
+  QLabel* pictureLabel_;
+  QPlainTextEdit* textView_;
+  QLabel* textNote_;
+  QLabel* iconLabel_;
+  QLabel* summaryLabel_;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,22 @@
+#pragma once
+// Background work that the user did not start and does not wait for (icon
+// look-ups, thumbnails, preview reads) runs on one small pool whose threads
+// yield the processor and the disk to everything else.
+
+#include <functional>
+
+namespace sorvik {
+
+// Runs `work` on the utility pool. Any thread may call it; `work` must not
+// touch widgets or pixmaps.
+void runAtUtilityPriority(std::function<void()> work);
+
+// Drops the work not yet started and waits for the running work, of the
+// utility pool and of Qt's shared pool: before the process ends, so no job
+// runs into the destruction of Qt's global objects.
+void finishBackgroundWork();
+
+// Lowers the calling thread to nice 10 and the lowest best-effort I/O level.
+void lowerCurrentThreadToUtilityPriority();
+
+}  // namespace sorvik

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# bench/startup-compare.sh
+#
+# Start-up time: from launching a program to its first window on screen,
+# for sorvik beside qdirstat and baobab (both from Debian), all started the
+# same way: with no arguments, on a private Xvfb display with no window
+# manager, in a private session bus, with a private HOME that earlier runs
+# have warmed up (each program's settings written, fonts and icons in the
+# page cache). sorvik-first-window starts each program, waits for its first
+# mapped top-level window and ends it; hyperfine times that whole round,
+# which adds the same small ending to every program. sorvik's own mark
+# (--startup-mark: from main() to the window's first exposure) follows.
+# Environment: RUNS (default 20), WARMUP (default 3).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${RUNS:-20}
+warmup=${WARMUP:-3}
+
+scripts/install-deps bench
+cmake --preset release >/dev/null
+cmake --build --preset release --target sorvik sorvik-first-window --parallel "$(nproc)" >/dev/null
+sorvik=$PWD/build/release/SorvikApp/sorvik
+watch=$PWD/build/release/bench/sorvik-first-window
+
+work=$(mktemp -d /tmp/sorvik-startup-XXXXXX)
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private display: Xvfb picks a free number and writes it to the pipe.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -t 10 display_number <&"$display_fd"
+export DISPLAY=":$display_number"
+
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+export QT_QPA_PLATFORM=xcb GDK_BACKEND=x11 NO_AT_BRIDGE=1
+
+echo "nproc: $(nproc); $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "sorvik $(git rev-parse --short HEAD); $(dpkg-query -W -f='qdirstat ${Version}; ' qdirstat)$(dpkg-query -W -f='baobab ${Version}' baobab)"
+
+dbus-run-session -- hyperfine --warmup "$warmup" --runs "$runs" --style basic \
+  --export-markdown "$work/startup.md" \
+  -n sorvik "$watch -- $sorvik" \
+  -n qdirstat "$watch -- qdirstat" \
+  -n baobab "$watch -- baobab"
+cat "$work/startup.md"
+
+echo
+echo "sorvik's own mark, main() to first exposure (ms), $runs runs:"
+for _ in $(seq "$runs"); do
+  "$sorvik" --startup-mark 2>/dev/null | sed -n 's/^sorvik: window shown \([0-9.]*\) ms$/\1/p'
+done | sort -n | awk '{ v[NR] = $1 } END { printf "median %.1f, min %.1f, max %.1f\n", v[int((NR + 1) / 2)], v[1], v[NR] }'

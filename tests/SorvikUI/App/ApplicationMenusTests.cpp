@@ -1,0 +1,248 @@
+#include "SorvikApp/App/ApplicationMenus.h"
+
+#include "SorvikApp/App/MainWindow.h"
+#include "SorvikApp/App/SpaceKeyPreviewFilter.h"
+#include "SorvikUI/App/FakeWorkspace.h"
+#include "SorvikUI/QtTestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sorvik {
+namespace {
+
+using sorvik::testing::FakeWorkspace;
+
+// What a menu shows: its items' object names in order, "-" for a separator.
+std::vector<std::string> itemsOf(const QMenu& menu) {
+  std::vector<std::string> items;
+  for (const QAction* action : menu.actions()) {
+    items.push_back(action->isSeparator() ? "-" : action->objectName().toStdString());
+  }
+  return items;
+}
+
+class ApplicationMenusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sorvik::testing::qtApplication();
+    bar = std::make_unique<QMenuBar>();
+    menus = std::make_unique<ApplicationMenus>(*bar, workspace);
+  }
+  QAction& action(std::string_view id) {
+    QAction* found = menus->action(id);
+    EXPECT_NE(found, nullptr) << id;
+    return *found;
+  }
+
+  FakeWorkspace workspace;
+  std::unique_ptr<QMenuBar> bar;
+  std::unique_ptr<ApplicationMenus> menus;
+};
+
+TEST_F(ApplicationMenusTest, ShortcutsReadCommandAsCtrl) {
+  struct Case {
+    std::string_view mac;
+    std::string_view qt;
+  };
+  for (const Case& c : {Case{"Command-Z", "Ctrl+Z"}, Case{"Command-comma", "Ctrl+,"}, Case{"Command-period", "Ctrl+."},
+                        Case{"Shift-Command-S", "Ctrl+Shift+S"}, Case{"Command-0", "Ctrl+0"},
+                        Case{"Option-Command-k", "Ctrl+Alt+K"}, Case{"Control-Command-k", "Ctrl+Meta+K"},
+                        Case{"", ""}, Case{"Hyper-K", ""}, Case{"Command-tab", ""}}) {
+    EXPECT_EQ(qtShortcut(c.mac), c.qt) << c.mac;
+  }
+}
+
+TEST_F(ApplicationMenusTest, EveryCommandWithItsTitlesShortcutAndPlace) {
+  struct Row {
+    std::string_view id;
+    const char* english;
+    const char* turkish;
+    const char* shortcut;
+  };
+  const Row rows[] = {
+      {"edit.undoLastCleanup", "Undo Last Cleanup (Restore from Trash)", "Son Temizliği Geri Al (Çöpten Geri Yükle)",
+       "Ctrl+Z"},
+      {"edit.preferences", "Preferences & Ignore List...", "Tercihler & Yoksayılanlar...", "Ctrl+,"},
+      {"navigate.smartCare", "1. Smart Care", "1. Akıllı Bakım", "Ctrl+1"},
+      {"navigate.systemJunk", "2. System & AI Junk", "2. Sistem & AI Çöpleri", "Ctrl+2"},
+      {"navigate.vadUdara", "3. VadUdara Pro", "3. VadUdara Pro", "Ctrl+3"},
+      {"navigate.diskMap", "4. Disk Map", "4. Disk Haritası", "Ctrl+4"},
+      {"navigate.duplicates", "5. Duplicates & Photos", "5. Kopyalar & Fotoğraflar", "Ctrl+5"},
+      {"navigate.largeFiles", "6. Large & Old Files", "6. Büyük Dosyalar", "Ctrl+6"},
+      {"navigate.protection", "7. Protection & Privacy", "7. Güvenlik & Gizlilik", "Ctrl+7"},
+      {"navigate.performance", "8. Performance & Maintenance", "8. Performans & Bakım", "Ctrl+8"},
+      {"navigate.uninstaller", "9. Applications", "9. Uygulamalar", "Ctrl+9"},
+      {"navigate.shredder", "0. File Shredder", "0. Dosya Öğütücü", "Ctrl+0"},
+      {"file.runSmartCare", "Run Smart Care Scan", "Akıllı Bakım Taramasını Başlat", "Ctrl+Shift+S"},
+      {"file.scanSystemJunk", "Scan System & AI Junk", "Sistem & AI Çöplerini Tara", "Ctrl+Shift+J"},
+      {"file.scanFolder", "Scan Folder...", "Klasör Tara...", "Ctrl+O"},
+      {"file.scanClusters", "Scan Clusters & Turbo Options...", "Tarama Kümeleri ve Turbo Seçenekler...", "Ctrl+K"},
+      {"file.inspectBundle", "Inspect .app Bundle...", ".app Paketini İncele...", "Ctrl+Shift+U"},
+      {"file.exportCsv", "Export CSV Report...", "CSV Raporu Dışa Aktar...", "Ctrl+Shift+E"},
+      {"file.exportJson", "Export JSON Audit...", "JSON Denetim Raporu...", ""},
+      {"file.rescan", "Rescan Current View", "Mevcut Görünümü Yeniden Tara", "Ctrl+R"},
+      {"file.cancelScan", "Cancel Active Scan", "Aktif Taramayı İptal Et", "Ctrl+."},
+      {"app.quit", "&Quit", "&Çık", "Ctrl+Q"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(action(row.id).text(), QString::fromUtf8(row.english));
+    EXPECT_EQ(action(row.id).shortcut(), QKeySequence(QString::fromUtf8(row.shortcut)));
+  }
+  // Switching the language retitles every command and menu at the next refresh.
+  workspace.lang = vorn::VornLanguage::tr;
+  menus->refresh();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(action(row.id).text(), QString::fromUtf8(row.turkish));
+  }
+  EXPECT_EQ(menus->menu(MenuPlace::navigate)->title(), "&Gezin");
+  workspace.lang = vorn::VornLanguage::en;
+  menus->refresh();
+  EXPECT_EQ(menus->menu(MenuPlace::navigate)->title(), "&Navigate");
+  EXPECT_EQ(action("navigate.diskMap").text(), "4. Disk Map");
+
+  EXPECT_EQ(itemsOf(*menus->menu(MenuPlace::edit)),
+            (std::vector<std::string>{"edit.undoLastCleanup", "-", "edit.preferences"}));
+  EXPECT_EQ(itemsOf(*menus->menu(MenuPlace::file)),
+            (std::vector<std::string>{"file.runSmartCare", "file.scanSystemJunk", "-", "file.scanFolder",
+                                      "file.scanClusters", "file.inspectBundle", "-", "file.exportCsv",
+                                      "file.exportJson", "-", "file.rescan", "file.cancelScan", "-", "app.quit"}));
+  EXPECT_EQ(bar->actions().size(), 3);
+}
+
+TEST_F(ApplicationMenusTest, EnabledAndShownFollowTheWorkspace) {
+  struct Case {
+    const char* name;
+    bool scanning, smartCare, duplicates, canUndo, restoring;
+    bool undoEnabled, rescanEnabled, cancelShown;
+  };
+  const Case cases[] = {
+      {"idle, nothing to undo", false, false, false, false, false, false, true, false},
+      {"a cleanup to undo", false, false, false, true, false, true, true, false},
+      {"undo while restoring", false, false, false, true, true, false, true, false},
+      {"scanning", true, false, false, false, false, false, false, true},
+      {"smart care running", false, true, false, false, false, false, false, true},
+      {"background duplicates only", false, false, true, false, false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    workspace.scanning = c.scanning;
+    workspace.smartCare = c.smartCare;
+    workspace.duplicates = c.duplicates;
+    workspace.canUndo = c.canUndo;
+    workspace.restoring = c.restoring;
+    menus->refresh();
+    EXPECT_EQ(action("edit.undoLastCleanup").isEnabled(), c.undoEnabled);
+    EXPECT_EQ(action("file.rescan").isEnabled(), c.rescanEnabled);
+    EXPECT_EQ(action("file.cancelScan").isVisible(), c.cancelShown);
+    EXPECT_TRUE(action("file.scanFolder").isEnabled());
+    EXPECT_TRUE(action("navigate.shredder").isVisible());
+  }
+}
+
+TEST_F(ApplicationMenusTest, EachCommandCallsItsOperation) {
+  const std::pair<std::string_view, std::vector<std::string>> expectations[] = {
+      {"edit.preferences", {"showSettingsSheet"}},
+      {"edit.undoLastCleanup", {"undoLastCleanup"}},
+      {"navigate.smartCare", {"selectTab 0"}},
+      {"navigate.largeFiles", {"selectTab 5"}},
+      {"navigate.shredder", {"selectTab 9"}},
+      {"file.runSmartCare", {"selectTab 0", "runSmartCareScan"}},
+      {"file.scanSystemJunk", {"selectTab 1", "scanSystemJunk"}},
+      {"file.scanFolder", {"pickFolderAndScan"}},
+      {"file.scanClusters", {"openClusterPlanner"}},
+      {"file.inspectBundle", {"pickAppForUninstaller"}},
+      {"file.exportCsv", {"exportCurrentReport csv"}},
+      {"file.exportJson", {"exportCurrentReport json"}},
+      {"file.rescan", {"scanActiveTab"}},
+      {"file.cancelScan", {"cancelActiveScan"}},
+  };
+  // Every command enabled and shown.
+  workspace.canUndo = true;
+  workspace.duplicates = true;
+  menus->refresh();
+  for (const auto& [id, journal] : expectations) {
+    SCOPED_TRACE(id);
+    workspace.journal.clear();
+    action(id).trigger();
+    EXPECT_EQ(workspace.journal, journal);
+  }
+}
+
+// The undo of a cleanup restores files from the Trash: Ctrl+Z typed to undo
+// an edit in a text field must never reach it.
+TEST(MainWindowTest, CtrlZInAFocusedTextFieldUndoesTheTextNotACleanup) {
+  sorvik::testing::qtApplication();
+  FakeWorkspace workspace;
+  workspace.canUndo = true;
+  SpaceKeyPreviewFilter filter;
+  MainWindow window(workspace, &workspace, filter);
+  auto* content = new QWidget;
+  auto* layout = new QVBoxLayout(content);
+  auto* field = new QLineEdit;
+  auto* list = new QListWidget;
+  list->addItem("row");
+  layout->addWidget(field);
+  layout->addWidget(list);
+  window.setCentralWidget(content);
+  window.menus().refresh();
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  field->setFocus();
+  QTest::keyClicks(field, "abc");
+  workspace.journal.clear();
+  QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(workspace.journal, std::vector<std::string>{});
+  EXPECT_EQ(field->text(), "");
+
+  // Elsewhere in the window, Ctrl+Z is the menu's undo.
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(workspace.journal, std::vector<std::string>{"undoLastCleanup"});
+
+  // Nothing to undo: the shortcut does nothing.
+  workspace.canUndo = false;
+  window.menus().refresh();
+  workspace.journal.clear();
+  QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(workspace.journal, std::vector<std::string>{});
+}
+
+TEST(MainWindowTest, NamedMainWithItsSizeAndMinimum) {
+  sorvik::testing::qtApplication();
+  FakeWorkspace workspace;
+  SpaceKeyPreviewFilter filter;
+  MainWindow window(workspace, &workspace, filter);
+  window.setCentralWidget(new QWidget);
+  EXPECT_EQ(window.objectName(), "main");
+  EXPECT_EQ(window.size(), QSize(1320, 840));
+  EXPECT_EQ(window.minimumSize(), QSize(1020, 660));
+  window.resize(400, 300);
+  EXPECT_EQ(window.size(), QSize(1020, 660));
+
+  // Each showing tells the workspace and installs the Space-bar hook.
+  EXPECT_FALSE(filter.hasHook());
+  window.show();
+  EXPECT_TRUE(filter.hasHook());
+  window.hide();
+  window.show();
+  EXPECT_EQ(workspace.journal, (std::vector<std::string>{"mainWindowDidAppear", "mainWindowDidAppear"}));
+}
+
+}  // namespace
+}  // namespace sorvik

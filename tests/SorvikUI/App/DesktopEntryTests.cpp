@@ -1,0 +1,43 @@
+#include "VornKit/Platform/DesktopEntryFile.h"
+
+#include "support/FileFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace sorvik {
+namespace {
+
+const std::filesystem::path resources = std::filesystem::path(SORVIK_TESTS_SOURCE_DIR) / "../SorvikApp/Resources";
+
+// The entry `cmake --install` puts into share/applications: the desktop
+// starts sorvik with the chosen files and folders as URLs and offers it for
+// folders.
+TEST(DesktopEntryTest, StartsSorvikWithURLsAndOpensFolders) {
+  const vorn::DesktopEntryFile entry(sorvik::testing::contentsOf(resources / "sorvik.desktop"));
+  ASSERT_TRUE(entry.hasEntryGroup());
+  EXPECT_EQ(entry.value("Type"), "Application");
+  EXPECT_EQ(entry.value("Exec"), "sorvik %U");
+  EXPECT_EQ(entry.value("MimeType"), "inode/directory;");
+  EXPECT_EQ(entry.value("Icon"), "sorvik");
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    EXPECT_TRUE(std::filesystem::is_regular_file(resources / "icons/hicolor" / folder / "apps/sorvik.png")) << folder;
+  }
+  // Matches the window's class, so the desktop ties the window to the entry.
+  EXPECT_EQ(entry.value("StartupWMClass"), "sorvik");
+}
+
+TEST(DesktopEntryTest, PassesTheDesktopsOwnCheck) {
+  if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "desktop-file-validate is not installed (scripts/install-deps brings it)";
+  }
+  const std::string command = "desktop-file-validate '" + (resources / "sorvik.desktop").string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace sorvik

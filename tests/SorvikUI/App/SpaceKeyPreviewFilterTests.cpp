@@ -1,0 +1,129 @@
+#include "SorvikApp/App/SpaceKeyPreviewFilter.h"
+
+#include "SorvikUI/QtTestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QStringListModel>
+#include <QTest>
+
+#include <memory>
+
+namespace sorvik {
+namespace {
+
+class FakeWorkspace : public QObject, public SpacePreviewTarget {
+ public:
+  bool isFullScreenOverlayShown() const override { return overlay; }
+  void toggleQuickLookForFocusedItem() override { ++toggles; }
+  bool overlay = false;
+  int toggles = 0;
+};
+
+// Counts the presses of one key that reach a widget after the application's
+// filters (QTest presses the modifier keys too: those are not counted).
+class KeyRecorder : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key) {
+      ++presses;
+    }
+    return false;
+  }
+  int key = Qt::Key_Space;
+  int presses = 0;
+};
+
+class SpaceKeyPreviewFilterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sorvik::testing::qtApplication();
+    window = std::make_unique<QWidget>();
+    auto* layout = new QHBoxLayout(window.get());
+    list = new QListView;
+    list->setModel(new QStringListModel({"a.png", "b.txt", "c"}, list));
+    list->setCurrentIndex(list->model()->index(0, 0));
+    field = new QLineEdit;
+    layout->addWidget(list);
+    layout->addWidget(field);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    list->installEventFilter(&listKeys);
+    field->installEventFilter(&fieldKeys);
+    qApp->installEventFilter(&filter);
+  }
+  void TearDown() override {
+    qApp->removeEventFilter(&filter);
+    window.reset();
+  }
+
+  std::unique_ptr<QWidget> window;
+  QListView* list = nullptr;
+  QLineEdit* field = nullptr;
+  KeyRecorder listKeys;
+  KeyRecorder fieldKeys;
+  SpaceKeyPreviewFilter filter;
+};
+
+TEST_F(SpaceKeyPreviewFilterTest, DecidesWhichKeyPressesPreview) {
+  struct Case {
+    const char* name;
+    bool onList;  // else on the line edit
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool overlay;
+    bool hookInstalled;
+    bool previews;
+  };
+  const Case cases[] = {
+      {"Space on a list row", true, Qt::Key_Space, Qt::NoModifier, false, true, true},
+      {"Shift-Space counts as Space", true, Qt::Key_Space, Qt::ShiftModifier, false, true, true},
+      {"Ctrl-Space is not ours", true, Qt::Key_Space, Qt::ControlModifier, false, true, false},
+      {"Alt-Space is not ours", true, Qt::Key_Space, Qt::AltModifier, false, true, false},
+      {"Meta-Space is not ours", true, Qt::Key_Space, Qt::MetaModifier, false, true, false},
+      {"another key", true, Qt::Key_A, Qt::NoModifier, false, true, false},
+      {"the scan overlay covers the window", true, Qt::Key_Space, Qt::NoModifier, true, true, false},
+      {"before the window set a hook", true, Qt::Key_Space, Qt::NoModifier, false, false, false},
+      {"Space typed into a text field", false, Qt::Key_Space, Qt::NoModifier, false, true, false},
+      {"Shift-Space typed into a text field", false, Qt::Key_Space, Qt::ShiftModifier, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWorkspace workspace;
+    workspace.overlay = c.overlay;
+    filter.setHook(c.hookInstalled ? makeSpacePreviewHook(&workspace, &workspace) : SpaceKeyPreviewFilter::Hook());
+    QWidget* target = c.onList ? static_cast<QWidget*>(list) : field;
+    KeyRecorder& reached = c.onList ? listKeys : fieldKeys;
+    target->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), target);
+    field->clear();
+    reached.presses = 0;
+    reached.key = c.key;
+
+    QTest::keyClick(target, c.key, c.modifiers);
+
+    EXPECT_EQ(workspace.toggles, c.previews ? 1 : 0);
+    // A preview swallows the key; anything else reaches the widget.
+    EXPECT_EQ(reached.presses, c.previews ? 0 : 1);
+    if (!c.onList && c.key == Qt::Key_Space && !(c.modifiers & Qt::ControlModifier)) {
+      EXPECT_EQ(field->text(), " ");
+    }
+  }
+}
+
+TEST_F(SpaceKeyPreviewFilterTest, AHookWhoseWorkspaceIsGoneLetsTheKeyPass) {
+  auto workspace = std::make_unique<FakeWorkspace>();
+  filter.setHook(makeSpacePreviewHook(workspace.get(), workspace.get()));
+  workspace.reset();
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(listKeys.presses, 1);
+}
+
+}  // namespace
+}  // namespace sorvik

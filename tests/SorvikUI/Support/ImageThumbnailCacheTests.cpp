@@ -1,0 +1,110 @@
+#include "SorvikApp/Support/ImageThumbnailCache.h"
+
+#include "SorvikUI/QtTestApplication.h"
+#include "support/TemporaryFolder.h"
+#include "VornKit/Vision/ExifOrientation.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+
+#include <cstdlib>
+#include <string>
+
+namespace sorvik {
+namespace {
+
+// Red on the left half, blue on the right: any turn or mirror shows.
+QImage halvesPicture(int width, int height) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width / 2; ++x) {
+      picture.setPixel(x, y, qRgb(255, 0, 0));
+    }
+  }
+  return picture;
+}
+
+QByteArray encoded(const QImage& picture, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, format, 95);
+  return bytes;
+}
+
+QString written(const std::filesystem::path& file, const QByteArray& bytes) {
+  QFile out(QString::fromStdString(file.string()));
+  EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(bytes);
+  return out.fileName();
+}
+
+bool isReddish(QRgb pixel) { return qRed(pixel) > 180 && qBlue(pixel) < 80; }
+bool isBluish(QRgb pixel) { return qBlue(pixel) > 180 && qRed(pixel) < 80; }
+
+class ImageThumbnailCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override { sorvik::testing::qtApplication(); }
+  sorvik::testing::TemporaryFolder folder;
+  ImageThumbnailCache cache;
+};
+
+TEST_F(ImageThumbnailCacheTest, ScalesTheLongerSideDownAndNeverUp) {
+  const QString png = written(folder.path() / "wide.png", encoded(halvesPicture(200, 100), "PNG"));
+  struct Case {
+    int maxPixelSize;
+    QSize expected;
+  };
+  for (const Case& c : {Case{64, {64, 32}}, Case{150, {150, 75}}, Case{300, {200, 100}}}) {
+    SCOPED_TRACE(c.maxPixelSize);
+    const QImage thumbnail = cache.loadThumbnail(png, c.maxPixelSize);
+    ASSERT_FALSE(thumbnail.isNull());
+    EXPECT_EQ(thumbnail.size(), c.expected);
+    EXPECT_TRUE(isReddish(thumbnail.pixel(0, thumbnail.height() / 2)));
+    EXPECT_TRUE(isBluish(thumbnail.pixel(thumbnail.width() - 1, thumbnail.height() / 2)));
+  }
+  // Every size its own entry, each costing its pixels × 4.
+  EXPECT_EQ(cache.count(), 3u);
+  EXPECT_EQ(cache.totalCost(), (64 * 32 + 150 * 75 + 200 * 100) * 4);
+  EXPECT_EQ(cache.cachedThumbnail(png, 64).size(), QSize(64, 32));
+  EXPECT_EQ(cache.cachedThumbnail(png, 300).size(), QSize(200, 100));
+  EXPECT_TRUE(cache.cachedThumbnail(png, 65).isNull());
+}
+
+// A phone stores the sensor's rows as they came and says in EXIF how to turn
+// them: the thumbnail must come out upright, at the size asked for.
+TEST_F(ImageThumbnailCacheTest, TurnsAJpegAsItsExifOrientationSays) {
+  const QByteArray plain = encoded(halvesPicture(80, 40), "JPEG");
+  const std::string turned = vorn::exifOrientation::jpegWithOrientation(
+      std::string_view(plain.constData(), static_cast<size_t>(plain.size())), vorn::exifOrientation::turnClockwise);
+  const QString jpeg = written(folder.path() / "phone.jpg", QByteArray(turned.data(), static_cast<qsizetype>(turned.size())));
+
+  for (const auto& [maxPixelSize, expected] : {std::pair{20, QSize(10, 20)}, std::pair{400, QSize(40, 80)}}) {
+    SCOPED_TRACE(maxPixelSize);
+    const QImage thumbnail = cache.loadThumbnail(jpeg, maxPixelSize);
+    ASSERT_FALSE(thumbnail.isNull());
+    EXPECT_EQ(thumbnail.size(), expected);
+    // Turned clockwise, the left (red) half is on top.
+    EXPECT_TRUE(isReddish(thumbnail.pixel(thumbnail.width() / 2, 1)));
+    EXPECT_TRUE(isBluish(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() - 2)));
+  }
+}
+
+TEST_F(ImageThumbnailCacheTest, WhatIsNoPictureGivesNoThumbnailAndLeavesTheCacheAlone) {
+  const QString text = written(folder.path() / "notes.png", "These are notes, not a picture.\n");
+  const QString truncated = written(folder.path() / "cut.png", encoded(halvesPicture(64, 64), "PNG").left(40));
+  for (const QString& path : {text, truncated, QString::fromStdString((folder.path() / "missing.jpg").string())}) {
+    SCOPED_TRACE(path.toStdString());
+    EXPECT_TRUE(cache.loadThumbnail(path, 64).isNull());
+  }
+  EXPECT_EQ(cache.count(), 0u);
+  EXPECT_EQ(cache.totalCost(), 0);
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -197,7 +197,7 @@ struct Entry {
   std::string_view theme;
 };
 
-// Symbolic icons of the freedesktop naming specification and of Adwaita.
+// Symbolic icons named as the freedesktop icon-naming rules and Adwaita name them.
 constexpr std::array<Entry, 17> entries{{
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},

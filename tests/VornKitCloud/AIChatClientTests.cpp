@@ -74,6 +74,10 @@ std::optional<VornHttpTransferError::Kind> transferKind(const std::exception_ptr
 
 class AIChatClientTest : public ::testing::Test {
  protected:
+  // Every call's thread ends before the next test (and before the process's
+  // static objects go), so no thread of one test runs into another.
+  void TearDown() override { VornAIClient::waitForBackgroundWork(); }
+
   std::shared_ptr<VornCreditsAccountManager> managerFor(std::string gateway) {
     return std::make_shared<VornCreditsAccountManager>(folder.path(), std::nullopt, std::move(gateway),
                                                        VornCreditsAccountManager::platformServices());

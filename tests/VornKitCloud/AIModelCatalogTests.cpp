@@ -54,7 +54,7 @@ TEST(AIModelCatalogTest, StrictReadingRefusesTheWholeDocumentForOneFault) {
       {"provider missing its sort order", "/providers/0/sortOrder", std::nullopt, false},
       {"pricing without currency", "/models/0/pricing/currency", std::nullopt, false},
       {"performance without speed tier", "/models/0/performance/speedTier", std::nullopt, false},
-      {"local spec of the wrong type", "/models/0/localSpecs/minRamGb", json("4"), false},
+      {"local specs of the wrong type", "/models/0/localSpecs/minRamGb", json("4"), false},
       {"models not a list", "/models", json::object(), false},
       {"strengths list missing Turkish", "/models/0/strengths/tr", std::nullopt, false},
       {"null pricing reads as absent", "/models/0/pricing", json(nullptr), true},

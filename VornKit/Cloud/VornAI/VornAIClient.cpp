@@ -6,10 +6,52 @@
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace vorn {
 namespace {
+
+// The threads of background calls and streams, counted so that a host can
+// wait for the last of them before the process ends.
+class BackgroundWork {
+ public:
+  static BackgroundWork& shared() {
+    // Never destroyed: a thread ending during exit may still reach it.
+    static auto* work = new BackgroundWork;
+    return *work;
+  }
+
+  // Runs `job` on a detached thread. The job, and everything it owns, is
+  // gone before the thread counts itself out.
+  template <typename Job>
+  void start(Job job) {
+    {
+      const std::lock_guard lock(mutex_);
+      ++running_;
+    }
+    std::thread([this, owned = std::make_unique<Job>(std::move(job))]() mutable {
+      {
+        const std::unique_ptr<Job> running = std::move(owned);
+        (*running)();
+      }
+      const std::lock_guard lock(mutex_);
+      if (--running_ == 0) ended_.notify_all();
+    }).detach();
+  }
+
+  void wait() {
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [this] { return running_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  size_t running_ = 0;
+};
 
 constexpr size_t httpErrorTextLimit = 300;
 
@@ -203,8 +245,9 @@ std::string VornAIClient::complete(std::string_view systemPrompt, std::string_vi
 void VornAIClient::completeInBackground(std::string systemPrompt, std::string userPrompt, VornAIConfig config,
                                         std::optional<std::string> apiKey, Completion done,
                                         std::stop_token stop) const {
-  std::thread([client = *this, systemPrompt = std::move(systemPrompt), userPrompt = std::move(userPrompt),
-               config = std::move(config), apiKey = std::move(apiKey), done = std::move(done), stop = std::move(stop)] {
+  BackgroundWork::shared().start([client = *this, systemPrompt = std::move(systemPrompt),
+                                  userPrompt = std::move(userPrompt), config = std::move(config),
+                                  apiKey = std::move(apiKey), done = std::move(done), stop = std::move(stop)] {
     std::string answer;
     std::exception_ptr error;
     try {
@@ -212,9 +255,11 @@ void VornAIClient::completeInBackground(std::string systemPrompt, std::string us
     } catch (...) {
       error = std::current_exception();
     }
-    if (done) done(std::move(answer), error);
-  }).detach();
+    if (done) done(std::move(answer), std::move(error));
+  });
 }
+
+void VornAIClient::waitForBackgroundWork() { BackgroundWork::shared().wait(); }
 
 VornAITextStream VornAIClient::completeStreaming(std::string systemPrompt, std::string userPrompt, VornAIConfig config,
                                                  std::optional<std::string> apiKey,
@@ -223,10 +268,11 @@ VornAITextStream VornAIClient::completeStreaming(std::string systemPrompt, std::
   VornAITextStream stream(channel);
   // Nobody joins the producer: dropping the stream stops it, and it ends on
   // its own without making anyone wait.
-  std::thread([client = *this, channel, systemPrompt = std::move(systemPrompt), userPrompt = std::move(userPrompt),
-               config = std::move(config), apiKey = std::move(apiKey)] {
+  BackgroundWork::shared().start([client = *this, channel, systemPrompt = std::move(systemPrompt),
+                                  userPrompt = std::move(userPrompt), config = std::move(config),
+                                  apiKey = std::move(apiKey)] {
     client.produce(systemPrompt, userPrompt, config, apiKey, *channel);
-  }).detach();
+  });
   return stream;
 }
 

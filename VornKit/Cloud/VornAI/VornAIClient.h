@@ -74,6 +74,14 @@ class VornAIClient {
   VornAITextStream completeStreaming(std::string systemPrompt, std::string userPrompt, VornAIConfig config,
                                      std::optional<std::string> apiKey, std::function<void()> onReady = {}) const;
 
+  // Waits until every thread started by completeInBackground() or
+  // completeStreaming() has ended, in any client. Nothing else waits for
+  // them, so a host calls this before it leaves main(): a thread that is
+  // still winding down must not meet the process's static objects being
+  // destroyed. Streams that are still read keep their threads alive: cancel
+  // them first.
+  static void waitForBackgroundWork();
+
   // The error for an answer outside 200-299.
   static VornAIClientError parseHTTPError(int statusCode, std::string_view data);
   // The balance of an answer: the object's "velmora_billing" first, then the

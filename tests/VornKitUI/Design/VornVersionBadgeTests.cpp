@@ -1,6 +1,7 @@
 #include "VornKit/Design/VornVersionBadge.h"
 
 #include "VornKit/Design/ChromatophoreTheme.h"
+#include "VornKitUI/support/OffscreenApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,7 @@
 namespace vorn {
 namespace {
 
-QApplication& application() {
-  // Views render offscreen: no display server is needed.
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "VornKitUITests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+QApplication& application() { return uitest::offscreenApplication(); }
 
 class VornVersionBadgeTest : public ::testing::Test {
  protected:

@@ -2,6 +2,7 @@
 #include "VornKit/Design/Emblems/VornAppIcon.h"
 
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKitUI/support/OffscreenApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,11 @@
 #include <QPalette>
 #include <QPixmap>
 
-#include <cstdlib>
 
 namespace vorn {
 namespace {
 
-QApplication& application() {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "VornKitUITests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+QApplication& application() { return uitest::offscreenApplication(); }
 
 class VornAppEmblemTest : public ::testing::Test {
  protected:

@@ -1,0 +1,426 @@
+#include "VornKit/Design/VornFeedbackService.h"
+
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/UnicodeText.h"
+#include "VornKit/Utilities/Uuid.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <QBuffer>
+#include <QChar>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHostAddress>
+#include <QImage>
+#include <QMimeData>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <sys/utsname.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+namespace vorn {
+
+std::string VornFeedbackScreenshot::formattedSize() const { return VornByteFormatter::format(data.size()); }
+
+namespace VornFeedbackService {
+namespace {
+
+QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::string_view trimmedSlashes(std::string_view text) {
+  while (!text.empty() && text.front() == '/') {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && text.back() == '/') {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+std::string trimmed(std::string_view text) { return std::string(unicode::trimmingWhitespace(text)); }
+
+// A URL from text, or nothing when the text is not a well-formed address.
+std::optional<QUrl> parsedURL(const std::string& text) {
+  const QUrl url(qText(text), QUrl::StrictMode);
+  if (!url.isValid() || url.isRelative()) {
+    return std::nullopt;
+  }
+  return url;
+}
+
+bool contains(std::string_view text, char character) { return text.find(character) != std::string_view::npos; }
+
+QByteArray bytes(std::string_view text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
+
+void appendField(QByteArray& body, std::string_view boundary, std::string_view name, std::string_view value) {
+  body += "--" + bytes(boundary) + "\r\n";
+  body += "Content-Disposition: form-data; name=\"" + bytes(name) + "\"\r\n\r\n";
+  body += bytes(value) + "\r\n";
+}
+
+std::string safeFilename(std::string_view filename) {
+  std::string safe;
+  for (const char character : filename) {
+    if (character != '"' && character != '\r' && character != '\n') {
+      safe += character;
+    }
+  }
+  return safe;
+}
+
+// Errors that a reply reports for an HTTP status it did receive (4xx, 5xx):
+// the exchange itself worked.
+bool isStatusError(QNetworkReply::NetworkError error) {
+  const int code = static_cast<int>(error);
+  return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
+         error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+}
+
+}  // namespace
+
+std::string resolvedBaseURL(std::optional<std::string_view> override, const VornUserDefaults& defaults) {
+  std::vector<std::optional<std::string>> candidates;
+  candidates.emplace_back(override ? std::optional<std::string>(std::string(*override)) : std::nullopt);
+  const char* environment = std::getenv(baseURLEnvironmentVariable);
+  candidates.emplace_back(environment != nullptr ? std::optional<std::string>(environment) : std::nullopt);
+  candidates.emplace_back(defaults.string(baseURLDefaultsKey));
+  for (const std::optional<std::string>& candidate : candidates) {
+    if (!candidate) {
+      continue;
+    }
+    const std::string_view text = unicode::trimmingWhitespace(*candidate);
+    if (!text.empty()) {
+      return std::string(trimmedSlashes(text));
+    }
+  }
+  return std::string(defaultBaseURL);
+}
+
+bool isAllowedEndpoint(const QUrl& url) {
+  if (!url.isValid() || url.host().isEmpty()) {
+    return false;
+  }
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("https")) {
+    return true;
+  }
+  // Plain http only to this machine, named by its address: a host name could
+  // be made to resolve elsewhere.
+  return scheme == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
+}
+
+bool isAllowedRedirect(const QUrl& from, const QUrl& to) {
+  const auto isHttps = [](const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; };
+  return isAllowedEndpoint(to) && (isHttps(to) || !isHttps(from));
+}
+
+std::string resolvedCurrentAppName(const VornBundle& bundle, std::string_view fallback) {
+  for (const std::string_view key : {"CFBundleDisplayName", "CFBundleName"}) {
+    const nlohmann::json* value = bundle.infoValue(key);
+    if (value != nullptr && value->is_string()) {
+      const std::string text = trimmed(value->get_ref<const std::string&>());
+      if (!text.empty()) {
+        return text;
+      }
+    }
+  }
+  const std::string process = trimmed(program_invocation_short_name);
+  return process.empty() ? std::string(fallback) : process;
+}
+
+std::string normalizedAppSlug(std::string_view name) {
+  const QString lowered = qText(unicode::lowercased(name));
+  QString slug;
+  for (const char32_t point : lowered.toUcs4()) {
+    const QChar::Category category = QChar::category(point);
+    const bool mark = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+                      category == QChar::Mark_Enclosing;
+    if (QChar::isLetterOrNumber(point) || mark) {
+      slug.append(QString::fromUcs4(&point, 1));
+    }
+  }
+  return slug.toStdString();
+}
+
+std::string osDescription(std::string_view systemName, std::string_view release, std::string_view machine) {
+  // "6.1.0-18-amd64" → 6, 1, 0; parts that are missing count as 0.
+  long parts[3] = {0, 0, 0};
+  std::string rest(release);
+  const char* cursor = rest.c_str();
+  for (long& part : parts) {
+    if (*cursor < '0' || *cursor > '9') {
+      break;
+    }
+    char* end = nullptr;
+    part = std::strtol(cursor, &end, 10);
+    cursor = end;
+    if (*cursor != '.') {
+      break;
+    }
+    ++cursor;
+  }
+  return std::string(systemName) + " " + std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." +
+         std::to_string(parts[2]) + " (" + std::string(machine) + ")";
+}
+
+std::string currentOSDescription() {
+  struct utsname names {};
+  if (::uname(&names) != 0) {
+    return osDescription("Linux", "", "unknown");
+  }
+  return osDescription(names.sysname, names.release, names.machine);
+}
+
+std::optional<QUrl> webFeedbackURL(std::string_view appName, const VornAppVersion& version, VornFeedbackKind kind,
+                                   VornLanguage language, std::optional<std::string_view> baseURL) {
+  const std::string path =
+      language == VornLanguage::tr ? "/tr/geri-bildirim" : "/" + std::string(language.rawValue()) + "/feedback";
+  std::optional<QUrl> url = parsedURL(resolvedBaseURL(baseURL) + path);
+  if (!url || !isAllowedEndpoint(*url)) {
+    return std::nullopt;
+  }
+  std::vector<std::pair<std::string_view, std::string>> items{
+      {"type", std::string(rawValue(kind))}, {"source", "desktop_app"}, {"os", currentOSDescription()}};
+  if (std::string slug = normalizedAppSlug(appName); !slug.empty()) {
+    items.emplace_back("app", std::move(slug));
+  }
+  if (!version.shortVersion.empty()) {
+    items.emplace_back("version", version.shortVersion);
+  }
+  QByteArray query;
+  for (const auto& [name, value] : items) {
+    if (!query.isEmpty()) {
+      query += '&';
+    }
+    query += bytes(name) + '=' + QUrl::toPercentEncoding(qText(value));
+  }
+  url->setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+  if (!url->isValid()) {
+    return std::nullopt;
+  }
+  return url;
+}
+
+UrlOpener desktopOpener() {
+  return [](const QUrl& url) { QDesktopServices::openUrl(url); };
+}
+
+void openInBrowser(std::string_view appName, const VornAppVersion& version, VornFeedbackKind kind,
+                   VornLanguage language, std::optional<std::string_view> baseURL, const UrlOpener& opener) {
+  if (const std::optional<QUrl> url = webFeedbackURL(appName, version, kind, language, baseURL); url && opener) {
+    opener(*url);
+  }
+}
+
+std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& mime) {
+  std::optional<QByteArray> png;
+  const QByteArray pngData = mime.data(QStringLiteral("image/png"));
+  if (!pngData.isEmpty()) {
+    png = pngData;
+  }
+  const auto encode = [](const QImage& image) -> std::optional<QByteArray> {
+    if (image.isNull()) {
+      return std::nullopt;
+    }
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG") || encoded.isEmpty()) {
+      return std::nullopt;
+    }
+    return encoded;
+  };
+  if (!png) {
+    const QByteArray tiff = mime.data(QStringLiteral("image/tiff"));
+    if (!tiff.isEmpty()) {
+      png = encode(QImage::fromData(tiff));
+    }
+  }
+  if (!png && mime.hasImage()) {
+    png = encode(qvariant_cast<QImage>(mime.imageData()));
+  }
+  if (!png) {
+    return std::nullopt;
+  }
+  return VornFeedbackScreenshot{uuid::randomUppercase(),
+                                "clipboard-" + std::to_string(QDateTime::currentSecsSinceEpoch()) + ".png",
+                                "image/png", *png};
+}
+
+std::optional<VornFeedbackScreenshot> readScreenshotFromPasteboard() {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  const QMimeData* mime = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+  return mime != nullptr ? screenshotFromMimeData(*mime) : std::nullopt;
+}
+
+QByteArray buildMultipartBody(std::string_view boundary, const std::vector<VornFeedbackField>& fields,
+                              const std::vector<VornFeedbackScreenshot>& screenshots) {
+  QByteArray body;
+  for (const auto& [name, value] : fields) {
+    if (!value.empty()) {
+      appendField(body, boundary, name, value);
+    }
+  }
+  for (const VornFeedbackScreenshot& screenshot : screenshots) {
+    body += "--" + bytes(boundary) + "\r\n";
+    body += "Content-Disposition: form-data; name=\"screenshots[]\"; filename=\"" +
+            bytes(safeFilename(screenshot.filename)) + "\"\r\n";
+    body += "Content-Type: " + bytes(screenshot.mimeType) + "\r\n\r\n";
+    body += screenshot.data;
+    body += "\r\n";
+  }
+  body += "--" + bytes(boundary) + "--\r\n";
+  return body;
+}
+
+QByteArray userAgent(std::string_view appName) {
+  QString name;
+  for (const char32_t point : qText(appName).toUcs4()) {
+    if (QChar::category(point) != QChar::Other_Control) {
+      name.append(QString::fromUcs4(&point, 1));
+    }
+  }
+  return "Velmora/" + name.toUtf8() + " VornKit";
+}
+
+std::variant<PreparedSubmission, VornFeedbackError> prepare(const VornFeedbackSubmission& submission,
+                                                            std::string_view boundary) {
+  const std::string email = trimmed(submission.email);
+  if (!contains(email, '@') || !contains(email, '.') || unicode::graphemeCount(email) < 5) {
+    return VornFeedbackError::invalidEmail();
+  }
+  const std::string message = trimmed(submission.message);
+  if (unicode::graphemeCount(message) < 10) {
+    return VornFeedbackError::messageTooShort();
+  }
+  if (submission.screenshots.size() > static_cast<size_t>(maxScreenshots)) {
+    return VornFeedbackError::tooManyScreenshots(maxScreenshots);
+  }
+  for (const VornFeedbackScreenshot& screenshot : submission.screenshots) {
+    if (screenshot.data.size() > maxScreenshotBytes) {
+      return VornFeedbackError::screenshotTooLarge(static_cast<int>(maxScreenshotBytes / 1'048'576));
+    }
+  }
+  const std::optional<QUrl> endpoint = parsedURL(resolvedBaseURL(submission.baseURL) + "/api/v1/feedback");
+  if (!endpoint || !isAllowedEndpoint(*endpoint)) {
+    return VornFeedbackError::invalidEndpoint();
+  }
+
+  std::string subject = trimmed(submission.subject);
+  if (unicode::graphemeCount(subject) < 3) {
+    subject = submission.appName + " — " + title(submission.kind, submission.language);
+  }
+  PreparedSubmission prepared;
+  prepared.fields = {
+      {"type", std::string(rawValue(submission.kind))},
+      {"program_slug",
+       submission.kind == VornFeedbackKind::newApp ? "new_app" : normalizedAppSlug(submission.appName)},
+      {"program_name", submission.appName},
+      {"email", email},
+      {"sender_name", trimmed(submission.senderName)},
+      {"subject", subject},
+      {"message", message},
+      {"app_version", submission.version.shortVersion},
+      {"os_info", currentOSDescription()},
+      {"locale", std::string(submission.language.rawValue())},
+      {"source", "desktop_app"},
+  };
+  prepared.body = buildMultipartBody(boundary, prepared.fields, submission.screenshots);
+
+  QNetworkRequest request(*endpoint);
+  request.setTransferTimeout(requestTimeoutMilliseconds);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + bytes(boundary));
+  request.setRawHeader("Accept", "application/json");
+  request.setRawHeader("User-Agent", userAgent(submission.appName));
+  // Every redirect is judged by submit() against the endpoint rule.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  prepared.request = request;
+  return prepared;
+}
+
+VornFeedbackResult interpretResponse(int statusCode, const QByteArray& body, int64_t screenshotsSent,
+                                     VornLanguage language) {
+  const nlohmann::json json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+  const bool isObject = !json.is_discarded() && json.is_object();
+  const auto stringValue = [&](const char* key) -> std::optional<std::string> {
+    if (isObject) {
+      const auto found = json.find(key);
+      if (found != json.end() && found->is_string()) {
+        return found->get<std::string>();
+      }
+    }
+    return std::nullopt;
+  };
+  if (statusCode >= 200 && statusCode <= 299) {
+    VornFeedbackReceipt receipt;
+    receipt.referenceCode = stringValue("reference_code").value_or("VORN-FB-OK");
+    receipt.attachmentsCount = screenshotsSent;
+    if (isObject) {
+      const auto count = json.find("attachments_count");
+      if (count != json.end() && count->is_number_integer()) {
+        receipt.attachmentsCount = count->get<int64_t>();
+      }
+    }
+    receipt.message = stringValue("message").value_or(
+        vornText("Thank you! Your feedback has been received.", "Teşekkürler! Geri bildiriminiz bize ulaştı.",
+                 language));
+    return receipt;
+  }
+  const std::optional<std::string> message = stringValue("message");
+  if (message && !message->empty()) {
+    return VornFeedbackError::serverRejected(*message);
+  }
+  return VornFeedbackError::serverRejected("HTTP " + std::to_string(statusCode));
+}
+
+void submit(const VornFeedbackSubmission& submission, QNetworkAccessManager& session, Completion completion) {
+  const std::string boundary = "VornFeedback-" + uuid::randomUppercase();
+  auto prepared = prepare(submission, boundary);
+  if (auto* error = std::get_if<VornFeedbackError>(&prepared)) {
+    QMetaObject::invokeMethod(
+        &session, [completion = std::move(completion), error = *error] { completion(error); },
+        Qt::QueuedConnection);
+    return;
+  }
+  PreparedSubmission& ready = std::get<PreparedSubmission>(prepared);
+  QNetworkReply* reply = session.post(ready.request, ready.body);
+  auto refusedRedirect = std::make_shared<bool>(false);
+  QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, refusedRedirect](const QUrl& target) {
+    if (isAllowedRedirect(reply->url(), target)) {
+      emit reply->redirectAllowed();
+    } else {
+      *refusedRedirect = true;
+      reply->abort();
+    }
+  });
+  const int64_t sent = static_cast<int64_t>(submission.screenshots.size());
+  const VornLanguage language = submission.language;
+  QObject::connect(reply, &QNetworkReply::finished, reply,
+                   [reply, sent, language, refusedRedirect, completion = std::move(completion)] {
+                     reply->deleteLater();
+                     if (*refusedRedirect) {
+                       completion(VornFeedbackError::networkFailure("redirect to a refused address"));
+                       return;
+                     }
+                     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                     if (status.isValid() && isStatusError(reply->error())) {
+                       completion(interpretResponse(status.toInt(), reply->readAll(), sent, language));
+                     } else if (reply->error() != QNetworkReply::NoError) {
+                       completion(VornFeedbackError::networkFailure(reply->errorString().toStdString()));
+                     } else {
+                       completion(VornFeedbackError::networkFailure("Invalid HTTP response"));
+                     }
+                   });
+}
+
+}  // namespace VornFeedbackService
+}  // namespace vorn

@@ -1,0 +1,160 @@
+#pragma once
+// The channel for user feedback to the maker: the address of the feedback
+// page (opened in the user's browser), and a direct submission as one
+// multipart form post with up to five screenshots. Nothing keeps state
+// between calls.
+//
+// The service's base address comes from an override, the environment
+// variable VELMORA_FEEDBACK_BASE_URL or the setting
+// "com.velmora.feedbackBaseURL", else the maker's site. Whatever its source,
+// an address is used only when it is https, or plain http to a loopback IP
+// address (a local test server): feedback carries the user's e-mail address
+// and must not travel in clear or to a "file:" or other scheme. A refused
+// address opens nothing and fails a submission with `invalidEndpoint`.
+// Submissions keep TLS verification on and follow a redirect only to an
+// address that passes the same rule and never from https to http.
+
+#include "VornKit/Design/VornFeedbackError.h"
+#include "VornKit/Design/VornFeedbackKind.h"
+#include "VornKit/Localization/VornLanguage.h"
+#include "VornKit/Platform/VornUserDefaults.h"
+#include "VornKit/System/VornAppVersion.h"
+#include "VornKit/System/VornBundle.h"
+
+#include <QByteArray>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+class QMimeData;
+class QNetworkAccessManager;
+
+namespace vorn {
+
+struct VornFeedbackScreenshot {
+  std::string id;  // random UUID
+  std::string filename;
+  std::string mimeType;
+  QByteArray data;
+
+  // The byte count in decimal units ("1.2 MB").
+  std::string formattedSize() const;
+};
+
+struct VornFeedbackReceipt {
+  std::string referenceCode;
+  int64_t attachmentsCount = 0;
+  std::string message;
+
+  friend bool operator==(const VornFeedbackReceipt&, const VornFeedbackReceipt&) = default;
+};
+
+// One feedback message as the user wrote it.
+struct VornFeedbackSubmission {
+  std::string appName;
+  VornAppVersion version;
+  VornFeedbackKind kind = VornFeedbackKind::general;
+  std::string email;
+  std::string senderName;
+  std::string subject;
+  std::string message;
+  std::vector<VornFeedbackScreenshot> screenshots;
+  VornLanguage language = VornLanguage::en;
+  std::optional<std::string> baseURL;
+};
+
+using VornFeedbackResult = std::variant<VornFeedbackReceipt, VornFeedbackError>;
+using VornFeedbackField = std::pair<std::string, std::string>;
+
+namespace VornFeedbackService {
+
+inline constexpr std::string_view defaultBaseURL = "https://velmora.app";
+// The maker's web domain, as the network failure names it.
+inline constexpr std::string_view webDomain = "velmora.app";
+inline constexpr std::string_view baseURLDefaultsKey = "com.velmora.feedbackBaseURL";
+inline constexpr const char* baseURLEnvironmentVariable = "VELMORA_FEEDBACK_BASE_URL";
+inline constexpr int maxScreenshots = 5;
+inline constexpr int64_t maxScreenshotBytes = 5'242'880;
+inline constexpr int requestTimeoutMilliseconds = 25'000;
+
+// The first of override, environment variable and setting that is not blank,
+// trimmed of white space and of leading and trailing "/"; else the default.
+// No check of scheme or host here (see isAllowedEndpoint).
+std::string resolvedBaseURL(std::optional<std::string_view> override,
+                            const VornUserDefaults& defaults = VornUserDefaults::standard());
+// The rule every address must pass before it is opened or posted to.
+bool isAllowedEndpoint(const QUrl& url);
+// Whether a submission to `from` may follow a redirect to `to`: the target
+// passes the endpoint rule and is https whenever `from` was.
+bool isAllowedRedirect(const QUrl& from, const QUrl& to);
+
+// "CFBundleDisplayName", then "CFBundleName" of the bundle, then the process
+// name, each trimmed and used when not blank; else the fallback unchanged.
+std::string resolvedCurrentAppName(const VornBundle& bundle, std::string_view fallback);
+// Lower case, letters, marks and digits of any script only.
+std::string normalizedAppSlug(std::string_view name);
+// "Linux 6.1.0 (x86_64)" from uname: system, release as major.minor.patch
+// (missing parts 0), machine.
+std::string currentOSDescription();
+std::string osDescription(std::string_view systemName, std::string_view release, std::string_view machine);
+
+// The feedback page for the application: "<base>/tr/geri-bildirim" in
+// Turkish, else "<base>/<code>/feedback", with type, source, os and, when
+// not empty, app (the slug) and version. Nothing when the address is refused.
+std::optional<QUrl> webFeedbackURL(std::string_view appName, const VornAppVersion& version, VornFeedbackKind kind,
+                                   VornLanguage language, std::optional<std::string_view> baseURL);
+
+using UrlOpener = std::function<void(const QUrl&)>;
+// The desktop's default browser (QDesktopServices).
+UrlOpener desktopOpener();
+// Opens the page of webFeedbackURL; does nothing when there is none.
+void openInBrowser(std::string_view appName, const VornAppVersion& version, VornFeedbackKind kind,
+                   VornLanguage language, std::optional<std::string_view> baseURL,
+                   const UrlOpener& opener = desktopOpener());
+
+// An image from the clipboard's data as a PNG screenshot: PNG data as it is,
+// else TIFF data or any image the clipboard holds, encoded as PNG. Named
+// "clipboard-<seconds since 1970>.png". No size check.
+std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& data);
+// The same from the desktop's clipboard (GUI thread).
+std::optional<VornFeedbackScreenshot> readScreenshotFromPasteboard();
+
+// The multipart/form-data body: every field with a non-empty value, then every
+// screenshot (file name without double quotes, CR and LF), then the closing
+// boundary. Names and values are written as they are.
+QByteArray buildMultipartBody(std::string_view boundary, const std::vector<VornFeedbackField>& fields,
+                              const std::vector<VornFeedbackScreenshot>& screenshots);
+
+// "Velmora/<appName> VornKit", without the control characters of the name.
+QByteArray userAgent(std::string_view appName);
+
+// A submission checked and made ready to send.
+struct PreparedSubmission {
+  QNetworkRequest request;
+  std::vector<VornFeedbackField> fields;
+  QByteArray body;
+};
+// Checks e-mail, message, screenshot count and sizes and the endpoint, in
+// that order, and builds the request with the given boundary.
+std::variant<PreparedSubmission, VornFeedbackError> prepare(const VornFeedbackSubmission& submission,
+                                                            std::string_view boundary);
+// The result of a finished HTTP exchange.
+VornFeedbackResult interpretResponse(int statusCode, const QByteArray& body, int64_t screenshotsSent,
+                                     VornLanguage language);
+
+using Completion = std::function<void(const VornFeedbackResult&)>;
+// Sends the submission through `session`. `completion` runs exactly once, on
+// the session's thread and never before submit() has returned; a failed check
+// sends nothing. When the session is destroyed first, it never runs.
+void submit(const VornFeedbackSubmission& submission, QNetworkAccessManager& session, Completion completion);
+
+}  // namespace VornFeedbackService
+}  // namespace vorn

@@ -1,0 +1,40 @@
+#include "VornKit/Design/VornGroundBackground.h"
+
+#include "VornKit/Design/VornQtColor.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+namespace vorn {
+
+VornGroundBackground::VornGroundBackground(VornProductPalette palette, QWidget* parent)
+    : QWidget(parent), palette_(palette) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void VornGroundBackground::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  const QRectF bounds = QRectF(rect());
+  // Leading is the right edge under a right-to-left layout.
+  const bool mirrored = layoutDirection() == Qt::RightToLeft;
+  const QPointF leadingTop = mirrored ? bounds.topRight() : bounds.topLeft();
+  const QPointF trailingBottom = mirrored ? bounds.bottomLeft() : bounds.bottomRight();
+
+  const VornGroundStops stops = groundStops(palette_);
+  QLinearGradient ground(leadingTop, trailingBottom);
+  ground.setColorAt(0, qColor(stops.topLeft));
+  ground.setColorAt(0.5, qColor(stops.middle));
+  ground.setColorAt(1, qColor(stops.bottomRight));
+  painter.fillRect(bounds, ground);
+
+  // Colour stop 0 lies on the focal circle (the start radius), stop 1 on the
+  // outer circle; inside the start radius the first stop's colour holds.
+  QRadialGradient glow(leadingTop, glowEndRadius, leadingTop, glowStartRadius);
+  glow.setColorAt(0, QColor::fromRgbF(1, 1, 1, static_cast<float>(glowOpacity)));
+  glow.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
+  painter.fillRect(bounds, glow);
+}
+
+}  // namespace vorn

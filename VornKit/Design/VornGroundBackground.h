@@ -1,0 +1,33 @@
+#pragma once
+// The full-window ground of the theme: a linear gradient through the
+// palette's three ground stops from the top-leading to the bottom-trailing
+// corner, under a soft white glow centred on the top-leading corner (white
+// at 9 % at 20 points fading to clear at 520 points). It fills whatever room
+// it is given; place content over it or inside its layout.
+
+#include "VornKit/Design/ChromatophoreTheme.h"
+
+#include <QWidget>
+
+namespace vorn {
+
+class VornGroundBackground : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit VornGroundBackground(VornProductPalette palette, QWidget* parent = nullptr);
+
+  VornProductPalette productPalette() const { return palette_; }
+
+  static constexpr double glowOpacity = 0.09;
+  static constexpr double glowStartRadius = 20;
+  static constexpr double glowEndRadius = 520;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  VornProductPalette palette_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,206 @@
+#include "VornKit/Design/VornLanguagePicker.h"
+
+#include "VornKit/Design/VornGlassShape.h"
+#include "VornKit/Design/VornGlassTokens.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+
+#include <QComboBox>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+
+#include <cmath>
+
+namespace vorn {
+namespace {
+
+QString qText(const std::string& text) { return QString::fromStdString(text); }
+
+QFont capsuleFont() {
+  QFont font;
+  font.setPointSizeF(11);
+  font.setWeight(QFont::DemiBold);
+  return font;
+}
+
+constexpr double capsuleHorizontalPadding = 8;
+constexpr double capsuleVerticalPadding = 4;
+constexpr double capsuleSpacing = 4;
+
+}  // namespace
+
+void applyLocaleEnvironment(QWidget& widget, VornLanguage language) {
+  widget.setLocale(QLocale(qText(std::string(language.localeIdentifier()))));
+}
+
+Qt::LayoutDirection layoutDirection(VornLanguage language) {
+  return VornLanguagePickerModel::isRightToLeft(language) ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+void applyContentLayoutDirection(QWidget& widget, VornLanguage language) {
+  widget.setLayoutDirection(layoutDirection(language));
+}
+
+VornLanguagePicker::VornLanguagePicker(std::optional<std::string> title, VornLanguage language, bool showTitle,
+                                       VornLanguagePickerModel::OnSelect onSelect, QWidget* parent,
+                                       VornUserDefaults& defaults)
+    : QWidget(parent),
+      model_(language, std::move(onSelect), defaults),
+      customTitle_(std::move(title)),
+      title_(new QLabel(this)),
+      combo_(new QComboBox(this)) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  title_->setTextFormat(Qt::PlainText);
+  title_->setVisible(showTitle);
+  layout->addWidget(title_);
+  layout->addWidget(combo_);
+  if (!showTitle) {
+    combo_->setMinimumWidth(minimumUntitledWidth);
+    combo_->setMaximumWidth(maximumUntitledWidth);
+  }
+  combo_->setAccessibleName(this->title());
+  rebuild();
+  connect(combo_, &QComboBox::activated, this, [this](int index) {
+    if (rebuilding_) {
+      return;
+    }
+    const QVariant code = combo_->itemData(index);
+    if (!code.isValid()) {
+      return;
+    }
+    const std::string text = code.toString().toStdString();
+    if (text == VornLanguage::systemPreferenceCode) {
+      model_.chooseSystem();
+    } else if (const auto chosen = VornLanguage::fromRawValue(text)) {
+      model_.choose(*chosen);
+    }
+    selectCurrent();
+  });
+}
+
+QString VornLanguagePicker::title() const {
+  return qText(customTitle_ ? *customTitle_ : model_.titleText());
+}
+
+void VornLanguagePicker::setLanguage(VornLanguage language) {
+  model_.setLanguage(language);
+  rebuild();
+}
+
+void VornLanguagePicker::rebuild() {
+  rebuilding_ = true;
+  title_->setText(title());
+  combo_->clear();
+  const auto entries = model_.entries();
+  for (size_t index = 0; index < entries.size(); ++index) {
+    const auto& entry = entries[index];
+    const QString code = entry.selection.isSystem()
+                             ? qText(std::string(VornLanguage::systemPreferenceCode))
+                             : qText(std::string(entry.selection.language()->rawValue()));
+    combo_->addItem(qText(entry.label), code);
+    if (index == 0) {
+      combo_->insertSeparator(combo_->count());
+    }
+  }
+  rebuilding_ = false;
+  selectCurrent();
+}
+
+void VornLanguagePicker::selectCurrent() {
+  const VornLanguageSelection selection = model_.selection();
+  const QString code = selection.isSystem() ? qText(std::string(VornLanguage::systemPreferenceCode))
+                                            : qText(std::string(selection.language()->rawValue()));
+  combo_->setCurrentIndex(combo_->findData(code));
+}
+
+void VornLanguagePicker::showEvent(QShowEvent* event) {
+  if (model_.syncFromDefaults()) {
+    rebuild();
+  }
+  QWidget::showEvent(event);
+}
+
+VornLanguageMenuButton::VornLanguageMenuButton(VornLanguage language, VornLanguagePickerModel::OnSelect onSelect,
+                                               QWidget* parent, VornUserDefaults& defaults)
+    : QAbstractButton(parent), model_(language, std::move(onSelect), defaults) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setFont(capsuleFont());
+  setCursor(Qt::PointingHandCursor);
+  setToolTip(qText(model_.titleText()));
+  setAccessibleName(toolTip());
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    QMenu* menu = buildMenu();
+    menu->popup(mapToGlobal(QPoint(0, height())));
+  });
+}
+
+void VornLanguageMenuButton::setLanguage(VornLanguage language) {
+  model_.setLanguage(language);
+  setToolTip(qText(model_.titleText()));
+  setAccessibleName(toolTip());
+  updateGeometry();
+  update();
+}
+
+QMenu* VornLanguageMenuButton::buildMenu() {
+  delete menu_;
+  menu_ = new QMenu(this);
+  const QIcon tick = VornSymbolIcon::icon("checkmark", palette().color(QPalette::Text));
+  const auto entries = model_.entries();
+  for (size_t index = 0; index < entries.size(); ++index) {
+    const auto& entry = entries[index];
+    QAction* action = menu_->addAction(qText(entry.label));
+    if (entry.checked) {
+      action->setIcon(tick);
+    }
+    const VornLanguageSelection selection = entry.selection;
+    connect(action, &QAction::triggered, this, [this, selection] {
+      model_.choose(selection);
+      update();
+    });
+    if (index == 0) {
+      menu_->addSeparator();
+    }
+  }
+  return menu_;
+}
+
+QSize VornLanguageMenuButton::sizeHint() const {
+  const QFontMetricsF metrics(font());
+  const double symbol = std::ceil(metrics.ascent());
+  const double width = symbol + capsuleSpacing + metrics.horizontalAdvance(qText(model_.shortCode())) +
+                       2 * capsuleHorizontalPadding;
+  return QSize(static_cast<int>(std::ceil(width)),
+               static_cast<int>(std::ceil(metrics.height() + 2 * capsuleVerticalPadding)));
+}
+
+void VornLanguageMenuButton::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  glassShape::fillAndStrokeInside(painter, QRectF(rect()), glassShape::capsuleRadius,
+                                  qColor(VornGlassTokens::surface2), qColor(VornGlassTokens::borderSubtle));
+  const QFontMetricsF metrics(font());
+  const int symbol = static_cast<int>(std::ceil(metrics.ascent()));
+  const QColor foreground = qColor(VornGlassTokens::textPrimary);
+  const double x = capsuleHorizontalPadding;
+  painter.drawPixmap(QPointF(x, (height() - symbol) / 2.0),
+                     VornSymbolIcon::pixmap("globe", symbol, foreground, devicePixelRatioF()));
+  painter.setPen(foreground);
+  painter.setFont(font());
+  painter.drawText(QRectF(x + symbol + capsuleSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   qText(model_.shortCode()));
+}
+
+void VornLanguageMenuButton::showEvent(QShowEvent* event) {
+  if (model_.syncFromDefaults()) {
+    update();
+  }
+  QAbstractButton::showEvent(event);
+}
+
+}  // namespace vorn

@@ -1,0 +1,473 @@
+#include "VornKit/Design/VornVersionAndLogsView.h"
+
+#include "VornKit/Design/VornBrandMark.h"
+#include "VornKit/Design/VornFeedbackButton.h"
+#include "VornKit/Design/VornFlowLayout.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornGlassCard.h"
+#include "VornKit/Design/VornGlassShape.h"
+#include "VornKit/Design/VornGroundBackground.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Design/VornVersionBadge.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vorn {
+namespace {
+
+QString qText(const std::string& text) { return QString::fromStdString(text); }
+
+QFont systemFont(double points, QFont::Weight weight = QFont::Normal) {
+  QFont font;
+  font.setPointSizeF(points);
+  font.setWeight(weight);
+  return font;
+}
+
+QFont monospacedFont(double points, QFont::Weight weight = QFont::Normal) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setStyleHint(QFont::Monospace);
+  font.setPointSizeF(points);
+  font.setWeight(weight);
+  return font;
+}
+
+// Text styles of the page.
+QFont headlineFont() { return systemFont(13, QFont::Bold); }
+QFont captionFont(QFont::Weight weight = QFont::Normal) { return systemFont(10, weight); }
+QFont caption2Font() { return systemFont(9.5); }
+
+VornColor withAlpha(VornColor color, double factor) {
+  color.alpha *= factor;
+  return color;
+}
+
+// Outside text (log lines, release notes, file names) is never markup.
+QLabel* plainLabel(const std::string& text, const QFont& font, const VornColor& color, QWidget* parent = nullptr) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(qText(text));
+  label->setFont(font);
+  QPalette colors = label->palette();
+  colors.setColor(QPalette::WindowText, qColor(color));
+  label->setPalette(colors);
+  return label;
+}
+
+QLabel* symbolImage(std::string_view symbol, const QFont& font, const VornColor& color) {
+  auto* image = new QLabel;
+  const int side = QFontMetrics(font).ascent();
+  image->setPixmap(VornSymbolIcon::pixmap(symbol, side, qColor(color), image->devicePixelRatioF()));
+  image->setFixedSize(side, side);
+  return image;
+}
+
+// A symbol and a text side by side, as a titled label.
+QWidget* symbolLabel(std::string_view symbol, const std::string& text, const QFont& font, const VornColor& color) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  layout->addWidget(symbolImage(symbol, font, color), 0, Qt::AlignVCenter);
+  layout->addWidget(plainLabel(text, font, color), 0, Qt::AlignVCenter);
+  return row;
+}
+
+// A rounded rectangle of one fill behind its children.
+class FilledPanel : public QWidget {
+ public:
+  FilledPanel(VornColor fill, double radius) : fill_(fill), radius_(radius) {
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(glassShape::roundedRect(QRectF(rect()), radius_), qColor(fill_));
+  }
+
+ private:
+  VornColor fill_;
+  double radius_;
+};
+
+QWidget* infoChip(const std::string& title, const std::string& value) {
+  auto* chip = new FilledPanel(VornGlassTokens::surface2, 6);
+  auto* layout = new QHBoxLayout(chip);
+  layout->setContentsMargins(8, 4, 8, 4);
+  layout->setSpacing(4);
+  layout->addWidget(plainLabel(title + ":", caption2Font(), VornGlassTokens::textMuted));
+  layout->addWidget(plainLabel(value, monospacedFont(9.5, QFont::Bold), VornGlassTokens::textPrimary));
+  chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  return chip;
+}
+
+void clearLayout(QVBoxLayout* layout, std::vector<QWidget*>& rows) {
+  for (QWidget* row : rows) {
+    layout->removeWidget(row);
+    delete row;
+  }
+  rows.clear();
+}
+
+// The pill that opens the sheet: a version badge that takes clicks.
+class BadgePill : public QAbstractButton {
+ public:
+  BadgePill(const VornAppVersion& version, bool showBuild, QWidget* parent)
+      : QAbstractButton(parent), badge_(new VornVersionBadge(version, showBuild, this)) {
+    badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    badge_->setToolTip({});
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    resize(badge_->sizeHint());
+  }
+  QSize sizeHint() const override { return badge_->sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {}
+  void resizeEvent(QResizeEvent* /*event*/) override { badge_->setGeometry(rect()); }
+
+ private:
+  VornVersionBadge* badge_;
+};
+
+}  // namespace
+
+VornVersionAndLogsView::VornVersionAndLogsView(std::string appName, VornAppVersion version, VornAppLogger& logger,
+                                               VornProductPalette palette, VornLanguage language,
+                                               std::vector<VornReleaseLogRecord> fallbackReleases,
+                                               std::function<void()> onClose, QWidget* parent, VornBundle bundle)
+    : QWidget(parent),
+      model_(std::move(appName), std::move(version), logger, language, std::move(fallbackReleases),
+             std::move(bundle)),
+      palette_(palette),
+      onClose_(std::move(onClose)) {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout* host = root;
+  if (onClose_) {
+    ground_ = new VornGroundBackground(palette_, this);
+    auto* groundLayout = new QVBoxLayout(ground_);
+    groundLayout->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(ground_);
+    host = groundLayout;
+  }
+
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* page = new QWidget;
+  page->setAttribute(Qt::WA_TranslucentBackground);
+  page->setAutoFillBackground(false);
+  auto* stack = new QVBoxLayout(page);
+  stack->setContentsMargins(18, 18, 18, 18);
+  stack->setSpacing(16);
+  if (onClose_) {
+    header_ = makeHeader();
+    stack->addWidget(header_);
+  }
+  stack->addWidget(makeSummaryCard());
+  stack->addWidget(makeReleaseCard());
+  stack->addWidget(makeLogsCard());
+  stack->addStretch(1);
+  scroll->setWidget(page);
+  // setWidget() makes the page fill its background; the page is glass.
+  page->setAutoFillBackground(false);
+  host->addWidget(scroll);
+
+  if (onClose_) {
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { onClose_(); });
+  }
+}
+
+QWidget* VornVersionAndLogsView::makeHeader() {
+  auto* header = new QWidget;
+  auto* layout = new QHBoxLayout(header);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(10);
+  // The emblem of the application the page is about; for a name the identity
+  // catalogue does not know, the running application's own mark.
+  const std::optional<VornAppIdentity> identity = resolveAppIdentity(model_.appName());
+  brandMark_ =
+      new VornBrandMark(24, identity ? VornBrandMarkStyle::app(*identity) : VornBrandMarkStyle::currentApp());
+  layout->addWidget(brandMark_, 0, Qt::AlignVCenter);
+  layout->addWidget(plainLabel(model_.headerTitle(), systemFont(16, QFont::Bold), {1, 1, 1, 1}), 0, Qt::AlignVCenter);
+  layout->addStretch(1);
+  auto* close = new QToolButton;
+  close->setAutoRaise(true);
+  close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+  close->setIcon(VornSymbolIcon::icon("xmark.circle.fill", qColor(VornGlassTokens::textSecondary), 18));
+  close->setIconSize(QSize(18, 18));
+  close->setCursor(Qt::PointingHandCursor);
+  connect(close, &QToolButton::clicked, this, [this] { onClose_(); });
+  layout->addWidget(close, 0, Qt::AlignVCenter);
+  return header;
+}
+
+QWidget* VornVersionAndLogsView::makeSummaryCard() {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(10);
+  top->addWidget(symbolLabel("tag.fill", model_.summaryTitle(), headlineFont(), accentColor(palette_)));
+  top->addStretch(1);
+  top->addWidget(new VornVersionBadge(model_.version(), true));
+  column->addLayout(top);
+
+  QLabel* text = plainLabel(model_.summaryText(), captionFont(), VornGlassTokens::textSecondary);
+  text->setWordWrap(true);
+  column->addWidget(text);
+
+  auto* chips = new QHBoxLayout;
+  chips->setSpacing(12);
+  chips->addWidget(infoChip(model_.versionChipTitle(), model_.versionChipValue()));
+  chips->addWidget(infoChip(VornVersionLogsModel::buildChipTitle(), model_.buildChipValue()));
+  chips->addStretch(1);
+  chips->addWidget(new VornFeedbackButton(model_.appName(), model_.version(), VornFeedbackKind::feature,
+                                          model_.language(), VornFeedbackButtonStyle::labeledPill));
+  chips->addWidget(plainLabel(model_.logFileName(), monospacedFont(9.5), VornGlassTokens::textMuted));
+  column->addLayout(chips);
+  return new VornGlassCard(16, 14, content);
+}
+
+QWidget* VornVersionAndLogsView::makeReleaseCard() {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  column->addWidget(symbolLabel("clock.arrow.circlepath", model_.releaseHistoryTitle(), headlineFont(), {1, 1, 1, 1}));
+  noReleasesLabel_ = plainLabel(model_.noReleasesText(), captionFont(), VornGlassTokens::textSecondary);
+  column->addWidget(noReleasesLabel_);
+  releaseList_ = new QVBoxLayout;
+  releaseList_->setSpacing(12);
+  column->addLayout(releaseList_);
+  return new VornGlassCard(16, 14, content);
+}
+
+QWidget* VornVersionAndLogsView::makeLogsCard() {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+
+  // The title and the controls wrap onto a second line when the page is too
+  // narrow for both (the sheet's narrowest width is one such page).
+  auto* toolbarHost = new QWidget;
+  auto* toolbar = new VornFlowLayout(8, 8, toolbarHost);
+  toolbar->addWidget(symbolLabel("doc.text.magnifyingglass", model_.logsTitle(), headlineFont(), {1, 1, 1, 1}));
+  auto* controls = new QWidget;
+  auto* controlRow = new QHBoxLayout(controls);
+  controlRow->setContentsMargins(0, 0, 0, 0);
+  controlRow->setSpacing(8);
+
+  auto* picker = new QWidget;
+  picker->setFixedWidth(levelPickerWidth);
+  auto* segments = new QHBoxLayout(picker);
+  segments->setContentsMargins(0, 0, 0, 0);
+  segments->setSpacing(2);
+  for (const auto& [level, title] : VornVersionLogsModel::levelOptions(model_.language())) {
+    auto* segment = new VornGlassButton(qText(title));
+    segment->setLabelFont(systemFont(9, QFont::Medium));
+    segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    const VornLogLevel chosen = level;
+    connect(segment, &QAbstractButton::clicked, this, [this, chosen] {
+      model_.selectMinLevel(chosen);
+      showLevel();
+      showEntries();
+    });
+    segments->addWidget(segment);
+    levelButtons_.push_back(segment);
+  }
+  controlRow->addWidget(picker);
+
+  refreshButton_ = new VornGlassButton("arrow.clockwise", QString());
+  refreshButton_->setToolTip(qText(model_.refreshHelp()));
+  connect(refreshButton_, &QAbstractButton::clicked, this, [this] {
+    model_.refresh();
+    showEntries();
+  });
+  copyButton_ = new VornGlassButton("doc.on.doc", qText(model_.copyButtonText()));
+  connect(copyButton_, &QAbstractButton::clicked, this, [this] {
+    model_.copy([](const std::string& text) {
+      QClipboard* clipboard = QGuiApplication::clipboard();
+      clipboard->clear();
+      clipboard->setText(qText(text));
+    });
+    copyButton_->setLabel(qText(model_.copyButtonText()));
+  });
+  folderButton_ = new VornGlassButton("folder", qText(model_.folderButtonText()));
+  connect(folderButton_, &QAbstractButton::clicked, this, [this] { model_.revealFolder(); });
+  clearButton_ = new VornGlassButton("trash", qText(model_.clearButtonText()));
+  connect(clearButton_, &QAbstractButton::clicked, this, [this] {
+    model_.clear();
+    showEntries();
+  });
+  for (VornGlassButton* button : {copyButton_, folderButton_, clearButton_}) {
+    button->setLabelFont(captionFont(QFont::Medium));
+  }
+  for (VornGlassButton* button : {refreshButton_, copyButton_, folderButton_, clearButton_}) {
+    controlRow->addWidget(button);
+  }
+  toolbar->addWidget(controls);
+  column->addWidget(toolbarHost);
+
+  noEntriesLabel_ = plainLabel(model_.noEntriesText(), captionFont(), VornGlassTokens::textSecondary);
+  noEntriesLabel_->setContentsMargins(0, 8, 0, 8);
+  column->addWidget(noEntriesLabel_);
+  entryList_ = new QVBoxLayout;
+  entryList_->setSpacing(4);
+  column->addLayout(entryList_);
+  showLevel();
+  return new VornGlassCard(16, 14, content);
+}
+
+void VornVersionAndLogsView::reloadAll() {
+  model_.reloadAll();
+  showReleases();
+  showEntries();
+}
+
+void VornVersionAndLogsView::showEvent(QShowEvent* event) {
+  reloadAll();
+  QWidget::showEvent(event);
+}
+
+void VornVersionAndLogsView::showLevel() {
+  const auto options = VornVersionLogsModel::levelOptions(model_.language());
+  for (size_t index = 0; index < levelButtons_.size(); ++index) {
+    levelButtons_[index]->setActive(options[index].first == model_.selectedMinLevel());
+  }
+}
+
+void VornVersionAndLogsView::showReleases() {
+  clearLayout(releaseList_, releaseRowWidgets_);
+  const auto rows = model_.releaseRows();
+  noReleasesLabel_->setVisible(rows.empty());
+  for (const auto& release : rows) {
+    auto* row = new FilledPanel(VornGlassTokens::surface1, 10);
+    row->setObjectName(qText(release.id));
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(5);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    line->addWidget(plainLabel(release.versionText, monospacedFont(11, QFont::Bold), accentColor(palette_)));
+    line->addWidget(plainLabel(release.buildText, monospacedFont(9.5), VornGlassTokens::textSecondary));
+    line->addStretch(1);
+    line->addWidget(plainLabel(release.date, monospacedFont(9.5), VornGlassTokens::textMuted));
+    column->addLayout(line);
+    if (!release.summary.empty()) {
+      QLabel* summary = plainLabel(release.summary, captionFont(QFont::Medium), VornGlassTokens::textPrimary);
+      summary->setWordWrap(true);
+      column->addWidget(summary);
+    }
+    for (const std::string& detail : release.details) {
+      QLabel* bullet = plainLabel("\u2022 " + detail, caption2Font(), VornGlassTokens::textSecondary);
+      bullet->setWordWrap(true);
+      column->addWidget(bullet);
+    }
+    releaseList_->addWidget(row);
+    // Added to a page that may be on screen already: shown at once, not on
+    // the next pass of the event loop.
+    row->show();
+    releaseRowWidgets_.push_back(row);
+  }
+}
+
+void VornVersionAndLogsView::showEntries() {
+  clearLayout(entryList_, entryRowWidgets_);
+  const auto rows = model_.entryRows();
+  noEntriesLabel_->setVisible(rows.empty());
+  for (const auto& entry : rows) {
+    auto* row = new FilledPanel(withAlpha(VornGlassTokens::surface1, 0.65), 6);
+    row->setObjectName(qText(entry.id));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(6, 3, 6, 3);
+    line->setSpacing(8);
+    QLabel* time = plainLabel(entry.time, monospacedFont(10), VornGlassTokens::textMuted);
+    time->setFixedWidth(66);
+    QLabel* level = plainLabel(entry.level, monospacedFont(9.5, QFont::Bold),
+                               VornVersionLogsModel::levelColor(entry.levelValue));
+    level->setFixedWidth(42);
+    QLabel* category = plainLabel(entry.category, monospacedFont(10), withAlpha(accentColor(palette_), 0.9));
+    category->setFixedWidth(82);
+    QLabel* message = plainLabel(entry.message, systemFont(11), VornGlassTokens::textPrimary);
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    for (QLabel* column : {time, level, category}) {
+      line->addWidget(column, 0, Qt::AlignTop | Qt::AlignLeft);
+    }
+    line->addWidget(message, 1, Qt::AlignTop);
+    entryList_->addWidget(row);
+    row->show();
+    entryRowWidgets_.push_back(row);
+  }
+}
+
+VornVersionBadgeButton::VornVersionBadgeButton(std::string appName, VornAppVersion version, VornAppLogger* logger,
+                                               VornProductPalette palette, VornLanguage language, bool showBuild,
+                                               bool showFeedbackButton, QWidget* parent)
+    : QWidget(parent),
+      appName_(std::move(appName)),
+      version_(std::move(version)),
+      logger_(logger != nullptr ? *logger : VornAppLogger::shared(appName_)),
+      palette_(palette),
+      language_(language) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(5);
+  auto* pill = new BadgePill(version_, showBuild, this);
+  pill->setToolTip(qText(VornVersionLogsModel::badgeHelp(version_, language_)));
+  connect(pill, &QAbstractButton::clicked, this, [this] { present(); });
+  pill_ = pill;
+  layout->addWidget(pill_);
+  if (showFeedbackButton) {
+    feedback_ = new VornFeedbackButton(appName_, version_, VornFeedbackKind::feature, language_,
+                                       VornFeedbackButtonStyle::compactIcon, std::nullopt, this);
+    layout->addWidget(feedback_);
+  }
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+bool VornVersionBadgeButton::isPresented() const { return sheet_ != nullptr && sheet_->isVisible(); }
+
+void VornVersionBadgeButton::present() {
+  if (isPresented()) {
+    return;
+  }
+  // Every presentation starts a fresh page (and with it a fresh "Copy").
+  delete sheet_;
+  sheet_ = new QDialog(this);
+  sheet_->setWindowModality(Qt::WindowModal);
+  sheet_->setWindowTitle(qText(appName_));
+  sheet_->setMinimumSize(sheetMinimumWidth, sheetMinimumHeight);
+  auto* layout = new QVBoxLayout(sheet_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  QDialog* sheet = sheet_;
+  layout->addWidget(new VornVersionAndLogsView(appName_, version_, logger_, palette_, language_, {},
+                                               [sheet] { sheet->close(); }, sheet_));
+  sheet_->show();
+}
+
+}  // namespace vorn

@@ -1,0 +1,348 @@
+#include "VornKit/Design/Emblems/VornAppEmblem.h"
+#include "VornKit/Design/VornBrandMark.h"
+#include "VornKit/Design/VornFlowLayout.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornGlassCard.h"
+#include "VornKit/Design/VornGlassInputField.h"
+#include "VornKit/Design/VornGroundBackground.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Design/VornToastBanner.h"
+
+#include "VornKitUI/support/ApplicationNameScope.h"
+#include "VornKitUI/support/OffscreenApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+int alphaOf(double opacity) { return static_cast<int>(std::lround(opacity * 255)); }
+
+QImage grabbed(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+// `shown` is `expected` (opaque) under white at `glow` opacity, to within 2.
+void expectColor(const QColor& shown, const VornColor& expected, double glow) {
+  const auto channel = [glow](double value) { return std::lround((value * (1 - glow) + glow) * 255); };
+  EXPECT_NEAR(shown.red(), channel(expected.red), 2);
+  EXPECT_NEAR(shown.green(), channel(expected.green), 2);
+  EXPECT_NEAR(shown.blue(), channel(expected.blue), 2);
+}
+
+class VornGlassComponentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { uitest::offscreenApplication(); }
+};
+
+struct FlowCase {
+  std::string name;
+  double spacing;
+  double lineSpacing;
+  std::optional<double> proposal;
+  std::vector<VornFlowSize> items;
+  VornFlowSize measured;
+  std::vector<VornFlowPoint> placed;  // in bounds (0, 0, proposal or measured width, measured height)
+};
+
+TEST_F(VornGlassComponentsTest, FlowLayoutTable) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  const std::vector<FlowCase> cases{
+      {"no items, proposed width", 8, 6, 100, {}, {100, 0}, {}},
+      {"no items, no proposal", 8, 6, std::nullopt, {}, {0, 0}, {}},
+      {"unspecified width keeps one line", 8, 6, std::nullopt, {{40, 20}, {30, 10}, {20, 30}}, {106, 30},
+       {{0, 0}, {48, 0}, {86, 0}}},
+      {"infinite proposal measures the widest line", 8, 6, infinity, {{40, 20}, {30, 10}}, {78, 20}, {}},
+      {"two lines", 8, 6, 100, {{40, 20}, {40, 30}, {40, 10}}, {100, 46}, {{0, 0}, {48, 0}, {0, 36}}},
+      {"a first item wider than the line stays", 8, 6, 100, {{150, 10}}, {100, 10}, {{0, 0}}},
+      {"a wide later item starts a new line", 8, 6, 100, {{30, 10}, {150, 20}, {10, 5}}, {100, 47},
+       {{0, 0}, {0, 16}, {0, 42}}},
+      {"tallest item sets the line height", 4, 2, 50, {{20, 5}, {20, 25}, {20, 5}}, {50, 32},
+       {{0, 0}, {24, 0}, {0, 27}}},
+  };
+  for (const FlowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VornFlowLayoutModel model{c.spacing, c.lineSpacing};
+    const VornFlowSize size = model.sizeThatFits(c.proposal, c.items);
+    EXPECT_EQ(size, c.measured);
+    if (c.placed.empty() && !c.items.empty()) {
+      continue;
+    }
+    const double width = c.proposal && std::isfinite(*c.proposal) ? *c.proposal : size.width;
+    EXPECT_EQ(model.place({0, 0, width, size.height}, c.items), c.placed);
+  }
+}
+
+TEST_F(VornGlassComponentsTest, FlowLayoutPlacementAllowsHalfAPointMeasurementDoesNot) {
+  const VornFlowLayoutModel model{10, 6};
+  const std::vector<VornFlowSize> items{{45, 10}, {45.4, 10}};
+  // 45 + 10 + 45.4 = 100.4: past 100 for the measurement, within 100.5 for
+  // the placement.
+  EXPECT_EQ(model.sizeThatFits(100, items), (VornFlowSize{100, 26}));
+  EXPECT_EQ(model.place({0, 0, 100, 26}, items), (std::vector<VornFlowPoint>{{0, 0}, {55, 0}}));
+  const std::vector<VornFlowSize> past{{45, 10}, {45.6, 10}};
+  EXPECT_EQ(model.place({0, 0, 100, 26}, past), (std::vector<VornFlowPoint>{{0, 0}, {0, 16}}));
+  // Placement starts at the bounds' corner.
+  EXPECT_EQ(model.place({10, 5, 100, 26}, past), (std::vector<VornFlowPoint>{{10, 5}, {10, 21}}));
+}
+
+TEST_F(VornGlassComponentsTest, FlowLayoutPlacesWidgetsAtTheirSizeHints) {
+  QWidget host;
+  auto* layout = new VornFlowLayout(8, 6, &host);
+  std::vector<QWidget*> items;
+  for (const QSize size : {QSize(40, 20), QSize(40, 30), QSize(40, 10)}) {
+    auto* item = new QWidget;
+    item->setFixedSize(size);
+    layout->addWidget(item);
+    items.push_back(item);
+  }
+  EXPECT_EQ(layout->sizeHint(), QSize(136, 30));
+  EXPECT_EQ(layout->heightForWidth(100), 46);
+  layout->setGeometry(QRect(0, 0, 100, 46));
+  EXPECT_EQ(items[0]->geometry(), QRect(0, 0, 40, 20));
+  EXPECT_EQ(items[1]->geometry(), QRect(48, 0, 40, 30));
+  EXPECT_EQ(items[2]->geometry(), QRect(0, 36, 40, 10));
+  // A hidden widget takes no room.
+  items[1]->hide();
+  layout->setGeometry(QRect(0, 0, 100, 46));
+  EXPECT_EQ(items[2]->geometry().topLeft(), QPoint(48, 0));
+}
+
+TEST_F(VornGlassComponentsTest, GlassCardFillsAndOutlinesInsideItsEdge) {
+  auto* content = new QWidget;
+  content->setFixedSize(60, 30);
+  VornGlassCard card(16, 14, content);
+  card.resize(card.sizeHint());
+  card.layout()->activate();
+  EXPECT_EQ(card.sizeHint(), QSize(92, 62));
+  EXPECT_EQ(content->geometry().topLeft(), QPoint(16, 16));
+  const QImage image = grabbed(card);
+  EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);  // outside the rounded corner
+  const QRgb fill = image.pixel(8, image.height() / 2);
+  EXPECT_NEAR(qAlpha(fill), alphaOf(0.06), 2);
+  EXPECT_EQ(qRed(fill), 255);
+  EXPECT_NEAR(qAlpha(image.pixel(image.width() / 2, 0)), alphaOf(0.14 + 0.06 * 0.86), 3);
+}
+
+TEST_F(VornGlassComponentsTest, GlassButtonLooksIdleActiveAndPressed) {
+  VornGlassButton button("doc.on.doc", "Copy");
+  button.resize(button.sizeHint());
+  const QSize size = button.sizeHint();
+  const QPoint inside(3, size.height() / 2);
+  EXPECT_NEAR(qAlpha(grabbed(button).pixel(inside)), alphaOf(0.10), 2);
+  EXPECT_NEAR(qAlpha(grabbed(button).pixel(size.width() / 2, 0)), alphaOf(0.14 + 0.10 * 0.86), 3);
+  button.setActive(true);
+  EXPECT_NEAR(qAlpha(grabbed(button).pixel(inside)), alphaOf(0.16), 2);
+  EXPECT_NEAR(qAlpha(grabbed(button).pixel(size.width() / 2, 0)), alphaOf(0.28 + 0.16 * 0.72), 3);
+  button.setActive(false);
+  button.setDown(true);
+  EXPECT_DOUBLE_EQ(button.currentOpacity(), 0.78);
+  EXPECT_NEAR(qAlpha(grabbed(button).pixel(inside)), alphaOf(0.10 * 0.78), 2);
+  EXPECT_EQ(button.sizeHint(), size);
+  // The symbol widens the button; the label sits in the primary text colour.
+  EXPECT_GT(size.width(), VornGlassButton("Copy").sizeHint().width());
+}
+
+TEST_F(VornGlassComponentsTest, PrimaryButtonEasesIntoItsPressedLook) {
+  EXPECT_DOUBLE_EQ(VornPrimaryButton::fillOpacity(0), 0.96);
+  EXPECT_DOUBLE_EQ(VornPrimaryButton::fillOpacity(1), 0.82);
+  EXPECT_DOUBLE_EQ(VornPrimaryButton::scale(0), 1.0);
+  EXPECT_DOUBLE_EQ(VornPrimaryButton::scale(1), 0.98);
+
+  VornPrimaryButton button("Scan");
+  button.resize(button.sizeHint());
+  const QPoint inside(4, button.height() / 2);
+  EXPECT_NEAR(qAlpha(grabbed(button).pixel(inside)), alphaOf(0.96), 2);
+  emit button.pressed();
+  EXPECT_EQ(button.pressAnimation().duration(), 120);
+  EXPECT_EQ(button.pressAnimation().easingCurve().type(), QEasingCurve::OutCubic);
+  QEventLoop loop;
+  QObject::connect(&button.pressAnimation(), &QAbstractAnimation::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(10'000, &loop, &QEventLoop::quit);  // a guard, not a wait
+  loop.exec();
+  EXPECT_DOUBLE_EQ(button.pressProgress(), 1.0);
+  const QImage pressed = grabbed(button);
+  EXPECT_NEAR(qAlpha(pressed.pixel(inside)), alphaOf(0.82), 2);
+  // Shrunk about the centre: the top edge is only partly covered now.
+  EXPECT_LT(qAlpha(pressed.pixel(button.width() / 2, 0)), alphaOf(0.82) - 20);
+}
+
+TEST_F(VornGlassComponentsTest, ToastShowsWarningNeverDangerAndPlainText) {
+  VornToastBanner error("<b>Disk</b> full", true);
+  EXPECT_EQ(error.symbolName(), "exclamationmark.triangle.fill");
+  EXPECT_EQ(error.symbolColor(), qColor(VornGlassTokens::warning));
+  EXPECT_NE(error.symbolColor(), qColor(VornGlassTokens::danger));
+  EXPECT_EQ(error.message(), "<b>Disk</b> full");
+  const auto* label = error.findChildren<QLabel*>().back();
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+
+  VornToastBanner success("Moved 3 items", false);
+  EXPECT_EQ(success.symbolName(), "checkmark.circle.fill");
+  EXPECT_EQ(success.symbolColor(), qColor(VornGlassTokens::success));
+
+  error.resize(error.sizeHint());
+  const QImage image = error.findChildren<QLabel*>().front()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  int warningPixels = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor color = image.pixelColor(x, y);
+      if (color.alpha() == 255 && std::abs(color.red() - 0xFF) < 3 && std::abs(color.green() - 0xB8) < 3 &&
+          std::abs(color.blue() - 0x4D) < 3) {
+        ++warningPixels;
+      }
+    }
+  }
+  EXPECT_GT(warningPixels, 20);
+  // The capsule: black at 84 % inside the padding.
+  QWidget holder;
+  VornToastBanner placed("Moved 3 items", false, &holder);
+  placed.setGraphicsEffect(nullptr);
+  placed.resize(placed.sizeHint());
+  const QImage capsule = grabbed(placed);
+  const QRgb pad = capsule.pixel(capsule.width() / 2, 4);
+  EXPECT_NEAR(qAlpha(pad), alphaOf(0.84), 2);
+  EXPECT_EQ(qRed(pad), 0);
+}
+
+TEST_F(VornGlassComponentsTest, GroundBackgroundRunsThroughEachPaletteWithAGlowTopLeft) {
+  for (const VornProductPalette palette : allProductPalettes()) {
+    SCOPED_TRACE(std::string(rawValue(palette)));
+    const VornGroundStops stops = groundStops(palette);
+    VornGroundBackground ground(palette);
+    EXPECT_EQ(ground.productPalette(), palette);
+    ground.resize(900, 600);
+    const QImage image = grabbed(ground);
+    // Both points lie beyond the glow's 520 px: the bare gradient, its last
+    // stop in the corner and its middle stop halfway along the diagonal.
+    expectColor(image.pixelColor(899, 599), stops.bottomRight, 0);
+    expectColor(image.pixelColor(450, 300), stops.middle, 0);
+    // At the top-left corner: the first stop under white at 9 %.
+    expectColor(image.pixelColor(0, 0), stops.topLeft, 0.09);
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 255);
+  }
+}
+
+TEST_F(VornGlassComponentsTest, BrandMarkShowsTheApplicationsEmblemOrTheSuiteMark) {
+  VornBrandMark suiteReference(32, VornBrandMarkStyle::velmoraSuite());
+  const QImage suite = grabbed(suiteReference);
+  struct Case {
+    const char* name;
+    VornBrandMarkStyle style;
+    std::string applicationName;  // what the running application calls itself
+    std::optional<VornAppIdentity> shown;
+  };
+  // The test program's own name ("VornKitUITests") names no suite application.
+  const std::vector<Case> cases{
+      {"app", VornBrandMarkStyle::app(VornAppIdentity::tindle), "Sorvik", VornAppIdentity::tindle},
+      {"current, known by name", VornBrandMarkStyle::currentApp(), "Sorvik", VornAppIdentity::sorvik},
+      {"current, known by reverse-DNS name", VornBrandMarkStyle::currentApp(), "com.velmora.vellis",
+       VornAppIdentity::vellis},
+      {"current, unknown", VornBrandMarkStyle::currentApp(), "Disk Helper", std::nullopt},
+      {"suite, whatever runs", VornBrandMarkStyle::velmoraSuite(), "Sorvik", std::nullopt},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.name);
+    const uitest::ApplicationNameScope scope(entry.applicationName);
+    VornBrandMark mark(32, entry.style);
+    EXPECT_EQ(mark.size(), QSize(32, 32));
+    EXPECT_EQ(mark.shownIdentity(), entry.shown);
+    EXPECT_EQ(mark.drawsSuiteMark(), !entry.shown.has_value());
+    const QImage image = grabbed(mark);
+    if (!entry.shown) {
+      EXPECT_EQ(mark.emblem(), nullptr);
+      EXPECT_EQ(image, suite);
+      continue;
+    }
+    // The emblem view of that identity at the mark's size, in its own
+    // colours, and nothing else.
+    ASSERT_NE(mark.emblem(), nullptr);
+    EXPECT_EQ(mark.emblem()->app(), *entry.shown);
+    EXPECT_EQ(mark.emblem()->emblemSize(), 32);
+    EXPECT_FALSE(mark.emblem()->asTemplate());
+    VornAppEmblem reference(*entry.shown, 32, false);
+    reference.resize(32, 32);
+    EXPECT_EQ(image, grabbed(reference));
+    EXPECT_NE(image, suite);
+  }
+}
+
+TEST_F(VornGlassComponentsTest, SuiteMarkFillsItsSquare) {
+  VornBrandMark mark(32, VornBrandMarkStyle::velmoraSuite());
+  EXPECT_EQ(mark.size(), QSize(32, 32));
+  EXPECT_TRUE(mark.drawsSuiteMark());
+  const QImage image = grabbed(mark);
+  EXPECT_EQ(qAlpha(image.pixel(0, 31)), 0);
+  int covered = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const QColor color = image.pixelColor(x, y);
+      if (color.alpha() == 255) {
+        ++covered;
+        EXPECT_GE(color.blue(), 0xC3) << x << "," << y;  // white to steel grey
+      }
+    }
+  }
+  EXPECT_GT(covered, 150);
+  ASSERT_EQ(VornBrandMarkGeometry::allPieces().size(), 3U);
+  for (const auto& piece : VornBrandMarkGeometry::allPieces()) {
+    for (const QPointF& point : piece) {
+      EXPECT_TRUE(point.x() >= 0 && point.x() <= 64 && point.y() >= 0 && point.y() <= 64);
+    }
+  }
+}
+
+TEST_F(VornGlassComponentsTest, GlassInputFieldHasRaisedSurfaceAndHairline) {
+  QLineEdit field;
+  applyGlassInputField(field, 8, 10, 6);
+  field.resize(200, 32);
+  EXPECT_FALSE(field.hasFrame());
+  EXPECT_EQ(field.font().pointSizeF(), 12.5);
+  const QImage image = grabbed(field);
+  EXPECT_NEAR(qAlpha(image.pixel(4, 16)), alphaOf(0.10), 3);
+  EXPECT_EQ(field.textMargins(), QMargins(10, 6, 10, 6));
+  EXPECT_EQ(field.palette().color(QPalette::Text), qColor(VornGlassTokens::textPrimary));
+  EXPECT_NEAR(qAlpha(image.pixel(100, 0)), alphaOf(0.14 + 0.10 * 0.86), 4);
+}
+
+TEST_F(VornGlassComponentsTest, EverySymbolHasAThemeNameAndADrawing) {
+  for (const std::string_view symbol : VornSymbolIcon::allSymbols()) {
+    SCOPED_TRACE(std::string(symbol));
+    EXPECT_TRUE(VornSymbolIcon::themeName(symbol).has_value());
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    VornSymbolIcon::drawFallback(painter, QRectF(0, 0, 32, 32), symbol, QColor(255, 0, 0));
+    painter.end();
+    int painted = 0;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        const QColor color = image.pixelColor(x, y);
+        if (color.alpha() > 0) {
+          ++painted;
+          EXPECT_EQ(color.green(), 0);
+        }
+      }
+    }
+    EXPECT_GT(painted, 40);
+    EXPECT_LT(painted, 32 * 32 * 3 / 4);
+    EXPECT_FALSE(VornSymbolIcon::pixmap(symbol, 16, Qt::white).isNull());
+  }
+  EXPECT_TRUE(VornSymbolIcon::pixmap("no.such.symbol", 16, Qt::white).isNull());
+  EXPECT_FALSE(VornSymbolIcon::contains("no.such.symbol"));
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,207 @@
+#include "VornKit/Design/VornLanguagePicker.h"
+
+#include "VornKitUI/support/OffscreenApplication.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+using sorvik::testing::ScopedEnvironment;
+using sorvik::testing::TemporaryFolder;
+
+class VornLanguagePickerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { uitest::offscreenApplication(); }
+
+  std::optional<std::string> stored() const { return defaults.string(VornLanguage::defaultsKey); }
+
+  // The host as the workspace toolbar is: it applies every language it gets.
+  VornLanguagePickerModel::OnSelect applyingHost() {
+    return [this](VornLanguage language) {
+      received.push_back(language);
+      VornLanguage::setCurrent(language, defaults);
+    };
+  }
+
+  TemporaryFolder folder;
+  VornUserDefaults defaults{folder / "settings.json"};
+  ScopedEnvironment languages{"LANGUAGE", "de_DE:en"};
+  std::vector<VornLanguage> received;
+};
+
+TEST_F(VornLanguagePickerTest, SystemInAnyCaseFollowsTheSystem) {
+  struct Case {
+    std::optional<std::string> storedValue;
+    bool following;
+  };
+  for (const Case& c : std::initializer_list<Case>{{std::nullopt, true},
+                                                   {"", true},
+                                                   {" \n", true},
+                                                   {"system", true},
+                                                   {"SYSTEM", true},
+                                                   {" System\t", true},
+                                                   {"de", false},
+                                                   {"systems", false}}) {
+    SCOPED_TRACE(c.storedValue.value_or("<absent>"));
+    if (c.storedValue) {
+      defaults.set(VornLanguage::defaultsKey, *c.storedValue);
+    } else {
+      defaults.remove(VornLanguage::defaultsKey);
+    }
+    const VornLanguagePickerModel model(VornLanguage::fr, {}, defaults);
+    EXPECT_EQ(model.isFollowingSystem(), c.following);
+    EXPECT_EQ(model.selection(), c.following ? VornLanguageSelection::system()
+                                             : VornLanguageSelection::explicitLanguage(VornLanguage::fr));
+    const auto entries = model.entries();
+    EXPECT_EQ(entries.front().checked, c.following);
+    const auto french = std::find_if(entries.begin(), entries.end(), [](const auto& entry) {
+      return entry.selection == VornLanguageSelection::explicitLanguage(VornLanguage::fr);
+    });
+    ASSERT_NE(french, entries.end());
+    EXPECT_EQ(french->checked, !c.following);
+  }
+}
+
+TEST_F(VornLanguagePickerTest, ChoosingSystemStoresSystemWhileTheHostAppliesTheLanguage) {
+  defaults.set(VornLanguage::defaultsKey, "fr");
+  VornLanguagePickerModel model(VornLanguage::fr, applyingHost(), defaults);
+  ASSERT_FALSE(model.isFollowingSystem());
+
+  model.chooseSystem();
+  EXPECT_EQ(received, std::vector<VornLanguage>{VornLanguage::de});
+  EXPECT_EQ(stored(), "system");
+  EXPECT_TRUE(model.isFollowingSystem());
+
+  model.choose(VornLanguage::tr);
+  EXPECT_EQ(received.back(), VornLanguage::tr);
+  EXPECT_EQ(stored(), "tr");
+  EXPECT_FALSE(model.isFollowingSystem());
+  // The model shows what its host gives it, not what was chosen.
+  EXPECT_EQ(model.language(), VornLanguage::fr);
+}
+
+TEST_F(VornLanguagePickerTest, WithoutASupportedSystemLanguageTheSystemEntryIsEnglish) {
+  ScopedEnvironment unsupported{"LANGUAGE", "xx:tlh"};
+  ScopedEnvironment lang{"LANG", "C.UTF-8"};
+  VornLanguagePickerModel model(VornLanguage::tr, applyingHost(), defaults);
+  EXPECT_EQ(model.systemEntryLabel(), "Sistem Dili (English)");
+  model.setLanguage(VornLanguage::en);
+  EXPECT_EQ(model.systemEntryLabel(), "System Language (English)");
+  model.chooseSystem();
+  EXPECT_EQ(received, std::vector<VornLanguage>{VornLanguage::en});
+}
+
+TEST_F(VornLanguagePickerTest, EntriesListSystemThenLanguagesByEnglishName) {
+  const VornLanguagePickerModel model(VornLanguage::de, {}, defaults);
+  const auto entries = model.entries();
+  ASSERT_EQ(entries.size(), VornLanguage::caseCount + 1);
+  EXPECT_EQ(entries[0].label, "System Language (Deutsch)");
+  for (size_t index = 0; index < VornLanguage::caseCount; ++index) {
+    EXPECT_EQ(entries[index + 1].selection,
+              VornLanguageSelection::explicitLanguage(VornLanguage::sortedCases()[index]));
+    EXPECT_EQ(entries[index + 1].label, VornLanguage::sortedCases()[index].displayName());
+  }
+  EXPECT_EQ(model.titleText(), "Language");
+}
+
+TEST_F(VornLanguagePickerTest, RightToLeftOnlyForArabicPersianAndHebrew) {
+  QWidget widget;
+  for (const VornLanguage language : VornLanguage::allCases()) {
+    const bool rtl = language == VornLanguage::ar || language == VornLanguage::fa || language == VornLanguage::he;
+    EXPECT_EQ(VornLanguagePickerModel::isRightToLeft(language), rtl) << language;
+    applyContentLayoutDirection(widget, language);
+    EXPECT_EQ(widget.layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight) << language;
+  }
+  applyLocaleEnvironment(widget, VornLanguage::ptBR);
+  EXPECT_EQ(widget.locale().language(), QLocale::Portuguese);
+  EXPECT_EQ(widget.locale().territory(), QLocale::Brazil);
+}
+
+TEST_F(VornLanguagePickerTest, MenuButtonShowsShortCodeAndTicksTheSelection) {
+  struct Case {
+    VornLanguage language;
+    std::string_view code;
+  };
+  for (const Case& c : std::initializer_list<Case>{{VornLanguage::ptBR, "PT"},
+                                                   {VornLanguage::ptPT, "PT-PT"},
+                                                   {VornLanguage::zhHans, "ZH"},
+                                                   {VornLanguage::zhHant, "ZH-TW"},
+                                                   {VornLanguage::en, "EN"},
+                                                   {VornLanguage::tr, "TR"}}) {
+    EXPECT_EQ(VornLanguagePickerModel(c.language, {}, defaults).shortCode(), c.code);
+  }
+
+  defaults.set(VornLanguage::defaultsKey, "tr");
+  VornLanguageMenuButton button(VornLanguage::tr, applyingHost(), nullptr, defaults);
+  EXPECT_EQ(button.toolTip(), "Dil");
+  QMenu* menu = button.buildMenu();
+  QList<QAction*> actions = menu->actions();
+  ASSERT_EQ(actions.size(), static_cast<qsizetype>(VornLanguage::caseCount + 2));
+  EXPECT_TRUE(actions[1]->isSeparator());
+  int ticked = 0;
+  for (QAction* action : actions) {
+    if (!action->icon().isNull()) {
+      ++ticked;
+      EXPECT_EQ(action->text().toStdString(), VornLanguage(VornLanguage::tr).displayName());
+    }
+  }
+  EXPECT_EQ(ticked, 1);
+
+  actions[0]->trigger();
+  EXPECT_EQ(stored(), "system");
+  EXPECT_EQ(received, std::vector<VornLanguage>{VornLanguage::de});
+  actions = button.buildMenu()->actions();
+  EXPECT_FALSE(actions[0]->icon().isNull());
+
+  // The capsule: raised-surface fill beside the globe.
+  button.resize(button.sizeHint());
+  const QImage image = button.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QRgb fill = image.pixel(3, image.height() / 2);
+  EXPECT_NEAR(qAlpha(fill), 26, 3);
+  EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+}
+
+TEST_F(VornLanguagePickerTest, PickerWithoutTitleKeepsItsWidthAndFollowsStoredChanges) {
+  defaults.set(VornLanguage::defaultsKey, "fr");
+  VornLanguagePicker picker(std::nullopt, VornLanguage::fr, false, applyingHost(), nullptr, defaults);
+  EXPECT_TRUE(picker.titleLabel()->isHidden());
+  EXPECT_EQ(picker.title(), "Language");
+  EXPECT_EQ(picker.comboBox()->minimumWidth(), 190);
+  EXPECT_EQ(picker.comboBox()->maximumWidth(), 260);
+  picker.resize(800, 40);
+  picker.show();
+  EXPECT_LE(picker.comboBox()->width(), 260);
+  EXPECT_EQ(picker.comboBox()->currentData().toString(), "fr");
+
+  // Chosen in the drop-down.
+  const int turkish = picker.comboBox()->findData("tr");
+  picker.comboBox()->setCurrentIndex(turkish);
+  emit picker.comboBox()->activated(turkish);
+  EXPECT_EQ(stored(), "tr");
+  EXPECT_EQ(received.back(), VornLanguage::tr);
+
+  // Changed elsewhere while shown: picked up when shown again.
+  defaults.set(VornLanguage::defaultsKey, "System");
+  picker.hide();
+  picker.show();
+  EXPECT_EQ(picker.comboBox()->currentData().toString(), "system");
+  EXPECT_EQ(picker.comboBox()->currentText().toStdString(), "System Language (Deutsch)");
+
+  VornLanguagePicker titled(std::string("Interface"), VornLanguage::tr, true, {}, nullptr, defaults);
+  EXPECT_FALSE(titled.titleLabel()->isHidden());
+  EXPECT_EQ(titled.titleLabel()->text(), "Interface");
+  EXPECT_EQ(VornLanguagePicker(std::nullopt, VornLanguage::tr, true, {}, nullptr, defaults).title(), "Dil");
+}
+
+}  // namespace
+}  // namespace vorn

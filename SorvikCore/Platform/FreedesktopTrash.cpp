@@ -5,6 +5,7 @@
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/PercentEncoding.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
@@ -175,34 +176,6 @@ std::string percentEncodedPath(std::string_view path) {
   return encoded;
 }
 
-std::optional<std::string> percentDecoded(std::string_view text) {
-  const auto digit = [](char character) -> int {
-    if (character >= '0' && character <= '9') return character - '0';
-    if (character >= 'A' && character <= 'F') return character - 'A' + 10;
-    if (character >= 'a' && character <= 'f') return character - 'a' + 10;
-    return -1;
-  };
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (size_t index = 0; index < text.size(); ++index) {
-    if (text[index] != '%') {
-      decoded.push_back(text[index]);
-      continue;
-    }
-    if (index + 2 >= text.size()) {
-      return std::nullopt;
-    }
-    const int high = digit(text[index + 1]);
-    const int low = digit(text[index + 2]);
-    if (high < 0 || low < 0) {
-      return std::nullopt;
-    }
-    decoded.push_back(static_cast<char>(high * 16 + low));
-    index += 2;
-  }
-  return decoded;
-}
-
 std::string trashInfoText(std::string_view originalPath, vorn::Date deletionDate) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(deletionDate);
   std::tm local{};
@@ -271,7 +244,7 @@ std::optional<std::string> recordedOriginalPath(std::string_view trashedPath) {
     if (!line.empty() && line.front() == '[') {
       inGroup = line == "[Trash Info]";
     } else if (inGroup && line.substr(0, 5) == "Path=") {
-      std::optional<std::string> path = percentDecoded(line.substr(5));
+      std::optional<std::string> path = vorn::percentDecoded(line.substr(5));
       if (!path || path->empty() || path->front() == '/') {
         return path;
       }

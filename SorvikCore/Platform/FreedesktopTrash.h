@@ -47,8 +47,6 @@ std::string trashInfoText(std::string_view originalPath, vorn::Date deletionDate
 
 // Every byte except letters, digits, "-_.!~*'()" and "/" as %XX.
 std::string percentEncodedPath(std::string_view path);
-// Nothing when a "%" is not followed by two hexadecimal digits.
-std::optional<std::string> percentDecoded(std::string_view text);
 
 // The ".trashinfo" that belongs to an item at `trashedPath` inside a Trash's
 // "files" folder; nothing for a path that is not inside one.

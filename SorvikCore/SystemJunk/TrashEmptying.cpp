@@ -9,6 +9,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/PercentEncoding.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
@@ -50,7 +51,7 @@ void forgetRemovedFolderSizes(const std::string& itemsFolder) {
   for (std::string line; std::getline(lines, line);) {
     const size_t space = line.rfind(' ');
     const auto name =
-        space == std::string::npos ? std::nullopt : FreedesktopTrash::percentDecoded(line.substr(space + 1));
+        space == std::string::npos ? std::nullopt : vorn::percentDecoded(line.substr(space + 1));
     struct stat entry {};
     if (name && !name->empty() && name->find('/') == std::string::npos &&
         ::lstat(vorn::appendingPathComponent(itemsFolder, *name).c_str(), &entry) == 0) {

@@ -1,6 +1,7 @@
 #include "VornKit/Cloud/WebAddress.h"
 
 #include "VornKit/Utilities/AsciiText.h"
+#include "VornKit/Utilities/PercentEncoding.h"
 
 #include <curl/curl.h>
 
@@ -32,13 +33,6 @@ bool isUnreserved(unsigned char character) {
 bool isPathSegmentCharacter(unsigned char character) {
   static constexpr std::string_view others = "!$&'()*+,;=:@";
   return isUnreserved(character) || others.find(static_cast<char>(character)) != std::string_view::npos;
-}
-
-int hexValue(char character) {
-  if (character >= '0' && character <= '9') return character - '0';
-  if (character >= 'a' && character <= 'f') return character - 'a' + 10;
-  if (character >= 'A' && character <= 'F') return character - 'A' + 10;
-  return -1;
 }
 
 template <typename Keep>
@@ -153,28 +147,6 @@ std::string encodeQueryValue(std::string_view text) { return percentEncoded(text
 
 std::string encodePathSegment(std::string_view text) { return percentEncoded(text, isPathSegmentCharacter); }
 
-std::optional<std::string> percentDecoded(std::string_view text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (size_t index = 0; index < text.size(); ++index) {
-    if (text[index] != '%') {
-      decoded.push_back(text[index]);
-      continue;
-    }
-    if (index + 2 >= text.size()) {
-      return std::nullopt;
-    }
-    const int high = hexValue(text[index + 1]);
-    const int low = hexValue(text[index + 2]);
-    if (high < 0 || low < 0) {
-      return std::nullopt;
-    }
-    decoded.push_back(static_cast<char>(high * 16 + low));
-    index += 2;
-  }
-  return decoded;
-}
-
 std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> queryItems(std::string_view query) {
   std::vector<std::pair<std::string, std::optional<std::string>>> items;
   if (query.empty()) {
@@ -185,13 +157,13 @@ std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> q
     const size_t end = std::min(query.find('&', start), query.size());
     const auto item = query.substr(start, end - start);
     const size_t equals = item.find('=');
-    auto name = percentDecoded(item.substr(0, equals));
+    auto name = vorn::percentDecoded(item.substr(0, equals));
     if (!name) {
       return std::nullopt;
     }
     std::optional<std::string> value;
     if (equals != std::string_view::npos) {
-      value = percentDecoded(item.substr(equals + 1));
+      value = vorn::percentDecoded(item.substr(equals + 1));
       if (!value) {
         return std::nullopt;
       }

@@ -41,10 +41,6 @@ std::string encodeQueryValue(std::string_view text);
 // stay, "/", "?", "#" and everything else are escaped.
 std::string encodePathSegment(std::string_view text);
 
-// Decodes "%XX" escapes ("+" stays a plus sign); nothing when an escape is
-// malformed.
-std::optional<std::string> percentDecoded(std::string_view text);
-
 // The name-value pairs of a query text, decoded, in order; items without
 // "=" have no value. Nothing when an escape is malformed.
 std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> queryItems(std::string_view query);

@@ -3,6 +3,7 @@
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsError.h"
 #include "VornKit/Cloud/WebAddress.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/PercentEncoding.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <arpa/inet.h>
@@ -49,7 +50,7 @@ bool isWellFormedTarget(std::string_view target) {
       return false;
     }
   }
-  return std::count(target.begin(), target.end(), '#') <= 1 && webAddress::percentDecoded(target).has_value();
+  return std::count(target.begin(), target.end(), '#') <= 1 && percentDecoded(target).has_value();
 }
 
 bool constantTimeEquals(std::string_view left, std::string_view right) {
@@ -103,7 +104,7 @@ Handling handleConnection(UniqueDescriptor connection, std::string_view expected
   }
   const std::string_view withoutFragment = target.substr(0, target.find('#'));
   const size_t question = withoutFragment.find('?');
-  const auto path = webAddress::percentDecoded(withoutFragment.substr(0, question)).value_or("");
+  const auto path = percentDecoded(withoutFragment.substr(0, question)).value_or("");
   if (path == "/favicon.ico" || path == "/robots.txt") {
     writeRawResponse(fd, "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
     return Handling::waitOn;

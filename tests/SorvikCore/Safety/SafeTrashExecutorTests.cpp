@@ -1,4 +1,5 @@
 #include "SorvikCore/Platform/FreedesktopTrash.h"
+#include "VornKit/Utilities/PercentEncoding.h"
 #include "SorvikCore/Platform/MountTable.h"
 #include "SorvikCore/Platform/NoReplaceRename.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
@@ -112,10 +113,10 @@ TEST(FreedesktopTrashTest, PercentEncodingKeepsEveryByte) {
                             Case{"/caf\xC3\xA9/#?&=+", "/caf%C3%A9/%23%3F%26%3D%2B"},
                             Case{"/bad\xFF\x01name", "/bad%FF%01name"}}) {
     EXPECT_EQ(FreedesktopTrash::percentEncodedPath(entry.raw), entry.encoded);
-    EXPECT_EQ(FreedesktopTrash::percentDecoded(entry.encoded), entry.raw);
+    EXPECT_EQ(vorn::percentDecoded(entry.encoded), entry.raw);
   }
-  EXPECT_EQ(FreedesktopTrash::percentDecoded("/bad%4"), std::nullopt);
-  EXPECT_EQ(FreedesktopTrash::percentDecoded("/bad%zz"), std::nullopt);
+  EXPECT_EQ(vorn::percentDecoded("/bad%4"), std::nullopt);
+  EXPECT_EQ(vorn::percentDecoded("/bad%zz"), std::nullopt);
   EXPECT_EQ(FreedesktopTrash::infoFileForTrashedItem("/h/.local/share/Trash/files/a.txt.2"),
             "/h/.local/share/Trash/info/a.txt.2.trashinfo");
   EXPECT_EQ(FreedesktopTrash::infoFileForTrashedItem("/h/Documents/a.txt"), std::nullopt);

@@ -318,10 +318,12 @@ class TrashMover {
 };
 
 // Items are moved in batches: every item of a batch is checked, measured and
-// gets its info file written; the info files are flushed together; then the
-// items are renamed one by one. An info file thus always reaches the disk
-// before its item is moved, at the cost of one flush per batch, not per item.
-constexpr size_t batchSize = 512;
+// gets its info file written; the info files are made durable together (one
+// flush of their file system); then the items are renamed one by one. An
+// info file thus always reaches the disk before its item is moved, at the
+// cost of one flush per batch, not per item. A batch keeps its info files
+// open until that flush, well below the usual limit of open files.
+constexpr size_t batchSize = 256;
 
 using ItemResult = std::variant<std::monostate, TrashedItemRecord, CleanupFailure>;
 

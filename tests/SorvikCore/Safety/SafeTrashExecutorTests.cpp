@@ -944,16 +944,17 @@ class FileSizeLimit {
 
 TEST_F(TrashExecutorTest, AnInfoFileThatCannotBeWrittenKeepsOnlyItsItemInPlace) {
   // The info file of the item with the long name outgrows the limit; every
-  // other info file fits. That item sits in the middle of one batch.
+  // other info file fits. That item sits in the middle of the second batch.
   std::vector<std::string> items;
-  for (int index = 0; index < 9; ++index) {
+  for (int index = 0; index < 300; ++index) {
     items.push_back(write("batch/file-" + std::to_string(index), "contents " + std::to_string(index)));
   }
-  const std::string longName = "batch/" + std::string(200, 'l');
-  items[4] = write(longName, "kept");
+  const size_t failing = 270;
+  ::unlink(items[failing].c_str());
+  items[failing] = write("batch/" + std::string(200, 'l'), "kept");
   const vorn::Date now = std::chrono::system_clock::now();
   const size_t shortInfo = FreedesktopTrash::trashInfoText(items[0], now).size();
-  const size_t longInfo = FreedesktopTrash::trashInfoText(items[4], now).size();
+  const size_t longInfo = FreedesktopTrash::trashInfoText(items[failing], now).size();
   ASSERT_LT(shortInfo + 20, longInfo);
   CleanupOutcome outcome;
   {
@@ -962,21 +963,21 @@ TEST_F(TrashExecutorTest, AnInfoFileThatCannotBeWrittenKeepsOnlyItsItemInPlace) 
   }
 
   ASSERT_EQ(outcome.failures.size(), 1u);
-  EXPECT_EQ(outcome.failures[0].url, items[4]);
+  EXPECT_EQ(outcome.failures[0].url, items[failing]);
   EXPECT_FALSE(outcome.failures[0].wasBlockedByGuard);
   EXPECT_EQ(outcome.failures[0].reason, std::generic_category().message(EFBIG));
-  EXPECT_EQ(contentsOf(items[4]), "kept");
-  ASSERT_EQ(outcome.trashedItems.size(), 8u);
+  EXPECT_EQ(contentsOf(items[failing]), "kept");
+  ASSERT_EQ(outcome.trashedItems.size(), 299u);
   for (const TrashedItemRecord& receipt : outcome.trashedItems) {
-    EXPECT_NE(receipt.originalURL, items[4]);
+    EXPECT_NE(receipt.originalURL, items[failing]);
     EXPECT_FALSE(isPresent(receipt.originalURL));
     const std::string name = std::filesystem::path(*receipt.resultingTrashURL).filename().string();
     EXPECT_EQ(contentsOf(*receipt.resultingTrashURL), "contents " + name.substr(5));
     EXPECT_EQ(FreedesktopTrash::recordedOriginalPath(*receipt.resultingTrashURL), receipt.originalURL);
   }
   // No info file is left behind for the item that stayed.
-  EXPECT_EQ(countEntries(trash_ / "info"), 8u);
-  EXPECT_EQ(countEntries(trash_ / "files"), 8u);
+  EXPECT_EQ(countEntries(trash_ / "info"), 299u);
+  EXPECT_EQ(countEntries(trash_ / "files"), 299u);
 }
 
 TEST(CleanupRecordsTest, CountsAndEquality) {

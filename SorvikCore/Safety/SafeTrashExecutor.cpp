@@ -12,6 +12,7 @@
 #include "VornKit/Utilities/PathText.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -322,8 +323,16 @@ class TrashMover {
 // flush of their file system); then the items are renamed one by one. An
 // info file thus always reaches the disk before its item is moved, at the
 // cost of one flush per batch, not per item. A batch keeps its info files
-// open until that flush, well below the usual limit of open files.
-constexpr size_t batchSize = 256;
+// open until that flush: it holds at most a quarter of the files this
+// process may open (256 under the usual limit of 1,024), and never more
+// than 1,024, so that a crash leaves few info files without their item.
+size_t batchSize() {
+  struct rlimit openFiles {};
+  if (::getrlimit(RLIMIT_NOFILE, &openFiles) != 0 || openFiles.rlim_cur == RLIM_INFINITY) {
+    return 1024;
+  }
+  return std::clamp<size_t>(static_cast<size_t>(openFiles.rlim_cur / 4), 16, 1024);
+}
 
 using ItemResult = std::variant<std::monostate, TrashedItemRecord, CleanupFailure>;
 
@@ -368,6 +377,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
   const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
   const int total = static_cast<int>(items.size());
   CleanupOutcome outcome;
+  const size_t batchLimit = batchSize();
   TrashMover mover(homeTrashDirectory);
   std::vector<ItemResult> results;  // of the current batch, in item order
   std::vector<PendingMove> pending;
@@ -508,7 +518,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     results.emplace_back(std::monostate{});
     pending.push_back({results.size() - 1, item, std::move(*parent), std::move(*resolvedItem), info, size,
                        std::move(*reservation)});
-    if (pending.size() == batchSize) {
+    if (pending.size() == batchLimit) {
       finishBatch();
     }
   }

@@ -919,32 +919,35 @@ INSTANTIATE_TEST_SUITE_P(
                      {"long/f", "f2", "f1", "f3"}, {"f2", "f1", "f3", "long/f"}}),
     [](const ::testing::TestParamInfo<CollapseCase>& info) { return info.param.name; });
 
-// Lowers the largest file this process may write until destroyed; a write
-// beyond it fails with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
+// Lowers one limit of this process until destroyed. A write beyond the
+// largest file size fails with EFBIG instead of raising SIGXFSZ.
+class ResourceLimit {
  public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
+  ResourceLimit(int resource, rlim_t value) : resource_(resource) {
+    ::getrlimit(resource_, &previous_);
     previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
     rlimit lowered = previous_;
-    lowered.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
+    lowered.rlim_cur = value;
+    ::setrlimit(resource_, &lowered);
   }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
+  ResourceLimit(const ResourceLimit&) = delete;
+  ResourceLimit& operator=(const ResourceLimit&) = delete;
+  ~ResourceLimit() {
+    ::setrlimit(resource_, &previous_);
     std::signal(SIGXFSZ, previousHandler_);
   }
 
  private:
+  int resource_;
   rlimit previous_{};
   void (*previousHandler_)(int) = SIG_DFL;
 };
 
 TEST_F(TrashExecutorTest, AnInfoFileThatCannotBeWrittenKeepsOnlyItsItemInPlace) {
   // The info file of the item with the long name outgrows the limit; every
-  // other info file fits. That item sits in the middle of the second batch.
+  // other info file fits. Under a limit of 64 open files a batch holds 16
+  // items: that item sits in the middle of the seventeenth, and no batch
+  // may run out of descriptors.
   std::vector<std::string> items;
   for (int index = 0; index < 300; ++index) {
     items.push_back(write("batch/file-" + std::to_string(index), "contents " + std::to_string(index)));
@@ -958,7 +961,8 @@ TEST_F(TrashExecutorTest, AnInfoFileThatCannotBeWrittenKeepsOnlyItsItemInPlace) 
   ASSERT_LT(shortInfo + 20, longInfo);
   CleanupOutcome outcome;
   {
-    const FileSizeLimit limit((shortInfo + longInfo) / 2);
+    const ResourceLimit fileSize(RLIMIT_FSIZE, (shortInfo + longInfo) / 2);
+    const ResourceLimit openFiles(RLIMIT_NOFILE, 64);
     outcome = executor_.trashItems(items);
   }
 

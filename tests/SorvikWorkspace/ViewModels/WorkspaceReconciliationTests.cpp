@@ -14,7 +14,9 @@ namespace {
 using testing::WorkspaceTestBed;
 
 TEST(RemovedPathSetTest, APathGoesWithEverythingBelowItAndNothingBeside) {
-  const RemovedPathSet removed({"/a/b", "/x"});
+  // Removed paths of several lengths: a prefix is probed only at a length
+  // some removed path has.
+  const RemovedPathSet removed({"/a/b", "/x", "/deep/er/folder", "/", "/a/b/c/d/e/f"});
   struct Case {
     const char* path;
     bool removed;
@@ -27,6 +29,12 @@ TEST(RemovedPathSetTest, APathGoesWithEverythingBelowItAndNothingBeside) {
                                             {"/a/", false},
                                             {"/x/y", true},
                                             {"/xy", false},
+                                            {"/deep/er/folder/f", true},
+                                            {"/deep/er/folderf", false},
+                                            {"/deep/er", false},
+                                            {"/", true},
+                                            {"//y", true},
+                                            {"/q/b/c/d/e/f", false},
                                             {"", false}}) {
     EXPECT_EQ(removed.removes(test.path), test.removed) << test.path;
   }

@@ -75,14 +75,16 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
       selectedDiskNodeID.set(std::nullopt);
       selectedLargeFileIDs.set({});
     } else {
-      DiskScanResult next{
-          *pruned,
-          surviving(result->largeFiles, removed, [](const LargeFileItem& item) -> const std::string& { return item.id; }),
-          surviving(result->duplicateCandidates, removed,
-                    [](const IndexedDuplicateCandidate& candidate) -> const std::string& { return candidate.path; }),
-          result->skippedEntries, result->durationSeconds};
-      const std::string rootPath = next.root.path();
-      diskScanResult.set(std::move(next));
+      // One write of the new result. Its lists are as long as the scan's
+      // (hundreds of thousands of entries), so the survivors stay where they
+      // are instead of being copied into new lists.
+      const std::string rootPath = pruned->path();
+      diskScanResult.mutate([&](std::optional<DiskScanResult>& next) {
+        next->root = std::move(*pruned);
+        std::erase_if(next->largeFiles, [&](const LargeFileItem& item) { return removed.removes(item.id); });
+        std::erase_if(next->duplicateCandidates,
+                      [&](const IndexedDuplicateCandidate& candidate) { return removed.removes(candidate.path); });
+      });
       if (const std::optional<std::string>& drill = activeDrillNodePath.get(); drill && removed.removes(*drill)) {
         activeDrillNodePath.set(rootPath);
       }

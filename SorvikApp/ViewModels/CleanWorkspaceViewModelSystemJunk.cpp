@@ -1,4 +1,5 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/SearchText.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -19,6 +20,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   JunkCategoryStats stats;
   std::vector<SystemJunkItem> listed;
   if (report) {
+    listed.reserve(report->items.size());
     for (const SystemJunkItem& item : report->items) {
       if (IgnoreListStore::isIgnored(item.url, ignored)) {
         continue;
@@ -26,8 +28,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
       stats[item.category].count += 1;
       bytesByCategory[item.category].add(item.sizeBytes);
       const bool inCategory = !filter || *filter == item.category;
-      const bool matches = query.empty() || vorn::unicode::lowercased(item.name).find(query) != std::string::npos ||
-                           vorn::unicode::lowercased(item.detail).find(query) != std::string::npos;
+      const bool matches = containsLoweredQuery(item.name, query) || containsLoweredQuery(item.detail, query);
       if (inCategory && matches) {
         listed.push_back(item);
       }
@@ -40,6 +41,12 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   // Sections in the categories' declaration order, then largest first: the
   // stable sort leaves sections of equal totals in category order.
   std::map<SystemJunkCategory, std::vector<SystemJunkItem>> grouped;
+  for (const SystemJunkItem& item : listed) {
+    grouped[item.category];
+  }
+  for (auto& [category, items] : grouped) {
+    items.reserve(static_cast<size_t>(stats[category].count));
+  }
   for (const SystemJunkItem& item : listed) {
     grouped[item.category].push_back(item);
   }

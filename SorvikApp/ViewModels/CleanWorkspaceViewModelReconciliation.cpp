@@ -35,7 +35,7 @@ std::set<std::string> survivingIDs(const std::set<std::string>& ids, const Remov
                                    bool standardize) {
   std::set<std::string> kept;
   for (const std::string& id : ids) {
-    if (!removed.removes(standardize ? vorn::standardizedPath(id) : id)) {
+    if (!(standardize ? removed.removesStandardized(id) : removed.removes(id))) {
       kept.insert(kept.end(), id);
     }
   }
@@ -60,9 +60,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
     return;
   }
   const RemovedPathSet removed(removedPaths);
-  const auto standardizedRemoves = [&removed](const std::string& path) {
-    return removed.removes(vorn::standardizedPath(path));
-  };
+  const auto standardizedRemoves = [&removed](const std::string& path) { return removed.removesStandardized(path); };
 
   // Disk result. A removed scan root takes the whole result with it, and with
   // it the drill position, the selected node and the selected large files,
@@ -133,9 +131,9 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
                                     return item->url;
                                   }));
   selectedOrphanIDs.set(survivingIDs(selectedOrphanIDs.get(), removed, false));
-  shredQueueURLs.set(surviving(shredQueueURLs.get(), removed, [](const std::string& url) {
-    return vorn::standardizedPath(url);
-  }));
+  std::vector<std::string> shredQueue = shredQueueURLs.get();
+  std::erase_if(shredQueue, standardizedRemoves);
+  shredQueueURLs.set(std::move(shredQueue));
 
   // Smart Care, from the state reached above.
   if (const Shared<SmartCareReport>& care = smartCareReport.get(); care && systemJunkReport.get()) {
@@ -165,30 +163,23 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
     smartCareReport.set(std::move(next));
   }
 
-  // Duplicates: a group left with fewer than two copies is no group.
-  std::vector<DuplicateGroup> groups;
-  for (const DuplicateGroup& group : duplicateGroups.get()) {
-    std::vector<std::string> files = surviving(group.files, removed, [](const std::string& file) {
-      return vorn::standardizedPath(file);
+  // Duplicates: a group left with fewer than two copies is no group. The
+  // groups are pruned in place: only their file lists change.
+  duplicateGroups.mutate([&](std::vector<DuplicateGroup>& groups) {
+    std::erase_if(groups, [&](DuplicateGroup& group) {
+      std::erase_if(group.files, standardizedRemoves);
+      return group.files.size() < 2;
     });
-    if (files.size() >= 2) {
-      groups.emplace_back(group.hash, group.fileSize, std::move(files), group.modificationDates);
-    }
-  }
-  duplicateGroups.set(std::move(groups));
+  });
   selectedDuplicateURLs.set(survivingIDs(selectedDuplicateURLs.get(), removed, true));
   rebuildDuplicateTree();
 
-  std::vector<SimilarPhotoGroup> photoGroups;
-  for (const SimilarPhotoGroup& group : similarPhotoGroups.get()) {
-    std::vector<std::string> files = surviving(group.files, removed, [](const std::string& file) {
-      return vorn::standardizedPath(file);
+  similarPhotoGroups.mutate([&](std::vector<SimilarPhotoGroup>& groups) {
+    std::erase_if(groups, [&](SimilarPhotoGroup& group) {
+      std::erase_if(group.files, standardizedRemoves);
+      return group.files.size() < 2;
     });
-    if (files.size() >= 2) {
-      photoGroups.emplace_back(group.id, std::move(files), group.fileSizes, group.averageDistance);
-    }
-  }
-  similarPhotoGroups.set(std::move(photoGroups));
+  });
   selectedSimilarPhotoURLs.set(survivingIDs(selectedSimilarPhotoURLs.get(), removed, true));
 
   // The inspected application.

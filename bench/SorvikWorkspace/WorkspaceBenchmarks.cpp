@@ -308,6 +308,10 @@ BENCHMARK(BM_RescanTree)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealT
 void BM_ReconcileRemovedPaths(benchmark::State& state) {
   const SyntheticResult& result = syntheticResult();
   const std::unordered_set<std::string> removed = removedPaths(static_cast<size_t>(state.range(0)));
+  // One untimed round first: the heap grows to its size once.
+  workspace->diskScanResult.set(result.disk);
+  workspace->duplicateGroups.set(result.groups);
+  workspace->reconcileRemovedPaths(removed);
   double total = 0;
   size_t groupsLeft = 0, largeLeft = 0;
   for (auto _ : state) {
@@ -362,26 +366,23 @@ void BM_ProgressFlood(benchmark::State& state) {
 BENCHMARK(BM_ProgressFlood)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // ---- Display caches, one keystroke at a time ----
+//
+// Each iteration is one write of the search text, the text of a keystroke
+// whose query lists every item, about a tenth of them, or a handful: the
+// rebuild copies every listed item into the caches, so the time follows what
+// is listed as much as the items searched.
 
 constexpr size_t listedItems = 100'000;
-
-// Typing a query, then deleting it again, one character a keystroke.
-std::vector<std::string> keystrokes(const std::string& query) {
-  std::vector<std::string> texts;
-  for (size_t length = 1; length <= query.size(); ++length) {
-    texts.push_back(query.substr(0, length));
-  }
-  for (size_t length = query.size(); length-- > 0;) {
-    texts.push_back(query.substr(0, length));
-  }
-  return texts;
-}
 
 const SystemJunkCategory junkCategories[] = {
     SystemJunkCategory::userCaches,       SystemJunkCategory::browserCaches,
     SystemJunkCategory::systemAndAppLogs, SystemJunkCategory::mailAndChatAttachments,
     SystemJunkCategory::installersAndArchives, SystemJunkCategory::trashBins,
 };
+
+// Every item's name holds "Cache"; "application-1" is in about 11 % of the
+// details; "entry-4242" in 11 of them.
+const char* const junkQueries[] = {"Cache", "application-1", "entry-4242"};
 
 void BM_JunkSearchKeystroke(benchmark::State& state) {
   std::vector<SystemJunkItem> items;
@@ -395,37 +396,37 @@ void BM_JunkSearchKeystroke(benchmark::State& state) {
   }
   workspace->junkSearchText.set("");
   workspace->systemJunkReport.set(SystemJunkScanReport(std::move(items), 0, Date{}, 1.0));
-  const std::vector<std::string> texts = keystrokes("application-42");
-  size_t next = 0;
-  size_t listed = 0;
+  const std::string query = junkQueries[state.range(0)];
   for (auto _ : state) {
-    workspace->junkSearchText.set(texts[next]);
-    listed = workspace->cachedFilteredJunkItems.get().size();
-    next = (next + 1) % texts.size();
+    workspace->junkSearchText.set(query);
   }
+  state.SetLabel(query);
   state.counters["items"] = listedItems;
-  state.counters["lastListed"] = static_cast<double>(listed);
+  state.counters["listed"] = static_cast<double>(workspace->cachedFilteredJunkItems.get().size());
   workspace->systemJunkReport.set(std::nullopt);
   workspace->junkSearchText.set("");
 }
-BENCHMARK(BM_JunkSearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JunkSearchKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Every large file's name ends in ".dat"; "file-4" starts about 11 % of the
+// names; the last is one file's path.
+const char* const largeFileQueries[] = {".dat", "file-4", "folder-3/folder-4/folder-2/folder-1/file-36.dat"};
 
 void BM_LargeFileSearchKeystroke(benchmark::State& state) {
   workspace->diskScanResult.set(syntheticResult().disk);
   workspace->largeFileMinSizeMB.set(50);
-  const std::vector<std::string> texts = keystrokes("folder-3/file-42");
-  size_t next = 0;
+  const std::string query = largeFileQueries[state.range(0)];
   size_t listed = 0;
   for (auto _ : state) {
-    workspace->largeFileSearchText.set(texts[next]);
+    workspace->largeFileSearchText.set(query);
     listed = workspace->filteredLargeFiles().size();
-    next = (next + 1) % texts.size();
   }
+  state.SetLabel(query);
   state.counters["items"] = static_cast<double>(syntheticResult().disk.largeFiles.size());
-  state.counters["lastListed"] = static_cast<double>(listed);
+  state.counters["listed"] = static_cast<double>(listed);
   workspace->largeFileSearchText.set("");
 }
-BENCHMARK(BM_LargeFileSearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeFileSearchKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // Sets HOME and the XDG folders into a new temporary folder for the process.
 std::filesystem::path makeTemporaryHome() {

@@ -39,6 +39,18 @@ TEST(RemovedPathSetTest, APathGoesWithEverythingBelowItAndNothingBeside) {
     EXPECT_EQ(removed.removes(test.path), test.removed) << test.path;
   }
   EXPECT_FALSE(RemovedPathSet({}).removes("/a"));
+
+  // A path tested once standardised: the shortcut for a path that is
+  // already standard agrees with the standardised copy.
+  for (const char* path : {"/a/b/c", "/a/b/", "/a//b/c", "/a/./b", "/a/c/../b/c", "/a/bc", "/", "//", "a/b", "/x/.",
+                           "/x/..", "/a/b/..", "/a/b/...", "/.x/y", ""}) {
+    EXPECT_EQ(removed.removesStandardized(path), removed.removes(vorn::standardizedPath(path))) << path;
+    if (RemovedPathSet::isStandardized(path)) {
+      EXPECT_EQ(vorn::standardizedPath(path), path);
+    }
+  }
+  EXPECT_TRUE(RemovedPathSet::isStandardized("/a/b/..."));
+  EXPECT_FALSE(RemovedPathSet::isStandardized("/a/b/"));
 }
 
 // /r { a/ { a/x 5, a/b/ { a/b/y 3 } }, z 1 }

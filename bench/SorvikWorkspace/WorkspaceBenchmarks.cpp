@@ -7,7 +7,8 @@
 //  - BM_ReconcileRemovedPaths: taking 1, 100 and 10,000 removed files out of
 //    a result of the same size held in memory (a tree of 1,001,111 nodes,
 //    100,000 large files, 100,000 duplicate candidates and 5,000 duplicate
-//    groups of 4 files), with its share of the rescan's mean;
+//    groups of 4 files), with its share of the rescan's mean; and the
+//    duplicate folder tree's rebuild, a step of it, alone;
 //  - BM_ProgressFlood: a duplicate scan whose engine reports from 8 threads,
 //    1,000 reports a second each, for one second, while the GUI thread is
 //    busy; the time is what the GUI thread then needs to deliver what was
@@ -335,6 +336,19 @@ void BM_ReconcileRemovedPaths(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReconcileRemovedPaths)->Arg(1)->Arg(100)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The duplicate folder tree alone, rebuilt from the 5,000 groups as the
+// reconciliation rebuilds it: most of what a small removal costs.
+void BM_RebuildDuplicateTree(benchmark::State& state) {
+  const SyntheticResult& result = syntheticResult();
+  workspace->diskScanResult.set(result.disk);
+  workspace->duplicateGroups.set(result.groups);
+  for (auto _ : state) {
+    workspace->rebuildDuplicateTree();
+  }
+  state.counters["copies"] = static_cast<double>(duplicateFileCount);
+}
+BENCHMARK(BM_RebuildDuplicateTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Progress flood ----
 

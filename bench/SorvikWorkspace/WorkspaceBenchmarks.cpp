@@ -152,6 +152,8 @@ class DeliveredPosts final : public QObject {
   int64_t count() const { return count_; }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // Seen before the inbox acquires it: acquired here as the inbox does.
+    threadHandOff::acquired(event);
     if (event->type() == WayBackParcel::eventType()) {
       ++count_;
     }

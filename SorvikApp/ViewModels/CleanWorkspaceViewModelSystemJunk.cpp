@@ -20,7 +20,6 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   JunkCategoryStats stats;
   std::vector<SystemJunkItem> listed;
   if (report) {
-    listed.reserve(report->items.size());
     for (const SystemJunkItem& item : report->items) {
       if (IgnoreListStore::isIgnored(item.url, ignored)) {
         continue;
@@ -41,12 +40,6 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   // Sections in the categories' declaration order, then largest first: the
   // stable sort leaves sections of equal totals in category order.
   std::map<SystemJunkCategory, std::vector<SystemJunkItem>> grouped;
-  for (const SystemJunkItem& item : listed) {
-    grouped[item.category];
-  }
-  for (auto& [category, items] : grouped) {
-    items.reserve(static_cast<size_t>(stats[category].count));
-  }
   for (const SystemJunkItem& item : listed) {
     grouped[item.category].push_back(item);
   }

@@ -65,9 +65,11 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
   // Disk result. A removed scan root takes the whole result with it, and with
   // it the drill position, the selected node and the selected large files,
   // so that nothing points into a tree of items that are gone.
+  bool scanRootRemoved = false;
   if (const std::optional<DiskScanResult>& result = diskScanResult.get()) {
     std::optional<DiskNode> pruned = result->root.removingPaths(removed.paths());
     if (!pruned) {
+      scanRootRemoved = true;
       diskScanResult.set(std::nullopt);
       activeDrillNodePath.set(std::nullopt);
       selectedDiskNodeID.set(std::nullopt);
@@ -164,15 +166,24 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
   }
 
   // Duplicates: a group left with fewer than two copies is no group. The
-  // groups are pruned in place: only their file lists change.
-  duplicateGroups.mutate([&](std::vector<DuplicateGroup>& groups) {
-    std::erase_if(groups, [&](DuplicateGroup& group) {
-      std::erase_if(group.files, standardizedRemoves);
-      return group.files.size() < 2;
-    });
+  // groups are pruned in place: only their file lists change. The folder
+  // tree of the groups is made again only when a group changed or its
+  // anchor (the scanned root) went away.
+  const bool duplicatesChanged = std::ranges::any_of(duplicateGroups.get(), [&](const DuplicateGroup& group) {
+    return std::ranges::any_of(group.files, standardizedRemoves);
   });
+  if (duplicatesChanged) {
+    duplicateGroups.mutate([&](std::vector<DuplicateGroup>& groups) {
+      std::erase_if(groups, [&](DuplicateGroup& group) {
+        std::erase_if(group.files, standardizedRemoves);
+        return group.files.size() < 2;
+      });
+    });
+  }
   selectedDuplicateURLs.set(survivingIDs(selectedDuplicateURLs.get(), removed, true));
-  rebuildDuplicateTree();
+  if (duplicatesChanged || scanRootRemoved) {
+    rebuildDuplicateTree();
+  }
 
   similarPhotoGroups.mutate([&](std::vector<SimilarPhotoGroup>& groups) {
     std::erase_if(groups, [&](SimilarPhotoGroup& group) {

@@ -296,7 +296,7 @@ void FakeScanEngines::pass(const std::string& call, const ScanProgressHandler& o
   }
   changed_.notify_all();
   std::unique_lock held(lock_);
-  changed_.wait(held, [this] { return !gateClosed_; });
+  changed_.wait(held, [&] { return !gateClosed_ || letThrough_.contains(call); });
   held.unlock();
   if (cancellation.isCancelled()) {
     throw vorn::CancellationError{};
@@ -368,6 +368,14 @@ void FakeScanEngines::openGate() {
   {
     std::lock_guard guard(lock_);
     gateClosed_ = false;
+  }
+  changed_.notify_all();
+}
+
+void FakeScanEngines::letThrough(const std::string& call) {
+  {
+    std::lock_guard guard(lock_);
+    letThrough_.insert(call);
   }
   changed_.notify_all();
 }

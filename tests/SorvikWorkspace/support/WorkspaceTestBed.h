@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,9 @@ class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
 
   void closeGate();
   void openGate();
+  // Lets the call of this road (as calls() records it) pass the closed gate,
+  // now and later, while the others stay held.
+  void letThrough(const std::string& call);
   // Blocks until `count` calls have begun.
   void waitForCalls(size_t count) const;
   std::vector<std::string> calls() const;
@@ -191,6 +195,7 @@ class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
   mutable std::condition_variable changed_;
   bool gateClosed_ = false;
   mutable std::vector<std::string> calls_;
+  std::set<std::string> letThrough_;
 };
 
 // Gives out the Trash watch it holds (once), the fake scan engines, and no

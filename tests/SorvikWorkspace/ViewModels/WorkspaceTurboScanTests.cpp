@@ -359,13 +359,6 @@ TEST_F(WorkspaceTurboScanTest, AViewModelDestroyedMidScanIsNeverReached) {
 
 // The real scanner, detector and duplicate finder over a small tree.
 TEST(WorkspaceTurboScanRealEnginesTest, ScansAFixtureTreeThroughTheViewModel) {
-#if defined(__SANITIZE_THREAD__)
-  // The scanner and the duplicate finder hand work to oneTBB's task groups,
-  // whose queues and waits live in a library built without the sanitizer:
-  // a task's making and its result's reading after wait() look unordered
-  // (a few runs in a hundred). The flows themselves are checked with fakes.
-  GTEST_SKIP() << "the real engines' oneTBB hand-overs are invisible to ThreadSanitizer";
-#endif
   WorkspaceTestBed bed;
   const std::string root = bed.folder.makeFolder("work/Projects").native();
   const std::string copy(10'000, 'x');

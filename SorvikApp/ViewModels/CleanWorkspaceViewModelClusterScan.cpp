@@ -92,9 +92,10 @@ class ClusterMerge {
         artifacts_.push_back(std::move(item));
       }
     }
-    std::stable_sort(artifacts_.begin(), artifacts_.end(), [](const DevArtifactItem& left, const DevArtifactItem& right) {
-      return left.reclaimableBytes > right.reclaimableBytes;
-    });
+    std::stable_sort(artifacts_.begin(), artifacts_.end(),
+                     [](const DevArtifactItem& left, const DevArtifactItem& right) {
+                       return left.reclaimableBytes > right.reclaimableBytes;
+                     });
   }
 
   DiskScanResult result(const std::string& anchorPath, const std::string& title, double seconds) const {

@@ -43,7 +43,8 @@ void CleanWorkspaceViewModel::protectMasterFolderInDuplicateTree(const std::stri
     }
   }
   selectedDuplicateURLs.set(std::move(kept));
-  selectedDuplicateURLs.mutate([&](std::set<std::string>& selected) { selected.insert(outside.begin(), outside.end()); });
+  selectedDuplicateURLs.mutate(
+      [&](std::set<std::string>& selected) { selected.insert(outside.begin(), outside.end()); });
   const std::string count = std::to_string(outside.size());
   const std::string name(vorn::lastPathComponent(folderPath));
   showToast(t("Protected '" + name + "' as master — selected " + count + " copy(s) in other folders.",

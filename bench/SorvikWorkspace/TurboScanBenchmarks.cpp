@@ -132,8 +132,8 @@ std::string treeFor(int64_t which) { return which == 0 ? generatedTree() : std::
 void BM_TurboScanEnginesAlone(benchmark::State& state) {
   const std::string root = treeFor(state.range(0));
   const int64_t workers = std::clamp<int64_t>(processors(), 2, 8);
-  const sorvik::FastBulkDiskScanner scanner(52'428'800, 500, static_cast<int>(std::clamp<int64_t>(2 * processors(), 4, 16)),
-                                            true, 64, true, 4096);
+  const int lanes = static_cast<int>(std::clamp<int64_t>(2 * processors(), 4, 16));
+  const sorvik::FastBulkDiskScanner scanner(52'428'800, 500, lanes, true, 64, true, 4096);
   double disk = 0, complete = 0, duplicates = 0;
   size_t groups = 0;
   for (auto _ : state) {
@@ -208,7 +208,8 @@ BENCHMARK(BM_TurboScanThroughViewModel)->Arg(0)->Arg(1)->UseManualTime()->Unit(b
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path home = std::filesystem::temp_directory_path() / ("sorvik-bench-home-" + std::to_string(::getpid()));
+  const std::filesystem::path home =
+      std::filesystem::temp_directory_path() / ("sorvik-bench-home-" + std::to_string(::getpid()));
   std::filesystem::create_directories(home);
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);

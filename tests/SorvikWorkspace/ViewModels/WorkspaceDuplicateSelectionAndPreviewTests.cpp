@@ -157,7 +157,9 @@ TEST_F(WorkspaceDuplicateSelectionTest, TheSpaceBarPreviewsTheFirstItemThatHasTh
     viewModel->selectedLargeFileIDs.set(test.largeFiles);
     viewModel->largeFileSearchText.set(test.search);
     viewModel->toggleQuickLookForFocusedItem();
-    EXPECT_EQ(panel->calls, test.shown ? std::vector<std::string>{"toggle " + *test.shown} : std::vector<std::string>{});
+    const std::vector<std::string> expected =
+        test.shown ? std::vector<std::string>{"toggle " + *test.shown} : std::vector<std::string>{};
+    EXPECT_EQ(panel->calls, expected);
   }
 }
 

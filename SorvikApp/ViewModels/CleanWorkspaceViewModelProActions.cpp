@@ -45,12 +45,4 @@ void CleanWorkspaceViewModel::toggleQuickLookForFocusedItem() {
   refuseUnavailableOperation("toggleQuickLookForFocusedItem");
 }
 
-void CleanWorkspaceViewModel::inspectDockerDisk() { refuseUnavailableOperation("inspectDockerDisk"); }
-
-void CleanWorkspaceViewModel::pruneDocker(DockerPruneTarget) { refuseUnavailableOperation("pruneDocker"); }
-
-void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat) {
-  refuseUnavailableOperation("exportCurrentReport");
-}
-
 }  // namespace sorvik

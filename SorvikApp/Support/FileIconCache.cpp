@@ -56,21 +56,18 @@ void FileIconCache::requestIcon(const QString& path, int pointSize) {
   loading_.insert(path, pointSize);
   runAtUtilityPriority([cache = QPointer<FileIconCache>(this), path] {
     IconNames names = iconNamesForPath(path);
-    QMetaObject::invokeMethod(
-        qApp,
-        [cache, path, names = std::move(names)] {
-          if (!cache) {
-            return;
-          }
-          const int pointSize = cache->loading_.take(path);
-          // Loaded meanwhile by a synchronous call: that icon stands.
-          QPixmap icon = cache->cache_.find(path).value_or(QPixmap());
-          if (icon.isNull()) {
-            icon = cache->storeIcon(path, names, pointSize);
-          }
-          emit cache->iconLoaded(path, icon);
-        },
-        Qt::QueuedConnection);
+    postToGuiThread([cache, path, names = std::move(names)] {
+      if (!cache) {
+        return;
+      }
+      const int pointSize = cache->loading_.take(path);
+      // Loaded meanwhile by a synchronous call: that icon stands.
+      QPixmap icon = cache->cache_.find(path).value_or(QPixmap());
+      if (icon.isNull()) {
+        icon = cache->storeIcon(path, names, pointSize);
+      }
+      emit cache->iconLoaded(path, icon);
+    });
   });
 }
 

@@ -1,6 +1,7 @@
 #include "SorvikApp/Support/PreviewPanel.h"
 
 #include "SorvikApp/Support/FileIconCache.h"
+#include "SorvikApp/Support/UtilityPriority.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -10,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStackedWidget>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace sorvik {
@@ -79,17 +79,14 @@ void PreviewPanel::showFile(const QString& path) {
   pages_->setCurrentIndex(loadingPage);
   const uint64_t request = ++request_;
   // The user is waiting for this one: the shared pool, not the utility one.
-  QThreadPool::globalInstance()->start([panel = QPointer<PreviewPanel>(this), request, path] {
+  runForUser([panel = QPointer<PreviewPanel>(this), request, path] {
     PreviewContent content = PreviewContent::load(path);
-    QMetaObject::invokeMethod(
-        qApp,
-        [panel, request, content = std::move(content)] {
-          // A file asked for later has taken the window.
-          if (panel && panel->request_ == request) {
-            panel->showContent(content);
-          }
-        },
-        Qt::QueuedConnection);
+    postToGuiThread([panel, request, content = std::move(content)] {
+      // A file asked for later has taken the window.
+      if (panel && panel->request_ == request) {
+        panel->showContent(content);
+      }
+    });
   });
   // Already open: the new file is shown in place.
   if (!isVisible()) {

@@ -1,5 +1,11 @@
 #include "SorvikApp/Support/UtilityPriority.h"
 
+// Header-only: the sanitizer's hand-over marks, shared with the workspace.
+#include "SorvikApp/ViewModels/ThreadHandOff.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QRunnable>
 #include <QThreadPool>
 
@@ -40,11 +46,85 @@ void lowerCurrentThreadToUtilityPriority() {
             (ioprioClassBestEffort << ioprioClassShift) | lowestBestEffortLevel);
 }
 
-void runAtUtilityPriority(std::function<void()> work) {
-  utilityPool().start([work = std::move(work)] {
-    lowerCurrentThreadToUtilityPriority();
-    work();
-  });
+namespace {
+
+class HandedOverJob final : public QRunnable {
+ public:
+  HandedOverJob(std::function<void()> work, bool utility) : work_(std::move(work)), utility_(utility) {}
+  ~HandedOverJob() override { threadHandOff::acquired(this); }
+
+  void run() override {
+    threadHandOff::acquired(this);
+    if (utility_) {
+      lowerCurrentThreadToUtilityPriority();
+    }
+    work_();
+    work_ = nullptr;
+    threadHandOff::released(this);
+  }
+
+ private:
+  std::function<void()> work_;
+  bool utility_;
+};
+
+void startHandedOver(QThreadPool& pool, std::function<void()> work, bool utility) {
+  auto* job = new HandedOverJob(std::move(work), utility);
+  threadHandOff::released(job);
+  pool.start(job);
+}
+
+class GuiThreadCall final : public QEvent {
+ public:
+  explicit GuiThreadCall(std::function<void()> body) : QEvent(type()), body_(std::move(body)) {}
+  ~GuiThreadCall() override { threadHandOff::acquired(this); }
+
+  void run() { body_(); }
+
+  static QEvent::Type type() {
+    static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return registered;
+  }
+
+ private:
+  std::function<void()> body_;
+};
+
+// Lives on the GUI thread for the rest of the process and runs the calls.
+class GuiThreadInbox final : public QObject {
+ public:
+  bool event(QEvent* event) override {
+    // Before the first read of the event, whoever posted it.
+    threadHandOff::acquired(event);
+    if (event->type() == GuiThreadCall::type()) {
+      static_cast<GuiThreadCall*>(event)->run();
+      return true;
+    }
+    return QObject::event(event);
+  }
+
+  static GuiThreadInbox& instance() {
+    static GuiThreadInbox* inbox = [] {
+      auto* made = new GuiThreadInbox();
+      made->moveToThread(QCoreApplication::instance()->thread());
+      return made;
+    }();
+    return *inbox;
+  }
+};
+
+}  // namespace
+
+void runAtUtilityPriority(std::function<void()> work) { startHandedOver(utilityPool(), std::move(work), true); }
+
+void runForUser(std::function<void()> work) {
+  startHandedOver(*QThreadPool::globalInstance(), std::move(work), false);
+}
+
+void postToGuiThread(std::function<void()> body) {
+  auto* call = new GuiThreadCall(std::move(body));
+  threadHandOff::released(call);
+  QCoreApplication::postEvent(&GuiThreadInbox::instance(), call);
 }
 
 }  // namespace sorvik

@@ -10,6 +10,16 @@ namespace sorvik {
 // Runs `work` on the utility pool. Any thread may call it; `work` must not
 // touch widgets or pixmaps.
 void runAtUtilityPriority(std::function<void()> work);
+// Runs `work` on Qt's shared pool at normal priority: work the user waits
+// for (a preview). The same rules as above.
+void runForUser(std::function<void()> work);
+// Runs `body` on the GUI thread as one queued call, from any thread (the
+// way back from the work above). The application object must exist.
+//
+// All three hand `work` and `body` over as objects of their own, marked for
+// ThreadSanitizer, which cannot see the locks inside Qt: a plain lambda
+// given to Qt would look unordered between the two threads.
+void postToGuiThread(std::function<void()> body);
 
 // Drops the work not yet started and waits for the running work, of the
 // utility pool and of Qt's shared pool: before the process ends, so no job

@@ -80,6 +80,8 @@
 
 namespace sorvik {
 
+struct PrivacyTraceItem;
+
 class CleanWorkspaceViewModel : public ObservableObject {
   Q_OBJECT
 
@@ -349,6 +351,49 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void setAllSubfolderClustersSelected(bool selected);
   // Hides the planner and scans this one cluster, selected or not.
   void scanSingleSmartCluster(const ScanCluster& cluster);
+  // ---- App Trash Guard, login item, reminder ----
+
+  // Drops the alert and asks to move its leftovers (not the application
+  // already in the Trash) to the Trash, through the usual confirmation.
+  void cleanTrashedAppAlert(const TrashedAppLeftoverAlert& alert);
+  void dismissTrashedAppAlert();
+  // Whether a smart-care run is due: never with the reminder off, at once
+  // without a run so far, else once the whole days since the last run reach
+  // the interval.
+  bool isSmartCareReminderDue() const;
+
+  // ---- Shredder ----
+
+  // Takes every entry with the item's standardised path out of the queue.
+  void removeURLFromShredQueue(const std::string& url);
+  void clearShredQueue();
+  // Shreds the whole queue with the mode and unlock switch of this moment,
+  // on the user-initiated queue; one shred at a time. At the end prunes what
+  // is gone from every result (an item with a failure at or inside it stays,
+  // and stays queued), records the history under "shredder" and reports.
+  void executeConfirmedShred();
+  // The confirmation's text: what shredding does here, and, with the unlock
+  // switch on, that locked files are unlocked first and that a lock only an
+  // administrator may lift makes that file fail.
+  std::string shredConfirmationMessage() const;
+
+  // ---- Performance ----
+
+  // A memory sample, taken here on the GUI thread.
+  void refreshLiveMemoryTelemetry();
+  // The audit's startup items that pass the system switch and the trimmed,
+  // lower-cased search text (label or program), in the audit's order.
+  std::vector<StartupAgentItem> filteredStartupAgents() const;
+  // Switches one of the user's own items; refuses the system's at once.
+  void toggleStartupAgent(const StartupAgentItem& agent);
+  // One chore at a time; emptying the Trash only asks for confirmation.
+  void executeMaintenanceTask(MaintenanceTaskKind kind);
+
+  // ---- Protection ----
+
+  // The report's privacy traces whose id is selected, in the report's order.
+  std::vector<PrivacyTraceItem> selectedPrivacyTraces() const;
+  int64_t selectedPrivacyTraceBytes() const;
 
  private:
   // Start-up after the declared values.
@@ -382,6 +427,16 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups);
   void finishAppLeftoverScan(AppBundleReport report);
   void finishTrash(uint64_t runId, CleanupOutcome outcome, const std::string& title, const std::string& module);
+  // The feature operations' ends (shredder, performance, protection, Docker).
+  void finishShred(ShredOutcome outcome, const std::vector<std::string>& queued, ShredPassMode mode);
+  void finishPerformanceAudit(Shared<PerformanceAuditReport> report);
+  void finishMaintenanceTask(MaintenanceTaskKind kind, Shared<MaintenanceTaskResult> result,
+                             Shared<PerformanceAuditReport> report);
+  void finishProtectionScan(Shared<ProtectionScanReport> report, const std::exception_ptr& failure);
+  void finishDockerPrune(DockerPruneTarget target, std::optional<DockerDiskReport> report,
+                         std::vector<VolumeTelemetry> volumes, const std::exception_ptr& failure);
+  // The error toast of a failed feature operation (its EngineError's text).
+  void showFailure(const std::exception_ptr& failure);
 
   // The turbo scan, the background duplicate pass and the cluster scans.
   struct DiskScanFlow;

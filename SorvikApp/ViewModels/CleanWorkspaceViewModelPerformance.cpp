@@ -1,9 +1,155 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
-// The performance audit arrives with the performance engine.
+#include "SorvikCore/Performance/MaintenanceTaskResult.h"
+#include "SorvikCore/Performance/PerformanceAuditReport.h"
+#include "SorvikCore/Performance/StartupAgentItem.h"
+#include "SorvikApp/ViewModels/EngineError.h"
+#include "VornKit/Utilities/UnicodeText.h"
+
+#include <utility>
+
+// The performance tab: the live memory sample, the audit of startup items
+// and snapshots, switching the user's own startup items, and the maintenance
+// chores, one at a time. The engine's work runs on the user-initiated queue;
+// none of it is cancelled by a folder scan.
 
 namespace sorvik {
 
-void CleanWorkspaceViewModel::scanPerformanceAudit() { refuseUnavailableOperation("scanPerformanceAudit"); }
+void CleanWorkspaceViewModel::refreshLiveMemoryTelemetry() { memoryTelemetry.set(declared.memorySample()); }
+
+std::vector<StartupAgentItem> CleanWorkspaceViewModel::filteredStartupAgents() const {
+  const Shared<PerformanceAuditReport>& report = performanceReport.get();
+  if (!report) {
+    return {};
+  }
+  const std::string query = vorn::unicode::lowercased(vorn::unicode::trimmingWhitespace(startupAgentSearchText.get()));
+  std::vector<StartupAgentItem> kept;
+  for (const StartupAgentItem& agent : report->startupAgents) {
+    if (!showAppleStartupAgents.get() && agent.isAppleSystem) {
+      continue;
+    }
+    if (query.empty() || vorn::unicode::lowercased(agent.label).find(query) != std::string::npos ||
+        vorn::unicode::lowercased(agent.executablePath).find(query) != std::string::npos) {
+      kept.push_back(agent);
+    }
+  }
+  return kept;
+}
+
+void CleanWorkspaceViewModel::scanPerformanceAudit() {
+  if (isScanningPerformance.get()) {
+    return;
+  }
+  const std::shared_ptr<const PerformanceEngine> engine = services_.engines->makePerformanceEngine(homeDirectory());
+  if (!engine) {
+    refuseUnavailableOperation("scanPerformanceAudit");
+    return;
+  }
+  isScanningPerformance.set(true);
+  const TaskHandle run = makeTaskHandle();
+  services_.workQueues->startUserInitiated([engine, run, back = wayBack()] {
+    Shared<PerformanceAuditReport> report = engine->audit(run.cancellation());
+    back.post([report = std::move(report)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishPerformanceAudit(std::move(report));
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::finishPerformanceAudit(Shared<PerformanceAuditReport> report) {
+  performanceReport.set(report);
+  memoryTelemetry.set(std::make_shared<const MemoryTelemetrySnapshot>(report->memory));
+  isScanningPerformance.set(false);
+  refreshVolumes();
+  const std::string agents = std::to_string(report->startupAgents.size());
+  const std::string snapshots = std::to_string(report->localSnapshots.size());
+  showToast(t("Performance audit ready — " + agents + " startup agents · " + snapshots + " Btrfs snapshot(s).",
+              "Performans analizi hazır — " + agents + " başlangıç ajanı · " + snapshots +
+                  " Btrfs anlık görüntü."),
+            false);
+}
+
+void CleanWorkspaceViewModel::toggleStartupAgent(const StartupAgentItem& agent) {
+  if (agent.scope != StartupItemScope::userLaunchAgent || agent.isAppleSystem) {
+    showToast(t("System-wide startup items and services require administrator changes in /etc — open in the "
+                "file manager to inspect.",
+                "Sistem geneli başlangıç öğeleri ve servisleri /etc altındadır — incelemek için dosya "
+                "yöneticisinde açın."),
+              true);
+    return;
+  }
+  const std::shared_ptr<const PerformanceEngine> engine = services_.engines->makePerformanceEngine(homeDirectory());
+  if (!engine) {
+    refuseUnavailableOperation("toggleStartupAgent");
+    return;
+  }
+  const bool enable = agent.isDisabled;
+  const TaskHandle run = makeTaskHandle();
+  services_.workQueues->startUserInitiated([engine, run, back = wayBack(), agent, enable] {
+    try {
+      engine->setUserAgentEnabled(agent, enable);
+    } catch (...) {
+      back.post([failure = std::current_exception()](CleanWorkspaceViewModel& viewModel) {
+        viewModel.showFailure(failure);
+      });
+      return;
+    }
+    Shared<PerformanceAuditReport> report = engine->audit(run.cancellation());
+    back.post([report = std::move(report), label = agent.label, enable](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.performanceReport.set(std::move(report));
+      viewModel.showToast(enable ? viewModel.t("Enabled startup agent '" + label + "'.",
+                                               "'" + label + "' başlangıç ajanı etkinleştirildi.")
+                                 : viewModel.t("Disabled startup agent '" + label + "'.",
+                                               "'" + label + "' başlangıç ajanı devre dışı bırakıldı."),
+                          false);
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::executeMaintenanceTask(MaintenanceTaskKind kind) {
+  // Emptying the Trash is the system-junk road's, behind its confirmation.
+  if (kind == MaintenanceTaskKind::emptyUserTrash) {
+    if (!isEmptyingTrash.get()) {
+      showEmptyTrashConfirmation.set(true);
+    }
+    return;
+  }
+  if (runningMaintenanceKind.get()) {
+    return;
+  }
+  const std::shared_ptr<const PerformanceEngine> engine = services_.engines->makePerformanceEngine(homeDirectory());
+  if (!engine) {
+    refuseUnavailableOperation("executeMaintenanceTask");
+    return;
+  }
+  runningMaintenanceKind.set(kind);
+  const TaskHandle run = makeTaskHandle();
+  services_.workQueues->startUserInitiated([engine, run, back = wayBack(), kind, language = language.get()] {
+    Shared<MaintenanceTaskResult> result = engine->runMaintenanceTask(kind, language, run.cancellation());
+    Shared<PerformanceAuditReport> report = engine->audit(run.cancellation());
+    back.post([kind, result = std::move(result), report = std::move(report)](CleanWorkspaceViewModel& viewModel) {
+      viewModel.finishMaintenanceTask(kind, result, report);
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::finishMaintenanceTask(MaintenanceTaskKind kind, Shared<MaintenanceTaskResult> result,
+                                                    Shared<PerformanceAuditReport> report) {
+  runningMaintenanceKind.set(std::nullopt);
+  maintenanceResults.mutate([&](MaintenanceResults& results) { results[kind] = result; });
+  performanceReport.set(report);
+  memoryTelemetry.set(std::make_shared<const MemoryTelemetrySnapshot>(report->memory));
+  refreshVolumes();
+  showToast(result->summary, !result->succeeded);
+}
+
+void CleanWorkspaceViewModel::showFailure(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EngineError& error) {
+    showToast(error.localizedDescription(language.get()), true);
+  } catch (const std::exception& error) {
+    showToast(error.what(), true);
+  }
+}
 
 }  // namespace sorvik

@@ -2,8 +2,7 @@
 
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 
-// The turbo scan with its background duplicate pass, the duplicate selections,
-// the preview, Docker and report export arrive with their feature operations.
+// The folder tree of the duplicate groups.
 
 namespace sorvik {
 
@@ -14,14 +13,6 @@ void CleanWorkspaceViewModel::rebuildDuplicateTree() {
   }
   const DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(duplicateGroups.get(), anchor);
   duplicateTreeRoot.set(tree ? std::optional<DuplicateTreeNode>(*tree) : std::nullopt);
-}
-
-void CleanWorkspaceViewModel::inspectDockerDisk() { refuseUnavailableOperation("inspectDockerDisk"); }
-
-void CleanWorkspaceViewModel::pruneDocker(DockerPruneTarget) { refuseUnavailableOperation("pruneDocker"); }
-
-void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat) {
-  refuseUnavailableOperation("exportCurrentReport");
 }
 
 }  // namespace sorvik

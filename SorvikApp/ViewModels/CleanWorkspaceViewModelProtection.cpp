@@ -1,9 +1,92 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
-// The protection scan arrives with the protection engine.
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Protection/ProtectionScanReport.h"
+
+#include <utility>
+
+// The protection tab: one security and privacy scan at a time on the
+// user-initiated queue, published with the privacy traces of applications
+// that are not running selected.
 
 namespace sorvik {
 
-void CleanWorkspaceViewModel::scanProtectionAndPrivacy() { refuseUnavailableOperation("scanProtectionAndPrivacy"); }
+std::vector<PrivacyTraceItem> CleanWorkspaceViewModel::selectedPrivacyTraces() const {
+  const Shared<ProtectionScanReport>& report = protectionReport.get();
+  if (!report) {
+    return {};
+  }
+  std::vector<PrivacyTraceItem> selected;
+  for (const PrivacyTraceItem& trace : report->privacyTraces) {
+    if (selectedPrivacyTraceIDs.get().contains(trace.id)) {
+      selected.push_back(trace);
+    }
+  }
+  return selected;
+}
+
+int64_t CleanWorkspaceViewModel::selectedPrivacyTraceBytes() const {
+  ByteCountTotal total;
+  for (const PrivacyTraceItem& trace : selectedPrivacyTraces()) {
+    total.add(trace.sizeBytes);
+  }
+  return total.value();
+}
+
+void CleanWorkspaceViewModel::scanProtectionAndPrivacy() {
+  if (isScanningProtection.get()) {
+    return;
+  }
+  const std::shared_ptr<const ProtectionEngine> engine = services_.engines->makeProtectionEngine(homeDirectory());
+  if (!engine) {
+    refuseUnavailableOperation("scanProtectionAndPrivacy");
+    return;
+  }
+  isScanningProtection.set(true);
+  const TaskHandle run = makeTaskHandle();
+  services_.workQueues->startUserInitiated([engine, run, back = wayBack(), language = language.get(),
+                                            running = engine->runningBundleIDs()] {
+    Shared<ProtectionScanReport> report;
+    std::exception_ptr failure;
+    try {
+      report = engine->scan(language, running, run.cancellation());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    back.post([report = std::move(report), failure](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishProtectionScan(std::move(report), failure);
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::finishProtectionScan(Shared<ProtectionScanReport> report,
+                                                   const std::exception_ptr& failure) {
+  if (failure || !report) {
+    isScanningProtection.set(false);
+    if (failure) {
+      showFailure(failure);
+    }
+    return;
+  }
+  protectionReport.set(report);
+  // Traces of running applications are listed but not chosen: their
+  // application would write them again at once.
+  std::set<std::string> selection;
+  for (const PrivacyTraceItem& trace : report->privacyTraces) {
+    if (!trace.isAppRunning) {
+      selection.insert(trace.id);
+    }
+  }
+  selectedPrivacyTraceIDs.set(std::move(selection));
+  isScanningProtection.set(false);
+  const std::string score = std::to_string(report->securityScore);
+  const std::string threats = std::to_string(report->threats.size());
+  const std::string extensions = std::to_string(report->browserExtensions.size());
+  showToast(t("Security audit complete — Score " + score + "/100 · " + threats + " finding(s) · " + extensions +
+                  " extension(s).",
+              "Güvenlik denetimi tamamlandı — Skor " + score + "/100 · " + threats + " bulgu · " + extensions +
+                  " eklenti."),
+            false);
+}
 
 }  // namespace sorvik

@@ -1,9 +1,12 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
 #include "SorvikApp/ViewModels/StoredWorkspaceSettings.h"
+#include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
+#include "VornKit/System/VornLaunchAtLogin.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <chrono>
+#include <ctime>
 
 namespace sorvik {
 namespace {
@@ -111,7 +114,79 @@ void CleanWorkspaceViewModel::setReminderIntervalDays(int64_t days) {
   (void)services_.settings->set(StoredWorkspaceSettings::reminderDaysKey, reminderIntervalDays.get());
 }
 
-void CleanWorkspaceViewModel::setLaunchAtLogin(bool) { refuseUnavailableOperation("setLaunchAtLogin"); }
+void CleanWorkspaceViewModel::setLaunchAtLogin(bool enabled) {
+  // The autostart entry is the truth: the field shows what it says now,
+  // whatever was wished for.
+  const bool changed = services_.loginItem && vorn::VornLaunchAtLogin::setEnabled(*services_.loginItem, enabled);
+  launchAtLoginEnabled.set(services_.loginItem && vorn::VornLaunchAtLogin::isEnabled(*services_.loginItem));
+  if (!changed) {
+    showToast(t("Could not update the login autostart entry of your desktop session.",
+                "Masaüstü oturumunun otomatik başlatma kaydı güncellenemedi."),
+              true);
+    return;
+  }
+  showToast(launchAtLoginEnabled.get()
+                ? t("Sorvik will start automatically at login.", "Sorvik oturum açıldığında otomatik başlayacak.")
+                : t("Disabled automatic launch at login.", "Oturum açılışında otomatik başlatma kapatıldı."),
+            false);
+}
+
+void CleanWorkspaceViewModel::cleanTrashedAppAlert(const TrashedAppLeftoverAlert& alert) {
+  trashedAppAlert.set(nullptr);
+  std::vector<std::string> urls;
+  urls.reserve(alert.leftovers.size());
+  for (const AppLeftoverItem& leftover : alert.leftovers) {
+    urls.push_back(leftover.url);
+  }
+  const std::string count = std::to_string(alert.leftovers.size());
+  requestTrash(urls, alert.totalLeftoverBytes(),
+               t(alert.appName + " leftovers (" + count + " items)",
+                 alert.appName + " uygulama artıkları (" + count + " öğe)"));
+}
+
+void CleanWorkspaceViewModel::dismissTrashedAppAlert() { trashedAppAlert.set(nullptr); }
+
+namespace {
+
+// Whole calendar days from `from` to `to` in local time, as a calendar
+// counts them: a day is whole when the same wall-clock time has come round
+// again, so a day of 23 or 25 hours (a clock change) still counts as one.
+int64_t wholeCalendarDaysBetween(vorn::Date from, vorn::Date to) {
+  if (to <= from) {
+    return 0;
+  }
+  const std::time_t start = std::chrono::system_clock::to_time_t(from);
+  std::tm startLocal{};
+  localtime_r(&start, &startLocal);
+  const auto dayAfter = [&](int64_t days) {
+    std::tm shifted = startLocal;
+    shifted.tm_mday += static_cast<int>(days);
+    shifted.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&shifted)) +
+           (from - std::chrono::system_clock::from_time_t(start));
+  };
+  int64_t days = std::chrono::duration_cast<std::chrono::hours>(to - from).count() / 24;
+  while (days > 0 && dayAfter(days) > to) {
+    --days;
+  }
+  while (dayAfter(days + 1) <= to) {
+    ++days;
+  }
+  return days;
+}
+
+}  // namespace
+
+bool CleanWorkspaceViewModel::isSmartCareReminderDue() const {
+  if (reminderIntervalDays.get() < 1) {
+    return false;
+  }
+  const std::optional<Date>& lastRun = lifetimeStats.get().lastSmartScanDate;
+  if (!lastRun) {
+    return true;
+  }
+  return wholeCalendarDaysBetween(*lastRun, services_.clock->now()) >= reminderIntervalDays.get();
+}
 
 void CleanWorkspaceViewModel::undoLastCleanup() { refuseUnavailableOperation("undoLastCleanup"); }
 

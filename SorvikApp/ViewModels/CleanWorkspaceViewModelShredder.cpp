@@ -1,13 +1,196 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
-// The shred queue arrives with the shredder's feature operations.
+#include "SorvikApp/ViewModels/FilePicker.h"
+#include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+#include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <unordered_set>
+#include <utility>
+
+// The shred queue and the shred itself: items enter past the protected-path
+// guard and the ignore list, and leave when the shredder destroyed them (or
+// by hand). The shredder runs on the user-initiated queue, one run at a time.
 
 namespace sorvik {
 
-void CleanWorkspaceViewModel::addURLsToShredQueue(const std::vector<std::string>&) {
-  refuseUnavailableOperation("addURLsToShredQueue");
+void CleanWorkspaceViewModel::pickFilesForShredder() {
+  if (!services_.filePicker) {
+    return;
+  }
+  OpenPanelRequest request;
+  request.prompt = t("Add to Shredder", "Öğütücüye Ekle");
+  request.message = t("Select sensitive files or folders to securely overwrite and permanently erase.",
+                      "Güvenle üzerine yazılıp kalıcı olarak silinecek hassas dosya veya klasörleri seçin.");
+  request.canChooseFiles = true;
+  request.canChooseDirectories = true;
+  request.allowsMultipleSelection = true;
+  const std::vector<std::string> chosen = services_.filePicker->chooseItems(request);
+  if (!chosen.empty()) {
+    addURLsToShredQueue(chosen);
+  }
 }
 
-void CleanWorkspaceViewModel::pickFilesForShredder() { refuseUnavailableOperation("pickFilesForShredder"); }
+void CleanWorkspaceViewModel::addURLsToShredQueue(const std::vector<std::string>& urls) {
+  const std::string home = homeDirectory();
+  std::unordered_set<std::string> queued;
+  for (const std::string& url : shredQueueURLs.get()) {
+    queued.insert(vorn::standardizedPath(url));
+  }
+  std::vector<std::string> added;
+  int64_t blocked = 0;
+  int64_t ignored = 0;
+  for (const std::string& url : urls) {
+    const std::string path = vorn::standardizedPath(url);
+    if (!SIPProtectedPathGuard::validate(path, home).isAllowed()) {
+      ++blocked;
+    } else if (IgnoreListStore::isIgnored(path, ignoredPaths.get())) {
+      ++ignored;
+    } else if (queued.insert(path).second) {
+      added.push_back(path);
+    }
+  }
+  if (!added.empty()) {
+    shredQueueURLs.mutate([&](std::vector<std::string>& queue) {
+      queue.insert(queue.end(), added.begin(), added.end());
+    });
+  }
+
+  // One toast: a refusal of the guard before one of the ignore list before
+  // the count queued; what passed is queued whatever the toast says.
+  if (blocked > 0) {
+    const std::string count = std::to_string(blocked);
+    showToast(t("Blocked " + count + " protected system path(s) from File Shredder.",
+                count + " korumalı sistem yolu Dosya Öğütücü tarafından engellendi."),
+              true);
+  } else if (ignored > 0) {
+    const std::string count = std::to_string(ignored);
+    showToast(t("Blocked " + count + " Ignore List path(s) from permanent shredding.",
+                "Yoksayılanlar Listesindeki " + count + " yol kalıcı öğütmeden korundu."),
+              true);
+  } else if (!added.empty()) {
+    const std::string count = std::to_string(added.size());
+    showToast(t("Queued " + count + " item(s) for secure shredding.",
+                count + " öğe güvenli öğütme kuyruğuna eklendi."),
+              false);
+  }
+}
+
+void CleanWorkspaceViewModel::removeURLFromShredQueue(const std::string& url) {
+  const std::string path = vorn::standardizedPath(url);
+  shredQueueURLs.mutate([&](std::vector<std::string>& queue) {
+    std::erase_if(queue, [&](const std::string& entry) { return vorn::standardizedPath(entry) == path; });
+  });
+}
+
+void CleanWorkspaceViewModel::clearShredQueue() { shredQueueURLs.set({}); }
+
+std::string CleanWorkspaceViewModel::shredConfirmationMessage() const {
+  const std::string passes = std::to_string(passCount(shredPassMode.get()));
+  std::string text = t(
+      "Each queued file is overwritten " + passes +
+          " time(s) and then deleted for good; nothing goes to the Trash and it cannot be undone. On SSDs and "
+          "copy-on-write file systems an overwrite may not reach the blocks that held the old contents.",
+      "Kuyruktaki her dosyanın üzerine " + passes +
+          " kez yazılır ve dosya kalıcı olarak silinir; hiçbir şey Çöp Sepetine gitmez ve geri alınamaz. SSD'lerde "
+          "ve yazarken kopyalayan dosya sistemlerinde üzerine yazma eski içeriğin bloklarına ulaşmayabilir.");
+  text += ' ';
+  if (shredForceUnlock.get()) {
+    text += t("Files locked against changes (the immutable flag) will have that lock cleared first. A lock that "
+              "only an administrator may clear is left in place and that file is reported as failed.",
+              "Değiştirilmeye karşı kilitli dosyaların (değiştirilemez işareti) kilidi önce kaldırılır. Yalnızca "
+              "yöneticinin kaldırabileceği bir kilit yerinde kalır ve o dosya başarısız olarak bildirilir.");
+  } else {
+    text += t("Files locked against changes (the immutable flag) are left as they are and reported as failed.",
+              "Değiştirilmeye karşı kilitli dosyalar (değiştirilemez işareti) olduğu gibi bırakılır ve başarısız "
+              "olarak bildirilir.");
+  }
+  return text;
+}
+
+void CleanWorkspaceViewModel::executeConfirmedShred() {
+  if (shredQueueURLs.get().empty() || isShredding.get()) {
+    return;
+  }
+  const std::shared_ptr<const ShredEngine> shredder = services_.engines->makeShredder(homeDirectory());
+  if (!shredder) {
+    refuseUnavailableOperation("executeConfirmedShred");
+    return;
+  }
+  showShredConfirmation.set(false);
+  isShredding.set(true);
+  const TaskHandle run = makeTaskHandle();
+  services_.workQueues->startUserInitiated([shredder, run, back = wayBack(), queued = shredQueueURLs.get(),
+                                            mode = shredPassMode.get(), unlock = shredForceUnlock.get()]() mutable {
+    ShredOutcome outcome = shredder->shred(queued, mode, unlock, run.cancellation());
+    back.post([outcome = std::move(outcome), queued = std::move(queued),
+               mode](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishShred(std::move(outcome), queued, mode);
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vector<std::string>& queued,
+                                          ShredPassMode mode) {
+  isShredding.set(false);
+  lastShredOutcome.set(outcome);
+
+  // An item is gone only when nothing at it or inside it failed: a folder
+  // whose files partly survived stays queued and stays in every result.
+  std::unordered_set<std::string> removed;
+  for (const std::string& url : queued) {
+    removed.insert(vorn::standardizedPath(url));
+  }
+  std::unordered_set<std::string> surviving;
+  const auto keep = [&](const std::string& path) {
+    if (removed.erase(path) > 0) {
+      surviving.insert(path);
+    }
+  };
+  for (const CleanupFailure& failure : outcome.failures) {
+    const std::string path = vorn::standardizedPath(failure.url);
+    keep(path);
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+      keep(path.substr(0, slash));
+    }
+  }
+  const int64_t survivingItems = static_cast<int64_t>(surviving.size());
+  reconcileRemovedPaths(removed);
+  refreshVolumes();
+
+  if (outcome.shreddedFiles < 1) {
+    if (!outcome.failures.empty()) {
+      showToast(outcome.failures.front().reason, true);
+    }
+    return;
+  }
+  const std::string files = std::to_string(outcome.shreddedFiles);
+  const std::string passes = std::to_string(passCount(mode));
+  const std::string size = vorn::VornByteFormatter::format(outcome.shreddedBytes);
+  StoreUpdate<CleanupLifetimeStats> update = historyStore.recordCleanup(
+      "shredder", outcome.shreddedFiles, outcome.shreddedBytes,
+      t("Securely shredded " + files + " file(s) (" + passes + "-pass)",
+        files + " dosya kalıcı öğütüldü (" + passes + " geçiş)"));
+  if (!update.saved()) {
+    appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
+  }
+  lifetimeStats.set(std::move(update.value));
+
+  if (outcome.failures.empty()) {
+    showToast(t("Permanently shredded " + files + " file(s) (" + size + ") with " + passes + "-pass overwrite.",
+                files + " dosya (" + size + ") " + passes + " geçişli üzerine yazma ile kalıcı silindi."),
+              false);
+    return;
+  }
+  // Some files survived: say how many, and that what holds them is still
+  // queued, rather than report the run as a clean success.
+  const std::string failures = std::to_string(outcome.failures.size());
+  const std::string kept = std::to_string(survivingItems);
+  showToast(t("Shredded " + files + " file(s) (" + size + "), but " + failures +
+                  " file(s) could not be shredded; " + kept + " item(s) stay in the queue.",
+              files + " dosya (" + size + ") öğütüldü, ancak " + failures + " dosya öğütülemedi; " + kept +
+                  " öğe kuyrukta kalıyor."),
+            true);
+}
 
 }  // namespace sorvik

@@ -20,6 +20,7 @@ struct MaintenanceTaskResult;
 struct ProtectionScanReport;
 struct SmartCareReport;
 struct TrashedAppLeftoverAlert;
+struct StartupAgentItem;
 
 template <typename T>
 using Shared = std::shared_ptr<const T>;

@@ -7,6 +7,14 @@
 #include "SorvikCore/Uninstaller/AppLeftoverScanner.h"
 #include "SorvikCore/Uninstaller/AppLeftoverScannerError.h"
 #include "SorvikCore/VadUdara/DevArtifactDetector.h"
+#include "SorvikCore/Performance/PerformanceAndMaintenanceService.h"
+#include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
+#include "SorvikCore/Safety/SecureFileShredder.h"
+#include "SorvikCore/SystemJunk/SystemJunkScanner.h"
+#include "SorvikCore/Uninstaller/AppTrashWatcher.h"
+#include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
+#include "SorvikCore/VadUdara/DockerDiskService.h"
+#include "VornKit/System/VornProcessError.h"
 
 namespace sorvik {
 
@@ -109,6 +117,109 @@ class CoreDiskScanEngine final : public DiskScanEngine {
   FastBulkDiskScanner scanner_;
 };
 
+// ---- Settings and the App Trash Guard, performance, protection, shredder,
+// Docker ----
+
+// The guard's watcher of the user's home Trash; its alerts carry what the
+// guard's log line tells.
+class CoreAppTrashWatch final : public AppTrashWatch {
+ public:
+  explicit CoreAppTrashWatch(const std::string& homeDirectory)
+      : watcher_(AppTrashWatcher::forHomeTrash(homeDirectory)) {}
+  void start(AlertHandler onAlert) override {
+    watcher_->start([onAlert = std::move(onAlert)](const TrashedAppLeftoverAlert& found) {
+      TrashGuardAlert alert;
+      auto shared = std::make_shared<const TrashedAppLeftoverAlert>(found);
+      alert.appName = shared->appName;
+      alert.leftoverCount = static_cast<int64_t>(shared->leftovers.size());
+      alert.totalLeftoverBytes = shared->totalLeftoverBytes();
+      alert.alert = std::move(shared);
+      onAlert(alert);
+    });
+  }
+  void stop() override { watcher_->stop(); }
+  bool isWatching() const override { return watcher_->isWatching(); }
+
+ private:
+  std::unique_ptr<AppTrashWatcher> watcher_;
+};
+
+EngineError engineErrorOf(const vorn::VornProcessError& error) {
+  return EngineError(error.localizedDescription(vorn::VornLanguage::en),
+                     error.localizedDescription(vorn::VornLanguage::tr));
+}
+
+class CorePerformanceEngine final : public PerformanceEngine {
+ public:
+  explicit CorePerformanceEngine(const std::string& homeDirectory) : service_(homeDirectory) {}
+  Shared<PerformanceAuditReport> audit(const vorn::CancellationToken&) const override {
+    return std::make_shared<const PerformanceAuditReport>(service_.auditPerformance(true));
+  }
+  Shared<MaintenanceTaskResult> runMaintenanceTask(MaintenanceTaskKind kind, vorn::VornLanguage language,
+                                                   const vorn::CancellationToken&) const override {
+    return std::make_shared<const MaintenanceTaskResult>(service_.runMaintenanceTask(kind, language));
+  }
+  void setUserAgentEnabled(const StartupAgentItem& item, bool enabled) const override {
+    try {
+      service_.setUserAgentEnabled(item, enabled);
+    } catch (const vorn::VornProcessError& error) {
+      throw engineErrorOf(error);
+    } catch (const std::system_error& error) {
+      throw EngineError(error.what(), error.what());
+    }
+  }
+
+ private:
+  PerformanceAndMaintenanceService service_;
+};
+
+class CoreProtectionEngine final : public ProtectionEngine {
+ public:
+  explicit CoreProtectionEngine(std::string homeDirectory) : homeDirectory_(std::move(homeDirectory)) {}
+  std::set<std::string> runningBundleIDs() const override { return SystemJunkScanner::currentRunningBundleIDs(); }
+  Shared<ProtectionScanReport> scan(vorn::VornLanguage language, const std::set<std::string>& runningBundleIDs,
+                                    const vorn::CancellationToken& cancellation) const override {
+    // No further persistence folders: the user's own and the system's.
+    const SecurityAndPrivacyScanner scanner(homeDirectory_, std::vector<std::string>{}, true);
+    return std::make_shared<const ProtectionScanReport>(scanner.scan(language, runningBundleIDs, cancellation));
+  }
+
+ private:
+  std::string homeDirectory_;
+};
+
+class CoreShredEngine final : public ShredEngine {
+ public:
+  explicit CoreShredEngine(const std::string& homeDirectory) : shredder_(homeDirectory) {}
+  ShredOutcome shred(const std::vector<std::string>& urls, ShredPassMode mode, bool forceUnlockImmutable,
+                     const vorn::CancellationToken& cancellation) const override {
+    return shredder_.shred(urls, mode, forceUnlockImmutable, cancellation);
+  }
+
+ private:
+  SecureFileShredder shredder_;
+};
+
+class CoreDockerEngine final : public DockerEngine {
+ public:
+  DockerDiskReport inspect() const override { return service_.inspect().get(); }
+  void prune(DockerPruneTarget target) const override {
+    try {
+      (void)service_.prune(target).get();
+    } catch (const vorn::VornProcessError& error) {
+      throw engineErrorOf(error);
+    } catch (const DockerTimeLimitError& error) {
+      throw EngineError(error.localizedDescription(vorn::VornLanguage::en),
+                        error.localizedDescription(vorn::VornLanguage::tr));
+    } catch (const std::system_error& error) {
+      throw EngineError(error.what(), error.what());
+    }
+  }
+
+ private:
+  DockerDiskService service_ = DockerDiskService::locate();
+};
+
 }  // namespace
 
 std::shared_ptr<const DiskScanEngine> LinuxWorkspaceEngineFactory::makeDiskScanner(
@@ -129,8 +240,9 @@ std::shared_ptr<const SimilarPhotoEngine> LinuxWorkspaceEngineFactory::makeSimil
   return std::make_shared<CoreSimilarPhotoEngine>();
 }
 
-std::unique_ptr<AppTrashWatch> LinuxWorkspaceEngineFactory::makeAppTrashWatch(const std::string&) const {
-  return nullptr;
+std::unique_ptr<AppTrashWatch> LinuxWorkspaceEngineFactory::makeAppTrashWatch(
+    const std::string& homeDirectory) const {
+  return std::make_unique<CoreAppTrashWatch>(homeDirectory);
 }
 
 std::shared_ptr<const ApplicationCatalogEngine> LinuxWorkspaceEngineFactory::makeApplicationCatalog(
@@ -144,18 +256,26 @@ std::shared_ptr<const AppLeftoverEngine> LinuxWorkspaceEngineFactory::makeAppLef
 }
 
 std::shared_ptr<const PerformanceEngine> LinuxWorkspaceEngineFactory::makePerformanceEngine(
-    const std::string&) const {
-  return nullptr;
+    const std::string& homeDirectory) const {
+  return std::make_shared<CorePerformanceEngine>(homeDirectory);
 }
 
 std::shared_ptr<const ProtectionEngine> LinuxWorkspaceEngineFactory::makeProtectionEngine(
-    const std::string&) const {
-  return nullptr;
+    const std::string& homeDirectory) const {
+  return std::make_shared<CoreProtectionEngine>(homeDirectory);
 }
 
 std::shared_ptr<const SmartCareRunEngine> LinuxWorkspaceEngineFactory::makeSmartCareEngine(
     const std::string&) const {
   return nullptr;
+}
+
+std::shared_ptr<const ShredEngine> LinuxWorkspaceEngineFactory::makeShredder(const std::string& homeDirectory) const {
+  return std::make_shared<CoreShredEngine>(homeDirectory);
+}
+
+std::shared_ptr<const DockerEngine> LinuxWorkspaceEngineFactory::makeDockerEngine() const {
+  return std::make_shared<CoreDockerEngine>();
 }
 
 }  // namespace sorvik

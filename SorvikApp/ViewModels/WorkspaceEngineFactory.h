@@ -23,12 +23,17 @@
 #include "SorvikCore/Models/DiskScanResult.h"
 #include "SorvikCore/Models/IndexedDuplicateCandidate.h"
 #include "SorvikCore/Models/ScanProgress.h"
+#include "SorvikCore/Models/ShredOutcome.h"
+#include "SorvikCore/Models/ShredPassMode.h"
 #include "SorvikCore/Models/SimilarPhotoGroup.h"
 #include "SorvikCore/VadUdara/DevToolCacheLocations.h"
+#include "SorvikCore/VadUdara/DockerDiskReport.h"
+#include "VornKit/Localization/VornLanguage.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,16 +64,46 @@ class AppLeftoverEngine {
 class PerformanceEngine {
  public:
   virtual ~PerformanceEngine() = default;
+  // Global startup items included; never fails.
   virtual Shared<PerformanceAuditReport> audit(const vorn::CancellationToken& cancellation) const = 0;
-  virtual Shared<MaintenanceTaskResult> runMaintenanceTask(MaintenanceTaskKind kind,
+  // Never fails: a chore that failed says so in its result, in `language`.
+  virtual Shared<MaintenanceTaskResult> runMaintenanceTask(MaintenanceTaskKind kind, vorn::VornLanguage language,
                                                            const vorn::CancellationToken& cancellation) const = 0;
+  // Switches one of the user's own startup items; an EngineError when the
+  // system refused.
+  virtual void setUserAgentEnabled(const StartupAgentItem& item, bool enabled) const = 0;
 };
 
 // Security posture, threats, browser extensions and privacy traces.
 class ProtectionEngine {
  public:
   virtual ~ProtectionEngine() = default;
-  virtual Shared<ProtectionScanReport> scan(const vorn::CancellationToken& cancellation) const = 0;
+  // Lower-cased identifiers of the running applications; quick, read on the
+  // GUI thread before a scan starts.
+  virtual std::set<std::string> runningBundleIDs() const = 0;
+  virtual Shared<ProtectionScanReport> scan(vorn::VornLanguage language, const std::set<std::string>& runningBundleIDs,
+                                            const vorn::CancellationToken& cancellation) const = 0;
+};
+
+// Overwrites and unlinks the queued items for good; never fails, every
+// problem is a failure in the outcome (see SecureFileShredder).
+class ShredEngine {
+ public:
+  virtual ~ShredEngine() = default;
+  virtual ShredOutcome shred(const std::vector<std::string>& urls, ShredPassMode mode, bool forceUnlockImmutable,
+                             const vorn::CancellationToken& cancellation) const = 0;
+};
+
+// The container engine's disk use through its command-line tool. Both calls
+// block until the tool ends or its time limit passes.
+class DockerEngine {
+ public:
+  virtual ~DockerEngine() = default;
+  // Never fails: a missing tool or a stopped daemon is the report's
+  // diagnostic.
+  virtual DockerDiskReport inspect() const = 0;
+  // An EngineError when the tool is missing, fails or does not answer.
+  virtual void prune(DockerPruneTarget target) const = 0;
 };
 
 // The five smart-care engines run side by side, reported as each ends.
@@ -168,6 +203,9 @@ class WorkspaceEngineFactory {
   virtual std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const = 0;
   // The disk scanner, made on the worker that runs it.
   virtual std::shared_ptr<const DiskScanEngine> makeDiskScanner(const DiskScanSettings& settings) const = 0;
+  // The shredder and the container engine's tool.
+  virtual std::shared_ptr<const ShredEngine> makeShredder(const std::string& homeDirectory) const = 0;
+  virtual std::shared_ptr<const DockerEngine> makeDockerEngine() const = 0;
 };
 
 // This build's engines: the folder-scan engines; the others give nothing
@@ -185,6 +223,8 @@ class LinuxWorkspaceEngineFactory final : public WorkspaceEngineFactory {
   std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool skipBuildArtifacts, int64_t workers) const override;
   std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const override;
   std::shared_ptr<const DiskScanEngine> makeDiskScanner(const DiskScanSettings& settings) const override;
+  std::shared_ptr<const ShredEngine> makeShredder(const std::string& homeDirectory) const override;
+  std::shared_ptr<const DockerEngine> makeDockerEngine() const override;
 };
 
 }  // namespace sorvik

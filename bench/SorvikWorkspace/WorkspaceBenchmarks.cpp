@@ -135,6 +135,8 @@ class FloodingEngineFactory final : public WorkspaceEngineFactory {
   std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool, int64_t) const override { return duplicates; }
   std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const override { return nullptr; }
   std::shared_ptr<const DiskScanEngine> makeDiskScanner(const DiskScanSettings&) const override { return nullptr; }
+  std::shared_ptr<const ShredEngine> makeShredder(const std::string&) const override { return nullptr; }
+  std::shared_ptr<const DockerEngine> makeDockerEngine() const override { return nullptr; }
 
   std::shared_ptr<FloodingDuplicateEngine> duplicates = std::make_shared<FloodingDuplicateEngine>();
 };

@@ -97,7 +97,6 @@ TEST_F(WorkspaceToastTest, AnOperationThisBuildLacksRefusesWithAnErrorAndChanges
       {"scanSystemJunk", [&] { viewModel->scanSystemJunk(); }},
       {"runSmartCareScan", [&] { viewModel->runSmartCareScan(); }},
       {"undoLastCleanup", [&] { viewModel->undoLastCleanup(); }},
-      {"setLaunchAtLogin", [&] { viewModel->setLaunchAtLogin(true); }},
   };
   for (const auto& [name, operation] : operations) {
     SCOPED_TRACE(name);
@@ -111,9 +110,9 @@ TEST_F(WorkspaceToastTest, AnOperationThisBuildLacksRefusesWithAnErrorAndChanges
     EXPECT_FALSE(viewModel->activeTask());
   }
   viewModel->language.set(vorn::VornLanguage::tr);
-  viewModel->scanProtectionAndPrivacy();
+  viewModel->runSmartCareScan();
   EXPECT_EQ(viewModel->toast.get()->text, "Bu işlem bu sürümde henüz kullanılamıyor.");
-  EXPECT_FALSE(viewModel->isScanningProtection.get());
+  EXPECT_FALSE(viewModel->isRunningSmartCare.get());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 
+#include "SorvikCore/Performance/MaintenanceTaskResult.h"
+#include "SorvikCore/Performance/StartupAgentItem.h"
 #include "VornKit/System/VornLogEntry.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +185,7 @@ WorkspaceTestBed::WorkspaceTestBed() : home_(folder.makeFolder("home")) {
 WorkspaceTestBed::~WorkspaceTestBed() {
   volumes->openGate();
   volumes->releaseHeldListing();
+  features->openGate();
   workQueues->waitForDone();
   deliverQueuedCalls();
 }
@@ -211,6 +214,8 @@ WorkspaceServices WorkspaceTestBed::services() {
   services.clock = clock;
   services.scheduler = scheduler;
   services.workQueues = workQueues;
+  services.filePicker = filePicker;
+  services.fileManager = fileManager;
   return services;
 }
 
@@ -414,6 +419,122 @@ std::shared_ptr<const DuplicateEngine> FakeEngineFactory::makeDuplicateFinder(bo
 
 std::shared_ptr<const SimilarPhotoEngine> FakeEngineFactory::makeSimilarPhotoFinder() const {
   return std::make_shared<FakeSimilarPhotoEngine>(scans);
+}
+
+// ---- Feature engines, dialogs and the file manager ----
+
+void FakeFeatureEngines::pass(const std::string& call) const {
+  std::unique_lock held(lock_);
+  calls_.push_back(call);
+  changed_.notify_all();
+  changed_.wait(held, [&] { return !gateClosed_; });
+}
+
+namespace {
+
+void throwIf(const FakeFeatureEngines::Failure& failure) {
+  if (failure) {
+    throw EngineError(failure->first, failure->second);
+  }
+}
+
+}  // namespace
+
+Shared<PerformanceAuditReport> FakeFeatureEngines::audit(const vorn::CancellationToken&) const {
+  pass("audit");
+  return auditReport;
+}
+
+Shared<MaintenanceTaskResult> FakeFeatureEngines::runMaintenanceTask(MaintenanceTaskKind kind,
+                                                                     vorn::VornLanguage language,
+                                                                     const vorn::CancellationToken&) const {
+  const std::string name(rawValue(kind));
+  pass("maintenance " + name + " " + std::string(language.rawValue()));
+  if (maintenanceResult) {
+    return maintenanceResult;
+  }
+  return std::make_shared<const MaintenanceTaskResult>(MaintenanceTaskResult{
+      "id", kind, true, name + " done in " + std::string(language.rawValue()), "", vorn::Date{}});
+}
+
+void FakeFeatureEngines::setUserAgentEnabled(const StartupAgentItem& item, bool enabled) const {
+  pass("agent " + item.label + (enabled ? " on" : " off"));
+  throwIf(agentFailure);
+}
+
+std::set<std::string> FakeFeatureEngines::runningBundleIDs() const {
+  // Asked on the GUI thread: recorded, never held at the gate.
+  std::lock_guard guard(lock_);
+  calls_.push_back("running");
+  changed_.notify_all();
+  return running;
+}
+
+Shared<ProtectionScanReport> FakeFeatureEngines::scan(vorn::VornLanguage language, const std::set<std::string>&,
+                                                      const vorn::CancellationToken&) const {
+  pass("protection " + std::string(language.rawValue()));
+  throwIf(protectionFailure);
+  return protectionReport;
+}
+
+ShredOutcome FakeFeatureEngines::shred(const std::vector<std::string>& urls, ShredPassMode mode,
+                                       bool forceUnlockImmutable, const vorn::CancellationToken&) const {
+  std::string call = "shred";
+  for (const std::string& url : urls) {
+    call += " " + url;
+  }
+  pass(call + " " + std::string(rawValue(mode)) + (forceUnlockImmutable ? " unlock" : " keep-locks"));
+  return shredOutcome;
+}
+
+DockerDiskReport FakeFeatureEngines::inspect() const {
+  pass("docker.inspect");
+  return dockerReport;
+}
+
+void FakeFeatureEngines::prune(DockerPruneTarget target) const {
+  pass("docker.prune " + std::string(rawValue(target)));
+  throwIf(pruneFailure);
+}
+
+void FakeFeatureEngines::closeGate() {
+  std::lock_guard guard(lock_);
+  gateClosed_ = true;
+}
+
+void FakeFeatureEngines::openGate() {
+  {
+    std::lock_guard guard(lock_);
+    gateClosed_ = false;
+  }
+  changed_.notify_all();
+}
+
+void FakeFeatureEngines::waitForCalls(size_t count) const {
+  std::unique_lock held(lock_);
+  changed_.wait(held, [&] { return calls_.size() >= count; });
+}
+
+std::vector<std::string> FakeFeatureEngines::calls() const {
+  std::lock_guard guard(lock_);
+  return calls_;
+}
+
+std::optional<ShownToast> toastShown(const CleanWorkspaceViewModel& viewModel) {
+  if (const std::optional<ToastMessage>& toast = viewModel.toast.get()) {
+    return ShownToast(toast->text, toast->isError);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> FakeFilePicker::chooseItems(const OpenPanelRequest& request) {
+  openRequests.push_back(request);
+  return chosenItems;
+}
+
+std::optional<std::string> FakeFilePicker::chooseSaveLocation(const SavePanelRequest& request) {
+  saveRequests.push_back(request);
+  return saveLocation;
 }
 
 }  // namespace sorvik::testing

@@ -242,6 +242,80 @@ class FakeDiskScanner final : public DiskScanEngine {
   mutable DiskScanSettings settings_;
 };
 
+// The feature engines of the tests: performance, protection, the shredder
+// and Docker. Each call records itself ("audit", "maintenance flushDNSCache
+// tr", "agent <label> on", "running", "protection tr", "shred <urls…>
+// dod3Pass unlock", "docker.inspect", "docker.prune buildCache"), waits while
+// the gate is closed (except "running", asked on the GUI thread), then
+// gives what the test prepared (before the call) or
+// throws the prepared failure where the call may fail. A maintenance chore
+// without a prepared result succeeds with "<kind> done in <language>".
+class FakeFeatureEngines final : public PerformanceEngine,
+                                 public ProtectionEngine,
+                                 public ShredEngine,
+                                 public DockerEngine {
+ public:
+  using Failure = std::optional<std::pair<std::string, std::string>>;  // English, Turkish
+
+  Shared<PerformanceAuditReport> audit(const vorn::CancellationToken& cancellation) const override;
+  Shared<MaintenanceTaskResult> runMaintenanceTask(MaintenanceTaskKind kind, vorn::VornLanguage language,
+                                                   const vorn::CancellationToken& cancellation) const override;
+  void setUserAgentEnabled(const StartupAgentItem& item, bool enabled) const override;
+  std::set<std::string> runningBundleIDs() const override;
+  Shared<ProtectionScanReport> scan(vorn::VornLanguage language, const std::set<std::string>& runningBundleIDs,
+                                    const vorn::CancellationToken& cancellation) const override;
+  ShredOutcome shred(const std::vector<std::string>& urls, ShredPassMode mode, bool forceUnlockImmutable,
+                     const vorn::CancellationToken& cancellation) const override;
+  DockerDiskReport inspect() const override;
+  void prune(DockerPruneTarget target) const override;
+
+  void closeGate();
+  void openGate();
+  // Blocks until `count` calls have begun.
+  void waitForCalls(size_t count) const;
+  std::vector<std::string> calls() const;
+
+  Shared<PerformanceAuditReport> auditReport;
+  Shared<MaintenanceTaskResult> maintenanceResult;
+  Failure agentFailure;
+  std::set<std::string> running;
+  Shared<ProtectionScanReport> protectionReport;
+  Failure protectionFailure;
+  ShredOutcome shredOutcome;
+  DockerDiskReport dockerReport;
+  Failure pruneFailure;
+
+ private:
+  void pass(const std::string& call) const;
+
+  mutable std::mutex lock_;
+  mutable std::condition_variable changed_;
+  bool gateClosed_ = false;
+  mutable std::vector<std::string> calls_;
+};
+
+// The dialogs answer with what the test prepared and keep what they were
+// asked; the file manager keeps what it was asked to show.
+class FakeFilePicker final : public FilePicker {
+ public:
+  std::vector<std::string> chooseItems(const OpenPanelRequest& request) override;
+  std::optional<std::string> chooseSaveLocation(const SavePanelRequest& request) override;
+
+  std::vector<std::string> chosenItems;
+  std::optional<std::string> saveLocation;
+  std::vector<OpenPanelRequest> openRequests;
+  std::vector<SavePanelRequest> saveRequests;
+};
+
+class FakeFileManager final : public vorn::FileManager {
+ public:
+  void showItem(const std::filesystem::path& item) override { shownItems.push_back(item); }
+  void openFolder(const std::filesystem::path& folder) override { openedFolders.push_back(folder); }
+
+  std::vector<std::filesystem::path> shownItems;
+  std::vector<std::filesystem::path> openedFolders;
+};
+
 // Gives out the Trash watch it holds (once), the fake scan engines, and no
 // other engine.
 class FakeEngineFactory final : public WorkspaceEngineFactory {
@@ -251,16 +325,21 @@ class FakeEngineFactory final : public WorkspaceEngineFactory {
     return nullptr;
   }
   std::shared_ptr<const AppLeftoverEngine> makeAppLeftoverScanner(const std::string&) const override { return nullptr; }
-  std::shared_ptr<const PerformanceEngine> makePerformanceEngine(const std::string&) const override { return nullptr; }
-  std::shared_ptr<const ProtectionEngine> makeProtectionEngine(const std::string&) const override { return nullptr; }
+  std::shared_ptr<const PerformanceEngine> makePerformanceEngine(const std::string&) const override {
+    return features;
+  }
+  std::shared_ptr<const ProtectionEngine> makeProtectionEngine(const std::string&) const override { return features; }
   std::shared_ptr<const SmartCareRunEngine> makeSmartCareEngine(const std::string&) const override { return nullptr; }
   std::shared_ptr<const DevArtifactEngine> makeDevArtifactDetector(int64_t workers) const override;
   std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool skipBuildArtifacts, int64_t workers) const override;
   std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const override;
   std::shared_ptr<const DiskScanEngine> makeDiskScanner(const DiskScanSettings& settings) const override;
+  std::shared_ptr<const ShredEngine> makeShredder(const std::string&) const override { return features; }
+  std::shared_ptr<const DockerEngine> makeDockerEngine() const override { return features; }
 
   std::shared_ptr<FakeScanEngines> scans = std::make_shared<FakeScanEngines>();
   std::shared_ptr<FakeDiskScanner> disk = std::make_shared<FakeDiskScanner>();
+  std::shared_ptr<FakeFeatureEngines> features = std::make_shared<FakeFeatureEngines>();
 
   // Null after the view model took it; the view model owns it then.
   mutable std::unique_ptr<FakeAppTrashWatch> watch = std::make_unique<FakeAppTrashWatch>();
@@ -303,6 +382,9 @@ class WorkspaceTestBed {
   std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
   std::shared_ptr<FakeEngineFactory> engines = std::make_shared<FakeEngineFactory>();
   std::shared_ptr<WorkQueues> workQueues = std::make_shared<WorkQueues>(2, 2);
+  std::shared_ptr<FakeFeatureEngines> features = engines->features;
+  std::shared_ptr<FakeFilePicker> filePicker = std::make_shared<FakeFilePicker>();
+  std::shared_ptr<FakeFileManager> fileManager = std::make_shared<FakeFileManager>();
   // A bundle without version information unless a test fills it.
   vorn::VornBundle bundle;
   // The watch the view model holds (owned by it once made).
@@ -314,6 +396,11 @@ class WorkspaceTestBed {
   std::shared_ptr<vorn::VornUserDefaults> settings_;
   std::shared_ptr<vorn::VornAppLogger> logger_;
 };
+
+// The text and error flag of the toast shown, if any (a toast's own id left
+// out, so that a test can name the one it expects).
+using ShownToast = std::pair<std::string, bool>;
+std::optional<ShownToast> toastShown(const CleanWorkspaceViewModel& viewModel);
 
 // Counts the objectWillChange() signals of one observable object.
 class ChangeCounter {

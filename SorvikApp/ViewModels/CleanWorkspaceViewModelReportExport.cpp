@@ -1,0 +1,94 @@
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+
+#include "SorvikApp/ViewModels/FilePicker.h"
+#include "SorvikCore/Reports/CleanupReportExporter.h"
+#include "VornKit/Utilities/FileText.h"
+
+#include <ctime>
+#include <filesystem>
+
+// Saving what the workspace shows: a CSV of the active tab or the JSON audit
+// summary, to a place the user chooses, written atomically and then shown in
+// the file manager.
+
+namespace sorvik {
+namespace {
+
+// "yyyyMMdd-HHmm" in local time.
+std::string fileStamp(vorn::Date now) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  const size_t length = std::strftime(text, sizeof text, "%Y%m%d-%H%M", &local);
+  return std::string(text, length);
+}
+
+}  // namespace
+
+void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
+  if (!services_.filePicker) {
+    refuseUnavailableOperation("exportCurrentReport");
+    return;
+  }
+  const std::string stamp = fileStamp(services_.clock->now());
+  SavePanelRequest request;
+  request.canCreateDirectories = true;
+  request.proposedFileName = format == CleanupReportFormat::json
+                                 ? "sorvik-audit-" + stamp + ".json"
+                                 : "sorvik-" + std::string(rawValue(selectedTab.get())) + "-" + stamp + ".csv";
+  const std::optional<std::string> destination = services_.filePicker->chooseSaveLocation(request);
+  if (!destination || destination->empty()) {
+    return;
+  }
+
+  const std::optional<DiskNode> drillNode = activeDiskNode();
+  const std::vector<SystemJunkItem>* junk =
+      systemJunkReport.get() && !systemJunkReport.get()->items.empty() ? &systemJunkReport.get()->items : nullptr;
+  std::string content;
+  try {
+    if (format == CleanupReportFormat::json) {
+      content = CleanupReportExporter::exportJSONSummary(drillNode ? &*drillNode : nullptr, devArtifacts.get(),
+                                                         duplicateGroups.get(), services_.clock->now());
+    } else {
+      const CleanModuleTab tab = selectedTab.get();
+      if (tab == CleanModuleTab::vadUdara) {
+        content = CleanupReportExporter::exportVadUdaraCSV(cachedFilteredDevArtifacts.get());
+      } else if (tab == CleanModuleTab::duplicates) {
+        content = CleanupReportExporter::exportDuplicatesCSV(duplicateGroups.get());
+      } else {
+        const bool junkTabs = tab == CleanModuleTab::smartCare || tab == CleanModuleTab::systemJunk;
+        if (!junkTabs && drillNode) {
+          content = CleanupReportExporter::exportDiskBreakdownCSV(*drillNode);
+        } else if (junk) {
+          content = CleanupReportExporter::exportSystemJunkCSV(*junk);
+        } else if (!devArtifacts.get().empty()) {
+          content = CleanupReportExporter::exportVadUdaraCSV(devArtifacts.get());
+        } else {
+          showToast(junkTabs ? t("Run a Smart Care or System Junk scan first before exporting.",
+                                 "Dışa aktarmadan önce Akıllı Bakım veya Sistem Çöpü taraması çalıştırın.")
+                             : t("Scan a folder first before exporting.", "Dışa aktarmadan önce bir klasör tarayın."),
+                    true);
+          return;
+        }
+      }
+    }
+  } catch (const std::exception& error) {
+    showToast(error.what(), true);
+    return;
+  }
+
+  if (const std::error_code error = vorn::writeFileAtomically(*destination, content); error) {
+    showToast(t("Could not save the report: " + error.message() + ".",
+                "Rapor kaydedilemedi: " + error.message() + "."),
+              true);
+    return;
+  }
+  const std::string fileName = std::filesystem::path(*destination).filename().string();
+  showToast(t("Saved audit report to " + fileName + ".", "Denetim raporu kaydedildi: " + fileName + "."), false);
+  if (services_.fileManager) {
+    services_.fileManager->showItem(*destination);
+  }
+}
+
+}  // namespace sorvik

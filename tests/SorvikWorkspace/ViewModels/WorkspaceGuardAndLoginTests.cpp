@@ -1,0 +1,166 @@
+// The App Trash Guard's alert turned into a Trash request or dropped, launch
+// at login read back from a real autostart entry in a temporary home, and the
+// smart-care reminder on an injected clock.
+
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
+#include "SorvikWorkspace/support/WorkspaceTestBed.h"
+#include "VornKit/Platform/LoginItemService.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace sorvik {
+namespace {
+
+using testing::WorkspaceTestBed;
+using namespace std::chrono_literals;
+
+Shared<TrashedAppLeftoverAlert> alertWithLeftovers(const std::string& appName, const std::filesystem::path& home,
+                                                   int count) {
+  std::vector<AppLeftoverItem> leftovers;
+  for (int index = 0; index < count; ++index) {
+    leftovers.emplace_back((home / (".config/" + appName + std::to_string(index))).native(),
+                           AppLeftoverCategory::preferences, 100 * (index + 1), std::nullopt);
+  }
+  return std::make_shared<const TrashedAppLeftoverAlert>(appName, "org.example." + appName,
+                                                         (home / ".local/share/Trash/files/app").native(),
+                                                         std::move(leftovers), vorn::dateFromTimeInterval(0));
+}
+
+class WorkspaceGuardTest : public ::testing::Test {
+ protected:
+  WorkspaceGuardTest() : viewModel(bed.makeViewModel()) {}
+
+  WorkspaceTestBed bed;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+};
+
+TEST_F(WorkspaceGuardTest, CleaningAnAlertAsksToTrashItsLeftoversUnderTheApplicationsName) {
+  for (const vorn::VornLanguage language : {vorn::VornLanguage::en, vorn::VornLanguage::tr}) {
+    SCOPED_TRACE(std::string(language.rawValue()));
+    viewModel->language.set(language);
+    const Shared<TrashedAppLeftoverAlert> alert = alertWithLeftovers("Tally", bed.home(), 3);
+    viewModel->trashedAppAlert.set(alert);
+    viewModel->pendingTrashRequest.set(std::nullopt);
+
+    viewModel->cleanTrashedAppAlert(*alert);
+
+    EXPECT_EQ(viewModel->trashedAppAlert.get(), nullptr);
+    ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+    const TrashConfirmationRequest& request = *viewModel->pendingTrashRequest.get();
+    EXPECT_EQ(request.urls, (std::vector<std::string>{alert->leftovers[0].url, alert->leftovers[1].url,
+                                                      alert->leftovers[2].url}));
+    EXPECT_EQ(request.estimatedBytes, 600);
+    EXPECT_EQ(request.title, language == vorn::VornLanguage::en ? "Tally leftovers (3 items)"
+                                                                 : "Tally uygulama artıkları (3 öğe)");
+  }
+}
+
+TEST_F(WorkspaceGuardTest, AnAlertLeavesByDismissalANewerAlertOrTheGuardSwitchedOff) {
+  const Shared<TrashedAppLeftoverAlert> first = alertWithLeftovers("First", bed.home(), 1);
+  const Shared<TrashedAppLeftoverAlert> second = alertWithLeftovers("Second", bed.home(), 2);
+  bed.watch->raise({first, "First", 1, 100});
+  bed.watch->raise({second, "Second", 2, 300});
+  testing::deliverQueuedCalls();
+  EXPECT_EQ(viewModel->trashedAppAlert.get(), second);
+  EXPECT_EQ(testing::toastShown(*viewModel), std::nullopt);  // the views show the alert
+
+  viewModel->dismissTrashedAppAlert();
+  EXPECT_EQ(viewModel->trashedAppAlert.get(), nullptr);
+  EXPECT_EQ(viewModel->pendingTrashRequest.get(), std::nullopt);
+
+  viewModel->trashedAppAlert.set(first);
+  viewModel->setAppTrashGuardEnabled(false);
+  EXPECT_EQ(viewModel->trashedAppAlert.get(), nullptr);
+  EXPECT_FALSE(bed.watch->isWatching());
+}
+
+// The view model on a real autostart entry under the bed's home.
+class WorkspaceLoginItemTest : public ::testing::Test {
+ protected:
+  WorkspaceLoginItemTest() {
+    WorkspaceServices services = bed.services();
+    loginItem = std::make_shared<vorn::XdgAutostartLoginItem>("Sorvik", "/usr/bin/true", autostart());
+    services.loginItem = loginItem;
+    viewModel = std::make_unique<CleanWorkspaceViewModel>(services);
+  }
+
+  std::filesystem::path autostart() const { return bed.home() / ".config/autostart"; }
+
+  WorkspaceTestBed bed;
+  std::shared_ptr<vorn::XdgAutostartLoginItem> loginItem;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+};
+
+TEST_F(WorkspaceLoginItemTest, TheSwitchShowsTheEntryAsItIsReadBackAndSaysSo) {
+  EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
+
+  viewModel->setLaunchAtLogin(true);
+  EXPECT_TRUE(std::filesystem::exists(loginItem->desktopFile()));
+  EXPECT_TRUE(viewModel->launchAtLoginEnabled.get());
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Sorvik will start automatically at login.", false));
+
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->setLaunchAtLogin(false);
+  EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Oturum açılışında otomatik başlatma kapatıldı.", false));
+}
+
+TEST_F(WorkspaceLoginItemTest, ARefusedChangeIsAnErrorAndTheFieldKeepsTheRealState) {
+  // A file where the autostart folder should be: no entry can be written.
+  std::filesystem::create_directories(autostart().parent_path());
+  std::ofstream(autostart()) << "not a folder";
+
+  viewModel->setLaunchAtLogin(true);
+
+  EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
+  ASSERT_TRUE(viewModel->toast.get());
+  EXPECT_TRUE(viewModel->toast.get()->isError);
+  EXPECT_EQ(viewModel->toast.get()->text, "Could not update the login autostart entry of your desktop session.");
+}
+
+// Local midnight of 2 March 2026 plus `hours`.
+vorn::Date localTime(int day, int hour) {
+  std::tm local{};
+  local.tm_year = 2026 - 1900;
+  local.tm_mon = 2;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&local));
+}
+
+TEST_F(WorkspaceGuardTest, TheReminderIsDueOnceTheWholeDaysSinceTheLastRunReachTheInterval) {
+  struct Case {
+    const char* name;
+    int64_t interval;
+    std::optional<vorn::Date> lastRun;
+    vorn::Date now;
+    bool due;
+  };
+  const std::vector<Case> cases{
+      {"off", 0, std::nullopt, localTime(10, 12), false},
+      {"off with an old run", 0, localTime(1, 12), localTime(30, 12), false},
+      {"never run", 7, std::nullopt, localTime(10, 12), true},
+      {"six days and 23 hours", 7, localTime(1, 12), localTime(8, 11), false},
+      {"seven whole days", 7, localTime(1, 12), localTime(8, 12), true},
+      {"more than the interval", 7, localTime(1, 12), localTime(20, 0), true},
+      {"just after the run", 1, localTime(1, 12), localTime(1, 13), false},
+      {"a run stamped in the future", 1, localTime(9, 12), localTime(1, 12), false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->reminderIntervalDays.set(test.interval);
+    viewModel->lifetimeStats.mutate([&](CleanupLifetimeStats& stats) { stats.lastSmartScanDate = test.lastRun; });
+    bed.clock->set(test.now);
+    EXPECT_EQ(viewModel->isSmartCareReminderDue(), test.due);
+  }
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,178 @@
+// The protection scan's pre-selection of privacy traces and the Docker card's
+// inspection and prune, on fake engines held at a gate: one of each at a
+// time, what is published and what the toast says.
+
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikCore/Protection/ProtectionScanReport.h"
+#include "SorvikWorkspace/support/WorkspaceTestBed.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace sorvik {
+namespace {
+
+using testing::WorkspaceTestBed;
+
+Shared<ProtectionScanReport> protectionReport(std::vector<PrivacyTraceItem> traces, int64_t score,
+                                              size_t extensions) {
+  std::vector<BrowserExtensionFinding> found;
+  for (size_t index = 0; index < extensions; ++index) {
+    found.emplace_back("Browser", "Extension", "id" + std::to_string(index), "1.0",
+                       "/r/extensions/" + std::to_string(index), std::vector<std::string>{}, ThreatSeverity::low);
+  }
+  return std::make_shared<const ProtectionScanReport>(std::vector<SecurityPostureItem>{}, std::vector<ThreatFinding>{},
+                                                      std::move(found), std::move(traces), score,
+                                                      vorn::dateFromTimeInterval(0), 1.0);
+}
+
+PrivacyTraceItem trace(const std::string& path, int64_t size, bool running) {
+  return PrivacyTraceItem("App", PrivacyTraceCategory::browserCache, path, size, "", running);
+}
+
+class WorkspaceProtectionTest : public ::testing::Test {
+ protected:
+  WorkspaceProtectionTest() : viewModel(bed.makeViewModel()) {}
+
+  WorkspaceTestBed bed;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+};
+
+TEST_F(WorkspaceProtectionTest, TracesOfApplicationsNotRunningAreSelectedAndTheOldSelectionGoes) {
+  EXPECT_TRUE(viewModel->selectedPrivacyTraces().empty());
+  EXPECT_EQ(viewModel->selectedPrivacyTraceBytes(), 0);
+
+  viewModel->selectedPrivacyTraceIDs.set({"browserCache:/gone", "browserCache:/r/running"});
+  bed.features->protectionReport = protectionReport(
+      {trace("/r/quiet", 100, false), trace("/r/running", 40, true), trace("/r/idle", 7, false)}, 100, 0);
+  bed.features->running = {"org.example.browser"};
+  bed.features->closeGate();
+  viewModel->scanProtectionAndPrivacy();
+  viewModel->scanProtectionAndPrivacy();  // ignored while the first runs
+  EXPECT_TRUE(viewModel->isScanningProtection.get());
+  bed.features->openGate();
+  bed.finishWork();
+
+  EXPECT_EQ(bed.features->calls(), (std::vector<std::string>{"running", "protection en"}));
+  EXPECT_FALSE(viewModel->isScanningProtection.get());
+  EXPECT_EQ(viewModel->protectionReport.get(), bed.features->protectionReport);
+  EXPECT_EQ(viewModel->selectedPrivacyTraceIDs.get(),
+            (std::set<std::string>{"browserCache:/r/quiet", "browserCache:/r/idle"}));
+  const std::vector<PrivacyTraceItem> selected = viewModel->selectedPrivacyTraces();
+  ASSERT_EQ(selected.size(), 2u);
+  EXPECT_EQ(selected[0].url, "/r/quiet");  // the report's order
+  EXPECT_EQ(selected[1].url, "/r/idle");
+  EXPECT_EQ(viewModel->selectedPrivacyTraceBytes(), 107);
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("Security audit complete — Score 100/100 · 0 finding(s) · 0 extension(s).", false));
+}
+
+TEST_F(WorkspaceProtectionTest, TheToastCountsInTurkishAndAFailedScanKeepsTheLastReport) {
+  viewModel->language.set(vorn::VornLanguage::tr);
+  bed.features->protectionReport = protectionReport({trace("/r/a", 1, false)}, 64, 2);
+  viewModel->scanProtectionAndPrivacy();
+  bed.finishWork();
+  EXPECT_EQ(bed.features->calls().back(), "protection tr");
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("Güvenlik denetimi tamamlandı — Skor 64/100 · 0 bulgu · 2 eklenti.", false));
+
+  const Shared<ProtectionScanReport> kept = viewModel->protectionReport.get();
+  viewModel->selectedPrivacyTraceIDs.set({});
+  bed.features->protectionFailure = {{"The scan failed.", "Tarama başarısız oldu."}};
+  viewModel->scanProtectionAndPrivacy();
+  bed.finishWork();
+  EXPECT_FALSE(viewModel->isScanningProtection.get());
+  EXPECT_EQ(viewModel->protectionReport.get(), kept);
+  EXPECT_TRUE(viewModel->selectedPrivacyTraceIDs.get().empty());
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Tarama başarısız oldu.", true));
+}
+
+DockerDiskReport dockerReport(bool running, std::vector<int64_t> reclaimable,
+                              std::optional<std::string> diagnostic = std::nullopt) {
+  DockerDiskReport report;
+  report.isDockerInstalled = true;
+  report.isDaemonRunning = running;
+  for (const int64_t bytes : reclaimable) {
+    DockerDiskCategory category;
+    category.id = category.type = "Images";
+    category.reclaimableBytes = bytes;
+    report.categories.push_back(category);
+  }
+  report.diagnosticMessage = std::move(diagnostic);
+  return report;
+}
+
+TEST_F(WorkspaceProtectionTest, DockerInspectionsToastTheReclaimableSizeOrTheDiagnostic) {
+  struct Case {
+    const char* name;
+    vorn::VornLanguage language;
+    DockerDiskReport report;
+    testing::ShownToast toast;
+  };
+  const std::vector<Case> cases{
+      {"nothing to reclaim", vorn::VornLanguage::en, dockerReport(true, {}),
+       testing::ShownToast("Docker inspected — 0 B safely reclaimable.", false)},
+      {"two categories", vorn::VornLanguage::tr, dockerReport(true, {1'500'000, 500'000}),
+       testing::ShownToast("Docker tarandı — 2.0 MB güvenle kazanılabilir.", false)},
+      {"daemon down", vorn::VornLanguage::en, dockerReport(false, {}, "The Docker daemon is not running."),
+       testing::ShownToast("The Docker daemon is not running.", false)},
+      {"running with a diagnostic", vorn::VornLanguage::en, dockerReport(true, {1000}, "ignored"),
+       testing::ShownToast("Docker inspected — 1.0 KB safely reclaimable.", false)},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->language.set(test.language);
+    bed.features->dockerReport = test.report;
+    viewModel->inspectDockerDisk();
+    bed.finishWork();
+    EXPECT_EQ(viewModel->dockerReport.get(), test.report);
+    EXPECT_FALSE(viewModel->isCheckingDocker.get());
+    EXPECT_EQ(testing::toastShown(*viewModel), test.toast);
+  }
+}
+
+TEST_F(WorkspaceProtectionTest, OneDockerCallOfEachKindAtATimeAndAPruneBringsFreshFigures) {
+  const VolumeTelemetry root("Root", "/", 1000, 600, 0, true, true);
+  bed.volumes->setVolumes({root});
+  bed.features->dockerReport = dockerReport(true, {10});
+  bed.features->closeGate();
+  viewModel->inspectDockerDisk();
+  viewModel->inspectDockerDisk();
+  viewModel->pruneDocker(DockerPruneTarget::buildCache);
+  viewModel->pruneDocker(DockerPruneTarget::danglingImages);
+  bed.features->waitForCalls(2);
+  EXPECT_TRUE(viewModel->isCheckingDocker.get());
+  EXPECT_TRUE(viewModel->isPruningDocker.get());
+  bed.features->openGate();
+  bed.finishWork();
+
+  std::vector<std::string> calls = bed.features->calls();
+  std::sort(calls.begin(), calls.end());
+  EXPECT_EQ(calls, (std::vector<std::string>{"docker.inspect", "docker.inspect", "docker.prune buildCache"}));
+  EXPECT_FALSE(viewModel->isPruningDocker.get());
+  EXPECT_EQ(viewModel->dockerReport.get(), bed.features->dockerReport);
+  EXPECT_EQ(viewModel->volumes.get(), std::vector<VolumeTelemetry>{root});
+
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->pruneDocker(DockerPruneTarget::danglingImages);
+  bed.finishWork();
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Kullanılmayan Docker imajları temizlendi.", false));
+}
+
+TEST_F(WorkspaceProtectionTest, AFailedPruneShowsItsErrorAndKeepsTheReportAndVolumes) {
+  const DockerDiskReport before = dockerReport(true, {5});
+  viewModel->dockerReport.set(before);
+  const std::vector<VolumeTelemetry> volumes = viewModel->volumes.get();
+  bed.features->pruneFailure = {{"docker: permission denied", "docker: izin reddedildi"}};
+  viewModel->pruneDocker(DockerPruneTarget::buildCache);
+  bed.finishWork();
+  EXPECT_EQ(bed.features->calls(), std::vector<std::string>{"docker.prune buildCache"});
+  EXPECT_FALSE(viewModel->isPruningDocker.get());
+  EXPECT_EQ(viewModel->dockerReport.get(), before);
+  EXPECT_EQ(viewModel->volumes.get(), volumes);
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("docker: permission denied", true));
+}
+
+}  // namespace
+}  // namespace sorvik

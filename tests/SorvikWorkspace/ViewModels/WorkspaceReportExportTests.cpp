@@ -1,0 +1,192 @@
+// Report export into a temporary folder: the proposed file names, which rows
+// each tab exports and its fallbacks, the nothing-to-export errors (only
+// after a destination was chosen, with no file written), a cancelled dialog,
+// a failed write, and the saved file shown in the file manager.
+
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikCore/Reports/CleanupReportExporter.h"
+#include "SorvikWorkspace/support/WorkspaceTestBed.h"
+#include "VornKit/Utilities/FileText.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <ctime>
+#include <fstream>
+#include <map>
+
+namespace sorvik {
+namespace {
+
+using testing::WorkspaceTestBed;
+
+const std::string junkHeader = "Category,Safety,Name,SizeBytes,FormattedSize,FileCount,Path";
+const std::string devHeader =
+    "Ecosystem,Category,Project,ReclaimableBytes,ReclaimableFormatted,FileCount,DaysSinceModified,Path";
+const std::string diskHeader = "Name,Type,AllocatedBytes,LogicalBytes,FormattedSize,FileCount,Path";
+const std::string duplicatesHeader = "SHA256,FileSizeBytes,Copies,ReclaimableBytes,Path";
+
+// /r { a/ { a/x 5 }, z 1 }
+DiskScanResult diskResult() {
+  DiskNode x(std::nullopt, "x", "/r/a/x", false, 5, 5, 1);
+  DiskNode a(std::nullopt, "a", "/r/a", true, 5, 5, 1, {x});
+  DiskNode z(std::nullopt, "z", "/r/z", false, 1, 1, 1);
+  return DiskScanResult{DiskNode(std::nullopt, "r", "/r", true, 6, 6, 2, {a, z}), {}, {}, 0, 1.0};
+}
+
+SystemJunkScanReport junkReport() {
+  return SystemJunkScanReport({SystemJunkItem(SystemJunkCategory::userCaches, "cache", "", "/r/cache", 4, 1,
+                                              std::nullopt, JunkSafetyLevel::safe)},
+                              0, vorn::dateFromTimeInterval(0), 1);
+}
+
+std::vector<DevArtifactItem> artifacts() {
+  return {DevArtifactItem(DevArtifactKind::nodeModules, "/r/p/node_modules", "p", 10, 1, std::nullopt, 0)};
+}
+
+class WorkspaceReportExportTest : public ::testing::Test {
+ protected:
+  WorkspaceReportExportTest() : viewModel(bed.makeViewModel()) {
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 2;
+    local.tm_hour = 9;
+    local.tm_min = 5;
+    local.tm_isdst = -1;
+    bed.clock->set(std::chrono::system_clock::from_time_t(std::mktime(&local)));
+    destination = bed.folder.path() / "exports" / "report.out";
+    bed.filePicker->saveLocation = destination.native();
+  }
+
+  std::optional<std::string> written() const {
+    std::error_code error;
+    return vorn::readWholeFile(destination, error);
+  }
+
+  WorkspaceTestBed bed;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+  std::filesystem::path destination;
+};
+
+TEST_F(WorkspaceReportExportTest, TheProposedNameCarriesTheFormatTheTabAndTheLocalMinute) {
+  viewModel->selectedTab.set(CleanModuleTab::diskMap);
+  bed.filePicker->saveLocation.reset();  // cancelled: nothing else happens
+  viewModel->exportCurrentReport(CleanupReportFormat::csv);
+  viewModel->selectedTab.set(CleanModuleTab::vadUdara);
+  viewModel->exportCurrentReport(CleanupReportFormat::csv);
+  viewModel->exportCurrentReport(CleanupReportFormat::json);
+
+  ASSERT_EQ(bed.filePicker->saveRequests.size(), 3u);
+  EXPECT_EQ(bed.filePicker->saveRequests[0].proposedFileName, "sorvik-diskMap-20260302-0905.csv");
+  EXPECT_EQ(bed.filePicker->saveRequests[1].proposedFileName, "sorvik-vadUdara-20260302-0905.csv");
+  EXPECT_EQ(bed.filePicker->saveRequests[2].proposedFileName, "sorvik-audit-20260302-0905.json");
+  EXPECT_TRUE(bed.filePicker->saveRequests[0].canCreateDirectories);
+  EXPECT_EQ(testing::toastShown(*viewModel), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(destination));
+  EXPECT_TRUE(bed.fileManager->shownItems.empty());
+}
+
+TEST_F(WorkspaceReportExportTest, EachTabExportsItsRowsOrFallsBackInOrder) {
+  enum class Rows { none, drillNode, junk, allArtifacts, noArtifacts, noDuplicates };
+  struct Case {
+    const char* name;
+    CleanModuleTab tab;
+    bool disk;
+    bool junk;
+    bool dev;
+    Rows rows;
+    std::string error;
+  };
+  const std::string otherTabsError = "Scan a folder first before exporting.";
+  const std::string junkTabsError = "Run a Smart Care or System Junk scan first before exporting.";
+  const std::vector<Case> cases{
+      {"disk map: the drill node's children", CleanModuleTab::diskMap, true, true, true, Rows::drillNode, ""},
+      {"large files without a disk scan: the junk", CleanModuleTab::largeFiles, false, true, true, Rows::junk, ""},
+      {"shredder with only artefacts", CleanModuleTab::shredder, false, false, true, Rows::allArtifacts, ""},
+      {"protection with nothing", CleanModuleTab::protection, false, false, false, Rows::none, otherTabsError},
+      {"system junk ignores the disk scan", CleanModuleTab::systemJunk, true, false, false, Rows::none,
+       junkTabsError},
+      {"system junk: the junk first", CleanModuleTab::systemJunk, true, true, true, Rows::junk, ""},
+      {"smart care falls back to the artefacts", CleanModuleTab::smartCare, true, false, true, Rows::allArtifacts,
+       ""},
+      {"developer sweep with every artefact filtered out", CleanModuleTab::vadUdara, true, true, true,
+       Rows::noArtifacts, ""},
+      {"duplicates without groups", CleanModuleTab::duplicates, true, true, true, Rows::noDuplicates, ""},
+  };
+  const DiskScanResult disk = diskResult();
+  const std::map<Rows, std::string> expected{
+      {Rows::drillNode, CleanupReportExporter::exportDiskBreakdownCSV(disk.root.children()[0])},
+      {Rows::junk, CleanupReportExporter::exportSystemJunkCSV(junkReport().items)},
+      {Rows::allArtifacts, CleanupReportExporter::exportVadUdaraCSV(artifacts())},
+      {Rows::noArtifacts, CleanupReportExporter::exportVadUdaraCSV({})},
+      {Rows::noDuplicates, CleanupReportExporter::exportDuplicatesCSV({})},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::filesystem::remove(destination);
+    viewModel->toast.set(std::nullopt);
+    viewModel->selectedTab.set(test.tab);
+    viewModel->diskScanResult.set(test.disk ? std::optional(disk) : std::nullopt);
+    viewModel->activeDrillNodePath.set(test.disk ? std::optional<std::string>("/r/a") : std::nullopt);
+    viewModel->systemJunkReport.set(test.junk ? std::optional(junkReport()) : std::nullopt);
+    viewModel->devArtifacts.set(test.dev ? artifacts() : std::vector<DevArtifactItem>{});
+    viewModel->cachedFilteredDevArtifacts.set({});
+
+    viewModel->exportCurrentReport(CleanupReportFormat::csv);
+
+    if (test.error.empty()) {
+      ASSERT_TRUE(written());
+      EXPECT_EQ(*written(), expected.at(test.rows));
+      EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Saved audit report to report.out.", false));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(destination));
+      EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast(test.error, true));
+    }
+  }
+  // The header lines tell the four tables apart.
+  EXPECT_TRUE(expected.at(Rows::junk).starts_with(junkHeader));
+  EXPECT_TRUE(expected.at(Rows::drillNode).starts_with(diskHeader));
+  EXPECT_EQ(expected.at(Rows::noArtifacts), devHeader + "\n");
+  EXPECT_EQ(expected.at(Rows::noDuplicates), duplicatesHeader + "\n");
+}
+
+TEST_F(WorkspaceReportExportTest, TheSummaryDescribesTheDrillNodeAndTheSavedFileIsShown) {
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->diskScanResult.set(diskResult());
+  viewModel->activeDrillNodePath.set("/r/a");
+  viewModel->exportCurrentReport(CleanupReportFormat::json);
+
+  ASSERT_TRUE(written());
+  const nlohmann::json summary = nlohmann::json::parse(*written());
+  EXPECT_EQ(summary["scannedRoot"]["path"], "/r/a");
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Denetim raporu kaydedildi: report.out.", false));
+  EXPECT_EQ(bed.fileManager->shownItems, std::vector<std::filesystem::path>{destination});
+}
+
+TEST_F(WorkspaceReportExportTest, TheNothingToExportErrorsInTurkish) {
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->selectedTab.set(CleanModuleTab::largeFiles);
+  viewModel->exportCurrentReport(CleanupReportFormat::csv);
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Dışa aktarmadan önce bir klasör tarayın.", true));
+  viewModel->selectedTab.set(CleanModuleTab::smartCare);
+  viewModel->exportCurrentReport(CleanupReportFormat::csv);
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("Dışa aktarmadan önce Akıllı Bakım veya Sistem Çöpü taraması çalıştırın.", true));
+}
+
+TEST_F(WorkspaceReportExportTest, AFailedWriteIsAnErrorAndShowsNothing) {
+  std::filesystem::create_directories(destination.parent_path());
+  std::ofstream(destination.parent_path() / "plain") << "a file, not a folder";
+  bed.filePicker->saveLocation = (destination.parent_path() / "plain" / "report.csv").native();
+  viewModel->selectedTab.set(CleanModuleTab::duplicates);
+  viewModel->exportCurrentReport(CleanupReportFormat::csv);
+
+  ASSERT_TRUE(viewModel->toast.get());
+  EXPECT_TRUE(viewModel->toast.get()->isError);
+  EXPECT_TRUE(viewModel->toast.get()->text.starts_with("Could not save the report: "));
+  EXPECT_TRUE(bed.fileManager->shownItems.empty());
+}
+
+}  // namespace
+}  // namespace sorvik

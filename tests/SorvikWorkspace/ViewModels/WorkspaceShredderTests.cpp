@@ -1,0 +1,200 @@
+// The shred queue (what enters, and which one toast tells of it) and the
+// shred's end on a fake shredder held at a gate: what stays queued, what the
+// history records, what the toast says, and a folder whose files partly
+// survived.
+
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikWorkspace/support/WorkspaceTestBed.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvik {
+namespace {
+
+using testing::WorkspaceTestBed;
+
+class WorkspaceShredderTest : public ::testing::Test {
+ protected:
+  WorkspaceShredderTest() : viewModel(bed.makeViewModel()) {}
+
+  std::string at(const std::string& relative) const { return (bed.home() / relative).native(); }
+
+  WorkspaceTestBed bed;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+};
+
+TEST_F(WorkspaceShredderTest, QueueingKeepsWhatPassesAndOneToastTellsTheFirstReasonThatApplies) {
+  struct Case {
+    const char* name;
+    vorn::VornLanguage language;
+    std::vector<std::string> added;  // relative to the home; absolute when they start with "/"
+    std::vector<std::string> queued;
+    std::optional<testing::ShownToast> toast;
+  };
+  const std::vector<Case> cases{
+      {"ordinary items", vorn::VornLanguage::en, {"a.txt", "folder"}, {"a.txt", "folder"},
+       testing::ShownToast("Queued 2 item(s) for secure shredding.", false)},
+      {"a protected path among files", vorn::VornLanguage::en, {"/etc/hostname", "a.txt", "b.txt"},
+       {"a.txt", "b.txt"}, testing::ShownToast("Blocked 1 protected system path(s) from File Shredder.", true)},
+      {"only ignored paths", vorn::VornLanguage::en, {"kept/one", "kept"}, {},
+       testing::ShownToast("Blocked 2 Ignore List path(s) from permanent shredding.", true)},
+      {"protection before the ignore list", vorn::VornLanguage::en, {"kept/one", "/usr/bin", "a.txt"}, {"a.txt"},
+       testing::ShownToast("Blocked 1 protected system path(s) from File Shredder.", true)},
+      {"the same folder twice, once with a slash", vorn::VornLanguage::en, {"folder", "folder/", "./folder"},
+       {"folder"}, testing::ShownToast("Queued 1 item(s) for secure shredding.", false)},
+      {"in Turkish", vorn::VornLanguage::tr, {"/etc/hostname", "a.txt"}, {"a.txt"},
+       testing::ShownToast("1 korumalı sistem yolu Dosya Öğütücü tarafından engellendi.", true)},
+      {"ignored, in Turkish", vorn::VornLanguage::tr, {"kept"}, {},
+       testing::ShownToast("Yoksayılanlar Listesindeki 1 yol kalıcı öğütmeden korundu.", true)},
+      {"queued, in Turkish", vorn::VornLanguage::tr, {"a.txt"}, {"a.txt"},
+       testing::ShownToast("1 öğe güvenli öğütme kuyruğuna eklendi.", false)},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->shredQueueURLs.set({});
+    viewModel->toast.set(std::nullopt);
+    viewModel->language.set(test.language);
+    viewModel->ignoredPaths.set({at("kept")});
+    std::vector<std::string> added;
+    for (const std::string& item : test.added) {
+      added.push_back(item.starts_with('/') ? item : at(item));
+    }
+    std::vector<std::string> queued;
+    for (const std::string& item : test.queued) {
+      queued.push_back(at(item));
+    }
+
+    viewModel->addURLsToShredQueue(added);
+
+    EXPECT_EQ(viewModel->shredQueueURLs.get(), queued);
+    EXPECT_EQ(testing::toastShown(*viewModel), test.toast);
+  }
+}
+
+TEST_F(WorkspaceShredderTest, AddingWhatIsAlreadyQueuedSaysNothingAndRemovalGoesByThePath) {
+  viewModel->addURLsToShredQueue({at("folder"), at("a.txt")});
+  viewModel->toast.set(std::nullopt);
+  viewModel->addURLsToShredQueue({at("folder/")});
+  EXPECT_EQ(testing::toastShown(*viewModel), std::nullopt);
+  EXPECT_EQ(viewModel->shredQueueURLs.get(), (std::vector<std::string>{at("folder"), at("a.txt")}));
+
+  viewModel->removeURLFromShredQueue(at("folder") + "/");
+  EXPECT_EQ(viewModel->shredQueueURLs.get(), std::vector<std::string>{at("a.txt")});
+  viewModel->clearShredQueue();
+  EXPECT_TRUE(viewModel->shredQueueURLs.get().empty());
+}
+
+TEST_F(WorkspaceShredderTest, ThePickerAsksForFilesAndFoldersAndQueuesWhatWasChosen) {
+  viewModel->language.set(vorn::VornLanguage::tr);
+  bed.filePicker->chosenItems = {at("x"), at("y")};
+  viewModel->pickFilesForShredder();
+  ASSERT_EQ(bed.filePicker->openRequests.size(), 1u);
+  const OpenPanelRequest& request = bed.filePicker->openRequests[0];
+  EXPECT_EQ(request.prompt, "Öğütücüye Ekle");
+  EXPECT_TRUE(request.canChooseFiles && request.canChooseDirectories && request.allowsMultipleSelection);
+  EXPECT_EQ(viewModel->shredQueueURLs.get(), (std::vector<std::string>{at("x"), at("y")}));
+
+  bed.filePicker->chosenItems = {};  // cancelled
+  viewModel->pickFilesForShredder();
+  EXPECT_EQ(viewModel->shredQueueURLs.get().size(), 2u);
+}
+
+TEST_F(WorkspaceShredderTest, OneShredAtATimeWithTheModeOfTheConfirmationAndTheFailedItemStaysQueued) {
+  viewModel->addURLsToShredQueue({at("a"), at("b"), at("c")});
+  viewModel->showShredConfirmation.set(true);
+  bed.features->shredOutcome = ShredOutcome{2, 2048, {{at("c"), "Permission denied", false}}, {}};
+  bed.features->closeGate();
+
+  viewModel->executeConfirmedShred();
+  bed.features->waitForCalls(1);
+  EXPECT_TRUE(viewModel->isShredding.get());
+  EXPECT_FALSE(viewModel->showShredConfirmation.get());
+  viewModel->shredPassMode.set(ShredPassMode::gutmann7Pass);  // too late for this shred
+  viewModel->executeConfirmedShred();                         // ignored while shredding
+  bed.features->openGate();
+  bed.finishWork();
+
+  EXPECT_EQ(bed.features->calls(),
+            std::vector<std::string>{"shred " + at("a") + " " + at("b") + " " + at("c") + " dod3Pass unlock"});
+  EXPECT_FALSE(viewModel->isShredding.get());
+  ASSERT_TRUE(viewModel->lastShredOutcome.get());
+  EXPECT_EQ(viewModel->lastShredOutcome.get()->shreddedFiles, 2);
+  EXPECT_EQ(viewModel->lastShredOutcome.get()->failures, bed.features->shredOutcome.failures);
+  EXPECT_EQ(viewModel->shredQueueURLs.get(), std::vector<std::string>{at("c")});
+  const std::vector<CleanupHistoryEntry>& history = viewModel->lifetimeStats.get().entries;
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].module, "shredder");
+  EXPECT_EQ(history[0].itemCount, 2);
+  EXPECT_EQ(history[0].reclaimedBytes, 2048);
+  EXPECT_EQ(history[0].summary, "Securely shredded 2 file(s) (3-pass)");
+  // Some of the queue survived: a warning with the count, not a clean success.
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("Shredded 2 file(s) (2.0 KB), but 1 file(s) could not be shredded; 1 item(s) stay in "
+                               "the queue.",
+                               true));
+}
+
+TEST_F(WorkspaceShredderTest, AFolderWhoseFilesPartlySurvivedStaysQueuedAndInTheResults) {
+  viewModel->addURLsToShredQueue({at("secrets"), at("notes.txt"), at("secretsbeside")});
+  viewModel->selectedDuplicateURLs.set({at("secrets/kept.txt"), at("notes.txt"), at("secretsbeside")});
+  bed.features->shredOutcome =
+      ShredOutcome{5, 5000, {{at("secrets/deep/locked.bin"), "Operation not permitted", false}}, {}};
+
+  viewModel->executeConfirmedShred();
+  bed.finishWork();
+
+  EXPECT_EQ(viewModel->shredQueueURLs.get(), std::vector<std::string>{at("secrets")});
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), std::set<std::string>{at("secrets/kept.txt")});
+  ASSERT_TRUE(viewModel->toast.get());
+  EXPECT_TRUE(viewModel->toast.get()->isError);
+  EXPECT_FALSE(viewModel->toast.get()->text.starts_with("Permanently shredded"));
+  EXPECT_NE(viewModel->toast.get()->text.find("1 file(s) could not be shredded"), std::string::npos);
+  EXPECT_EQ(viewModel->lifetimeStats.get().entries.at(0).itemCount, 5);
+}
+
+TEST_F(WorkspaceShredderTest, AFullShredReportsSuccessAndANothingShredRecordsNothing) {
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->shredPassMode.set(ShredPassMode::singleZero);
+  viewModel->addURLsToShredQueue({at("a"), at("b")});
+  bed.features->shredOutcome = ShredOutcome{2, 1500, {}, {}};
+  viewModel->executeConfirmedShred();
+  bed.finishWork();
+  EXPECT_TRUE(viewModel->shredQueueURLs.get().empty());
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("2 dosya (1.5 KB) 1 geçişli üzerine yazma ile kalıcı silindi.", false));
+  EXPECT_EQ(viewModel->lifetimeStats.get().entries.at(0).summary, "2 dosya kalıcı öğütüldü (1 geçiş)");
+
+  viewModel->language.set(vorn::VornLanguage::en);
+  viewModel->addURLsToShredQueue({at("gone1"), at("gone2")});
+  bed.features->shredOutcome =
+      ShredOutcome{0, 0, {{at("gone1"), "Item does not exist.", false}, {at("gone2"), "Item does not exist.", false}}, {}};
+  viewModel->executeConfirmedShred();
+  bed.finishWork();
+  EXPECT_EQ(viewModel->shredQueueURLs.get(), (std::vector<std::string>{at("gone1"), at("gone2")}));
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Item does not exist.", true));
+  EXPECT_EQ(viewModel->lifetimeStats.get().entries.size(), 1u);
+}
+
+TEST_F(WorkspaceShredderTest, AnEmptyQueueShredsNothing) {
+  viewModel->executeConfirmedShred();
+  bed.finishWork();
+  EXPECT_TRUE(bed.features->calls().empty());
+  EXPECT_FALSE(viewModel->isShredding.get());
+}
+
+TEST_F(WorkspaceShredderTest, TheConfirmationSaysWhetherLocksAreClearedAndThatAdministratorLocksFail) {
+  viewModel->shredPassMode.set(ShredPassMode::gutmann7Pass);
+  const std::string unlocking = viewModel->shredConfirmationMessage();
+  EXPECT_NE(unlocking.find("overwritten 7 time(s)"), std::string::npos);
+  EXPECT_NE(unlocking.find("will have that lock cleared first"), std::string::npos);
+  EXPECT_NE(unlocking.find("only an administrator may clear is left in place"), std::string::npos);
+
+  viewModel->shredForceUnlock.set(false);
+  viewModel->language.set(vorn::VornLanguage::tr);
+  const std::string keeping = viewModel->shredConfirmationMessage();
+  EXPECT_NE(keeping.find("olduğu gibi bırakılır"), std::string::npos);
+  EXPECT_EQ(keeping.find("kilidi önce kaldırılır"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sorvik

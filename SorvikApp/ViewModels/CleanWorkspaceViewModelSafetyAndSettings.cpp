@@ -113,10 +113,4 @@ void CleanWorkspaceViewModel::setReminderIntervalDays(int64_t days) {
 
 void CleanWorkspaceViewModel::setLaunchAtLogin(bool) { refuseUnavailableOperation("setLaunchAtLogin"); }
 
-void CleanWorkspaceViewModel::undoLastCleanup() { refuseUnavailableOperation("undoLastCleanup"); }
-
-void CleanWorkspaceViewModel::applyIgnoreListToActiveResults() {
-  refuseUnavailableOperation("applyIgnoreListToActiveResults");
-}
-
 }  // namespace sorvik

@@ -180,4 +180,39 @@ bool IgnoreListStore::isIgnored(std::string_view path, const std::set<std::strin
   });
 }
 
+IgnoredPathMatcher::IgnoredPathMatcher(const std::set<std::string>& ignoredPaths) {
+  members_.reserve(ignoredPaths.size());
+  for (const std::string& member : ignoredPaths) {
+    if (member.empty() || member == "/") {
+      everyAbsolutePath_ = true;
+    } else {
+      members_.insert(composedPath(member));
+    }
+  }
+}
+
+bool IgnoredPathMatcher::isIgnored(std::string_view path) const {
+  if (ignoresNothing()) {
+    return false;
+  }
+  const std::string normalized = composedPath(IgnoredPathEntry::normalize(path));
+  if (everyAbsolutePath_ && !normalized.empty() && normalized.front() == '/') {
+    return true;
+  }
+  if (members_.empty()) {
+    return false;
+  }
+  // The path itself, then every ancestor: "/a/b/c" tries "/a/b/c", "/a",
+  // "/a/b" (a member never ends in "/", as no normalised path does).
+  if (members_.contains(normalized)) {
+    return true;
+  }
+  for (size_t slash = normalized.find('/', 1); slash != std::string::npos; slash = normalized.find('/', slash + 1)) {
+    if (members_.contains(normalized.substr(0, slash))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace sorvik

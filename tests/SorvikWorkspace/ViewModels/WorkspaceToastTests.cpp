@@ -97,7 +97,7 @@ TEST_F(WorkspaceToastTest, AnOperationThisBuildLacksRefusesWithAnErrorAndChanges
       {"scanSystemJunk", [&] { viewModel->scanSystemJunk(); }},
       {"runSmartCareScan", [&] { viewModel->runSmartCareScan(); }},
       {"scanUnifiedWorkspace", [&] { viewModel->scanUnifiedWorkspace(bed.home().native()); }},
-      {"undoLastCleanup", [&] { viewModel->undoLastCleanup(); }},
+      {"scanApplicationsCatalog", [&] { viewModel->scanApplicationsCatalog(); }},
       {"setLaunchAtLogin", [&] { viewModel->setLaunchAtLogin(true); }},
   };
   for (const auto& [name, operation] : operations) {

@@ -374,6 +374,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void finishSystemJunkScan(WorkOutcome<SystemJunkScanReport> outcome);
   void finishCloudEviction(const SystemJunkItem& item, const std::exception_ptr& failure);
   void finishEmptyTrash(const CleanupOutcome& outcome);
+  bool isCurrentSmartCareRun(uint64_t runId) const;
   void applySmartCarePillar(uint64_t runId, const SmartCarePillarUpdate& update);
   void finishSmartCare(uint64_t runId, WorkOutcome<Shared<SmartCareReport>> outcome);
   void finishApplicationsCatalog(WorkOutcome<ApplicationCatalogEngine::Catalog> outcome);

@@ -53,7 +53,7 @@ void CleanWorkspaceViewModel::runSmartCareScan() {
     const uint64_t runId = run.runId;
     const auto onProgress = [back, runId](int completed, int total, const std::string& stageText) {
       back.post([runId, completed, total, stageText](CleanWorkspaceViewModel& viewModel) {
-        if (viewModel.smartCareRun_ == runId) {
+        if (viewModel.isCurrentSmartCareRun(runId)) {
           viewModel.smartCareMonitor.update(completed, total, stageText);
         }
       });
@@ -74,8 +74,14 @@ void CleanWorkspaceViewModel::runSmartCareScan() {
   });
 }
 
+bool CleanWorkspaceViewModel::isCurrentSmartCareRun(uint64_t runId) const {
+  // A run that was cancelled (or replaced on the shared handle) is over for
+  // the workspace at once, even while its engine is still winding down.
+  return smartCareRun_ == runId && activeTask_ && activeTask_->runId == runId && !activeTask_->isCancelled();
+}
+
 void CleanWorkspaceViewModel::applySmartCarePillar(uint64_t runId, const SmartCarePillarUpdate& update) {
-  if (smartCareRun_ != runId) {
+  if (!isCurrentSmartCareRun(runId)) {
     return;
   }
   std::visit(

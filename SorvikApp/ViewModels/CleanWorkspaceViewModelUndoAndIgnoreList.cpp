@@ -7,6 +7,8 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 // The two safety nets: undo puts the items of the last cleanup back from the
@@ -129,41 +131,37 @@ void CleanWorkspaceViewModel::clearIgnoreList() {
 
 void CleanWorkspaceViewModel::applyIgnoreListToActiveResults() {
   const IgnoredPathMatcher ignored(ignoredPaths.get());
-  const auto keepNotIgnored = [&ignored](const std::set<std::string>& ids) {
-    std::set<std::string> kept;
-    for (const std::string& id : ids) {
-      if (!ignored.isIgnored(id)) {
-        kept.insert(kept.end(), id);
-      }
-    }
-    return kept;
+  const auto pruneIgnored = [&ignored](std::set<std::string>& ids) {
+    std::erase_if(ids, [&ignored](const std::string& id) { return ignored.isIgnored(id); });
   };
 
-  // Junk ids carry their category, so they are looked up in the report: an
-  // id the report no longer holds goes too.
-  std::set<std::string> junk;
+  // Junk ids carry their category, so they are looked up in the report (the
+  // first item of an id decides): an id the report no longer holds goes too.
+  std::unordered_map<std::string_view, const SystemJunkItem*> junkByID;
   if (const std::optional<SystemJunkScanReport>& report = systemJunkReport.get()) {
-    const std::set<std::string>& selected = selectedJunkIDs.get();
-    std::set<std::string> seen;  // the first item of an id decides
+    junkByID.reserve(report->items.size());
     for (const SystemJunkItem& item : report->items) {
-      if (selected.contains(item.id) && seen.insert(item.id).second && !ignored.isIgnored(item.url)) {
-        junk.insert(item.id);
-      }
+      junkByID.try_emplace(item.id, &item);
     }
   }
-  selectedJunkIDs.set(std::move(junk));
-  selectedDevArtifactIDs.set(keepNotIgnored(selectedDevArtifactIDs.get()));
-  selectedLargeFileIDs.set(keepNotIgnored(selectedLargeFileIDs.get()));
-  selectedDuplicateURLs.set(keepNotIgnored(selectedDuplicateURLs.get()));
-  selectedSimilarPhotoURLs.set(keepNotIgnored(selectedSimilarPhotoURLs.get()));
+  selectedJunkIDs.mutate([&](std::set<std::string>& ids) {
+    std::erase_if(ids, [&](const std::string& id) {
+      const auto found = junkByID.find(id);
+      return found == junkByID.end() || ignored.isIgnored(found->second->url);
+    });
+  });
+  selectedDevArtifactIDs.mutate(pruneIgnored);
+  selectedLargeFileIDs.mutate(pruneIgnored);
+  selectedDuplicateURLs.mutate(pruneIgnored);
+  selectedSimilarPhotoURLs.mutate(pruneIgnored);
   shredQueueURLs.mutate([&ignored](std::vector<std::string>& queue) {
     std::erase_if(queue, [&ignored](const std::string& url) { return ignored.isIgnored(url); });
   });
   orphanedLeftovers.mutate([&ignored](std::vector<Shared<OrphanedLeftoverItem>>& items) {
     std::erase_if(items, [&ignored](const Shared<OrphanedLeftoverItem>& item) { return ignored.isIgnored(item->url); });
   });
-  selectedOrphanIDs.set(keepNotIgnored(selectedOrphanIDs.get()));
-  selectedLeftoverIDs.set(keepNotIgnored(selectedLeftoverIDs.get()));
+  selectedOrphanIDs.mutate(pruneIgnored);
+  selectedLeftoverIDs.mutate(pruneIgnored);
   rebuildJunkDisplayCaches();
   rebuildVadUdaraDisplayCaches();
 }

@@ -14,6 +14,7 @@
 #include "SorvikCore/Safety/StoreUpdate.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -73,7 +74,16 @@ class IgnoredPathMatcher {
   bool ignoresNothing() const { return members_.empty() && !everyAbsolutePath_; }
 
  private:
-  std::unordered_set<std::string> members_;
+  struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  bool listsPathOrAncestor(std::string_view normalized) const;
+
+  std::unordered_set<std::string, ViewHash, std::equal_to<>> members_;
+  // memberLengths_[n]: some member is n bytes long (only those prefixes are
+  // looked up).
+  std::vector<bool> memberLengths_;
   // A listed "/" (or an empty member) lies above every absolute path.
   bool everyAbsolutePath_ = false;
 };

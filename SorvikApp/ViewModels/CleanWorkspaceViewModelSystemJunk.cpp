@@ -31,6 +31,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   JunkCategoryStats stats;
   std::vector<SystemJunkItem> listed;
   if (report) {
+    listed.reserve(report->items.size());
     for (const SystemJunkItem& item : report->items) {
       if (ignored.isIgnored(item.url)) {
         continue;
@@ -52,13 +53,18 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   // Sections in the categories' declaration order, then largest first: the
   // stable sort leaves sections of equal totals in category order.
   std::map<SystemJunkCategory, std::vector<SystemJunkItem>> grouped;
+  for (const auto& [category, stat] : stats) {
+    grouped[category].reserve(static_cast<size_t>(stat.count));
+  }
   for (const SystemJunkItem& item : listed) {
     grouped[item.category].push_back(item);
   }
   std::vector<JunkCategorySection> sections;
   sections.reserve(grouped.size());
   for (auto& [category, items] : grouped) {
-    sections.push_back(JunkCategorySection::make(category, std::move(items)));
+    if (!items.empty()) {
+      sections.push_back(JunkCategorySection::make(category, std::move(items)));
+    }
   }
   std::stable_sort(sections.begin(), sections.end(),
                    [](const JunkCategorySection& left, const JunkCategorySection& right) {

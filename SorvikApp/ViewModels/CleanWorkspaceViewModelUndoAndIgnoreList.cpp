@@ -7,8 +7,8 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 // The two safety nets: undo puts the items of the last cleanup back from the
@@ -137,17 +137,33 @@ void CleanWorkspaceViewModel::applyIgnoreListToActiveResults() {
 
   // Junk ids carry their category, so they are looked up in the report (the
   // first item of an id decides): an id the report no longer holds goes too.
-  std::unordered_map<std::string_view, const SystemJunkItem*> junkByID;
+  // The report's items are indexed by the hash of their id in one sorted
+  // array, which a stable sort keeps in report order among equal hashes.
+  std::vector<std::pair<size_t, const SystemJunkItem*>> junkByHash;
+  const std::hash<std::string_view> hashOf;
   if (const std::optional<SystemJunkScanReport>& report = systemJunkReport.get()) {
-    junkByID.reserve(report->items.size());
+    junkByHash.reserve(report->items.size());
     for (const SystemJunkItem& item : report->items) {
-      junkByID.try_emplace(item.id, &item);
+      junkByHash.emplace_back(hashOf(item.id), &item);
     }
+    std::stable_sort(junkByHash.begin(), junkByHash.end(),
+                     [](const auto& left, const auto& right) { return left.first < right.first; });
   }
+  const auto junkItemOf = [&](const std::string& id) -> const SystemJunkItem* {
+    const size_t hash = hashOf(id);
+    auto entry = std::lower_bound(junkByHash.begin(), junkByHash.end(), hash,
+                                  [](const auto& element, size_t value) { return element.first < value; });
+    for (; entry != junkByHash.end() && entry->first == hash; ++entry) {
+      if (entry->second->id == id) {
+        return entry->second;
+      }
+    }
+    return nullptr;
+  };
   selectedJunkIDs.mutate([&](std::set<std::string>& ids) {
     std::erase_if(ids, [&](const std::string& id) {
-      const auto found = junkByID.find(id);
-      return found == junkByID.end() || ignored.isIgnored(found->second->url);
+      const SystemJunkItem* item = junkItemOf(id);
+      return item == nullptr || ignored.isIgnored(item->url);
     });
   });
   selectedDevArtifactIDs.mutate(pruneIgnored);

@@ -7,8 +7,6 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <algorithm>
-#include <functional>
-#include <string_view>
 #include <utility>
 
 // The two safety nets: undo puts the items of the last cleanup back from the
@@ -137,33 +135,24 @@ void CleanWorkspaceViewModel::applyIgnoreListToActiveResults() {
 
   // Junk ids carry their category, so they are looked up in the report (the
   // first item of an id decides): an id the report no longer holds goes too.
-  // The report's items are indexed by the hash of their id in one sorted
-  // array, which a stable sort keeps in report order among equal hashes.
-  std::vector<std::pair<size_t, const SystemJunkItem*>> junkByHash;
-  const std::hash<std::string_view> hashOf;
+  // The report's items, sorted by id (report order kept among equal ids),
+  // are walked beside the sorted selection.
+  std::vector<const SystemJunkItem*> junkByID;
   if (const std::optional<SystemJunkScanReport>& report = systemJunkReport.get()) {
-    junkByHash.reserve(report->items.size());
+    junkByID.reserve(report->items.size());
     for (const SystemJunkItem& item : report->items) {
-      junkByHash.emplace_back(hashOf(item.id), &item);
+      junkByID.push_back(&item);
     }
-    std::stable_sort(junkByHash.begin(), junkByHash.end(),
-                     [](const auto& left, const auto& right) { return left.first < right.first; });
+    std::stable_sort(junkByID.begin(), junkByID.end(),
+                     [](const SystemJunkItem* left, const SystemJunkItem* right) { return left->id < right->id; });
   }
-  const auto junkItemOf = [&](const std::string& id) -> const SystemJunkItem* {
-    const size_t hash = hashOf(id);
-    auto entry = std::lower_bound(junkByHash.begin(), junkByHash.end(), hash,
-                                  [](const auto& element, size_t value) { return element.first < value; });
-    for (; entry != junkByHash.end() && entry->first == hash; ++entry) {
-      if (entry->second->id == id) {
-        return entry->second;
-      }
-    }
-    return nullptr;
-  };
   selectedJunkIDs.mutate([&](std::set<std::string>& ids) {
+    auto cursor = junkByID.begin();
     std::erase_if(ids, [&](const std::string& id) {
-      const SystemJunkItem* item = junkItemOf(id);
-      return item == nullptr || ignored.isIgnored(item->url);
+      while (cursor != junkByID.end() && (*cursor)->id < id) {
+        ++cursor;
+      }
+      return cursor == junkByID.end() || (*cursor)->id != id || ignored.isIgnored((*cursor)->url);
     });
   });
   selectedDevArtifactIDs.mutate(pruneIgnored);

@@ -21,6 +21,28 @@
 
 namespace sorvik {
 
+namespace {
+
+// Makes `target` a copy of the items `source` points to, assigning over the
+// items it already holds, so that a rebuild reuses their strings' storage
+// instead of freeing and allocating every one of them again.
+void copyItemsInto(std::vector<SystemJunkItem>& target, const std::vector<const SystemJunkItem*>& source) {
+  const size_t common = std::min(target.size(), source.size());
+  for (size_t index = 0; index < common; ++index) {
+    target[index] = *source[index];
+  }
+  if (target.size() > source.size()) {
+    target.erase(target.begin() + static_cast<std::ptrdiff_t>(source.size()), target.end());
+    return;
+  }
+  target.reserve(source.size());
+  for (size_t index = common; index < source.size(); ++index) {
+    target.push_back(*source[index]);
+  }
+}
+
+}  // namespace
+
 void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
   const IgnoredPathMatcher ignored(ignoredPaths.get());
@@ -29,7 +51,9 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
 
   std::map<SystemJunkCategory, ByteCountTotal> bytesByCategory;
   JunkCategoryStats stats;
-  std::vector<SystemJunkItem> listed;
+  std::vector<const SystemJunkItem*> listed;
+  // The listed items by category, in list order: the sections' contents.
+  std::map<SystemJunkCategory, std::vector<const SystemJunkItem*>> grouped;
   if (report) {
     listed.reserve(report->items.size());
     for (const SystemJunkItem& item : report->items) {
@@ -42,7 +66,8 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
       const bool matches = query.empty() || vorn::unicode::lowercased(item.name).find(query) != std::string::npos ||
                            vorn::unicode::lowercased(item.detail).find(query) != std::string::npos;
       if (inCategory && matches) {
-        listed.push_back(item);
+        listed.push_back(&item);
+        grouped[item.category].push_back(&item);
       }
     }
   }
@@ -50,30 +75,27 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
     stats[category].bytes = total.value();
   }
 
-  // Sections in the categories' declaration order, then largest first: the
-  // stable sort leaves sections of equal totals in category order.
-  std::map<SystemJunkCategory, std::vector<SystemJunkItem>> grouped;
-  for (const auto& [category, stat] : stats) {
-    grouped[category].reserve(static_cast<size_t>(stat.count));
-  }
-  for (const SystemJunkItem& item : listed) {
-    grouped[item.category].push_back(item);
-  }
-  std::vector<JunkCategorySection> sections;
-  sections.reserve(grouped.size());
-  for (auto& [category, items] : grouped) {
-    if (!items.empty()) {
-      sections.push_back(JunkCategorySection::make(category, std::move(items)));
-    }
-  }
-  std::stable_sort(sections.begin(), sections.end(),
-                   [](const JunkCategorySection& left, const JunkCategorySection& right) {
-                     return left.totalBytes > right.totalBytes;
-                   });
-
   cachedJunkCategoryStats.set(std::move(stats));
-  cachedFilteredJunkItems.set(std::move(listed));
-  cachedJunkSections.set(std::move(sections));
+  cachedFilteredJunkItems.mutate([&listed](std::vector<SystemJunkItem>& items) { copyItemsInto(items, listed); });
+  cachedJunkSections.mutate([&grouped](std::vector<JunkCategorySection>& sections) {
+    // The old sections' item lists, by category, to be written over.
+    std::map<SystemJunkCategory, std::vector<SystemJunkItem>> reusable;
+    for (JunkCategorySection& section : sections) {
+      reusable[section.category] = std::move(section.items);
+    }
+    sections.clear();
+    // Sections in the categories' declaration order, then largest first: the
+    // stable sort leaves sections of equal totals in category order.
+    for (const auto& [category, items] : grouped) {
+      std::vector<SystemJunkItem>& copies = reusable[category];
+      copyItemsInto(copies, items);
+      sections.push_back(JunkCategorySection::make(category, std::move(copies)));
+    }
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const JunkCategorySection& left, const JunkCategorySection& right) {
+                       return left.totalBytes > right.totalBytes;
+                     });
+  });
 }
 
 std::vector<const SystemJunkItem*> CleanWorkspaceViewModel::safeJunk(const SystemJunkScanReport& report) const {

@@ -1,5 +1,5 @@
 #pragma once
-// What a piece of work brings back to the GUI thread: its value, or the
+// What a job brings back to the GUI thread: its value, or the
 // exception it ended with (vorn::CancellationError, an EngineError or any
 // other). A plain value, moved from the worker into the way back.
 

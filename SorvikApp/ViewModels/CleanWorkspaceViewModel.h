@@ -61,6 +61,8 @@
 #include "SorvikApp/ViewModels/WayBack.h"
 #include "SorvikApp/ViewModels/WorkspaceDeclaredValues.h"
 #include "SorvikApp/ViewModels/WorkspaceServices.h"
+#include "SorvikApp/ViewModels/WorkOutcome.h"
+#include "SorvikCore/Models/RestoreOutcome.h"
 #include "SorvikCore/Models/IndexedDuplicateCandidate.h"
 #include "SorvikCore/Reports/CleanupReportFormat.h"
 #include "SorvikCore/Safety/CleanupHistoryStore.h"
@@ -394,6 +396,58 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The report's privacy traces whose id is selected, in the report's order.
   std::vector<PrivacyTraceItem> selectedPrivacyTraces() const;
   int64_t selectedPrivacyTraceBytes() const;
+  // ---- System junk, smart care, applications, undo and the ignore list ----
+
+  // The junk the panel lists (the cache as it stands).
+  const std::vector<SystemJunkItem>& filteredSystemJunkItems() const { return cachedFilteredJunkItems.get(); }
+  // The report's selected items that are not ignored, in report order.
+  std::vector<SystemJunkItem> selectedSystemJunkItems() const;
+  int64_t selectedSystemJunkBytes() const;
+  // The size of the Trash's entries that are not ignored.
+  int64_t trashBinBytes() const;
+  // The selection becomes the safe pre-selection of the report.
+  void selectSafeSystemJunk();
+  // Selects every listed item that can be selected, or deselects them when
+  // all of them already are.
+  void toggleVisibleSystemJunkSelection();
+  // Drops the local copy of a synchronised file, keeping it in the cloud.
+  void evictCloudJunkItem(const SystemJunkItem& item);
+  void requestEmptyTrash();
+  // Empties the user's Trash for good, on the user-initiated queue.
+  void confirmEmptyTrashNow();
+  // Offers the smart-care report's safe junk to the Trash road.
+  void requestSmartCareSafeClean();
+  // The catalogue filtered by appFilterMode and appSearchText, order kept.
+  std::vector<Shared<InstalledAppInfo>> filteredInstalledApps() const;
+  int64_t totalUniversalNonNativeBytes() const;
+  int64_t selectedOrphanBytes() const;
+  // Asks the user's processes of the application to quit (SIGTERM), then
+  // catalogues the applications again 0.7 seconds later.
+  void quitRunningApp(const std::string& bundleIdentifier, const std::string& appName);
+  // Adds the path to the ignore list and drops it from every selection.
+  void ignorePath(const std::string& url, const std::optional<std::string>& label = std::nullopt);
+  void unignorePath(const std::string& path);
+  void clearIgnoreList();
+
+ private:
+  void finishSystemJunkScan(WorkOutcome<SystemJunkScanReport> outcome);
+  void finishCloudEviction(const SystemJunkItem& item, const std::exception_ptr& failure);
+  void finishEmptyTrash(const CleanupOutcome& outcome);
+  bool isCurrentSmartCareRun(uint64_t runId) const;
+  void applySmartCarePillar(uint64_t runId, const SmartCarePillarUpdate& update);
+  void finishSmartCare(uint64_t runId, WorkOutcome<Shared<SmartCareReport>> outcome);
+  void finishApplicationsCatalog(WorkOutcome<ApplicationCatalogEngine::Catalog> outcome);
+  void finishRestore(const RestoreOutcome& outcome);
+  // The ids of the report's safe junk (safe, not in the Trash, not a cloud
+  // copy, not ignored), in report order.
+  std::vector<const SystemJunkItem*> safeJunk(const SystemJunkScanReport& report) const;
+  void publishIgnoreList(StoreUpdate<IgnoreListStore::Entries> update);
+  // The orphans that are not ignored, each one selected.
+  void publishOrphans(const std::vector<Shared<OrphanedLeftoverItem>>& orphans);
+  void publishOrphans(const std::vector<OrphanedLeftoverItem>& orphans);
+  // An engine's failure as an error toast; a cancellation stays silent.
+  void showEngineFailure(const std::exception_ptr& failure);
+  std::optional<uint64_t> smartCareRun_;
 
  private:
   // Start-up after the declared values.

@@ -1,14 +1,172 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
-// The application catalogue and the leftover inspector arrive with the
-// applications engine.
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Uninstaller/InstalledAppInfo.h"
+#include "VornKit/Utilities/UnicodeText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <unistd.h>
+
+#include <chrono>
+
+// The applications panel: the filtered catalogue and its totals, the
+// catalogue scan with the ghost leftovers (all selected, the ignore list
+// applied), the inspection of one application for a complete uninstall or a
+// reset, and the quit request sent to a running application's processes.
 
 namespace sorvik {
+namespace {
 
-void CleanWorkspaceViewModel::scanApplicationsCatalog() { refuseUnavailableOperation("scanApplicationsCatalog"); }
+constexpr std::chrono::milliseconds recatalogueDelay{700};
 
-void CleanWorkspaceViewModel::inspectInstalledApp(const InstalledAppInfo&, bool) {
-  refuseUnavailableOperation("inspectInstalledApp");
+}  // namespace
+
+std::vector<Shared<InstalledAppInfo>> CleanWorkspaceViewModel::filteredInstalledApps() const {
+  const std::string query = vorn::unicode::lowercased(vorn::unicode::trimmingWhitespace(appSearchText.get()));
+  const AppFilterMode mode = appFilterMode.get();
+  const vorn::Date now = services_.clock->now();
+  std::vector<Shared<InstalledAppInfo>> listed;
+  for (const Shared<InstalledAppInfo>& app : installedApps.get()) {
+    bool passes = true;
+    switch (mode) {
+      case AppFilterMode::all:
+        break;
+      case AppFilterMode::unused90d:
+        passes = app->isUnusedOver90Days(now);
+        break;
+      case AppFilterMode::universal:
+        passes = app->architecture == AppBinaryArchitecture::universal;
+        break;
+      case AppFilterMode::intel:
+        passes = app->architecture == AppBinaryArchitecture::intel;
+        break;
+      case AppFilterMode::running:
+        passes = app->isRunning;
+        break;
+    }
+    if (passes && (query.empty() || vorn::unicode::lowercased(app->name).find(query) != std::string::npos ||
+                   vorn::unicode::lowercased(app->bundleIdentifier).find(query) != std::string::npos)) {
+      listed.push_back(app);
+    }
+  }
+  return listed;
+}
+
+int64_t CleanWorkspaceViewModel::totalUniversalNonNativeBytes() const {
+  ByteCountTotal total;
+  for (const Shared<InstalledAppInfo>& app : installedApps.get()) {
+    total.add(app->nonNativeSliceBytes);
+  }
+  return total.value();
+}
+
+int64_t CleanWorkspaceViewModel::selectedOrphanBytes() const {
+  ByteCountTotal total;
+  const std::set<std::string>& selected = selectedOrphanIDs.get();
+  for (const Shared<OrphanedLeftoverItem>& item : orphanedLeftovers.get()) {
+    if (selected.contains(item->id)) {
+      total.add(item->sizeBytes);
+    }
+  }
+  return total.value();
+}
+
+void CleanWorkspaceViewModel::publishOrphans(const std::vector<Shared<OrphanedLeftoverItem>>& orphans) {
+  const IgnoredPathMatcher ignored(ignoredPaths.get());
+  std::vector<Shared<OrphanedLeftoverItem>> kept;
+  std::set<std::string> ids;
+  for (const Shared<OrphanedLeftoverItem>& item : orphans) {
+    if (!ignored.isIgnored(item->url)) {
+      kept.push_back(item);
+      ids.insert(item->id);
+    }
+  }
+  orphanedLeftovers.set(std::move(kept));
+  selectedOrphanIDs.set(std::move(ids));
+}
+
+void CleanWorkspaceViewModel::publishOrphans(const std::vector<OrphanedLeftoverItem>& orphans) {
+  std::vector<Shared<OrphanedLeftoverItem>> shared;
+  shared.reserve(orphans.size());
+  for (const OrphanedLeftoverItem& item : orphans) {
+    shared.push_back(std::make_shared<const OrphanedLeftoverItem>(item));
+  }
+  publishOrphans(shared);
+}
+
+void CleanWorkspaceViewModel::scanApplicationsCatalog() {
+  if (isScanningAppsCatalog.get()) {
+    return;
+  }
+  const std::shared_ptr<const ApplicationCatalogEngine> engine =
+      services_.engines->makeApplicationCatalog(homeDirectory());
+  if (!engine) {
+    refuseUnavailableOperation("scanApplicationsCatalog");
+    return;
+  }
+  isScanningAppsCatalog.set(true);
+  // Nothing cancels a catalogue scan: its busy flag is the only guard.
+  services_.workQueues->startUserInitiated([engine, back = wayBack()] {
+    WorkOutcome<ApplicationCatalogEngine::Catalog> outcome = WorkOutcome<ApplicationCatalogEngine::Catalog>::capture(
+        [&] { return engine->scanCatalog(vorn::CancellationToken{}); });
+    back.post([outcome = std::move(outcome)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishApplicationsCatalog(std::move(outcome));
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::finishApplicationsCatalog(WorkOutcome<ApplicationCatalogEngine::Catalog> outcome) {
+  if (!outcome.value) {
+    isScanningAppsCatalog.set(false);
+    showEngineFailure(outcome.failure);
+    return;
+  }
+  const std::string apps = std::to_string(outcome.value->installedApps.size());
+  installedApps.set(std::move(outcome.value->installedApps));
+  publishOrphans(outcome.value->orphanedLeftovers);
+  isScanningAppsCatalog.set(false);
+  ByteCountTotal keptBytes;
+  for (const Shared<OrphanedLeftoverItem>& item : orphanedLeftovers.get()) {
+    keptBytes.add(item->sizeBytes);
+  }
+  const std::string kept = std::to_string(orphanedLeftovers.get().size());
+  const std::string size = vorn::VornByteFormatter::format(keptBytes.value());
+  showToast(t("Cataloged " + apps + " installed apps & " + kept + " ghost leftover(s) (" + size + ").",
+              apps + " kurulu uygulama ve " + kept + " hayalet artık (" + size + ") listelendi."),
+            false);
+}
+
+void CleanWorkspaceViewModel::inspectInstalledApp(const InstalledAppInfo& app, bool resetMode) {
+  applicationsSubMode.set(ApplicationsSubMode::bundleInspector);
+  includeAppBundleInTrash.set(!resetMode);
+  scanAppLeftovers(app.url, !resetMode);
+}
+
+void CleanWorkspaceViewModel::quitRunningApp(const std::string& bundleIdentifier, const std::string& appName) {
+  if (!services_.runningApplications) {
+    refuseUnavailableOperation("quitRunningApp");
+    return;
+  }
+  const std::vector<RunningProcess> targets =
+      quitTargets(services_.runningApplications->list(), bundleIdentifier, ::getuid(), ::getpid());
+  if (targets.empty()) {
+    showToast(t(appName + " is not currently running.", appName + " şu an çalışmıyor."), false);
+    return;
+  }
+  for (const RunningProcess& process : targets) {
+    if (!services_.runningApplications->requestQuit(process)) {
+      appLogger.warn("The quit request did not reach process " + std::to_string(process.pid) + " of " + appName,
+                     "workspace");
+    }
+  }
+  showToast(t("Sent Quit signal to " + appName + ".", appName + " uygulamasına kapatma sinyali gönderildi."), false);
+  // The new catalogue shows whether the application ended.
+  services_.scheduler->after(recatalogueDelay, std::stop_token{},
+                             [viewModel = QPointer<CleanWorkspaceViewModel>(this)] {
+                               if (viewModel) {
+                                 viewModel->scanApplicationsCatalog();
+                               }
+                             });
 }
 
 }  // namespace sorvik

@@ -105,8 +105,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
         surviving(report->items, removed, [](const SystemJunkItem& item) -> const std::string& { return item.url; }),
         std::max<int64_t>(report->purgeableAPFSBytes, 0), report->scannedAt, report->durationSeconds);
     std::set<std::string> selection = selectionAmong(selectedJunkIDs.get(), next.items);
-    systemJunkReport.set(std::move(next));
-    rebuildJunkDisplayCaches();
+    systemJunkReport.set(std::move(next));  // its hook rebuilds the display caches
     selectedJunkIDs.set(std::move(selection));
   }
 

@@ -188,10 +188,4 @@ bool CleanWorkspaceViewModel::isSmartCareReminderDue() const {
   return wholeCalendarDaysBetween(*lastRun, services_.clock->now()) >= reminderIntervalDays.get();
 }
 
-void CleanWorkspaceViewModel::undoLastCleanup() { refuseUnavailableOperation("undoLastCleanup"); }
-
-void CleanWorkspaceViewModel::applyIgnoreListToActiveResults() {
-  refuseUnavailableOperation("applyIgnoreListToActiveResults");
-}
-
 }  // namespace sorvik

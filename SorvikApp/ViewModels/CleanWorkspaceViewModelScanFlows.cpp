@@ -251,7 +251,9 @@ void CleanWorkspaceViewModel::finishAppLeftoverScan(AppBundleReport report) {
   appReport.set(std::move(report));
   selectedLeftoverIDs.set(std::move(everyLeftover));
   includeAppBundleInTrash.set(preselectAppBundle_);
-  showToast(t("Found " + count + " leftover items for " + name + ".", name + " için " + count + " artık öğe bulundu."),
+  const std::string mode = preselectAppBundle_ ? t("Complete Uninstall", "Tam Kaldırma") : t("App Reset", "Uygulama Sıfırlama");
+  showToast(t(mode + ": " + count + " related item(s) found for " + name + ".",
+              mode + ": " + name + " için " + count + " ilişkili öğe bulundu."),
             false);
 }
 

@@ -1,9 +1,181 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
-// Smart care arrives with the smart-care engine.
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Performance/PerformanceAuditReport.h"
+#include "SorvikCore/Protection/ProtectionScanReport.h"
+#include "SorvikCore/SmartCare/SmartCareEngine.h"
+#include "SorvikCore/SmartCare/SmartCareReport.h"
+#include "SorvikCore/Uninstaller/InstalledAppInfo.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <charconv>
+#include <type_traits>
+#include <variant>
+
+// The one-click check-up: five engines side by side, each engine's result
+// landing in the workspace as it ends, then the combined report, the
+// history's record of the run and the health score. The run shares the
+// foreground handle with the folder scans, so starting either cancels the
+// other; a run that is no longer the current one publishes nothing more.
 
 namespace sorvik {
+namespace {
 
-void CleanWorkspaceViewModel::runSmartCareScan() { refuseUnavailableOperation("runSmartCareScan"); }
+// Seconds with one decimal, whatever the C locale says.
+std::string oneDecimal(double seconds) {
+  char buffer[32];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 1);
+  return std::string(buffer, written.ptr);
+}
+
+}  // namespace
+
+void CleanWorkspaceViewModel::runSmartCareScan() {
+  if (isRunningSmartCare.get()) {
+    return;
+  }
+  const std::shared_ptr<const SmartCareRunEngine> engine = services_.engines->makeSmartCareEngine(homeDirectory());
+  if (!engine) {
+    refuseUnavailableOperation("runSmartCareScan");
+    return;
+  }
+  if (activeTask_) {
+    activeTask_->cancel();
+  }
+  isRunningSmartCare.set(true);
+  const vorn::VornLanguage runLanguage = language.get();
+  smartCareMonitor.begin(SmartCareEngine::launchLabel(runLanguage));
+  const TaskHandle run = makeTaskHandle();
+  activeTask_ = run;
+  smartCareRun_ = run.runId;
+  services_.workQueues->startUserInitiated([engine, run, folder = selectedFolderURL.get(), runLanguage,
+                                            back = wayBack()] {
+    const uint64_t runId = run.runId;
+    const auto onProgress = [back, runId](int completed, int total, const std::string& stageText) {
+      back.post([runId, completed, total, stageText](CleanWorkspaceViewModel& viewModel) {
+        if (viewModel.isCurrentSmartCareRun(runId)) {
+          viewModel.smartCareMonitor.update(completed, total, stageText);
+        }
+      });
+    };
+    const auto onPillar = [back, runId](const SmartCarePillarUpdate& update) {
+      back.post([runId, update](CleanWorkspaceViewModel& viewModel) { viewModel.applySmartCarePillar(runId, update); });
+    };
+    WorkOutcome<Shared<SmartCareReport>> outcome = WorkOutcome<Shared<SmartCareReport>>::capture([&] {
+      Shared<SmartCareReport> report = engine->run(folder, runLanguage, onProgress, onPillar, run.cancellation());
+      if (run.isCancelled()) {
+        throw vorn::CancellationError{};
+      }
+      return report;
+    });
+    back.post([runId, outcome = std::move(outcome)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishSmartCare(runId, std::move(outcome));
+    });
+  });
+}
+
+bool CleanWorkspaceViewModel::isCurrentSmartCareRun(uint64_t runId) const {
+  // A run that was cancelled (or replaced on the shared handle) is over for
+  // the workspace at once, even while its engine is still winding down.
+  return smartCareRun_ == runId && activeTask_ && activeTask_->runId == runId && !activeTask_->isCancelled();
+}
+
+void CleanWorkspaceViewModel::applySmartCarePillar(uint64_t runId, const SmartCarePillarUpdate& update) {
+  if (!isCurrentSmartCareRun(runId)) {
+    return;
+  }
+  std::visit(
+      [this](const auto& result) {
+        using Result = std::decay_t<decltype(result)>;
+        if constexpr (std::is_same_v<Result, ProtectionScanReport>) {
+          protectionReport.set(std::make_shared<const ProtectionScanReport>(result));
+        } else if constexpr (std::is_same_v<Result, PerformanceAuditReport>) {
+          performanceReport.set(std::make_shared<const PerformanceAuditReport>(result));
+          memoryTelemetry.set(std::make_shared<const MemoryTelemetrySnapshot>(result.memory));
+        } else if constexpr (std::is_same_v<Result, SmartCareApplications>) {
+          std::vector<Shared<InstalledAppInfo>> apps;
+          apps.reserve(result.installedApps.size());
+          for (const InstalledAppInfo& app : result.installedApps) {
+            apps.push_back(std::make_shared<const InstalledAppInfo>(app));
+          }
+          installedApps.set(std::move(apps));
+          publishOrphans(result.orphanedLeftovers);
+        } else if constexpr (std::is_same_v<Result, SystemJunkScanReport>) {
+          systemJunkReport.set(result);
+          selectSafeSystemJunk();
+        } else if (!result.empty()) {
+          devArtifacts.set(result);
+        }
+      },
+      update.result);
+}
+
+void CleanWorkspaceViewModel::finishSmartCare(uint64_t runId, WorkOutcome<Shared<SmartCareReport>> outcome) {
+  if (smartCareRun_ != runId) {
+    return;
+  }
+  smartCareRun_.reset();
+  if (!outcome.value || !*outcome.value) {
+    isRunningSmartCare.set(false);
+    smartCareMonitor.cancel();
+    showEngineFailure(outcome.failure);
+    return;
+  }
+  const Shared<SmartCareReport> report = *outcome.value;
+  smartCareReport.set(report);
+  systemJunkReport.set(report->systemJunk);
+  selectSafeSystemJunk();
+  if (!report->devArtifacts.empty()) {
+    devArtifacts.set(report->devArtifacts);
+  }
+  protectionReport.set(std::make_shared<const ProtectionScanReport>(report->protection));
+  performanceReport.set(std::make_shared<const PerformanceAuditReport>(report->performance));
+  memoryTelemetry.set(std::make_shared<const MemoryTelemetrySnapshot>(report->performance.memory));
+  std::vector<Shared<InstalledAppInfo>> apps;
+  apps.reserve(report->installedApps.size());
+  for (const InstalledAppInfo& app : report->installedApps) {
+    apps.push_back(std::make_shared<const InstalledAppInfo>(app));
+  }
+  installedApps.set(std::move(apps));
+  publishOrphans(report->orphanedLeftovers);
+  isRunningSmartCare.set(false);
+  smartCareMonitor.finish();
+  StoreUpdate<CleanupLifetimeStats> update = historyStore.recordSmartScan(report->health.overallScore);
+  if (!update.saved()) {
+    appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
+  }
+  lifetimeStats.set(std::move(update.value));
+  refreshVolumes();
+
+  const std::string duration = oneDecimal(report->durationSeconds) + "s";
+  const std::string score = std::to_string(report->health.overallScore);
+  const std::string size = vorn::VornByteFormatter::format(report->totalReclaimablePotentialBytes());
+  showToast(t("Smart Care complete in " + duration + " — Score " + score + "/100 · " + size + " reclaimable.",
+              "Akıllı Bakım " + duration + " içinde tamamlandı — Skor " + score + "/100 · " + size +
+                  " kazanılabilir."),
+            false);
+}
+
+void CleanWorkspaceViewModel::requestSmartCareSafeClean() {
+  const Shared<SmartCareReport>& report = smartCareReport.get();
+  if (!report) {
+    return;
+  }
+  std::vector<std::string> urls;
+  ByteCountTotal bytes;
+  for (const SystemJunkItem* item : safeJunk(report->systemJunk)) {
+    urls.push_back(item->url);
+    bytes.add(item->sizeBytes);
+  }
+  if (urls.empty()) {
+    showToast(t("No safe auto-cleanable junk left — your system is already clean!",
+                "Otomatik temizlenecek güvenli çöp kalmadı — sisteminiz zaten tertemiz!"),
+              false);
+    return;
+  }
+  const std::string count = std::to_string(urls.size());
+  requestTrash(urls, bytes.value(),
+               t("Smart Care safe cleanup (" + count + " items)", "Akıllı Bakım güvenli temizlik (" + count + " öğe)"));
+}
 
 }  // namespace sorvik

@@ -1,27 +1,64 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/SearchText.h"
 
+#include "SorvikApp/ViewModels/EngineError.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Performance/MaintenanceTaskKind.h"
+#include "SorvikCore/Performance/MaintenanceTaskResult.h"
+#include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
+#include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
+#include "VornKit/Utilities/Uuid.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <algorithm>
 #include <map>
 #include <utility>
 
+// The system-junk panel: the scan with its safe pre-selection, the display
+// caches the panel reads (rebuilt once per change of their inputs, never on
+// a redraw), selection, cloud eviction and the permanent emptying of the
+// user's Trash.
+
 namespace sorvik {
+
+namespace {
+
+// Makes `target` a copy of the items `source` points to, assigning over the
+// items it already holds, so that a rebuild reuses their strings' storage
+// instead of freeing and allocating every one of them again.
+void copyItemsInto(std::vector<SystemJunkItem>& target, const std::vector<const SystemJunkItem*>& source) {
+  const size_t common = std::min(target.size(), source.size());
+  for (size_t index = 0; index < common; ++index) {
+    target[index] = *source[index];
+  }
+  if (target.size() > source.size()) {
+    target.erase(target.begin() + static_cast<std::ptrdiff_t>(source.size()), target.end());
+    return;
+  }
+  target.reserve(source.size());
+  for (size_t index = common; index < source.size(); ++index) {
+    target.push_back(*source[index]);
+  }
+}
+
+}  // namespace
 
 void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
-  const std::set<std::string>& ignored = ignoredPaths.get();
+  const IgnoredPathMatcher ignored(ignoredPaths.get());
   const std::optional<SystemJunkCategory> filter = activeJunkCategoryFilter.get();
   const std::string query = vorn::unicode::lowercased(vorn::unicode::trimmingWhitespace(junkSearchText.get()));
 
   std::map<SystemJunkCategory, ByteCountTotal> bytesByCategory;
   JunkCategoryStats stats;
-  std::vector<SystemJunkItem> listed;
+  std::vector<const SystemJunkItem*> listed;
+  // The listed items by category, in list order: the sections' contents.
+  std::map<SystemJunkCategory, std::vector<const SystemJunkItem*>> grouped;
   if (report) {
+    listed.reserve(report->items.size());
     for (const SystemJunkItem& item : report->items) {
-      if (IgnoreListStore::isIgnored(item.url, ignored)) {
+      if (ignored.isIgnored(item.url)) {
         continue;
       }
       stats[item.category].count += 1;
@@ -29,7 +66,8 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
       const bool inCategory = !filter || *filter == item.category;
       const bool matches = containsLoweredQuery(item.name, query) || containsLoweredQuery(item.detail, query);
       if (inCategory && matches) {
-        listed.push_back(item);
+        listed.push_back(&item);
+        grouped[item.category].push_back(&item);
       }
     }
   }
@@ -37,27 +75,266 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
     stats[category].bytes = total.value();
   }
 
-  // Sections in the categories' declaration order, then largest first: the
-  // stable sort leaves sections of equal totals in category order.
-  std::map<SystemJunkCategory, std::vector<SystemJunkItem>> grouped;
-  for (const SystemJunkItem& item : listed) {
-    grouped[item.category].push_back(item);
-  }
-  std::vector<JunkCategorySection> sections;
-  sections.reserve(grouped.size());
-  for (auto& [category, items] : grouped) {
-    sections.push_back(JunkCategorySection::make(category, std::move(items)));
-  }
-  std::stable_sort(sections.begin(), sections.end(),
-                   [](const JunkCategorySection& left, const JunkCategorySection& right) {
-                     return left.totalBytes > right.totalBytes;
-                   });
-
   cachedJunkCategoryStats.set(std::move(stats));
-  cachedFilteredJunkItems.set(std::move(listed));
-  cachedJunkSections.set(std::move(sections));
+  cachedFilteredJunkItems.mutate([&listed](std::vector<SystemJunkItem>& items) { copyItemsInto(items, listed); });
+  cachedJunkSections.mutate([&grouped](std::vector<JunkCategorySection>& sections) {
+    // The old sections' item lists, by category, to be written over.
+    std::map<SystemJunkCategory, std::vector<SystemJunkItem>> reusable;
+    for (JunkCategorySection& section : sections) {
+      reusable[section.category] = std::move(section.items);
+    }
+    sections.clear();
+    // Sections in the categories' declaration order, then largest first: the
+    // stable sort leaves sections of equal totals in category order.
+    for (const auto& [category, items] : grouped) {
+      std::vector<SystemJunkItem>& copies = reusable[category];
+      copyItemsInto(copies, items);
+      sections.push_back(JunkCategorySection::make(category, std::move(copies)));
+    }
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const JunkCategorySection& left, const JunkCategorySection& right) {
+                       return left.totalBytes > right.totalBytes;
+                     });
+  });
 }
 
-void CleanWorkspaceViewModel::scanSystemJunk() { refuseUnavailableOperation("scanSystemJunk"); }
+std::vector<const SystemJunkItem*> CleanWorkspaceViewModel::safeJunk(const SystemJunkScanReport& report) const {
+  const IgnoredPathMatcher ignored(ignoredPaths.get());
+  std::vector<const SystemJunkItem*> safe;
+  for (const SystemJunkItem& item : report.items) {
+    if (item.safetyLevel == JunkSafetyLevel::safe && item.category != SystemJunkCategory::trashBins &&
+        !item.isEvictableCloudItem && !ignored.isIgnored(item.url)) {
+      safe.push_back(&item);
+    }
+  }
+  return safe;
+}
+
+void CleanWorkspaceViewModel::showEngineFailure(const std::exception_ptr& failure) {
+  if (!failure) {
+    return;
+  }
+  try {
+    std::rethrow_exception(failure);
+  } catch (const vorn::CancellationError&) {
+    // Silent.
+  } catch (const EngineError& error) {
+    showToast(error.localizedDescription(language.get()), true);
+  } catch (const std::exception& error) {
+    showToast(error.what(), true);
+  } catch (...) {
+    showToast(t("The operation failed.", "İşlem başarısız oldu."), true);
+  }
+}
+
+void CleanWorkspaceViewModel::scanSystemJunk() {
+  if (isScanningSystemJunk.get()) {
+    return;
+  }
+  const std::shared_ptr<const SystemJunkEngine> engine =
+      services_.engines->makeSystemJunkEngine(homeDirectory(), flowWorkerCount());
+  if (!engine) {
+    refuseUnavailableOperation("scanSystemJunk");
+    return;
+  }
+  isScanningSystemJunk.set(true);
+  // Nothing cancels a junk scan: its busy flag is the only guard.
+  services_.workQueues->startUserInitiated([engine, back = wayBack()] {
+    WorkOutcome<SystemJunkScanReport> outcome =
+        WorkOutcome<SystemJunkScanReport>::capture([&] { return engine->scan(vorn::CancellationToken{}); });
+    back.post([outcome = std::move(outcome)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishSystemJunkScan(std::move(outcome));
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::finishSystemJunkScan(WorkOutcome<SystemJunkScanReport> outcome) {
+  if (!outcome.value) {
+    isScanningSystemJunk.set(false);
+    showEngineFailure(outcome.failure);
+    return;
+  }
+  const std::string count = std::to_string(outcome.value->items.size());
+  const std::string total = vorn::VornByteFormatter::format(outcome.value->totalBytes());
+  const std::string safe = vorn::VornByteFormatter::format(outcome.value->safeBytes());
+  systemJunkReport.set(std::move(outcome.value));
+  selectSafeSystemJunk();
+  isScanningSystemJunk.set(false);
+  refreshVolumes();
+  showToast(t("Found " + count + " system/AI items (" + total + " total · " + safe + " safe).",
+              count + " sistem/AI öğesi bulundu (" + total + " toplam · " + safe + " güvenli)."),
+            false);
+}
+
+std::vector<SystemJunkItem> CleanWorkspaceViewModel::selectedSystemJunkItems() const {
+  std::vector<SystemJunkItem> selected;
+  const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
+  if (!report) {
+    return selected;
+  }
+  const std::set<std::string>& ids = selectedJunkIDs.get();
+  const IgnoredPathMatcher ignored(ignoredPaths.get());
+  for (const SystemJunkItem& item : report->items) {
+    if (ids.contains(item.id) && !ignored.isIgnored(item.url)) {
+      selected.push_back(item);
+    }
+  }
+  return selected;
+}
+
+int64_t CleanWorkspaceViewModel::selectedSystemJunkBytes() const {
+  ByteCountTotal total;
+  for (const SystemJunkItem& item : selectedSystemJunkItems()) {
+    total.add(item.sizeBytes);
+  }
+  return total.value();
+}
+
+int64_t CleanWorkspaceViewModel::trashBinBytes() const {
+  const JunkCategoryStats& stats = cachedJunkCategoryStats.get();
+  const auto found = stats.find(SystemJunkCategory::trashBins);
+  return found == stats.end() ? 0 : found->second.bytes;
+}
+
+void CleanWorkspaceViewModel::selectSafeSystemJunk() {
+  const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
+  if (!report) {
+    return;
+  }
+  std::set<std::string> ids;
+  for (const SystemJunkItem* item : safeJunk(*report)) {
+    ids.insert(item->id);
+  }
+  selectedJunkIDs.set(std::move(ids));
+}
+
+void CleanWorkspaceViewModel::toggleVisibleSystemJunkSelection() {
+  std::vector<std::string> visible;
+  for (const SystemJunkItem& item : cachedFilteredJunkItems.get()) {
+    if (!item.isEvictableCloudItem && item.category != SystemJunkCategory::trashBins) {
+      visible.push_back(item.id);
+    }
+  }
+  if (visible.empty()) {
+    return;
+  }
+  const std::set<std::string>& selected = selectedJunkIDs.get();
+  const bool allSelected =
+      std::all_of(visible.begin(), visible.end(), [&](const std::string& id) { return selected.contains(id); });
+  selectedJunkIDs.mutate([&](std::set<std::string>& ids) {
+    for (const std::string& id : visible) {
+      if (allSelected) {
+        ids.erase(id);
+      } else {
+        ids.insert(id);
+      }
+    }
+  });
+}
+
+void CleanWorkspaceViewModel::evictCloudJunkItem(const SystemJunkItem& item) {
+  if (!item.isEvictableCloudItem || isEvictingCloudItem.get()) {
+    return;
+  }
+  const std::shared_ptr<const SystemJunkEngine> engine =
+      services_.engines->makeSystemJunkEngine(homeDirectory(), flowWorkerCount());
+  if (!engine) {
+    refuseUnavailableOperation("evictCloudJunkItem");
+    return;
+  }
+  isEvictingCloudItem.set(true);
+  services_.workQueues->startUserInitiated([engine, item, back = wayBack()] {
+    std::exception_ptr failure;
+    try {
+      engine->evictCloudFile(item.url);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    back.post([item, failure](CleanWorkspaceViewModel& viewModel) { viewModel.finishCloudEviction(item, failure); });
+  });
+}
+
+void CleanWorkspaceViewModel::finishCloudEviction(const SystemJunkItem& item, const std::exception_ptr& failure) {
+  isEvictingCloudItem.set(false);
+  if (failure) {
+    showEngineFailure(failure);
+    return;
+  }
+  reconcileRemovedPaths({vorn::standardizedPath(item.url)});
+  refreshVolumes();
+  showToast(t("Evicted the local copy of '" + item.name + "' — the file remains safely in the cloud.",
+              "'" + item.name + "' yerel kopyası kaldırıldı — dosya bulutta güvenle saklanıyor."),
+            false);
+}
+
+void CleanWorkspaceViewModel::requestEmptyTrash() {
+  if (isEmptyingTrash.get()) {
+    return;
+  }
+  showEmptyTrashConfirmation.set(true);
+}
+
+void CleanWorkspaceViewModel::confirmEmptyTrashNow() {
+  if (isEmptyingTrash.get()) {
+    return;
+  }
+  const std::shared_ptr<const SystemJunkEngine> engine =
+      services_.engines->makeSystemJunkEngine(homeDirectory(), flowWorkerCount());
+  if (!engine) {
+    showEmptyTrashConfirmation.set(false);
+    refuseUnavailableOperation("confirmEmptyTrashNow");
+    return;
+  }
+  showEmptyTrashConfirmation.set(false);
+  isEmptyingTrash.set(true);
+  services_.workQueues->startUserInitiated([engine, back = wayBack()] {
+    CleanupOutcome outcome = engine->emptyUserTrash();
+    back.post([outcome = std::move(outcome)](CleanWorkspaceViewModel& viewModel) {
+      viewModel.finishEmptyTrash(outcome);
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
+  isEmptyingTrash.set(false);
+  std::unordered_set<std::string> removed;
+  for (const TrashedItemRecord& record : outcome.trashedItems) {
+    removed.insert(vorn::standardizedPath(record.originalURL));
+  }
+  reconcileRemovedPaths(removed);
+  refreshVolumes();
+
+  const TrashEmptyingSummary summary = TrashEmptyingSummary::of(outcome, language.get());
+  std::string text;
+  if (outcome.succeededCount() >= 1) {
+    const std::string count = std::to_string(outcome.succeededCount());
+    const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);
+    lastRestorableCleanup.set(std::nullopt);
+    StoreUpdate<CleanupLifetimeStats> update = historyStore.recordCleanup(
+        "trash", outcome.succeededCount(), outcome.reclaimedBytes, t("Empty the Trash", "Çöp Sepeti Boşaltma"));
+    if (!update.saved()) {
+      appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
+    }
+    lifetimeStats.set(std::move(update.value));
+    text = t("Emptied Trash (" + count + " items · " + size + " freed).",
+             "Çöp Sepeti boşaltıldı (" + count + " öğe · " + size + " açıldı).");
+  } else {
+    // Nothing held, or nothing removable: the summary says which. A run in
+    // which every entry failed is a failure with its count and first reason,
+    // and leaves no history entry.
+    text = summary.summary;
+  }
+  auto result = std::make_shared<MaintenanceTaskResult>();
+  result->id = vorn::uuid::randomUppercase();
+  result->kind = MaintenanceTaskKind::emptyUserTrash;
+  result->succeeded = summary.succeeded;
+  result->summary = text;
+  result->detailOutput = summary.detailOutput;
+  result->executedAt = services_.clock->now();
+  maintenanceResults.mutate([&](MaintenanceResults& results) {
+    results[MaintenanceTaskKind::emptyUserTrash] = std::move(result);
+  });
+  showToast(text, !summary.succeeded);
+}
 
 }  // namespace sorvik

@@ -34,10 +34,18 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
+// System junk and the Trash.
+#include "SorvikCore/Models/CleanupOutcome.h"
+#include "SorvikCore/SystemJunk/SystemJunkItem.h"
+#include "VornKit/Localization/VornLanguage.h"
+
 namespace sorvik {
+
+struct SmartCarePillarUpdate;
 
 // The installed applications and the leftovers whose application is gone.
 class ApplicationCatalogEngine {
@@ -106,14 +114,19 @@ class DockerEngine {
   virtual void prune(DockerPruneTarget target) const = 0;
 };
 
-// The five smart-care engines run side by side, reported as each ends.
+// The five smart-care engines run side by side, reported as each ends: the
+// engine's result (a SmartCarePillarUpdate) first, then the count of those
+// ended. `workspaceFolder`, when given, is where developer artefacts are
+// looked for; the labels are in `language`.
 class SmartCareRunEngine {
  public:
   // How many of `total` engines have ended, and a line about the latest.
   using PillarProgress = std::function<void(int completed, int total, const std::string& stageText)>;
+  using PillarResult = std::function<void(const SmartCarePillarUpdate& update)>;
 
   virtual ~SmartCareRunEngine() = default;
-  virtual Shared<SmartCareReport> run(const PillarProgress& onProgress,
+  virtual Shared<SmartCareReport> run(const std::optional<std::string>& workspaceFolder, vorn::VornLanguage language,
+                                      const PillarProgress& onProgress, const PillarResult& onPillar,
                                       const vorn::CancellationToken& cancellation) const = 0;
 };
 
@@ -184,6 +197,19 @@ class DiskScanEngine {
                                       const vorn::CancellationToken& cancellation) const = 0;
 };
 
+// The system-junk scan of the user's home, the permanent emptying of the
+// user's Trash and the eviction of a synchronised file's local copy. The
+// scan takes the running applications itself; emptying never fails as a
+// whole (refusals and failures are per item); eviction fails with an
+// EngineError when the system's cloud tool is missing or fails.
+class SystemJunkEngine {
+ public:
+  virtual ~SystemJunkEngine() = default;
+  virtual SystemJunkScanReport scan(const vorn::CancellationToken& cancellation) const = 0;
+  virtual CleanupOutcome emptyUserTrash() const = 0;
+  virtual void evictCloudFile(const std::string& path) const = 0;
+};
+
 class WorkspaceEngineFactory {
  public:
   virtual ~WorkspaceEngineFactory() = default;
@@ -206,6 +232,11 @@ class WorkspaceEngineFactory {
   // The shredder and the container engine's tool.
   virtual std::shared_ptr<const ShredEngine> makeShredder(const std::string& homeDirectory) const = 0;
   virtual std::shared_ptr<const DockerEngine> makeDockerEngine() const = 0;
+
+  // System junk for the home folder with `workers` measuring threads; none
+  // unless the build has it.
+  virtual std::shared_ptr<const SystemJunkEngine> makeSystemJunkEngine(const std::string& homeDirectory,
+                                                                       int64_t workers) const;
 };
 
 // This build's engines: the folder-scan engines; the others give nothing
@@ -225,6 +256,8 @@ class LinuxWorkspaceEngineFactory final : public WorkspaceEngineFactory {
   std::shared_ptr<const DiskScanEngine> makeDiskScanner(const DiskScanSettings& settings) const override;
   std::shared_ptr<const ShredEngine> makeShredder(const std::string& homeDirectory) const override;
   std::shared_ptr<const DockerEngine> makeDockerEngine() const override;
+  std::shared_ptr<const SystemJunkEngine> makeSystemJunkEngine(const std::string& homeDirectory,
+                                                               int64_t workers) const override;
 };
 
 }  // namespace sorvik

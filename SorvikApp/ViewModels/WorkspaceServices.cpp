@@ -26,6 +26,7 @@ WorkspaceServices WorkspaceServices::forRunningApplication(QObject* timerContext
   services.clock = std::make_shared<SystemClock>();
   services.scheduler = std::make_shared<QtScheduler>(timerContext);
   services.workQueues = std::make_shared<WorkQueues>();
+  services.runningApplications = std::make_shared<LinuxRunningApplications>();
   return services;
 }
 

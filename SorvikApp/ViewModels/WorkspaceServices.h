@@ -16,6 +16,7 @@
 #include "SorvikApp/ViewModels/MemoryTelemetrySource.h"
 #include "SorvikApp/ViewModels/PlatformPaths.h"
 #include "SorvikApp/ViewModels/PreviewPanel.h"
+#include "SorvikApp/ViewModels/RunningApplications.h"
 #include "SorvikApp/ViewModels/Scheduler.h"
 #include "SorvikApp/ViewModels/VolumeService.h"
 #include "SorvikApp/ViewModels/WorkQueues.h"
@@ -52,6 +53,9 @@ struct WorkspaceServices {
   std::shared_ptr<const Clock> clock;
   std::shared_ptr<Scheduler> scheduler;
   std::shared_ptr<WorkQueues> workQueues;
+  // The user's running programs and their quit request; null: quitting an
+  // application is not available.
+  std::shared_ptr<const RunningApplications> runningApplications;
 
   // The running application's: the kit's standard settings store and the
   // shared "Sorvik" logger, the main bundle, XDG folders, the autostart

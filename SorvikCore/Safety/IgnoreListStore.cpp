@@ -180,4 +180,85 @@ bool IgnoreListStore::isIgnored(std::string_view path, const std::set<std::strin
   });
 }
 
+IgnoredPathMatcher::IgnoredPathMatcher(const std::set<std::string>& ignoredPaths) {
+  members_.reserve(ignoredPaths.size());
+  for (const std::string& member : ignoredPaths) {
+    if (member.empty() || member == "/") {
+      everyAbsolutePath_ = true;
+    } else {
+      std::string composed = composedPath(member);
+      if (composed.size() >= memberLengths_.size()) {
+        memberLengths_.resize(composed.size() + 1, false);
+      }
+      memberLengths_[composed.size()] = true;
+      members_.insert(std::move(composed));
+    }
+  }
+}
+
+namespace {
+
+// Whether standardising and composing would leave `path` as it is: absolute,
+// ASCII, without empty, "." or ".." components and without a trailing "/".
+// Most paths a scan reports are, and they skip both steps.
+bool isStandardAsciiPath(std::string_view path) {
+  if (path.empty() || path.front() != '/') {
+    return false;
+  }
+  if (path.size() == 1) {
+    return true;
+  }
+  size_t componentStart = 1;
+  for (size_t index = 1; index <= path.size(); ++index) {
+    if (index == path.size() || path[index] == '/') {
+      const std::string_view component = path.substr(componentStart, index - componentStart);
+      if (component.empty() || component == "." || component == "..") {
+        return false;
+      }
+      componentStart = index + 1;
+    } else if (static_cast<unsigned char>(path[index]) >= 0x80) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IgnoredPathMatcher::isIgnored(std::string_view path) const {
+  if (ignoresNothing()) {
+    return false;
+  }
+  if (isStandardAsciiPath(path)) {
+    return listsPathOrAncestor(path);
+  }
+  return listsPathOrAncestor(composedPath(IgnoredPathEntry::normalize(path)));
+}
+
+bool IgnoredPathMatcher::listsPathOrAncestor(std::string_view normalized) const {
+  if (everyAbsolutePath_ && !normalized.empty() && normalized.front() == '/') {
+    return true;
+  }
+  if (members_.empty()) {
+    return false;
+  }
+  // The path itself, then every ancestor: "/a/b/c" tries "/a/b/c", "/a",
+  // "/a/b" (a member never ends in "/", as no normalised path does).
+  const auto listed = [this](std::string_view candidate) {
+    return candidate.size() < memberLengths_.size() && memberLengths_[candidate.size()] &&
+           members_.contains(candidate);
+  };
+  if (listed(normalized)) {
+    return true;
+  }
+  const size_t longest = memberLengths_.size() - 1;
+  for (size_t slash = normalized.find('/', 1); slash != std::string_view::npos && slash <= longest;
+       slash = normalized.find('/', slash + 1)) {
+    if (listed(normalized.substr(0, slash))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace sorvik

@@ -14,10 +14,12 @@
 #include "SorvikCore/Safety/StoreUpdate.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace sorvik {
@@ -57,6 +59,33 @@ class IgnoreListStore {
   StoreUpdate<Entries> save(Reading reading, const StoreFileLock& lock) const;
 
   std::filesystem::path fileURL_;
+};
+
+// The ignore test of many paths against one list, with the same answers as
+// IgnoreListStore::isIgnored: the list's paths are composed once, and each
+// tested path is normalised and composed once and looked up with each of its
+// ancestors, so a test costs the path's depth, not the list's length. A
+// plain value; safe to share between threads once made.
+class IgnoredPathMatcher {
+ public:
+  explicit IgnoredPathMatcher(const std::set<std::string>& ignoredPaths);
+
+  bool isIgnored(std::string_view path) const;
+  bool ignoresNothing() const { return members_.empty() && !everyAbsolutePath_; }
+
+ private:
+  struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  bool listsPathOrAncestor(std::string_view normalized) const;
+
+  std::unordered_set<std::string, ViewHash, std::equal_to<>> members_;
+  // memberLengths_[n]: some member is n bytes long (only those prefixes are
+  // looked up).
+  std::vector<bool> memberLengths_;
+  // A listed "/" (or an empty member) lies above every absolute path.
+  bool everyAbsolutePath_ = false;
 };
 
 }  // namespace sorvik

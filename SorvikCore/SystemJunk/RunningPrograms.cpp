@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 
 namespace sorvik::RunningPrograms {
@@ -91,12 +92,12 @@ bool isProcessNumber(const char* name) {
 
 }  // namespace
 
-std::set<std::string> runningIdentifiers(const std::string& procRoot, uid_t uid) {
-  std::set<std::string> identifiers;
+std::vector<UserProcess> runningProcesses(const std::string& procRoot, uid_t uid) {
+  std::vector<UserProcess> processes;
   const auto closeFolder = [](DIR* stream) { ::closedir(stream); };
   std::unique_ptr<DIR, decltype(closeFolder)> folder(::opendir(procRoot.c_str()), closeFolder);
   if (!folder) {
-    return identifiers;
+    return processes;
   }
   while (const dirent* entry = ::readdir(folder.get())) {
     if (!isProcessNumber(entry->d_name)) {
@@ -107,6 +108,9 @@ std::set<std::string> runningIdentifiers(const std::string& procRoot, uid_t uid)
     if (::lstat(process.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != uid) {
       continue;
     }
+    UserProcess found;
+    found.pid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
+    std::set<std::string>& identifiers = found.identifiers;
     addName(readSmallFile(process + "/comm", 64), identifiers);
     addFlatpakApplication(readSmallFile(process + "/cgroup", 4096), identifiers);
     std::array<char, 4096> target{};
@@ -129,6 +133,15 @@ std::set<std::string> runningIdentifiers(const std::string& procRoot, uid_t uid)
     if (!first.empty()) {
       addName(vorn::lastPathComponent(first), identifiers);
     }
+    processes.push_back(std::move(found));
+  }
+  return processes;
+}
+
+std::set<std::string> runningIdentifiers(const std::string& procRoot, uid_t uid) {
+  std::set<std::string> identifiers;
+  for (UserProcess& process : runningProcesses(procRoot, uid)) {
+    identifiers.merge(process.identifiers);
   }
   return identifiers;
 }

@@ -10,10 +10,20 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace sorvik::RunningPrograms {
 
 // `procRoot` is "/proc" outside tests; `uid` the user whose processes count.
 std::set<std::string> runningIdentifiers(const std::string& procRoot, uid_t uid);
+
+// One process of the user and the identifiers it goes by (as above).
+struct UserProcess {
+  pid_t pid = 0;
+  std::set<std::string> identifiers;
+};
+
+// The same reading, process by process.
+std::vector<UserProcess> runningProcesses(const std::string& procRoot, uid_t uid);
 
 }  // namespace sorvik::RunningPrograms

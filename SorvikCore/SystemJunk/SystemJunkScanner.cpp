@@ -153,6 +153,10 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
     throw vorn::CancellationError{};
   }
 
+  // The workers wrote their results under the lock; reading them under it
+  // too makes that order visible to the thread sanitizer, which cannot see
+  // the one the task group's wait gives (TBB is built without it).
+  const std::lock_guard lock(foldLock);
   std::vector<SystemJunkItem> items;
   for (std::optional<SystemJunkItem>& item : measured) {
     if (item) {

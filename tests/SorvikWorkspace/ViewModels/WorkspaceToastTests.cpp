@@ -96,7 +96,7 @@ TEST_F(WorkspaceToastTest, AnOperationThisBuildLacksRefusesWithAnErrorAndChanges
   const std::vector<std::pair<const char*, std::function<void()>>> operations{
       {"scanSystemJunk", [&] { viewModel->scanSystemJunk(); }},
       {"runSmartCareScan", [&] { viewModel->runSmartCareScan(); }},
-      {"undoLastCleanup", [&] { viewModel->undoLastCleanup(); }},
+      {"scanApplicationsCatalog", [&] { viewModel->scanApplicationsCatalog(); }},
   };
   for (const auto& [name, operation] : operations) {
     SCOPED_TRACE(name);

@@ -1,0 +1,200 @@
+// The applications panel on fake engines: the filter table (the 89/90-day
+// edge included), the catalogue scan with its ghost leftovers, inspection
+// and its cancellation, and which processes a quit request may reach.
+
+#include "SorvikCore/Uninstaller/InstalledAppInfo.h"
+#include "SorvikWorkspace/support/FeatureEngineFakes.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+
+namespace sorvik {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FeatureFakes;
+using testing::WorkspaceTestBed;
+
+class WorkspaceApplicationsTest : public ::testing::Test {
+ protected:
+  WorkspaceApplicationsTest() : viewModel(fakes.makeViewModel(bed)) { bed.finishWork(); }
+
+  std::pair<std::string, bool> shownToast() const {
+    const auto& toast = viewModel->toast.get();
+    return toast ? std::pair(toast->text, toast->isError) : std::pair(std::string(), false);
+  }
+  std::string home(const std::string& relative) const { return (bed.home() / relative).native(); }
+  vorn::Date daysAgo(int days) const { return bed.clock->now() - std::chrono::hours(24 * days); }
+
+  // Alpha: universal, running, last used 89 days ago; Beta: Intel, 90 days
+  // ago; Gamma: no last use, "alpha" only in its path.
+  std::vector<Shared<InstalledAppInfo>> catalogue() const {
+    return {
+        std::make_shared<const InstalledAppInfo>("/opt/Alpha", "Alpha Editor", "com.example.alpha", "1",
+                                                 AppBinaryArchitecture::universal, 300, 1000, daysAgo(89), true,
+                                                 false),
+        std::make_shared<const InstalledAppInfo>("/opt/Beta", "Beta", "org.beta.Tool", "1",
+                                                 AppBinaryArchitecture::intel, 0, 1000, daysAgo(90), false, false),
+        std::make_shared<const InstalledAppInfo>("/opt/alpha/Gamma", "Gamma", "io.gamma", "1",
+                                                 AppBinaryArchitecture::appleSilicon, 20, 1000, std::nullopt, false,
+                                                 false),
+    };
+  }
+  Shared<OrphanedLeftoverItem> orphan(const std::string& path, int64_t bytes) const {
+    return std::make_shared<const OrphanedLeftoverItem>("o", AppLeftoverCategory::caches, path, bytes, std::nullopt);
+  }
+
+  WorkspaceTestBed bed;
+  FeatureFakes fakes{bed};
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+};
+
+TEST_F(WorkspaceApplicationsTest, FilterTable) {
+  viewModel->installedApps.set(catalogue());
+  struct Case {
+    AppFilterMode mode;
+    std::string search;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases{
+      {AppFilterMode::all, "", {"Alpha Editor", "Beta", "Gamma"}},
+      {AppFilterMode::unused90d, "", {"Beta"}},  // 89 days is not over 89; no date never is
+      {AppFilterMode::universal, "", {"Alpha Editor"}},
+      {AppFilterMode::intel, "", {"Beta"}},
+      {AppFilterMode::running, "", {"Alpha Editor"}},
+      {AppFilterMode::all, "  ALPHA\t", {"Alpha Editor"}},  // not Gamma, whose path holds it
+      {AppFilterMode::all, "org.BETA", {"Beta"}},
+      {AppFilterMode::all, " \n ", {"Alpha Editor", "Beta", "Gamma"}},
+      {AppFilterMode::unused90d, "gamma", {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(rawValue(test.mode)) + " '" + test.search + "'");
+    viewModel->appFilterMode.set(test.mode);
+    viewModel->appSearchText.set(test.search);
+    std::vector<std::string> names;
+    for (const Shared<InstalledAppInfo>& app : viewModel->filteredInstalledApps()) {
+      names.push_back(app->name);
+    }
+    EXPECT_EQ(names, test.names);
+    EXPECT_EQ(viewModel->totalUniversalNonNativeBytes(), 320);  // whatever the filter
+  }
+}
+
+TEST_F(WorkspaceApplicationsTest, TheCatalogueScanKeepsGhostLeftoversOutsideTheIgnoreListAllSelected) {
+  testing::FakeApplicationCatalog& engine = *fakes.factory->catalog;
+  engine.catalog.installedApps = catalogue();
+  engine.catalog.orphanedLeftovers = {orphan(home(".config/com.gone.a"), 4000), orphan(home("Keep/com.gone.b"), 9),
+                                      orphan(home(".cache/com.gone.c"), 500)};
+  viewModel->ignoredPaths.set({home("Keep")});
+  engine.gate.close();
+  viewModel->scanApplicationsCatalog();
+  viewModel->scanApplicationsCatalog();
+  EXPECT_TRUE(viewModel->isScanningAppsCatalog.get());
+  engine.gate.waitForCalls(1);
+  engine.gate.open();
+  bed.finishWork();
+
+  EXPECT_EQ(engine.gate.calls().size(), 1u);
+  EXPECT_FALSE(viewModel->isScanningAppsCatalog.get());
+  EXPECT_EQ(viewModel->installedApps.get().size(), 3u);
+  ASSERT_EQ(viewModel->orphanedLeftovers.get().size(), 2u);
+  EXPECT_EQ(viewModel->selectedOrphanIDs.get(),
+            (std::set<std::string>{home(".config/com.gone.a"), home(".cache/com.gone.c")}));
+  EXPECT_EQ(viewModel->selectedOrphanBytes(), 4500);
+  EXPECT_EQ(shownToast(), std::pair("Cataloged 3 installed apps & 2 ghost leftover(s) (" +
+                                        vorn::VornByteFormatter::format(4500) + ").",
+                                    false));
+
+  engine.failure = {{"The applications folder could not be read.", "Uygulamalar klasörü okunamadı."}};
+  viewModel->scanApplicationsCatalog();
+  bed.finishWork();
+  EXPECT_EQ(shownToast(), std::pair(std::string("The applications folder could not be read."), true));
+  EXPECT_EQ(viewModel->installedApps.get().size(), 3u);
+  EXPECT_FALSE(viewModel->isScanningAppsCatalog.get());
+}
+
+TEST_F(WorkspaceApplicationsTest, InspectionModesAndASilentCancel) {
+  testing::FakeAppLeftoverEngine& engine = *fakes.factory->leftovers;
+  engine.report = AppBundleReport{"", "Alpha", "com.example.alpha", 1000,
+                                  {AppLeftoverItem(home(".config/alpha"), AppLeftoverCategory::applicationSupport, 10,
+                                                   std::nullopt),
+                                   AppLeftoverItem(home(".cache/alpha"), AppLeftoverCategory::caches, 20,
+                                                   std::nullopt)}};
+  const std::vector<Shared<InstalledAppInfo>> apps = catalogue();
+
+  viewModel->inspectInstalledApp(*apps[0], true);  // a reset keeps the application
+  EXPECT_EQ(viewModel->applicationsSubMode.get(), ApplicationsSubMode::bundleInspector);
+  EXPECT_TRUE(viewModel->isScanning.get());
+  bed.finishWork();
+  EXPECT_FALSE(viewModel->includeAppBundleInTrash.get());
+  EXPECT_EQ(viewModel->selectedLeftoverIDs.get(), (std::set<std::string>{home(".config/alpha"), home(".cache/alpha")}));
+  EXPECT_EQ(shownToast(), std::pair(std::string("App Reset: 2 related item(s) found for Alpha."), false));
+
+  // A second inspection replaces the first, which ends in silence.
+  engine.gate.close();
+  viewModel->toast.set(std::nullopt);
+  viewModel->inspectInstalledApp(*apps[1], false);
+  engine.gate.waitForCalls(2);
+  viewModel->inspectInstalledApp(*apps[2], false);
+  engine.gate.waitForCalls(3);
+  engine.gate.open();
+  bed.finishWork();
+  EXPECT_FALSE(viewModel->isScanning.get());
+  EXPECT_EQ(viewModel->appReport.get()->appURL, "/opt/alpha/Gamma");
+  EXPECT_TRUE(viewModel->includeAppBundleInTrash.get());
+  EXPECT_EQ(shownToast(), std::pair(std::string("Complete Uninstall: 2 related item(s) found for Alpha."), false));
+}
+
+TEST_F(WorkspaceApplicationsTest, AQuitReachesOnlyTheUsersOwnProcessesOfTheApplication) {
+  const uid_t me = ::getuid();
+  fakes.processes->processes = {
+      {4242, me, {"alpha", "com.example.alpha"}},
+      {4243, me + 1, {"com.example.alpha"}},    // another user's
+      {1, me, {"com.example.alpha"}},           // process 1
+      {::getpid(), me, {"com.example.alpha"}},  // this process
+      {5000, me, {"com.example.beta"}},
+      {5001, me, {"com.example.alpha"}},
+  };
+  fakes.factory->catalog->catalog.installedApps = catalogue();
+
+  viewModel->quitRunningApp("COM.Example.ALPHA", "Alpha");
+  EXPECT_EQ(fakes.processes->quitRequests, (std::vector<pid_t>{4242, 5001}));
+  EXPECT_EQ(shownToast(), std::pair(std::string("Sent Quit signal to Alpha."), false));
+  // The catalogue is read again 0.7 seconds later.
+  bed.scheduler->advanceBy(699ms);
+  EXPECT_FALSE(viewModel->isScanningAppsCatalog.get());
+  bed.scheduler->advanceBy(1ms);
+  EXPECT_TRUE(viewModel->isScanningAppsCatalog.get());
+  bed.finishWork();
+  EXPECT_EQ(fakes.factory->catalog->gate.calls().size(), 1u);
+
+  for (const std::string& identifier : {std::string(), std::string("com.none")}) {
+    fakes.processes->quitRequests.clear();
+    viewModel->language.set(vorn::VornLanguage::tr);
+    viewModel->quitRunningApp(identifier, "Hiçbiri");
+    EXPECT_TRUE(fakes.processes->quitRequests.empty());
+    EXPECT_EQ(shownToast(), std::pair(std::string("Hiçbiri şu an çalışmıyor."), false));
+    EXPECT_TRUE(bed.scheduler->pendingDueTimes().empty() ||
+                bed.scheduler->pendingDueTimes().front() > bed.scheduler->now() + 700ms);
+  }
+}
+
+TEST_F(WorkspaceApplicationsTest, AQuitDuringACatalogueScanLeavesThatScanAlone) {
+  fakes.processes->processes = {{4242, ::getuid(), {"com.example.alpha"}}};
+  testing::FakeApplicationCatalog& engine = *fakes.factory->catalog;
+  engine.gate.close();
+  viewModel->scanApplicationsCatalog();
+  viewModel->quitRunningApp("com.example.alpha", "Alpha");
+  EXPECT_EQ(shownToast().first, "Sent Quit signal to Alpha.");
+  bed.scheduler->advanceBy(700ms);  // the re-catalogue finds a scan running
+  engine.gate.open();
+  bed.finishWork();
+  EXPECT_EQ(engine.gate.calls().size(), 1u);
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,71 @@
+// The real system-junk engine and the real Trash road through the view
+// model: fixture caches in a temporary home are found, moved into that
+// home's own Trash (XDG_DATA_HOME points into the test bed) and put back by
+// undo.
+
+#include "SorvikWorkspace/support/WorkspaceTestBed.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sorvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WorkspaceJunkIntegrationTest, FixtureJunkGoesToTheTrashAndUndoBringsItBack) {
+  testing::WorkspaceTestBed bed;
+  const fs::path alpha = bed.folder.writeFile("home/.cache/sorvik-fixture-alpha/blob.bin", std::string(64 * 1024, 'a'));
+  const fs::path beta =
+      bed.folder.writeFile("home/.cache/sorvik-fixture-beta/data/part.bin", std::string(48 * 1024, 'b'));
+  bed.folder.writeFile("home/.cache/sorvik-fixture-small/x", "below every minimum");
+  WorkspaceServices services = bed.services();
+  services.engines = std::make_shared<LinuxWorkspaceEngineFactory>();
+  const auto viewModel = std::make_unique<CleanWorkspaceViewModel>(services);
+  bed.finishWork();
+
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->systemJunkReport.get());
+  const std::string alphaFolder = alpha.parent_path().native();
+  const std::string betaFolder = (bed.home() / ".cache/sorvik-fixture-beta").native();
+  std::vector<std::string> fixtures;
+  for (const SystemJunkItem& item : viewModel->selectedSystemJunkItems()) {
+    EXPECT_NE(item.url, (bed.home() / ".cache/sorvik-fixture-small").native());
+    if (item.url == alphaFolder || item.url == betaFolder) {
+      fixtures.push_back(item.url);
+    }
+  }
+  ASSERT_EQ(fixtures.size(), 2u) << "both fixture caches are safe junk, pre-selected";
+
+  viewModel->selectedTab.set(CleanModuleTab::systemJunk);
+  viewModel->requestTrash(fixtures, 1, "System junk");
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  bed.finishWork();
+  EXPECT_FALSE(fs::exists(alpha));
+  EXPECT_FALSE(fs::exists(beta));
+  EXPECT_TRUE(fs::exists(bed.home() / ".local/share/Trash/files/sorvik-fixture-alpha/blob.bin"));
+  EXPECT_TRUE(viewModel->toast.get()->text.starts_with("Moved 2 item(s) to Trash")) << viewModel->toast.get()->text;
+  for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
+    EXPECT_NE(item.url, alphaFolder);
+    EXPECT_NE(item.url, betaFolder);
+  }
+  EXPECT_EQ(viewModel->historyStore.load().entries.at(0).module, "systemJunk");
+  ASSERT_TRUE(viewModel->canUndoLastCleanup());
+
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+  bed.finishWork();
+  EXPECT_EQ(fs::file_size(alpha), 64u * 1024);
+  EXPECT_EQ(fs::file_size(beta), 48u * 1024);
+  EXPECT_FALSE(fs::exists(bed.home() / ".local/share/Trash/files/sorvik-fixture-alpha"));
+  EXPECT_TRUE(viewModel->toast.get()->text.starts_with("Restored 2 item(s)")) << viewModel->toast.get()->text;
+  EXPECT_FALSE(viewModel->toast.get()->isError);
+  EXPECT_FALSE(viewModel->canUndoLastCleanup());
+}
+
+}  // namespace
+}  // namespace sorvik

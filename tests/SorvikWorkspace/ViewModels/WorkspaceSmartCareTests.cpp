@@ -1,0 +1,179 @@
+// The smart-care run on a fake engine held at its gate: pillars landing while
+// it runs, the completion, a second start, cancellation by a folder scan,
+// failure, and the safe clean's choice of junk.
+
+#include "SorvikCore/Performance/PerformanceAuditReport.h"
+#include "SorvikCore/Protection/ProtectionScanReport.h"
+#include "SorvikWorkspace/support/FeatureEngineFakes.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvik {
+namespace {
+
+using testing::FeatureFakes;
+using testing::junkItem;
+using testing::junkReport;
+using testing::WorkspaceTestBed;
+using Category = SystemJunkCategory;
+using Safety = JunkSafetyLevel;
+
+const vorn::Date someDate = vorn::dateFromTimeInterval(1'800'000'000);
+
+PerformanceAuditReport performance() {
+  return PerformanceAuditReport{MemoryTelemetrySnapshot(16LL << 30, 4LL << 30, 0, 0, 0, 12LL << 30, 0, 0,
+                                                        MemoryPressureLevel::nominal, someDate),
+                                {}, {}, someDate};
+}
+
+OrphanedLeftoverItem orphan(const std::string& path, int64_t bytes) {
+  return OrphanedLeftoverItem("com.gone.app", AppLeftoverCategory::applicationSupport, path, bytes, std::nullopt);
+}
+
+DevArtifactItem artefact(const std::string& path) {
+  return DevArtifactItem(DevArtifactKind::nodeModules, path, "p", 10, 1, std::nullopt, 0);
+}
+
+class WorkspaceSmartCareTest : public ::testing::Test {
+ protected:
+  WorkspaceSmartCareTest() : viewModel(fakes.makeViewModel(bed)) {
+    bed.finishWork();
+    viewModel->ignoredPaths.set({home("Ignored")});
+  }
+
+  std::string home(const std::string& relative) const { return (bed.home() / relative).native(); }
+  std::pair<std::string, bool> shownToast() const {
+    const auto& toast = viewModel->toast.get();
+    return toast ? std::pair(toast->text, toast->isError) : std::pair(std::string(), false);
+  }
+  // Junk of every kind the safe rule tells apart: only the first is safe.
+  SystemJunkScanReport junk() const {
+    return junkReport({
+        junkItem(Category::userCaches, home(".cache/app"), 1'000'000'000),
+        junkItem(Category::aiAndMLCaches, home(".cache/huggingface/hub"), 400'000'000, Safety::review),
+        junkItem(Category::browserCaches, home(".cache/browser"), 5, Safety::caution),
+        junkItem(Category::trashBins, home(".local/share/Trash/files/t"), 5),
+        junkItem(Category::cloudLocalCaches, home("Cloud/doc"), 7, Safety::safe, true),
+        junkItem(Category::userCaches, home("Ignored/cache"), 5),
+        junkItem(Category::userCaches, home("Ignored"), 5),
+    });
+  }
+  Shared<SmartCareReport> report(double seconds) const {
+    return std::make_shared<const SmartCareReport>(SmartCareReport{
+        SmartCareHealthBreakdown(35, 30, 19, 0), junk(), {}, ProtectionScanReport({}, {}, {}, {}, 90, someDate, 0.1),
+        performance(), {}, {orphan(home(".config/com.gone.app"), 99'999'982), orphan(home("Ignored/o"), 5)},
+        std::nullopt, someDate, seconds});
+  }
+
+  WorkspaceTestBed bed;
+  FeatureFakes fakes{bed};
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+};
+
+TEST_F(WorkspaceSmartCareTest, PillarsLandAsTheyEndAndTheCompletionPublishesTheReport) {
+  testing::FakeSmartCareEngine& engine = *fakes.factory->smartCare;
+  engine.pillars = {SmartCarePillarUpdate{junk()},
+                    SmartCarePillarUpdate{SmartCareApplications{{}, {orphan(home(".config/x"), 1), orphan(home("Ignored/y"), 1)}}},
+                    SmartCarePillarUpdate{std::vector<DevArtifactItem>{}}};
+  engine.report = report(12.34);
+  engine.gate.close();
+  viewModel->devArtifacts.set({artefact(home("p/node_modules"))});
+  viewModel->selectedFolderURL.set(home("Work"));
+
+  viewModel->runSmartCareScan();
+  viewModel->runSmartCareScan();  // one run at a time
+  EXPECT_TRUE(viewModel->isRunningSmartCare.get());
+  engine.gate.waitForCalls(1);
+  testing::deliverQueuedCalls();
+
+  // Landed while the run goes on.
+  ASSERT_TRUE(viewModel->systemJunkReport.get());
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{"userCaches:" + home(".cache/app")});
+  ASSERT_EQ(viewModel->orphanedLeftovers.get().size(), 1u);
+  EXPECT_EQ(viewModel->selectedOrphanIDs.get(), std::set<std::string>{home(".config/x")});
+  EXPECT_EQ(viewModel->devArtifacts.get().size(), 1u);  // an empty list leaves the old results
+  EXPECT_EQ(viewModel->smartCareMonitor.completedCount.get(), 3);
+  EXPECT_TRUE(viewModel->smartCareMonitor.isRunning.get());
+  EXPECT_FALSE(viewModel->smartCareReport.get());
+
+  engine.gate.open();
+  bed.finishWork();
+  bed.finishWork();
+  EXPECT_EQ(engine.gate.calls(), std::vector<std::string>{"run " + home("Work")});
+  EXPECT_FALSE(viewModel->isRunningSmartCare.get());
+  EXPECT_EQ(viewModel->smartCareReport.get(), engine.report);
+  EXPECT_EQ(viewModel->smartCareMonitor.progressFraction.get(), 1.0);
+  EXPECT_FALSE(viewModel->smartCareMonitor.isRunning.get());
+  EXPECT_EQ(viewModel->protectionReport.get()->securityScore, 90);
+  EXPECT_EQ(viewModel->devArtifacts.get()[0].id, home("p/node_modules"));
+  EXPECT_EQ(viewModel->orphanedLeftovers.get().size(), 1u);
+  EXPECT_EQ(viewModel->historyStore.load().lastHealthScore, 84);
+  EXPECT_EQ(viewModel->lifetimeStats.get().lastHealthScore, 84);
+  // 1.0 GB + 0.4 GB of junk outside the cloud copies, and the orphans.
+  EXPECT_EQ(shownToast(),
+            std::pair(std::string("Smart Care complete in 12.3s — Score 84/100 · 1.50 GB reclaimable."), false));
+}
+
+TEST_F(WorkspaceSmartCareTest, AFolderScanCancelsTheRunAfterAPillarLanded) {
+  testing::FakeSmartCareEngine& engine = *fakes.factory->smartCare;
+  engine.pillars = {SmartCarePillarUpdate{junk()}};
+  engine.report = report(1);
+  engine.gate.close();
+  const CleanupLifetimeStats before = viewModel->historyStore.load();
+
+  viewModel->runSmartCareScan();
+  engine.gate.waitForCalls(1);
+  testing::deliverQueuedCalls();
+  viewModel->scanDuplicates(home("Photos"));  // takes the shared handle
+  engine.gate.open();
+  bed.finishWork();
+  bed.finishWork();
+
+  EXPECT_FALSE(viewModel->isRunningSmartCare.get());
+  EXPECT_FALSE(viewModel->smartCareMonitor.isRunning.get());
+  EXPECT_EQ(viewModel->smartCareMonitor.progressFraction.get(), 0.0);
+  EXPECT_FALSE(viewModel->smartCareReport.get());
+  EXPECT_EQ(viewModel->systemJunkReport.get()->items.size(), 7u);  // the landed pillar stays
+  EXPECT_EQ(viewModel->historyStore.load(), before);
+  EXPECT_FALSE(shownToast().second);
+  EXPECT_FALSE(viewModel->isScanning.get());  // the folder scan ended on its own
+}
+
+TEST_F(WorkspaceSmartCareTest, AFailedRunShowsTheEnginesErrorAndKeepsTheEarlierReport) {
+  const Shared<SmartCareReport> earlier = report(3);
+  viewModel->smartCareReport.set(earlier);
+  fakes.factory->smartCare->failure = {{"The protection scan failed.", "Koruma taraması başarısız oldu."}};
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->runSmartCareScan();
+  bed.finishWork();
+  EXPECT_EQ(shownToast(), std::pair(std::string("Koruma taraması başarısız oldu."), true));
+  EXPECT_FALSE(viewModel->isRunningSmartCare.get());
+  EXPECT_EQ(viewModel->smartCareMonitor.progressFraction.get(), 0.0);
+  EXPECT_EQ(viewModel->smartCareReport.get(), earlier);
+}
+
+TEST_F(WorkspaceSmartCareTest, TheSafeCleanOffersOnlySafeJunk) {
+  viewModel->requestSmartCareSafeClean();  // no report: nothing
+  EXPECT_FALSE(viewModel->toast.get());
+
+  viewModel->smartCareReport.set(report(1));
+  viewModel->selectedJunkIDs.set({});  // the selection plays no part
+  viewModel->requestSmartCareSafeClean();
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+  const TrashConfirmationRequest& request = *viewModel->pendingTrashRequest.get();
+  // Not the model caches under review, the caution item, the Trash, the cloud
+  // copy, nor anything ignored (below or equal to an ignored path).
+  EXPECT_EQ(request.urls, std::vector<std::string>{home(".cache/app")});
+  EXPECT_EQ(request.estimatedBytes, 1'000'000'000);
+  EXPECT_EQ(request.title, "Smart Care safe cleanup (1 items)");
+
+  viewModel->pendingTrashRequest.set(std::nullopt);
+  viewModel->ignoredPaths.set({home(".cache"), home("Ignored")});
+  viewModel->requestSmartCareSafeClean();
+  EXPECT_FALSE(viewModel->pendingTrashRequest.get());
+  EXPECT_EQ(shownToast(),
+            std::pair(std::string("No safe auto-cleanable junk left — your system is already clean!"), false));
+}
+
+}  // namespace
+}  // namespace sorvik

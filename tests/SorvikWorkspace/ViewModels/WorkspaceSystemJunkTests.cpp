@@ -1,0 +1,300 @@
+// The system-junk panel on fake engines: the display caches and the toggle
+// as tables, the scan with its safe pre-selection, cloud eviction, and every
+// outcome of emptying the Trash.
+
+#include "SorvikCore/Performance/MaintenanceTaskKind.h"
+#include "SorvikCore/Performance/MaintenanceTaskResult.h"
+#include "SorvikWorkspace/support/FeatureEngineFakes.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvik {
+namespace {
+
+using testing::FeatureFakes;
+using testing::junkItem;
+using testing::junkReport;
+using testing::WorkspaceTestBed;
+using Category = SystemJunkCategory;
+using Safety = JunkSafetyLevel;
+
+class WorkspaceSystemJunkTest : public ::testing::Test {
+ protected:
+  WorkspaceSystemJunkTest() : viewModel(fakes.makeViewModel(bed)) { bed.finishWork(); }
+
+  std::pair<std::string, bool> shownToast() const {
+    const auto& toast = viewModel->toast.get();
+    return toast ? std::pair(toast->text, toast->isError) : std::pair(std::string(), false);
+  }
+  std::vector<std::string> ids(const std::vector<SystemJunkItem>& items) const {
+    std::vector<std::string> result;
+    for (const SystemJunkItem& item : items) {
+      result.push_back(item.id);
+    }
+    return result;
+  }
+
+  WorkspaceTestBed bed;
+  FeatureFakes fakes{bed};
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+};
+
+// A report of every kind of item the rules tell apart, largest first.
+SystemJunkScanReport mixedReport() {
+  return junkReport({
+      junkItem(Category::aiAndMLCaches, "/h/.cache/huggingface/hub", 9000, Safety::review),
+      junkItem(Category::userCaches, "/h/.cache/Projects/app", 5000),
+      junkItem(Category::userCaches, "/h/.cache/Projects2/app", 4500),
+      junkItem(Category::browserCaches, "/h/.cache/mozilla", 3000, Safety::caution),
+      junkItem(Category::trashBins, "/h/.local/share/Trash/files/old", 2500),
+      junkItem(Category::cloudLocalCaches, "/h/Cloud/doc", 2000, Safety::safe, true),
+      junkItem(Category::systemAndAppLogs, "/h/.cache/Projects", 1000),
+  });
+}
+
+TEST_F(WorkspaceSystemJunkTest, DisplayCacheTable) {
+  struct Case {
+    const char* name;
+    std::optional<Category> filter;
+    std::string search;
+    std::set<std::string> ignored;
+    std::vector<std::string> listed;  // leaf names in list order
+    std::vector<Category> sections;   // largest first
+    int64_t userCacheCount;
+    int64_t trashBytes;
+  };
+  const std::vector<Case> cases{
+      {"everything", std::nullopt, "", {}, {"hub", "app", "app", "mozilla", "old", "doc", "Projects"},
+       {Category::userCaches, Category::aiAndMLCaches, Category::browserCaches, Category::trashBins,
+        Category::cloudLocalCaches, Category::systemAndAppLogs},
+       2, 2500},
+      {"ignored folder and the path itself", std::nullopt, "", {"/h/.cache/Projects"},
+       {"hub", "app", "mozilla", "old", "doc"},
+       {Category::aiAndMLCaches, Category::userCaches, Category::browserCaches, Category::trashBins,
+        Category::cloudLocalCaches},
+       1, 2500},
+      {"filter keeps every category's statistics", Category::userCaches, "", {}, {"app", "app"},
+       {Category::userCaches}, 2, 2500},
+      {"white space is no search", std::nullopt, " \t\n", {"/h/.local/share/Trash"},
+       {"hub", "app", "app", "mozilla", "doc", "Projects"},
+       {Category::userCaches, Category::aiAndMLCaches, Category::browserCaches, Category::cloudLocalCaches,
+        Category::systemAndAppLogs},
+       2, 0},
+      {"search is case-insensitive over name and detail", std::nullopt, "  MOZILLA ", {}, {"mozilla"},
+       {Category::browserCaches}, 2, 2500},
+      {"search does not look at the path", std::nullopt, "/h/", {}, {}, {}, 2, 2500},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->ignoredPaths.set(test.ignored);
+    viewModel->activeJunkCategoryFilter.set(test.filter);
+    viewModel->junkSearchText.set(test.search);
+    viewModel->systemJunkReport.set(mixedReport());
+
+    std::vector<std::string> listed;
+    for (const SystemJunkItem& item : viewModel->filteredSystemJunkItems()) {
+      listed.push_back(item.name.substr(5));
+    }
+    EXPECT_EQ(listed, test.listed);
+    std::vector<Category> sections;
+    for (const JunkCategorySection& section : viewModel->cachedJunkSections.get()) {
+      sections.push_back(section.category);
+      int64_t sum = 0;
+      for (const SystemJunkItem& item : section.items) {
+        sum += item.sizeBytes;
+      }
+      EXPECT_EQ(section.totalBytes, sum);
+    }
+    EXPECT_EQ(sections, test.sections);
+    const auto& stats = viewModel->cachedJunkCategoryStats.get();
+    EXPECT_EQ(stats.contains(Category::userCaches) ? stats.at(Category::userCaches).count : 0, test.userCacheCount);
+    EXPECT_EQ(viewModel->trashBinBytes(), test.trashBytes);
+  }
+}
+
+TEST_F(WorkspaceSystemJunkTest, EachInputChangeRebuildsTheCachesOnce) {
+  viewModel->systemJunkReport.set(mixedReport());
+  // One signal for the field, one for each of the three caches.
+  for (const auto& change : std::vector<std::function<void()>>{
+           [&] { viewModel->junkSearchText.set("app"); },
+           [&] { viewModel->activeJunkCategoryFilter.set(Category::userCaches); },
+           [&] { viewModel->systemJunkReport.set(mixedReport()); },
+       }) {
+    testing::ChangeCounter changes(*viewModel);
+    change();
+    EXPECT_EQ(changes.count(), 4);
+  }
+  // A removal: the pruned report is stored once, and with it the caches.
+  testing::ChangeCounter changes(*viewModel);
+  const int before = changes.count();
+  viewModel->reconcileRemovedPaths({"/h/.cache/mozilla"});
+  EXPECT_GT(changes.count(), before);
+  EXPECT_EQ(viewModel->cachedJunkCategoryStats.get().count(Category::browserCaches), 0u);
+}
+
+TEST_F(WorkspaceSystemJunkTest, ToggleTable) {
+  const std::string hub = "aiAndMLCaches:/h/.cache/huggingface/hub";
+  const std::string app = "userCaches:/h/.cache/Projects/app";
+  const std::string app2 = "userCaches:/h/.cache/Projects2/app";
+  const std::string mozilla = "browserCaches:/h/.cache/mozilla";
+  const std::string logs = "systemAndAppLogs:/h/.cache/Projects";
+  const std::string trash = "trashBins:/h/.local/share/Trash/files/old";
+  struct Case {
+    const char* name;
+    std::optional<Category> filter;
+    std::set<std::string> before;
+    std::set<std::string> after;
+  };
+  const std::vector<Case> cases{
+      {"selects every selectable, review and caution too, never Trash or cloud", std::nullopt, {},
+       {hub, app, app2, mozilla, logs}},
+      {"partly selected: selects the rest", std::nullopt, {app, trash}, {hub, app, app2, mozilla, logs, trash}},
+      {"all visible selected: deselects only those", Category::userCaches, {app, app2, hub}, {hub}},
+      {"nothing visible: nothing changes", Category::iosBackups, {app}, {app}},
+      {"only Trash visible: nothing changes", Category::trashBins, {}, {}},
+  };
+  viewModel->systemJunkReport.set(mixedReport());
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->activeJunkCategoryFilter.set(test.filter);
+    viewModel->selectedJunkIDs.set(test.before);
+    viewModel->toggleVisibleSystemJunkSelection();
+    EXPECT_EQ(viewModel->selectedJunkIDs.get(), test.after);
+  }
+}
+
+TEST_F(WorkspaceSystemJunkTest, ScanPublishesTheSafePreselectionOnceAtATime) {
+  fakes.factory->junk->report = mixedReport();
+  fakes.factory->junk->gate.close();
+  viewModel->ignoredPaths.set({"/h/.cache/Projects"});
+  viewModel->selectedJunkIDs.set({"old:selection"});
+  viewModel->scanSystemJunk();
+  viewModel->scanSystemJunk();  // ignored while the first runs
+  EXPECT_TRUE(viewModel->isScanningSystemJunk.get());
+  fakes.factory->junk->gate.open();
+  bed.finishWork();
+  bed.finishWork();
+
+  EXPECT_EQ(fakes.factory->junk->gate.calls().size(), 1u);
+  EXPECT_FALSE(viewModel->isScanningSystemJunk.get());
+  // Review, caution, Trash, cloud and ignored items (under or equal to the
+  // ignored path) are left out.
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{"userCaches:/h/.cache/Projects2/app"});
+  EXPECT_EQ(ids(viewModel->selectedSystemJunkItems()), std::vector<std::string>{"userCaches:/h/.cache/Projects2/app"});
+  EXPECT_EQ(viewModel->selectedSystemJunkBytes(), 4500);
+  // The toast counts the whole report, ignored items too.
+  namespace bytes = vorn::VornByteFormatter;
+  EXPECT_EQ(shownToast(), std::pair("Found 7 system/AI items (" + bytes::format(27000) + " total · " +
+                                        bytes::format(15000) + " safe).",
+                                    false));
+
+  // An ignored item stays out of the selected items even when its id is selected.
+  viewModel->selectedJunkIDs.set({"userCaches:/h/.cache/Projects/app"});
+  EXPECT_TRUE(viewModel->selectedSystemJunkItems().empty());
+}
+
+TEST_F(WorkspaceSystemJunkTest, AnEmptyScanAndAFailedScan) {
+  fakes.factory->junk->report = junkReport({});
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  EXPECT_EQ(shownToast(), std::pair(std::string("Found 0 system/AI items (0 B total · 0 B safe)."), false));
+  ASSERT_TRUE(viewModel->systemJunkReport.get());
+
+  viewModel->systemJunkReport.set(mixedReport());
+  viewModel->selectedJunkIDs.set({"userCaches:/h/.cache/Projects/app"});
+  fakes.factory->junk->failure = {{"The cache folder could not be read.", "Önbellek klasörü okunamadı."}};
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->scanSystemJunk();
+  bed.finishWork();
+  EXPECT_FALSE(viewModel->isScanningSystemJunk.get());
+  EXPECT_EQ(shownToast(), std::pair(std::string("Önbellek klasörü okunamadı."), true));
+  EXPECT_EQ(viewModel->systemJunkReport.get()->items.size(), 7u);
+  EXPECT_EQ(viewModel->selectedJunkIDs.get().size(), 1u);
+}
+
+TEST_F(WorkspaceSystemJunkTest, CloudEviction) {
+  viewModel->systemJunkReport.set(mixedReport());
+  const SystemJunkItem cloud = viewModel->systemJunkReport.get()->items[5];
+  const SystemJunkItem local = viewModel->systemJunkReport.get()->items[1];
+
+  viewModel->evictCloudJunkItem(local);  // not a cloud item: nothing at all
+  EXPECT_FALSE(viewModel->isEvictingCloudItem.get());
+
+  fakes.factory->junk->evictFailure = {{"The cloud tool \"brctl\" was not found.", "Bulut aracı bulunamadı."}};
+  viewModel->evictCloudJunkItem(cloud);
+  bed.finishWork();
+  EXPECT_EQ(shownToast(), std::pair(std::string("The cloud tool \"brctl\" was not found."), true));
+  EXPECT_EQ(viewModel->systemJunkReport.get()->items.size(), 7u);
+
+  fakes.factory->junk->evictFailure.reset();
+  viewModel->evictCloudJunkItem(cloud);
+  bed.finishWork();
+  EXPECT_EQ(fakes.factory->junk->gate.calls(), (std::vector<std::string>{"evict /h/Cloud/doc", "evict /h/Cloud/doc"}));
+  EXPECT_FALSE(viewModel->isEvictingCloudItem.get());
+  EXPECT_EQ(viewModel->systemJunkReport.get()->items.size(), 6u);
+  EXPECT_TRUE(shownToast().first.starts_with("Evicted the local copy of 'name doc'")) << shownToast().first;
+}
+
+TEST_F(WorkspaceSystemJunkTest, EmptyTrashOutcomeTable) {
+  const std::string entry = "/h/.local/share/Trash/files/old";
+  const CleanupOutcome earlierCleanup{{TrashedItemRecord{"/h/a", "/h/.local/share/Trash/files/a", 1}}, 1, {}};
+  struct Case {
+    const char* name;
+    CleanupOutcome outcome;
+    std::pair<std::string, bool> toast;
+    bool succeeded;
+    std::string detail;
+    bool historyEntry;
+    bool undoKept;
+  };
+  const std::string size = vorn::VornByteFormatter::format(2500);
+  const std::vector<Case> cases{
+      {"some removed, some failed",
+       CleanupOutcome{{TrashedItemRecord{entry, std::nullopt, 2500}},
+                      2500,
+                      {CleanupFailure{"/h/x", "Permission denied", false}, CleanupFailure{"/h/y", "Busy", false}}},
+       {"Emptied Trash (1 items · " + size + " freed).", false}, true, "Permission denied\nBusy", true, false},
+      {"already empty", CleanupOutcome{}, {"Trash is already empty.", false}, true, "", false, true},
+      {"every entry failed",
+       CleanupOutcome{{}, 0, {CleanupFailure{"/h/x", "Permission denied", false}, CleanupFailure{"/h/y", "Busy", false}}},
+       {"Could not empty the Trash: 2 item(s) failed. First reason: Permission denied", true}, false,
+       "Permission denied\nBusy", false, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->systemJunkReport.set(mixedReport());
+    viewModel->lastRestorableCleanup.set(earlierCleanup);
+    const size_t historyBefore = viewModel->historyStore.load().entries.size();
+    fakes.factory->junk->trashOutcome = test.outcome;
+
+    viewModel->requestEmptyTrash();
+    EXPECT_TRUE(viewModel->showEmptyTrashConfirmation.get());
+    viewModel->confirmEmptyTrashNow();
+    EXPECT_FALSE(viewModel->showEmptyTrashConfirmation.get());
+    EXPECT_TRUE(viewModel->isEmptyingTrash.get());
+    viewModel->requestEmptyTrash();  // while emptying: no new confirmation
+    EXPECT_FALSE(viewModel->showEmptyTrashConfirmation.get());
+    bed.finishWork();
+
+    EXPECT_FALSE(viewModel->isEmptyingTrash.get());
+    EXPECT_EQ(shownToast(), test.toast);
+    const auto& result = *viewModel->maintenanceResults.get().at(MaintenanceTaskKind::emptyUserTrash);
+    EXPECT_EQ(result.succeeded, test.succeeded);
+    EXPECT_EQ(result.summary, test.toast.first);
+    EXPECT_EQ(result.detailOutput, test.detail);
+    const CleanupLifetimeStats stats = viewModel->historyStore.load();
+    EXPECT_EQ(stats.entries.size(), historyBefore + (test.historyEntry ? 1 : 0));
+    if (test.historyEntry) {
+      EXPECT_EQ(stats.entries[0].module, "trash");
+      EXPECT_EQ(stats.entries[0].itemCount, 1);
+      EXPECT_EQ(viewModel->lifetimeStats.get(), stats);
+      // The removed entry left the junk report.
+      EXPECT_EQ(viewModel->trashBinBytes(), 0);
+    }
+    EXPECT_EQ(viewModel->lastRestorableCleanup.get().has_value(), test.undoKept);
+  }
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,188 @@
+// Undo of the last cleanup with real files moved into the test home's own
+// Trash, and the ignore list's edits pruning every selection.
+
+#include "SorvikCore/Uninstaller/InstalledAppInfo.h"
+#include "SorvikWorkspace/support/FeatureEngineFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sorvik {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FeatureFakes;
+using testing::junkItem;
+using testing::junkReport;
+using testing::WorkspaceTestBed;
+
+class WorkspaceUndoAndIgnoreListTest : public ::testing::Test {
+ protected:
+  WorkspaceUndoAndIgnoreListTest() : viewModel(fakes.makeViewModel(bed)) { bed.finishWork(); }
+
+  std::string file(const std::string& name) {
+    return bed.folder.writeFile(fs::path("home/Scratch") / name, std::string(3000, 'x')).native();
+  }
+  std::pair<std::string, bool> shownToast() const {
+    const auto& toast = viewModel->toast.get();
+    return toast ? std::pair(toast->text, toast->isError) : std::pair(std::string(), false);
+  }
+  std::string home(const std::string& relative) const { return (bed.home() / relative).native(); }
+
+  WorkspaceTestBed bed;
+  FeatureFakes fakes{bed};
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+};
+
+TEST_F(WorkspaceUndoAndIgnoreListTest, APartialRestoreKeepsWhatStayedInTheTrashUndoable) {
+  std::vector<std::string> files;
+  for (const char* name : {"a", "b", "c", "d", "e"}) {
+    files.push_back(file(name));
+  }
+  viewModel->requestTrash(files, 1, "Five");
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  ASSERT_EQ(viewModel->lastRestorableCleanup.get()->succeededCount(), 5);
+  EXPECT_TRUE(viewModel->canUndoLastCleanup());
+  // Something new took two of the places: those items must not be overwritten.
+  file("b");
+  file("d");
+
+  viewModel->undoLastCleanup();
+  EXPECT_TRUE(viewModel->isRestoringTrash.get());
+  {
+    testing::ChangeCounter changes(*viewModel);
+    viewModel->undoLastCleanup();  // one restore at a time
+    EXPECT_EQ(changes.count(), 0);
+  }
+  bed.finishWork();
+  bed.finishWork();
+
+  EXPECT_FALSE(viewModel->isRestoringTrash.get());
+  EXPECT_TRUE(fs::exists(files[0]) && fs::exists(files[2]) && fs::exists(files[4]));
+  const auto [text, isError] = shownToast();
+  EXPECT_TRUE(text.starts_with("Restored 3 item(s) (")) << text;
+  EXPECT_NE(text.find(" back to original locations. 2 item(s) could not be restored: "), std::string::npos) << text;
+  EXPECT_TRUE(isError);
+  ASSERT_TRUE(viewModel->lastRestorableCleanup.get());
+  std::vector<std::string> kept;
+  for (const TrashedItemRecord& record : viewModel->lastRestorableCleanup.get()->trashedItems) {
+    kept.push_back(record.originalURL);
+  }
+  EXPECT_EQ(kept, (std::vector<std::string>{files[1], files[3]}));
+
+  // With the places free again, the rest comes back and undo is spent.
+  fs::remove(files[1]);
+  fs::remove(files[3]);
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+  EXPECT_TRUE(shownToast().first.starts_with("Restored 2 item(s) (")) << shownToast().first;
+  EXPECT_FALSE(shownToast().second);
+  EXPECT_FALSE(viewModel->lastRestorableCleanup.get());
+  EXPECT_EQ(fs::file_size(files[1]), 3000u);
+}
+
+TEST_F(WorkspaceUndoAndIgnoreListTest, ARestoreThatBringsNothingBackKeepsTheOutcome) {
+  struct Case {
+    const char* name;
+    CleanupOutcome outcome;
+    bool canUndo;
+    bool toast;
+  };
+  const std::vector<Case> cases{
+      {"no Trash location recorded", CleanupOutcome{{TrashedItemRecord{home("Scratch/x"), std::nullopt, 1}}, 1, {}},
+       false, true},
+      {"no trashed items", CleanupOutcome{}, false, false},
+      {"item no longer in the Trash",
+       CleanupOutcome{{TrashedItemRecord{home("Scratch/y"), home(".local/share/Trash/files/y"), 1}}, 1, {}}, true,
+       true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->toast.set(std::nullopt);
+    viewModel->lastRestorableCleanup.set(test.outcome);
+    EXPECT_EQ(viewModel->canUndoLastCleanup(), test.canUndo);
+    viewModel->undoLastCleanup();
+    bed.finishWork();
+    ASSERT_TRUE(viewModel->lastRestorableCleanup.get());
+    EXPECT_EQ(viewModel->lastRestorableCleanup.get()->trashedItems, test.outcome.trashedItems);
+    EXPECT_EQ(viewModel->toast.get().has_value(), test.toast);
+    if (test.toast) {
+      EXPECT_TRUE(shownToast().second);
+      EXPECT_FALSE(shownToast().first.empty());
+    }
+  }
+}
+
+TEST_F(WorkspaceUndoAndIgnoreListTest, IgnoringAFolderPrunesEverySelectionButNotItsSibling) {
+  const std::string inside = home("Projects/app/cache");
+  const std::string sibling = home("Projects2/app/cache");
+  viewModel->systemJunkReport.set(junkReport({
+      junkItem(SystemJunkCategory::userCaches, inside, 10),
+      junkItem(SystemJunkCategory::userCaches, sibling, 10),
+  }));
+  const std::string insideJunk = "userCaches:" + inside;
+  const std::string siblingJunk = "userCaches:" + sibling;
+  viewModel->selectedJunkIDs.set({insideJunk, siblingJunk, "userCaches:/gone/from/the/report"});
+  viewModel->selectedDevArtifactIDs.set({inside, sibling});
+  viewModel->selectedLargeFileIDs.set({inside, sibling});
+  viewModel->selectedDuplicateURLs.set({inside + "/", sibling});
+  viewModel->selectedSimilarPhotoURLs.set({inside, sibling + "/./"});
+  viewModel->shredQueueURLs.set({sibling + "/1", inside + "/2", sibling + "/3", home("Projects"), sibling + "/4"});
+  const auto orphan = [](const std::string& path) {
+    return std::make_shared<const OrphanedLeftoverItem>("o", AppLeftoverCategory::caches, path, 1, std::nullopt);
+  };
+  viewModel->orphanedLeftovers.set({orphan(sibling), orphan(inside), orphan(sibling + "/b")});
+  viewModel->selectedOrphanIDs.set({inside, sibling});
+  viewModel->selectedLeftoverIDs.set({inside, sibling});
+
+  viewModel->ignorePath(home("Projects") + "/");
+
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{siblingJunk});
+  EXPECT_EQ(viewModel->selectedDevArtifactIDs.get(), std::set<std::string>{sibling});
+  EXPECT_EQ(viewModel->selectedLargeFileIDs.get(), std::set<std::string>{sibling});
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), std::set<std::string>{sibling});
+  EXPECT_EQ(viewModel->selectedSimilarPhotoURLs.get(), std::set<std::string>{sibling + "/./"});
+  EXPECT_EQ(viewModel->shredQueueURLs.get(), (std::vector<std::string>{sibling + "/1", sibling + "/3", sibling + "/4"}));
+  ASSERT_EQ(viewModel->orphanedLeftovers.get().size(), 2u);
+  EXPECT_EQ(viewModel->orphanedLeftovers.get()[1]->url, sibling + "/b");
+  EXPECT_EQ(viewModel->selectedOrphanIDs.get(), std::set<std::string>{sibling});
+  EXPECT_EQ(viewModel->selectedLeftoverIDs.get(), std::set<std::string>{sibling});
+  // The results themselves stay; the junk panel hides the ignored item.
+  EXPECT_EQ(viewModel->systemJunkReport.get()->items.size(), 2u);
+  EXPECT_EQ(viewModel->filteredSystemJunkItems().size(), 1u);
+  EXPECT_EQ(shownToast(), std::pair(std::string("Added 'Projects' to Ignore List — excluded from cleanups."), false));
+}
+
+TEST_F(WorkspaceUndoAndIgnoreListTest, EditsOfTheListAreStoredAndAlwaysAnswered) {
+  viewModel->systemJunkReport.set(junkReport({junkItem(SystemJunkCategory::userCaches, home("Keep/c"), 10)}));
+  viewModel->ignorePath(home("Keep"), "My folder");
+  viewModel->ignorePath(home("Keep"));
+  EXPECT_EQ(shownToast(), std::pair(std::string("Added 'Keep' to Ignore List — excluded from cleanups."), false));
+  ASSERT_EQ(viewModel->ignoredEntries.get().size(), 1u);
+  EXPECT_EQ(viewModel->ignoredEntries.get()[0].label, "My folder");
+  EXPECT_EQ(viewModel->ignoredPaths.get(), std::set<std::string>{home("Keep")});
+  EXPECT_EQ(viewModel->ignoreStore.loadPathSet(), std::set<std::string>{home("Keep")});
+  EXPECT_TRUE(viewModel->filteredSystemJunkItems().empty());
+  EXPECT_TRUE(viewModel->selectedJunkIDs.get().empty());
+
+  viewModel->unignorePath(home("Keep"));
+  EXPECT_EQ(shownToast(), std::pair(std::string("Removed path from Ignore List."), false));
+  EXPECT_TRUE(viewModel->ignoredPaths.get().empty());
+  EXPECT_EQ(viewModel->filteredSystemJunkItems().size(), 1u);  // shown again
+  EXPECT_TRUE(viewModel->selectedJunkIDs.get().empty());       // but not selected again
+
+  viewModel->unignorePath(home("Never listed"));
+  EXPECT_EQ(shownToast().first, "Removed path from Ignore List.");
+  viewModel->ignorePath(home("A"));
+  viewModel->ignorePath(home("B"));
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->clearIgnoreList();
+  EXPECT_EQ(shownToast(), std::pair(std::string("Tüm yoksayılan yollar temizlendi."), false));
+  EXPECT_TRUE(viewModel->ignoredEntries.get().empty());
+  EXPECT_TRUE(viewModel->ignoreStore.loadEntries().empty());
+}
+
+}  // namespace
+}  // namespace sorvik

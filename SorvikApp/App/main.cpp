@@ -3,9 +3,11 @@
 
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/CommandLine.h"
-#include "SorvikApp/App/IdleWorkspace.h"
 #include "SorvikApp/App/MainWindow.h"
-#include "SorvikApp/App/WorkspacePlaceholderView.h"
+#include "SorvikApp/App/ViewModelWorkspace.h"
+#include "SorvikApp/App/WorkspaceStatusView.h"
+#include "SorvikApp/App/WorkspaceWidgetSeams.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "VornKit/Platform/SingleInstanceChannel.h"
 #include "VornKit/System/ApplicationContext.h"
@@ -97,10 +99,19 @@ int main(int argc, char** argv) {
   }
 
   sorvik::ApplicationShell::applyDarkStyle();
-  auto* workspace = new sorvik::IdleWorkspace(&application);
-  auto* content = new sorvik::WorkspacePlaceholderView(*workspace);
+  // The workspace: the view model on this build's services, the dialogs and
+  // the preview window it asks through, and the shell's view of it.
+  sorvik::WorkspaceServices services = sorvik::WorkspaceServices::forRunningApplication(&application);
+  auto picker = std::make_shared<sorvik::DialogFilePicker>();
+  services.filePicker = picker;
+  services.previewPanel = std::make_shared<sorvik::PreviewWindowPanel>();
+  const std::shared_ptr<const sorvik::MemoryTelemetrySource> memory = services.memory;
+  auto* viewModel = new sorvik::CleanWorkspaceViewModel(std::move(services), &application);
+  auto* workspace = new sorvik::ViewModelWorkspace(*viewModel, memory, viewModel);
+  auto* content = new sorvik::WorkspaceStatusView(*viewModel);
   shell = new sorvik::ApplicationShell(*workspace, workspace, content, &application);
-  QObject::connect(workspace, &sorvik::IdleWorkspace::changed, shell, &sorvik::ApplicationShell::scheduleRefresh);
+  picker->setParentWindow(&shell->mainWindow());
+  QObject::connect(workspace, &sorvik::ViewModelWorkspace::changed, shell, &sorvik::ApplicationShell::scheduleRefresh);
 
   StartupMark mark(start);
   shell->mainWindow().show();
@@ -110,6 +121,7 @@ int main(int argc, char** argv) {
   shell->openPaths(commandLine.paths);
   const int status = QApplication::exec();
   delete shell;
+  delete viewModel;
   sorvik::finishBackgroundWork();
   return status;
 }

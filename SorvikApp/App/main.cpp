@@ -4,10 +4,7 @@
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/CommandLine.h"
 #include "SorvikApp/App/MainWindow.h"
-#include "SorvikApp/App/ViewModelWorkspace.h"
-#include "SorvikApp/App/WorkspaceStatusView.h"
-#include "SorvikApp/App/WorkspaceWidgetSeams.h"
-#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "VornKit/Platform/SingleInstanceChannel.h"
 #include "VornKit/System/ApplicationContext.h"
@@ -99,19 +96,8 @@ int main(int argc, char** argv) {
   }
 
   sorvik::ApplicationShell::applyDarkStyle();
-  // The workspace: the view model on this build's services, the dialogs and
-  // the preview window it asks through, and the shell's view of it.
-  sorvik::WorkspaceServices services = sorvik::WorkspaceServices::forRunningApplication(&application);
-  auto picker = std::make_shared<sorvik::DialogFilePicker>();
-  services.filePicker = picker;
-  services.previewPanel = std::make_shared<sorvik::PreviewWindowPanel>();
-  const std::shared_ptr<const sorvik::MemoryTelemetrySource> memory = services.memory;
-  auto* viewModel = new sorvik::CleanWorkspaceViewModel(std::move(services), &application);
-  auto* workspace = new sorvik::ViewModelWorkspace(*viewModel, memory, viewModel);
-  auto* content = new sorvik::WorkspaceStatusView(*viewModel);
-  shell = new sorvik::ApplicationShell(*workspace, workspace, content, &application);
-  picker->setParentWindow(&shell->mainWindow());
-  QObject::connect(workspace, &sorvik::ViewModelWorkspace::changed, shell, &sorvik::ApplicationShell::scheduleRefresh);
+  auto app = std::make_unique<sorvik::WorkspaceApplication>();
+  shell = &app->shell();
 
   StartupMark mark(start);
   shell->mainWindow().show();
@@ -120,8 +106,7 @@ int main(int argc, char** argv) {
   }
   shell->openPaths(commandLine.paths);
   const int status = QApplication::exec();
-  delete shell;
-  delete viewModel;
+  app.reset();
   sorvik::finishBackgroundWork();
   return status;
 }

@@ -335,6 +335,21 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void pruneDocker(DockerPruneTarget target);
   void exportCurrentReport(CleanupReportFormat format);
 
+  // ---- Turbo scan, duplicate selections, preview and cluster planner ----
+
+  // The hashes of the duplicate groups whose every copy is selected.
+  std::unordered_set<std::string> fullySelectedDuplicateHashes() const;
+  // The planner's open panel for the folder to split (on confirm the sheet
+  // shows its subfolder clusters).
+  void pickFolderForClusterSplit();
+  // Inverts the selection of the first cluster with this id, if any.
+  void toggleSmartClusterSelection(const std::string& clusterID);
+  void toggleSubfolderClusterSelection(const std::string& clusterID);
+  void setAllSmartClustersSelected(bool selected);
+  void setAllSubfolderClustersSelected(bool selected);
+  // Hides the planner and scans this one cluster, selected or not.
+  void scanSingleSmartCluster(const ScanCluster& cluster);
+
  private:
   // Start-up after the declared values.
   void loadStoredState();
@@ -367,6 +382,24 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups);
   void finishAppLeftoverScan(AppBundleReport report);
   void finishTrash(uint64_t runId, CleanupOutcome outcome, const std::string& title, const std::string& module);
+
+  // The turbo scan, the background duplicate pass and the cluster scans.
+  struct DiskScanFlow;
+  TaskHandle beginDiskScanRun();
+  void startDiskScanTask(const TaskHandle& run, std::shared_ptr<const DiskScanFlow> flow);
+  void publishDiskPass(uint64_t runId, const DiskScanFlow& flow, DiskScanResult result);
+  void finishDiskScan(uint64_t runId, const DiskScanFlow& flow, DiskScanResult result,
+                      std::vector<DevArtifactItem> artifacts);
+  void failDiskScan(uint64_t runId, const std::exception_ptr& failure, bool duringArtifactPass);
+  void runSequentialClusters(const TaskHandle& run, std::shared_ptr<const DiskScanFlow> flow,
+                             std::vector<ScanCluster> activeClusters);
+  void publishClusterProgress(uint64_t runId, const std::string& clusterStatus, const std::string& stageText);
+  void publishMergedClusters(uint64_t runId, bool first, DiskScanResult merged, std::vector<DevArtifactItem> artifacts);
+  void finishSequentialClusters(uint64_t runId, const DiskScanFlow& flow, int64_t totalBytes, double seconds,
+                                std::vector<IndexedDuplicateCandidate> candidates);
+  void finishBackgroundDuplicates(uint64_t runId, const std::exception_ptr& failure,
+                                  std::optional<DuplicateFlowResult> result);
+  bool isCurrentBackgroundPass(uint64_t runId) const;
 
   // A handle for new work with the next run id.
   TaskHandle makeTaskHandle();

@@ -68,14 +68,91 @@ void CleanWorkspaceViewModel::finishSubfolderClusterLoad(const std::string& pare
   subfolderClusters.set(std::move(clusters));
 }
 
-void CleanWorkspaceViewModel::openClusterPlanner(const std::optional<std::string>&) {
-  refuseUnavailableOperation("openClusterPlanner");
+void CleanWorkspaceViewModel::openClusterPlanner(const std::optional<std::string>& folder) {
+  refreshSmartClustersLocalized();
+  std::optional<std::string> parent = folder;
+  if (!parent) {
+    parent = selectedFolderURL.get();
+  }
+  if (!parent) {
+    parent = clusterParentURL.get();
+  }
+  if (parent) {
+    loadSubfolderClusters(*parent, false);
+  }
+  showClusterPlannerSheet.set(true);
 }
 
-void CleanWorkspaceViewModel::updateClusterBatchSize(int64_t) { refuseUnavailableOperation("updateClusterBatchSize"); }
+void CleanWorkspaceViewModel::pickFolderForClusterSplit() {
+  if (!services_.filePicker) {
+    return;
+  }
+  OpenPanelRequest request;
+  request.canChooseFiles = false;
+  request.canChooseDirectories = true;
+  request.allowsMultipleSelection = false;
+  request.canCreateDirectories = false;
+  request.prompt = t("Partition into Clusters", "Kümelere Böl");
+  request.message = t("Choose a large folder to automatically split into selectable clusters.",
+                      "Seçilebilir kümelere otomatik bölmek için büyük bir klasör seçin.");
+  const std::vector<std::string> chosen = services_.filePicker->chooseItems(request);
+  if (chosen.empty()) {
+    return;
+  }
+  loadSubfolderClusters(vorn::standardizedPath(chosen.front(), homeDirectory()), false);
+  showClusterPlannerSheet.set(true);
+}
 
-void CleanWorkspaceViewModel::scanClusters(const std::vector<ScanCluster>&, const std::optional<std::string>&, bool) {
-  refuseUnavailableOperation("scanClusters");
+void CleanWorkspaceViewModel::updateClusterBatchSize(int64_t foldersPerBatch) {
+  clusterFoldersPerBatch.set(std::max<int64_t>(foldersPerBatch, 1));
+  if (const std::optional<std::string> parent = clusterParentURL.get()) {
+    loadSubfolderClusters(*parent, false);
+  }
+}
+
+namespace {
+
+void toggleCluster(Published<std::vector<ScanCluster>>& list, const std::string& clusterID) {
+  const std::vector<ScanCluster>& clusters = list.get();
+  const auto found = std::find_if(clusters.begin(), clusters.end(),
+                                  [&](const ScanCluster& cluster) { return cluster.id == clusterID; });
+  if (found == clusters.end()) {
+    return;
+  }
+  const auto index = static_cast<size_t>(found - clusters.begin());
+  list.mutate([index](std::vector<ScanCluster>& changed) { changed[index].isSelected = !changed[index].isSelected; });
+}
+
+// One published change per cluster, as the sheet's rows expect.
+void selectAllClusters(Published<std::vector<ScanCluster>>& list, bool selected) {
+  for (size_t index = 0; index < list.get().size(); ++index) {
+    list.mutate([index, selected](std::vector<ScanCluster>& changed) { changed[index].isSelected = selected; });
+  }
+}
+
+}  // namespace
+
+void CleanWorkspaceViewModel::toggleSmartClusterSelection(const std::string& clusterID) {
+  toggleCluster(smartClusters, clusterID);
+}
+
+void CleanWorkspaceViewModel::toggleSubfolderClusterSelection(const std::string& clusterID) {
+  toggleCluster(subfolderClusters, clusterID);
+}
+
+void CleanWorkspaceViewModel::setAllSmartClustersSelected(bool selected) { selectAllClusters(smartClusters, selected); }
+
+void CleanWorkspaceViewModel::setAllSubfolderClustersSelected(bool selected) {
+  selectAllClusters(subfolderClusters, selected);
+}
+
+void CleanWorkspaceViewModel::scanSingleSmartCluster(const ScanCluster& cluster) {
+  showClusterPlannerSheet.set(false);
+  std::optional<std::string> root;
+  if (!cluster.urls.empty()) {
+    root = cluster.urls.front();
+  }
+  scanClusters({cluster}, root, false);
 }
 
 }  // namespace sorvik

@@ -1,4 +1,5 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/SearchText.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Utilities/PathText.h"
@@ -38,8 +39,7 @@ std::vector<LargeFileItem> CleanWorkspaceViewModel::filteredLargeFiles() const {
     if (item.effectiveSize() < threshold || IgnoreListStore::isIgnored(item.url, ignored)) {
       continue;
     }
-    if (!query.empty() && vorn::unicode::lowercased(item.name).find(query) == std::string::npos &&
-        vorn::unicode::lowercased(item.url).find(query) == std::string::npos) {
+    if (!containsLoweredQuery(item.name, query) && !containsLoweredQuery(item.url, query)) {
       continue;
     }
     listed.push_back(item);

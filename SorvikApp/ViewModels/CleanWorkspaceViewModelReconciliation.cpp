@@ -35,7 +35,7 @@ std::set<std::string> survivingIDs(const std::set<std::string>& ids, const Remov
                                    bool standardize) {
   std::set<std::string> kept;
   for (const std::string& id : ids) {
-    if (!removed.removes(standardize ? vorn::standardizedPath(id) : id)) {
+    if (!(standardize ? removed.removesStandardized(id) : removed.removes(id))) {
       kept.insert(kept.end(), id);
     }
   }
@@ -60,29 +60,31 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
     return;
   }
   const RemovedPathSet removed(removedPaths);
-  const auto standardizedRemoves = [&removed](const std::string& path) {
-    return removed.removes(vorn::standardizedPath(path));
-  };
+  const auto standardizedRemoves = [&removed](const std::string& path) { return removed.removesStandardized(path); };
 
   // Disk result. A removed scan root takes the whole result with it, and with
   // it the drill position, the selected node and the selected large files,
   // so that nothing points into a tree of items that are gone.
+  bool scanRootRemoved = false;
   if (const std::optional<DiskScanResult>& result = diskScanResult.get()) {
     std::optional<DiskNode> pruned = result->root.removingPaths(removed.paths());
     if (!pruned) {
+      scanRootRemoved = true;
       diskScanResult.set(std::nullopt);
       activeDrillNodePath.set(std::nullopt);
       selectedDiskNodeID.set(std::nullopt);
       selectedLargeFileIDs.set({});
     } else {
-      DiskScanResult next{
-          *pruned,
-          surviving(result->largeFiles, removed, [](const LargeFileItem& item) -> const std::string& { return item.id; }),
-          surviving(result->duplicateCandidates, removed,
-                    [](const IndexedDuplicateCandidate& candidate) -> const std::string& { return candidate.path; }),
-          result->skippedEntries, result->durationSeconds};
-      const std::string rootPath = next.root.path();
-      diskScanResult.set(std::move(next));
+      // One write of the new result. Its lists are as long as the scan's
+      // (hundreds of thousands of entries), so the survivors stay where they
+      // are instead of being copied into new lists.
+      const std::string rootPath = pruned->path();
+      diskScanResult.mutate([&](std::optional<DiskScanResult>& next) {
+        next->root = std::move(*pruned);
+        std::erase_if(next->largeFiles, [&](const LargeFileItem& item) { return removed.removes(item.id); });
+        std::erase_if(next->duplicateCandidates,
+                      [&](const IndexedDuplicateCandidate& candidate) { return removed.removes(candidate.path); });
+      });
       if (const std::optional<std::string>& drill = activeDrillNodePath.get(); drill && removed.removes(*drill)) {
         activeDrillNodePath.set(rootPath);
       }
@@ -131,9 +133,9 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
                                     return item->url;
                                   }));
   selectedOrphanIDs.set(survivingIDs(selectedOrphanIDs.get(), removed, false));
-  shredQueueURLs.set(surviving(shredQueueURLs.get(), removed, [](const std::string& url) {
-    return vorn::standardizedPath(url);
-  }));
+  std::vector<std::string> shredQueue = shredQueueURLs.get();
+  std::erase_if(shredQueue, standardizedRemoves);
+  shredQueueURLs.set(std::move(shredQueue));
 
   // Smart Care, from the state reached above.
   if (const Shared<SmartCareReport>& care = smartCareReport.get(); care && systemJunkReport.get()) {
@@ -163,30 +165,32 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
     smartCareReport.set(std::move(next));
   }
 
-  // Duplicates: a group left with fewer than two copies is no group.
-  std::vector<DuplicateGroup> groups;
-  for (const DuplicateGroup& group : duplicateGroups.get()) {
-    std::vector<std::string> files = surviving(group.files, removed, [](const std::string& file) {
-      return vorn::standardizedPath(file);
+  // Duplicates: a group left with fewer than two copies is no group. The
+  // groups are pruned in place: only their file lists change. The folder
+  // tree of the groups is made again only when a group changed or its
+  // anchor (the scanned root) went away.
+  const bool duplicatesChanged = std::ranges::any_of(duplicateGroups.get(), [&](const DuplicateGroup& group) {
+    return std::ranges::any_of(group.files, standardizedRemoves);
+  });
+  if (duplicatesChanged) {
+    duplicateGroups.mutate([&](std::vector<DuplicateGroup>& groups) {
+      std::erase_if(groups, [&](DuplicateGroup& group) {
+        std::erase_if(group.files, standardizedRemoves);
+        return group.files.size() < 2;
+      });
     });
-    if (files.size() >= 2) {
-      groups.emplace_back(group.hash, group.fileSize, std::move(files), group.modificationDates);
-    }
   }
-  duplicateGroups.set(std::move(groups));
   selectedDuplicateURLs.set(survivingIDs(selectedDuplicateURLs.get(), removed, true));
-  rebuildDuplicateTree();
-
-  std::vector<SimilarPhotoGroup> photoGroups;
-  for (const SimilarPhotoGroup& group : similarPhotoGroups.get()) {
-    std::vector<std::string> files = surviving(group.files, removed, [](const std::string& file) {
-      return vorn::standardizedPath(file);
-    });
-    if (files.size() >= 2) {
-      photoGroups.emplace_back(group.id, std::move(files), group.fileSizes, group.averageDistance);
-    }
+  if (duplicatesChanged || scanRootRemoved) {
+    rebuildDuplicateTree();
   }
-  similarPhotoGroups.set(std::move(photoGroups));
+
+  similarPhotoGroups.mutate([&](std::vector<SimilarPhotoGroup>& groups) {
+    std::erase_if(groups, [&](SimilarPhotoGroup& group) {
+      std::erase_if(group.files, standardizedRemoves);
+      return group.files.size() < 2;
+    });
+  });
   selectedSimilarPhotoURLs.set(survivingIDs(selectedSimilarPhotoURLs.get(), removed, true));
 
   // The inspected application.

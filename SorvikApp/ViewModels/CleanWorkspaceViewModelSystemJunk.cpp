@@ -1,4 +1,5 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/SearchText.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -26,8 +27,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
       stats[item.category].count += 1;
       bytesByCategory[item.category].add(item.sizeBytes);
       const bool inCategory = !filter || *filter == item.category;
-      const bool matches = query.empty() || vorn::unicode::lowercased(item.name).find(query) != std::string::npos ||
-                           vorn::unicode::lowercased(item.detail).find(query) != std::string::npos;
+      const bool matches = containsLoweredQuery(item.name, query) || containsLoweredQuery(item.detail, query);
       if (inCategory && matches) {
         listed.push_back(item);
       }

@@ -3,6 +3,7 @@
 #include "SorvikApp/ViewModels/EngineError.h"
 #include "SorvikCore/Duplicates/SimilarPhotoFinder.h"
 #include "SorvikCore/Duplicates/StagedDuplicateFinder.h"
+#include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "SorvikCore/Uninstaller/AppLeftoverScanner.h"
 #include "SorvikCore/Uninstaller/AppLeftoverScannerError.h"
 #include "SorvikCore/VadUdara/DevArtifactDetector.h"
@@ -88,7 +89,32 @@ class CoreAppLeftoverEngine final : public AppLeftoverEngine {
   AppLeftoverScanner scanner_;
 };
 
+class CoreDiskScanEngine final : public DiskScanEngine {
+ public:
+  explicit CoreDiskScanEngine(const DiskScanSettings& settings)
+      : scanner_(settings.largeFileThresholdBytes, settings.maxLargeFiles, settings.maxConcurrency,
+                 settings.compactBuildFolders, settings.maxDirectFilesPerFolder, settings.collectDuplicateCandidates,
+                 settings.duplicateMinimumBytes) {}
+  DiskScanResult scan(const std::string& rootPath, const ScanProgressHandler& onProgress,
+                      const vorn::CancellationToken& cancellation) const override {
+    return scanner_.scan(rootPath, onProgress, cancellation);
+  }
+  DiskScanResult scanClusters(const std::string& title, const std::string& rootPath,
+                              const std::vector<std::string>& folders, const ScanProgressHandler& onProgress,
+                              const vorn::CancellationToken& cancellation) const override {
+    return scanner_.scanClusters(title, rootPath, folders, onProgress, cancellation);
+  }
+
+ private:
+  FastBulkDiskScanner scanner_;
+};
+
 }  // namespace
+
+std::shared_ptr<const DiskScanEngine> LinuxWorkspaceEngineFactory::makeDiskScanner(
+    const DiskScanSettings& settings) const {
+  return std::make_shared<CoreDiskScanEngine>(settings);
+}
 
 std::shared_ptr<const DevArtifactEngine> LinuxWorkspaceEngineFactory::makeDevArtifactDetector(int64_t workers) const {
   return std::make_shared<CoreDevArtifactEngine>(workers);

@@ -20,6 +20,7 @@
 #include "SorvikCore/Models/AppLeftover.h"
 #include "SorvikCore/Models/DevArtifact.h"
 #include "SorvikCore/Models/DiskNode.h"
+#include "SorvikCore/Models/DiskScanResult.h"
 #include "SorvikCore/Models/IndexedDuplicateCandidate.h"
 #include "SorvikCore/Models/ScanProgress.h"
 #include "SorvikCore/Models/SimilarPhotoGroup.h"
@@ -122,6 +123,32 @@ class SimilarPhotoEngine {
                                                   const vorn::CancellationToken& cancellation) const = 0;
 };
 
+// The bulk disk scanner's settings for one scan.
+struct DiskScanSettings {
+  int64_t largeFileThresholdBytes = 0;
+  int maxLargeFiles = 0;
+  int maxConcurrency = 1;
+  bool compactBuildFolders = false;
+  int maxDirectFilesPerFolder = 16;
+  bool collectDuplicateCandidates = false;
+  int64_t duplicateMinimumBytes = 1;
+
+  friend bool operator==(const DiskScanSettings&, const DiskScanSettings&) = default;
+};
+
+// The size tree of one folder, or of several folders in one pass under a
+// synthetic root "cluster:" + rootPath (one folder: its own tree; repeated
+// and nested folders measured once).
+class DiskScanEngine {
+ public:
+  virtual ~DiskScanEngine() = default;
+  virtual DiskScanResult scan(const std::string& rootPath, const ScanProgressHandler& onProgress,
+                              const vorn::CancellationToken& cancellation) const = 0;
+  virtual DiskScanResult scanClusters(const std::string& title, const std::string& rootPath,
+                                      const std::vector<std::string>& folders, const ScanProgressHandler& onProgress,
+                                      const vorn::CancellationToken& cancellation) const = 0;
+};
+
 class WorkspaceEngineFactory {
  public:
   virtual ~WorkspaceEngineFactory() = default;
@@ -139,6 +166,8 @@ class WorkspaceEngineFactory {
   virtual std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool skipBuildArtifacts,
                                                                      int64_t workers) const = 0;
   virtual std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const = 0;
+  // The disk scanner, made on the worker that runs it.
+  virtual std::shared_ptr<const DiskScanEngine> makeDiskScanner(const DiskScanSettings& settings) const = 0;
 };
 
 // This build's engines: the folder-scan engines; the others give nothing
@@ -155,6 +184,7 @@ class LinuxWorkspaceEngineFactory final : public WorkspaceEngineFactory {
   std::shared_ptr<const DevArtifactEngine> makeDevArtifactDetector(int64_t workers) const override;
   std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool skipBuildArtifacts, int64_t workers) const override;
   std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const override;
+  std::shared_ptr<const DiskScanEngine> makeDiskScanner(const DiskScanSettings& settings) const override;
 };
 
 }  // namespace sorvik

@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Duplicates/DuplicateProgressClock.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "VornKit/Utilities/ThreadSanitizerHandOff.h"
 
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
@@ -54,6 +55,7 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::ve
   };
 
   const auto worker = [&] {
+    vorn::threadSanitizer::acquired(&nextItem);
     std::vector<std::optional<HashedFile>> results;
     while (!stopped.load(std::memory_order_relaxed)) {
       const size_t itemIndex = nextItem.fetch_add(1, std::memory_order_relaxed);
@@ -81,6 +83,7 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::ve
   };
 
   tbb::task_arena arena(threads);
+  vorn::threadSanitizer::released(&nextItem);
   arena.execute([&] {
     tbb::task_group group;
     for (int thread = 0; thread < threads; ++thread) {
@@ -88,6 +91,9 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::ve
     }
     group.wait();
   });
+  // The workers' last writes were made under the lock; taking it orders them
+  // before the reads below also where the wait's own ordering is not seen.
+  { const std::lock_guard lock(foldLock); }
   if (cancelled) {
     throw vorn::CancellationError{};
   }

@@ -9,7 +9,6 @@
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
-#include <tbb/parallel_for.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <map>
 
 namespace sorvik::FreedesktopTrash {
 namespace {
@@ -297,26 +297,49 @@ std::optional<TrashReservation> reserveName(const std::string& itemPath, const T
 
 std::vector<std::error_code> flushReservations(const std::vector<TrashReservation*>& reservations) {
   std::vector<std::error_code> errors(reservations.size());
-  const auto flush = [&](size_t index) {
-    TrashReservation& reservation = *reservations[index];
-    if (reservation.infoDescriptor < 0) {
+  // The reservations by the file system their info files lie on.
+  std::map<dev_t, std::vector<size_t>> byVolume;
+  for (size_t index = 0; index < reservations.size(); ++index) {
+    struct stat info {};
+    if (reservations[index]->infoDescriptor < 0) {
       errors[index] = std::make_error_code(std::errc::bad_file_descriptor);
-      return;
-    }
-    if (::fsync(reservation.infoDescriptor) != 0) {
+    } else if (::fstat(reservations[index]->infoDescriptor, &info) != 0) {
       errors[index] = lastError();
+    } else {
+      byVolume[info.st_dev].push_back(index);
     }
-    if (::close(reservation.infoDescriptor) != 0 && !errors[index]) {
+  }
+  for (const auto& [volume, members] : byVolume) {
+    if (members.size() == 1) {
+      // One info file: its own flush is the cheapest way to the disk.
+      if (::fsync(reservations[members.front()]->infoDescriptor) != 0) {
+        errors[members.front()] = lastError();
+      }
+      continue;
+    }
+    // Many info files: one flush of their file system writes them all (and
+    // their names in the info folder) together, where a flush per file
+    // would write the shared inode and folder blocks once per file. Its
+    // error, and each file's own write-back error since it was opened,
+    // keep the info files concerned from counting as durable.
+    const std::error_code volumeError =
+        ::syncfs(reservations[members.front()]->infoDescriptor) == 0 ? std::error_code{} : lastError();
+    for (const size_t index : members) {
+      if (volumeError) {
+        errors[index] = volumeError;
+      } else if (::sync_file_range(reservations[index]->infoDescriptor, 0, 0,
+                                   SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                       SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+        errors[index] = lastError();
+      }
+    }
+  }
+  for (size_t index = 0; index < reservations.size(); ++index) {
+    TrashReservation& reservation = *reservations[index];
+    if (reservation.infoDescriptor >= 0 && ::close(reservation.infoDescriptor) != 0 && !errors[index]) {
       errors[index] = lastError();
     }
     reservation.infoDescriptor = -1;
-  };
-  // Flushes that wait together are committed together by a journalling
-  // file system, so a batch costs about as much as a single flush.
-  if (reservations.size() > 1) {
-    tbb::parallel_for(size_t{0}, reservations.size(), flush);
-  } else if (reservations.size() == 1) {
-    flush(0);
   }
   return errors;
 }

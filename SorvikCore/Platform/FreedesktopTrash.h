@@ -88,8 +88,11 @@ struct TrashReservation {
 std::optional<TrashReservation> reserveName(const std::string& itemPath, const TrashFolder& folder,
                                             vorn::Date deletionDate, int firstAttempt, std::error_code& error);
 
-// Flushes and closes the info files of all reservations, concurrently so that
-// the file system can commit them together. One error per reservation.
+// Flushes and closes the info files of all reservations: with one flush of
+// each file system that holds several of them (their entries in the info
+// folder included), with the file's own flush for a single one. An info
+// file counts as durable only when its flush, its own write-back and its
+// close succeeded. One error per reservation.
 std::vector<std::error_code> flushReservations(const std::vector<TrashReservation*>& reservations);
 
 // Renames the item `itemName` of the open folder `itemFolder` onto its

@@ -333,7 +333,20 @@ const std::vector<std::string>& protectedHomeSubtreeEntries() {
   return entries;
 }
 
+PreparedHome prepareHome(std::string_view homeDirectory) {
+  PreparedHome prepared;
+  prepared.userHome = vorn::homeDirectory().native();
+  const std::vector<std::string> forms = homeForms(homeDirectory);
+  prepared.exactPaths = exactProtectedHomePaths(forms);
+  prepared.subtrees = protectedHomeSubtreePrefixes(forms);
+  return prepared;
+}
+
 PathSafetyResult validate(std::string_view url, std::string_view homeDirectory) {
+  return validate(url, prepareHome(homeDirectory));
+}
+
+PathSafetyResult validate(std::string_view url, const PreparedHome& home) {
   if (!url.empty() && url.front() != '/') {
     return PathSafetyResult::blocked(vorn::vornText("Only local file URLs can be modified.",
                                                     "Yalnızca yerel dosya yolları üzerinde işlem yapılabilir."));
@@ -341,16 +354,13 @@ PathSafetyResult validate(std::string_view url, std::string_view homeDirectory) 
   // A ".." is taken from the folder really reached, as the kernel takes it.
   // When that folder cannot be reached, the item cannot be either: the text
   // reading is judged for its reason, and refused in any case.
-  const std::optional<std::string> physical = physicalItemPath(url, vorn::homeDirectory().native());
+  const std::optional<std::string> physical = physicalItemPath(url, home.userHome);
   const std::vector<std::string> candidates =
       url.empty() ? std::vector<std::string>{""} : normalizedCandidatePaths(physical ? *physical : std::string(url));
-  const std::vector<std::string> forms = homeForms(homeDirectory);
-  const std::set<std::string> homePaths = exactProtectedHomePaths(forms);
-  const std::vector<std::string> homeSubtrees = protectedHomeSubtreePrefixes(forms);
   const auto mountPoints = MountTable::current().mountPoints();
   static const std::vector<std::string> noMountPoints;
   for (const std::string& candidate : candidates) {
-    if (auto refusal = check(candidate, homePaths, homeSubtrees, mountPoints ? *mountPoints : noMountPoints)) {
+    if (auto refusal = check(candidate, home.exactPaths, home.subtrees, mountPoints ? *mountPoints : noMountPoints)) {
       return std::move(*refusal);
     }
   }
@@ -369,6 +379,11 @@ PathSafetyResult validate(std::string_view url, std::string_view homeDirectory) 
 
 PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParentFolder& parent,
                                     std::string_view homeDirectory) {
+  return validateOpenedItem(judgedUrl, parent, prepareHome(homeDirectory));
+}
+
+PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParentFolder& parent,
+                                    const PreparedHome& home) {
   const std::optional<std::string> resolved = parent.resolvedItemPath();
   if (!resolved) {
     return PathSafetyResult::blocked(vorn::vornText("The item's real location cannot be determined.",
@@ -379,7 +394,7 @@ PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParent
   if (*resolved == normalize(judgedUrl)) {
     return PathSafetyResult::allowed();
   }
-  return validate(*resolved, homeDirectory);
+  return validate(*resolved, home);
 }
 
 bool isProtected(std::string_view url, std::string_view homeDirectory) {

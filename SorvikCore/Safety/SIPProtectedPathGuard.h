@@ -50,12 +50,29 @@ const std::vector<std::string>& protectedHomeSubtreeEntries();
 // user's home folder; when it is not absolute the current user's is used.
 PathSafetyResult validate(std::string_view url, std::string_view homeDirectory);
 
+// The protected places of one home (its forms with links resolved, its core
+// and credential folders, the XDG base and user folders), read once for a
+// run that judges many items; `validate` with them judges as `validate`
+// with the home itself would have at the time they were prepared.
+struct PreparedHome {
+  std::string userHome;  // the account's home, for "~" and ".." in items
+  std::set<std::string> exactPaths;
+  std::vector<std::string> subtrees;
+};
+
+PreparedHome prepareHome(std::string_view homeDirectory);
+
+PathSafetyResult validate(std::string_view url, const PreparedHome& home);
+
 // The second look, after the item's parent folder has been opened: judges
 // the path that folder really has now with the item's name, unless that is
 // `judgedUrl` itself (already judged by `validate`). Refused when the real
 // path cannot be learnt.
 PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParentFolder& parent,
                                     std::string_view homeDirectory);
+
+PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParentFolder& parent,
+                                    const PreparedHome& home);
 
 bool isProtected(std::string_view url, std::string_view homeDirectory);
 

@@ -12,6 +12,7 @@
 #include "VornKit/Utilities/PathText.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,9 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -29,17 +33,22 @@
 namespace sorvik {
 namespace {
 
+// The folder with its links resolved; nothing when it cannot be resolved.
+std::optional<std::string> resolvedFolder(const std::string& folder) {
+  char* resolved = ::realpath(folder.c_str(), nullptr);
+  if (resolved == nullptr) {
+    return std::nullopt;
+  }
+  std::string result(resolved);
+  ::free(resolved);
+  return result;
+}
+
 // The path with its folder's links resolved (the item itself is not
 // followed); the path as it is when its folder cannot be resolved.
 std::string withResolvedFolder(const std::string& path) {
-  const std::string folder(vorn::deletingLastPathComponent(path));
-  char* resolved = ::realpath(folder.c_str(), nullptr);
-  if (resolved == nullptr) {
-    return path;
-  }
-  std::string result = vorn::appendingPathComponent(resolved, vorn::lastPathComponent(path));
-  ::free(resolved);
-  return result;
+  const std::optional<std::string> folder = resolvedFolder(std::string(vorn::deletingLastPathComponent(path)));
+  return folder ? vorn::appendingPathComponent(*folder, vorn::lastPathComponent(path)) : path;
 }
 
 // Standardised (a ".." taken as the kernel takes it), then shortest first
@@ -47,7 +56,9 @@ std::string withResolvedFolder(const std::string& path) {
 // kept. Items are compared by where they really lie, so a folder named
 // through a link and a file named through the link's target are one item
 // (its bytes counted once). A path whose ".." cannot be taken stays as given,
-// for the guard to refuse.
+// for the guard to refuse. Linear in the number of items: the places kept
+// form a set, and each "/" prefix of a place is looked up in it once; a
+// folder shared by many items is resolved once.
 std::vector<std::string> collapseNestedPaths(const std::vector<std::string>& urls, const std::string& home) {
   struct Candidate {
     std::string path;
@@ -55,29 +66,48 @@ std::vector<std::string> collapseNestedPaths(const std::vector<std::string>& url
   };
   std::vector<Candidate> candidates;
   candidates.reserve(urls.size());
+  // A folder shared by many items is resolved once: folder as named -> as it
+  // really lies (nothing when it cannot be resolved).
+  std::unordered_map<std::string, std::optional<std::string>> resolvedFolders;
   for (const std::string& url : urls) {
     std::string path = physicalItemPath(url, home).value_or(url);
-    std::string place = withResolvedFolder(path);
+    const std::string folder(vorn::deletingLastPathComponent(path));
+    auto known = resolvedFolders.find(folder);
+    if (known == resolvedFolders.end()) {
+      known = resolvedFolders.emplace(folder, resolvedFolder(folder)).first;
+    }
+    std::string place =
+        known->second ? vorn::appendingPathComponent(*known->second, vorn::lastPathComponent(path)) : path;
     candidates.push_back({std::move(path), std::move(place)});
   }
-  const auto insideOrSame = [](const std::string& path, const std::string& folder) {
-    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                              (path[folder.size()] == '/' || folder == "/"));
-  };
-  // Outer items are met first when taken by the length of their real place.
+  // Outer items are met first when taken by the length of their real place,
+  // so every place that could hold an item is in the set before the item is.
   std::vector<size_t> byPlace(candidates.size());
   std::iota(byPlace.begin(), byPlace.end(), size_t{0});
   std::stable_sort(byPlace.begin(), byPlace.end(), [&](size_t left, size_t right) {
     return candidates[left].place.size() < candidates[right].place.size();
   });
   std::vector<bool> keep(candidates.size(), false);
-  std::vector<const std::string*> keptPlaces;
+  std::unordered_set<std::string_view> keptPlaces;
+  keptPlaces.reserve(candidates.size());
+  const auto insideOrSameAsKept = [&](std::string_view place) {
+    if (keptPlaces.contains(place)) {
+      return true;
+    }
+    // Every folder above the place: the text before each "/" ("/" itself
+    // for the first one, the root holding every absolute path).
+    for (size_t slash = place.find('/'); slash != std::string_view::npos; slash = place.find('/', slash + 1)) {
+      if (keptPlaces.contains(slash == 0 ? std::string_view("/") : place.substr(0, slash))) {
+        return true;
+      }
+    }
+    return false;
+  };
   for (const size_t index : byPlace) {
     const std::string& place = candidates[index].place;
-    if (std::none_of(keptPlaces.begin(), keptPlaces.end(),
-                     [&](const std::string* kept) { return insideOrSame(place, *kept); })) {
+    if (!insideOrSameAsKept(place)) {
       keep[index] = true;
-      keptPlaces.push_back(&place);
+      keptPlaces.insert(place);
     }
   }
   std::vector<size_t> byPath;
@@ -289,10 +319,20 @@ class TrashMover {
 };
 
 // Items are moved in batches: every item of a batch is checked, measured and
-// gets its info file written; the info files are flushed together; then the
-// items are renamed one by one. An info file thus always reaches the disk
-// before its item is moved, at the cost of one flush per batch, not per item.
-constexpr size_t batchSize = 64;
+// gets its info file written; the info files are made durable together (one
+// flush of their file system); then the items are renamed one by one. An
+// info file thus always reaches the disk before its item is moved, at the
+// cost of one flush per batch, not per item. A batch keeps its info files
+// open until that flush: it holds at most a quarter of the files this
+// process may open (256 under the usual limit of 1,024), and never more
+// than 1,024, so that a crash leaves few info files without their item.
+size_t batchSize() {
+  struct rlimit openFiles {};
+  if (::getrlimit(RLIMIT_NOFILE, &openFiles) != 0 || openFiles.rlim_cur == RLIM_INFINITY) {
+    return 1024;
+  }
+  return std::clamp<size_t>(static_cast<size_t>(openFiles.rlim_cur / 4), 16, 1024);
+}
 
 using ItemResult = std::variant<std::monostate, TrashedItemRecord, CleanupFailure>;
 
@@ -337,10 +377,14 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
   const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
   const int total = static_cast<int>(items.size());
   CleanupOutcome outcome;
+  const size_t batchLimit = batchSize();
   TrashMover mover(homeTrashDirectory);
   std::vector<ItemResult> results;  // of the current batch, in item order
   std::vector<PendingMove> pending;
   const std::set<std::string> ignoredPaths = IgnoreListStore(ignoreListFile).loadPathSet();
+  // The home's protected places are read once per run; every item is still
+  // judged against them on its own.
+  const SIPProtectedPathGuard::PreparedHome guardedHome = SIPProtectedPathGuard::prepareHome(homeDirectory);
   // A file with other names (hard links) frees nothing while one of them
   // stays: its bytes count with the move of its last name.
   std::map<std::pair<dev_t, ino_t>, nlink_t> namesMoved;
@@ -415,7 +459,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     if (onProgress) {
       onProgress(index + 1, total, item);
     }
-    const PathSafetyResult verdict = SIPProtectedPathGuard::validate(item, homeDirectory);
+    const PathSafetyResult verdict = SIPProtectedPathGuard::validate(item, guardedHome);
     if (!verdict.isAllowed()) {
       results.emplace_back(CleanupFailure{item, verdict.reason(), true});
       continue;
@@ -429,7 +473,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       results.emplace_back(CleanupFailure{item, unreachableReason(errno), false});
       continue;
     }
-    const PathSafetyResult opened = SIPProtectedPathGuard::validateOpenedItem(item, *parent, homeDirectory);
+    const PathSafetyResult opened = SIPProtectedPathGuard::validateOpenedItem(item, *parent, guardedHome);
     if (!opened.isAllowed()) {
       results.emplace_back(CleanupFailure{item, opened.reason(), true});
       continue;
@@ -474,7 +518,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     results.emplace_back(std::monostate{});
     pending.push_back({results.size() - 1, item, std::move(*parent), std::move(*resolvedItem), info, size,
                        std::move(*reservation)});
-    if (pending.size() == batchSize) {
+    if (pending.size() == batchLimit) {
       finishBatch();
     }
   }

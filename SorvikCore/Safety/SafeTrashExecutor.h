@@ -12,7 +12,7 @@
 // with other names count only with the move of its last name. An item on the
 // home Trash's volume goes to the home Trash or stays; no Trash is made at
 // the root of the system. Each item's ".trashinfo" reaches the disk before
-// the item is moved; the info files of up to 64 items are flushed together,
+// the item is moved; the info files of up to 1,024 items are flushed together,
 // and right before its move each item is looked at again: one that no longer
 // lies where it was judged (carried away by an earlier move, say) stays put.
 // Nothing is ever copied, replaced or deleted here: a move that cannot be

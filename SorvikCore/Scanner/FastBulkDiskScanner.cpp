@@ -7,6 +7,7 @@
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/ScanTraversal.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ThreadSanitizerHandOff.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -295,21 +296,25 @@ DiskScanResult FastBulkDiskScanner::scanClusters(const std::string& title, const
   std::atomic<size_t> next{0};
   tbb::task_group group;
   const auto lane = [&] {
+    vorn::threadSanitizer::acquired(&next);
     for (size_t index = next.fetch_add(1); index < count; index = next.fetch_add(1)) {
       const ScanRoot& root = roots[index];
       const std::string_view last = vorn::lastPathComponent(root.path);
       // Each folder stays on its own volume, wherever the first one lives.
       results[index] = traversal.scanDirectoryParallel(root.path, last.empty() ? root.path : std::string(last),
                                                        root.modificationDate, 1, budget, false, root.device);
+      vorn::threadSanitizer::released(&results);
       context.markTopLevelBranchCompleted(root.path);
     }
   };
+  vorn::threadSanitizer::released(&next);
   const tbb::task_group_status status = inScanArena(maxConcurrency_, [&] {
     for (size_t started = 0; started < window; ++started) {
       group.run(lane);
     }
     return group.wait();
   });
+  vorn::threadSanitizer::acquired(&results);
   if (status == tbb::task_group_status::canceled ||
       std::any_of(results.begin(), results.end(), [](const auto& result) { return !result; })) {
     throw vorn::CancellationError{};

@@ -2,6 +2,8 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 
+#include "VornKit/Utilities/ThreadSanitizerHandOff.h"
+
 #include <tbb/task_group.h>
 
 #include <algorithm>
@@ -123,19 +125,24 @@ DiskNodeRecord ScanTraversal::scanDirectoryParallel(const std::string& path, std
       std::atomic<size_t> next{0};
       tbb::task_group group;
       const auto lane = [&] {
+        vorn::threadSanitizer::acquired(&next);
         for (size_t index = next.fetch_add(1); index < subfolderCount; index = next.fetch_add(1)) {
           results[index] = childJob(listing.subfolders[index], plan.childBudget, depth, boundaryDevice, &folder);
+          vorn::threadSanitizer::released(&results);
           if (depth == 0) {
             context_.markTopLevelBranchCompleted(listing.subfolders[index].entry.path);
           }
         }
       };
+      vorn::threadSanitizer::released(&next);
       for (int started = 0; started < plan.lanes; ++started) {
         group.run(lane);
       }
       // Rethrows a cancellation once every lane has ended. A group cancelled
       // from outside (a sibling job failed) returns with jobs never run.
-      if (group.wait() == tbb::task_group_status::canceled ||
+      const tbb::task_group_status status = group.wait();
+      vorn::threadSanitizer::acquired(&results);
+      if (status == tbb::task_group_status::canceled ||
           std::any_of(results.begin(), results.end(), [](const auto& result) { return !result; })) {
         throw vorn::CancellationError{};
       }

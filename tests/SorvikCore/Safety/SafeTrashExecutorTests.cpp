@@ -11,10 +11,12 @@
 #include "support/FileFixtures.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -864,6 +866,122 @@ TEST_F(TrashExecutorTest, AnOverLongNameOfContinuationBytesKeepsAVisibleName) {
   EXPECT_EQ(name.rfind(trashName, 0), 0u);
   EXPECT_EQ(executor_.restoreItems(outcome.trashedItems).restoredCount(), 1);
   EXPECT_EQ(contentsOf(item), "odd bytes");
+}
+
+// Which of the requested items are moved, and in which order their receipts
+// come: an item inside (or equal to) another requested item is left to it.
+struct CollapseCase {
+  std::string name;
+  std::vector<std::string> files;      // made below the work folder
+  std::vector<std::string> requested;  // relative to the work folder
+  std::vector<std::string> moved;      // the receipts, in order
+};
+
+class TrashCollapseTest : public TrashExecutorTest, public ::testing::WithParamInterface<CollapseCase> {};
+
+TEST_P(TrashCollapseTest, MovesOnlyTheOutermostItemsInTheirOrder) {
+  for (const std::string& file : GetParam().files) {
+    write(file);
+  }
+  std::vector<std::string> requested;
+  for (const std::string& item : GetParam().requested) {
+    requested.push_back(path(item));
+  }
+  int reportedTotal = 0;
+  const CleanupOutcome outcome =
+      executor_.trashItems(requested, {}, [&](int, int total, const std::string&) { reportedTotal = total; });
+
+  EXPECT_TRUE(outcome.failures.empty()) << outcome.failures.front().url << ": " << outcome.failures.front().reason;
+  std::vector<std::string> moved;
+  for (const TrashedItemRecord& receipt : outcome.trashedItems) {
+    moved.push_back(receipt.originalURL);
+  }
+  std::vector<std::string> expected;
+  for (const std::string& item : GetParam().moved) {
+    expected.push_back(path(item));
+  }
+  EXPECT_EQ(moved, expected);
+  EXPECT_EQ(reportedTotal, static_cast<int>(expected.size()));
+  EXPECT_EQ(countEntries(trash_ / "info"), expected.size());
+  EXPECT_EQ(countEntries(trash_ / "files"), expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, TrashCollapseTest,
+    ::testing::Values(
+        CollapseCase{"AFolderTakesWhatLiesInsideIt", {"a/b/c", "a/b/d/e"}, {"a/b/c", "a/b", "a/b/d/e"}, {"a/b"}},
+        CollapseCase{"ANameThatOnlyBeginsTheSameIsAnotherItem", {"a/b/c", "a/bc", "a/b-c"},
+                     {"a/bc", "a/b/c", "a/b", "a/b-c"}, {"a/b", "a/bc", "a/b-c"}},
+        CollapseCase{"RepeatsAndOtherSpellingsAreOneItem", {"a/b/c"}, {"a/b", "a/./b", "a/b/", "a/b/c/../../b"},
+                     {"a/b"}},
+        CollapseCase{"AnOuterFolderNamedLastStillWins", {"a/b/c/d", "a/x"}, {"a/b/c/d", "a/b/c", "a/x", "a"}, {"a"}},
+        CollapseCase{"ShorterFirstOtherwiseAsRequested", {"f2", "f1", "f3", "long/f"},
+                     {"long/f", "f2", "f1", "f3"}, {"f2", "f1", "f3", "long/f"}}),
+    [](const ::testing::TestParamInfo<CollapseCase>& info) { return info.param.name; });
+
+// Lowers one limit of this process until destroyed. A write beyond the
+// largest file size fails with EFBIG instead of raising SIGXFSZ.
+class ResourceLimit {
+ public:
+  ResourceLimit(int resource, rlim_t value) : resource_(resource) {
+    ::getrlimit(resource_, &previous_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = previous_;
+    lowered.rlim_cur = value;
+    ::setrlimit(resource_, &lowered);
+  }
+  ResourceLimit(const ResourceLimit&) = delete;
+  ResourceLimit& operator=(const ResourceLimit&) = delete;
+  ~ResourceLimit() {
+    ::setrlimit(resource_, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  int resource_;
+  rlimit previous_{};
+  void (*previousHandler_)(int) = SIG_DFL;
+};
+
+TEST_F(TrashExecutorTest, AnInfoFileThatCannotBeWrittenKeepsOnlyItsItemInPlace) {
+  // The info file of the item with the long name outgrows the limit; every
+  // other info file fits. Under a limit of 64 open files a batch holds 16
+  // items: that item sits in the middle of the seventeenth, and no batch
+  // may run out of descriptors.
+  std::vector<std::string> items;
+  for (int index = 0; index < 300; ++index) {
+    items.push_back(write("batch/file-" + std::to_string(index), "contents " + std::to_string(index)));
+  }
+  const size_t failing = 270;
+  ::unlink(items[failing].c_str());
+  items[failing] = write("batch/" + std::string(200, 'l'), "kept");
+  const vorn::Date now = std::chrono::system_clock::now();
+  const size_t shortInfo = FreedesktopTrash::trashInfoText(items[0], now).size();
+  const size_t longInfo = FreedesktopTrash::trashInfoText(items[failing], now).size();
+  ASSERT_LT(shortInfo + 20, longInfo);
+  CleanupOutcome outcome;
+  {
+    const ResourceLimit fileSize(RLIMIT_FSIZE, (shortInfo + longInfo) / 2);
+    const ResourceLimit openFiles(RLIMIT_NOFILE, 64);
+    outcome = executor_.trashItems(items);
+  }
+
+  ASSERT_EQ(outcome.failures.size(), 1u);
+  EXPECT_EQ(outcome.failures[0].url, items[failing]);
+  EXPECT_FALSE(outcome.failures[0].wasBlockedByGuard);
+  EXPECT_EQ(outcome.failures[0].reason, std::generic_category().message(EFBIG));
+  EXPECT_EQ(contentsOf(items[failing]), "kept");
+  ASSERT_EQ(outcome.trashedItems.size(), 299u);
+  for (const TrashedItemRecord& receipt : outcome.trashedItems) {
+    EXPECT_NE(receipt.originalURL, items[failing]);
+    EXPECT_FALSE(isPresent(receipt.originalURL));
+    const std::string name = std::filesystem::path(*receipt.resultingTrashURL).filename().string();
+    EXPECT_EQ(contentsOf(*receipt.resultingTrashURL), "contents " + name.substr(5));
+    EXPECT_EQ(FreedesktopTrash::recordedOriginalPath(*receipt.resultingTrashURL), receipt.originalURL);
+  }
+  // No info file is left behind for the item that stayed.
+  EXPECT_EQ(countEntries(trash_ / "info"), 299u);
+  EXPECT_EQ(countEntries(trash_ / "files"), 299u);
 }
 
 TEST(CleanupRecordsTest, CountsAndEquality) {

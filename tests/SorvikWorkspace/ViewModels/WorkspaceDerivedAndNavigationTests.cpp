@@ -2,6 +2,7 @@
 // the automatic selections: tables over small fixtures.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/SearchText.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,32 @@ TEST_F(WorkspaceDerivedTest, LargeFilesFollowThresholdEffectiveSizeIgnoreListAnd
   EXPECT_TRUE(listedNames().empty());
   viewModel->largeFileSearchText.set("   ");
   EXPECT_EQ(listedNames().size(), 4u);
+}
+
+// The search fields' match: the ASCII fold without a copy must agree with
+// the full lower-casing wherever both could apply.
+TEST(SearchTextTest, TheQueryMatchesTheLowerCasedText) {
+  struct Case {
+    const char* text;
+    const char* loweredQuery;
+    bool matches;
+  };
+  for (const Case& test : std::vector<Case>{
+           {"Report.MOV", "report", true},
+           {"/r/REPORTS/a.iso", "reports/a", true},
+           {"REPORT", "reports", false},       // the query is longer than the text
+           {"abc", "", true},                  // no query lists everything
+           {"", "a", false},
+           {"[Z]", "[z]", true},               // only A-Z fold
+           {"@", "`", false},                  // '@' + 32 is '`': no fold outside A-Z
+           {"ÇALIŞMA Notes", "çalişma", true},  // not ASCII: lower-cased in full, I to i
+           {"Über", "über", true},
+           {"Uber", "über", false},           // an ASCII text never holds a non-ASCII query
+           {"Straße", "STRASSE", false},      // the query is taken as lowered already
+       }) {
+    EXPECT_EQ(containsLoweredQuery(test.text, test.loweredQuery), test.matches)
+        << test.text << " / " << test.loweredQuery;
+  }
 }
 
 TEST_F(WorkspaceDerivedTest, LargeFileOrdersAreStableAndUndatedFilesComeLast) {

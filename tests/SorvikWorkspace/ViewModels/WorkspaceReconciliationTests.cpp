@@ -14,7 +14,9 @@ namespace {
 using testing::WorkspaceTestBed;
 
 TEST(RemovedPathSetTest, APathGoesWithEverythingBelowItAndNothingBeside) {
-  const RemovedPathSet removed({"/a/b", "/x"});
+  // Removed paths of several lengths: a prefix is probed only at a length
+  // some removed path has.
+  const RemovedPathSet removed({"/a/b", "/x", "/deep/er/folder", "/", "/a/b/c/d/e/f"});
   struct Case {
     const char* path;
     bool removed;
@@ -27,10 +29,28 @@ TEST(RemovedPathSetTest, APathGoesWithEverythingBelowItAndNothingBeside) {
                                             {"/a/", false},
                                             {"/x/y", true},
                                             {"/xy", false},
+                                            {"/deep/er/folder/f", true},
+                                            {"/deep/er/folderf", false},
+                                            {"/deep/er", false},
+                                            {"/", true},
+                                            {"//y", true},
+                                            {"/q/b/c/d/e/f", false},
                                             {"", false}}) {
     EXPECT_EQ(removed.removes(test.path), test.removed) << test.path;
   }
   EXPECT_FALSE(RemovedPathSet({}).removes("/a"));
+
+  // A path tested once standardised: the shortcut for a path that is
+  // already standard agrees with the standardised copy.
+  for (const char* path : {"/a/b/c", "/a/b/", "/a//b/c", "/a/./b", "/a/c/../b/c", "/a/bc", "/", "//", "a/b", "/x/.",
+                           "/x/..", "/a/b/..", "/a/b/...", "/.x/y", ""}) {
+    EXPECT_EQ(removed.removesStandardized(path), removed.removes(vorn::standardizedPath(path))) << path;
+    if (RemovedPathSet::isStandardized(path)) {
+      EXPECT_EQ(vorn::standardizedPath(path), path);
+    }
+  }
+  EXPECT_TRUE(RemovedPathSet::isStandardized("/a/b/..."));
+  EXPECT_FALSE(RemovedPathSet::isStandardized("/a/b/"));
 }
 
 // /r { a/ { a/x 5, a/b/ { a/b/y 3 } }, z 1 }

@@ -138,6 +138,63 @@ TEST_F(WorkspaceScanFlowTest, AReplacedRunNeverTouchesTheRunThatReplacedIt) {
   EXPECT_EQ(viewModel->progressMonitor.overallFraction.get(), fraction);
 }
 
+// Counts the way back's posts as the GUI thread delivers them, so a test can
+// wait for a post that changes nothing it could observe.
+class DeliveredPosts final : public QObject {
+ public:
+  DeliveredPosts() { WayBackInbox::instance().installEventFilter(this); }
+  ~DeliveredPosts() override { WayBackInbox::instance().removeEventFilter(this); }
+
+  int count() const { return count_; }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Seen before the inbox acquires it: acquired here as the inbox does.
+    threadHandOff::acquired(event);
+    if (event->type() == WayBackParcel::eventType()) {
+      ++count_;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  int count_ = 0;
+};
+
+TEST_F(WorkspaceScanFlowTest, AReplacedRunEndingBeforeItsReplacementLeavesTheOverlayRunning) {
+  DeliveredPosts posts;
+  engines.photos = {SimilarPhotoGroup("new", {"/p/1", "/p/2"}, {}, 0)};
+  engines.closeGate();
+  viewModel->scanDuplicates("/d");
+  engines.waitForCalls(1);
+  viewModel->scanSimilarPhotos("/p");
+  engines.waitForCalls(2);
+  testing::deliverQueuedCalls();
+  const int delivered = posts.count();
+  const double fraction = viewModel->progressMonitor.overallFraction.get();
+  ASSERT_LT(fraction, 1.0);
+
+  // Only the replaced run ends; its end is delivered while the other run is
+  // still held.
+  engines.letThrough("duplicates.inFolder /d");
+  WorkspaceTestBed::deliverUntil([&] { return posts.count() > delivered; });
+  EXPECT_TRUE(viewModel->isScanning.get());
+  EXPECT_TRUE(viewModel->progressMonitor.isScanning.get());
+  EXPECT_TRUE(viewModel->progressMonitor.showFullScreenOverlay.get());
+  EXPECT_EQ(viewModel->progressMonitor.overallFraction.get(), fraction);
+  EXPECT_EQ(viewModel->progressMonitor.targetName.get(), "p");
+  ASSERT_TRUE(viewModel->activeTask());
+  EXPECT_FALSE(viewModel->activeTask()->isCancelled());  // "Cancel" still stops the running run
+  EXPECT_EQ(toastText(), "");
+  EXPECT_TRUE(viewModel->duplicateGroups.get().empty());
+
+  engines.openGate();
+  bed.finishWork();
+  EXPECT_FALSE(viewModel->isScanning.get());
+  EXPECT_EQ(viewModel->progressMonitor.overallFraction.get(), 1.0);
+  EXPECT_EQ(viewModel->similarPhotoGroups.get().size(), 1u);
+  EXPECT_EQ(toastText(), "Found 1 visually similar photo groups by comparing their pictures.");
+}
+
 TEST_F(WorkspaceScanFlowTest, AViewModelDestroyedMidRunIsNeverReached) {
   engines.closeGate();
   viewModel->selectedFolderURL.set("/w");

@@ -96,7 +96,6 @@ TEST_F(WorkspaceToastTest, AnOperationThisBuildLacksRefusesWithAnErrorAndChanges
   const std::vector<std::pair<const char*, std::function<void()>>> operations{
       {"scanSystemJunk", [&] { viewModel->scanSystemJunk(); }},
       {"runSmartCareScan", [&] { viewModel->runSmartCareScan(); }},
-      {"scanUnifiedWorkspace", [&] { viewModel->scanUnifiedWorkspace(bed.home().native()); }},
       {"undoLastCleanup", [&] { viewModel->undoLastCleanup(); }},
       {"setLaunchAtLogin", [&] { viewModel->setLaunchAtLogin(true); }},
   };

@@ -298,7 +298,7 @@ void FakeScanEngines::pass(const std::string& call, const ScanProgressHandler& o
   }
   changed_.notify_all();
   std::unique_lock held(lock_);
-  changed_.wait(held, [this] { return !gateClosed_; });
+  changed_.wait(held, [&] { return !gateClosed_ || letThrough_.contains(call); });
   held.unlock();
   if (cancellation.isCancelled()) {
     throw vorn::CancellationError{};
@@ -320,9 +320,14 @@ std::vector<DevArtifactItem> FakeScanEngines::detect(const std::vector<std::stri
   return artifacts;
 }
 
-std::vector<DevArtifactItem> FakeScanEngines::detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection&,
+std::vector<DevArtifactItem> FakeScanEngines::detectFromDiskTree(const DiskNode& root,
+                                                                 const DevArtifactCacheSelection& caches,
                                                                  const ScanProgressHandler& onProgress,
                                                                  const vorn::CancellationToken& cancellation) const {
+  {
+    std::lock_guard guard(lock_);
+    treeCacheSelections_.push_back(caches);
+  }
   pass("dev.fromDiskTree " + root.path(), onProgress, cancellation);
   return artifacts;
 }
@@ -374,6 +379,14 @@ void FakeScanEngines::openGate() {
   changed_.notify_all();
 }
 
+void FakeScanEngines::letThrough(const std::string& call) {
+  {
+    std::lock_guard guard(lock_);
+    letThrough_.insert(call);
+  }
+  changed_.notify_all();
+}
+
 void FakeScanEngines::waitForCalls(size_t count) const {
   std::unique_lock held(lock_);
   changed_.wait(held, [&] { return calls_.size() >= count; });
@@ -382,6 +395,11 @@ void FakeScanEngines::waitForCalls(size_t count) const {
 std::vector<std::string> FakeScanEngines::calls() const {
   std::lock_guard guard(lock_);
   return calls_;
+}
+
+std::vector<DevArtifactCacheSelection> FakeScanEngines::treeCacheSelections() const {
+  std::lock_guard guard(lock_);
+  return treeCacheSelections_;
 }
 
 std::shared_ptr<const DevArtifactEngine> FakeEngineFactory::makeDevArtifactDetector(int64_t workers) const {
@@ -398,6 +416,95 @@ std::shared_ptr<const DuplicateEngine> FakeEngineFactory::makeDuplicateFinder(bo
 
 std::shared_ptr<const SimilarPhotoEngine> FakeEngineFactory::makeSimilarPhotoFinder() const {
   return std::make_shared<FakeSimilarPhotoEngine>(scans);
+}
+
+}  // namespace sorvik::testing
+
+namespace sorvik::testing {
+
+// ---- The fake disk scanner ----
+
+DiskScanResult FakeDiskScanner::scan(const std::string& rootPath, const ScanProgressHandler& onProgress,
+                                     const vorn::CancellationToken& cancellation) const {
+  return pass("scan " + rootPath, "", rootPath, {rootPath}, onProgress, cancellation);
+}
+
+DiskScanResult FakeDiskScanner::scanClusters(const std::string& title, const std::string& rootPath,
+                                             const std::vector<std::string>& folders,
+                                             const ScanProgressHandler& onProgress,
+                                             const vorn::CancellationToken& cancellation) const {
+  std::string listed;
+  for (const std::string& folder : folders) {
+    listed += (listed.empty() ? "" : ",") + folder;
+  }
+  return pass("clusters " + title + " " + rootPath + " " + listed, title, rootPath, folders, onProgress, cancellation);
+}
+
+DiskScanResult FakeDiskScanner::pass(const std::string& call, const std::string& title, const std::string& rootPath,
+                                     const std::vector<std::string>& folders, const ScanProgressHandler& onProgress,
+                                     const vorn::CancellationToken& cancellation) const {
+  if (onProgress) {
+    ScanProgress progress;
+    progress.currentPath = call;
+    progress.fractionCompleted = 0.5;
+    onProgress(progress);
+  }
+  {
+    std::lock_guard guard(lock_);
+    calls_.push_back(call);
+  }
+  changed_.notify_all();
+  std::unique_lock held(lock_);
+  changed_.wait(held, [this] { return !gateClosed_; });
+  held.unlock();
+  if (cancellation.isCancelled()) {
+    throw vorn::CancellationError{};
+  }
+  if (failure) {
+    throw EngineError(failure->first, failure->second);
+  }
+  if (resultFor) {
+    return resultFor(title, rootPath, folders);
+  }
+  return DiskScanResult{DiskNode(std::nullopt, "root", rootPath, true, 1000, 1000, 1), {}, {}, 0, 1.25};
+}
+
+void FakeDiskScanner::closeGate() {
+  std::lock_guard guard(lock_);
+  gateClosed_ = true;
+}
+
+void FakeDiskScanner::openGate() {
+  {
+    std::lock_guard guard(lock_);
+    gateClosed_ = false;
+  }
+  changed_.notify_all();
+}
+
+void FakeDiskScanner::waitForCalls(size_t count) const {
+  std::unique_lock held(lock_);
+  changed_.wait(held, [&] { return calls_.size() >= count; });
+}
+
+std::vector<std::string> FakeDiskScanner::calls() const {
+  std::lock_guard guard(lock_);
+  return calls_;
+}
+
+DiskScanSettings FakeDiskScanner::lastSettings() const {
+  std::lock_guard guard(lock_);
+  return settings_;
+}
+
+void FakeDiskScanner::recordSettings(const DiskScanSettings& settings) const {
+  std::lock_guard guard(lock_);
+  settings_ = settings;
+}
+
+std::shared_ptr<const DiskScanEngine> FakeEngineFactory::makeDiskScanner(const DiskScanSettings& settings) const {
+  disk->recordSettings(settings);
+  return disk;
 }
 
 }  // namespace sorvik::testing

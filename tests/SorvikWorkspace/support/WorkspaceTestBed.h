@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,9 +173,14 @@ class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
 
   void closeGate();
   void openGate();
+  // Lets the call of this road (as calls() records it) pass the closed gate,
+  // now and later, while the others stay held.
+  void letThrough(const std::string& call);
   // Blocks until `count` calls have begun.
   void waitForCalls(size_t count) const;
   std::vector<std::string> calls() const;
+  // The tool caches asked for by each artefact detection from a tree, in order.
+  std::vector<DevArtifactCacheSelection> treeCacheSelections() const;
 
   std::vector<DevArtifactItem> artifacts;
   DuplicateScanResult duplicates;
@@ -191,6 +197,49 @@ class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
   mutable std::condition_variable changed_;
   bool gateClosed_ = false;
   mutable std::vector<std::string> calls_;
+  std::set<std::string> letThrough_;
+  mutable std::vector<DevArtifactCacheSelection> treeCacheSelections_;
+};
+
+// The disk scanner of the tests. Each call records its road ("scan /r", or
+// "clusters <title> <root> <folder>,<folder>"), reports one progress with a
+// fraction of 0.5, waits while its own gate is closed, then ends with a
+// cancellation when its token is cancelled, with `failure` when set, or with
+// `resultFor`'s answer (by default one folder of 1000 bytes per call, at the
+// root path, lasting 1.25 seconds).
+class FakeDiskScanner final : public DiskScanEngine {
+ public:
+  using ResultFor = std::function<DiskScanResult(const std::string& title, const std::string& rootPath,
+                                                 const std::vector<std::string>& folders)>;
+
+  DiskScanResult scan(const std::string& rootPath, const ScanProgressHandler& onProgress,
+                      const vorn::CancellationToken& cancellation) const override;
+  DiskScanResult scanClusters(const std::string& title, const std::string& rootPath,
+                              const std::vector<std::string>& folders, const ScanProgressHandler& onProgress,
+                              const vorn::CancellationToken& cancellation) const override;
+
+  void closeGate();
+  void openGate();
+  // Blocks until `count` calls have begun.
+  void waitForCalls(size_t count) const;
+  std::vector<std::string> calls() const;
+  // The settings of the scanner made last.
+  DiskScanSettings lastSettings() const;
+  void recordSettings(const DiskScanSettings& settings) const;
+
+  ResultFor resultFor;
+  std::optional<std::pair<std::string, std::string>> failure;  // English, Turkish
+
+ private:
+  DiskScanResult pass(const std::string& call, const std::string& title, const std::string& rootPath,
+                      const std::vector<std::string>& folders, const ScanProgressHandler& onProgress,
+                      const vorn::CancellationToken& cancellation) const;
+
+  mutable std::mutex lock_;
+  mutable std::condition_variable changed_;
+  bool gateClosed_ = false;
+  mutable std::vector<std::string> calls_;
+  mutable DiskScanSettings settings_;
 };
 
 // Gives out the Trash watch it holds (once), the fake scan engines, and no
@@ -208,8 +257,10 @@ class FakeEngineFactory final : public WorkspaceEngineFactory {
   std::shared_ptr<const DevArtifactEngine> makeDevArtifactDetector(int64_t workers) const override;
   std::shared_ptr<const DuplicateEngine> makeDuplicateFinder(bool skipBuildArtifacts, int64_t workers) const override;
   std::shared_ptr<const SimilarPhotoEngine> makeSimilarPhotoFinder() const override;
+  std::shared_ptr<const DiskScanEngine> makeDiskScanner(const DiskScanSettings& settings) const override;
 
   std::shared_ptr<FakeScanEngines> scans = std::make_shared<FakeScanEngines>();
+  std::shared_ptr<FakeDiskScanner> disk = std::make_shared<FakeDiskScanner>();
 
   // Null after the view model took it; the view model owns it then.
   mutable std::unique_ptr<FakeAppTrashWatch> watch = std::make_unique<FakeAppTrashWatch>();

@@ -1,0 +1,307 @@
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModelDiskScanFlow.h"
+
+#include "SorvikApp/ViewModels/EngineError.h"
+#include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "VornKit/Utilities/NumberText.h"
+#include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <QLocale>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+// The turbo scan of one folder: the disk pass, its tree published at once,
+// the developer-artefact pass over that same tree (no second walk), then the
+// SHA-256 duplicate pass over the scan's candidates, quietly, at utility
+// priority. The parallel cluster scan runs the same two passes over several
+// folders. A run that was cancelled or replaced is dropped on the way back,
+// its cancellation too, so it never ends the run after it.
+
+namespace sorvik {
+
+namespace {
+
+int64_t activeProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    return std::max(CPU_COUNT(&set), 1);
+  }
+  return 1;
+}
+
+std::string secondsText(double seconds) { return vorn::number::fixed(seconds, 1) + "s"; }
+
+bool isCancellation(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const vorn::CancellationError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+int64_t artifactBytes(const std::vector<DevArtifactItem>& artifacts) {
+  ByteCountTotal total;
+  for (const DevArtifactItem& item : artifacts) {
+    total.add(item.reclaimableBytes);
+  }
+  return total.value();
+}
+
+}  // namespace
+
+DiskScanSettings CleanWorkspaceViewModel::DiskScanFlow::scannerSettings() const {
+  DiskScanSettings settings;
+  settings.largeFileThresholdBytes = 52'428'800;
+  settings.maxLargeFiles = 500;
+  settings.maxConcurrency = static_cast<int>(std::clamp<int64_t>(2 * activeProcessorCount(), 4, 16));
+  settings.compactBuildFolders = options.compactBuildFolders;
+  settings.maxDirectFilesPerFolder = std::max(options.maxDirectFilesPerFolder, 16);
+  settings.collectDuplicateCandidates = options.includeDuplicatesInBackground;
+  settings.duplicateMinimumBytes = 4096;
+  return settings;
+}
+
+TaskHandle CleanWorkspaceViewModel::beginDiskScanRun() {
+  if (activeTask_) {
+    activeTask_->cancel();
+  }
+  if (backgroundDuplicateTask_) {
+    backgroundDuplicateTask_->cancel();
+    backgroundDuplicateTask_.reset();
+  }
+  isAnalyzingDuplicatesInBackground.set(false);
+  isScanning.set(true);
+  const TaskHandle run = makeTaskHandle();
+  activeTask_ = run;
+  runningScan_ = run.runId;
+  return run;
+}
+
+void CleanWorkspaceViewModel::scanUnifiedWorkspace(const std::string& folder) {
+  const TaskHandle run = beginDiskScanRun();
+  activeClusterLabel.set(std::nullopt);
+
+  auto flow = std::make_shared<DiskScanFlow>();
+  flow->kind = DiskScanFlow::Kind::turbo;
+  flow->rootPath = folder;
+  flow->options = scanOptions.get();
+  const std::string stages = std::to_string(flow->stageCount());
+  const std::string stage1 = t("1/" + stages + " Turbo scanning disk tree & large files…",
+                               "1/" + stages + " Disk ağacı ve büyük dosyalar turbo taranıyor…");
+  flow->stage2Text = t("2/2 Extracting VadUdara caches…", "2/2 VadUdara önbellekleri çıkarılıyor…");
+  std::optional<std::string> backgroundNote;
+  if (flow->options.includeDuplicatesInBackground) {
+    backgroundNote = t("Auto-runs in background", "Arka planda otomatik çalışır");
+  }
+  const std::string_view last = vorn::lastPathComponent(folder);
+  const std::string targetName = last.empty() ? folder : std::string(last);
+  progressMonitor.begin(stage1, folder, targetName, flow->stageCount(), true, false, std::nullopt, backgroundNote);
+
+  flow->caches = flow->options.includeExternalSystemCaches
+                     ? DevArtifactCacheSelection::all()
+                     : DevArtifactCacheSelection{includeXcodeDerivedData.get(), includeHomebrewCache.get(),
+                                                 includeXcodeDeepCaches.get(), includePackageManagerCaches.get()};
+  flow->diskProgress = makeProgressHandler(run.runId, 0.02, flow->withArtifactPass() ? 0.88 : 0.98);
+  flow->artifactProgress = makeProgressHandler(run.runId, 0.88, 0.99);
+  startDiskScanTask(run, std::move(flow));
+}
+
+void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shared_ptr<const DiskScanFlow> flow) {
+  services_.workQueues->startUserInitiated([run, flow = std::move(flow), engines = services_.engines,
+                                            back = wayBack()] {
+    bool artifactPass = false;
+    try {
+      const auto scanner = engines->makeDiskScanner(flow->scannerSettings());
+      DiskScanResult result = flow->kind == DiskScanFlow::Kind::turbo
+                                  ? scanner->scan(flow->rootPath, flow->diskProgress, run.cancellation())
+                                  : scanner->scanClusters(flow->scanTitle, flow->rootPath, flow->folders,
+                                                          flow->diskProgress, run.cancellation());
+      if (run.isCancelled()) {
+        throw vorn::CancellationError{};
+      }
+      // The tree stays here for the artefact pass; the candidates for the
+      // duplicate pass that may follow.
+      const DiskNode root = result.root;
+      std::vector<IndexedDuplicateCandidate> candidates = result.duplicateCandidates;
+      const double duration = result.durationSeconds;
+      back.post([runId = run.runId, flow, result = std::move(result)](CleanWorkspaceViewModel& viewModel) mutable {
+        viewModel.publishDiskPass(runId, *flow, std::move(result));
+      });
+
+      artifactPass = true;
+      std::vector<DevArtifactItem> artifacts;
+      if (flow->withArtifactPass()) {
+        artifacts = engines->makeDevArtifactDetector(flowWorkerCount())
+                        ->detectFromDiskTree(root, flow->caches, flow->artifactProgress, run.cancellation());
+        if (run.isCancelled()) {
+          throw vorn::CancellationError{};
+        }
+      }
+      back.post([runId = run.runId, flow, root, candidates = std::move(candidates), duration,
+                 artifacts = std::move(artifacts)](CleanWorkspaceViewModel& viewModel) mutable {
+        DiskScanResult summary{root, {}, std::move(candidates), 0, duration};
+        viewModel.finishDiskScan(runId, *flow, std::move(summary), std::move(artifacts));
+      });
+    } catch (...) {
+      back.post([runId = run.runId, failure = std::current_exception(), artifactPass](
+                    CleanWorkspaceViewModel& viewModel) { viewModel.failDiskScan(runId, failure, artifactPass); });
+    }
+  });
+}
+
+void CleanWorkspaceViewModel::publishDiskPass(uint64_t runId, const DiskScanFlow& flow, DiskScanResult result) {
+  if (runningScan_ != runId) {
+    return;
+  }
+  const DiskNode root = result.root;
+  diskScanResult.set(std::move(result));
+  activeDrillNodePath.set(root.path());
+  clearDiskHover();
+  selectedDiskNodeID.set(std::nullopt);
+  selectedLargeFileIDs.set({});
+  duplicateGroups.set({});
+  duplicateStats.set(std::nullopt);
+  duplicateTreeRoot.set(std::nullopt);
+  selectedDuplicateURLs.set({});
+  if (flow.withArtifactPass()) {
+    const std::string summary = vorn::VornByteFormatter::format(root.effectiveSize()) + " · " +
+                                QLocale().toString(static_cast<qlonglong>(root.fileCount())).toStdString();
+    progressMonitor.advanceStage(1, summary, 2, flow.stage2Text, 0.88);
+  }
+}
+
+void CleanWorkspaceViewModel::finishDiskScan(uint64_t runId, const DiskScanFlow& flow, DiskScanResult result,
+                                             std::vector<DevArtifactItem> artifacts) {
+  if (runningScan_ != runId) {
+    return;
+  }
+  const int64_t artifactSize = artifactBytes(artifacts);
+  devArtifacts.set(std::move(artifacts));
+  selectedDevArtifactIDs.set({});
+  endForegroundScan(runId, nullptr);
+  refreshVolumes();
+
+  const bool background = flow.options.includeDuplicatesInBackground && !result.duplicateCandidates.empty();
+  const std::string seconds = secondsText(result.durationSeconds);
+  const std::string disk = vorn::VornByteFormatter::format(result.root.effectiveSize());
+  const std::string vad = vorn::VornByteFormatter::format(artifactSize);
+  if (flow.kind == DiskScanFlow::Kind::turbo) {
+    const std::string tail =
+        background ? t(" · SHA-256 running in background", " · SHA-256 arka planda devam ediyor") : std::string();
+    showToast(t("Turbo scan ready in " + seconds + ": " + disk + " disk · " + vad + " VadUdara" + tail + ".",
+                "Turbo tarama " + seconds + " içinde hazır: " + disk + " disk · " + vad + " VadUdara" + tail + "."),
+              false);
+  } else {
+    showToast(t("Cluster scan ready in " + seconds + ": " + disk + " · " + vad + " VadUdara.",
+                "Küme taraması " + seconds + " içinde hazır: " + disk + " · " + vad + " VadUdara."),
+              false);
+  }
+  if (background) {
+    startBackgroundDuplicatePass(
+        std::move(result.duplicateCandidates), result.root.path(),
+        flow.kind == DiskScanFlow::Kind::turbo ? std::string(result.root.name()) : flow.scanTitle);
+  }
+}
+
+void CleanWorkspaceViewModel::failDiskScan(uint64_t runId, const std::exception_ptr& failure,
+                                           bool duringArtifactPass) {
+  if (runningScan_ != runId) {
+    return;
+  }
+  // Artefacts of the previous tree must not stand beside the new one.
+  if (duringArtifactPass && !isCancellation(failure)) {
+    devArtifacts.set({});
+    selectedDevArtifactIDs.set({});
+  }
+  endForegroundScan(runId, failure);
+}
+
+// ---- The background duplicate pass ----
+
+bool CleanWorkspaceViewModel::isCurrentBackgroundPass(uint64_t runId) const {
+  return backgroundDuplicateTask_ && backgroundDuplicateTask_->runId == runId &&
+         !backgroundDuplicateTask_->isCancelled();
+}
+
+void CleanWorkspaceViewModel::startBackgroundDuplicatePass(std::vector<IndexedDuplicateCandidate> candidates,
+                                                           std::string rootPath, std::string targetName) {
+  if (backgroundDuplicateTask_) {
+    backgroundDuplicateTask_->cancel();
+  }
+  isAnalyzingDuplicatesInBackground.set(true);
+  progressMonitor.begin(t("SHA-256 duplicates (background)…", "SHA-256 kopyalar (arka plan)…"), rootPath,
+                        targetName, 1, false, true, std::nullopt, std::nullopt);
+  const TaskHandle run = makeTaskHandle();
+  backgroundDuplicateTask_ = run;
+  ScanProgressHandler onProgress = [back = wayBack(), runId = run.runId](const ScanProgress& progress) {
+    back.post([runId, progress](CleanWorkspaceViewModel& viewModel) {
+      if (viewModel.isCurrentBackgroundPass(runId)) {
+        viewModel.progressMonitor.updateProgress(progress, 0.05, 0.98);
+      }
+    });
+  };
+  services_.workQueues->startUtility([run, engines = services_.engines, back = wayBack(),
+                                      candidates = std::move(candidates), rootPath = std::move(rootPath),
+                                      onProgress = std::move(onProgress)] {
+    std::optional<DuplicateFlowResult> result;
+    std::exception_ptr failure;
+    try {
+      DuplicateScanResult found = engines->makeDuplicateFinder(true, flowWorkerCount())
+                                      ->fromCandidates(candidates, rootPath, onProgress, run.cancellation());
+      if (run.isCancelled()) {
+        throw vorn::CancellationError{};
+      }
+      DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(found.groups, rootPath);
+      result.emplace(DuplicateFlowResult{std::move(found), std::move(tree)});
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    back.post([runId = run.runId, failure, result = std::move(result)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishBackgroundDuplicates(runId, failure, std::move(result));
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::finishBackgroundDuplicates(uint64_t runId, const std::exception_ptr& failure,
+                                                         std::optional<DuplicateFlowResult> result) {
+  // A pass cancelled or replaced, even one that ended after its last check,
+  // publishes nothing and leaves the run after it alone.
+  if (!isCurrentBackgroundPass(runId)) {
+    return;
+  }
+  if (failure || !result) {
+    isAnalyzingDuplicatesInBackground.set(false);
+    if (progressMonitor.isBackgroundPhase.get()) {
+      progressMonitor.finish();
+    }
+    return;
+  }
+  const size_t groupCount = result->found.groups.size();
+  const int64_t reclaimable = result->found.stats.totalReclaimableBytes;
+  duplicateGroups.set(std::move(result->found.groups));
+  duplicateStats.set(result->found.stats);
+  duplicateTreeRoot.set(result->tree ? std::optional<DuplicateTreeNode>(*result->tree) : std::nullopt);
+  selectedDuplicateURLs.set({});
+  isAnalyzingDuplicatesInBackground.set(false);
+  if (progressMonitor.isBackgroundPhase.get()) {
+    progressMonitor.finish();
+  }
+  if (groupCount > 0) {
+    const std::string count = std::to_string(groupCount);
+    const std::string size = vorn::VornByteFormatter::format(reclaimable);
+    showToast(t("Background SHA-256 ready: " + count + " duplicate groups (" + size + " reclaimable).",
+                "Arka plan SHA-256 hazır: " + count + " kopya grubu (" + size + " kazanılabilir)."),
+              false);
+  }
+}
+
+}  // namespace sorvik

@@ -7,7 +7,8 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -30,7 +31,7 @@ QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static
 QString bytes(int64_t count) { return qs(vorn::VornByteFormatter::format(count)); }
 // Paths travel as their bytes, so a name that is not UTF-8 is still found.
 QByteArray rawPath(std::string_view path) { return {path.data(), static_cast<qsizetype>(path.size())}; }
-std::string rawPath(const QListWidgetItem& item) { return item.data(pathRole).toByteArray().toStdString(); }
+std::string rawPath(const QTreeWidgetItem& item) { return item.data(0, pathRole).toByteArray().toStdString(); }
 
 QLabel* wrappingLabel() {
   auto* label = new QLabel;
@@ -61,9 +62,15 @@ WorkspaceStatusView::WorkspaceStatusView(CleanWorkspaceViewModel& viewModel, QWi
   bold.setBold(true);
   totals_->setFont(bold);
   location_ = wrappingLabel();
-  items_ = new QListWidget;
+  items_ = new QTreeWidget;
   items_->setObjectName(QStringLiteral("scanItems"));
-  items_->setUniformItemSizes(true);
+  items_->setRootIsDecorated(false);
+  items_->setUniformRowHeights(true);
+  items_->setColumnCount(3);
+  items_->header()->setStretchLastSection(false);
+  items_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  items_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  items_->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   toast_ = wrappingLabel();
   choose_ = new QPushButton;
   scan_ = new QPushButton;
@@ -99,8 +106,8 @@ WorkspaceStatusView::WorkspaceStatusView(CleanWorkspaceViewModel& viewModel, QWi
   connect(scan_, &QPushButton::clicked, this, [this] { viewModel_.scanActiveTab(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { viewModel_.cancelActiveScan(); });
   connect(up_, &QPushButton::clicked, this, [this] { viewModel_.drillUp(); });
-  connect(items_, &QListWidget::itemActivated, this, &WorkspaceStatusView::rowActivated);
-  connect(items_, &QListWidget::currentItemChanged, this, &WorkspaceStatusView::rowSelected);
+  connect(items_, &QTreeWidget::itemActivated, this, &WorkspaceStatusView::rowActivated);
+  connect(items_, &QTreeWidget::currentItemChanged, this, &WorkspaceStatusView::rowSelected);
   connect(&viewModel_, &ObservableObject::objectWillChange, this, &WorkspaceStatusView::scheduleRefresh);
   connect(&viewModel_.progressMonitor, &ObservableObject::objectWillChange, this,
           &WorkspaceStatusView::scheduleRefresh);
@@ -146,6 +153,7 @@ void WorkspaceStatusView::refresh() {
   scan_->setText(t("Scan", "Tara"));
   cancel_->setText(t("Cancel", "İptal"));
   up_->setText(t("Up", "Yukarı"));
+  items_->setHeaderLabels({t("Name", "Ad"), t("Size", "Boyut"), t("Files", "Dosya")});
   choose_->setEnabled(!scanning);
   scan_->setEnabled(!scanning);
   cancel_->setEnabled(scanning);
@@ -179,7 +187,7 @@ void WorkspaceStatusView::refresh() {
                          .arg(qs(root.path()), bytes(root.effectiveSize()), QString::number(root.fileCount()),
                               QString::number(result->largeFiles.size()),
                               QString::number(vm.duplicateGroups.get().size()),
-                              QString::number(result->durationSeconds, 'f', 1)));
+                              QString::number(result->durationSeconds, 'f', 2)));
     const std::optional<DiskNode> shown = vm.activeDiskNode();
     // The rows are made again only when the folder shown or its content
     // changed, not on every progress report.
@@ -203,11 +211,13 @@ void WorkspaceStatusView::refresh() {
       const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
       const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
       for (const DiskNode& child : children) {
-        auto* item = new QListWidgetItem(bytes(child.effectiveSize()) + QStringLiteral("    ") + qs(child.name()),
-                                         items_);
-        item->setIcon(child.isDirectory() ? folderIcon : fileIcon);
-        item->setData(pathRole, rawPath(child.path()));
-        item->setData(folderRole, child.isDirectory());
+        auto* item = new QTreeWidgetItem(items_, {qs(child.name()), bytes(child.effectiveSize()),
+                                                  QString::number(child.fileCount())});
+        item->setIcon(0, child.isDirectory() ? folderIcon : fileIcon);
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        item->setData(0, pathRole, rawPath(child.path()));
+        item->setData(0, folderRole, child.isDirectory());
         if (child.path() == selected) {
           items_->setCurrentItem(item);
         }
@@ -220,8 +230,8 @@ void WorkspaceStatusView::refresh() {
   toast_->setStyleSheet(toast && toast->isError ? QStringLiteral("color: #ff6b6b;") : QString());
 }
 
-void WorkspaceStatusView::rowActivated(QListWidgetItem* item) {
-  if (item == nullptr || !item->data(folderRole).toBool()) {
+void WorkspaceStatusView::rowActivated(QTreeWidgetItem* item) {
+  if (item == nullptr || !item->data(0, folderRole).toBool()) {
     return;
   }
   const std::optional<DiskNode> shown = viewModel_.activeDiskNode();
@@ -234,7 +244,7 @@ void WorkspaceStatusView::rowActivated(QListWidgetItem* item) {
 }
 
 void WorkspaceStatusView::rowSelected() {
-  QListWidgetItem* item = items_->currentItem();
+  QTreeWidgetItem* item = items_->currentItem();
   if (item == nullptr) {
     return;
   }

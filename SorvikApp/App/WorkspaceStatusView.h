@@ -11,8 +11,8 @@
 #include <QWidget>
 
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QProgressBar;
 class QPushButton;
 
@@ -36,7 +36,7 @@ class WorkspaceStatusView : public QWidget {
   QString totalsText() const;
   QString stageText() const;
   QString toastText() const;
-  QListWidget* itemList() const { return items_; }
+  QTreeWidget* itemList() const { return items_; }
   QPushButton* scanButton() const { return scan_; }
   QPushButton* cancelButton() const { return cancel_; }
   QPushButton* chooseButton() const { return choose_; }
@@ -45,7 +45,7 @@ class WorkspaceStatusView : public QWidget {
 
  private:
   void scheduleRefresh();
-  void rowActivated(QListWidgetItem* item);
+  void rowActivated(QTreeWidgetItem* item);
   void rowSelected();
 
   CleanWorkspaceViewModel& viewModel_;
@@ -60,7 +60,7 @@ class WorkspaceStatusView : public QWidget {
   QProgressBar* progress_;
   QLabel* totals_;
   QLabel* location_;
-  QListWidget* items_;
+  QTreeWidget* items_;
   QLabel* toast_;
   QPushButton* choose_;
   QPushButton* scan_;

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -58,8 +58,9 @@ class WorkspaceShellTest : public ::testing::Test {
 
   static QStringList rows(const WorkspaceStatusView& view) {
     QStringList texts;
-    for (int row = 0; row < view.itemList()->count(); ++row) {
-      texts.append(view.itemList()->item(row)->text());
+    for (int row = 0; row < view.itemList()->topLevelItemCount(); ++row) {
+      const QTreeWidgetItem* item = view.itemList()->topLevelItem(row);
+      texts.append(item->text(0) + " " + item->text(1) + " " + item->text(2));
     }
     return texts;
   }
@@ -108,7 +109,7 @@ TEST_F(WorkspaceShellTest, TheAdapterReadsTheViewModelAndForwardsCommands) {
 TEST_F(WorkspaceShellTest, TheViewShowsTheLastScanAndDrillsIntoFolders) {
   WorkspaceStatusView view(*viewModel);
   EXPECT_EQ(view.totalsText(), "No scan yet.");
-  EXPECT_EQ(view.itemList()->count(), 0);
+  EXPECT_EQ(view.itemList()->topLevelItemCount(), 0);
 
   viewModel->selectedFolderURL.set("/r");
   viewModel->diskScanResult.set(scannedTree());
@@ -116,20 +117,20 @@ TEST_F(WorkspaceShellTest, TheViewShowsTheLastScanAndDrillsIntoFolders) {
   EXPECT_EQ(view.folderText(), "Folder: /r");
   EXPECT_TRUE(view.totalsText().startsWith("Last scan: /r — 10.0 MB in 4 files")) << view.totalsText().toStdString();
   // Largest first, whatever order the tree keeps.
-  EXPECT_EQ(rows(view), (QStringList{"7.0 MB    a", "2.0 MB    b.txt", "1.0 MB    c.txt"}));
+  EXPECT_EQ(rows(view), (QStringList{"a 7.0 MB 2", "b.txt 2.0 MB 1", "c.txt 1.0 MB 1"}));
   EXPECT_FALSE(view.upButton()->isEnabled());
 
   // Selecting a row makes it the selected node (what Space previews).
-  view.itemList()->setCurrentRow(1);
+  view.itemList()->setCurrentItem(view.itemList()->topLevelItem(1));
   EXPECT_EQ(viewModel->selectedDiskNodeID.get(), "/r/b.txt");
 
   // A file row does not drill; a folder row does, and Up comes back.
-  emit view.itemList()->itemActivated(view.itemList()->item(1));
+  emit view.itemList()->itemActivated(view.itemList()->topLevelItem(1), 0);
   settle();
   EXPECT_EQ(rows(view).size(), 3);
-  emit view.itemList()->itemActivated(view.itemList()->item(0));
+  emit view.itemList()->itemActivated(view.itemList()->topLevelItem(0), 0);
   settle();
-  EXPECT_EQ(rows(view), (QStringList{"4.0 MB    x", "3.0 MB    y"}));
+  EXPECT_EQ(rows(view), (QStringList{"x 4.0 MB 1", "y 3.0 MB 1"}));
   EXPECT_TRUE(view.upButton()->isEnabled());
   QTest::mouseClick(view.upButton(), Qt::LeftButton);
   settle();

@@ -6,6 +6,7 @@
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/Support/UtilityPriority.h"
+#include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/Platform/SingleInstanceChannel.h"
 #include "VornKit/System/ApplicationContext.h"
 
@@ -55,6 +56,10 @@ std::vector<std::string> bytesOf(const QStringList& paths) {
 
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
+  // A scan builds its whole tree in memory: a heap on huge pages takes a
+  // quarter off a scan of a home folder (see HugePageHeap.h). Before any
+  // thread starts; the restart it may do is part of the start-up time.
+  vorn::useHugePageHeap(argv);
   vorn::setApplicationName("Sorvik");
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("sorvik"));

@@ -2,9 +2,9 @@
 // What the menus, the Space-bar hook, the tray and the open-URL routing need
 // of the workspace: the few states that enable, show or label them, and the
 // operations they start (the Space bar's two come from SpacePreviewTarget).
-// The workspace view model implements it through a thin adapter; until that
-// is wired in, the shell runs against IdleWorkspace. Every member is called
-// on the GUI thread.
+// The workspace view model implements it through a thin adapter
+// (ViewModelWorkspace); the tests have a fake. Every member is called on the
+// GUI thread.
 
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/App/TrayLabel.h"

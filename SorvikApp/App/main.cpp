@@ -3,10 +3,10 @@
 
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/CommandLine.h"
-#include "SorvikApp/App/IdleWorkspace.h"
 #include "SorvikApp/App/MainWindow.h"
-#include "SorvikApp/App/WorkspacePlaceholderView.h"
+#include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/Support/UtilityPriority.h"
+#include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/Platform/SingleInstanceChannel.h"
 #include "VornKit/System/ApplicationContext.h"
 
@@ -56,6 +56,10 @@ std::vector<std::string> bytesOf(const QStringList& paths) {
 
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
+  // A scan builds its whole tree in memory: a heap on huge pages takes a
+  // quarter off a scan of a home folder (see HugePageHeap.h). Before any
+  // thread starts; the restart it may do is part of the start-up time.
+  vorn::useHugePageHeap(argv);
   vorn::setApplicationName("Sorvik");
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("sorvik"));
@@ -97,10 +101,8 @@ int main(int argc, char** argv) {
   }
 
   sorvik::ApplicationShell::applyDarkStyle();
-  auto* workspace = new sorvik::IdleWorkspace(&application);
-  auto* content = new sorvik::WorkspacePlaceholderView(*workspace);
-  shell = new sorvik::ApplicationShell(*workspace, workspace, content, &application);
-  QObject::connect(workspace, &sorvik::IdleWorkspace::changed, shell, &sorvik::ApplicationShell::scheduleRefresh);
+  auto app = std::make_unique<sorvik::WorkspaceApplication>();
+  shell = &app->shell();
 
   StartupMark mark(start);
   shell->mainWindow().show();
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
   }
   shell->openPaths(commandLine.paths);
   const int status = QApplication::exec();
-  delete shell;
+  app.reset();
   sorvik::finishBackgroundWork();
   return status;
 }

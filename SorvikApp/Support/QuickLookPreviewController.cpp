@@ -1,6 +1,6 @@
 #include "SorvikApp/Support/QuickLookPreviewController.h"
 
-#include "SorvikApp/Support/PreviewPanel.h"
+#include "SorvikApp/Support/PreviewWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +26,7 @@ void QuickLookPreviewController::preview(const QString& path) {
   }
   previewPaths_ = QStringList{cleaned};
   if (!panel_) {
-    panel_ = new PreviewPanel();
+    panel_ = new PreviewWindow();
   }
   panel_->showFile(cleaned);
 }

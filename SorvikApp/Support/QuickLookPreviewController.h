@@ -4,7 +4,7 @@
 // the file it shows is toggled again. The window is created on first use.
 // GUI thread only.
 
-#include "SorvikApp/Support/PreviewPanel.h"
+#include "SorvikApp/Support/PreviewWindow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,11 +40,11 @@ class QuickLookPreviewController : public QObject {
 
   bool isPanelVisible() const;
   // The window, or null before the first preview.
-  PreviewPanel* panel() const { return panel_; }
+  PreviewWindow* panel() const { return panel_; }
 
  private:
   QStringList previewPaths_;
-  QPointer<PreviewPanel> panel_;
+  QPointer<PreviewWindow> panel_;
 };
 
 }  // namespace sorvik

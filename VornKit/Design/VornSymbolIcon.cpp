@@ -1,5 +1,7 @@
 #include "VornKit/Design/VornSymbolIcon.h"
 
+#include "VornKit/Design/Emblems/VornEmblemCanvas.h"
+
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,25 +28,9 @@ QPainterPath stroked(const QPainterPath& path, double width = line) {
   return stroker.createStroke(path).simplified();
 }
 
-QPainterPath circle(double cx, double cy, double r) {
-  QPainterPath path;
-  path.addEllipse(QPointF(cx, cy), r, r);
-  return path;
-}
-
-QPainterPath polyline(std::initializer_list<QPointF> points) {
-  QPainterPath path;
-  bool first = true;
-  for (const QPointF& point : points) {
-    if (first) {
-      path.moveTo(point);
-      first = false;
-    } else {
-      path.lineTo(point);
-    }
-  }
-  return path;
-}
+// The path helpers are the emblems' own.
+using emblem::circle;
+using emblem::polyline;
 
 QPainterPath roundedRect(double x, double y, double w, double h, double r) {
   QPainterPath path;

@@ -340,47 +340,28 @@ void VornCreditsAccountStore::saveAppBudget(std::optional<std::string> app, std:
                                             std::optional<double> monthlyLimitCredits,
                                             std::optional<double> lowBalanceThresholdCredits,
                                             std::function<void(bool)> done) {
-  if (isSavingBudget_) {
-    if (done) done(false);
-    return;
-  }
-  isSavingBudget_ = true;
-  publish();
-  const auto trimmed = app ? unicode::trimmingWhitespace(*app) : std::string_view();
-  const std::string name = trimmed.empty() ? currentAppName() : std::string(trimmed);
-  auto manager = manager_;
-  const auto stop = lifetime_.get_token();
-  const uint64_t epoch = accountEpoch_;
-  inBackground<Outcome<Nothing>>(
-      [=] {
-        return attempt<Nothing>([&] {
-          manager->saveAppBudget(name, dailyLimitCredits, monthlyLimitCredits, lowBalanceThresholdCredits,
-                                 std::nullopt, stop);
-          return Nothing{};
-        });
+  changeAppBudget(
+      std::move(app),
+      [=](VornCreditsAccountService& manager, const std::string& name, std::stop_token stop) {
+        manager.saveAppBudget(name, dailyLimitCredits, monthlyLimitCredits, lowBalanceThresholdCredits, std::nullopt,
+                              stop);
       },
-      [epoch, done = std::move(done)](VornCreditsAccountStore& store, Outcome<Nothing> outcome) mutable {
-        if (outcome.failure) {
-          if (epoch == store.accountEpoch_) {
-            store.lastError_ = creditsFailureDescription(outcome.failure);
-          }
-          store.isSavingBudget_ = false;
-          store.publish();
-          if (done) done(false);
-          return;
-        }
-        if (epoch == store.accountEpoch_) {
-          store.lastError_.reset();
-        }
-        store.refresh([&store, done = std::move(done)]() mutable {
-          store.isSavingBudget_ = false;
-          store.publish();
-          if (done) done(true);
-        });
-      });
+      std::move(done));
 }
 
 void VornCreditsAccountStore::deleteAppBudget(std::optional<std::string> app, std::function<void(bool)> done) {
+  changeAppBudget(
+      std::move(app),
+      [](VornCreditsAccountService& manager, const std::string& name, std::stop_token stop) {
+        manager.deleteAppBudget(name, std::nullopt, stop);
+      },
+      std::move(done));
+}
+
+void VornCreditsAccountStore::changeAppBudget(
+    std::optional<std::string> app,
+    std::function<void(VornCreditsAccountService&, const std::string&, std::stop_token)> change,
+    std::function<void(bool)> done) {
   if (isSavingBudget_) {
     if (done) done(false);
     return;
@@ -393,9 +374,9 @@ void VornCreditsAccountStore::deleteAppBudget(std::optional<std::string> app, st
   const auto stop = lifetime_.get_token();
   const uint64_t epoch = accountEpoch_;
   inBackground<Outcome<Nothing>>(
-      [=] {
+      [=, change = std::move(change)] {
         return attempt<Nothing>([&] {
-          manager->deleteAppBudget(name, std::nullopt, stop);
+          change(*manager, name, stop);
           return Nothing{};
         });
       },
@@ -412,6 +393,7 @@ void VornCreditsAccountStore::deleteAppBudget(std::optional<std::string> app, st
         if (epoch == store.accountEpoch_) {
           store.lastError_.reset();
         }
+        // The cap is read back with the account before the save counts as done.
         store.refresh([&store, done = std::move(done)]() mutable {
           store.isSavingBudget_ = false;
           store.publish();

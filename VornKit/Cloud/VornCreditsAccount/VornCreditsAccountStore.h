@@ -122,6 +122,12 @@ class VornCreditsAccountStore : public std::enable_shared_from_this<VornCreditsA
   void inBackground(std::function<Result()> work, std::function<void(VornCreditsAccountStore&, Result)> then);
 
   void publish();
+  // Saves or removes the spending cap of `app` (this application when empty)
+  // through `change` in the background, then reads the account back; one
+  // change at a time.
+  void changeAppBudget(std::optional<std::string> app,
+                       std::function<void(VornCreditsAccountService&, const std::string&, std::stop_token)> change,
+                       std::function<void(bool)> done);
   void beginRefresh(std::vector<std::function<void()>> waiters);
   void endRefresh();
   bool isCurrentFlow(uint64_t id) const { return activeFlow_ && activeFlow_->id == id; }

@@ -3,21 +3,15 @@
 #include "SorvikApp/App/ApplicationMenus.h"
 
 #include "SorvikApp/App/CommandLine.h"
-#include "SorvikApp/App/IdleWorkspace.h"
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/TrayIcon.h"
-#include "SorvikApp/App/WorkspacePlaceholderView.h"
-#include "SorvikApp/Support/QuickLookPreviewController.h"
 #include "SorvikUI/App/FakeWorkspace.h"
 #include "SorvikUI/QtTestApplication.h"
-#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QListWidget>
 #include <QMenu>
-#include <QTest>
 
 namespace sorvik {
 namespace {
@@ -80,55 +74,6 @@ TEST_F(ApplicationShellTest, RefreshesMenusAndTrayOnceAfterABurstOfChanges) {
   QCoreApplication::processEvents();
   EXPECT_EQ(shell.trayIcon()->label(), (TrayLabel{"2.00 GB", "chart.pie.fill"}));
   EXPECT_EQ(shell.mainWindow().menus().action("file.rescan")->text(), "Mevcut Görünümü Yeniden Tara");
-}
-
-// Until the workspace is wired in: what the application was asked to open is
-// listed, Space previews the selected entry, and commands that need the
-// workspace say so.
-TEST_F(ApplicationShellTest, ThePlaceholderListsOpenedPathsAndPreviewsTheSelectedOne) {
-  sorvik::testing::TemporaryFolder folder;
-  const QString notes = QString::fromStdString(folder.writeFile("notes.txt", "hello\n").string());
-  IdleWorkspace workspace;
-  auto* view = new WorkspacePlaceholderView(workspace);
-  ApplicationShell shell(workspace, &workspace, view);
-  QObject::connect(&workspace, &IdleWorkspace::changed, &shell, &ApplicationShell::scheduleRefresh);
-  shell.openPaths({notes});
-  ASSERT_EQ(view->openedList()->count(), 1);
-  EXPECT_EQ(view->focusedPath(), notes);
-
-  shell.mainWindow().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&shell.mainWindow()));
-  view->openedList()->setFocus();
-  QTest::keyClick(view->openedList(), Qt::Key_Space);
-  EXPECT_TRUE(QuickLookPreviewController::shared().isPanelVisible());
-  EXPECT_EQ(QuickLookPreviewController::shared().previewPaths(), QStringList{notes});
-  QTest::keyClick(view->openedList(), Qt::Key_Space);
-  EXPECT_FALSE(QuickLookPreviewController::shared().isPanelVisible());
-
-  workspace.selectTab(3);
-  EXPECT_TRUE(view->tabText().endsWith("Disk Map"));
-  EXPECT_TRUE(view->noticeText().isEmpty());
-  workspace.pickFolderAndScan();
-  EXPECT_FALSE(view->noticeText().isEmpty());
-}
-
-// The interface language is switched in the settings (on any thread): the
-// menus follow at the next turn of the event loop.
-TEST_F(ApplicationShellTest, MenusFollowALanguageSwitch) {
-  IdleWorkspace workspace;
-  ApplicationShell shell(workspace, &workspace, new QWidget);
-  QObject::connect(&workspace, &IdleWorkspace::changed, &shell, &ApplicationShell::scheduleRefresh);
-  QAction* scanFolder = shell.mainWindow().menus().action("file.scanFolder");
-  vorn::VornLanguage::setCurrent(vorn::VornLanguage::en);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(scanFolder->text(), "Scan Folder...");
-  vorn::VornLanguage::setCurrent(vorn::VornLanguage::tr);
-  for (int round = 0; round < 10 && scanFolder->text() != "Klasör Tara..."; ++round) {
-    QCoreApplication::processEvents();
-  }
-  EXPECT_EQ(scanFolder->text(), "Klasör Tara...");
-  EXPECT_EQ(shell.mainWindow().menus().menu(MenuPlace::navigate)->title(), "&Gezin");
-  vorn::VornLanguage::setFollowSystem();
 }
 
 }  // namespace

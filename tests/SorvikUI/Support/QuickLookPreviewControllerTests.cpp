@@ -1,6 +1,6 @@
 #include "SorvikApp/Support/QuickLookPreviewController.h"
 
-#include "SorvikApp/Support/PreviewPanel.h"
+#include "SorvikApp/Support/PreviewWindow.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "support/TemporaryFolder.h"
 
@@ -25,11 +25,11 @@ class QuickLookPreviewControllerTest : public ::testing::Test {
 
   // Waits (bounded) until the window shows the content of `path`.
   bool waitForContent(const QString& path) {
-    PreviewPanel* panel = controller.panel();
+    PreviewWindow* panel = controller.panel();
     if (panel == nullptr) {
       return false;
     }
-    QSignalSpy shown(panel, &PreviewPanel::contentShown);
+    QSignalSpy shown(panel, &PreviewWindow::contentShown);
     for (int round = 0; round < 100 && (panel->isLoading() || panel->shownPath() != path); ++round) {
       shown.wait(100);
     }

@@ -195,6 +195,13 @@ class FeatureEngineFactory final : public WorkspaceEngineFactory {
   std::shared_ptr<const SystemJunkEngine> makeSystemJunkEngine(const std::string&, int64_t) const override {
     return junk;
   }
+  std::shared_ptr<const DiskScanEngine> makeDiskScanner(const DiskScanSettings& settings) const override {
+    return bed_->makeDiskScanner(settings);
+  }
+  std::shared_ptr<const ShredEngine> makeShredder(const std::string& home) const override {
+    return bed_->makeShredder(home);
+  }
+  std::shared_ptr<const DockerEngine> makeDockerEngine() const override { return bed_->makeDockerEngine(); }
 
   std::shared_ptr<FakeSystemJunkEngine> junk = std::make_shared<FakeSystemJunkEngine>();
   std::shared_ptr<FakeSmartCareEngine> smartCare = std::make_shared<FakeSmartCareEngine>();

@@ -17,7 +17,9 @@ QCoreApplication& workspaceApplication() {
   static int argc = 1;
   static char name[] = "SorvikWorkspaceTests";
   static char* argv[] = {name, nullptr};
-  static QCoreApplication* application = new QCoreApplication(argc, argv);
+  // The interface's tests make a QApplication first; the workspace runs on it.
+  static QCoreApplication* application =
+      QCoreApplication::instance() != nullptr ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
   return *application;
 }
 

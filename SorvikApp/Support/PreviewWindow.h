@@ -17,11 +17,11 @@ class QStackedWidget;
 
 namespace sorvik {
 
-class PreviewPanel : public QWidget {
+class PreviewWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PreviewPanel(QWidget* parent = nullptr);
+  explicit PreviewWindow(QWidget* parent = nullptr);
 
   // Starts loading `path` and shows the window.
   void showFile(const QString& path);

@@ -1,4 +1,4 @@
-#include "SorvikApp/Support/PreviewPanel.h"
+#include "SorvikApp/Support/PreviewWindow.h"
 
 #include "SorvikApp/Support/FileIconCache.h"
 #include "SorvikApp/Support/UtilityPriority.h"
@@ -22,7 +22,7 @@ enum Page { loadingPage, picturePage, textPage, summaryPage };
 
 }  // namespace
 
-PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool) {
+PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setObjectName(QStringLiteral("preview"));
   setWindowModality(Qt::NonModal);
   // The focus stays on the row that was previewed, so the next Space closes
@@ -72,14 +72,14 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool) {
   layout->addWidget(pages_);
 }
 
-void PreviewPanel::showFile(const QString& path) {
+void PreviewWindow::showFile(const QString& path) {
   path_ = path;
   setWindowTitle(path);
   loading_ = true;
   pages_->setCurrentIndex(loadingPage);
   const uint64_t request = ++request_;
   // The user is waiting for this one: the shared pool, not the utility one.
-  runForUser([panel = QPointer<PreviewPanel>(this), request, path] {
+  runForUser([panel = QPointer<PreviewWindow>(this), request, path] {
     PreviewContent content = PreviewContent::load(path);
     postToGuiThread([panel, request, content = std::move(content)] {
       // A file asked for later has taken the window.
@@ -95,7 +95,7 @@ void PreviewPanel::showFile(const QString& path) {
   }
 }
 
-void PreviewPanel::showContent(const PreviewContent& content) {
+void PreviewWindow::showContent(const PreviewContent& content) {
   loading_ = false;
   kind_ = content.kind;
   setWindowTitle(content.name);
@@ -131,16 +131,16 @@ void PreviewPanel::showContent(const PreviewContent& content) {
   emit contentShown(content.path);
 }
 
-QString PreviewPanel::summaryText() const { return summaryLabel_->text(); }
-QString PreviewPanel::previewText() const { return textView_->toPlainText(); }
-QSize PreviewPanel::pictureSize() const { return picture_.size(); }
+QString PreviewWindow::summaryText() const { return summaryLabel_->text(); }
+QString PreviewWindow::previewText() const { return textView_->toPlainText(); }
+QSize PreviewWindow::pictureSize() const { return picture_.size(); }
 
-void PreviewPanel::resizeEvent(QResizeEvent* event) {
+void PreviewWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   fitPicture();
 }
 
-void PreviewPanel::fitPicture() {
+void PreviewWindow::fitPicture() {
   if (picture_.isNull()) {
     pictureLabel_->clear();
     return;

@@ -1,0 +1,78 @@
+#include "SorvikApp/App/ViewModelWorkspace.h"
+
+#include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
+
+#include <utility>
+
+namespace sorvik {
+
+ViewModelWorkspace::ViewModelWorkspace(CleanWorkspaceViewModel& viewModel,
+                                       std::shared_ptr<const MemoryTelemetrySource> memory, QObject* parent)
+    : QObject(parent), viewModel_(viewModel), memory_(std::move(memory)) {
+  // The view model announces a change before it makes it; the receivers
+  // defer their refresh to the next turn of the event loop, when the field
+  // holds its new value.
+  connect(&viewModel_, &ObservableObject::objectWillChange, this, &ViewModelWorkspace::changed);
+  connect(&viewModel_.progressMonitor, &ObservableObject::objectWillChange, this, &ViewModelWorkspace::changed);
+}
+
+vorn::VornLanguage ViewModelWorkspace::language() const { return viewModel_.language.get(); }
+bool ViewModelWorkspace::isScanning() const { return viewModel_.isScanning.get(); }
+bool ViewModelWorkspace::isRunningSmartCare() const { return viewModel_.isRunningSmartCare.get(); }
+bool ViewModelWorkspace::isAnalyzingDuplicatesInBackground() const {
+  return viewModel_.isAnalyzingDuplicatesInBackground.get();
+}
+bool ViewModelWorkspace::canUndoLastCleanup() const { return viewModel_.canUndoLastCleanup(); }
+bool ViewModelWorkspace::isRestoringTrash() const { return viewModel_.isRestoringTrash.get(); }
+
+TrayLabelInput ViewModelWorkspace::trayLabelInput() const {
+  TrayLabelInput input;
+  if (const auto& alert = viewModel_.trashedAppAlert.get()) {
+    input.trashedAppName = alert->appName;
+  }
+  if (const std::optional<VolumeTelemetry> volume = viewModel_.primaryVolume()) {
+    input.primaryVolumeAvailableBytes = volume->availableBytes;
+  }
+  input.isPrimaryDiskBelowThreshold = viewModel_.isPrimaryDiskBelowThreshold();
+  return input;
+}
+
+bool ViewModelWorkspace::isFullScreenOverlayShown() const {
+  return viewModel_.progressMonitor.showFullScreenOverlay.get();
+}
+
+void ViewModelWorkspace::mainWindowDidAppear() {
+  viewModel_.refreshVolumes();
+  if (memory_) {
+    viewModel_.memoryTelemetry.set(memory_->currentMemoryTelemetry());
+  }
+}
+
+void ViewModelWorkspace::showSettingsSheet() { viewModel_.showSettingsSheet.set(true); }
+void ViewModelWorkspace::undoLastCleanup() { viewModel_.undoLastCleanup(); }
+
+void ViewModelWorkspace::selectTab(int tabIndex) {
+  const auto& tabs = allCleanModuleTabs();
+  if (tabIndex >= 0 && static_cast<size_t>(tabIndex) < tabs.size()) {
+    viewModel_.selectedTab.set(tabs[static_cast<size_t>(tabIndex)]);
+  }
+}
+
+void ViewModelWorkspace::runSmartCareScan() { viewModel_.runSmartCareScan(); }
+void ViewModelWorkspace::scanSystemJunk() { viewModel_.scanSystemJunk(); }
+void ViewModelWorkspace::pickFolderAndScan() { viewModel_.pickFolderAndScan(); }
+void ViewModelWorkspace::openClusterPlanner() { viewModel_.openClusterPlanner(std::nullopt); }
+void ViewModelWorkspace::pickAppForUninstaller() { viewModel_.pickAppForUninstaller(); }
+
+void ViewModelWorkspace::exportCurrentReport(ReportFormat format) {
+  viewModel_.exportCurrentReport(format == ReportFormat::csv ? CleanupReportFormat::csv : CleanupReportFormat::json);
+}
+
+void ViewModelWorkspace::scanActiveTab() { viewModel_.scanActiveTab(); }
+void ViewModelWorkspace::cancelActiveScan() { viewModel_.cancelActiveScan(); }
+void ViewModelWorkspace::toggleQuickLookForFocusedItem() { viewModel_.toggleQuickLookForFocusedItem(); }
+void ViewModelWorkspace::handleDroppedPaths(const std::vector<std::string>& paths) {
+  viewModel_.handleDroppedURLs(paths);
+}
+
+}  // namespace sorvik

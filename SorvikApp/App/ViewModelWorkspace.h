@@ -1,0 +1,61 @@
+#pragma once
+// The shell's view of the workspace view model: the menus, the tray, the
+// Space-bar hook and the open-URL routing read its states and start its
+// operations through WorkspaceCommands. Every change the view model
+// announces is passed on as `changed`, which the shell coalesces into one
+// refresh per turn of the event loop. GUI thread only; the view model must
+// outlive this object.
+
+#include "SorvikApp/App/WorkspaceCommands.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace sorvik {
+
+class ViewModelWorkspace : public QObject, public WorkspaceCommands {
+  Q_OBJECT
+
+ public:
+  // `memory` gives the sample taken each time the main window's content is
+  // shown; null when this build has no memory source.
+  ViewModelWorkspace(CleanWorkspaceViewModel& viewModel, std::shared_ptr<const MemoryTelemetrySource> memory,
+                     QObject* parent = nullptr);
+
+  CleanWorkspaceViewModel& viewModel() const { return viewModel_; }
+
+  vorn::VornLanguage language() const override;
+  bool isScanning() const override;
+  bool isRunningSmartCare() const override;
+  bool isAnalyzingDuplicatesInBackground() const override;
+  bool canUndoLastCleanup() const override;
+  bool isRestoringTrash() const override;
+  TrayLabelInput trayLabelInput() const override;
+  bool isFullScreenOverlayShown() const override;
+
+  void mainWindowDidAppear() override;
+  void showSettingsSheet() override;
+  void undoLastCleanup() override;
+  void selectTab(int tabIndex) override;
+  void runSmartCareScan() override;
+  void scanSystemJunk() override;
+  void pickFolderAndScan() override;
+  void openClusterPlanner() override;
+  void pickAppForUninstaller() override;
+  void exportCurrentReport(ReportFormat format) override;
+  void scanActiveTab() override;
+  void cancelActiveScan() override;
+  void toggleQuickLookForFocusedItem() override;
+  void handleDroppedPaths(const std::vector<std::string>& paths) override;
+
+ signals:
+  void changed();
+
+ private:
+  CleanWorkspaceViewModel& viewModel_;
+  std::shared_ptr<const MemoryTelemetrySource> memory_;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,35 @@
+#include "SorvikApp/App/WorkspaceApplication.h"
+
+#include "SorvikApp/App/ApplicationShell.h"
+#include "SorvikApp/App/MainWindow.h"
+#include "SorvikApp/App/ViewModelWorkspace.h"
+#include "SorvikApp/App/WorkspaceStatusView.h"
+#include "SorvikApp/App/WorkspaceWidgetSeams.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+
+#include <QCoreApplication>
+
+namespace sorvik {
+
+WorkspaceApplication::WorkspaceApplication() : picker_(std::make_shared<DialogFilePicker>()) {
+  WorkspaceServices services = WorkspaceServices::forRunningApplication(QCoreApplication::instance());
+  services.filePicker = picker_;
+  services.previewPanel = std::make_shared<PreviewWindowPanel>();
+  const std::shared_ptr<const MemoryTelemetrySource> memory = services.memory;
+  viewModel_ = std::make_unique<CleanWorkspaceViewModel>(std::move(services));
+  workspace_ = std::make_unique<ViewModelWorkspace>(*viewModel_, memory);
+  content_ = new WorkspaceStatusView(*viewModel_);
+  shell_ = std::make_unique<ApplicationShell>(*workspace_, workspace_.get(), content_);
+  picker_->setParentWindow(&shell_->mainWindow());
+  QObject::connect(workspace_.get(), &ViewModelWorkspace::changed, shell_.get(), &ApplicationShell::scheduleRefresh);
+}
+
+// The shell (and the window with the content) goes first, the view model
+// it shows last.
+WorkspaceApplication::~WorkspaceApplication() {
+  shell_.reset();
+  workspace_.reset();
+  viewModel_.reset();
+}
+
+}  // namespace sorvik

@@ -1,0 +1,41 @@
+#pragma once
+// The running application's objects, made in the order they depend on each
+// other: the workspace view model on this build's services (with Qt's file
+// dialogs and the own preview window as its seams), the shell's adapter over
+// it, the main window's content and the shell itself. The application's
+// entry and the screenshot tool make it the same way. GUI thread only; made
+// after the QApplication and destroyed before it.
+
+#include <QObject>
+
+#include <memory>
+
+namespace sorvik {
+
+class ApplicationShell;
+class CleanWorkspaceViewModel;
+class DialogFilePicker;
+class ViewModelWorkspace;
+class WorkspaceStatusView;
+
+class WorkspaceApplication {
+ public:
+  WorkspaceApplication();
+  ~WorkspaceApplication();
+  WorkspaceApplication(const WorkspaceApplication&) = delete;
+  WorkspaceApplication& operator=(const WorkspaceApplication&) = delete;
+
+  CleanWorkspaceViewModel& viewModel() const { return *viewModel_; }
+  ViewModelWorkspace& workspace() const { return *workspace_; }
+  WorkspaceStatusView& content() const { return *content_; }
+  ApplicationShell& shell() const { return *shell_; }
+
+ private:
+  std::shared_ptr<DialogFilePicker> picker_;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel_;
+  std::unique_ptr<ViewModelWorkspace> workspace_;
+  WorkspaceStatusView* content_ = nullptr;  // owned by the main window
+  std::unique_ptr<ApplicationShell> shell_;
+};
+
+}  // namespace sorvik

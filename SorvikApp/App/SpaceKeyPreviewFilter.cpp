@@ -1,5 +1,7 @@
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 
+#include "SorvikApp/ViewModels/ThreadHandOff.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
@@ -29,6 +31,10 @@ bool SpaceKeyPreviewFilter::offersToHook(const QKeyEvent& event, const QWidget* 
 }
 
 bool SpaceKeyPreviewFilter::eventFilter(QObject* watched, QEvent* event) {
+  // As an application filter this sees every event before its receiver,
+  // also those posted from worker threads (the workspace's way back), which
+  // their senders release under the event's own address.
+  threadHandOff::acquired(event);
   if (event->type() != QEvent::KeyPress || !hook_) {
     return QObject::eventFilter(watched, event);
   }

@@ -363,6 +363,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // without a run so far, else once the whole days since the last run reach
   // the interval.
   bool isSmartCareReminderDue() const;
+  // The suite's update application: its desktop entry "varnol.desktop" in
+  // the user's own applications folder (~/.local/share/applications), else
+  // in the system's (/usr/share/applications).
+  std::optional<std::string> varnolEntry() const;
+  bool isVarnolInstalled() const { return varnolEntry().has_value(); }
+  // Starts it (the user's own copy first) and says so; nothing without it.
+  void openVarnol();
 
   // ---- Shredder ----
 
@@ -396,6 +403,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The report's privacy traces whose id is selected, in the report's order.
   std::vector<PrivacyTraceItem> selectedPrivacyTraces() const;
   int64_t selectedPrivacyTraceBytes() const;
+  // Opens the desktop's settings at the panel that answers for the privacy
+  // anchor ("Privacy_Camera", "Privacy_Microphone", "Privacy_ScreenCapture",
+  // "Privacy_Accessibility"); an anchor with no counterpart here
+  // ("Privacy_AllFiles": files are guarded by their permissions) or an
+  // unknown one opens nothing.
+  void openPrivacySettings(const std::string& pane);
   // ---- System junk, smart care, applications, undo and the ignore list ----
 
   // The junk the panel lists (the cache as it stands).

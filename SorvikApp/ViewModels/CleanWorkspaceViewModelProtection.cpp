@@ -3,6 +3,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
 
+#include <string_view>
 #include <utility>
 
 // The protection tab: one security and privacy scan at a time on the
@@ -87,6 +88,25 @@ void CleanWorkspaceViewModel::finishProtectionScan(Shared<ProtectionScanReport> 
               "Güvenlik denetimi tamamlandı — Skor " + score + "/100 · " + threats + " bulgu · " + extensions +
                   " eklenti."),
             false);
+}
+
+void CleanWorkspaceViewModel::openPrivacySettings(const std::string& pane) {
+  // The desktop's settings panels that answer for the privacy anchors.
+  static constexpr std::pair<std::string_view, std::string_view> panels[] = {
+      {"Privacy_Camera", "camera"},
+      {"Privacy_Microphone", "microphone"},
+      {"Privacy_ScreenCapture", "sharing"},
+      {"Privacy_Accessibility", "universal-access"},
+  };
+  if (!services_.applicationLauncher) {
+    return;
+  }
+  for (const auto& [anchor, panel] : panels) {
+    if (anchor == pane) {
+      services_.applicationLauncher->openSettingsPanel(panel);
+      return;
+    }
+  }
 }
 
 }  // namespace sorvik

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 
 namespace sorvik {
 namespace {
@@ -186,6 +187,30 @@ bool CleanWorkspaceViewModel::isSmartCareReminderDue() const {
     return true;
   }
   return wholeCalendarDaysBetween(*lastRun, services_.clock->now()) >= reminderIntervalDays.get();
+}
+
+std::optional<std::string> CleanWorkspaceViewModel::varnolEntry() const {
+  const std::filesystem::path places[] = {
+      std::filesystem::path(homeDirectory()) / ".local/share/applications/varnol.desktop",
+      "/usr/share/applications/varnol.desktop",
+  };
+  for (const std::filesystem::path& place : places) {
+    std::error_code error;
+    if (std::filesystem::exists(place, error)) {
+      return place.native();
+    }
+  }
+  return std::nullopt;
+}
+
+void CleanWorkspaceViewModel::openVarnol() {
+  const std::optional<std::string> entry = varnolEntry();
+  if (!entry || !services_.applicationLauncher) {
+    return;
+  }
+  services_.applicationLauncher->openDesktopEntry(*entry);
+  showToast(t("Opening Varnol to check for application updates…", "Uygulama güncellemeleri için Varnol açılıyor…"),
+            false);
 }
 
 }  // namespace sorvik

@@ -22,6 +22,7 @@ WorkspaceServices WorkspaceServices::forRunningApplication(QObject* timerContext
   services.fullDiskAccess = std::make_shared<LinuxFullDiskAccessCheck>();
   services.volumes = std::make_shared<LinuxVolumeService>();
   services.fileManager = vorn::FileManager::desktop();
+  services.applicationLauncher = vorn::ApplicationLauncher::desktop();
   services.engines = std::make_shared<LinuxWorkspaceEngineFactory>();
   services.clock = std::make_shared<SystemClock>();
   services.scheduler = std::make_shared<QtScheduler>(timerContext);

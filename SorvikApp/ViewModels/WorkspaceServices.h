@@ -21,6 +21,7 @@
 #include "SorvikApp/ViewModels/VolumeService.h"
 #include "SorvikApp/ViewModels/WorkQueues.h"
 #include "SorvikApp/ViewModels/WorkspaceEngineFactory.h"
+#include "VornKit/Platform/ApplicationLauncher.h"
 #include "VornKit/Platform/FileManager.h"
 #include "VornKit/Platform/LoginItemService.h"
 #include "VornKit/Platform/VornUserDefaults.h"
@@ -47,6 +48,8 @@ struct WorkspaceServices {
   std::shared_ptr<const VolumeService> volumes;
   std::shared_ptr<const MemoryTelemetrySource> memory;
   std::shared_ptr<vorn::FileManager> fileManager;
+  // Starts other applications and the desktop's settings.
+  std::shared_ptr<vorn::ApplicationLauncher> applicationLauncher;
   std::shared_ptr<FilePicker> filePicker;
   std::shared_ptr<PreviewPanel> previewPanel;
   std::shared_ptr<const WorkspaceEngineFactory> engines;

@@ -176,3 +176,29 @@ TEST_F(WorkspaceProtectionTest, AFailedPruneShowsItsErrorAndKeepsTheReportAndVol
 
 }  // namespace
 }  // namespace sorvik
+
+namespace sorvik {
+namespace {
+
+TEST_F(WorkspaceProtectionTest, PrivacyAnchorsOpenTheSettingsPanelThatAnswersForThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Privacy_Camera", "camera"},
+      {"Privacy_Microphone", "microphone"},
+      {"Privacy_ScreenCapture", "sharing"},
+      {"Privacy_Accessibility", "universal-access"},
+      {"Privacy_AllFiles", nullptr},  // files are guarded by their permissions here
+      {"privacy_camera", nullptr},
+      {"Privacy_Camera; rm -rf ~", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& [anchor, panel] : cases) {
+    SCOPED_TRACE(anchor);
+    bed.launcher->openedPanels.clear();
+    viewModel->openPrivacySettings(anchor);
+    EXPECT_EQ(bed.launcher->openedPanels, panel ? std::vector<std::string>{panel} : std::vector<std::string>{});
+  }
+  EXPECT_FALSE(viewModel->toast.get());
+}
+
+}  // namespace
+}  // namespace sorvik

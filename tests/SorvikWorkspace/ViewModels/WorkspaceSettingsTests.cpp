@@ -153,3 +153,30 @@ TEST_F(WorkspaceSettingsTest, AFullDiskAccessRecheckStartsAnIdleGuardOnlyWithAcc
 
 }  // namespace
 }  // namespace sorvik
+
+namespace sorvik {
+namespace {
+
+// The update application is found by its desktop entry in the user's own
+// applications folder (the system's lies outside the test's reach).
+TEST_F(WorkspaceSettingsTest, VarnolIsOpenedFromTheUsersOwnEntryAndOnlyWhenInstalled) {
+  viewModel->openVarnol();
+  EXPECT_TRUE(bed.launcher->openedEntries.empty());
+  EXPECT_FALSE(viewModel->toast.get());
+
+  const std::filesystem::path entry =
+      bed.folder.writeFile("home/.local/share/applications/varnol.desktop", "[Desktop Entry]\nType=Application\n");
+  ASSERT_EQ(entry.parent_path().parent_path().parent_path().parent_path(), bed.home());
+  EXPECT_TRUE(viewModel->isVarnolInstalled());
+  viewModel->openVarnol();
+  EXPECT_EQ(bed.launcher->openedEntries, std::vector<std::filesystem::path>{entry});
+  ASSERT_TRUE(viewModel->toast.get());
+  EXPECT_FALSE(viewModel->toast.get()->isError);
+  EXPECT_EQ(viewModel->toast.get()->text, "Opening Varnol to check for application updates…");
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->openVarnol();
+  EXPECT_EQ(viewModel->toast.get()->text, "Uygulama güncellemeleri için Varnol açılıyor…");
+}
+
+}  // namespace
+}  // namespace sorvik

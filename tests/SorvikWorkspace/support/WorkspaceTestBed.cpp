@@ -218,6 +218,7 @@ WorkspaceServices WorkspaceTestBed::services() {
   services.workQueues = workQueues;
   services.filePicker = filePicker;
   services.fileManager = fileManager;
+  services.applicationLauncher = launcher;
   return services;
 }
 

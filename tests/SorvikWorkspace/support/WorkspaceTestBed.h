@@ -316,6 +316,23 @@ class FakeFileManager final : public vorn::FileManager {
   std::vector<std::filesystem::path> openedFolders;
 };
 
+// Records what it was asked to start; answers with `starts`.
+class FakeApplicationLauncher final : public vorn::ApplicationLauncher {
+ public:
+  bool openDesktopEntry(const std::filesystem::path& entry) override {
+    openedEntries.push_back(entry);
+    return starts;
+  }
+  bool openSettingsPanel(std::string_view panel) override {
+    openedPanels.emplace_back(panel);
+    return starts;
+  }
+
+  bool starts = true;
+  std::vector<std::filesystem::path> openedEntries;
+  std::vector<std::string> openedPanels;
+};
+
 // Gives out the Trash watch it holds (once), the fake scan engines, and no
 // other engine.
 class FakeEngineFactory final : public WorkspaceEngineFactory {
@@ -385,6 +402,7 @@ class WorkspaceTestBed {
   std::shared_ptr<FakeFeatureEngines> features = engines->features;
   std::shared_ptr<FakeFilePicker> filePicker = std::make_shared<FakeFilePicker>();
   std::shared_ptr<FakeFileManager> fileManager = std::make_shared<FakeFileManager>();
+  std::shared_ptr<FakeApplicationLauncher> launcher = std::make_shared<FakeApplicationLauncher>();
   // A bundle without version information unless a test fills it.
   vorn::VornBundle bundle;
   // The watch the view model holds (owned by it once made).

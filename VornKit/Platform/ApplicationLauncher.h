@@ -1,0 +1,28 @@
+#pragma once
+// Starts other applications for the user: one a desktop entry describes (as
+// the desktop's application menu would start it), or the desktop's settings
+// at one of its panels. The desktop implementation uses GIO: the entry's own
+// Exec line, no shell, the child detached; the settings are GNOME's
+// ("gnome-control-center PANEL"), started only when installed. Both answer
+// whether a start was made; neither waits for the application.
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace vorn {
+
+class ApplicationLauncher {
+ public:
+  virtual ~ApplicationLauncher() = default;
+  // False when the entry cannot be read, is hidden or not an application,
+  // or its program could not be started.
+  virtual bool openDesktopEntry(const std::filesystem::path& entry) = 0;
+  // `panel` is a settings panel's name ("camera", "microphone",
+  // "privacy"); false without a settings application.
+  virtual bool openSettingsPanel(std::string_view panel) = 0;
+
+  static std::shared_ptr<ApplicationLauncher> desktop();
+};
+
+}  // namespace vorn

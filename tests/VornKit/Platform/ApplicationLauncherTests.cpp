@@ -1,0 +1,79 @@
+#include "VornKit/Platform/ApplicationLauncher.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace vorn {
+namespace {
+
+using sorvik::testing::ScopedEnvironment;
+using sorvik::testing::TemporaryFolder;
+
+// Waits up to ten seconds for a file a started program writes.
+std::string awaitFile(const std::filesystem::path& file) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::ifstream stream(file);
+  return {std::istreambuf_iterator<char>(stream), {}};
+}
+
+// A program that writes its arguments, one a line, to "arguments" beside
+// itself once it ran.
+std::filesystem::path recordingProgram(const TemporaryFolder& folder, const std::string& name) {
+  const auto script = folder.writeFile("bin/" + name,
+                                       "#!/bin/sh\n"
+                                       "here=${0%/*}\n"
+                                       "printf '%s\\n' \"$@\" > \"$here/arguments.part\"\n"
+                                       "/bin/mv \"$here/arguments.part\" \"$here/arguments\"\n");
+  ::chmod(script.c_str(), 0755);
+  return script;
+}
+
+TEST(ApplicationLauncherTest, StartsWhatADesktopEntryDescribes) {
+  TemporaryFolder folder;
+  const auto program = recordingProgram(folder, "updater");
+  const auto entry = folder.writeFile("varnol.desktop", "[Desktop Entry]\nType=Application\nName=Varnol\nExec=" +
+                                                            program.string() + " --check %U\n");
+  const auto launcher = ApplicationLauncher::desktop();
+  ASSERT_TRUE(launcher->openDesktopEntry(entry));
+  EXPECT_EQ(awaitFile(program.parent_path() / "arguments"), "--check\n");
+}
+
+TEST(ApplicationLauncherTest, RefusesMissingHiddenAndBrokenEntries) {
+  TemporaryFolder folder;
+  const auto program = recordingProgram(folder, "updater");
+  const auto launcher = ApplicationLauncher::desktop();
+  EXPECT_FALSE(launcher->openDesktopEntry(folder.path() / "missing.desktop"));
+  EXPECT_FALSE(launcher->openDesktopEntry(
+      folder.writeFile("hidden.desktop", "[Desktop Entry]\nType=Application\nName=H\nHidden=true\nExec=" +
+                                             program.string() + "\n")));
+  EXPECT_FALSE(launcher->openDesktopEntry(folder.writeFile("broken.desktop", "not a desktop entry\n")));
+  EXPECT_FALSE(std::filesystem::exists(program.parent_path() / "arguments"));
+}
+
+// The settings panel's name reaches the settings program as one argument;
+// without the program nothing starts.
+TEST(ApplicationLauncherTest, OpensASettingsPanelOnlyWithTheSettingsProgram) {
+  TemporaryFolder folder;
+  const auto program = recordingProgram(folder, "gnome-control-center");
+  const auto launcher = ApplicationLauncher::desktop();
+  {
+    ScopedEnvironment path("PATH", (folder.path() / "empty").string());
+    EXPECT_FALSE(launcher->openSettingsPanel("camera"));
+  }
+  ScopedEnvironment path("PATH", program.parent_path().string());
+  ASSERT_TRUE(launcher->openSettingsPanel("universal-access"));
+  EXPECT_EQ(awaitFile(program.parent_path() / "arguments"), "universal-access\n");
+}
+
+}  // namespace
+}  // namespace vorn

@@ -460,6 +460,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void publishOrphans(const std::vector<OrphanedLeftoverItem>& orphans);
   // An engine's failure as an error toast; a cancellation stays silent.
   void showEngineFailure(const std::exception_ptr& failure);
+  // As above; `unknownFailure` is shown for a failure of no known kind.
+  void showEngineFailure(const std::exception_ptr& failure, const std::string& unknownFailure);
   std::optional<uint64_t> smartCareRun_;
 
  private:
@@ -502,8 +504,6 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void finishProtectionScan(Shared<ProtectionScanReport> report, const std::exception_ptr& failure);
   void finishDockerPrune(DockerPruneTarget target, std::optional<DockerDiskReport> report,
                          std::vector<VolumeTelemetry> volumes, const std::exception_ptr& failure);
-  // The error toast of a failed feature operation (its EngineError's text).
-  void showFailure(const std::exception_ptr& failure);
 
   // The turbo scan, the background duplicate pass and the cluster scans.
   struct DiskScanFlow;

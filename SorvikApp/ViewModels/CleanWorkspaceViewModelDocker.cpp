@@ -71,7 +71,7 @@ void CleanWorkspaceViewModel::finishDockerPrune(DockerPruneTarget target, std::o
                                                 const std::exception_ptr& failure) {
   isPruningDocker.set(false);
   if (failure) {
-    showFailure(failure);
+    showEngineFailure(failure);
     return;
   }
   dockerReport.set(std::move(report));

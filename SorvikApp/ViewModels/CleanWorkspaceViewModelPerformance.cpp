@@ -89,7 +89,7 @@ void CleanWorkspaceViewModel::toggleStartupAgent(const StartupAgentItem& agent) 
       engine->setUserAgentEnabled(agent, enable);
     } catch (...) {
       back.post([failure = std::current_exception()](CleanWorkspaceViewModel& viewModel) {
-        viewModel.showFailure(failure);
+        viewModel.showEngineFailure(failure);
       });
       return;
     }
@@ -140,16 +140,6 @@ void CleanWorkspaceViewModel::finishMaintenanceTask(MaintenanceTaskKind kind, Sh
   memoryTelemetry.set(std::make_shared<const MemoryTelemetrySnapshot>(report->memory));
   refreshVolumes();
   showToast(result->summary, !result->succeeded);
-}
-
-void CleanWorkspaceViewModel::showFailure(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const EngineError& error) {
-    showToast(error.localizedDescription(language.get()), true);
-  } catch (const std::exception& error) {
-    showToast(error.what(), true);
-  }
 }
 
 }  // namespace sorvik

@@ -65,7 +65,7 @@ void CleanWorkspaceViewModel::finishProtectionScan(Shared<ProtectionScanReport> 
   if (failure || !report) {
     isScanningProtection.set(false);
     if (failure) {
-      showFailure(failure);
+      showEngineFailure(failure);
     }
     return;
   }

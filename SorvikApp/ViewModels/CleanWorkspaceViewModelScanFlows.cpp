@@ -31,19 +31,8 @@ int64_t CleanWorkspaceViewModel::flowWorkerCount() {
 }
 
 TaskHandle CleanWorkspaceViewModel::beginForegroundScan(const std::string& initialPath) {
-  if (activeTask_) {
-    activeTask_->cancel();
-  }
-  if (backgroundDuplicateTask_) {
-    backgroundDuplicateTask_->cancel();
-    backgroundDuplicateTask_.reset();
-  }
-  isAnalyzingDuplicatesInBackground.set(false);
-  isScanning.set(true);
+  const TaskHandle run = beginDiskScanRun();
   progressMonitor.begin(std::nullopt, initialPath, std::nullopt, 1, true, false, std::nullopt, std::nullopt);
-  const TaskHandle run = makeTaskHandle();
-  activeTask_ = run;
-  runningScan_ = run.runId;
   return run;
 }
 
@@ -69,17 +58,8 @@ bool CleanWorkspaceViewModel::endForegroundScan(uint64_t runId, const std::excep
   if (!failure) {
     return true;
   }
-  try {
-    std::rethrow_exception(failure);
-  } catch (const vorn::CancellationError&) {
-    // The cancel shows its own toast.
-  } catch (const EngineError& error) {
-    showToast(error.localizedDescription(language.get()), true);
-  } catch (const std::exception& error) {
-    showToast(error.what(), true);
-  } catch (...) {
-    showToast(t("The scan failed.", "Tarama başarısız oldu."), true);
-  }
+  // A cancellation stays silent here: the cancel shows its own toast.
+  showEngineFailure(failure, t("The scan failed.", "Tarama başarısız oldu."));
   return false;
 }
 

@@ -111,6 +111,10 @@ std::vector<const SystemJunkItem*> CleanWorkspaceViewModel::safeJunk(const Syste
 }
 
 void CleanWorkspaceViewModel::showEngineFailure(const std::exception_ptr& failure) {
+  showEngineFailure(failure, t("The operation failed.", "İşlem başarısız oldu."));
+}
+
+void CleanWorkspaceViewModel::showEngineFailure(const std::exception_ptr& failure, const std::string& unknownFailure) {
   if (!failure) {
     return;
   }
@@ -123,7 +127,7 @@ void CleanWorkspaceViewModel::showEngineFailure(const std::exception_ptr& failur
   } catch (const std::exception& error) {
     showToast(error.what(), true);
   } catch (...) {
-    showToast(t("The operation failed.", "İşlem başarısız oldu."), true);
+    showToast(unknownFailure, true);
   }
 }
 

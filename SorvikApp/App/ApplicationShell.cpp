@@ -1,6 +1,7 @@
 #include "SorvikApp/App/ApplicationShell.h"
 
 #include "SorvikApp/App/ApplicationMenus.h"
+#include "SorvikApp/App/PathBytes.h"
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/App/TrayIcon.h"
@@ -50,15 +51,7 @@ void ApplicationShell::openPaths(const QStringList& paths) {
   if (paths.isEmpty()) {
     return;
   }
-  std::vector<std::string> raw;
-  raw.reserve(static_cast<size_t>(paths.size()));
-  for (const QString& path : paths) {
-    // File names are bytes: the local 8-bit encoding gives back the bytes
-    // the command line carried.
-    const QByteArray bytes = path.toLocal8Bit();
-    raw.emplace_back(bytes.constData(), static_cast<size_t>(bytes.size()));
-  }
-  commands_.handleDroppedPaths(raw);
+  commands_.handleDroppedPaths(pathBytes(paths));
 }
 
 void ApplicationShell::scheduleRefresh() {

@@ -164,8 +164,8 @@ void WorkspaceStatusView::refresh() {
       line += QStringLiteral(" — ") + qs(monitor.targetName.get());
     }
     if (const std::optional<ScanProgress>& progress = monitor.scanProgress.get()) {
-      line += QStringLiteral(" — ") +
-              t("%1 items, %2", "%1 öğe, %2").arg(QString::number(progress->scannedItems), bytes(progress->scannedBytes));
+      line += QStringLiteral(" — ") + t("%1 items, %2", "%1 öğe, %2")
+                                           .arg(QString::number(progress->scannedItems), bytes(progress->scannedBytes));
     }
     stage_->setText(line);
     progress_->setValue(static_cast<int>(std::clamp(monitor.overallFraction.get(), 0.0, 1.0) * 1000));

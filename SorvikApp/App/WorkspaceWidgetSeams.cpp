@@ -1,5 +1,6 @@
 #include "SorvikApp/App/WorkspaceWidgetSeams.h"
 
+#include "SorvikApp/App/PathBytes.h"
 #include "SorvikApp/Support/QuickLookPreviewController.h"
 
 #include <QDir>
@@ -8,19 +9,13 @@
 namespace sorvik {
 namespace {
 
-QString fromBytes(const std::string& text) {
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string toBytes(const QString& path) {
-  const QByteArray bytes = path.toLocal8Bit();
-  return {bytes.constData(), static_cast<size_t>(bytes.size())};
-}
+// The dialogs' texts come from the workspace as UTF-8.
+QString fromText(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
 std::vector<std::string> DialogFilePicker::chooseItems(const OpenPanelRequest& request) {
-  QFileDialog dialog(parent_, fromBytes(request.message));
+  QFileDialog dialog(parent_, fromText(request.message));
   dialog.setDirectory(QDir::home());
   if (request.canChooseDirectories && !request.canChooseFiles) {
     dialog.setFileMode(QFileDialog::Directory);
@@ -30,14 +25,14 @@ std::vector<std::string> DialogFilePicker::chooseItems(const OpenPanelRequest& r
   }
   dialog.setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
   if (!request.prompt.empty()) {
-    dialog.setLabelText(QFileDialog::Accept, fromBytes(request.prompt));
+    dialog.setLabelText(QFileDialog::Accept, fromText(request.prompt));
   }
   std::vector<std::string> chosen;
   if (dialog.exec() != QDialog::Accepted) {
     return chosen;
   }
   for (const QString& path : dialog.selectedFiles()) {
-    chosen.push_back(toBytes(path));
+    chosen.push_back(pathBytes(path));
     if (!request.allowsMultipleSelection) {
       break;
     }
@@ -46,19 +41,23 @@ std::vector<std::string> DialogFilePicker::chooseItems(const OpenPanelRequest& r
 }
 
 std::optional<std::string> DialogFilePicker::chooseSaveLocation(const SavePanelRequest& request) {
-  QFileDialog dialog(parent_, fromBytes(request.message));
+  QFileDialog dialog(parent_, fromText(request.message));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDirectory(QDir::home());
-  dialog.selectFile(fromBytes(request.proposedFileName));
+  dialog.selectFile(fromText(request.proposedFileName));
   dialog.setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;
   }
-  return toBytes(dialog.selectedFiles().front());
+  return pathBytes(dialog.selectedFiles().front());
 }
 
-void PreviewWindowPanel::preview(const std::string& path) { QuickLookPreviewController::shared().preview(fromBytes(path)); }
+void PreviewWindowPanel::preview(const std::string& path) {
+  QuickLookPreviewController::shared().preview(pathText(path));
+}
 
-void PreviewWindowPanel::toggle(const std::string& path) { QuickLookPreviewController::shared().toggle(fromBytes(path)); }
+void PreviewWindowPanel::toggle(const std::string& path) {
+  QuickLookPreviewController::shared().toggle(pathText(path));
+}
 
 }  // namespace sorvik

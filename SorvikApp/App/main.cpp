@@ -4,6 +4,7 @@
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/CommandLine.h"
 #include "SorvikApp/App/MainWindow.h"
+#include "SorvikApp/App/PathBytes.h"
 #include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "VornKit/Platform/HugePageHeap.h"
@@ -43,15 +44,6 @@ class StartupMark : public QObject {
   std::chrono::steady_clock::time_point start_;
 };
 
-std::vector<std::string> bytesOf(const QStringList& paths) {
-  std::vector<std::string> raw;
-  for (const QString& path : paths) {
-    const QByteArray bytes = path.toLocal8Bit();
-    raw.emplace_back(bytes.constData(), static_cast<size_t>(bytes.size()));
-  }
-  return raw;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +67,7 @@ int main(int argc, char** argv) {
   if (!commandLine.printStartupMark) {
     try {
       channel = vorn::SingleInstanceChannel::claimForwarding(
-          "Sorvik", bytesOf(commandLine.paths), [&shell](std::vector<std::string> paths) {
+          "Sorvik", sorvik::pathBytes(commandLine.paths), [&shell](std::vector<std::string> paths) {
             QMetaObject::invokeMethod(
                 qApp,
                 [&shell, paths = std::move(paths)] {
@@ -84,7 +76,7 @@ int main(int argc, char** argv) {
                   }
                   QStringList opened;
                   for (const std::string& path : paths) {
-                    opened.append(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())));
+                    opened.append(sorvik::pathText(path));
                   }
                   shell->openPaths(opened);
                 },

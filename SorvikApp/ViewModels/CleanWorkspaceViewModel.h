@@ -83,6 +83,7 @@
 namespace sorvik {
 
 struct PrivacyTraceItem;
+class RemovedPathSet;
 
 class CleanWorkspaceViewModel : public ObservableObject {
   Q_OBJECT
@@ -467,6 +468,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
  private:
   // Start-up after the declared values.
   void loadStoredState();
+  // The duplicate groups, their selection and their folder tree without the
+  // removed paths.
+  void reconcileDuplicates(const RemovedPathSet& removed, bool scanRootRemoved);
+  // The folder the duplicate tree is rooted at when it holds every copy: the
+  // scanned root, else the chosen folder.
+  std::optional<std::string> duplicateTreeAnchor() const;
   void languageDidSet();
   void receiveTrashGuardAlert(const TrashGuardAlert& alert);
   void finishVolumeRefresh(uint64_t request, std::vector<VolumeTelemetry> volumes);

@@ -6,12 +6,15 @@
 
 namespace sorvik {
 
-void CleanWorkspaceViewModel::rebuildDuplicateTree() {
-  std::optional<std::string> anchor = selectedFolderURL.get();
+std::optional<std::string> CleanWorkspaceViewModel::duplicateTreeAnchor() const {
   if (const std::optional<DiskScanResult>& result = diskScanResult.get()) {
-    anchor = result->root.path();
+    return result->root.path();
   }
-  const DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(duplicateGroups.get(), anchor);
+  return selectedFolderURL.get();
+}
+
+void CleanWorkspaceViewModel::rebuildDuplicateTree() {
+  const DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(duplicateGroups.get(), duplicateTreeAnchor());
   duplicateTreeRoot.set(tree ? std::optional<DuplicateTreeNode>(*tree) : std::nullopt);
 }
 

@@ -1,6 +1,8 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/ParallelTest.h"
 #include "SorvikApp/ViewModels/RemovedPathSet.h"
 
+#include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
 #include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
@@ -19,13 +21,41 @@ namespace sorvik {
 
 namespace {
 
+// Whether `goes` holds for each item, one flag per item; a long list is
+// tested on several threads (the removed set is only read).
+template <typename Item, typename Goes>
+std::vector<char> flagged(const std::vector<Item>& items, size_t parallelFrom, const Goes& goes) {
+  return testedInParallel(items.size(), parallelFrom, [&](size_t index) { return goes(items[index]); });
+}
+
+// The items without the removed ones, in place and in their order.
+template <typename Item, typename Path>
+void eraseRemoved(std::vector<Item>& items, const RemovedPathSet& removed, Path pathOf) {
+  const std::vector<char> gone = flagged(items, 8'192, [&](const Item& item) {
+    return removed.removes(pathOf(item));
+  });
+  size_t kept = 0;
+  for (size_t index = 0; index < items.size(); ++index) {
+    if (!gone[index]) {
+      if (kept != index) {
+        items[kept] = std::move(items[index]);
+      }
+      ++kept;
+    }
+  }
+  items.erase(items.begin() + static_cast<ptrdiff_t>(kept), items.end());
+}
+
 template <typename Item, typename Path>
 std::vector<Item> surviving(const std::vector<Item>& items, const RemovedPathSet& removed, Path pathOf) {
+  const std::vector<char> gone = flagged(items, 8'192, [&](const Item& item) {
+    return removed.removes(pathOf(item));
+  });
   std::vector<Item> kept;
   kept.reserve(items.size());
-  for (const Item& item : items) {
-    if (!removed.removes(pathOf(item))) {
-      kept.push_back(item);
+  for (size_t index = 0; index < items.size(); ++index) {
+    if (!gone[index]) {
+      kept.push_back(items[index]);
     }
   }
   return kept;
@@ -81,9 +111,11 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
       const std::string rootPath = pruned->path();
       diskScanResult.mutate([&](std::optional<DiskScanResult>& next) {
         next->root = std::move(*pruned);
-        std::erase_if(next->largeFiles, [&](const LargeFileItem& item) { return removed.removes(item.id); });
-        std::erase_if(next->duplicateCandidates,
-                      [&](const IndexedDuplicateCandidate& candidate) { return removed.removes(candidate.path); });
+        eraseRemoved(next->largeFiles, removed, [](const LargeFileItem& item) -> const std::string& {
+          return item.id;
+        });
+        eraseRemoved(next->duplicateCandidates, removed,
+                     [](const IndexedDuplicateCandidate& candidate) -> const std::string& { return candidate.path; });
       });
       if (const std::optional<std::string>& drill = activeDrillNodePath.get(); drill && removed.removes(*drill)) {
         activeDrillNodePath.set(rootPath);
@@ -164,25 +196,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
     smartCareReport.set(std::move(next));
   }
 
-  // Duplicates: a group left with fewer than two copies is no group. The
-  // groups are pruned in place: only their file lists change. The folder
-  // tree of the groups is made again only when a group changed or its
-  // anchor (the scanned root) went away.
-  const bool duplicatesChanged = std::ranges::any_of(duplicateGroups.get(), [&](const DuplicateGroup& group) {
-    return std::ranges::any_of(group.files, standardizedRemoves);
-  });
-  if (duplicatesChanged) {
-    duplicateGroups.mutate([&](std::vector<DuplicateGroup>& groups) {
-      std::erase_if(groups, [&](DuplicateGroup& group) {
-        std::erase_if(group.files, standardizedRemoves);
-        return group.files.size() < 2;
-      });
-    });
-  }
-  selectedDuplicateURLs.set(survivingIDs(selectedDuplicateURLs.get(), removed, true));
-  if (duplicatesChanged || scanRootRemoved) {
-    rebuildDuplicateTree();
-  }
+  reconcileDuplicates(removed, scanRootRemoved);
 
   similarPhotoGroups.mutate([&](std::vector<SimilarPhotoGroup>& groups) {
     std::erase_if(groups, [&](SimilarPhotoGroup& group) {
@@ -205,6 +219,78 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
       selectedLeftoverIDs.set(survivingIDs(selectedLeftoverIDs.get(), removed, false));
     }
   }
+}
+
+// Duplicates: a group left with fewer than two copies is no group. The
+// groups are pruned in place: only their file lists change. The folder tree
+// of the groups is pruned along with them, its copies of the changed groups
+// and the folders above them made anew; it is made again from the groups
+// only when its anchor (the scanned root) went away or pruning cannot give
+// the same tree.
+void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed, bool scanRootRemoved) {
+  const std::vector<DuplicateGroup>& before = duplicateGroups.get();
+  const std::vector<char> shrinks = flagged(before, 1'024, [&removed](const DuplicateGroup& group) {
+    return std::ranges::any_of(group.files, [&removed](const std::string& file) {
+      return removed.removesStandardized(file);
+    });
+  });
+  const bool duplicatesChanged = std::ranges::find(shrinks, 1) != shrinks.end();
+  size_t copiesBefore = 0;
+  for (const DuplicateGroup& group : before) {
+    copiesBefore += group.files.size();
+  }
+
+  std::vector<DuplicateTreeBuilder::GroupShrink> shrunk;
+  std::vector<size_t> shrunkIndexNow;  // of each shrunk group, its index now (npos: broke up)
+  if (duplicatesChanged) {
+    duplicateGroups.mutate([&](std::vector<DuplicateGroup>& groups) {
+      size_t kept = 0;
+      for (size_t index = 0; index < groups.size(); ++index) {
+        DuplicateGroup& group = groups[index];
+        if (shrinks[index]) {
+          shrunk.push_back({group.hash, group.files, nullptr});
+          std::erase_if(group.files, [&removed](const std::string& file) { return removed.removesStandardized(file); });
+          const bool brokeUp = group.files.size() < 2;
+          shrunkIndexNow.push_back(brokeUp ? std::string::npos : kept);
+          if (brokeUp) {
+            continue;
+          }
+        }
+        if (kept != index) {
+          groups[kept] = std::move(group);
+        }
+        ++kept;
+      }
+      groups.erase(groups.begin() + static_cast<ptrdiff_t>(kept), groups.end());
+    });
+  }
+  selectedDuplicateURLs.set(survivingIDs(selectedDuplicateURLs.get(), removed, true));
+  if (scanRootRemoved) {
+    rebuildDuplicateTree();
+    return;
+  }
+  if (!duplicatesChanged) {
+    return;
+  }
+  // The published tree is pruned only when it is the tree of the groups
+  // before (every copy in it).
+  const std::optional<DuplicateTreeNode>& tree = duplicateTreeRoot.get();
+  if (!tree || static_cast<size_t>(tree->duplicateFileCount) != copiesBefore) {
+    rebuildDuplicateTree();
+    return;
+  }
+  for (size_t index = 0; index < shrunk.size(); ++index) {
+    if (shrunkIndexNow[index] != std::string::npos) {
+      shrunk[index].now = &duplicateGroups.get()[shrunkIndexNow[index]];
+    }
+  }
+  const std::optional<DuplicateTreeNodeRef> pruned =
+      DuplicateTreeBuilder::prunedInPlace(*tree, duplicateTreeAnchor(), shrunk);
+  if (!pruned) {
+    rebuildDuplicateTree();
+    return;
+  }
+  duplicateTreeRoot.set(*pruned ? std::optional<DuplicateTreeNode>(**pruned) : std::nullopt);
 }
 
 }  // namespace sorvik

@@ -18,25 +18,21 @@ namespace sorvik {
 
 class RemovedPathSet {
  public:
-  explicit RemovedPathSet(std::unordered_set<std::string> paths) : paths_(std::move(paths)) {
-    for (const std::string& path : paths_) {
-      if (path.size() >= lengths_.size()) {
-        lengths_.resize(path.size() + 1, false);
-      }
-      lengths_[path.size()] = true;
-    }
-    for (size_t length = 0; length < lengths_.size(); ++length) {
-      if (lengths_[length]) {
-        sortedLengths_.push_back(length);
-      }
-    }
+  // Over the caller's paths, which must outlive the set: nothing is copied
+  // but a view of each path.
+  explicit RemovedPathSet(const std::unordered_set<std::string>& paths) : paths_(&paths) { index(); }
+  explicit RemovedPathSet(std::unordered_set<std::string>&& paths) : owned_(std::move(paths)), paths_(&owned_) {
+    index();
   }
+  RemovedPathSet(const RemovedPathSet&) = delete;
+  RemovedPathSet& operator=(const RemovedPathSet&) = delete;
 
-  bool empty() const { return paths_.empty(); }
-  const std::unordered_set<std::string>& paths() const { return paths_; }
+  bool empty() const { return paths_->empty(); }
+  const std::unordered_set<std::string>& paths() const { return *paths_; }
 
+  // Safe to call from several threads at once.
   bool removes(std::string_view path) const {
-    if (paths_.empty()) {
+    if (paths_->empty()) {
       return false;
     }
     if (contains(path)) {
@@ -85,21 +81,53 @@ class RemovedPathSet {
   }
 
  private:
+  // The paths are found through one open-addressed table (linear probing, at most half
+  // full): one allocation however many paths, and a lookup that reads one
+  // run of slots instead of following a bucket's list.
+  void index() {
+    size_t slotCount = 16;
+    while (slotCount < paths_->size() * 2) {
+      slotCount *= 2;
+    }
+    table_.assign(slotCount, nullptr);
+    for (const std::string& path : *paths_) {
+      size_t slot = std::hash<std::string_view>()(path) & (slotCount - 1);
+      while (table_[slot]) {
+        slot = (slot + 1) & (slotCount - 1);
+      }
+      table_[slot] = &path;
+      if (path.size() >= lengths_.size()) {
+        lengths_.resize(path.size() + 1, false);
+      }
+      lengths_[path.size()] = true;
+    }
+    for (size_t length = 0; length < lengths_.size(); ++length) {
+      if (lengths_[length]) {
+        sortedLengths_.push_back(length);
+      }
+    }
+  }
+
   bool contains(std::string_view path) const {
     if (path.size() >= lengths_.size() || !lengths_[path.size()]) {
       return false;
     }
-    probe_.assign(path);
-    return paths_.contains(probe_);
+    const size_t mask = table_.size() - 1;
+    for (size_t slot = std::hash<std::string_view>()(path) & mask; table_[slot]; slot = (slot + 1) & mask) {
+      if (*table_[slot] == path) {
+        return true;
+      }
+    }
+    return false;
   }
 
-  std::unordered_set<std::string> paths_;
+  std::unordered_set<std::string> owned_;
+  const std::unordered_set<std::string>* paths_;
+  std::vector<const std::string*> table_;  // empty slots hold nothing
   // lengths_[n]: whether a removed path is n bytes long.
   std::vector<bool> lengths_;
   // The lengths of the removed paths, shortest first.
   std::vector<size_t> sortedLengths_;
-  // Reused for the lookups; the set is used on one thread at a time.
-  mutable std::string probe_;
 };
 
 }  // namespace sorvik

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace sorvik::DuplicateTreeBuilder {
 namespace {
@@ -31,6 +32,9 @@ struct MutableDirNode {
   Frozen freeze() const;
 };
 
+DuplicateTreeNodeRef makeFolder(std::string name, std::string path, std::vector<DuplicateTreeNodeRef> children,
+                                int64_t uniqueGroupCount);
+
 // Folders before copies, then more bytes first, then names in the user's order.
 bool precedesInChildOrder(const DuplicateTreeNodeRef& left, const DuplicateTreeNodeRef& right) {
   if (left->isDirectory != right->isDirectory) {
@@ -46,12 +50,8 @@ MutableDirNode::Frozen MutableDirNode::freeze() const {
   Frozen result;
   std::vector<DuplicateTreeNodeRef> children;
   children.reserve(subdirs.size() + leaves.size());
-  int64_t copies = 0;
-  int64_t bytes = 0;
   for (const auto& [subdirName, subdir] : subdirs) {
     Frozen frozen = subdir->freeze();
-    copies += frozen.node->duplicateFileCount;
-    bytes = saturatingAdd(bytes, frozen.node->totalBytes);
     result.hashes.merge(frozen.hashes);
     children.push_back(std::move(frozen.node));
   }
@@ -59,14 +59,9 @@ MutableDirNode::Frozen MutableDirNode::freeze() const {
     if (leaf->hash) {
       result.hashes.insert(*leaf->hash);
     }
-    bytes = saturatingAdd(bytes, leaf->totalBytes);
-    ++copies;
     children.push_back(leaf);
   }
-  std::stable_sort(children.begin(), children.end(), precedesInChildOrder);
-  result.node = std::make_shared<const DuplicateTreeNode>(
-      std::nullopt, name, path, true, copies, bytes, static_cast<int64_t>(result.hashes.size()),
-      std::move(children), std::nullopt, std::nullopt, 0, std::vector<std::string>{}, std::nullopt);
+  result.node = makeFolder(name, path, std::move(children), static_cast<int64_t>(result.hashes.size()));
   return result;
 }
 
@@ -142,6 +137,44 @@ std::vector<std::string> relativePathComponents(std::string_view fullPath, std::
   return components;
 }
 
+// The date the group knows for a copy, under the spelling it lists or the
+// standardised path.
+std::optional<Date> copyDate(const DuplicateGroup& group, const std::string& listed, const std::string& path) {
+  if (const auto found = group.modificationDates.find(listed); found != group.modificationDates.end()) {
+    return found->second;
+  }
+  if (const auto found = group.modificationDates.find(path); found != group.modificationDates.end()) {
+    return found->second;
+  }
+  return std::nullopt;
+}
+
+// One copy of `group` at the standardised `path`, listed as `listed`;
+// `siblings` are the group's other files as listed.
+DuplicateTreeNodeRef makeCopy(const DuplicateGroup& group, const std::string& listed, const std::string& path,
+                              std::vector<std::string> siblings) {
+  return std::make_shared<const DuplicateTreeNode>(
+      std::nullopt, std::string(vorn::lastPathComponent(path)), path, false, 1, group.fileSize, 1,
+      std::vector<DuplicateTreeNodeRef>{}, path, group.hash, static_cast<int64_t>(group.files.size()),
+      std::move(siblings), copyDate(group, listed, path));
+}
+
+// A folder over its children, in child order; `uniqueGroupCount` is the
+// caller's count of the distinct hashes beneath.
+DuplicateTreeNodeRef makeFolder(std::string name, std::string path, std::vector<DuplicateTreeNodeRef> children,
+                                int64_t uniqueGroupCount) {
+  int64_t copies = 0;
+  int64_t bytes = 0;
+  for (const DuplicateTreeNodeRef& child : children) {
+    copies += child->duplicateFileCount;
+    bytes = saturatingAdd(bytes, child->totalBytes);
+  }
+  std::stable_sort(children.begin(), children.end(), precedesInChildOrder);
+  return std::make_shared<const DuplicateTreeNode>(std::nullopt, std::move(name), std::move(path), true, copies,
+                                                   bytes, uniqueGroupCount, std::move(children), std::nullopt,
+                                                   std::nullopt, 0, std::vector<std::string>{}, std::nullopt);
+}
+
 std::string chooseRootPath(const std::vector<std::string>& paths, const std::optional<std::string>& anchor) {
   if (anchor) {
     const std::string_view trimmed = vorn::unicode::trimmingWhitespace(*anchor);
@@ -207,21 +240,165 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
           siblings.push_back(group.files[other]);
         }
       }
-      std::optional<Date> date;
-      if (const auto listed = group.modificationDates.find(group.files[fileIndex]);
-          listed != group.modificationDates.end()) {
-        date = listed->second;
-      } else if (const auto standardized = group.modificationDates.find(path);
-                 standardized != group.modificationDates.end()) {
-        date = standardized->second;
-      }
-      folder->leaves.push_back(std::make_shared<const DuplicateTreeNode>(
-          std::nullopt, std::string(vorn::lastPathComponent(path)), path, false, 1, group.fileSize, 1,
-          std::vector<DuplicateTreeNodeRef>{}, path, group.hash, static_cast<int64_t>(group.files.size()),
-          std::move(siblings), date));
+      folder->leaves.push_back(makeCopy(group, group.files[fileIndex], path, std::move(siblings)));
     }
   }
   return root.freeze().node;
+}
+
+namespace {
+
+// What became of one group that lost copies: the group now, with the
+// standardised form of each file it lists, or nothing when it broke up.
+struct GroupChange {
+  const DuplicateGroup* now = nullptr;
+  std::vector<std::string> standardized;  // of now->files, in its order
+};
+
+class InPlacePruner {
+ public:
+  // `affectedPaths`: the standardised paths of every copy the changed groups
+  // had, sorted.
+  InPlacePruner(const std::unordered_map<std::string_view, GroupChange>& changes,
+                const std::vector<std::string>& affectedPaths)
+      : changes_(changes), affectedPaths_(affectedPaths) {}
+
+  struct Outcome {
+    bool changed = false;
+    DuplicateTreeNodeRef node;  // when changed: the node now, or nothing when it went
+    // The changed groups with a copy beneath, before and now (each sorted,
+    // without repeats).
+    std::vector<const GroupChange*> before;
+    std::vector<const GroupChange*> now;
+  };
+
+  Outcome prune(const DuplicateTreeNode& node) {
+    return node.isDirectory ? pruneFolder(node) : pruneCopy(node);
+  }
+
+ private:
+  // Whether a copy of a changed group may lie below the folder.
+  bool mayHoldAffected(const std::string& folderPath) {
+    scratch_.assign(folderPath);
+    scratch_ += '/';
+    const auto first = std::lower_bound(affectedPaths_.begin(), affectedPaths_.end(), scratch_);
+    return first != affectedPaths_.end() && first->starts_with(scratch_);
+  }
+
+  Outcome pruneCopy(const DuplicateTreeNode& copy) const {
+    Outcome outcome;
+    const auto change = copy.hash ? changes_.find(*copy.hash) : changes_.end();
+    if (change == changes_.end()) {
+      return outcome;
+    }
+    outcome.changed = true;
+    outcome.before.push_back(&change->second);
+    const GroupChange& group = change->second;
+    if (!group.now) {
+      return outcome;
+    }
+    const auto at = std::find(group.standardized.begin(), group.standardized.end(), copy.path);
+    if (at == group.standardized.end()) {
+      return outcome;
+    }
+    std::vector<std::string> siblings;
+    siblings.reserve(group.standardized.size());
+    for (size_t other = 0; other < group.standardized.size(); ++other) {
+      if (group.standardized[other] != copy.path) {
+        siblings.push_back(group.now->files[other]);
+      }
+    }
+    const std::string& listed = group.now->files[static_cast<size_t>(at - group.standardized.begin())];
+    outcome.node = makeCopy(*group.now, listed, copy.path, std::move(siblings));
+    outcome.now.push_back(&change->second);
+    return outcome;
+  }
+
+  Outcome pruneFolder(const DuplicateTreeNode& folder) {
+    Outcome outcome;
+    std::vector<DuplicateTreeNodeRef> children;
+    for (size_t index = 0; index < folder.children.size(); ++index) {
+      const DuplicateTreeNode& node = *folder.children[index];
+      Outcome child = node.isDirectory && !mayHoldAffected(node.path) ? Outcome{} : prune(node);
+      if (!child.changed) {
+        if (outcome.changed) {
+          children.push_back(folder.children[index]);
+        }
+        continue;
+      }
+      if (!outcome.changed) {
+        outcome.changed = true;
+        children.reserve(folder.children.size());
+        children.assign(folder.children.begin(), folder.children.begin() + static_cast<ptrdiff_t>(index));
+      }
+      if (child.node) {
+        children.push_back(std::move(child.node));
+      }
+      outcome.before.insert(outcome.before.end(), child.before.begin(), child.before.end());
+      outcome.now.insert(outcome.now.end(), child.now.begin(), child.now.end());
+    }
+    if (!outcome.changed) {
+      return outcome;
+    }
+    for (std::vector<const GroupChange*>* groups : {&outcome.before, &outcome.now}) {
+      std::sort(groups->begin(), groups->end());
+      groups->erase(std::unique(groups->begin(), groups->end()), groups->end());
+    }
+    if (!children.empty()) {
+      // The changed groups beneath are the only ones that can have left it.
+      const auto lost = static_cast<int64_t>(outcome.before.size() - outcome.now.size());
+      outcome.node = makeFolder(folder.name, folder.path, std::move(children), folder.uniqueGroupCount - lost);
+    }
+    return outcome;
+  }
+
+  const std::unordered_map<std::string_view, GroupChange>& changes_;
+  const std::vector<std::string>& affectedPaths_;
+  std::string scratch_;
+};
+
+}  // namespace
+
+std::optional<DuplicateTreeNodeRef> prunedInPlace(const DuplicateTreeNode& tree,
+                                                  const std::optional<std::string>& anchorRootPath,
+                                                  const std::vector<GroupShrink>& shrinks) {
+  // Only a root the anchor chose stays where it is whatever copies leave.
+  const std::string_view anchor =
+      anchorRootPath ? vorn::unicode::trimmingWhitespace(*anchorRootPath) : std::string_view();
+  if (anchor.empty() || standardizedFilePath(anchor) != tree.path) {
+    return std::nullopt;
+  }
+  std::unordered_map<std::string_view, GroupChange> changes;
+  std::vector<std::string> affectedPaths;
+  for (const GroupShrink& shrink : shrinks) {
+    GroupChange change{shrink.now, {}};
+    if (shrink.now) {
+      change.standardized.reserve(shrink.now->files.size());
+      for (const std::string& file : shrink.now->files) {
+        change.standardized.push_back(standardizedFilePath(file));
+      }
+      std::vector<std::string_view> distinct(change.standardized.begin(), change.standardized.end());
+      std::sort(distinct.begin(), distinct.end());
+      if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) {
+        return std::nullopt;
+      }
+    }
+    if (!changes.emplace(shrink.hash, std::move(change)).second) {
+      return std::nullopt;
+    }
+    for (const std::string& file : shrink.filesBefore) {
+      affectedPaths.push_back(standardizedFilePath(file));
+    }
+  }
+  std::sort(affectedPaths.begin(), affectedPaths.end());
+  InPlacePruner::Outcome outcome = InPlacePruner(changes, affectedPaths).prune(tree);
+  if (!outcome.changed) {
+    return std::make_shared<const DuplicateTreeNode>(tree);
+  }
+  if (!outcome.node) {
+    return DuplicateTreeNodeRef{};
+  }
+  return std::move(outcome.node);
 }
 
 }  // namespace sorvik::DuplicateTreeBuilder

@@ -24,6 +24,28 @@ namespace sorvik::DuplicateTreeBuilder {
 DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups,
                            const std::optional<std::string>& anchorRootPath);
 
+// One group that lost copies: its hash, its files before (as listed), and
+// the group now, or nothing when fewer than two copies were left and it is
+// gone.
+struct GroupShrink {
+  std::string hash;
+  std::vector<std::string> filesBefore;
+  const DuplicateGroup* now = nullptr;
+};
+
+// The tree `build` would make of the groups after some of them lost copies,
+// made from `tree` (what `build` made of them before, under the same anchor);
+// every group not in `shrinks` must be as it was. Only the copies of those
+// groups and the folders above them are made anew, and only the folders on
+// the way to them are looked at; every other subtree is shared with `tree`.
+// Nothing when no copy is left. Without an answer (std::nullopt) when
+// pruning cannot give what `build` would: the tree's root is not the anchor
+// (the deepest common folder may move), a hash names two shrunk groups, or a
+// group lists one path twice; the caller then builds the tree again.
+std::optional<DuplicateTreeNodeRef> prunedInPlace(const DuplicateTreeNode& tree,
+                                                  const std::optional<std::string>& anchorRootPath,
+                                                  const std::vector<GroupShrink>& shrinks);
+
 // The rows the list shows: the root's children depth first, descending into
 // the folders whose ids are in `expandedDirIDs`. With a search text (trimmed,
 // not empty) the filtered tree is shown with every folder open, and the set

@@ -7,8 +7,9 @@
 //  - BM_ReconcileRemovedPaths: taking 1, 100 and 10,000 removed files out of
 //    a result of the same size held in memory (a tree of 1,001,111 nodes,
 //    100,000 large files, 100,000 duplicate candidates and 5,000 duplicate
-//    groups of 4 files), with its share of the rescan's mean; and the
-//    duplicate folder tree's rebuild, a step of it, alone;
+//    groups of 4 files, with their folder tree), with its share of the
+//    rescan's mean; and the duplicate folder tree's rebuild alone, which the
+//    reconciliation needs only when its anchor goes;
 //  - BM_ProgressFlood: a duplicate scan whose engine reports from 8 threads,
 //    1,000 reports a second each, for one second, while the GUI thread is
 //    busy; the time is what the GUI thread then needs to deliver what was
@@ -25,12 +26,15 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/WorkspaceEngineFactory.h"
 #include "SorvikApp/ViewModels/WorkspaceServices.h"
+#include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikCore/Models/DiskTreeBuilder.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
+#include "VornKit/Platform/HugePageHeap.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -225,6 +229,7 @@ std::string filePath(size_t index) {
 struct SyntheticResult {
   DiskScanResult disk;
   std::vector<DuplicateGroup> groups;
+  DuplicateTreeNode tree;  // of the groups, as a scan publishes it beside them
 };
 
 const SyntheticResult& syntheticResult() {
@@ -259,8 +264,9 @@ const SyntheticResult& syntheticResult() {
       }
       groups.emplace_back("hash-" + std::to_string(group), 1'000'000 + static_cast<int64_t>(group), std::move(copies));
     }
+    const DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(groups, std::string(rootPath));
     return SyntheticResult{DiskScanResult{std::move(root), std::move(large), std::move(candidates), 0, 1.0},
-                           std::move(groups)};
+                           std::move(groups), *tree};
   }();
   return result;
 }
@@ -311,12 +317,31 @@ BENCHMARK(BM_RescanTree)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealT
 
 // ---- Reconciliation ----
 
+// Restoring the result between rounds frees some 400,000 small blocks.
+// glibc's malloc sorts freed blocks into its bins only at its next large
+// request, up to 10,000 of them a request, so that work would fall on
+// whichever step of the next round first asks for a large block (milliseconds
+// here). It is done before the clock runs, so the time is the round's own.
+// (The blocks are held until the end: a freed one would fit the next
+// request at once and end its sorting.)
+void settleHeap() {
+  std::vector<void*> blocks(64);
+  for (void*& block : blocks) {
+    block = std::malloc(64 * 1024);
+    benchmark::DoNotOptimize(block);
+  }
+  for (void* block : blocks) {
+    std::free(block);
+  }
+}
+
 void BM_ReconcileRemovedPaths(benchmark::State& state) {
   const SyntheticResult& result = syntheticResult();
   const std::unordered_set<std::string> removed = removedPaths(static_cast<size_t>(state.range(0)));
   // One untimed round first: the heap grows to its size once.
   workspace->diskScanResult.set(result.disk);
   workspace->duplicateGroups.set(result.groups);
+  workspace->duplicateTreeRoot.set(result.tree);
   workspace->reconcileRemovedPaths(removed);
   double total = 0;
   size_t groupsLeft = 0, largeLeft = 0;
@@ -324,7 +349,9 @@ void BM_ReconcileRemovedPaths(benchmark::State& state) {
     state.PauseTiming();
     workspace->diskScanResult.set(result.disk);
     workspace->duplicateGroups.set(result.groups);
+    workspace->duplicateTreeRoot.set(result.tree);
     workspace->selectedDuplicateURLs.set({});
+    settleHeap();
     state.ResumeTiming();
     const Clock::time_point start = Clock::now();
     workspace->reconcileRemovedPaths(removed);
@@ -465,6 +492,7 @@ std::filesystem::path makeTemporaryHome() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vorn::useHugePageHeap(argv);  // the heap the application runs with
   const std::filesystem::path home = makeTemporaryHome();
   {
     QCoreApplication application(argc, argv);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace sorvik {
 namespace {
 
@@ -136,6 +138,132 @@ TEST(DuplicateTreeTest, CopyNeverListsItselfAsSiblingAndFindsItsDateUnderEitherS
   const DuplicateTreeNodeRef folderC = root->children[2];
   EXPECT_EQ(folderC->children[0]->path, "/r/c/y");
   EXPECT_EQ(folderC->children[0]->modificationDate, at(200));
+}
+
+// ---------------------------------------------------------------------------
+// Pruning the tree in place after copies left.
+
+// The groups without the removed paths (a group left with fewer than two
+// copies goes), and what pruning needs to know of each group that changed.
+struct Removal {
+  std::vector<DuplicateGroup> groupsAfter;
+  std::vector<DuplicateTreeBuilder::GroupShrink> shrinks;
+};
+
+Removal removing(const std::vector<DuplicateGroup>& groups, const std::set<std::string>& removed) {
+  Removal removal;
+  std::vector<size_t> indexNow;
+  for (const DuplicateGroup& before : groups) {
+    DuplicateGroup after = before;
+    std::erase_if(after.files, [&](const std::string& file) { return removed.contains(file); });
+    if (after.files.size() != before.files.size()) {
+      removal.shrinks.push_back({before.hash, before.files, nullptr});
+      indexNow.push_back(after.files.size() < 2 ? std::string::npos : removal.groupsAfter.size());
+    }
+    if (after.files.size() >= 2) {
+      removal.groupsAfter.push_back(std::move(after));
+    }
+  }
+  for (size_t index = 0; index < indexNow.size(); ++index) {
+    if (indexNow[index] != std::string::npos) {
+      removal.shrinks[index].now = &removal.groupsAfter[indexNow[index]];
+    }
+  }
+  return removal;
+}
+
+// Groups under /r: a folder only one group uses (/r/solo), folders two groups
+// share (/r/a, /r/a/deep), a copy right under the root, dates under both
+// spellings, and equal sizes so that names decide some orders.
+std::vector<DuplicateGroup> pruningFixture() {
+  return {
+      group("h1", 100, {"/r/a/x1", "/r/b/x1", "/r/a/deep/x1"}, {{"/r/a/x1", at(10)}, {"/r/b/x1", at(20)}}),
+      group("h2", 100, {"/r/a/y", "/r/c/y"}, {{"/r/c/y", at(30)}}),
+      group("h3", 7, {"/r/solo/z1", "/r/solo/z2", "/r/solo/sub/z3", "/r/top"}),
+      group("h4", 100, {"/r/a/deep/w", "/r/b/w", "/r/c/w", "/r/c/w2"}),
+  };
+}
+
+TEST(DuplicateTreePruningTest, GivesTheTreeABuildOfTheGroupsLeftWouldGive) {
+  struct Case {
+    const char* name;
+    std::set<std::string> removed;
+  };
+  const std::vector<DuplicateGroup> groups = pruningFixture();
+  const DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(groups, "/r");
+  ASSERT_NE(tree, nullptr);
+  for (const Case& test : std::vector<Case>{
+           {"a copy whose group keeps three", {"/r/b/w"}},
+           {"a group broken up, its folder emptied", {"/r/c/y"}},
+           {"a whole folder's copies, the folder goes", {"/r/solo/z1", "/r/solo/z2", "/r/solo/sub/z3"}},
+           {"the copy right under the root", {"/r/top"}},
+           {"copies of several groups in shared folders", {"/r/a/x1", "/r/a/deep/w", "/r/c/w2"}},
+           {"a folder's group count drops, its copies stay", {"/r/a/deep/x1", "/r/b/x1"}},
+           {"a path no group lists", {"/r/a/none"}},
+           {"every copy but one of each group",
+            {"/r/a/x1", "/r/b/x1", "/r/a/y", "/r/solo/z1", "/r/solo/z2", "/r/solo/sub/z3", "/r/b/w", "/r/c/w",
+             "/r/c/w2"}},
+       }) {
+    SCOPED_TRACE(test.name);
+    const Removal removal = removing(groups, test.removed);
+    const std::optional<DuplicateTreeNodeRef> pruned =
+        DuplicateTreeBuilder::prunedInPlace(*tree, std::string("/r"), removal.shrinks);
+    ASSERT_TRUE(pruned.has_value());
+    const DuplicateTreeNodeRef rebuilt = DuplicateTreeBuilder::build(removal.groupsAfter, "/r");
+    ASSERT_EQ(*pruned == nullptr, rebuilt == nullptr);
+    if (rebuilt) {
+      EXPECT_EQ(**pruned, *rebuilt);
+    }
+  }
+}
+
+TEST(DuplicateTreePruningTest, SharesWhatDidNotChangeAndLeavesTheOldTreeAsItWas) {
+  const std::vector<DuplicateGroup> groups = pruningFixture();
+  const DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(groups, "/r");
+  const DuplicateTreeNode before = *tree;
+  const Removal removal = removing(groups, {"/r/c/y"});
+  const DuplicateTreeNodeRef pruned = *DuplicateTreeBuilder::prunedInPlace(*tree, std::string("/r"), removal.shrinks);
+  const auto childAt = [](const DuplicateTreeNodeRef& node, const std::string& path) {
+    for (const DuplicateTreeNodeRef& child : node->children) {
+      if (child->path == path) {
+        return child;
+      }
+    }
+    return DuplicateTreeNodeRef{};
+  };
+  EXPECT_EQ(childAt(pruned, "/r/solo"), childAt(tree, "/r/solo"));  // no copy of h2 below: the same node
+  EXPECT_NE(childAt(pruned, "/r/a"), childAt(tree, "/r/a"));        // held /r/a/y
+  EXPECT_EQ(*tree, before);
+}
+
+TEST(DuplicateTreePruningTest, AnswersNothingWhereOnlyABuildGivesTheRightTree) {
+  const std::vector<DuplicateGroup> groups = pruningFixture();
+  const Removal removal = removing(groups, {"/r/top"});
+  // Rooted at the copies' common folder, not an anchor: the root may move.
+  const DuplicateTreeNodeRef unanchored = DuplicateTreeBuilder::build(groups, std::nullopt);
+  EXPECT_FALSE(DuplicateTreeBuilder::prunedInPlace(*unanchored, std::nullopt, removal.shrinks));
+  EXPECT_FALSE(DuplicateTreeBuilder::prunedInPlace(*unanchored, std::string("/elsewhere"), removal.shrinks));
+
+  const DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(groups, "/r");
+  // The anchor as the user typed it still names the root.
+  EXPECT_TRUE(DuplicateTreeBuilder::prunedInPlace(*tree, std::string(" /r/ "), removal.shrinks));
+  // One hash for two shrunk groups.
+  std::vector<DuplicateTreeBuilder::GroupShrink> twice = removal.shrinks;
+  twice.push_back(twice.front());
+  EXPECT_FALSE(DuplicateTreeBuilder::prunedInPlace(*tree, std::string("/r"), twice));
+  // A group that lists one path under two spellings.
+  const DuplicateGroup spelled = group("h3", 7, {"/r/solo/z1", "/r/solo//z1", "/r/solo/z2"});
+  EXPECT_FALSE(DuplicateTreeBuilder::prunedInPlace(*tree, std::string("/r"), {{"h3", groups[2].files, &spelled}}));
+}
+
+TEST(DuplicateTreePruningTest, NothingIsLeftWhenEveryGroupBrokeUp) {
+  const std::vector<DuplicateGroup> groups = {group("h", 5, {"/r/a", "/r/b"})};
+  const DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(groups, "/r");
+  const Removal removal = removing(groups, {"/r/a"});
+  const std::optional<DuplicateTreeNodeRef> pruned =
+      DuplicateTreeBuilder::prunedInPlace(*tree, std::string("/r"), removal.shrinks);
+  ASSERT_TRUE(pruned.has_value());
+  EXPECT_EQ(*pruned, nullptr);
 }
 
 TEST(DuplicateTreeTest, AllDirectoryIDsCoverEveryFolderAndNoCopy) {

@@ -3,6 +3,7 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/RemovedPathSet.h"
+#include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 
@@ -145,6 +146,53 @@ TEST_F(WorkspaceReconciliationTest, RemovedPathsLeaveEveryResultAndSelection) {
   ASSERT_EQ(viewModel->systemJunkReport.get()->items.size(), 1u);
   EXPECT_EQ(viewModel->selectedJunkIDs.get(),
             std::set<std::string>{viewModel->systemJunkReport.get()->items[0].id});
+}
+
+TEST_F(WorkspaceReconciliationTest, ThePublishedDuplicateTreeIsPrunedToWhatABuildWouldGive) {
+  const auto treeOfGroups = [this] {
+    const DuplicateTreeNodeRef tree =
+        DuplicateTreeBuilder::build(viewModel->duplicateGroups.get(), viewModel->diskScanResult.get()->root.path());
+    return tree ? std::optional<DuplicateTreeNode>(*tree) : std::nullopt;
+  };
+  struct Case {
+    const char* name;
+    std::unordered_set<std::string> removed;
+    bool staleTree;  // the published tree is not the groups' own
+  };
+  for (const Case& test : std::vector<Case>{{"a copy of the group of three", {"/r/z/d2"}, false},
+                                            {"a group broken up", {"/r/q/e2"}, false},
+                                            {"every group broken up", {"/r/q"}, false},
+                                            {"no copy among the paths", {"/r/a/x"}, false},
+                                            {"a tree that is not the groups' own", {"/r/z/d2"}, true}}) {
+    SCOPED_TRACE(test.name);
+    viewModel->duplicateGroups.set({
+        DuplicateGroup("three", 10, {"/r/a/d1", "/r/z/d2", "/r/q/d3"}),
+        DuplicateGroup("two", 7, {"/r/a/e1", "/r/q/e2"}),
+    });
+    viewModel->duplicateTreeRoot.set(treeOfGroups());
+    if (test.staleTree) {
+      viewModel->duplicateTreeRoot.set(*DuplicateTreeBuilder::build({DuplicateGroup("x", 1, {"/r/1", "/r/2"})}, "/r"));
+    }
+    viewModel->reconcileRemovedPaths(test.removed);
+    EXPECT_EQ(viewModel->duplicateTreeRoot.get(), treeOfGroups());
+  }
+}
+
+TEST_F(WorkspaceReconciliationTest, LongListsKeepTheirOrder) {
+  // Long enough to be tested on several threads.
+  std::vector<LargeFileItem> large;
+  for (int index = 0; index < 20'000; ++index) {
+    const std::string path = "/r/z/f" + std::to_string(index);
+    large.emplace_back(path, "f", 20'000 - index, 20'000 - index, std::nullopt);
+  }
+  viewModel->diskScanResult.mutate([&](std::optional<DiskScanResult>& result) { result->largeFiles = large; });
+  std::unordered_set<std::string> removed;
+  for (int index = 0; index < 20'000; index += 7) {
+    removed.insert("/r/z/f" + std::to_string(index));
+  }
+  viewModel->reconcileRemovedPaths(removed);
+  std::erase_if(large, [&](const LargeFileItem& item) { return removed.contains(item.id); });
+  EXPECT_EQ(viewModel->diskScanResult.get()->largeFiles, large);
 }
 
 TEST_F(WorkspaceReconciliationTest, RemovingTheScannedRootClearsTheDiskResultAndWhatPointsIntoIt) {

@@ -81,21 +81,22 @@ class RemovedPathSet {
   }
 
  private:
-  // The paths are found through one open-addressed table (linear probing, at most half
-  // full): one allocation however many paths, and a lookup that reads one
-  // run of slots instead of following a bucket's list.
+  // The paths are found through one open-addressed table (linear probing,
+  // at most half full): one allocation however many paths, and a lookup that
+  // reads one run of slots instead of following a bucket's list.
   void index() {
     size_t slotCount = 16;
     while (slotCount < paths_->size() * 2) {
       slotCount *= 2;
     }
-    table_.assign(slotCount, nullptr);
+    table_.assign(slotCount, Slot{});
     for (const std::string& path : *paths_) {
-      size_t slot = std::hash<std::string_view>()(path) & (slotCount - 1);
-      while (table_[slot]) {
+      const size_t hash = std::hash<std::string_view>()(path);
+      size_t slot = hash & (slotCount - 1);
+      while (table_[slot].path) {
         slot = (slot + 1) & (slotCount - 1);
       }
-      table_[slot] = &path;
+      table_[slot] = Slot{hash, &path};
       if (path.size() >= lengths_.size()) {
         lengths_.resize(path.size() + 1, false);
       }
@@ -113,8 +114,9 @@ class RemovedPathSet {
       return false;
     }
     const size_t mask = table_.size() - 1;
-    for (size_t slot = std::hash<std::string_view>()(path) & mask; table_[slot]; slot = (slot + 1) & mask) {
-      if (*table_[slot] == path) {
+    const size_t hash = std::hash<std::string_view>()(path);
+    for (size_t slot = hash & mask; table_[slot].path; slot = (slot + 1) & mask) {
+      if (table_[slot].hash == hash && *table_[slot].path == path) {
         return true;
       }
     }
@@ -123,7 +125,13 @@ class RemovedPathSet {
 
   std::unordered_set<std::string> owned_;
   const std::unordered_set<std::string>* paths_;
-  std::vector<const std::string*> table_;  // empty slots hold nothing
+  // A slot keeps its path's hash, so that a probe reads the path itself
+  // only when the hashes agree.
+  struct Slot {
+    size_t hash = 0;
+    const std::string* path = nullptr;  // none in an empty slot
+  };
+  std::vector<Slot> table_;
   // lengths_[n]: whether a removed path is n bytes long.
   std::vector<bool> lengths_;
   // The lengths of the removed paths, shortest first.

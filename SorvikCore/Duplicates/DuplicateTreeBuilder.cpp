@@ -266,33 +266,28 @@ class InPlacePruner {
   struct Outcome {
     bool changed = false;
     DuplicateTreeNodeRef node;  // when changed: the node now, or nothing when it went
-    // The changed groups with a copy beneath, before and now (each sorted,
-    // without repeats).
-    std::vector<const GroupChange*> before;
-    std::vector<const GroupChange*> now;
   };
 
-  Outcome prune(const DuplicateTreeNode& node) {
-    return node.isDirectory ? pruneFolder(node) : pruneCopy(node);
+  Outcome pruneRoot(const DuplicateTreeNode& root) {
+    return root.isDirectory ? pruneFolder(root, 0, affectedPaths_.size()) : pruneCopy(root);
   }
 
  private:
-  // Whether a copy of a changed group may lie below the folder.
-  bool mayHoldAffected(const std::string& folderPath) {
-    scratch_.assign(folderPath);
-    scratch_ += '/';
-    const auto first = std::lower_bound(affectedPaths_.begin(), affectedPaths_.end(), scratch_);
-    return first != affectedPaths_.end() && first->starts_with(scratch_);
-  }
+  // Each changed node adds the changed groups with a copy beneath it to
+  // these, before and now; its folder then sorts the part its children
+  // added and keeps each group once. One pair of lists for the whole walk,
+  // so a node costs no lists of its own.
+  std::vector<const GroupChange*> before_;
+  std::vector<const GroupChange*> now_;
 
-  Outcome pruneCopy(const DuplicateTreeNode& copy) const {
+  Outcome pruneCopy(const DuplicateTreeNode& copy) {
     Outcome outcome;
     const auto change = copy.hash ? changes_.find(*copy.hash) : changes_.end();
     if (change == changes_.end()) {
       return outcome;
     }
     outcome.changed = true;
-    outcome.before.push_back(&change->second);
+    before_.push_back(&change->second);
     const GroupChange& group = change->second;
     if (!group.now) {
       return outcome;
@@ -310,16 +305,24 @@ class InPlacePruner {
     }
     const std::string& listed = group.now->files[static_cast<size_t>(at - group.standardized.begin())];
     outcome.node = makeCopy(*group.now, listed, copy.path, std::move(siblings));
-    outcome.now.push_back(&change->second);
+    now_.push_back(&change->second);
     return outcome;
   }
 
-  Outcome pruneFolder(const DuplicateTreeNode& folder) {
+  // [first, last): the affected paths that lie below the folder.
+  Outcome pruneFolder(const DuplicateTreeNode& folder, size_t first, size_t last) {
     Outcome outcome;
+    const size_t beforeStart = before_.size();
+    const size_t nowStart = now_.size();
     std::vector<DuplicateTreeNodeRef> children;
     for (size_t index = 0; index < folder.children.size(); ++index) {
       const DuplicateTreeNode& node = *folder.children[index];
-      Outcome child = node.isDirectory && !mayHoldAffected(node.path) ? Outcome{} : prune(node);
+      Outcome child;
+      if (!node.isDirectory) {
+        child = pruneCopy(node);
+      } else if (const auto [below, end] = pathsBelow(node.path, first, last); below != end) {
+        child = pruneFolder(node, below, end);
+      }
       if (!child.changed) {
         if (outcome.changed) {
           children.push_back(folder.children[index]);
@@ -334,22 +337,39 @@ class InPlacePruner {
       if (child.node) {
         children.push_back(std::move(child.node));
       }
-      outcome.before.insert(outcome.before.end(), child.before.begin(), child.before.end());
-      outcome.now.insert(outcome.now.end(), child.now.begin(), child.now.end());
     }
     if (!outcome.changed) {
       return outcome;
     }
-    for (std::vector<const GroupChange*>* groups : {&outcome.before, &outcome.now}) {
-      std::sort(groups->begin(), groups->end());
-      groups->erase(std::unique(groups->begin(), groups->end()), groups->end());
-    }
+    const size_t groupsBefore = keepEachOnce(before_, beforeStart);
+    const size_t groupsNow = keepEachOnce(now_, nowStart);
     if (!children.empty()) {
       // The changed groups beneath are the only ones that can have left it.
-      const auto lost = static_cast<int64_t>(outcome.before.size() - outcome.now.size());
+      const auto lost = static_cast<int64_t>(groupsBefore - groupsNow);
       outcome.node = makeFolder(folder.name, folder.path, std::move(children), folder.uniqueGroupCount - lost);
     }
     return outcome;
+  }
+
+  // The part of [first, last) that lies below `folderPath`: the paths that
+  // start with it and a "/", which sort together.
+  std::pair<size_t, size_t> pathsBelow(const std::string& folderPath, size_t first, size_t last) {
+    const auto begin = affectedPaths_.begin();
+    scratch_.assign(folderPath);
+    scratch_ += '/';
+    const auto below = std::lower_bound(begin + static_cast<ptrdiff_t>(first), begin + static_cast<ptrdiff_t>(last),
+                                        scratch_);
+    scratch_.back() = '/' + 1;  // the first text after every path below
+    const auto end = std::lower_bound(below, begin + static_cast<ptrdiff_t>(last), scratch_);
+    return {static_cast<size_t>(below - begin), static_cast<size_t>(end - begin)};
+  }
+
+  // Sorts the groups from `start` on, keeps each once and returns how many.
+  static size_t keepEachOnce(std::vector<const GroupChange*>& groups, size_t start) {
+    const auto from = groups.begin() + static_cast<ptrdiff_t>(start);
+    std::sort(from, groups.end());
+    groups.erase(std::unique(from, groups.end()), groups.end());
+    return groups.size() - start;
   }
 
   const std::unordered_map<std::string_view, GroupChange>& changes_;
@@ -391,7 +411,7 @@ std::optional<DuplicateTreeNodeRef> prunedInPlace(const DuplicateTreeNode& tree,
     }
   }
   std::sort(affectedPaths.begin(), affectedPaths.end());
-  InPlacePruner::Outcome outcome = InPlacePruner(changes, affectedPaths).prune(tree);
+  InPlacePruner::Outcome outcome = InPlacePruner(changes, affectedPaths).pruneRoot(tree);
   if (!outcome.changed) {
     return std::make_shared<const DuplicateTreeNode>(tree);
   }

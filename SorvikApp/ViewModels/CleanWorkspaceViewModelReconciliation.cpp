@@ -12,6 +12,7 @@
 #include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
+#include <limits>
 
 // Removed items leave every result without a rescan. Each result is pruned
 // by the one path rule of RemovedPathSet; survivors keep their order, and the
@@ -28,12 +29,22 @@ std::vector<char> flagged(const std::vector<Item>& items, size_t parallelFrom, c
   return testedInParallel(items.size(), parallelFrom, [&](size_t index) { return goes(items[index]); });
 }
 
+// From how many items a list is tested on several threads. Against a few
+// removed paths a test rarely computes a hash (the lengths differ), and the
+// whole list is tested faster on this thread than handed out.
+size_t parallelFromForPaths(const RemovedPathSet& removed) {
+  return removed.paths().size() < 64 ? std::numeric_limits<size_t>::max() : 8'192;
+}
+
 // The items without the removed ones, in place and in their order.
 template <typename Item, typename Path>
 void eraseRemoved(std::vector<Item>& items, const RemovedPathSet& removed, Path pathOf) {
-  const std::vector<char> gone = flagged(items, 8'192, [&](const Item& item) {
-    return removed.removes(pathOf(item));
-  });
+  const auto goes = [&](const Item& item) { return removed.removes(pathOf(item)); };
+  if (items.size() < parallelFromForPaths(removed)) {
+    std::erase_if(items, goes);  // one pass
+    return;
+  }
+  const std::vector<char> gone = flagged(items, 0, goes);
   size_t kept = 0;
   for (size_t index = 0; index < items.size(); ++index) {
     if (!gone[index]) {
@@ -48,7 +59,7 @@ void eraseRemoved(std::vector<Item>& items, const RemovedPathSet& removed, Path 
 
 template <typename Item, typename Path>
 std::vector<Item> surviving(const std::vector<Item>& items, const RemovedPathSet& removed, Path pathOf) {
-  const std::vector<char> gone = flagged(items, 8'192, [&](const Item& item) {
+  const std::vector<char> gone = flagged(items, parallelFromForPaths(removed), [&](const Item& item) {
     return removed.removes(pathOf(item));
   });
   std::vector<Item> kept;

@@ -1,5 +1,7 @@
 #include "SorvikCore/Uninstaller/DesktopEntry.h"
 
+#include "VornKit/Platform/DesktopEntryFile.h"
+
 #include <vector>
 
 namespace sorvik {
@@ -13,38 +15,6 @@ std::string_view trimmedBlanks(std::string_view text) {
     text.remove_suffix(1);
   }
   return text;
-}
-
-std::string decodedValue(std::string_view value) {
-  std::string decoded;
-  decoded.reserve(value.size());
-  for (size_t index = 0; index < value.size(); ++index) {
-    if (value[index] != '\\' || index + 1 == value.size()) {
-      decoded.push_back(value[index]);
-      continue;
-    }
-    switch (value[++index]) {
-      case 's':
-        decoded.push_back(' ');
-        break;
-      case 'n':
-        decoded.push_back('\n');
-        break;
-      case 't':
-        decoded.push_back('\t');
-        break;
-      case 'r':
-        decoded.push_back('\r');
-        break;
-      case '\\':
-        decoded.push_back('\\');
-        break;
-      default:  // not a key-file escape: kept for the Exec quoting rules
-        decoded.push_back('\\');
-        decoded.push_back(value[index]);
-    }
-  }
-  return decoded;
 }
 
 // Exec's arguments: separated by blanks; a double-quoted argument may hold
@@ -116,7 +86,7 @@ std::map<std::string, std::string> keyFileGroup(std::string_view text, std::stri
     if (key.empty() || key.find('[') != std::string_view::npos) {
       continue;
     }
-    keys.try_emplace(std::string(key), decodedValue(trimmedBlanks(line.substr(equals + 1))));
+    keys.try_emplace(std::string(key), vorn::unescapedDesktopValue(trimmedBlanks(line.substr(equals + 1))));
   }
   return keys;
 }

@@ -1,5 +1,6 @@
 #include "VornKit/Platform/DesktopEntry.h"
 
+#include "VornKit/Platform/DesktopEntryFile.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
@@ -34,18 +35,7 @@ std::string_view keyOf(std::string_view line) {
 }  // namespace
 
 std::optional<std::string> value(std::string_view contents, std::string_view key) {
-  bool inEntry = false;
-  for (const Line& span : linesOf(contents)) {
-    const std::string_view line = contents.substr(span.start, span.end - span.start);
-    if (!line.empty() && line.front() == '[') {
-      inEntry = line == entryGroup;
-      continue;
-    }
-    if (inEntry && line.find('=') != std::string_view::npos && keyOf(line) == key) {
-      return std::string(unicode::trimmingWhitespace(line.substr(line.find('=') + 1)));
-    }
-  }
-  return std::nullopt;
+  return DesktopEntryFile(contents).value(key);
 }
 
 std::string settingValue(std::string_view contents, std::string_view key, std::string_view rawValue) {
@@ -81,40 +71,9 @@ std::string settingValue(std::string_view contents, std::string_view key, std::s
   return std::string(contents.substr(0, *groupEnd)) + "\n" + newLine + std::string(contents.substr(*groupEnd));
 }
 
-std::string escaped(std::string_view text) {
-  std::string result;
-  for (const char character : text) {
-    switch (character) {
-      case '\\': result += "\\\\"; break;
-      case '\n': result += "\\n"; break;
-      case '\r': result += "\\r"; break;
-      case '\t': result += "\\t"; break;
-      default: result.push_back(character);
-    }
-  }
-  return result;
-}
+std::string escaped(std::string_view text) { return escapedDesktopValue(text); }
 
-std::string unescaped(std::string_view text) {
-  std::string result;
-  for (size_t index = 0; index < text.size(); ++index) {
-    if (text[index] != '\\' || index + 1 == text.size()) {
-      result.push_back(text[index]);
-      continue;
-    }
-    switch (text[++index]) {
-      case '\\': result.push_back('\\'); break;
-      case 'n': result.push_back('\n'); break;
-      case 'r': result.push_back('\r'); break;
-      case 't': result.push_back('\t'); break;
-      case 's': result.push_back(' '); break;
-      default:
-        result.push_back('\\');
-        result.push_back(text[index]);
-    }
-  }
-  return result;
-}
+std::string unescaped(std::string_view text) { return unescapedDesktopValue(text); }
 
 std::vector<std::string> execArguments(std::string_view exec) {
   std::vector<std::string> arguments;

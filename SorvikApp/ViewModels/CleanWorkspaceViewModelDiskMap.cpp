@@ -25,35 +25,45 @@ Date dateOrDistantFuture(const std::optional<Date>& date) { return date.value_or
 
 // ---- Derived lists and totals ----
 
-std::vector<LargeFileItem> CleanWorkspaceViewModel::filteredLargeFiles() const {
+// The list names the scan result's items rather than copying them, and the
+// sort moves pointers: at 100,000 listed files the copies' strings were most
+// of a keystroke's cost.
+ItemRefs<LargeFileItem> CleanWorkspaceViewModel::filteredLargeFiles() const {
   const std::optional<DiskScanResult>& result = diskScanResult.get();
   if (!result) {
     return {};
   }
   const int64_t threshold = saturatingMultiply(largeFileMinSizeMB.get(), bytesPerMegabyte);
   const std::string query = vorn::unicode::lowercased(vorn::unicode::trimmingWhitespace(largeFileSearchText.get()));
-  const std::set<std::string>& ignored = ignoredPaths.get();
+  const IgnoredPathMatcher ignored(ignoredPaths.get());
 
-  std::vector<LargeFileItem> listed;
+  std::vector<const LargeFileItem*> listed;
   for (const LargeFileItem& item : result->largeFiles) {
-    if (item.effectiveSize() < threshold || IgnoreListStore::isIgnored(item.url, ignored)) {
+    if (item.effectiveSize() < threshold || ignored.isIgnored(item.url)) {
       continue;
     }
     if (!containsLoweredQuery(item.name, query) && !containsLoweredQuery(item.url, query)) {
       continue;
     }
-    listed.push_back(item);
+    listed.push_back(&item);
   }
+  // A scan reports its large files largest first, so the list is mostly in
+  // order already; a stable sort of a sorted list changes nothing.
+  const auto sortStably = [&listed](auto inOrder) {
+    if (!std::is_sorted(listed.begin(), listed.end(), inOrder)) {
+      std::stable_sort(listed.begin(), listed.end(), inOrder);
+    }
+  };
   if (largeFileSortOrder.get() == LargeFileSortOrder::largest) {
-    std::stable_sort(listed.begin(), listed.end(), [](const LargeFileItem& left, const LargeFileItem& right) {
-      return left.effectiveSize() > right.effectiveSize();
+    sortStably([](const LargeFileItem* left, const LargeFileItem* right) {
+      return left->effectiveSize() > right->effectiveSize();
     });
   } else {
-    std::stable_sort(listed.begin(), listed.end(), [](const LargeFileItem& left, const LargeFileItem& right) {
-      return dateOrDistantFuture(left.modificationDate) < dateOrDistantFuture(right.modificationDate);
+    sortStably([](const LargeFileItem* left, const LargeFileItem* right) {
+      return dateOrDistantFuture(left->modificationDate) < dateOrDistantFuture(right->modificationDate);
     });
   }
-  return listed;
+  return ItemRefs<LargeFileItem>(std::move(listed));
 }
 
 int64_t CleanWorkspaceViewModel::selectedDevReclaimableBytes() const {

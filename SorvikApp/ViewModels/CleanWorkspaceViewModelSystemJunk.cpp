@@ -22,31 +22,17 @@
 
 namespace sorvik {
 
-namespace {
-
-// Makes `target` a copy of the items `source` points to, assigning over the
-// items it already holds, so that a rebuild reuses their strings' storage
-// instead of freeing and allocating every one of them again.
-void copyItemsInto(std::vector<SystemJunkItem>& target, const std::vector<const SystemJunkItem*>& source) {
-  const size_t common = std::min(target.size(), source.size());
-  for (size_t index = 0; index < common; ++index) {
-    target[index] = *source[index];
-  }
-  if (target.size() > source.size()) {
-    target.erase(target.begin() + static_cast<std::ptrdiff_t>(source.size()), target.end());
-    return;
-  }
-  target.reserve(source.size());
-  for (size_t index = common; index < source.size(); ++index) {
-    target.push_back(*source[index]);
-  }
+void CleanWorkspaceViewModel::systemJunkReportDidSet() {
+  junkReportIndex_.reset();
+  rebuildJunkDisplayCaches();
 }
 
-}  // namespace
-
+// The caches name the report's items (ItemRefs) instead of copying them: at
+// 100,000 listed items the copies' strings cost more than the filtering. The
+// items' ignore flags come from the report's index, so a keystroke matches
+// no path against the ignore list.
 void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
-  const IgnoredPathMatcher ignored(ignoredPaths.get());
   const std::optional<SystemJunkCategory> filter = activeJunkCategoryFilter.get();
   const std::string query = vorn::unicode::lowercased(vorn::unicode::trimmingWhitespace(junkSearchText.get()));
 
@@ -56,16 +42,17 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   // The listed items by category, in list order: the sections' contents.
   std::map<SystemJunkCategory, std::vector<const SystemJunkItem*>> grouped;
   if (report) {
+    const std::vector<bool>& ignored = junkReportIndex_.ignoredItems(*report, ignoredPaths.get());
     listed.reserve(report->items.size());
-    for (const SystemJunkItem& item : report->items) {
-      if (ignored.isIgnored(item.url)) {
+    for (size_t index = 0; index < report->items.size(); ++index) {
+      if (ignored[index]) {
         continue;
       }
+      const SystemJunkItem& item = report->items[index];
       stats[item.category].count += 1;
       bytesByCategory[item.category].add(item.sizeBytes);
       const bool inCategory = !filter || *filter == item.category;
-      const bool matches = containsLoweredQuery(item.name, query) || containsLoweredQuery(item.detail, query);
-      if (inCategory && matches) {
+      if (inCategory && (containsLoweredQuery(item.name, query) || containsLoweredQuery(item.detail, query))) {
         listed.push_back(&item);
         grouped[item.category].push_back(&item);
       }
@@ -75,27 +62,21 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
     stats[category].bytes = total.value();
   }
 
+  // Sections in the categories' declaration order, then largest first: the
+  // stable sort leaves sections of equal totals in category order.
+  std::vector<JunkCategorySection> sections;
+  sections.reserve(grouped.size());
+  for (auto& [category, items] : grouped) {
+    sections.push_back(JunkCategorySection::make(category, ItemRefs<SystemJunkItem>(std::move(items))));
+  }
+  std::stable_sort(sections.begin(), sections.end(),
+                   [](const JunkCategorySection& left, const JunkCategorySection& right) {
+                     return left.totalBytes > right.totalBytes;
+                   });
+
   cachedJunkCategoryStats.set(std::move(stats));
-  cachedFilteredJunkItems.mutate([&listed](std::vector<SystemJunkItem>& items) { copyItemsInto(items, listed); });
-  cachedJunkSections.mutate([&grouped](std::vector<JunkCategorySection>& sections) {
-    // The old sections' item lists, by category, to be written over.
-    std::map<SystemJunkCategory, std::vector<SystemJunkItem>> reusable;
-    for (JunkCategorySection& section : sections) {
-      reusable[section.category] = std::move(section.items);
-    }
-    sections.clear();
-    // Sections in the categories' declaration order, then largest first: the
-    // stable sort leaves sections of equal totals in category order.
-    for (const auto& [category, items] : grouped) {
-      std::vector<SystemJunkItem>& copies = reusable[category];
-      copyItemsInto(copies, items);
-      sections.push_back(JunkCategorySection::make(category, std::move(copies)));
-    }
-    std::stable_sort(sections.begin(), sections.end(),
-                     [](const JunkCategorySection& left, const JunkCategorySection& right) {
-                       return left.totalBytes > right.totalBytes;
-                     });
-  });
+  cachedFilteredJunkItems.set(ItemRefs<SystemJunkItem>(std::move(listed)));
+  cachedJunkSections.set(std::move(sections));
 }
 
 std::vector<const SystemJunkItem*> CleanWorkspaceViewModel::safeJunk(const SystemJunkScanReport& report) const {

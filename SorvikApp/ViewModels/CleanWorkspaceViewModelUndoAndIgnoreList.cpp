@@ -135,26 +135,21 @@ void CleanWorkspaceViewModel::applyIgnoreListToActiveResults() {
 
   // Junk ids carry their category, so they are looked up in the report (the
   // first item of an id decides): an id the report no longer holds goes too.
-  // The report's items, sorted by id (report order kept among equal ids),
-  // are walked beside the sorted selection.
-  std::vector<const SystemJunkItem*> junkByID;
-  if (const std::optional<SystemJunkScanReport>& report = systemJunkReport.get()) {
-    junkByID.reserve(report->items.size());
-    for (const SystemJunkItem& item : report->items) {
-      junkByID.push_back(&item);
-    }
-    std::stable_sort(junkByID.begin(), junkByID.end(),
-                     [](const SystemJunkItem* left, const SystemJunkItem* right) { return left->id < right->id; });
-  }
-  selectedJunkIDs.mutate([&](std::set<std::string>& ids) {
-    auto cursor = junkByID.begin();
-    std::erase_if(ids, [&](const std::string& id) {
-      while (cursor != junkByID.end() && (*cursor)->id < id) {
-        ++cursor;
-      }
-      return cursor == junkByID.end() || (*cursor)->id != id || ignored.isIgnored((*cursor)->url);
+  // The report's index answers both questions with a look-up, and the set
+  // loses its pruned ids in place.
+  const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
+  if (!report) {
+    selectedJunkIDs.mutate([](std::set<std::string>& ids) { ids.clear(); });
+  } else {
+    const std::vector<bool>& ignoredItems = junkReportIndex_.ignoredItems(*report, ignoredPaths.get());
+    const SystemJunkItem* const firstItem = report->items.data();
+    selectedJunkIDs.mutate([&](std::set<std::string>& ids) {
+      std::erase_if(ids, [&](const std::string& id) {
+        const SystemJunkItem* item = junkReportIndex_.firstItemWithID(*report, id);
+        return item == nullptr || ignoredItems[static_cast<size_t>(item - firstItem)];
+      });
     });
-  });
+  }
   selectedDevArtifactIDs.mutate(pruneIgnored);
   selectedLargeFileIDs.mutate(pruneIgnored);
   selectedDuplicateURLs.mutate(pruneIgnored);

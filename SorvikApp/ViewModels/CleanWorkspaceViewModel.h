@@ -73,12 +73,15 @@
 #include "VornKit/System/VornAppVersion.h"
 #include "VornKit/System/VornSecurityBookmarkStore.h"
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -469,8 +472,16 @@ class CleanWorkspaceViewModel : public ObservableObject {
   std::optional<uint64_t> smartCareRun_;
   // The hook of systemJunkReport: the index is dropped, the caches rebuilt.
   void systemJunkReportDidSet();
-  // The ignore flags and the id look-up of the published junk report.
+  // The ignore flags and the ids in order of the published junk report.
   JunkReportIndex junkReportIndex_;
+  // The storage of the junk caches that the last rebuild replaced, filled
+  // again by the next one: a keystroke allocates no list of its own.
+  struct JunkCacheSpares {
+    std::vector<const SystemJunkItem*> listed;
+    std::array<std::vector<const SystemJunkItem*>, std::tuple_size_v<std::decay_t<decltype(allSystemJunkCategories())>>>
+        sections;
+  };
+  JunkCacheSpares junkCacheSpares_;
 
  private:
   // Start-up after the declared values.

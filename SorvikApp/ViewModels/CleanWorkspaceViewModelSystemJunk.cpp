@@ -12,7 +12,10 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 // The system-junk panel: the scan with its safe pre-selection, the display
@@ -30,17 +33,25 @@ void CleanWorkspaceViewModel::systemJunkReportDidSet() {
 // The caches name the report's items (ItemRefs) instead of copying them: at
 // 100,000 listed items the copies' strings cost more than the filtering. The
 // items' ignore flags come from the report's index, so a keystroke matches
-// no path against the ignore list.
+// no path against the ignore list; the tallies by category are kept in
+// arrays indexed by the category, not looked up in maps per item; and the
+// lists are written into the storage of the caches last replaced.
 void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
+  constexpr size_t categoryCount = std::tuple_size_v<std::decay_t<decltype(allSystemJunkCategories())>>;
   const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
   const std::optional<SystemJunkCategory> filter = activeJunkCategoryFilter.get();
   const std::string query = vorn::unicode::lowercased(vorn::unicode::trimmingWhitespace(junkSearchText.get()));
 
-  std::map<SystemJunkCategory, ByteCountTotal> bytesByCategory;
-  JunkCategoryStats stats;
-  std::vector<const SystemJunkItem*> listed;
+  std::array<int64_t, categoryCount> counts{};
+  std::array<ByteCountTotal, categoryCount> bytes{};
+  std::array<ByteCountTotal, categoryCount> listedBytes{};  // the sections' totals
+  std::vector<const SystemJunkItem*> listed = std::move(junkCacheSpares_.listed);
+  listed.clear();
   // The listed items by category, in list order: the sections' contents.
-  std::map<SystemJunkCategory, std::vector<const SystemJunkItem*>> grouped;
+  std::array<std::vector<const SystemJunkItem*>, categoryCount> grouped = std::move(junkCacheSpares_.sections);
+  for (std::vector<const SystemJunkItem*>& items : grouped) {
+    items.clear();
+  }
   if (report) {
     const std::vector<bool>& ignored = junkReportIndex_.ignoredItems(*report, ignoredPaths.get());
     listed.reserve(report->items.size());
@@ -49,25 +60,31 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
         continue;
       }
       const SystemJunkItem& item = report->items[index];
-      stats[item.category].count += 1;
-      bytesByCategory[item.category].add(item.sizeBytes);
+      const auto category = static_cast<size_t>(item.category);
+      counts[category] += 1;
+      bytes[category].add(item.sizeBytes);
       const bool inCategory = !filter || *filter == item.category;
       if (inCategory && (containsLoweredQuery(item.name, query) || containsLoweredQuery(item.detail, query))) {
         listed.push_back(&item);
-        grouped[item.category].push_back(&item);
+        grouped[category].push_back(&item);
+        listedBytes[category].add(item.sizeBytes);
       }
     }
   }
-  for (auto& [category, total] : bytesByCategory) {
-    stats[category].bytes = total.value();
-  }
 
-  // Sections in the categories' declaration order, then largest first: the
-  // stable sort leaves sections of equal totals in category order.
+  // Categories in declaration order; sections largest first, the stable
+  // sort leaving sections of equal totals in category order.
+  JunkCategoryStats stats;
   std::vector<JunkCategorySection> sections;
-  sections.reserve(grouped.size());
-  for (auto& [category, items] : grouped) {
-    sections.push_back(JunkCategorySection::make(category, ItemRefs<SystemJunkItem>(std::move(items))));
+  for (const SystemJunkCategory category : allSystemJunkCategories()) {
+    const auto at = static_cast<size_t>(category);
+    if (counts[at] > 0) {
+      stats[category] = JunkCategoryStat{counts[at], bytes[at].value()};
+    }
+    if (!grouped[at].empty()) {
+      // The total as JunkCategorySection::make sums it, added up in the pass.
+      sections.push_back({category, ItemRefs<SystemJunkItem>(std::move(grouped[at])), listedBytes[at].value()});
+    }
   }
   std::stable_sort(sections.begin(), sections.end(),
                    [](const JunkCategorySection& left, const JunkCategorySection& right) {
@@ -75,8 +92,14 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
                    });
 
   cachedJunkCategoryStats.set(std::move(stats));
-  cachedFilteredJunkItems.set(ItemRefs<SystemJunkItem>(std::move(listed)));
-  cachedJunkSections.set(std::move(sections));
+  cachedFilteredJunkItems.mutate([&](ItemRefs<SystemJunkItem>& items) { items.pointers().swap(listed); });
+  junkCacheSpares_.listed = std::move(listed);
+  cachedJunkSections.mutate([&](std::vector<JunkCategorySection>& published) {
+    for (JunkCategorySection& section : published) {
+      junkCacheSpares_.sections[static_cast<size_t>(section.category)] = std::move(section.items.pointers());
+    }
+    published = std::move(sections);
+  });
 }
 
 std::vector<const SystemJunkItem*> CleanWorkspaceViewModel::safeJunk(const SystemJunkScanReport& report) const {

@@ -135,21 +135,16 @@ void CleanWorkspaceViewModel::applyIgnoreListToActiveResults() {
 
   // Junk ids carry their category, so they are looked up in the report (the
   // first item of an id decides): an id the report no longer holds goes too.
-  // The report's index answers both questions with a look-up, and the set
-  // loses its pruned ids in place.
+  // The report's index holds its ids in order and each item's ignore flag,
+  // so the sorted selection is pruned in one walk beside it.
   const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
-  if (!report) {
-    selectedJunkIDs.mutate([](std::set<std::string>& ids) { ids.clear(); });
-  } else {
-    const std::vector<bool>& ignoredItems = junkReportIndex_.ignoredItems(*report, ignoredPaths.get());
-    const SystemJunkItem* const firstItem = report->items.data();
-    selectedJunkIDs.mutate([&](std::set<std::string>& ids) {
-      std::erase_if(ids, [&](const std::string& id) {
-        const SystemJunkItem* item = junkReportIndex_.firstItemWithID(*report, id);
-        return item == nullptr || ignoredItems[static_cast<size_t>(item - firstItem)];
-      });
-    });
-  }
+  selectedJunkIDs.mutate([&](std::set<std::string>& ids) {
+    if (!report) {
+      ids.clear();
+      return;
+    }
+    junkReportIndex_.pruneSelection(*report, ignoredPaths.get(), ids);
+  });
   selectedDevArtifactIDs.mutate(pruneIgnored);
   selectedLargeFileIDs.mutate(pruneIgnored);
   selectedDuplicateURLs.mutate(pruneIgnored);

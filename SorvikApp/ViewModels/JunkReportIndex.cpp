@@ -2,6 +2,8 @@
 
 #include "SorvikCore/Safety/IgnoreListStore.h"
 
+#include <algorithm>
+
 namespace sorvik {
 
 void JunkReportIndex::reset() {
@@ -9,8 +11,9 @@ void JunkReportIndex::reset() {
   itemCount_ = 0;
   ignoredFor_.reset();
   ignored_.clear();
-  indexedByID_ = false;
-  firstByID_.clear();
+  indexedIDs_ = false;
+  idText_.clear();
+  idsInOrder_.clear();
 }
 
 void JunkReportIndex::follow(const SystemJunkScanReport& report) {
@@ -40,17 +43,48 @@ const std::vector<bool>& JunkReportIndex::ignoredItems(const SystemJunkScanRepor
   return ignored_;
 }
 
-const SystemJunkItem* JunkReportIndex::firstItemWithID(const SystemJunkScanReport& report, std::string_view id) {
-  follow(report);
-  if (!indexedByID_) {
-    firstByID_.reserve(report.items.size());
-    for (const SystemJunkItem& item : report.items) {
-      firstByID_.try_emplace(item.id, &item);  // a later item of the same id never replaces the first
-    }
-    indexedByID_ = true;
+void JunkReportIndex::indexIDs(const SystemJunkScanReport& report) {
+  std::vector<size_t> order(report.items.size());
+  for (size_t index = 0; index < order.size(); ++index) {
+    order[index] = index;
   }
-  const auto found = firstByID_.find(id);
-  return found == firstByID_.end() ? nullptr : found->second;
+  // Stable: among the items of one id, the first in report order leads.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t left, size_t right) { return report.items[left].id < report.items[right].id; });
+  size_t textSize = 0;
+  for (const SystemJunkItem& item : report.items) {
+    textSize += item.id.size();
+  }
+  idText_.clear();
+  idText_.reserve(textSize);
+  idsInOrder_.clear();
+  idsInOrder_.reserve(order.size());
+  for (const size_t index : order) {
+    const std::string& id = report.items[index].id;
+    if (!idsInOrder_.empty() && id == report.items[idsInOrder_.back().item].id) {
+      continue;
+    }
+    idsInOrder_.push_back({idText_.size(), id.size(), index});
+    idText_ += id;
+  }
+  indexedIDs_ = true;
+}
+
+void JunkReportIndex::pruneSelection(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths,
+                                     std::set<std::string>& ids) {
+  const std::vector<bool>& ignoredItems = this->ignoredItems(report, ignoredPaths);
+  if (!indexedIDs_) {
+    indexIDs(report);
+  }
+  const std::string_view text = idText_;
+  auto cursor = idsInOrder_.begin();
+  const auto idAt = [&](const IDEntry& entry) { return text.substr(entry.offset, entry.length); };
+  std::erase_if(ids, [&](const std::string& id) {
+    while (cursor != idsInOrder_.end() && idAt(*cursor) < id) {
+      ++cursor;
+    }
+    return cursor == idsInOrder_.end() || idAt(*cursor) != id || ignoredItems[cursor->item];
+  });
 }
 
 }  // namespace sorvik

@@ -1,10 +1,10 @@
 #pragma once
 // What the workspace asks of the published system-junk report again and
 // again, worked out once per report: whether the ignore list ignores each
-// item (worked out again only when the list itself changes), and which item
-// an id names (the first item of the id). The keystrokes of the junk search
-// and the pruning of a 100,000-id selection then cost a look-up per item
-// instead of a path match or a sort.
+// item (worked out again only when the list itself changes), and the
+// report's ids in order. The keystrokes of the junk search then match no
+// path, and pruning a 100,000-id selection is one walk beside it instead of
+// a sort of the report.
 //
 // The index points into the report it was made from: the report's did-set
 // hook resets it on every write, so it never outlives those items. GUI
@@ -17,7 +17,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace sorvik {
@@ -32,8 +31,11 @@ class JunkReportIndex {
   const std::vector<bool>& ignoredItems(const SystemJunkScanReport& report,
                                         const std::set<std::string>& ignoredPaths);
 
-  // The first item of `report` with exactly this id, or null.
-  const SystemJunkItem* firstItemWithID(const SystemJunkScanReport& report, std::string_view id);
+  // Erases from `ids` every id that no item of `report` has, and every id
+  // whose first item (in report order) `ignoredPaths` ignores. The set loses
+  // those nodes in place; the rest are not touched.
+  void pruneSelection(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths,
+                      std::set<std::string>& ids);
 
  private:
   // Starts over when `report`'s items are not the ones indexed (another
@@ -44,8 +46,19 @@ class JunkReportIndex {
   size_t itemCount_ = 0;
   std::optional<std::set<std::string>> ignoredFor_;  // the list `ignored_` answers for
   std::vector<bool> ignored_;
-  bool indexedByID_ = false;
-  std::unordered_map<std::string_view, const SystemJunkItem*> firstByID_;  // views into the items' ids
+  // One entry per distinct id, in ascending order, for the id's first item.
+  // The ids' text lies side by side in `idText_`, in the same order, so the
+  // walk beside the selection reads memory in order rather than chasing
+  // 100,000 strings over the heap.
+  struct IDEntry {
+    size_t offset = 0;
+    size_t length = 0;
+    size_t item = 0;  // the index in the report's items
+  };
+  void indexIDs(const SystemJunkScanReport& report);
+  bool indexedIDs_ = false;
+  std::string idText_;
+  std::vector<IDEntry> idsInOrder_;
 };
 
 }  // namespace sorvik

@@ -3,6 +3,7 @@
 #include "SorvikCore/Safety/IgnoreListStore.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace sorvik {
 
@@ -27,16 +28,36 @@ void JunkReportIndex::follow(const SystemJunkScanReport& report) {
 const std::vector<bool>& JunkReportIndex::ignoredItems(const SystemJunkScanReport& report,
                                                        const std::set<std::string>& ignoredPaths) {
   follow(report);
-  // Comparing the list (a few hundred paths at most) is far cheaper than
-  // matching every item's path against it again.
+  // Comparing the lists (a few hundred paths at most) is far cheaper than
+  // matching every item's path again. An item is ignored when some path of
+  // the list lies at or above it, so after an edit that only added paths
+  // only the items not ignored yet are matched, and against the added paths
+  // alone; after one that only removed paths, only the items ignored so far.
   if (ignoredFor_ && *ignoredFor_ == ignoredPaths) {
     return ignored_;
   }
-  const IgnoredPathMatcher matcher(ignoredPaths);
-  ignored_.assign(report.items.size(), false);
-  if (!matcher.ignoresNothing()) {
+  // Matches the items whose flag is `flagged` against `matcher`.
+  const auto matchAgain = [&](const IgnoredPathMatcher& matcher, bool flagged) {
     for (size_t index = 0; index < report.items.size(); ++index) {
-      ignored_[index] = matcher.isIgnored(report.items[index].url);
+      if (ignored_[index] == flagged) {
+        ignored_[index] = matcher.isIgnored(report.items[index].url);
+      }
+    }
+  };
+  if (ignoredFor_ &&
+      std::includes(ignoredPaths.begin(), ignoredPaths.end(), ignoredFor_->begin(), ignoredFor_->end())) {
+    std::set<std::string> added;
+    std::set_difference(ignoredPaths.begin(), ignoredPaths.end(), ignoredFor_->begin(), ignoredFor_->end(),
+                        std::inserter(added, added.end()));
+    matchAgain(IgnoredPathMatcher(added), false);
+  } else if (ignoredFor_ &&
+             std::includes(ignoredFor_->begin(), ignoredFor_->end(), ignoredPaths.begin(), ignoredPaths.end())) {
+    matchAgain(IgnoredPathMatcher(ignoredPaths), true);
+  } else {
+    const IgnoredPathMatcher matcher(ignoredPaths);
+    ignored_.assign(report.items.size(), false);
+    if (!matcher.ignoresNothing()) {
+      matchAgain(matcher, false);
     }
   }
   ignoredFor_ = ignoredPaths;

@@ -27,7 +27,8 @@ class JunkReportIndex {
   void reset();
 
   // One flag per item of `report`, in report order: whether `ignoredPaths`
-  // ignores the item's path (IgnoredPathMatcher's answer).
+  // ignores the item's path (IgnoredPathMatcher's answer). Worked out again
+  // only for the items an edit of the list can change.
   const std::vector<bool>& ignoredItems(const SystemJunkScanReport& report,
                                         const std::set<std::string>& ignoredPaths);
 

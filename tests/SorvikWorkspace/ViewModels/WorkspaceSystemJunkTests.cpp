@@ -190,6 +190,20 @@ TEST_F(WorkspaceSystemJunkTest, TheCachesFollowTheReportAndTheListUnderAKeptSear
   viewModel->ignoredPaths.set({});
   viewModel->junkSearchText.set("app");
   EXPECT_EQ(listedNames(), (std::vector<std::string>{"name app9"}));
+
+  // Edits that only add or only remove paths, the item itself listed.
+  for (const auto& [paths, shown] : std::vector<std::pair<std::set<std::string>, bool>>{
+           {{"/h/keep/app9"}, false},
+           {{"/h/keep/app9", "/h/other"}, false},
+           {{"/h/other"}, true},
+           {{"/h/other", "/h/keep/app"}, true},  // a sibling whose name starts alike
+           {{"/h/other", "/h/keep/app", "/"}, false},
+           {{"/h/other"}, true},
+       }) {
+    viewModel->ignoredPaths.set(paths);
+    viewModel->junkSearchText.set("app");
+    EXPECT_EQ(listedNames().size(), shown ? 1u : 0u) << *paths.rbegin();
+  }
 }
 
 TEST_F(WorkspaceSystemJunkTest, ToggleTable) {

@@ -53,6 +53,8 @@
 #include "SorvikApp/ViewModels/AppTrashWatch.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModelFields.h"
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
+#include "SorvikApp/ViewModels/ItemRefs.h"
+#include "SorvikApp/ViewModels/JunkReportIndex.h"
 #include "SorvikApp/ViewModels/ObservableObject.h"
 #include "SorvikApp/ViewModels/Published.h"
 #include "SorvikApp/ViewModels/ScanProgressMonitor.h"
@@ -71,12 +73,15 @@
 #include "VornKit/System/VornAppVersion.h"
 #include "VornKit/System/VornSecurityBookmarkStore.h"
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -170,8 +175,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The large files of the last disk scan at or above largeFileMinSizeMB
   // (effective size), not ignored, matching the trimmed, lower-cased search
   // text in name or path, in largeFileSortOrder (stable; undated files last
-  // when the oldest come first). Computed on every read.
-  std::vector<LargeFileItem> filteredLargeFiles() const;
+  // when the oldest come first). Computed on every read; the list names the
+  // items of diskScanResult, so it is read before that result is written
+  // again, never kept across a write.
+  ItemRefs<LargeFileItem> filteredLargeFiles() const;
   // The selected developer artefacts' reclaimable bytes, hidden ones
   // included, ignored ones left out.
   int64_t selectedDevReclaimableBytes() const;
@@ -413,7 +420,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // ---- System junk, smart care, applications, undo and the ignore list ----
 
   // The junk the panel lists (the cache as it stands).
-  const std::vector<SystemJunkItem>& filteredSystemJunkItems() const { return cachedFilteredJunkItems.get(); }
+  const ItemRefs<SystemJunkItem>& filteredSystemJunkItems() const { return cachedFilteredJunkItems.get(); }
   // The report's selected items that are not ignored, in report order.
   std::vector<SystemJunkItem> selectedSystemJunkItems() const;
   int64_t selectedSystemJunkBytes() const;
@@ -464,6 +471,18 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // As above; `unknownFailure` is shown for a failure of no known kind.
   void showEngineFailure(const std::exception_ptr& failure, const std::string& unknownFailure);
   std::optional<uint64_t> smartCareRun_;
+  // The hook of systemJunkReport: the index is dropped, the caches rebuilt.
+  void systemJunkReportDidSet();
+  // The ignore flags and the ids in order of the published junk report.
+  JunkReportIndex junkReportIndex_;
+  // The storage of the junk caches that the last rebuild replaced, filled
+  // again by the next one: a keystroke allocates no list of its own.
+  struct JunkCacheSpares {
+    std::vector<const SystemJunkItem*> listed;
+    std::array<std::vector<const SystemJunkItem*>, std::tuple_size_v<std::decay_t<decltype(allSystemJunkCategories())>>>
+        sections;
+  };
+  JunkCacheSpares junkCacheSpares_;
 
  private:
   // Start-up after the declared values.

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 // The disk map's drill position, the lists and totals the panels derive from
 // the results, and the automatic selections of the duplicates tab.
@@ -21,39 +24,71 @@ constexpr int64_t bytesPerMegabyte = 1'048'576;
 // Undated items sort as the distant future.
 Date dateOrDistantFuture(const std::optional<Date>& date) { return date.value_or(Date::max()); }
 
+// Stably sorts `listed` (items of one vector, in its order) by `keyOf`,
+// ascending or descending. The sort runs over copies of the keys beside the
+// items' addresses, so no comparison reaches into an item; as the items lie
+// in one vector in source order, the address breaks ties exactly as a stable
+// sort keeps them. A list already in order (a scan reports its large files
+// largest first) is left as it is.
+template <typename KeyOf>
+void sortInSourceOrderBy(std::vector<const LargeFileItem*>& listed, KeyOf keyOf, bool descending) {
+  using Key = decltype(keyOf(*listed.front()));
+  if (listed.size() < 2) {
+    return;
+  }
+  std::vector<std::pair<Key, const LargeFileItem*>> keyed;
+  keyed.reserve(listed.size());
+  for (const LargeFileItem* item : listed) {
+    keyed.emplace_back(keyOf(*item), item);
+  }
+  const auto before = [descending](const std::pair<Key, const LargeFileItem*>& left,
+                                   const std::pair<Key, const LargeFileItem*>& right) {
+    if (left.first != right.first) {
+      return descending ? right.first < left.first : left.first < right.first;
+    }
+    return std::less<const LargeFileItem*>{}(left.second, right.second);
+  };
+  if (std::is_sorted(keyed.begin(), keyed.end(), before)) {
+    return;
+  }
+  std::sort(keyed.begin(), keyed.end(), before);
+  for (size_t index = 0; index < keyed.size(); ++index) {
+    listed[index] = keyed[index].second;
+  }
+}
+
 }  // namespace
 
 // ---- Derived lists and totals ----
 
-std::vector<LargeFileItem> CleanWorkspaceViewModel::filteredLargeFiles() const {
+// The list names the scan result's items rather than copying them: at
+// 100,000 listed files the copies' strings were most of a keystroke's cost.
+ItemRefs<LargeFileItem> CleanWorkspaceViewModel::filteredLargeFiles() const {
   const std::optional<DiskScanResult>& result = diskScanResult.get();
   if (!result) {
     return {};
   }
   const int64_t threshold = saturatingMultiply(largeFileMinSizeMB.get(), bytesPerMegabyte);
   const std::string query = vorn::unicode::lowercased(vorn::unicode::trimmingWhitespace(largeFileSearchText.get()));
-  const std::set<std::string>& ignored = ignoredPaths.get();
+  const IgnoredPathMatcher ignored(ignoredPaths.get());
 
-  std::vector<LargeFileItem> listed;
+  std::vector<const LargeFileItem*> listed;
   for (const LargeFileItem& item : result->largeFiles) {
-    if (item.effectiveSize() < threshold || IgnoreListStore::isIgnored(item.url, ignored)) {
+    if (item.effectiveSize() < threshold || ignored.isIgnored(item.url)) {
       continue;
     }
     if (!containsLoweredQuery(item.name, query) && !containsLoweredQuery(item.url, query)) {
       continue;
     }
-    listed.push_back(item);
+    listed.push_back(&item);
   }
   if (largeFileSortOrder.get() == LargeFileSortOrder::largest) {
-    std::stable_sort(listed.begin(), listed.end(), [](const LargeFileItem& left, const LargeFileItem& right) {
-      return left.effectiveSize() > right.effectiveSize();
-    });
+    sortInSourceOrderBy(listed, [](const LargeFileItem& item) { return item.effectiveSize(); }, true);
   } else {
-    std::stable_sort(listed.begin(), listed.end(), [](const LargeFileItem& left, const LargeFileItem& right) {
-      return dateOrDistantFuture(left.modificationDate) < dateOrDistantFuture(right.modificationDate);
-    });
+    sortInSourceOrderBy(
+        listed, [](const LargeFileItem& item) { return dateOrDistantFuture(item.modificationDate); }, false);
   }
-  return listed;
+  return ItemRefs<LargeFileItem>(std::move(listed));
 }
 
 int64_t CleanWorkspaceViewModel::selectedDevReclaimableBytes() const {

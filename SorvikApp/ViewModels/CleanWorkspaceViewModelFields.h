@@ -16,6 +16,7 @@
 
 #include "SorvikApp/ViewModels/CleanModuleTab.h"
 #include "SorvikApp/ViewModels/DisplaySections.h"
+#include "SorvikApp/ViewModels/ItemRefs.h"
 #include "SorvikApp/ViewModels/PendingEngineResults.h"
 #include "SorvikApp/ViewModels/ToastMessage.h"
 #include "SorvikApp/ViewModels/TrashConfirmationRequest.h"
@@ -67,14 +68,14 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
   FIELD(bool, isRunningSmartCare, false)                                                            \
   FIELD(CleanupLifetimeStats, lifetimeStats, )                                                      \
   /* System junk */                                                                                 \
-  OBSERVED(std::optional<SystemJunkScanReport>, systemJunkReport, rebuildJunkDisplayCaches, std::nullopt) \
+  OBSERVED(std::optional<SystemJunkScanReport>, systemJunkReport, systemJunkReportDidSet, std::nullopt)   \
   FIELD(std::set<std::string>, selectedJunkIDs, )                                                   \
   OBSERVED(std::optional<SystemJunkCategory>, activeJunkCategoryFilter, rebuildJunkDisplayCaches,   \
            std::nullopt)                                                                            \
   OBSERVED(std::string, junkSearchText, rebuildJunkDisplayCaches, )                                 \
   FIELD(JunkCategoryStats, cachedJunkCategoryStats, )                                               \
   FIELD(std::vector<JunkCategorySection>, cachedJunkSections, )                                     \
-  FIELD(std::vector<SystemJunkItem>, cachedFilteredJunkItems, )                                     \
+  FIELD(ItemRefs<SystemJunkItem>, cachedFilteredJunkItems, )                                        \
   FIELD(bool, isScanningSystemJunk, false)                                                          \
   FIELD(bool, isEvictingCloudItem, false)                                                           \
   /* Protection and privacy */                                                                      \

@@ -12,7 +12,10 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 // The system-junk panel: the scan with its safe pre-selection, the display
@@ -22,79 +25,80 @@
 
 namespace sorvik {
 
-namespace {
-
-// Makes `target` a copy of the items `source` points to, assigning over the
-// items it already holds, so that a rebuild reuses their strings' storage
-// instead of freeing and allocating every one of them again.
-void copyItemsInto(std::vector<SystemJunkItem>& target, const std::vector<const SystemJunkItem*>& source) {
-  const size_t common = std::min(target.size(), source.size());
-  for (size_t index = 0; index < common; ++index) {
-    target[index] = *source[index];
-  }
-  if (target.size() > source.size()) {
-    target.erase(target.begin() + static_cast<std::ptrdiff_t>(source.size()), target.end());
-    return;
-  }
-  target.reserve(source.size());
-  for (size_t index = common; index < source.size(); ++index) {
-    target.push_back(*source[index]);
-  }
+void CleanWorkspaceViewModel::systemJunkReportDidSet() {
+  junkReportIndex_.reset();
+  rebuildJunkDisplayCaches();
 }
 
-}  // namespace
-
+// The caches name the report's items (ItemRefs) instead of copying them: at
+// 100,000 listed items the copies' strings cost more than the filtering. The
+// items' ignore flags come from the report's index, so a keystroke matches
+// no path against the ignore list; the tallies by category are kept in
+// arrays indexed by the category, not looked up in maps per item; and the
+// lists are written into the storage of the caches last replaced.
 void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
+  constexpr size_t categoryCount = std::tuple_size_v<std::decay_t<decltype(allSystemJunkCategories())>>;
   const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
-  const IgnoredPathMatcher ignored(ignoredPaths.get());
   const std::optional<SystemJunkCategory> filter = activeJunkCategoryFilter.get();
   const std::string query = vorn::unicode::lowercased(vorn::unicode::trimmingWhitespace(junkSearchText.get()));
 
-  std::map<SystemJunkCategory, ByteCountTotal> bytesByCategory;
-  JunkCategoryStats stats;
-  std::vector<const SystemJunkItem*> listed;
+  std::array<int64_t, categoryCount> counts{};
+  std::array<ByteCountTotal, categoryCount> bytes{};
+  std::array<ByteCountTotal, categoryCount> listedBytes{};  // the sections' totals
+  std::vector<const SystemJunkItem*> listed = std::move(junkCacheSpares_.listed);
+  listed.clear();
   // The listed items by category, in list order: the sections' contents.
-  std::map<SystemJunkCategory, std::vector<const SystemJunkItem*>> grouped;
+  std::array<std::vector<const SystemJunkItem*>, categoryCount> grouped = std::move(junkCacheSpares_.sections);
+  for (std::vector<const SystemJunkItem*>& items : grouped) {
+    items.clear();
+  }
   if (report) {
+    const std::vector<bool>& ignored = junkReportIndex_.ignoredItems(*report, ignoredPaths.get());
     listed.reserve(report->items.size());
-    for (const SystemJunkItem& item : report->items) {
-      if (ignored.isIgnored(item.url)) {
+    for (size_t index = 0; index < report->items.size(); ++index) {
+      if (ignored[index]) {
         continue;
       }
-      stats[item.category].count += 1;
-      bytesByCategory[item.category].add(item.sizeBytes);
+      const SystemJunkItem& item = report->items[index];
+      const auto category = static_cast<size_t>(item.category);
+      counts[category] += 1;
+      bytes[category].add(item.sizeBytes);
       const bool inCategory = !filter || *filter == item.category;
-      const bool matches = containsLoweredQuery(item.name, query) || containsLoweredQuery(item.detail, query);
-      if (inCategory && matches) {
+      if (inCategory && (containsLoweredQuery(item.name, query) || containsLoweredQuery(item.detail, query))) {
         listed.push_back(&item);
-        grouped[item.category].push_back(&item);
+        grouped[category].push_back(&item);
+        listedBytes[category].add(item.sizeBytes);
       }
     }
   }
-  for (auto& [category, total] : bytesByCategory) {
-    stats[category].bytes = total.value();
+
+  // Categories in declaration order; sections largest first, the stable
+  // sort leaving sections of equal totals in category order.
+  JunkCategoryStats stats;
+  std::vector<JunkCategorySection> sections;
+  for (const SystemJunkCategory category : allSystemJunkCategories()) {
+    const auto at = static_cast<size_t>(category);
+    if (counts[at] > 0) {
+      stats[category] = JunkCategoryStat{counts[at], bytes[at].value()};
+    }
+    if (!grouped[at].empty()) {
+      // The total as JunkCategorySection::make sums it, added up in the pass.
+      sections.push_back({category, ItemRefs<SystemJunkItem>(std::move(grouped[at])), listedBytes[at].value()});
+    }
   }
+  std::stable_sort(sections.begin(), sections.end(),
+                   [](const JunkCategorySection& left, const JunkCategorySection& right) {
+                     return left.totalBytes > right.totalBytes;
+                   });
 
   cachedJunkCategoryStats.set(std::move(stats));
-  cachedFilteredJunkItems.mutate([&listed](std::vector<SystemJunkItem>& items) { copyItemsInto(items, listed); });
-  cachedJunkSections.mutate([&grouped](std::vector<JunkCategorySection>& sections) {
-    // The old sections' item lists, by category, to be written over.
-    std::map<SystemJunkCategory, std::vector<SystemJunkItem>> reusable;
-    for (JunkCategorySection& section : sections) {
-      reusable[section.category] = std::move(section.items);
+  cachedFilteredJunkItems.mutate([&](ItemRefs<SystemJunkItem>& items) { items.pointers().swap(listed); });
+  junkCacheSpares_.listed = std::move(listed);
+  cachedJunkSections.mutate([&](std::vector<JunkCategorySection>& published) {
+    for (JunkCategorySection& section : published) {
+      junkCacheSpares_.sections[static_cast<size_t>(section.category)] = std::move(section.items.pointers());
     }
-    sections.clear();
-    // Sections in the categories' declaration order, then largest first: the
-    // stable sort leaves sections of equal totals in category order.
-    for (const auto& [category, items] : grouped) {
-      std::vector<SystemJunkItem>& copies = reusable[category];
-      copyItemsInto(copies, items);
-      sections.push_back(JunkCategorySection::make(category, std::move(copies)));
-    }
-    std::stable_sort(sections.begin(), sections.end(),
-                     [](const JunkCategorySection& left, const JunkCategorySection& right) {
-                       return left.totalBytes > right.totalBytes;
-                     });
+    published = std::move(sections);
   });
 }
 

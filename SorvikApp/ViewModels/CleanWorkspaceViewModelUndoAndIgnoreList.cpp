@@ -135,25 +135,15 @@ void CleanWorkspaceViewModel::applyIgnoreListToActiveResults() {
 
   // Junk ids carry their category, so they are looked up in the report (the
   // first item of an id decides): an id the report no longer holds goes too.
-  // The report's items, sorted by id (report order kept among equal ids),
-  // are walked beside the sorted selection.
-  std::vector<const SystemJunkItem*> junkByID;
-  if (const std::optional<SystemJunkScanReport>& report = systemJunkReport.get()) {
-    junkByID.reserve(report->items.size());
-    for (const SystemJunkItem& item : report->items) {
-      junkByID.push_back(&item);
-    }
-    std::stable_sort(junkByID.begin(), junkByID.end(),
-                     [](const SystemJunkItem* left, const SystemJunkItem* right) { return left->id < right->id; });
-  }
+  // The report's index holds its ids in order and each item's ignore flag,
+  // so the sorted selection is pruned in one walk beside it.
+  const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
   selectedJunkIDs.mutate([&](std::set<std::string>& ids) {
-    auto cursor = junkByID.begin();
-    std::erase_if(ids, [&](const std::string& id) {
-      while (cursor != junkByID.end() && (*cursor)->id < id) {
-        ++cursor;
-      }
-      return cursor == junkByID.end() || (*cursor)->id != id || ignored.isIgnored((*cursor)->url);
-    });
+    if (!report) {
+      ids.clear();
+      return;
+    }
+    junkReportIndex_.pruneSelection(*report, ignoredPaths.get(), ids);
   });
   selectedDevArtifactIDs.mutate(pruneIgnored);
   selectedLargeFileIDs.mutate(pruneIgnored);

@@ -2,8 +2,11 @@
 // The groups the system-junk and developer-sweep lists are drawn in: the
 // listed items of one category or kind with their total size. Plain values,
 // identified by their category or kind; built by the display-cache rebuilds
-// (one group per category or kind present among the listed items).
+// (one group per category or kind present among the listed items). A junk
+// section names the items of the published report rather than copying them
+// (ItemRefs).
 
+#include "SorvikApp/ViewModels/ItemRefs.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/DevArtifact.h"
 #include "SorvikCore/SystemJunk/SystemJunkCategory.h"
@@ -17,11 +20,11 @@ namespace sorvik {
 
 struct JunkCategorySection {
   SystemJunkCategory category;
-  std::vector<SystemJunkItem> items;
+  ItemRefs<SystemJunkItem> items;
   int64_t totalBytes = 0;  // the items' sizes
 
   // The total is the sum of the items' sizes (kept within 64 bits).
-  static JunkCategorySection make(SystemJunkCategory category, std::vector<SystemJunkItem> items) {
+  static JunkCategorySection make(SystemJunkCategory category, ItemRefs<SystemJunkItem> items) {
     ByteCountTotal total;
     for (const SystemJunkItem& item : items) {
       total.add(item.sizeBytes);

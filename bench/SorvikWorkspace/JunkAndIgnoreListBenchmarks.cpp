@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,32 @@ void BM_IgnoreListReapplication(benchmark::State& state) {
   state.counters["kept"] = static_cast<double>(viewModel.selectedJunkIDs.get().size());
 }
 BENCHMARK(BM_IgnoreListReapplication)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The list edited before each application (one prefix more, then one less),
+// as adding or removing a path does: every item's path is matched against
+// the changed list again, which the runs above do only once.
+void BM_IgnoreListApplicationAfterEdit(benchmark::State& state) {
+  CleanWorkspaceViewModel& viewModel = workspace();
+  prepare(viewModel);
+  std::set<std::string> everyItem;
+  for (const SystemJunkItem& item : viewModel.systemJunkReport.get()->items) {
+    everyItem.insert(item.id);
+  }
+  const std::set<std::string> original = ignoredPrefixes();
+  std::set<std::string> edited = original;
+  edited.insert("/home/u/projects/p5");
+  bool useEdited = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    viewModel.selectedJunkIDs.set(everyItem);
+    viewModel.ignoredPaths.set(useEdited ? edited : original);
+    useEdited = !useEdited;
+    state.ResumeTiming();
+    viewModel.applyIgnoreListToActiveResults();
+  }
+  viewModel.ignoredPaths.set(original);
+}
+BENCHMARK(BM_IgnoreListApplicationAfterEdit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same with the shred queue holding every item's path as well.
 void BM_IgnoreListApplicationWithShredQueue(benchmark::State& state) {

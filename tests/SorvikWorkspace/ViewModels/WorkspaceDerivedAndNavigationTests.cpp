@@ -86,6 +86,9 @@ TEST(SearchTextTest, TheQueryMatchesTheLowerCasedText) {
            {"Über", "über", true},
            {"Uber", "über", false},           // an ASCII text never holds a non-ASCII query
            {"Straße", "STRASSE", false},      // the query is taken as lowered already
+           {"Ünïcode REPORT", "report", true},  // an ASCII run matches beside other characters
+           {"caf\u00e9", "cafe", false},        // a character outside ASCII is no letter of an ASCII query
+           {"\u212Aelvin", "kelvin", true},     // the Kelvin sign lowers to "k": lower-cased in full
        }) {
     EXPECT_EQ(containsLoweredQuery(test.text, test.loweredQuery), test.matches)
         << test.text << " / " << test.loweredQuery;

@@ -133,6 +133,79 @@ TEST_F(WorkspaceSystemJunkTest, EachInputChangeRebuildsTheCachesOnce) {
   EXPECT_EQ(viewModel->cachedJunkCategoryStats.get().count(Category::browserCaches), 0u);
 }
 
+// The caches name the report's items and keep each item's ignore flag per
+// report and list: every change of the report, in place or whole, and every
+// change of the list must show through under a search text that stays.
+TEST_F(WorkspaceSystemJunkTest, TheCachesFollowTheReportAndTheListUnderAKeptSearch) {
+  const auto listedNames = [&] {
+    std::vector<std::string> names;
+    for (const SystemJunkItem& item : viewModel->filteredSystemJunkItems()) {
+      names.push_back(item.name);
+    }
+    return names;
+  };
+  const auto sectionSizes = [&] {
+    std::vector<size_t> sizes;
+    for (const JunkCategorySection& section : viewModel->cachedJunkSections.get()) {
+      sizes.push_back(section.items.size());
+    }
+    return sizes;
+  };
+  viewModel->ignoredPaths.set({"/h/skip"});
+  viewModel->junkSearchText.set(" APP ");
+  viewModel->systemJunkReport.set(junkReport({
+      junkItem(Category::userCaches, "/h/keep/app1", 300),
+      junkItem(Category::userCaches, "/h/skip/app2", 200),
+      junkItem(Category::browserCaches, "/h/keep/app3", 100),
+      junkItem(Category::browserCaches, "/h/keep/other", 50),
+  }));
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"name app1", "name app3"}));
+  EXPECT_EQ(sectionSizes(), (std::vector<size_t>{1, 1}));
+
+  // Changed in place, same number of items: one moves under the ignored
+  // folder, one stops matching, one starts matching.
+  viewModel->systemJunkReport.mutate([](std::optional<SystemJunkScanReport>& report) {
+    report->items[0].url = "/h/skip/app1";
+    report->items[2].name = "renamed";
+    report->items[2].detail = "renamed";
+    report->items[3].name = "app too";
+  });
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"app too"}));
+  EXPECT_EQ(viewModel->cachedJunkCategoryStats.get().at(Category::browserCaches).count, 2);
+  EXPECT_FALSE(viewModel->cachedJunkCategoryStats.get().contains(Category::userCaches));
+
+  // A whole new report.
+  viewModel->systemJunkReport.set(junkReport({junkItem(Category::iosBackups, "/h/keep/app9", 10)}));
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"name app9"}));
+  ASSERT_EQ(viewModel->cachedJunkSections.get().size(), 1u);
+  EXPECT_EQ(viewModel->cachedJunkSections.get()[0].items[0].name, "name app9");
+  EXPECT_EQ(viewModel->cachedJunkSections.get()[0].totalBytes, 10);
+
+  // The list written alone rebuilds nothing; the next rebuild applies it.
+  viewModel->ignoredPaths.set({"/h/keep"});
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"name app9"}));
+  viewModel->activeJunkCategoryFilter.set(std::nullopt);
+  EXPECT_TRUE(listedNames().empty());
+  EXPECT_TRUE(viewModel->cachedJunkSections.get().empty());
+  viewModel->ignoredPaths.set({});
+  viewModel->junkSearchText.set("app");
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"name app9"}));
+
+  // Edits that only add or only remove paths, the item itself listed.
+  for (const auto& [paths, shown] : std::vector<std::pair<std::set<std::string>, bool>>{
+           {{"/h/keep/app9"}, false},
+           {{"/h/keep/app9", "/h/other"}, false},
+           {{"/h/other"}, true},
+           {{"/h/other", "/h/keep/app"}, true},  // a sibling whose name starts alike
+           {{"/h/other", "/h/keep/app", "/"}, false},
+           {{"/h/other"}, true},
+       }) {
+    viewModel->ignoredPaths.set(paths);
+    viewModel->junkSearchText.set("app");
+    EXPECT_EQ(listedNames().size(), shown ? 1u : 0u) << *paths.rbegin();
+  }
+}
+
 TEST_F(WorkspaceSystemJunkTest, ToggleTable) {
   const std::string hub = "aiAndMLCaches:/h/.cache/huggingface/hub";
   const std::string app = "userCaches:/h/.cache/Projects/app";

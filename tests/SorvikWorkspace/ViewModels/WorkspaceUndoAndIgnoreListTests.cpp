@@ -155,6 +155,57 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, IgnoringAFolderPrunesEverySelectionButNot
   EXPECT_EQ(shownToast(), std::pair(std::string("Added 'Projects' to Ignore List — excluded from cleanups."), false));
 }
 
+// The junk selection is pruned against the report as it stands when the
+// list is applied: an id decides by its first item, and an id the report
+// no longer holds goes, whether the report shrank, changed in place or was
+// replaced.
+TEST_F(WorkspaceUndoAndIgnoreListTest, TheJunkSelectionIsPrunedAgainstTheReportAsItIsNow) {
+  const std::string keep = home("Keep");
+  const std::string skip = home("Skip");
+  std::vector<SystemJunkItem> items{
+      junkItem(SystemJunkCategory::userCaches, keep + "/a", 10),
+      junkItem(SystemJunkCategory::userCaches, skip + "/a", 10),  // a's id again, ignored
+      junkItem(SystemJunkCategory::userCaches, skip + "/b", 10),  // "twice" first: ignored
+      junkItem(SystemJunkCategory::userCaches, keep + "/b", 10),  // "twice" again, kept
+      junkItem(SystemJunkCategory::userCaches, keep + "/c", 10),
+      junkItem(SystemJunkCategory::userCaches, skip + "/d", 10),
+  };
+  const std::string a = items[0].id;
+  const std::string c = items[4].id;
+  const std::string d = items[5].id;
+  items[1].id = a;
+  items[2].id = "twice";
+  items[3].id = "twice";
+  viewModel->systemJunkReport.set(junkReport(items));
+  viewModel->selectedJunkIDs.set({a, c, d, "twice", "userCaches:" + keep + "/gone", ""});
+  viewModel->ignorePath(skip);
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(), (std::set<std::string>{a, c}));
+
+  // Changed in place, same size: the first item of `a` moves under the
+  // ignored folder.
+  viewModel->systemJunkReport.mutate(
+      [&](std::optional<SystemJunkScanReport>& report) { report->items[0].url = skip + "/a"; });
+  viewModel->applyIgnoreListToActiveResults();
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(), (std::set<std::string>{c}));
+
+  // Shrunk in place: `c` is no longer in it.
+  viewModel->selectedJunkIDs.set({a, c, "twice"});
+  viewModel->systemJunkReport.mutate([](std::optional<SystemJunkScanReport>& report) { report->items.pop_back(); });
+  viewModel->systemJunkReport.mutate(
+      [](std::optional<SystemJunkScanReport>& report) { report->items.erase(report->items.begin() + 4); });
+  viewModel->applyIgnoreListToActiveResults();
+  EXPECT_TRUE(viewModel->selectedJunkIDs.get().empty());
+
+  // Replaced by a smaller report, then by none.
+  viewModel->selectedJunkIDs.set({a, c});
+  viewModel->systemJunkReport.set(junkReport({junkItem(SystemJunkCategory::userCaches, keep + "/c", 10)}));
+  viewModel->applyIgnoreListToActiveResults();
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(), (std::set<std::string>{c}));
+  viewModel->systemJunkReport.set(std::nullopt);
+  viewModel->applyIgnoreListToActiveResults();
+  EXPECT_TRUE(viewModel->selectedJunkIDs.get().empty());
+}
+
 TEST_F(WorkspaceUndoAndIgnoreListTest, EditsOfTheListAreStoredAndAlwaysAnswered) {
   viewModel->systemJunkReport.set(junkReport({junkItem(SystemJunkCategory::userCaches, home("Keep/c"), 10)}));
   viewModel->ignorePath(home("Keep"), "My folder");

@@ -140,10 +140,14 @@ TEST(DisplaySectionsTest, TotalsSumTheItemsAndStayZeroForEmptyItems) {
     return SystemJunkItem(SystemJunkCategory::userCaches, "cache", "", path, size, 1, std::nullopt,
                           JunkSafetyLevel::safe);
   };
-  EXPECT_EQ(
-      JunkCategorySection::make(SystemJunkCategory::userCaches, {junkItem("/a", 0), junkItem("/b", 0)}).totalBytes, 0);
+  // A junk section names items that a report holds.
+  const std::vector<SystemJunkItem> empty{junkItem("/a", 0), junkItem("/b", 0)};
+  const std::vector<SystemJunkItem> sized{junkItem("/a", 300), junkItem("/b", 700)};
+  EXPECT_EQ(JunkCategorySection::make(SystemJunkCategory::userCaches, ItemRefs<SystemJunkItem>({&empty[0], &empty[1]}))
+                .totalBytes,
+            0);
   const auto junk =
-      JunkCategorySection::make(SystemJunkCategory::userCaches, {junkItem("/a", 300), junkItem("/b", 700)});
+      JunkCategorySection::make(SystemJunkCategory::userCaches, ItemRefs<SystemJunkItem>({&sized[0], &sized[1]}));
   EXPECT_EQ(junk.totalBytes, 1000);
   EXPECT_EQ(junk.id(), SystemJunkCategory::userCaches);
 

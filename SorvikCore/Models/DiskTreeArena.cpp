@@ -67,7 +67,7 @@ void DiskTreeArena::addBlock(size_t atLeast) {
   nextBlockBytes_ = std::min(largestBlockBytes, std::max<size_t>(4096, bytes * 2));
 }
 
-std::span<DiskNodeRecord> DiskTreeArena::allocateRecords(size_t count) {
+std::span<DiskNodeRecord> DiskTreeArena::reserveRecords(size_t count) {
   if (count == 0) {
     return {};
   }
@@ -78,8 +78,13 @@ std::span<DiskNodeRecord> DiskTreeArena::allocateRecords(size_t count) {
   auto* first = reinterpret_cast<DiskNodeRecord*>(low_);
   low_ += bytes;
   usedBytes_ += bytes;
-  std::uninitialized_default_construct_n(first, count);
   return {first, count};
+}
+
+std::span<DiskNodeRecord> DiskTreeArena::allocateRecords(size_t count) {
+  const std::span<DiskNodeRecord> room = reserveRecords(count);
+  std::uninitialized_default_construct_n(room.data(), room.size());
+  return room;
 }
 
 char* DiskTreeArena::allocateText(size_t bytes) {

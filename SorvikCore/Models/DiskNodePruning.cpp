@@ -426,21 +426,30 @@ class Pruner {
 };
 
 // The tree whose root `rootJob` makes anew, once `pruner` has planned it
-// and the subtrees it set aside have been written (into `extra`). The
-// folders it planned itself get an arena of their own, sized for them.
-DiskNode finishPruning(const DiskNode& tree, Pruner& pruner, uint32_t rootJob, DiskTreeStorage::ArenaList extra) {
-  const size_t records = pruner.plannedRecords();
+// and the subtrees it set aside (`aside`, in the order of its tasks) have
+// been planned. One arena holds every new run, the set-aside subtrees' first;
+// its block is sized for all of them up front, and with many runs it is made
+// of whole huge pages, which the writing threads fault in as they fill them.
+template <typename WriteAside>
+DiskNode finishPruning(const DiskNode& tree, Pruner& pruner, uint32_t rootJob, std::span<Pruner> aside,
+                       const WriteAside& writeAside) {
+  std::vector<size_t> starts(aside.size() + 1);
+  for (size_t index = 0; index < aside.size(); ++index) {
+    starts[index + 1] = starts[index] + aside[index].plannedRecords();
+  }
+  const size_t records = starts.back() + pruner.plannedRecords();
   auto arena = std::make_shared<DiskTreeArena>(DiskTreeArena::recordBytes(records + 1));
-  pruner.write(arena->reserveRecords(records));
+  const std::span<DiskNodeRecord> room = arena->reserveRecords(records);
+  writeAside(room, starts);
+  pruner.write(room.subspan(starts.back()));
   const std::optional<DiskNodeRecord>& outcome = pruner.outcome(rootJob);
   if (!outcome) {
     return tree;
   }
   DiskNodeRecord& root = arena->allocateRecords(1)[0];
   root = *outcome;
-  extra.insert(extra.begin(), std::move(arena));
   const DiskTreeStorage* parts[] = {tree.storage().get()};
-  return DiskNode(DiskTreeStorage::joining(parts, std::move(extra)), &root, tree.path());
+  return DiskNode(DiskTreeStorage::joining(parts, std::move(arena)), &root, tree.path());
 }
 
 DiskNode prunedOnCallingThread(const DiskNode& tree, std::span<const std::string_view> targets) {
@@ -449,7 +458,7 @@ DiskNode prunedOnCallingThread(const DiskNode& tree, std::span<const std::string
   if (!rootJob) {
     return tree;
   }
-  return finishPruning(tree, pruner, *rootJob, {});
+  return finishPruning(tree, pruner, *rootJob, {}, [](std::span<DiskNodeRecord>, const std::vector<size_t>&) {});
 }
 
 DiskNode prunedInParallel(const DiskNode& tree, std::span<const std::string_view> targets) {
@@ -460,31 +469,28 @@ DiskNode prunedInParallel(const DiskNode& tree, std::span<const std::string_view
   if (!rootJob) {
     return tree;
   }
-  // Each task plans its subtree and writes it at once, while the folders it
-  // read are still in the cache, into its thread's arena: blocks of whole
-  // huge pages, which the writing thread faults in as it fills them.
   const std::vector<Task>& tasks = above.tasks();
-  tbb::enumerable_thread_specific<DiskTreeArena> arenas(
-      [] { return DiskTreeArena(DiskTreeArena::largestBlockBytes); });
-  vorn::threadSanitizer::released(&arenas);
+  std::vector<Pruner> aside(tasks.size());
+  std::vector<std::optional<uint32_t>> asideJobs(tasks.size());
+  vorn::threadSanitizer::released(&aside);
   tbb::parallel_for(size_t{0}, tasks.size(), [&](size_t index) {
-    vorn::threadSanitizer::acquired(&arenas);
-    const Task& task = tasks[index];
-    Pruner pruner;
-    if (const std::optional<uint32_t> job = pruner.plan(*task.folder, task.path, above.targetsOf(task))) {
-      pruner.write(arenas.local().reserveRecords(pruner.plannedRecords()));
-      above.outcome(task.job) = pruner.outcome(*job);
-    }
-    vorn::threadSanitizer::released(&arenas);
+    vorn::threadSanitizer::acquired(&aside);
+    asideJobs[index] = aside[index].plan(*tasks[index].folder, tasks[index].path, above.targetsOf(tasks[index]));
+    vorn::threadSanitizer::released(&aside);
   });
-  vorn::threadSanitizer::acquired(&arenas);
-  DiskTreeStorage::ArenaList written;
-  for (DiskTreeArena& arena : arenas) {
-    if (arena.reservedBytes() > 0) {
-      written.push_back(std::make_shared<const DiskTreeArena>(std::move(arena)));
-    }
-  }
-  return finishPruning(tree, above, *rootJob, std::move(written));
+  vorn::threadSanitizer::acquired(&aside);
+  return finishPruning(tree, above, *rootJob, aside, [&](std::span<DiskNodeRecord> room, const std::vector<size_t>& starts) {
+    vorn::threadSanitizer::released(&aside);
+    tbb::parallel_for(size_t{0}, tasks.size(), [&](size_t index) {
+      vorn::threadSanitizer::acquired(&aside);
+      if (asideJobs[index]) {
+        aside[index].write(room.subspan(starts[index], starts[index + 1] - starts[index]));
+        above.outcome(tasks[index].job) = aside[index].outcome(*asideJobs[index]);
+      }
+      vorn::threadSanitizer::released(&aside);
+    });
+    vorn::threadSanitizer::acquired(&aside);
+  });
 }
 
 // The removed paths as views, gathered bucket by bucket on oneTBB's threads
@@ -502,6 +508,9 @@ std::vector<std::string_view> targetsOf(const std::unordered_set<std::string>& r
                       for (size_t bucket = buckets.begin(); bucket != buckets.end(); ++bucket) {
                         for (auto at = removed.begin(bucket); at != removed.end(bucket); ++at) {
                           part.emplace_back(*at);
+                          // Into the shared cache for the walk from the root,
+                          // which reads every path on this thread's heels.
+                          __builtin_prefetch(at->data());
                         }
                       }
                       vorn::threadSanitizer::released(&parts);

@@ -23,6 +23,7 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -426,22 +427,10 @@ class Pruner {
 };
 
 // The tree whose root `rootJob` makes anew, once `pruner` has planned it
-// and the subtrees it set aside (`aside`, in the order of its tasks) have
-// been planned. One arena holds every new run, the set-aside subtrees' first;
-// its block is sized for all of them up front, and with many runs it is made
-// of whole huge pages, which the writing threads fault in as they fill them.
-template <typename WriteAside>
-DiskNode finishPruning(const DiskNode& tree, Pruner& pruner, uint32_t rootJob, std::span<Pruner> aside,
-                       const WriteAside& writeAside) {
-  std::vector<size_t> starts(aside.size() + 1);
-  for (size_t index = 0; index < aside.size(); ++index) {
-    starts[index + 1] = starts[index] + aside[index].plannedRecords();
-  }
-  const size_t records = starts.back() + pruner.plannedRecords();
-  auto arena = std::make_shared<DiskTreeArena>(DiskTreeArena::recordBytes(records + 1));
-  const std::span<DiskNodeRecord> room = arena->reserveRecords(records);
-  writeAside(room, starts);
-  pruner.write(room.subspan(starts.back()));
+// and the subtrees it set aside have been written: the folders it planned
+// are written into `arena` after them.
+DiskNode finishPruning(const DiskNode& tree, Pruner& pruner, uint32_t rootJob, std::shared_ptr<DiskTreeArena> arena) {
+  pruner.write(arena->reserveRecords(pruner.plannedRecords()));
   const std::optional<DiskNodeRecord>& outcome = pruner.outcome(rootJob);
   if (!outcome) {
     return tree;
@@ -458,7 +447,9 @@ DiskNode prunedOnCallingThread(const DiskNode& tree, std::span<const std::string
   if (!rootJob) {
     return tree;
   }
-  return finishPruning(tree, pruner, *rootJob, {}, [](std::span<DiskNodeRecord>, const std::vector<size_t>&) {});
+  // One block holds the new runs and the root.
+  const size_t records = pruner.plannedRecords() + 1;
+  return finishPruning(tree, pruner, *rootJob, std::make_shared<DiskTreeArena>(DiskTreeArena::recordBytes(records)));
 }
 
 DiskNode prunedInParallel(const DiskNode& tree, std::span<const std::string_view> targets) {
@@ -469,28 +460,32 @@ DiskNode prunedInParallel(const DiskNode& tree, std::span<const std::string_view
   if (!rootJob) {
     return tree;
   }
+  // Each task plans its subtree and writes it at once, while the folders it
+  // read are still in the cache, taking its runs from one room shared by
+  // all tasks. The new runs never hold more records than the tree holds, so
+  // the room is reserved for all the tree's arenas could hold; what the
+  // tasks leave goes back to the kernel untouched.
+  const size_t bound = tree.storage()->usedBytes() / sizeof(DiskNodeRecord);
+  auto arena = std::make_shared<DiskTreeArena>(
+      DiskTreeArena::recordBytes(bound + above.plannedRecords() + 1));
+  const std::span<DiskNodeRecord> room = arena->reserveRecords(bound);
+  std::atomic<size_t> taken{0};
   const std::vector<Task>& tasks = above.tasks();
-  std::vector<Pruner> aside(tasks.size());
-  std::vector<std::optional<uint32_t>> asideJobs(tasks.size());
-  vorn::threadSanitizer::released(&aside);
+  vorn::threadSanitizer::released(&taken);
   tbb::parallel_for(size_t{0}, tasks.size(), [&](size_t index) {
-    vorn::threadSanitizer::acquired(&aside);
-    asideJobs[index] = aside[index].plan(*tasks[index].folder, tasks[index].path, above.targetsOf(tasks[index]));
-    vorn::threadSanitizer::released(&aside);
+    vorn::threadSanitizer::acquired(&taken);
+    const Task& task = tasks[index];
+    Pruner pruner;
+    if (const std::optional<uint32_t> job = pruner.plan(*task.folder, task.path, above.targetsOf(task))) {
+      const size_t records = pruner.plannedRecords();
+      pruner.write(room.subspan(taken.fetch_add(records), records));
+      above.outcome(task.job) = pruner.outcome(*job);
+    }
+    vorn::threadSanitizer::released(&taken);
   });
-  vorn::threadSanitizer::acquired(&aside);
-  return finishPruning(tree, above, *rootJob, aside, [&](std::span<DiskNodeRecord> room, const std::vector<size_t>& starts) {
-    vorn::threadSanitizer::released(&aside);
-    tbb::parallel_for(size_t{0}, tasks.size(), [&](size_t index) {
-      vorn::threadSanitizer::acquired(&aside);
-      if (asideJobs[index]) {
-        aside[index].write(room.subspan(starts[index], starts[index + 1] - starts[index]));
-        above.outcome(tasks[index].job) = aside[index].outcome(*asideJobs[index]);
-      }
-      vorn::threadSanitizer::released(&aside);
-    });
-    vorn::threadSanitizer::acquired(&aside);
-  });
+  vorn::threadSanitizer::acquired(&taken);
+  arena->giveBackRecords(bound - taken.load());
+  return finishPruning(tree, above, *rootJob, std::move(arena));
 }
 
 // The removed paths as views, gathered bucket by bucket on oneTBB's threads

@@ -81,6 +81,30 @@ std::span<DiskNodeRecord> DiskTreeArena::reserveRecords(size_t count) {
   return {first, count};
 }
 
+void DiskTreeArena::giveBackRecords(size_t count) {
+  const size_t bytes = recordBytes(count);
+  low_ -= bytes;
+  usedBytes_ -= bytes;
+  if (blocks_.empty()) {
+    return;
+  }
+  std::byte* const block = blocks_.back().get();
+  size_t& mapped = blocks_.back().get_deleter().mappedBytes;
+  // Only while no text lies at the block's end.
+  if (mapped == 0 || high_ != block + mapped) {
+    return;
+  }
+  const size_t page = largestBlockBytes;
+  const size_t kept = std::max(page, (static_cast<size_t>(low_ - block) + page - 1) / page * page);
+  if (kept < mapped) {
+    ::munmap(block + kept, mapped - kept);
+    reservedBytes_ -= mapped - kept;
+    mappedBytes_ -= mapped - kept;
+    mapped = kept;
+    high_ = block + kept;
+  }
+}
+
 std::span<DiskNodeRecord> DiskTreeArena::allocateRecords(size_t count) {
   const std::span<DiskNodeRecord> room = reserveRecords(count);
   std::uninitialized_default_construct_n(room.data(), room.size());

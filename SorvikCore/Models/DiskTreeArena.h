@@ -34,6 +34,10 @@ class DiskTreeArena {
   // (by copying them there), on other threads too before the arena is
   // shared: the pages are first touched by the threads that fill them.
   std::span<DiskNodeRecord> reserveRecords(size_t count);
+  // The last `count` records reserved, not made after all: room for later
+  // records again. A block mapped from the kernel gives its whole pages
+  // past that room back (room reserved generously costs nothing then).
+  void giveBackRecords(size_t count);
   // A copy of `text` that lives as long as the arena.
   const char* storeText(std::string_view text);
   // Room for `bytes` of text.

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <mutex>
 #include <span>
 
 namespace sorvik {
@@ -38,7 +39,8 @@ constexpr size_t directComparisonLimit = 256;
 // From this many removed paths on, subtrees are pruned on oneTBB's threads;
 // for fewer, handing them out costs more than it saves.
 constexpr size_t parallelTargets = 512;
-// A subtree with at most this many targets is one task, not split further.
+// On oneTBB's threads, a child with at least this many targets below it is
+// pruned as a task of its own; smaller ones are pruned with their folder.
 constexpr size_t smallestTaskTargets = 32;
 
 constexpr uint32_t removedChild = std::numeric_limits<uint32_t>::max();
@@ -106,9 +108,9 @@ inline bool sortsBefore(const DiskNodeRecord& left, const DiskNodeRecord& right)
 
 class Pruner {
  public:
-  // With `taskLimit` above zero, a child holding at most that many targets
-  // is set aside as a task instead of being planned.
-  explicit Pruner(size_t taskLimit = 0) : taskLimit_(taskLimit) {}
+  // With `handOut`, a child with smallestTaskTargets or more targets below
+  // it is set aside as a task instead of being planned.
+  explicit Pruner(bool handOut = false) : handOut_(handOut) {}
 
   // Plans `folder` without the removed paths among `targets` (those that may
   // lie below it): the job that makes it anew, or nothing when none of the
@@ -146,7 +148,7 @@ class Pruner {
         assignChildPath(level.childPath, folderPath, child);
         childPath = level.childPath;
       }
-      if (taskLimit_ > 0 && childTargets.size() <= taskLimit_) {
+      if (handOut_ && childTargets.size() >= smallestTaskTargets) {
         level.marks.push_back({index, setAside(child, childPath, childTargets)});
       } else if (const std::optional<uint32_t> job = plan(child, childPath, childTargets, depth + 1)) {
         level.marks.push_back({index, *job});
@@ -417,7 +419,7 @@ class Pruner {
     return result;
   }
 
-  size_t taskLimit_ = 0;
+  bool handOut_ = false;
   std::deque<Level> levels_;
   std::vector<Job> jobs_;  // children before their folder
   std::vector<std::optional<DiskNodeRecord>> outcomes_;
@@ -426,21 +428,6 @@ class Pruner {
   std::vector<std::string_view> taskTargets_;  // of every task, one after the other
 };
 
-// The tree whose root `rootJob` makes anew, once `pruner` has planned it
-// and the subtrees it set aside have been written: the folders it planned
-// are written into `arena` after them.
-DiskNode finishPruning(const DiskNode& tree, Pruner& pruner, uint32_t rootJob, std::shared_ptr<DiskTreeArena> arena) {
-  pruner.write(arena->reserveRecords(pruner.plannedRecords()));
-  const std::optional<DiskNodeRecord>& outcome = pruner.outcome(rootJob);
-  if (!outcome) {
-    return tree;
-  }
-  DiskNodeRecord& root = arena->allocateRecords(1)[0];
-  root = *outcome;
-  const DiskTreeStorage* parts[] = {tree.storage().get()};
-  return DiskNode(DiskTreeStorage::joining(parts, std::move(arena)), &root, tree.path());
-}
-
 DiskNode prunedOnCallingThread(const DiskNode& tree, std::span<const std::string_view> targets) {
   Pruner pruner;
   const std::optional<uint32_t> rootJob = pruner.plan(tree.record(), tree.path(), targets);
@@ -448,44 +435,89 @@ DiskNode prunedOnCallingThread(const DiskNode& tree, std::span<const std::string
     return tree;
   }
   // One block holds the new runs and the root.
-  const size_t records = pruner.plannedRecords() + 1;
-  return finishPruning(tree, pruner, *rootJob, std::make_shared<DiskTreeArena>(DiskTreeArena::recordBytes(records)));
+  const size_t records = pruner.plannedRecords();
+  auto arena = std::make_shared<DiskTreeArena>(DiskTreeArena::recordBytes(records + 1));
+  pruner.write(arena->reserveRecords(records));
+  DiskNodeRecord& root = arena->allocateRecords(1)[0];
+  root = *pruner.outcome(*rootJob);  // planned without tasks: every planned folder changes
+  const DiskTreeStorage* parts[] = {tree.storage().get()};
+  return DiskNode(DiskTreeStorage::joining(parts, std::move(arena)), &root, tree.path());
+}
+
+// Where tasks on many threads take their runs from: one block reserved up
+// front, or, should it run out, an arena of its own taken in turns.
+class SharedRoom {
+ public:
+  explicit SharedRoom(std::span<DiskNodeRecord> records) : records_(records) {}
+
+  std::span<DiskNodeRecord> take(size_t count) {
+    const size_t start = taken_.fetch_add(count);
+    if (start + count <= records_.size()) {
+      return records_.subspan(start, count);
+    }
+    std::lock_guard lock(overflowMutex_);
+    if (!overflow_) {
+      overflow_ = std::make_shared<DiskTreeArena>();
+    }
+    return overflow_->reserveRecords(count);
+  }
+  // Of the block, the records no task took.
+  size_t untaken() const { return records_.size() - std::min(records_.size(), taken_.load()); }
+  std::shared_ptr<DiskTreeArena> overflow() const { return overflow_; }
+
+ private:
+  std::span<DiskNodeRecord> records_;
+  std::atomic<size_t> taken_{0};
+  std::mutex overflowMutex_;
+  std::shared_ptr<DiskTreeArena> overflow_;
+};
+
+// The folder without the removed paths among `targets`, or nothing when
+// none of them lies below it. The children with many targets below them are
+// pruned as tasks of their own, recursively, on oneTBB's threads; each task
+// writes its runs once it has planned them, while the folders it read are
+// still in the cache, and the folder's own runs follow once they are done.
+std::optional<DiskNodeRecord> prunedSubtree(const DiskNodeRecord& folder, std::string_view folderPath,
+                                            std::span<const std::string_view> targets, SharedRoom& room) {
+  Pruner pruner(true);
+  const std::optional<uint32_t> job = pruner.plan(folder, folderPath, targets);
+  if (!job) {
+    return std::nullopt;
+  }
+  const std::vector<Task>& tasks = pruner.tasks();
+  vorn::threadSanitizer::released(&room);
+  tbb::parallel_for(size_t{0}, tasks.size(), [&](size_t index) {
+    vorn::threadSanitizer::acquired(&room);
+    const Task& task = tasks[index];
+    pruner.outcome(task.job) = prunedSubtree(*task.folder, task.path, pruner.targetsOf(task), room);
+    vorn::threadSanitizer::released(&room);
+  });
+  vorn::threadSanitizer::acquired(&room);
+  pruner.write(room.take(pruner.plannedRecords()));
+  return pruner.outcome(*job);
 }
 
 DiskNode prunedInParallel(const DiskNode& tree, std::span<const std::string_view> targets) {
-  // Some eight tasks a thread, so that threads that finish early find more.
-  const auto threads = static_cast<size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
-  Pruner above(std::max(smallestTaskTargets, targets.size() / (threads * 8)));
-  const std::optional<uint32_t> rootJob = above.plan(tree.record(), tree.path(), targets);
-  if (!rootJob) {
+  // The new runs hold no more records than the tree does (a tree that holds
+  // one stored subtree at several places aside, which the room's overflow
+  // serves), so the room is reserved for all its arenas could hold; what
+  // the tasks leave goes back to the kernel untouched.
+  const size_t bound = tree.storage()->usedBytes() / sizeof(DiskNodeRecord);
+  auto arena = std::make_shared<DiskTreeArena>(DiskTreeArena::recordBytes(bound + 1));
+  SharedRoom room(arena->reserveRecords(bound));
+  const std::optional<DiskNodeRecord> outcome = prunedSubtree(tree.record(), tree.path(), targets, room);
+  arena->giveBackRecords(room.untaken());
+  if (!outcome) {
     return tree;
   }
-  // Each task plans its subtree and writes it at once, while the folders it
-  // read are still in the cache, taking its runs from one room shared by
-  // all tasks. The new runs never hold more records than the tree holds, so
-  // the room is reserved for all the tree's arenas could hold; what the
-  // tasks leave goes back to the kernel untouched.
-  const size_t bound = tree.storage()->usedBytes() / sizeof(DiskNodeRecord);
-  auto arena = std::make_shared<DiskTreeArena>(
-      DiskTreeArena::recordBytes(bound + above.plannedRecords() + 1));
-  const std::span<DiskNodeRecord> room = arena->reserveRecords(bound);
-  std::atomic<size_t> taken{0};
-  const std::vector<Task>& tasks = above.tasks();
-  vorn::threadSanitizer::released(&taken);
-  tbb::parallel_for(size_t{0}, tasks.size(), [&](size_t index) {
-    vorn::threadSanitizer::acquired(&taken);
-    const Task& task = tasks[index];
-    Pruner pruner;
-    if (const std::optional<uint32_t> job = pruner.plan(*task.folder, task.path, above.targetsOf(task))) {
-      const size_t records = pruner.plannedRecords();
-      pruner.write(room.subspan(taken.fetch_add(records), records));
-      above.outcome(task.job) = pruner.outcome(*job);
-    }
-    vorn::threadSanitizer::released(&taken);
-  });
-  vorn::threadSanitizer::acquired(&taken);
-  arena->giveBackRecords(bound - taken.load());
-  return finishPruning(tree, above, *rootJob, std::move(arena));
+  DiskNodeRecord& root = arena->allocateRecords(1)[0];
+  root = *outcome;
+  DiskTreeStorage::ArenaList own{std::move(arena)};
+  if (std::shared_ptr<DiskTreeArena> overflow = room.overflow()) {
+    own.push_back(std::move(overflow));
+  }
+  const DiskTreeStorage* parts[] = {tree.storage().get()};
+  return DiskNode(DiskTreeStorage::joining(parts, std::move(own)), &root, tree.path());
 }
 
 // The removed paths as views, gathered bucket by bucket on oneTBB's threads

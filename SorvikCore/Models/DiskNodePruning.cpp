@@ -4,11 +4,12 @@
 //
 // Two passes: the first finds the folders to make anew and what changes in
 // each (children removed, children made anew), children before their
-// folder; the second writes their child runs, one after the other, into an
-// arena whose first block holds them all. Many removed paths are handed out
-// by subtree to oneTBB's threads, each task planning and writing its
-// subtree into an arena of its own; the folders above those subtrees are
-// planned before and written after, on the calling thread.
+// folder; the second copies their child runs, one after the other, into
+// room reserved for exactly them, so that a large pruning lands in one block
+// of whole huge pages. With many removed paths, the children of a folder
+// that have many of them below are pruned as tasks of their own on oneTBB's
+// threads, recursively; each task plans its subtree and writes it at once
+// into room shared by all tasks, and its folder's runs follow.
 
 #include "SorvikCore/Models/DiskNodePruning.h"
 
@@ -17,10 +18,8 @@
 #include "SorvikCore/Models/SizeOrdering.h"
 #include "VornKit/Utilities/ThreadSanitizerHandOff.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/enumerable_thread_specific.h>
-#include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,11 +38,17 @@ constexpr size_t directComparisonLimit = 256;
 // From this many removed paths on, subtrees are pruned on oneTBB's threads;
 // for fewer, handing them out costs more than it saves.
 constexpr size_t parallelTargets = 512;
-// On oneTBB's threads, a child with at least this many targets below it is
-// pruned as a task of its own; smaller ones are pruned with their folder.
+// On oneTBB's threads, a subtree with at most this many targets below it is
+// one task (unless there are so many that tasks hold more).
 constexpr size_t smallestTaskTargets = 32;
 
 constexpr uint32_t removedChild = std::numeric_limits<uint32_t>::max();
+
+// The address both sides of every hand-over to oneTBB's threads name for
+// ThreadSanitizer: one of its own, not a captured variable's, since a task
+// would read its capture (written by the thread that started it) before
+// it could say that it acquired what that thread released.
+char handOverMark = 0;
 
 // One change to a folder's children: the child goes, or the job `job` makes
 // it anew.
@@ -108,9 +113,9 @@ inline bool sortsBefore(const DiskNodeRecord& left, const DiskNodeRecord& right)
 
 class Pruner {
  public:
-  // With `handOut`, a child with smallestTaskTargets or more targets below
-  // it is set aside as a task instead of being planned.
-  explicit Pruner(bool handOut = false) : handOut_(handOut) {}
+  // With `taskLimit` above zero, a child with at most that many targets
+  // below it is set aside as a task instead of being planned.
+  explicit Pruner(size_t taskLimit = 0) : taskLimit_(taskLimit) {}
 
   // Plans `folder` without the removed paths among `targets` (those that may
   // lie below it): the job that makes it anew, or nothing when none of the
@@ -148,7 +153,7 @@ class Pruner {
         assignChildPath(level.childPath, folderPath, child);
         childPath = level.childPath;
       }
-      if (handOut_ && childTargets.size() >= smallestTaskTargets) {
+      if (taskLimit_ > 0 && childTargets.size() <= taskLimit_) {
         level.marks.push_back({index, setAside(child, childPath, childTargets)});
       } else if (const std::optional<uint32_t> job = plan(child, childPath, childTargets, depth + 1)) {
         level.marks.push_back({index, *job});
@@ -419,7 +424,7 @@ class Pruner {
     return result;
   }
 
-  bool handOut_ = false;
+  size_t taskLimit_ = 0;
   std::deque<Level> levels_;
   std::vector<Job> jobs_;  // children before their folder
   std::vector<std::optional<DiskNodeRecord>> outcomes_;
@@ -472,41 +477,66 @@ class SharedRoom {
   std::shared_ptr<DiskTreeArena> overflow_;
 };
 
-// The folder without the removed paths among `targets`, or nothing when
-// none of them lies below it. The children with many targets below them are
-// pruned as tasks of their own, recursively, on oneTBB's threads; each task
-// writes its runs once it has planned them, while the folders it read are
-// still in the cache, and the folder's own runs follow once they are done.
-std::optional<DiskNodeRecord> prunedSubtree(const DiskNodeRecord& folder, std::string_view folderPath,
-                                            std::span<const std::string_view> targets, SharedRoom& room) {
-  Pruner pruner(true);
-  const std::optional<uint32_t> job = pruner.plan(folder, folderPath, targets);
-  if (!job) {
-    return std::nullopt;
+// Runs `work` for every index below `count` on oneTBB's threads: a few
+// tasks (one a thread, the calling thread's among them) that take the next
+// index until none is left, so that a thread that finishes early takes more.
+// The tasks are made before ThreadSanitizer is told of the hand-over and
+// started after it, so that the copies of `lane` they read come before it.
+template <typename Work>
+void forEachIndex(size_t count, const Work& work) {
+  const auto threads = static_cast<size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+  std::atomic<size_t> next{0};
+  const auto lane = [&] {
+    vorn::threadSanitizer::acquired(&handOverMark);
+    for (size_t index = next.fetch_add(1); index < count; index = next.fetch_add(1)) {
+      work(index);
+    }
+    vorn::threadSanitizer::released(&handOverMark);
+  };
+  tbb::task_group group;
+  std::vector<tbb::task_handle> lanes;
+  for (size_t made = 1; made < std::min(count, threads); ++made) {
+    lanes.push_back(group.defer(lane));
   }
-  const std::vector<Task>& tasks = pruner.tasks();
-  vorn::threadSanitizer::released(&room);
-  tbb::parallel_for(size_t{0}, tasks.size(), [&](size_t index) {
-    vorn::threadSanitizer::acquired(&room);
-    const Task& task = tasks[index];
-    pruner.outcome(task.job) = prunedSubtree(*task.folder, task.path, pruner.targetsOf(task), room);
-    vorn::threadSanitizer::released(&room);
-  });
-  vorn::threadSanitizer::acquired(&room);
-  pruner.write(room.take(pruner.plannedRecords()));
-  return pruner.outcome(*job);
+  vorn::threadSanitizer::released(&handOverMark);
+  for (tbb::task_handle& other : lanes) {
+    group.run(std::move(other));
+  }
+  lane();
+  group.wait();
+  vorn::threadSanitizer::acquired(&handOverMark);
 }
 
 DiskNode prunedInParallel(const DiskNode& tree, std::span<const std::string_view> targets) {
-  // The new runs hold no more records than the tree does (a tree that holds
-  // one stored subtree at several places aside, which the room's overflow
-  // serves), so the room is reserved for all its arenas could hold; what
-  // the tasks leave goes back to the kernel untouched.
+  // The folders near the root, above the subtrees with few enough targets
+  // for some eight tasks a thread, are planned here; the subtrees are tasks.
+  const auto threads = static_cast<size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+  Pruner above(std::max(smallestTaskTargets, targets.size() / (threads * 8)));
+  const std::optional<uint32_t> rootJob = above.plan(tree.record(), tree.path(), targets);
+  if (!rootJob) {
+    return tree;
+  }
+  // Each task plans its subtree and writes it at once, while the folders it
+  // read are still in the cache, taking its runs from room shared by all
+  // tasks. The new runs hold no more records than the tree does (a tree
+  // that holds one stored subtree at several places aside, which the room's
+  // overflow serves), so the room is reserved for all its arenas could
+  // hold; what the tasks leave goes back to the kernel untouched.
   const size_t bound = tree.storage()->usedBytes() / sizeof(DiskNodeRecord);
-  auto arena = std::make_shared<DiskTreeArena>(DiskTreeArena::recordBytes(bound + 1));
+  auto arena = std::make_shared<DiskTreeArena>(DiskTreeArena::recordBytes(bound + above.plannedRecords() + 1));
   SharedRoom room(arena->reserveRecords(bound));
-  const std::optional<DiskNodeRecord> outcome = prunedSubtree(tree.record(), tree.path(), targets, room);
+  const std::vector<Task>& tasks = above.tasks();
+  forEachIndex(tasks.size(), [&](size_t index) {
+    const Task& task = tasks[index];
+    Pruner pruner;
+    if (const std::optional<uint32_t> job = pruner.plan(*task.folder, task.path, above.targetsOf(task))) {
+      pruner.write(room.take(pruner.plannedRecords()));
+      above.outcome(task.job) = pruner.outcome(*job);
+    }
+  });
   arena->giveBackRecords(room.untaken());
+  above.write(arena->reserveRecords(above.plannedRecords()));
+  const std::optional<DiskNodeRecord>& outcome = above.outcome(*rootJob);
   if (!outcome) {
     return tree;
   }
@@ -526,23 +556,19 @@ std::vector<std::string_view> targetsOf(const std::unordered_set<std::string>& r
   if (!parallel) {
     return {removed.begin(), removed.end()};
   }
-  tbb::enumerable_thread_specific<std::vector<std::string_view>> parts;
-  vorn::threadSanitizer::released(&parts);
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, removed.bucket_count(), 512),
-                    [&](const tbb::blocked_range<size_t>& buckets) {
-                      vorn::threadSanitizer::acquired(&parts);
-                      std::vector<std::string_view>& part = parts.local();
-                      for (size_t bucket = buckets.begin(); bucket != buckets.end(); ++bucket) {
-                        for (auto at = removed.begin(bucket); at != removed.end(bucket); ++at) {
-                          part.emplace_back(*at);
-                          // Into the shared cache for the walk from the root,
-                          // which reads every path on this thread's heels.
-                          __builtin_prefetch(at->data());
-                        }
-                      }
-                      vorn::threadSanitizer::released(&parts);
-                    });
-  vorn::threadSanitizer::acquired(&parts);
+  constexpr size_t bucketsAPart = 512;
+  std::vector<std::vector<std::string_view>> parts((removed.bucket_count() + bucketsAPart - 1) / bucketsAPart);
+  forEachIndex(parts.size(), [&](size_t index) {
+    const size_t end = std::min(removed.bucket_count(), (index + 1) * bucketsAPart);
+    for (size_t bucket = index * bucketsAPart; bucket < end; ++bucket) {
+      for (auto at = removed.begin(bucket); at != removed.end(bucket); ++at) {
+        parts[index].emplace_back(*at);
+        // Into the shared cache for the walk from the root, which reads
+        // every path on this thread's heels.
+        __builtin_prefetch(at->data());
+      }
+    }
+  });
   std::vector<std::string_view> targets;
   targets.reserve(removed.size());
   for (const std::vector<std::string_view>& part : parts) {

@@ -635,6 +635,35 @@ TEST(DiskNodeTest, PruningOnManyThreadsMakesTheTreeOfOneThread) {
   EXPECT_EQ(listing(root), before);  // the tree pruned from is left as it was
 }
 
+// A tree that holds one stored folder at many places (each place is made
+// anew on its own) makes more new records than its arenas hold: the tasks'
+// room runs out and the rest of the runs go elsewhere, to the same tree.
+TEST(DiskNodeTest, PruningOnManyThreadsOneFolderStoredAtManyPlaces) {
+  std::vector<DiskNode> files;
+  for (int index = 0; index < 200; ++index) {
+    files.push_back(file("/m/x/f" + std::to_string(index), 4096, 1 + index % 7));
+  }
+  const DiskNode shared = folder("/m/x", std::move(files));
+  std::vector<DiskNode> places;
+  for (int place = 0; place < 40; ++place) {
+    const std::string path = "/m/p" + std::to_string(place);
+    places.push_back(folder(path, {DiskNode(shared.storage(), &shared.record(), path + "/x")}));
+  }
+  const DiskNode root = folder("/m", std::move(places));
+  std::unordered_set<std::string> removed;
+  for (int place = 0; place < 40; ++place) {
+    for (int index = 0; index < 200; index += 2) {
+      removed.insert("/m/p" + std::to_string(place) + "/x/f" + std::to_string(index));
+    }
+  }
+  const std::optional<DiskNode> single = removingPaths(root, removed, PruningRoad::callingThread);
+  const std::optional<DiskNode> parallel = removingPaths(root, removed, PruningRoad::parallel);
+  ASSERT_TRUE(single && parallel);
+  EXPECT_EQ(listing(*parallel), listing(*single));
+  EXPECT_EQ(parallel->fileCount(), 40 * 100);
+  EXPECT_EQ(parallel->node("/m/p39/x")->childCount(), 100u);
+}
+
 TEST(LargeFileItemTest, IdIsStandardisedPath) {
   const LargeFileItem item("/tmp/a/../b.bin", "b.bin", 4096, 10, std::nullopt);
   EXPECT_EQ(item.id, "/tmp/b.bin");

@@ -38,8 +38,8 @@ constexpr size_t directComparisonLimit = 256;
 // From this many removed paths on, subtrees are pruned on oneTBB's threads;
 // for fewer, handing them out costs more than it saves.
 constexpr size_t parallelTargets = 512;
-// On oneTBB's threads, a subtree with at most this many targets below it is
-// one task (unless there are so many that tasks hold more).
+// On oneTBB's threads, a child with at least this many targets below it is
+// pruned as a task of its own; smaller ones are pruned with their folder.
 constexpr size_t smallestTaskTargets = 32;
 
 constexpr uint32_t removedChild = std::numeric_limits<uint32_t>::max();
@@ -113,9 +113,9 @@ inline bool sortsBefore(const DiskNodeRecord& left, const DiskNodeRecord& right)
 
 class Pruner {
  public:
-  // With `taskLimit` above zero, a child with at most that many targets
-  // below it is set aside as a task instead of being planned.
-  explicit Pruner(size_t taskLimit = 0) : taskLimit_(taskLimit) {}
+  // With `handOut`, a child with smallestTaskTargets or more targets below
+  // it is set aside as a task instead of being planned.
+  explicit Pruner(bool handOut = false) : handOut_(handOut) {}
 
   // Plans `folder` without the removed paths among `targets` (those that may
   // lie below it): the job that makes it anew, or nothing when none of the
@@ -153,7 +153,7 @@ class Pruner {
         assignChildPath(level.childPath, folderPath, child);
         childPath = level.childPath;
       }
-      if (taskLimit_ > 0 && childTargets.size() <= taskLimit_) {
+      if (handOut_ && childTargets.size() >= smallestTaskTargets) {
         level.marks.push_back({index, setAside(child, childPath, childTargets)});
       } else if (const std::optional<uint32_t> job = plan(child, childPath, childTargets, depth + 1)) {
         level.marks.push_back({index, *job});
@@ -424,7 +424,7 @@ class Pruner {
     return result;
   }
 
-  size_t taskLimit_ = 0;
+  bool handOut_ = false;
   std::deque<Level> levels_;
   std::vector<Job> jobs_;  // children before their folder
   std::vector<std::optional<DiskNodeRecord>> outcomes_;
@@ -507,36 +507,38 @@ void forEachIndex(size_t count, const Work& work) {
   vorn::threadSanitizer::acquired(&handOverMark);
 }
 
-DiskNode prunedInParallel(const DiskNode& tree, std::span<const std::string_view> targets) {
-  // The folders near the root, above the subtrees with few enough targets
-  // for some eight tasks a thread, are planned here; the subtrees are tasks.
-  const auto threads = static_cast<size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
-  Pruner above(std::max(smallestTaskTargets, targets.size() / (threads * 8)));
-  const std::optional<uint32_t> rootJob = above.plan(tree.record(), tree.path(), targets);
-  if (!rootJob) {
-    return tree;
+// The folder without the removed paths among `targets`, or nothing when
+// none of them lies below it. The children with many targets below them are
+// pruned as tasks of their own, recursively; each task writes its runs once
+// it has planned them, while the folders it read are still in the cache,
+// and the folder's own runs follow once its tasks are done.
+std::optional<DiskNodeRecord> prunedSubtree(const DiskNodeRecord& folder, std::string_view folderPath,
+                                            std::span<const std::string_view> targets, SharedRoom& room) {
+  Pruner pruner(true);
+  const std::optional<uint32_t> job = pruner.plan(folder, folderPath, targets);
+  if (!job) {
+    return std::nullopt;
   }
-  // Each task plans its subtree and writes it at once, while the folders it
-  // read are still in the cache, taking its runs from room shared by all
-  // tasks. The new runs hold no more records than the tree does (a tree
-  // that holds one stored subtree at several places aside, which the room's
-  // overflow serves), so the room is reserved for all its arenas could
-  // hold; what the tasks leave goes back to the kernel untouched.
-  const size_t bound = tree.storage()->usedBytes() / sizeof(DiskNodeRecord);
-  auto arena = std::make_shared<DiskTreeArena>(DiskTreeArena::recordBytes(bound + above.plannedRecords() + 1));
-  SharedRoom room(arena->reserveRecords(bound));
-  const std::vector<Task>& tasks = above.tasks();
+  const std::vector<Task>& tasks = pruner.tasks();
   forEachIndex(tasks.size(), [&](size_t index) {
     const Task& task = tasks[index];
-    Pruner pruner;
-    if (const std::optional<uint32_t> job = pruner.plan(*task.folder, task.path, above.targetsOf(task))) {
-      pruner.write(room.take(pruner.plannedRecords()));
-      above.outcome(task.job) = pruner.outcome(*job);
-    }
+    pruner.outcome(task.job) = prunedSubtree(*task.folder, task.path, pruner.targetsOf(task), room);
   });
+  pruner.write(room.take(pruner.plannedRecords()));
+  return pruner.outcome(*job);
+}
+
+DiskNode prunedInParallel(const DiskNode& tree, std::span<const std::string_view> targets) {
+  // The tasks take their runs from room shared by all of them. The new runs
+  // hold no more records than the tree does (a tree that holds one stored
+  // subtree at several places aside, which the room's overflow serves), so
+  // the room is reserved for all its arenas could hold; what the tasks
+  // leave goes back to the kernel untouched.
+  const size_t bound = tree.storage()->usedBytes() / sizeof(DiskNodeRecord);
+  auto arena = std::make_shared<DiskTreeArena>(DiskTreeArena::recordBytes(bound + 1));
+  SharedRoom room(arena->reserveRecords(bound));
+  const std::optional<DiskNodeRecord> outcome = prunedSubtree(tree.record(), tree.path(), targets, room);
   arena->giveBackRecords(room.untaken());
-  above.write(arena->reserveRecords(above.plannedRecords()));
-  const std::optional<DiskNodeRecord>& outcome = above.outcome(*rootJob);
   if (!outcome) {
     return tree;
   }

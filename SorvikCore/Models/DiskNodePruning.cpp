@@ -76,6 +76,10 @@ struct Task {
   uint32_t job = 0;
 };
 
+// Whether every target handed down to `child` lies below it: those of a
+// folder with a path of its own somewhere below are all the folder's.
+inline bool targetsAllBelow(const DiskNodeRecord& child) { return !child.has(DiskNodeRecord::foreignBelow); }
+
 // Whether a child's stored name is `component`, whose length it has: most
 // names in a folder have the same few lengths, so the bytes are compared
 // here, eight at a time, rather than through a call.
@@ -118,19 +122,19 @@ class Pruner {
   explicit Pruner(bool handOut = false) : handOut_(handOut) {}
 
   // Plans `folder` without the removed paths among `targets` (those that may
-  // lie below it): the job that makes it anew, or nothing when none of the
-  // targets lies below it.
+  // lie below it; with `allBelow`, those that do): the job that makes it
+  // anew, or nothing when none of the targets lies below it.
   std::optional<uint32_t> plan(const DiskNodeRecord& folder, std::string_view folderPath,
-                               std::span<const std::string_view> targets, size_t depth = 0) {
+                               std::span<const std::string_view> targets, bool allBelow = false, size_t depth = 0) {
     Level& level = levelAt(depth);
     const uint32_t count = folder.childCount();
     level.below.clear();
     level.marks.clear();
     level.removed.assign(count, 0);
     if (static_cast<size_t>(count) * targets.size() <= directComparisonLimit * 4 || count < 8) {
-      matchDirectly(folder, folderPath, targets, level);
+      matchDirectly(folder, folderPath, targets, allBelow, level);
     } else {
-      matchThroughNames(folder, folderPath, targets, level);
+      matchThroughNames(folder, folderPath, targets, allBelow, level);
     }
     if (level.marks.empty() && level.below.empty()) {
       return std::nullopt;
@@ -155,7 +159,8 @@ class Pruner {
       }
       if (handOut_ && childTargets.size() >= smallestTaskTargets) {
         level.marks.push_back({index, setAside(child, childPath, childTargets)});
-      } else if (const std::optional<uint32_t> job = plan(child, childPath, childTargets, depth + 1)) {
+      } else if (const std::optional<uint32_t> job =
+                     plan(child, childPath, childTargets, targetsAllBelow(child), depth + 1)) {
         level.marks.push_back({index, *job});
       }
     }
@@ -268,12 +273,12 @@ class Pruner {
   }
 
   void matchDirectly(const DiskNodeRecord& folder, std::string_view folderPath,
-                     std::span<const std::string_view> targets, Level& level) {
+                     std::span<const std::string_view> targets, bool allBelow, Level& level) {
     const uint32_t count = folder.childCount();
     const size_t nameOffset = childNameOffset(folderPath);
     for (const std::string_view target : targets) {
       std::string_view component;
-      const bool under = liesStrictlyUnder(target, folderPath) && target.size() >= nameOffset;
+      const bool under = allBelow || (liesStrictlyUnder(target, folderPath) && target.size() >= nameOffset);
       if (under) {
         component = target.substr(nameOffset);
         component = component.substr(0, component.find('/'));
@@ -298,7 +303,7 @@ class Pruner {
   }
 
   void matchThroughNames(const DiskNodeRecord& folder, std::string_view folderPath,
-                         std::span<const std::string_view> targets, Level& level) {
+                         std::span<const std::string_view> targets, bool allBelow, Level& level) {
     // Children whose name can stand for one path component; the others
     // (a path of their own, an empty name or one holding "/") are compared
     // with every target.
@@ -316,7 +321,7 @@ class Pruner {
     std::sort(level.named.begin(), level.named.end());
     const size_t nameOffset = childNameOffset(folderPath);
     for (const std::string_view target : targets) {
-      if (liesStrictlyUnder(target, folderPath) && target.size() >= nameOffset) {
+      if (allBelow || (liesStrictlyUnder(target, folderPath) && target.size() >= nameOffset)) {
         std::string_view component = target.substr(nameOffset);
         component = component.substr(0, component.find('/'));
         const bool rest = target.size() > nameOffset + component.size();
@@ -513,16 +518,18 @@ void forEachIndex(size_t count, const Work& work) {
 // it has planned them, while the folders it read are still in the cache,
 // and the folder's own runs follow once its tasks are done.
 std::optional<DiskNodeRecord> prunedSubtree(const DiskNodeRecord& folder, std::string_view folderPath,
-                                            std::span<const std::string_view> targets, SharedRoom& room) {
+                                            std::span<const std::string_view> targets, bool allBelow,
+                                            SharedRoom& room) {
   Pruner pruner(true);
-  const std::optional<uint32_t> job = pruner.plan(folder, folderPath, targets);
+  const std::optional<uint32_t> job = pruner.plan(folder, folderPath, targets, allBelow);
   if (!job) {
     return std::nullopt;
   }
   const std::vector<Task>& tasks = pruner.tasks();
   forEachIndex(tasks.size(), [&](size_t index) {
     const Task& task = tasks[index];
-    pruner.outcome(task.job) = prunedSubtree(*task.folder, task.path, pruner.targetsOf(task), room);
+    pruner.outcome(task.job) =
+        prunedSubtree(*task.folder, task.path, pruner.targetsOf(task), targetsAllBelow(*task.folder), room);
   });
   pruner.write(room.take(pruner.plannedRecords()));
   return pruner.outcome(*job);
@@ -537,7 +544,7 @@ DiskNode prunedInParallel(const DiskNode& tree, std::span<const std::string_view
   const size_t bound = tree.storage()->usedBytes() / sizeof(DiskNodeRecord);
   auto arena = std::make_shared<DiskTreeArena>(DiskTreeArena::recordBytes(bound + 1));
   SharedRoom room(arena->reserveRecords(bound));
-  const std::optional<DiskNodeRecord> outcome = prunedSubtree(tree.record(), tree.path(), targets, room);
+  const std::optional<DiskNodeRecord> outcome = prunedSubtree(tree.record(), tree.path(), targets, false, room);
   arena->giveBackRecords(room.untaken());
   if (!outcome) {
     return tree;

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <span>
 
@@ -41,6 +42,9 @@ constexpr size_t parallelTargets = 512;
 // On oneTBB's threads, a child with at least this many targets below it is
 // pruned as a task of its own; smaller ones are pruned with their folder.
 constexpr size_t smallestTaskTargets = 32;
+// The most room the tasks' shared block reserves up front (a tree pruned
+// many times reads many arenas); runs beyond it go to the room's overflow.
+constexpr size_t largestSharedRoomBytes = size_t{256} << 20;
 
 constexpr uint32_t removedChild = std::numeric_limits<uint32_t>::max();
 
@@ -539,18 +543,18 @@ DiskNode prunedInParallel(const DiskNode& tree, std::span<const std::string_view
   // The tasks take their runs from room shared by all of them. The new runs
   // hold no more records than the tree does (a tree that holds one stored
   // subtree at several places aside, which the room's overflow serves), so
-  // the room is reserved for all its arenas could hold; what the tasks
-  // leave goes back to the kernel untouched.
-  const size_t bound = tree.storage()->usedBytes() / sizeof(DiskNodeRecord);
+  // the room is reserved for all its arenas could hold, up to a limit; what
+  // the tasks leave goes back to the kernel untouched.
+  const size_t bound = std::min(tree.storage()->usedBytes(), largestSharedRoomBytes) / sizeof(DiskNodeRecord);
   auto arena = std::make_shared<DiskTreeArena>(DiskTreeArena::recordBytes(bound + 1));
+  DiskNodeRecord* const rootRoom = arena->reserveRecords(1).data();  // before the room, which shrinks after
   SharedRoom room(arena->reserveRecords(bound));
   const std::optional<DiskNodeRecord> outcome = prunedSubtree(tree.record(), tree.path(), targets, false, room);
   arena->giveBackRecords(room.untaken());
   if (!outcome) {
     return tree;
   }
-  DiskNodeRecord& root = arena->allocateRecords(1)[0];
-  root = *outcome;
+  DiskNodeRecord& root = *std::construct_at(rootRoom, *outcome);
   DiskTreeStorage::ArenaList own{std::move(arena)};
   if (std::shared_ptr<DiskTreeArena> overflow = room.overflow()) {
     own.push_back(std::move(overflow));

@@ -9,7 +9,8 @@
 // of whole huge pages. With many removed paths, the children of a folder
 // that have many of them below are pruned as tasks of their own on oneTBB's
 // threads, recursively; each task plans its subtree and writes it at once
-// into room shared by all tasks, and its folder's runs follow.
+// into room shared by all tasks, and its folder's runs follow. A folder with
+// very many of them (the root) matches them with its children in parts.
 
 #include "SorvikCore/Models/DiskNodePruning.h"
 
@@ -39,6 +40,9 @@ constexpr size_t directComparisonLimit = 256;
 // From this many removed paths on, subtrees are pruned on oneTBB's threads;
 // for fewer, handing them out costs more than it saves.
 constexpr size_t parallelTargets = 512;
+// On oneTBB's threads, a folder with this many targets or more (the root of
+// a large pruning) matches them with its children in parts at once.
+constexpr size_t parallelMatchTargets = 2048;
 // On oneTBB's threads, a child with at least this many targets below it is
 // pruned as a task of its own; smaller ones are pruned with their folder.
 constexpr size_t smallestTaskTargets = 32;
@@ -53,6 +57,36 @@ constexpr uint32_t removedChild = std::numeric_limits<uint32_t>::max();
 // would read its capture (written by the thread that started it) before
 // it could say that it acquired what that thread released.
 char handOverMark = 0;
+
+// Runs `work` for every index below `count` on oneTBB's threads: a few
+// tasks (one a thread, the calling thread's among them) that take the next
+// index until none is left, so that a thread that finishes early takes more.
+// The tasks are made before ThreadSanitizer is told of the hand-over and
+// started after it, so that the copies of `lane` they read come before it.
+template <typename Work>
+void forEachIndex(size_t count, const Work& work) {
+  const auto threads = static_cast<size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+  std::atomic<size_t> next{0};
+  const auto lane = [&] {
+    vorn::threadSanitizer::acquired(&handOverMark);
+    for (size_t index = next.fetch_add(1); index < count; index = next.fetch_add(1)) {
+      work(index);
+    }
+    vorn::threadSanitizer::released(&handOverMark);
+  };
+  tbb::task_group group;
+  std::vector<tbb::task_handle> lanes;
+  for (size_t made = 1; made < std::min(count, threads); ++made) {
+    lanes.push_back(group.defer(lane));
+  }
+  vorn::threadSanitizer::released(&handOverMark);
+  for (tbb::task_handle& other : lanes) {
+    group.run(std::move(other));
+  }
+  lane();
+  group.wait();
+  vorn::threadSanitizer::acquired(&handOverMark);
+}
 
 // One change to a folder's children: the child goes, or the job `job` makes
 // it anew.
@@ -135,10 +169,10 @@ class Pruner {
     level.below.clear();
     level.marks.clear();
     level.removed.assign(count, 0);
-    if (static_cast<size_t>(count) * targets.size() <= directComparisonLimit * 4 || count < 8) {
-      matchDirectly(folder, folderPath, targets, allBelow, level);
+    if (handOut_ && targets.size() >= parallelMatchTargets) {
+      matchInParts(folder, folderPath, targets, allBelow, level);
     } else {
-      matchThroughNames(folder, folderPath, targets, allBelow, level);
+      match(folder, folderPath, targets, allBelow, level);
     }
     if (level.marks.empty() && level.below.empty()) {
       return std::nullopt;
@@ -276,8 +310,41 @@ class Pruner {
     }
   }
 
-  void matchDirectly(const DiskNodeRecord& folder, std::string_view folderPath,
-                     std::span<const std::string_view> targets, bool allBelow, Level& level) {
+  // Finds, for each target, the children it names or lies below: into
+  // `level`'s marks (removed children) and `below`.
+  static void match(const DiskNodeRecord& folder, std::string_view folderPath,
+                    std::span<const std::string_view> targets, bool allBelow, Level& level) {
+    if (static_cast<size_t>(folder.childCount()) * targets.size() <= directComparisonLimit * 4 ||
+        folder.childCount() < 8) {
+      matchDirectly(folder, folderPath, targets, allBelow, level);
+    } else {
+      matchThroughNames(folder, folderPath, targets, allBelow, level);
+    }
+  }
+
+  // The same on oneTBB's threads, a part of the targets each.
+  static void matchInParts(const DiskNodeRecord& folder, std::string_view folderPath,
+                           std::span<const std::string_view> targets, bool allBelow, Level& level) {
+    const auto threads = static_cast<size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+    const size_t partCount = std::min(threads * 4, targets.size() / (parallelMatchTargets / 8));
+    std::vector<Level> parts(partCount);
+    forEachIndex(partCount, [&](size_t index) {
+      Level& part = parts[index];
+      part.removed.assign(folder.childCount(), 0);
+      const size_t first = targets.size() * index / partCount;
+      const size_t end = targets.size() * (index + 1) / partCount;
+      match(folder, folderPath, targets.subspan(first, end - first), allBelow, part);
+    });
+    for (const Level& part : parts) {
+      for (const Mark& mark : part.marks) {
+        markRemoved(mark.child, level);
+      }
+      level.below.insert(level.below.end(), part.below.begin(), part.below.end());
+    }
+  }
+
+  static void matchDirectly(const DiskNodeRecord& folder, std::string_view folderPath,
+                            std::span<const std::string_view> targets, bool allBelow, Level& level) {
     const uint32_t count = folder.childCount();
     const size_t nameOffset = childNameOffset(folderPath);
     for (const std::string_view target : targets) {
@@ -306,8 +373,8 @@ class Pruner {
     }
   }
 
-  void matchThroughNames(const DiskNodeRecord& folder, std::string_view folderPath,
-                         std::span<const std::string_view> targets, bool allBelow, Level& level) {
+  static void matchThroughNames(const DiskNodeRecord& folder, std::string_view folderPath,
+                                std::span<const std::string_view> targets, bool allBelow, Level& level) {
     // Children whose name can stand for one path component; the others
     // (a path of their own, an empty name or one holding "/") are compared
     // with every target.
@@ -485,36 +552,6 @@ class SharedRoom {
   std::mutex overflowMutex_;
   std::shared_ptr<DiskTreeArena> overflow_;
 };
-
-// Runs `work` for every index below `count` on oneTBB's threads: a few
-// tasks (one a thread, the calling thread's among them) that take the next
-// index until none is left, so that a thread that finishes early takes more.
-// The tasks are made before ThreadSanitizer is told of the hand-over and
-// started after it, so that the copies of `lane` they read come before it.
-template <typename Work>
-void forEachIndex(size_t count, const Work& work) {
-  const auto threads = static_cast<size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
-  std::atomic<size_t> next{0};
-  const auto lane = [&] {
-    vorn::threadSanitizer::acquired(&handOverMark);
-    for (size_t index = next.fetch_add(1); index < count; index = next.fetch_add(1)) {
-      work(index);
-    }
-    vorn::threadSanitizer::released(&handOverMark);
-  };
-  tbb::task_group group;
-  std::vector<tbb::task_handle> lanes;
-  for (size_t made = 1; made < std::min(count, threads); ++made) {
-    lanes.push_back(group.defer(lane));
-  }
-  vorn::threadSanitizer::released(&handOverMark);
-  for (tbb::task_handle& other : lanes) {
-    group.run(std::move(other));
-  }
-  lane();
-  group.wait();
-  vorn::threadSanitizer::acquired(&handOverMark);
-}
 
 // The folder without the removed paths among `targets`, or nothing when
 // none of them lies below it. The children with many targets below them are

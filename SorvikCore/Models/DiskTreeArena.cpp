@@ -67,7 +67,7 @@ void DiskTreeArena::addBlock(size_t atLeast) {
   nextBlockBytes_ = std::min(largestBlockBytes, std::max<size_t>(4096, bytes * 2));
 }
 
-std::span<DiskNodeRecord> DiskTreeArena::allocateRecords(size_t count) {
+std::span<DiskNodeRecord> DiskTreeArena::reserveRecords(size_t count) {
   if (count == 0) {
     return {};
   }
@@ -78,8 +78,37 @@ std::span<DiskNodeRecord> DiskTreeArena::allocateRecords(size_t count) {
   auto* first = reinterpret_cast<DiskNodeRecord*>(low_);
   low_ += bytes;
   usedBytes_ += bytes;
-  std::uninitialized_default_construct_n(first, count);
   return {first, count};
+}
+
+void DiskTreeArena::giveBackRecords(size_t count) {
+  const size_t bytes = recordBytes(count);
+  low_ -= bytes;
+  usedBytes_ -= bytes;
+  if (blocks_.empty()) {
+    return;
+  }
+  std::byte* const block = blocks_.back().get();
+  size_t& mapped = blocks_.back().get_deleter().mappedBytes;
+  // Only while no text lies at the block's end.
+  if (mapped == 0 || high_ != block + mapped) {
+    return;
+  }
+  const size_t page = largestBlockBytes;
+  const size_t kept = std::max(page, (static_cast<size_t>(low_ - block) + page - 1) / page * page);
+  if (kept < mapped) {
+    ::munmap(block + kept, mapped - kept);
+    reservedBytes_ -= mapped - kept;
+    mappedBytes_ -= mapped - kept;
+    mapped = kept;
+    high_ = block + kept;
+  }
+}
+
+std::span<DiskNodeRecord> DiskTreeArena::allocateRecords(size_t count) {
+  const std::span<DiskNodeRecord> room = reserveRecords(count);
+  std::uninitialized_default_construct_n(room.data(), room.size());
+  return room;
 }
 
 char* DiskTreeArena::allocateText(size_t bytes) {

@@ -30,6 +30,14 @@ class DiskTreeArena {
 
   // Room for `count` records, one after the other.
   std::span<DiskNodeRecord> allocateRecords(size_t count);
+  // The same room left untouched, for the caller to make the records in
+  // (by copying them there), on other threads too before the arena is
+  // shared: the pages are first touched by the threads that fill them.
+  std::span<DiskNodeRecord> reserveRecords(size_t count);
+  // The last `count` records reserved, not made after all: room for later
+  // records again. A block mapped from the kernel gives its whole pages
+  // past that room back (room reserved generously costs nothing then).
+  void giveBackRecords(size_t count);
   // A copy of `text` that lives as long as the arena.
   const char* storeText(std::string_view text);
   // Room for `bytes` of text.

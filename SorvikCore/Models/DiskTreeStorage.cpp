@@ -7,6 +7,15 @@ namespace sorvik {
 
 std::shared_ptr<const DiskTreeStorage> DiskTreeStorage::joining(std::span<const DiskTreeStorage* const> parts,
                                                                 std::shared_ptr<const DiskTreeArena> own) {
+  ArenaList owned;
+  if (own) {
+    owned.push_back(std::move(own));
+  }
+  return joining(parts, std::move(owned));
+}
+
+std::shared_ptr<const DiskTreeStorage> DiskTreeStorage::joining(std::span<const DiskTreeStorage* const> parts,
+                                                                ArenaList own) {
   ArenaList arenas;
   if (parts.size() == 1) {
     arenas = parts.front()->arenas_;
@@ -24,8 +33,11 @@ std::shared_ptr<const DiskTreeStorage> DiskTreeStorage::joining(std::span<const 
       }
     }
   }
-  if (own) {
-    arenas.push_back(std::move(own));
+  arenas.reserve(arenas.size() + own.size());
+  for (auto& arena : own) {
+    if (arena) {
+      arenas.push_back(std::move(arena));
+    }
   }
   return std::make_shared<const DiskTreeStorage>(std::move(arenas));
 }

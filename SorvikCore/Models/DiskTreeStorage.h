@@ -21,6 +21,9 @@ class DiskTreeStorage {
   // The arenas of `parts` (each once) and `own` after them.
   static std::shared_ptr<const DiskTreeStorage> joining(std::span<const DiskTreeStorage* const> parts,
                                                         std::shared_ptr<const DiskTreeArena> own);
+  // The same with several arenas of its own (a tree pruned on many threads).
+  static std::shared_ptr<const DiskTreeStorage> joining(std::span<const DiskTreeStorage* const> parts,
+                                                        ArenaList own);
 
   const ArenaList& arenas() const { return arenas_; }
   // Bytes the arenas took from the system (of them, those mapped straight

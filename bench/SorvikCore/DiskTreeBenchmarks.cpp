@@ -127,18 +127,21 @@ void BM_PruneTree(benchmark::State& state) {
     return;
   }
 
-  size_t added = 0;
   for (auto _ : state) {
-    const size_t start = heapBytes();
     const std::optional<DiskNode> pruned = root.removingPaths(removed);
-    added = treeBytes(start, *pruned, root.storage()->mappedBytes());
     benchmark::DoNotOptimize(pruned);
   }
+  // The memory once more outside the timed loop: malloc's figures take a
+  // walk over its arenas that the pruning itself does not.
+  const size_t start = heapBytes();
+  const std::optional<DiskNode> pruned = root.removingPaths(removed);
+  const size_t added = treeBytes(start, *pruned, root.storage()->mappedBytes());
   state.counters["nodes"] = static_cast<double>(nodes);
   state.counters["treeBytesPerNode"] = static_cast<double>(oneTree) / static_cast<double>(nodes);
   state.counters["removed"] = static_cast<double>(removed.size());
   state.counters["bothTreesOverOne"] = static_cast<double>(oneTree + added) / static_cast<double>(oneTree);
 }
-BENCHMARK(BM_PruneTree)->Arg(1)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+// Real time: the pruning of many paths spreads over oneTBB's threads.
+BENCHMARK(BM_PruneTree)->Arg(1)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

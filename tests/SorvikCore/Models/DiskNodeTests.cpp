@@ -1,4 +1,5 @@
 #include "SorvikCore/Models/DiskNode.h"
+#include "SorvikCore/Models/DiskNodePruning.h"
 #include "SorvikCore/Models/DiskTreeBuilder.h"
 #include "SorvikCore/Models/LargeFileItem.h"
 #include "SorvikCore/Models/ScanProgress.h"
@@ -484,6 +485,183 @@ TEST(DiskNodeTest, PruningManyPathsOfWideFolders) {
   const std::optional<DiskNode> pruned = root.removingPaths(removed);
   ASSERT_TRUE(pruned);
   EXPECT_EQ(*pruned, folder("/w", std::move(expectedFolders)));
+}
+
+// Every node of a tree as one line: path, id, name, sizes, count, date and
+// how many children, depth first in order.
+std::vector<std::string> listing(const DiskNode& root) {
+  std::vector<std::string> lines;
+  root.walk([&](const DiskNode& node) {
+    const std::optional<Date> date = node.modificationDate();
+    lines.push_back(node.path() + "|" + std::string(node.id()) + "|" + std::string(node.name()) + "|" +
+                    std::to_string(node.allocatedSize()) + "|" + std::to_string(node.logicalSize()) + "|" +
+                    std::to_string(node.fileCount()) + "|" +
+                    (date ? std::to_string(date->time_since_epoch().count()) : "-") + "|" +
+                    std::to_string(node.childCount()));
+    return true;
+  });
+  return lines;
+}
+
+// A tree of some 10,000 nodes as a scan builds it: plain folders of files
+// (sizes that often tie, so names decide the order), a folder holding two
+// files of one name and names that are empty or hold "/", and, beside them
+// and below a plain folder, folders at paths of their own.
+DiskNode generatedTree() {
+  std::mt19937 random(11);
+  DiskTreeBuilder builder;
+  const Date date{std::chrono::seconds(1'700'000'000)};
+  const auto makeFolder = [&](const std::string& name, std::vector<DiskNodeRecord> children) {
+    std::stable_sort(children.begin(), children.end(), recordSortsBefore);
+    int64_t allocated = 0, logical = 0, files = 0;
+    for (const DiskNodeRecord& child : children) {
+      allocated += child.allocatedSize;
+      logical += child.logicalSize;
+      files += child.fileCount;
+    }
+    // Some folders also count files they do not list.
+    const int64_t unlisted = static_cast<int64_t>(random() % 3);
+    return builder.folder(name, allocated + unlisted * 4096, logical + unlisted * 10, files + unlisted, date,
+                          children);
+  };
+  const auto makeFiles = [&](int count, std::vector<std::string> extraNames = {}) {
+    std::vector<DiskNodeRecord> files;
+    for (int index = 0; index < count; ++index) {
+      extraNames.push_back("f-" + std::to_string(index) + ".bin");
+    }
+    for (const std::string& name : extraNames) {
+      const int64_t logical = static_cast<int64_t>(random() % 6) * 1000;
+      files.push_back(builder.file(name, (logical + 4095) / 4096 * 4096, logical,
+                                   random() % 2 ? std::optional(date) : std::nullopt));
+    }
+    return files;
+  };
+  std::vector<DiskNodeRecord> top;
+  for (int folder = 0; folder < 8; ++folder) {
+    std::vector<DiskNodeRecord> subfolders;
+    for (int sub = 0; sub < 12; ++sub) {
+      std::vector<DiskNodeRecord> children = makeFiles(90);
+      if (folder == 3 && sub == 1) {
+        children = makeFiles(90, {"twin.bin", "twin.bin", "x/y", ""});
+      }
+      children.push_back(makeFolder("inner", makeFiles(4)));
+      subfolders.push_back(makeFolder("s" + std::to_string(sub), std::move(children)));
+    }
+    if (folder == 0) {
+      subfolders.push_back(builder.atOwnPath(makeFolder("mounted", makeFiles(30)), "/mnt/mounted"));
+    }
+    top.push_back(makeFolder("d" + std::to_string(folder), std::move(subfolders)));
+  }
+  std::vector<DiskNodeRecord> data;
+  for (int sub = 0; sub < 5; ++sub) {
+    data.push_back(makeFolder("p" + std::to_string(sub), makeFiles(60)));
+  }
+  top.push_back(builder.atOwnPath(makeFolder("data", std::move(data)), "/srv/data"));
+  top.push_back(builder.atOwnPath(makeFolder("Music", makeFiles(40)), "/home/u/Music"));
+  return builder.finish(makeFolder("gen", std::move(top)), "/gen", "cluster:/gen");
+}
+
+// Many removed paths are pruned in subtrees on oneTBB's threads: the tree
+// must be the one pruning on the calling thread makes, node for node, and
+// each folder must drop by exactly what went below it.
+TEST(DiskNodeTest, PruningOnManyThreadsMakesTheTreeOfOneThread) {
+  const DiskNode root = generatedTree();
+  const std::vector<std::string> before = listing(root);
+  std::mt19937 random(5);
+  std::unordered_set<std::string> many;
+  for (const std::string& line : before) {
+    const std::string path = line.substr(0, line.find('|'));
+    if (path.ends_with(".bin") && !path.starts_with("/gen/d7/s0/") && random() % 4 == 0) {
+      many.insert(path);
+    }
+  }
+  const std::vector<std::string> special{
+      "/gen/d2/s3",                                   // a folder
+      "/gen/d5/s7", "/gen/d5/s7/f-1.bin",             // a folder and a file below it
+      "/gen/d3/s1/twin.bin", "/gen/d3/s1/x/y",        // two files of one name; a name holding "/"
+      "/gen/d3/s1/",                                  // the file without a name
+      "/gen/d1/nothing", "/gen/d1/s1/f-1.bin/", "/gen/d1/s", "/elsewhere/f-1.bin", "gen/d1/s2",  // missing
+      "/srv/data/p2/f-3.bin", "/home/u/Music", "/mnt/mounted/f-7.bin",  // at paths of their own
+  };
+  many.insert(special.begin(), special.end());
+  many.insert("/gen/d2/s3");  // given twice
+  ASSERT_GE(many.size(), 512u);  // enough for the threads
+
+  const struct {
+    const char* name;
+    std::unordered_set<std::string> removed;
+  } cases[] = {{"many paths", many},
+               {"a few paths", {"/gen/d4/s0/f-5.bin", "/srv/data/p1", "/mnt/mounted/f-0.bin", "/gen/none"}},
+               {"only missing paths", {"/gen/d1/nothing", "/srv/data/none"}}};
+  for (const auto& c : cases) {
+    const std::optional<DiskNode> single = removingPaths(root, c.removed, PruningRoad::callingThread);
+    ASSERT_TRUE(single) << c.name;
+    for (const PruningRoad road : {PruningRoad::parallel, PruningRoad::chosen}) {
+      const std::optional<DiskNode> pruned = removingPaths(root, c.removed, road);
+      ASSERT_TRUE(pruned) << c.name;
+      EXPECT_EQ(listing(*pruned), listing(*single)) << c.name;
+      EXPECT_EQ(*pruned, *single) << c.name;
+    }
+
+    // The root drops by the nodes removed, each counted once.
+    int64_t allocated = 0, logical = 0, files = 0;
+    root.walk([&](const DiskNode& node) {
+      if (!c.removed.contains(node.path())) {
+        return true;
+      }
+      allocated += node.allocatedSize();
+      logical += node.logicalSize();
+      files += node.fileCount();
+      return false;
+    });
+    EXPECT_EQ(single->allocatedSize(), root.allocatedSize() - allocated) << c.name;
+    EXPECT_EQ(single->logicalSize(), root.logicalSize() - logical) << c.name;
+    EXPECT_EQ(single->fileCount(), root.fileCount() - files) << c.name;
+    single->walk([&](const DiskNode& node) {
+      EXPECT_FALSE(c.removed.contains(node.path())) << c.name << ": " << node.path();
+      const DiskNodeChildren children = node.children();
+      EXPECT_TRUE(std::is_sorted(children.begin(), children.end(), DiskNode::sortDescending)) << node.path();
+      return true;
+    });
+  }
+
+  const std::optional<DiskNode> pruned = root.removingPaths(many);
+  ASSERT_TRUE(pruned);
+  EXPECT_FALSE(pruned->node("/gen/d3/s1")->hasChildNamed("twin.bin"));
+  EXPECT_FALSE(pruned->node("/gen/d3/s1")->hasChildNamed(""));
+  EXPECT_TRUE(pruned->node("/gen/d1/s1")->hasChildNamed("inner"));
+  EXPECT_TRUE(pruned->node("/gen/d7/s0/inner")->sharesChildrenWith(*root.node("/gen/d7/s0/inner")));
+  EXPECT_EQ(pruned->id(), "cluster:/gen");
+  EXPECT_EQ(listing(root), before);  // the tree pruned from is left as it was
+}
+
+// A tree that holds one stored folder at many places (each place is made
+// anew on its own) makes more new records than its arenas hold: the tasks'
+// room runs out and the rest of the runs go elsewhere, to the same tree.
+TEST(DiskNodeTest, PruningOnManyThreadsOneFolderStoredAtManyPlaces) {
+  std::vector<DiskNode> files;
+  for (int index = 0; index < 200; ++index) {
+    files.push_back(file("/m/x/f" + std::to_string(index), 4096, 1 + index % 7));
+  }
+  const DiskNode shared = folder("/m/x", std::move(files));
+  std::vector<DiskNode> places;
+  for (int place = 0; place < 40; ++place) {
+    const std::string path = "/m/p" + std::to_string(place);
+    places.push_back(folder(path, {DiskNode(shared.storage(), &shared.record(), path + "/x")}));
+  }
+  const DiskNode root = folder("/m", std::move(places));
+  std::unordered_set<std::string> removed;
+  for (int place = 0; place < 40; ++place) {
+    for (int index = 0; index < 200; index += 2) {
+      removed.insert("/m/p" + std::to_string(place) + "/x/f" + std::to_string(index));
+    }
+  }
+  const std::optional<DiskNode> single = removingPaths(root, removed, PruningRoad::callingThread);
+  const std::optional<DiskNode> parallel = removingPaths(root, removed, PruningRoad::parallel);
+  ASSERT_TRUE(single && parallel);
+  EXPECT_EQ(listing(*parallel), listing(*single));
+  EXPECT_EQ(parallel->fileCount(), 40 * 100);
+  EXPECT_EQ(parallel->node("/m/p39/x")->childCount(), 100u);
 }
 
 TEST(LargeFileItemTest, IdIsStandardisedPath) {

@@ -45,16 +45,14 @@ void eraseRemoved(std::vector<Item>& items, const RemovedPathSet& removed, Path 
     return;
   }
   const std::vector<char> gone = flagged(items, 0, goes);
-  size_t kept = 0;
-  for (size_t index = 0; index < items.size(); ++index) {
-    if (!gone[index]) {
-      if (kept != index) {
-        items[kept] = std::move(items[index]);
-      }
-      ++kept;
-    }
-  }
-  items.erase(items.begin() + static_cast<ptrdiff_t>(kept), items.end());
+  const ParallelCompaction compaction(gone);
+  std::vector<std::optional<Item>> stash(compaction.stashSize());
+  compaction.run({
+      [&items](size_t from, size_t to) { items[to] = std::move(items[from]); },
+      [&items, &stash](size_t from, size_t slot) { stash[slot].emplace(std::move(items[from])); },
+      [&items, &stash](size_t slot, size_t to) { items[to] = std::move(*stash[slot]); },
+  });
+  items.erase(items.begin() + static_cast<ptrdiff_t>(compaction.keptCount()), items.end());
 }
 
 template <typename Item, typename Path>

@@ -16,11 +16,10 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/DiskNodePaths.h"
+#include "SorvikCore/Models/ParallelIndices.h"
 #include "SorvikCore/Models/SizeOrdering.h"
-#include "VornKit/Utilities/ThreadSanitizerHandOff.h"
 
 #include <tbb/task_arena.h>
-#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
@@ -51,42 +50,6 @@ constexpr size_t smallestTaskTargets = 32;
 constexpr size_t largestSharedRoomBytes = size_t{256} << 20;
 
 constexpr uint32_t removedChild = std::numeric_limits<uint32_t>::max();
-
-// The address both sides of every hand-over to oneTBB's threads name for
-// ThreadSanitizer: one of its own, not a captured variable's, since a task
-// would read its capture (written by the thread that started it) before
-// it could say that it acquired what that thread released.
-char handOverMark = 0;
-
-// Runs `work` for every index below `count` on oneTBB's threads: a few
-// tasks (one a thread, the calling thread's among them) that take the next
-// index until none is left, so that a thread that finishes early takes more.
-// The tasks are made before ThreadSanitizer is told of the hand-over and
-// started after it, so that the copies of `lane` they read come before it.
-template <typename Work>
-void forEachIndex(size_t count, const Work& work) {
-  const auto threads = static_cast<size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
-  std::atomic<size_t> next{0};
-  const auto lane = [&] {
-    vorn::threadSanitizer::acquired(&handOverMark);
-    for (size_t index = next.fetch_add(1); index < count; index = next.fetch_add(1)) {
-      work(index);
-    }
-    vorn::threadSanitizer::released(&handOverMark);
-  };
-  tbb::task_group group;
-  std::vector<tbb::task_handle> lanes;
-  for (size_t made = 1; made < std::min(count, threads); ++made) {
-    lanes.push_back(group.defer(lane));
-  }
-  vorn::threadSanitizer::released(&handOverMark);
-  for (tbb::task_handle& other : lanes) {
-    group.run(std::move(other));
-  }
-  lane();
-  group.wait();
-  vorn::threadSanitizer::acquired(&handOverMark);
-}
 
 // One change to a folder's children: the child goes, or the job `job` makes
 // it anew.

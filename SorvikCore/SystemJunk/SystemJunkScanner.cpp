@@ -7,6 +7,7 @@
 #include "SorvikCore/SystemJunk/RunningPrograms.h"
 #include "SorvikCore/SystemJunk/SystemJunkCollectors.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ThreadSanitizerHandOff.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <tbb/task_arena.h>
@@ -109,6 +110,7 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
   // Each worker takes the next candidate in list order as soon as it is
   // free, so at most `width` walks run and a finished one is replaced at once.
   const auto worker = [&] {
+    vorn::threadSanitizer::acquired(&nextCandidate);
     while (!stopped.load(std::memory_order_relaxed)) {
       const size_t index = nextCandidate.fetch_add(1, std::memory_order_relaxed);
       if (index >= candidates.size()) {
@@ -143,6 +145,7 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
     }
   };
   tbb::task_group group;
+  vorn::threadSanitizer::released(&nextCandidate);  // the figures above, set up before the hand-over
   for (int slot = 0; slot < width; ++slot) {
     group.run(worker);
   }

@@ -9,6 +9,7 @@
 
 #include "VornKit/Utilities/PathText.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -57,28 +58,9 @@ class RemovedPathSet {
     return isStandardized(path) ? removes(path) : removes(vorn::standardizedPath(path));
   }
 
-  // Whether standardising leaves the path as it is: absolute, without an
-  // empty ("//", a trailing "/"), "." or ".." component.
-  static bool isStandardized(std::string_view path) {
-    if (path.empty() || path[0] != '/') {
-      return false;
-    }
-    if (path.size() == 1) {
-      return true;
-    }
-    for (size_t start = 1;;) {
-      const size_t slash = path.find('/', start);
-      const std::string_view component =
-          path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-      if (component.empty() || component == "." || component == "..") {
-        return false;
-      }
-      if (slash == std::string_view::npos) {
-        return true;
-      }
-      start = slash + 1;
-    }
-  }
+  // Whether standardising leaves the path as it is (see
+  // vorn::isStandardizedPath).
+  static bool isStandardized(std::string_view path) { return vorn::isStandardizedPath(path); }
 
  private:
   // The paths are found through one open-addressed table (linear probing,
@@ -90,13 +72,15 @@ class RemovedPathSet {
       slotCount *= 2;
     }
     table_.assign(slotCount, Slot{});
+    entries_.reserve(paths_->size());
     for (const std::string& path : *paths_) {
       const size_t hash = std::hash<std::string_view>()(path);
       size_t slot = hash & (slotCount - 1);
-      while (table_[slot].path) {
+      while (table_[slot].entry != 0) {
         slot = (slot + 1) & (slotCount - 1);
       }
-      table_[slot] = Slot{hash, &path};
+      entries_.push_back(&path);
+      table_[slot] = Slot{tagOf(hash), static_cast<uint32_t>(entries_.size())};
       if (path.size() >= lengths_.size()) {
         lengths_.resize(path.size() + 1, false);
       }
@@ -115,8 +99,9 @@ class RemovedPathSet {
     }
     const size_t mask = table_.size() - 1;
     const size_t hash = std::hash<std::string_view>()(path);
-    for (size_t slot = hash & mask; table_[slot].path; slot = (slot + 1) & mask) {
-      if (table_[slot].hash == hash && *table_[slot].path == path) {
+    const uint32_t tag = tagOf(hash);
+    for (size_t slot = hash & mask; table_[slot].entry != 0; slot = (slot + 1) & mask) {
+      if (table_[slot].tag == tag && *entries_[table_[slot].entry - 1] == path) {
         return true;
       }
     }
@@ -125,13 +110,17 @@ class RemovedPathSet {
 
   std::unordered_set<std::string> owned_;
   const std::unordered_set<std::string>* paths_;
-  // A slot keeps its path's hash, so that a probe reads the path itself
-  // only when the hashes agree.
+  // A slot keeps the high half of its path's hash (the low bits chose the
+  // slot), so that a probe reads the path itself only when they agree; and
+  // it names the path by its place in `entries_`, so that a slot takes 8
+  // bytes and a table of ten thousand paths stays within a few pages.
   struct Slot {
-    size_t hash = 0;
-    const std::string* path = nullptr;  // none in an empty slot
+    uint32_t tag = 0;
+    uint32_t entry = 0;  // 1 + the path's place in entries_; 0 in an empty slot
   };
+  static uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
   std::vector<Slot> table_;
+  std::vector<const std::string*> entries_;
   // lengths_[n]: whether a removed path is n bytes long.
   std::vector<bool> lengths_;
   // The lengths of the removed paths, shortest first.

@@ -10,6 +10,9 @@ std::string standardizedPath(std::string_view path, std::string_view home) {
   if (path.empty()) {
     return {};
   }
+  if (isStandardizedPath(path)) {
+    return std::string(path);
+  }
   std::string expanded;
   if (path[0] == '~' && (path.size() == 1 || path[1] == '/')) {
     expanded.assign(home);
@@ -58,6 +61,27 @@ std::string standardizedPath(std::string_view path, std::string_view home) {
 
 std::string standardizedPath(std::string_view path) {
   return standardizedPath(path, homeDirectory().native());
+}
+
+bool isStandardizedPath(std::string_view path) {
+  if (path.empty() || path[0] != '/') {
+    return false;
+  }
+  if (path.size() == 1) {
+    return true;
+  }
+  for (size_t start = 1;;) {
+    const size_t slash = path.find('/', start);
+    const std::string_view component =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (component.empty() || component == "." || component == "..") {
+      return false;
+    }
+    if (slash == std::string_view::npos) {
+      return true;
+    }
+    start = slash + 1;
+  }
 }
 
 bool pathLiesUnder(std::string_view path, std::string_view ancestor) {

@@ -17,6 +17,11 @@ std::string standardizedPath(std::string_view path, std::string_view home);
 // As above, with the current user's home folder.
 std::string standardizedPath(std::string_view path);
 
+// Whether standardising leaves the path as it is: absolute, without an
+// empty ("//", a trailing "/"), "." or ".." component. Most paths are, and
+// are then taken as they stand.
+bool isStandardizedPath(std::string_view path);
+
 // True when `path` equals `ancestor` or begins with `ancestor` followed by "/".
 // Both are expected standardised; the root "/" contains every absolute path.
 bool pathLiesUnder(std::string_view path, std::string_view ancestor);

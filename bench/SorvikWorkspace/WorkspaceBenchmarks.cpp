@@ -369,8 +369,9 @@ void BM_ReconcileRemovedPaths(benchmark::State& state) {
 }
 BENCHMARK(BM_ReconcileRemovedPaths)->Arg(1)->Arg(100)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The duplicate folder tree alone, rebuilt from the 5,000 groups as the
-// reconciliation rebuilds it: most of what a small removal costs.
+// The duplicate folder tree alone, made again from the 5,000 groups: what
+// the reconciliation spends when it cannot prune the published tree in place
+// (its anchor went, or it is not the groups' own).
 void BM_RebuildDuplicateTree(benchmark::State& state) {
   const SyntheticResult& result = syntheticResult();
   workspace->diskScanResult.set(result.disk);

@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Duplicates/DuplicateFilePaths.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/ParallelIndices.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
@@ -269,7 +270,26 @@ class InPlacePruner {
   };
 
   Outcome pruneRoot(const DuplicateTreeNode& root) {
-    return root.isDirectory ? pruneFolder(root, 0, affectedPaths_.size()) : pruneCopy(root);
+    if (!root.isDirectory) {
+      return pruneCopy(root);
+    }
+    if (affectedPaths_.size() < parallelFromAffectedCopies || root.children.size() < 2) {
+      return pruneFolder(root, 0, affectedPaths_.size());
+    }
+    // The root's children at once on oneTBB's threads, each by a pruner of
+    // its own; the root is then made from what they gave.
+    std::vector<Part> parts(root.children.size());
+    forEachIndex(root.children.size(), [&](size_t index) {
+      InPlacePruner pruner(changes_, affectedPaths_);
+      parts[index].outcome = pruner.pruneChild(*root.children[index], 0, affectedPaths_.size());
+      parts[index].before = std::move(pruner.before_);
+      parts[index].now = std::move(pruner.now_);
+    });
+    return finishFolder(root, [&](size_t index) {
+      before_.insert(before_.end(), parts[index].before.begin(), parts[index].before.end());
+      now_.insert(now_.end(), parts[index].now.begin(), parts[index].now.end());
+      return std::move(parts[index].outcome);
+    });
   }
 
  private:
@@ -309,20 +329,47 @@ class InPlacePruner {
     return outcome;
   }
 
+  // From this many copies of changed groups on, the root's children are
+  // pruned on several threads.
+  static constexpr size_t parallelFromAffectedCopies = 512;
+
+  // What one child of the root gave: its outcome and the changed groups with
+  // a copy beneath it.
+  struct Part {
+    Outcome outcome;
+    std::vector<const GroupChange*> before;
+    std::vector<const GroupChange*> now;
+  };
+
+  // A child of a folder, given the affected paths [first, last) below the
+  // folder: a copy is looked up by its hash; a folder is entered only when
+  // an affected path lies below it.
+  Outcome pruneChild(const DuplicateTreeNode& node, size_t first, size_t last) {
+    if (!node.isDirectory) {
+      return pruneCopy(node);
+    }
+    if (const auto [below, end] = pathsBelow(node.path, first, last); below != end) {
+      return pruneFolder(node, below, end);
+    }
+    return {};
+  }
+
   // [first, last): the affected paths that lie below the folder.
   Outcome pruneFolder(const DuplicateTreeNode& folder, size_t first, size_t last) {
+    return finishFolder(folder, [&](size_t index) { return pruneChild(*folder.children[index], first, last); });
+  }
+
+  // The folder made anew from its children's outcomes, which `outcomeOf`
+  // gives child by child (adding their changed groups to before_ and now_),
+  // or unchanged when none of them changed.
+  template <typename OutcomeOf>
+  Outcome finishFolder(const DuplicateTreeNode& folder, const OutcomeOf& outcomeOf) {
     Outcome outcome;
     const size_t beforeStart = before_.size();
     const size_t nowStart = now_.size();
     std::vector<DuplicateTreeNodeRef> children;
     for (size_t index = 0; index < folder.children.size(); ++index) {
-      const DuplicateTreeNode& node = *folder.children[index];
-      Outcome child;
-      if (!node.isDirectory) {
-        child = pruneCopy(node);
-      } else if (const auto [below, end] = pathsBelow(node.path, first, last); below != end) {
-        child = pruneFolder(node, below, end);
-      }
+      Outcome child = outcomeOf(index);
       if (!child.changed) {
         if (outcome.changed) {
           children.push_back(folder.children[index]);

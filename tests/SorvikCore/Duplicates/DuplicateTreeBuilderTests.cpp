@@ -217,6 +217,37 @@ TEST(DuplicateTreePruningTest, GivesTheTreeABuildOfTheGroupsLeftWouldGive) {
   }
 }
 
+TEST(DuplicateTreePruningTest, ManyChangedGroupsArePrunedOnSeveralThreadsToTheSameTree) {
+  // Enough copies of changed groups for the root's folders to be pruned at
+  // once: 400 groups of three copies spread over folders of two levels, a
+  // copy right under the root, equal sizes in places.
+  std::vector<DuplicateGroup> groups;
+  for (int index = 0; index < 400; ++index) {
+    std::vector<std::string> files;
+    for (int copy = 0; copy < 3; ++copy) {
+      const int spot = index * 3 + copy;
+      files.push_back(spot % 97 == 0 ? "/r/top-" + std::to_string(spot)
+                                     : "/r/d" + std::to_string(spot % 7) + "/e" + std::to_string(spot % 13) +
+                                           "/f" + std::to_string(spot));
+    }
+    groups.push_back(group("h" + std::to_string(index), 10 + index % 5, std::move(files)));
+  }
+  const DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(groups, "/r");
+  std::set<std::string> removed;
+  for (int index = 0; index < 400; ++index) {
+    removed.insert(groups[index].files[index % 3]);  // each group loses one copy
+    if (index % 4 == 0) {
+      removed.insert(groups[index].files[(index + 1) % 3]);  // and a quarter of them break up
+    }
+  }
+  const Removal removal = removing(groups, removed);
+  ASSERT_GE(removal.shrinks.size() * 3, 512u);
+  const std::optional<DuplicateTreeNodeRef> pruned =
+      DuplicateTreeBuilder::prunedInPlace(*tree, std::string("/r"), removal.shrinks);
+  ASSERT_TRUE(pruned.has_value() && *pruned);
+  EXPECT_EQ(**pruned, *DuplicateTreeBuilder::build(removal.groupsAfter, "/r"));
+}
+
 TEST(DuplicateTreePruningTest, SharesWhatDidNotChangeAndLeavesTheOldTreeAsItWas) {
   const std::vector<DuplicateGroup> groups = pruningFixture();
   const DuplicateTreeNodeRef tree = DuplicateTreeBuilder::build(groups, "/r");

@@ -268,14 +268,8 @@ bool recordSortsBefore(const DiskNodeRecord& left, const DiskNodeRecord& right) 
 }
 
 void sortRecords(std::span<DiskNodeRecord> records) {
-  const auto effective = [](const DiskNodeRecord& record) {
-    return effectiveSize(record.allocatedSize, record.logicalSize);
-  };
-  const auto sizeLess = [&](const DiskNodeRecord& left, const DiskNodeRecord& right) {
-    if (effective(left) != effective(right)) {
-      return effective(left) > effective(right);
-    }
-    return left.logicalSize > right.logicalSize;
+  const auto sizeLess = [](const DiskNodeRecord& left, const DiskNodeRecord& right) {
+    return compareBySize(left.allocatedSize, left.logicalSize, right.allocatedSize, right.logicalSize) < 0;
   };
   std::stable_sort(records.begin(), records.end(), sizeLess);
   // Within each run of equal sizes, by name.

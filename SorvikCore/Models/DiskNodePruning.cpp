@@ -105,13 +105,8 @@ inline bool sameName(const char* name, std::string_view component) {
 // Whether `left` belongs before `right`; sizes are compared here, names only
 // where sizes tie (recordSortsBefore in full).
 inline bool sortsBefore(const DiskNodeRecord& left, const DiskNodeRecord& right) {
-  const int64_t leftSize = effectiveSize(left.allocatedSize, left.logicalSize);
-  const int64_t rightSize = effectiveSize(right.allocatedSize, right.logicalSize);
-  if (leftSize != rightSize) {
-    return leftSize > rightSize;
-  }
-  if (left.logicalSize != right.logicalSize) {
-    return left.logicalSize > right.logicalSize;
+  if (const int bySize = compareBySize(left.allocatedSize, left.logicalSize, right.allocatedSize, right.logicalSize)) {
+    return bySize < 0;
   }
   return recordSortsBefore(left, right);
 }

@@ -5,13 +5,8 @@
 namespace sorvik {
 
 bool ordersBefore(const SizeOrderKey& left, const SizeOrderKey& right) {
-  const int64_t leftEffective = effectiveSize(left.allocatedSize, left.logicalSize);
-  const int64_t rightEffective = effectiveSize(right.allocatedSize, right.logicalSize);
-  if (leftEffective != rightEffective) {
-    return leftEffective > rightEffective;
-  }
-  if (left.logicalSize != right.logicalSize) {
-    return left.logicalSize > right.logicalSize;
+  if (const int bySize = compareBySize(left.allocatedSize, left.logicalSize, right.allocatedSize, right.logicalSize)) {
+    return bySize < 0;
   }
   return vorn::unicode::localizedStandardLess(left.name, right.name);
 }

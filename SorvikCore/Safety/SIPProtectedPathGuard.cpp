@@ -1,5 +1,6 @@
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 
+#include "SorvikCore/Platform/AccountHomeTable.h"
 #include "SorvikCore/Platform/ItemParentFolder.h"
 #include "SorvikCore/Platform/MountTable.h"
 #include "SorvikCore/Platform/PhysicalItemPath.h"
@@ -8,7 +9,6 @@
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/PathText.h"
 
-#include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -142,26 +142,45 @@ bool isVolumeTrashFolder(const std::string& candidate, const std::vector<std::st
                               [&](const std::string& mountPoint) { return mountPoint == *owner; });
 }
 
-// The home folder of every account in the password database, both forms:
-// run as root, another user's home is within reach. Read once per process.
-const std::set<std::string>& accountHomes() {
-  static const std::set<std::string> homes = [] {
-    std::set<std::string> found;
-    ::setpwent();
-    std::string buffer(16384, '\0');
-    struct passwd entry {};
-    struct passwd* next = nullptr;
-    while (::getpwent_r(&entry, buffer.data(), buffer.size(), &next) == 0 && next != nullptr) {
-      if (next->pw_dir != nullptr && next->pw_dir[0] == '/') {
-        for (std::string& form : normalizedCandidatePaths(next->pw_dir)) {
-          found.insert(std::move(form));
+// The homes of the accounts in the password database, each in both forms,
+// and the folders around them. Run as root, every home is within reach.
+struct AccountHomePlaces {
+  std::set<std::string, std::less<>> homes;
+  // Every folder above a home: removing one removes the homes below it.
+  std::set<std::string, std::less<>> ancestors;
+  // The folders that hold homes (each home's parent), "/" left out: the
+  // root's own folders are the system's, judged by its tables, and a home
+  // right below it is refused as a home.
+  std::set<std::string, std::less<>> holders;
+};
+
+AccountHomePlaces placesOf(const std::vector<std::string>& homes) {
+  AccountHomePlaces places;
+  for (const std::string& home : homes) {
+    for (std::string& form : normalizedCandidatePaths(home)) {
+      if (form != "/") {
+        const std::string holder(vorn::deletingLastPathComponent(form));
+        if (holder != "/") {
+          places.holders.insert(holder);
+        }
+        for (std::string_view ancestor = holder; ancestor != "/" && !ancestor.empty();
+             ancestor = vorn::deletingLastPathComponent(ancestor)) {
+          places.ancestors.insert(std::string(ancestor));
         }
       }
+      places.homes.insert(std::move(form));
     }
-    ::endpwent();
-    return found;
-  }();
-  return homes;
+  }
+  return places;
+}
+
+// The live database's places are worked out once per process.
+std::shared_ptr<const AccountHomePlaces> accountHomePlaces() {
+  if (!AccountHomeTable::isLive()) {
+    return std::make_shared<const AccountHomePlaces>(placesOf(AccountHomeTable::current().homes()));
+  }
+  static const auto live = std::make_shared<const AccountHomePlaces>(placesOf(AccountHomeTable::current().homes()));
+  return live;
 }
 
 std::vector<std::string> homeForms(std::string_view homeDirectory) {
@@ -225,7 +244,8 @@ PathSafetyResult homeFolderRefusal() {
 
 std::optional<PathSafetyResult> check(const std::string& candidate, const std::set<std::string>& homePaths,
                                       const std::vector<std::string>& homeSubtrees,
-                                      const std::vector<std::string>& mountPoints) {
+                                      const std::vector<std::string>& mountPoints,
+                                      const AccountHomePlaces& accounts) {
   if (candidate.empty() || candidate == "/") {
     return PathSafetyResult::blocked(vorn::vornText("Root filesystem '/' is permanently protected.",
                                                     "Kök dosya sistemi '/' kalıcı olarak korunmaktadır."));
@@ -253,8 +273,18 @@ std::optional<PathSafetyResult> check(const std::string& candidate, const std::s
     return PathSafetyResult::blocked(vorn::vornText("System protected path '" + *prefix + "' is blocked.",
                                                     "Sistem korumalı '" + *prefix + "' yolu engellendi."));
   }
-  if (accountHomes().contains(candidate)) {
+  if (accounts.homes.contains(candidate) || accounts.ancestors.contains(candidate)) {
     return homeFolderRefusal();
+  }
+  // A folder beside the homes that no account names (a removed account's, or
+  // one of a directory service's users) may still be someone's home; what
+  // lies inside it is a matter of the other rules.
+  if (accounts.holders.contains(vorn::deletingLastPathComponent(candidate))) {
+    return PathSafetyResult::blocked(vorn::vornText(
+        "This item lies directly in a folder of user homes and may be another user's home; it cannot be deleted "
+        "as a whole.",
+        "Bu öğe doğrudan kullanıcı ana dizinlerinin bulunduğu bir klasörde ve başka bir kullanıcının ana dizini "
+        "olabilir; bütün olarak silinemez."));
   }
   return std::nullopt;
 }
@@ -359,8 +389,10 @@ PathSafetyResult validate(std::string_view url, const PreparedHome& home) {
       url.empty() ? std::vector<std::string>{""} : normalizedCandidatePaths(physical ? *physical : std::string(url));
   const auto mountPoints = MountTable::current().mountPoints();
   static const std::vector<std::string> noMountPoints;
+  const std::shared_ptr<const AccountHomePlaces> accounts = accountHomePlaces();
   for (const std::string& candidate : candidates) {
-    if (auto refusal = check(candidate, home.exactPaths, home.subtrees, mountPoints ? *mountPoints : noMountPoints)) {
+    if (auto refusal = check(candidate, home.exactPaths, home.subtrees, mountPoints ? *mountPoints : noMountPoints,
+                             *accounts)) {
       return std::move(*refusal);
     }
   }

@@ -2,9 +2,10 @@
 // Decides whether an item may be deleted; every destructive road asks it
 // first. It refuses the root, the top-level system folders, protected system
 // subtrees, mounted volume roots, the home folder with its core folders, the
-// home folder of every account, the XDG base folders wherever XDG_* puts
-// them, the home Trash and the Trash folders of every mounted volume, and
-// credential folders; everything else is allowed. Both the item's path as
+// home folder of every account with the folders above it and every item
+// right beside it (a home no account names any more), the XDG base folders
+// wherever XDG_* puts them, the home Trash and the Trash folders of every
+// mounted volume, and credential folders; everything else is allowed. Both the item's path as
 // given (standardised; a ".." taken from the folder really reached, as the
 // kernel takes it) and its path with every existing symbolic link resolved
 // are checked, so a link cannot lead around the guard; a caller that acts
@@ -13,7 +14,7 @@
 // table refuses every path. The tables of the system this was first made for
 // stand beside the Linux ones, so that either kind of home layout is
 // protected. Pure apart from resolving links and reading the mount table and
-// the password database; safe from any thread.
+// the password database (through AccountHomeTable); safe from any thread.
 
 #include "SorvikCore/Safety/PathSafetyResult.h"
 

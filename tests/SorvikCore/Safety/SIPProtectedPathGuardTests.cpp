@@ -1,3 +1,4 @@
+#include "SorvikCore/Platform/AccountHomeTable.h"
 #include "SorvikCore/Platform/MountTable.h"
 #include "SorvikCore/Safety/PathSafetyError.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
@@ -297,6 +298,65 @@ TEST(GuardTest, EveryAccountsHomeIsRefused) {
   }
   EXPECT_FALSE(SIPProtectedPathGuard::validate("/lost+found", "/home/nobody-here").isAllowed());
   EXPECT_TRUE(SIPProtectedPathGuard::validate("/lost+foundling", "/home/nobody-here").isAllowed());
+}
+
+class FakeAccountHomeTable : public AccountHomeTable {
+ public:
+  explicit FakeAccountHomeTable(std::vector<std::string> homes) : homes_(std::move(homes)) {}
+  std::vector<std::string> homes() const override { return homes_; }
+
+ private:
+  std::vector<std::string> homes_;
+};
+
+// Run as root, a folder beside the accounts' homes that no account names (a
+// removed account's, a directory service user's) is refused as a whole, in
+// the folder the database names and in the folder it really is; what lies
+// inside it stays allowed, and so does what lies elsewhere.
+TEST(GuardTest, EveryItemRightBesideTheAccountsHomesIsRefused) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("me").string();
+  const std::string base = std::filesystem::canonical(folder.path()).string();
+  std::filesystem::create_directories(base + "/homes/alex");
+  std::filesystem::create_directories(base + "/disk/users/sam");
+  std::filesystem::create_directory_symlink(base + "/disk/users", base + "/users");
+  const FakeAccountHomeTable accounts({base + "/homes/alex", base + "/users/sam", "/"});
+  AccountHomeTable::Override override(accounts);
+  const std::string besideText =
+      "This item lies directly in a folder of user homes and may be another user's home; it cannot be deleted as "
+      "a whole.";
+
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"/homes/alex", homeText},
+      {"/homes", homeText},
+      {"/homes/ghost", besideText},
+      {"/homes/ghost/", besideText},
+      {"/homes/notes.txt", besideText},
+      {"/users/ghost", besideText},       // as the database names the folder
+      {"/disk/users/ghost", besideText},  // where it really is
+      {"/disk/users", homeText},
+      {"/disk", homeText},
+      {"/homes/ghost/notes.txt", ""},
+      {"/homes/alex/Downloads", ""},
+      {"/disk/users/ghost/work", ""},
+      {"/homesick", ""},
+      {"/other/ghost", ""},
+  };
+  for (const auto& [relative, reason] : cases) {
+    const PathSafetyResult result = SIPProtectedPathGuard::validate(base + relative, home);
+    if (reason.empty()) {
+      EXPECT_TRUE(result.isAllowed()) << relative << ": " << result.reason();
+    } else {
+      EXPECT_EQ(result, PathSafetyResult::blocked(reason)) << relative;
+    }
+  }
+  // A home at the root does not make every top-level folder a home: those
+  // are judged by the system's tables.
+  EXPECT_TRUE(SIPProtectedPathGuard::validate("/usrdata", home).isAllowed());
+  ScopedEnvironment turkish("LANGUAGE", "tr");
+  EXPECT_EQ(SIPProtectedPathGuard::validate(base + "/homes/ghost", home).reason(),
+            "Bu öğe doğrudan kullanıcı ana dizinlerinin bulunduğu bir klasörde ve başka bir kullanıcının ana dizini "
+            "olabilir; bütün olarak silinemez.");
 }
 
 TEST(GuardTest, ReasonFollowsTheInterfaceLanguage) {

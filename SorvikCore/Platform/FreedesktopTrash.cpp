@@ -2,6 +2,8 @@
 
 #include "SorvikCore/Platform/NoReplaceRename.h"
 #include "SorvikCore/Platform/PhysicalItemPath.h"
+#include "SorvikCore/Platform/MountTable.h"
+#include "VornKit/Localization/VornText.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -97,6 +99,34 @@ bool isTrashRoot(std::string_view root, std::string_view homeTrashRoot) {
     return true;
   }
   return isNumber(name) && vorn::lastPathComponent(vorn::deletingLastPathComponent(root)) == ".Trash";
+}
+
+// The home Trash, or a Trash of this user at the top of a mounted volume
+// where the Trash specification places one: "<top>/.Trash-<uid>", or
+// "<top>/.Trash/<uid>" with ".Trash" a real folder with the sticky bit (a
+// link or a folder anyone may empty is no shared Trash).
+bool isUsersTrashRoot(std::string_view root, std::string_view homeTrashRoot) {
+  if (!homeTrashRoot.empty() && root == homeTrashRoot) {
+    return true;
+  }
+  const std::string uid = std::to_string(::getuid());
+  const std::string_view name = vorn::lastPathComponent(root);
+  std::string_view top;
+  if (name.starts_with(".Trash-") && name.substr(7) == uid) {
+    top = vorn::deletingLastPathComponent(root);
+  } else if (name == uid && vorn::lastPathComponent(vorn::deletingLastPathComponent(root)) == ".Trash") {
+    const std::string_view shared = vorn::deletingLastPathComponent(root);
+    struct stat info {};
+    if (::lstat(std::string(shared).c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        (info.st_mode & S_ISVTX) == 0) {
+      return false;
+    }
+    top = vorn::deletingLastPathComponent(shared);
+  } else {
+    return false;
+  }
+  const auto mountPoints = MountTable::current().mountPoints();
+  return mountPoints && std::find(mountPoints->begin(), mountPoints->end(), top) != mountPoints->end();
 }
 
 // The top folder of the volume whose Trash holds `trashedPath`; nothing for
@@ -219,7 +249,7 @@ bool isTrashedItem(std::string_view resolvedPath, std::string_view homeTrashRoot
   const std::string_view files = vorn::deletingLastPathComponent(resolvedPath);
   const std::string_view name = vorn::lastPathComponent(resolvedPath);
   return !name.empty() && name != "/" && name != "." && name != ".." && vorn::lastPathComponent(files) == "files" &&
-         isTrashRoot(vorn::deletingLastPathComponent(files), homeTrashRoot);
+         isUsersTrashRoot(vorn::deletingLastPathComponent(files), homeTrashRoot);
 }
 
 std::optional<std::string> recordedOriginalPath(std::string_view trashedPath) {

@@ -58,7 +58,12 @@ std::optional<std::string> infoFileForTrashedItem(std::string_view trashedPath);
 bool liesInsideATrash(std::string_view resolvedPath, std::string_view homeTrashRoot);
 
 // True when `resolvedPath` (links resolved) is an item right inside the
-// "files" folder of a Trash, as `liesInsideATrash` knows them.
+// "files" folder of one of this user's Trashes: the home Trash at
+// `homeTrashRoot` (resolved too), "<top>/.Trash-<uid>", or
+// "<top>/.Trash/<uid>" where ".Trash" is a real folder with the sticky bit,
+// <top> being a mount point of the mount table and <uid> this user's. A
+// folder merely named like a Trash anywhere else is none (an unreadable
+// mount table knows no volume Trash).
 bool isTrashedItem(std::string_view resolvedPath, std::string_view homeTrashRoot);
 
 // The original path that the info file of the item at `trashedPath` records

@@ -53,6 +53,18 @@ class TrashExecutorTest : public ::testing::Test {
   }
   std::filesystem::path trashFile(const std::string& name) const { return trash_ / "files" / name; }
   std::filesystem::path trashInfo(const std::string& name) const { return trash_ / "info" / (name + ".trashinfo"); }
+  // An item and its info file laid into `trashRoot` by hand, as another
+  // program (or someone editing the receipts) might, and its receipt.
+  TrashedItemRecord plant(const std::filesystem::path& trashRoot, const std::string& name,
+                          const std::string& original) const {
+    std::filesystem::create_directories(trashRoot / "files");
+    std::filesystem::create_directories(trashRoot / "info");
+    std::ofstream(trashRoot / "files" / name) << "planted";
+    std::ofstream(trashRoot / "info" / (name + ".trashinfo"))
+        << "[Trash Info]\nPath=" << FreedesktopTrash::percentEncodedPath(original)
+        << "\nDeletionDate=2026-01-01T00:00:00\n";
+    return TrashedItemRecord{original, (trashRoot / "files" / name).string(), 7};
+  }
 
   TemporaryFolder folder_;
   std::string home_ = folder_.makeFolder("home").string();
@@ -982,6 +994,60 @@ TEST_F(TrashExecutorTest, AnInfoFileThatCannotBeWrittenKeepsOnlyItsItemInPlace) 
   // No info file is left behind for the item that stayed.
   EXPECT_EQ(countEntries(trash_ / "info"), 299u);
   EXPECT_EQ(countEntries(trash_ / "files"), 299u);
+}
+
+// Only the home Trash and this user's Trash folders at the top of a mounted
+// volume are Trashes: a receipt naming an item in a folder merely named like
+// one (a decoy anyone can make) moves nothing out of it.
+TEST_F(TrashExecutorTest, RestoreTakesOnlyFromTheTrashesOfMountedVolumes) {
+  const std::string uid = std::to_string(::getuid());
+  const std::string otherUid = std::to_string(::getuid() + 1);
+  const std::string work = std::filesystem::canonical(folder_.makeFolder("home/work")).string();
+  const std::string volume = work + "/volume";
+  const std::string plainVolume = work + "/plain-volume";
+  for (const std::string& shared : {volume + "/.Trash", work + "/decoy/.Trash"}) {
+    std::filesystem::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  }
+  std::filesystem::create_directories(plainVolume + "/.Trash");
+  ASSERT_EQ(::chmod((plainVolume + "/.Trash").c_str(), 0777), 0);  // no sticky bit: anyone may empty it
+  const FakeMountTable mounts({"/", volume, plainVolume});
+  MountTable::Override override(mounts);
+
+  const struct {
+    const char* name;
+    std::string trashRoot;
+    bool isTrash;
+  } cases[] = {
+      {"volume-own", volume + "/.Trash-" + uid, true},
+      {"volume-shared", volume + "/.Trash/" + uid, true},
+      {"decoy-own", work + "/decoy/.Trash-" + uid, false},
+      {"decoy-shared", work + "/decoy/.Trash/" + uid, false},
+      {"another-users", volume + "/.Trash-" + otherUid, false},
+      {"shared-without-sticky-bit", plainVolume + "/.Trash/" + uid, false},
+  };
+  std::vector<TrashedItemRecord> receipts;
+  for (const auto& testCase : cases) {
+    receipts.push_back(plant(testCase.trashRoot, testCase.name, work + "/" + testCase.name + ".txt"));
+  }
+  const RestoreOutcome restored = executor_.restoreItems(receipts);
+
+  std::vector<CleanupFailure> expectedFailures;
+  std::vector<TrashedItemRecord> expectedRestored;
+  for (size_t index = 0; index < std::size(cases); ++index) {
+    SCOPED_TRACE(cases[index].name);
+    const std::string original = receipts[index].originalURL;
+    if (cases[index].isTrash) {
+      expectedRestored.push_back(receipts[index]);
+      EXPECT_EQ(contentsOf(original), "planted");
+    } else {
+      expectedFailures.push_back({original, "The receipt names no item inside a Trash; nothing was moved.", false});
+      EXPECT_FALSE(isPresent(original));
+      EXPECT_EQ(contentsOf(*receipts[index].resultingTrashURL), "planted");
+    }
+  }
+  EXPECT_EQ(restored.restoredItems, expectedRestored);
+  EXPECT_EQ(restored.failures, expectedFailures);
 }
 
 TEST(CleanupRecordsTest, CountsAndEquality) {

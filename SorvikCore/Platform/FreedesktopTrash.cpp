@@ -30,8 +30,35 @@ constexpr int mostNameAttempts = 10'000;
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
-// A private folder of this user that is not a symbolic link, made when missing.
-std::error_code ensureOwnFolder(const std::string& path, uid_t uid) {
+// The text for the user about a Trash whose folder `part` ("files", "info",
+// or empty for the Trash folder itself) is not what a Trash needs.
+std::string damageText(const std::string& trashRoot, std::string_view part, const struct stat& info, uid_t uid) {
+  const std::string subjectEn = part.empty() ? "it" : "its \"" + std::string(part) + "\"";
+  const std::string subjectTr = part.empty() ? "klasörün kendisi" : "içindeki \"" + std::string(part) + "\"";
+  std::string whatEn;
+  std::string whatTr;
+  if (S_ISLNK(info.st_mode)) {
+    whatEn = subjectEn + " is a symbolic link, not a folder";
+    whatTr = subjectTr + " bir klasör değil, sembolik bağlantı";
+  } else if (!S_ISDIR(info.st_mode)) {
+    whatEn = subjectEn + " is a file, not a folder";
+    whatTr = subjectTr + " bir klasör değil, dosya";
+  } else {
+    whatEn = subjectEn + " belongs to another user (owner " + std::to_string(info.st_uid) + ", expected " +
+             std::to_string(uid) + ")";
+    whatTr = subjectTr + " başka bir kullanıcıya ait (sahibi " + std::to_string(info.st_uid) + ", beklenen " +
+             std::to_string(uid) + ")";
+  }
+  return vorn::vornText("The Trash folder \"" + trashRoot + "\" is damaged: " + whatEn + ". Nothing was moved.",
+                        "\"" + trashRoot + "\" Çöp klasörü hasarlı: " + whatTr + ". Hiçbir şey taşınmadı.");
+}
+
+// A private folder of this user that is not a symbolic link, made when
+// missing. `part` names it inside the Trash at `trashRoot` for the text
+// about a damaged Trash.
+std::error_code ensureOwnFolder(const std::string& trashRoot, std::string_view part, uid_t uid,
+                                std::string* damage) {
+  const std::string path = part.empty() ? trashRoot : trashRoot + "/" + std::string(part);
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
     return lastError();
   }
@@ -40,16 +67,19 @@ std::error_code ensureOwnFolder(const std::string& path, uid_t uid) {
     return lastError();
   }
   if (!S_ISDIR(info.st_mode) || info.st_uid != uid) {
+    if (damage != nullptr) {
+      *damage = damageText(trashRoot, part, info, uid);
+    }
     return std::make_error_code(std::errc::permission_denied);
   }
   return {};
 }
 
-std::error_code prepareFolder(const TrashFolder& folder, uid_t uid) {
-  if (auto error = ensureOwnFolder(folder.filesFolder(), uid)) {
+std::error_code prepareFolder(const TrashFolder& folder, uid_t uid, std::string* damage) {
+  if (auto error = ensureOwnFolder(folder.root, "files", uid, damage)) {
     return error;
   }
-  return ensureOwnFolder(folder.infoFolder(), uid);
+  return ensureOwnFolder(folder.root, "info", uid, damage);
 }
 
 bool writeAll(int descriptor, std::string_view text) {
@@ -152,35 +182,47 @@ std::optional<std::string_view> volumeTopOf(std::string_view trashedPath) {
 
 std::string defaultHomeTrashDirectory() { return (vorn::dataHomeDirectory() / "Trash").string(); }
 
-std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& error) {
+std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& error, std::string* damage) {
   error.clear();
+  if (damage != nullptr) {
+    damage->clear();
+  }
   const bool created = std::filesystem::create_directories(root, error);
   if (error) {
+    // A file where the Trash folder should be is a damaged Trash too.
+    struct stat info {};
+    if (damage != nullptr && ::lstat(root.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode)) {
+      *damage = damageText(vorn::standardizedPath(root, {}), {}, info, ::getuid());
+    }
     return std::nullopt;
   }
   if (created) {
     ::chmod(root.c_str(), 0700);  // a Trash is private to its user
   }
   TrashFolder folder{vorn::standardizedPath(root, {})};
-  if ((error = prepareFolder(folder, ::getuid()))) {
+  if ((error = prepareFolder(folder, ::getuid(), damage))) {
     return std::nullopt;
   }
   return folder;
 }
 
-std::optional<TrashFolder> volumeTrash(const std::string& topDirectory, uid_t uid, std::error_code& error) {
+std::optional<TrashFolder> volumeTrash(const std::string& topDirectory, uid_t uid, std::error_code& error,
+                                       std::string* damage) {
   error.clear();
+  if (damage != nullptr) {
+    damage->clear();
+  }
   const std::string uidText = std::to_string(uid);
   const std::string shared = vorn::appendingPathComponent(topDirectory, ".Trash");
   struct stat info {};
   if (::lstat(shared.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0) {
     TrashFolder folder{vorn::appendingPathComponent(shared, uidText)};
-    if (!ensureOwnFolder(folder.root, uid) && !prepareFolder(folder, uid)) {
+    if (!ensureOwnFolder(folder.root, {}, uid, nullptr) && !prepareFolder(folder, uid, nullptr)) {
       return folder;
     }
   }
   TrashFolder folder{vorn::appendingPathComponent(topDirectory, ".Trash-" + uidText)};
-  if ((error = ensureOwnFolder(folder.root, uid)) || (error = prepareFolder(folder, uid))) {
+  if ((error = ensureOwnFolder(folder.root, {}, uid, damage)) || (error = prepareFolder(folder, uid, damage))) {
     return std::nullopt;
   }
   return folder;

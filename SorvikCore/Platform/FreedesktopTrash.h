@@ -32,13 +32,18 @@ namespace FreedesktopTrash {
 std::string defaultHomeTrashDirectory();
 
 // The home Trash at `root`, its "files" and "info" folders created (0700)
-// when missing.
-std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& error);
+// when missing. When a folder of the Trash is a symbolic link, no folder or
+// another user's, the Trash is damaged: `damage`, when given, receives a text
+// for the user naming the Trash and what is wrong with it (else it is left
+// empty), and `error` is EACCES.
+std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& error,
+                                     std::string* damage = nullptr);
 
 // The Trash of the volume mounted at `topDirectory` for user `uid`, created
 // when missing. A folder that is a symbolic link or belongs to another user
-// is never used.
-std::optional<TrashFolder> volumeTrash(const std::string& topDirectory, uid_t uid, std::error_code& error);
+// is never used; `damage` as for the home Trash, about "<top>/.Trash-<uid>".
+std::optional<TrashFolder> volumeTrash(const std::string& topDirectory, uid_t uid, std::error_code& error,
+                                       std::string* damage = nullptr);
 
 // "[Trash Info]", "Path=" with the percent-encoded absolute path and
 // "DeletionDate=" in local time (YYYY-MM-DDThh:mm:ss), each line ending in

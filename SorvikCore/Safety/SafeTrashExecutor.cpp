@@ -257,10 +257,14 @@ class TrashMover {
   std::pair<std::optional<TrashFolder>, std::string> preferredFolder(const ItemParentFolder& parent,
                                                                      const struct stat& itemInfo) {
     std::error_code error;
+    std::string damage;  // what is wrong with a damaged Trash, for the user
     std::optional<TrashFolder> folder =
-        onHomeVolume(itemInfo) ? homeTrash(error) : volumeTrashFor(parent, itemInfo, error);
+        onHomeVolume(itemInfo) ? homeTrash(error, damage) : volumeTrashFor(parent, itemInfo, error, damage);
     if (folder) {
       return {std::move(folder), {}};
+    }
+    if (!damage.empty()) {
+      return {std::nullopt, std::move(damage)};
     }
     return {std::nullopt, error ? error.message() : noUsableTrashReason()};
   }
@@ -290,15 +294,15 @@ class TrashMover {
  private:
   bool onHomeVolume(const struct stat& itemInfo) const { return homeVolume_ && *homeVolume_ == itemInfo.st_dev; }
 
-  std::optional<TrashFolder> homeTrash(std::error_code& error) {
+  std::optional<TrashFolder> homeTrash(std::error_code& error, std::string& damage) {
     if (!homeTrash_) {
-      homeTrash_ = FreedesktopTrash::homeTrash(homeTrashDirectory_, error);
+      homeTrash_ = FreedesktopTrash::homeTrash(homeTrashDirectory_, error, &damage);
     }
     return homeTrash_;
   }
 
   std::optional<TrashFolder> volumeTrashFor(const ItemParentFolder& parent, const struct stat& itemInfo,
-                                            std::error_code& error) const {
+                                            std::error_code& error, std::string& damage) const {
     const std::optional<std::string> parentPath = parent.resolvedFolderPath();
     if (!parentPath) {
       return std::nullopt;
@@ -310,7 +314,7 @@ class TrashMover {
     if (top == "/" || ::stat(top.c_str(), &topInfo) != 0 || topInfo.st_dev != itemInfo.st_dev) {
       return std::nullopt;
     }
-    return FreedesktopTrash::volumeTrash(top, ::getuid(), error);
+    return FreedesktopTrash::volumeTrash(top, ::getuid(), error, &damage);
   }
 
   std::string homeTrashDirectory_;

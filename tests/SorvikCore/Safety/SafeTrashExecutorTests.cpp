@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace sorvik {
@@ -1048,6 +1049,83 @@ TEST_F(TrashExecutorTest, RestoreTakesOnlyFromTheTrashesOfMountedVolumes) {
   }
   EXPECT_EQ(restored.restoredItems, expectedRestored);
   EXPECT_EQ(restored.failures, expectedFailures);
+}
+
+// A damaged Trash is named in the failure together with what is wrong with
+// it, never reported as a bare "Permission denied"; the item stays.
+TEST_F(TrashExecutorTest, ADamagedTrashIsNamedWithWhatIsWrongWithIt) {
+  const std::string trash = trash_.string();
+  const auto damaged = [&](const std::string& folder, const std::string& what) {
+    return "The Trash folder \"" + folder + "\" is damaged: " + what + ". Nothing was moved.";
+  };
+  const struct {
+    const char* name;
+    std::function<void()> damage;
+    std::string reason;
+  } cases[] = {
+      {"files is a link",
+       [&] {
+         std::filesystem::create_directories(trash_ / "info");
+         std::filesystem::create_directory_symlink(folder_.makeFolder("elsewhere"), trash_ / "files");
+       },
+       damaged(trash, "its \"files\" is a symbolic link, not a folder")},
+      {"info is a file",
+       [&] {
+         std::filesystem::create_directories(trash_ / "files");
+         std::ofstream(trash_ / "info") << "not a folder";
+       },
+       damaged(trash, "its \"info\" is a file, not a folder")},
+      {"info belongs to another user",  // the tests run as root
+       [&] {
+         std::filesystem::create_directories(trash_ / "files");
+         std::filesystem::create_directories(trash_ / "info");
+         ASSERT_EQ(::chown((trash_ / "info").c_str(), ::getuid() + 1, ::getgid()), 0) << std::strerror(errno);
+       },
+       damaged(trash, "its \"info\" belongs to another user (owner " + std::to_string(::getuid() + 1) +
+                          ", expected " + std::to_string(::getuid()) + ")")},
+      {"the Trash is a file",
+       [&] {
+         std::filesystem::create_directories(trash_.parent_path());
+         std::ofstream(trash_) << "not a folder";
+       },
+       damaged(trash, "it is a file, not a folder")},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    std::filesystem::remove_all(folder_ / "home");
+    const std::string item = write("report.txt", "report");
+    testCase.damage();
+    const CleanupOutcome outcome = executor_.trashItems({item});
+    EXPECT_EQ(outcome.succeededCount(), 0);
+    EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{item, testCase.reason, false}}));
+    EXPECT_EQ(contentsOf(item), "report");
+  }
+
+  ScopedEnvironment turkish("LANGUAGE", "tr");
+  const std::string item = write("rapor.txt", "rapor");
+  EXPECT_EQ(executor_.trashItems({item}).failures.at(0).reason,
+            "\"" + trash + "\" Çöp klasörü hasarlı: klasörün kendisi bir klasör değil, dosya. Hiçbir şey taşınmadı.");
+}
+
+// The Trash of another volume is named the same way when it is damaged.
+TEST_F(TrashExecutorTest, ADamagedVolumeTrashIsNamedWithWhatIsWrongWithIt) {
+  const auto volume = folder_.makeFolder("home/work/usb");
+  MountedTmpfs tmpfs(volume, "4m");
+  if (!tmpfs.mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << tmpfs.error() << "); needs root";
+  }
+  const std::string trash =
+      (std::filesystem::canonical(volume) / (".Trash-" + std::to_string(::getuid()))).string();
+  std::filesystem::create_directory_symlink(volume / "elsewhere", trash);
+  const std::string item = write("usb/photo.jpg", "photo");
+
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  EXPECT_EQ(outcome.failures,
+            (std::vector<CleanupFailure>{
+                {item,
+                 "The Trash folder \"" + trash + "\" is damaged: it is a symbolic link, not a folder. Nothing was moved.",
+                 false}}));
+  EXPECT_EQ(contentsOf(item), "photo");
 }
 
 TEST(CleanupRecordsTest, CountsAndEquality) {

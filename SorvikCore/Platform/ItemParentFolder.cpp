@@ -8,9 +8,24 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <utility>
 
 namespace sorvik {
+namespace {
+
+bool hasOverLongName(std::string_view path) {
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    if (path.substr(0, slash).size() > NAME_MAX) {
+      return true;
+    }
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return false;
+}
+
+}  // namespace
 
 std::optional<ItemParentFolder> ItemParentFolder::open(std::string_view itemPath) {
   const std::string folder(vorn::deletingLastPathComponent(itemPath));
@@ -24,6 +39,12 @@ std::optional<ItemParentFolder> ItemParentFolder::open(std::string_view itemPath
 std::optional<ItemParentFolder> ItemParentFolder::openWithoutLinks(std::string_view itemPath, bool createMissing) {
   if (itemPath.empty() || itemPath.front() != '/') {
     errno = EINVAL;
+    return std::nullopt;
+  }
+  // Judged before anything is made: a path the kernel cannot name in one
+  // piece, or a name no file system holds, could only be made in part.
+  if (itemPath.size() >= PATH_MAX || hasOverLongName(itemPath)) {
+    errno = ENAMETOOLONG;
     return std::nullopt;
   }
   constexpr int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;

@@ -21,7 +21,9 @@ class ItemParentFolder {
   // reached is the one the path names on the disk and no other. With
   // `createMissing`, folders that do not exist are made on the way (default
   // mode), each inside the one just opened. Nothing with errno set; ENOTDIR
-  // where a component is a link or no folder.
+  // where a component is a link or no folder; ENAMETOOLONG, before anything
+  // is opened or made, for a path of PATH_MAX bytes or more or with a name
+  // longer than NAME_MAX.
   static std::optional<ItemParentFolder> openWithoutLinks(std::string_view itemPath, bool createMissing);
 
   ItemParentFolder(ItemParentFolder&& other) noexcept;

@@ -214,6 +214,14 @@ std::string linkedDestinationReason() {
       "Orijinal klasör artık öğenin taşındığı klasör değil; öğe Çöp Sepetinde bırakıldı.");
 }
 
+std::string overLongDestinationReason() {
+  return vorn::vornText(
+      "The original location cannot be reached: its path is longer than the system allows. The item was left in "
+      "the Trash and no folder was made.",
+      "Orijinal konuma ulaşılamıyor: yolu sistemin izin verdiğinden uzun. Öğe Çöp Sepetinde bırakıldı, hiçbir "
+      "klasör oluşturulmadı.");
+}
+
 std::string alreadyInTrashReason() {
   return vorn::vornText("The item is already in the Trash; it was left in place.",
                         "Öğe zaten Çöp Sepetinde; yerinde bırakıldı.");
@@ -604,6 +612,8 @@ RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemReco
       const int failure = errno;
       if (failure == ENOTDIR || failure == ELOOP) {
         outcome.failures.push_back({destination, linkedDestinationReason(), true});
+      } else if (failure == ENAMETOOLONG) {
+        outcome.failures.push_back({destination, overLongDestinationReason(), false});
       } else {
         outcome.failures.push_back({destination, std::generic_category().message(failure), false});
       }

@@ -1051,6 +1051,38 @@ TEST_F(TrashExecutorTest, RestoreTakesOnlyFromTheTrashesOfMountedVolumes) {
   EXPECT_EQ(restored.failures, expectedFailures);
 }
 
+// A restore that cannot reach its original place is judged before anything
+// is made: a path beyond the system's length limit, or a name longer than
+// any file system holds, gets its own reason and leaves no folder behind.
+TEST_F(TrashExecutorTest, ARestoreBeyondTheLengthLimitsMakesNothingAndSaysWhy) {
+  std::string deep = path("deep");
+  for (int level = 0; level < 18; ++level) {  // about 4,500 bytes
+    deep += "/" + std::string(250, 'd');
+  }
+  const std::vector<TrashedItemRecord> receipts{
+      plant(trash_, "deep.txt", deep + "/deep.txt"),
+      plant(trash_, "named.txt", path("named/") + std::string(300, 'n') + "/named.txt"),
+  };
+  const RestoreOutcome restored = executor_.restoreItems(receipts);
+
+  const std::string reason =
+      "The original location cannot be reached: its path is longer than the system allows. The item was left in "
+      "the Trash and no folder was made.";
+  EXPECT_EQ(restored.restoredCount(), 0);
+  EXPECT_EQ(restored.failures, (std::vector<CleanupFailure>{{receipts[0].originalURL, reason, false},
+                                                            {receipts[1].originalURL, reason, false}}));
+  EXPECT_FALSE(isPresent(path("deep")));
+  EXPECT_FALSE(isPresent(path("named")));
+  for (const std::string name : {"deep.txt", "named.txt"}) {
+    EXPECT_EQ(contentsOf(trashFile(name)), "planted") << name;
+    EXPECT_TRUE(isPresent(trashInfo(name))) << name;
+  }
+  ScopedEnvironment turkish("LANGUAGE", "tr");
+  EXPECT_EQ(executor_.restoreItems({receipts[0]}).failures.at(0).reason,
+            "Orijinal konuma ulaşılamıyor: yolu sistemin izin verdiğinden uzun. Öğe Çöp Sepetinde bırakıldı, hiçbir "
+            "klasör oluşturulmadı.");
+}
+
 // A damaged Trash is named in the failure together with what is wrong with
 // it, never reported as a bare "Permission denied"; the item stays.
 TEST_F(TrashExecutorTest, ADamagedTrashIsNamedWithWhatIsWrongWithIt) {

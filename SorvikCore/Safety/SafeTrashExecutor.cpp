@@ -354,9 +354,16 @@ struct PendingMove {
   ItemParentFolder parent;  // the move goes through the folder that was judged
   std::string resolvedItem;  // where the item really lay when it was judged
   struct stat info;
-  int64_t size;
+  int64_t size;  // without the files that have other names
+  // The names of files with other names that the item holds (or is): their
+  // bytes count with the move that takes their last name.
+  std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
   FreedesktopTrash::TrashReservation reservation;
 };
+
+// What a file or a folder frees: its allocated bytes, or its length when
+// nothing is allocated (a sparse or inline file).
+int64_t countedSize(int64_t allocated, int64_t logical) { return allocated >= 1 ? allocated : logical; }
 
 // Why a pending item must not be moved after all: it no longer lies where
 // it was judged (or is another item now), or a volume has been mounted
@@ -398,14 +405,18 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
   // judged against them on its own.
   const SIPProtectedPathGuard::PreparedHome guardedHome = SIPProtectedPathGuard::prepareHome(homeDirectory);
   // A file with other names (hard links) frees nothing while one of them
-  // stays: its bytes count with the move of its last name.
-  std::map<std::pair<dev_t, ino_t>, nlink_t> namesMoved;
+  // stays, whether it is named itself or lies in a folder: its bytes count
+  // in this run only when every one of its names leaves in it, with the
+  // move that takes the last of them.
+  std::map<std::pair<dev_t, ino_t>, uint64_t> namesMoved;
   const auto reclaimedBy = [&](const PendingMove& move) -> int64_t {
-    if (S_ISDIR(move.info.st_mode) || move.info.st_nlink <= 1) {
-      return move.size;
+    int64_t reclaimed = move.size;
+    for (const BulkDirectoryReader::LinkedFileName& name : move.linkedNames) {
+      if (++namesMoved[{name.deviceID, name.inode}] == name.linkCount) {
+        reclaimed += countedSize(name.allocatedSize, name.logicalSize);
+      }
     }
-    const nlink_t moved = ++namesMoved[{move.info.st_dev, move.info.st_ino}];
-    return moved >= move.info.st_nlink ? move.size : 0;
+    return reclaimed;
   };
 
   const auto finishBatch = [&] {
@@ -513,8 +524,15 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       results.emplace_back(CleanupFailure{item, std::move(*refusal), false});
       continue;
     }
-    const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item);
-    const int64_t size = measured.allocatedSize >= 1 ? measured.allocatedSize : measured.logicalSize;
+    std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+    const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item, linkedNames);
+    int64_t ownAllocated = measured.allocatedSize;
+    int64_t ownLogical = measured.logicalSize;
+    for (const BulkDirectoryReader::LinkedFileName& name : linkedNames) {
+      ownAllocated -= name.allocatedSize;
+      ownLogical -= name.logicalSize;
+    }
+    const int64_t size = countedSize(std::max<int64_t>(0, ownAllocated), std::max<int64_t>(0, ownLogical));
     auto [folder, reason] = mover.preferredFolder(*parent, info);
     if (!folder) {
       results.emplace_back(CleanupFailure{item, std::move(reason), false});
@@ -529,7 +547,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     }
     results.emplace_back(std::monostate{});
     pending.push_back({results.size() - 1, item, std::move(*parent), std::move(*resolvedItem), info, size,
-                       std::move(*reservation)});
+                       std::move(linkedNames), std::move(*reservation)});
     if (pending.size() == batchLimit) {
       finishBatch();
     }

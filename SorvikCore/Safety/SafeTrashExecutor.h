@@ -8,20 +8,24 @@
 // item is moved through it, so a parent swapped for a link meanwhile cannot
 // redirect the move. A folder with another volume mounted anywhere inside it
 // is refused, and so is an item on the user's ignore list. The ".trashinfo"
-// records where the item really lay (links resolved); the bytes of a file
-// with other names count only with the move of its last name. An item on the
-// home Trash's volume goes to the home Trash or stays; no Trash is made at
-// the root of the system. Each item's ".trashinfo" reaches the disk before
+// records where the item really lay (links resolved). The bytes of a file
+// with several names (hard links), named itself or lying in a folder, count
+// only in a run that moves every one of its names, with the move of the
+// last. An item on the home Trash's volume goes to the home Trash or stays;
+// no Trash is made at the root of the system, and a damaged Trash is named
+// in the failure with what is wrong with it. Each item's ".trashinfo" reaches the disk before
 // the item is moved; the info files of up to 1,024 items are flushed together,
 // and right before its move each item is looked at again: one that no longer
 // lies where it was judged (carried away by an earlier move, say) stays put.
 // Nothing is ever copied, replaced or deleted here: a move that cannot be
 // done as a rename without replacing is reported as a failure. Restore moves
-// back only an item that lies inside a Trash and whose info file still names
-// the receipt's original place, only after the guard has judged that place,
-// and only into the very folder the item was moved from, reached without
-// following a link (missing folders are made on that way); it never replaces
-// what has appeared there since. A plain value holding its roots; safe to
+// back only an item that lies inside a Trash (the home Trash, or this user's
+// Trash at the top of a mounted volume) and whose info file still names the
+// receipt's original place, only after the guard has judged that place, and
+// only into the very folder the item was moved from, reached without
+// following a link (missing folders are made on that way, unless the path is
+// too long to reach: then nothing is made); it never replaces what has
+// appeared there since. A plain value holding its roots; safe to
 // use from any thread, one call at a time per item set.
 
 #include "SorvikCore/Models/CleanupOutcome.h"

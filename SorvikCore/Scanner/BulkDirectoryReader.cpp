@@ -198,12 +198,14 @@ Date dateFromStat(const struct stat& info) {
 class SubtreeWalk {
  public:
   SubtreeWalk(std::optional<dev_t> expectedDeviceID, BulkReadBuffer& scratch,
-              const vorn::CancellationToken& cancellation, const BatchCallback& onBatchCounted)
+              const vorn::CancellationToken& cancellation, const BatchCallback& onBatchCounted,
+              std::vector<LinkedFileName>* linkedNames = nullptr)
       : calls_(DirectorySystemCalls::current()),
         expectedDeviceID_(expectedDeviceID),
         scratch_(scratch),
         cancellation_(cancellation),
-        onBatchCounted_(onBatchCounted) {}
+        onBatchCounted_(onBatchCounted),
+        linkedNames_(linkedNames) {}
 
   // `path` is relative to `parent` (AT_FDCWD for an absolute path).
   DirectorySizeSummary run(int parent, const char* path) {
@@ -253,6 +255,9 @@ class SubtreeWalk {
             summary_.fileCount += 1;
             itemCounter_ += 1;
             byteCounter_ = saturatingAdd(byteCounter_, allocated != 0 ? allocated : logical);
+            if (linkedNames_ != nullptr && (info.stx_mask & STATX_NLINK) != 0 && info.stx_nlink > 1) {
+              linkedNames_->push_back({deviceOf(info), info.stx_ino, info.stx_nlink, allocated, logical});
+            }
           }
         });
     summary_.skippedEntries += entryFailures + (outcome == ListingOutcome::complete ? 0 : 1);
@@ -290,6 +295,7 @@ class SubtreeWalk {
   BulkReadBuffer& scratch_;
   const vorn::CancellationToken& cancellation_;
   const BatchCallback& onBatchCounted_;
+  std::vector<LinkedFileName>* linkedNames_;
 
   DirectorySizeSummary summary_;
   int64_t latestSeconds_ = 0;
@@ -419,7 +425,10 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const OpenDirectory& parent,
   return SubtreeWalk(expectedDeviceID, scratch, cancellation, onBatchCounted).run(parent.descriptor(), name.c_str());
 }
 
-DirectorySizeSummary measureSize(const std::string& path, const vorn::CancellationToken& cancellation) {
+namespace {
+
+DirectorySizeSummary measure(const std::string& path, const vorn::CancellationToken& cancellation,
+                             std::vector<LinkedFileName>* linkedNames) {
   const std::string standardized = vorn::standardizedPath(path);
   struct stat info {};
   if (DirectorySystemCalls::current().statPath(standardized.c_str(), info) != 0) {
@@ -430,18 +439,31 @@ DirectorySizeSummary measureSize(const std::string& path, const vorn::Cancellati
     return {.latestModificationDate = ownDate};
   }
   if (!S_ISDIR(info.st_mode)) {
-    return {.allocatedSize = std::max<int64_t>(0, static_cast<int64_t>(info.st_blocks) * 512),
-            .logicalSize = std::max<int64_t>(0, info.st_size),
-            .fileCount = 1,
-            .latestModificationDate = ownDate};
+    const int64_t allocated = std::max<int64_t>(0, static_cast<int64_t>(info.st_blocks) * 512);
+    const int64_t logical = std::max<int64_t>(0, info.st_size);
+    if (linkedNames != nullptr && S_ISREG(info.st_mode) && info.st_nlink > 1) {
+      linkedNames->push_back({info.st_dev, info.st_ino, static_cast<uint64_t>(info.st_nlink), allocated, logical});
+    }
+    return {.allocatedSize = allocated, .logicalSize = logical, .fileCount = 1, .latestModificationDate = ownDate};
   }
   BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
   DirectorySizeSummary summary =
-      fastAggregateSubtreeWithOpenAt(standardized, info.st_dev, *buffer, cancellation);
+      SubtreeWalk(info.st_dev, *buffer, cancellation, {}, linkedNames).run(AT_FDCWD, standardized.c_str());
   if (!summary.latestModificationDate || *summary.latestModificationDate < ownDate) {
     summary.latestModificationDate = ownDate;
   }
   return summary;
+}
+
+}  // namespace
+
+DirectorySizeSummary measureSize(const std::string& path, const vorn::CancellationToken& cancellation) {
+  return measure(path, cancellation, nullptr);
+}
+
+DirectorySizeSummary measureSize(const std::string& path, std::vector<LinkedFileName>& linkedNames,
+                                 const vorn::CancellationToken& cancellation) {
+  return measure(path, cancellation, &linkedNames);
 }
 
 DirectorySizeSummary measureSizeParallel(const std::string& path,

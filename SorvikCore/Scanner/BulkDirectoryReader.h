@@ -149,6 +149,22 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const std::string& directory
 DirectorySizeSummary measureSize(const std::string& path,
                                  const vorn::CancellationToken& cancellation = {});
 
+// One name of a regular file with more than one name (hard links) that a
+// size walk met: the file, its number of names and its size.
+struct LinkedFileName {
+  dev_t deviceID = 0;
+  ino_t inode = 0;
+  uint64_t linkCount = 0;
+  int64_t allocatedSize = 0;
+  int64_t logicalSize = 0;
+};
+
+// measureSize, also appending to `linkedNames` every name of a file with
+// more than one name that it counted (the file itself when measured alone),
+// once per name met.
+DirectorySizeSummary measureSize(const std::string& path, std::vector<LinkedFileName>& linkedNames,
+                                 const vorn::CancellationToken& cancellation = {});
+
 // The same walk, opening the folder relative to `parent` when it is open.
 DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const OpenDirectory& parent, const std::string& directoryPath,
                                                     std::optional<dev_t> expectedDeviceID,

@@ -1083,6 +1083,61 @@ TEST_F(TrashExecutorTest, ARestoreBeyondTheLengthLimitsMakesNothingAndSaysWhy) {
             "klasör oluşturulmadı.");
 }
 
+// One rule for a file with several names, whether it is named itself or lies
+// in a folder: its bytes count in a run only when every one of its names
+// leaves in that run, and they count with the move that takes the last one.
+TEST_F(TrashExecutorTest, AHardLinkedFileCountsWhereItsLastNameGoesAlsoInsideAFolder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> secondNames;  // of dir/linked.bin
+    std::vector<std::string> items;
+    std::vector<bool> countsLinked;  // per receipt: whether it carries the linked file's bytes
+  };
+  const Case cases[] = {
+      {"folder holding one name, the other stays", {"outside/linked.bin"}, {"dir"}, {false}},
+      {"folder holding every name", {"dir/sub/again.bin"}, {"dir"}, {true}},
+      {"folder and the other name in one run", {"outside/linked.bin"}, {"dir", "outside/linked.bin"}, {false, true}},
+      {"the other name alone", {"outside/linked.bin"}, {"outside/linked.bin"}, {false}},
+      {"one of three names stays", {"dir/sub/again.bin", "outside/linked.bin"}, {"dir"}, {false}},
+  };
+  const auto allocated = [](const std::string& file) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(file.c_str(), &info), 0) << file;
+    return static_cast<int64_t>(info.st_blocks) * 512;
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    std::filesystem::remove_all(folder_ / "home");
+    const std::string own = write("dir/own.bin", std::string(100'000, 'o'));
+    const std::string linked = write("dir/linked.bin", std::string(300'000, 'l'));
+    for (const std::string& second : testCase.secondNames) {
+      std::filesystem::create_directories(std::filesystem::path(path(second)).parent_path());
+      ASSERT_EQ(::link(linked.c_str(), path(second).c_str()), 0);
+    }
+    const int64_t ownBytes = allocated(own);
+    const int64_t linkedBytes = allocated(linked);
+    ASSERT_GT(ownBytes, 0);
+    ASSERT_GT(linkedBytes, ownBytes);
+    std::vector<std::string> items;
+    for (const std::string& item : testCase.items) {
+      items.push_back(path(item));
+    }
+
+    const CleanupOutcome outcome = executor_.trashItems(items);
+    ASSERT_EQ(outcome.trashedItems.size(), testCase.items.size());
+    int64_t total = 0;
+    for (size_t index = 0; index < outcome.trashedItems.size(); ++index) {
+      const TrashedItemRecord& receipt = outcome.trashedItems[index];
+      EXPECT_EQ(receipt.originalURL, items[index]);
+      const int64_t expected = (receipt.originalURL == path("dir") ? ownBytes : 0) +
+                               (testCase.countsLinked[index] ? linkedBytes : 0);
+      EXPECT_EQ(receipt.reclaimedBytes, expected) << receipt.originalURL;
+      total += expected;
+    }
+    EXPECT_EQ(outcome.reclaimedBytes, total);
+  }
+}
+
 // A damaged Trash is named in the failure together with what is wrong with
 // it, never reported as a bare "Permission denied"; the item stays.
 TEST_F(TrashExecutorTest, ADamagedTrashIsNamedWithWhatIsWrongWithIt) {

@@ -411,6 +411,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The report's privacy traces whose id is selected, in the report's order.
   std::vector<PrivacyTraceItem> selectedPrivacyTraces() const;
   int64_t selectedPrivacyTraceBytes() const;
+  // The "Remove" of threat rows: asks to move the files of the current
+  // report's findings with these ids to the Trash (each estimated at 4096
+  // bytes; titled by the finding when one is left), through the screening of
+  // `requestTrash`. Findings for review only (a line of a shell start-up file
+  // or the crontab), findings not trashable directly and unknown ids are
+  // dropped; when nothing is left a toast says why and no request is made.
+  void requestThreatRemoval(const std::vector<std::string>& findingIDs);
   // Opens the desktop's settings at the panel that answers for the privacy
   // anchor ("Privacy_Camera", "Privacy_Microphone", "Privacy_ScreenCapture",
   // "Privacy_Accessibility"); an anchor with no counterpart here

@@ -3,6 +3,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
 
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -11,6 +12,12 @@
 // that are not running selected.
 
 namespace sorvik {
+namespace {
+
+// Findings are not measured: each counts as one block of a file system.
+constexpr int64_t threatRemovalEstimateBytes = 4096;
+
+}  // namespace
 
 std::vector<PrivacyTraceItem> CleanWorkspaceViewModel::selectedPrivacyTraces() const {
   const Shared<ProtectionScanReport>& report = protectionReport.get();
@@ -32,6 +39,55 @@ int64_t CleanWorkspaceViewModel::selectedPrivacyTraceBytes() const {
     total.add(trace.sizeBytes);
   }
   return total.value();
+}
+
+void CleanWorkspaceViewModel::requestThreatRemoval(const std::vector<std::string>& findingIDs) {
+  const Shared<ProtectionScanReport>& report = protectionReport.get();
+  if (!report || findingIDs.empty()) {
+    return;
+  }
+  const std::set<std::string> wanted(findingIDs.begin(), findingIDs.end());
+  std::vector<const ThreatFinding*> kept;
+  int64_t forReview = 0;
+  int64_t needsAdministrator = 0;
+  for (const ThreatFinding& finding : report->threats) {
+    if (!wanted.contains(finding.id)) {
+      continue;
+    }
+    // A flagged line of a crontab or a shell start-up file names the whole
+    // file, which holds the user's other jobs and settings: it is edited,
+    // never trashed, whatever the guard would allow.
+    if (finding.reviewOnly) {
+      ++forReview;
+    } else if (!finding.canTrashDirectly) {
+      ++needsAdministrator;
+    } else {
+      kept.push_back(&finding);
+    }
+  }
+  if (kept.empty()) {
+    if (forReview > 0) {
+      showToast(t("Findings in shell start-up files and the crontab are lines to review: open the file and edit "
+                  "the line. The file itself is not moved to the Trash.",
+                  "Kabuk başlangıç dosyalarındaki ve crontab'daki bulgular incelenecek satırlardır: dosyayı açıp "
+                  "satırı düzenleyin. Dosyanın kendisi Çöp Sepetine taşınmaz."),
+                false);
+    } else if (needsAdministrator > 0) {
+      showToast(t("This item lies outside your home folder: removing it needs administrator rights.",
+                  "Bu öğe ana klasörünüzün dışında: kaldırmak için yönetici yetkisi gerekir."),
+                true);
+    }
+    return;
+  }
+  std::vector<std::string> urls;
+  for (const ThreatFinding* finding : kept) {
+    urls.push_back(finding->url);
+  }
+  const std::string count = std::to_string(kept.size());
+  const std::string title = kept.size() == 1 ? kept.front()->title
+                                             : t("Remove " + count + " threat finding(s)",
+                                                 count + " tehdit bulgusunu kaldır");
+  requestTrash(urls, saturatingMultiply(threatRemovalEstimateBytes, static_cast<int64_t>(kept.size())), title);
 }
 
 void CleanWorkspaceViewModel::scanProtectionAndPrivacy() {

@@ -1,9 +1,10 @@
 // The nine maintenance chores. Here they map to the Linux tool that does the
 // same job: systemd-resolved's cache (resolvectl), the user's desktop and
 // MIME databases (update-desktop-database, update-mime-database), fontconfig's
-// caches (fc-cache), the freedesktop thumbnail folder and the desktop's
-// Trash. Thinning snapshots, checking a search index and pruning Xcode's
-// simulators have no counterpart and say so; none of them reports success.
+// caches (fc-cache), the freedesktop thumbnail folder, the status of the
+// desktop's file search index (tracker3 on GNOME, balooctl on KDE) and the
+// desktop's Trash. Thinning snapshots and pruning Xcode's simulators have no
+// counterpart and say so; neither reports success.
 
 #include "SorvikCore/Performance/PerformanceAndMaintenanceService.h"
 
@@ -23,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <system_error>
 
 namespace sorvik {
@@ -71,18 +73,26 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::runSimpleTool(Maintenanc
                                                                       const std::filesystem::path& executable,
                                                                       const std::vector<std::string>& arguments,
                                                                       const std::string& successText) const {
+  return runToolWithLimit(kind, executable, arguments, successText, environment_.toolTimeLimit);
+}
+
+MaintenanceTaskResult PerformanceAndMaintenanceService::runToolWithLimit(MaintenanceTaskKind kind,
+                                                                         const std::filesystem::path& executable,
+                                                                         const std::vector<std::string>& arguments,
+                                                                         const std::string& successText,
+                                                                         std::chrono::milliseconds limit) const {
   const std::string name = executable.filename().string();
   if (!vorn::VornBinaryLocator::isExecutableFile(executable)) {
     return resultOf(kind, false, vorn::VornProcessError::binaryNotFound(name).localizedDescription());
   }
   std::optional<vorn::VornProcessResult> result;
   try {
-    result = vorn::VornProcessRunner::runWithin(executable, arguments, environment_.toolTimeLimit);
+    result = vorn::VornProcessRunner::runWithin(executable, arguments, limit);
   } catch (const std::system_error& error) {
     return resultOf(kind, false, error.code().message());
   }
   if (!result) {
-    const std::string seconds = secondsText(environment_.toolTimeLimit);
+    const std::string seconds = secondsText(limit);
     return resultOf(kind, false,
                     vorn::vornText("'" + name + "' did not finish within " + seconds + " seconds.",
                                    "'" + name + "' " + seconds + " saniye içinde bitmedi."));
@@ -127,8 +137,9 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::runMaintenanceTask(Maint
       return runLocatedTool(kind, "fc-cache", {"-r"},
                             text("User font caches erased and rebuilt.",
                                  "Kullanıcı yazı tipi önbellekleri silinip yeniden oluşturuldu."));
-    case thinLocalSnapshots:
     case verifySpotlightIndex:
+      return checkSearchIndexes(language);
+    case thinLocalSnapshots:
     case pruneUnavailableSimulators:
       return resultOf(kind, false, text("Not available on Linux.", "Linux'ta kullanılamaz."));
     case emptyUserTrash:
@@ -218,6 +229,47 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::resetThumbnailCache(cons
                     joinedLines(failures));
   }
   return resultOf(kind, true, successText, removed);
+}
+
+MaintenanceTaskResult PerformanceAndMaintenanceService::checkSearchIndexes(vorn::VornLanguage language) const {
+  constexpr MaintenanceTaskKind kind = MaintenanceTaskKind::verifySpotlightIndex;
+  // GNOME's indexer, then KDE's: a system may carry both, and each answers
+  // for its own index only.
+  static constexpr std::array<std::string_view, 2> indexers{"tracker3", "balooctl"};
+  std::vector<std::string> asked;
+  std::vector<std::string> sections;
+  std::optional<std::string> firstFailure;
+  for (const std::string_view indexer : indexers) {
+    const std::optional<std::filesystem::path> tool = environment_.locateTool(indexer);
+    if (!tool) {
+      continue;
+    }
+    const std::string name(indexer);
+    const MaintenanceTaskResult run = runToolWithLimit(kind, *tool, {"status"}, {}, environment_.queryTimeLimit);
+    const std::string& said = run.detailOutput.empty() && !run.succeeded ? run.summary : run.detailOutput;
+    sections.push_back(said.empty() ? name + " status:" : name + " status:\n" + said);
+    asked.push_back(name);
+    if (!run.succeeded && !firstFailure) {
+      firstFailure = name + " status: " + run.summary;
+    }
+  }
+  if (asked.empty()) {
+    return resultOf(kind, false,
+                    vorn::vornText("No desktop search indexer is installed: neither tracker3 (GNOME) nor balooctl "
+                                   "(KDE) was found.",
+                                   "Masaüstü arama indeksleyicisi kurulu değil: ne tracker3 (GNOME) ne de balooctl "
+                                   "(KDE) bulundu.",
+                                   language));
+  }
+  if (firstFailure) {
+    return resultOf(kind, false, *std::move(firstFailure), joinedLines(sections));
+  }
+  const std::string english = asked.size() == 1 ? asked[0] : asked[0] + " and " + asked[1];
+  const std::string turkish = asked.size() == 1 ? asked[0] : asked[0] + " ve " + asked[1];
+  return resultOf(kind, true,
+                  vorn::vornText("Search index status checked with " + english + ".",
+                                 "Arama indeksi durumu " + turkish + " ile denetlendi.", language),
+                  joinedLines(sections));
 }
 
 MaintenanceTaskResult PerformanceAndMaintenanceService::emptyTrash(vorn::VornLanguage language) const {

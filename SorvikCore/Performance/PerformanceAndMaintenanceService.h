@@ -57,7 +57,8 @@ struct PerformanceEnvironment {
   uid_t userID = 0;
   // The maintenance tools; fontconfig may take a while on a large font set.
   std::chrono::milliseconds toolTimeLimit{std::chrono::minutes(5)};
-  // The queries of the startup list (systemctl, launchctl).
+  // The queries of the startup list (systemctl, launchctl) and of the
+  // search indexers' status (tracker3, balooctl).
   std::chrono::milliseconds queryTimeLimit{std::chrono::seconds(20)};
 
   // This machine, for the user whose home folder is `homeDirectory` (the
@@ -114,7 +115,9 @@ class PerformanceAndMaintenanceService {
   static std::vector<APFSSnapshotItem> parseLocalSnapshotsOutput(std::string_view output);
 
   // Runs one chore; never throws. A chore without a counterpart here, or
-  // whose tool is missing, fails and says why.
+  // whose tool is missing, fails and says why. Checking the search index
+  // asks whichever desktop indexers are installed and says plainly when
+  // none is.
   MaintenanceTaskResult runMaintenanceTask(MaintenanceTaskKind kind, vorn::VornLanguage language) const;
   // Runs one tool within the environment's time limit. Succeeds only when it
   // exits with 0; otherwise the summary is its output or "Exited with code N".
@@ -131,6 +134,12 @@ class PerformanceAndMaintenanceService {
                                                     vorn::VornLanguage language) const;
   MaintenanceTaskResult resetThumbnailCache(const std::string& successText, vorn::VornLanguage language) const;
   MaintenanceTaskResult emptyTrash(vorn::VornLanguage language) const;
+  // `tracker3 status` and `balooctl status`, each where installed, within the
+  // query time limit: succeeds when every indexer found answered with 0.
+  MaintenanceTaskResult checkSearchIndexes(vorn::VornLanguage language) const;
+  MaintenanceTaskResult runToolWithLimit(MaintenanceTaskKind kind, const std::filesystem::path& executable,
+                                         const std::vector<std::string>& arguments, const std::string& successText,
+                                         std::chrono::milliseconds limit) const;
   MaintenanceTaskResult runLocatedTool(MaintenanceTaskKind kind, std::string_view tool,
                                        const std::vector<std::string>& arguments,
                                        const std::string& successText) const;

@@ -50,8 +50,8 @@ struct TaskRow {
 
 // The titles and descriptions say what each chore does on Linux: the
 // resolver's cache, the user's desktop and MIME databases, the freedesktop
-// thumbnail folder, fontconfig's caches and the desktop's Trash; the three
-// chores without a counterpart here say so.
+// thumbnail folder, fontconfig's caches, the desktop's search indexers and
+// the desktop's Trash; the two chores without a counterpart here say so.
 constexpr std::array<TaskRow, 9> taskTable{{
     {MaintenanceTaskKind::flushDNSCache, "flushDNSCache", "Flush DNS Cache", "DNS Önbelleğini Temizle",
      "network.badge.shield.half.filled", "Resolves stale domains, Wi-Fi hiccups, and slow website lookups.",
@@ -74,8 +74,8 @@ constexpr std::array<TaskRow, 9> taskTable{{
      "Bozuk yazı tipi önbelleklerini fc-cache ile güvenle yeniler."},
     {MaintenanceTaskKind::verifySpotlightIndex, "verifySpotlightIndex", "Check Search Index",
      "Arama İndeksini Denetle", "magnifyingglass.circle.fill",
-     "Not available here: Linux desktops keep search indexes of their own.",
-     "Burada kullanılamaz: Linux masaüstleri kendi arama indekslerini tutar."},
+     "Reports the status of the desktop's file search index (tracker3 on GNOME, baloo on KDE).",
+     "Masaüstünün dosya arama indeksinin durumunu bildirir (GNOME'da tracker3, KDE'de baloo)."},
     {MaintenanceTaskKind::pruneUnavailableSimulators, "pruneUnavailableSimulators", "Prune Unavailable Simulators",
      "Kullanılmayan Xcode Simülatörleri Sil", "iphone.slash",
      "Not available here: Xcode's iOS/watchOS simulators do not run on Linux.",

@@ -1,5 +1,6 @@
 #include "SorvikCore/Protection/BrowserExtensionAudit.h"
 
+#include "SorvikCore/Platform/PhysicalItemPath.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/FileText.h"
@@ -10,6 +11,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 namespace sorvik::BrowserExtensionAudit {
 namespace {
@@ -106,6 +109,33 @@ bool isUsersAddon(const json& addon) {
                        *location != "app-system-addons" && *location != "temporary");
 }
 
+// The path as the kernel reaches it: the real path of its nearest part that
+// exists, with the rest of the standardised path after it.
+std::string resolvedPath(const std::string& path) {
+  if (const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free); real) {
+    return real.get();
+  }
+  std::string existing = vorn::standardizedPath(path);
+  std::string rest;
+  while (existing != "/" && !existing.empty()) {
+    const std::string name(vorn::lastPathComponent(existing));
+    rest = rest.empty() ? name : vorn::appendingPathComponent(name, rest);
+    existing = std::string(vorn::deletingLastPathComponent(existing));
+    if (const std::unique_ptr<char, decltype(&::free)> real(::realpath(existing.c_str(), nullptr), &::free); real) {
+      return vorn::appendingPathComponent(real.get(), rest);
+    }
+  }
+  return vorn::standardizedPath(path);
+}
+
+// Whether `location` lies below the profile folder (not the folder itself),
+// links resolved on both sides.
+bool liesInsideProfile(const std::string& location, const std::string& profile) {
+  const std::string resolvedProfile = resolvedPath(profile);
+  const std::string resolvedLocation = resolvedPath(location);
+  return resolvedLocation != resolvedProfile && vorn::pathLiesUnder(resolvedLocation, resolvedProfile);
+}
+
 bool isPlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
@@ -139,16 +169,26 @@ void scanFirefox(const BrowserExtensionRoot& root, std::vector<BrowserExtensionF
       appendTexts(*permissions, "permissions", requested);
       appendTexts(*permissions, "origins", requested);
     }
-    // Where the add-on lies: its recorded path, else its package in the profile.
+    // Where the add-on lies: its recorded path, else its package in the
+    // profile. The registry is a file anyone with the user's rights can
+    // write: an add-on said to lie outside the profile (a link out of it, or
+    // a path to ~/.ssh) is not reported, so that no finding ever names a
+    // place the audit was merely told about.
     std::string location = vorn::appendingPathComponent(vorn::appendingPathComponent(root.folder, "extensions"),
                                                         *id + ".xpi");
     if (const std::optional<std::string> path = textAt(addon, "path"); path && path->starts_with('/') &&
                                                                       exists(*path)) {
       location = *path;
     }
+    // A ".." after a link leads where the kernel takes it, not where the text
+    // seems to point.
+    const std::optional<std::string> reached = physicalItemPath(location, root.folder);
+    if (!reached || !liesInsideProfile(*reached, root.folder)) {
+      continue;
+    }
     std::vector<std::string> risky = riskyPermissions(requested);
     const ThreatSeverity rated = severity(risky);
-    findings.emplace_back(root.browserName, std::move(name), *id, version, location, std::move(risky), rated);
+    findings.emplace_back(root.browserName, std::move(name), *id, version, *reached, std::move(risky), rated);
   }
 }
 

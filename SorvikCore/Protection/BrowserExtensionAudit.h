@@ -5,7 +5,9 @@
 // and the like) and the severity they add up to. Chromium-family profiles
 // keep one folder per extension with a version folder and its
 // "manifest.json"; Firefox keeps its add-ons in the profile's
-// "extensions.json". Every extension is reported, also those without risky
+// "extensions.json", whose recorded paths are believed only inside the
+// profile: an add-on that would lie outside it, links resolved, is left
+// out. Every other extension is reported, also those without risky
 // permissions; unreadable or malformed files are skipped. Reads only; runs
 // on the calling thread.
 

@@ -321,6 +321,8 @@ std::vector<LaunchItem> crontab(const std::string& path, std::string_view text, 
     }
     LaunchItem item = baseItem(LaunchItemKind::crontabLine, path, home);
     item.label = "crontab:" + std::to_string(number + 1);
+    item.lineNumber = static_cast<int64_t>(number + 1);
+    item.lineText = std::string(trimmed(all[number]));
     item.commandLine = std::string(line);
     item.executable = resolvedCommand(firstWord(line), item, home);
     items.push_back(std::move(item));
@@ -338,6 +340,8 @@ std::vector<LaunchItem> shellStartupFile(const std::string& path, std::string_vi
     }
     LaunchItem item = baseItem(LaunchItemKind::shellStartupLine, path, home);
     item.label = item.fileName + ":" + std::to_string(number + 1);
+    item.lineNumber = static_cast<int64_t>(number + 1);
+    item.lineText = std::string(trimmed(all[number]));
     item.commandLine = std::string(line);
     items.push_back(std::move(item));
   }

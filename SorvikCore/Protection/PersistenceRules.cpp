@@ -77,8 +77,11 @@ const std::vector<CommandPattern>& suspiciousLaunchArgPatterns() {
   return table;
 }
 
-std::optional<ThreatFinding> evaluate(const LaunchItem& item, VornLanguage language,
-                                      const SignatureInspection& inspect, const SignatureExemption& isExempt) {
+namespace {
+
+std::optional<ThreatFinding> firstRuleThatFires(const LaunchItem& item, VornLanguage language,
+                                                const SignatureInspection& inspect,
+                                                const SignatureExemption& isExempt) {
   const std::string loweredCommand = vorn::unicode::lowercased(item.commandLine);
   const std::string haystack = vorn::unicode::lowercased(item.fileName) + " " +
                                vorn::unicode::lowercased(item.label) + " " + loweredCommand;
@@ -153,6 +156,37 @@ std::optional<ThreatFinding> evaluate(const LaunchItem& item, VornLanguage langu
       break;
   }
   return std::nullopt;
+}
+
+// A crontab or a shell start-up file holds the user's other jobs and
+// settings too: moving it to the Trash would take all of them, and the
+// protected-path guard has no reason to refuse a plain file in the home.
+// The finding therefore points at the line and is never trashable.
+void markForReview(ThreatFinding& finding, const LaunchItem& item, VornLanguage language) {
+  const std::string number = std::to_string(item.lineNumber);
+  finding.reviewOnly = true;
+  finding.canTrashDirectly = false;
+  finding.lineNumber = item.lineNumber;
+  finding.lineText = vorn::secretRedaction::redact(item.lineText);
+  const bool crontab = item.kind == LaunchItemKind::crontabLine;
+  const std::string english = crontab ? "your crontab" : item.fileName;
+  const std::string turkish = crontab ? "crontab dosyanızın" : item.fileName + " dosyasının";
+  finding.detail += vornText(" (line " + number + " of " + english +
+                                 ": review and edit it there; the file itself is not moved to the Trash.)",
+                             " (" + turkish + " " + number +
+                                 ". satırı: orada inceleyip düzenleyin; dosyanın kendisi Çöp Sepetine taşınmaz.)",
+                             language);
+}
+
+}  // namespace
+
+std::optional<ThreatFinding> evaluate(const LaunchItem& item, VornLanguage language,
+                                      const SignatureInspection& inspect, const SignatureExemption& isExempt) {
+  std::optional<ThreatFinding> finding = firstRuleThatFires(item, language, inspect, isExempt);
+  if (finding && item.isLineOfLargerFile()) {
+    markForReview(*finding, item, language);
+  }
+  return finding;
 }
 
 std::optional<ThreatFinding> evaluateFolderEntry(const std::string& entryName, const std::string& entryPath,

@@ -44,7 +44,10 @@ using SignatureExemption = std::function<bool(const std::string& executable)>;
 
 // The first rule that fires for `item`, or nothing. Shell start-up lines
 // meet the indicator and command rules only, and not the eval pattern,
-// which is how such files set up their tools.
+// which is how such files set up their tools. A finding about a crontab or
+// shell start-up line is for review only: it carries the line (number and
+// redacted text), says in its detail that the file is not moved to the
+// Trash, and is never trashable directly.
 std::optional<ThreatFinding> evaluate(const LaunchItem& item, vorn::VornLanguage language,
                                       const SignatureInspection& inspect, const SignatureExemption& isExempt);
 

@@ -82,7 +82,7 @@ size_t std::hash<sorvik::ThreatFinding>::operator()(const sorvik::ThreatFinding&
   sorvik::ValueHasher hasher;
   hasher.combine(finding.id, finding.title, finding.detail, finding.url, static_cast<int>(finding.category),
                  static_cast<int>(finding.severity), finding.signatureStatus, finding.matchedRule,
-                 finding.canTrashDirectly);
+                 finding.canTrashDirectly, finding.reviewOnly, finding.lineNumber, finding.lineText);
   return hasher.value();
 }
 

@@ -2,13 +2,17 @@
 // One threat a protection scan found: a persistence item, an adware
 // indicator or an executable nobody vouches for. Its `id` is the category's
 // raw value, ":" and the standardised path, so two findings about one path
-// differ only by category. A plain value.
+// differ only by category. A finding about one line of a file that holds
+// much else (a shell start-up file, the crontab) is for review only: its
+// `url` names the file to reveal and the line is shown, but the file is
+// never offered to the Trash whole. A plain value.
 
 #include "SorvikCore/Protection/CodeSignatureStatus.h"
 #include "SorvikCore/Protection/ThreatCategory.h"
 #include "SorvikCore/Protection/ThreatSeverity.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +33,10 @@ struct ThreatFinding {
   ThreatSeverity severity;
   std::optional<CodeSignatureStatus> signatureStatus;  // the verdict that fired a signature rule
   std::string matchedRule;                             // the family or rule that fired
-  bool canTrashDirectly = false;  // lies in the user's home: no administrator rights needed
+  bool canTrashDirectly = false;  // lies in the user's home and is not for review: may go to the Trash
+  bool reviewOnly = false;        // about one line of `url`; never trashable, whatever else holds
+  int64_t lineNumber = 0;         // that line, counted from 1; 0 when the finding is about a whole item
+  std::string lineText;           // that line as written, credentials redacted
 
   friend bool operator==(const ThreatFinding&, const ThreatFinding&) = default;
 };

@@ -23,6 +23,7 @@ class MaintenanceTaskTest : public ::testing::Test {
   PerformanceAndMaintenanceService service(std::chrono::milliseconds toolLimit = 60s) const {
     PerformanceEnvironment environment = sorvik::testing::fakeEnvironment(root, tools);
     environment.toolTimeLimit = toolLimit;
+    environment.queryTimeLimit = queryLimit;
     if (trash) {
       environment.emptyTrash = [outcome = *trash] { return outcome; };
     }
@@ -47,6 +48,7 @@ class MaintenanceTaskTest : public ::testing::Test {
 
   TemporaryFolder root;
   FakeTools tools;
+  std::chrono::milliseconds queryLimit = 60s;
   std::optional<CleanupOutcome> trash;
   std::shared_ptr<const MemoryOffloadSibling> sibling;
   std::shared_ptr<const Samples> samples;
@@ -128,10 +130,82 @@ INSTANTIATE_TEST_SUITE_P(
         TaskCase{"ClearUserFontCache", MaintenanceTaskKind::clearUserFontCache, "fc-cache", "fc-cache -r\n",
                  "User font caches erased and rebuilt."},
         TaskCase{"ThinLocalSnapshots", MaintenanceTaskKind::thinLocalSnapshots, "", "", "Not available on Linux."},
-        TaskCase{"VerifySpotlightIndex", MaintenanceTaskKind::verifySpotlightIndex, "", "", "Not available on Linux."},
+        TaskCase{"VerifySpotlightIndexWithoutAnIndexer", MaintenanceTaskKind::verifySpotlightIndex, "", "",
+                 "No desktop search indexer is installed: neither tracker3 (GNOME) nor balooctl (KDE) was found."},
         TaskCase{"PruneUnavailableSimulators", MaintenanceTaskKind::pruneUnavailableSimulators, "", "",
                  "Not available on Linux."}),
     [](const ::testing::TestParamInfo<TaskCase>& info) { return info.param.name; });
+
+// GNOME indexes files with tracker3, KDE with baloo; the check asks each
+// one installed for its status (fake tools here, never the real indexers).
+struct SearchIndexCase {
+  std::string name;
+  std::optional<std::string> tracker;   // the fake tool's body; nothing: not installed
+  std::optional<std::string> baloo;
+  VornLanguage language;
+  bool succeeded;
+  std::string summary;
+  std::string detail;
+  std::string calls;
+  std::chrono::milliseconds queryLimit = 60s;  // short only for the indexer that hangs
+};
+
+class SearchIndexTest : public MaintenanceTaskTest, public ::testing::WithParamInterface<SearchIndexCase> {};
+
+TEST_P(SearchIndexTest, AsksTheInstalledIndexersForTheirStatus) {
+  const SearchIndexCase& testCase = GetParam();
+  if (testCase.tracker) {
+    tools.write("tracker3", *testCase.tracker);
+  }
+  if (testCase.baloo) {
+    tools.write("balooctl", *testCase.baloo);
+  }
+  tools.write("mdutil", "exit 0");  // the original system's tool is never asked
+  queryLimit = testCase.queryLimit;
+  // The tool limit is long: the status queries keep to the query limit.
+  const MaintenanceTaskResult result =
+      service(60s).runMaintenanceTask(MaintenanceTaskKind::verifySpotlightIndex, testCase.language);
+  EXPECT_EQ(result.kind, MaintenanceTaskKind::verifySpotlightIndex);
+  EXPECT_EQ(result.succeeded, testCase.succeeded);
+  EXPECT_EQ(result.summary, testCase.summary);
+  EXPECT_EQ(result.detailOutput, testCase.detail);
+  EXPECT_EQ(tools.calls(), testCase.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Indexers, SearchIndexTest,
+    ::testing::Values(
+        SearchIndexCase{"NeitherInstalled", std::nullopt, std::nullopt, VornLanguage::en, false,
+                        "No desktop search indexer is installed: neither tracker3 (GNOME) nor balooctl (KDE) was "
+                        "found.",
+                        "", ""},
+        SearchIndexCase{"NeitherInstalledInTurkish", std::nullopt, std::nullopt, VornLanguage::tr, false,
+                        "Masaüstü arama indeksleyicisi kurulu değil: ne tracker3 (GNOME) ne de balooctl (KDE) "
+                        "bulundu.",
+                        "", ""},
+        SearchIndexCase{"GnomeTracker", "echo 'Currently indexed: 1200 files, 80 folders'; echo", std::nullopt,
+                        VornLanguage::en, true, "Search index status checked with tracker3.",
+                        "tracker3 status:\nCurrently indexed: 1200 files, 80 folders", "tracker3 status\n"},
+        SearchIndexCase{"KdeBaloo", std::nullopt, "echo 'Baloo File Indexer is running'", VornLanguage::tr, true,
+                        "Arama indeksi durumu balooctl ile denetlendi.",
+                        "balooctl status:\nBaloo File Indexer is running", "balooctl status\n"},
+        SearchIndexCase{"BothInstalled", "echo 'All data miners are idle'", "echo 'Indexer state: Idle'",
+                        VornLanguage::en, true, "Search index status checked with tracker3 and balooctl.",
+                        "tracker3 status:\nAll data miners are idle\nbalooctl status:\nIndexer state: Idle",
+                        "tracker3 status\nbalooctl status\n"},
+        SearchIndexCase{"OneIndexerRefuses", "echo 'All data miners are idle'",
+                        "echo 'Baloo is currently disabled.' >&2; exit 1", VornLanguage::en, false,
+                        "balooctl status: Baloo is currently disabled.",
+                        "tracker3 status:\nAll data miners are idle\nbalooctl status:\nBaloo is currently disabled.",
+                        "tracker3 status\nbalooctl status\n"},
+        SearchIndexCase{"SilentFailure", "exit 2", std::nullopt, VornLanguage::en, false,
+                        "tracker3 status: Exited with code 2", "tracker3 status:\nExited with code 2",
+                        "tracker3 status\n"},
+        SearchIndexCase{"HangsPastTheQueryLimit", "sleep 30", std::nullopt, VornLanguage::en, false,
+                        "tracker3 status: 'tracker3' did not finish within 0.2 seconds.",
+                        "tracker3 status:\n'tracker3' did not finish within 0.2 seconds.", "tracker3 status\n",
+                        200ms}),
+    [](const ::testing::TestParamInfo<SearchIndexCase>& info) { return info.param.name; });
 
 TEST_F(MaintenanceTaskTest, RebuildsTheDesktopAndMimeDatabasesOfTheUsersOwnFolders) {
   tools.write("update-desktop-database", "echo desktop done");

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 namespace sorvik {
 namespace {
 
@@ -141,6 +144,66 @@ TEST(BrowserExtensionAuditTest, FirefoxAddonsComeFromTheProfileRegistry) {
   EXPECT_EQ(findings[0].url, profiles.path("firefox/abc.default-release/extensions/keeper@example.org.xpi"));
   EXPECT_EQ(findings[1].extensionName, "plain@example.org");
   EXPECT_EQ(findings[1].severity, ThreatSeverity::info);
+}
+
+// extensions.json is a file anyone with the user's rights can write: a
+// recorded path is believed only when it lies inside the profile, as the
+// kernel reaches it.
+TEST(BrowserExtensionAuditTest, AFirefoxAddonRecordedOutsideItsProfileIsLeftOut) {
+  struct Case {
+    const char* name;
+    std::string path;             // the recorded path; "<p>" stands for the profile, "<o>" for a folder outside
+    std::optional<std::string> reported;  // the finding's path, or nothing when the add-on is left out
+    bool extensionsFolderIsALinkOut = false;
+  };
+  const std::vector<Case> cases{
+      {"its package in the profile", "<p>/extensions/a@b.xpi", "<p>/extensions/a@b.xpi"},
+      {"an unpacked folder in the profile", "<p>/extensions/a@b", "<p>/extensions/a@b"},
+      {"the credentials folder", "<o>/.ssh", std::nullopt},
+      {"a file of the credentials folder", "<o>/.ssh/id_ed25519", std::nullopt},
+      {"climbing out as text", "<p>/extensions/../../../../.ssh", std::nullopt},
+      {"a link in the profile leading out", "<p>/extensions/keys.xpi", std::nullopt},
+      {"a dot-dot after a link out", "<p>/extensions/outside/../stolen.xpi", std::nullopt},
+      {"the profile itself", "<p>", std::nullopt},
+      {"a missing path falls back to the package", "/no/such/place.xpi", "<p>/extensions/a@b.xpi"},
+      {"a relative path falls back to the package", "extensions/a@b.xpi", "<p>/extensions/a@b.xpi"},
+      {"the package below an extensions folder that leads out", "", std::nullopt, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TemporaryFolder folder;
+    const std::string profile = folder.makeFolder("home/.mozilla/firefox/p.default").string();
+    const std::string outside = folder.makeFolder("home").string();
+    folder.writeFile("home/.ssh/id_ed25519", "secret");
+    folder.writeFile("home/stolen.xpi", "the kernel's one");
+    if (test.extensionsFolderIsALinkOut) {
+      std::filesystem::create_symlink(outside + "/.ssh", profile + "/extensions");
+    } else {
+      folder.writeFile("home/.mozilla/firefox/p.default/extensions/a@b.xpi", "zip");
+      folder.writeFile("home/.mozilla/firefox/p.default/extensions/a@b/manifest.json", "{}");
+      folder.writeFile("home/.mozilla/firefox/p.default/extensions/stolen.xpi", "where the text points");
+      std::filesystem::create_symlink(outside + "/.ssh/id_ed25519", profile + "/extensions/keys.xpi");
+      std::filesystem::create_symlink(outside + "/.ssh", profile + "/extensions/outside");
+    }
+    const auto expand = [&](std::string text) {
+      for (const auto& [mark, value] : {std::pair<std::string, std::string>{"<p>", profile}, {"<o>", outside}}) {
+        if (const size_t at = text.find(mark); at != std::string::npos) {
+          text.replace(at, mark.size(), value);
+        }
+      }
+      return text;
+    };
+    folder.writeFile("home/.mozilla/firefox/p.default/extensions.json",
+                     R"({"addons": [{"id": "a@b", "version": "1", "type": "extension", "location": "app-profile",)"
+                     R"( "path": ")" + expand(test.path) + R"("}]})");
+    const auto findings = BrowserExtensionAudit::scan({{"Firefox", profile, ExtensionStoreKind::firefox}});
+    if (test.reported) {
+      ASSERT_EQ(findings.size(), 1u);
+      EXPECT_EQ(findings[0].url, expand(*test.reported));
+    } else {
+      EXPECT_TRUE(findings.empty()) << findings[0].url;
+    }
+  }
 }
 
 TEST(BrowserExtensionAuditTest, EqualSeveritiesAreOrderedByNameAcrossBrowsers) {

@@ -223,7 +223,9 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
     } else {
       AppBundleReport next{report->appURL, report->appName, report->bundleIdentifier, report->appSizeBytes,
                            surviving(report->leftovers, removed,
-                                     [](const AppLeftoverItem& item) -> const std::string& { return item.id; })};
+                                     [](const AppLeftoverItem& item) -> const std::string& { return item.id; }),
+                           surviving(report->desktopEntryIDs, removed,
+                                     [](const std::string& id) -> const std::string& { return id; })};
       appReport.set(std::move(next));
       selectedLeftoverIDs.set(survivingIDs(selectedLeftoverIDs.get(), removed, false));
     }

@@ -226,6 +226,12 @@ void CleanWorkspaceViewModel::finishAppLeftoverScan(AppBundleReport report) {
   for (const AppLeftoverItem& item : report.leftovers) {
     everyLeftover.insert(item.id);
   }
+  // A reset keeps the application, and with it what starts it.
+  if (!preselectAppBundle_) {
+    for (const std::string& entry : report.desktopEntryIDs) {
+      everyLeftover.erase(entry);
+    }
+  }
   const std::string count = std::to_string(report.leftovers.size());
   const std::string name = report.appName;
   appReport.set(std::move(report));

@@ -60,6 +60,10 @@ struct AppBundleReport {
   std::string bundleIdentifier;
   int64_t appSizeBytes = 0;
   std::vector<AppLeftoverItem> leftovers;
+  // The ids of the leftovers that start the application (its desktop
+  // entries): an uninstall takes them along, a reset keeps them, as it
+  // keeps the application.
+  std::vector<std::string> desktopEntryIDs;
 
   // The sum of the leftovers' sizes (0 for none); stops at the 64-bit limits.
   int64_t totalLeftoverBytes() const;

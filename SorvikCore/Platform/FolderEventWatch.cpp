@@ -19,9 +19,7 @@ int FolderEventWatch::openWatch(const std::string& folder) const {
   if (descriptor < 0) {
     return -1;
   }
-  constexpr uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF |
-                               IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
-  if (::inotify_add_watch(descriptor, folder.c_str(), changes) < 0) {
+  if (addWatch(descriptor, folder) < 0) {
     const int error = errno;
     ::close(descriptor);
     errno = error;
@@ -29,6 +27,14 @@ int FolderEventWatch::openWatch(const std::string& folder) const {
   }
   return descriptor;
 }
+
+int FolderEventWatch::addWatch(int descriptor, const std::string& folder) const {
+  constexpr uint32_t changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF |
+                               IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+  return ::inotify_add_watch(descriptor, folder.c_str(), changes);
+}
+
+int FolderEventWatch::removeWatch(int descriptor, int watch) const { return ::inotify_rm_watch(descriptor, watch); }
 
 bool FolderEventWatch::drainEvents(int descriptor) const {
   alignas(inotify_event) char buffer[16384];

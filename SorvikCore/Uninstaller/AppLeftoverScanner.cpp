@@ -3,6 +3,7 @@
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
+#include "SorvikCore/Uninstaller/DesktopEntryPrograms.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -33,12 +34,9 @@ std::string withoutSpaces(std::string_view text) {
 }  // namespace
 
 AppLeftoverScanner::AppLeftoverScanner(std::string library)
-    : userLibraryURL(library),
-      homeDirectory(vorn::standardizedPath(vorn::homeDirectory().native())),
-      folders(AppLocationProfile::macOSHome(homeDirectory, std::nullopt, std::move(library)).leftoverFolders) {}
+    : profile(AppLocationProfile::macOSHome(vorn::homeDirectory().native(), std::nullopt, std::move(library))) {}
 
-AppLeftoverScanner::AppLeftoverScanner(const AppLocationProfile& profile)
-    : userLibraryURL(profile.userLibraryURL), homeDirectory(profile.homeDirectory), folders(profile.leftoverFolders) {}
+AppLeftoverScanner::AppLeftoverScanner(const AppLocationProfile& profile) : profile(profile.madeAbsolute()) {}
 
 AppLeftoverScanner AppLeftoverScanner::forThisSystem(const std::string& home) {
   return AppLeftoverScanner(AppLocationProfile::forThisSystem(home));
@@ -79,8 +77,26 @@ bool AppLeftoverScanner::matchesApp(std::string_view entryName, const AppLeftove
 AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
                                                   const vorn::CancellationToken& cancellation) const {
   using Error = AppLeftoverScannerError;
-  const std::string bundle = vorn::standardizedPath(bundleURL);
-  const ApplicationIdentity::Reading reading = ApplicationIdentity::read(bundle);
+  const std::string bundle = absoluteFolderPath(bundleURL);
+  ApplicationIdentity::Reading reading = ApplicationIdentity::read(bundle);
+  // A program that a desktop entry starts is known by that entry, which
+  // goes with it; an AppImage may have one too.
+  std::vector<std::string> desktopEntries;
+  if (reading.problem != ApplicationIdentity::Problem::none || reading.kind == InstalledAppKind::appImage) {
+    std::optional<AppBundleBasics> entryIdentity;
+    for (DesktopEntryProgram& program : DesktopEntryPrograms::find(profile)) {
+      if (program.applicationPath == bundle || program.program == bundle) {
+        if (!entryIdentity) {
+          entryIdentity = std::move(program.identity);
+        }
+        desktopEntries.push_back(std::move(program.entryPath));
+      }
+    }
+    if (reading.problem != ApplicationIdentity::Problem::none && entryIdentity) {
+      reading.problem = ApplicationIdentity::Problem::none;
+      reading.basics = std::move(entryIdentity);
+    }
+  }
   switch (reading.problem) {
     case ApplicationIdentity::Problem::none:
       break;
@@ -101,7 +117,19 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
   report.appSizeBytes = own.allocatedSize >= 1 ? own.allocatedSize : own.logicalSize;
 
   std::set<std::string> taken;
-  for (const AppLeftoverFolder& folder : folders) {
+  const auto take = [&](std::string url, AppLeftoverCategory category, std::optional<Date> listedDate) {
+    if (!taken.insert(url).second || !SIPProtectedPathGuard::validate(url, profile.homeDirectory).isAllowed()) {
+      return;
+    }
+    const DirectorySizeSummary summary = BulkDirectoryReader::measureSize(url, cancellation);
+    if (cancellation.isCancelled()) {
+      throw vorn::CancellationError{};
+    }
+    const int64_t size = summary.allocatedSize >= 1 ? summary.allocatedSize : summary.logicalSize;
+    report.leftovers.emplace_back(std::move(url), category, size,
+                                  listedDate ? listedDate : summary.latestModificationDate);
+  };
+  for (const AppLeftoverFolder& folder : profile.leftoverFolders) {
     if (cancellation.isCancelled()) {
       throw vorn::CancellationError{};
     }
@@ -110,20 +138,21 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
     }
     int64_t skipped = 0;
     for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder.path, std::nullopt, skipped)) {
-      if (!matchesApp(entry.name, folder, basics.bundleIdentifier, basics.name)) {
-        continue;
+      if (matchesApp(entry.name, folder, basics.bundleIdentifier, basics.name)) {
+        take(vorn::standardizedPath(entry.url), folder.category, entry.modificationDate);
       }
-      std::string url = vorn::standardizedPath(entry.url);
-      if (!taken.insert(url).second || !SIPProtectedPathGuard::validate(url, homeDirectory).isAllowed()) {
-        continue;
-      }
-      const DirectorySizeSummary summary = BulkDirectoryReader::measureSize(url, cancellation);
-      if (cancellation.isCancelled()) {
-        throw vorn::CancellationError{};
-      }
-      const int64_t size = summary.allocatedSize >= 1 ? summary.allocatedSize : summary.logicalSize;
-      report.leftovers.emplace_back(url, folder.category, size,
-                                    entry.modificationDate ? entry.modificationDate : summary.latestModificationDate);
+    }
+  }
+  // The entries lie in the data folder, whose other leftovers are the
+  // application's support data.
+  for (const std::string& entry : desktopEntries) {
+    if (cancellation.isCancelled()) {
+      throw vorn::CancellationError{};
+    }
+    const size_t listed = report.leftovers.size();
+    take(entry, AppLeftoverCategory::applicationSupport, std::nullopt);
+    if (report.leftovers.size() > listed) {
+      report.desktopEntryIDs.push_back(report.leftovers.back().id);
     }
   }
   std::stable_sort(report.leftovers.begin(), report.leftovers.end(),

@@ -1,11 +1,14 @@
 #pragma once
 // Finds what one application left in the user's folders: for an
-// application bundle, a Flatpak application or an AppImage, the entries of
-// the profile's leftover folders that its identifier (or, in folders where
-// names are used, its name) identifies, each validated by the protected-path
-// guard and measured; the report lists them largest first, with the
-// application's own size. Used by the bundle inspector and the Trash
-// watcher; it only reads. A plain value: scans may run at the same time.
+// application bundle, a Flatpak application, an AppImage or a program in the
+// home folder that one of the user's desktop entries starts (its own folder
+// or the program file, as the catalogue lists it), the entries of the
+// profile's leftover folders that its identifier (or, in folders where names
+// are used, its name) identifies, and the desktop entries that start it,
+// each validated by the protected-path guard and measured; the report lists
+// them largest first, with the application's own size. Used by the bundle
+// inspector and the Trash watcher; it only reads. A plain value: scans may
+// run at the same time.
 
 #include "SorvikCore/Models/AppLeftover.h"
 #include "SorvikCore/Uninstaller/AppLeftoverScannerError.h"
@@ -22,6 +25,7 @@ struct AppLeftoverScanner {
   // The twelve folders of `userLibraryURL`, the guard judging against the
   // current user's home folder.
   explicit AppLeftoverScanner(std::string userLibraryURL);
+  // Relative paths in `profile` are taken against the current folder.
   explicit AppLeftoverScanner(const AppLocationProfile& profile);
   static AppLeftoverScanner forThisSystem(const std::string& home);
 
@@ -36,9 +40,9 @@ struct AppLeftoverScanner {
   static bool matchesApp(std::string_view entryName, const AppLeftoverFolder& folder,
                          std::string_view bundleIdentifier, std::string_view appName);
 
-  std::string userLibraryURL;  // as given; empty in the Linux profile
-  std::string homeDirectory;   // the guard's home folder
-  std::vector<AppLeftoverFolder> folders;
+  // Its leftover folders, its home folder (the guard's) and where the
+  // desktop entries and programs it identifies lie.
+  AppLocationProfile profile;
 };
 
 }  // namespace sorvik

@@ -4,8 +4,10 @@
 #include "VornKit/Utilities/PathText.h"
 
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string_view>
 
@@ -19,24 +21,51 @@ std::string inside(const std::string& folder, std::string_view name) {
 }
 
 void appendOnce(std::vector<std::string>& list, std::string path) {
-  path = vorn::standardizedPath(path);
+  path = absoluteFolderPath(path);
   if (std::find(list.begin(), list.end(), path) == list.end()) {
     list.push_back(std::move(path));
   }
 }
 
+void makeAbsolute(std::string& path) { path = absoluteFolderPath(path); }
+
+void makeAbsolute(std::vector<std::string>& paths) {
+  for (std::string& path : paths) {
+    makeAbsolute(path);
+  }
+}
+
 }  // namespace
 
+std::string absoluteFolderPath(std::string_view path) {
+  if (path.empty() || path.front() == '/') {
+    return vorn::standardizedPath(path, {});
+  }
+  if (path.front() == '~') {
+    // "~user" is no home here; taken as a name like any other.
+    const std::string expanded = vorn::standardizedPath(path);
+    if (expanded.starts_with('/')) {
+      return expanded;
+    }
+  }
+  char buffer[PATH_MAX];
+  std::string absolute = ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
+  absolute.push_back('/');
+  absolute.append(path);
+  return vorn::standardizedPath(absolute, {});
+}
+
 LinuxApplicationFolders LinuxApplicationFolders::defaults(const std::string& home) {
+  const std::string absoluteHome = absoluteFolderPath(home);
   LinuxApplicationFolders folders;
-  folders.configHome = inside(home, ".config");
-  folders.cacheHome = inside(home, ".cache");
-  folders.dataHome = inside(home, ".local/share");
+  folders.configHome = inside(absoluteHome, ".config");
+  folders.cacheHome = inside(absoluteHome, ".cache");
+  folders.dataHome = inside(absoluteHome, ".local/share");
   return folders;
 }
 
 LinuxApplicationFolders LinuxApplicationFolders::forHome(const std::string& home) {
-  const std::string standardized = vorn::standardizedPath(home);
+  const std::string standardized = absoluteFolderPath(home);
   LinuxApplicationFolders folders = defaults(standardized);
   if (standardized != vorn::standardizedPath(vorn::homeDirectory().native())) {
     return folders;
@@ -69,10 +98,11 @@ AppLocationProfile AppLocationProfile::macOSHome(const std::string& home,
                                                  std::optional<std::string> userLibraryURL) {
   AppLocationProfile profile;
   profile.kind = AppProfileKind::macOS;
-  profile.homeDirectory = vorn::standardizedPath(home);
-  profile.userLibraryURL = vorn::standardizedPath(userLibraryURL.value_or(inside(profile.homeDirectory, "Library")));
+  profile.homeDirectory = absoluteFolderPath(home);
+  profile.userLibraryURL = absoluteFolderPath(userLibraryURL.value_or(inside(profile.homeDirectory, "Library")));
   profile.applicationDirectories = applicationDirectories.value_or(
       std::vector<std::string>{"/Applications", inside(profile.homeDirectory, "Applications")});
+  makeAbsolute(profile.applicationDirectories);
   profile.systemApplicationFolders = {"/System/Applications"};
   const std::string& library = profile.userLibraryURL;
   profile.leftoverFolders = {
@@ -102,7 +132,7 @@ AppLocationProfile AppLocationProfile::macOSHome(const std::string& home,
 AppLocationProfile AppLocationProfile::linuxHome(const std::string& home, const LinuxApplicationFolders& folders) {
   AppLocationProfile profile;
   profile.kind = AppProfileKind::linuxDesktop;
-  profile.homeDirectory = vorn::standardizedPath(home);
+  profile.homeDirectory = absoluteFolderPath(home);
   const std::string& homePath = profile.homeDirectory;
   profile.applicationDirectories = {"/Applications", inside(homePath, "Applications")};
 
@@ -115,7 +145,7 @@ AppLocationProfile AppLocationProfile::linuxHome(const std::string& home, const 
     appendOnce(profile.flatpakApplicationFolders, inside(installation, "app"));
   }
   profile.appImageFolders = {inside(homePath, "Applications"), inside(homePath, ".local/bin")};
-  profile.desktopEntryFolders = {vorn::standardizedPath(inside(folders.dataHome, "applications"))};
+  profile.desktopEntryFolders = {absoluteFolderPath(inside(folders.dataHome, "applications"))};
   for (const std::string& dataFolder : folders.systemDataFolders) {
     appendOnce(profile.systemDesktopEntryFolders, inside(dataFolder, "applications"));
   }
@@ -124,9 +154,9 @@ AppLocationProfile AppLocationProfile::linuxHome(const std::string& home, const 
   }
 
   const std::string varApp = inside(homePath, ".var/app");
-  const std::string config = vorn::standardizedPath(folders.configHome);
-  const std::string cache = vorn::standardizedPath(folders.cacheHome);
-  const std::string data = vorn::standardizedPath(folders.dataHome);
+  const std::string config = absoluteFolderPath(folders.configHome);
+  const std::string cache = absoluteFolderPath(folders.cacheHome);
+  const std::string data = absoluteFolderPath(folders.dataHome);
   profile.leftoverFolders = {
       {varApp, Category::containers, false},
       {config, Category::preferences, true},
@@ -148,6 +178,25 @@ AppLocationProfile AppLocationProfile::forThisSystem(const std::string& home) {
     return macOSHome(home);
   }
   return linuxHome(home, LinuxApplicationFolders::forHome(home));
+}
+
+AppLocationProfile AppLocationProfile::madeAbsolute() const {
+  AppLocationProfile profile = *this;
+  makeAbsolute(profile.homeDirectory);
+  makeAbsolute(profile.userLibraryURL);
+  makeAbsolute(profile.applicationDirectories);
+  makeAbsolute(profile.flatpakApplicationFolders);
+  makeAbsolute(profile.appImageFolders);
+  makeAbsolute(profile.desktopEntryFolders);
+  makeAbsolute(profile.systemApplicationFolders);
+  makeAbsolute(profile.systemDesktopEntryFolders);
+  for (AppLeftoverFolder& folder : profile.leftoverFolders) {
+    makeAbsolute(folder.path);
+  }
+  for (OrphanLeftoverFolder& folder : profile.orphanFolders) {
+    makeAbsolute(folder.path);
+  }
+  return profile;
 }
 
 }  // namespace sorvik

@@ -10,16 +10,23 @@
 // desktop entries start; leftovers and orphans lie in "~/.var/app" (a
 // Flatpak's data, left behind by an uninstall) and in the XDG config, cache
 // and data folders. The engines read nothing but a profile, so tests run
-// either on a fixture home. Paths are absolute and standardised. A plain
+// either on a fixture home. Paths are absolute and standardised: a relative
+// folder given to a profile or an engine is taken against the current
+// folder, as a shell would take it, never left to match nothing. A plain
 // value.
 
 #include "SorvikCore/Models/AppLeftover.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvik {
+
+// `path` made absolute against the current folder and standardised (a
+// leading "~" stands for the current user's home); empty stays empty.
+std::string absoluteFolderPath(std::string_view path);
 
 enum class AppProfileKind { macOS, linuxDesktop };
 
@@ -91,6 +98,10 @@ struct AppLocationProfile {
   static AppLocationProfile linuxHome(const std::string& home, const LinuxApplicationFolders& folders);
   // The profile of the system the process runs on: the Linux one here.
   static AppLocationProfile forThisSystem(const std::string& home);
+
+  // Every path of the profile through `absoluteFolderPath`: what the
+  // engines hold, whoever built the profile.
+  AppLocationProfile madeAbsolute() const;
 };
 
 }  // namespace sorvik

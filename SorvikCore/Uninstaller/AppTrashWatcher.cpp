@@ -9,6 +9,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +17,26 @@
 #include <cerrno>
 #include <future>
 #include <system_error>
+#include <utility>
 
 namespace sorvik {
+namespace {
+
+bool isFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The nearest folder above `path` that exists ("/" at the last).
+std::string nearestExistingAncestor(const std::string& path) {
+  std::string folder(vorn::deletingLastPathComponent(path));
+  while (folder != "/" && !isFolder(folder)) {
+    folder = std::string(vorn::deletingLastPathComponent(folder));
+  }
+  return folder;
+}
+
+}  // namespace
 
 // One burst of new applications, scanned on a thread of its own.
 struct AppTrashWatcher::Burst {
@@ -26,10 +45,10 @@ struct AppTrashWatcher::Burst {
 };
 
 AppTrashWatcher::AppTrashWatcher(std::string trashDirectoryURL, std::string userLibraryURL)
-    : AppTrashWatcher(std::move(trashDirectoryURL), AppLeftoverScanner(vorn::standardizedPath(userLibraryURL))) {}
+    : AppTrashWatcher(std::move(trashDirectoryURL), AppLeftoverScanner(absoluteFolderPath(userLibraryURL))) {}
 
 AppTrashWatcher::AppTrashWatcher(std::string trashDirectoryURL, AppLeftoverScanner scanner, Sleep sleep)
-    : trashDirectoryURL_(vorn::standardizedPath(trashDirectoryURL)),
+    : trashDirectoryURL_(absoluteFolderPath(trashDirectoryURL)),
       scanner_(std::move(scanner)),
       sleep_(std::move(sleep)),
       events_(FolderEventWatch::current()) {
@@ -42,7 +61,7 @@ AppTrashWatcher::AppTrashWatcher(std::string trashDirectoryURL, AppLeftoverScann
 }
 
 std::unique_ptr<AppTrashWatcher> AppTrashWatcher::forHomeTrash(const std::string& home) {
-  const std::string standardized = vorn::standardizedPath(home);
+  const std::string standardized = absoluteFolderPath(home);
   const std::string root = standardized == vorn::standardizedPath(vorn::homeDirectory().native())
                                ? FreedesktopTrash::defaultHomeTrashDirectory()
                                : vorn::appendingPathComponent(standardized, ".local/share/Trash");
@@ -97,6 +116,11 @@ void AppTrashWatcher::runQueue() {
     }
     // Changes first: a job posted after a change was made sees it handled.
     if (fileDescriptor_ >= 0 && (watched[1].revents & POLLIN) != 0 && events_.drainEvents(fileDescriptor_)) {
+      // Watches first, then the look: whatever arrived in a folder made
+      // before its watch is found by the look.
+      if (!armWatches()) {
+        closeWatches();
+      }
       handleChange();
     }
     if ((watched[0].revents & POLLIN) != 0) {
@@ -146,20 +170,60 @@ void AppTrashWatcher::startWatching(AlertCallback onAlert) {
   onAlert_ = std::move(onAlert);
   // The watch is opened before the baseline is taken, so that nothing
   // arriving in between goes unnoticed.
-  const int descriptor = events_.openWatch(trashDirectoryURL_);
-  knownAppNames_ = trashedApplicationNames(trashDirectoryURL_);
-  if (descriptor < 0) {
-    return;
+  fileDescriptor_ = events_.openWatch(nearestExistingAncestor(trashDirectoryURL_));
+  if (fileDescriptor_ >= 0 && !armWatches()) {
+    closeWatches();
   }
-  fileDescriptor_ = descriptor;
+  knownAppNames_ = trashedApplicationNames(trashDirectoryURL_);
 }
 
 void AppTrashWatcher::stopWatching() {
+  closeWatches();
+  onAlert_ = nullptr;
+}
+
+void AppTrashWatcher::closeWatches() {
   if (fileDescriptor_ >= 0) {
     events_.closeDescriptor(fileDescriptor_);
     fileDescriptor_ = -1;
   }
-  onAlert_ = nullptr;
+  folderWatch_ = -1;
+  anchorWatch_ = -1;
+}
+
+bool AppTrashWatcher::armWatches() {
+  // Ends a watch no longer wanted: its folder was moved away, or a nearer
+  // folder took its place (one whose folder is gone has ended already).
+  const auto retire = [this](int watch) {
+    if (watch >= 0 && watch != folderWatch_ && watch != anchorWatch_) {
+      events_.removeWatch(fileDescriptor_, watch);
+    }
+  };
+  // Folders may appear or go while they are being watched: until the
+  // nearest one above stays the same, the watching starts again from it.
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const std::string anchor = nearestExistingAncestor(trashDirectoryURL_);
+    const int anchorWatch = events_.addWatch(fileDescriptor_, anchor);
+    if (anchorWatch < 0) {
+      if (isFolder(anchor)) {
+        return false;
+      }
+      continue;  // gone meanwhile
+    }
+    retire(std::exchange(anchorWatch_, anchorWatch));
+    int folderWatch = -1;
+    if (isFolder(trashDirectoryURL_)) {
+      folderWatch = events_.addWatch(fileDescriptor_, trashDirectoryURL_);
+      if (folderWatch < 0 && isFolder(trashDirectoryURL_)) {
+        return false;
+      }
+    }
+    retire(std::exchange(folderWatch_, folderWatch));
+    if (nearestExistingAncestor(trashDirectoryURL_) == anchor) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<std::string> AppTrashWatcher::takeNewApplications() {

@@ -6,6 +6,11 @@
 // Trash when watching starts, or at the last look, never raise one; one
 // that leaves and comes back raises one again.
 //
+// The folder above the Trash's folder (or, while that is missing too, the
+// nearest folder above that exists) is watched as well, so that a folder of
+// items removed and made again (as some tools empty the Trash), or made only
+// after watching started, is watched again as soon as it appears.
+//
 // All state lives on the watcher's own thread, its serial queue: `start`
 // is queued and returns at once; `stop`, `isWatching` and
 // `scanNewTrashedAppsNow` wait for the queue, which handles every change
@@ -54,9 +59,10 @@ class AppTrashWatcher {
   ~AppTrashWatcher();
 
   // Ends any watching, takes the Trash's applications as the baseline and
-  // watches the folder, handing alerts to `onAlert`. When the folder cannot
-  // be watched the watcher keeps the callback and the baseline but does not
-  // watch.
+  // watches the folder (or where it will appear), handing alerts to
+  // `onAlert`. When the folder cannot be watched the watcher keeps the
+  // callback and the baseline but does not watch; a watch that cannot be
+  // made again later ends watching the same way.
   void start(AlertCallback onAlert);
   // Ends watching (the descriptor is closed exactly once) and forgets the
   // callback.
@@ -84,6 +90,11 @@ class AppTrashWatcher {
   // On the queue.
   void startWatching(AlertCallback onAlert);
   void stopWatching();
+  // Closes the descriptor; the callback stays.
+  void closeWatches();
+  // Watches the Trash's folder, when it exists, and the nearest folder
+  // above it; false when a folder that exists cannot be watched.
+  bool armWatches();
   std::vector<std::string> takeNewApplications();
   void handleChange();
 
@@ -99,6 +110,8 @@ class AppTrashWatcher {
 
   // Only on the queue.
   int fileDescriptor_ = -1;
+  int folderWatch_ = -1;  // the Trash's folder, while it exists
+  int anchorWatch_ = -1;  // the nearest folder above it
   std::set<std::string> knownAppNames_;
   AlertCallback onAlert_;
   bool ending_ = false;

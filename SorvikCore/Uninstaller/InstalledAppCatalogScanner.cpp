@@ -43,8 +43,8 @@ InstalledAppCatalogScanner::InstalledAppCatalogScanner(std::optional<std::vector
                                         userLibraryURL),
           maxConcurrency) {}
 
-InstalledAppCatalogScanner::InstalledAppCatalogScanner(AppLocationProfile profile, int64_t maxConcurrency)
-    : profile(std::move(profile)), maxConcurrency(maxConcurrency < 2 ? 1 : maxConcurrency) {}
+InstalledAppCatalogScanner::InstalledAppCatalogScanner(const AppLocationProfile& profile, int64_t maxConcurrency)
+    : profile(profile.madeAbsolute()), maxConcurrency(maxConcurrency < 2 ? 1 : maxConcurrency) {}
 
 InstalledAppCatalogScanner InstalledAppCatalogScanner::forThisSystem(const std::string& home, int64_t maxConcurrency) {
   return InstalledAppCatalogScanner(AppLocationProfile::forThisSystem(home), maxConcurrency);

@@ -52,7 +52,8 @@ struct InstalledAppCatalogScanner {
   // home folder deciding what is a user folder's application.
   InstalledAppCatalogScanner(std::optional<std::vector<std::string>> applicationDirectories,
                              const std::string& userLibraryURL, int64_t maxConcurrency);
-  InstalledAppCatalogScanner(AppLocationProfile profile, int64_t maxConcurrency);
+  // Relative paths in `profile` are taken against the current folder.
+  InstalledAppCatalogScanner(const AppLocationProfile& profile, int64_t maxConcurrency);
   // The running system's profile for `home`.
   static InstalledAppCatalogScanner forThisSystem(const std::string& home, int64_t maxConcurrency);
 

@@ -109,7 +109,7 @@ TEST(AppLeftoverTest, CategoriesAndTheirNames) {
 TEST(AppLeftoverTest, ItemIdAndReportTotal) {
   const AppLeftoverItem item("/home/u/.cache/app/./x", AppLeftoverCategory::caches, 40, std::nullopt);
   EXPECT_EQ(item.id, "/home/u/.cache/app/x");
-  AppBundleReport report{"/opt/App", "App", "com.example.app", 100, {}};
+  AppBundleReport report{"/opt/App", "App", "com.example.app", 100, {}, {}};
   EXPECT_EQ(report.totalLeftoverBytes(), 0);
   report.leftovers = {item, AppLeftoverItem("/y", AppLeftoverCategory::logs, 2, std::nullopt)};
   EXPECT_EQ(report.totalLeftoverBytes(), 42);

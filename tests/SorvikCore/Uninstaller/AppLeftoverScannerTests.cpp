@@ -214,5 +214,29 @@ TEST(AppLeftoverScannerTest, LinuxProfileFindsFlatpakDataAndXdgFolders) {
                                       {".cache/Trash", Category::caches}, {".config/trash", Category::preferences}}));
 }
 
+TEST(AppLeftoverScannerTest, RelativePathsAreTakenFromTheCurrentFolder) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  writeFlatpak(folder, "var/lib/flatpak", {"org.example.Viewer", "Viewer", "1"});
+  folder.writeFile("home/.var/app/org.example.Viewer/config/x", std::string(30'000, 'x'));
+  folder.writeFile("home/.config/viewer/settings.ini", "x");
+  writeBundle(folder, "Apps/Tool.app", {{"CFBundleIdentifier", "com.example.tool"}});
+  folder.writeFile("home/Library/Caches/com.example.tool/blob", "x");
+  const WorkingFolderScope inFixture(folder.path());
+
+  const AppLeftoverScanner scanner(AppLocationProfile::linuxHome("home", LinuxApplicationFolders::defaults("home")));
+  const AppBundleReport viewer = scanner.scanLeftovers("var/lib/flatpak/app/./org.example.Viewer");
+  EXPECT_EQ(viewer.appURL, (folder / "var/lib/flatpak/app/org.example.Viewer").string());
+  EXPECT_EQ(foundIn(viewer, home), (std::vector<std::pair<std::string, Category>>{
+                                       {".var/app/org.example.Viewer", Category::containers},
+                                       {".config/viewer", Category::preferences}}));
+
+  // The Library folder alone, as the Trash watcher's scanner takes it.
+  const AppBundleReport tool = AppLeftoverScanner(std::string("home/Library")).scanLeftovers("Apps/Tool.app");
+  EXPECT_EQ(tool.appURL, (folder / "Apps/Tool.app").string());
+  EXPECT_EQ(foundIn(tool, home),
+            (std::vector<std::pair<std::string, Category>>{{"Library/Caches/com.example.tool", Category::caches}}));
+}
+
 }  // namespace
 }  // namespace sorvik

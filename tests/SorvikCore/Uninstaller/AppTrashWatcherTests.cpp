@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -66,6 +68,7 @@ class TrashHome {
   }
 
   std::string home() const { return (folder_ / "home").string(); }
+  std::string trashRoot() const { return home() + "/.local/share/Trash"; }
   std::string trashFiles() const { return trash_.filesFolder(); }
   const TemporaryFolder& folder() const { return folder_; }
 
@@ -133,6 +136,25 @@ class CountingWatch : public FolderEventWatch {
 
  private:
   mutable std::mutex mutex_;
+};
+
+// The live inotify calls, refusing to watch the Trash's folder of items
+// once `refuseFolder` is set (as when the system's watch limit is reached).
+class RefusingFolderWatch : public FolderEventWatch {
+ public:
+  explicit RefusingFolderWatch(std::string folder) : folder_(std::move(folder)) {}
+  int addWatch(int descriptor, const std::string& folder) const override {
+    if (refuseFolder && folder == folder_) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return FolderEventWatch::addWatch(descriptor, folder);
+  }
+
+  std::atomic<bool> refuseFolder{false};
+
+ private:
+  std::string folder_;
 };
 
 // The live inotify calls, holding the first change back until opened.
@@ -284,6 +306,98 @@ TEST(AppTrashWatcherTest, TheHomeTrashIsMadeAndWatched) {
     watcher->stop();
   }
   EXPECT_EQ(log.ids(), (std::vector<std::string>{"com.example.tool:Tool.app"}));
+}
+
+TEST(AppTrashWatcherTest, WatchesTheTrashAgainWhenItsFolderIsMadeAgain) {
+  struct Case {
+    const char* label;
+    std::function<void(const TrashHome&)> remake;
+  } cases[] = {
+      {"the folder of items removed and made again",
+       [](const TrashHome& home) {
+         std::filesystem::remove_all(home.trashFiles());
+         std::filesystem::create_directory(home.trashFiles());
+       }},
+      {"the folder of items moved aside and made again",
+       [](const TrashHome& home) {
+         std::filesystem::rename(home.trashFiles(), home.trashRoot() + "/files.old");
+         std::filesystem::create_directory(home.trashFiles());
+       }},
+      {"the whole Trash removed and made again",
+       [](const TrashHome& home) {
+         std::filesystem::remove_all(home.trashRoot());
+         std::error_code error;
+         ASSERT_TRUE(FreedesktopTrash::homeTrash(home.trashRoot(), error).has_value());
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    TrashHome fixture;
+    fixture.bundle("Tool.app", "com.example.tool");
+    AlertLog log;
+    const auto watcher = fixture.watcher();
+    watcher->start(log.callback());
+    ASSERT_TRUE(watcher->isWatching());
+    test.remake(fixture);
+    EXPECT_TRUE(watcher->isWatching());
+    fixture.moveToTrash("Tool.app");
+    ASSERT_TRUE(log.waitFor(1));
+    EXPECT_EQ(log.ids(), (std::vector<std::string>{"com.example.tool:Tool.app"}));
+  }
+}
+
+TEST(AppTrashWatcherTest, WatchesWhereTheTrashWillAppearWhenItIsMissingAtStart) {
+  TrashHome fixture;
+  fixture.bundle("Tool.app", "com.example.tool");
+  std::filesystem::remove_all(fixture.trashRoot());
+  AlertLog log;
+  const auto watcher = fixture.watcher();
+  watcher->start(log.callback());
+  EXPECT_TRUE(watcher->isWatching());
+  std::error_code error;
+  ASSERT_TRUE(FreedesktopTrash::homeTrash(fixture.trashRoot(), error).has_value());
+  fixture.moveToTrash("Tool.app");
+  ASSERT_TRUE(log.waitFor(1));
+  EXPECT_EQ(log.ids(), (std::vector<std::string>{"com.example.tool:Tool.app"}));
+}
+
+TEST(AppTrashWatcherTest, AFolderThatCannotBeWatchedAgainEndsTheWatchingOpenly) {
+  TrashHome fixture;
+  RefusingFolderWatch calls(fixture.trashFiles());
+  const FolderEventWatch::Override installed(calls);
+  const auto watcher = fixture.watcher();
+  watcher->start([](const TrashedAppLeftoverAlert&) {});
+  ASSERT_TRUE(watcher->isWatching());
+  calls.refuseFolder = true;
+  std::filesystem::remove_all(fixture.trashFiles());
+  std::filesystem::create_directory(fixture.trashFiles());
+  EXPECT_FALSE(watcher->isWatching());  // never silent while saying it watches
+
+  // Refused from the start: not watching either.
+  const auto refused = fixture.watcher();
+  refused->start([](const TrashedAppLeftoverAlert&) {});
+  EXPECT_FALSE(refused->isWatching());
+}
+
+TEST(AppTrashWatcherTest, ARelativeHomeIsTakenFromTheCurrentFolder) {
+  TrashHome fixture;
+  fixture.bundle("Tool.app", "com.example.tool");
+  AlertLog log;
+  {
+    const WorkingFolderScope inFixture(fixture.folder().path());
+    const auto watcher = AppTrashWatcher::forHomeTrash("./home");
+    EXPECT_EQ(watcher->trashDirectoryURL(), fixture.trashFiles());
+    const AppTrashWatcher byPath("home/.local/share/Trash/files/", "home/Library");
+    EXPECT_EQ(byPath.trashDirectoryURL(), fixture.trashFiles());
+    watcher->start(log.callback());
+    ASSERT_TRUE(watcher->isWatching());
+    fixture.moveToTrash("Tool.app");
+    ASSERT_TRUE(log.waitFor(1));
+  }
+  const TrashedAppLeftoverAlert alert = log.alerts().front();
+  EXPECT_EQ(alert.trashedAppURL, fixture.trashFiles() + "/Tool.app");
+  ASSERT_EQ(alert.leftovers.size(), 1u);
+  EXPECT_EQ(alert.leftovers[0].url, fixture.home() + "/.config/com.example.tool");
 }
 
 }  // namespace

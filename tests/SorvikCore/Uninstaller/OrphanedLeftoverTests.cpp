@@ -108,10 +108,15 @@ TEST(OrphanedLeftoverTest, MacOSHomeFindsMeasuredUnownedItems) {
   EXPECT_TRUE(gone->modificationDate.has_value());
 }
 
-TEST(OrphanedLeftoverTest, LinuxHomeFindsTheDataOfUninstalledFlatpaks) {
-  TemporaryFolder folder;
-  const std::string home = folder.makeFolder("home").string();
-  const auto file = [&](const std::string& relative, size_t size) { folder.writeFile(relative, std::string(size, 'x')); };
+// A Linux home in `folder` beside its system's folders ("usr/share",
+// "var/lib/flatpak"): two installed Flatpaks (and one whose metadata is
+// missing), data of three applications that are gone, and data that
+// installed applications, system entries and the desktop own.
+void writeHomeWithUninstalledFlatpaks(const TemporaryFolder& folder) {
+  const auto file = [&](const std::string& relative, size_t size) {
+    folder.writeFile(relative, std::string(size, 'x'));
+  };
+  folder.makeFolder("home");
   writeFlatpak(folder, "var/lib/flatpak", {"org.example.Kept", "Kept", "1"});
   writeFlatpak(folder, "home/.local/share/flatpak", {"org.example.Mine", "Mine", "1"});
   folder.makeFolder("var/lib/flatpak/app/org.example.Unreadable");  // metadata missing: still installed
@@ -124,8 +129,15 @@ TEST(OrphanedLeftoverTest, LinuxHomeFindsTheDataOfUninstalledFlatpaks) {
   file("home/.config/org.gnome.Shell/extensions", 100'000);
   file("home/.local/share/org.example.Listed/db", 100'000);
   file("home/.cache/io.example.Packaged/blob", 100'000);
-  folder.writeFile("usr/share/applications/org.example.Listed.desktop", "[Desktop Entry]\nType=Application\nName=Listed\n");
+  folder.writeFile("usr/share/applications/org.example.Listed.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Listed\n");
   folder.writeFile("usr/share/applications/packaged.desktop", "[Desktop Entry]\nType=Application\nName=Packaged\n");
+}
+
+TEST(OrphanedLeftoverTest, LinuxHomeFindsTheDataOfUninstalledFlatpaks) {
+  TemporaryFolder folder;
+  writeHomeWithUninstalledFlatpaks(folder);
+  const std::string home = (folder / "home").string();
 
   LinuxApplicationFolders folders = LinuxApplicationFolders::defaults(home);
   folders.systemDataFolders = {(folder / "usr/share").string()};
@@ -142,6 +154,43 @@ TEST(OrphanedLeftoverTest, LinuxHomeFindsTheDataOfUninstalledFlatpaks) {
     EXPECT_EQ(item.category, expected) << item.name;
   }
   EXPECT_EQ(items.front().name, "org.example.Gone");  // the largest
+}
+
+TEST(OrphanedLeftoverTest, ARelativeHomeIsTakenFromTheCurrentFolder) {
+  TemporaryFolder folder;
+  writeHomeWithUninstalledFlatpaks(folder);
+  const std::string home = (folder / "home").string();
+  const WorkingFolderScope inFixture(folder.path());
+  for (const std::string spelling : {"home", "./home/", "home/../home"}) {
+    SCOPED_TRACE(spelling);
+    LinuxApplicationFolders folders = LinuxApplicationFolders::defaults(spelling);
+    folders.systemDataFolders = {"usr/share"};
+    folders.systemFlatpakInstallations = {"./var/lib/flatpak"};
+    const InstalledAppCatalogScanner scanner(AppLocationProfile::linuxHome(spelling, folders), 4);
+    EXPECT_EQ(scanner.profile.homeDirectory, home);
+    const std::vector<InstalledAppInfo> apps = scanner.scanInstalledApps({});
+    ASSERT_EQ(apps.size(), 2u);
+    for (const InstalledAppInfo& app : apps) {
+      EXPECT_TRUE(app.url.starts_with(folder.path().string() + "/")) << app.url;
+    }
+    const std::vector<OrphanedLeftoverItem> items = scanner.scanOrphanedLeftovers(apps);
+    EXPECT_EQ(namesOf(items),
+              (std::vector<std::string>{"com.example.gone", "md.obsidian.Obsidian", "org.example.Gone"}));
+    for (const OrphanedLeftoverItem& item : items) {
+      EXPECT_TRUE(item.url.starts_with(home + "/")) << item.url;
+    }
+
+    // A profile put together by hand is taken the same way.
+    AppLocationProfile byHand = AppLocationProfile::linuxHome(home, LinuxApplicationFolders::defaults(home));
+    byHand.homeDirectory = spelling;
+    for (OrphanLeftoverFolder& orphans : byHand.orphanFolders) {
+      orphans.path = std::filesystem::path(orphans.path).lexically_relative(folder.path()).string();
+    }
+    byHand.systemDesktopEntryFolders = {"usr/share/applications"};
+    byHand.flatpakApplicationFolders = {"var/lib/flatpak/app", "home/.local/share/flatpak/app"};
+    EXPECT_EQ(namesOf(InstalledAppCatalogScanner(byHand, 2).scanOrphanedLeftovers(apps)),
+              (std::vector<std::string>{"com.example.gone", "md.obsidian.Obsidian", "org.example.Gone"}));
+  }
 }
 
 TEST(OrphanedLeftoverTest, NoFoldersAndCancellation) {

@@ -123,7 +123,8 @@ TEST_F(WorkspaceApplicationsTest, InspectionModesAndASilentCancel) {
                                   {AppLeftoverItem(home(".config/alpha"), AppLeftoverCategory::applicationSupport, 10,
                                                    std::nullopt),
                                    AppLeftoverItem(home(".cache/alpha"), AppLeftoverCategory::caches, 20,
-                                                   std::nullopt)}};
+                                                   std::nullopt)},
+                                  {}};
   const std::vector<Shared<InstalledAppInfo>> apps = catalogue();
 
   viewModel->inspectInstalledApp(*apps[0], true);  // a reset keeps the application
@@ -147,6 +148,31 @@ TEST_F(WorkspaceApplicationsTest, InspectionModesAndASilentCancel) {
   EXPECT_EQ(viewModel->appReport.get()->appURL, "/opt/alpha/Gamma");
   EXPECT_TRUE(viewModel->includeAppBundleInTrash.get());
   EXPECT_EQ(shownToast(), std::pair(std::string("Complete Uninstall: 2 related item(s) found for Alpha."), false));
+}
+
+TEST_F(WorkspaceApplicationsTest, AResetKeepsTheDesktopEntryThatStartsTheApplication) {
+  testing::FakeAppLeftoverEngine& engine = *fakes.factory->leftovers;
+  const std::string entry = home(".local/share/applications/alpha.desktop");
+  engine.report = AppBundleReport{home("opt/alpha"), "Alpha", "alpha", 1000,
+                                  {AppLeftoverItem(home(".config/alpha"), AppLeftoverCategory::preferences, 10,
+                                                   std::nullopt),
+                                   AppLeftoverItem(entry, AppLeftoverCategory::applicationSupport, 1, std::nullopt)},
+                                  {entry}};
+  const std::vector<Shared<InstalledAppInfo>> apps = catalogue();
+  struct Case {
+    bool resetMode;
+    std::set<std::string> selected;
+    const char* toast;
+  } cases[] = {
+      {true, {home(".config/alpha")}, "App Reset: 2 related item(s) found for Alpha."},
+      {false, {home(".config/alpha"), entry}, "Complete Uninstall: 2 related item(s) found for Alpha."},
+  };
+  for (const Case& test : cases) {
+    viewModel->inspectInstalledApp(*apps[0], test.resetMode);
+    bed.finishWork();
+    EXPECT_EQ(viewModel->selectedLeftoverIDs.get(), test.selected) << test.toast;
+    EXPECT_EQ(shownToast(), std::pair(std::string(test.toast), false));
+  }
 }
 
 TEST_F(WorkspaceApplicationsTest, AQuitReachesOnlyTheUsersOwnProcessesOfTheApplication) {

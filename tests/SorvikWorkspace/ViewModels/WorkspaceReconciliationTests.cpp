@@ -223,7 +223,8 @@ TEST_F(WorkspaceReconciliationTest, TheInspectedApplicationGoesWithItsBundleOrLo
     viewModel->appReport.set(AppBundleReport{"/apps/Tool.app", "Tool", "org.tool", 100,
                                              {AppLeftoverItem("/h/.cache/tool", AppLeftoverCategory::caches, 5, {}),
                                               AppLeftoverItem("/h/.config/tool", AppLeftoverCategory::preferences, 1,
-                                                              {})}});
+                                                              {})},
+                                             {}});
     viewModel->selectedLeftoverIDs.set({"/h/.cache/tool", "/h/.config/tool"});
   };
   inspect();
@@ -235,6 +236,20 @@ TEST_F(WorkspaceReconciliationTest, TheInspectedApplicationGoesWithItsBundleOrLo
   viewModel->reconcileRemovedPaths({"/apps/Tool.app"});
   EXPECT_EQ(viewModel->appReport.get(), std::nullopt);
   EXPECT_TRUE(viewModel->selectedLeftoverIDs.get().empty());
+}
+
+TEST_F(WorkspaceReconciliationTest, ARemovedDesktopEntryLeavesTheInspectedApplication) {
+  const std::string entry = "/h/.local/share/applications/tool.desktop";
+  viewModel->appReport.set(AppBundleReport{"/h/opt/tool", "Tool", "tool", 100,
+                                           {AppLeftoverItem("/h/.config/tool", AppLeftoverCategory::preferences, 1, {}),
+                                            AppLeftoverItem(entry, AppLeftoverCategory::applicationSupport, 1, {})},
+                                           {entry}});
+  viewModel->reconcileRemovedPaths({"/h/.config/tool"});
+  EXPECT_EQ(viewModel->appReport.get()->desktopEntryIDs, std::vector<std::string>{entry});
+  viewModel->reconcileRemovedPaths({entry});
+  ASSERT_TRUE(viewModel->appReport.get().has_value());
+  EXPECT_TRUE(viewModel->appReport.get()->leftovers.empty());
+  EXPECT_TRUE(viewModel->appReport.get()->desktopEntryIDs.empty());
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// The programs in the home folder that the user's own desktop entries start,
+// found the same way for the catalogue (which lists them) and the leftover
+// scanner (which has to know who one is from its path alone). Each program
+// stands for an application: the folder it was unpacked into when that
+// folder is its own, else the program file alone. A folder shared by other
+// programs or data ("~/go", "~/.cargo", "~/.local", "~/bin", a "bin"
+// holding other programs) is never taken, so that uninstalling one program
+// can never take the others with it. Programs of the system, of Flatpak
+// installations and in the Trash are none of these. Only reads; safe from
+// any thread.
+
+#include "SorvikCore/Uninstaller/AppLocationProfile.h"
+#include "SorvikCore/Uninstaller/ApplicationIdentity.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvik {
+
+struct DesktopEntryProgram {
+  std::string entryPath;  // the ".desktop" file, standardised
+  std::string program;    // the executable, links resolved, named from the home folder as the profile names it
+  // The program's own folder, or `program` itself.
+  std::string applicationPath;
+  // Name (else the program's file name), the entry's file name without
+  // ".desktop" as the identifier, X-AppImage-Version (else "—").
+  AppBundleBasics identity;
+  bool isAppImage = false;  // the program is an AppImage file
+};
+
+namespace DesktopEntryPrograms {
+
+// Every shown application entry of the profile's desktop-entry folders
+// that starts such a program; folder by folder, entries in name order.
+std::vector<DesktopEntryProgram> find(const AppLocationProfile& profile);
+
+// Whether `folderName` is named after the application called
+// `applicationName`: it begins with that name (letter case, blanks, dots,
+// dashes and underscores aside), followed by nothing, a digit or a
+// separator ("blender-4.0" and "Blender", "idea-IC-233" and "idea",
+// "android-studio" and "Android Studio"; not "apps" and "app"). Names
+// under 3 characters name nothing.
+bool folderIsNamedAfter(std::string_view folderName, std::string_view applicationName);
+
+}  // namespace DesktopEntryPrograms
+}  // namespace sorvik

@@ -1,0 +1,241 @@
+// Programs in the home folder started by the user's own desktop entries: the
+// application each stands for (its own folder, never a toolchain's shared
+// folder), and the reset and uninstall inspection of it by the leftover
+// scanner.
+
+#include "SorvikCore/Uninstaller/AppLeftoverScanner.h"
+#include "SorvikCore/Uninstaller/DesktopEntryPrograms.h"
+#include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
+#include "VornKit/Utilities/PathText.h"
+
+#include "AppFixtures.h"
+
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace sorvik {
+namespace {
+
+using namespace sorvik::testing;
+using Category = AppLeftoverCategory;
+
+TEST(DesktopEntryProgramTest, AFolderIsNamedAfterAnApplicationOnlyByItsLeadingName) {
+  struct Case {
+    const char* folder;
+    const char* application;
+    bool named;
+  } cases[] = {
+      {"studio", "studio", true},
+      {"Firefox", "firefox", true},
+      {"blender-4.0-linux-x64", "Blender", true},
+      {"idea-IC-233.11799", "idea", true},
+      {"android-studio", "Android Studio", true},
+      {"Zotero_linux-x86_64", "Zotero", true},
+      {"python3", "python", true},  // a digit may follow
+      {"go", "hugo", false},
+      {".cargo", "alacritty", false},
+      {"apps", "app", false},  // a letter may not
+      {"Downloads", "down", false},
+      {"android-studio", "studio", false},
+      {"go", "go", false},  // under 3 characters: names nothing
+      {"tools", "", false},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(DesktopEntryPrograms::folderIsNamedAfter(test.folder, test.application), test.named)
+        << test.folder << " / " << test.application;
+  }
+}
+
+// A Linux home whose desktop entries start programs in toolchain folders
+// and in folders of their own.
+class ProgramHome {
+ public:
+  ProgramHome() {
+    folders_ = LinuxApplicationFolders::defaults(home_);
+    folders_.systemDataFolders = {(folder_ / "usr/share").string()};
+    folders_.systemFlatpakInstallations = {(folder_ / "var/lib/flatpak").string()};
+  }
+
+  AppLocationProfile profile() const { return AppLocationProfile::linuxHome(home_, folders_); }
+  const std::string& root() const { return home_; }
+  std::string at(const std::string& relative) const { return home_ + "/" + relative; }
+
+  // A program file below the home; `executable` sets its execute bits.
+  void program(const std::string& relative, size_t size = 64, bool executable = true) const {
+    const auto path = folder_.writeFile("home/" + relative, elfHeader(EM_X86_64) + std::string(size, 'p'));
+    std::filesystem::permissions(path, executable ? std::filesystem::perms(0755) : std::filesystem::perms(0644));
+  }
+  void file(const std::string& relative, size_t size) const {
+    folder_.writeFile("home/" + relative, std::string(size, 'x'));
+  }
+  void entry(const std::string& fileName, const std::string& name, const std::string& programRelative) const {
+    folder_.writeFile("home/.local/share/applications/" + fileName,
+                      "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + at(programRelative) + " %F\n");
+  }
+
+ private:
+  TemporaryFolder folder_;
+  std::string home_ = folder_.makeFolder("home").string();
+  LinuxApplicationFolders folders_;
+};
+
+struct Layout {
+  const char* entryFile;
+  const char* name;
+  const char* program;
+  const char* application;  // what the catalogue lists and an uninstall moves
+};
+
+// Toolchains keep many programs and their data in one folder; programs
+// unpacked into a folder of their own keep theirs there.
+const Layout layouts[] = {
+    {"hugo.desktop", "Hugo", "go/bin/hugo", "go/bin/hugo"},
+    {"Alacritty.desktop", "Alacritty", ".cargo/bin/alacritty", ".cargo/bin/alacritty"},
+    {"ncu.desktop", "Updates", ".npm-global/bin/ncu", ".npm-global/bin/ncu"},
+    {"backup.desktop", "Backup", "bin/backup", "bin/backup"},
+    {"sync.desktop", "Sync", ".local/bin/sync", ".local/bin/sync"},
+    {"alpha.desktop", "Alpha", "tools/bin/alpha", "tools/bin/alpha"},  // "bin" holds beta too
+    {"suite.desktop", "Suite", "opt/suite/bin/suite", "opt/suite/bin/suite"},  // and helper here
+    {"studio.desktop", "Studio", "opt/studio/bin/studio", "opt/studio"},
+    {"firefox.desktop", "Firefox", "firefox/firefox", "firefox"},
+    {"jetbrains-idea.desktop", "IntelliJ IDEA", "idea-IC-233.1/bin/idea.sh", "idea-IC-233.1"},
+    {"android-studio.desktop", "Android Studio", "android-studio/bin/studio.sh", "android-studio"},
+};
+
+void writeLayouts(const ProgramHome& home) {
+  for (const Layout& layout : layouts) {
+    home.program(layout.program);
+    home.entry(layout.entryFile, layout.name, layout.program);
+  }
+  home.file("go/pkg/mod/cache/download/module.zip", 1 << 20);
+  home.program("go/bin/gopls");
+  home.file(".cargo/registry/index/cache", 1 << 20);
+  home.program("tools/bin/beta");
+  home.program("opt/suite/bin/suite-helper");
+  home.file("opt/studio/lib/core.so", 200'000);
+  home.program("opt/studio/bin/studio.vmoptions", 10, false);  // not a program
+  home.program("firefox/updater");
+  home.file("firefox/libxul.so", 300'000);
+}
+
+TEST(DesktopEntryProgramTest, TheCatalogueNeverTakesAToolchainFolderForAnApplication) {
+  ProgramHome home;
+  writeLayouts(home);
+  const std::vector<InstalledAppInfo> apps = InstalledAppCatalogScanner(home.profile(), 3).scanInstalledApps({});
+  ASSERT_EQ(apps.size(), std::size(layouts));
+  for (const Layout& layout : layouts) {
+    const std::string identifier = std::string(layout.entryFile).substr(0, std::strlen(layout.entryFile) - 8);
+    const auto app = std::find_if(apps.begin(), apps.end(),
+                                  [&](const InstalledAppInfo& found) { return found.bundleIdentifier == identifier; });
+    ASSERT_NE(app, apps.end()) << identifier;
+    EXPECT_EQ(app->url, home.at(layout.application)) << identifier;
+    EXPECT_EQ(app->name, layout.name);
+    EXPECT_EQ(app->kind, InstalledAppKind::desktopEntry);
+    EXPECT_TRUE(app->isUserFolderApp);
+  }
+  // A program alone is measured alone: not with its toolchain's megabyte.
+  const auto hugo = std::find_if(apps.begin(), apps.end(),
+                                 [](const InstalledAppInfo& app) { return app.bundleIdentifier == "hugo"; });
+  ASSERT_NE(hugo, apps.end());
+  EXPECT_LT(hugo->appSizeBytes, 100'000);
+}
+
+TEST(DesktopEntryProgramTest, ResetAndUninstallFindTheProgramItsDataAndItsEntry) {
+  ProgramHome home;
+  writeLayouts(home);
+  home.file(".config/hugo/config.toml", 100);
+  home.file(".cache/hugo/modules", 5000);
+  home.file(".config/alacritty/alacritty.toml", 100);
+  home.file(".config/studio/settings", 100);
+  home.file(".local/share/Studio/db", 100);
+  const AppLocationProfile profile = home.profile();
+  const AppLeftoverScanner scanner(profile);
+  const std::vector<InstalledAppInfo> apps = InstalledAppCatalogScanner(profile, 3).scanInstalledApps({});
+  ASSERT_EQ(apps.size(), std::size(layouts));
+
+  struct Expected {
+    const char* identifier;
+    std::vector<std::pair<std::string, Category>> leftovers;
+  } expected[] = {
+      {"hugo",
+       {{".cache/hugo", Category::caches},
+        {".config/hugo", Category::preferences},
+        {".local/share/applications/hugo.desktop", Category::applicationSupport}}},
+      {"Alacritty",
+       {{".config/alacritty", Category::preferences},
+        {".local/share/applications/Alacritty.desktop", Category::applicationSupport}}},
+      {"studio",
+       {{".config/studio", Category::preferences},
+        {".local/share/Studio", Category::applicationSupport},
+        {".local/share/applications/studio.desktop", Category::applicationSupport}}},
+  };
+  for (const Expected& want : expected) {
+    const auto app = std::find_if(apps.begin(), apps.end(), [&](const InstalledAppInfo& found) {
+      return found.bundleIdentifier == want.identifier;
+    });
+    ASSERT_NE(app, apps.end()) << want.identifier;
+    const AppBundleReport report = scanner.scanLeftovers(app->url);
+    EXPECT_EQ(report.appURL, app->url);
+    EXPECT_EQ(report.appName, app->name);
+    EXPECT_EQ(report.bundleIdentifier, want.identifier);
+    EXPECT_GT(report.appSizeBytes, 0);
+    std::vector<std::pair<std::string, Category>> found;
+    for (const AppLeftoverItem& item : report.leftovers) {
+      found.emplace_back(std::filesystem::path(item.url).lexically_relative(home.root()).string(), item.category);
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, want.leftovers) << want.identifier;
+    // What a reset leaves and an uninstall takes along.
+    const std::string entry = home.at(".local/share/applications/" + std::string(want.identifier) + ".desktop");
+    EXPECT_EQ(report.desktopEntryIDs, std::vector<std::string>{entry});
+  }
+
+  // Every application path the catalogue lists can be inspected, and no
+  // inspection offers a folder that holds another application's program.
+  for (const InstalledAppInfo& app : apps) {
+    const AppBundleReport report = scanner.scanLeftovers(app.url);
+    std::vector<std::string> moved{report.appURL};
+    for (const AppLeftoverItem& item : report.leftovers) {
+      moved.push_back(item.url);
+    }
+    for (const InstalledAppInfo& other : apps) {
+      if (&other == &app) {
+        continue;
+      }
+      for (const std::string& path : moved) {
+        EXPECT_FALSE(vorn::pathLiesUnder(other.url, path)) << app.bundleIdentifier << " takes " << other.url;
+      }
+    }
+  }
+
+  // The toolchain's folder is no application, and neither is a program no
+  // entry starts.
+  for (const std::string relative : {"go", ".cargo", "tools/bin/beta"}) {
+    EXPECT_THROW(scanner.scanLeftovers(home.at(relative)), AppLeftoverScannerError) << relative;
+  }
+}
+
+TEST(DesktopEntryProgramTest, AnAppImageStartedByAnEntryTakesTheEntryAlong) {
+  ProgramHome home;
+  home.program("Applications/Notes-2.0-x86_64.AppImage", 4000);
+  home.entry("appimagekit-notes.desktop", "Notes", "Applications/Notes-2.0-x86_64.AppImage");
+  home.file(".config/Notes/settings.json", 100);
+  const AppBundleReport report =
+      AppLeftoverScanner(home.profile()).scanLeftovers(home.at("Applications/Notes-2.0-x86_64.AppImage"));
+  EXPECT_EQ(report.appName, "Notes");
+  std::vector<std::string> found;
+  for (const AppLeftoverItem& item : report.leftovers) {
+    found.push_back(item.url);
+  }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{home.at(".config/Notes"),
+                                             home.at(".local/share/applications/appimagekit-notes.desktop")}));
+  EXPECT_EQ(report.desktopEntryIDs,
+            std::vector<std::string>{home.at(".local/share/applications/appimagekit-notes.desktop")});
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -144,7 +144,9 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
   if (const std::optional<SystemJunkScanReport>& report = systemJunkReport.get()) {
     SystemJunkScanReport next(
         surviving(report->items, removed, [](const SystemJunkItem& item) -> const std::string& { return item.url; }),
-        std::max<int64_t>(report->purgeableAPFSBytes, 0), report->scannedAt, report->durationSeconds);
+        std::max<int64_t>(report->purgeableAPFSBytes, 0), report->scannedAt, report->durationSeconds,
+        surviving(report->unreadablePlaces, removed,
+                  [](const UnreadablePlace& place) -> const std::string& { return place.path; }));
     std::set<std::string> selection = selectionAmong(selectedJunkIDs.get(), next.items);
     systemJunkReport.set(std::move(next));  // its hook rebuilds the display caches
     selectedJunkIDs.set(std::move(selection));

@@ -4,6 +4,7 @@
 // broken preference files and orphaned leftovers.
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/SmartCare/PillarOverlap.h"
 #include "SorvikCore/SmartCare/SmartCareEngine.h"
 
 #include <algorithm>
@@ -127,10 +128,17 @@ SmartCareHealthBreakdown SmartCareEngine::computeHealthBreakdown(const std::opti
                                                                  const ProtectionScanReport& protection,
                                                                  const PerformanceAuditReport& performance,
                                                                  const std::vector<OrphanedLeftoverItem>& orphans) {
-  int64_t reclaimable = junk.safeBytes();
-  for (const DevArtifactItem& item : devItems) {
-    reclaimable = saturatingAdd(reclaimable, item.reclaimableBytes);
+  // Safe junk and the artefacts, a place both found counted once.
+  std::vector<PillarOverlap::Place> places;
+  for (const SystemJunkItem& item : junk.items) {
+    if (item.safetyLevel == JunkSafetyLevel::safe) {
+      places.push_back({item.url, item.sizeBytes, 0});
+    }
   }
+  for (const DevArtifactItem& item : devItems) {
+    places.push_back({item.id, item.reclaimableBytes, 1});  // the standardised path
+  }
+  const int64_t reclaimable = PillarOverlap::bytesCountedOnce(places);
   return SmartCareHealthBreakdown(storagePoints(volume, reclaimable), securityPoints(protection.securityScore),
                                   performancePoints(performance), hygienePoints(junk, orphans));
 }

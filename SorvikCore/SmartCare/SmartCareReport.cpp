@@ -1,6 +1,7 @@
 #include "SorvikCore/SmartCare/SmartCareReport.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/SmartCare/PillarOverlap.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -36,13 +37,21 @@ int64_t SmartCareReport::safeAutoCleanBytes() const {
 }
 
 int64_t SmartCareReport::totalReclaimablePotentialBytes() const {
-  int64_t total = 0;
+  enum Pillar { junk, artefacts, leftovers };
+  std::vector<PillarOverlap::Place> places;
+  places.reserve(systemJunk.items.size() + devArtifacts.size() + orphanedLeftovers.size());
   for (const SystemJunkItem& item : systemJunk.items) {
     if (item.category != SystemJunkCategory::cloudLocalCaches) {
-      total = saturatingAdd(total, item.sizeBytes);
+      places.push_back({item.url, item.sizeBytes, junk});
     }
   }
-  return saturatingAdd(saturatingAdd(total, devArtifactsBytes()), orphanedLeftoversBytes());
+  for (const DevArtifactItem& item : devArtifacts) {
+    places.push_back({item.id, item.reclaimableBytes, artefacts});  // the standardised path
+  }
+  for (const OrphanedLeftoverItem& item : orphanedLeftovers) {
+    places.push_back({item.url, item.sizeBytes, leftovers});
+  }
+  return PillarOverlap::bytesCountedOnce(places);
 }
 
 int64_t SmartCareReport::devArtifactsBytes() const {

@@ -38,7 +38,9 @@ struct SmartCareReport {
   std::vector<std::string> safeAutoCleanURLs() const;
   // The sizes of the same items, a path listed twice counted twice.
   int64_t safeAutoCleanBytes() const;
-  // Junk outside the cloud copies, developer artefacts and orphans.
+  // Junk outside the cloud copies, developer artefacts and orphans, a place
+  // found by two pillars (or lying inside another pillar's item) counted
+  // once.
   int64_t totalReclaimablePotentialBytes() const;
   int64_t devArtifactsBytes() const;
   int64_t orphanedLeftoversBytes() const;

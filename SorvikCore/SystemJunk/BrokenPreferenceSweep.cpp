@@ -5,6 +5,7 @@
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/SystemJunk/PropertyList.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
+#include "SorvikCore/SystemJunk/UnreadableJunkPlaces.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -28,7 +29,8 @@ bool isExaminedPreferenceFile(const BulkDirectoryEntry& entry) {
 
 }  // namespace
 
-std::vector<SystemJunkItem> SystemJunkScanner::scanBrokenPreferencesParallel() const {
+std::vector<SystemJunkItem> SystemJunkScanner::scanBrokenPreferencesParallel(
+    std::vector<UnreadablePlace>* unreadable) const {
   struct stat info {};
   if (!profile.preferencesFolder || ::stat(profile.preferencesFolder->c_str(), &info) != 0) {
     return {};
@@ -36,6 +38,9 @@ std::vector<SystemJunkItem> SystemJunkScanner::scanBrokenPreferencesParallel() c
   int64_t skipped = 0;
   std::vector<BulkDirectoryEntry> files = BulkDirectoryReader::readEntries(*profile.preferencesFolder, std::nullopt,
                                                                           skipped);
+  if (skipped > 0 && unreadable != nullptr) {
+    unreadable->push_back(UnreadableJunkPlaces::placeFor(*profile.preferencesFolder, skipped));
+  }
   std::erase_if(files, [](const BulkDirectoryEntry& entry) { return !isExaminedPreferenceFile(entry); });
   if (files.empty()) {
     return {};
@@ -45,6 +50,7 @@ std::vector<SystemJunkItem> SystemJunkScanner::scanBrokenPreferencesParallel() c
 
   // One slot per file: the iterations never share anything they write.
   std::vector<std::optional<SystemJunkItem>> found(files.size());
+  std::vector<std::optional<UnreadablePlace>> unread(files.size());
   tbb::parallel_for(size_t{0}, files.size(), [&](size_t index) {
     const BulkDirectoryEntry& entry = files[index];
     const std::string path = vorn::standardizedPath(entry.url);
@@ -55,7 +61,11 @@ std::vector<SystemJunkItem> SystemJunkScanner::scanBrokenPreferencesParallel() c
     const std::optional<std::string> content =
         vorn::readWholeFile(path, error, static_cast<size_t>(largestExamined));
     if (!content) {
-      return;  // unreadable is not broken
+      // Unreadable is not broken; a file gone meanwhile is no news.
+      if (error != std::errc::no_such_file_or_directory) {
+        unread[index] = UnreadablePlace{path, error.message()};
+      }
+      return;
     }
     // A file too deeply nested or too large to parse safely is not judged.
     if (PropertyList::check(*content) != PropertyList::Verdict::malformed) {
@@ -70,6 +80,13 @@ std::vector<SystemJunkItem> SystemJunkScanner::scanBrokenPreferencesParallel() c
   for (std::optional<SystemJunkItem>& item : found) {
     if (item) {
       items.push_back(std::move(*item));
+    }
+  }
+  if (unreadable != nullptr) {
+    for (std::optional<UnreadablePlace>& place : unread) {
+      if (place) {
+        unreadable->push_back(std::move(*place));
+      }
     }
   }
   return items;

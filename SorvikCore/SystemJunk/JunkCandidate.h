@@ -27,6 +27,10 @@ struct JunkCandidate {
   // A regular file's sizes as its folder's listing gave them: it is not
   // examined a second time.
   std::optional<DirectorySizeSummary> listedSize;
+  // A cache that may hide downloaded model weights under any name: its walk
+  // looks for them, and a location holding them is reported as a model
+  // store for review instead.
+  bool looksForModelWeights = false;
 };
 
 // The first collector to claim a location owns it. A location inside a

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <string_view>
 
@@ -17,6 +18,23 @@ namespace {
 
 std::string below(const std::string& folder, std::string_view relative) {
   return vorn::standardizedPath(folder + "/" + std::string(relative), folder);
+}
+
+// A folder given relative (as a command line gives it) is taken against the
+// current folder, so that every location of the profile is absolute: the
+// directory reader and the protected-path guard work on absolute paths only,
+// and a relative home would otherwise find nothing without a word. ("~" is
+// the user's home, as everywhere.)
+std::string absolutePath(std::string_view path) {
+  std::string standardized = vorn::standardizedPath(path);
+  if (!standardized.empty() && standardized.front() == '/') {
+    return standardized;
+  }
+  char buffer[PATH_MAX];
+  std::string absolute = ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
+  absolute.push_back('/');
+  absolute.append(standardized);
+  return vorn::standardizedPath(absolute, {});
 }
 
 // The folders that belong to system services or to the suite; never junk.
@@ -43,12 +61,13 @@ const std::vector<std::string>& browserKeywordTable() {
 // of them is a cache that an application rebuilds by itself: the models are
 // downloads the user waited for (the model rows report them for review), the
 // tool caches belong to the developer-artefact engine, and Firefox's folder
-// is reported per profile.
+// is reported per profile. A model store missing here is still caught by
+// the weights it holds (ModelWeights).
 const std::vector<std::string>& linuxReservedCacheNames() {
   static const std::vector<std::string> names{
-      "huggingface", "torch", "whisper", "clip", "lm-studio", "ollama", "pip", "uv", "go-build", "ms-playwright",
-      "Cypress", "yarn", "Yarn", "composer", "pre-commit", "matplotlib", "puppeteer", "Homebrew", "CocoaPods",
-      "mozilla"};
+      "huggingface", "torch", "whisper", "clip", "lm-studio", "ollama", "llama.cpp", "gpt4all", "modelscope",
+      "keras", "paddle", "sentence_transformers", "pip", "uv", "go-build", "ms-playwright", "Cypress", "yarn",
+      "Yarn", "composer", "pre-commit", "matplotlib", "puppeteer", "Homebrew", "CocoaPods", "mozilla"};
   return names;
 }
 
@@ -107,6 +126,8 @@ std::vector<JunkBrowserRow> linuxBrowserRows(const std::string& configHome) {
     const std::string brand(browser.brand);
     const std::string prefix(browser.bundlePrefix);
     rows.push_back({below(folder, "Default/Service Worker/CacheStorage"), brand + " Service Worker Cache", prefix});
+    rows.push_back(
+        {below(folder, "Default/Service Worker/ScriptCache"), brand + " Service Worker Script Cache", prefix});
     rows.push_back({below(folder, "GrShaderCache"), brand + " GPU Shader Cache", prefix});
     rows.push_back({below(folder, "ShaderCache"), brand + " Shader Cache", prefix});
     rows.push_back({below(folder, "Default/GPUCache"), brand + " GPU Cache", prefix});
@@ -118,17 +139,19 @@ std::vector<JunkBrowserRow> linuxBrowserRows(const std::string& configHome) {
     std::string_view label;
     std::string_view bundlePrefix;
   };
-  static constexpr std::array<ElectronRow, 17> electron{{
+  static constexpr std::array<ElectronRow, 19> electron{{
       {"Code/Cache", "VS Code HTTP Cache", "com.microsoft.vscode"},
       {"Code/CachedData", "VS Code V8 Bytecode Cache", "com.microsoft.vscode"},
       {"Code/GPUCache", "VS Code GPU Cache", "com.microsoft.vscode"},
       {"Code/Code Cache", "VS Code Code Cache", "com.microsoft.vscode"},
       {"Code/Service Worker/CacheStorage", "VS Code Service Worker Cache", "com.microsoft.vscode"},
+      {"Code/Service Worker/ScriptCache", "VS Code Service Worker Script Cache", "com.microsoft.vscode"},
       {"Cursor/Cache", "Cursor HTTP Cache", "com.todesktop.230313mzl4w4u92"},
       {"Cursor/CachedData", "Cursor V8 Bytecode Cache", "com.todesktop.230313mzl4w4u92"},
       {"Cursor/GPUCache", "Cursor GPU Cache", "com.todesktop.230313mzl4w4u92"},
       {"Slack/Cache", "Slack App Cache", "com.tinyspeck.slackmacgap"},
       {"Slack/Service Worker/CacheStorage", "Slack Service Worker Cache", "com.tinyspeck.slackmacgap"},
+      {"Slack/Service Worker/ScriptCache", "Slack Service Worker Script Cache", "com.tinyspeck.slackmacgap"},
       {"Slack/Code Cache", "Slack Code Cache", "com.tinyspeck.slackmacgap"},
       {"Slack/GPUCache", "Slack GPU Cache", "com.tinyspeck.slackmacgap"},
       {"discord/Cache", "Discord App Cache", "com.hnc.discord"},
@@ -146,18 +169,19 @@ std::vector<JunkBrowserRow> linuxBrowserRows(const std::string& configHome) {
 }  // namespace
 
 LinuxHomeFolders LinuxHomeFolders::defaults(const std::string& home) {
+  const std::string absolute = absolutePath(home);
   LinuxHomeFolders folders;
-  folders.cacheHome = below(home, ".cache");
-  folders.configHome = below(home, ".config");
-  folders.dataHome = below(home, ".local/share");
-  folders.downloads = below(home, "Downloads");
-  folders.desktop = below(home, "Desktop");
+  folders.cacheHome = below(absolute, ".cache");
+  folders.configHome = below(absolute, ".config");
+  folders.dataHome = below(absolute, ".local/share");
+  folders.downloads = below(absolute, "Downloads");
+  folders.desktop = below(absolute, "Desktop");
   folders.userID = ::getuid();
   return folders;
 }
 
 LinuxHomeFolders LinuxHomeFolders::forHome(const std::string& home) {
-  const std::string standardized = vorn::standardizedPath(home);
+  const std::string standardized = absolutePath(home);
   LinuxHomeFolders folders = defaults(standardized);
   if (standardized == vorn::standardizedPath(vorn::homeDirectory().native())) {
     folders.cacheHome = vorn::standardizedPath(vorn::cacheHomeDirectory().native());
@@ -187,7 +211,7 @@ LinuxHomeFolders LinuxHomeFolders::forHome(const std::string& home) {
 JunkLocationProfile JunkLocationProfile::macOSHome(const std::string& home) {
   JunkLocationProfile profile;
   profile.kind = JunkProfileKind::macOS;
-  profile.homeDirectory = vorn::standardizedPath(home);
+  profile.homeDirectory = absolutePath(home);
   profile.userID = ::getuid();
   const std::string& root = profile.homeDirectory;
 
@@ -268,12 +292,12 @@ JunkLocationProfile JunkLocationProfile::macOSHome(const std::string& home) {
 JunkLocationProfile JunkLocationProfile::linuxHome(const std::string& home, const LinuxHomeFolders& folders) {
   JunkLocationProfile profile;
   profile.kind = JunkProfileKind::linuxDesktop;
-  profile.homeDirectory = vorn::standardizedPath(home);
+  profile.homeDirectory = absolutePath(home);
   profile.userID = folders.userID;
   const std::string& root = profile.homeDirectory;
-  const std::string cacheHome = vorn::standardizedPath(folders.cacheHome);
-  const std::string configHome = vorn::standardizedPath(folders.configHome);
-  const std::string dataHome = vorn::standardizedPath(folders.dataHome);
+  const std::string cacheHome = absolutePath(folders.cacheHome);
+  const std::string configHome = absolutePath(folders.configHome);
+  const std::string dataHome = absolutePath(folders.dataHome);
 
   profile.cacheFolder = cacheHome;
   profile.excludedCachePrefixes = excludedCachePrefixTable();
@@ -283,32 +307,47 @@ JunkLocationProfile JunkLocationProfile::linuxHome(const std::string& home, cons
     profile.browserKeywords.emplace_back(keyword);
   }
   profile.cacheNamesUseProgramAliases = true;
+  // A Flatpak application's $XDG_CACHE_HOME, the whole of it (Firefox's
+  // HTTP cache of the Flatpak build included).
+  profile.applicationCacheRows.push_back({below(root, ".var/app"), "cache", {}});
 
   profile.browserRows = linuxBrowserRows(configHome);
-  // Firefox keeps one HTTP cache per profile; the flatpak and snap builds
-  // keep theirs inside their own folders.
+  // Firefox keeps one HTTP cache per profile; the snap build keeps its own
+  // inside its folder.
   for (const std::string& profiles :
-       {below(cacheHome, "mozilla/firefox"), below(root, "snap/firefox/common/.cache/mozilla/firefox"),
-        below(root, ".var/app/org.mozilla.firefox/cache/mozilla/firefox")}) {
+       {below(cacheHome, "mozilla/firefox"), below(root, "snap/firefox/common/.cache/mozilla/firefox")}) {
     profile.profileCacheRows.push_back({profiles, "cache2", "Firefox HTTP Cache", "org.mozilla.firefox"});
   }
 
   profile.logSources.push_back({root, ".xsession-errors", "", true, false, false});
   profile.logSources.push_back({below(dataHome, "xorg"), "", ".log", true, true, false});
-  profile.logSources.push_back({vorn::standardizedPath(folders.crashReportFolder), "", "", true, true, true});
+  profile.logSources.push_back({absolutePath(folders.crashReportFolder), "", "", true, true, true});
+  profile.logRows = {
+      {below(root, ".npm/_logs"), "npm Debug Logs"},
+      {below(root, ".mozilla/firefox/Crash Reports"), "Firefox Crash Reports"},
+      {below(root, "snap/firefox/common/.mozilla/firefox/Crash Reports"), "Firefox Crash Reports (Snap)"},
+      {below(root, ".var/app/org.mozilla.firefox/.mozilla/firefox/Crash Reports"), "Firefox Crash Reports (Flatpak)"},
+      {below(root, ".thunderbird/Crash Reports"), "Thunderbird Crash Reports"},
+  };
+  // An Electron application keeps its logs beside the Chromium folders of
+  // its own configuration folder; a "logs" folder of any other program may
+  // be the user's own (a chat client's history), so the Chromium marks
+  // decide.
+  profile.applicationLogRows.push_back(
+      {configHome, "logs", {"Local State", "GPUCache", "Code Cache", "Session Storage"}});
 
   profile.mailAndChatRows = {
       {below(configHome, "Slack/IndexedDB"), "Slack Local Media Store"},
       {below(dataHome, "TelegramDesktop/tdata/user_data"), "Telegram Cached Media"},
   };
 
-  profile.installerFolders = {vorn::standardizedPath(folders.downloads), vorn::standardizedPath(folders.desktop)};
+  profile.installerFolders = {absolutePath(folders.downloads), absolutePath(folders.desktop)};
   profile.installerExtensions = {"dmg", "pkg", "mpkg", "iso", "xip", "deb", "rpm", "appimage", "flatpakref"};
 
   const std::string homeTrash = below(dataHome, "Trash");
   profile.trashLocations.push_back({below(homeTrash, "files"), below(homeTrash, "info")});
   for (const std::string& trashRoot : folders.volumeTrashRoots) {
-    const std::string standardized = vorn::standardizedPath(trashRoot);
+    const std::string standardized = absolutePath(trashRoot);
     if (standardized != homeTrash) {
       profile.trashLocations.push_back({below(standardized, "files"), below(standardized, "info")});
     }
@@ -322,6 +361,13 @@ JunkLocationProfile JunkLocationProfile::linuxHome(const std::string& home, cons
       {below(cacheHome, "torch"), "PyTorch Hub & Weights Cache", JunkSafetyLevel::review},
       {below(cacheHome, "whisper"), "OpenAI Whisper Models", JunkSafetyLevel::review},
       {below(cacheHome, "clip"), "CLIP Vision Model Weights", JunkSafetyLevel::review},
+      {below(cacheHome, "llama.cpp"), "llama.cpp Downloaded Models", JunkSafetyLevel::review},
+      {below(cacheHome, "gpt4all"), "GPT4All Models", JunkSafetyLevel::review},
+      {below(cacheHome, "modelscope"), "ModelScope Model Hub Cache", JunkSafetyLevel::review},
+      {below(cacheHome, "sentence_transformers"), "Sentence Transformers Models", JunkSafetyLevel::review},
+      {below(cacheHome, "keras"), "Keras Model Weights", JunkSafetyLevel::review},
+      {below(root, ".keras/models"), "Keras Model Weights", JunkSafetyLevel::review},
+      {below(cacheHome, "paddle"), "PaddlePaddle Model Weights", JunkSafetyLevel::review},
       {below(cacheHome, "matplotlib"), "Matplotlib Font/Plot Cache", JunkSafetyLevel::safe},
       {below(cacheHome, "pre-commit"), "Pre-commit Hook Environments", JunkSafetyLevel::safe},
   };

@@ -8,7 +8,9 @@
 // and crash reports) and has none where Linux has no counterpart (mail
 // downloads, device backups, iCloud, property-list preferences). The
 // collectors read nothing but a profile, so tests run either profile on a
-// fixture home. Every path is absolute and standardised. A plain value.
+// fixture home. Every path is absolute and standardised: a home given as a
+// relative path is taken against the current folder when the profile is
+// made. A plain value.
 
 #include "SorvikCore/SystemJunk/JunkSafetyLevel.h"
 
@@ -38,6 +40,16 @@ struct JunkProfileCacheRow {
   std::string suffix;
   std::string label;
   std::string bundlePrefix;
+};
+
+// One place inside each application's own folder: `suffix` inside every
+// folder directly below `applicationsFolder` (not a link, not hidden) that
+// holds one of `markers`, or every such folder when there are none. Each is
+// titled by the application folder's name.
+struct JunkApplicationFolderRow {
+  std::string applicationsFolder;
+  std::string suffix;
+  std::vector<std::string> markers;
 };
 
 struct JunkLabelledLocation {
@@ -82,8 +94,8 @@ struct LinuxHomeFolders {
   std::string crashReportFolder = "/var/crash";
   uid_t userID = 0;
 
-  // Everything at its default place below `home`, no volume Trash, the
-  // calling process's user.
+  // Everything at its default place below `home` (made absolute against the
+  // current folder), no volume Trash, the calling process's user.
   static LinuxHomeFolders defaults(const std::string& home);
   // For the calling process's own home: its XDG variables and user-dirs.dirs
   // (Downloads and Desktop default to "~/Downloads" and "~/Desktop"); for
@@ -106,9 +118,15 @@ struct JunkLocationProfile {
   // before it is compared with the running identifiers.
   bool cacheNamesUseProgramAliases = false;
 
+  // Caches kept in each application's own folder (a Flatpak application's
+  // "~/.var/app/<id>/cache"): user caches, proposed after `cacheFolder`.
+  std::vector<JunkApplicationFolderRow> applicationCacheRows;
+
   std::vector<JunkBrowserRow> browserRows;
   std::vector<JunkProfileCacheRow> profileCacheRows;
   std::vector<JunkLogSource> logSources;
+  std::vector<JunkLabelledLocation> logRows;               // log folders proposed whole, after `logSources`
+  std::vector<JunkApplicationFolderRow> applicationLogRows;  // then each application's own log folder
   std::vector<JunkLabelledLocation> mailAndChatRows;
   std::vector<std::string> installerFolders;
   std::vector<std::string> installerExtensions;  // lower-cased, without the dot

@@ -2,6 +2,7 @@
 
 #include "SorvikCore/SystemJunk/LinuxProgramAliases.h"
 #include "SorvikCore/SystemJunk/PropertyList.h"
+#include "SorvikCore/SystemJunk/UnreadableJunkPlaces.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace sorvik::SystemJunkCollectors {
 namespace {
@@ -25,15 +27,64 @@ constexpr int64_t cloudMinimum = 1'048'576;
 // Backup folders are named by a 40-character device identifier.
 constexpr size_t backupNameShown = 12;
 
-// FileManager's fileExists: links are followed.
-bool exists(const std::string& path) {
+// FileManager's fileExists: links are followed. A location that is there
+// but cannot be examined (a folder above it that may not be searched, a
+// loop of links) is unreadable, not missing.
+bool exists(const std::string& path, UnreadablePlaces& unreadable) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    return true;
+  }
+  const int error = errno;
+  if (error != ENOENT && error != ENOTDIR) {
+    unreadable.push_back({path, UnreadableJunkPlaces::errorText(error)});
+  }
+  return false;
+}
+
+// For places looked into on a guess only (each application's folder):
+// what cannot be examined there is passed over without a word.
+bool existsQuietly(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
 }
 
-std::vector<BulkDirectoryEntry> list(const std::string& folder) {
+std::vector<BulkDirectoryEntry> list(const std::string& folder, UnreadablePlaces& unreadable) {
   int64_t skipped = 0;
-  return BulkDirectoryReader::readEntries(folder, std::nullopt, skipped);
+  std::vector<BulkDirectoryEntry> entries = BulkDirectoryReader::readEntries(folder, std::nullopt, skipped);
+  if (skipped > 0) {
+    unreadable.push_back(UnreadableJunkPlaces::placeFor(folder, skipped));
+  }
+  return entries;
+}
+
+// The folders directly below `row.applicationsFolder` (not links, mount
+// points or hidden names) that hold the row's place and, when the row has
+// marks, one of them: each with that place's standardised path.
+std::vector<std::pair<BulkDirectoryEntry, std::string>> applicationPlaces(const JunkApplicationFolderRow& row,
+                                                                         UnreadablePlaces& unreadable) {
+  std::vector<std::pair<BulkDirectoryEntry, std::string>> places;
+  if (!exists(row.applicationsFolder, unreadable)) {
+    return places;
+  }
+  for (BulkDirectoryEntry& entry : list(row.applicationsFolder, unreadable)) {
+    if (!entry.isDirectory || entry.isSymbolicLink || entry.isMountPointOrFirmlink || entry.name.starts_with(".")) {
+      continue;
+    }
+    std::string place = vorn::standardizedPath(vorn::appendingPathComponent(entry.url, row.suffix));
+    if (!existsQuietly(place)) {
+      continue;
+    }
+    const bool marked = row.markers.empty() || std::any_of(row.markers.begin(), row.markers.end(),
+                                                           [&](const std::string& marker) {
+                                                             return existsQuietly(
+                                                                 vorn::appendingPathComponent(entry.url, marker));
+                                                           });
+    if (marked) {
+      places.emplace_back(std::move(entry), std::move(place));
+    }
+  }
+  return places;
 }
 
 bool isHidden(const std::string& name) { return !name.empty() && name.front() == '.'; }
@@ -90,46 +141,62 @@ bool isOwnedBy(const std::string& path, uid_t uid) {
   return ::lstat(path.c_str(), &info) == 0 && info.st_uid == uid;
 }
 
+// One application's cache, named `name` (a folder name or an application
+// identifier): a browser's when the name says so, running when the name or
+// its alias is in the running set. The walk that measures it looks for
+// model weights.
+JunkCandidate userCache(const JunkLocationProfile& profile, const std::string& name, const std::string& path,
+                        const RunningSet& runningBundleIDs, std::optional<DirectorySizeSummary> listedSize) {
+  const std::string lowered = vorn::unicode::lowercased(name);
+  const bool isBrowser = std::any_of(profile.browserKeywords.begin(), profile.browserKeywords.end(),
+                                     [&](const std::string& keyword) {
+                                       return lowered.find(keyword) != std::string::npos;
+                                     });
+  bool running = isRunningIdentifier(lowered, runningBundleIDs);
+  if (!running && profile.cacheNamesUseProgramAliases) {
+    if (const auto identifier = LinuxProgramAliases::bundleIdentifier(lowered)) {
+      running = isRunningIdentifier(std::string(*identifier), runningBundleIDs);
+    }
+  }
+  JunkCandidate candidate{isBrowser ? SystemJunkCategory::browserCaches : SystemJunkCategory::userCaches, name,
+                          running ? vorn::vornText("Active app cache — close app for full purge",
+                                                   "Açık uygulama önbelleği — tam temizlik için kapatın")
+                                  : profile.displayPath(path),
+                          path, running ? JunkSafetyLevel::review : JunkSafetyLevel::safe, false, running,
+                          cacheMinimum, listedSize};
+  candidate.looksForModelWeights = true;
+  return candidate;
+}
+
 }  // namespace
 
 void collectUserCaches(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen,
-                       const RunningSet& runningBundleIDs) {
-  if (profile.cacheFolder.empty() || !exists(profile.cacheFolder)) {
-    return;
-  }
-  for (const BulkDirectoryEntry& entry : list(profile.cacheFolder)) {
-    if (entry.isSymbolicLink || entry.isMountPointOrFirmlink || isHidden(entry.name) ||
-        isExcludedCacheName(profile, entry.name)) {
-      continue;
-    }
-    const std::string path = vorn::standardizedPath(entry.url);
-    if (!seen.claim(path)) {
-      continue;
-    }
-    const std::string lowered = vorn::unicode::lowercased(entry.name);
-    const bool isBrowser = std::any_of(profile.browserKeywords.begin(), profile.browserKeywords.end(),
-                                       [&](const std::string& keyword) {
-                                         return lowered.find(keyword) != std::string::npos;
-                                       });
-    bool running = isRunningIdentifier(lowered, runningBundleIDs);
-    if (!running && profile.cacheNamesUseProgramAliases) {
-      if (const auto identifier = LinuxProgramAliases::bundleIdentifier(lowered)) {
-        running = isRunningIdentifier(std::string(*identifier), runningBundleIDs);
+                       const RunningSet& runningBundleIDs, UnreadablePlaces& unreadable) {
+  if (!profile.cacheFolder.empty() && exists(profile.cacheFolder, unreadable)) {
+    for (const BulkDirectoryEntry& entry : list(profile.cacheFolder, unreadable)) {
+      if (entry.isSymbolicLink || entry.isMountPointOrFirmlink || isHidden(entry.name) ||
+          isExcludedCacheName(profile, entry.name)) {
+        continue;
+      }
+      const std::string path = vorn::standardizedPath(entry.url);
+      if (seen.claim(path)) {
+        into.push_back(userCache(profile, entry.name, path, runningBundleIDs, listedSize(entry)));
       }
     }
-    into.push_back({isBrowser ? SystemJunkCategory::browserCaches : SystemJunkCategory::userCaches, entry.name,
-                    running ? vorn::vornText("Active app cache — close app for full purge",
-                                             "Açık uygulama önbelleği — tam temizlik için kapatın")
-                            : profile.displayPath(path),
-                    path, running ? JunkSafetyLevel::review : JunkSafetyLevel::safe, false, running, cacheMinimum,
-                    listedSize(entry)});
+  }
+  for (const JunkApplicationFolderRow& row : profile.applicationCacheRows) {
+    for (const auto& [application, path] : applicationPlaces(row, unreadable)) {
+      if (seen.claim(path)) {
+        into.push_back(userCache(profile, application.name, path, runningBundleIDs, std::nullopt));
+      }
+    }
   }
 }
 
 void collectBrowserAndElectronCaches(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen,
-                                     const RunningSet& runningBundleIDs) {
+                                     const RunningSet& runningBundleIDs, UnreadablePlaces& unreadable) {
   const auto propose = [&](const std::string& path, std::string label, const std::string& bundlePrefix) {
-    if (!exists(path) || !seen.claim(path)) {
+    if (!exists(path, unreadable) || !seen.claim(path)) {
       return;
     }
     const bool running = anyRunningBeginsWith(runningBundleIDs, bundlePrefix);
@@ -141,10 +208,10 @@ void collectBrowserAndElectronCaches(const JunkLocationProfile& profile, Candida
     propose(row.path, row.label, row.bundlePrefix);
   }
   for (const JunkProfileCacheRow& row : profile.profileCacheRows) {
-    if (!exists(row.profilesFolder)) {
+    if (!exists(row.profilesFolder, unreadable)) {
       continue;
     }
-    for (const BulkDirectoryEntry& entry : list(row.profilesFolder)) {
+    for (const BulkDirectoryEntry& entry : list(row.profilesFolder, unreadable)) {
       if (entry.isDirectory && !entry.isSymbolicLink && !entry.isMountPointOrFirmlink) {
         propose(vorn::standardizedPath(entry.url + "/" + row.suffix), row.label + " (" + entry.name + ")",
                 row.bundlePrefix);
@@ -153,12 +220,13 @@ void collectBrowserAndElectronCaches(const JunkLocationProfile& profile, Candida
   }
 }
 
-void collectLogs(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen) {
+void collectLogs(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen,
+                 UnreadablePlaces& unreadable) {
   for (const JunkLogSource& source : profile.logSources) {
-    if (!exists(source.folder)) {
+    if (!exists(source.folder, unreadable)) {
       continue;
     }
-    for (const BulkDirectoryEntry& entry : list(source.folder)) {
+    for (const BulkDirectoryEntry& entry : list(source.folder, unreadable)) {
       if (entry.isSymbolicLink || entry.isMountPointOrFirmlink || (source.skipsHiddenNames && isHidden(entry.name)) ||
           (source.regularFilesOnly && !entry.isRegularFile) || !entry.name.starts_with(source.namePrefix) ||
           !entry.name.ends_with(source.nameSuffix)) {
@@ -175,11 +243,26 @@ void collectLogs(const JunkLocationProfile& profile, Candidates& into, ClaimedJu
                       JunkSafetyLevel::safe, false, false, logMinimum, listedSize(entry)});
     }
   }
+  for (const JunkLabelledLocation& row : profile.logRows) {
+    if (exists(row.path, unreadable) && seen.claim(row.path)) {
+      into.push_back({SystemJunkCategory::systemAndAppLogs, row.label, profile.displayPath(row.path), row.path,
+                      JunkSafetyLevel::safe, false, false, logMinimum, std::nullopt});
+    }
+  }
+  for (const JunkApplicationFolderRow& row : profile.applicationLogRows) {
+    for (const auto& [application, path] : applicationPlaces(row, unreadable)) {
+      if (seen.claim(path)) {
+        into.push_back({SystemJunkCategory::systemAndAppLogs, application.name, profile.displayPath(path), path,
+                        JunkSafetyLevel::safe, false, false, logMinimum, std::nullopt});
+      }
+    }
+  }
 }
 
-void collectMailAndChatAttachments(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen) {
+void collectMailAndChatAttachments(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen,
+                                   UnreadablePlaces& unreadable) {
   for (const JunkLabelledLocation& row : profile.mailAndChatRows) {
-    if (!exists(row.path) || !seen.claim(row.path)) {
+    if (!exists(row.path, unreadable) || !seen.claim(row.path)) {
       continue;
     }
     into.push_back({SystemJunkCategory::mailAndChatAttachments, row.label, profile.displayPath(row.path), row.path,
@@ -187,12 +270,13 @@ void collectMailAndChatAttachments(const JunkLocationProfile& profile, Candidate
   }
 }
 
-void collectInstallers(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen) {
+void collectInstallers(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen,
+                       UnreadablePlaces& unreadable) {
   for (const std::string& folder : profile.installerFolders) {
-    if (!exists(folder)) {
+    if (!exists(folder, unreadable)) {
       continue;
     }
-    for (const BulkDirectoryEntry& entry : list(folder)) {
+    for (const BulkDirectoryEntry& entry : list(folder, unreadable)) {
       if (!entry.isRegularFile || entry.isSymbolicLink) {
         continue;
       }
@@ -211,11 +295,12 @@ void collectInstallers(const JunkLocationProfile& profile, Candidates& into, Cla
   }
 }
 
-void collectIOSBackups(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen) {
-  if (!profile.deviceBackupFolder || !exists(*profile.deviceBackupFolder)) {
+void collectIOSBackups(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen,
+                       UnreadablePlaces& unreadable) {
+  if (!profile.deviceBackupFolder || !exists(*profile.deviceBackupFolder, unreadable)) {
     return;
   }
-  for (const BulkDirectoryEntry& entry : list(*profile.deviceBackupFolder)) {
+  for (const BulkDirectoryEntry& entry : list(*profile.deviceBackupFolder, unreadable)) {
     if (!entry.isDirectory || entry.isSymbolicLink) {
       continue;
     }
@@ -231,12 +316,13 @@ void collectIOSBackups(const JunkLocationProfile& profile, Candidates& into, Cla
   }
 }
 
-void collectTrashItems(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen) {
+void collectTrashItems(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen,
+                       UnreadablePlaces& unreadable) {
   for (const JunkTrashLocation& trash : profile.trashLocations) {
-    if (!exists(trash.itemsFolder)) {
+    if (!exists(trash.itemsFolder, unreadable)) {
       continue;
     }
-    for (const BulkDirectoryEntry& entry : list(trash.itemsFolder)) {
+    for (const BulkDirectoryEntry& entry : list(trash.itemsFolder, unreadable)) {
       if (entry.isSymbolicLink || entry.name == ".DS_Store") {
         continue;
       }
@@ -250,19 +336,25 @@ void collectTrashItems(const JunkLocationProfile& profile, Candidates& into, Cla
   }
 }
 
-void collectAIAndMLCaches(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen) {
+void collectAIAndMLCaches(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen,
+                          UnreadablePlaces& unreadable) {
   for (const JunkModelCacheRow& row : profile.modelCacheRows) {
-    if (!exists(row.path) || !seen.claim(row.path)) {
+    if (!exists(row.path, unreadable) || !seen.claim(row.path)) {
       continue;
     }
-    into.push_back({SystemJunkCategory::aiAndMLCaches, row.label, profile.displayPath(row.path), row.path,
-                    row.safety, false, false, modelMinimum, std::nullopt});
+    JunkCandidate candidate{SystemJunkCategory::aiAndMLCaches, row.label, profile.displayPath(row.path), row.path,
+                            row.safety, false, false, modelMinimum, std::nullopt};
+    // The safe rows are tool caches (compiled models, plot fonts, hook
+    // environments); weights found inside one make it a store for review.
+    candidate.looksForModelWeights = row.safety == JunkSafetyLevel::safe;
+    into.push_back(std::move(candidate));
   }
 }
 
-void collectCloudLocalCaches(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen) {
-  if (profile.cloudDriveFolder && exists(*profile.cloudDriveFolder)) {
-    for (const BulkDirectoryEntry& entry : list(*profile.cloudDriveFolder)) {
+void collectCloudLocalCaches(const JunkLocationProfile& profile, Candidates& into, ClaimedJunkPaths& seen,
+                             UnreadablePlaces& unreadable) {
+  if (profile.cloudDriveFolder && exists(*profile.cloudDriveFolder, unreadable)) {
+    for (const BulkDirectoryEntry& entry : list(*profile.cloudDriveFolder, unreadable)) {
       if (isHidden(entry.name) || entry.isSymbolicLink) {
         continue;
       }
@@ -276,8 +368,8 @@ void collectCloudLocalCaches(const JunkLocationProfile& profile, Candidates& int
                       path, JunkSafetyLevel::caution, true, false, cloudMinimum, listedSize(entry)});
     }
   }
-  if (profile.cloudStorageFolder && exists(*profile.cloudStorageFolder)) {
-    for (const BulkDirectoryEntry& entry : list(*profile.cloudStorageFolder)) {
+  if (profile.cloudStorageFolder && exists(*profile.cloudStorageFolder, unreadable)) {
+    for (const BulkDirectoryEntry& entry : list(*profile.cloudStorageFolder, unreadable)) {
       if (!entry.isDirectory || isHidden(entry.name)) {
         continue;
       }
@@ -291,19 +383,25 @@ void collectCloudLocalCaches(const JunkLocationProfile& profile, Candidates& int
   }
 }
 
-Candidates collectAll(const JunkLocationProfile& profile, const RunningSet& runningBundleIDs) {
+Candidates collectAll(const JunkLocationProfile& profile, const RunningSet& runningBundleIDs,
+                      UnreadablePlaces& unreadable) {
   Candidates candidates;
   ClaimedJunkPaths seen;
-  collectUserCaches(profile, candidates, seen, runningBundleIDs);
-  collectBrowserAndElectronCaches(profile, candidates, seen, runningBundleIDs);
-  collectLogs(profile, candidates, seen);
-  collectMailAndChatAttachments(profile, candidates, seen);
-  collectInstallers(profile, candidates, seen);
-  collectIOSBackups(profile, candidates, seen);
-  collectTrashItems(profile, candidates, seen);
-  collectAIAndMLCaches(profile, candidates, seen);
-  collectCloudLocalCaches(profile, candidates, seen);
+  collectUserCaches(profile, candidates, seen, runningBundleIDs, unreadable);
+  collectBrowserAndElectronCaches(profile, candidates, seen, runningBundleIDs, unreadable);
+  collectLogs(profile, candidates, seen, unreadable);
+  collectMailAndChatAttachments(profile, candidates, seen, unreadable);
+  collectInstallers(profile, candidates, seen, unreadable);
+  collectIOSBackups(profile, candidates, seen, unreadable);
+  collectTrashItems(profile, candidates, seen, unreadable);
+  collectAIAndMLCaches(profile, candidates, seen, unreadable);
+  collectCloudLocalCaches(profile, candidates, seen, unreadable);
   return candidates;
+}
+
+Candidates collectAll(const JunkLocationProfile& profile, const RunningSet& runningBundleIDs) {
+  UnreadablePlaces unreadable;
+  return collectAll(profile, runningBundleIDs, unreadable);
 }
 
 std::optional<std::string> readIOSBackupDeviceName(const std::string& backupFolder) {

@@ -26,11 +26,13 @@ SystemJunkItem::SystemJunkItem(SystemJunkCategory category, std::string name, st
 }
 
 SystemJunkScanReport::SystemJunkScanReport(std::vector<SystemJunkItem> items, int64_t purgeableAPFSBytes,
-                                           vorn::Date scannedAt, double durationSeconds)
+                                           vorn::Date scannedAt, double durationSeconds,
+                                           std::vector<UnreadablePlace> unreadablePlaces)
     : items(std::move(items)),
       purgeableAPFSBytes(std::max<int64_t>(purgeableAPFSBytes, 0)),
       scannedAt(scannedAt),
-      durationSeconds(durationSeconds) {}
+      durationSeconds(durationSeconds),
+      unreadablePlaces(std::move(unreadablePlaces)) {}
 
 int64_t SystemJunkScanReport::totalBytes() const {
   int64_t total = 0;

@@ -3,6 +3,7 @@
 // whole scan with its derived totals. Plain values: safe to hand from a
 // worker to the interface thread.
 
+#include "SorvikCore/Models/UnreadablePlace.h"
 #include "SorvikCore/SystemJunk/JunkSafetyLevel.h"
 #include "SorvikCore/SystemJunk/SystemJunkCategory.h"
 #include "VornKit/Utilities/Date.h"
@@ -41,12 +42,16 @@ struct SystemJunkItem {
 struct SystemJunkScanReport {
   // Stores a negative purgeable figure as 0.
   SystemJunkScanReport(std::vector<SystemJunkItem> items, int64_t purgeableAPFSBytes, vorn::Date scannedAt,
-                       double durationSeconds);
+                       double durationSeconds, std::vector<UnreadablePlace> unreadablePlaces = {});
 
   std::vector<SystemJunkItem> items;  // largest first
   int64_t purgeableAPFSBytes = 0;     // what the root volume can free on demand
   vorn::Date scannedAt;
   double durationSeconds = 0;
+  // The places the scan looked at and could not read (wholly, or some of
+  // what they hold), ordered by path: their junk is missing from `items` or
+  // counted short.
+  std::vector<UnreadablePlace> unreadablePlaces;
 
   // Sums over the items, computed on each call.
   int64_t totalBytes() const;

@@ -4,8 +4,11 @@
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/VolumeTelemetryService.h"
+#include "SorvikCore/SystemJunk/JunkLocationWalk.h"
+#include "SorvikCore/SystemJunk/ModelWeights.h"
 #include "SorvikCore/SystemJunk/RunningPrograms.h"
 #include "SorvikCore/SystemJunk/SystemJunkCollectors.h"
+#include "SorvikCore/SystemJunk/UnreadableJunkPlaces.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ThreadSanitizerHandOff.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -25,21 +28,49 @@ namespace {
 
 constexpr std::chrono::milliseconds progressInterval{90};
 
-std::optional<SystemJunkItem> measure(const JunkCandidate& candidate, const std::string& homePath,
-                                      const vorn::CancellationToken& cancellation) {
+// What measuring one candidate gave: its item, and the place itself when
+// the walk could not read all of it.
+struct Measured {
+  std::optional<SystemJunkItem> item;
+  std::optional<UnreadablePlace> unreadable;
+};
+
+Measured measure(const JunkCandidate& candidate, const std::string& homePath,
+                 const vorn::CancellationToken& cancellation) {
   if (!SIPProtectedPathGuard::validate(candidate.url, homePath).isAllowed()) {
-    return std::nullopt;
+    return {};
   }
-  const DirectorySizeSummary summary = candidate.listedSize
-                                           ? *candidate.listedSize
-                                           : BulkDirectoryReader::measureSizeParallel(candidate.url, cancellation);
+  JunkLocationWalk::Measurement measurement;
+  if (candidate.listedSize) {
+    measurement.summary = *candidate.listedSize;
+    measurement.holdsModelWeights = candidate.looksForModelWeights &&
+                                    ModelWeights::isWeightFileName(vorn::lastPathComponent(candidate.url));
+  } else {
+    measurement = JunkLocationWalk::measure(candidate.url, candidate.looksForModelWeights, cancellation);
+  }
+  const DirectorySizeSummary& summary = measurement.summary;
+  Measured measured;
+  // A location that could not even be examined (no date at all) is either
+  // gone, which is no news, or unreadable.
+  if (summary.skippedEntries > 0) {
+    measured.unreadable = UnreadableJunkPlaces::placeFor(candidate.url, summary.skippedEntries);
+  } else if (!summary.latestModificationDate) {
+    if (std::optional<std::string> reason = UnreadableJunkPlaces::reasonFor(candidate.url)) {
+      measured.unreadable = UnreadablePlace{candidate.url, std::move(*reason)};
+    }
+  }
   const int64_t size = summary.allocatedSize >= 1 ? summary.allocatedSize : summary.logicalSize;
   if (size < candidate.minimumBytes) {
-    return std::nullopt;
+    return measured;
   }
-  return SystemJunkItem(candidate.category, candidate.name, candidate.detail, candidate.url, size,
-                        std::max<int64_t>(summary.fileCount, 1), summary.latestModificationDate,
-                        candidate.safetyLevel, candidate.isEvictableCloudItem, candidate.isRunningAppCache);
+  // A cache holding downloaded weights is a model store, whatever its name:
+  // listed with the models for review, never cleaned unasked.
+  const bool modelStore = measurement.holdsModelWeights;
+  measured.item.emplace(modelStore ? SystemJunkCategory::aiAndMLCaches : candidate.category, candidate.name,
+                        candidate.detail, candidate.url, size, std::max<int64_t>(summary.fileCount, 1),
+                        summary.latestModificationDate, modelStore ? JunkSafetyLevel::review : candidate.safetyLevel,
+                        candidate.isEvictableCloudItem, candidate.isRunningAppCache);
+  return measured;
 }
 
 // Larger first; equal sizes by name in the file browser's order.
@@ -64,17 +95,21 @@ SystemJunkScanReport SystemJunkScanner::scan(const std::set<std::string>& runnin
                                              const ProgressCallback& onProgress,
                                              const vorn::CancellationToken& cancellation) const {
   const auto start = clock();
-  const std::vector<JunkCandidate> candidates = SystemJunkCollectors::collectAll(profile, runningBundleIDs);
+  std::vector<UnreadablePlace> unreadable;
+  const std::vector<JunkCandidate> candidates =
+      SystemJunkCollectors::collectAll(profile, runningBundleIDs, unreadable);
   if (cancellation.isCancelled()) {
     throw vorn::CancellationError{};
   }
   // The preference sweep runs beside the measuring and is not cancelled
   // with it: a failing scan still waits for it before it reports.
+  std::vector<UnreadablePlace> unreadablePreferences;
   std::future<std::vector<SystemJunkItem>> preferences =
-      std::async(std::launch::async, [this] { return scanBrokenPreferencesParallel(); });
+      std::async(std::launch::async,
+                 [this, &unreadablePreferences] { return scanBrokenPreferencesParallel(&unreadablePreferences); });
   std::vector<SystemJunkItem> items;
   try {
-    items = measureCandidates(candidates, onProgress, cancellation);
+    items = measureCandidates(candidates, onProgress, cancellation, &unreadable);
   } catch (...) {
     preferences.wait();
     throw;
@@ -82,24 +117,28 @@ SystemJunkScanReport SystemJunkScanner::scan(const std::set<std::string>& runnin
   std::vector<SystemJunkItem> broken = preferences.get();
   items.insert(items.end(), std::make_move_iterator(broken.begin()), std::make_move_iterator(broken.end()));
   std::stable_sort(items.begin(), items.end(), listsBefore);
+  unreadable.insert(unreadable.end(), std::make_move_iterator(unreadablePreferences.begin()),
+                    std::make_move_iterator(unreadablePreferences.end()));
+  UnreadableJunkPlaces::sortAndMerge(unreadable);
 
   const std::vector<VolumeTelemetry> volumes = VolumeTelemetryService::currentVolumes();
   const int64_t purgeable = volumes.empty() ? 0 : volumes.front().purgeableBytes;
   const double seconds = std::chrono::duration<double>(clock() - start).count();
   return SystemJunkScanReport(std::move(items), purgeable, std::chrono::system_clock::now(),
-                              std::max(seconds, 0.001));
+                              std::max(seconds, 0.001), std::move(unreadable));
 }
 
 std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vector<JunkCandidate>& candidates,
                                                                  const ProgressCallback& onProgress,
-                                                                 const vorn::CancellationToken& cancellation) const {
+                                                                 const vorn::CancellationToken& cancellation,
+                                                                 std::vector<UnreadablePlace>* unreadable) const {
   if (candidates.empty()) {
     return {};
   }
   const auto total = static_cast<int64_t>(candidates.size());
   const int width = static_cast<int>(std::clamp<int64_t>(maxConcurrency, 1, total));
 
-  std::vector<std::optional<SystemJunkItem>> measured(candidates.size());
+  std::vector<Measured> measured(candidates.size());
   std::atomic<size_t> nextCandidate{0};
   std::atomic<bool> stopped{false};
   std::mutex foldLock;  // guards the figures below and the progress calls
@@ -122,17 +161,17 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
       }
       // Isolated: while its walk waits for its own sub-folders, this thread
       // must not pick up another candidate's whole walk.
-      std::optional<SystemJunkItem> item = tbb::this_task_arena::isolate(
+      Measured result = tbb::this_task_arena::isolate(
           [&] { return measure(candidates[index], homeDirectory, cancellation); });
 
       const std::lock_guard lock(foldLock);
       ++completed;
       std::string currentPath;
-      if (item) {
-        keptBytes = saturatingAdd(keptBytes, item->sizeBytes);
-        currentPath = item->url;
+      if (result.item) {
+        keptBytes = saturatingAdd(keptBytes, result.item->sizeBytes);
+        currentPath = result.item->url;
       }
-      measured[index] = std::move(item);
+      measured[index] = std::move(result);
       if (onProgress) {
         const auto now = clock();
         if (completed == total || now - lastReport >= progressInterval) {
@@ -161,9 +200,12 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
   // the one the task group's wait gives (TBB is built without it).
   const std::lock_guard lock(foldLock);
   std::vector<SystemJunkItem> items;
-  for (std::optional<SystemJunkItem>& item : measured) {
-    if (item) {
-      items.push_back(std::move(*item));
+  for (Measured& result : measured) {
+    if (result.item) {
+      items.push_back(std::move(*result.item));
+    }
+    if (result.unreadable && unreadable != nullptr) {
+      unreadable->push_back(std::move(*result.unreadable));
     }
   }
   return items;

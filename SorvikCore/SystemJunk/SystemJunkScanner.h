@@ -35,12 +35,14 @@ struct SystemJunkScanner {
   // The monotonic clock that times the scan and throttles its progress.
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  // The running system's profile (Linux here) for `homeDirectory`.
+  // The running system's profile (Linux here) for `homeDirectory`; a
+  // relative home is taken against the current folder.
   SystemJunkScanner(const std::string& homeDirectory, int64_t maxConcurrency);
   SystemJunkScanner(JunkLocationProfile profile, int64_t maxConcurrency);
 
   // `runningBundleIDs` are lower-cased identifiers of running applications
-  // (compared as they are). Throws vorn::CancellationError when
+  // (compared as they are). The places that could not be read are listed
+  // in the report with the reason. Throws vorn::CancellationError when
   // `cancellation` is set before the report is made; nothing else.
   SystemJunkScanReport scan(const std::set<std::string>& runningBundleIDs, const ProgressCallback& onProgress = {},
                             const vorn::CancellationToken& cancellation = {}) const;
@@ -64,14 +66,19 @@ struct SystemJunkScanner {
   static std::string evictCloudFile(std::string_view url, const std::filesystem::path& tool = "/usr/bin/brctl");
 
   // The measuring window alone (in list order; a candidate the guard refuses
-  // or that stays below its minimum gives no item). Throws
-  // vorn::CancellationError as `scan` does.
+  // or that stays below its minimum gives no item; a cache holding model
+  // weights is reported as a model store for review). A candidate that
+  // could not be read wholly is appended to `unreadable` when given, in
+  // list order. Throws vorn::CancellationError as `scan` does.
   std::vector<SystemJunkItem> measureCandidates(const std::vector<JunkCandidate>& candidates,
                                                 const ProgressCallback& onProgress,
-                                                const vorn::CancellationToken& cancellation) const;
+                                                const vorn::CancellationToken& cancellation,
+                                                std::vector<UnreadablePlace>* unreadable = nullptr) const;
 
-  // The broken preference files of the profile's preferences folder.
-  std::vector<SystemJunkItem> scanBrokenPreferencesParallel() const;
+  // The broken preference files of the profile's preferences folder. A file
+  // that cannot be read is not broken; it is appended to `unreadable` when
+  // given (as is the folder when it cannot be listed).
+  std::vector<SystemJunkItem> scanBrokenPreferencesParallel(std::vector<UnreadablePlace>* unreadable = nullptr) const;
 
   JunkLocationProfile profile;
   std::string homeDirectory;  // standardised

@@ -84,7 +84,9 @@ const std::vector<PackageManagerCache>& knownPackageManagerCaches() {
       // Composer keeps its older home folder when one exists.
       {Base::home, ".composer/cache", "Composer global cache"},
       {Base::home, ".rustup/toolchains", "Rust toolchains"},
-      {Base::cacheHome, "huggingface", "Hugging Face cache"},
+      // No model stores (Hugging Face and the like): a downloaded model is
+      // no rebuildable tool cache. The system-junk engine lists them for
+      // review, and a place in two pillars would count twice in smart care.
   };
   return caches;
 }

@@ -70,6 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
         PillarCase{"JustUnderTwoGiBReclaimable", with([](Inputs& in) { in.junk = {safeCache(2 * GiB - 1)}; })},
         PillarCase{"TwoGiBOfJunkAndArtefacts",
                    with([](Inputs& in) { in.junk = {safeCache(GiB)}; in.devItems = {devItem(GiB)}; }), 32},
+        // 1.5 GiB of safe junk holding 1 GiB of artefacts is 1.5 GiB to reclaim, not 2.5.
+        PillarCase{"ArtefactsInsideSafeJunkCountOnce",
+                   with([](Inputs& in) {
+                     in.junk = {junkItem(SystemJunkCategory::userCaches, GiB + GiB / 2, JunkSafetyLevel::safe,
+                                         "/home/u/.cache/app")};
+                     in.devItems = {devItem(GiB, "/home/u/.cache/app/node_modules")};
+                   })},
         PillarCase{"EightGiB", with([](Inputs& in) { in.devItems = {devItem(8 * GiB)}; }), 28},
         PillarCase{"TwentyGiB", with([](Inputs& in) { in.devItems = {devItem(20 * GiB)}; }), 23},
         PillarCase{"SafeTrashAndCloudCopiesCount",

@@ -333,6 +333,55 @@ TEST(SmartCareReportTest, SafeCleanTakesEachSafePathOnceAndLeavesTheTrash) {
   EXPECT_EQ(report.totalReclaimablePotentialBytes(), 100 + 200 + 400 + 800 + 500 + 70);
 }
 
+// A place two pillars found, or one lying inside another pillar's item,
+// counts once in the headline: the outer item's size holds the inner one,
+// and of two items at one place the junk item counts.
+TEST(SmartCareReportTest, APlaceFoundByTwoPillarsCountsOnce) {
+  struct Case {
+    const char* label;
+    std::vector<SystemJunkItem> junk;
+    std::vector<DevArtifactItem> artefacts;
+    std::vector<OrphanedLeftoverItem> leftovers;
+    int64_t expected;
+  };
+  const auto leftover = [](const std::string& path, int64_t bytes) {
+    return OrphanedLeftoverItem("gone", AppLeftoverCategory::caches, path, bytes, std::nullopt);
+  };
+  const Case cases[] = {
+      {"a model hub inside a tool cache",
+       {junkItem(SystemJunkCategory::aiAndMLCaches, 400, JunkSafetyLevel::review, "/h/.cache/huggingface/hub")},
+       {devItem(500, "/h/.cache/huggingface")},
+       {},
+       500},
+      {"an artefact inside a cache",
+       {junkItem(SystemJunkCategory::userCaches, 1000, JunkSafetyLevel::safe, "/h/.cache/app")},
+       {devItem(200, "/h/.cache/app/build/node_modules")},
+       {},
+       1000},
+      {"a Flatpak cache inside the leftovers of its application",
+       {junkItem(SystemJunkCategory::userCaches, 100, JunkSafetyLevel::safe, "/h/.var/app/org.gone.App/cache")},
+       {},
+       {leftover("/h/.var/app/org.gone.App", 300)},
+       300},
+      {"one cache as junk and as a leftover",
+       {junkItem(SystemJunkCategory::userCaches, 50, JunkSafetyLevel::safe, "/h/.cache/gone-app")},
+       {},
+       {leftover("/h/.cache/gone-app", 50)},
+       50},
+      {"neighbours whose names share a beginning",
+       {junkItem(SystemJunkCategory::userCaches, 10, JunkSafetyLevel::safe, "/h/.cache/app")},
+       {devItem(20, "/h/.cache/app2")},
+       {leftover("/h/.cache/app-old", 40)},
+       70},
+  };
+  for (const Case& test : cases) {
+    SmartCareReport report = reportWith(test.junk);
+    report.devArtifacts = test.artefacts;
+    report.orphanedLeftovers = test.leftovers;
+    EXPECT_EQ(report.totalReclaimablePotentialBytes(), test.expected) << test.label;
+  }
+}
+
 InstalledAppInfo app(const std::string& name, std::optional<vorn::Date> lastUsed) {
   return InstalledAppInfo("/opt/" + name, name, "org.example." + name, "1.0", AppBinaryArchitecture::unknown, 0, 10,
                           lastUsed, false, false);

@@ -291,6 +291,26 @@ class LinuxLayoutCollectorTest : public ::testing::Test {
     home_.file("Library/Caches/com.example/data");
     home_.file("Library/Mail Downloads/m");
     home_.file(".ollama/models/blobs/x");
+    for (const char* store : {"llama.cpp/a.gguf", "gpt4all/b.gguf", "modelscope/hub/c", "sentence_transformers/d",
+                              "keras/models/e.h5", "paddle/hapi/f"}) {
+      home_.file(".cache/" + std::string(store));
+    }
+    home_.file(".keras/models/g.h5");
+    // Flatpak applications, Electron and Firefox logs, script caches.
+    home_.file(".var/app/org.gimp.GIMP/cache/gegl-0.4/swap");
+    home_.file(".var/app/com.spotify.Client/cache/spotify/data");
+    home_.file(".var/app/org.mozilla.firefox/cache/mozilla/firefox/p.default/cache2/entries/e");
+    home_.file(".var/app/org.mozilla.firefox/.mozilla/firefox/Crash Reports/InstallTime2024");
+    home_.file(".var/app/org.example.NoCache/data/kept");
+    home_.link(".var/app/org.example.Linked", home_.path(".var/app/org.gimp.GIMP"));
+    home_.file(".config/Code/logs/20240501T101530/main.log");
+    home_.text(".config/Code/Local State", "{}");
+    home_.file(".config/Code/Service Worker/ScriptCache/index");
+    home_.file(".config/hexchat/logs/libera/#debian.log");
+    home_.file(".config/google-chrome/Default/Service Worker/ScriptCache/index");
+    home_.file(".mozilla/firefox/Crash Reports/InstallTime2024");
+    home_.file(".npm/_logs/2024-05-01T10_15_30_000Z-debug-0.log");
+    home_.file(".npm/_cacache/index-v5/x");
     candidates_ = SystemJunkCollectors::collectAll(profile_, running_);
     proposed_ = byPath(candidates_);
   }
@@ -324,6 +344,73 @@ TEST_F(LinuxLayoutCollectorTest, DownloadedModelsAndToolCachesAreNeverUserCaches
                                ".cache/Cypress", ".cache/ms-playwright", ".cache/yarn", ".cache/go-build",
                                ".cache/composer", ".cache/ollama", ".cache/lm-studio", ".cache/mozilla"}) {
     EXPECT_FALSE(isProposed(reserved)) << reserved;
+  }
+}
+
+TEST_F(LinuxLayoutCollectorTest, ModelStoresOfTheWiderListAreForReview) {
+  struct Case {
+    const char* location;
+    const char* label;
+  };
+  for (const Case& store : {Case{".cache/llama.cpp", "llama.cpp Downloaded Models"},
+                            Case{".cache/gpt4all", "GPT4All Models"},
+                            Case{".cache/modelscope", "ModelScope Model Hub Cache"},
+                            Case{".cache/sentence_transformers", "Sentence Transformers Models"},
+                            Case{".cache/keras", "Keras Model Weights"}, Case{".keras/models", "Keras Model Weights"},
+                            Case{".cache/paddle", "PaddlePaddle Model Weights"}}) {
+    ASSERT_TRUE(isProposed(store.location)) << store.location;
+    const JunkCandidate& found = candidate(store.location);
+    EXPECT_EQ(found.category, SystemJunkCategory::aiAndMLCaches) << store.location;
+    EXPECT_EQ(found.safetyLevel, JunkSafetyLevel::review) << store.location;
+    EXPECT_EQ(found.name, store.label) << store.location;
+  }
+}
+
+// The places of a Linux desktop beyond the fixed folders: each Flatpak
+// application's cache, the logs of Electron applications (never a "logs"
+// folder of another program, which may be the user's own history), the
+// crash reports of Firefox and Thunderbird, npm's logs and the Chromium
+// family's service-worker script caches.
+TEST_F(LinuxLayoutCollectorTest, FlatpakCachesApplicationLogsAndScriptCaches) {
+  struct Case {
+    const char* location;
+    SystemJunkCategory category;
+    const char* name;
+    JunkSafetyLevel safety;
+  };
+  using Category = SystemJunkCategory;
+  const Case cases[] = {
+      {".var/app/org.gimp.GIMP/cache", Category::userCaches, "org.gimp.GIMP", JunkSafetyLevel::safe},
+      {".var/app/com.spotify.Client/cache", Category::userCaches, "com.spotify.Client", JunkSafetyLevel::review},
+      {".var/app/org.mozilla.firefox/cache", Category::browserCaches, "org.mozilla.firefox", JunkSafetyLevel::safe},
+      {".config/Code/logs", Category::systemAndAppLogs, "Code", JunkSafetyLevel::safe},
+      {".mozilla/firefox/Crash Reports", Category::systemAndAppLogs, "Firefox Crash Reports", JunkSafetyLevel::safe},
+      {".var/app/org.mozilla.firefox/.mozilla/firefox/Crash Reports", Category::systemAndAppLogs,
+       "Firefox Crash Reports (Flatpak)", JunkSafetyLevel::safe},
+      {".npm/_logs", Category::systemAndAppLogs, "npm Debug Logs", JunkSafetyLevel::safe},
+      {".config/google-chrome/Default/Service Worker/ScriptCache", Category::browserCaches,
+       "Chrome Service Worker Script Cache", JunkSafetyLevel::safe},
+      {".config/Code/Service Worker/ScriptCache", Category::browserCaches, "VS Code Service Worker Script Cache",
+       JunkSafetyLevel::review},
+  };
+  for (const Case& test : cases) {
+    ASSERT_TRUE(isProposed(test.location)) << test.location;
+    const JunkCandidate& found = candidate(test.location);
+    EXPECT_EQ(found.category, test.category) << test.location;
+    EXPECT_EQ(found.name, test.name) << test.location;
+    EXPECT_EQ(found.safetyLevel, test.safety) << test.location;
+    EXPECT_EQ(found.detail, found.safetyLevel == JunkSafetyLevel::review && found.category != Category::browserCaches
+                                ? "Active app cache — close app for full purge"
+                                : "~/" + std::string(test.location))
+        << test.location;
+  }
+  // Caches of Flatpak applications are looked through for model weights,
+  // as the caches in ~/.cache are.
+  EXPECT_TRUE(candidate(".var/app/org.gimp.GIMP/cache").looksForModelWeights);
+  for (const char* never : {".var/app/org.example.NoCache", ".var/app/org.example.NoCache/data",
+                            ".var/app/org.example.Linked/cache", ".config/hexchat/logs", ".npm/_cacache",
+                            ".var/app/org.mozilla.firefox/cache/mozilla/firefox/p.default/cache2"}) {
+    EXPECT_FALSE(isProposed(never)) << never;
   }
 }
 

@@ -2,14 +2,20 @@
 #include "SorvikCore/SystemJunk/SystemJunkCollectors.h"
 #include "VornKit/Utilities/PathText.h"
 
+#include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Platform/MountTable.h"
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/SystemJunk/JunkLocationWalk.h"
 #include "SorvikCore/support/FakeMountTable.h"
 #include "SorvikCore/SystemJunk/JunkFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <set>
 
 namespace sorvik {
 namespace {
@@ -33,6 +39,14 @@ SystemJunkScanner::Clock steppingClock(std::chrono::milliseconds step) {
 
 SystemJunkScanner macOSScanner(const JunkHome& home, int64_t concurrency = 4) {
   return SystemJunkScanner(JunkLocationProfile::macOSHome(home.home()), concurrency);
+}
+
+// A Linux home that sees nothing outside itself (the system's crash
+// reports folder is one inside it).
+SystemJunkScanner linuxScanner(const JunkHome& home, int64_t concurrency = 4) {
+  LinuxHomeFolders folders = LinuxHomeFolders::defaults(home.home());
+  folders.crashReportFolder = home.path("crash");
+  return SystemJunkScanner(JunkLocationProfile::linuxHome(home.home(), folders), concurrency);
 }
 
 TEST(SystemJunkScannerTest, AHomeWithoutJunkGivesAnEmptyReportAndNoProgress) {
@@ -180,6 +194,208 @@ TEST(SystemJunkScannerTest, ALinuxHomesModelHubIsNeverASafeCache) {
   EXPECT_EQ(find(report, home.path(".cache/huggingface/datasets")), nullptr);
   ASSERT_NE(find(report, home.path(".cache/fontconfig")), nullptr);
   EXPECT_EQ(find(report, home.path(".cache/fontconfig"))->safetyLevel, JunkSafetyLevel::safe);
+}
+
+// Downloads of model weights under any cache name: each location holding
+// weights is a model store for review, never pre-selected; the rest of the
+// caches stay safe, and the walk that found the weights measured the same
+// bytes as the reader's size walk.
+TEST(SystemJunkScannerTest, CachesHoldingModelWeightsAreModelStoresForReview) {
+  JunkHome home;
+  struct Case {
+    const char* location;  // below the home
+    const char* file;      // below the location; empty: the location is the file
+    size_t size;
+    bool modelStore;
+  };
+  const Case cases[] = {
+      {".cache/llama.cpp", "qwen2-0_5b-instruct-q4_k_m.gguf", MiB, true},
+      {".cache/gpt4all", "orca-mini-3b.gguf", MiB, true},
+      {".cache/modelscope", "hub/models/qwen/Qwen2/model.safetensors", MiB, true},
+      {".cache/sentence_transformers", "all-MiniLM/pytorch_model.bin", MiB, true},
+      {".cache/keras", "models/resnet50.h5", MiB, true},
+      {".cache/paddle", "hapi/weights/resnet.pdparams", MiB, true},
+      {".cache/voice-app", "deep/er/still/deeper/and/deeper/encoder.onnx", MiB, true},
+      {".cache/vision-app", "Detector.TFLite", MiB, true},
+      {".cache/Loose.CKPT", "", MiB, true},
+      {".cache/bert-app", "snapshot/pytorch_model.bin", 2 * MiB, true},
+      {".cache/plain-bin", "data.bin", 2 * MiB, false},
+      {".cache/small-bin", "snapshot/vocab.bin", 100'000, false},
+      {".cache/fontconfig", "cache-9", MiB, false},
+  };
+  for (const Case& test : cases) {
+    home.file(std::string(test.location) + (*test.file != '\0' ? "/" + std::string(test.file) : ""), test.size);
+  }
+  home.text(".cache/bert-app/snapshot/config.json", "{}");
+  home.text(".cache/small-bin/snapshot/config.json", "{}");
+  // A hub's snapshot: links named as weights into a store of blobs.
+  home.file(".cache/hub-app/blobs/5f2a", MiB);
+  home.link(".cache/hub-app/snapshots/main/model.safetensors", "../../blobs/5f2a");
+  // Wide enough for the walk to split into subtrees walked side by side.
+  for (int index = 0; index < 14; ++index) {
+    home.file(".cache/wide-app/shard" + std::to_string(index) + "/part", 20'000);
+  }
+  home.file(".cache/wide-app/shard7/inner/deeper/lora.pt", MiB);
+  // Tool caches among the model rows, safe until they hold weights.
+  home.file(".cache/pre-commit/repo1/py_env/lib/site-packages/pkg/model.pt", MiB);
+  home.file(".cache/matplotlib/fontlist-v330.json", 100'000);
+
+  const SystemJunkScanReport report = linuxScanner(home).scan({});
+  const auto expectModelStore = [&](const std::string& location, bool modelStore) {
+    const SystemJunkItem* item = find(report, home.path(location));
+    ASSERT_NE(item, nullptr) << location;
+    EXPECT_EQ(item->safetyLevel, modelStore ? JunkSafetyLevel::review : JunkSafetyLevel::safe) << location;
+    EXPECT_EQ(item->category == SystemJunkCategory::aiAndMLCaches, modelStore) << location;
+    EXPECT_EQ(item->sizeBytes, BulkDirectoryReader::measureSizeParallel(item->url).allocatedSize) << location;
+  };
+  for (const Case& test : cases) {
+    expectModelStore(test.location, test.modelStore);
+  }
+  expectModelStore(".cache/hub-app", true);
+  expectModelStore(".cache/wide-app", true);
+  EXPECT_EQ(find(report, home.path(".cache/wide-app"))->fileCount, 15);
+  for (const auto& [row, level] : {std::pair{".cache/pre-commit", JunkSafetyLevel::review},
+                                   std::pair{".cache/matplotlib", JunkSafetyLevel::safe}}) {
+    const SystemJunkItem* item = find(report, home.path(row));
+    ASSERT_NE(item, nullptr) << row;
+    EXPECT_EQ(item->safetyLevel, level) << row;
+  }
+}
+
+// The walk that looks for weights adds up what the reader's size walk adds
+// up, on the same rules: links are not followed, folders are entered at
+// any depth, and a wide folder is split into subtrees.
+TEST(SystemJunkScannerTest, TheWeightLookingWalkMeasuresAsTheSizeWalkDoes) {
+  JunkHome home;
+  home.file("cache/a", 5'000);
+  home.sparse("cache/sparse", 70'000);
+  home.folder("cache/empty");
+  for (int index = 0; index < 13; ++index) {
+    home.file("cache/wide/" + std::to_string(index) + "/x/y/z/file", 3'000 + index);
+  }
+  home.link("cache/link-to-outside", home.path("elsewhere"));
+  home.file("elsewhere/big", 2 * MiB);
+  const std::string folder = home.path("cache");
+  const DirectorySizeSummary expected = BulkDirectoryReader::measureSizeParallel(folder);
+  const JunkLocationWalk::Measurement measured = JunkLocationWalk::measure(folder, true);
+  EXPECT_EQ(measured.summary.allocatedSize, expected.allocatedSize);
+  EXPECT_EQ(measured.summary.logicalSize, expected.logicalSize);
+  EXPECT_EQ(measured.summary.fileCount, expected.fileCount);
+  EXPECT_EQ(measured.summary.skippedEntries, expected.skippedEntries);
+  ASSERT_TRUE(measured.summary.latestModificationDate && expected.latestModificationDate);
+  // The reader keeps whole seconds below its upper levels.
+  EXPECT_NEAR(vorn::timeIntervalSince1970(*measured.summary.latestModificationDate),
+              vorn::timeIntervalSince1970(*expected.latestModificationDate), 1.0);
+  EXPECT_FALSE(measured.holdsModelWeights);
+}
+
+// A system-call table that refuses to open the folders of chosen names, as
+// a folder of another user refuses a process without root.
+class RefusingSystemCalls : public DirectorySystemCalls {
+ public:
+  explicit RefusingSystemCalls(std::set<std::string> names) : names_(std::move(names)) {}
+
+  int openDirectory(int parent, const char* path) const override {
+    if (names_.contains(std::string(vorn::lastPathComponent(path)))) {
+      errno = EACCES;
+      return -1;
+    }
+    return DirectorySystemCalls::openDirectory(parent, path);
+  }
+  DIR* openStream(const char* path) const override {
+    if (names_.contains(std::string(vorn::lastPathComponent(path)))) {
+      errno = EACCES;
+      return nullptr;
+    }
+    return DirectorySystemCalls::openStream(path);
+  }
+
+ private:
+  std::set<std::string> names_;
+};
+
+// What the scan could not read is listed with the reason: a location it
+// could not open at all (its junk missing from the items), a folder it
+// could not list, and a location it read only in part (its item counted
+// short). Readable places are not listed.
+TEST(SystemJunkScannerTest, UnreadablePlacesAreListedWithTheReason) {
+  JunkHome home;
+  home.file(".config/google-chrome/Default/GPUCache/data_1", 50'000);   // wholly unreadable
+  home.file(".config/google-chrome/Default/Cache/readable", 50'000);
+  home.file(".config/google-chrome/Default/Cache/locked-cache/x", 50'000);  // read in part
+  home.file(".cache/partial/readable", 50'000);
+  home.file(".cache/partial/locked-app/y", 50'000);                     // read in part (weight-looking walk)
+  home.file(".cache/fine/z", 50'000);
+  home.file(".local/share/Trash/files/old.txt", 5'000);                 // its folder cannot be listed
+
+  const RefusingSystemCalls refusing({"GPUCache", "locked-cache", "locked-app", "files"});
+  std::optional<SystemJunkScanReport> report;
+  {
+    const DirectorySystemCalls::Override installed(refusing);
+    report = linuxScanner(home).scan({});
+  }
+  const std::string denied = std::generic_category().message(EACCES);
+  const std::string inPart = "Part of what it holds could not be read (1 entries)";
+  EXPECT_EQ(report->unreadablePlaces,
+            (std::vector<UnreadablePlace>{{home.path(".cache/partial"), inPart},
+                                          {home.path(".config/google-chrome/Default/Cache"), inPart},
+                                          {home.path(".config/google-chrome/Default/GPUCache"), denied},
+                                          {home.path(".local/share/Trash/files"), denied}}));
+  EXPECT_EQ(find(*report, home.path(".config/google-chrome/Default/GPUCache")), nullptr);
+  ASSERT_NE(find(*report, home.path(".cache/partial")), nullptr);
+  EXPECT_EQ(find(*report, home.path(".cache/partial"))->fileCount, 1);
+  ASSERT_NE(find(*report, home.path(".config/google-chrome/Default/Cache")), nullptr);
+  EXPECT_NE(find(*report, home.path(".cache/fine")), nullptr);
+}
+
+// Restores the process's current folder when it ends.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+  ~CurrentFolder() { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// The items found inside `home`: the profile of this system also looks at
+// places outside it (crash reports, the Trash of every mounted volume),
+// which other processes may fill at any moment.
+std::vector<std::string> itemIDsInside(const SystemJunkScanReport& report, const std::string& home) {
+  std::vector<std::string> ids;
+  for (const SystemJunkItem& item : report.items) {
+    if (vorn::pathLiesUnder(item.url, home)) {
+      ids.push_back(item.id);
+    }
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// A home given relative to the current folder (as a command line gives it)
+// finds what the same home given absolute finds, in the same absolute
+// places.
+TEST(SystemJunkScannerTest, ARelativeHomeIsTakenAgainstTheCurrentFolder) {
+  JunkHome home;
+  home.file(".cache/app/data", 20'000);
+  home.file(".local/share/Trash/files/old.txt", 5'000);
+  home.file(".xsession-errors", 5'000);
+  const std::filesystem::path absolute = home.home();
+  const std::vector<std::string> expected =
+      itemIDsInside(SystemJunkScanner(absolute.string(), 2).scan({}), absolute.string());
+  ASSERT_EQ(expected.size(), 3u);
+
+  const CurrentFolder inside(absolute.parent_path());
+  const std::string name = absolute.filename().string();
+  for (const std::string& relative : {name, "./" + name + "/", name + "/.cache/.."}) {
+    const SystemJunkScanner scanner(relative, 2);
+    EXPECT_EQ(scanner.homeDirectory, absolute.string()) << relative;
+    EXPECT_EQ(itemIDsInside(scanner.scan({}), absolute.string()), expected) << relative;
+  }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ std::set<Place> placesOf(const std::vector<DevArtifactItem>& items, const std::f
 }
 
 // A home holding every tool cache at its place here, and decoys at the
-// places the same tools use on other systems.
+// places the same tools use on other systems and in a model store.
 class ToolCacheHome {
  public:
   ToolCacheHome() {
@@ -50,7 +50,6 @@ class ToolCacheHome {
                         ".cache/composer/files/q",
                         ".composer/cache/files/r",
                         ".rustup/toolchains/stable-x86_64-unknown-linux-gnu/s",
-                        ".cache/huggingface/hub/t",
                         ".cache/Homebrew/downloads/u",
                         "Library/Developer/Xcode/DerivedData/MyApp-abc/v",
                         "Library/Developer/Xcode/DerivedData/build.log",
@@ -64,6 +63,8 @@ class ToolCacheHome {
                         "Library/Caches/ms-playwright/z",
                         "Library/Caches/Cypress/z",
                         "Library/Caches/Homebrew/z",
+                        // A model store: the system-junk engine's, for review.
+                        ".cache/huggingface/hub/t",
                     });
   }
 
@@ -122,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {".cache/puppeteer", Kind::packageManagerCaches, "Puppeteer browsers"},
                        {".cache/composer", Kind::packageManagerCaches, "Composer global cache"},
                        {".composer/cache", Kind::packageManagerCaches, "Composer global cache"},
-                       {".rustup/toolchains", Kind::packageManagerCaches, "Rust toolchains"},
-                       {".cache/huggingface", Kind::packageManagerCaches, "Hugging Face cache"}}}),
+                       {".rustup/toolchains", Kind::packageManagerCaches, "Rust toolchains"}}}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
 
 TEST(ToolCacheLocationsTest, CacheAndDataFoldersFollowTheXdgVariables) {

@@ -93,7 +93,8 @@ class WorkspaceReconciliationTest : public ::testing::Test {
                         JunkSafetyLevel::safe),
          SystemJunkItem(SystemJunkCategory::userCaches, "kept", "", "/r/q/cache", 6, 1, std::nullopt,
                         JunkSafetyLevel::safe)},
-        0, vorn::dateFromTimeInterval(0), 1));
+        0, vorn::dateFromTimeInterval(0), 1,
+        {{"/r/a/locked", "Permission denied"}, {"/r/q/locked", "Permission denied"}}));
     const auto& items = viewModel->systemJunkReport.get()->items;
     viewModel->selectedJunkIDs.set({items[0].id, items[1].id});
   }
@@ -146,6 +147,9 @@ TEST_F(WorkspaceReconciliationTest, RemovedPathsLeaveEveryResultAndSelection) {
   ASSERT_EQ(viewModel->systemJunkReport.get()->items.size(), 1u);
   EXPECT_EQ(viewModel->selectedJunkIDs.get(),
             std::set<std::string>{viewModel->systemJunkReport.get()->items[0].id});
+  // What the scan could not read stays known, but for what was removed.
+  EXPECT_EQ(viewModel->systemJunkReport.get()->unreadablePlaces,
+            (std::vector<UnreadablePlace>{{"/r/q/locked", "Permission denied"}}));
 }
 
 TEST_F(WorkspaceReconciliationTest, ThePublishedDuplicateTreeIsPrunedToWhatABuildWouldGive) {

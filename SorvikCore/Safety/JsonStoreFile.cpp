@@ -25,17 +25,20 @@ JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool
     result.error = lock.error();
     return result;
   }
+  // Where the lock found the store: a store reached through a link is kept
+  // aside and written where the link leads, as every other name of it sees.
+  const std::filesystem::path& file = lock.resolvedFile();
   if (preserveExisting) {
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(file_, error))) {
-      result.damagedFileMovedTo = vorn::moveDamagedFileAside(file_);
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
+      result.damagedFileMovedTo = vorn::moveDamagedFileAside(file);
       if (!result.damagedFileMovedTo) {
         result.error = std::make_error_code(std::errc::operation_not_permitted);
         return result;
       }
     }
   }
-  result.error = vorn::writeFileAtomically(file_, vorn::json::encode(document));
+  result.error = vorn::writeFileAtomically(file, vorn::json::encode(document));
   return result;
 }
 

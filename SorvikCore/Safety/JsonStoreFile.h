@@ -1,11 +1,12 @@
 #pragma once
 // The file of one small JSON store, read whole and written whole. A file that
 // exists but could not be used completely (unreadable, not JSON, or holding
-// elements the store had to skip) is moved aside as
-// "<name>.damaged-<stamp>" before it is first overwritten, and when it cannot
-// be moved aside it is not overwritten at all. Writes are atomic (temporary
-// file, fsync, rename), pretty-printed with sorted keys. A change holds the
-// file's StoreFileLock from its read to its write; a plain read needs none.
+// elements the store had to skip) is moved aside as "<name>.damaged-<stamp>"
+// before it is first overwritten, and when it cannot be moved aside it is not
+// overwritten at all. Writes are atomic (temporary file, fsync, rename),
+// pretty-printed with sorted keys. A change holds the file's StoreFileLock
+// from its read to its write, and is written where the lock found the store
+// (through its link, if it has one); a plain read needs none.
 
 #include "SorvikCore/Safety/StoreFileLock.h"
 

@@ -93,10 +93,10 @@ ItemRefs<LargeFileItem> CleanWorkspaceViewModel::filteredLargeFiles() const {
 
 int64_t CleanWorkspaceViewModel::selectedDevReclaimableBytes() const {
   const std::set<std::string>& selected = selectedDevArtifactIDs.get();
-  const std::set<std::string>& ignored = ignoredPaths.get();
+  const IgnoredPathMatcher ignored(ignoredPaths.get());
   ByteCountTotal total;
   for (const DevArtifactItem& item : devArtifacts.get()) {
-    if (selected.contains(item.id) && !IgnoreListStore::isIgnored(item.url, ignored)) {
+    if (selected.contains(item.id) && !ignored.isIgnored(item.url)) {
       total.add(item.reclaimableBytes);
     }
   }

@@ -37,6 +37,7 @@ void CleanWorkspaceViewModel::addURLsToShredQueue(const std::vector<std::string>
   for (const std::string& url : shredQueueURLs.get()) {
     queued.insert(vorn::standardizedPath(url));
   }
+  const IgnoredPathMatcher ignoreList(ignoredPaths.get());
   std::vector<std::string> added;
   int64_t blocked = 0;
   int64_t ignored = 0;
@@ -44,7 +45,7 @@ void CleanWorkspaceViewModel::addURLsToShredQueue(const std::vector<std::string>
     const std::string path = vorn::standardizedPath(url);
     if (!SIPProtectedPathGuard::validate(path, home).isAllowed()) {
       ++blocked;
-    } else if (IgnoreListStore::isIgnored(path, ignoredPaths.get())) {
+    } else if (ignoreList.isIgnored(path)) {
       ++ignored;
     } else if (queued.insert(path).second) {
       added.push_back(path);

@@ -27,7 +27,7 @@ void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls,
   }
   const bool sized = itemBytes.size() == urls.size();
   const std::string home = homeDirectory();
-  const std::set<std::string>& ignored = ignoredPaths.get();
+  const IgnoredPathMatcher ignored(ignoredPaths.get());
   std::vector<std::string> kept;
   ByteCountTotal keptBytes;
   int64_t refused = 0;
@@ -36,7 +36,7 @@ void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls,
     const std::string& url = urls[index];
     if (!SIPProtectedPathGuard::validate(url, home).isAllowed()) {
       ++refused;
-    } else if (IgnoreListStore::isIgnored(vorn::standardizedPath(url), ignored)) {
+    } else if (ignored.isIgnored(vorn::standardizedPath(url))) {
       ++skipped;
     } else {
       kept.push_back(url);

@@ -10,7 +10,7 @@ namespace sorvik {
 
 void CleanWorkspaceViewModel::rebuildVadUdaraDisplayCaches() {
   const std::vector<DevArtifactItem>& artifacts = devArtifacts.get();
-  const std::set<std::string>& ignored = ignoredPaths.get();
+  const IgnoredPathMatcher ignored(ignoredPaths.get());
   const std::optional<DevArtifactKind> kindFilter = devKindFilter.get();
   const int64_t minimumAge = devMinAgeDays.get();
 
@@ -19,7 +19,7 @@ void CleanWorkspaceViewModel::rebuildVadUdaraDisplayCaches() {
   listed.reserve(artifacts.size());
   ByteCountTotal total;
   for (const DevArtifactItem& item : artifacts) {
-    if (IgnoreListStore::isIgnored(item.url, ignored)) {
+    if (ignored.isIgnored(item.url)) {
       continue;
     }
     counts[item.kind] += 1;

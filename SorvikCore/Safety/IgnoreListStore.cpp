@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 
 namespace sorvik {
 namespace {
@@ -36,6 +37,52 @@ std::string composedPath(std::string_view path) {
 
 bool samePath(std::string_view left, std::string_view right) {
   return left == right || composedPath(left) == composedPath(right);
+}
+
+// The list's own path of an entry read from the file, where it stands as it
+// was written (by hand, by another program): standardised as an entry the
+// store adds is, so that "/a/keep/" is the entry of "/a/keep".
+std::string standardEntryPath(const std::string& written) {
+  return vorn::isStandardizedPath(written) ? written : IgnoredPathEntry::normalize(written);
+}
+
+std::optional<std::string> realPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) {
+    return std::nullopt;
+  }
+  std::string text(resolved);
+  std::free(resolved);
+  return text;
+}
+
+// The forms in which a member of the list is compared, composed: its
+// standard path and, where the disk leads it elsewhere (a link on its way, a
+// link itself, a ".." taken after a link), what it really names, so that an
+// entry protects what it names however it was written and whichever name
+// an item is reached by. An empty member stays empty (it lies above every
+// absolute path). Resolving reads the disk: one lookup per member.
+std::vector<std::string> comparedForms(const std::string& member) {
+  if (member.empty()) {
+    return {member};
+  }
+  const std::string standard = standardEntryPath(member);
+  std::vector<std::string> forms{composedPath(standard)};
+  const auto addResolved = [&forms](const std::string& path) {
+    if (std::optional<std::string> resolved = realPath(path)) {
+      std::string composed = composedPath(*resolved);
+      if (std::find(forms.begin(), forms.end(), composed) == forms.end()) {
+        forms.push_back(std::move(composed));
+      }
+    }
+  };
+  // As the kernel takes it ("link/.." is the link target's parent), and as
+  // the text stands once standardised.
+  addResolved(member);
+  if (standard != member) {
+    addResolved(standard);
+  }
+  return forms;
 }
 
 constexpr std::array<std::string_view, 4> entryKeys{"addedAt", "id", "label", "path"};
@@ -147,7 +194,7 @@ StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::add(std::string_view path
   const StoreFileLock lock(fileURL_);
   Reading reading = read();
   const bool listed = std::any_of(reading.entries.begin(), reading.entries.end(), [&](const Reading::Stored& stored) {
-    return samePath(stored.entry.path, entry.path);
+    return samePath(standardEntryPath(stored.entry.path), entry.path);
   });
   if (listed) {
     return {reading.values(), {}, std::nullopt};
@@ -160,8 +207,9 @@ StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::remove(std::string_view p
   const std::string normalized = IgnoredPathEntry::normalize(path);
   const StoreFileLock lock(fileURL_);
   Reading reading = read();
-  std::erase_if(reading.entries,
-                [&](const Reading::Stored& stored) { return samePath(stored.entry.path, normalized); });
+  std::erase_if(reading.entries, [&](const Reading::Stored& stored) {
+    return samePath(standardEntryPath(stored.entry.path), normalized);
+  });
   return save(std::move(reading), lock);
 }
 
@@ -176,22 +224,25 @@ bool IgnoreListStore::isIgnored(std::string_view path, const std::set<std::strin
   }
   const std::string normalized = composedPath(IgnoredPathEntry::normalize(path));
   return std::any_of(ignoredPaths.begin(), ignoredPaths.end(), [&](const std::string& member) {
-    return vorn::pathLiesUnder(normalized, composedPath(member));
+    const std::vector<std::string> forms = comparedForms(member);
+    return std::any_of(forms.begin(), forms.end(),
+                       [&](const std::string& form) { return vorn::pathLiesUnder(normalized, form); });
   });
 }
 
 IgnoredPathMatcher::IgnoredPathMatcher(const std::set<std::string>& ignoredPaths) {
   members_.reserve(ignoredPaths.size());
   for (const std::string& member : ignoredPaths) {
-    if (member.empty() || member == "/") {
-      everyAbsolutePath_ = true;
-    } else {
-      std::string composed = composedPath(member);
-      if (composed.size() >= memberLengths_.size()) {
-        memberLengths_.resize(composed.size() + 1, false);
+    for (std::string& form : comparedForms(member)) {
+      if (form.empty() || form == "/") {
+        everyAbsolutePath_ = true;
+        continue;
       }
-      memberLengths_[composed.size()] = true;
-      members_.insert(std::move(composed));
+      if (form.size() >= memberLengths_.size()) {
+        memberLengths_.resize(form.size() + 1, false);
+      }
+      memberLengths_[form.size()] = true;
+      members_.insert(std::move(form));
     }
   }
 }

@@ -2,13 +2,17 @@
 // The folders and files the user has excluded from every cleanup, kept in
 // "ignore-list.json" (a JSON array, newest first). Nothing is kept in memory:
 // every operation reads the file, every change writes it back whole. Paths
-// compare as canonically equivalent Unicode text. An element that cannot be
-// read is skipped (and the file is kept aside before it is next written);
-// keys of an element that this version does not know are written back as
-// they were. A path that is not valid UTF-8 cannot be stored in the file's
-// JSON text and is refused rather than stored altered. A change holds the
-// file's lock from its read to its write, so changes from several processes
-// or threads (each with its own store value) are all kept.
+// compare as canonically equivalent Unicode text. Entries stand in the file
+// as they were written (by hand, or by another program) and are never
+// rewritten by a read; the store and every test of the list take them
+// standardised, and the tests also as what they name on the disk (a link on
+// the way or at the end followed). An element that cannot be read is
+// skipped (and the file is kept aside before it is next written); keys of an
+// element that this version does not know are written back as they were. A
+// path that is not valid UTF-8 cannot be stored in the file's JSON text and
+// is refused rather than stored altered. A change holds the file's lock from
+// its read to its write, so changes from several processes or threads (each
+// with its own store value, by any name of the file) are all kept.
 
 #include "SorvikCore/Models/IgnoredPathEntry.h"
 #include "SorvikCore/Safety/StoreUpdate.h"
@@ -50,7 +54,9 @@ class IgnoreListStore {
   StoreUpdate<Entries> clearAll() const;
 
   // Whether `path` (normalised here) is one of `ignoredPaths` or lies below
-  // one of them. Members are used as they are.
+  // one of them. Each member counts in its standard form and as what it
+  // names on the disk now, which takes a lookup per member on every call:
+  // to test many paths, prepare an IgnoredPathMatcher.
   static bool isIgnored(std::string_view path, const std::set<std::string>& ignoredPaths);
 
  private:
@@ -62,10 +68,11 @@ class IgnoreListStore {
 };
 
 // The ignore test of many paths against one list, with the same answers as
-// IgnoreListStore::isIgnored: the list's paths are composed once, and each
-// tested path is normalised and composed once and looked up with each of its
-// ancestors, so a test costs the path's depth, not the list's length. A
-// plain value; safe to share between threads once made.
+// IgnoreListStore::isIgnored: the list's paths are prepared once (each in
+// its standard form and as what it names on the disk when made, composed),
+// and each tested path is normalised and composed once and looked up with
+// each of its ancestors, so a test costs the path's depth, not the list's
+// length. A plain value; safe to share between threads once made.
 class IgnoredPathMatcher {
  public:
   explicit IgnoredPathMatcher(const std::set<std::string>& ignoredPaths);

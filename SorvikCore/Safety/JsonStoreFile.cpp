@@ -4,8 +4,50 @@
 #include "VornKit/Utilities/JsonText.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace sorvik {
+namespace {
+
+// The text's value, or nothing when it is not JSON or when an object names
+// one key twice (at any depth): the parser would keep the last value and
+// silently drop the other, so such a file counts as damaged. Keys compare
+// as decoded, so a key spelt with an escape repeats its plain spelling.
+std::optional<nlohmann::json> decodeWithUniqueKeys(std::string_view text) {
+  std::vector<std::set<std::string>> keysOfOpenObjects;
+  bool repeated = false;
+  nlohmann::json value = nlohmann::json::parse(
+      text,
+      [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        switch (event) {
+          case nlohmann::json::parse_event_t::object_start:
+            keysOfOpenObjects.emplace_back();
+            break;
+          case nlohmann::json::parse_event_t::key:
+            if (!keysOfOpenObjects.empty() && !keysOfOpenObjects.back().insert(parsed.get<std::string>()).second) {
+              repeated = true;
+            }
+            break;
+          case nlohmann::json::parse_event_t::object_end:
+            if (!keysOfOpenObjects.empty()) {
+              keysOfOpenObjects.pop_back();
+            }
+            break;
+          default:
+            break;
+        }
+        return true;
+      },
+      false);
+  if (value.is_discarded() || repeated) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
 
 JsonStoreFile::Reading JsonStoreFile::read() const {
   std::error_code error;
@@ -13,7 +55,7 @@ JsonStoreFile::Reading JsonStoreFile::read() const {
   if (!text) {
     return {std::nullopt, error != std::errc::no_such_file_or_directory};
   }
-  std::optional<nlohmann::json> document = vorn::json::decode(*text);
+  std::optional<nlohmann::json> document = decodeWithUniqueKeys(*text);
   const bool damaged = !document.has_value();
   return {std::move(document), damaged};
 }
@@ -25,17 +67,20 @@ JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool
     result.error = lock.error();
     return result;
   }
+  // Where the lock found the store: a store reached through a link is kept
+  // aside and written where the link leads, as every other name of it sees.
+  const std::filesystem::path& file = lock.resolvedFile();
   if (preserveExisting) {
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(file_, error))) {
-      result.damagedFileMovedTo = vorn::moveDamagedFileAside(file_);
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
+      result.damagedFileMovedTo = vorn::moveDamagedFileAside(file);
       if (!result.damagedFileMovedTo) {
         result.error = std::make_error_code(std::errc::operation_not_permitted);
         return result;
       }
     }
   }
-  result.error = vorn::writeFileAtomically(file_, vorn::json::encode(document));
+  result.error = vorn::writeFileAtomically(file, vorn::json::encode(document));
   return result;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The file of one small JSON store, read whole and written whole. A file that
-// exists but could not be used completely (unreadable, not JSON, or holding
-// elements the store had to skip) is moved aside as
-// "<name>.damaged-<stamp>" before it is first overwritten, and when it cannot
-// be moved aside it is not overwritten at all. Writes are atomic (temporary
-// file, fsync, rename), pretty-printed with sorted keys. A change holds the
-// file's StoreFileLock from its read to its write; a plain read needs none.
+// exists but could not be used completely (unreadable, not JSON, naming one
+// key twice in an object, or holding elements the store had to skip) is moved
+// aside as "<name>.damaged-<stamp>" before it is first overwritten, and when
+// it cannot be moved aside it is not overwritten at all. Writes are atomic
+// (temporary file, fsync, rename), pretty-printed with sorted keys. A change
+// holds the file's StoreFileLock from its read to its write, and is written
+// where the lock found the store (through its link, if it has one); a plain
+// read needs none.
 
 #include "SorvikCore/Safety/StoreFileLock.h"
 
@@ -26,7 +28,7 @@ class JsonStoreFile {
   const std::filesystem::path& file() const { return file_; }
 
   struct Reading {
-    std::optional<nlohmann::json> document;  // nothing when missing, unreadable or not JSON
+    std::optional<nlohmann::json> document;  // nothing when missing, unreadable, not JSON or with a repeated key
     bool mustPreserve = false;               // the file exists and was not read completely
   };
   Reading read() const;

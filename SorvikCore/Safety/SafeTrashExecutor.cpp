@@ -400,7 +400,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
   TrashMover mover(homeTrashDirectory);
   std::vector<ItemResult> results;  // of the current batch, in item order
   std::vector<PendingMove> pending;
-  const std::set<std::string> ignoredPaths = IgnoreListStore(ignoreListFile).loadPathSet();
+  const IgnoredPathMatcher ignored(IgnoreListStore(ignoreListFile).loadPathSet());
   // The home's protected places are read once per run; every item is still
   // judged against them on its own.
   const SIPProtectedPathGuard::PreparedHome guardedHome = SIPProtectedPathGuard::prepareHome(homeDirectory);
@@ -510,7 +510,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     }
     // The ignore list is the user's word: an item on it, or reached through
     // a link to something on it, stays wherever the request came from.
-    if (IgnoreListStore::isIgnored(item, ignoredPaths) || IgnoreListStore::isIgnored(*resolvedItem, ignoredPaths)) {
+    if (ignored.isIgnored(item) || ignored.isIgnored(*resolvedItem)) {
       results.emplace_back(CleanupFailure{item, ignoredReason(), false});
       continue;
     }

@@ -73,7 +73,7 @@ class ShredRun {
         operations_(shredder.operations ? *shredder.operations : *ShredFileOperations::system()),
         mode_(mode),
         force_(forceUnlockImmutable),
-        ignoredPaths_(IgnoreListStore(shredder.ignoreListFile).loadPathSet()) {}
+        ignored_(IgnoreListStore(shredder.ignoreListFile).loadPathSet()) {}
 
   void shredItem(const std::string& path) {
     const PathSafetyResult verdict = SIPProtectedPathGuard::validate(path, shredder_.homeDirectory);
@@ -115,7 +115,7 @@ class ShredRun {
         fail(path, errorText(errno));
       }
     } else if (S_ISDIR(info.st_mode)) {
-      shredDirectoryAt(directory, name, path);
+      shredDirectoryAt(directory, name, path, resolved.value_or(path));
     } else if (S_ISREG(info.st_mode)) {
       record(path, shredFileAt(directory, name.c_str()));
     } else {
@@ -126,7 +126,7 @@ class ShredRun {
   ShredOutcome outcome;
 
  private:
-  bool isIgnored(const std::string& path) const { return IgnoreListStore::isIgnored(path, ignoredPaths_); }
+  bool isIgnored(const std::string& path) const { return ignored_.isIgnored(path); }
 
   void fail(const std::string& path, std::string reason, bool byGuard = false) {
     outcome.failures.push_back({path, std::move(reason), byGuard});
@@ -377,7 +377,15 @@ class ShredRun {
 
   // Depth first; a folder is removed as soon as everything below it has been
   // handled, so only the descriptors along the current branch stay open.
-  void shredDirectoryAt(int parent, const std::string& name, const std::string& path) {
+  // `resolvedPath` is where the folder `path` really lies: an entry met
+  // inside is ignored when listed by either name.
+  void shredDirectoryAt(int parent, const std::string& name, const std::string& path,
+                        const std::string& resolvedPath) {
+    const auto entryIsIgnored = [&](const std::string& entryPath) {
+      return isIgnored(entryPath) ||
+             (resolvedPath != path && entryPath.starts_with(path) &&
+              isIgnored(resolvedPath + entryPath.substr(path.size())));
+    };
     BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
     std::vector<Folder> stack;
     if (auto top = openFolder(parent, name, path, *buffer)) {
@@ -401,7 +409,7 @@ class ShredRun {
         fail(entry.path, verdict.reason(), true);
         continue;
       }
-      if (isIgnored(entry.path)) {
+      if (entryIsIgnored(entry.path)) {
         fail(entry.path, ignoredReason());
         continue;
       }
@@ -433,7 +441,7 @@ class ShredRun {
   const ShredFileOperations& operations_;
   ShredPassMode mode_;
   bool force_;
-  std::set<std::string> ignoredPaths_;
+  IgnoredPathMatcher ignored_;
   std::vector<unsigned char> buffer_;
 };
 

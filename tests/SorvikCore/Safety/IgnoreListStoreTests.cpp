@@ -7,6 +7,7 @@
 #include "support/ConcurrentWriters.h"
 #include "support/TemporaryFolder.h"
 #include "support/FileFixtures.h"
+#include "SorvikCore/support/IgnoreListFile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -185,6 +186,60 @@ TEST(IsIgnoredEdgeTest, EmptySetIgnoresNothingAndRootIgnoresEverything) {
   EXPECT_FALSE(IgnoreListStore::isIgnored("/data", {}));
   EXPECT_TRUE(IgnoreListStore::isIgnored("/data/x", {"/"}));
 }
+
+// Entries stand in the file as they were written, by hand or by another
+// program; reading never rewrites them, yet every test of the list takes
+// them standardised, and the store knows them again by their standard path.
+struct WrittenEntryCase {
+  std::string name;
+  std::string written;  // below the test folder
+  bool sameText;        // standardises to the kept folder's own path
+
+  friend void PrintTo(const WrittenEntryCase& test, std::ostream* stream) { *stream << test.name; }
+};
+
+class IgnoreListWrittenEntryTest : public IgnoreListStoreTest,
+                                   public ::testing::WithParamInterface<WrittenEntryCase> {};
+
+TEST_P(IgnoreListWrittenEntryTest, IsTestedAsWhatItNames) {
+  const std::string kept = folder_.makeFolder("data/projects").string();
+  folder_.makeFolder("data/projectsOld");
+  std::filesystem::create_directory_symlink(folder_ / "data", folder_ / "door");
+  std::filesystem::create_directory_symlink(kept, folder_ / "projlink");
+  const std::string written = folder_.path().string() + "/" + GetParam().written;
+  sorvik::testing::writeIgnoreListAsWritten(file_, {written});
+  const std::string before = contentsOf(file_);
+
+  const std::set<std::string> listed = store_.loadPathSet();
+  EXPECT_EQ(listed, std::set<std::string>{written});  // as written
+  const IgnoredPathMatcher matcher(listed);
+  for (const std::string& path : {kept, kept + "/", kept + "/app/notes.md"}) {
+    EXPECT_TRUE(IgnoreListStore::isIgnored(path, listed)) << path;
+    EXPECT_TRUE(matcher.isIgnored(path)) << path;
+  }
+  for (const std::string& path : {kept + "Old", folder_.path().string() + "/data"}) {
+    EXPECT_FALSE(IgnoreListStore::isIgnored(path, listed)) << path;
+    EXPECT_FALSE(matcher.isIgnored(path)) << path;
+  }
+  EXPECT_EQ(contentsOf(file_), before);  // reading leaves the file as it was
+
+  if (GetParam().sameText) {
+    EXPECT_EQ(paths(store_.add(kept).value), std::vector<std::string>{written});
+    EXPECT_EQ(contentsOf(file_), before);
+    EXPECT_TRUE(store_.remove(kept).value.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, IgnoreListWrittenEntryTest,
+    ::testing::Values(WrittenEntryCase{"TrailingSlash", "data/projects/", true},
+                      WrittenEntryCase{"DoubledSlash", "data//projects", true},
+                      WrittenEntryCase{"DotComponent", "./data/./projects", true},
+                      WrittenEntryCase{"DotDotComponent", "data/missing/../projects", true},
+                      WrittenEntryCase{"ThroughALinkedFolder", "door/projects", false},
+                      WrittenEntryCase{"ALinkToTheKeptFolder", "projlink", false},
+                      WrittenEntryCase{"DotDotAfterALink", "projlink/../projects", false}),
+    [](const ::testing::TestParamInfo<WrittenEntryCase>& info) { return info.param.name; });
 
 TEST_F(IgnoreListStoreTest, DamagedFileIsKeptAsideNotOverwritten) {
   vorn::writeFileAtomically(file_, "[{\"path\": ");

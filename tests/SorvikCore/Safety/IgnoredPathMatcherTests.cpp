@@ -1,7 +1,8 @@
 // The prepared ignore matcher must answer exactly as the store's own test,
 // over members and paths that probe its ancestor walk: equal paths, children,
-// look-alike siblings, the root, unnormalised spellings, and composed and
-// decomposed names (also beside names that are not UTF-8).
+// look-alike siblings, the root, unnormalised spellings (of paths and of
+// members), and composed and decomposed names (also beside names that are
+// not UTF-8).
 
 #include "SorvikCore/Safety/IgnoreListStore.h"
 
@@ -22,6 +23,9 @@ TEST(IgnoredPathMatcherTest, AnswersAsTheStoreDoesForEveryMemberAndPath) {
       {composed},
       {decomposed, "/data/projects/app/deep"},
       {"/data/projects/"},
+      {"//data//projects//"},
+      {"/data/./projects/app/../../projects"},
+      {"/srv/x/../cache", "/data/proje\xCC\x81/"},
   };
   const std::vector<std::string> paths{
       "/data/projects",      "/data/projects/",         "/data/projects/app/notes.md", "/data/other/../projects/x",

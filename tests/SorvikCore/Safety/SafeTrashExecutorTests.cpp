@@ -7,6 +7,7 @@
 
 #include "support/TemporaryFolder.h"
 #include "SorvikCore/support/FakeMountTable.h"
+#include "SorvikCore/support/IgnoreListFile.h"
 #include "SorvikCore/support/FolderSwappingMountTable.h"
 #include "support/FileFixtures.h"
 
@@ -34,6 +35,7 @@ using sorvik::testing::FolderSwappingMountTable;
 using sorvik::testing::ScopedEnvironment;
 using sorvik::testing::isPresent;
 using sorvik::testing::contentsOf;
+using sorvik::testing::writeIgnoreListAsWritten;
 
 size_t countEntries(const std::filesystem::path& folder) {
   std::error_code error;
@@ -823,6 +825,47 @@ TEST_F(TrashExecutorTest, IgnoredItemsAreRefusedHere) {
   EXPECT_EQ(outcome.trashedItems[0].originalURL, other);
   EXPECT_EQ(contentsOf(ignored), "keep me");
 }
+
+// An entry protects what it names however the file spells it (by hand, or
+// by another program), on this road as on every other that tests the list.
+struct TrashIgnoreSpellingCase {
+  std::string name;
+  std::string entry;  // as written in the file, below the work folder
+  std::string item;   // the file asked for, below the work folder
+
+  friend void PrintTo(const TrashIgnoreSpellingCase& test, std::ostream* stream) { *stream << test.name; }
+};
+
+class TrashIgnoreSpellingTest : public TrashExecutorTest,
+                                public ::testing::WithParamInterface<TrashIgnoreSpellingCase> {};
+
+TEST_P(TrashIgnoreSpellingTest, AnEntryProtectsWhatItNames) {
+  const std::string kept = write("project/keep/notes.txt", "keep me");
+  std::filesystem::create_directory_symlink(path("project"), path("door"));
+  std::filesystem::create_directory_symlink(path("project/keep"), path("keeplink"));
+  const std::filesystem::path listFile = folder_ / "ignore-list.json";
+  writeIgnoreListAsWritten(listFile, {path(GetParam().entry)});
+  SafeTrashExecutor executor = executor_;
+  executor.ignoreListFile = listFile.string();
+
+  const std::string item = path(GetParam().item);
+  const CleanupOutcome outcome = executor.trashItems({item});
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{
+                                  {item, "This item is on the ignore list; it was left in place.", false}}));
+  EXPECT_EQ(contentsOf(kept), "keep me");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, TrashIgnoreSpellingTest,
+    ::testing::Values(TrashIgnoreSpellingCase{"TrailingSlash", "project/keep/", "project/keep/notes.txt"},
+                      TrashIgnoreSpellingCase{"DoubledSlash", "project//keep", "project/keep/notes.txt"},
+                      TrashIgnoreSpellingCase{"DotComponent", "./project/keep", "project/keep/notes.txt"},
+                      TrashIgnoreSpellingCase{"DotDotComponent", "project/missing/../keep", "project/keep/notes.txt"},
+                      TrashIgnoreSpellingCase{"ThroughALinkedFolder", "door/keep", "project/keep/notes.txt"},
+                      TrashIgnoreSpellingCase{"ALinkToTheKeptFolder", "keeplink", "project/keep/notes.txt"},
+                      TrashIgnoreSpellingCase{"DotDotAfterALink", "keeplink/../keep", "project/keep/notes.txt"},
+                      TrashIgnoreSpellingCase{"AskedThroughALinkedFolder", "project/keep", "door/keep/notes.txt"}),
+    [](const ::testing::TestParamInfo<TrashIgnoreSpellingCase>& info) { return info.param.name; });
 
 // Moving one name of a file with several frees nothing: its bytes count
 // only with its last name.

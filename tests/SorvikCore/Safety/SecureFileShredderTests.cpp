@@ -6,6 +6,7 @@
 
 #include "support/TemporaryFolder.h"
 #include "SorvikCore/support/FakeMountTable.h"
+#include "SorvikCore/support/IgnoreListFile.h"
 #include "SorvikCore/support/FolderSwappingMountTable.h"
 #include "support/FileFixtures.h"
 
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <numeric>
@@ -29,6 +31,7 @@ using sorvik::testing::FakeMountTable;
 using sorvik::testing::FolderSwappingMountTable;
 using sorvik::testing::isPresent;
 using sorvik::testing::contentsOf;
+using sorvik::testing::writeIgnoreListAsWritten;
 
 std::string randomishText(size_t size) {
   std::string text(size, '\0');
@@ -708,6 +711,53 @@ TEST_F(ShredderTest, IgnoredItemsAndEntriesStay) {
   EXPECT_TRUE(outcome.failures.empty());
   EXPECT_EQ(contentsOf(ignored), "keep me");
 }
+
+// An entry protects what it names however the file spells it (by hand, or
+// by another program): with a trailing or doubled slash, a "./" or "..", a
+// linked folder on its way, or as a link to the kept folder; and a folder
+// shredded through a linked folder keeps the entries listed where they
+// really lie.
+struct IgnoreSpellingCase {
+  std::string name;
+  std::string entry;  // as written in the file, below the home folder
+  std::string item;   // the folder shredded, below the home folder
+
+  friend void PrintTo(const IgnoreSpellingCase& test, std::ostream* stream) { *stream << test.name; }
+};
+
+class ShredderIgnoreSpellingTest : public ShredderTest, public ::testing::WithParamInterface<IgnoreSpellingCase> {};
+
+TEST_P(ShredderIgnoreSpellingTest, AnEntryProtectsWhatItNames) {
+  const std::string kept = write("project/keep/notes.txt", "keep me");
+  const std::string gone = write("project/build.log", "gone");
+  std::filesystem::create_directory_symlink(path("project"), path("door"));
+  std::filesystem::create_directory_symlink(path("project/keep"), path("keeplink"));
+  std::filesystem::create_directory_symlink(path(""), folder_ / "home/portal");
+  const std::filesystem::path listFile = folder_ / "ignore-list.json";
+  writeIgnoreListAsWritten(listFile, {home_ + "/" + GetParam().entry});
+  SecureFileShredder shredder(home_, operations_);
+  shredder.ignoreListFile = listFile.string();
+
+  const std::string item = home_ + "/" + GetParam().item;
+  const ShredOutcome outcome = shredder.shred({item}, ShredPassMode::singleZero, false);
+  EXPECT_EQ(contentsOf(kept), "keep me");
+  EXPECT_FALSE(isPresent(gone));
+  const CleanupFailure ignored{item + "/keep", "This item is on the ignore list; it was left in place.", false};
+  EXPECT_NE(std::find(outcome.failures.begin(), outcome.failures.end(), ignored), outcome.failures.end())
+      << ::testing::PrintToString(outcome.failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, ShredderIgnoreSpellingTest,
+    ::testing::Values(IgnoreSpellingCase{"TrailingSlash", "work/project/keep/", "work/project"},
+                      IgnoreSpellingCase{"DoubledSlash", "work/project//keep", "work/project"},
+                      IgnoreSpellingCase{"DotComponent", "work/./project/keep", "work/project"},
+                      IgnoreSpellingCase{"DotDotComponent", "work/project/missing/../keep", "work/project"},
+                      IgnoreSpellingCase{"ThroughALinkedFolder", "work/door/keep", "work/project"},
+                      IgnoreSpellingCase{"ALinkToTheKeptFolder", "work/keeplink", "work/project"},
+                      IgnoreSpellingCase{"DotDotAfterALink", "work/keeplink/../keep", "work/project"},
+                      IgnoreSpellingCase{"ShreddedThroughALinkedFolder", "work/project/keep", "portal/project"}),
+    [](const ::testing::TestParamInfo<IgnoreSpellingCase>& info) { return info.param.name; });
 
 // A forced shred that cannot remove the file (its folder forbids it) leaves
 // the file exactly as it was: contents, mode and flag.

@@ -5,6 +5,7 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
+#include "support/ConcurrentWriters.h"
 #include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
@@ -12,8 +13,14 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <functional>
+#include <optional>
+#include <set>
 
 namespace sorvik {
 namespace {
@@ -21,29 +28,65 @@ namespace {
 using sorvik::testing::TemporaryFolder;
 using sorvik::testing::contentsOf;
 using sorvik::testing::isPresent;
+using sorvik::testing::MountedTmpfs;
 
 class StoreFileLockTest : public ::testing::Test {
  protected:
   // Whether another process could take the lock now: an flock belongs to
   // the descriptor, so a descriptor of its own stands in for one.
-  bool lockIsFree() const {
-    const vorn::UniqueDescriptor descriptor(::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    return descriptor.get() >= 0 && ::flock(descriptor.get(), LOCK_EX | LOCK_NB) == 0;
-  }
+  bool lockIsFree() const { return canLock(file_.parent_path(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+  // The same for the lock file, the lock where a folder cannot be locked.
+  bool lockFileIsFree() const { return canLock(lockFile_, O_RDWR | O_CREAT | O_CLOEXEC); }
 
   TemporaryFolder folder_;
   std::filesystem::path file_ = folder_ / "Velmora/Sorvik/store.json";
   std::filesystem::path lockFile_ = folder_ / "Velmora/Sorvik/store.json.lock";
+
+ private:
+  static bool canLock(const std::filesystem::path& path, int flags) {
+    const vorn::UniqueDescriptor descriptor(::open(path.c_str(), flags, 0600));
+    return descriptor.get() >= 0 && ::flock(descriptor.get(), LOCK_EX | LOCK_NB) == 0;
+  }
 };
 
-TEST_F(StoreFileLockTest, IsAPrivateFileBesideTheStoreHeldUntilDestroyed) {
-  EXPECT_EQ(StoreFileLock::lockFileFor(file_), lockFile_);
+TEST_F(StoreFileLockTest, IsHeldOnTheStoresFolderUntilDestroyed) {
   {
     const StoreFileLock lock(file_);
     EXPECT_TRUE(lock.held());
+    EXPECT_EQ(lock.resolvedFile(), std::filesystem::canonical(file_.parent_path()) / "store.json");
     EXPECT_FALSE(lockIsFree());
   }
   EXPECT_TRUE(lockIsFree());
+  EXPECT_FALSE(isPresent(lockFile_));  // nothing is left beside the store
+}
+
+// Every name of the store reaches the same folder, so each takes the one lock.
+TEST_F(StoreFileLockTest, EveryNameOfTheStoreTakesTheSameLock) {
+  std::filesystem::create_directories(file_.parent_path());
+  vorn::writeFileAtomically(file_, "[]");
+  std::filesystem::create_directory_symlink(file_.parent_path(), folder_ / "alias");
+  std::filesystem::create_symlink(file_, folder_ / "alias.json");
+  const std::filesystem::path real = std::filesystem::canonical(file_);
+  for (const std::filesystem::path& name : {folder_ / "alias/store.json", folder_ / "alias.json",
+                                            folder_ / "Velmora/./Sorvik/../Sorvik/store.json"}) {
+    const StoreFileLock lock(name);
+    EXPECT_TRUE(lock.held()) << name;
+    EXPECT_EQ(lock.resolvedFile(), real) << name;
+    EXPECT_FALSE(lockIsFree()) << name;
+  }
+  EXPECT_TRUE(lockIsFree());
+}
+
+// Where a folder cannot be locked (NFS and SMB lock only files open for
+// writing) the lock is a private file beside the store.
+TEST_F(StoreFileLockTest, WithoutAFolderLockAPrivateFileBesideTheStoreIsHeld) {
+  EXPECT_EQ(StoreFileLock::lockFileFor(file_), lockFile_);
+  {
+    const StoreFileLock lock(file_, StoreFileLock::Place::fileBeside);
+    EXPECT_TRUE(lock.held());
+    EXPECT_FALSE(lockFileIsFree());
+  }
+  EXPECT_TRUE(lockFileIsFree());
   struct stat info {};
   ASSERT_EQ(::lstat(lockFile_.c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -111,17 +154,26 @@ struct StandInCase {
 
 class StoreFileLockStandInTest : public StoreFileLockTest, public ::testing::WithParamInterface<StandInCase> {};
 
-TEST_P(StoreFileLockStandInTest, AnythingButAFileAtTheLocksNameRefusesTheChange) {
+// The lock file's name is never opened through a link nor waited on: where
+// the lock file is the lock, anything else there refuses the change; the
+// folder's lock leaves whatever lies there alone.
+TEST_P(StoreFileLockStandInTest, AnythingButAFileAtTheLockFilesNameIsLeftAlone) {
   std::filesystem::create_directories(file_.parent_path());
   const std::filesystem::path elsewhere = folder_ / "elsewhere";
   GetParam().make(lockFile_, elsewhere);
   const std::string before = contentsOf(elsewhere);
+  const std::filesystem::file_type kind = std::filesystem::symlink_status(lockFile_).type();
 
-  const auto update = IgnoreListStore(file_).add("/data/x");
-  EXPECT_EQ(update.writeError, GetParam().error);
-  EXPECT_FALSE(isPresent(file_));
+  {
+    const StoreFileLock lock(file_, StoreFileLock::Place::fileBeside);
+    EXPECT_EQ(lock.error(), GetParam().error);
+  }
   EXPECT_EQ(contentsOf(elsewhere), before);  // a link is not followed, nor its target created
-  EXPECT_FALSE(CleanupHistoryStore(file_).recordSmartScan(10).saved());
+
+  EXPECT_TRUE(IgnoreListStore(file_).add("/data/x").saved());
+  EXPECT_EQ(IgnoreListStore(file_).loadPathSet(), std::set<std::string>{"/data/x"});
+  EXPECT_EQ(contentsOf(elsewhere), before);
+  EXPECT_EQ(std::filesystem::symlink_status(lockFile_).type(), kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,6 +196,128 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const auto& lockFile, const auto&) { ::mkfifo(lockFile.c_str(), 0600); },
                                   std::errc::operation_not_supported}),
     [](const ::testing::TestParamInfo<StandInCase>& info) { return info.param.name; });
+
+// A process that keeps removing one name until destroyed: a cleaner, or a
+// user, deleting what lies beside the store while changes run.
+class RemovingProcess {
+ public:
+  explicit RemovingProcess(const std::filesystem::path& victim) : child_(::fork()) {
+    if (child_ == 0) {
+      for (;;) {
+        ::unlink(victim.c_str());
+      }
+    }
+  }
+  RemovingProcess(const RemovingProcess&) = delete;
+  RemovingProcess& operator=(const RemovingProcess&) = delete;
+  ~RemovingProcess() {
+    if (child_ > 0) {
+      ::kill(child_, SIGKILL);
+      int status = 0;
+      while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+
+ private:
+  pid_t child_;
+};
+
+// The roads by which writers in several processes reach one store at once:
+// half of them by the store's own name, half by `otherName`, while another
+// process perhaps keeps removing "<store>.lock".
+struct RoadCase {
+  std::string name;
+  bool lockFileRemoved;
+  std::function<std::filesystem::path(const std::filesystem::path& file, const std::filesystem::path& outside)>
+      otherName;
+
+  friend void PrintTo(const RoadCase& test, std::ostream* stream) { *stream << test.name; }
+};
+
+const std::vector<RoadCase> roadCases{
+    {"LockFileRemovedMeanwhile", true, [](const auto& file, const auto&) { return file; }},
+    {"ThroughALinkToTheFile", false,
+     [](const auto& file, const auto& outside) {
+       std::filesystem::create_symlink(file, outside / "alias.json");
+       return outside / "alias.json";
+     }},
+    {"ThroughALinkToTheFolder", false,
+     [](const auto& file, const auto& outside) {
+       std::filesystem::create_directory_symlink(file.parent_path(), outside / "alias");
+       return outside / "alias" / file.filename();
+     }},
+    {"ThroughALinkWhileTheLockFileIsRemoved", true,
+     [](const auto& file, const auto& outside) {
+       std::filesystem::create_symlink(file, outside / "alias.json");
+       return outside / "alias.json";
+     }},
+};
+
+class StoreLockRoadTest : public StoreFileLockTest, public ::testing::WithParamInterface<RoadCase> {
+ protected:
+  static constexpr int writers = 8;
+  static constexpr int changesEach = 25;
+
+  // Runs `change` `changesEach` times in each writer process, with the name
+  // that writer reaches the store by.
+  void runWriters(const std::function<bool(const std::filesystem::path& name, int writer, int index)>& change) {
+    const std::filesystem::path other = GetParam().otherName(file_, folder_.path());
+    std::optional<RemovingProcess> remover;
+    if (GetParam().lockFileRemoved) {
+      remover.emplace(lockFile_);
+    }
+    const int failed = sorvik::testing::runInConcurrentProcesses(writers, [&](int writer) {
+      const std::filesystem::path& name = writer % 2 == 0 ? file_ : other;
+      for (int index = 0; index < changesEach; ++index) {
+        if (!change(name, writer, index)) {
+          return false;
+        }
+      }
+      return true;
+    });
+    EXPECT_EQ(failed, 0);
+  }
+};
+
+TEST_P(StoreLockRoadTest, EveryAddToTheIgnoreListIsKept) {
+  // On a tmpfs where one can be mounted: the same locks and renames, without
+  // waiting on the disk for every write's fsync.
+  const MountedTmpfs tmpfs(file_.parent_path());
+  const auto pathOf = [](int writer, int index) {
+    return "/data/writer-" + std::to_string(writer) + "/" + std::to_string(index);
+  };
+  ASSERT_TRUE(IgnoreListStore(file_).add("/data/first").saved());  // a link to the file needs the file
+  runWriters([&](const std::filesystem::path& name, int writer, int index) {
+    return IgnoreListStore(name).add(pathOf(writer, index)).saved();
+  });
+
+  std::set<std::string> expected{"/data/first"};
+  for (int writer = 0; writer < writers; ++writer) {
+    for (int index = 0; index < changesEach; ++index) {
+      expected.insert(pathOf(writer, index));
+    }
+  }
+  const std::set<std::string> kept = IgnoreListStore(file_).loadPathSet();
+  EXPECT_EQ(kept.size(), expected.size());
+  EXPECT_EQ(kept, expected);
+}
+
+TEST_P(StoreLockRoadTest, EveryRecordCountsInTheHistory) {
+  const MountedTmpfs tmpfs(file_.parent_path());
+  ASSERT_TRUE(CleanupHistoryStore(file_).recordCleanup("trash", 1, 1, "first").saved());
+  runWriters([](const std::filesystem::path& name, int, int) {
+    return CleanupHistoryStore(name).recordCleanup("trash", 1, 10, "one").saved();
+  });
+
+  const CleanupLifetimeStats stats = CleanupHistoryStore(file_).load();
+  EXPECT_EQ(stats.totalItemsCleaned, 1 + writers * changesEach);
+  EXPECT_EQ(stats.totalReclaimedBytes, 1 + 10 * writers * changesEach);
+  EXPECT_EQ(stats.entries.size(), CleanupLifetimeStats::maximumEntries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, StoreLockRoadTest, ::testing::ValuesIn(roadCases),
+                         [](const ::testing::TestParamInfo<RoadCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace sorvik

@@ -2,6 +2,7 @@
 // Trash, and the ignore list's edits pruning every selection.
 
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
+#include "SorvikCore/support/IgnoreListFile.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,33 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, IgnoringAFolderPrunesEverySelectionButNot
   EXPECT_EQ(viewModel->systemJunkReport.get()->items.size(), 2u);
   EXPECT_EQ(viewModel->filteredSystemJunkItems().size(), 1u);
   EXPECT_EQ(shownToast(), std::pair(std::string("Added 'Projects' to Ignore List — excluded from cleanups."), false));
+}
+
+// A list written by hand is read as written and shown so, yet its entries
+// screen and prune by what they name (a trailing slash, a linked folder on
+// the way), and an entry removed by the path shown is gone.
+TEST_F(WorkspaceUndoAndIgnoreListTest, AHandWrittenListProtectsWhatItsEntriesName) {
+  fs::create_directories(bed.home() / "Real/Inner");
+  fs::create_directory_symlink(bed.home() / "Real", bed.home() / "Door");
+  const std::string keep = home("Keep") + "/";
+  const std::string throughDoor = home("Door/Inner");
+  sorvik::testing::writeIgnoreListAsWritten(viewModel->ignoreStore.fileURL(), {keep, throughDoor});
+  viewModel = fakes.makeViewModel(bed);
+  bed.finishWork();
+  ASSERT_EQ(viewModel->ignoredEntries.get().size(), 2u);
+  EXPECT_EQ(viewModel->ignoredEntries.get()[0].path, keep);
+
+  const std::string plain = home("Scratch/c");
+  viewModel->selectedLargeFileIDs.set({home("Keep/a"), home("Real/Inner/b"), plain});
+  viewModel->applyIgnoreListToActiveResults();
+  EXPECT_EQ(viewModel->selectedLargeFileIDs.get(), std::set<std::string>{plain});
+  viewModel->requestTrash({home("Keep/a"), home("Real/Inner/b"), plain}, 3, "Large files");
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, std::vector<std::string>{plain});
+
+  viewModel->unignorePath(keep);
+  ASSERT_EQ(viewModel->ignoredEntries.get().size(), 1u);
+  EXPECT_EQ(viewModel->ignoredEntries.get()[0].path, throughDoor);
 }
 
 // The junk selection is pruned against the report as it stands when the

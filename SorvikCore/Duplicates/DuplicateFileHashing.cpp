@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <system_error>
 
 namespace sorvik::duplicates_detail {
 namespace {
@@ -25,13 +26,20 @@ class CandidateFile {
  public:
   explicit CandidateFile(const FileEntryMeta& file)
       : descriptor_(::open(file.url.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW)) {
-    if (descriptor_ >= 0 && (::fstat(descriptor_, &status_) != 0 || !S_ISREG(status_.st_mode) ||
-                             (file.identity && *file.identity != identity()))) {
-      ::close(descriptor_);
-      descriptor_ = -1;
+    if (descriptor_ < 0) {
+      error_ = errno;
+      return;
     }
+    if (::fstat(descriptor_, &status_) != 0) {
+      error_ = errno;
+    } else if (S_ISREG(status_.st_mode) && (!file.identity || *file.identity == identity())) {
+      return;
+    }
+    ::close(descriptor_);
+    descriptor_ = -1;
   }
-  CandidateFile(CandidateFile&& other) noexcept : descriptor_(other.descriptor_), status_(other.status_) {
+  CandidateFile(CandidateFile&& other) noexcept
+      : descriptor_(other.descriptor_), error_(other.error_), status_(other.status_) {
     other.descriptor_ = -1;
   }
   CandidateFile(const CandidateFile&) = delete;
@@ -44,16 +52,21 @@ class CandidateFile {
   }
 
   bool isOpen() const { return descriptor_ >= 0; }
+  // Why the file is not open: the system's error number, or 0 when it was
+  // refused on purpose (not a regular file, or not the file listed).
+  int error() const { return error_; }
   int descriptor() const { return descriptor_; }
   int64_t size() const { return status_.st_size; }
   FileIdentity identity() const { return {status_.st_dev, status_.st_ino}; }
 
  private:
   int descriptor_;
+  int error_ = 0;
   struct stat status_ {};
 };
 
-// Reads up to `count` bytes at `offset`; fewer only at the end of the file.
+// Reads up to `count` bytes at `offset`; fewer only at the end of the file,
+// nothing (errno telling why) when a read fails.
 std::optional<size_t> readAt(int descriptor, unsigned char* buffer, size_t count, int64_t offset) {
   size_t total = 0;
   while (total < count) {
@@ -73,14 +86,22 @@ std::optional<size_t> readAt(int descriptor, unsigned char* buffer, size_t count
   return total;
 }
 
+// The error number a failed checksum read carries; a failure of the digest
+// itself has none and counts as an input/output error.
+int errorOf(const std::exception& failure) {
+  const auto* systemError = dynamic_cast<const std::system_error*>(&failure);
+  return systemError != nullptr && systemError->code().value() != 0 ? systemError->code().value() : EIO;
+}
+
 // Small enough for two of them to stay in a core's own cache while they
 // are compared and hashed.
 constexpr size_t comparisonChunkBytes = 262'144;
 
 }  // namespace
 
-std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes) {
+std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes, int& readError) {
   const CandidateFile opened(file);
+  readError = opened.error();
   if (!opened.isOpen()) {
     return std::nullopt;
   }
@@ -92,13 +113,15 @@ std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t
   try {
     return HashedFile{vorn::VornChecksum::partialFingerprint(opened.descriptor(), opened.size(), sampleBytes),
                       opened.identity()};
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    readError = errorOf(failure);
     return std::nullopt;
   }
 }
 
-std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkBytes) {
+std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkBytes, int& readError) {
   const CandidateFile opened(file);
+  readError = opened.error();
   if (!opened.isOpen()) {
     return std::nullopt;
   }
@@ -107,7 +130,8 @@ std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkByte
       std::min(std::max<int64_t>(opened.size() + 1, 4096), static_cast<int64_t>(chunkBytes)));
   try {
     return HashedFile{vorn::VornChecksum::sha256(opened.descriptor(), buffer), opened.identity()};
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    readError = errorOf(failure);
     return std::nullopt;
   }
 }
@@ -117,16 +141,19 @@ LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeaderA
   LeaderComparison comparison;
   const CandidateFile leaderFile(leader);
   if (!leaderFile.isOpen()) {
+    comparison.leaderError = leaderFile.error();
     return comparison;
   }
   ::posix_fadvise(leaderFile.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
   std::vector<CandidateFile> memberFiles;
   memberFiles.reserve(members.size());
   comparison.members.reserve(members.size());
+  comparison.memberErrors.assign(members.size(), 0);
   size_t active = 0;
   for (const FileEntryMeta* member : members) {
     const CandidateFile& file = memberFiles.emplace_back(*member);
     if (!file.isOpen()) {
+      comparison.memberErrors[comparison.members.size()] = file.error();
       comparison.members.push_back(ContentVerdict::unreadable);
     } else if (file.size() != leaderFile.size()) {
       comparison.members.push_back(ContentVerdict::different);
@@ -145,6 +172,7 @@ LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeaderA
       const std::optional<size_t> leaderRead =
           readAt(leaderFile.descriptor(), leaderBuffer.get(), comparisonChunkBytes, offset);
       if (!leaderRead) {
+        comparison.leaderError = errno;
         return comparison;  // not readable: no verdict holds
       }
       hasher.update(leaderBuffer.get(), *leaderRead);
@@ -156,6 +184,7 @@ LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeaderA
             readAt(memberFiles[member].descriptor(), memberBuffer.get(), comparisonChunkBytes, offset);
         if (!memberRead) {
           comparison.members[member] = ContentVerdict::unreadable;
+          comparison.memberErrors[member] = errno;
           --active;
         } else if (*memberRead != *leaderRead ||
                    std::memcmp(leaderBuffer.get(), memberBuffer.get(), *leaderRead) != 0) {
@@ -174,8 +203,9 @@ LeaderComparison compareWithLeader(const FileEntryMeta& leader, bool hashLeaderA
     }
     comparison.leaderReadable = true;
     comparison.leaderHash = hasher.hexDigest();
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     comparison.leaderReadable = false;
+    comparison.leaderError = errorOf(failure);
   }
   return comparison;
 }

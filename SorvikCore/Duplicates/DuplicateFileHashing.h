@@ -5,8 +5,10 @@
 // also reports the file's device and inode, read from the same descriptor.
 // A link, anything else that is not a regular file when opened, a file
 // whose device and inode differ from those its entry records (the path now
-// names another file), and every open or read error give nothing. Internal
-// to SorvikCore/Duplicates; thread-safe.
+// names another file), and every open or read error give nothing; only an
+// open or read error sets `readError` (to the system's error number), so
+// that the scan can tell an unreadable file from one left out on purpose.
+// Internal to SorvikCore/Duplicates; thread-safe.
 
 #include "SorvikCore/Duplicates/DuplicateHashingWindow.h"
 
@@ -17,8 +19,8 @@
 
 namespace sorvik::duplicates_detail {
 
-std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes);
-std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkBytes);
+std::optional<HashedFile> partialFingerprintOf(const FileEntryMeta& file, size_t sampleBytes, int& readError);
+std::optional<HashedFile> fullHashOf(const FileEntryMeta& file, size_t chunkBytes, int& readError);
 
 enum class ContentVerdict { sameAsLeader, different, unreadable };
 
@@ -26,6 +28,8 @@ struct LeaderComparison {
   bool leaderReadable = false;            // opened, and read to its end or until every member differed
   std::optional<std::string> leaderHash;  // when the leader was read to its end
   std::vector<ContentVerdict> members;    // one per member; meaningless when the leader was not readable
+  int leaderError = 0;                    // the open or read error that made the leader unreadable, if any
+  std::vector<int> memberErrors;          // one per member: the open or read error of an unreadable one, else 0
 };
 
 // Reads the leader and the members side by side, each file once, in chunks

@@ -1,15 +1,19 @@
 #include "SorvikCore/Duplicates/DuplicateFolderWalk.h"
 
 #include "SorvikCore/Duplicates/DuplicateProgressClock.h"
+#include "SorvikCore/Duplicates/DuplicateUnreadablePlaces.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
 
+#include <fcntl.h>
 #include <tbb/parallel_for_each.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 
@@ -27,12 +31,42 @@ struct FolderRecord {
   std::vector<std::unique_ptr<FolderRecord>> subfolders;
 };
 
+// One folder's entries as BulkDirectoryReader::readRawEntries lists them,
+// and what kept the reader from some of them: the folder is opened here,
+// so that a folder that cannot be opened is told from one whose entries or
+// listing failed, and the system's error is kept while it is fresh.
+struct FolderListing {
+  std::vector<RawBulkEntry> entries;
+  int64_t skipped = 0;
+  bool opened = false;
+  int failure = 0;  // the folder's own open error, or else the last error of its listing
+};
+
+FolderListing listFolder(const std::string& path, BulkReadBuffer& buffer, std::optional<dev_t> expectedDevice) {
+  FolderListing listing;
+  const int directory = DirectorySystemCalls::current().openDirectory(AT_FDCWD, path.c_str());
+  if (directory < 0) {
+    listing.failure = errno;
+    // The reader tries the slower listing itself when the error allows it.
+    listing.entries = BulkDirectoryReader::readRawEntries(path, buffer, expectedDevice, listing.skipped);
+    return listing;
+  }
+  const OpenDirectory opened(directory);
+  listing.opened = true;
+  errno = 0;
+  listing.entries =
+      BulkDirectoryReader::readRawEntriesOfOpenDirectory(directory, path, buffer, expectedDevice, listing.skipped);
+  listing.failure = errno;
+  return listing;
+}
+
 class ParallelFolderWalk {
  public:
-  ParallelFolderWalk(const DuplicateFolderRules& rules, int64_t minimumFileSize,
+  ParallelFolderWalk(const std::string& rootPath, const DuplicateFolderRules& rules, int64_t minimumFileSize,
                      const std::function<void(const ScanProgress&)>& onProgress,
                      const vorn::CancellationToken& cancellation, std::optional<dev_t> rootDevice)
-      : rules_(rules),
+      : rootPath_(rootPath),
+        rules_(rules),
         minimumFileSize_(minimumFileSize),
         onProgress_(onProgress),
         cancellation_(cancellation),
@@ -46,10 +80,12 @@ class ParallelFolderWalk {
       cancelled_.store(true, std::memory_order_relaxed);
       return;
     }
-    int64_t skipped = 0;  // unreadable entries are simply not there
-    std::vector<RawBulkEntry> entries = BulkReadBufferPool::shared().withBuffer([&](BulkReadBuffer& buffer) {
-      return BulkDirectoryReader::readRawEntries(folder.path, buffer, rootDevice_, skipped);
-    });
+    FolderListing listing = BulkReadBufferPool::shared().withBuffer(
+        [&](BulkReadBuffer& buffer) { return listFolder(folder.path, buffer, rootDevice_); });
+    if (listing.skipped > 0) {
+      noteSkipped(folder.path, listing);
+    }
+    std::vector<RawBulkEntry>& entries = listing.entries;
     countFiles(entries);
 
     const auto& junkNames = DuplicateFolderRules::ignoredJunkFilenames();
@@ -80,8 +116,23 @@ class ParallelFolderWalk {
   bool wasCancelled() const { return cancelled_.load(std::memory_order_relaxed); }
   int64_t fileCount() const { return fileCount_; }
   int64_t byteTotal() const { return byteTotal_; }
+  int64_t skippedEntries() const { return skippedEntries_; }
+  std::vector<UnreadablePlace> takeUnreadablePlaces() { return std::move(unreadablePlaces_); }
 
  private:
+  // Whatever is skipped is counted; the folder is named unless the error
+  // says that what it lost went missing or was replaced meanwhile. The root
+  // is named whenever it cannot be opened: a missing root is the whole scan
+  // missed, not an empty folder.
+  void noteSkipped(const std::string& path, const FolderListing& listing) {
+    const bool named = (!listing.opened && path == rootPath_) || !isGoneOrReplaced(listing.failure);
+    const std::lock_guard lock(skipLock_);
+    skippedEntries_ += listing.skipped;
+    if (named) {
+      unreadablePlaces_.push_back({path, unreadableReason(listing.failure)});
+    }
+  }
+
   // Counts the folder's regular files one by one, as a sequential walk
   // would, so that every report lands on a multiple of 256.
   void countFiles(const std::vector<RawBulkEntry>& entries) {
@@ -99,6 +150,7 @@ class ParallelFolderWalk {
     }
   }
 
+  const std::string& rootPath_;
   const DuplicateFolderRules& rules_;
   const int64_t minimumFileSize_;
   const std::function<void(const ScanProgress&)>& onProgress_;
@@ -110,6 +162,10 @@ class ParallelFolderWalk {
   int64_t fileCount_ = 0;
   int64_t byteTotal_ = 0;
   DuplicateProgressClock clock_;
+
+  std::mutex skipLock_;  // guards the two below
+  int64_t skippedEntries_ = 0;
+  std::vector<UnreadablePlace> unreadablePlaces_;
 };
 
 }  // namespace
@@ -118,7 +174,7 @@ FolderWalkResult walkFolderForCandidates(const std::string& rootPath, const Dupl
                                          int64_t minimumFileSize,
                                          const std::function<void(const ScanProgress&)>& onProgress,
                                          const vorn::CancellationToken& cancellation, int64_t width) {
-  ParallelFolderWalk walk(rules, minimumFileSize, onProgress, cancellation,
+  ParallelFolderWalk walk(rootPath, rules, minimumFileSize, onProgress, cancellation,
                           BulkDirectoryReader::deviceID(rootPath));
   auto root = std::make_unique<FolderRecord>(rootPath);
 
@@ -143,6 +199,8 @@ FolderWalkResult walkFolderForCandidates(const std::string& rootPath, const Dupl
   FolderWalkResult result;
   result.fileCount = walk.fileCount();
   result.byteTotal = walk.byteTotal();
+  result.skippedEntries = walk.skippedEntries();
+  result.unreadablePlaces = walk.takeUnreadablePlaces();
   std::vector<std::unique_ptr<FolderRecord>> stack;
   stack.push_back(std::move(root));
   while (!stack.empty()) {

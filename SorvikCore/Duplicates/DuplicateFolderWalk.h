@@ -11,6 +11,7 @@
 #include "SorvikCore/Duplicates/DuplicateFileEntry.h"
 #include "SorvikCore/Duplicates/DuplicateFolderRules.h"
 #include "SorvikCore/Models/ScanProgress.h"
+#include "SorvikCore/Models/UnreadablePlace.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
 #include <functional>
@@ -23,6 +24,12 @@ struct FolderWalkResult {
   std::vector<FileEntryMeta> candidates;  // regular files ≥ the minimum, not junk names, in walk order
   int64_t fileCount = 0;                  // every regular file seen
   int64_t byteTotal = 0;                  // their logical sizes
+  int64_t skippedEntries = 0;             // as the directory reader counts them
+  // Each folder that could not be opened or listed, or that held entries
+  // which could not be examined, with the reason; in no particular order. A
+  // folder below the root that is gone or replaced by a link is left out
+  // (still counted); the root is always named when it could not be read.
+  std::vector<UnreadablePlace> unreadablePlaces;
 };
 
 // `rootPath` must be standardised and absolute. Every folder checks

@@ -7,6 +7,7 @@
 #include "SorvikCore/Duplicates/DuplicateHardLinks.h"
 #include "SorvikCore/Duplicates/DuplicateHashingWindow.h"
 #include "SorvikCore/Duplicates/DuplicateSizeBuckets.h"
+#include "SorvikCore/Duplicates/DuplicateUnreadablePlaces.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 
@@ -125,7 +126,8 @@ std::vector<duplicates_detail::HashingItem> comparisonItems(const std::vector<si
 // that may still be copies of each other are hashed on their own.
 void hashByComparison(const std::vector<FileEntryMeta>& files, const std::vector<size_t>& bucketStarts,
                       duplicates_detail::HashingItem item, const duplicates_detail::FileHasher& wholeFile,
-                      std::vector<std::optional<duplicates_detail::HashedFile>>& results) {
+                      std::vector<std::optional<duplicates_detail::HashedFile>>& results,
+                      duplicates_detail::UnreadablePlaceLog& unreadable) {
   using duplicates_detail::ContentVerdict;
   using duplicates_detail::HashedFile;
   const size_t bucket = bucketStarts[item.begin];
@@ -140,6 +142,7 @@ void hashByComparison(const std::vector<FileEntryMeta>& files, const std::vector
   if (comparison.leaderHash) {
     results[0] = HashedFile{*comparison.leaderHash, std::nullopt};
   }
+  unreadable.noteFile(files[item.begin].url, comparison.leaderError);
   const auto differing = std::count(comparison.members.begin(), comparison.members.end(), ContentVerdict::different);
   for (size_t member = 0; member < members.size(); ++member) {
     const size_t index = item.begin + 1 + member;
@@ -150,6 +153,8 @@ void hashByComparison(const std::vector<FileEntryMeta>& files, const std::vector
       result = comparison.leaderHash ? HashedFile{*comparison.leaderHash, std::nullopt} : wholeFile(index);
     } else if (comparison.members[member] == ContentVerdict::different && (!holdsWholeBucket || differing > 1)) {
       result = wholeFile(index);
+    } else if (comparison.members[member] == ContentVerdict::unreadable) {
+      unreadable.noteFile(files[index].url, comparison.memberErrors[member]);
     }
   }
 }
@@ -209,8 +214,9 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(const std::vector<Inde
   if (cancellation.isCancelled()) {
     throw vorn::CancellationError{};
   }
+  duplicates_detail::UnreadablePlaceLog unreadable;
   return runVerificationStages(sizes.takeSurvivors(), static_cast<int64_t>(candidates.size()), byteTotal, rootPath,
-                               onProgress, cancellation);
+                               onProgress, cancellation, unreadable);
 }
 
 DuplicateScanResult StagedDuplicateFinder::findDuplicates(const std::string& folderPath,
@@ -228,8 +234,10 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(const std::string& fol
   for (FileEntryMeta& candidate : walk.candidates) {
     sizes.add(std::move(candidate));
   }
+  duplicates_detail::UnreadablePlaceLog unreadable;
+  unreadable.noteWalk(walk.skippedEntries, std::move(walk.unreadablePlaces));
   return runVerificationStages(sizes.takeSurvivors(), walk.fileCount, walk.byteTotal, root, onProgress,
-                               cancellation);
+                               cancellation, unreadable);
 }
 
 DuplicateScanResult StagedDuplicateFinder::findDuplicates(const DiskNode& root, const ProgressCallback& onProgress,
@@ -256,24 +264,35 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(const DiskNode& root, 
   if (cancellation.isCancelled()) {
     throw vorn::CancellationError{};
   }
-  return runVerificationStages(sizes.takeSurvivors(), fileCount, byteTotal, root.path(), onProgress, cancellation);
+  duplicates_detail::UnreadablePlaceLog unreadable;
+  return runVerificationStages(sizes.takeSurvivors(), fileCount, byteTotal, root.path(), onProgress, cancellation,
+                               unreadable);
 }
 
 DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<FileEntryMeta> stage1Candidates,
                                                                  int64_t totalFilesScanned, int64_t totalBytesScanned,
                                                                  const std::string& rootPath,
                                                                  const ProgressCallback& onProgress,
-                                                                 const vorn::CancellationToken& cancellation) const {
+                                                                 const vorn::CancellationToken& cancellation,
+                                                                 duplicates_detail::UnreadablePlaceLog& unreadable) const {
   DuplicateScanResult result;
   result.stats.totalFilesScanned = totalFilesScanned;
   result.stats.stage1SizeCandidates = static_cast<int64_t>(stage1Candidates.size());
-  if (stage1Candidates.empty()) {
+  const auto finish = [&] {
+    result.skippedEntries = unreadable.skippedEntries();
+    result.unreadablePlaces = unreadable.placesInPathOrder();
     sendCompletion(onProgress, totalFilesScanned, totalBytesScanned, rootPath);
-    return result;
+    return std::move(result);
+  };
+  if (stage1Candidates.empty()) {
+    return finish();
   }
 
   const duplicates_detail::FileHasher fingerprint = [&](size_t index) {
-    return duplicates_detail::partialFingerprintOf(stage1Candidates[index], partialSampleBytes);
+    int readError = 0;
+    auto hashed = duplicates_detail::partialFingerprintOf(stage1Candidates[index], partialSampleBytes, readError);
+    unreadable.noteFile(stage1Candidates[index].url, readError);
+    return hashed;
   };
   HashBuckets partial = duplicates_detail::computeHashes(
       stage1Candidates, duplicates_detail::singleFileItems(stage1Candidates.size()), ScanPhase::hashingPartial,
@@ -286,17 +305,19 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
   const std::vector<FileEntryMeta>& stage2Candidates = stage2.files;
   result.stats.stage2PartialCandidates = static_cast<int64_t>(stage2Candidates.size());
   if (stage2Candidates.empty()) {
-    sendCompletion(onProgress, totalFilesScanned, totalBytesScanned, rootPath);
-    return result;
+    return finish();
   }
 
   const duplicates_detail::FileHasher wholeFile = [&](size_t index) {
-    return duplicates_detail::fullHashOf(stage2Candidates[index], fullHashChunkBytes);
+    int readError = 0;
+    auto hashed = duplicates_detail::fullHashOf(stage2Candidates[index], fullHashChunkBytes, readError);
+    unreadable.noteFile(stage2Candidates[index].url, readError);
+    return hashed;
   };
   const HashBuckets full = duplicates_detail::computeHashes(
       stage2Candidates, comparisonItems(stage2.bucketStarts), ScanPhase::hashingFull,
       [&](duplicates_detail::HashingItem item, std::vector<std::optional<duplicates_detail::HashedFile>>& results) {
-        hashByComparison(stage2Candidates, stage2.bucketStarts, item, wholeFile, results);
+        hashByComparison(stage2Candidates, stage2.bucketStarts, item, wholeFile, results, unreadable);
       },
       onProgress, cancellation, maxConcurrency_);
 
@@ -328,8 +349,7 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
   for (const DuplicateGroup& group : result.groups) {
     result.stats.totalReclaimableBytes = saturatingAdd(result.stats.totalReclaimableBytes, group.reclaimableBytes());
   }
-  sendCompletion(onProgress, totalFilesScanned, totalBytesScanned, rootPath);
-  return result;
+  return finish();
 }
 
 }  // namespace sorvik

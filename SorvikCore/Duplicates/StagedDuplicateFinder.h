@@ -22,6 +22,12 @@
 // once, which share nothing. Each scan hashes on at most `maxConcurrency`
 // threads and calls the progress callback one call at a time (from whichever
 // of its threads folds a result in). The only error is vorn::CancellationError.
+//
+// What a scan could not read is in its result: the folders the walk could
+// not open or list (the walked folder itself included: a missing folder is
+// reported, not taken for an empty one) and the candidate files that could
+// not be opened or read, each with the system's reason. Their copies may be
+// missing from the groups; nothing else is.
 
 #include "SorvikCore/Duplicates/DuplicateScanResult.h"
 #include "SorvikCore/Models/DiskNode.h"
@@ -38,6 +44,7 @@ namespace sorvik {
 
 namespace duplicates_detail {
 struct FileEntryMeta;
+class UnreadablePlaceLog;
 }
 
 class StagedDuplicateFinder {
@@ -77,10 +84,13 @@ class StagedDuplicateFinder {
                                      const vorn::CancellationToken& cancellation = {}) const;
 
  private:
+  // Also notes in `unreadable` the files it cannot read, and hands what the
+  // log holds on in the result.
   DuplicateScanResult runVerificationStages(std::vector<duplicates_detail::FileEntryMeta> stage1Candidates,
                                             int64_t totalFilesScanned, int64_t totalBytesScanned,
                                             const std::string& rootPath, const ProgressCallback& onProgress,
-                                            const vorn::CancellationToken& cancellation) const;
+                                            const vorn::CancellationToken& cancellation,
+                                            duplicates_detail::UnreadablePlaceLog& unreadable) const;
 
   int64_t minimumFileSize_;
   bool skipGitDirectories_;

@@ -1,7 +1,7 @@
 #pragma once
-// A place an engine looked at and could not read, with the reason: the
-// engine lists it in its result instead of leaving it out without a word,
-// so that a user whose figures look too small learns why. A plain value.
+// A place an engine looked at and could not read, with the reason: whatever
+// it holds is missing from the engine's findings, and the user is told so
+// rather than shown a result that looks complete. A plain value.
 
 #include <string>
 

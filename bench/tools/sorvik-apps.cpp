@@ -1,74 +1,58 @@
-// sorvik-apps [--concurrency N] [HOME]
-//
-// Catalogues the applications installed for HOME (the current user's home
-// folder unless given) as the applications tab does, with processors
-// clamped to 2...8 applications inspected at once unless given, then looks
-// for orphaned leftovers, and prints one line per application, largest
-// first, one per orphan, largest first, then the totals:
-//   name=<name> id=<identifier> arch=<architecture> bytes=<size> lastUsed=<date|none> kind=<kind>
-//   orphan=<path> category=<category> bytes=<size>
-//   apps=<n> orphans=<n> seconds=<wall>
-// A last use read where the file system keeps no access times ("noatime")
-// is the newest change inside the application and is marked so. Reads
-// only: nothing is moved or deleted.
+// sorvik-apps [--concurrency N] [HOME]: the application catalogue and the
+// orphan scan as a read-only command-line tool (see the description below).
 
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/Iso8601.h"
 #include "VornKit/Utilities/UnicodeText.h"
+#include "ToolArguments.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <optional>
 #include <string>
 #include <thread>
 
 namespace {
 
-int usage() {
-  std::fputs("usage: sorvik-apps [--concurrency N] [HOME]\n", stderr);
-  return 2;
-}
+using sorvik::tools::ToolValue;
 
-std::optional<int64_t> parseCount(const char* text) {
-  int64_t value = 0;
-  const char* end = text + std::strlen(text);
-  const auto [rest, error] = std::from_chars(text, end, value);
-  if (error != std::errc() || rest != end || value <= 0) {
-    return std::nullopt;
-  }
-  return value;
-}
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-apps",
+    .usage = "[--concurrency N] [HOME]",
+    .description =
+        "Catalogues the applications installed for HOME (the current user's home folder unless given) as\n"
+        "the applications tab does, with processors clamped to 2...8 applications inspected at once unless\n"
+        "given, then looks for orphaned leftovers, and prints one line per application, largest first, one\n"
+        "per orphan, largest first, then the totals:\n"
+        "  name=<name> id=<identifier> arch=<architecture> bytes=<size> lastUsed=<date|none> kind=<kind>\n"
+        "  orphan=<path> category=<category> bytes=<size>\n"
+        "  apps=<n> orphans=<n> seconds=<wall>\n"
+        "A last use read where the file system keeps no access times (\"noatime\") is the newest change\n"
+        "inside the application and is marked so. Reads only: nothing is moved or deleted. Exits 1 when\n"
+        "HOME cannot be listed, 2 on a usage error.\n",
+    .options = {{"--concurrency", ToolValue::count}},
+    .maximumOperands = 1,
+};
 
 void print(const std::string& text) { std::fputs(vorn::unicode::displayText(text).c_str(), stdout); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int64_t concurrency = std::clamp<int64_t>(std::thread::hardware_concurrency(), 2, 8);
-  std::optional<std::string> home;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--concurrency" && index + 1 < argc) {
-      const std::optional<int64_t> value = parseCount(argv[++index]);
-      if (!value) {
-        return usage();
-      }
-      concurrency = *value;
-    } else if (!home && !argument.starts_with("--")) {
-      home = argument;
-    } else {
-      return usage();
-    }
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const int64_t concurrency =
+      arguments.integer("--concurrency", std::clamp<int64_t>(std::thread::hardware_concurrency(), 2, 8));
+  const std::string home =
+      arguments.operands().empty() ? vorn::homeDirectory().native() : arguments.operands()[0];
+  if (!arguments.checkFolder(home)) {
+    return 1;
   }
 
   const auto start = std::chrono::steady_clock::now();
   const sorvik::InstalledAppCatalogScanner scanner =
-      sorvik::InstalledAppCatalogScanner::forThisSystem(home.value_or(vorn::homeDirectory().native()), concurrency);
+      sorvik::InstalledAppCatalogScanner::forThisSystem(home, concurrency);
   const std::vector<sorvik::InstalledAppInfo> apps =
       scanner.scanInstalledApps(sorvik::SystemJunkScanner::currentRunningBundleIDs());
   const std::vector<sorvik::OrphanedLeftoverItem> orphans = scanner.scanOrphanedLeftovers(apps);

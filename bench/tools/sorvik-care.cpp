@@ -1,15 +1,9 @@
-// sorvik-care [--workspace FOLDER] [HOME]
-//
-// Runs a smart-care check of this machine for HOME (by default $HOME): the
-// five engines at once (security and privacy, performance, applications with
-// their orphaned leftovers, system junk, developer artefacts, the last in
-// FOLDER when one is given), printing one "pillar=…" line per engine as it
-// ends, then the health score's four parts and a closing line
-// "score=… grade=… seconds=…". It only reads: nothing is ever deleted or
-// changed.
+// sorvik-care [--workspace FOLDER] [HOME]: a smart-care check of this
+// machine as a read-only command-line tool (see the description below).
 
 #include "SorvikCore/SmartCare/SmartCareEngine.h"
 #include "VornKit/Platform/XdgDirectories.h"
+#include "ToolArguments.h"
 
 #include <cstdio>
 #include <mutex>
@@ -18,10 +12,21 @@
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr, "usage: sorvik-care [--workspace FOLDER] [HOME]\n");
-  return 2;
-}
+using sorvik::tools::ToolValue;
+
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-care",
+    .usage = "[--workspace FOLDER] [HOME]",
+    .description =
+        "Runs a smart-care check of this machine for HOME (by default $HOME): the five engines at once\n"
+        "(security and privacy, performance, applications with their orphaned leftovers, system junk,\n"
+        "developer artefacts, the last in FOLDER when one is given), printing one \"pillar=…\" line per\n"
+        "engine as it ends, then the health score's four parts and a closing line\n"
+        "\"score=… grade=… seconds=…\". It only reads: nothing is ever deleted or changed. Exits 1,\n"
+        "scoring nothing, when HOME or FOLDER cannot be listed; 2 on a usage error.\n",
+    .options = {{"--workspace", ToolValue::text}},
+    .maximumOperands = 1,
+};
 
 long long number(int64_t value) { return static_cast<long long>(value); }
 
@@ -61,20 +66,16 @@ void printUpdate(const sorvik::SmartCarePillarUpdate& update) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
   std::optional<std::string> workspace;
-  std::string home;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--workspace" && index + 1 < argc) {
-      workspace = argv[++index];
-    } else if (home.empty() && argument.rfind("--", 0) != 0) {
-      home = argument;
-    } else {
-      return usage();
-    }
+  if (arguments.has("--workspace")) {
+    workspace = arguments.text("--workspace");
   }
-  if (home.empty()) {
-    home = vorn::homeDirectory().string();
+  const std::string home =
+      arguments.operands().empty() ? vorn::homeDirectory().string() : arguments.operands()[0];
+  // A score of a home that is not there would look like a clean machine.
+  if (!arguments.checkFolder(home) || (workspace && !arguments.checkFolder(*workspace))) {
+    return 1;
   }
 
   std::mutex output;

@@ -1,72 +1,53 @@
-// sorvik-devsweep [--concurrency N] [--list] FOLDER
-//
-// Runs the developer-artefact detector's folder walk over FOLDER, as the
-// developer-sweep tab does (processors clamped to 2...8 folders measured at
-// once unless given), without the user's tool caches, and prints one line
-// per artefact kind found, in the kinds' order, then the totals:
-//   kind=<kind> items=<n> bytes=<reclaimable bytes>
-//   items=<n> bytes=<reclaimable bytes> seconds=<wall>
-// --list first prints each artefact's path on a line of its own.
+// sorvik-devsweep [--concurrency N] [--list] FOLDER: the developer-artefact
+// detector's folder walk as a command-line tool (see the description below).
 
 #include "SorvikCore/VadUdara/DevArtifactDetector.h"
+#include "ToolArguments.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <map>
-#include <optional>
 #include <string>
 #include <thread>
 
 namespace {
 
-int usage() {
-  std::fputs("usage: sorvik-devsweep [--concurrency N] [--list] FOLDER\n", stderr);
-  return 2;
-}
+using sorvik::tools::ToolValue;
 
-std::optional<int64_t> parseCount(const char* text) {
-  int64_t value = 0;
-  const char* end = text + std::strlen(text);
-  const auto [rest, error] = std::from_chars(text, end, value);
-  if (error != std::errc() || rest != end || value <= 0) {
-    return std::nullopt;
-  }
-  return value;
-}
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-devsweep",
+    .usage = "[--concurrency N] [--list] FOLDER",
+    .description =
+        "Runs the developer-artefact detector's folder walk over FOLDER, as the developer-sweep tab does\n"
+        "(processors clamped to 2...8 folders measured at once unless given), without the user's tool\n"
+        "caches, and prints one line per artefact kind found, in the kinds' order, then the totals:\n"
+        "  kind=<kind> items=<n> bytes=<reclaimable bytes>\n"
+        "  items=<n> bytes=<reclaimable bytes> seconds=<wall>\n"
+        "--list first prints each artefact's path on a line of its own. Exits 1 when FOLDER cannot be\n"
+        "listed, 2 on a usage error.\n",
+    .options = {{"--concurrency", ToolValue::count}, {"--list"}},
+    .minimumOperands = 1,
+    .maximumOperands = 1,
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int64_t concurrency = std::clamp<int64_t>(std::thread::hardware_concurrency(), 2, 8);
-  bool list = false;
-  const char* folder = nullptr;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--concurrency" && index + 1 < argc) {
-      const std::optional<int64_t> value = parseCount(argv[++index]);
-      if (!value) {
-        return usage();
-      }
-      concurrency = *value;
-    } else if (argument == "--list") {
-      list = true;
-    } else if (folder == nullptr && !argument.starts_with("--")) {
-      folder = argv[index];
-    } else {
-      return usage();
-    }
-  }
-  if (folder == nullptr) {
-    return usage();
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const int64_t concurrency =
+      arguments.integer("--concurrency", std::clamp<int64_t>(std::thread::hardware_concurrency(), 2, 8));
+  const bool list = arguments.has("--list");
+  const std::string& folder = arguments.operands()[0];
+  // The detector passes over a root that is not there: here that is a mistake.
+  if (!arguments.checkFolder(folder)) {
+    return 1;
   }
 
   const auto start = std::chrono::steady_clock::now();
   const sorvik::DevArtifactDetector detector(concurrency);
   const std::vector<sorvik::DevArtifactItem> items =
-      detector.detect({std::string(folder)}, sorvik::DevArtifactCacheSelection::none());
+      detector.detect({folder}, sorvik::DevArtifactCacheSelection::none());
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   struct Totals {

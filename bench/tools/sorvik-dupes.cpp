@@ -1,67 +1,47 @@
-// sorvik-dupes [--concurrency N] [--min-size BYTES] FOLDER
-//
-// Runs the duplicate finder's folder walk with the workspace's settings
-// (version-control folders, bundles and build folders skipped; minimum 4096
-// bytes; processors clamped to 2...8 threads unless given) and prints the
-// groups as fdupes and jdupes do: one path per line, a blank line after each
-// group. One summary line goes to standard error:
-//   groups=<n> copies=<n> reclaimable=<bytes> scanned=<n> seconds=<wall>
+// sorvik-dupes [--concurrency N] [--min-size BYTES] FOLDER: the duplicate
+// finder's folder walk as a command-line tool (see the description below).
 
 #include "SorvikCore/Duplicates/StagedDuplicateFinder.h"
+#include "ToolArguments.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <optional>
 #include <string>
 #include <thread>
 
 namespace {
 
-int usage() {
-  std::fputs("usage: sorvik-dupes [--concurrency N] [--min-size BYTES] FOLDER\n", stderr);
-  return 2;
-}
+using sorvik::tools::ToolValue;
 
-std::optional<int64_t> parseCount(const char* text) {
-  int64_t value = 0;
-  const char* end = text + std::strlen(text);
-  const auto [rest, error] = std::from_chars(text, end, value);
-  if (error != std::errc() || rest != end || value < 0) {
-    return std::nullopt;
-  }
-  return value;
-}
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-dupes",
+    .usage = "[--concurrency N] [--min-size BYTES] FOLDER",
+    .description =
+        "Runs the duplicate finder's folder walk with the workspace's settings (version-control folders,\n"
+        "bundles and build folders skipped; minimum 4096 bytes; processors clamped to 2...8 threads unless\n"
+        "given) and prints the groups as fdupes and jdupes do: one path per line, a blank line after each\n"
+        "group. Each folder or file that could not be read goes to standard error with the reason, then\n"
+        "one summary line:\n"
+        "  groups=<n> copies=<n> reclaimable=<bytes> scanned=<n> seconds=<wall>\n"
+        "Exits 1 when something could not be read (its copies may be missing), 2 on a usage error.\n",
+    .options = {{"--concurrency", ToolValue::count}, {"--min-size", ToolValue::amount}},
+    .minimumOperands = 1,
+    .maximumOperands = 1,
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int64_t concurrency = std::clamp<int64_t>(std::thread::hardware_concurrency(), 2, 8);
-  int64_t minimumSize = 4096;
-  const char* folder = nullptr;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if ((argument == "--concurrency" || argument == "--min-size") && index + 1 < argc) {
-      const std::optional<int64_t> value = parseCount(argv[++index]);
-      if (!value || (argument == "--concurrency" && *value == 0)) {
-        return usage();
-      }
-      (argument == "--concurrency" ? concurrency : minimumSize) = *value;
-    } else if (folder == nullptr && !argument.starts_with("--")) {
-      folder = argv[index];
-    } else {
-      return usage();
-    }
-  }
-  if (folder == nullptr) {
-    return usage();
-  }
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const int64_t concurrency =
+      arguments.integer("--concurrency", std::clamp<int64_t>(std::thread::hardware_concurrency(), 2, 8));
+  const int64_t minimumSize = arguments.integer("--min-size", 4096);
+  const std::string& folder = arguments.operands()[0];
 
   const auto start = std::chrono::steady_clock::now();
   const sorvik::StagedDuplicateFinder finder(minimumSize, true, true, true, concurrency);
-  const sorvik::DuplicateScanResult result = finder.findDuplicates(std::string(folder));
+  const sorvik::DuplicateScanResult result = finder.findDuplicates(folder);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   static char outputBuffer[1 << 20];
@@ -79,10 +59,13 @@ int main(int argc, char** argv) {
     std::perror("sorvik-dupes: standard output");
     return 1;
   }
+  for (const sorvik::UnreadablePlace& place : result.unreadablePlaces) {
+    arguments.report(place.path, place.reason);
+  }
   // The C locale is never changed here, so the number formats are fixed.
   std::fprintf(stderr, "groups=%lld copies=%lld reclaimable=%lld scanned=%lld seconds=%.3f\n",
                static_cast<long long>(result.stats.duplicateGroupCount), static_cast<long long>(copies),
                static_cast<long long>(result.stats.totalReclaimableBytes),
                static_cast<long long>(result.stats.totalFilesScanned), seconds);
-  return 0;
+  return result.unreadablePlaces.empty() ? 0 : 1;
 }

@@ -1,17 +1,5 @@
-// sorvik-emblems OUT.png
-// sorvik-emblems --app-icons FOLDER
-//
-// The first form writes a contact sheet of all 75 suite emblems at 64 pixels,
-// in declaration order, 15 to a row, each with its name: on top in white
-// glass over the deep emerald ground (as the kit's views show them), below
-// in flat light (deep emerald primary, its accent) on a light ground, where
-// knock-outs are painted in light grey instead of erased.
-//
-// The second form writes this application's icon at the freedesktop sizes as
-// FOLDER/hicolor/<size>x<size>/apps/sorvik.png, the files stored under
-// SorvikApp/Resources/icons.
-//
-// No display is needed: the tool renders offscreen.
+// sorvik-emblems OUT.png | --app-icons FOLDER: the emblem contact sheet and
+// the application's icons (see the description below).
 
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/Emblems/VornAppIcon.h"
@@ -19,6 +7,7 @@
 #include "VornKit/Design/Emblems/VornEmblemCanvas.h"
 #include "VornKit/Design/Emblems/VornEmblemRenderer.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "ToolArguments.h"
 
 #include <QDir>
 #include <QFont>
@@ -30,11 +19,28 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
 namespace {
 
 using namespace vorn;
+
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-emblems",
+    .usage = "OUT.png\n--app-icons FOLDER",
+    .description =
+        "The first form writes a contact sheet of all 75 suite emblems at 64 pixels, in declaration order,\n"
+        "15 to a row, each with its name: on top in white glass over the deep emerald ground (as the kit's\n"
+        "views show them), below in flat light (deep emerald primary, its accent) on a light ground, where\n"
+        "knock-outs are painted in light grey instead of erased.\n"
+        "\n"
+        "The second form writes this application's icon at the freedesktop sizes as\n"
+        "FOLDER/hicolor/<size>x<size>/apps/sorvik.png, the files stored under SorvikApp/Resources/icons.\n"
+        "\n"
+        "No display is needed: the tool renders offscreen. Exits 1 when a file cannot be written, 2 on a\n"
+        "usage error.\n",
+    .options = {{"--app-icons", sorvik::tools::ToolValue::text}},
+    .maximumOperands = 1,
+};
 
 constexpr int emblemSize = 64;
 constexpr int columns = 15;
@@ -130,13 +136,14 @@ int writeAppIcons(const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool icons = argc == 3 && std::string_view(argv[1]) == "--app-icons";
-  if (!(argc == 2 && argv[1][0] != '-') && !icons) {
-    std::fprintf(stderr, "usage: sorvik-emblems OUT.png\n       sorvik-emblems --app-icons FOLDER\n");
-    return 2;
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const bool icons = arguments.has("--app-icons");
+  if (icons == (arguments.operands().size() == 1)) {
+    arguments.usageError(icons ? "--app-icons takes no OUT.png" : "missing operand");
   }
   // Names are drawn with fonts; no display is needed for that either.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication application(argc, argv);
-  return icons ? writeAppIcons(QString::fromLocal8Bit(argv[2])) : writeContactSheet(QString::fromLocal8Bit(argv[1]));
+  return icons ? writeAppIcons(QString::fromLocal8Bit(arguments.text("--app-icons").c_str()))
+               : writeContactSheet(QString::fromLocal8Bit(arguments.operands()[0].c_str()));
 }

@@ -1,13 +1,8 @@
-// sorvik-first-window [--timeout SECONDS] -- COMMAND [ARGUMENT...]
-//
-// Starts COMMAND on the X display of $DISPLAY and prints, in milliseconds,
-// how long it took until the program mapped its first top-level window
-// (one that carries the program's process id in _NET_WM_PID, or no process
-// id at all; menus and tool tips, which bypass the window manager, do not
-// count). Then the program is ended (SIGTERM, after two seconds SIGKILL).
-// The same yardstick for every program: the start-up benchmark times its
-// own application and its peers with it. Exits 1 when no window came within
-// the time limit (default 30 s), 2 on a usage or display error.
+// sorvik-first-window [--timeout SECONDS] [--] COMMAND [ARGUMENT...]: the
+// time from starting a program to its first window (see the description
+// below).
+
+#include "ToolArguments.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -19,15 +14,31 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
 namespace {
+
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-first-window",
+    .usage = "[--timeout SECONDS] [--] COMMAND [ARGUMENT...]",
+    .description =
+        "Starts COMMAND on the X display of $DISPLAY and prints, in milliseconds, how long it took until\n"
+        "the program mapped its first top-level window (one that carries the program's process id in\n"
+        "_NET_WM_PID, or no process id at all; menus and tool tips, which bypass the window manager, do\n"
+        "not count). Then the program is ended (SIGTERM, after two seconds SIGKILL). The same yardstick\n"
+        "for every program: the start-up benchmark times its own application and its peers with it.\n"
+        "Options end at COMMAND: what follows it is its own. Exits 1 when no window came within the time\n"
+        "limit (default 30 s), 2 on a usage or display error.\n",
+    .options = {{"--timeout", sorvik::tools::ToolValue::decimal}},
+    .minimumOperands = 1,
+    .firstOperandEndsOptions = true,
+};
 
 std::optional<long> windowProcessId(Display* display, Window window) {
   const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
@@ -63,22 +74,14 @@ void endChild(pid_t child) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  double timeoutSeconds = 30;
-  int first = 1;
-  for (; first < argc; ++first) {
-    if (std::strcmp(argv[first], "--timeout") == 0 && first + 1 < argc) {
-      timeoutSeconds = std::atof(argv[++first]);
-    } else if (std::strcmp(argv[first], "--") == 0) {
-      ++first;
-      break;
-    } else {
-      break;
-    }
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const double timeoutSeconds = arguments.decimal("--timeout", 30);
+  std::vector<std::string> command = arguments.operands();
+  std::vector<char*> commandLine;
+  for (std::string& argument : command) {
+    commandLine.push_back(argument.data());
   }
-  if (first >= argc) {
-    std::fprintf(stderr, "usage: sorvik-first-window [--timeout SECONDS] -- COMMAND [ARGUMENT...]\n");
-    return 2;
-  }
+  commandLine.push_back(nullptr);
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "sorvik-first-window: cannot open display\n");
@@ -90,8 +93,10 @@ int main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   pid_t child = 0;
-  if (posix_spawnp(&child, argv[first], nullptr, nullptr, argv + first, environ) != 0) {
-    std::fprintf(stderr, "sorvik-first-window: cannot start %s\n", argv[first]);
+  if (const int error = posix_spawnp(&child, commandLine[0], nullptr, nullptr, commandLine.data(), environ);
+      error != 0) {
+    arguments.report(commandLine[0], std::generic_category().message(error));
+    XCloseDisplay(display);
     return 2;
   }
   const auto deadline = start + std::chrono::duration<double>(timeoutSeconds);
@@ -116,7 +121,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (::waitpid(child, nullptr, WNOHANG) == child) {
-      std::fprintf(stderr, "sorvik-first-window: %s ended without a window\n", argv[first]);
+      std::fprintf(stderr, "sorvik-first-window: %s ended without a window\n", commandLine[0]);
       XCloseDisplay(display);
       return 1;
     }

@@ -1,29 +1,35 @@
-// sorvik-junk [--profile linux|macos] [--concurrency N] [--list] HOME
-//
-// Runs the system-junk scan of HOME (the Linux profile by default, which is
-// what runs on this system) with the user's running applications, and
-// prints one line per category, "category=… items=… bytes=…", then a total
-// line "items=… bytes=… seconds=…". With --list it prints one line per item
-// instead: category, "safe" (pre-selected for cleaning) or "review", the
-// allocated bytes and the path, separated by tabs. It only reads: nothing
-// is ever deleted.
+// sorvik-junk [--profile linux|macos] [--concurrency N] [--list] HOME: the
+// system-junk scan as a read-only command-line tool (see the description
+// below).
 
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
-
-#include <unistd.h>
+#include "ToolArguments.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr, "usage: sorvik-junk [--profile linux|macos] [--concurrency N] [--list] HOME\n");
-  return 2;
-}
+using sorvik::tools::ToolValue;
+
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-junk",
+    .usage = "[--profile linux|macos] [--concurrency N] [--list] HOME",
+    .description =
+        "Runs the system-junk scan of HOME (the Linux profile by default, which is what runs on this\n"
+        "system) with the user's running applications, and prints one line per category,\n"
+        "\"category=… items=… bytes=…\", then a total line \"items=… bytes=… seconds=…\". With --list it\n"
+        "prints one line per item instead: category, \"safe\" (pre-selected for cleaning) or \"review\", the\n"
+        "allocated bytes and the path, separated by tabs. It only reads: nothing is ever deleted. Exits 1\n"
+        "when HOME cannot be listed, 2 on a usage error.\n",
+    .options = {{"--profile", ToolValue::choice, {"linux", "macos"}},
+                {"--concurrency", ToolValue::count},
+                {"--list"}},
+    .minimumOperands = 1,
+    .maximumOperands = 1,
+};
 
 // The workspace pre-selects safe items, except Trash items and cloud copies.
 bool isPreselected(const sorvik::SystemJunkItem& item) {
@@ -34,26 +40,14 @@ bool isPreselected(const sorvik::SystemJunkItem& item) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string profileName = "linux";
-  int64_t concurrency = std::clamp<int64_t>(std::thread::hardware_concurrency(), 2, 8);
-  bool list = false;
-  std::string home;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--profile" && index + 1 < argc) {
-      profileName = argv[++index];
-    } else if (argument == "--concurrency" && index + 1 < argc) {
-      concurrency = std::atoll(argv[++index]);
-    } else if (argument == "--list") {
-      list = true;
-    } else if (home.empty() && argument.rfind("--", 0) != 0) {
-      home = argument;
-    } else {
-      return usage();
-    }
-  }
-  if (home.empty() || (profileName != "linux" && profileName != "macos")) {
-    return usage();
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const std::string profileName = arguments.text("--profile", "linux");
+  const int64_t concurrency =
+      arguments.integer("--concurrency", std::clamp<int64_t>(std::thread::hardware_concurrency(), 2, 8));
+  const bool list = arguments.has("--list");
+  const std::string& home = arguments.operands()[0];
+  if (!arguments.checkFolder(home)) {
+    return 1;
   }
 
   const sorvik::JunkLocationProfile profile = profileName == "linux"

@@ -1,15 +1,7 @@
-// sorvik-make-caches [--seed N] [--apps N] [--files N] HOME
-//
-// Writes a seeded, repeatable cache folder for the junk-scan benchmark:
-// HOME/.cache holds N application folders (200 by default) sharing the
-// given number of files (200,000 by default). Most are plain application
-// caches ("app-017-notes"); a few carry the names browsers and desktop
-// programs really use ("google-chrome/Default/Cache/Cache_Data",
-// "mozilla/firefox/<profile>/cache2", "thumbnails/large", ...), so that
-// every cache cleaner of a peer tool finds its own folder. Inside a folder
-// the files sit two levels down, about 50 to a folder, most of them a few
-// KiB. Applications are written by several threads at once; the same seed
-// always gives the same tree.
+// sorvik-make-caches [--seed N] [--apps N] [--files N] HOME: writes a seeded
+// cache folder for the junk-scan benchmark (see the description below).
+
+#include "ToolArguments.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +18,27 @@
 #include <vector>
 
 namespace {
+
+using sorvik::tools::ToolValue;
+
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-make-caches",
+    .usage = "[--seed N] [--apps N] [--files N] HOME",
+    .description =
+        "Writes a seeded, repeatable cache folder for the junk-scan benchmark:\n"
+        "HOME/.cache holds N application folders (200 by default) sharing the\n"
+        "given number of files (200,000 by default). Most are plain application\n"
+        "caches (\"app-017-notes\"); a few carry the names browsers and desktop\n"
+        "programs really use (\"google-chrome/Default/Cache/Cache_Data\",\n"
+        "\"mozilla/firefox/<profile>/cache2\", \"thumbnails/large\", ...), so that\n"
+        "every cache cleaner of a peer tool finds its own folder. Inside a folder\n"
+        "the files sit two levels down, about 50 to a folder, most of them a few\n"
+        "KiB. Applications are written by several threads at once; the same seed\n"
+        "always gives the same tree.\n",
+    .options = {{"--seed", ToolValue::amount}, {"--apps", ToolValue::count}, {"--files", ToolValue::count}},
+    .minimumOperands = 1,
+    .maximumOperands = 1,
+};
 
 // Where the named programs keep their cache, below HOME/.cache.
 constexpr const char* knownCacheFolders[] = {
@@ -98,34 +111,16 @@ void writeApplication(const std::string& folder, long files, uint64_t seed) {
   }
 }
 
-int usage() {
-  std::fprintf(stderr, "usage: sorvik-make-caches [--seed N] [--apps N] [--files N] HOME\n");
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  uint64_t seed = 17;
-  long applications = 200;
-  long files = 200'000;
-  std::string home;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--seed" && index + 1 < argc) {
-      seed = std::strtoull(argv[++index], nullptr, 10);
-    } else if (argument == "--apps" && index + 1 < argc) {
-      applications = std::atol(argv[++index]);
-    } else if (argument == "--files" && index + 1 < argc) {
-      files = std::atol(argv[++index]);
-    } else if (home.empty() && argument.rfind("--", 0) != 0) {
-      home = argument;
-    } else {
-      return usage();
-    }
-  }
-  if (home.empty() || applications < 1 || files < applications) {
-    return usage();
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const auto seed = static_cast<uint64_t>(arguments.integer("--seed", 17));
+  const long applications = static_cast<long>(arguments.integer("--apps", 200));
+  const long files = static_cast<long>(arguments.integer("--files", 200'000));
+  const std::string& home = arguments.operands()[0];
+  if (files < applications) {
+    arguments.usageError("--files must be at least --apps: every application gets a file");
   }
 
   // Folder names and file counts first, from one generator, so that the

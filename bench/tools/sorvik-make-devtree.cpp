@@ -1,21 +1,7 @@
-// sorvik-make-devtree [--seed N] [--projects N] FOLDER
-//
-// Writes a seeded, repeatable set of code projects for the developer-sweep
-// comparison (default 50 projects, about 120,000 files), in turn:
-//   - web apps: sources, "node_modules" with a few hundred packages, some of
-//     them with their own nested "node_modules";
-//   - Rust crates: sources, "Cargo.toml" and a "target" folder with debug
-//     dependencies, build-script outputs and incremental caches;
-//   - Python services: sources and a ".venv" with site-packages;
-//   - Gradle apps: sources, a ".gradle" folder and a "build" output folder;
-//   - Next.js apps: a web app with a ".next" build folder as well.
-// Every project has a ".git" object store. Decoys that no rule claims: a
-// Maven "target" without "Cargo.toml", a "vendor" without "composer.json",
-// a "venv" that is not a virtual environment, "build" folders. Files under
-// 64 KiB hold real bytes; larger ones are sparse, so the tree stays cheap on
-// disk. Python environments hold a symbolic link to the interpreter.
-//
-// Prints one line: projects=<n> files=<n> bytes=<logical bytes>.
+// sorvik-make-devtree [--seed N] [--projects N] FOLDER: writes seeded code
+// projects for the developer-sweep comparison (see the description below).
+
+#include "ToolArguments.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,6 +15,33 @@
 #include <string>
 
 namespace {
+
+using sorvik::tools::ToolValue;
+
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-make-devtree",
+    .usage = "[--seed N] [--projects N] FOLDER",
+    .description =
+        "Writes a seeded, repeatable set of code projects for the developer-sweep\n"
+        "comparison (default 50 projects, about 120,000 files), in turn:\n"
+        "  - web apps: sources, \"node_modules\" with a few hundred packages, some of\n"
+        "    them with their own nested \"node_modules\";\n"
+        "  - Rust crates: sources, \"Cargo.toml\" and a \"target\" folder with debug\n"
+        "    dependencies, build-script outputs and incremental caches;\n"
+        "  - Python services: sources and a \".venv\" with site-packages;\n"
+        "  - Gradle apps: sources, a \".gradle\" folder and a \"build\" output folder;\n"
+        "  - Next.js apps: a web app with a \".next\" build folder as well.\n"
+        "Every project has a \".git\" object store. Decoys that no rule claims: a\n"
+        "Maven \"target\" without \"Cargo.toml\", a \"vendor\" without \"composer.json\",\n"
+        "a \"venv\" that is not a virtual environment, \"build\" folders. Files under\n"
+        "64 KiB hold real bytes; larger ones are sparse, so the tree stays cheap on\n"
+        "disk. Python environments hold a symbolic link to the interpreter.\n"
+        "\n"
+        "Prints one line: projects=<n> files=<n> bytes=<logical bytes>.\n",
+    .options = {{"--seed", ToolValue::amount}, {"--projects", ToolValue::count}},
+    .minimumOperands = 1,
+    .maximumOperands = 1,
+};
 
 std::mt19937_64 generator;
 long writtenFiles = 0;
@@ -239,40 +252,18 @@ void writeGradleApp(const std::string& project) {
   writeFiles(project + "/vendor", 4, "third-party", ".jar", 50000);
 }
 
-int usage() {
-  std::fputs("usage: sorvik-make-devtree [--seed N] [--projects N] FOLDER\n", stderr);
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  unsigned long seed = 18;
-  unsigned long projects = 50;
-  const char* folder = nullptr;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if ((argument == "--seed" || argument == "--projects") && index + 1 < argc) {
-      char* end = nullptr;
-      const unsigned long value = std::strtoul(argv[++index], &end, 10);
-      if (end == nullptr || *end != '\0') {
-        return usage();
-      }
-      (argument == "--seed" ? seed : projects) = value;
-    } else if (folder == nullptr && !argument.starts_with("--")) {
-      folder = argv[index];
-    } else {
-      return usage();
-    }
-  }
-  if (folder == nullptr || projects == 0) {
-    return usage();
-  }
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const auto seed = static_cast<unsigned long>(arguments.integer("--seed", 18));
+  const auto projects = static_cast<unsigned long>(arguments.integer("--projects", 50));
+  const std::string& folder = arguments.operands()[0];
   generator.seed(seed);
   makeFolder(folder);
   for (unsigned long index = 0; index < projects; ++index) {
     const char* kinds[] = {"web", "crate", "service", "android", "next"};
-    const std::string project = std::string(folder) + "/" + kinds[index % 5] + "-" + std::to_string(index);
+    const std::string project = folder + "/" + kinds[index % 5] + "-" + std::to_string(index);
     makeFolder(project);
     writeGit(project);
     switch (index % 5) {

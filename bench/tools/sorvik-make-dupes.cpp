@@ -1,24 +1,7 @@
-// sorvik-make-dupes [--seed N] (--media | --modules) FOLDER
-//
-// Writes a seeded, repeatable corpus for the duplicate-finder comparison.
-//
-// --media: 20,000 files and about 5.7 GB in a home-like tree (photos, music,
-//   videos, documents, downloads, backups). Sizes run from a few bytes to
-//   24 MB. About a fifth of the files are extra copies of others, in sets of
-//   two to four; about 600 are traps of the same size as another file that
-//   share its first 4096 bytes, its last 4096 bytes, or both ends with a
-//   small change in the middle.
-// --modules: 100,000 small files shaped like a JavaScript dependency tree:
-//   packages with manifests, licences, sources, bundles and maps, several
-//   versions of a package sharing some files, and the same package version
-//   installed under several parents. Nested dependency folders are called
-//   "deps": the workspace's duplicate rules skip "node_modules" below the
-//   scanned folder, which the peer tools do not, and the comparison needs
-//   all tools to look at the same files.
-//
-// Contents are counter-based pseudo-random bytes, so any byte range of any
-// file can be regenerated without keeping files in memory. No links, no
-// folder names that a duplicate rule skips, no junk file names.
+// sorvik-make-dupes [--seed N] (--media | --modules) FOLDER: writes a seeded
+// corpus for the duplicate-finder comparison (see the description below).
+
+#include "ToolArguments.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,6 +18,36 @@
 #include <vector>
 
 namespace {
+
+using sorvik::tools::ToolValue;
+
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-make-dupes",
+    .usage = "[--seed N] (--media | --modules) FOLDER",
+    .description =
+        "Writes a seeded, repeatable corpus for the duplicate-finder comparison.\n"
+        "\n"
+        "--media: 20,000 files and about 5.7 GB in a home-like tree (photos, music,\n"
+        "  videos, documents, downloads, backups). Sizes run from a few bytes to\n"
+        "  24 MB. About a fifth of the files are extra copies of others, in sets of\n"
+        "  two to four; about 600 are traps of the same size as another file that\n"
+        "  share its first 4096 bytes, its last 4096 bytes, or both ends with a\n"
+        "  small change in the middle.\n"
+        "--modules: 100,000 small files shaped like a JavaScript dependency tree:\n"
+        "  packages with manifests, licences, sources, bundles and maps, several\n"
+        "  versions of a package sharing some files, and the same package version\n"
+        "  installed under several parents. Nested dependency folders are called\n"
+        "  \"deps\": the workspace's duplicate rules skip \"node_modules\" below the\n"
+        "  scanned folder, which the peer tools do not, and the comparison needs\n"
+        "  all tools to look at the same files.\n"
+        "\n"
+        "Contents are counter-based pseudo-random bytes, so any byte range of any\n"
+        "file can be regenerated without keeping files in memory. No links, no\n"
+        "folder names that a duplicate rule skips, no junk file names.\n",
+    .options = {{"--seed", ToolValue::amount}, {"--media"}, {"--modules"}},
+    .minimumOperands = 1,
+    .maximumOperands = 1,
+};
 
 std::mt19937_64 generator;
 long writtenFiles = 0;
@@ -348,33 +361,20 @@ void makeModules(const std::string& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  unsigned long seed = 8;
-  std::string kind;
-  const char* folder = nullptr;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--seed" && index + 1 < argc) {
-      seed = std::strtoul(argv[++index], nullptr, 10);
-    } else if (argument == "--media" || argument == "--modules") {
-      kind = argument;
-    } else if (folder == nullptr && argument.rfind("--", 0) != 0) {
-      folder = argv[index];
-    } else {
-      kind.clear();
-      break;
-    }
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const auto seed = static_cast<unsigned long>(arguments.integer("--seed", 8));
+  if (arguments.has("--media") == arguments.has("--modules")) {
+    arguments.usageError("give one of --media and --modules");
   }
-  if (folder == nullptr || kind.empty()) {
-    std::fprintf(stderr, "usage: sorvik-make-dupes [--seed N] (--media | --modules) FOLDER\n");
-    return 2;
-  }
+  const bool media = arguments.has("--media");
+  const std::string& folder = arguments.operands()[0];
   generator.seed(seed);
   const std::string root = folder;
   if (::mkdir(root.c_str(), 0755) != 0) {
     std::perror(root.c_str());  // never writes into an existing folder
     return 1;
   }
-  if (kind == "--media") {
+  if (media) {
     makeMedia(root);
   } else {
     makeModules(root);

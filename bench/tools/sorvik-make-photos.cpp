@@ -1,27 +1,7 @@
-// sorvik-make-photos [--seed N] FOLDER
-//
-// Writes a seeded, repeatable test set for the similar-photo finder into
-// FOLDER/photos, with the answer in FOLDER/truth.tsv (one line per file: its
-// path below FOLDER/photos, a tab, its family).
-//
-// Each family starts from one freely licensed picture that Debian ships as a
-// desktop background (25 photographs and 22 drawn pictures, from the
-// packages that `scripts/install-deps bench` installs), cut to a camera's
-// aspect and scaled to a camera's size (12 or 24 megapixels) with a little
-// sensor grain. The family holds that original and nine copies, each of
-// which the finder should join to it:
-//   original.jpg      the camera file (quality 92)
-//   resized.jpg       1600 pixels on the longer side
-//   recompressed.jpg  quality 40
-//   cropped.jpg       5 to 10 % of each side cut away, split at random between its two edges
-//   brighter.jpg      every channel raised by 15 % of full scale
-//   darker.jpg        every channel lowered by 15 % of full scale
-//   rotated.jpg       pixels stored turned, with the EXIF orientation that turns them back
-//   converted.png     2048 pixels, lossless
-//   converted.webp    quality 80
-//   converted.heic    as a phone writes it (12 megapixels at most, quality 60)
-// Distinct families of the same kind of scene (lakes at dusk, flowers, leaves
-// and grass) are the finder's hard cases: they must stay apart.
+// sorvik-make-photos [--seed N] FOLDER: writes a seeded test set for the
+// similar-photo finder (see the description below).
+
+#include "ToolArguments.h"
 
 #include "VornKit/Vision/ExifOrientation.h"
 #include "VornKit/Vision/VornImage.h"
@@ -40,6 +20,39 @@
 #include <vector>
 
 namespace {
+
+using sorvik::tools::ToolValue;
+
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-make-photos",
+    .usage = "[--seed N] FOLDER",
+    .description =
+        "Writes a seeded, repeatable test set for the similar-photo finder into\n"
+        "FOLDER/photos, with the answer in FOLDER/truth.tsv (one line per file: its\n"
+        "path below FOLDER/photos, a tab, its family).\n"
+        "\n"
+        "Each family starts from one freely licensed picture that Debian ships as a\n"
+        "desktop background (25 photographs and 22 drawn pictures, from the\n"
+        "packages that `scripts/install-deps bench` installs), cut to a camera's\n"
+        "aspect and scaled to a camera's size (12 or 24 megapixels) with a little\n"
+        "sensor grain. The family holds that original and nine copies, each of\n"
+        "which the finder should join to it:\n"
+        "  original.jpg      the camera file (quality 92)\n"
+        "  resized.jpg       1600 pixels on the longer side\n"
+        "  recompressed.jpg  quality 40\n"
+        "  cropped.jpg       5 to 10 % of each side cut away, split at random between its two edges\n"
+        "  brighter.jpg      every channel raised by 15 % of full scale\n"
+        "  darker.jpg        every channel lowered by 15 % of full scale\n"
+        "  rotated.jpg       pixels stored turned, with the EXIF orientation that turns them back\n"
+        "  converted.png     2048 pixels, lossless\n"
+        "  converted.webp    quality 80\n"
+        "  converted.heic    as a phone writes it (12 megapixels at most, quality 60)\n"
+        "Distinct families of the same kind of scene (lakes at dusk, flowers, leaves\n"
+        "and grass) are the finder's hard cases: they must stay apart.\n",
+    .options = {{"--seed", ToolValue::amount}},
+    .minimumOperands = 1,
+    .maximumOperands = 1,
+};
 
 using vorn::VornImage;
 namespace fs = std::filesystem;
@@ -213,23 +226,9 @@ Family makeFamily(size_t index, const VornImage& source, uint32_t seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  uint32_t seed = 19;
-  std::string folder;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--seed" && index + 1 < argc) {
-      seed = static_cast<uint32_t>(std::strtoul(argv[++index], nullptr, 10));
-    } else if (folder.empty() && !argument.starts_with("-")) {
-      folder = argument;
-    } else {
-      std::fprintf(stderr, "usage: sorvik-make-photos [--seed N] FOLDER\n");
-      return 2;
-    }
-  }
-  if (folder.empty()) {
-    std::fprintf(stderr, "usage: sorvik-make-photos [--seed N] FOLDER\n");
-    return 2;
-  }
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const auto seed = static_cast<uint32_t>(arguments.integer("--seed", 19));
+  const std::string& folder = arguments.operands()[0];
   for (const char* source : sources) {
     if (!fs::exists(source)) {
       std::fprintf(stderr, "sorvik-make-photos: %s is missing; run scripts/install-deps bench\n", source);

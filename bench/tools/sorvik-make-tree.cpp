@@ -1,17 +1,8 @@
-// sorvik-make-tree [--seed N] [--files N] [--flat N] [--empty --fanout N [--depth D]] FOLDER
-//
-// Writes a seeded, repeatable folder tree for the scan benchmarks: user
-// folders with documents and photos, and code projects with source trees,
-// "node_modules" (many small files, deep nesting), ".git" object stores and
-// Rust "target" folders beside "Cargo.toml". Small files hold real bytes;
-// files of 64 KiB and more are sparse, so the tree stays cheap on disk while
-// sizes vary as on a real disk. --flat N instead writes N empty files into
-// FOLDER itself (a crowded folder for listing benchmarks). --empty --fanout N
-// writes a regular tree of empty files for the size-tree benchmarks: D levels
-// of folders (4 unless --depth says otherwise) with N subfolders each, and N
-// empty files in every folder of the last level; --fanout 56 gives 9,834,496
-// files in 178,809 folders. It costs inodes, not bytes, and is written by
-// several threads at once.
+// sorvik-make-tree [--seed N] [--files N] [--flat N] [--empty --fanout N
+// [--depth D]] FOLDER: writes a seeded folder tree for the scan benchmarks
+// (see the description below).
+
+#include "ToolArguments.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +19,30 @@
 #include <vector>
 
 namespace {
+
+using sorvik::tools::ToolValue;
+
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-make-tree",
+    .usage = "[--seed N] [--files N] [--flat N] [--empty --fanout N [--depth D]] FOLDER",
+    .description =
+        "Writes a seeded, repeatable folder tree for the scan benchmarks: user\n"
+        "folders with documents and photos, and code projects with source trees,\n"
+        "\"node_modules\" (many small files, deep nesting), \".git\" object stores and\n"
+        "Rust \"target\" folders beside \"Cargo.toml\". Small files hold real bytes;\n"
+        "files of 64 KiB and more are sparse, so the tree stays cheap on disk while\n"
+        "sizes vary as on a real disk. --flat N instead writes N empty files into\n"
+        "FOLDER itself (a crowded folder for listing benchmarks). --empty --fanout N\n"
+        "writes a regular tree of empty files for the size-tree benchmarks: D levels\n"
+        "of folders (4 unless --depth says otherwise) with N subfolders each, and N\n"
+        "empty files in every folder of the last level; --fanout 56 gives 9,834,496\n"
+        "files in 178,809 folders. It costs inodes, not bytes, and is written by\n"
+        "several threads at once.\n",
+    .options = {{"--seed", ToolValue::amount}, {"--files", ToolValue::amount}, {"--flat", ToolValue::amount},
+                {"--empty"}, {"--fanout", ToolValue::count}, {"--depth", ToolValue::count}},
+    .minimumOperands = 1,
+    .maximumOperands = 1,
+};
 
 std::mt19937_64 generator;
 long remainingFiles = 0;
@@ -237,44 +252,19 @@ struct EmptyTree {
   }
 };
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: sorvik-make-tree [--seed N] [--files N] [--flat N] [--empty --fanout N [--depth D]] FOLDER\n");
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  unsigned long seed = 42;
-  long files = 200'000;
-  long flat = -1;
-  bool empty = false;
-  long fanout = 0;
-  int depth = 4;
-  const char* folder = nullptr;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--seed" && index + 1 < argc) {
-      seed = std::strtoul(argv[++index], nullptr, 10);
-    } else if (argument == "--files" && index + 1 < argc) {
-      files = std::strtol(argv[++index], nullptr, 10);
-    } else if (argument == "--flat" && index + 1 < argc) {
-      flat = std::strtol(argv[++index], nullptr, 10);
-    } else if (argument == "--empty") {
-      empty = true;
-    } else if (argument == "--fanout" && index + 1 < argc) {
-      fanout = std::strtol(argv[++index], nullptr, 10);
-    } else if (argument == "--depth" && index + 1 < argc) {
-      depth = std::atoi(argv[++index]);
-    } else if (folder == nullptr && argument.rfind("--", 0) != 0) {
-      folder = argv[index];
-    } else {
-      return usage();
-    }
-  }
-  if (folder == nullptr || (empty && (fanout < 1 || depth < 1))) {
-    return usage();
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const auto seed = static_cast<unsigned long>(arguments.integer("--seed", 42));
+  const long files = static_cast<long>(arguments.integer("--files", 200'000));
+  const long flat = static_cast<long>(arguments.integer("--flat", -1));
+  const bool empty = arguments.has("--empty");
+  const long fanout = static_cast<long>(arguments.integer("--fanout", 0));
+  const int depth = static_cast<int>(arguments.integer("--depth", 4));
+  const std::string& folder = arguments.operands()[0];
+  if (empty && fanout < 1) {
+    arguments.usageError("--empty needs --fanout");
   }
   generator.seed(seed);
   const std::string root = folder;

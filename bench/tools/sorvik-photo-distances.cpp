@@ -1,28 +1,42 @@
-// sorvik-photo-distances [--threshold D] FOLDER
-//
-// Calibration report of the image feature print on a set that
-// sorvik-make-photos wrote: prints every photo of FOLDER/photos as the
-// similar-photo finder does, then tells, against FOLDER/truth.tsv,
-//   - per kind of copy, the largest distance of a copy to its family's
-//     original, and how many copies lie beyond the threshold;
-//   - the smallest distances between photos of different families;
-//   - pairwise precision and recall of "distance at most the threshold".
+// sorvik-photo-distances [--threshold D] FOLDER: the image feature print's
+// calibration report (see the description below).
 
 #include "SorvikCore/Duplicates/SimilarPhotoFinder.h"
+#include "ToolArguments.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace {
+
+using sorvik::tools::ToolValue;
+
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-photo-distances",
+    .usage = "[--threshold D] FOLDER",
+    .description =
+        "Calibration report of the image feature print on a set that sorvik-make-photos wrote: prints\n"
+        "every photo of FOLDER/photos as the similar-photo finder does, then tells, against\n"
+        "FOLDER/truth.tsv,\n"
+        "  - per kind of copy, the largest distance of a copy to its family's original, and how many\n"
+        "    copies lie beyond the threshold;\n"
+        "  - the smallest distances between photos of different families;\n"
+        "  - pairwise precision and recall of \"distance at most the threshold\".\n"
+        "Exits 1 when FOLDER/truth.tsv cannot be read, 2 on a usage error.\n",
+    .options = {{"--threshold", ToolValue::decimal}},
+    .minimumOperands = 1,
+    .maximumOperands = 1,
+};
 
 struct Photo {
   std::string name;
@@ -34,20 +48,14 @@ struct Photo {
 }  // namespace
 
 int main(int argc, char** argv) {
-  float threshold = 0.55f;
-  std::string folder;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--threshold" && index + 1 < argc) {
-      threshold = std::strtof(argv[++index], nullptr);
-    } else {
-      folder = argument;
-    }
-  }
-  std::ifstream truth(folder + "/truth.tsv");
-  if (folder.empty() || !truth) {
-    std::fputs("usage: sorvik-photo-distances [--threshold D] FOLDER (with FOLDER/truth.tsv)\n", stderr);
-    return 2;
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const auto threshold = static_cast<float>(arguments.decimal("--threshold", 0.55));
+  const std::string& folder = arguments.operands()[0];
+  const std::string truthFile = folder + "/truth.tsv";
+  std::ifstream truth(truthFile);
+  if (!truth) {
+    arguments.report(truthFile, std::generic_category().message(errno));
+    return 1;
   }
   std::vector<Photo> photos;
   for (std::string line; std::getline(truth, line);) {

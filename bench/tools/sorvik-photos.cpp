@@ -1,68 +1,42 @@
-// sorvik-photos [--max-photos N] [--threshold D] FOLDER
-//
-// Runs the similar-photo finder's folder walk with the workspace's settings
-// (distance threshold 0.55, at most 600 photos, 512-pixel thumbnails; the
-// cap and the threshold can be changed for a larger test set or a
-// calibration run) and prints each group as one line: its paths, largest
-// photo first, separated by tabs. One summary line goes to standard error:
-//   photos=<analysed> groups=<n> seconds=<wall>
+// sorvik-photos [--max-photos N] [--threshold D] FOLDER: the similar-photo
+// finder's folder walk as a command-line tool (see the description below).
 
 #include "SorvikCore/Duplicates/SimilarPhotoFinder.h"
+#include "ToolArguments.h"
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <optional>
 #include <string>
 
 namespace {
 
-int usage() {
-  std::fputs("usage: sorvik-photos [--max-photos N] [--threshold D] FOLDER\n", stderr);
-  return 2;
-}
+using sorvik::tools::ToolValue;
 
-template <typename Number>
-std::optional<Number> parseNumber(const char* text) {
-  Number value{};
-  const char* end = text + std::strlen(text);
-  const auto [rest, error] = std::from_chars(text, end, value);
-  if (error != std::errc() || rest != end || value < 0) {
-    return std::nullopt;
-  }
-  return value;
-}
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-photos",
+    .usage = "[--max-photos N] [--threshold D] FOLDER",
+    .description =
+        "Runs the similar-photo finder's folder walk with the workspace's settings (distance threshold\n"
+        "0.55, at most 600 photos, 512-pixel thumbnails; the cap and the threshold can be changed for a\n"
+        "larger test set or a calibration run) and prints each group as one line: its paths, largest photo\n"
+        "first, separated by tabs. One summary line goes to standard error:\n"
+        "  photos=<analysed> groups=<n> seconds=<wall>\n"
+        "Exits 1 when FOLDER cannot be listed, 2 on a usage error.\n",
+    .options = {{"--max-photos", ToolValue::amount}, {"--threshold", ToolValue::decimal}},
+    .minimumOperands = 1,
+    .maximumOperands = 1,
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int64_t maxPhotos = 600;
-  float threshold = 0.55f;
-  std::string folder;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--max-photos" && index + 1 < argc) {
-      const auto value = parseNumber<int64_t>(argv[++index]);
-      if (!value) {
-        return usage();
-      }
-      maxPhotos = *value;
-    } else if (argument == "--threshold" && index + 1 < argc) {
-      const auto value = parseNumber<float>(argv[++index]);
-      if (!value) {
-        return usage();
-      }
-      threshold = *value;
-    } else if (folder.empty() && !argument.starts_with("-")) {
-      folder = argument;
-    } else {
-      return usage();
-    }
-  }
-  if (folder.empty()) {
-    return usage();
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const int64_t maxPhotos = arguments.integer("--max-photos", 600);
+  const auto threshold = static_cast<float>(arguments.decimal("--threshold", 0.55));
+  const std::string& folder = arguments.operands()[0];
+  if (!arguments.checkFolder(folder)) {
+    return 1;
   }
 
   std::atomic<int64_t> analysed{0};

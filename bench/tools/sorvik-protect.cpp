@@ -1,51 +1,42 @@
-// sorvik-protect [--no-posture] [--lang en|tr] [HOME]
-//
-// Runs the whole protection scan of HOME (the caller's home by default)
-// with the Linux profile and the running applications, and prints the five
-// posture items ("posture id=… state=… status=… title=…"), one line per
-// finding, threats first, then browser extensions ("severity=… kind=…
-// title=…"), one line per privacy trace ("trace category=… bytes=…
-// path=…"), and a last line "findings=… score=… seconds=…". It only
-// reads: nothing is ever deleted.
+// sorvik-protect [--no-posture] [--lang en|tr] [HOME]: the protection scan
+// as a read-only command-line tool (see the description below).
 
 #include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "VornKit/Platform/XdgDirectories.h"
+#include "ToolArguments.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr, "usage: sorvik-protect [--no-posture] [--lang en|tr] [HOME]\n");
-  return 2;
-}
+using sorvik::tools::ToolValue;
+
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-protect",
+    .usage = "[--no-posture] [--lang en|tr] [HOME]",
+    .description =
+        "Runs the whole protection scan of HOME (the caller's home by default) with the Linux profile and\n"
+        "the running applications, and prints the five posture items (\"posture id=… state=… status=…\n"
+        "title=…\"), one line per finding, threats first, then browser extensions (\"severity=… kind=…\n"
+        "title=…\"), one line per privacy trace (\"trace category=… bytes=… path=…\"), and a last line\n"
+        "\"findings=… score=… seconds=…\". It only reads: nothing is ever deleted. Exits 1 when HOME\n"
+        "cannot be listed, 2 on a usage error.\n",
+    .options = {{"--no-posture"}, {"--lang", ToolValue::choice, {"en", "tr"}}},
+    .maximumOperands = 1,
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool posture = true;
-  vorn::VornLanguage language = vorn::VornLanguage::en;
-  std::string home;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--no-posture") {
-      posture = false;
-    } else if (argument == "--lang" && index + 1 < argc) {
-      const std::string code = argv[++index];
-      if (code != "en" && code != "tr") {
-        return usage();
-      }
-      language = code == "tr" ? vorn::VornLanguage::tr : vorn::VornLanguage::en;
-    } else if (home.empty() && !argument.starts_with("--")) {
-      home = argument;
-    } else {
-      return usage();
-    }
-  }
-  if (home.empty()) {
-    home = vorn::homeDirectory().string();
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const bool posture = !arguments.has("--no-posture");
+  const vorn::VornLanguage language =
+      arguments.text("--lang", "en") == "tr" ? vorn::VornLanguage::tr : vorn::VornLanguage::en;
+  const std::string home = arguments.operands().empty() ? vorn::homeDirectory().string() : arguments.operands()[0];
+  if (!arguments.checkFolder(home)) {
+    return 1;
   }
 
   const sorvik::SecurityAndPrivacyScanner scanner(home, std::nullopt, posture);

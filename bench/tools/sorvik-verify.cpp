@@ -1,37 +1,41 @@
-// sorvik-verify [--root DIR] [--concurrency N] [PACKAGE...]
-//
-// Verifies every file of the installed Debian packages (or of the named
-// ones) below DIR (default "/") against the MD5 sums the packages recorded,
-// as `debsums -s` does, and prints one line per problem in debsums' words:
-// "changed file PATH (from PACKAGE package)", "missing file PATH (from
-// PACKAGE package)", "can't check PACKAGE file PATH (REASON)". A summary
-// "files=… bytes=… changed=… missing=… unreadable=… seconds=…" goes to
-// standard error. Exits 2 when a problem was found, like debsums.
+// sorvik-verify [--root DIR] [--concurrency N] [PACKAGE...]: the package-file
+// verification as a command-line tool (see the description below).
 
 #include "SorvikCore/Platform/PackageFileVerifier.h"
+#include "ToolArguments.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+namespace {
+
+using sorvik::tools::ToolValue;
+
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-verify",
+    .usage = "[--root DIR] [--concurrency N] [PACKAGE...]",
+    .description =
+        "Verifies every file of the installed Debian packages (or of the named ones) below DIR (default\n"
+        "\"/\") against the MD5 sums the packages recorded, as `debsums -s` does, and prints one line per\n"
+        "problem in debsums' words: \"changed file PATH (from PACKAGE package)\", \"missing file PATH\n"
+        "(from PACKAGE package)\", \"can't check PACKAGE file PATH (REASON)\". A summary\n"
+        "\"files=… bytes=… changed=… missing=… unreadable=… seconds=…\" goes to standard error. Exits 2\n"
+        "when a problem was found, like debsums, 1 when DIR cannot be listed, 64 on a usage error.\n",
+    .options = {{"--root", ToolValue::text}, {"--concurrency", ToolValue::amount}},
+    .usageStatus = 64,  // 2 tells that problems were found, as debsums's does
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string root = "/";
-  int concurrency = 0;
-  std::vector<std::string> packages;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--root" && index + 1 < argc) {
-      root = argv[++index];
-    } else if (argument == "--concurrency" && index + 1 < argc) {
-      concurrency = std::atoi(argv[++index]);
-    } else if (argument.starts_with("--")) {
-      std::fprintf(stderr, "usage: sorvik-verify [--root DIR] [--concurrency N] [PACKAGE...]\n");
-      return 64;
-    } else {
-      packages.push_back(argument);
-    }
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const std::string root = arguments.text("--root", "/");
+  const auto concurrency = static_cast<int>(arguments.integer("--concurrency", 0));
+  const std::vector<std::string>& packages = arguments.operands();
+  if (!arguments.checkFolder(root)) {
+    return 1;
   }
   const std::string shownRoot = root == "/" ? "" : root;
 

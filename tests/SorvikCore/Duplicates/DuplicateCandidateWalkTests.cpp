@@ -2,11 +2,16 @@
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 
 #include "DuplicateTestFiles.h"
+#include "support/ActingAsNobody.h"
 #include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -136,6 +141,97 @@ TEST(DuplicateCandidateWalkTest, MissingRootGivesAnEmptyResultAndOneCompletionRe
   ASSERT_EQ(recorder.reports().size(), 1u);
   EXPECT_EQ(recorder.reports()[0].phase, ScanPhase::completed);
   EXPECT_EQ(recorder.reports()[0].currentPath, (folder / "missing").string());
+  // Not an empty folder: the result says the folder was never read.
+  EXPECT_EQ(result.unreadablePlaces, (std::vector<UnreadablePlace>{{(folder / "missing").string(), std::strerror(ENOENT)}}));
+  EXPECT_EQ(result.skippedEntries, 1);
+}
+
+TEST(DuplicateCandidateWalkTest, FileGivenAsTheFolderIsNamedAsUnreadable) {
+  TemporaryFolder folder;
+  const auto file = folder.writeFile("notes.txt", seededBytes(5000, 26));
+
+  const DuplicateScanResult result = finder(true).findDuplicates(file.string());
+
+  EXPECT_TRUE(result.groups.empty());
+  EXPECT_EQ(result.unreadablePlaces, (std::vector<UnreadablePlace>{{file.string(), std::strerror(ENOTDIR)}}));
+}
+
+// A system-call table that refuses to open chosen folders and to examine
+// chosen entries, each with its own error, as a disk does.
+class RefusingSystemCalls : public DirectorySystemCalls {
+ public:
+  int openDirectory(int parent, const char* path) const override {
+    if (const auto refused = folders.find(std::filesystem::path(path).filename().string()); refused != folders.end()) {
+      errno = refused->second;
+      return -1;
+    }
+    return DirectorySystemCalls::openDirectory(parent, path);
+  }
+  int statEntry(int directory, const char* name, struct statx& result) const override {
+    if (const auto refused = entries.find(name); refused != entries.end()) {
+      errno = refused->second;
+      return -1;
+    }
+    return DirectorySystemCalls::statEntry(directory, name, result);
+  }
+
+  std::map<std::string, int> folders;
+  std::map<std::string, int> entries;
+};
+
+TEST(DuplicateCandidateWalkTest, FoldersThatCannotBeReadAreNamedWithTheReasonAndVanishedOnesOnlyCounted) {
+  TemporaryFolder folder;
+  const std::string content = seededBytes(5000, 27);
+  for (const char* relative :
+       {"a.bin", "locked/b.bin", "shaky/c.bin", "shaky/d.bin", "gone/e.bin", "fleeting.bin"}) {
+    folder.writeFile(relative, content);
+  }
+  RefusingSystemCalls calls;
+  calls.folders = {{"locked", EACCES}, {"gone", ENOENT}};
+  calls.entries = {{"c.bin", EIO}, {"fleeting.bin", ENOENT}};
+  const DirectorySystemCalls::Override override(calls);
+
+  const DuplicateScanResult result = finder(true).findDuplicates(folder.path().string());
+
+  ASSERT_EQ(result.groups.size(), 1u);
+  EXPECT_EQ(relativeFiles(result.groups[0], folder.path()), (std::set<std::string>{"a.bin", "shaky/d.bin"}));
+  EXPECT_EQ(result.unreadablePlaces, (std::vector<UnreadablePlace>{{(folder / "locked").string(), std::strerror(EACCES)},
+                                                                    {(folder / "shaky").string(), std::strerror(EIO)}}));
+  // What vanished while the folder was read is counted, as the disk scan
+  // counts it, but was never there to be missed.
+  EXPECT_EQ(result.skippedEntries, 4);
+}
+
+// The same with real permissions: a folder that cannot be opened, one that
+// can be listed but not entered, and a copy that cannot be opened.
+TEST(DuplicateCandidateWalkTest, FoldersAndFilesWithoutPermissionAreNamedAndTheRestIsGrouped) {
+  TemporaryFolder folder;
+  const std::string kept = seededBytes(5000, 28);
+  const std::string hidden = seededBytes(6000, 29);
+  folder.writeFile("keep/a.bin", kept);
+  folder.writeFile("keep/b.bin", kept);
+  folder.writeFile("locked/c.bin", kept);
+  folder.writeFile("listable/d.bin", kept);
+  folder.writeFile("open.bin", hidden);
+  const auto sealed = folder.writeFile("sealed.bin", hidden);
+  ASSERT_EQ(::chmod((folder / "locked").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((folder / "listable").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(sealed.c_str(), 0), 0);
+
+  DuplicateScanResult result;
+  {
+    const sorvik::testing::ActingAsNobody nobody(folder.path());
+    ASSERT_TRUE(nobody.holds()) << nobody.error();
+    result = finder(true).findDuplicates(folder.path().string());
+  }
+
+  ASSERT_EQ(result.groups.size(), 1u);
+  EXPECT_EQ(relativeFiles(result.groups[0], folder.path()), (std::set<std::string>{"keep/a.bin", "keep/b.bin"}));
+  const std::string denied = std::strerror(EACCES);
+  EXPECT_EQ(result.unreadablePlaces, (std::vector<UnreadablePlace>{{(folder / "listable").string(), denied},
+                                                                    {(folder / "locked").string(), denied},
+                                                                    {sealed.string(), denied}}));
+  EXPECT_EQ(result.skippedEntries, 3);
 }
 
 // A system-call table that reports chosen folders as mount roots and can

@@ -3,14 +3,18 @@
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "DuplicateTestFiles.h"
 #include "VornKit/Utilities/VornChecksum.h"
+#include "support/ActingAsNobody.h"
 #include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <thread>
@@ -248,6 +252,8 @@ TEST(StagedDuplicateFinderTest, CopyRemovedAfterGatheringDropsOutSilently) {
   ASSERT_EQ(result.groups.size(), 1u);
   EXPECT_EQ(result.groups[0].files, paths({folder / "a", folder / "c"}));
   EXPECT_EQ(result.stats, (DuplicateScanStats{3, 3, 2, 1, 12'000}));
+  EXPECT_TRUE(result.unreadablePlaces.empty());
+  EXPECT_EQ(result.skippedEntries, 0);
 }
 
 struct VanishCase {
@@ -287,9 +293,60 @@ TEST_P(DuplicateVanishTest, CopyRemovedBetweenFingerprintAndFullHashLeavesTheOth
   EXPECT_EQ(result.stats, (DuplicateScanStats{3, 3, 3, 1, static_cast<int64_t>(testCase.size)}));
   // The vanished copy still counts in the progress of the stage that lost it.
   EXPECT_EQ(recorder.reports(ScanPhase::hashingFull).back().scannedItems, 3);
+  EXPECT_TRUE(result.unreadablePlaces.empty());
+}
+
+// A copy that cannot be read by the full-hash stage: as the first file of
+// its work item, whose bytes the others are compared with, or as one of the
+// others. It is named; the copies that could be read stay one group.
+class DuplicateUnreadableCopyTest : public ::testing::TestWithParam<VanishCase> {};
+
+TEST_P(DuplicateUnreadableCopyTest, CopyThatBecomesUnreadableBeforeTheFullHashIsNamed) {
+  const VanishCase& testCase = GetParam();
+  TemporaryFolder folder;
+  const std::string content = seededBytes(testCase.size, 11);
+  std::vector<IndexedDuplicateCandidate> candidates;
+  for (const char* name : {"a", "b", "c"}) {
+    const auto file = folder.writeFile(name, content);
+    candidates.push_back(candidate(file));
+    // The unprivileged user must own its copies to take their permission away.
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(file.c_str(), sorvik::testing::nobodyUser, sorvik::testing::nobodyUser), 0);
+    }
+  }
+  const std::string sealed = (folder / testCase.removed).string();
+  const auto onProgress = [&](const ScanProgress& progress) {
+    if (progress.phase == ScanPhase::hashingPartial && progress.scannedItems == 3) {
+      ::chmod(sealed.c_str(), 0);
+    }
+  };
+
+  DuplicateScanResult result;
+  {
+    const sorvik::testing::ActingAsNobody nobody(folder.path());
+    ASSERT_TRUE(nobody.holds()) << nobody.error();
+    result = finder().findDuplicates(candidates, folder.path().string(), onProgress);
+  }
+
+  ASSERT_EQ(result.groups.size(), 1u);
+  std::vector<std::string> expected;
+  for (const char* name : {"a", "b", "c"}) {
+    if (name != testCase.removed) {
+      expected.push_back((folder / name).string());
+    }
+  }
+  EXPECT_EQ(result.groups[0].files, expected);
+  EXPECT_EQ(result.unreadablePlaces, (std::vector<UnreadablePlace>{{sealed, std::strerror(EACCES)}}));
+  EXPECT_EQ(result.skippedEntries, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DuplicateVanishTest,
+                         ::testing::Values(VanishCase{"SmallFirst", 12'000, "a"}, VanishCase{"SmallLast", 12'000, "c"},
+                                           VanishCase{"LargeFirst", 300'000, "a"},
+                                           VanishCase{"LargeMiddle", 300'000, "b"}),
+                         [](const ::testing::TestParamInfo<VanishCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(Files, DuplicateUnreadableCopyTest,
                          ::testing::Values(VanishCase{"SmallFirst", 12'000, "a"}, VanishCase{"SmallLast", 12'000, "c"},
                                            VanishCase{"LargeFirst", 300'000, "a"},
                                            VanishCase{"LargeMiddle", 300'000, "b"}),
@@ -338,6 +395,8 @@ TEST_P(DuplicateSwapTest, CopyReplacedByALinkToItsTwinBeforeTheFullHashIsLeftOut
   ASSERT_TRUE(replaced);
   EXPECT_TRUE(result.groups.empty()) << result.groups.front().files.front();
   EXPECT_EQ(result.stats, (DuplicateScanStats{2, 2, 2, 0, 0}));
+  // Left out on purpose: a link is no unreadable copy.
+  EXPECT_TRUE(result.unreadablePlaces.empty());
   EXPECT_FALSE(
       DuplicateTreeBuilder::selectSafeCopiesInsideFolder(folder.path().string(), result.groups).contains(real));
 }

@@ -1,0 +1,271 @@
+// The command-line tools run as the benchmark scripts run them: each asked
+// for help, given a folder or file that is not there, given a file whose
+// name looks like an option, and given arguments they cannot use.
+
+#include "VornKit/Platform/ChildProcess.h"
+#include "VornKit/Utilities/VornChecksum.h"
+#include "support/ActingAsNobody.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sorvik::testing::TemporaryFolder;
+
+struct ToolRun {
+  int status = -1;
+  std::string output;
+  std::string errors;
+};
+
+// Runs a tool of the build with `arguments`, in `folder` when one is given,
+// as the unprivileged user when asked (through setpriv, as root only).
+ToolRun runTool(const std::string& tool, std::vector<std::string> arguments,
+                const std::optional<std::filesystem::path>& folder = std::nullopt, bool asNobody = false) {
+  std::filesystem::path executable = std::filesystem::path(SORVIK_TOOLS_DIR) / tool;
+  if (asNobody) {
+    arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", executable.string()});
+    executable = "/usr/bin/setpriv";
+  }
+  vorn::ChildProcess process({executable, std::move(arguments), folder, std::nullopt, std::nullopt});
+  ToolRun run;
+  if (!process.launch()) {
+    return run;
+  }
+  run.status = process.runToExit([&](vorn::ChildProcess::Stream stream, std::string_view bytes) {
+    (stream == vorn::ChildProcess::Stream::standardOutput ? run.output : run.errors).append(bytes);
+  });
+  return run;
+}
+
+std::vector<std::string> allTools() {
+  std::vector<std::string> tools;
+  std::istringstream list(SORVIK_TOOLS);
+  for (std::string tool; std::getline(list, tool, ',');) {
+    tools.push_back(tool);
+  }
+  return tools;
+}
+
+std::string contentsOf(const std::filesystem::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+// Run in an empty folder: a generator that took "-h" for its output folder
+// would write its whole tree there.
+TEST(ToolCommandLineTest, EveryToolAnswersHelpWithItsUsageOnStandardOutputAndDoesNothingElse) {
+  const std::vector<std::string> tools = allTools();
+  ASSERT_GE(tools.size(), 21u);
+  TemporaryFolder folder;
+  for (const std::string& tool : tools) {
+    for (const char* help : {"--help", "-h"}) {
+      const ToolRun run = runTool(tool, {help}, folder.path());
+      EXPECT_EQ(run.status, 0) << tool << " " << help << ": " << run.errors;
+      EXPECT_TRUE(run.output.starts_with("usage: " + tool + " ")) << tool << ": " << run.output;
+      // More than the usage: what the tool does.
+      EXPECT_GT(std::count(run.output.begin(), run.output.end(), '\n'), 3) << tool;
+      EXPECT_EQ(run.errors, "") << tool;
+      EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << tool << " " << help;
+    }
+  }
+}
+
+struct MissingInputCase {
+  std::string tool;
+  std::vector<std::string> before;  // arguments before the missing path
+  std::string shownPath;            // as named on standard error, below the missing folder
+};
+
+// Nothing is printed as if the input were there and empty: the tool names
+// the path and the reason, and fails.
+TEST(ToolCommandLineTest, MissingInputIsNamedOnStandardErrorAndFails) {
+  TemporaryFolder folder;
+  const std::string missing = (folder / "missing").string();
+  const MissingInputCase cases[] = {
+      {"sorvik-dupes", {}, ""},
+      {"sorvik-scan", {}, ""},
+      {"sorvik-junk", {}, ""},
+      {"sorvik-care", {}, ""},
+      {"sorvik-care", {"--workspace", folder.path().string()}, ""},
+      {"sorvik-apps", {}, ""},
+      {"sorvik-devsweep", {}, ""},
+      {"sorvik-photos", {}, ""},
+      {"sorvik-protect", {}, ""},
+      {"sorvik-verify", {"--root"}, ""},
+      {"sorvik-photo-distances", {}, "/truth.tsv"},
+      {"sorvik-sha256", {}, ""},
+      {"sorvik-drop-cache", {}, ""},
+      {"sorvik-trash", {}, ""},
+      {"sorvik-shred", {}, ""},
+  };
+  for (const MissingInputCase& testCase : cases) {
+    std::vector<std::string> arguments = testCase.before;
+    arguments.push_back(missing);
+    const ToolRun run = runTool(testCase.tool, arguments);
+    EXPECT_EQ(run.status, 1) << testCase.tool << ": " << run.errors;
+    EXPECT_EQ(run.output, "") << testCase.tool;
+    EXPECT_NE(run.errors.find(testCase.tool + ": " + missing + testCase.shownPath + ": "), std::string::npos)
+        << testCase.tool << ": " << run.errors;
+  }
+}
+
+TEST(ToolCommandLineTest, WorkspaceThatIsMissingStopsTheCareRunBeforeAnyScore) {
+  TemporaryFolder folder;
+  const std::string missing = (folder / "missing").string();
+
+  const ToolRun run = runTool("sorvik-care", {"--workspace", missing, folder.path().string()});
+
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, "sorvik-care: " + missing + ": " + std::strerror(ENOENT) + "\n");
+}
+
+TEST(ToolCommandLineTest, FileGivenAsTheFolderIsNamedAsNoFolder) {
+  TemporaryFolder folder;
+  const std::string file = folder.writeFile("notes.txt", "text").string();
+  for (const char* tool : {"sorvik-dupes", "sorvik-scan", "sorvik-devsweep"}) {
+    const ToolRun run = runTool(tool, {file});
+    EXPECT_EQ(run.status, 1) << tool;
+    EXPECT_EQ(run.output, "") << tool;
+    EXPECT_NE(run.errors.find(std::string(tool) + ": " + file + ": " + std::strerror(ENOTDIR) + "\n"),
+              std::string::npos)
+        << tool << ": " << run.errors;
+  }
+}
+
+// A file called "--help" in the working folder: asked for help, the
+// destructive tools must leave it alone; after "--" it is just a file.
+TEST(ToolCommandLineTest, HelpTouchesNoFileAndTwoDashesMakeItAFileName) {
+  TemporaryFolder folder;
+  const auto named = folder.writeFile("--help", "abc");
+
+  for (const char* tool : {"sorvik-trash", "sorvik-shred", "sorvik-drop-cache"}) {
+    const ToolRun help = runTool(tool, {"--help"}, folder.path());
+    EXPECT_EQ(help.status, 0) << tool;
+    EXPECT_TRUE(help.output.starts_with(std::string("usage: ") + tool)) << tool;
+    EXPECT_EQ(contentsOf(named), "abc") << tool;
+  }
+
+  const ToolRun digest = runTool("sorvik-sha256", {"--", "--help"}, folder.path());
+  EXPECT_EQ(digest.status, 0) << digest.errors;
+  EXPECT_EQ(digest.output, vorn::VornChecksum::sha256(named) + "  --help\n");
+
+  const ToolRun shred = runTool("sorvik-shred", {"--mode", "singleZero", "--", "--help"}, folder.path());
+  EXPECT_EQ(shred.status, 0) << shred.errors;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(named)));
+
+  folder.writeFile("--help", "abc");
+  const ToolRun trash = runTool("sorvik-trash", {"--", "--help"}, folder.path());
+  EXPECT_EQ(trash.status, 0) << trash.errors;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(named)));
+}
+
+TEST(ToolCommandLineTest, FolderCalledHelpIsScannedAfterTwoDashes) {
+  TemporaryFolder folder;
+  const std::string copy(5000, 'x');
+  folder.writeFile("--help/a.bin", copy);
+  folder.writeFile("--help/b.bin", copy);
+
+  const ToolRun run = runTool("sorvik-dupes", {"--", "--help"}, folder.path());
+
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, (folder / "--help/a.bin").string() + "\n" + (folder / "--help/b.bin").string() + "\n\n");
+}
+
+struct UsageMistakeCase {
+  std::string name;
+  std::string tool;
+  std::vector<std::string> arguments;
+  int status;
+  std::string named;  // on standard error, before the usage
+};
+
+class ToolUsageMistakeTest : public ::testing::TestWithParam<UsageMistakeCase> {};
+
+TEST_P(ToolUsageMistakeTest, MistakeIsNamedWithTheUsageAndNothingRuns) {
+  const UsageMistakeCase& testCase = GetParam();
+  TemporaryFolder folder;
+  // "FOLDER" stands for the fixture folder, in the arguments and the message.
+  const auto placed = [&](std::string text) {
+    if (const size_t at = text.find("FOLDER"); at != std::string::npos) {
+      text.replace(at, 6, folder.path().string());
+    }
+    return text;
+  };
+  std::vector<std::string> arguments;
+  for (const std::string& argument : testCase.arguments) {
+    arguments.push_back(placed(argument));
+  }
+
+  const ToolRun run = runTool(testCase.tool, arguments, folder.path());
+
+  EXPECT_EQ(run.status, testCase.status) << run.errors;
+  EXPECT_EQ(run.output, "");
+  EXPECT_TRUE(run.errors.starts_with(testCase.tool + ": " + placed(testCase.named) + "\nusage: " + testCase.tool +
+                                     " "))
+      << run.errors;
+  // A generator given a mistake writes nothing.
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolUsageMistakeTest,
+    ::testing::Values(
+        UsageMistakeCase{"CountThatIsNoNumber", "sorvik-dupes", {"--concurrency", "many", "FOLDER"}, 2,
+                         "--concurrency 'many': a whole number of at least 1 is needed"},
+        UsageMistakeCase{"CountOfZero", "sorvik-junk", {"--concurrency", "0", "FOLDER"}, 2,
+                         "--concurrency '0': a whole number of at least 1 is needed"},
+        UsageMistakeCase{"UnknownOption", "sorvik-scan", {"--bogus", "FOLDER"}, 2, "unknown option '--bogus'"},
+        UsageMistakeCase{"UnknownChoice", "sorvik-shred", {"--mode", "onePass", "file"}, 2,
+                         "--mode 'onePass': one of singleZero, dod3Pass, gutmann7Pass is needed"},
+        UsageMistakeCase{"NoFiles", "sorvik-trash", {}, 2, "missing operand"},
+        UsageMistakeCase{"TwoFolders", "sorvik-devsweep", {"FOLDER", "FOLDER"}, 2,
+                         "unexpected operand 'FOLDER'"},
+        UsageMistakeCase{"VerifierKeepsItsOwnUsageStatus", "sorvik-verify", {"--bogus"}, 64,
+                         "unknown option '--bogus'"},
+        UsageMistakeCase{"NeitherCorpus", "sorvik-make-dupes", {"FOLDER/corpus"}, 2,
+                         "give one of --media and --modules"},
+        UsageMistakeCase{"TreeSizeThatIsNoNumber", "sorvik-make-tree", {"--files", "lots", "FOLDER/tree"}, 2,
+                         "--files 'lots': a whole number of at least 0 is needed"},
+        UsageMistakeCase{"NoCommand", "sorvik-first-window", {"--timeout", "5"}, 2, "missing operand"}),
+    [](const ::testing::TestParamInfo<UsageMistakeCase>& info) { return info.param.name; });
+
+// The duplicate tool prints the groups it could make and names the folder
+// it could not read, as an unprivileged user meets it.
+TEST(ToolCommandLineTest, DuplicateToolNamesTheFolderItCouldNotReadAndFails) {
+  TemporaryFolder folder;
+  const std::string copy(5000, 'y');
+  folder.writeFile("a.bin", copy);
+  folder.writeFile("b.bin", copy);
+  folder.writeFile("locked/c.bin", copy);
+  ASSERT_EQ(::chmod((folder / "locked").c_str(), 0), 0);
+  const bool root = ::geteuid() == 0;
+  if (root && !std::filesystem::exists("/usr/bin/setpriv")) {
+    GTEST_SKIP() << "needs setpriv to run the tool as an unprivileged user";
+  }
+  const sorvik::testing::OpenToNobody open(folder.path());
+
+  const ToolRun run = runTool("sorvik-dupes", {folder.path().string()}, std::nullopt, root);
+
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_EQ(run.output, (folder / "a.bin").string() + "\n" + (folder / "b.bin").string() + "\n\n");
+  EXPECT_TRUE(run.errors.starts_with("sorvik-dupes: " + (folder / "locked").string() + ": " + std::strerror(EACCES) +
+                                     "\ngroups=1 copies=2 "))
+      << run.errors;
+}
+
+}  // namespace

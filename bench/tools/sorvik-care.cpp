@@ -23,7 +23,8 @@ const sorvik::tools::ToolSyntax syntax{
         "developer artefacts, the last in FOLDER when one is given), printing one \"pillar=…\" line per\n"
         "engine as it ends, then the health score's four parts and a closing line\n"
         "\"score=… grade=… seconds=…\". It only reads: nothing is ever deleted or changed. Exits 1,\n"
-        "scoring nothing, when HOME or FOLDER cannot be listed; 2 on a usage error.\n",
+        "scoring nothing, when HOME or FOLDER cannot be listed; names on standard error what the junk\n"
+        "scan could not read and exits 1 after the score; 2 on a usage error.\n",
     .options = {{"--workspace", ToolValue::text}},
     .maximumOperands = 1,
 };
@@ -91,5 +92,9 @@ int main(int argc, char** argv) {
               health.securityScore, health.performanceScore, health.appHygieneScore);
   std::printf("score=%d grade=%s seconds=%.3f\n", health.overallScore, health.gradeLabel().c_str(),
               report.durationSeconds);
-  return 0;
+  // The score stands, but it was reached without what the junk scan could not read.
+  for (const sorvik::UnreadablePlace& place : report.systemJunk.unreadablePlaces) {
+    arguments.report(place.path, place.reason);
+  }
+  return report.systemJunk.unreadablePlaces.empty() ? 0 : 1;
 }

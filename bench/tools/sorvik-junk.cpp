@@ -21,21 +21,16 @@ const sorvik::tools::ToolSyntax syntax{
         "Runs the system-junk scan of HOME (the Linux profile by default, which is what runs on this\n"
         "system) with the user's running applications, and prints one line per category,\n"
         "\"category=… items=… bytes=…\", then a total line \"items=… bytes=… seconds=…\". With --list it\n"
-        "prints one line per item instead: category, \"safe\" (pre-selected for cleaning) or \"review\", the\n"
-        "allocated bytes and the path, separated by tabs. It only reads: nothing is ever deleted. Exits 1\n"
-        "when HOME cannot be listed, 2 on a usage error.\n",
+        "prints one line per item instead: category, the engine's safety level (\"safe\", \"review\" or\n"
+        "\"caution\"), the allocated bytes and the path, separated by tabs. Places the scan could not read\n"
+        "are named on standard error. It only reads: nothing is ever deleted. Exits 1 when HOME cannot be\n"
+        "listed or a place could not be read, 2 on a usage error.\n",
     .options = {{"--profile", ToolValue::choice, {"linux", "macos"}},
                 {"--concurrency", ToolValue::count},
                 {"--list"}},
     .minimumOperands = 1,
     .maximumOperands = 1,
 };
-
-// The workspace pre-selects safe items, except Trash items and cloud copies.
-bool isPreselected(const sorvik::SystemJunkItem& item) {
-  return item.safetyLevel == sorvik::JunkSafetyLevel::safe && item.category != sorvik::SystemJunkCategory::trashBins &&
-         !item.isEvictableCloudItem;
-}
 
 }  // namespace
 
@@ -56,12 +51,18 @@ int main(int argc, char** argv) {
   const sorvik::SystemJunkScanner scanner(profile, concurrency);
   const sorvik::SystemJunkScanReport report = scanner.scan(sorvik::SystemJunkScanner::currentRunningBundleIDs());
 
+  for (const sorvik::UnreadablePlace& place : report.unreadablePlaces) {
+    arguments.report(place.path, place.reason);
+  }
+  const int status = report.unreadablePlaces.empty() ? 0 : 1;
+
   if (list) {
     for (const sorvik::SystemJunkItem& item : report.items) {
       std::printf("%s\t%s\t%lld\t%s\n", std::string(sorvik::rawValue(item.category)).c_str(),
-                  isPreselected(item) ? "safe" : "review", static_cast<long long>(item.sizeBytes), item.url.c_str());
+                  std::string(sorvik::rawValue(item.safetyLevel)).c_str(), static_cast<long long>(item.sizeBytes),
+                  item.url.c_str());
     }
-    return 0;
+    return status;
   }
   for (const sorvik::SystemJunkCategory category : sorvik::allSystemJunkCategories()) {
     const auto count = std::count_if(report.items.begin(), report.items.end(),
@@ -71,5 +72,5 @@ int main(int argc, char** argv) {
   }
   std::printf("items=%zu bytes=%lld seconds=%.3f\n", report.items.size(),
               static_cast<long long>(report.totalBytes()), report.durationSeconds);
-  return 0;
+  return status;
 }

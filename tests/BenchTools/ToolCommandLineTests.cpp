@@ -268,4 +268,28 @@ TEST(ToolCommandLineTest, DuplicateToolNamesTheFolderItCouldNotReadAndFails) {
       << run.errors;
 }
 
+// The junk tool lists each item with the engine's own safety level (the one
+// the report export writes), and names the cache it could not read.
+TEST(ToolCommandLineTest, JunkToolListsTheEnginesLevelsAndNamesWhatItCouldNotRead) {
+  TemporaryFolder home;
+  home.writeFile(".local/share/Trash/files/old.txt", std::string(5000, 'x'));
+  home.writeFile(".local/share/Trash/info/old.txt.trashinfo",
+                 "[Trash Info]\nPath=/tmp/old.txt\nDeletionDate=2026-01-01T00:00:00\n");
+  home.writeFile(".cache/locked/blob", std::string(5000, 'z'));
+  ASSERT_EQ(::chmod((home / ".cache/locked").c_str(), 0), 0);
+  const bool root = ::geteuid() == 0;
+  if (root && !std::filesystem::exists("/usr/bin/setpriv")) {
+    GTEST_SKIP() << "needs setpriv to run the tool as an unprivileged user";
+  }
+  const sorvik::testing::OpenToNobody open(home.path());
+
+  const ToolRun run = runTool("sorvik-junk", {"--list", home.path().string()}, std::nullopt, root);
+
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_NE(run.output.find("trashBins\tsafe\t"), std::string::npos) << run.output;
+  EXPECT_NE(run.errors.find("sorvik-junk: " + (home / ".cache/locked").string() + ": " + std::strerror(EACCES)),
+            std::string::npos)
+      << run.errors;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFeedbackButton.h"
 #include "VornKit/Design/VornFlowLayout.h"
+#include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
@@ -12,7 +13,6 @@
 #include "VornKit/Design/VornVersionBadge.h"
 
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -28,25 +28,10 @@ namespace {
 
 QString qText(const std::string& text) { return QString::fromStdString(text); }
 
-QFont systemFont(double points, QFont::Weight weight = QFont::Normal) {
-  QFont font;
-  font.setPointSizeF(points);
-  font.setWeight(weight);
-  return font;
-}
-
-QFont monospacedFont(double points, QFont::Weight weight = QFont::Normal) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setStyleHint(QFont::Monospace);
-  font.setPointSizeF(points);
-  font.setWeight(weight);
-  return font;
-}
-
 // Text styles of the page.
-QFont headlineFont() { return systemFont(13, QFont::Bold); }
-QFont captionFont(QFont::Weight weight = QFont::Normal) { return systemFont(10, weight); }
-QFont caption2Font() { return systemFont(9.5); }
+QFont headlineFont() { return VornFonts::system(13, QFont::Bold); }
+QFont captionFont(QFont::Weight weight = QFont::Normal) { return VornFonts::system(10, weight); }
+QFont caption2Font() { return VornFonts::system(9.5); }
 
 VornColor withAlpha(VornColor color, double factor) {
   color.alpha *= factor;
@@ -109,7 +94,7 @@ QWidget* infoChip(const std::string& title, const std::string& value) {
   layout->setContentsMargins(8, 4, 8, 4);
   layout->setSpacing(4);
   layout->addWidget(plainLabel(title + ":", caption2Font(), VornGlassTokens::textMuted));
-  layout->addWidget(plainLabel(value, monospacedFont(9.5, QFont::Bold), VornGlassTokens::textPrimary));
+  layout->addWidget(plainLabel(value, VornFonts::monospaced(9.5, QFont::Bold), VornGlassTokens::textPrimary));
   chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return chip;
 }
@@ -208,7 +193,8 @@ QWidget* VornVersionAndLogsView::makeHeader() {
   brandMark_ =
       new VornBrandMark(24, identity ? VornBrandMarkStyle::app(*identity) : VornBrandMarkStyle::currentApp());
   layout->addWidget(brandMark_, 0, Qt::AlignVCenter);
-  layout->addWidget(plainLabel(model_.headerTitle(), systemFont(16, QFont::Bold), {1, 1, 1, 1}), 0, Qt::AlignVCenter);
+  layout->addWidget(plainLabel(model_.headerTitle(), VornFonts::system(16, QFont::Bold), {1, 1, 1, 1}), 0,
+                    Qt::AlignVCenter);
   layout->addStretch(1);
   auto* close = new QToolButton;
   close->setAutoRaise(true);
@@ -245,7 +231,7 @@ QWidget* VornVersionAndLogsView::makeSummaryCard() {
   chips->addStretch(1);
   chips->addWidget(new VornFeedbackButton(model_.appName(), model_.version(), VornFeedbackKind::feature,
                                           model_.language(), VornFeedbackButtonStyle::labeledPill));
-  chips->addWidget(plainLabel(model_.logFileName(), monospacedFont(9.5), VornGlassTokens::textMuted));
+  chips->addWidget(plainLabel(model_.logFileName(), VornFonts::monospaced(9.5), VornGlassTokens::textMuted));
   column->addLayout(chips);
   return new VornGlassCard(16, 14, content);
 }
@@ -287,7 +273,7 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
   segments->setSpacing(2);
   for (const auto& [level, title] : VornVersionLogsModel::levelOptions(model_.language())) {
     auto* segment = new VornGlassButton(qText(title));
-    segment->setLabelFont(systemFont(9, QFont::Medium));
+    segment->setLabelFont(VornFonts::system(9, QFont::Medium));
     segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     const VornLogLevel chosen = level;
     connect(segment, &QAbstractButton::clicked, this, [this, chosen] {
@@ -371,10 +357,10 @@ void VornVersionAndLogsView::showReleases() {
     column->setSpacing(5);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    line->addWidget(plainLabel(release.versionText, monospacedFont(11, QFont::Bold), accentColor(palette_)));
-    line->addWidget(plainLabel(release.buildText, monospacedFont(9.5), VornGlassTokens::textSecondary));
+    line->addWidget(plainLabel(release.versionText, VornFonts::monospaced(11, QFont::Bold), accentColor(palette_)));
+    line->addWidget(plainLabel(release.buildText, VornFonts::monospaced(9.5), VornGlassTokens::textSecondary));
     line->addStretch(1);
-    line->addWidget(plainLabel(release.date, monospacedFont(9.5), VornGlassTokens::textMuted));
+    line->addWidget(plainLabel(release.date, VornFonts::monospaced(9.5), VornGlassTokens::textMuted));
     column->addLayout(line);
     if (!release.summary.empty()) {
       QLabel* summary = plainLabel(release.summary, captionFont(QFont::Medium), VornGlassTokens::textPrimary);
@@ -404,14 +390,14 @@ void VornVersionAndLogsView::showEntries() {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(6, 3, 6, 3);
     line->setSpacing(8);
-    QLabel* time = plainLabel(entry.time, monospacedFont(10), VornGlassTokens::textMuted);
+    QLabel* time = plainLabel(entry.time, VornFonts::monospaced(10), VornGlassTokens::textMuted);
     time->setFixedWidth(66);
-    QLabel* level = plainLabel(entry.level, monospacedFont(9.5, QFont::Bold),
+    QLabel* level = plainLabel(entry.level, VornFonts::monospaced(9.5, QFont::Bold),
                                VornVersionLogsModel::levelColor(entry.levelValue));
     level->setFixedWidth(42);
-    QLabel* category = plainLabel(entry.category, monospacedFont(10), withAlpha(accentColor(palette_), 0.9));
+    QLabel* category = plainLabel(entry.category, VornFonts::monospaced(10), withAlpha(accentColor(palette_), 0.9));
     category->setFixedWidth(82);
-    QLabel* message = plainLabel(entry.message, systemFont(11), VornGlassTokens::textPrimary);
+    QLabel* message = plainLabel(entry.message, VornFonts::system(11), VornGlassTokens::textPrimary);
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -2,7 +2,6 @@
 
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFeedbackButton.h"
-#include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
@@ -13,15 +12,19 @@
 #include "VornKit/Design/VornVersionBadge.h"
 
 #include <QClipboard>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vorn {
 namespace {
@@ -99,6 +102,30 @@ QWidget* infoChip(const std::string& title, const std::string& value) {
   return chip;
 }
 
+// A vertical scroller never narrower than its page: the page keeps every
+// text at its full width instead of being cut at the right edge, and a page
+// that grows (a longer button label) widens the scroller's minimum with it.
+class PageScrollArea : public QScrollArea {
+ public:
+  QSize minimumSizeHint() const override {
+    QSize size = QScrollArea::minimumSizeHint();
+    if (const QWidget* page = widget()) {
+      const int scrollBar =
+          verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : verticalScrollBar()->sizeHint().width();
+      size.setWidth(std::max(size.width(), page->minimumSizeHint().width() + scrollBar + 2 * frameWidth()));
+    }
+    return size;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+      updateGeometry();
+    }
+    return QScrollArea::eventFilter(watched, event);
+  }
+};
+
 void clearLayout(QVBoxLayout* layout, std::vector<QWidget*>& rows) {
   for (QWidget* row : rows) {
     layout->removeWidget(row);
@@ -150,7 +177,7 @@ VornVersionAndLogsView::VornVersionAndLogsView(std::string appName, VornAppVersi
     host = groundLayout;
   }
 
-  auto* scroll = new QScrollArea;
+  auto* scroll = new PageScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -256,19 +283,19 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
 
-  // The title and the controls wrap onto a second line when the page is too
-  // narrow for both (the sheet's narrowest width is one such page).
-  auto* toolbarHost = new QWidget;
-  auto* toolbar = new VornFlowLayout(8, 8, toolbarHost);
-  toolbar->addWidget(symbolLabel("doc.text.magnifyingglass", model_.logsTitle(), headlineFont(), {1, 1, 1, 1}));
-  auto* controls = new QWidget;
-  auto* controlRow = new QHBoxLayout(controls);
-  controlRow->setContentsMargins(0, 0, 0, 0);
-  controlRow->setSpacing(8);
+  // One line: the title at the left, the controls at the right. The page is
+  // never narrower than this line (PageScrollArea), so nothing wraps or is cut.
+  toolbar_ = new QWidget;
+  auto* toolbar = new QHBoxLayout(toolbar_);
+  toolbar->setContentsMargins(0, 0, 0, 0);
+  toolbar->setSpacing(8);
+  toolbarTitle_ = symbolLabel("doc.text.magnifyingglass", model_.logsTitle(), headlineFont(), {1, 1, 1, 1});
+  toolbar->addWidget(toolbarTitle_, 0, Qt::AlignVCenter);
+  toolbar->addStretch(1);
 
-  auto* picker = new QWidget;
-  picker->setFixedWidth(levelPickerWidth);
-  auto* segments = new QHBoxLayout(picker);
+  levelPicker_ = new QWidget;
+  levelPicker_->setFixedWidth(levelPickerWidth);
+  auto* segments = new QHBoxLayout(levelPicker_);
   segments->setContentsMargins(0, 0, 0, 0);
   segments->setSpacing(2);
   for (const auto& [level, title] : VornVersionLogsModel::levelOptions(model_.language())) {
@@ -284,7 +311,7 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
     segments->addWidget(segment);
     levelButtons_.push_back(segment);
   }
-  controlRow->addWidget(picker);
+  toolbar->addWidget(levelPicker_, 0, Qt::AlignVCenter);
 
   refreshButton_ = new VornGlassButton("arrow.clockwise", QString());
   refreshButton_->setToolTip(qText(model_.refreshHelp()));
@@ -312,10 +339,9 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
     button->setLabelFont(captionFont(QFont::Medium));
   }
   for (VornGlassButton* button : {refreshButton_, copyButton_, folderButton_, clearButton_}) {
-    controlRow->addWidget(button);
+    toolbar->addWidget(button, 0, Qt::AlignVCenter);
   }
-  toolbar->addWidget(controls);
-  column->addWidget(toolbarHost);
+  column->addWidget(toolbar_);
 
   noEntriesLabel_ = plainLabel(model_.noEntriesText(), captionFont(), VornGlassTokens::textSecondary);
   noEntriesLabel_->setContentsMargins(0, 8, 0, 8);
@@ -447,12 +473,16 @@ void VornVersionBadgeButton::present() {
   sheet_ = new QDialog(this);
   sheet_->setWindowModality(Qt::WindowModal);
   sheet_->setWindowTitle(qText(appName_));
-  sheet_->setMinimumSize(sheetMinimumWidth, sheetMinimumHeight);
-  auto* layout = new QVBoxLayout(sheet_);
+  // The page's own minimum counts as well: the sheet's minimum follows the
+  // layout and grows when the page needs more than 720 pixels.
+  auto* layout = new QGridLayout(sheet_);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setColumnMinimumWidth(0, sheetMinimumWidth);
+  layout->setRowMinimumHeight(0, sheetMinimumHeight);
   QDialog* sheet = sheet_;
   layout->addWidget(new VornVersionAndLogsView(appName_, version_, logger_, palette_, language_, {},
-                                               [sheet] { sheet->close(); }, sheet_));
+                                               [sheet] { sheet->close(); }, sheet_),
+                    0, 0);
   sheet_->show();
 }
 

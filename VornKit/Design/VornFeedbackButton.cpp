@@ -1,5 +1,6 @@
 #include "VornKit/Design/VornFeedbackButton.h"
 
+#include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornGlassTokens.h"
@@ -16,7 +17,7 @@
 namespace vorn {
 namespace {
 
-// The compact look: the symbol at 10 points in the secondary text colour on
+// The compact look: the symbol at 10 pixels in the secondary text colour on
 // a small glass capsule.
 class CompactFeedbackCapsule : public QAbstractButton {
  public:
@@ -24,10 +25,7 @@ class CompactFeedbackCapsule : public QAbstractButton {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    QFont font;
-    font.setPointSizeF(10);
-    font.setWeight(QFont::DemiBold);
-    setFont(font);
+    setFont(VornFonts::system(10, QFont::DemiBold));
   }
 
   int symbolSide() const { return static_cast<int>(std::ceil(QFontMetricsF(font()).height())); }
@@ -71,9 +69,7 @@ VornFeedbackButton::VornFeedbackButton(std::string appName, VornAppVersion versi
     button_->setAccessibleName(tooltip);
   } else {
     auto* pill = new VornGlassButton(std::string(symbolName), QString::fromStdString(labelText(language_)), this);
-    QFont caption = VornGlassButton::defaultFont();
-    caption.setPointSizeF(10);
-    pill->setLabelFont(caption);
+    pill->setLabelFont(VornFonts::sized(VornGlassButton::defaultFont(), 10));
     button_ = pill;
   }
   button_->setToolTip(tooltip);

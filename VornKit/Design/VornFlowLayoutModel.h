@@ -3,7 +3,7 @@
 // their ideal sizes and fill lines left to right; items on a line share its
 // top edge; a line's first item is never wrapped, however wide it is.
 // Measuring wraps as soon as an item passes the available width, placing
-// allows half a point of overshoot before it wraps, so for an item that just
+// allows half a pixel of overshoot before it wraps, so for an item that just
 // touches the edge the measurement may count one line more than is placed.
 
 #include <optional>

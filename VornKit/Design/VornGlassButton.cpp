@@ -1,5 +1,6 @@
 #include "VornKit/Design/VornGlassButton.h"
 
+#include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornGlassTokens.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -35,10 +36,7 @@ VornGlassButton::VornGlassButton(std::string symbolName, const QString& text, QW
 }
 
 QFont VornGlassButton::defaultFont() {
-  QFont font;
-  font.setPointSizeF(12.5);
-  font.setWeight(QFont::Medium);
-  return font;
+  return VornFonts::system(12.5, QFont::Medium);
 }
 
 void VornGlassButton::setActive(bool active) {

@@ -1,6 +1,6 @@
 #pragma once
-// The translucent glass button: one line of 12.5-point medium text in the
-// primary text colour, optionally after a symbol, padded 11 points left and
+// The translucent glass button: one line of 12.5-pixel medium text in the
+// primary text colour, optionally after a symbol, padded 11 pixels left and
 // right and 6 above and below, on a rounded rectangle (radius 8) filled with
 // the raised surface and a hairline border, or, when active, with the
 // stronger surface and border. While pressed it fades to 78 % and keeps its
@@ -29,7 +29,7 @@ class VornGlassButton : public QAbstractButton {
   void setActive(bool active);
   const std::string& symbolName() const { return symbolName_; }
   void setSymbolName(std::string symbolName);
-  // The label's font; the default is 12.5 points, medium weight.
+  // The label's font; the default is 12.5 pixels (13 drawn), medium weight.
   void setLabelFont(const QFont& font);
   static QFont defaultFont();
 

@@ -1,7 +1,7 @@
 #pragma once
 // The glass card: a content widget padded on all four edges, on a rounded
 // rectangle filled with the card surface token and outlined inside its edge
-// by a 1-point hairline border. The card owns its content.
+// by a 1-pixel hairline border. The card owns its content.
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
 #include "VornKit/Design/VornGlassInputField.h"
 
+#include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornGlassTokens.h"
 #include "VornKit/Design/VornQtColor.h"
 
 #include <QEvent>
-#include <QFont>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -40,10 +40,7 @@ void applyGlassInputField(QLineEdit& field, double cornerRadius, double horizont
   field.setFrame(false);
   field.setAttribute(Qt::WA_TranslucentBackground);
   field.setAutoFillBackground(false);
-  QFont font = field.font();
-  font.setPointSizeF(12.5);
-  font.setWeight(QFont::Normal);
-  field.setFont(font);
+  field.setFont(VornFonts::system(12.5, QFont::Normal));
   QPalette colors = field.palette();
   colors.setColor(QPalette::Base, Qt::transparent);
   colors.setColor(QPalette::Text, qColor(VornGlassTokens::textPrimary));

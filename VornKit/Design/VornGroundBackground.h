@@ -2,7 +2,7 @@
 // The full-window ground of the theme: a linear gradient through the
 // palette's three ground stops from the top-leading to the bottom-trailing
 // corner, under a soft white glow centred on the top-leading corner (white
-// at 9 % at 20 points fading to clear at 520 points). It fills whatever room
+// at 9 % at 20 pixels fading to clear at 520 pixels). It fills whatever room
 // it is given; place content over it or inside its layout.
 
 #include "VornKit/Design/ChromatophoreTheme.h"

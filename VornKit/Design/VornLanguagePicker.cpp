@@ -1,5 +1,6 @@
 #include "VornKit/Design/VornLanguagePicker.h"
 
+#include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornGlassTokens.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -20,12 +21,7 @@ namespace {
 
 QString qText(const std::string& text) { return QString::fromStdString(text); }
 
-QFont capsuleFont() {
-  QFont font;
-  font.setPointSizeF(11);
-  font.setWeight(QFont::DemiBold);
-  return font;
-}
+QFont capsuleFont() { return VornFonts::system(11, QFont::DemiBold); }
 
 constexpr double capsuleHorizontalPadding = 8;
 constexpr double capsuleVerticalPadding = 4;
@@ -53,6 +49,9 @@ VornLanguagePicker::VornLanguagePicker(std::optional<std::string> title, VornLan
       customTitle_(std::move(title)),
       title_(new QLabel(this)),
       combo_(new QComboBox(this)) {
+  // The control text of the design: 13 pixels, not the platform's default
+  // size in points.
+  setFont(VornFonts::system(13));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   title_->setTextFormat(Qt::PlainText);

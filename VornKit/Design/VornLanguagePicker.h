@@ -3,7 +3,7 @@
 // VornLanguagePickerModel:
 // - VornLanguagePicker: a drop-down with the system entry, a divider and the
 //   37 languages, with an optional title before it (without a title it is
-//   190 to 260 points wide);
+//   190 to 260 pixels wide);
 // - VornLanguageMenuButton: a small glass capsule with a globe and the
 //   language's short code ("EN", "PT-PT") that opens the same choices as a
 //   menu, the current one ticked.

@@ -1,5 +1,6 @@
 #include "VornKit/Design/VornPrimaryButton.h"
 
+#include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassShape.h"
 
 #include <QFontMetricsF>
@@ -21,10 +22,7 @@ void VornPrimaryButton::setLabel(const QString& label) {
 
 VornPrimaryButton::VornPrimaryButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
   setLabel(text);
-  QFont font;
-  font.setPointSizeF(13);
-  font.setWeight(QFont::DemiBold);
-  setFont(font);
+  setFont(VornFonts::system(13, QFont::DemiBold));
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);

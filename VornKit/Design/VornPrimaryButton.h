@@ -1,6 +1,6 @@
 #pragma once
-// The bright primary button: one line of 13-point semibold text in black at
-// 90 %, padded 14 points left and right and 7 above and below, on a rounded
+// The bright primary button: one line of 13-pixel semibold text in black at
+// 90 %, padded 14 pixels left and right and 7 above and below, on a rounded
 // rectangle (radius 9) of white at 96 %. Pressing it eases out over 0.12
 // seconds to white at 82 % and a scale of 0.98 about its centre, and back
 // when released. The whole rounded rectangle takes the click.

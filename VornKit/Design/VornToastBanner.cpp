@@ -1,5 +1,6 @@
 #include "VornKit/Design/VornToastBanner.h"
 
+#include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornGlassTokens.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -24,10 +25,7 @@ VornToastBanner::VornToastBanner(const QString& message, bool isError, QWidget* 
   // Messages carry outside text (file names, server replies): never markup.
   text_->setTextFormat(Qt::PlainText);
   text_->setText(message);
-  QFont font;
-  font.setPointSizeF(12);
-  font.setWeight(QFont::Medium);
-  text_->setFont(font);
+  text_->setFont(VornFonts::system(12, QFont::Medium));
   QPalette colors = text_->palette();
   colors.setColor(QPalette::WindowText, Qt::white);
   text_->setPalette(colors);

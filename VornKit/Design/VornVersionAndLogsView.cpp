@@ -2,7 +2,7 @@
 
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFeedbackButton.h"
-#include "VornKit/Design/VornFlowLayout.h"
+#include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
@@ -12,41 +12,29 @@
 #include "VornKit/Design/VornVersionBadge.h"
 
 #include <QClipboard>
-#include <QFontDatabase>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vorn {
 namespace {
 
 QString qText(const std::string& text) { return QString::fromStdString(text); }
 
-QFont systemFont(double points, QFont::Weight weight = QFont::Normal) {
-  QFont font;
-  font.setPointSizeF(points);
-  font.setWeight(weight);
-  return font;
-}
-
-QFont monospacedFont(double points, QFont::Weight weight = QFont::Normal) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setStyleHint(QFont::Monospace);
-  font.setPointSizeF(points);
-  font.setWeight(weight);
-  return font;
-}
-
 // Text styles of the page.
-QFont headlineFont() { return systemFont(13, QFont::Bold); }
-QFont captionFont(QFont::Weight weight = QFont::Normal) { return systemFont(10, weight); }
-QFont caption2Font() { return systemFont(9.5); }
+QFont headlineFont() { return VornFonts::system(13, QFont::Bold); }
+QFont captionFont(QFont::Weight weight = QFont::Normal) { return VornFonts::system(10, weight); }
+QFont caption2Font() { return VornFonts::system(9.5); }
 
 VornColor withAlpha(VornColor color, double factor) {
   color.alpha *= factor;
@@ -109,10 +97,34 @@ QWidget* infoChip(const std::string& title, const std::string& value) {
   layout->setContentsMargins(8, 4, 8, 4);
   layout->setSpacing(4);
   layout->addWidget(plainLabel(title + ":", caption2Font(), VornGlassTokens::textMuted));
-  layout->addWidget(plainLabel(value, monospacedFont(9.5, QFont::Bold), VornGlassTokens::textPrimary));
+  layout->addWidget(plainLabel(value, VornFonts::monospaced(9.5, QFont::Bold), VornGlassTokens::textPrimary));
   chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return chip;
 }
+
+// A vertical scroller never narrower than its page: the page keeps every
+// text at its full width instead of being cut at the right edge, and a page
+// that grows (a longer button label) widens the scroller's minimum with it.
+class PageScrollArea : public QScrollArea {
+ public:
+  QSize minimumSizeHint() const override {
+    QSize size = QScrollArea::minimumSizeHint();
+    if (const QWidget* page = widget()) {
+      const int scrollBar =
+          verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : verticalScrollBar()->sizeHint().width();
+      size.setWidth(std::max(size.width(), page->minimumSizeHint().width() + scrollBar + 2 * frameWidth()));
+    }
+    return size;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+      updateGeometry();
+    }
+    return QScrollArea::eventFilter(watched, event);
+  }
+};
 
 void clearLayout(QVBoxLayout* layout, std::vector<QWidget*>& rows) {
   for (QWidget* row : rows) {
@@ -165,7 +177,7 @@ VornVersionAndLogsView::VornVersionAndLogsView(std::string appName, VornAppVersi
     host = groundLayout;
   }
 
-  auto* scroll = new QScrollArea;
+  auto* scroll = new PageScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -208,7 +220,8 @@ QWidget* VornVersionAndLogsView::makeHeader() {
   brandMark_ =
       new VornBrandMark(24, identity ? VornBrandMarkStyle::app(*identity) : VornBrandMarkStyle::currentApp());
   layout->addWidget(brandMark_, 0, Qt::AlignVCenter);
-  layout->addWidget(plainLabel(model_.headerTitle(), systemFont(16, QFont::Bold), {1, 1, 1, 1}), 0, Qt::AlignVCenter);
+  layout->addWidget(plainLabel(model_.headerTitle(), VornFonts::system(16, QFont::Bold), {1, 1, 1, 1}), 0,
+                    Qt::AlignVCenter);
   layout->addStretch(1);
   auto* close = new QToolButton;
   close->setAutoRaise(true);
@@ -245,7 +258,7 @@ QWidget* VornVersionAndLogsView::makeSummaryCard() {
   chips->addStretch(1);
   chips->addWidget(new VornFeedbackButton(model_.appName(), model_.version(), VornFeedbackKind::feature,
                                           model_.language(), VornFeedbackButtonStyle::labeledPill));
-  chips->addWidget(plainLabel(model_.logFileName(), monospacedFont(9.5), VornGlassTokens::textMuted));
+  chips->addWidget(plainLabel(model_.logFileName(), VornFonts::monospaced(9.5), VornGlassTokens::textMuted));
   column->addLayout(chips);
   return new VornGlassCard(16, 14, content);
 }
@@ -270,24 +283,24 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
 
-  // The title and the controls wrap onto a second line when the page is too
-  // narrow for both (the sheet's narrowest width is one such page).
-  auto* toolbarHost = new QWidget;
-  auto* toolbar = new VornFlowLayout(8, 8, toolbarHost);
-  toolbar->addWidget(symbolLabel("doc.text.magnifyingglass", model_.logsTitle(), headlineFont(), {1, 1, 1, 1}));
-  auto* controls = new QWidget;
-  auto* controlRow = new QHBoxLayout(controls);
-  controlRow->setContentsMargins(0, 0, 0, 0);
-  controlRow->setSpacing(8);
+  // One line: the title at the left, the controls at the right. The page is
+  // never narrower than this line (PageScrollArea), so nothing wraps or is cut.
+  toolbar_ = new QWidget;
+  auto* toolbar = new QHBoxLayout(toolbar_);
+  toolbar->setContentsMargins(0, 0, 0, 0);
+  toolbar->setSpacing(8);
+  toolbarTitle_ = symbolLabel("doc.text.magnifyingglass", model_.logsTitle(), headlineFont(), {1, 1, 1, 1});
+  toolbar->addWidget(toolbarTitle_, 0, Qt::AlignVCenter);
+  toolbar->addStretch(1);
 
-  auto* picker = new QWidget;
-  picker->setFixedWidth(levelPickerWidth);
-  auto* segments = new QHBoxLayout(picker);
+  levelPicker_ = new QWidget;
+  levelPicker_->setFixedWidth(levelPickerWidth);
+  auto* segments = new QHBoxLayout(levelPicker_);
   segments->setContentsMargins(0, 0, 0, 0);
   segments->setSpacing(2);
   for (const auto& [level, title] : VornVersionLogsModel::levelOptions(model_.language())) {
     auto* segment = new VornGlassButton(qText(title));
-    segment->setLabelFont(systemFont(9, QFont::Medium));
+    segment->setLabelFont(VornFonts::system(9, QFont::Medium));
     segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     const VornLogLevel chosen = level;
     connect(segment, &QAbstractButton::clicked, this, [this, chosen] {
@@ -298,7 +311,7 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
     segments->addWidget(segment);
     levelButtons_.push_back(segment);
   }
-  controlRow->addWidget(picker);
+  toolbar->addWidget(levelPicker_, 0, Qt::AlignVCenter);
 
   refreshButton_ = new VornGlassButton("arrow.clockwise", QString());
   refreshButton_->setToolTip(qText(model_.refreshHelp()));
@@ -326,10 +339,9 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
     button->setLabelFont(captionFont(QFont::Medium));
   }
   for (VornGlassButton* button : {refreshButton_, copyButton_, folderButton_, clearButton_}) {
-    controlRow->addWidget(button);
+    toolbar->addWidget(button, 0, Qt::AlignVCenter);
   }
-  toolbar->addWidget(controls);
-  column->addWidget(toolbarHost);
+  column->addWidget(toolbar_);
 
   noEntriesLabel_ = plainLabel(model_.noEntriesText(), captionFont(), VornGlassTokens::textSecondary);
   noEntriesLabel_->setContentsMargins(0, 8, 0, 8);
@@ -371,10 +383,10 @@ void VornVersionAndLogsView::showReleases() {
     column->setSpacing(5);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    line->addWidget(plainLabel(release.versionText, monospacedFont(11, QFont::Bold), accentColor(palette_)));
-    line->addWidget(plainLabel(release.buildText, monospacedFont(9.5), VornGlassTokens::textSecondary));
+    line->addWidget(plainLabel(release.versionText, VornFonts::monospaced(11, QFont::Bold), accentColor(palette_)));
+    line->addWidget(plainLabel(release.buildText, VornFonts::monospaced(9.5), VornGlassTokens::textSecondary));
     line->addStretch(1);
-    line->addWidget(plainLabel(release.date, monospacedFont(9.5), VornGlassTokens::textMuted));
+    line->addWidget(plainLabel(release.date, VornFonts::monospaced(9.5), VornGlassTokens::textMuted));
     column->addLayout(line);
     if (!release.summary.empty()) {
       QLabel* summary = plainLabel(release.summary, captionFont(QFont::Medium), VornGlassTokens::textPrimary);
@@ -404,14 +416,14 @@ void VornVersionAndLogsView::showEntries() {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(6, 3, 6, 3);
     line->setSpacing(8);
-    QLabel* time = plainLabel(entry.time, monospacedFont(10), VornGlassTokens::textMuted);
+    QLabel* time = plainLabel(entry.time, VornFonts::monospaced(10), VornGlassTokens::textMuted);
     time->setFixedWidth(66);
-    QLabel* level = plainLabel(entry.level, monospacedFont(9.5, QFont::Bold),
+    QLabel* level = plainLabel(entry.level, VornFonts::monospaced(9.5, QFont::Bold),
                                VornVersionLogsModel::levelColor(entry.levelValue));
     level->setFixedWidth(42);
-    QLabel* category = plainLabel(entry.category, monospacedFont(10), withAlpha(accentColor(palette_), 0.9));
+    QLabel* category = plainLabel(entry.category, VornFonts::monospaced(10), withAlpha(accentColor(palette_), 0.9));
     category->setFixedWidth(82);
-    QLabel* message = plainLabel(entry.message, systemFont(11), VornGlassTokens::textPrimary);
+    QLabel* message = plainLabel(entry.message, VornFonts::system(11), VornGlassTokens::textPrimary);
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -461,12 +473,16 @@ void VornVersionBadgeButton::present() {
   sheet_ = new QDialog(this);
   sheet_->setWindowModality(Qt::WindowModal);
   sheet_->setWindowTitle(qText(appName_));
-  sheet_->setMinimumSize(sheetMinimumWidth, sheetMinimumHeight);
-  auto* layout = new QVBoxLayout(sheet_);
+  // The page's own minimum counts as well: the sheet's minimum follows the
+  // layout and grows when the page needs more than 720 pixels.
+  auto* layout = new QGridLayout(sheet_);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setColumnMinimumWidth(0, sheetMinimumWidth);
+  layout->setRowMinimumHeight(0, sheetMinimumHeight);
   QDialog* sheet = sheet_;
   layout->addWidget(new VornVersionAndLogsView(appName_, version_, logger_, palette_, language_, {},
-                                               [sheet] { sheet->close(); }, sheet_));
+                                               [sheet] { sheet->close(); }, sheet_),
+                    0, 0);
   sheet_->show();
 }
 

@@ -52,6 +52,11 @@ class VornVersionAndLogsView : public QWidget {
   // or the running application's mark when the catalogue does not know it.
   VornBrandMark* brandMark() const { return brandMark_; }
   VornGroundBackground* ground() const { return ground_; }
+  // The logs card's toolbar: its title at the left; the level picker and the
+  // four buttons at the right, on the same line.
+  QWidget* logsToolbar() const { return toolbar_; }
+  QWidget* logsTitle() const { return toolbarTitle_; }
+  QWidget* levelPicker() const { return levelPicker_; }
   const std::vector<VornGlassButton*>& levelButtons() const { return levelButtons_; }
   VornGlassButton* refreshButton() const { return refreshButton_; }
   VornGlassButton* copyButton() const { return copyButton_; }
@@ -84,6 +89,9 @@ class VornVersionAndLogsView : public QWidget {
   VornGroundBackground* ground_ = nullptr;
   QWidget* header_ = nullptr;
   VornBrandMark* brandMark_ = nullptr;
+  QWidget* toolbar_ = nullptr;
+  QWidget* toolbarTitle_ = nullptr;
+  QWidget* levelPicker_ = nullptr;
   std::vector<VornGlassButton*> levelButtons_;
   VornGlassButton* refreshButton_ = nullptr;
   VornGlassButton* copyButton_ = nullptr;
@@ -108,7 +116,8 @@ class VornVersionBadgeButton : public QWidget {
 
   QWidget* pill() const { return pill_; }
   QWidget* feedbackButton() const { return feedback_; }
-  // Whether the sheet is shown; presenting makes it (at least 720 x 560).
+  // Whether the sheet is shown; presenting makes it. The page in it is at
+  // least 720 x 560, and wider when its texts need more.
   bool isPresented() const;
   void present();
   QDialog* sheet() const { return sheet_; }

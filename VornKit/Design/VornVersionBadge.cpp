@@ -1,9 +1,9 @@
 #include "VornKit/Design/VornVersionBadge.h"
 
 #include "VornKit/Design/ChromatophoreTheme.h"
+#include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornQtColor.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -33,11 +33,7 @@ QString VornVersionBadge::text() const {
 }
 
 QFont VornVersionBadge::badgeFont() {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setStyleHint(QFont::Monospace);
-  font.setPointSizeF(10);
-  font.setWeight(QFont::DemiBold);
-  return font;
+  return VornFonts::monospaced(10, QFont::DemiBold);
 }
 
 QSize VornVersionBadge::sizeHint() const {

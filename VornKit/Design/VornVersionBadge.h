@@ -1,9 +1,9 @@
 #pragma once
 // A small capsule showing the running version: "v1.1.2", or "v1.1.2 (107)"
-// with the build. Monospaced semibold 10-point text in the theme's secondary
-// text colour, padded 7 points left and right and 2.5 points above and below,
+// with the build. Monospaced semibold 10-pixel text in the theme's secondary
+// text colour, padded 7 pixels left and right and 2.5 pixels above and below,
 // on a capsule filled with the raised-surface token and outlined inside its
-// edge by a 1-point hairline border. Its size follows its text.
+// edge by a 1-pixel hairline border. Its size follows its text.
 
 #include "VornKit/System/VornAppVersion.h"
 

@@ -48,6 +48,10 @@ CachedImage store(const QString& key, CachedImage image) {
   return image;
 }
 
+// The one cap of every bitmap made for a request: more pixels than
+// maximumPixelCount get that many (a square of 4,096 is 64 MiB already).
+int capped(double pixels) { return pixels < maximumPixelCount ? static_cast<int>(pixels) : maximumPixelCount; }
+
 }  // namespace
 
 bool drawFlatEmblem(VornAppIdentity identity, QPainter& painter, const VornEmblemTone& tone) {
@@ -78,11 +82,7 @@ QImage bitmap(VornAppIdentity identity, int pixelSize) {
 int pixelCount(double pointSize, double scale) {
   const double points = std::isnan(pointSize) ? minimumPointSize : std::max(pointSize, minimumPointSize);
   const double effectiveScale = !(scale < 3) ? 3 : std::max(scale, 1.0);
-  const double pixels = std::round(points * effectiveScale);
-  if (!(pixels < maximumPixelCount)) {
-    return maximumPixelCount;
-  }
-  return std::max(static_cast<int>(pixels), minimumPixelCount);
+  return std::max(capped(std::round(points * effectiveScale)), minimumPixelCount);
 }
 
 std::string cacheKey(VornAppIdentity identity, int pixelCount, bool asTemplate) {
@@ -110,7 +110,10 @@ std::shared_ptr<const VornEmblemImage> image(VornAppIdentity identity, double po
 }
 
 QByteArray pngData(VornAppIdentity identity, int pixelSize) {
-  const QImage image = bitmap(identity, pixelSize);
+  if (pixelSize < 1) {
+    return QByteArray();
+  }
+  const QImage image = bitmap(identity, capped(pixelSize));
   if (image.isNull()) {
     return QByteArray();
   }

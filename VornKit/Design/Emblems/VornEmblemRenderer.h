@@ -32,7 +32,8 @@ namespace VornEmblemRenderer {
 
 inline constexpr int cacheCapacity = 256;
 // The smallest point size and pixel count an image is made with, and the
-// largest pixel count (larger requests get this many pixels).
+// largest pixel count of an image or a PNG (larger requests of either get
+// this many pixels).
 inline constexpr double minimumPointSize = 10;
 inline constexpr int minimumPixelCount = 16;
 inline constexpr int maximumPixelCount = 4096;
@@ -61,8 +62,9 @@ std::string cacheKey(VornAppIdentity identity, int pixelCount, bool asTemplate);
 std::shared_ptr<const VornEmblemImage> image(VornAppIdentity identity, double pointSize, double scale,
                                              bool asTemplate);
 
-// The PNG bytes of a `pixelSize`-pixel bitmap (with alpha), never cached;
-// empty when no bitmap can be made or encoding fails.
+// The PNG bytes of a `pixelSize`-pixel bitmap (with alpha), at most
+// maximumPixelCount pixels like image(), never cached; empty when
+// `pixelSize` is below 1 or encoding fails.
 QByteArray pngData(VornAppIdentity identity, int pixelSize);
 
 // Empties the image cache.

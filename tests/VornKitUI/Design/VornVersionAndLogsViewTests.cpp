@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QToolButton>
 
@@ -40,10 +41,70 @@ class VornVersionAndLogsViewTest : public ::testing::Test {
   }
 
   std::unique_ptr<VornVersionAndLogsView> make(std::function<void()> onClose, VornProductPalette palette = emerald,
-                                               std::string appName = "Sorvik") {
+                                               std::string appName = "Sorvik",
+                                               VornLanguage language = VornLanguage::en,
+                                               std::vector<VornReleaseLogRecord> releases = {}) {
     return std::make_unique<VornVersionAndLogsView>(std::move(appName), VornAppVersion{"1.4.0", "212"}, logger,
-                                                    palette, VornLanguage::en, std::vector<VornReleaseLogRecord>{},
-                                                    std::move(onClose), nullptr, VornBundle{});
+                                                    palette, language, std::move(releases), std::move(onClose),
+                                                    nullptr, VornBundle{});
+  }
+
+  // Runs the layout passes that rows added while shown, or a page that grew,
+  // have posted.
+  static void settle() {
+    for (int pass = 0; pass < 3; ++pass) {
+      QCoreApplication::processEvents();
+    }
+  }
+
+  // The sheet in `language` at its narrowest, with a release and a log line
+  // of every level, the longest category among them.
+  std::unique_ptr<VornVersionAndLogsView> narrowestSheet(VornLanguage language) {
+    logger.debug("Duplicate pass: 1,204 candidates", "duplicates");
+    VornReleaseLogRecord release;
+    release.timestamp = "2026-11-02T10:00:00Z";
+    release.app = "Sorvik";
+    release.toVersion = "1.4.0";
+    release.toBuild = 212;
+    release.bumpKind = "minor";
+    release.section = "Added";
+    release.summary = "Scanner and safe Trash moves.";
+    auto view = make([] {}, emerald, "Sorvik", language, {release});
+    view->show();
+    settle();
+    view->resize(view->minimumSizeHint().width(), 700);
+    settle();
+    return view;
+  }
+
+  // Texts the page cuts off: a one-line label narrower than its text, a glass
+  // button narrower than its label and symbol, or either reaching past the
+  // right edge of the page's scroller. (A segment of the level picker gets a
+  // quarter of the picker and may draw into its padding.)
+  static std::vector<std::string> cutTexts(const VornVersionAndLogsView& view) {
+    const QWidget* viewport = view.findChild<QScrollArea*>()->viewport();
+    const auto pastTheEdge = [viewport](const QWidget* widget) {
+      return widget->mapTo(viewport, QPoint(widget->width(), 0)).x() > viewport->width();
+    };
+    std::vector<std::string> cut;
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+      if (!label->isVisibleTo(&view) || label->text().isEmpty() || label->wordWrap()) {
+        continue;
+      }
+      const int needed = label->fontMetrics().horizontalAdvance(label->text());
+      if (needed > label->contentsRect().width() || pastTheEdge(label)) {
+        cut.push_back(label->text().toStdString() + ": needs " + std::to_string(needed) + " of " +
+                      std::to_string(label->contentsRect().width()));
+      }
+    }
+    for (const VornGlassButton* button : view.findChildren<VornGlassButton*>()) {
+      const int needed = button->sizeHint().width() - 2 * static_cast<int>(VornGlassButton::horizontalPadding);
+      if (needed > button->width() || pastTheEdge(button)) {
+        cut.push_back("button " + button->label().toStdString() + ": needs " + std::to_string(needed) + " of " +
+                      std::to_string(button->width()));
+      }
+    }
+    return cut;
   }
 
   static const QLabel* labelWithText(const QWidget* widget, const QString& text) {
@@ -189,6 +250,81 @@ TEST_F(VornVersionAndLogsViewTest, ShowingLoadsTheLogAndTheFilterNarrowsIt) {
   view->clearButton()->click();
   EXPECT_TRUE(view->entryRows().empty());
   EXPECT_FALSE(view->noEntriesLabel()->isHidden());
+}
+
+// Every text is shown whole at the page's narrowest: "[duplicates]" in its
+// 82-pixel column, the toolbar's labels, the release line; also once "Copy"
+// has become the longer "Copied".
+TEST_F(VornVersionAndLogsViewTest, NoTextIsCutOffAtTheNarrowestWidth) {
+  for (const VornLanguage language : {VornLanguage::en, VornLanguage::tr}) {
+    SCOPED_TRACE(std::string(language.rawValue()));
+    auto view = narrowestSheet(language);
+    const QLabel* category = labelWithText(view.get(), "[duplicates]");
+    ASSERT_NE(category, nullptr);
+    EXPECT_EQ(category->width(), 82);
+    EXPECT_LE(category->fontMetrics().horizontalAdvance(category->text()), category->contentsRect().width());
+    EXPECT_EQ(cutTexts(*view), std::vector<std::string>{});
+
+    view->copyButton()->click();
+    settle();
+    view->resize(view->minimumSizeHint().width(), 700);
+    settle();
+    EXPECT_EQ(cutTexts(*view), std::vector<std::string>{}) << "after Copy";
+  }
+}
+
+// The logs toolbar is one line: the title at the card's left edge, then the
+// level picker (230 wide) and the four buttons, 8 apart, ending at the card's
+// right edge, however wide the page.
+TEST_F(VornVersionAndLogsViewTest, LogsToolbarIsOneLineWithTheControlsAtTheRight) {
+  for (const VornLanguage language : {VornLanguage::en, VornLanguage::tr}) {
+    auto view = narrowestSheet(language);
+    const int narrowest = view->width();
+    for (const int width : {narrowest, narrowest + 240}) {
+      SCOPED_TRACE(std::string(language.rawValue()) + " at " + std::to_string(width));
+      view->resize(width, 700);
+      settle();
+      const QWidget* toolbar = view->logsToolbar();
+      // The toolbar spans its card's content.
+      EXPECT_EQ(toolbar->width(), toolbar->parentWidget()->contentsRect().width());
+      const std::vector<const QWidget*> controls{view->levelPicker(), view->refreshButton(), view->copyButton(),
+                                                 view->folderButton(), view->clearButton()};
+      EXPECT_EQ(view->levelPicker()->width(), VornVersionAndLogsView::levelPickerWidth);
+      EXPECT_EQ(view->logsTitle()->geometry().left(), 0);
+      EXPECT_LT(view->logsTitle()->geometry().right(), controls.front()->geometry().left());
+      EXPECT_EQ(controls.back()->geometry().right(), toolbar->width() - 1);
+      const int middle = view->logsTitle()->geometry().center().y();
+      for (size_t index = 0; index < controls.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(controls[index]->parentWidget(), toolbar);
+        EXPECT_NEAR(controls[index]->geometry().center().y(), middle, 1);
+        if (index > 0) {
+          EXPECT_EQ(controls[index]->geometry().left() - controls[index - 1]->geometry().right() - 1, 8);
+        }
+      }
+    }
+  }
+}
+
+// The badge's sheet is never narrower than its page needs, nor than
+// 720 x 560.
+TEST_F(VornVersionAndLogsViewTest, SheetIsAtLeastAsWideAsItsPage) {
+  for (const VornLanguage language : {VornLanguage::en, VornLanguage::tr}) {
+    SCOPED_TRACE(std::string(language.rawValue()));
+    VornVersionBadgeButton badge("Sorvik", {"1.4.0", "212"}, &logger, emerald, language, true, false);
+    badge.show();
+    badge.present();
+    settle();
+    const auto* view = badge.sheet()->findChild<VornVersionAndLogsView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_GE(badge.sheet()->minimumWidth(), VornVersionBadgeButton::sheetMinimumWidth);
+    EXPECT_GE(badge.sheet()->minimumHeight(), VornVersionBadgeButton::sheetMinimumHeight);
+    EXPECT_GE(badge.sheet()->minimumWidth(), view->minimumSizeHint().width());
+    badge.sheet()->resize(badge.sheet()->minimumSize());
+    settle();
+    EXPECT_EQ(cutTexts(*view), std::vector<std::string>{});
+    badge.sheet()->close();
+  }
 }
 
 TEST_F(VornVersionAndLogsViewTest, CopyPutsTheExportOnTheClipboardAndStaysCopied) {

@@ -43,7 +43,7 @@ TEST_F(VornVersionBadgeTest, ShowsTagOrDetailedVersion) {
 // with, so the whole text is as wide as its characters are many. Qt's
 // fixed-pitch flag is no test of that: it reads false for fonts whose glyphs
 // all advance alike, Noto Sans Mono among them.
-TEST_F(VornVersionBadgeTest, UsesMonospacedSemiboldTenPointFont) {
+TEST_F(VornVersionBadgeTest, UsesMonospacedSemiboldTenPixelFont) {
   VornVersionBadge badge(version, true);
   const QFontMetricsF metrics(badge.font());
   const std::string family = QFontInfo(badge.font()).family().toStdString();
@@ -54,7 +54,7 @@ TEST_F(VornVersionBadgeTest, UsesMonospacedSemiboldTenPointFont) {
     EXPECT_NEAR(metrics.horizontalAdvance(QLatin1Char(character)), advance, 0.001);
   }
   EXPECT_NEAR(metrics.horizontalAdvance(badge.text()), advance * badge.text().size(), 0.01) << family;
-  EXPECT_EQ(badge.font().pointSizeF(), 10.0);
+  EXPECT_EQ(badge.font().pixelSize(), 10);
   EXPECT_EQ(badge.font().weight(), QFont::DemiBold);
 }
 

@@ -7,6 +7,7 @@
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFeedbackButton.h"
 #include "VornKit/Design/VornFlowLayout.h"
+#include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassInputField.h"
@@ -92,6 +93,7 @@ QPixmap capture(QWidget& window, int extraHeight = 0) {
 QLabel* caption(const char* text) {
   auto* label = new QLabel(QString::fromUtf8(text));
   label->setTextFormat(Qt::PlainText);
+  label->setFont(VornFonts::system(11));
   QPalette colors = label->palette();
   colors.setColor(QPalette::WindowText, qColor(VornGlassTokens::textSecondary));
   label->setPalette(colors);
@@ -114,10 +116,7 @@ QWidget* paletteStrip() {
     name.remove(0, 4);  // "deep"
     auto* label = new QLabel(name);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(7.5);
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
+    label->setFont(VornFonts::system(10, QFont::DemiBold));
     QPalette colors = label->palette();
     colors.setColor(QPalette::WindowText, qColor(accentColor(each)));
     label->setPalette(colors);

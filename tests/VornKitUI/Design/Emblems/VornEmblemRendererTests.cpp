@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 #include <cmath>
@@ -198,6 +200,31 @@ TEST_F(VornEmblemRendererTest, GroupsDrawTheirOwnPositionsOnly) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     EXPECT_TRUE(VornEmblemRenderer::drawFlatEmblem(identity, painter, VornEmblemTone::whiteGlass()));
+  }
+}
+
+// A request for more pixels than the largest bitmap gets the largest bitmap,
+// whether a view asks for an image or a caller for PNG bytes.
+TEST_F(VornEmblemRendererTest, ImageAndPngAreCappedAlike) {
+  constexpr int largest = VornEmblemRenderer::maximumPixelCount;
+  struct Case {
+    const char* name;
+    int asked;
+    int made;
+  };
+  const Case cases[] = {
+      {"an ordinary size", 64, 64},
+      {"one pixel more", largest + 1, largest},
+      {"the largest integer", std::numeric_limits<int>::max(), largest},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.name);
+    const EmblemImage image = VornEmblemRenderer::image(VornAppIdentity::sorvik, entry.asked, 1, false);
+    EXPECT_EQ(image->bitmap.size(), QSize(entry.made, entry.made));
+    QByteArray png = VornEmblemRenderer::pngData(VornAppIdentity::sorvik, entry.asked);
+    QBuffer buffer(&png);
+    QImageReader reader(&buffer, "png");
+    EXPECT_EQ(reader.size(), QSize(entry.made, entry.made));
   }
 }
 

@@ -78,11 +78,13 @@ std::string safeFilename(std::string_view filename) {
 }
 
 // Errors that a reply reports for an HTTP status it did receive (4xx, 5xx):
-// the exchange itself worked.
+// the exchange itself worked. Qt files a 407 among the proxy errors, but
+// with a status in hand it is the answering server's refusal like any other.
 bool isStatusError(QNetworkReply::NetworkError error) {
   const int code = static_cast<int>(error);
   return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
-         error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+         error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499) ||
+         error == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
 }  // namespace

@@ -113,13 +113,13 @@ std::optional<size_t> programIndex(const std::vector<ExecWord>& words) {
 
 // A program named without "/" is started through PATH (as execvp does, the
 // current folder only by an empty PATH entry); one with "/" is a path. Either
-// way it must be a file that can be run.
-bool programFound(const std::string& program) {
+// way it must be a file that can be run. The file found, or nothing.
+std::optional<std::string> foundProgram(const std::string& program) {
   if (program.empty()) {
-    return false;
+    return std::nullopt;
   }
   if (program.find('/') != std::string::npos) {
-    return VornBinaryLocator::isExecutableFile(program);
+    return VornBinaryLocator::isExecutableFile(program) ? std::optional(program) : std::nullopt;
   }
   const char* path = ::getenv("PATH");
   const std::string_view entries = path != nullptr ? path : "/bin:/usr/bin";
@@ -127,27 +127,40 @@ bool programFound(const std::string& program) {
   while (true) {
     const size_t end = std::min(entries.find(':', start), entries.size());
     const std::string_view folder = entries.substr(start, end - start);
-    if (VornBinaryLocator::isExecutableFile(folder.empty() ? program : std::string(folder) + "/" + program)) {
-      return true;
+    std::string candidate = folder.empty() ? program : std::string(folder) + "/" + program;
+    if (VornBinaryLocator::isExecutableFile(candidate)) {
+      return candidate;
     }
     if (end == entries.size()) {
-      return false;
+      return std::nullopt;
     }
     start = end + 1;
   }
 }
 
-// Whether an Exec value (as written in the file) starts a program. GLib's
-// loader and systemd's autostart generator look for the first argument as
-// it is written, before "%%" becomes "%"; the program that then runs must be
-// there too.
-bool execStarts(std::string_view exec) {
+bool programFound(const std::string& program) { return foundProgram(program).has_value(); }
+
+// The program an Exec value (as written in the file) really runs, when it
+// starts one. GLib's loader and systemd's autostart generator look for the
+// first argument as it is written, before "%%" becomes "%"; the program that
+// then runs must be there too.
+std::optional<std::string> startedProgram(std::string_view exec) {
   const auto words = execWords(unescapedDesktopValue(exec));
   if (!words || words->empty() || !programFound(words->front().value)) {
-    return false;
+    return std::nullopt;
   }
   const auto index = programIndex(*words);
-  return index && programFound(expandedPercent((*words)[*index].value));
+  return index ? foundProgram(expandedPercent((*words)[*index].value)) : std::nullopt;
+}
+
+bool execStarts(std::string_view exec) { return startedProgram(exec).has_value(); }
+
+// Whether the Exec value starts `executable` itself, under whatever name
+// (a link to it, or its name found through PATH).
+bool execStartsProgram(std::string_view exec, const std::filesystem::path& executable) {
+  const auto program = startedProgram(exec);
+  std::error_code error;
+  return program && std::filesystem::equivalent(*program, executable, error) && !error;
 }
 
 // The program path as an Exec argument, before string escaping: quoted (",
@@ -316,8 +329,9 @@ bool XdgAutostartLoginItem::registerItem() {
     if (!contents) {
       return false;
     }
-    // The system's entry already starts the application: nothing to add.
-    if (*entry != desktopFile_ && status() == Status::enabled) {
+    // The system's entry already starts this program: nothing to add.
+    if (*entry != desktopFile_ && status() == Status::enabled &&
+        execStartsProgram(DesktopEntryFile(*contents).value("Exec").value_or(""), executable_)) {
       return true;
     }
   }
@@ -326,8 +340,8 @@ bool XdgAutostartLoginItem::registerItem() {
     const auto exec = execValue(executable_);
     return exec && !writeFileAtomically(desktopFile_, newEntry(appName_, *exec));
   }
-  // What enabling means, and no more: not hidden, not switched off, a
-  // program that is there; the user's keys and arguments stay.
+  // What enabling means, and no more: not hidden, not switched off, this
+  // program; the user's keys and arguments stay.
   file.remove("Hidden");
   if (const auto enabled = file.value("X-GNOME-Autostart-enabled"); enabled && *enabled != "true") {
     file.set("X-GNOME-Autostart-enabled", "true");
@@ -341,7 +355,9 @@ bool XdgAutostartLoginItem::registerItem() {
   if (const auto tryExec = file.value("TryExec"); tryExec && !programFound(unescapedDesktopValue(*tryExec))) {
     file.remove("TryExec");
   }
-  if (const auto exec = file.value("Exec"); !exec || !execStarts(*exec)) {
+  // The entry starts this program, even where the one it names is still
+  // there (an older version, say): its arguments and env stay.
+  if (const auto exec = file.value("Exec"); !exec || !execStartsProgram(*exec, executable_)) {
     const auto replaced = exec ? execWithProgram(*exec, executable_) : execValue(executable_);
     if (!replaced) {
       return false;

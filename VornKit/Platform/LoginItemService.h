@@ -5,7 +5,9 @@
 // the system's autostart folders ($XDG_CONFIG_DIRS) is the one that counts.
 // Switching changes only what enabling and disabling mean in the user's
 // file: disabling writes "Hidden=true" (which also hides a system entry),
-// enabling takes it away again; every other key and argument stays.
+// enabling takes it away again and makes the entry start this program (an
+// older one it named gives way, even while it still exists); every other
+// key and argument stays.
 
 #include <filesystem>
 #include <memory>

@@ -14,6 +14,10 @@ namespace vorn::secretService {
 namespace {
 
 constexpr const char* busName = "org.freedesktop.secrets";
+// The message bus itself, which knows who owns a name.
+constexpr const char* messageBusName = "org.freedesktop.DBus";
+constexpr const char* messageBusPath = "/org/freedesktop/DBus";
+using Problem = Failure::Problem;
 constexpr const char* servicePath = "/org/freedesktop/secrets";
 constexpr const char* serviceInterface = "org.freedesktop.Secret.Service";
 constexpr const char* collectionInterface = "org.freedesktop.Secret.Collection";
@@ -25,6 +29,20 @@ constexpr std::string_view noObject = "/";
 struct Refusal {
   Failure failure;
 };
+
+// Runs `step`; a refusal on the way is `problem`, unless the service itself
+// went away.
+template <typename Step>
+auto asProblem(Problem problem, Step&& step) {
+  try {
+    return step();
+  } catch (const Refusal& refusal) {
+    if (refusal.failure.problem == Problem::unavailable) {
+      throw;
+    }
+    throw Refusal{Failure{problem, refusal.failure.detail}};
+  }
+}
 
 struct VariantUnref {
   void operator()(GVariant* value) const { g_variant_unref(value); }
@@ -59,17 +77,19 @@ bool meansNoService(const GError* error) {
   return error->domain == G_IO_ERROR && (error->code == G_IO_ERROR_CLOSED || error->code == G_IO_ERROR_CONNECTION_CLOSED);
 }
 
-Refusal refusalOf(GError* error, bool noService) {
+Refusal refusalOf(GError* error, Problem problem) {
   if (error == nullptr) {
-    return Refusal{Failure{noService, "no reason given"}};
+    return Refusal{Failure{problem, "no reason given"}};
   }
   g_dbus_error_strip_remote_error(error);
-  Refusal refusal{Failure{noService, error->message}};
+  Refusal refusal{Failure{problem, error->message}};
   g_error_free(error);
   return refusal;
 }
 
-Refusal refusalOf(GError* error) { return refusalOf(error, error != nullptr && meansNoService(error)); }
+Refusal refusalOf(GError* error) {
+  return refusalOf(error, error != nullptr && meansNoService(error) ? Problem::unavailable : Problem::refused);
+}
 
 GVariant* bytesValue(std::string_view bytes) {
   return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes.data(), bytes.size(), 1);
@@ -182,7 +202,7 @@ class SecretServiceConnection {
     GError* error = nullptr;
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (address == nullptr) {
-      throw refusalOf(error, true);
+      throw refusalOf(error, Problem::unavailable);
     }
     GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
         address,
@@ -191,7 +211,7 @@ class SecretServiceConnection {
         nullptr, nullptr, &error);
     g_free(address);
     if (connection == nullptr) {
-      throw refusalOf(error, true);
+      throw refusalOf(error, Problem::unavailable);
     }
     connection_.reset(connection);
     g_dbus_connection_set_exit_on_close(connection, FALSE);
@@ -199,10 +219,15 @@ class SecretServiceConnection {
 
   Variant call(std::string_view path, const char* interface, const char* method, GVariant* parameters,
                const char* replyType) {
+    return callTo(busName, path, interface, method, parameters, replyType);
+  }
+
+  Variant callTo(const char* destination, std::string_view path, const char* interface, const char* method,
+                 GVariant* parameters, const char* replyType) {
     GError* error = nullptr;
-    GVariant* reply =
-        g_dbus_connection_call_sync(connection_.get(), busName, std::string(path).c_str(), interface, method,
-                                    parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    GVariant* reply = g_dbus_connection_call_sync(connection_.get(), destination, std::string(path).c_str(),
+                                                  interface, method, parameters, G_VARIANT_TYPE(replyType),
+                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
     if (reply == nullptr) {
       throw refusalOf(error);
     }
@@ -232,13 +257,13 @@ class SecretServiceConnection {
       g_variant_get(reply, "(v&o)", &output, &path);
       const Variant outputHolder(output);
       if (!g_variant_is_of_type(output, G_VARIANT_TYPE_BYTESTRING)) {
-        throw Refusal{Failure{false, "the Secret Service answered the key exchange with something else"}};
+        throw Refusal{Failure{Problem::refused, "the Secret Service answered the key exchange with something else"}};
       }
       switch (cipher->agree(bytesOf(output))) {
         case SecretTransferCipher::Agreement::agreed:
           return TransferSession{path, std::move(cipher)};
         case SecretTransferCipher::Agreement::invalidPeerKey:
-          throw Refusal{Failure{false, "the Secret Service sent an unusable key"}};
+          throw Refusal{Failure{Problem::refused, "the Secret Service sent an unusable key"}};
         case SecretTransferCipher::Agreement::ambiguousSecret:
           break;
       }
@@ -284,35 +309,43 @@ class SecretServiceConnection {
   }
 
   // The default collection (the login keyring), created when there is none,
-  // and unlocked.
+  // and unlocked. Either step may need the user (a password to type); a
+  // failure there is what it means to the user: no keyring, or a locked one.
   std::string defaultCollection() {
     const Variant alias = call(servicePath, serviceInterface, "ReadAlias", g_variant_new("(s)", "default"), "(o)");
     const char* found = nullptr;
     g_variant_get(alias.get(), "(&o)", &found);
     std::string collection = found;
     if (collection == noObject) {
-      GVariantBuilder properties;
-      g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-      g_variant_builder_add(&properties, "{sv}", "org.freedesktop.Secret.Collection.Label",
-                            g_variant_new_string("Default keyring"));
-      const Variant created = call(servicePath, serviceInterface, "CreateCollection",
-                                   g_variant_new("(@a{sv}s)", g_variant_builder_end(&properties), "default"), "(oo)");
-      const char* path = nullptr;
-      const char* promptPath = nullptr;
-      g_variant_get(created.get(), "(&o&o)", &path, &promptPath);
-      collection = path;
-      if (collection == noObject && promptPath != noObject) {
-        const Variant result = prompt(promptPath);
-        if (g_variant_is_of_type(result.get(), G_VARIANT_TYPE_OBJECT_PATH)) {
-          collection = g_variant_get_string(result.get(), nullptr);
-        }
-      }
+      collection = asProblem(Problem::noKeyring, [&] { return createDefaultCollection(); });
       if (collection == noObject) {
-        throw Refusal{Failure{false, "there is no default keyring and none was created"}};
+        throw Refusal{Failure{Problem::noKeyring, "there is no default keyring and none was created"}};
       }
     }
-    if (unlock({collection}).empty()) {
-      throw Refusal{Failure{false, "the default keyring stays locked"}};
+    const auto unlocked = asProblem(Problem::locked, [&] { return unlock({collection}); });
+    if (unlocked.empty()) {
+      throw Refusal{Failure{Problem::locked, "the default keyring stays locked"}};
+    }
+    return collection;
+  }
+
+  // The new default collection's path, "/" when none was made.
+  std::string createDefaultCollection() {
+    GVariantBuilder properties;
+    g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&properties, "{sv}", "org.freedesktop.Secret.Collection.Label",
+                          g_variant_new_string("Default keyring"));
+    const Variant created = call(servicePath, serviceInterface, "CreateCollection",
+                                 g_variant_new("(@a{sv}s)", g_variant_builder_end(&properties), "default"), "(oo)");
+    const char* path = nullptr;
+    const char* promptPath = nullptr;
+    g_variant_get(created.get(), "(&o&o)", &path, &promptPath);
+    std::string collection = path;
+    if (collection == noObject && promptPath != noObject) {
+      const Variant result = prompt(promptPath);
+      if (g_variant_is_of_type(result.get(), G_VARIANT_TYPE_OBJECT_PATH)) {
+        collection = g_variant_get_string(result.get(), nullptr);
+      }
     }
     return collection;
   }
@@ -337,7 +370,7 @@ class SecretServiceConnection {
       const Variant result = prompt(promptPath);
       if (!g_variant_is_of_type(result.get(), G_VARIANT_TYPE_OBJECT_PATH) ||
           g_variant_get_string(result.get(), nullptr) == noObject) {
-        throw Refusal{Failure{false, "the keychain did not create the item"}};
+        throw Refusal{Failure{Problem::refused, "the keychain did not create the item"}};
       }
     }
   }
@@ -368,9 +401,10 @@ class SecretServiceConnection {
       Variant result;
     } outcome;
     // Only the service itself may answer: the signal is taken from the
-    // name's owner and no one else on the bus.
-    const Variant owner = call("/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
-                               g_variant_new("(s)", busName), "(s)");
+    // name's owner and no one else on the bus. The bus, not the service,
+    // knows the owner.
+    const Variant owner = callTo(messageBusName, messageBusPath, messageBusName, "GetNameOwner",
+                                 g_variant_new("(s)", busName), "(s)");
     const char* ownerName = nullptr;
     g_variant_get(owner.get(), "(&s)", &ownerName);
     const std::string promptPath(path);
@@ -410,10 +444,10 @@ class SecretServiceConnection {
       context_.waitForEvent();
     }
     if (!outcome.completed) {
-      throw Refusal{Failure{true, "the connection to the keychain closed while it asked the user"}};
+      throw Refusal{Failure{Problem::unavailable, "the connection to the keychain closed while it asked the user"}};
     }
     if (outcome.dismissed) {
-      throw Refusal{Failure{false, "the request was dismissed"}};
+      throw Refusal{Failure{Problem::refused, "the request was dismissed"}};
     }
     return std::move(outcome.result);
   }
@@ -430,7 +464,7 @@ std::optional<Failure> refusalIn(Action&& action) {
   } catch (const Refusal& refusal) {
     return refusal.failure;
   } catch (const std::exception& error) {
-    return Failure{false, error.what()};
+    return Failure{Problem::refused, error.what()};
   }
 }
 
@@ -442,7 +476,7 @@ bool acceptsName(std::string_view name) {
 
 std::optional<Failure> store(std::string_view service, std::string_view account, std::string_view secret) {
   if (!acceptsName(service) || !acceptsName(account)) {
-    return Failure{false, "the service or account name is not text"};
+    return Failure{Problem::refused, "the service or account name is not text"};
   }
   const std::string serviceText(service);
   const std::string accountText(account);
@@ -483,7 +517,7 @@ std::optional<std::string> lookup(std::string_view service, std::string_view acc
 
 std::optional<Failure> clear(std::string_view service, std::string_view account) {
   if (!acceptsName(service) || !acceptsName(account)) {
-    return Failure{false, "the service or account name is not text"};
+    return Failure{Problem::refused, "the service or account name is not text"};
   }
   return refusalIn([&] {
     SecretServiceConnection keychain;

@@ -19,8 +19,14 @@
 namespace vorn::secretService {
 
 struct Failure {
-  bool serviceUnavailable;  // no session bus or no Secret Service on it
-  std::string detail;       // the service's own message
+  enum class Problem {
+    unavailable,  // no session bus, or no Secret Service on it
+    locked,       // the keyring is locked and was not unlocked
+    noKeyring,    // no default keyring, and none was made
+    refused,      // the service refused or the user dismissed the request
+  };
+  Problem problem;
+  std::string detail;  // the service's own message, or what went wrong on the way
 };
 
 // Whether a service or account name can identify an item: UTF-8 text

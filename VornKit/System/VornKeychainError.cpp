@@ -8,8 +8,17 @@ namespace {
 std::string describe(VornKeychainError::Kind kind, const std::string& detail, VornLanguage language) {
   switch (kind) {
     case VornKeychainError::Kind::keychainUnavailable:
-      return vornText("The keychain is not available (" + detail + "). The secret was not saved.",
-                      "Anahtar zinciri kullanılamıyor (" + detail + "). Gizli bilgi kaydedilmedi.",
+      return vornText("The keychain is not available (no keyring service is running in this session). The secret "
+                      "was not saved.",
+                      "Anahtar zinciri kullanılamıyor (bu oturumda çalışan bir anahtarlık hizmeti yok). Gizli bilgi "
+                      "kaydedilmedi.",
+                      language);
+    case VornKeychainError::Kind::keychainLocked:
+      return vornText("The keyring is locked and was not unlocked. The secret was not saved.",
+                      "Anahtarlık kilitli ve kilidi açılmadı. Gizli bilgi kaydedilmedi.", language);
+    case VornKeychainError::Kind::noKeyring:
+      return vornText("There is no keyring to keep the secret in, and none could be made. The secret was not saved.",
+                      "Gizli bilginin saklanacağı bir anahtarlık yok ve oluşturulamadı. Gizli bilgi kaydedilmedi.",
                       language);
     case VornKeychainError::Kind::saveFailed:
       return vornText("The keychain did not save the secret (" + detail + ").",

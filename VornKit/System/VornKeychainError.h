@@ -14,7 +14,9 @@ class VornKeychainError : public std::runtime_error {
  public:
   enum class Kind {
     keychainUnavailable,  // no session bus or no Secret Service
-    saveFailed,           // the service refused (a locked keychain, a denied request)
+    keychainLocked,       // the keyring is locked and was not unlocked
+    noKeyring,            // no keyring to save into, and none could be made
+    saveFailed,           // the service refused (a denied request, a dismissed prompt)
     invalidSecret,        // the secret is not UTF-8 text
     invalidServiceOrAccount,  // a name is not UTF-8 text or holds a NUL
   };
@@ -22,6 +24,8 @@ class VornKeychainError : public std::runtime_error {
   VornKeychainError(Kind kind, std::string detail);
 
   Kind kind() const { return kind_; }
+  // The keychain's own account of the failure, as it gave it (for logs);
+  // the texts below say what is wrong in the user's words.
   const std::string& detail() const { return detail_; }
 
   std::string localizedDescription(VornLanguage language) const;

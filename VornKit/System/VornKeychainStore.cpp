@@ -14,9 +14,13 @@ void save(std::string_view secret, std::string_view service, std::string_view ac
     throw VornKeychainError(VornKeychainError::Kind::invalidServiceOrAccount, "");
   }
   if (const auto failure = secretService::store(service, account, secret)) {
-    throw VornKeychainError(failure->serviceUnavailable ? VornKeychainError::Kind::keychainUnavailable
-                                                        : VornKeychainError::Kind::saveFailed,
-                            failure->detail);
+    using Problem = secretService::Failure::Problem;
+    using Kind = VornKeychainError::Kind;
+    const Kind kind = failure->problem == Problem::unavailable ? Kind::keychainUnavailable
+                      : failure->problem == Problem::locked    ? Kind::keychainLocked
+                      : failure->problem == Problem::noKeyring ? Kind::noKeyring
+                                                               : Kind::saveFailed;
+    throw VornKeychainError(kind, failure->detail);
   }
 }
 

@@ -557,6 +557,37 @@ TEST_F(AIChatClientTest, IdleAndTotalLimits) {
   EXPECT_EQ(transferKind(drained.error), VornHttpTransferError::Kind::timedOut);
 }
 
+// An answer line without a break is cut off once it passes the decoder's
+// limit (here twice the limit, then the end), with an error that says so, in
+// both dialects; what came before it was handed over.
+TEST_F(AIChatClientTest, AnAnswerLineWithoutEndIsCutOffWithAClearError) {
+  ScriptedHttpServer server([](const RecordedRequest& request, HttpConnection& connection) {
+    const bool ollama = request.target == "/api/chat";
+    if (!connection.sendHead(200, eventStream)) return;
+    connection.send(ollama ? "{\"message\":{\"content\":\"before\"},\"done\":false}\n" : event("before"));
+    connection.send(ollama ? "{\"response\":\"" : "data: ");
+    const std::string block(64 * 1024, 'x');
+    for (size_t sent = 0; sent < 2 * VornAIStreamDecoder::maximumLineBytes; sent += block.size()) {
+      if (!connection.send(block)) return;
+    }
+  });
+  for (const auto provider : {VornAIProvider::openAI, VornAIProvider::ollamaLocal}) {
+    SCOPED_TRACE(static_cast<int>(provider));
+    const bool ollama = provider == VornAIProvider::ollamaLocal;
+    const auto config = VornAIConfig::make(provider, server.url(ollama ? "/api/chat" : "/v1/chat/completions"));
+    auto stream = client().completeStreaming("s", "u", config, "k");
+    const auto drained = drain(stream);
+    EXPECT_EQ(drained.pieces, std::vector<std::string>{"before"});
+    const auto error = clientError(drained.error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, VornAIClientError::streamLineTooLong());
+    EXPECT_EQ(error->localizedDescription(VornLanguage::en),
+              "The provider sent a line of more than 4 MiB without a line break; the answer was stopped.");
+    EXPECT_EQ(error->localizedDescription(VornLanguage::tr),
+              "Sağlayıcı satır sonu olmadan 4 MiB'tan uzun bir satır gönderdi; yanıt durduruldu.");
+  }
+}
+
 TEST_F(AIChatClientTest, CreditsStreamReportsHeaderAndEventBalancesOnceAtTheEnd) {
   ScriptedHttpServer server([](const RecordedRequest&, HttpConnection& connection) {
     connection.sendHead(200, {{"Content-Type", "text/event-stream"}, {"X-Velmora-Available-Usd", "2.5"}});

@@ -1,4 +1,5 @@
 #include "VornKit/Cloud/VornAI/VornAIChatWire.h"
+#include "VornKit/Cloud/VornAI/VornAIClientError.h"
 #include "VornKit/Cloud/VornAI/VornAIClient.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,54 @@ TEST(AIStreamDecoderTest, SinkStopsReadingBeforeTheNextLine) {
   EXPECT_EQ(sink.texts, (std::vector<std::string>{"a"}));
   EXPECT_FALSE(decoder.feed("{\"response\":\"c\"}\n", sink));
   EXPECT_EQ(decoder.pieceCount(), 1u);
+}
+
+// A line longer than the limit ends the reading with its own error, however
+// the body is cut into reads, with a line break after it or none at all; a
+// line of exactly the limit is read.
+TEST(AIStreamDecoderTest, ALineLongerThanTheLimitEndsTheReading) {
+  const size_t limit = VornAIStreamDecoder::maximumLineBytes;
+  const std::string prefix = R"(data: {"choices":[{"delta":{"content":")";
+  const std::string suffix = R"("}}]})";
+  const std::string content(limit - prefix.size() - suffix.size(), 'x');
+  const std::string atLimit = prefix + content + suffix;
+  ASSERT_EQ(atLimit.size(), limit);
+  const size_t steps[] = {0, 4096, size_t{1} << 20};
+  for (const size_t step : steps) {
+    SCOPED_TRACE(step);
+    const auto decoded = decode(VornAIStreamDecoder::Dialect::serverSentEvents, atLimit + "\n", step);
+    ASSERT_EQ(decoded.pieces.size(), 1u);
+    EXPECT_EQ(decoded.pieces[0].size(), content.size());
+  }
+
+  struct Row {
+    const char* name;
+    std::string body;
+  };
+  const Row rows[] = {
+      {"one byte more, then a break", atLimit + "x\n"},
+      {"no break at all", std::string(limit + 1, 'x')},
+      {"after a line that was read", "data: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\r\n" + atLimit + "x"},
+  };
+  for (const Row& row : rows) {
+    for (const size_t step : steps) {
+      SCOPED_TRACE(std::string(row.name) + ", step " + std::to_string(step));
+      VornAIStreamDecoder decoder(VornAIStreamDecoder::Dialect::serverSentEvents, false);
+      Pieces sink;
+      const size_t size = step == 0 ? row.body.size() : step;
+      try {
+        for (size_t start = 0; start < row.body.size(); start += size) {
+          ASSERT_TRUE(decoder.feed(std::string_view(row.body).substr(start, size), sink));
+        }
+        ADD_FAILURE() << "the long line was read";
+      } catch (const VornAIClientError& error) {
+        EXPECT_EQ(error, VornAIClientError::streamLineTooLong());
+      }
+      EXPECT_FALSE(decoder.feed("data: {\"choices\":[{\"delta\":{\"content\":\"b\"}}]}\n", sink))
+          << "reading goes on after the error";
+      EXPECT_LE(sink.texts.size(), 1u);
+    }
+  }
 }
 
 }  // namespace

@@ -4,11 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <variant>
+
 namespace vorn {
 namespace {
 
 using nlohmann::json;
 using namespace catalogueFixtures;
+
+// What decoding gives: the document, or the fault's message.
+using Outcome = std::variant<VornAIModelCatalogDocument, std::string>;
+
+template <typename Source>
+Outcome outcomeOf(const Source& source) {
+  try {
+    return VornAIModelCatalogDocument::decode(source);
+  } catch (const VornAICatalogDecodingError& error) {
+    return std::string(error.what());
+  }
+}
+
+// The text is read straight into the records; whatever it holds, the
+// outcome is the one its tree gives.
+Outcome outcomeOfTree(const std::string& text) {
+  if (!json::accept(text)) return std::string("document is not JSON");
+  return outcomeOf(json::parse(text));
+}
 
 TEST(AIModelCatalogTest, ReadsEveryRecordAndWritesItBack) {
   const auto document = VornAIModelCatalogDocument::decode(fullDocument());
@@ -81,6 +103,8 @@ TEST(AIModelCatalogTest, StrictReadingRefusesTheWholeDocumentForOneFault) {
     } else {
       EXPECT_THROW((void)VornAIModelCatalogDocument::decode(document), VornAICatalogDecodingError);
     }
+    // Read from its text, the document gives the same records or the same fault.
+    EXPECT_EQ(outcomeOf(std::string_view(document.dump())), outcomeOf(document));
   }
   json nulled = fullDocument();
   nulled["models"][0]["pricing"] = nullptr;
@@ -89,6 +113,56 @@ TEST(AIModelCatalogTest, StrictReadingRefusesTheWholeDocumentForOneFault) {
   EXPECT_EQ(VornAIModelCatalogDocument::decode(nulled), VornAIModelCatalogDocument::decode(removed));
   EXPECT_THROW((void)VornAIModelCatalogDocument::decode(std::string_view("{not json")), VornAICatalogDecodingError);
   EXPECT_THROW((void)VornAIModelCatalogDocument::decode(json::array()), VornAICatalogDecodingError);
+}
+
+// Texts whose tree would tell another story if the text were read carelessly:
+// members of one name twice, unknown members, values of another kind at the
+// top, faults in several places, and text that is no JSON after a fault.
+TEST(AIModelCatalogTest, TextIsReadAsItsTreeWouldBe) {
+  const std::string full = fullDocument().dump();
+  const std::string body = full.substr(1, full.size() - 2);  // the members without the braces
+  json faultyModel = fullDocument();
+  faultyModel["models"][1].erase("summary");
+  json faultsEverywhere = faultyModel;
+  faultsEverywhere["schemaVersion"] = "1";
+  faultsEverywhere["providers"][0].erase("sortOrder");
+  json providerAndModel = faultyModel;
+  providerAndModel["providers"][0].erase("sortOrder");
+  struct Row {
+    const char* name;
+    std::string text;
+    bool readable;
+  };
+  const Row rows[] = {
+      {"as written", full, true},
+      {"a faulty list replaced by a later good one", R"({"models":[1],)" + body + "}", true},
+      {"a good list replaced by a later faulty one", "{" + body + R"(,"models":[{"id":"x"}]})", false},
+      {"a list replaced by a later null", "{" + body + R"(,"models":null})", false},
+      {"a list replaced by a later object", "{" + body + R"(,"providers":{}})", false},
+      {"unknown members, nested deep", R"({"extra":{"deep":[[[{"models":[1]}]]]},)" + body + R"(,"tail":[1,{}]})",
+       true},
+      {"a top-level value twice", "{" + body + R"(,"ttlSeconds":"soon"})", false},
+      {"lists of other values", "{" + body + R"(,"models":[1,"two",null]})", false},
+      {"the top-level values' fault first", faultsEverywhere.dump(), false},
+      {"the providers' fault before the models'", providerAndModel.dump(), false},
+      {"a model's fault", faultyModel.dump(), false},
+      {"a fault, then no JSON", R"({"models":[{"id":1}],"schemaVersion":)", false},
+      {"a list at the top", "[" + full + "]", false},
+      {"text at the top", R"("catalogue")", false},
+      {"more after the document", full + " {}", false},
+      {"nothing", "", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Outcome read = outcomeOf(std::string_view(row.text));
+    EXPECT_EQ(read, outcomeOfTree(row.text));
+    EXPECT_EQ(std::holds_alternative<VornAIModelCatalogDocument>(read), row.readable)
+        << (row.readable ? std::get<std::string>(read) : "read");
+  }
+  // The first fault in text order within a list, as in the tree.
+  EXPECT_EQ(outcomeOf(std::string_view(faultsEverywhere.dump())), Outcome(std::string("schemaVersion is not a number")));
+  EXPECT_EQ(outcomeOf(std::string_view(providerAndModel.dump())), Outcome(std::string("providers[0].sortOrder is missing")));
+  EXPECT_EQ(outcomeOf(std::string_view(faultyModel.dump())), Outcome(std::string("models[1].summary is missing")));
 }
 
 TEST(AIModelCatalogTest, BilingualValuesFallBackToTheOtherLanguage) {

@@ -2,6 +2,7 @@
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountManager.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKitCloud/CreditsTestDoubles.h"
+#include "VornKitCloud/LoopbackTestServer.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace vorn {
 namespace {
 
 using sorvik::testing::fileBytes;
 using sorvik::testing::permissionBits;
+using sorvik::testing::RefusingPort;
 using sorvik::testing::ScopedEnvironment;
 using sorvik::testing::TemporaryFolder;
 
@@ -52,11 +55,12 @@ TEST(CreditsAccountFileTest, DefaultLocationsAreCreatedPrivatelyWithTheMirror) {
   std::filesystem::remove_all(support / "com.brannick.brannick", ignored);
 
   VornCreditsAccountManager manager(std::nullopt, std::nullopt, std::nullopt);
-  EXPECT_EQ(manager.primaryAccountFile(), support / "Velmora" / "account.json");
+  EXPECT_EQ(manager.primaryAccountFile(), support / "Velmora" / "Account" / "account.json");
   EXPECT_EQ(manager.legacyBrannickAccountFile(), support / "com.brannick.brannick" / "account.json");
   manager.saveToken("  tok-1\n");
 
-  for (const auto& file : {support / "Velmora" / "account.json", support / "com.brannick.brannick" / "account.json"}) {
+  for (const auto& file :
+       {support / "Velmora" / "Account" / "account.json", support / "com.brannick.brannick" / "account.json"}) {
     SCOPED_TRACE(file.string());
     EXPECT_EQ(permissionBits(file), 0600u);
     EXPECT_EQ(permissionBits(file.parent_path()), 0700u);
@@ -92,9 +96,11 @@ TEST(CreditsAccountFileTest, EnvironmentChoosesTheFolder) {
     if (testCase.primaryFolder) {
       EXPECT_EQ(manager.primaryAccountFile(), std::filesystem::path(*testCase.primaryFolder) / "account.json");
       EXPECT_FALSE(manager.legacyBrannickAccountFile());
+      EXPECT_FALSE(manager.earlierAccountFile());
     } else {
-      EXPECT_EQ(manager.primaryAccountFile(), applicationSupportDirectory() / "Velmora" / "account.json");
+      EXPECT_EQ(manager.primaryAccountFile(), applicationSupportDirectory() / "Velmora" / "Account" / "account.json");
       EXPECT_TRUE(manager.legacyBrannickAccountFile());
+      EXPECT_EQ(manager.earlierAccountFile(), applicationSupportDirectory() / "Velmora" / "account.json");
     }
   }
   // A folder the caller passes wins over the environment.
@@ -193,46 +199,160 @@ TEST(CreditsAccountFileTest, EachGatewayHasItsOwnToken) {
   EXPECT_FALSE(standard.savedToken());
 }
 
-TEST(CreditsAccountFileTest, UnsafeFoldersAreRefusedAndReported) {
+// The folder is made 0700 at every write when it is the user's own, whatever
+// mode it had; a folder of another user's is refused and left as it is.
+TEST(CreditsAccountFileTest, FoldersOfOursAreMadePrivateOthersAreRefused) {
   CleanEnvironment environment;
   TemporaryFolder folder;
   struct Case {
     const char* name;
-    std::function<void(const std::filesystem::path&)> spoil;
+    mode_t mode;
   };
-  const Case cases[] = {
-      {"writable by everyone", [](const auto& path) { ::chmod(path.c_str(), 0777); }},
-      {"writable by the group", [](const auto& path) { ::chmod(path.c_str(), 0770); }},
-      {"owned by another user", [](const auto& path) { ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0); }},
+  const Case ours[] = {
+      {"writable by everyone", 0777},
+      {"writable by the group", 0770},
+      {"readable by others", 0755},
   };
-  for (const auto& testCase : cases) {
+  for (const auto& testCase : ours) {
     SCOPED_TRACE(testCase.name);
     const auto shared = folder.makeFolder(testCase.name);
-    ::chmod(shared.c_str(), 0700);
     folder.writeFile(std::filesystem::path(testCase.name) / "account.json", R"({"keep":"me"})");
-    testCase.spoil(shared);
-    const unsigned modeBefore = permissionBits(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), testCase.mode), 0);
     auto manager = managerIn(shared);
-    try {
-      manager.saveToken("tok-5");
-      ADD_FAILURE() << "the save was not refused";
-    } catch (const VornCreditsAccountFileError& error) {
-      EXPECT_EQ(error.kind(), VornCreditsAccountFileError::Kind::unsafeFolder);
-      EXPECT_NE(error.localizedDescription(VornLanguage::en).find(shared.string()), std::string::npos);
-    }
-    EXPECT_EQ(fileBytes(shared / "account.json"), R"({"keep":"me"})");
-    // The folder's mode is the user's business: it is not changed behind their back.
-    EXPECT_EQ(permissionBits(shared), modeBefore);
+    EXPECT_NO_THROW(manager.saveToken("tok-5"));
+    EXPECT_EQ(manager.savedToken(), "tok-5");
+    EXPECT_EQ(permissionBits(shared), 0700u);
+    EXPECT_EQ(permissionBits(shared / "account.json"), 0600u);
+    EXPECT_EQ(nlohmann::json::parse(*fileBytes(shared / "account.json")),
+              (nlohmann::json{{"keep", "me"}, {defaultKey, "tok-5"}}));
   }
 
-  // A folder that only others may read is fine, and keeps its mode.
-  const auto readable = folder.makeFolder("readable");
-  ::chmod(readable.c_str(), 0755);
-  auto manager = managerIn(readable);
-  manager.saveToken("tok-6");
-  EXPECT_EQ(manager.savedToken(), "tok-6");
-  EXPECT_EQ(permissionBits(readable), 0755u);
-  EXPECT_EQ(permissionBits(readable / "account.json"), 0600u);
+  const auto theirs = folder.makeFolder("owned by another user");
+  folder.writeFile("owned by another user/account.json", R"({"keep":"me"})");
+  ASSERT_EQ(::chmod(theirs.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(theirs.c_str(), 4242, 4242), 0);
+  auto manager = managerIn(theirs);
+  try {
+    manager.saveToken("tok-6");
+    ADD_FAILURE() << "the save was not refused";
+  } catch (const VornCreditsAccountFileError& error) {
+    EXPECT_EQ(error.kind(), VornCreditsAccountFileError::Kind::unsafeFolder);
+    EXPECT_NE(error.localizedDescription(VornLanguage::en).find(theirs.string()), std::string::npos);
+  }
+  EXPECT_EQ(fileBytes(theirs / "account.json"), R"({"keep":"me"})");
+  EXPECT_EQ(permissionBits(theirs), 0755u) << "another user's folder is not changed";
+}
+
+// The vendor folder is shared with the logs, which make it first with the
+// umask's mode (0775 under a umask of 002): the account keeps a folder of
+// its own beside them, so a sign-in is saved whatever that mode is.
+TEST(CreditsAccountFileTest, ASignInIsSavedWhateverModeTheLogsGaveTheVendorFolder) {
+  CleanEnvironment environment;
+  const auto support = applicationSupportDirectory();
+  std::error_code ignored;
+  std::filesystem::remove_all(support / "Velmora", ignored);
+  std::filesystem::remove_all(support / "com.brannick.brannick", ignored);
+  {
+    ScopedUmask umask(002);
+    std::filesystem::create_directories(support / "Velmora" / "SorvikTests" / "Logs");
+    ASSERT_EQ(permissionBits(support / "Velmora"), 0775u);
+
+    VornCreditsAccountManager manager(std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_NO_THROW(manager.saveToken("tok-umask"));
+    EXPECT_EQ(manager.savedToken(), "tok-umask");
+    EXPECT_EQ(permissionBits(manager.primaryAccountFile()), 0600u);
+    EXPECT_EQ(permissionBits(manager.primaryAccountFile().parent_path()), 0700u);
+    EXPECT_EQ(permissionBits(support / "Velmora"), 0775u) << "the shared vendor folder keeps its mode";
+  }
+  std::filesystem::remove_all(support / "Velmora", ignored);
+  std::filesystem::remove_all(support / "com.brannick.brannick", ignored);
+}
+
+// An update signs nobody out: the account file the earlier version kept in
+// the vendor folder itself is moved into the account's own folder at the
+// first token operation, members and all; once a file is at the new place,
+// one at the earlier place is neither read nor moved.
+TEST(CreditsAccountFileTest, AnAccountFileAtTheEarlierPlaceIsMovedOnce) {
+  CleanEnvironment environment;
+  const auto support = applicationSupportDirectory();
+  std::error_code ignored;
+  std::filesystem::remove_all(support / "Velmora", ignored);
+  std::filesystem::remove_all(support / "com.brannick.brannick", ignored);
+  const auto earlier = support / "Velmora" / "account.json";
+  const auto writeEarlier = [&](const std::string& text) {
+    std::filesystem::create_directories(earlier.parent_path());
+    std::ofstream(earlier, std::ios::binary | std::ios::trunc) << text;
+    ::chmod(earlier.c_str(), 0600);
+  };
+  writeEarlier(R"({"zeta":"z",")" + defaultKey + R"(":"tok-old"})");
+
+  VornCreditsAccountManager updated(std::nullopt, std::nullopt, std::nullopt);
+  EXPECT_EQ(updated.earlierAccountFile(), earlier);
+  EXPECT_EQ(updated.savedToken(), "tok-old");
+  EXPECT_FALSE(std::filesystem::exists(earlier));
+  const auto moved = updated.primaryAccountFile();
+  ASSERT_TRUE(fileBytes(moved));
+  EXPECT_EQ(nlohmann::json::parse(*fileBytes(moved)), (nlohmann::json{{"zeta", "z"}, {defaultKey, "tok-old"}}));
+  EXPECT_EQ(permissionBits(moved), 0600u);
+  EXPECT_EQ(permissionBits(moved.parent_path()), 0700u);
+
+  // The next start finds it at the new place; a file that turns up at the
+  // earlier place again (an older version still running) is not read.
+  writeEarlier(R"({")" + defaultKey + R"(":"tok-stale"})");
+  VornCreditsAccountManager next(std::nullopt, std::nullopt, std::nullopt);
+  EXPECT_EQ(next.savedToken(), "tok-old");
+  next.clearLocalToken();
+  EXPECT_FALSE(next.savedToken());
+  EXPECT_EQ(fileBytes(earlier), R"({")" + defaultKey + R"(":"tok-stale"})");
+
+  std::filesystem::remove_all(support / "Velmora", ignored);
+  std::filesystem::remove_all(support / "com.brannick.brannick", ignored);
+}
+
+// While the move cannot be made (something that is no folder stands where
+// the account's folder goes), the file at the earlier place still signs the
+// user in, and signing out still removes the token from it.
+TEST(CreditsAccountFileTest, WhileTheMoveCannotBeMadeTheEarlierFileStillCounts) {
+  CleanEnvironment environment;
+  const auto support = applicationSupportDirectory();
+  std::error_code ignored;
+  std::filesystem::remove_all(support / "Velmora", ignored);
+  std::filesystem::remove_all(support / "com.brannick.brannick", ignored);
+  std::filesystem::create_directories(support / "Velmora");
+  std::ofstream(support / "Velmora" / "Account") << "not a folder";
+  const auto earlier = support / "Velmora" / "account.json";
+  std::ofstream(earlier, std::ios::binary) << R"({")" + defaultKey + R"(":"tok-old"})";
+
+  VornCreditsAccountManager manager(std::nullopt, std::nullopt, std::nullopt);
+  EXPECT_EQ(manager.savedToken(), "tok-old");
+  EXPECT_TRUE(std::filesystem::exists(earlier));
+  EXPECT_NO_THROW(manager.clearLocalToken());
+  EXPECT_FALSE(manager.savedToken());
+  EXPECT_EQ(nlohmann::json::parse(*fileBytes(earlier)), nlohmann::json::object());
+
+  std::filesystem::remove_all(support / "Velmora", ignored);
+  std::filesystem::remove_all(support / "com.brannick.brannick", ignored);
+}
+
+// Removing the token and signing out report no failure, as the account
+// file's rules say, even where the file cannot be rewritten; the token then
+// stays where it was, and savedToken() still finds it.
+TEST(CreditsAccountFileTest, ClearingAndSigningOutNeverFail) {
+  CleanEnvironment environment;
+  TemporaryFolder folder;
+  RefusingPort gateway;
+  const std::string key = "account-token " + gateway.baseURL();
+  const auto theirs = folder.makeFolder("theirs");
+  folder.writeFile("theirs/account.json", R"({")" + key + R"(":"tok-kept"})");
+  ASSERT_EQ(::chown(theirs.c_str(), 4242, 4242), 0);
+  auto manager = managerIn(theirs, std::nullopt, gateway.baseURL());
+  ASSERT_EQ(manager.savedToken(), "tok-kept");
+
+  EXPECT_NO_THROW(manager.clearLocalToken());
+  EXPECT_EQ(manager.savedToken(), "tok-kept");
+  EXPECT_NO_THROW(manager.signOut());
+  EXPECT_EQ(manager.savedToken(), "tok-kept");
+  EXPECT_EQ(fileBytes(theirs / "account.json"), R"({")" + key + R"(":"tok-kept"})");
 }
 
 TEST(CreditsAccountFileTest, LinksAtTheFileAreNeitherReadNorWrittenThrough) {

@@ -46,6 +46,12 @@ class FakeAccountService final : public VornCreditsAccountService {
     const std::lock_guard guard(lock_);
     failProviders_ = fail;
   }
+  // Sign-out and clearing leave the token in place, as with an account
+  // file that cannot be rewritten (neither fails).
+  void keepTokenOnSignOut(bool keep) {
+    const std::lock_guard guard(lock_);
+    keepToken_ = keep;
+  }
   void failNext(const std::string& operation, std::exception_ptr failure) {
     const std::lock_guard guard(lock_);
     failures_[operation] = std::move(failure);
@@ -116,7 +122,7 @@ class FakeAccountService final : public VornCreditsAccountService {
   void clearLocalToken() override {
     enter("clearLocalToken");
     const std::lock_guard guard(lock_);
-    token_.reset();
+    if (!keepToken_) token_.reset();
   }
   VornCreditAccountProfile fetchProfile(const std::optional<std::string>&, std::stop_token) override {
     const int call = enter("profile");
@@ -149,7 +155,7 @@ class FakeAccountService final : public VornCreditsAccountService {
   void signOut() override {
     enter("signOut");
     const std::lock_guard guard(lock_);
-    token_.reset();
+    if (!keepToken_) token_.reset();
   }
   std::string startOneClickSignIn(const VornBrowserSignInOptions& options, std::stop_token stop) override {
     {
@@ -217,6 +223,7 @@ class FakeAccountService final : public VornCreditsAccountService {
   std::optional<std::string> token_;
   std::function<VornCreditAccountProfile(int)> profile_;
   bool failProviders_ = false;
+  bool keepToken_ = false;
   std::map<std::string, std::exception_ptr> failures_;
   VornDeviceSignInStart deviceStart_;
   std::deque<VornDevicePollResult> polls_;
@@ -403,14 +410,24 @@ TEST_F(CreditsAccountStoreTest, SignOutDropsResultsThatArriveLate) {
   EXPECT_FALSE(store->isSavingBudget());
 }
 
+// Sign-out never fails, even where the account file cannot be rewritten;
+// the token left behind would sign the user in again, so the store says so.
 TEST_F(CreditsAccountStoreTest, ASignOutThatCannotRemoveTheTokenSaysSo) {
   signIn();
-  service->failNext("signOut", std::make_exception_ptr(VornCreditsAccountFileError(
-                                   VornCreditsAccountFileError::Kind::writeFailed, "/x/account.json", "read-only")));
+  service->keepTokenOnSignOut(true);
   store->signOut();
   runtime->drain();
   EXPECT_FALSE(store->isSignedIn());
-  EXPECT_EQ(store->lastError(), "The Velmora account could not be saved in /x (read-only).");
+  EXPECT_EQ(store->lastError(),
+            "Signed out, but the Velmora account file could not be changed: the next start may sign you in again.");
+
+  // Once the file can be changed, signing out again removes the token and
+  // the warning.
+  service->keepTokenOnSignOut(false);
+  store->signOut();
+  runtime->drain();
+  EXPECT_FALSE(service->savedToken());
+  EXPECT_FALSE(store->lastError());
 }
 
 TEST_F(CreditsAccountStoreTest, CapChangesRefreshBeforeTheyEnd) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <future>
 
@@ -201,7 +202,8 @@ TEST_F(CreditsSignInTest, FailedRedeemOrSaveNeverShowsConnected) {
 
   // A token that cannot be saved is no connection: the browser is told so.
   gateway.on("POST /v1/connect/token", HttpAnswer{200, R"({"access_token":"tok-lost"})", {}});
-  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+  // A folder of another user's is refused (one of ours would be made private).
+  ASSERT_EQ(::chown(folder.path().c_str(), 4242, 4242), 0);
   const size_t opened = opener->opened().size();
   auto signIn = startBrowserSignIn(browserOptions());
   const auto connect = parseConnectAddress(opener->waitForOpened(opened + 1));
@@ -211,7 +213,7 @@ TEST_F(CreditsSignInTest, FailedRedeemOrSaveNeverShowsConnected) {
   EXPECT_EQ(answer, VornLoopbackHTTP::resultPage(500, "Internal Server Error", "Velmora account could not be saved",
                                                  reason, "#ff647c"));
   EXPECT_EQ(creditsErrorOf(signIn), VornCreditsError::signInFailed(reason));
-  ::chmod(folder.path().c_str(), 0700);
+  ASSERT_EQ(::chown(folder.path().c_str(), ::geteuid(), ::getegid()), 0);
   EXPECT_FALSE(manager.savedToken());
 
   EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
@@ -297,9 +299,10 @@ TEST_F(CreditsSignInTest, DevicePollAnswers) {
 
   // Approval saves the token before the result is returned, or fails when it cannot.
   gateway.on("POST /v1/device/token", HttpAnswer{200, R"({"access_token":"tok-device"})", {}});
-  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+  // A folder of another user's is refused (one of ours would be made private).
+  ASSERT_EQ(::chown(folder.path().c_str(), 4242, 4242), 0);
   EXPECT_THROW(manager.pollDeviceSignIn("dev-1"), VornCreditsError);
-  ::chmod(folder.path().c_str(), 0700);
+  ASSERT_EQ(::chown(folder.path().c_str(), ::geteuid(), ::getegid()), 0);
   EXPECT_FALSE(manager.savedToken());
   EXPECT_EQ(manager.pollDeviceSignIn("dev-1"), VornDevicePollResult::approved("tok-device"));
   EXPECT_EQ(manager.savedToken(), "tok-device");

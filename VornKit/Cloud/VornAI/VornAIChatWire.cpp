@@ -1,5 +1,7 @@
 #include "VornKit/Cloud/VornAI/VornAIChatWire.h"
 
+#include "VornKit/Cloud/VornAI/VornAIClientError.h"
+
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <charconv>
@@ -228,6 +230,14 @@ bool VornAIStreamDecoder::feed(std::string_view bytes, Sink& sink) {
   }
   while (start < bytes.size()) {
     const size_t end = bytes.find_first_of("\r\n", start);
+    // Measured before anything is kept: a line past the limit is never held.
+    const size_t lineBytes = partial_.size() + (end == std::string_view::npos ? bytes.size() : end) - start;
+    if (lineBytes > maximumLineBytes) {
+      partial_.clear();
+      partial_.shrink_to_fit();
+      stopped_ = true;
+      throw VornAIClientError::streamLineTooLong();
+    }
     if (end == std::string_view::npos) {
       partial_.append(bytes.substr(start));
       return true;

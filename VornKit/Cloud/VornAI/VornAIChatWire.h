@@ -58,10 +58,16 @@ std::string_view withoutCutSequence(std::string_view bytes);
 // CR LF or CR; the last one may end with the body). Ollama's dialect is one
 // JSON object per line, finished by "done": true; the OpenAI-compatible
 // dialect is server-sent events, finished by the payload "[DONE]". Lines that
-// cannot be read are skipped. Nothing after the end marker is read.
+// cannot be read are skipped. Nothing after the end marker is read. A line
+// longer than maximumLineBytes ends the reading with
+// VornAIClientError::streamLineTooLong, so a reply without line breaks never
+// holds more than that in memory.
 class VornAIStreamDecoder {
  public:
   enum class Dialect { jsonLines, serverSentEvents };
+
+  // The longest line read, line break not counted.
+  static constexpr size_t maximumLineBytes = size_t{4} << 20;
 
   class Sink {
    public:
@@ -77,7 +83,8 @@ class VornAIStreamDecoder {
   VornAIStreamDecoder(Dialect dialect, bool readsBilling) : dialect_(dialect), readsBilling_(readsBilling) {}
 
   // Reads the complete lines of `bytes`; false once reading is over (end
-  // marker, or the sink said stop).
+  // marker, or the sink said stop). Throws VornAIClientError
+  // (streamLineTooLong) once a line grows past maximumLineBytes.
   bool feed(std::string_view bytes, Sink& sink);
   // The body ended: reads a last line that had no line break.
   void finish(Sink& sink);

@@ -1,5 +1,6 @@
 #include "VornKit/Cloud/VornAI/VornAIClientError.h"
 
+#include "VornKit/Cloud/VornAI/VornAIChatWire.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsEndpoints.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -66,6 +67,13 @@ std::string describe(VornAIClientError::Kind kind, const std::optional<std::stri
     case Kind::invalidAPIKey:
       return vornText("The API key or credit token contains characters that cannot be sent.",
                       "API anahtarı veya kredi jetonu gönderilemeyen karakterler içeriyor.", language);
+    case Kind::streamLineTooLong: {
+      const std::string limit = std::to_string(VornAIStreamDecoder::maximumLineBytes >> 20) + " MiB";
+      return vornText("The provider sent a line of more than " + limit + " without a line break; the answer was "
+                      "stopped.",
+                      "Sağlayıcı satır sonu olmadan " + limit + "'tan uzun bir satır gönderdi; yanıt durduruldu.",
+                      language);
+    }
   }
   return {};
 }

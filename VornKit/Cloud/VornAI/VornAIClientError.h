@@ -31,6 +31,8 @@ class VornAIClientError : public std::exception {
     insecureEndpoint,
     // The key holds control characters and cannot go into a header.
     invalidAPIKey,
+    // A streamed answer sent a line longer than the decoder reads.
+    streamLineTooLong,
   };
 
   static VornAIClientError appBudgetExceeded(std::optional<std::string> appName, std::optional<std::string> message);
@@ -41,6 +43,7 @@ class VornAIClientError : public std::exception {
   static VornAIClientError emptyResponse() { return VornAIClientError(Kind::emptyResponse); }
   static VornAIClientError insecureEndpoint() { return VornAIClientError(Kind::insecureEndpoint); }
   static VornAIClientError invalidAPIKey() { return VornAIClientError(Kind::invalidAPIKey); }
+  static VornAIClientError streamLineTooLong() { return VornAIClientError(Kind::streamLineTooLong); }
 
   Kind kind() const { return kind_; }
   // appBudgetExceeded only.

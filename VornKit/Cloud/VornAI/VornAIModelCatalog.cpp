@@ -201,6 +201,222 @@ void putOptional(json& object, const char* key, const std::optional<Value>& valu
   if (value) object[key] = *value;
 }
 
+// Reads a catalogue's text straight into its records, without the tree of
+// the whole document: the top-level values are kept, and each element of
+// "providers" and "models" is built as a tree of its own, decoded into its
+// record and dropped, so only the text, the records and one element are in
+// memory at once. The outcome is the tree road's: "not JSON" before any
+// fault of a value, the top-level values' faults before those of the
+// providers and then the models, and the last of two members of one name.
+class DocumentText {
+ public:
+  VornAIModelCatalogDocument decode(std::string_view text) {
+    if (!json::sax_parse(text, this)) {
+      throw VornAICatalogDecodingError("document is not JSON");
+    }
+    if (notAnObject_) {
+      throw VornAICatalogDecodingError("document is not an object");
+    }
+    const Reader reader(members_, "");
+    VornAIModelCatalogDocument document;
+    document.schemaVersion = reader.integer("schemaVersion");
+    document.catalogVersion = reader.text("catalogVersion");
+    document.updatedAt = reader.text("updatedAt");
+    document.ttlSeconds = reader.integer("ttlSeconds");
+    document.source = reader.text("source");
+    document.providers = providers_.take(reader, aiCatalogJson::decodeProvider);
+    document.models = models_.take(reader, aiCatalogJson::decodeModel);
+    return document;
+  }
+
+  // The parser's events.
+  bool null() { return scalar(json(nullptr)); }
+  bool boolean(bool value) { return scalar(json(value)); }
+  bool number_integer(json::number_integer_t value) { return scalar(json(value)); }
+  bool number_unsigned(json::number_unsigned_t value) { return scalar(json(value)); }
+  bool number_float(json::number_float_t value, const json::string_t&) { return scalar(json(value)); }
+  bool string(json::string_t& value) { return scalar(json(std::move(value))); }
+  bool binary(json::binary_t& value) { return scalar(json(std::move(value))); }
+  bool start_object(std::size_t) { return open(json::object()); }
+  bool start_array(std::size_t) { return open(json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(json::string_t& name) {
+    if (skipped_ > 0) return true;
+    if (!open_.empty()) {
+      key_ = std::move(name);
+      return true;
+    }
+    member_ = std::move(name);
+    // A later member of the name replaces an earlier one.
+    if (member_ == providers_.key) {
+      providers_.restart();
+    } else if (member_ == models_.key) {
+      models_.restart();
+    }
+    members_.erase(member_);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const json::exception&) { return false; }
+
+ private:
+  // One of the record lists, read element by element.
+  template <typename Record>
+  struct Records {
+    explicit Records(const char* name) : key(name) {}
+
+    const char* key;
+    bool streamed = false;
+    size_t count = 0;
+    std::vector<Record> records;
+    std::optional<VornAICatalogDecodingError> failure;
+
+    void restart() {
+      streamed = false;
+      count = 0;
+      records.clear();
+      failure.reset();
+    }
+    template <typename Decode>
+    void add(const json& element, Decode decode) {
+      const std::string path = std::string(key) + "[" + std::to_string(count++) + "]";
+      if (failure) return;  // the first fault is the one reported
+      try {
+        records.push_back(decode(element, path));
+      } catch (const VornAICatalogDecodingError& error) {
+        failure = error;
+        records.clear();
+      }
+    }
+    // The records, or the fault: of an element, or of the member itself
+    // when it was no list (missing, null or another kind of value).
+    template <typename Decode>
+    std::vector<Record> take(const Reader& reader, Decode decode) {
+      if (!streamed) return reader.records(key, decode);
+      if (failure) throw *failure;
+      return std::move(records);
+    }
+  };
+  enum class Place { document, members, list, end };
+
+  bool isKnownMember() const {
+    for (const char* known : {"schemaVersion", "catalogVersion", "updatedAt", "ttlSeconds", "source",
+                              "providers", "models"}) {
+      if (member_ == known) return true;
+    }
+    return false;
+  }
+
+  // The slot for a value inside the element being built.
+  json* insert(json value) {
+    json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    json& slot = parent[key_];
+    slot = std::move(value);
+    return &slot;
+  }
+
+  bool scalar(json value) {
+    if (skipped_ > 0) return true;
+    if (!open_.empty()) {
+      insert(std::move(value));
+      return true;
+    }
+    complete(std::move(value));
+    return true;
+  }
+
+  bool open(json container) {
+    if (skipped_ > 0) {
+      ++skipped_;
+      return true;
+    }
+    if (!open_.empty()) {
+      open_.push_back(insert(std::move(container)));
+      return true;
+    }
+    switch (place_) {
+      case Place::document:
+        if (container.is_object()) {
+          place_ = Place::members;
+        } else {
+          notAnObject_ = true;
+          skipped_ = 1;
+        }
+        return true;
+      case Place::members:
+        if (container.is_array() && (member_ == providers_.key || member_ == models_.key)) {
+          (member_ == providers_.key ? providers_.streamed : models_.streamed) = true;
+          place_ = Place::list;
+          return true;
+        }
+        if (!isKnownMember()) {
+          skipped_ = 1;
+          return true;
+        }
+        break;
+      case Place::list:
+        break;
+      case Place::end:
+        return true;
+    }
+    element_ = std::move(container);
+    open_.push_back(&element_);
+    return true;
+  }
+
+  bool close() {
+    if (skipped_ > 0) {
+      if (--skipped_ == 0 && place_ == Place::document) place_ = Place::end;
+      return true;
+    }
+    if (!open_.empty()) {
+      open_.pop_back();
+      if (open_.empty()) complete(std::move(element_));
+      return true;
+    }
+    place_ = place_ == Place::list ? Place::members : Place::end;
+    return true;
+  }
+
+  // A whole value at the current place: the document itself, a member's
+  // value, or an element of a list.
+  void complete(json value) {
+    switch (place_) {
+      case Place::document:
+        notAnObject_ = true;
+        place_ = Place::end;
+        return;
+      case Place::members:
+        if (isKnownMember()) members_[member_] = std::move(value);
+        return;
+      case Place::list:
+        if (member_ == providers_.key) {
+          providers_.add(value, aiCatalogJson::decodeProvider);
+        } else {
+          models_.add(value, aiCatalogJson::decodeModel);
+        }
+        return;
+      case Place::end:
+        return;
+    }
+  }
+
+  Place place_ = Place::document;
+  bool notAnObject_ = false;
+  size_t skipped_ = 0;   // depth inside a value nobody reads
+  json members_ = json::object();
+  std::string member_;   // the top-level member being read
+  json element_;         // the value being built, and its open containers
+  std::vector<json*> open_;
+  std::string key_;      // the key of the next value inside element_
+  Records<VornAIProviderSpec> providers_{"providers"};
+  Records<VornAIModelSpec> models_{"models"};
+};
+
 }  // namespace
 
 namespace aiCatalogJson {
@@ -496,11 +712,7 @@ VornAIModelCatalogDocument VornAIModelCatalogDocument::decode(const json& value)
 }
 
 VornAIModelCatalogDocument VornAIModelCatalogDocument::decode(std::string_view text) {
-  const auto value = json::parse(text, nullptr, false);
-  if (value.is_discarded()) {
-    throw VornAICatalogDecodingError("document is not JSON");
-  }
-  return decode(value);
+  return DocumentText().decode(text);
 }
 
 json VornAIModelCatalogDocument::encoded() const {

@@ -62,12 +62,16 @@ void VornAIModelCatalogStore::publish() {
   }
 }
 
-void VornAIModelCatalogStore::postChange(std::function<void(VornAIModelCatalogStore&)> change,
+void VornAIModelCatalogStore::postChange(VornCreditsStoreRuntime& runtime, std::weak_ptr<VornAIModelCatalogStore> store,
+                                         std::function<void(VornAIModelCatalogStore&)> change,
                                          std::function<void()> after) {
-  runtime_->postToMain([weak = weak_from_this(), change = std::move(change), after = std::move(after)] {
-    if (const auto store = weak.lock()) {
-      change(*store);
-      store->publish();
+  if (store.expired()) {
+    return;
+  }
+  runtime.postToMain([store = std::move(store), change = std::move(change), after = std::move(after)] {
+    if (const auto alive = store.lock()) {
+      change(*alive);
+      alive->publish();
       if (after) after();
     }
   });
@@ -80,11 +84,14 @@ void VornAIModelCatalogStore::refresh(bool force, bool discoverLocal, std::funct
   }
   isSyncing_ = true;
   publish();
-  auto self = weak_from_this();
-  runtime_->runInBackground([self, registry = registry_, discovery = discovery_, stop = lifetime_.get_token(), force,
-                             discoverLocal, done = std::move(done)]() mutable {
-    const auto post = [&self](std::function<void(VornAIModelCatalogStore&)> change, std::function<void()> after = {}) {
-      if (const auto store = self.lock()) store->postChange(std::move(change), std::move(after));
+  // The job owns neither the store nor the runtime: were it their last
+  // owner, they would be destroyed on the runtime's own worker thread, which
+  // would then wait for itself. The runtime outlives the jobs it runs.
+  VornCreditsStoreRuntime* runtime = runtime_.get();
+  runtime_->runInBackground([self = weak_from_this(), runtime, registry = registry_, discovery = discovery_,
+                             stop = lifetime_.get_token(), force, discoverLocal, done = std::move(done)]() mutable {
+    const auto post = [&](std::function<void(VornAIModelCatalogStore&)> change, std::function<void()> after = {}) {
+      postChange(*runtime, self, std::move(change), std::move(after));
     };
     auto current = registry->loadCurrent();
     post([current = std::move(current)](VornAIModelCatalogStore& store) {

@@ -8,7 +8,9 @@
 // The store lives on the host's main thread: every call is made there and
 // every change happens there; the registry's blocking work runs in the
 // background. One refresh runs at a time; a refresh asked for meanwhile
-// returns at once.
+// returns at once. The host may drop the store while a refresh runs: the
+// background work never owns it, so the store (and its runtime, when it is
+// their last owner) always goes on the host's thread.
 
 #include "VornKit/Cloud/VornAI/VornAIModelRegistry.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsStoreRuntime.h"
@@ -65,9 +67,10 @@ class VornAIModelCatalogStore : public std::enable_shared_from_this<VornAIModelC
   VornAIModelCatalogStore(std::shared_ptr<VornAIModelRegistry> registry,
                           std::shared_ptr<VornCreditsStoreRuntime> runtime, VornAIModelDiscoveryAddresses discovery);
   void publish();
-  // Runs `change`, publishes, then runs `after`, all on the store's thread,
-  // unless the store is gone by then.
-  void postChange(std::function<void(VornAIModelCatalogStore&)> change, std::function<void()> after);
+  // Any thread: runs `change`, publishes, then runs `after`, all on the
+  // store's thread, unless the store is gone by then.
+  static void postChange(VornCreditsStoreRuntime& runtime, std::weak_ptr<VornAIModelCatalogStore> store,
+                         std::function<void(VornAIModelCatalogStore&)> change, std::function<void()> after);
 
   std::shared_ptr<VornAIModelRegistry> registry_;
   std::shared_ptr<VornCreditsStoreRuntime> runtime_;

@@ -144,6 +144,12 @@ void persistPrivateMap(const VornCreditsAccountMap& map, const std::filesystem::
   if (::fstat(directory.get(), &status) != 0) {
     failWrite(file, errno);
   }
+  // Our own folder is made 0700 at every write, whatever the umask gave it
+  // when it was made; one of another user's is never changed, only refused.
+  if (S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) != 0 &&
+      ::fchmod(directory.get(), 0700) == 0) {
+    status.st_mode = (status.st_mode & ~static_cast<mode_t>(07777)) | 0700;
+  }
   if (!isPrivate(status)) {
     throw VornCreditsAccountFileError(Kind::unsafeFolder, file, "folder not private");
   }

@@ -3,13 +3,14 @@
 // members, pretty-printed with sorted keys, that every application of the
 // user reads and writes. Members this system does not know are kept.
 //
-// Writing is safe against other users: the folder must belong to the user
-// and be writable by nobody else, or the write is refused; the new content
-// goes into a temporary file created with mode 0600, exclusively and
-// without following links, is flushed to disk and renamed over the file.
-// Folders the write creates get mode 0700; existing ones are left as they
-// are. Reading follows no link at the file itself and refuses anything but a
-// regular file of reasonable size. Stateless; the caller serialises writes.
+// Writing is safe against other users: the folder must belong to the user,
+// and is set to mode 0700 at every write (folders the write creates get it
+// too); a folder of another user's is left as it is and the write refused.
+// The new content goes into a temporary file created with mode 0600,
+// exclusively and without following links, is flushed to disk and renamed
+// over the file. Reading follows no link at the file itself and refuses
+// anything but a regular file of reasonable size. Stateless; the caller
+// serialises writes.
 
 #include "VornKit/Localization/VornLanguage.h"
 

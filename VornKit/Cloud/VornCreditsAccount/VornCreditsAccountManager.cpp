@@ -6,6 +6,9 @@
 #include "VornKit/System/VornAppVersion.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -77,8 +80,9 @@ VornCreditsAccountManager::VornCreditsAccountManager(std::optional<std::filesyst
     return;
   }
   const auto support = applicationSupportDirectory();
-  primaryAccountFile_ = support / "Velmora" / fileName;
+  primaryAccountFile_ = support / "Velmora" / accountFolderName / fileName;
   legacyAccountFile_ = support / "com.brannick.brannick" / fileName;
+  earlierAccountFile_ = support / "Velmora" / fileName;
 }
 
 const std::shared_ptr<VornCreditsAccountManager>& VornCreditsAccountManager::shared() {
@@ -134,14 +138,48 @@ std::string VornCreditsAccountManager::gatewayBase() const {
 
 std::string VornCreditsAccountManager::tokenKey() const { return std::string(tokenKeyPrefix) + gatewayBase(); }
 
+void VornCreditsAccountManager::settleEarlierFile() {
+  if (!earlierAccountFile_ || earlierFileSettled_) {
+    return;
+  }
+  // A file (or anything else) at the new place decides; the earlier one is
+  // then another version's business.
+  struct stat status {};
+  if (::lstat(primaryAccountFile_.c_str(), &status) == 0) {
+    earlierFileSettled_ = true;
+    return;
+  }
+  const auto map = creditsAccountFile::readMap(*earlierAccountFile_);
+  if (!map) {
+    earlierFileSettled_ = true;  // nothing readable to carry over
+    return;
+  }
+  try {
+    creditsAccountFile::persistPrivateMap(*map, primaryAccountFile_);
+  } catch (const VornCreditsAccountFileError&) {
+    return;  // tried again next time; meanwhile the earlier file still counts
+  }
+  ::unlink(earlierAccountFile_->c_str());
+  earlierFileSettled_ = true;
+}
+
+std::vector<std::filesystem::path> VornCreditsAccountManager::filesToRead() const {
+  std::vector<std::filesystem::path> files{primaryAccountFile_};
+  if (earlierAccountFile_ && !earlierFileSettled_) {
+    files.push_back(*earlierAccountFile_);
+  }
+  if (legacyAccountFile_) {
+    files.push_back(*legacyAccountFile_);
+  }
+  return files;
+}
+
 std::optional<std::string> VornCreditsAccountManager::savedToken() {
   const std::string key = tokenKey();
   const std::lock_guard guard(fileLock_);
-  for (const auto* file : {&primaryAccountFile_, legacyAccountFile_ ? &*legacyAccountFile_ : nullptr}) {
-    if (file == nullptr) {
-      continue;
-    }
-    const auto map = creditsAccountFile::readMap(*file);
+  settleEarlierFile();
+  for (const auto& file : filesToRead()) {
+    const auto map = creditsAccountFile::readMap(file);
     if (!map) {
       continue;
     }
@@ -164,6 +202,7 @@ void VornCreditsAccountManager::saveToken(std::string_view givenToken) {
   }
   const std::string key = tokenKey();
   const std::lock_guard guard(fileLock_);
+  settleEarlierFile();
   auto saveInto = [&](const std::filesystem::path& file) {
     auto map = creditsAccountFile::readMap(file).value_or(VornCreditsAccountMap{});
     const auto found = map.find(key);
@@ -187,26 +226,18 @@ void VornCreditsAccountManager::saveToken(std::string_view givenToken) {
 void VornCreditsAccountManager::clearLocalToken() {
   const std::string key = tokenKey();
   const std::lock_guard guard(fileLock_);
-  std::optional<VornCreditsAccountFileError> firstFailure;
-  for (const auto* file : {&primaryAccountFile_, legacyAccountFile_ ? &*legacyAccountFile_ : nullptr}) {
-    if (file == nullptr) {
-      continue;
-    }
-    auto map = creditsAccountFile::readMap(*file);
+  settleEarlierFile();
+  // Never fails: a file that cannot be rewritten keeps its token, and the
+  // caller sees that in savedToken().
+  for (const auto& file : filesToRead()) {
+    auto map = creditsAccountFile::readMap(file);
     if (!map || map->erase(key) == 0) {
       continue;
     }
     try {
-      creditsAccountFile::persistPrivateMap(*map, *file);
-    } catch (const VornCreditsAccountFileError& failure) {
-      // A token left in either file would sign the user in again.
-      if (!firstFailure) {
-        firstFailure = failure;
-      }
+      creditsAccountFile::persistPrivateMap(*map, file);
+    } catch (const VornCreditsAccountFileError&) {
     }
-  }
-  if (firstFailure) {
-    throw *firstFailure;
   }
 }
 

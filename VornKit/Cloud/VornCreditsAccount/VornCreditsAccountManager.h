@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn {
 
@@ -38,6 +39,10 @@ class VornCreditsAccountManager final : public VornCreditsAccountService {
   static constexpr std::string_view defaultPortalURL = creditsEndpoints::defaultPortalURL;
   static constexpr std::string_view gatewayURLDefaultsKey = "com.velmora.creditsGatewayURL";
   static constexpr std::string_view tokenKeyPrefix = "account-token ";
+  // The default account file's own folder inside the vendor folder: the
+  // vendor folder is shared with the logs and made under the umask, while
+  // the account's folder is kept 0700.
+  static constexpr const char* accountFolderName = "Account";
 
   struct Services {
     std::shared_ptr<VornHttpSession> session;
@@ -56,6 +61,12 @@ class VornCreditsAccountManager final : public VornCreditsAccountService {
 
   const std::filesystem::path& primaryAccountFile() const { return primaryAccountFile_; }
   const std::optional<std::filesystem::path>& legacyBrannickAccountFile() const { return legacyAccountFile_; }
+  // With the default locations: where the account file lay before it had a
+  // folder of its own. The first token operation moves a file found there
+  // to the primary place (unless one is there already), so an update signs
+  // nobody out; until that move succeeds, the file there is read and
+  // cleared like the primary one.
+  const std::optional<std::filesystem::path>& earlierAccountFile() const { return earlierAccountFile_; }
   const std::optional<std::string>& gatewayURLOverride() const { return gatewayURLOverride_; }
 
   // The gateway base: the first of the override, VELMORA_API_URL and the
@@ -72,7 +83,9 @@ class VornCreditsAccountManager final : public VornCreditsAccountService {
   // Printable ASCII without spaces (0x21 to 0x7E), the only tokens used.
   static bool isUsableToken(std::string_view token);
 
-  // Token store.
+  // Token store. saveToken throws VornCreditsAccountFileError when the
+  // primary file cannot be written; clearLocalToken never fails (a file it
+  // cannot rewrite keeps the token, which savedToken() then still finds).
   std::optional<std::string> savedToken() override;
   void saveToken(std::string_view token) override;
   void clearLocalToken() override;
@@ -113,9 +126,16 @@ class VornCreditsAccountManager final : public VornCreditsAccountService {
                                   std::chrono::milliseconds timeout, const std::string& token, std::stop_token stop);
   VornHttpResponse sendSignInRequest(std::string_view path, const nlohmann::json& body, std::stop_token stop);
   std::string redeemAndSave(std::string_view code, std::string_view codeVerifier, std::stop_token stop);
+  // With fileLock_ held: moves the earlier account file to the primary
+  // place, once.
+  void settleEarlierFile();
+  // The files the token operations read, in order.
+  std::vector<std::filesystem::path> filesToRead() const;
 
   std::filesystem::path primaryAccountFile_;
   std::optional<std::filesystem::path> legacyAccountFile_;
+  std::optional<std::filesystem::path> earlierAccountFile_;
+  bool earlierFileSettled_ = false;  // under fileLock_
   std::optional<std::string> gatewayURLOverride_;
   Services services_;
   std::mutex fileLock_;

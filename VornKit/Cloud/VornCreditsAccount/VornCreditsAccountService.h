@@ -34,8 +34,9 @@ class VornCreditsAccountService {
   virtual ~VornCreditsAccountService() = default;
 
   virtual std::optional<std::string> savedToken() = 0;
-  // Throw VornCreditsAccountFileError when the account file cannot be written.
+  // Throws VornCreditsAccountFileError when the account file cannot be written.
   virtual void saveToken(std::string_view token) = 0;
+  // Never fails (see signOut).
   virtual void clearLocalToken() = 0;
 
   virtual VornCreditAccountProfile fetchProfile(const std::optional<std::string>& tokenOverride,
@@ -50,8 +51,9 @@ class VornCreditsAccountService {
                                std::stop_token stop) = 0;
   virtual VornGatewayAIModelsResponse fetchAvailableAIProviders(const std::optional<std::string>& tokenOverride,
                                                                 std::stop_token stop) = 0;
-  // Tells the gateway, whatever it answers, then removes the local token;
-  // throws VornCreditsAccountFileError only when the token could not be removed.
+  // Tells the gateway, whatever it answers, then removes the local token.
+  // Never fails: a token that could not be removed is still found by
+  // savedToken().
   virtual void signOut() = 0;
 
   // The account token, already saved.

@@ -54,6 +54,13 @@ std::string deviceDeniedText() {
 
 std::string deviceExpiredText() { return vornText("Device approval code expired.", "Onay kodunun süresi doldu."); }
 
+std::string tokenLeftBehindText() {
+  return vornText("Signed out, but the Velmora account file could not be changed: the next start may sign you in "
+                  "again.",
+                  "Oturum kapatıldı, ancak Velmora hesap dosyası değiştirilemedi: bir sonraki açılışta oturumunuz "
+                  "yeniden açılabilir.");
+}
+
 std::string invalidTokenText() {
   return vornText("Please paste a valid Velmora token.", "Lütfen geçerli bir Velmora jetonu yapıştırın.");
 }
@@ -636,14 +643,15 @@ void VornCreditsAccountStore::signOut(std::function<void()> done) {
   cancelPendingSignIn();
   ++accountEpoch_;
   auto manager = manager_;
-  inBackground<Outcome<Nothing>>(
+  // Whether a token is still saved once the sign-out is over.
+  inBackground<Outcome<bool>>(
       [manager] {
-        return attempt<Nothing>([&] {
+        return attempt<bool>([&] {
           manager->signOut();
-          return Nothing{};
+          return manager->savedToken().has_value();
         });
       },
-      [done = std::move(done)](VornCreditsAccountStore& store, Outcome<Nothing> outcome) mutable {
+      [done = std::move(done)](VornCreditsAccountStore& store, Outcome<bool> outcome) mutable {
         // Whatever began before this point lands in an older epoch.
         ++store.accountEpoch_;
         store.isSignedIn_ = false;
@@ -651,7 +659,13 @@ void VornCreditsAccountStore::signOut(std::function<void()> done) {
         store.activeAIProviders_.clear();
         store.lastSyncedAt_ = store.runtime_->now();
         // A token that could not be removed would sign the user in again.
-        store.lastError_ = outcome.failure ? std::optional(creditsFailureDescription(outcome.failure)) : std::nullopt;
+        if (outcome.failure) {
+          store.lastError_ = creditsFailureDescription(outcome.failure);
+        } else if (outcome.value.value_or(false)) {
+          store.lastError_ = tokenLeftBehindText();
+        } else {
+          store.lastError_.reset();
+        }
         store.publish();
         if (done) done();
       });

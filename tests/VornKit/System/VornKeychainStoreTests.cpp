@@ -44,8 +44,15 @@ std::vector<std::string> environmentWith(std::string_view name, const std::strin
 // daemon with it.
 class PrivateSession {
  public:
+  enum class Keyring {
+    none,           // no Secret Service on the bus
+    unlocked,       // a login keyring, unlocked by its password
+    notCreatedYet,  // the service runs, but no keyring has been made
+  };
+
   // Empty when the session is up; otherwise why it could not be started.
-  std::string start(bool withKeyring) {
+  std::string start(bool withKeyring) { return start(withKeyring ? Keyring::unlocked : Keyring::none); }
+  std::string start(Keyring keyring) {
     const auto daemon = VornBinaryLocator::locate("dbus-daemon");
     if (!daemon) {
       return "dbus-daemon is not installed";
@@ -74,12 +81,12 @@ class PrivateSession {
     daemonPid_ = std::atoi(output.c_str() + lineFeed + 1);
     busAddress_ = output.substr(0, lineFeed);
     address_.emplace("DBUS_SESSION_BUS_ADDRESS", busAddress_);
-    if (!withKeyring) {
+    if (keyring == Keyring::none) {
       return {};
     }
 
-    const auto keyring = VornBinaryLocator::locate("gnome-keyring-daemon");
-    if (!keyring) {
+    const auto keyringDaemon = VornBinaryLocator::locate("gnome-keyring-daemon");
+    if (!keyringDaemon) {
       return "gnome-keyring-daemon is not installed";
     }
     const auto runtime = folder_.makeFolder("runtime");
@@ -89,17 +96,21 @@ class PrivateSession {
     // The keyring's files go to a data folder of this session's own, so no
     // item outlives the session (tests run one after another in a process).
     const auto data = folder_.makeFolder("data");
-    ChildProcess unlock(ChildProcessOptions{*keyring, {"--unlock", "--components=secrets"}, std::nullopt,
-                                            environmentWith("XDG_DATA_HOME", data.string()), password});
+    // --unlock makes the login keyring with the password on its standard
+    // input; --start only starts the service.
+    const bool unlocked = keyring == Keyring::unlocked;
+    ChildProcess keyringProcess(ChildProcessOptions{*keyringDaemon, {unlocked ? "--unlock" : "--start", "--components=secrets"},
+                                            std::nullopt, environmentWith("XDG_DATA_HOME", data.string()),
+                                            unlocked ? std::optional(password) : std::nullopt});
     try {
-      unlock.launch();
+      keyringProcess.launch();
     } catch (const std::system_error& error) {
       return std::string("gnome-keyring-daemon did not start: ") + error.what();
     }
     std::string messages;
-    const int status = unlock.runToExit([&](auto, std::string_view bytes) { messages += bytes; });
+    const int status = keyringProcess.runToExit([&](auto, std::string_view bytes) { messages += bytes; });
     if (status != 0) {
-      return "gnome-keyring-daemon --unlock failed: " + messages;
+      return "gnome-keyring-daemon failed: " + messages;
     }
     // The daemon answers once it owns the Secret Service's name.
     const auto send = VornBinaryLocator::locate("dbus-send");
@@ -353,6 +364,71 @@ TEST(VornKeychainStoreTest, WithoutSecretServiceSavingFailsAndKeepsNoCopy) {
   EXPECT_EQ(VornKeychainStore::load("com.velmora.test", "user"), std::nullopt);
   VornKeychainStore::remove("com.velmora.test", "user");
   EXPECT_FALSE(anyFileContains(sorvik::testing::sandboxFolder(), secret));
+}
+
+// Locks every keyring of the private session's Secret Service, as a screen
+// lock or the user does.
+void lockEveryKeyring() {
+  const auto send = VornBinaryLocator::locate("dbus-send");
+  ASSERT_TRUE(send);
+  const auto locked = VornProcessRunner::run(
+      *send, {"--session", "--print-reply", "--dest=org.freedesktop.secrets", "/org/freedesktop/secrets",
+              "org.freedesktop.Secret.Service.Lock", "array:objpath:/org/freedesktop/secrets/collection/login"});
+  ASSERT_EQ(locked.exitCode, 0) << locked.stderrString();
+}
+
+// What the keychain says when a save fails, in both languages; the English
+// text is also what().
+struct ExpectedRefusal {
+  VornKeychainError::Kind kind;
+  std::string english;
+  std::string turkish;
+};
+
+void expectSaveRefused(const ExpectedRefusal& expected) {
+  try {
+    VornKeychainStore::save("never-saved", "com.velmora.test", "user");
+    ADD_FAILURE() << "the save did not fail";
+  } catch (const VornKeychainError& error) {
+    EXPECT_EQ(error.kind(), expected.kind) << error.what();
+    EXPECT_EQ(std::string(error.what()), expected.english);
+    EXPECT_EQ(error.localizedDescription(VornLanguage::en), expected.english);
+    EXPECT_EQ(error.localizedDescription(VornLanguage::tr), expected.turkish);
+    // The service was really asked (through its prompt), not a bus object
+    // that it does not serve.
+    EXPECT_EQ(error.detail().find("/org/freedesktop/DBus"), std::string::npos) << error.detail();
+  }
+}
+
+// Without the user there to type a password (no prompter on the private
+// bus), a locked keyring stays locked and no keyring can be made: each is
+// named as what is wrong, never as a D-Bus object the service did not know.
+TEST(VornKeychainStoreTest, ALockedOrMissingKeyringIsNamedAsWhatIsWrong) {
+  {
+    SCOPED_TRACE("locked");
+    PrivateSession session;
+    if (const auto problem = session.start(PrivateSession::Keyring::unlocked); !problem.empty()) {
+      GTEST_SKIP() << "no private Secret Service for this test: " << problem;
+    }
+    VornKeychainStore::save("kept", "com.velmora.test", "user");
+    lockEveryKeyring();
+    expectSaveRefused({VornKeychainError::Kind::keychainLocked,
+                       "The keyring is locked and was not unlocked. The secret was not saved.",
+                       "Anahtarlık kilitli ve kilidi açılmadı. Gizli bilgi kaydedilmedi."});
+    EXPECT_EQ(VornKeychainStore::load("com.velmora.test", "user"), std::nullopt) << "read while locked";
+  }
+  {
+    SCOPED_TRACE("none made yet");
+    PrivateSession session;
+    if (const auto problem = session.start(PrivateSession::Keyring::notCreatedYet); !problem.empty()) {
+      GTEST_SKIP() << "no private Secret Service for this test: " << problem;
+    }
+    expectSaveRefused({VornKeychainError::Kind::noKeyring,
+                       "There is no keyring to keep the secret in, and none could be made. The secret was not "
+                       "saved.",
+                       "Gizli bilginin saklanacağı bir anahtarlık yok ve oluşturulamadı. Gizli bilgi "
+                       "kaydedilmedi."});
+  }
 }
 
 TEST(VornKeychainStoreTest, WithoutSessionBusSavingFails) {

@@ -103,8 +103,26 @@ std::string generatedService(const std::filesystem::path& generator, const std::
   return std::filesystem::exists(unit) ? contentsOf(unit) : std::string();
 }
 
+// The running application's own entry in the test's home: gone when the
+// test starts and again when it ends, whatever the test left there.
+class RunningApplicationEntry {
+ public:
+  RunningApplicationEntry() { std::filesystem::remove(file_); }
+  ~RunningApplicationEntry() {
+    std::error_code ignored;
+    std::filesystem::remove(file_, ignored);
+  }
+  RunningApplicationEntry(const RunningApplicationEntry&) = delete;
+  RunningApplicationEntry& operator=(const RunningApplicationEntry&) = delete;
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  std::filesystem::path file_ = configHomeDirectory() / "autostart/sorviktests.desktop";
+};
+
 TEST(VornLaunchAtLoginTest, RegistersTheRunningApplicationInAutostart) {
-  const auto file = configHomeDirectory() / "autostart/sorviktests.desktop";
+  const RunningApplicationEntry entry;
+  const auto& file = entry.file();
   EXPECT_FALSE(VornLaunchAtLogin::isEnabled());
   ASSERT_TRUE(VornLaunchAtLogin::setEnabled(true));
   EXPECT_TRUE(VornLaunchAtLogin::isEnabled());
@@ -122,7 +140,6 @@ TEST(VornLaunchAtLoginTest, RegistersTheRunningApplicationInAutostart) {
   ASSERT_TRUE(VornLaunchAtLogin::setEnabled(true));
   EXPECT_EQ(contentsOf(file), contents);
   EXPECT_TRUE(VornLaunchAtLogin::isEnabled());
-  std::filesystem::remove(file);
 }
 
 TEST(VornLaunchAtLoginTest, OnlyAnEnabledEntryCounts) {
@@ -362,6 +379,63 @@ TEST(VornLaunchAtLoginTest, MovedProgramTakesTheOldOnesPlace) {
   }
 }
 
+// Another program that is still there (the version before an upgrade, say)
+// gives way to this one: enabling for the new version must not leave the
+// entry starting the old one while the read-back says "enabled". The entry's
+// other keys, its arguments and its env stay; another name for this very
+// program (a link, a name found through PATH) is left as the user wrote it.
+TEST(VornLaunchAtLoginTest, EnablingStartsThisProgramWhereTheEntryStartsAnother) {
+  TemporaryFolder folder;
+  const auto program = folder / "bin/sorvik-1.1";
+  const auto older = folder / "bin/sorvik-1.0";
+  writeRecordingProgram(program, folder / "started");
+  writeRecordingProgram(older, folder / "started-old");
+  std::filesystem::create_symlink(program, folder / "bin/sorvik");
+  const ScopedEnvironment path("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
+  const std::string ours = *XdgAutostartLoginItem::execValue(program);
+  const std::string head = "[Desktop Entry]\nType=Application\nName=Sorvik\nComment=Mine\n";
+  const std::string tail = "X-GNOME-Autostart-Delay=5\n";
+
+  struct Case {
+    const char* name;
+    std::string exec;   // as the user's entry has it
+    std::string after;  // after enabling
+  };
+  const std::string viaLink = "\"" + (folder / "bin/sorvik").string() + "\" --minimized";
+  const Case cases[] = {
+      {"OlderVersion", "\"" + older.string() + "\" --minimized", ours + " --minimized"},
+      {"OlderVersionBehindEnv", "env LANG=C \"" + older.string() + "\" --minimized",
+       "env LANG=C " + ours + " --minimized"},
+      {"OlderVersionThroughPath", "sorvik-1.0 --minimized", ours + " --minimized"},
+      {"ThisProgramThroughALink", viaLink, viaLink},
+      {"ThisProgramThroughPath", "sorvik-1.1 --minimized", "sorvik-1.1 --minimized"},
+  };
+  XdgAutostartLoginItem item("Sorvik", program, folder / "autostart");
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    ASSERT_FALSE(writeFileAtomically(item.desktopFile(), head + "Exec=" + each.exec + "\n" + tail));
+    ASSERT_TRUE(item.registerItem());
+    EXPECT_EQ(contentsOf(item.desktopFile()), head + "Exec=" + each.after + "\n" + tail);
+    EXPECT_EQ(item.status(), LoginItemService::Status::enabled);
+  }
+
+  // What the desktop starts from it now is this program.
+  if (const auto gio = VornBinaryLocator::locate("gio")) {
+    ASSERT_FALSE(writeFileAtomically(item.desktopFile(), head + "Exec=\"" + older.string() + "\" --minimized\n"));
+    ASSERT_TRUE(item.registerItem());
+    EXPECT_EQ(launchedByGio(*gio, item.desktopFile(), folder / "started"), program.string() + "\n--minimized\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "started-old"));
+  }
+
+  // A system entry that starts the older version is not left to start it:
+  // the user's own copy starts this program.
+  folder.writeFile("system/sorvik.desktop", head + "Exec=\"" + older.string() + "\"\n");
+  XdgAutostartLoginItem withSystemEntry("Sorvik", program, folder / "user-autostart", {folder / "system"});
+  ASSERT_TRUE(withSystemEntry.registerItem());
+  EXPECT_EQ(contentsOf(withSystemEntry.desktopFile()), head + "Exec=" + ours + "\n");
+  EXPECT_EQ(withSystemEntry.status(), LoginItemService::Status::enabled);
+}
+
 // An entry the user edited: translations, comment, icon, delay, desktops,
 // an action group and an argument of their own.
 const std::string editedEntryHead =
@@ -474,8 +548,8 @@ TEST(VornLaunchAtLoginTest, SystemEntryOfTheSameNameIsHiddenNotLeftToStart) {
   folder.writeFile("xdg-second/autostart/sorviktests.desktop", systemEntry);
   const std::string configDirectories = (folder / "xdg-first").string() + ":" + (folder / "xdg-second").string();
   const ScopedEnvironment dirs("XDG_CONFIG_DIRS", configDirectories);
-  const auto userFile = configHomeDirectory() / "autostart/sorviktests.desktop";
-  std::filesystem::remove(userFile);
+  const RunningApplicationEntry entry;
+  const auto& userFile = entry.file();
   const auto generator = autostartGenerator();
 
   // The system's entry starts the application while the user has none.

@@ -2,6 +2,7 @@
 
 #include "VornKit/Design/VornGlassButton.h"
 
+#include "VornKitUI/support/FeedbackAddressScope.h"
 #include "VornKitUI/support/OffscreenApplication.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,7 @@ namespace {
 
 class VornFeedbackButtonTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    uitest::offscreenApplication();
-    ::unsetenv(VornFeedbackService::baseURLEnvironmentVariable);
-  }
+  void SetUp() override { uitest::offscreenApplication(); }
 
   std::unique_ptr<VornFeedbackButton> make(VornLanguage language, VornFeedbackButtonStyle style,
                                            std::optional<std::string> base) {
@@ -31,6 +29,8 @@ class VornFeedbackButtonTest : public ::testing::Test {
   }
 
   std::vector<QUrl> opened;
+  // No address from outside the button, before or after each test.
+  uitest::FeedbackAddressScope addressScope_;
 };
 
 TEST_F(VornFeedbackButtonTest, TurkishButtonOpensTheTurkishPage) {

@@ -1,5 +1,6 @@
 #include "VornKit/Design/VornFeedbackService.h"
 
+#include "VornKitUI/support/FeedbackAddressScope.h"
 #include "VornKitUI/support/LoopbackHttpServer.h"
 #include "VornKitUI/support/OffscreenApplication.h"
 
@@ -8,12 +9,14 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QTimer>
 #include <QUrlQuery>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -23,13 +26,56 @@ namespace {
 
 using uitest::LoopbackHttpServer;
 
+// A baseline TIFF as a screenshot tool puts it on the clipboard: little
+// endian, uncompressed 8-bit RGB in one strip, 2 × 2 pixels (red, green /
+// blue, white).
+QByteArray twoByTwoTiff() {
+  QByteArray bytes("II*\0", 4);
+  const auto put16 = [&bytes](uint16_t value) {
+    bytes.append(static_cast<char>(value & 0xFF));
+    bytes.append(static_cast<char>(value >> 8));
+  };
+  const auto put32 = [&](uint32_t value) {
+    put16(static_cast<uint16_t>(value & 0xFFFF));
+    put16(static_cast<uint16_t>(value >> 16));
+  };
+  constexpr uint16_t entries = 10;
+  constexpr uint32_t ifd = 8;
+  constexpr uint32_t bitsPerSample = ifd + 2 + entries * 12 + 4;
+  constexpr uint32_t pixels = bitsPerSample + 6;
+  put32(ifd);
+  put16(entries);
+  const auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+    put16(tag);
+    put16(type);
+    put32(count);
+    put32(value);  // a SHORT sits in the low half, as little endian puts it first
+  };
+  constexpr uint16_t shortType = 3;
+  constexpr uint16_t longType = 4;
+  entry(256, shortType, 1, 2);                  // ImageWidth
+  entry(257, shortType, 1, 2);                  // ImageLength
+  entry(258, shortType, 3, bitsPerSample);      // BitsPerSample, three values elsewhere
+  entry(259, shortType, 1, 1);                  // Compression: none
+  entry(262, shortType, 1, 2);                  // PhotometricInterpretation: RGB
+  entry(273, longType, 1, pixels);              // StripOffsets
+  entry(277, shortType, 1, 3);                  // SamplesPerPixel
+  entry(278, shortType, 1, 2);                  // RowsPerStrip
+  entry(279, longType, 1, 12);                  // StripByteCounts
+  entry(284, shortType, 1, 1);                  // PlanarConfiguration: chunky
+  put32(0);                                     // no further image
+  put16(8);
+  put16(8);
+  put16(8);
+  for (const uint8_t channel : {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}) {
+    bytes.append(static_cast<char>(channel));
+  }
+  return bytes;
+}
+
 class VornFeedbackServiceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    uitest::offscreenApplication();
-    ::unsetenv(VornFeedbackService::baseURLEnvironmentVariable);
-    VornUserDefaults::standard().remove(VornFeedbackService::baseURLDefaultsKey);
-  }
+  void SetUp() override { uitest::offscreenApplication(); }
 
   static VornFeedbackSubmission validSubmission(std::string baseURL) {
     VornFeedbackSubmission submission;
@@ -66,6 +112,9 @@ class VornFeedbackServiceTest : public ::testing::Test {
   static VornFeedbackScreenshot screenshot(std::string name, qsizetype size) {
     return {"ID", std::move(name), "image/png", QByteArray(size, 'x')};
   }
+
+  // No address from outside the call, before or after each test.
+  uitest::FeedbackAddressScope addressScope_;
 };
 
 TEST_F(VornFeedbackServiceTest, KindsHaveWireValuesTitlesAndSymbols) {
@@ -506,6 +555,36 @@ TEST_F(VornFeedbackServiceTest, SubmitReportsEmptySuccessRejectionAndRefusals) {
   }
 }
 
+// Whatever the status, a refusal the server sent is reported as the
+// server's own word (its message, else the status), never as a failure to
+// reach it: Qt files some statuses (401, 407) under errors of its own.
+TEST_F(VornFeedbackServiceTest, SubmitReportsEveryRefusalAsTheServerSaidIt) {
+  struct Case {
+    int status;
+    QByteArray body;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {401, R"({"message":"Sign in first"})", "Sign in first"},
+      {403, R"({"message":"Blocked"})", "Blocked"},
+      {404, "", "HTTP 404"},
+      {407, R"({"message":"Proxy login needed"})", "Proxy login needed"},
+      {407, "", "HTTP 407"},
+      {413, R"({"message":"Too large"})", "Too large"},
+      {429, R"({"message":"Slow down"})", "Slow down"},
+      {503, "", "HTTP 503"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    LoopbackHttpServer server({c.status, c.body, {}});
+    const auto result = submitAndWait(validSubmission(server.baseURL()));
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(std::holds_alternative<VornFeedbackError>(*result));
+    EXPECT_EQ(std::get<VornFeedbackError>(*result), VornFeedbackError::serverRejected(c.expected))
+        << std::get<VornFeedbackError>(*result).localizedDescription(VornLanguage::en);
+  }
+}
+
 TEST_F(VornFeedbackServiceTest, SubmitReportsADroppedConnectionAsNetworkFailure) {
   LoopbackHttpServer server({0, {}, {}});
   const auto result = submitAndWait(validSubmission(server.baseURL()));
@@ -552,6 +631,25 @@ TEST_F(VornFeedbackServiceTest, ScreenshotFromClipboardDataIsPng) {
   QMimeData brokenTiff;
   brokenTiff.setData("image/tiff", "II*\0garbage");
   EXPECT_FALSE(VornFeedbackService::screenshotFromMimeData(brokenTiff));
+}
+
+// Screenshot tools of some desktops offer only TIFF; decoding it needs Qt's
+// TIFF plugin (Debian: qt6-image-formats-plugins, in scripts/install-deps).
+TEST_F(VornFeedbackServiceTest, ScreenshotFromClipboardTiffIsPng) {
+  ASSERT_TRUE(QImageReader::supportedImageFormats().contains("tiff"))
+      << "no TIFF reader for Qt: install qt6-image-formats-plugins (scripts/install-deps)";
+  QMimeData withTiff;
+  withTiff.setData("image/tiff", twoByTwoTiff());
+  const auto taken = VornFeedbackService::screenshotFromMimeData(withTiff);
+  ASSERT_TRUE(taken) << "the TIFF on the clipboard was not taken";
+  EXPECT_EQ(taken->mimeType, "image/png");
+  EXPECT_TRUE(taken->filename.ends_with(".png"));
+  const QImage decoded = QImage::fromData(taken->data, "PNG");
+  ASSERT_EQ(decoded.size(), QSize(2, 2));
+  EXPECT_EQ(decoded.pixelColor(0, 0), QColor(255, 0, 0));
+  EXPECT_EQ(decoded.pixelColor(1, 0), QColor(0, 255, 0));
+  EXPECT_EQ(decoded.pixelColor(0, 1), QColor(0, 0, 255));
+  EXPECT_EQ(decoded.pixelColor(1, 1), QColor(255, 255, 255));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // Small file helpers shared by the test suites: a file's whole contents, an
 // existence test that does not follow links, a text-shape matcher, and a
-// tmpfs, a bind mount or an overlay mounted for the lifetime of a test
-// (where the process may mount).
+// tmpfs, a bind mount, an overlay or a btrfs image mounted for the lifetime
+// of a test (where the process may mount).
 
 #include <cstdint>
 #include <filesystem>
@@ -89,6 +89,31 @@ class MountedOverlay {
   std::unique_ptr<MountedTmpfs> lower_;
   std::unique_ptr<MountedTmpfs> upper_;
   std::filesystem::path merged_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// A fresh btrfs file system in a sparse 128 MiB image file inside `folder`,
+// made with mkfs.btrfs and mounted at `folder`/mount through a loop device
+// that detaches itself once the file system is unmounted, so neither the
+// mount nor the device outlives the object, also when a test fails. Needs
+// root, loop devices and mkfs.btrfs (btrfs-progs); `error()` says which one
+// was missing.
+class MountedBtrfsImage {
+ public:
+  explicit MountedBtrfsImage(const std::filesystem::path& folder);
+  MountedBtrfsImage(const MountedBtrfsImage&) = delete;
+  MountedBtrfsImage& operator=(const MountedBtrfsImage&) = delete;
+  ~MountedBtrfsImage();
+
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  const std::filesystem::path& mountPoint() const { return mountPoint_; }
+
+ private:
+  bool mount(const std::filesystem::path& image);
+
+  std::filesystem::path mountPoint_;
   bool mounted_ = false;
   std::string error_;
 };

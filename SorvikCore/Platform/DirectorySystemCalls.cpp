@@ -33,7 +33,7 @@ ssize_t DirectorySystemCalls::readEntries(int directory, void* buffer, size_t si
 
 int DirectorySystemCalls::statEntry(int directory, const char* name, struct statx& result) const {
   return ::statx(directory, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
-                 STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_MTIME | STATX_INO,
+                 STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_SIZE | STATX_BLOCKS | STATX_MTIME | STATX_INO,
                  &result);
 }
 

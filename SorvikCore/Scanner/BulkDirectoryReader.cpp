@@ -43,6 +43,9 @@ int64_t clampedSize(uint64_t bytes) {
 
 dev_t deviceOf(const struct statx& info) { return makedev(info.stx_dev_major, info.stx_dev_minor); }
 
+// A file system that does not report link counts gets every name counted.
+uint64_t linkCountOf(const struct statx& info) { return (info.stx_mask & STATX_NLINK) != 0 ? info.stx_nlink : 1; }
+
 // The boundary rule: a mount root, an automount trigger, or a folder on
 // another device than the expected one. Only a folder can lead into another
 // volume: an overlay's files report the device of the layer holding them,
@@ -120,6 +123,7 @@ RawBulkEntry rawEntry(const std::string& prefix, const char* name, size_t nameLe
   entry.isMountPointOrFirmlink = leadsToAnotherVolume(info, expectedDeviceID);
   entry.deviceID = deviceOf(info);
   entry.inode = info.stx_ino;
+  entry.linkCount = linkCountOf(info);
   entry.allocatedSize = clampedSize(info.stx_blocks * 512);
   entry.logicalSize = clampedSize(info.stx_size);
   if ((info.stx_mask & STATX_MTIME) != 0) {
@@ -198,12 +202,14 @@ Date dateFromStat(const struct stat& info) {
 class SubtreeWalk {
  public:
   SubtreeWalk(std::optional<dev_t> expectedDeviceID, BulkReadBuffer& scratch,
-              const vorn::CancellationToken& cancellation, const BatchCallback& onBatchCounted)
+              const vorn::CancellationToken& cancellation, const BatchCallback& onBatchCounted,
+              HardLinkLedger* hardLinks)
       : calls_(DirectorySystemCalls::current()),
         expectedDeviceID_(expectedDeviceID),
         scratch_(scratch),
         cancellation_(cancellation),
-        onBatchCounted_(onBatchCounted) {}
+        onBatchCounted_(onBatchCounted),
+        hardLinks_(hardLinks) {}
 
   // `path` is relative to `parent` (AT_FDCWD for an absolute path).
   DirectorySizeSummary run(int parent, const char* path) {
@@ -246,13 +252,18 @@ class SubtreeWalk {
           if (S_ISDIR(info.stx_mode)) {
             names_.append(name, nameLength + 1);  // with its terminator
           } else if (S_ISREG(info.stx_mode)) {
-            const int64_t allocated = clampedSize(info.stx_blocks * 512);
+            // A later name of a file met before adds its length, not its blocks.
+            const bool metBefore =
+                linkCountOf(info) > 1 && !hardLinks().claim(deviceOf(info), info.stx_ino);
+            const int64_t allocated = metBefore ? 0 : clampedSize(info.stx_blocks * 512);
             const int64_t logical = clampedSize(info.stx_size);
             summary_.allocatedSize = saturatingAdd(summary_.allocatedSize, allocated);
             summary_.logicalSize = saturatingAdd(summary_.logicalSize, logical);
             summary_.fileCount += 1;
             itemCounter_ += 1;
-            byteCounter_ = saturatingAdd(byteCounter_, allocated != 0 ? allocated : logical);
+            if (!metBefore) {
+              byteCounter_ = saturatingAdd(byteCounter_, allocated != 0 ? allocated : logical);
+            }
           }
         });
     summary_.skippedEntries += entryFailures + (outcome == ListingOutcome::complete ? 0 : 1);
@@ -285,11 +296,21 @@ class SubtreeWalk {
     names_.resize(levelStart);
   }
 
+  HardLinkLedger& hardLinks() {
+    if (hardLinks_ == nullptr) {
+      ownHardLinks_ = std::make_unique<HardLinkLedger>();
+      hardLinks_ = ownHardLinks_.get();
+    }
+    return *hardLinks_;
+  }
+
   const DirectorySystemCalls& calls_;
   std::optional<dev_t> expectedDeviceID_;
   BulkReadBuffer& scratch_;
   const vorn::CancellationToken& cancellation_;
   const BatchCallback& onBatchCounted_;
+  HardLinkLedger* hardLinks_;                       // made on the first file of several names
+  std::unique_ptr<HardLinkLedger> ownHardLinks_;  // when the caller gave none
 
   DirectorySizeSummary summary_;
   int64_t latestSeconds_ = 0;
@@ -403,20 +424,23 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const std::string& directory
                                                     std::optional<dev_t> expectedDeviceID,
                                                     BulkReadBuffer& scratch,
                                                     const vorn::CancellationToken& cancellation,
-                                                    const BatchCallback& onBatchCounted) {
-  return SubtreeWalk(expectedDeviceID, scratch, cancellation, onBatchCounted).run(AT_FDCWD, directoryPath.c_str());
+                                                    const BatchCallback& onBatchCounted, HardLinkLedger* hardLinks) {
+  return SubtreeWalk(expectedDeviceID, scratch, cancellation, onBatchCounted, hardLinks)
+      .run(AT_FDCWD, directoryPath.c_str());
 }
 
 DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const OpenDirectory& parent, const std::string& directoryPath,
                                                     std::optional<dev_t> expectedDeviceID,
                                                     BulkReadBuffer& scratch,
                                                     const vorn::CancellationToken& cancellation,
-                                                    const BatchCallback& onBatchCounted) {
+                                                    const BatchCallback& onBatchCounted, HardLinkLedger* hardLinks) {
   if (!parent.isOpen()) {
-    return fastAggregateSubtreeWithOpenAt(directoryPath, expectedDeviceID, scratch, cancellation, onBatchCounted);
+    return fastAggregateSubtreeWithOpenAt(directoryPath, expectedDeviceID, scratch, cancellation, onBatchCounted,
+                                          hardLinks);
   }
   const std::string name(vorn::lastPathComponent(directoryPath));
-  return SubtreeWalk(expectedDeviceID, scratch, cancellation, onBatchCounted).run(parent.descriptor(), name.c_str());
+  return SubtreeWalk(expectedDeviceID, scratch, cancellation, onBatchCounted, hardLinks)
+      .run(parent.descriptor(), name.c_str());
 }
 
 DirectorySizeSummary measureSize(const std::string& path, const vorn::CancellationToken& cancellation) {
@@ -457,6 +481,7 @@ DirectorySizeSummary measureSizeParallel(const std::string& path,
   const dev_t rootDevice = info.st_dev;
   DirectorySizeSummary totals;
   double latest = vorn::timeIntervalSince1970(dateFromStat(info));
+  HardLinkLedger hardLinks;  // shared by the upper levels and every subtree walk
 
   // A folder still to be read, opened later relative to its parent (held
   // open by every folder of the same parent), never again by its whole path:
@@ -492,7 +517,9 @@ DirectorySizeSummary measureSizeParallel(const std::string& path,
           latest = std::max(latest, *entry.modificationTimeInterval);
         }
         if (entry.isRegularFile) {
-          totals.allocatedSize = saturatingAdd(totals.allocatedSize, entry.allocatedSize);
+          const bool metBefore =
+              entry.linkCount > 1 && entry.deviceID && !hardLinks.claim(*entry.deviceID, entry.inode);
+          totals.allocatedSize = saturatingAdd(totals.allocatedSize, metBefore ? 0 : entry.allocatedSize);
           totals.logicalSize = saturatingAdd(totals.logicalSize, entry.logicalSize);
           totals.fileCount += 1;
         } else if (entry.isDirectory) {
@@ -514,7 +541,7 @@ DirectorySizeSummary measureSizeParallel(const std::string& path,
     }
     BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
     const DirectorySizeSummary subtree = fastAggregateSubtreeWithOpenAt(
-        folder.parent ? *folder.parent : noParent, folder.path, rootDevice, *buffer, cancellation);
+        folder.parent ? *folder.parent : noParent, folder.path, rootDevice, *buffer, cancellation, {}, &hardLinks);
     std::lock_guard lock(totalsMutex);
     totals.allocatedSize = saturatingAdd(totals.allocatedSize, subtree.allocatedSize);
     totals.logicalSize = saturatingAdd(totals.logicalSize, subtree.logicalSize);

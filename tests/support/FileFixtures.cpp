@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -50,17 +51,22 @@ bool hasShape(std::string_view text, std::string_view pattern) {
 }
 
 FindTotals findRegularFileTotals(const std::filesystem::path& folder) {
-  const std::string command = "find '" + folder.string() + "' -xdev -type f -printf '%b %s\\n' 2>/dev/null";
+  const std::string command =
+      "find '" + folder.string() + "' -xdev -type f -printf '%D %i %n %b %s\\n' 2>/dev/null";
   FindTotals totals;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) {
     return totals;
   }
+  std::set<std::pair<unsigned long long, unsigned long long>> linkedFilesMet;
+  unsigned long long device = 0, inode = 0, links = 0;
   long long blocks = 0, size = 0;
-  while (std::fscanf(pipe, "%lld %lld", &blocks, &size) == 2) {
+  while (std::fscanf(pipe, "%llu %llu %llu %lld %lld", &device, &inode, &links, &blocks, &size) == 5) {
     ++totals.files;
-    totals.allocated += blocks * 512;
     totals.logical += size;
+    if (links <= 1 || linkedFilesMet.emplace(device, inode).second) {
+      totals.allocated += blocks * 512;
+    }
   }
   ::pclose(pipe);
   return totals;

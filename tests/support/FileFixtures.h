@@ -23,8 +23,10 @@ bool isPresent(const std::filesystem::path& path);
 // "F" for an upper-case hexadecimal digit, every other character for itself.
 bool hasShape(std::string_view text, std::string_view pattern);
 
-// What `find FOLDER -xdev -type f` counts: every path of a regular file,
-// allocated = 512 × blocks. The reference for whole-tree totals.
+// What disk-usage tools count of `find FOLDER -xdev -type f`: every path of
+// a regular file with its length, and allocated = 512 × blocks once per file
+// (the first of its names met; the other names of a file with several hard
+// links add nothing). The reference for whole-tree totals.
 struct FindTotals {
   int64_t files = 0;
   int64_t allocated = 0;

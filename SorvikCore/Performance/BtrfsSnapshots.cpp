@@ -29,6 +29,11 @@ bool isBtrfs(int descriptor) {
   return ::fstatfs(descriptor, &info) == 0 && static_cast<uint64_t>(info.f_type) == BTRFS_SUPER_MAGIC;
 }
 
+// The subvolume queries answer with a negative value on failure only: a
+// search that ended beside its key leaves a positive one (every subvolume
+// but the top one answers GET_SUBVOL_INFO with 1), and that is a success.
+bool failed(int result) { return result < 0; }
+
 struct ChildReference {
   uint64_t treeID = 0;
   uint64_t directoryID = 0;
@@ -41,13 +46,14 @@ std::vector<ChildReference> childReferences(int descriptor) {
   arguments->min_treeid = 0;
   while (true) {
     const int result = ::ioctl(descriptor, BTRFS_IOC_GET_SUBVOL_ROOTREF, arguments.get());
-    if (result != 0 && errno != EOVERFLOW) {
+    const bool bufferFull = failed(result) && errno == EOVERFLOW;
+    if (failed(result) && !bufferFull) {
       return children;
     }
     for (uint8_t index = 0; index < arguments->num_items; ++index) {
       children.push_back({arguments->rootref[index].treeid, arguments->rootref[index].dirid});
     }
-    if (result == 0 || arguments->num_items == 0) {
+    if (!bufferFull || arguments->num_items == 0) {
       return children;
     }
     // More than one buffer's worth: continue after the last one returned.
@@ -60,7 +66,7 @@ std::optional<std::string> childPath(int descriptor, const ChildReference& child
   auto arguments = std::make_unique<btrfs_ioctl_ino_lookup_user_args>();
   arguments->dirid = child.directoryID;
   arguments->treeid = child.treeID;
-  if (::ioctl(descriptor, BTRFS_IOC_INO_LOOKUP_USER, arguments.get()) != 0) {
+  if (failed(::ioctl(descriptor, BTRFS_IOC_INO_LOOKUP_USER, arguments.get()))) {
     return std::nullopt;
   }
   const std::string folder(arguments->path, ::strnlen(arguments->path, sizeof arguments->path));
@@ -94,7 +100,7 @@ void walk(int descriptor, const std::string& prefix, int depth, std::vector<Subv
       continue;
     }
     auto info = std::make_unique<btrfs_ioctl_get_subvol_info_args>();
-    if (::ioctl(opened.get(), BTRFS_IOC_GET_SUBVOL_INFO, info.get()) != 0 || info->treeid != child.treeID) {
+    if (failed(::ioctl(opened.get(), BTRFS_IOC_GET_SUBVOL_INFO, info.get())) || info->treeid != child.treeID) {
       continue;  // not the subvolume the reference named (replaced meanwhile)
     }
     const std::string path = prefix + *relative;

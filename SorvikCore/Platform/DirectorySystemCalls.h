@@ -22,7 +22,7 @@ class DirectorySystemCalls {
   // getdents64: fills `buffer` with linux_dirent64 records; 0 at the end.
   virtual ssize_t readEntries(int directory, void* buffer, size_t size) const;
   // statx of one entry without following links or triggering automounts:
-  // type, mode, number of names, size, blocks, modification time and inode.
+  // type, mode, link count, size, blocks, modification time and inode.
   virtual int statEntry(int directory, const char* name, struct statx& result) const;
   virtual int closeDescriptor(int descriptor) const;
   // True when the open folder `directory`, which lies on `device`, belongs to

@@ -526,13 +526,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     }
     std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
     const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item, linkedNames);
-    int64_t ownAllocated = measured.allocatedSize;
-    int64_t ownLogical = measured.logicalSize;
-    for (const BulkDirectoryReader::LinkedFileName& name : linkedNames) {
-      ownAllocated -= name.allocatedSize;
-      ownLogical -= name.logicalSize;
-    }
-    const int64_t size = countedSize(std::max<int64_t>(0, ownAllocated), std::max<int64_t>(0, ownLogical));
+    const int64_t size = countedSize(measured.allocatedSize, measured.logicalSize);
     auto [folder, reason] = mover.preferredFolder(*parent, info);
     if (!folder) {
       results.emplace_back(CleanupFailure{item, std::move(reason), false});

@@ -43,6 +43,9 @@ int64_t clampedSize(uint64_t bytes) {
 
 dev_t deviceOf(const struct statx& info) { return makedev(info.stx_dev_major, info.stx_dev_minor); }
 
+// A file system that does not report link counts gets every name counted.
+uint64_t linkCountOf(const struct statx& info) { return (info.stx_mask & STATX_NLINK) != 0 ? info.stx_nlink : 1; }
+
 // The boundary rule: a mount root, an automount trigger, or a folder on
 // another device than the expected one. Only a folder can lead into another
 // volume: an overlay's files report the device of the layer holding them,
@@ -120,6 +123,7 @@ RawBulkEntry rawEntry(const std::string& prefix, const char* name, size_t nameLe
   entry.isMountPointOrFirmlink = leadsToAnotherVolume(info, expectedDeviceID);
   entry.deviceID = deviceOf(info);
   entry.inode = info.stx_ino;
+  entry.linkCount = linkCountOf(info);
   entry.allocatedSize = clampedSize(info.stx_blocks * 512);
   entry.logicalSize = clampedSize(info.stx_size);
   if ((info.stx_mask & STATX_MTIME) != 0) {
@@ -199,12 +203,13 @@ class SubtreeWalk {
  public:
   SubtreeWalk(std::optional<dev_t> expectedDeviceID, BulkReadBuffer& scratch,
               const vorn::CancellationToken& cancellation, const BatchCallback& onBatchCounted,
-              std::vector<LinkedFileName>* linkedNames = nullptr)
+              HardLinkLedger* hardLinks, std::vector<LinkedFileName>* linkedNames = nullptr)
       : calls_(DirectorySystemCalls::current()),
         expectedDeviceID_(expectedDeviceID),
         scratch_(scratch),
         cancellation_(cancellation),
         onBatchCounted_(onBatchCounted),
+        hardLinks_(hardLinks),
         linkedNames_(linkedNames) {}
 
   // `path` is relative to `parent` (AT_FDCWD for an absolute path).
@@ -248,15 +253,23 @@ class SubtreeWalk {
           if (S_ISDIR(info.stx_mode)) {
             names_.append(name, nameLength + 1);  // with its terminator
           } else if (S_ISREG(info.stx_mode)) {
-            const int64_t allocated = clampedSize(info.stx_blocks * 512);
+            summary_.fileCount += 1;
+            itemCounter_ += 1;
+            const uint64_t linkCount = linkCountOf(info);
+            if (linkCount > 1 && linkedNames_ != nullptr) {
+              // The caller counts a file of several names itself, where its last name goes.
+              linkedNames_->push_back({deviceOf(info), info.stx_ino, linkCount, clampedSize(info.stx_blocks * 512),
+                                       clampedSize(info.stx_size)});
+              return;
+            }
+            // A later name of a file met before adds its length, not its blocks.
+            const bool metBefore = linkCount > 1 && !hardLinks().claim(deviceOf(info), info.stx_ino);
+            const int64_t allocated = metBefore ? 0 : clampedSize(info.stx_blocks * 512);
             const int64_t logical = clampedSize(info.stx_size);
             summary_.allocatedSize = saturatingAdd(summary_.allocatedSize, allocated);
             summary_.logicalSize = saturatingAdd(summary_.logicalSize, logical);
-            summary_.fileCount += 1;
-            itemCounter_ += 1;
-            byteCounter_ = saturatingAdd(byteCounter_, allocated != 0 ? allocated : logical);
-            if (linkedNames_ != nullptr && (info.stx_mask & STATX_NLINK) != 0 && info.stx_nlink > 1) {
-              linkedNames_->push_back({deviceOf(info), info.stx_ino, info.stx_nlink, allocated, logical});
+            if (!metBefore) {
+              byteCounter_ = saturatingAdd(byteCounter_, allocated != 0 ? allocated : logical);
             }
           }
         });
@@ -290,11 +303,22 @@ class SubtreeWalk {
     names_.resize(levelStart);
   }
 
+  HardLinkLedger& hardLinks() {
+    if (hardLinks_ == nullptr) {
+      ownHardLinks_ = std::make_unique<HardLinkLedger>();
+      hardLinks_ = ownHardLinks_.get();
+    }
+    return *hardLinks_;
+  }
+
   const DirectorySystemCalls& calls_;
   std::optional<dev_t> expectedDeviceID_;
   BulkReadBuffer& scratch_;
   const vorn::CancellationToken& cancellation_;
   const BatchCallback& onBatchCounted_;
+  HardLinkLedger* hardLinks_;                       // made on the first file of several names
+  std::unique_ptr<HardLinkLedger> ownHardLinks_;  // when the caller gave none
+  // When given, files of several names are listed here instead of counted.
   std::vector<LinkedFileName>* linkedNames_;
 
   DirectorySizeSummary summary_;
@@ -409,20 +433,23 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const std::string& directory
                                                     std::optional<dev_t> expectedDeviceID,
                                                     BulkReadBuffer& scratch,
                                                     const vorn::CancellationToken& cancellation,
-                                                    const BatchCallback& onBatchCounted) {
-  return SubtreeWalk(expectedDeviceID, scratch, cancellation, onBatchCounted).run(AT_FDCWD, directoryPath.c_str());
+                                                    const BatchCallback& onBatchCounted, HardLinkLedger* hardLinks) {
+  return SubtreeWalk(expectedDeviceID, scratch, cancellation, onBatchCounted, hardLinks)
+      .run(AT_FDCWD, directoryPath.c_str());
 }
 
 DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const OpenDirectory& parent, const std::string& directoryPath,
                                                     std::optional<dev_t> expectedDeviceID,
                                                     BulkReadBuffer& scratch,
                                                     const vorn::CancellationToken& cancellation,
-                                                    const BatchCallback& onBatchCounted) {
+                                                    const BatchCallback& onBatchCounted, HardLinkLedger* hardLinks) {
   if (!parent.isOpen()) {
-    return fastAggregateSubtreeWithOpenAt(directoryPath, expectedDeviceID, scratch, cancellation, onBatchCounted);
+    return fastAggregateSubtreeWithOpenAt(directoryPath, expectedDeviceID, scratch, cancellation, onBatchCounted,
+                                          hardLinks);
   }
   const std::string name(vorn::lastPathComponent(directoryPath));
-  return SubtreeWalk(expectedDeviceID, scratch, cancellation, onBatchCounted).run(parent.descriptor(), name.c_str());
+  return SubtreeWalk(expectedDeviceID, scratch, cancellation, onBatchCounted, hardLinks)
+      .run(parent.descriptor(), name.c_str());
 }
 
 namespace {
@@ -443,12 +470,13 @@ DirectorySizeSummary measure(const std::string& path, const vorn::CancellationTo
     const int64_t logical = std::max<int64_t>(0, info.st_size);
     if (linkedNames != nullptr && S_ISREG(info.st_mode) && info.st_nlink > 1) {
       linkedNames->push_back({info.st_dev, info.st_ino, static_cast<uint64_t>(info.st_nlink), allocated, logical});
+      return {.fileCount = 1, .latestModificationDate = ownDate};
     }
     return {.allocatedSize = allocated, .logicalSize = logical, .fileCount = 1, .latestModificationDate = ownDate};
   }
   BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
   DirectorySizeSummary summary =
-      SubtreeWalk(info.st_dev, *buffer, cancellation, {}, linkedNames).run(AT_FDCWD, standardized.c_str());
+      SubtreeWalk(info.st_dev, *buffer, cancellation, {}, nullptr, linkedNames).run(AT_FDCWD, standardized.c_str());
   if (!summary.latestModificationDate || *summary.latestModificationDate < ownDate) {
     summary.latestModificationDate = ownDate;
   }
@@ -479,6 +507,7 @@ DirectorySizeSummary measureSizeParallel(const std::string& path,
   const dev_t rootDevice = info.st_dev;
   DirectorySizeSummary totals;
   double latest = vorn::timeIntervalSince1970(dateFromStat(info));
+  HardLinkLedger hardLinks;  // shared by the upper levels and every subtree walk
 
   // A folder still to be read, opened later relative to its parent (held
   // open by every folder of the same parent), never again by its whole path:
@@ -514,7 +543,9 @@ DirectorySizeSummary measureSizeParallel(const std::string& path,
           latest = std::max(latest, *entry.modificationTimeInterval);
         }
         if (entry.isRegularFile) {
-          totals.allocatedSize = saturatingAdd(totals.allocatedSize, entry.allocatedSize);
+          const bool metBefore =
+              entry.linkCount > 1 && entry.deviceID && !hardLinks.claim(*entry.deviceID, entry.inode);
+          totals.allocatedSize = saturatingAdd(totals.allocatedSize, metBefore ? 0 : entry.allocatedSize);
           totals.logicalSize = saturatingAdd(totals.logicalSize, entry.logicalSize);
           totals.fileCount += 1;
         } else if (entry.isDirectory) {
@@ -536,7 +567,7 @@ DirectorySizeSummary measureSizeParallel(const std::string& path,
     }
     BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
     const DirectorySizeSummary subtree = fastAggregateSubtreeWithOpenAt(
-        folder.parent ? *folder.parent : noParent, folder.path, rootDevice, *buffer, cancellation);
+        folder.parent ? *folder.parent : noParent, folder.path, rootDevice, *buffer, cancellation, {}, &hardLinks);
     std::lock_guard lock(totalsMutex);
     totals.allocatedSize = saturatingAdd(totals.allocatedSize, subtree.allocatedSize);
     totals.logicalSize = saturatingAdd(totals.logicalSize, subtree.logicalSize);

@@ -7,9 +7,12 @@
 // Symbolic links are never followed and size walks never enter another
 // volume. Entries that cannot be read are counted, never fatal: nothing here
 // throws. Every function may run on any thread, concurrently with the others.
-// Names and paths are raw bytes.
+// Names and paths are raw bytes. Size walks count a file of several names
+// (hard links) once: all its names count as files with their length, but
+// only the first one met counts its allocated bytes.
 
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
+#include "SorvikCore/Scanner/HardLinkLedger.h"
 #include "VornKit/Utilities/CancellationToken.h"
 #include "VornKit/Utilities/Date.h"
 
@@ -36,6 +39,7 @@ struct RawBulkEntry {
   bool isMountPointOrFirmlink = false;  // leads to another volume (see the boundary rule)
   std::optional<dev_t> deviceID;
   ino_t inode = 0;
+  uint64_t linkCount = 1;     // the file's names (hard links); 1 when unknown
   int64_t allocatedSize = 0;  // 512 × blocks, never negative
   int64_t logicalSize = 0;    // never negative
   std::optional<double> modificationTimeInterval;  // seconds since 1970
@@ -136,16 +140,21 @@ std::vector<RawBulkEntry> readRawEntriesOfOpenDirectory(int directory, const std
 // 64 levels down are not entered; each counts as skipped. Cancellation is consulted every fourth
 // level; a cancelled walk returns what it has counted. `onBatchCounted`, when
 // given, receives progress after every listing that takes the count above
-// 511 items, and once more with the remainder at the end.
+// 511 items, and once more with the remainder at the end. A file of several
+// names counts its allocated bytes only when `hardLinks` (shared with the
+// rest of a larger measurement) has not met it yet; without a ledger the
+// walk keeps one of its own.
 DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const std::string& directoryPath,
                                                     std::optional<dev_t> expectedDeviceID,
                                                     BulkReadBuffer& scratch,
                                                     const vorn::CancellationToken& cancellation = {},
-                                                    const BatchCallback& onBatchCounted = {});
+                                                    const BatchCallback& onBatchCounted = {},
+                                                    HardLinkLedger* hardLinks = nullptr);
 
 // The size of a file (512 × blocks, length, 1 file) or of a folder's whole
 // subtree on its own volume, on the calling thread. A symbolic link measures
-// as zeros with its own date; a path that cannot be examined as zeros.
+// as zeros with its own date; a path that cannot be examined as zeros. A
+// file with several names inside the folder counts its blocks once.
 DirectorySizeSummary measureSize(const std::string& path,
                                  const vorn::CancellationToken& cancellation = {});
 
@@ -159,9 +168,10 @@ struct LinkedFileName {
   int64_t logicalSize = 0;
 };
 
-// measureSize, also appending to `linkedNames` every name of a file with
-// more than one name that it counted (the file itself when measured alone),
-// once per name met.
+// measureSize for a caller that counts files of several names itself: every
+// name of such a file met (the file itself when measured alone) is appended
+// to `linkedNames`, once per name, and left out of the sizes returned (it
+// still counts as a file).
 DirectorySizeSummary measureSize(const std::string& path, std::vector<LinkedFileName>& linkedNames,
                                  const vorn::CancellationToken& cancellation = {});
 
@@ -170,7 +180,8 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const OpenDirectory& parent,
                                                     std::optional<dev_t> expectedDeviceID,
                                                     BulkReadBuffer& scratch,
                                                     const vorn::CancellationToken& cancellation = {},
-                                                    const BatchCallback& onBatchCounted = {});
+                                                    const BatchCallback& onBatchCounted = {},
+                                                    HardLinkLedger* hardLinks = nullptr);
 
 // As measureSize, but a folder's upper levels are read breadth-first and,
 // once 12 or more subfolders are found (at most four levels down), each of

@@ -5,11 +5,14 @@
 // that state into progress reports: built under the lock, throttled to one
 // per 85 ms (finished top-level branches excepted) and delivered after the
 // lock is released, on whichever worker thread built them — so the progress
-// callback must be safe to call concurrently from any thread.
+// callback must be safe to call concurrently from any thread. Beside the
+// lock, the files of several names met so far, so that each counts its
+// allocated bytes once in the whole scan.
 
 #include "SorvikCore/Models/IndexedDuplicateCandidate.h"
 #include "SorvikCore/Models/LargeFileItem.h"
 #include "SorvikCore/Models/ScanProgress.h"
+#include "SorvikCore/Scanner/HardLinkLedger.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
 #include <sys/types.h>
@@ -63,6 +66,9 @@ class ScanContext {
   const bool collectDuplicateCandidates;
   const ProgressCallback onProgress;
   const vorn::CancellationToken cancellation;
+  // Claimed by the job that meets a file of several names first, whichever
+  // folder of the scan that name lies in; takes no lock of the context's.
+  HardLinkLedger hardLinks;
 
   // Runs `body(state)` under the lock; `body` may return a report to deliver
   // once the lock is released.

@@ -61,11 +61,19 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
     if (!entry.isRegularFile) {
       continue;
     }
-    listing.fileAllocated = saturatingAdd(listing.fileAllocated, entry.allocatedSize);
+    // A file of several names takes its blocks once: the first name the scan
+    // meets carries them, every other name only its length. Its large-file
+    // item and duplicate candidate still carry what the file itself reports.
+    const bool metBefore =
+        entry.linkCount > 1 && entry.deviceID && !context_.hardLinks.claim(*entry.deviceID, entry.inode);
+    const int64_t allocated = metBefore ? 0 : entry.allocatedSize;
+    listing.fileAllocated = saturatingAdd(listing.fileAllocated, allocated);
     listing.fileLogical = saturatingAdd(listing.fileLogical, entry.logicalSize);
     listing.fileCount += 1;
-    listing.fileEffective =
-        saturatingAdd(listing.fileEffective, entry.allocatedSize >= 1 ? entry.allocatedSize : entry.logicalSize);
+    if (!metBefore) {
+      listing.fileEffective =
+          saturatingAdd(listing.fileEffective, allocated >= 1 ? allocated : entry.logicalSize);
+    }
     const std::optional<Date> date = dateFromInterval(entry.modificationTimeInterval);
     if (std::max(entry.allocatedSize, entry.logicalSize) >= context_.largeFileThresholdBytes) {
       listing.largeFiles.emplace_back(entry.path, entry.name, entry.allocatedSize, entry.logicalSize, date);
@@ -74,7 +82,7 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
         !FastBulkDiskScanner::isIgnoredDuplicateFilename(entry.name)) {
       listing.dupCandidates.push_back({entry.path, entry.logicalSize, entry.modificationTimeInterval});
     }
-    listing.files.push_back(DiskTreeBuilder::pendingFile(entry.name, entry.allocatedSize, entry.logicalSize, date));
+    listing.files.push_back(DiskTreeBuilder::pendingFile(entry.name, allocated, entry.logicalSize, date));
   }
   return listing;
 }
@@ -268,7 +276,8 @@ DiskNodeRecord ScanTraversal::scanOpaqueFolderFast(const std::string& path, std:
           state.scannedBytes = saturatingAdd(state.scannedBytes, bytes);
           return context_.buildProgress(state, path, false);
         });
-      });
+      },
+      &context_.hardLinks);
   if (summary.skippedEntries > 0) {
     context_.withState([&](ScanContext::MutableState& state) -> std::optional<ScanProgress> {
       state.skippedEntries += summary.skippedEntries;

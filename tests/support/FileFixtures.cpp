@@ -1,14 +1,25 @@
 #include "support/FileFixtures.h"
 
+#include "VornKit/Platform/ChildProcess.h"
+#include "VornKit/System/VornBinaryLocator.h"
 #include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
 
+#include <fcntl.h>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 namespace sorvik::testing {
 
@@ -40,17 +51,22 @@ bool hasShape(std::string_view text, std::string_view pattern) {
 }
 
 FindTotals findRegularFileTotals(const std::filesystem::path& folder) {
-  const std::string command = "find '" + folder.string() + "' -xdev -type f -printf '%b %s\\n' 2>/dev/null";
+  const std::string command =
+      "find '" + folder.string() + "' -xdev -type f -printf '%D %i %n %b %s\\n' 2>/dev/null";
   FindTotals totals;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) {
     return totals;
   }
+  std::set<std::pair<unsigned long long, unsigned long long>> linkedFilesMet;
+  unsigned long long device = 0, inode = 0, links = 0;
   long long blocks = 0, size = 0;
-  while (std::fscanf(pipe, "%lld %lld", &blocks, &size) == 2) {
+  while (std::fscanf(pipe, "%llu %llu %llu %lld %lld", &device, &inode, &links, &blocks, &size) == 5) {
     ++totals.files;
-    totals.allocated += blocks * 512;
     totals.logical += size;
+    if (links <= 1 || linkedFilesMet.emplace(device, inode).second) {
+      totals.allocated += blocks * 512;
+    }
   }
   ::pclose(pipe);
   return totals;
@@ -114,6 +130,95 @@ MountedOverlay::MountedOverlay(const std::filesystem::path& folder,
 MountedOverlay::~MountedOverlay() {
   if (mounted_) {
     ::umount2(merged_.c_str(), MNT_DETACH);
+  }
+}
+
+MountedBtrfsImage::MountedBtrfsImage(const std::filesystem::path& folder) : mountPoint_(folder / "mount") {
+  if (::geteuid() != 0) {
+    error_ = "mounting needs root";
+    return;
+  }
+  const auto makeFileSystem = vorn::VornBinaryLocator::locate(
+      "mkfs.btrfs", std::vector<std::filesystem::path>{"/usr/sbin", "/sbin"});
+  if (!makeFileSystem) {
+    error_ = "mkfs.btrfs is missing (scripts/install-deps installs btrfs-progs)";
+    return;
+  }
+  const std::filesystem::path image = folder / "btrfs.img";
+  {
+    const vorn::UniqueDescriptor file(::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (file.get() < 0 || ::ftruncate(file.get(), 128 << 20) != 0) {
+      error_ = "cannot make the image file: " + std::string(std::strerror(errno));
+      return;
+    }
+  }
+  vorn::ChildProcessOptions options;
+  options.executable = *makeFileSystem;
+  options.arguments = {"-q", "-f", image.string()};
+  vorn::ChildProcess format(std::move(options));
+  std::string output;
+  try {
+    if (!format.launch() ||
+        format.runToExit([&](vorn::ChildProcess::Stream, std::string_view bytes) { output += bytes; }) != 0) {
+      error_ = "mkfs.btrfs failed: " + output;
+      return;
+    }
+  } catch (const std::system_error& failure) {
+    error_ = "cannot start mkfs.btrfs: " + std::string(failure.what());
+    return;
+  }
+  std::filesystem::create_directories(mountPoint_);
+  mounted_ = mount(image);
+}
+
+bool MountedBtrfsImage::mount(const std::filesystem::path& image) {
+  const vorn::UniqueDescriptor control(::open("/dev/loop-control", O_RDWR | O_CLOEXEC));
+  if (control.get() < 0) {
+    error_ = "no loop devices here (/dev/loop-control: " + std::string(std::strerror(errno)) + ")";
+    return false;
+  }
+  const vorn::UniqueDescriptor backing(::open(image.c_str(), O_RDWR | O_CLOEXEC));
+  if (backing.get() < 0) {
+    error_ = "cannot open the image: " + std::string(std::strerror(errno));
+    return false;
+  }
+  // Another process may take the device named free before this one attaches
+  // the image to it (the kernel then says EBUSY): ask for the next free one.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const int number = ::ioctl(control.get(), LOOP_CTL_GET_FREE);
+    if (number < 0) {
+      error_ = "no free loop device: " + std::string(std::strerror(errno));
+      return false;
+    }
+    const std::string device = "/dev/loop" + std::to_string(number);
+    const vorn::UniqueDescriptor loop(::open(device.c_str(), O_RDWR | O_CLOEXEC));
+    if (loop.get() < 0) {
+      error_ = "cannot open " + device + ": " + std::strerror(errno);
+      return false;
+    }
+    loop_config configuration{};
+    configuration.fd = static_cast<uint32_t>(backing.get());
+    configuration.info.lo_flags = LO_FLAGS_AUTOCLEAR;  // detached when the last user lets go
+    if (::ioctl(loop.get(), LOOP_CONFIGURE, &configuration) != 0) {
+      if (errno == EBUSY) {
+        continue;
+      }
+      error_ = "cannot attach the image to " + device + ": " + std::strerror(errno);
+      return false;
+    }
+    if (::mount(device.c_str(), mountPoint_.c_str(), "btrfs", 0, nullptr) != 0) {
+      error_ = "cannot mount btrfs from " + device + ": " + std::strerror(errno);
+      return false;  // closing `loop` detaches the image again
+    }
+    return true;  // the mount holds the device from here on
+  }
+  error_ = "every free loop device was taken by another process meanwhile";
+  return false;
+}
+
+MountedBtrfsImage::~MountedBtrfsImage() {
+  if (mounted_ && ::umount2(mountPoint_.c_str(), 0) != 0) {
+    ::umount2(mountPoint_.c_str(), MNT_DETACH);
   }
 }
 

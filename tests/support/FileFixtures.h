@@ -1,8 +1,8 @@
 #pragma once
 // Small file helpers shared by the test suites: a file's whole contents, an
 // existence test that does not follow links, a text-shape matcher, and a
-// tmpfs, a bind mount or an overlay mounted for the lifetime of a test
-// (where the process may mount).
+// tmpfs, a bind mount, an overlay or a btrfs image mounted for the lifetime
+// of a test (where the process may mount).
 
 #include <cstdint>
 #include <filesystem>
@@ -23,8 +23,10 @@ bool isPresent(const std::filesystem::path& path);
 // "F" for an upper-case hexadecimal digit, every other character for itself.
 bool hasShape(std::string_view text, std::string_view pattern);
 
-// What `find FOLDER -xdev -type f` counts: every path of a regular file,
-// allocated = 512 × blocks. The reference for whole-tree totals.
+// What disk-usage tools count of `find FOLDER -xdev -type f`: every path of
+// a regular file with its length, and allocated = 512 × blocks once per file
+// (the first of its names met; the other names of a file with several hard
+// links add nothing). The reference for whole-tree totals.
 struct FindTotals {
   int64_t files = 0;
   int64_t allocated = 0;
@@ -89,6 +91,31 @@ class MountedOverlay {
   std::unique_ptr<MountedTmpfs> lower_;
   std::unique_ptr<MountedTmpfs> upper_;
   std::filesystem::path merged_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// A fresh btrfs file system in a sparse 128 MiB image file inside `folder`,
+// made with mkfs.btrfs and mounted at `folder`/mount through a loop device
+// that detaches itself once the file system is unmounted, so neither the
+// mount nor the device outlives the object, also when a test fails. Needs
+// root, loop devices and mkfs.btrfs (btrfs-progs); `error()` says which one
+// was missing.
+class MountedBtrfsImage {
+ public:
+  explicit MountedBtrfsImage(const std::filesystem::path& folder);
+  MountedBtrfsImage(const MountedBtrfsImage&) = delete;
+  MountedBtrfsImage& operator=(const MountedBtrfsImage&) = delete;
+  ~MountedBtrfsImage();
+
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  const std::filesystem::path& mountPoint() const { return mountPoint_; }
+
+ private:
+  bool mount(const std::filesystem::path& image);
+
+  std::filesystem::path mountPoint_;
   bool mounted_ = false;
   std::string error_;
 };

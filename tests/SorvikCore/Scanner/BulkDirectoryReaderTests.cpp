@@ -738,8 +738,52 @@ TEST(BulkReadBufferPoolTest, KeepsAtMostMaxPooledBuffersOfItsSize) {
   EXPECT_EQ(pool.idleCount(), 1u);  // given back although the body threw
 }
 
-// The reader's totals over a real system tree equal find's: every path of a
-// regular file counted, allocated = 512 × blocks.
+// A file of several names (hard links) counts its blocks once in a size
+// walk, whichever folder and thread meets it first; every name counts as a
+// file with its length. Fourteen folders make the parallel walk fan out, so
+// its upper levels and its concurrent subtree walks share the count.
+TEST(BulkDirectoryReaderTest, SizeWalksCountAFileOfSeveralNamesOnce) {
+  TemporaryFolder folder;
+  const auto original = folder.writeFile("original.bin", std::string(70'000, 'h'));
+  for (int index = 0; index < 14; ++index) {
+    const auto name = folder / ("f" + std::to_string(index)) / "deeper" / "link.bin";
+    std::filesystem::create_directories(name.parent_path());
+    std::filesystem::create_hard_link(original, name);
+  }
+  std::filesystem::create_hard_link(original, folder / "f3/second.bin");
+  const auto plain = folder.writeFile("f5/plain.bin", std::string(3000, 'p'));
+  const int64_t expectedAllocated = lstatOf(original).st_blocks * 512 + lstatOf(plain).st_blocks * 512;
+  ASSERT_GT(lstatOf(original).st_blocks, 0);
+
+  const struct {
+    const char* name;
+    DirectorySizeSummary summary;
+  } cases[] = {{"one thread", BulkDirectoryReader::measureSize(folder.path())},
+               {"parallel", BulkDirectoryReader::measureSizeParallel(folder.path())},
+               {"one subfolder", BulkDirectoryReader::measureSize(folder / "f3")}};
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const bool whole = std::string_view(testCase.name) != "one subfolder";
+    EXPECT_EQ(testCase.summary.fileCount, whole ? 17 : 2);
+    EXPECT_EQ(testCase.summary.logicalSize, whole ? 16 * 70'000 + 3000 : 2 * 70'000);
+    EXPECT_EQ(testCase.summary.allocatedSize, whole ? expectedAllocated : lstatOf(original).st_blocks * 512);
+    EXPECT_EQ(testCase.summary.skippedEntries, 0);
+  }
+  EXPECT_EQ(sorvik::testing::findRegularFileTotals(folder.path()).allocated, expectedAllocated);
+
+  // The listing itself reports every name as it is, with the link count.
+  int64_t skipped = 0;
+  const std::vector<RawBulkEntry> entries = listRaw(folder / "f3", skipped);
+  const auto second = std::find_if(entries.begin(), entries.end(),
+                                   [](const RawBulkEntry& entry) { return entry.name == "second.bin"; });
+  ASSERT_NE(second, entries.end());
+  EXPECT_EQ(second->linkCount, 16u);
+  EXPECT_EQ(second->allocatedSize, lstatOf(original).st_blocks * 512);
+}
+
+// The reader's totals over a real system tree equal disk-usage tools' count
+// over find's list: every path of a regular file counted with its length,
+// allocated = 512 × blocks once per file.
 TEST(BulkDirectoryReaderTest, UsrTotalsEqualFind) {
   if (!std::filesystem::is_directory("/usr")) {
     GTEST_SKIP() << "no /usr";

@@ -1,3 +1,4 @@
+#include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 
 #include "support/FileFixtures.h"
@@ -5,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tbb/global_control.h>
 #include <unistd.h>
 
@@ -16,7 +18,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -489,7 +493,149 @@ TEST(FastBulkDiskScannerTest, HugeSparseFilesClampTotalsAtTheLargestValue) {
   EXPECT_EQ(clusters.root.logicalSize(), INT64_MAX);
 }
 
-// The scanner's root totals over a real system tree equal find's.
+int64_t allocatedOf(const std::filesystem::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return static_cast<int64_t>(info.st_blocks) * 512;
+}
+
+// The file nodes of the tree by path (folders left out).
+std::map<std::string, DiskNode> fileNodes(const DiskNode& root) {
+  std::map<std::string, DiskNode> files;
+  root.walk([&](const DiskNode& node) {
+    if (!node.isDirectory()) {
+      files.emplace(node.path(), node);
+    }
+    return true;
+  });
+  return files;
+}
+
+// Lists every folder through readdir: getdents64 always fails as on a file
+// system that does not support it.
+class ReaddirOnlySystemCalls : public DirectorySystemCalls {
+ public:
+  ssize_t readEntries(int, void*, size_t) const override {
+    errno = EINVAL;
+    return -1;
+  }
+};
+
+// A file of several names (hard links) takes its blocks once, as disk-usage
+// tools count it: the first name met carries them, every other name is
+// listed with its length and allocated 0, whichever folder it lies in and
+// whichever job meets it. Its large-file items and duplicate candidates stay
+// one per name with the file's own sizes.
+TEST(FastBulkDiskScannerTest, HardLinkedFileTakesItsBlocksOnce) {
+  TemporaryFolder folder;
+  const auto root = folder / "root";
+  const auto original = folder.writeFile("root/a/original.bin", std::string(150'000, 'h'));
+  const std::vector<std::filesystem::path> names{original, root / "a/second.bin", root / "b/third.bin",
+                                                 root / "b/deep/fourth.bin"};
+  for (size_t index = 1; index < names.size(); ++index) {
+    std::filesystem::create_directories(names[index].parent_path());
+    std::filesystem::create_hard_link(original, names[index]);
+  }
+  const auto plain = folder.writeFile("root/b/plain.bin", std::string(5000, 'p'));
+  const int64_t linkedBlocks = allocatedOf(original);
+  ASSERT_GT(linkedBlocks, 0);
+  const int64_t expectedAllocated = linkedBlocks + allocatedOf(plain);
+  ASSERT_EQ(sorvik::testing::findRegularFileTotals(root).allocated, expectedAllocated);
+
+  const struct {
+    const char* name;
+    int concurrency;
+    bool readdirOnly;
+  } cases[] = {{"getdents64, one lane", 1, false},
+               {"getdents64, sixteen lanes", 16, false},
+               {"readdir fallback", 16, true}};
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const ReaddirOnlySystemCalls readdirOnly;
+    std::optional<DirectorySystemCalls::Override> override;
+    if (testCase.readdirOnly) {
+      override.emplace(readdirOnly);
+    }
+    const DiskScanResult result = scanner(testCase.concurrency).scan(root);
+    EXPECT_EQ(result.skippedEntries, 0);
+    EXPECT_EQ(result.root.fileCount(), 5);
+    EXPECT_EQ(result.root.logicalSize(), 4 * 150'000 + 5000);
+    EXPECT_EQ(result.root.allocatedSize(), expectedAllocated);
+
+    const std::map<std::string, DiskNode> files = fileNodes(result.root);
+    int carriers = 0;
+    for (const auto& name : names) {
+      ASSERT_TRUE(files.contains(name.string())) << name;
+      const DiskNode& node = files.at(name.string());
+      EXPECT_EQ(node.logicalSize(), 150'000) << name;
+      EXPECT_TRUE(node.allocatedSize() == 0 || node.allocatedSize() == linkedBlocks) << name;
+      carriers += node.allocatedSize() == linkedBlocks ? 1 : 0;
+    }
+    EXPECT_EQ(carriers, 1);
+    // Every folder's total follows the name that carries the blocks.
+    result.root.walk([&](const DiskNode& node) {
+      if (node.isDirectory()) {
+        int64_t sum = 0;
+        for (const DiskNode& child : node.children()) {
+          sum += child.allocatedSize();
+        }
+        EXPECT_EQ(node.allocatedSize(), sum) << node.path();
+      }
+      return true;
+    });
+
+    std::set<std::pair<std::string, int64_t>> large;
+    for (const LargeFileItem& item : result.largeFiles) {
+      large.emplace(item.url, item.allocatedSize);
+    }
+    std::set<std::pair<std::string, int64_t>> expectedLarge;
+    for (const auto& name : names) {
+      expectedLarge.emplace(name.string(), linkedBlocks);
+    }
+    EXPECT_EQ(large, expectedLarge);
+    std::set<std::string> expectedCandidates{plain.string()};
+    for (const auto& name : names) {
+      expectedCandidates.insert(name.string());
+    }
+    EXPECT_EQ(candidatePaths(result), expectedCandidates);
+  }
+}
+
+// Summarised build folders and the folders of a cluster pass share the
+// scan's count of files met: a file named inside and outside a compact
+// folder, or below two cluster roots, takes its blocks once.
+TEST(FastBulkDiskScannerTest, HardLinksAcrossCompactFoldersAndClusterRootsTakeTheirBlocksOnce) {
+  TemporaryFolder folder;
+  const auto root = folder / "root";
+  const auto original = folder.writeFile("root/src/original.bin", std::string(60'000, 'h'));
+  for (const char* name : {"root/node_modules/pkg/one.bin", "root/node_modules/pkg/two.bin",
+                           "root/node_modules/other/three.bin", "root/lib/four.bin"}) {
+    std::filesystem::create_directories((folder / name).parent_path());
+    std::filesystem::create_hard_link(original, folder / name);
+  }
+  const int64_t blocks = allocatedOf(original);
+  ASSERT_GT(blocks, 0);
+
+  for (const int concurrency : {1, 16}) {
+    const DiskScanResult result = scanner(concurrency).scan(root);
+    EXPECT_EQ(result.root.fileCount(), 5) << concurrency;
+    EXPECT_EQ(result.root.logicalSize(), 5 * 60'000) << concurrency;
+    EXPECT_EQ(result.root.allocatedSize(), blocks) << concurrency;
+    const DiskNode modules = child(result.root, "node_modules");
+    EXPECT_TRUE(modules.children().empty());
+    EXPECT_EQ(modules.fileCount(), 3) << concurrency;
+    EXPECT_TRUE(modules.allocatedSize() == 0 || modules.allocatedSize() == blocks) << concurrency;
+  }
+
+  const DiskScanResult clusters =
+      scanner().scanClusters("Clusters", "/clusters", {(root / "src").string(), (root / "lib").string()});
+  EXPECT_EQ(clusters.root.fileCount(), 2);
+  EXPECT_EQ(clusters.root.logicalSize(), 2 * 60'000);
+  EXPECT_EQ(clusters.root.allocatedSize(), blocks);
+}
+
+// The scanner's root totals over a real system tree equal those disk-usage
+// tools count over find's list (/usr holds drivers of several names).
 TEST(FastBulkDiskScannerTest, UsrTotalsEqualFind) {
   if (!std::filesystem::is_directory("/usr")) {
     GTEST_SKIP() << "no /usr";

@@ -262,8 +262,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void scanDuplicates(const std::string& folder);
   // Visually similar photos of the folder.
   void scanSimilarPhotos(const std::string& folder);
-  // The leftovers of one application (one argument: the bundle not preselected).
-  void scanAppLeftovers(const std::string& applicationPath) { scanAppLeftovers(applicationPath, false); }
+  // The leftovers of one application, the bundle not preselected; the toast
+  // counts the leftovers found.
+  void scanAppLeftovers(const std::string& applicationPath);
 
   // ---- Disk-map navigation ----
 
@@ -335,6 +336,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void scanSystemJunk();
   void runSmartCareScan();
   void scanApplicationsCatalog();
+  // The inspection of an installed application: a complete uninstall
+  // (preselecting the bundle) or a reset (leftovers only); the toast names
+  // the mode.
   void scanAppLeftovers(const std::string& applicationPath, bool preselectAppBundle);
   void inspectInstalledApp(const InstalledAppInfo& app, bool resetMode);
   void undoLastCleanup();
@@ -517,17 +521,29 @@ class CleanWorkspaceViewModel : public ObservableObject {
   };
   static int64_t flowWorkerCount();
   TaskHandle beginForegroundScan(const std::string& initialPath);
+  // How a leftover scan was asked for: by itself (a dropped or chosen
+  // application), or to uninstall completely or reset an installed one.
+  enum class LeftoverScanMode { leftovers, completeUninstall, appReset };
+  struct AppLeftoverFlowResult {
+    AppBundleReport report;
+    LeftoverScanMode mode;
+  };
+  void startAppLeftoverScan(const std::string& applicationPath, LeftoverScanMode mode);
   // Progress of the run `runId`, dropped once that run is no longer running.
   ScanProgressHandler makeProgressHandler(uint64_t runId, double stageWeightStart, double stageWeightEnd);
   // Ends the run when it is the running one (false otherwise, or when it
   // failed or was cancelled; a failure is shown).
   bool endForegroundScan(uint64_t runId, const std::exception_ptr& failure);
+  // Runs `work` for the foreground run; when it succeeds and the run is still
+  // the running one, `success` stores the result and gives the toast, and
+  // only then does the scan end (isScanning false, the monitor finished) and
+  // the toast show: a view that redraws as the scan ends finds the results.
   template <typename Result, typename Work>
-  void runForegroundScan(const TaskHandle& run, Work work, void (CleanWorkspaceViewModel::*success)(Result));
-  void finishDevArtifactScan(std::vector<DevArtifactItem> items);
-  void finishDuplicateScan(DuplicateFlowResult result);
-  void finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups);
-  void finishAppLeftoverScan(AppBundleReport report);
+  void runForegroundScan(const TaskHandle& run, Work work, std::string (CleanWorkspaceViewModel::*success)(Result));
+  std::string finishDevArtifactScan(std::vector<DevArtifactItem> items);
+  std::string finishDuplicateScan(DuplicateFlowResult result);
+  std::string finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups);
+  std::string finishAppLeftoverScan(AppLeftoverFlowResult result);
   void finishTrash(uint64_t runId, CleanupOutcome outcome, const std::string& title, const std::string& module);
   // The feature operations' ends (shredder, performance, protection, Docker).
   void finishShred(ShredOutcome outcome, const std::vector<std::string>& queued, ShredPassMode mode);
@@ -564,9 +580,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   uint64_t nextRunId_ = 1;
   // The run id of the move to the Trash under way, if any.
   std::optional<uint64_t> trashRun_;
+  // The run id of the restore under way, if any.
+  std::optional<uint64_t> restoreRun_;
   // The run id of the foreground scan under way, if any.
   std::optional<uint64_t> runningScan_;
-  bool preselectAppBundle_ = false;
   uint64_t volumeRefreshRequests_ = 0;
   uint64_t newestPublishedVolumeRefresh_ = 0;
 };

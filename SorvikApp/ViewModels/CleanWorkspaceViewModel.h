@@ -469,7 +469,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void applySmartCarePillar(uint64_t runId, const SmartCarePillarUpdate& update);
   void finishSmartCare(uint64_t runId, WorkOutcome<Shared<SmartCareReport>> outcome);
   void finishApplicationsCatalog(WorkOutcome<ApplicationCatalogEngine::Catalog> outcome);
-  void finishRestore(const RestoreOutcome& outcome);
+  // The end of the restore `runId` of `records` (the records it was given).
+  void finishRestore(uint64_t runId, const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome);
   // The ids of the report's safe junk (safe, not in the Trash, not a cloud
   // copy, not ignored), in report order.
   std::vector<const SystemJunkItem*> safeJunk(const SystemJunkScanReport& report) const;

@@ -209,7 +209,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // and clears the pending alert.
   void configureAppTrashGuard();
   // (Re)starts the loop that refreshes the volumes and the memory sample
-  // every 60 seconds.
+  // (refreshLiveMemoryTelemetry) every 60 seconds.
   void startLowPowerTelemetryLoop();
   void setAppTrashGuardEnabled(bool enabled);
   // At least 5 and at most 1,048,576 GiB, stored in the settings.
@@ -400,7 +400,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
 
   // ---- Performance ----
 
-  // A memory sample, taken here on the GUI thread.
+  // A memory sample, taken here on the GUI thread; without one (no memory
+  // source) the figures held stay.
   void refreshLiveMemoryTelemetry();
   // The audit's startup items that pass the system switch and the trimmed,
   // lower-cased search text (label or program), in the audit's order.

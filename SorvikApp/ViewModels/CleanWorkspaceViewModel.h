@@ -392,6 +392,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // on the user-initiated queue; one shred at a time. At the end prunes what
   // is gone from every result (an item with a failure at or inside it stays,
   // and stays queued), records the history under "shredder" and reports.
+  // Files only unlinked because other names (hard links) still hold their
+  // data are counted apart in the history and the toast, never as shredded.
   void executeConfirmedShred();
   // The confirmation's text: what shredding does here, and, with the unlock
   // switch on, that locked files are unlocked first and that a lock only an

@@ -349,6 +349,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void scanProtectionAndPrivacy();
   void inspectDockerDisk();
   void pruneDocker(DockerPruneTarget target);
+  // Saves the JSON audit summary, or the CSV table of the tab shown, where
+  // the user chooses. A tab without a table of its own (protection,
+  // performance, applications, shredder) says so before asking; a tab with
+  // nothing in its table yet says so after.
   void exportCurrentReport(CleanupReportFormat format);
 
   // ---- Turbo scan, duplicate selections, preview and cluster planner ----

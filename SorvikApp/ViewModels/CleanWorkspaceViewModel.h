@@ -209,7 +209,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // and clears the pending alert.
   void configureAppTrashGuard();
   // (Re)starts the loop that refreshes the volumes and the memory sample
-  // every 60 seconds.
+  // (refreshLiveMemoryTelemetry) every 60 seconds.
   void startLowPowerTelemetryLoop();
   void setAppTrashGuardEnabled(bool enabled);
   // At least 5 and at most 1,048,576 GiB, stored in the settings.
@@ -262,8 +262,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void scanDuplicates(const std::string& folder);
   // Visually similar photos of the folder.
   void scanSimilarPhotos(const std::string& folder);
-  // The leftovers of one application (one argument: the bundle not preselected).
-  void scanAppLeftovers(const std::string& applicationPath) { scanAppLeftovers(applicationPath, false); }
+  // The leftovers of one application, the bundle not preselected; the toast
+  // counts the leftovers found.
+  void scanAppLeftovers(const std::string& applicationPath);
 
   // ---- Disk-map navigation ----
 
@@ -335,6 +336,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void scanSystemJunk();
   void runSmartCareScan();
   void scanApplicationsCatalog();
+  // The inspection of an installed application: a complete uninstall
+  // (preselecting the bundle) or a reset (leftovers only); the toast names
+  // the mode.
   void scanAppLeftovers(const std::string& applicationPath, bool preselectAppBundle);
   void inspectInstalledApp(const InstalledAppInfo& app, bool resetMode);
   void undoLastCleanup();
@@ -345,6 +349,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void scanProtectionAndPrivacy();
   void inspectDockerDisk();
   void pruneDocker(DockerPruneTarget target);
+  // Saves the JSON audit summary, or the CSV table of the tab shown, where
+  // the user chooses. A tab without a table of its own (protection,
+  // performance, applications, shredder) says so before asking; a tab with
+  // nothing in its table yet says so after.
   void exportCurrentReport(CleanupReportFormat format);
 
   // ---- Turbo scan, duplicate selections, preview and cluster planner ----
@@ -388,6 +396,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // on the user-initiated queue; one shred at a time. At the end prunes what
   // is gone from every result (an item with a failure at or inside it stays,
   // and stays queued), records the history under "shredder" and reports.
+  // Files only unlinked because other names (hard links) still hold their
+  // data are counted apart in the history and the toast, never as shredded.
   void executeConfirmedShred();
   // The confirmation's text: what shredding does here, and, with the unlock
   // switch on, that locked files are unlocked first and that a lock only an
@@ -396,7 +406,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
 
   // ---- Performance ----
 
-  // A memory sample, taken here on the GUI thread.
+  // A memory sample, taken here on the GUI thread; without one (no memory
+  // source) the figures held stay.
   void refreshLiveMemoryTelemetry();
   // The audit's startup items that pass the system switch and the trimmed,
   // lower-cased search text (label or program), in the audit's order.
@@ -465,7 +476,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void applySmartCarePillar(uint64_t runId, const SmartCarePillarUpdate& update);
   void finishSmartCare(uint64_t runId, WorkOutcome<Shared<SmartCareReport>> outcome);
   void finishApplicationsCatalog(WorkOutcome<ApplicationCatalogEngine::Catalog> outcome);
-  void finishRestore(const RestoreOutcome& outcome);
+  // The end of the restore `runId` of `records` (the records it was given).
+  void finishRestore(uint64_t runId, const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome);
   // The ids of the report's safe junk (safe, not in the Trash, not a cloud
   // copy, not ignored), in report order.
   std::vector<const SystemJunkItem*> safeJunk(const SystemJunkScanReport& report) const;
@@ -517,17 +529,29 @@ class CleanWorkspaceViewModel : public ObservableObject {
   };
   static int64_t flowWorkerCount();
   TaskHandle beginForegroundScan(const std::string& initialPath);
+  // How a leftover scan was asked for: by itself (a dropped or chosen
+  // application), or to uninstall completely or reset an installed one.
+  enum class LeftoverScanMode { leftovers, completeUninstall, appReset };
+  struct AppLeftoverFlowResult {
+    AppBundleReport report;
+    LeftoverScanMode mode;
+  };
+  void startAppLeftoverScan(const std::string& applicationPath, LeftoverScanMode mode);
   // Progress of the run `runId`, dropped once that run is no longer running.
   ScanProgressHandler makeProgressHandler(uint64_t runId, double stageWeightStart, double stageWeightEnd);
   // Ends the run when it is the running one (false otherwise, or when it
   // failed or was cancelled; a failure is shown).
   bool endForegroundScan(uint64_t runId, const std::exception_ptr& failure);
+  // Runs `work` for the foreground run; when it succeeds and the run is still
+  // the running one, `success` stores the result and gives the toast, and
+  // only then does the scan end (isScanning false, the monitor finished) and
+  // the toast show: a view that redraws as the scan ends finds the results.
   template <typename Result, typename Work>
-  void runForegroundScan(const TaskHandle& run, Work work, void (CleanWorkspaceViewModel::*success)(Result));
-  void finishDevArtifactScan(std::vector<DevArtifactItem> items);
-  void finishDuplicateScan(DuplicateFlowResult result);
-  void finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups);
-  void finishAppLeftoverScan(AppBundleReport report);
+  void runForegroundScan(const TaskHandle& run, Work work, std::string (CleanWorkspaceViewModel::*success)(Result));
+  std::string finishDevArtifactScan(std::vector<DevArtifactItem> items);
+  std::string finishDuplicateScan(DuplicateFlowResult result);
+  std::string finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups);
+  std::string finishAppLeftoverScan(AppLeftoverFlowResult result);
   void finishTrash(uint64_t runId, CleanupOutcome outcome, const std::string& title, const std::string& module);
   // The feature operations' ends (shredder, performance, protection, Docker).
   void finishShred(ShredOutcome outcome, const std::vector<std::string>& queued, ShredPassMode mode);
@@ -564,9 +588,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   uint64_t nextRunId_ = 1;
   // The run id of the move to the Trash under way, if any.
   std::optional<uint64_t> trashRun_;
+  // The run id of the restore under way, if any.
+  std::optional<uint64_t> restoreRun_;
   // The run id of the foreground scan under way, if any.
   std::optional<uint64_t> runningScan_;
-  bool preselectAppBundle_ = false;
   uint64_t volumeRefreshRequests_ = 0;
   uint64_t newestPublishedVolumeRefresh_ = 0;
 };

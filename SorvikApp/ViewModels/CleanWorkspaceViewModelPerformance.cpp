@@ -15,7 +15,13 @@
 
 namespace sorvik {
 
-void CleanWorkspaceViewModel::refreshLiveMemoryTelemetry() { memoryTelemetry.set(declared.memorySample()); }
+void CleanWorkspaceViewModel::refreshLiveMemoryTelemetry() {
+  // No sample (no source) leaves the figures an audit or smart-care run
+  // stored: a refresh brings newer figures or none, never blanks.
+  if (Shared<MemoryTelemetrySnapshot> sample = declared.memorySample()) {
+    memoryTelemetry.set(std::move(sample));
+  }
+}
 
 std::vector<StartupAgentItem> CleanWorkspaceViewModel::filteredStartupAgents() const {
   const Shared<PerformanceAuditReport>& report = performanceReport.get();

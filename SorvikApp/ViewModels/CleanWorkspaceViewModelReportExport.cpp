@@ -31,12 +31,26 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
     refuseUnavailableOperation("exportCurrentReport");
     return;
   }
+  // A CSV holds the table of the tab it is named after; a tab without a
+  // table of its own says so before asking where to save.
+  const CleanModuleTab tab = selectedTab.get();
+  const bool tableOfItsOwn = tab == CleanModuleTab::smartCare || tab == CleanModuleTab::systemJunk ||
+                             tab == CleanModuleTab::vadUdara || tab == CleanModuleTab::duplicates ||
+                             tab == CleanModuleTab::diskMap || tab == CleanModuleTab::largeFiles;
+  if (format == CleanupReportFormat::csv && !tableOfItsOwn) {
+    const std::string name = title(tab, language.get());
+    showToast(t("The " + name + " tab has no table to export as CSV; export the JSON audit summary instead.",
+                name + " sekmesinin CSV olarak dışa aktarılacak bir tablosu yok; bunun yerine JSON denetim özetini "
+                       "dışa aktarın."),
+              true);
+    return;
+  }
   const std::string stamp = fileStamp(services_.clock->now());
   SavePanelRequest request;
   request.canCreateDirectories = true;
   request.proposedFileName = format == CleanupReportFormat::json
                                  ? "sorvik-audit-" + stamp + ".json"
-                                 : "sorvik-" + std::string(rawValue(selectedTab.get())) + "-" + stamp + ".csv";
+                                 : "sorvik-" + std::string(rawValue(tab)) + "-" + stamp + ".csv";
   const std::optional<std::string> destination = services_.filePicker->chooseSaveLocation(request);
   if (!destination || destination->empty()) {
     return;
@@ -45,36 +59,47 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
   const std::optional<DiskNode> drillNode = activeDiskNode();
   const std::vector<SystemJunkItem>* junk =
       systemJunkReport.get() && !systemJunkReport.get()->items.empty() ? &systemJunkReport.get()->items : nullptr;
+  const auto nothingToExport = [this](bool junkTabs) {
+    showToast(junkTabs ? t("Run a Smart Care or System Junk scan first before exporting.",
+                           "Dışa aktarmadan önce Akıllı Bakım veya Sistem Çöpü taraması çalıştırın.")
+                       : t("Scan a folder first before exporting.", "Dışa aktarmadan önce bir klasör tarayın."),
+              true);
+  };
   std::string content;
   try {
     if (format == CleanupReportFormat::json) {
       content = CleanupReportExporter::exportJSONSummary(drillNode ? &*drillNode : nullptr, devArtifacts.get(),
                                                          duplicateGroups.get(), services_.clock->now());
-    } else {
-      const CleanModuleTab tab = selectedTab.get();
-      if (tab == CleanModuleTab::vadUdara) {
-        content = CleanupReportExporter::exportVadUdaraCSV(cachedFilteredDevArtifacts.get());
-      } else if (tab == CleanModuleTab::duplicates) {
-        content = CleanupReportExporter::exportDuplicatesCSV(duplicateGroups.get());
-      } else {
-        const bool junkTabs = tab == CleanModuleTab::smartCare || tab == CleanModuleTab::systemJunk;
-        if (!junkTabs && drillNode) {
-          content = CleanupReportExporter::exportDiskBreakdownCSV(*drillNode);
-        } else if (junk) {
-          content = CleanupReportExporter::exportSystemJunkCSV(*junk);
-        } else if (!devArtifacts.get().empty()) {
-          content = CleanupReportExporter::exportVadUdaraCSV(devArtifacts.get());
-        } else {
-          showToast(junkTabs ? t("Run a Smart Care or System Junk scan first before exporting.",
-                                 "Dışa aktarmadan önce Akıllı Bakım veya Sistem Çöpü taraması çalıştırın.")
-                             : t("Scan a folder first before exporting.", "Dışa aktarmadan önce bir klasör tarayın."),
-                    true);
-          return;
-        }
+    } else if (tab == CleanModuleTab::vadUdara) {
+      content = CleanupReportExporter::exportVadUdaraCSV(cachedFilteredDevArtifacts.get());
+    } else if (tab == CleanModuleTab::duplicates) {
+      content = CleanupReportExporter::exportDuplicatesCSV(duplicateGroups.get());
+    } else if (tab == CleanModuleTab::diskMap) {
+      if (!drillNode) {
+        nothingToExport(false);
+        return;
       }
+      content = CleanupReportExporter::exportDiskBreakdownCSV(*drillNode);
+    } else if (tab == CleanModuleTab::largeFiles) {
+      if (!diskScanResult.get()) {
+        nothingToExport(false);
+        return;
+      }
+      const ItemRefs<LargeFileItem> listed = filteredLargeFiles();
+      content = CleanupReportExporter::exportLargeFilesCSV(std::vector<LargeFileItem>(listed.begin(), listed.end()),
+                                                           services_.clock->now());
+    } else if (junk) {
+      content = CleanupReportExporter::exportSystemJunkCSV(*junk);
+    } else if (!devArtifacts.get().empty()) {
+      content = CleanupReportExporter::exportVadUdaraCSV(devArtifacts.get());
+    } else {
+      nothingToExport(true);
+      return;
     }
   } catch (const std::exception& error) {
-    showToast(error.what(), true);
+    showToast(t("Could not build the report: " + std::string(error.what()),
+                "Rapor oluşturulamadı: " + std::string(error.what())),
+              true);
     return;
   }
 

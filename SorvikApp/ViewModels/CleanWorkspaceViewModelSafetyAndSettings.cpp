@@ -94,7 +94,7 @@ void CleanWorkspaceViewModel::scheduleTelemetryCycle(const TaskHandle& loop) {
                                  return;
                                }
                                viewModel->refreshVolumes();
-                               viewModel->memoryTelemetry.set(viewModel->declared.memorySample());
+                               viewModel->refreshLiveMemoryTelemetry();
                                viewModel->scheduleTelemetryCycle(loop);
                              });
 }

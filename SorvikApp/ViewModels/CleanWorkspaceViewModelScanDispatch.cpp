@@ -33,7 +33,7 @@ void CleanWorkspaceViewModel::handleDroppedURLs(const std::vector<std::string>& 
   if (isApplicationBundle(item)) {
     selectedTab.set(CleanModuleTab::uninstaller);
     applicationsSubMode.set(ApplicationsSubMode::bundleInspector);
-    scanAppLeftovers(item, false);
+    scanAppLeftovers(item);
     return;
   }
   std::error_code error;
@@ -81,7 +81,7 @@ void CleanWorkspaceViewModel::pickAppForUninstaller() {
   const std::vector<std::string> chosen = services_.filePicker->chooseItems(request);
   if (!chosen.empty()) {
     selectedTab.set(CleanModuleTab::uninstaller);
-    scanAppLeftovers(chosen.front(), false);
+    scanAppLeftovers(chosen.front());
   }
 }
 
@@ -147,7 +147,7 @@ void CleanWorkspaceViewModel::scanActiveTab() {
       if (applicationsSubMode.get() != ApplicationsSubMode::bundleInspector) {
         scanApplicationsCatalog();
       } else if (const std::optional<AppBundleReport>& report = appReport.get()) {
-        scanAppLeftovers(report->appURL, false);
+        scanAppLeftovers(report->appURL);
       } else {
         pickAppForUninstaller();
       }

@@ -65,7 +65,7 @@ bool CleanWorkspaceViewModel::endForegroundScan(uint64_t runId, const std::excep
 
 template <typename Result, typename Work>
 void CleanWorkspaceViewModel::runForegroundScan(const TaskHandle& run, Work work,
-                                                void (CleanWorkspaceViewModel::*success)(Result)) {
+                                                std::string (CleanWorkspaceViewModel::*success)(Result)) {
   services_.workQueues->startUserInitiated([run, work = std::move(work), back = wayBack(), success]() mutable {
     std::optional<Result> result;
     std::exception_ptr failure;
@@ -79,9 +79,16 @@ void CleanWorkspaceViewModel::runForegroundScan(const TaskHandle& run, Work work
     }
     back.post([runId = run.runId, result = std::move(result), failure, success](
                   CleanWorkspaceViewModel& viewModel) mutable {
-      if (viewModel.endForegroundScan(runId, failure) && result) {
-        (viewModel.*success)(std::move(*result));
+      if (viewModel.runningScan_ != runId) {
+        return;
       }
+      if (failure || !result) {
+        viewModel.endForegroundScan(runId, failure);
+        return;
+      }
+      const std::string toast = (viewModel.*success)(std::move(*result));
+      viewModel.endForegroundScan(runId, nullptr);
+      viewModel.showToast(toast, false);
     });
   });
 }
@@ -118,7 +125,7 @@ void CleanWorkspaceViewModel::scanDevArtifacts() {
       &CleanWorkspaceViewModel::finishDevArtifactScan);
 }
 
-void CleanWorkspaceViewModel::finishDevArtifactScan(std::vector<DevArtifactItem> items) {
+std::string CleanWorkspaceViewModel::finishDevArtifactScan(std::vector<DevArtifactItem> items) {
   ByteCountTotal total;
   for (const DevArtifactItem& item : items) {
     total.add(item.reclaimableBytes);
@@ -128,9 +135,8 @@ void CleanWorkspaceViewModel::finishDevArtifactScan(std::vector<DevArtifactItem>
   rebuildVadUdaraDisplayCaches();
   selectedDevArtifactIDs.set({});
   const std::string size = vorn::VornByteFormatter::format(total.value());
-  showToast(t("Found " + count + " developer caches (" + size + " reclaimable).",
-              count + " geliştirici önbelleği bulundu (" + size + " kazanılabilir)."),
-            false);
+  return t("Found " + count + " developer caches (" + size + " reclaimable).",
+           count + " geliştirici önbelleği bulundu (" + size + " kazanılabilir).");
 }
 
 // ---- Exact duplicates ----
@@ -162,16 +168,15 @@ void CleanWorkspaceViewModel::scanDuplicates(const std::string& folder) {
       &CleanWorkspaceViewModel::finishDuplicateScan);
 }
 
-void CleanWorkspaceViewModel::finishDuplicateScan(DuplicateFlowResult result) {
+std::string CleanWorkspaceViewModel::finishDuplicateScan(DuplicateFlowResult result) {
   const std::string count = std::to_string(result.found.groups.size());
   const std::string size = vorn::VornByteFormatter::format(result.found.stats.totalReclaimableBytes);
   duplicateGroups.set(std::move(result.found.groups));
   duplicateStats.set(result.found.stats);
   duplicateTreeRoot.set(result.tree ? std::optional<DuplicateTreeNode>(*result.tree) : std::nullopt);
   selectedDuplicateURLs.set({});
-  showToast(t("Verified " + count + " SHA-256 duplicate groups (" + size + " reclaimable).",
-              count + " SHA-256 kopya grubu doğrulandı (" + size + " kazanılabilir)."),
-            false);
+  return t("Verified " + count + " SHA-256 duplicate groups (" + size + " reclaimable).",
+           count + " SHA-256 kopya grubu doğrulandı (" + size + " kazanılabilir).");
 }
 
 // ---- Similar photos ----
@@ -194,53 +199,64 @@ void CleanWorkspaceViewModel::scanSimilarPhotos(const std::string& folder) {
       &CleanWorkspaceViewModel::finishSimilarPhotoScan);
 }
 
-void CleanWorkspaceViewModel::finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups) {
+std::string CleanWorkspaceViewModel::finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups) {
   const std::string count = std::to_string(groups.size());
   similarPhotoGroups.set(std::move(groups));
   selectedSimilarPhotoURLs.set({});
-  showToast(t("Found " + count + " visually similar photo groups by comparing their pictures.",
-              "Resimleri karşılaştırılarak " + count + " benzer fotoğraf grubu bulundu."),
-            false);
+  return t("Found " + count + " visually similar photo groups by comparing their pictures.",
+           "Resimleri karşılaştırılarak " + count + " benzer fotoğraf grubu bulundu.");
 }
 
 // ---- Application leftovers ----
 
+void CleanWorkspaceViewModel::scanAppLeftovers(const std::string& applicationPath) {
+  startAppLeftoverScan(applicationPath, LeftoverScanMode::leftovers);
+}
+
 void CleanWorkspaceViewModel::scanAppLeftovers(const std::string& applicationPath, bool preselectAppBundle) {
+  startAppLeftoverScan(applicationPath,
+                       preselectAppBundle ? LeftoverScanMode::completeUninstall : LeftoverScanMode::appReset);
+}
+
+void CleanWorkspaceViewModel::startAppLeftoverScan(const std::string& applicationPath, LeftoverScanMode mode) {
   const std::shared_ptr<const AppLeftoverEngine> scanner = services_.engines->makeAppLeftoverScanner(homeDirectory());
   if (!scanner) {
     refuseUnavailableOperation("scanAppLeftovers");
     return;
   }
   const TaskHandle run = beginForegroundScan(applicationPath);
-  preselectAppBundle_ = preselectAppBundle;
-  runForegroundScan<AppBundleReport>(
+  // The mode travels with the run: a scan it replaced must not end in its mode.
+  runForegroundScan<AppLeftoverFlowResult>(
       run,
-      [scanner, applicationPath](const vorn::CancellationToken& cancellation) {
-        return scanner->scanLeftovers(applicationPath, cancellation);
+      [scanner, applicationPath, mode](const vorn::CancellationToken& cancellation) {
+        return AppLeftoverFlowResult{scanner->scanLeftovers(applicationPath, cancellation), mode};
       },
       &CleanWorkspaceViewModel::finishAppLeftoverScan);
 }
 
-void CleanWorkspaceViewModel::finishAppLeftoverScan(AppBundleReport report) {
+std::string CleanWorkspaceViewModel::finishAppLeftoverScan(AppLeftoverFlowResult result) {
   std::set<std::string> everyLeftover;
-  for (const AppLeftoverItem& item : report.leftovers) {
+  for (const AppLeftoverItem& item : result.report.leftovers) {
     everyLeftover.insert(item.id);
   }
   // A reset keeps the application, and with it what starts it.
-  if (!preselectAppBundle_) {
-    for (const std::string& entry : report.desktopEntryIDs) {
+  if (result.mode != LeftoverScanMode::completeUninstall) {
+    for (const std::string& entry : result.report.desktopEntryIDs) {
       everyLeftover.erase(entry);
     }
   }
-  const std::string count = std::to_string(report.leftovers.size());
-  const std::string name = report.appName;
-  appReport.set(std::move(report));
+  const std::string count = std::to_string(result.report.leftovers.size());
+  const std::string name = result.report.appName;
+  appReport.set(std::move(result.report));
   selectedLeftoverIDs.set(std::move(everyLeftover));
-  includeAppBundleInTrash.set(preselectAppBundle_);
-  const std::string mode = preselectAppBundle_ ? t("Complete Uninstall", "Tam Kaldırma") : t("App Reset", "Uygulama Sıfırlama");
-  showToast(t(mode + ": " + count + " related item(s) found for " + name + ".",
-              mode + ": " + name + " için " + count + " ilişkili öğe bulundu."),
-            false);
+  includeAppBundleInTrash.set(result.mode == LeftoverScanMode::completeUninstall);
+  if (result.mode == LeftoverScanMode::leftovers) {
+    return t("Found " + count + " leftover items for " + name + ".", name + " için " + count + " artık öğe bulundu.");
+  }
+  const std::string mode = result.mode == LeftoverScanMode::completeUninstall ? t("Complete Uninstall", "Tam Kaldırma")
+                                                                              : t("App Reset", "Uygulama Sıfırlama");
+  return t(mode + ": " + count + " related item(s) found for " + name + ".",
+           mode + ": " + name + " için " + count + " ilişkili öğe bulundu.");
 }
 
 }  // namespace sorvik

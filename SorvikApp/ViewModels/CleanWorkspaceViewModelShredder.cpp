@@ -159,7 +159,10 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
   reconcileRemovedPaths(removed);
   refreshVolumes();
 
-  if (outcome.shreddedFiles < 1) {
+  // A file with another name (a hard link) is unlinked but not overwritten:
+  // its data lives on under the other names, and the user is told so.
+  const auto unlinkedOnly = static_cast<int64_t>(outcome.unlinkedWithoutOverwrite.size());
+  if (outcome.shreddedFiles < 1 && unlinkedOnly < 1) {
     if (!outcome.failures.empty()) {
       showToast(outcome.failures.front().reason, true);
     }
@@ -168,30 +171,45 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
   const std::string files = std::to_string(outcome.shreddedFiles);
   const std::string passes = std::to_string(passCount(mode));
   const std::string size = vorn::VornByteFormatter::format(outcome.shreddedBytes);
+  const std::string unlinked = std::to_string(unlinkedOnly);
+  std::string summary = t("Securely shredded " + files + " file(s) (" + passes + "-pass)",
+                          files + " dosya kalıcı öğütüldü (" + passes + " geçiş)");
+  if (unlinkedOnly > 0) {
+    summary += t("; " + unlinked + " file(s) only unlinked, not overwritten (hard links)",
+                 "; " + unlinked + " dosyanın yalnızca bağlantısı silindi, üzerine yazılmadı (sabit bağlantı)");
+  }
   StoreUpdate<CleanupLifetimeStats> update = historyStore.recordCleanup(
-      "shredder", outcome.shreddedFiles, outcome.shreddedBytes,
-      t("Securely shredded " + files + " file(s) (" + passes + "-pass)",
-        files + " dosya kalıcı öğütüldü (" + passes + " geçiş)"));
+      "shredder", outcome.shreddedFiles + unlinkedOnly, outcome.shreddedBytes, summary);
   if (!update.saved()) {
     appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
   }
   lifetimeStats.set(std::move(update.value));
 
-  if (outcome.failures.empty()) {
-    showToast(t("Permanently shredded " + files + " file(s) (" + size + ") with " + passes + "-pass overwrite.",
-                files + " dosya (" + size + ") " + passes + " geçişli üzerine yazma ile kalıcı silindi."),
-              false);
-    return;
-  }
   // Some files survived: say how many, and that what holds them is still
   // queued, rather than report the run as a clean success.
   const std::string failures = std::to_string(outcome.failures.size());
   const std::string kept = std::to_string(survivingItems);
-  showToast(t("Shredded " + files + " file(s) (" + size + "), but " + failures +
-                  " file(s) could not be shredded; " + kept + " item(s) stay in the queue.",
-              files + " dosya (" + size + ") öğütüldü, ancak " + failures + " dosya öğütülemedi; " + kept +
-                  " öğe kuyrukta kalıyor."),
-            true);
+  std::string text;
+  if (outcome.shreddedFiles >= 1 && outcome.failures.empty()) {
+    text = t("Permanently shredded " + files + " file(s) (" + size + ") with " + passes + "-pass overwrite.",
+             files + " dosya (" + size + ") " + passes + " geçişli üzerine yazma ile kalıcı silindi.");
+  } else if (outcome.shreddedFiles >= 1) {
+    text = t("Shredded " + files + " file(s) (" + size + "), but " + failures + " file(s) could not be shredded; " +
+                 kept + " item(s) stay in the queue.",
+             files + " dosya (" + size + ") öğütüldü, ancak " + failures + " dosya öğütülemedi; " + kept +
+                 " öğe kuyrukta kalıyor.");
+  }
+  if (unlinkedOnly > 0) {
+    text += (text.empty() ? "" : " ") +
+            t(unlinked + " file(s) were removed but not overwritten: other names (hard links) still hold their data.",
+              unlinked + " dosya silindi ama üzerine yazılmadı: verileri başka adlar (sabit bağlantılar) altında "
+                         "duruyor.");
+    if (outcome.shreddedFiles < 1 && !outcome.failures.empty()) {
+      text += t(" " + failures + " file(s) could not be shredded; " + kept + " item(s) stay in the queue.",
+                " " + failures + " dosya öğütülemedi; " + kept + " öğe kuyrukta kalıyor.");
+    }
+  }
+  showToast(text, !outcome.failures.empty() || unlinkedOnly > 0);
 }
 
 }  // namespace sorvik

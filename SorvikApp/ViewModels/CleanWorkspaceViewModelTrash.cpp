@@ -2,7 +2,6 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
-#include "SorvikCore/Safety/SafeTrashExecutor.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -95,9 +94,10 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
   trashRun_ = run.runId;
   // The module is the one the user confirmed in, not the one shown at the end.
   std::string module(rawValue(selectedTab.get()));
-  services_.workQueues->startUserInitiated([home = homeDirectory(), urls = request.urls, back = wayBack(), run,
-                                            title = request.title, module = std::move(module)]() mutable {
-    CleanupOutcome outcome = SafeTrashExecutor(home).trashItems(urls, run.cancellation());
+  services_.workQueues->startUserInitiated([trash = services_.engines->makeTrashEngine(homeDirectory()),
+                                            urls = request.urls, back = wayBack(), run, title = request.title,
+                                            module = std::move(module)]() mutable {
+    CleanupOutcome outcome = trash->trashItems(urls, run.cancellation());
     back.post([runId = run.runId, outcome = std::move(outcome), title = std::move(title),
                module = std::move(module)](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishTrash(runId, std::move(outcome), title, module);

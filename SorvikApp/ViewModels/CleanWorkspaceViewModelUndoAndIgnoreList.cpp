@@ -1,7 +1,6 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
-#include "SorvikCore/Safety/SafeTrashExecutor.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -23,15 +22,27 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
     return;
   }
   isRestoringTrash.set(true);
-  services_.workQueues->startUserInitiated([home = homeDirectory(), records = cleanup->trashedItems, back = wayBack()] {
-    RestoreOutcome outcome = SafeTrashExecutor(home).restoreItems(records);
-    back.post([outcome = std::move(outcome)](CleanWorkspaceViewModel& viewModel) {
-      viewModel.finishRestore(outcome);
+  const TaskHandle run = makeTaskHandle();
+  restoreRun_ = run.runId;
+  // The restore carries the records it puts back: a cleanup that ends while
+  // it runs replaces lastRestorableCleanup, and the end of this restore must
+  // not read that one as its own.
+  services_.workQueues->startUserInitiated([trash = services_.engines->makeTrashEngine(homeDirectory()),
+                                            records = cleanup->trashedItems, back = wayBack(),
+                                            runId = run.runId]() mutable {
+    RestoreOutcome outcome = trash->restoreItems(records);
+    back.post([runId, records = std::move(records), outcome = std::move(outcome)](CleanWorkspaceViewModel& viewModel) {
+      viewModel.finishRestore(runId, records, outcome);
     });
   });
 }
 
-void CleanWorkspaceViewModel::finishRestore(const RestoreOutcome& outcome) {
+void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<TrashedItemRecord>& records,
+                                            const RestoreOutcome& outcome) {
+  if (restoreRun_ != runId) {
+    return;
+  }
+  restoreRun_.reset();
   isRestoringTrash.set(false);
   if (outcome.restoredCount() < 1) {
     if (!outcome.failures.empty()) {
@@ -40,24 +51,26 @@ void CleanWorkspaceViewModel::finishRestore(const RestoreOutcome& outcome) {
     return;
   }
 
-  // What stayed in the Trash stays undoable: the records not restored are
-  // kept, so undo can be tried again for them.
+  // What stayed in the Trash stays undoable: of this restore's own records,
+  // those not restored are kept, so undo can be tried again for them. A
+  // cleanup that ended meanwhile is the one to undo now and is left alone.
   std::vector<TrashedItemRecord> remaining;
   ByteCountTotal remainingBytes;
-  if (const std::optional<CleanupOutcome>& cleanup = lastRestorableCleanup.get()) {
-    for (const TrashedItemRecord& record : cleanup->trashedItems) {
-      if (std::find(outcome.restoredItems.begin(), outcome.restoredItems.end(), record) ==
-          outcome.restoredItems.end()) {
-        remaining.push_back(record);
-        remainingBytes.add(record.reclaimedBytes);
-      }
+  for (const TrashedItemRecord& record : records) {
+    if (std::find(outcome.restoredItems.begin(), outcome.restoredItems.end(), record) ==
+        outcome.restoredItems.end()) {
+      remaining.push_back(record);
+      remainingBytes.add(record.reclaimedBytes);
     }
   }
   const size_t notRestored = remaining.size();
-  if (remaining.empty()) {
-    lastRestorableCleanup.set(std::nullopt);
-  } else {
-    lastRestorableCleanup.set(CleanupOutcome{std::move(remaining), remainingBytes.value(), {}});
+  const std::optional<CleanupOutcome>& current = lastRestorableCleanup.get();
+  if (current && current->trashedItems == records) {
+    if (remaining.empty()) {
+      lastRestorableCleanup.set(std::nullopt);
+    } else {
+      lastRestorableCleanup.set(CleanupOutcome{std::move(remaining), remainingBytes.value(), {}});
+    }
   }
   refreshVolumes();
 
@@ -67,8 +80,10 @@ void CleanWorkspaceViewModel::finishRestore(const RestoreOutcome& outcome) {
                        count + " öğe (" + size + ") orijinal konumlarına geri yüklendi.");
   if (notRestored > 0) {
     const std::string failed = std::to_string(notRestored);
-    text += t(" " + failed + " item(s) could not be restored: " + outcome.failures.front().reason,
-              " " + failed + " öğe geri yüklenemedi: " + outcome.failures.front().reason);
+    text += outcome.failures.empty()
+                ? t(" " + failed + " item(s) could not be restored.", " " + failed + " öğe geri yüklenemedi.")
+                : t(" " + failed + " item(s) could not be restored: " + outcome.failures.front().reason,
+                    " " + failed + " öğe geri yüklenemedi: " + outcome.failures.front().reason);
   }
   showToast(text, notRestored > 0);
 }

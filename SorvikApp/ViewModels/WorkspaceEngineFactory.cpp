@@ -9,6 +9,7 @@
 #include "SorvikCore/VadUdara/DevArtifactDetector.h"
 #include "SorvikCore/Performance/PerformanceAndMaintenanceService.h"
 #include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
+#include "SorvikCore/Safety/SafeTrashExecutor.h"
 #include "SorvikCore/Safety/SecureFileShredder.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/Uninstaller/AppTrashWatcher.h"
@@ -310,7 +311,26 @@ class CoreSmartCareEngine final : public SmartCareRunEngine {
   SmartCareEngine engine_;
 };
 
+class CoreTrashEngine final : public TrashEngine {
+ public:
+  explicit CoreTrashEngine(const std::string& homeDirectory) : executor_(homeDirectory) {}
+  CleanupOutcome trashItems(const std::vector<std::string>& urls,
+                            const vorn::CancellationToken& cancellation) const override {
+    return executor_.trashItems(urls, cancellation);
+  }
+  RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records) const override {
+    return executor_.restoreItems(records);
+  }
+
+ private:
+  SafeTrashExecutor executor_;
+};
+
 }  // namespace
+
+std::shared_ptr<const TrashEngine> WorkspaceEngineFactory::makeTrashEngine(const std::string& homeDirectory) const {
+  return std::make_shared<CoreTrashEngine>(homeDirectory);
+}
 
 std::shared_ptr<const DiskScanEngine> LinuxWorkspaceEngineFactory::makeDiskScanner(
     const DiskScanSettings& settings) const {

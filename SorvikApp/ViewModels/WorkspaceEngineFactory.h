@@ -40,6 +40,7 @@
 
 // System junk and the Trash.
 #include "SorvikCore/Models/CleanupOutcome.h"
+#include "SorvikCore/Models/RestoreOutcome.h"
 #include "SorvikCore/SystemJunk/SystemJunkItem.h"
 #include "VornKit/Localization/VornLanguage.h"
 
@@ -210,6 +211,17 @@ class SystemJunkEngine {
   virtual void evictCloudFile(const std::string& path) const = 0;
 };
 
+// The moves of chosen items to the user's Trash and their way back, each
+// item judged again by the protected-path guard and the ignore list. Neither
+// call throws: refusals and failures come back per item in the outcome.
+class TrashEngine {
+ public:
+  virtual ~TrashEngine() = default;
+  virtual CleanupOutcome trashItems(const std::vector<std::string>& urls,
+                                    const vorn::CancellationToken& cancellation) const = 0;
+  virtual RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records) const = 0;
+};
+
 class WorkspaceEngineFactory {
  public:
   virtual ~WorkspaceEngineFactory() = default;
@@ -237,6 +249,9 @@ class WorkspaceEngineFactory {
   // unless the build has it.
   virtual std::shared_ptr<const SystemJunkEngine> makeSystemJunkEngine(const std::string& homeDirectory,
                                                                        int64_t workers) const;
+  // The Trash of the home folder; every build has it (the safe Trash
+  // executor), so the default gives the real one.
+  virtual std::shared_ptr<const TrashEngine> makeTrashEngine(const std::string& homeDirectory) const;
 };
 
 // This build's engines: the folder-scan engines; the others give nothing

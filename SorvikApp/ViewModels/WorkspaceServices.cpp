@@ -21,6 +21,7 @@ WorkspaceServices WorkspaceServices::forRunningApplication(QObject* timerContext
   services.loginItem = vorn::XdgAutostartLoginItem::forRunningApplication();
   services.fullDiskAccess = std::make_shared<LinuxFullDiskAccessCheck>();
   services.volumes = std::make_shared<LinuxVolumeService>();
+  services.memory = std::make_shared<LinuxMemoryTelemetrySource>();
   services.fileManager = vorn::FileManager::desktop();
   services.applicationLauncher = vorn::ApplicationLauncher::desktop();
   services.engines = std::make_shared<LinuxWorkspaceEngineFactory>();

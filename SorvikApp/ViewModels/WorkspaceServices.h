@@ -6,9 +6,9 @@
 // ownership of each; the kit's process-wide objects (the settings store, the
 // logger) are shared without being owned.
 //
-// Services that the build or the caller does not have are null: the memory
-// source (until the performance engine arrives), the file picker and the
-// preview panel (widgets, provided by the application's views).
+// Services that the build or the caller does not have are null: the file
+// picker and the preview panel (widgets, provided by the application's
+// views); without a memory source the workspace holds no memory sample.
 
 #include "SorvikApp/ViewModels/Clock.h"
 #include "SorvikApp/ViewModels/FilePicker.h"
@@ -62,9 +62,10 @@ struct WorkspaceServices {
 
   // The running application's: the kit's standard settings store and the
   // shared "Sorvik" logger, the main bundle, XDG folders, the autostart
-  // login item, the Linux probes, the desktop's file manager, this build's
-  // engines, the system clock, Qt timers on `timerContext` (the application
-  // object) and work queues sized for this machine.
+  // login item, the Linux probes and memory sampler, the desktop's file
+  // manager, this build's engines, the system clock, Qt timers on
+  // `timerContext` (the application object) and work queues sized for this
+  // machine.
   static WorkspaceServices forRunningApplication(QObject* timerContext);
 };
 

@@ -2,8 +2,10 @@
 // One local snapshot of the start-up volume: its full name and the date part
 // of it. Here a read-only btrfs snapshot, named by its path on the volume;
 // the listing of the snapshot tool's output gives the same values. A plain
-// value identified by its name.
+// value identified by its name; equality and hashing cover all three fields.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace sorvik {
@@ -20,3 +22,8 @@ struct APFSSnapshotItem {
 };
 
 }  // namespace sorvik
+
+template <>
+struct std::hash<sorvik::APFSSnapshotItem> {
+  size_t operator()(const sorvik::APFSSnapshotItem& item) const noexcept;
+};

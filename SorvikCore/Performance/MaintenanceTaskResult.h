@@ -1,11 +1,14 @@
 #pragma once
 // What one run of a maintenance chore came to: whether it did its job, one
 // sentence for the panel's result line and the tool's output. A plain value
-// identified by a fresh id per run.
+// identified by a fresh id per run; equality and hashing cover all six
+// fields (the kind by its raw value).
 
 #include "SorvikCore/Performance/MaintenanceTaskKind.h"
 #include "VornKit/Utilities/Date.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace sorvik {
@@ -22,3 +25,8 @@ struct MaintenanceTaskResult {
 };
 
 }  // namespace sorvik
+
+template <>
+struct std::hash<sorvik::MaintenanceTaskResult> {
+  size_t operator()(const sorvik::MaintenanceTaskResult& result) const noexcept;
+};

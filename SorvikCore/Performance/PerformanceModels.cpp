@@ -1,4 +1,7 @@
 #include "SorvikCore/Models/ValueHashing.h"
+#include "SorvikCore/Performance/APFSSnapshotItem.h"
+#include "SorvikCore/Performance/MaintenanceTaskKind.h"
+#include "SorvikCore/Performance/MaintenanceTaskResult.h"
 #include "SorvikCore/Performance/MemoryTelemetrySnapshot.h"
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
 #include "SorvikCore/Performance/StartupAgentItem.h"
@@ -61,5 +64,19 @@ size_t std::hash<sorvik::StartupAgentItem>::operator()(const sorvik::StartupAgen
   sorvik::ValueHasher hasher;
   hasher.combine(item.id, item.label, item.plistURL, item.executablePath, static_cast<int>(item.scope),
                  item.runAtLoad, item.keepAlive, item.isDisabled, item.signatureStatus, item.isAppleSystem);
+  return hasher.value();
+}
+
+size_t std::hash<sorvik::APFSSnapshotItem>::operator()(const sorvik::APFSSnapshotItem& item) const noexcept {
+  sorvik::ValueHasher hasher;
+  hasher.combine(item.id, item.name, item.dateStamp);
+  return hasher.value();
+}
+
+size_t std::hash<sorvik::MaintenanceTaskResult>::operator()(
+    const sorvik::MaintenanceTaskResult& result) const noexcept {
+  sorvik::ValueHasher hasher;
+  hasher.combine(result.id, rawValue(result.kind), result.succeeded, result.summary, result.detailOutput,
+                 result.executedAt);
   return hasher.value();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Builds the content of exported reports from results the caller already
-// holds: four CSV tables (system junk, developer artefacts, the first level of
-// the disk tree, duplicate files) and the JSON audit summary. The caller
+// holds: five CSV tables (system junk, developer artefacts, the first level of
+// the disk tree, duplicate files, large files) and the JSON audit summary. The caller
 // writes the result. Stateless and pure apart from the summary's clock; safe
 // from any thread. Names and paths are raw bytes and are written as UTF-8
 // with every ill-formed sequence replaced.
@@ -9,6 +9,7 @@
 #include "SorvikCore/Models/DevArtifact.h"
 #include "SorvikCore/Models/DiskNode.h"
 #include "SorvikCore/Models/DuplicateGroup.h"
+#include "SorvikCore/Models/LargeFileItem.h"
 #include "SorvikCore/SystemJunk/SystemJunkItem.h"
 #include "VornKit/Utilities/Date.h"
 
@@ -27,6 +28,10 @@ std::string exportVadUdaraCSV(const std::vector<DevArtifactItem>& artifacts);
 std::string exportDiskBreakdownCSV(const DiskNode& root);
 // One row per file of every group; a group's figures repeat on its rows.
 std::string exportDuplicatesCSV(const std::vector<DuplicateGroup>& groups);
+// One row per file, in the order given; the days since the last change are
+// counted up to `now` and left empty for a file without a date.
+std::string exportLargeFilesCSV(const std::vector<LargeFileItem>& files,
+                                vorn::Date now = std::chrono::system_clock::now());
 
 // The indented UTF-8 JSON audit summary with sorted keys and escaped slashes,
 // stamped with `now` (whole seconds, UTC). `root` may be null. Throws

@@ -145,6 +145,21 @@ TEST(CleanupReportExporterTest, EmptyInputsGiveTheHeaderLineAlone) {
             "SHA256,FileSizeBytes,Copies,ReclaimableBytes,Path\n");
 }
 
+TEST(CleanupReportExporterTest, LargeFilesCsvKeepsTheOrderGivenAndLeavesAnUnknownAgeEmpty) {
+  const vorn::Date now = vorn::dateFromTimeInterval(1'800'000'000);
+  const std::vector<LargeFileItem> files{
+      LargeFileItem("/home/u/Videos/trip,1.mkv", "trip,1.mkv", 2'000'000'000, 1'999'000'000,
+                    now - std::chrono::hours(24 * 40 + 3)),
+      LargeFileItem("/home/u/-disk.img", "-disk.img", 0, 734'003'200, std::nullopt),
+  };
+  EXPECT_EQ(exporter::exportLargeFilesCSV(files, now),
+            "Name,AllocatedBytes,LogicalBytes,FormattedSize,DaysSinceModified,Path\n"
+            "\"trip,1.mkv\",2000000000,1999000000,2.00 GB,40,\"/home/u/Videos/trip,1.mkv\"\n"
+            "'-disk.img,0,734003200,734.0 MB,,/home/u/-disk.img\n");
+  EXPECT_EQ(exporter::exportLargeFilesCSV({}, now),
+            "Name,AllocatedBytes,LogicalBytes,FormattedSize,DaysSinceModified,Path\n");
+}
+
 TEST(CleanupReportExporterTest, JsonSummaryWithoutRootOrFindings) {
   const auto json = nlohmann::json::parse(exporter::exportJSONSummary(nullptr, {}, {}));
   EXPECT_FALSE(json.contains("scannedRoot"));

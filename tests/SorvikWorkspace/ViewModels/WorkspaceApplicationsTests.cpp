@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 
 namespace sorvik {
 namespace {
@@ -172,6 +173,50 @@ TEST_F(WorkspaceApplicationsTest, AResetKeepsTheDesktopEntryThatStartsTheApplica
     bed.finishWork();
     EXPECT_EQ(viewModel->selectedLeftoverIDs.get(), test.selected) << test.toast;
     EXPECT_EQ(shownToast(), std::pair(std::string(test.toast), false));
+  }
+}
+
+TEST_F(WorkspaceApplicationsTest, EachRoadToALeftoverScanEndsWithItsOwnToast) {
+  fakes.factory->leftovers->report =
+      AppBundleReport{"", "Alpha", "com.example.alpha", 1000,
+                      {AppLeftoverItem(home(".config/alpha"), AppLeftoverCategory::applicationSupport, 10, std::nullopt),
+                       AppLeftoverItem(home(".cache/alpha"), AppLeftoverCategory::caches, 20, std::nullopt),
+                       AppLeftoverItem(home(".local/share/alpha"), AppLeftoverCategory::caches, 30, std::nullopt)},
+                      {}};
+  const std::vector<Shared<InstalledAppInfo>> apps = catalogue();
+  struct Case {
+    const char* name;
+    vorn::VornLanguage language;
+    std::function<void()> start;
+    std::string toast;
+    bool bundlePreselected;
+  };
+  const std::vector<Case> cases{
+      {"an application chosen in the panel", vorn::VornLanguage::en,
+       [&] {
+         bed.filePicker->chosenItems = {"/opt/Alpha"};
+         viewModel->pickAppForUninstaller();
+       },
+       "Found 3 leftover items for Alpha.", false},
+      {"a leftover scan by itself, in Turkish", vorn::VornLanguage::tr,
+       [&] { viewModel->scanAppLeftovers("/opt/Alpha"); }, "Alpha için 3 artık öğe bulundu.", false},
+      {"a complete uninstall", vorn::VornLanguage::en, [&] { viewModel->inspectInstalledApp(*apps[0], false); },
+       "Complete Uninstall: 3 related item(s) found for Alpha.", true},
+      {"a reset, in Turkish", vorn::VornLanguage::tr, [&] { viewModel->inspectInstalledApp(*apps[0], true); },
+       "Uygulama Sıfırlama: Alpha için 3 ilişkili öğe bulundu.", false},
+      {"a complete uninstall, in Turkish", vorn::VornLanguage::tr,
+       [&] { viewModel->inspectInstalledApp(*apps[0], false); }, "Tam Kaldırma: Alpha için 3 ilişkili öğe bulundu.",
+       true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->language.set(test.language);
+    viewModel->toast.set(std::nullopt);
+    test.start();
+    bed.finishWork();
+    EXPECT_EQ(shownToast(), std::pair(test.toast, false));
+    EXPECT_EQ(viewModel->includeAppBundleInTrash.get(), test.bundlePreselected);
+    EXPECT_EQ(viewModel->selectedLeftoverIDs.get().size(), 3u);
   }
 }
 

@@ -333,12 +333,29 @@ TEST_F(WorkspaceClusterTest, TheLastRequestedParentWins) {
     bed.folder.makeFolder(bed.home() / folder);
   }
   viewModel->clusterFoldersPerBatch.set(1);
+  // The load for "one" has ended and its result waits on the way back, ahead
+  // of the load for "two", when "two" is asked for: it arrives first.
   viewModel->loadSubfolderClusters((bed.home() / "one").native(), false);
+  bed.workQueues->waitForDone();
   viewModel->loadSubfolderClusters((bed.home() / "two/").native(), false);
   EXPECT_EQ(viewModel->clusterParentURL.get(), (bed.home() / "two").native());
-  bed.finishWork();  // both loads end; the one for "one" is no longer wanted
-  ASSERT_EQ(viewModel->subfolderClusters.get().size(), 2u);
-  EXPECT_EQ(viewModel->subfolderClusters.get()[0].urls, std::vector<std::string>{(bed.home() / "two/a").native()});
+
+  // What a view finds each time it is told of a change.
+  std::vector<std::vector<ScanCluster>> seen;
+  const QMetaObject::Connection watch = QObject::connect(
+      viewModel.get(), &ObservableObject::objectWillChange, [&] { seen.push_back(viewModel->subfolderClusters.get()); });
+  bed.finishWork();
+  QObject::disconnect(watch);
+  seen.push_back(viewModel->subfolderClusters.get());
+
+  ASSERT_EQ(seen.back().size(), 2u);
+  EXPECT_EQ(seen.back()[0].urls, std::vector<std::string>{(bed.home() / "two/a").native()});
+  // The load for "one" is no longer wanted and never shows.
+  for (const std::vector<ScanCluster>& clusters : seen) {
+    for (const ScanCluster& shown : clusters) {
+      EXPECT_NE(shown.urls, std::vector<std::string>{(bed.home() / "one/a").native()});
+    }
+  }
 }
 
 TEST_F(WorkspaceClusterTest, TheFolderToSplitIsChosenInTheOpenPanel) {

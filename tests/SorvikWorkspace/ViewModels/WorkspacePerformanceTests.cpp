@@ -198,6 +198,34 @@ TEST_F(WorkspacePerformanceTest, TheLiveSampleIsTakenHere) {
   EXPECT_EQ(bed.memory->sampleNumber(viewModel->memoryTelemetry.get()), before + 1);
 }
 
+TEST(WorkspaceMemoryFiguresTest, WithoutASampleTheLoopAndTheRefreshKeepTheFiguresAnAuditStored) {
+  WorkspaceTestBed bed;
+  WorkspaceServices services = bed.services();
+  services.memory = nullptr;
+  CleanWorkspaceViewModel viewModel(services);
+  bed.finishWork();
+  bed.features->auditReport = reportWith({}, 0, 600);
+  viewModel.scanPerformanceAudit();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel.memoryTelemetry.get());
+  const MemoryTelemetrySnapshot stored = *viewModel.memoryTelemetry.get();
+  EXPECT_EQ(stored, memoryOf(600));
+
+  bed.scheduler->advanceTo(std::chrono::milliseconds(59'000));
+  bed.finishWork();
+  ASSERT_TRUE(viewModel.memoryTelemetry.get());
+  const int listings = bed.volumes->listings();
+  bed.scheduler->advanceTo(std::chrono::milliseconds(61'000));
+  bed.finishWork();
+  EXPECT_EQ(bed.volumes->listings(), listings + 1);  // the loop's cycle ran
+  ASSERT_TRUE(viewModel.memoryTelemetry.get());
+  EXPECT_EQ(*viewModel.memoryTelemetry.get(), stored);
+
+  viewModel.refreshLiveMemoryTelemetry();
+  ASSERT_TRUE(viewModel.memoryTelemetry.get());
+  EXPECT_EQ(*viewModel.memoryTelemetry.get(), stored);
+}
+
 TEST_F(WorkspacePerformanceTest, AResultThatOutlivesTheViewModelIsDropped) {
   bed.features->auditReport = reportWith({}, 0, 1);
   bed.features->closeGate();

@@ -25,6 +25,7 @@ const std::string devHeader =
     "Ecosystem,Category,Project,ReclaimableBytes,ReclaimableFormatted,FileCount,DaysSinceModified,Path";
 const std::string diskHeader = "Name,Type,AllocatedBytes,LogicalBytes,FormattedSize,FileCount,Path";
 const std::string duplicatesHeader = "SHA256,FileSizeBytes,Copies,ReclaimableBytes,Path";
+const std::string largeFilesHeader = "Name,AllocatedBytes,LogicalBytes,FormattedSize,DaysSinceModified,Path";
 
 // /r { a/ { a/x 5 }, z 1 }
 DiskScanResult diskResult() {
@@ -88,7 +89,7 @@ TEST_F(WorkspaceReportExportTest, TheProposedNameCarriesTheFormatTheTabAndTheLoc
 }
 
 TEST_F(WorkspaceReportExportTest, EachTabExportsItsRowsOrFallsBackInOrder) {
-  enum class Rows { none, drillNode, junk, allArtifacts, noArtifacts, noDuplicates };
+  enum class Rows { none, drillNode, junk, allArtifacts, noArtifacts, noDuplicates, largeFiles };
   struct Case {
     const char* name;
     CleanModuleTab tab;
@@ -102,9 +103,11 @@ TEST_F(WorkspaceReportExportTest, EachTabExportsItsRowsOrFallsBackInOrder) {
   const std::string junkTabsError = "Run a Smart Care or System Junk scan first before exporting.";
   const std::vector<Case> cases{
       {"disk map: the drill node's children", CleanModuleTab::diskMap, true, true, true, Rows::drillNode, ""},
-      {"large files without a disk scan: the junk", CleanModuleTab::largeFiles, false, true, true, Rows::junk, ""},
-      {"shredder with only artefacts", CleanModuleTab::shredder, false, false, true, Rows::allArtifacts, ""},
-      {"protection with nothing", CleanModuleTab::protection, false, false, false, Rows::none, otherTabsError},
+      {"disk map without a disk scan: never another tab's rows", CleanModuleTab::diskMap, false, true, true,
+       Rows::none, otherTabsError},
+      {"large files: the listed files", CleanModuleTab::largeFiles, true, true, true, Rows::largeFiles, ""},
+      {"large files without a disk scan: never the junk", CleanModuleTab::largeFiles, false, true, true, Rows::none,
+       otherTabsError},
       {"system junk ignores the disk scan", CleanModuleTab::systemJunk, true, false, false, Rows::none,
        junkTabsError},
       {"system junk: the junk first", CleanModuleTab::systemJunk, true, true, true, Rows::junk, ""},
@@ -114,13 +117,16 @@ TEST_F(WorkspaceReportExportTest, EachTabExportsItsRowsOrFallsBackInOrder) {
        Rows::noArtifacts, ""},
       {"duplicates without groups", CleanModuleTab::duplicates, true, true, true, Rows::noDuplicates, ""},
   };
-  const DiskScanResult disk = diskResult();
+  DiskScanResult disk = diskResult();
+  disk.largeFiles = {LargeFileItem("/r/a/x", "x", 5, 5, std::nullopt)};
+  viewModel->largeFileMinSizeMB.set(0);
   const std::map<Rows, std::string> expected{
       {Rows::drillNode, CleanupReportExporter::exportDiskBreakdownCSV(disk.root.children()[0])},
       {Rows::junk, CleanupReportExporter::exportSystemJunkCSV(junkReport().items)},
       {Rows::allArtifacts, CleanupReportExporter::exportVadUdaraCSV(artifacts())},
       {Rows::noArtifacts, CleanupReportExporter::exportVadUdaraCSV({})},
       {Rows::noDuplicates, CleanupReportExporter::exportDuplicatesCSV({})},
+      {Rows::largeFiles, CleanupReportExporter::exportLargeFilesCSV(disk.largeFiles, bed.clock->now())},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -144,8 +150,9 @@ TEST_F(WorkspaceReportExportTest, EachTabExportsItsRowsOrFallsBackInOrder) {
       EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast(test.error, true));
     }
   }
-  // The header lines tell the four tables apart.
+  // The header lines tell the five tables apart.
   EXPECT_TRUE(expected.at(Rows::junk).starts_with(junkHeader));
+  EXPECT_TRUE(expected.at(Rows::largeFiles).starts_with(largeFilesHeader + "\nx,"));
   EXPECT_TRUE(expected.at(Rows::drillNode).starts_with(diskHeader));
   EXPECT_EQ(expected.at(Rows::noArtifacts), devHeader + "\n");
   EXPECT_EQ(expected.at(Rows::noDuplicates), duplicatesHeader + "\n");
@@ -173,6 +180,46 @@ TEST_F(WorkspaceReportExportTest, TheNothingToExportErrorsInTurkish) {
   viewModel->exportCurrentReport(CleanupReportFormat::csv);
   EXPECT_EQ(testing::toastShown(*viewModel),
             testing::ShownToast("Dışa aktarmadan önce Akıllı Bakım veya Sistem Çöpü taraması çalıştırın.", true));
+}
+
+TEST_F(WorkspaceReportExportTest, ATabWithoutATableOfItsOwnSaysSoBeforeAskingWhereToSave) {
+  // Results of other tabs stand by; none of them is written under these names.
+  viewModel->diskScanResult.set(diskResult());
+  viewModel->systemJunkReport.set(junkReport());
+  viewModel->devArtifacts.set(artifacts());
+  struct Case {
+    CleanModuleTab tab;
+    vorn::VornLanguage language;
+    std::string toast;
+  };
+  const std::vector<Case> cases{
+      {CleanModuleTab::uninstaller, vorn::VornLanguage::en,
+       "The Applications tab has no table to export as CSV; export the JSON audit summary instead."},
+      {CleanModuleTab::protection, vorn::VornLanguage::en, ""},
+      {CleanModuleTab::performance, vorn::VornLanguage::en, ""},
+      {CleanModuleTab::shredder, vorn::VornLanguage::tr, ""},
+  };
+  for (const Case& test : cases) {
+    const std::string name = title(test.tab, test.language);
+    SCOPED_TRACE(name);
+    viewModel->language.set(test.language);
+    viewModel->selectedTab.set(test.tab);
+    viewModel->exportCurrentReport(CleanupReportFormat::csv);
+    const std::string expected =
+        !test.toast.empty() ? test.toast
+        : test.language == vorn::VornLanguage::tr
+            ? name + " sekmesinin CSV olarak dışa aktarılacak bir tablosu yok; bunun yerine JSON denetim özetini dışa "
+                     "aktarın."
+            : "The " + name + " tab has no table to export as CSV; export the JSON audit summary instead.";
+    EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast(expected, true));
+  }
+  EXPECT_TRUE(bed.filePicker->saveRequests.empty());
+  EXPECT_FALSE(std::filesystem::exists(destination));
+
+  // The JSON summary belongs to no tab and is saved from any.
+  viewModel->exportCurrentReport(CleanupReportFormat::json);
+  ASSERT_EQ(bed.filePicker->saveRequests.size(), 1u);
+  EXPECT_TRUE(written());
 }
 
 TEST_F(WorkspaceReportExportTest, AFailedWriteIsAnErrorAndShowsNothing) {

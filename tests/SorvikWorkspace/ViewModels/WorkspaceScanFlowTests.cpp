@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace sorvik {
 namespace {
 
@@ -81,6 +84,45 @@ TEST_F(WorkspaceScanFlowTest, ASuccessfulDuplicateScanStoresItsResultAndReports)
   EXPECT_TRUE(viewModel->duplicateTreeRoot.get());
   EXPECT_TRUE(viewModel->selectedDuplicateURLs.get().empty());
   EXPECT_EQ(toastText(), "Verified 3 SHA-256 duplicate groups (1.5 MB reclaimable).");
+}
+
+TEST_F(WorkspaceScanFlowTest, TheResultsAreStoredBeforeTheScanEnds) {
+  engines.artifacts = {DevArtifactItem(DevArtifactKind::nodeModules, "/r/p/node_modules", "p", 10, 1, std::nullopt, 0)};
+  engines.duplicates.groups = {DuplicateGroup("a", 10, {"/r/1", "/r/2"})};
+  engines.photos = {SimilarPhotoGroup("g", {"/r/1.jpg", "/r/2.jpg"}, {}, 0)};
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    std::function<bool()> stored;
+  };
+  const std::vector<Case> cases{
+      {"developer artefacts", [&] { viewModel->scanDevArtifacts(); },
+       [&] { return !viewModel->devArtifacts.get().empty(); }},
+      {"exact duplicates", [&] { viewModel->scanDuplicates("/r"); },
+       [&] { return !viewModel->duplicateGroups.get().empty(); }},
+      {"similar photos", [&] { viewModel->scanSimilarPhotos("/r"); },
+       [&] { return !viewModel->similarPhotoGroups.get().empty(); }},
+  };
+  viewModel->selectedFolderURL.set("/r");
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    test.start();
+    ASSERT_TRUE(viewModel->isScanning.get());
+    ASSERT_FALSE(test.stored());
+    // What a view finds each time it is told of a change: never a finished
+    // scan without its results.
+    std::vector<std::pair<bool, bool>> seen;
+    const QMetaObject::Connection watch =
+        QObject::connect(viewModel.get(), &ObservableObject::objectWillChange,
+                         [&] { seen.emplace_back(viewModel->isScanning.get(), test.stored()); });
+    bed.finishWork();
+    QObject::disconnect(watch);
+    seen.emplace_back(viewModel->isScanning.get(), test.stored());
+    EXPECT_EQ(seen.back(), std::pair(false, true));
+    for (const auto& [scanning, stored] : seen) {
+      EXPECT_TRUE(scanning || stored) << "the scan ended before its results were stored";
+    }
+  }
 }
 
 TEST_F(WorkspaceScanFlowTest, ACancelledRunChangesNoResultAndShowsOnlyTheCancelToast) {

@@ -175,6 +175,60 @@ TEST_F(WorkspaceShredderTest, AFullShredReportsSuccessAndANothingShredRecordsNot
   EXPECT_EQ(viewModel->lifetimeStats.get().entries.size(), 1u);
 }
 
+TEST_F(WorkspaceShredderTest, FilesOnlyUnlinkedBecauseOtherNamesHoldTheirDataAreToldApart) {
+  struct Case {
+    const char* name;
+    vorn::VornLanguage language;
+    ShredOutcome outcome;
+    testing::ShownToast toast;
+    int64_t historyItems;
+    std::string historySummary;
+  };
+  const std::vector<Case> cases{
+      {"only a hard-linked file", vorn::VornLanguage::en, ShredOutcome{0, 0, {}, {at("linked")}},
+       testing::ShownToast(
+           "1 file(s) were removed but not overwritten: other names (hard links) still hold their data.", true),
+       1, "Securely shredded 0 file(s) (3-pass); 1 file(s) only unlinked, not overwritten (hard links)"},
+      {"a folder of one plain and two hard-linked files", vorn::VornLanguage::en,
+       ShredOutcome{1, 2048, {}, {at("linked"), at("linked2")}},
+       testing::ShownToast("Permanently shredded 1 file(s) (2.0 KB) with 3-pass overwrite. 2 file(s) were removed "
+                           "but not overwritten: other names (hard links) still hold their data.",
+                           true),
+       3, "Securely shredded 1 file(s) (3-pass); 2 file(s) only unlinked, not overwritten (hard links)"},
+      {"a hard-linked file beside one that failed", vorn::VornLanguage::en,
+       ShredOutcome{0, 0, {{at("linked"), "Permission denied", false}}, {at("linked2")}},
+       testing::ShownToast("1 file(s) were removed but not overwritten: other names (hard links) still hold their "
+                           "data. 1 file(s) could not be shredded; 1 item(s) stay in the queue.",
+                           true),
+       1, "Securely shredded 0 file(s) (3-pass); 1 file(s) only unlinked, not overwritten (hard links)"},
+      {"in Turkish", vorn::VornLanguage::tr, ShredOutcome{1, 2048, {}, {at("linked")}},
+       testing::ShownToast("1 dosya (2.0 KB) 3 geçişli üzerine yazma ile kalıcı silindi. 1 dosya silindi ama üzerine "
+                           "yazılmadı: verileri başka adlar (sabit bağlantılar) altında duruyor.",
+                           true),
+       2, "1 dosya kalıcı öğütüldü (3 geçiş); 1 dosyanın yalnızca bağlantısı silindi, üzerine yazılmadı (sabit "
+          "bağlantı)"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->language.set(test.language);
+    viewModel->shredQueueURLs.set({});
+    viewModel->addURLsToShredQueue({at("linked")});
+    bed.features->shredOutcome = test.outcome;
+    const size_t entriesBefore = viewModel->lifetimeStats.get().entries.size();
+
+    viewModel->executeConfirmedShred();
+    bed.finishWork();
+
+    EXPECT_EQ(testing::toastShown(*viewModel), test.toast);
+    const std::vector<CleanupHistoryEntry>& history = viewModel->lifetimeStats.get().entries;
+    ASSERT_EQ(history.size(), entriesBefore + 1);
+    EXPECT_EQ(history[0].module, "shredder");
+    EXPECT_EQ(history[0].itemCount, test.historyItems);
+    EXPECT_EQ(history[0].reclaimedBytes, test.outcome.shreddedBytes);
+    EXPECT_EQ(history[0].summary, test.historySummary);
+  }
+}
+
 TEST_F(WorkspaceShredderTest, AnEmptyQueueShredsNothing) {
   viewModel->executeConfirmedShred();
   bed.finishWork();

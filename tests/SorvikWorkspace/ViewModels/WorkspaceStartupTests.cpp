@@ -5,6 +5,7 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/StoredWorkspaceSettings.h"
+#include "SorvikCore/Performance/MemoryTelemetrySnapshot.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/System/VornSecurityBookmarkStore.h"
 
@@ -264,6 +265,18 @@ TEST(WorkspaceRunningApplicationTest, TheApplicationsOwnServicesStartAWorkspaceO
   EXPECT_TRUE(viewModel.hasFullDiskAccess.get());
   EXPECT_EQ(viewModel.appVersion.shortVersion, VORN_TEST_APP_VERSION);
   EXPECT_TRUE(viewModel.backgroundTelemetryTask());
+  // This machine's memory, sampled at start and again on a refresh.
+  const Shared<MemoryTelemetrySnapshot> atStart = viewModel.memoryTelemetry.get();
+  ASSERT_TRUE(atStart);
+  EXPECT_GT(atStart->totalBytes, 0);
+  EXPECT_GT(atStart->usedBytes, 0);
+  EXPECT_LE(atStart->usedBytes, atStart->totalBytes);
+  EXPECT_EQ(atStart->freeBytes, atStart->totalBytes - atStart->usedBytes);
+  viewModel.refreshLiveMemoryTelemetry();
+  ASSERT_TRUE(viewModel.memoryTelemetry.get());
+  EXPECT_NE(viewModel.memoryTelemetry.get(), atStart);
+  EXPECT_EQ(viewModel.memoryTelemetry.get()->totalBytes, atStart->totalBytes);
+  EXPECT_GE(viewModel.memoryTelemetry.get()->capturedAt, atStart->capturedAt);
 }
 
 }  // namespace

@@ -84,6 +84,49 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, APartialRestoreKeepsWhatStayedInTheTrashU
   EXPECT_EQ(fs::file_size(files[1]), 3000u);
 }
 
+TEST_F(WorkspaceUndoAndIgnoreListTest, AMoveThatEndsWhileARestoreRunsIsNotTakenForTheRestoresOwnCleanup) {
+  const std::vector<std::string> first{file("a"), file("b"), file("c")};
+  viewModel->requestTrash(first, 1, "First");
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  ASSERT_EQ(viewModel->lastRestorableCleanup.get()->succeededCount(), 3);
+
+  // The restore of the first cleanup is held while a second cleanup moves
+  // two other files and ends.
+  bed.engines->trash->closeRestoreGate();
+  viewModel->undoLastCleanup();
+  bed.engines->trash->waitForRestores(1);
+  const std::vector<std::string> second{file("d"), file("e")};
+  viewModel->requestTrash(second, 1, "Second");
+  viewModel->confirmPendingTrash();
+  WorkspaceTestBed::deliverUntil([&] { return !viewModel->isTrashing.get(); });
+  ASSERT_TRUE(viewModel->isRestoringTrash.get());
+  ASSERT_EQ(viewModel->lastRestorableCleanup.get()->succeededCount(), 2);
+
+  bed.engines->trash->openRestoreGate();
+  bed.finishWork();
+
+  // The restore reports on its own three items, and the second cleanup stays
+  // the one to undo.
+  EXPECT_FALSE(viewModel->isRestoringTrash.get());
+  EXPECT_TRUE(fs::exists(first[0]) && fs::exists(first[1]) && fs::exists(first[2]));
+  const auto [text, isError] = shownToast();
+  EXPECT_TRUE(text.starts_with("Restored 3 item(s) (")) << text;
+  EXPECT_EQ(text.find("could not be restored"), std::string::npos) << text;
+  EXPECT_FALSE(isError);
+  ASSERT_TRUE(viewModel->lastRestorableCleanup.get());
+  std::vector<std::string> undoable;
+  for (const TrashedItemRecord& record : viewModel->lastRestorableCleanup.get()->trashedItems) {
+    undoable.push_back(record.originalURL);
+  }
+  EXPECT_EQ(undoable, second);
+
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+  EXPECT_TRUE(fs::exists(second[0]) && fs::exists(second[1]));
+  EXPECT_FALSE(viewModel->lastRestorableCleanup.get());
+}
+
 TEST_F(WorkspaceUndoAndIgnoreListTest, ARestoreThatBringsNothingBackKeepsTheOutcome) {
   struct Case {
     const char* name;

@@ -202,6 +202,9 @@ class FeatureEngineFactory final : public WorkspaceEngineFactory {
     return bed_->makeShredder(home);
   }
   std::shared_ptr<const DockerEngine> makeDockerEngine() const override { return bed_->makeDockerEngine(); }
+  std::shared_ptr<const TrashEngine> makeTrashEngine(const std::string& home) const override {
+    return bed_->makeTrashEngine(home);
+  }
 
   std::shared_ptr<FakeSystemJunkEngine> junk = std::make_shared<FakeSystemJunkEngine>();
   std::shared_ptr<FakeSmartCareEngine> smartCare = std::make_shared<FakeSmartCareEngine>();

@@ -624,6 +624,57 @@ void FakeDiskScanner::recordSettings(const DiskScanSettings& settings) const {
   settings_ = settings;
 }
 
+void FakeTrashGate::closeRestoreGate() {
+  std::lock_guard guard(lock_);
+  closed_ = true;
+}
+
+void FakeTrashGate::openRestoreGate() {
+  {
+    std::lock_guard guard(lock_);
+    closed_ = false;
+  }
+  changed_.notify_all();
+}
+
+void FakeTrashGate::waitForRestores(size_t count) const {
+  std::unique_lock held(lock_);
+  changed_.wait(held, [&] { return restores_ >= count; });
+}
+
+void FakeTrashGate::passRestore() const {
+  std::unique_lock held(lock_);
+  ++restores_;
+  changed_.notify_all();
+  changed_.wait(held, [this] { return !closed_; });
+}
+
+namespace {
+
+class GatedTrashEngine final : public TrashEngine {
+ public:
+  GatedTrashEngine(std::shared_ptr<const TrashEngine> real, std::shared_ptr<const FakeTrashGate> gate)
+      : real_(std::move(real)), gate_(std::move(gate)) {}
+  CleanupOutcome trashItems(const std::vector<std::string>& urls,
+                            const vorn::CancellationToken& cancellation) const override {
+    return real_->trashItems(urls, cancellation);
+  }
+  RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records) const override {
+    gate_->passRestore();
+    return real_->restoreItems(records);
+  }
+
+ private:
+  std::shared_ptr<const TrashEngine> real_;
+  std::shared_ptr<const FakeTrashGate> gate_;
+};
+
+}  // namespace
+
+std::shared_ptr<const TrashEngine> FakeEngineFactory::makeTrashEngine(const std::string& homeDirectory) const {
+  return std::make_shared<GatedTrashEngine>(WorkspaceEngineFactory::makeTrashEngine(homeDirectory), trash);
+}
+
 std::shared_ptr<const DiskScanEngine> FakeEngineFactory::makeDiskScanner(const DiskScanSettings& settings) const {
   disk->recordSettings(settings);
   return disk;

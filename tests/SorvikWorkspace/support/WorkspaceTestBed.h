@@ -294,6 +294,26 @@ class FakeFeatureEngines final : public PerformanceEngine,
   mutable std::vector<std::string> calls_;
 };
 
+// The Trash of the tests: the real one of the home it is made for (the
+// safe Trash executor moves real files of the temporary home), with a gate
+// that holds restores once closed, so that a test can end a move to the
+// Trash while a restore runs. Moves are never held.
+class FakeTrashGate {
+ public:
+  void closeRestoreGate();
+  void openRestoreGate();
+  // Blocks until `count` restores have begun.
+  void waitForRestores(size_t count) const;
+  // Records a restore, then waits while the gate is closed.
+  void passRestore() const;
+
+ private:
+  mutable std::mutex lock_;
+  mutable std::condition_variable changed_;
+  bool closed_ = false;
+  mutable size_t restores_ = 0;
+};
+
 // The dialogs answer with what the test prepared and keep what they were
 // asked; the file manager keeps what it was asked to show.
 class FakeFilePicker final : public FilePicker {
@@ -333,8 +353,8 @@ class FakeApplicationLauncher final : public vorn::ApplicationLauncher {
   std::vector<std::string> openedPanels;
 };
 
-// Gives out the Trash watch it holds (once), the fake scan engines, and no
-// other engine.
+// Gives out the Trash watch it holds (once), the fake scan and feature
+// engines, the gated real Trash, and no other engine.
 class FakeEngineFactory final : public WorkspaceEngineFactory {
  public:
   std::unique_ptr<AppTrashWatch> makeAppTrashWatch(const std::string& homeDirectory) const override;
@@ -353,7 +373,9 @@ class FakeEngineFactory final : public WorkspaceEngineFactory {
   std::shared_ptr<const DiskScanEngine> makeDiskScanner(const DiskScanSettings& settings) const override;
   std::shared_ptr<const ShredEngine> makeShredder(const std::string&) const override { return features; }
   std::shared_ptr<const DockerEngine> makeDockerEngine() const override { return features; }
+  std::shared_ptr<const TrashEngine> makeTrashEngine(const std::string& homeDirectory) const override;
 
+  std::shared_ptr<FakeTrashGate> trash = std::make_shared<FakeTrashGate>();
   std::shared_ptr<FakeScanEngines> scans = std::make_shared<FakeScanEngines>();
   std::shared_ptr<FakeDiskScanner> disk = std::make_shared<FakeDiskScanner>();
   std::shared_ptr<FakeFeatureEngines> features = std::make_shared<FakeFeatureEngines>();

@@ -1,0 +1,28 @@
+# One ctest test per GoogleTest test suite (a fixture or a TEST group) of a
+# test executable, found when ctest starts: the suite's cases run in one
+# process, in their written order, instead of one process per case. Starting
+# a sanitizer-built test binary costs about a second, more than most cases.
+#
+#   sorvik_discover_test_suites(<target> [LABELS <label>...] [ENVIRONMENT <VAR=value>...])
+
+set(SORVIK_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/SorvikTestSuitesAdd.cmake")
+
+function(sorvik_discover_test_suites target)
+  cmake_parse_arguments(PARSE_ARGV 1 discover "" "" "LABELS;ENVIRONMENT")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_tests.cmake")
+  set(labels "${discover_LABELS}")
+  set(environment "${discover_ENVIRONMENT}")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(sorvik_suites_executable \"$<TARGET_FILE:${target}>\")
+set(sorvik_suites_tests_file \"${tests_file}\")
+if(NOT EXISTS \"\${sorvik_suites_tests_file}\" OR
+   \"\${sorvik_suites_executable}\" IS_NEWER_THAN \"\${sorvik_suites_tests_file}\")
+  include(\"${SORVIK_TEST_SUITES_SCRIPT}\")
+  sorvik_write_suite_tests(\"${target}\" \"\${sorvik_suites_executable}\" \"\${sorvik_suites_tests_file}\"
+    \"${labels}\" \"${environment}\")
+endif()
+include(\"\${sorvik_suites_tests_file}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()

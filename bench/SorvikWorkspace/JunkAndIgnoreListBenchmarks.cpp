@@ -200,17 +200,20 @@ void BM_IgnoreTestPreparedMatcher(benchmark::State& state) {
 }
 BENCHMARK(BM_IgnoreTestPreparedMatcher)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The store's one-path test prepares the whole list (each entry looked up on
+// the disk, links followed) for every path: timed over the first 1,000 items.
 void BM_IgnoreTestOnePathAtATime(benchmark::State& state) {
   const SystemJunkScanReport report = junkReport();
   const std::set<std::string> prefixes = ignoredPrefixes();
+  constexpr size_t sampled = 1000;
   for (auto _ : state) {
     int ignored = 0;
-    for (const SystemJunkItem& item : report.items) {
-      ignored += IgnoreListStore::isIgnored(item.url, prefixes) ? 1 : 0;
+    for (size_t index = 0; index < sampled && index < report.items.size(); ++index) {
+      ignored += IgnoreListStore::isIgnored(report.items[index].url, prefixes) ? 1 : 0;
     }
     benchmark::DoNotOptimize(ignored);
   }
-  state.SetItemsProcessed(state.iterations() * itemCount);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sampled));
 }
 BENCHMARK(BM_IgnoreTestOnePathAtATime)->Unit(benchmark::kMillisecond)->Iterations(3);
 

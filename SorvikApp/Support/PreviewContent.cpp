@@ -1,12 +1,17 @@
 #include "SorvikApp/Support/PreviewContent.h"
 
 #include "SorvikApp/Support/ImageThumbnailCache.h"
+#include "SorvikApp/Support/PathBytes.h"
+#include "VornKit/Utilities/PathText.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QStringDecoder>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sorvik {
 namespace {
@@ -34,21 +39,51 @@ QString withLongLinesBroken(const QString& text) {
 
 }  // namespace
 
-PreviewContent PreviewContent::load(const QString& path) {
+PreviewContent PreviewContent::load(const std::string& path) {
   PreviewContent content;
   content.path = path;
-  const QFileInfo info(path);
-  content.name = info.fileName().isEmpty() ? path : info.fileName();
-  content.isFolder = info.isDir();
-  content.size = content.isFolder ? 0 : info.size();
-  const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-  content.typeName = type.comment();
-  if (content.isFolder || !info.isFile()) {
+  const std::string_view fileName = vorn::lastPathComponent(path);
+  content.name = displayText(fileName.empty() ? std::string_view(path) : fileName);
+  const QMimeDatabase types;
+  // Qt's file classes take names as text and cannot reach a name that is not
+  // UTF-8: the file is looked at and opened by its bytes, then read through
+  // the descriptor.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    content.iconNames = FileIconCache::IconNames{QStringLiteral("text-x-generic"), QString()};
     return content;
   }
+  content.isFolder = S_ISDIR(info.st_mode);
+  if (content.isFolder || !S_ISREG(info.st_mode)) {
+    const QMimeType type = types.mimeTypeForName(content.isFolder ? QStringLiteral("inode/directory")
+                                                                  : QStringLiteral("application/octet-stream"));
+    content.typeName = type.comment();
+    content.iconNames = FileIconCache::IconNames{type.iconName(), type.genericIconName()};
+    return content;
+  }
+  content.size = info.st_size;
 
-  if (!QImageReader::imageFormat(path).isEmpty()) {
-    content.picture = ImageThumbnailCache::decode(path, pictureSide);
+  // Non-blocking, so that a FIFO put in the file's place meanwhile cannot
+  // hold the worker.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  QFile file;
+  if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (descriptor >= 0) {
+      ::close(descriptor);
+    }
+    const QMimeType type = types.mimeTypeForFile(content.name, QMimeDatabase::MatchExtension);
+    content.typeName = type.comment();
+    content.iconNames = FileIconCache::IconNames{type.iconName(), type.genericIconName()};
+    return content;
+  }
+  const QMimeType type = types.mimeTypeForFileNameAndData(content.name, &file);
+  content.typeName = type.comment();
+  content.iconNames = FileIconCache::IconNames{type.iconName(), type.genericIconName()};
+
+  file.seek(0);
+  if (!QImageReader::imageFormat(&file).isEmpty()) {
+    file.seek(0);
+    content.picture = ImageThumbnailCache::decode(file, pictureSide);
     if (!content.picture.isNull()) {
       content.kind = Kind::picture;
       return content;
@@ -56,16 +91,14 @@ PreviewContent PreviewContent::load(const QString& path) {
   }
 
   if (type.inherits(QStringLiteral("text/plain"))) {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-      const QByteArray bytes = file.read(textByteLimit);
-      // A NUL byte says binary whatever the name says.
-      if (!bytes.contains('\0')) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        content.text = withLongLinesBroken(decoder.decode(bytes));
-        content.textTruncated = !file.atEnd();
-        content.kind = Kind::text;
-      }
+    file.seek(0);
+    const QByteArray bytes = file.read(textByteLimit);
+    // A NUL byte says binary whatever the name says.
+    if (!bytes.contains('\0')) {
+      QStringDecoder decoder(QStringDecoder::Utf8);
+      content.text = withLongLinesBroken(decoder.decode(bytes));
+      content.textTruncated = !file.atEnd();
+      content.kind = Kind::text;
     }
   }
   return content;

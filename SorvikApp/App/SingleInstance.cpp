@@ -1,0 +1,27 @@
+#include "SorvikApp/App/SingleInstance.h"
+
+#include "SorvikApp/App/ApplicationShell.h"
+#include "SorvikApp/App/MainWindow.h"
+
+#include <QCoreApplication>
+
+namespace sorvik {
+
+SingleInstance::SingleInstance(const std::vector<std::string>& paths, const std::filesystem::path& directory) {
+  // Requests come in on the channel's thread and are handled on this one.
+  channel_ = vorn::SingleInstanceChannel::claimForwarding(
+      "Sorvik", paths,
+      [shell = shell_](std::vector<std::string> opened) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [shell, opened = std::move(opened)] {
+              if (*shell) {
+                (*shell)->openPaths(opened);
+              }
+            },
+            Qt::QueuedConnection);
+      },
+      directory);
+}
+
+}  // namespace sorvik

@@ -2,8 +2,7 @@
 
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
-
-#include <QCoreApplication>
+#include "SorvikApp/Support/UtilityPriority.h"
 
 namespace sorvik {
 
@@ -12,14 +11,11 @@ SingleInstance::SingleInstance(const std::vector<std::string>& paths, const std:
   channel_ = vorn::SingleInstanceChannel::claimForwarding(
       "Sorvik", paths,
       [shell = shell_](std::vector<std::string> opened) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [shell, opened = std::move(opened)] {
-              if (*shell) {
-                (*shell)->openPaths(opened);
-              }
-            },
-            Qt::QueuedConnection);
+        postToGuiThread([shell, opened = std::move(opened)] {
+          if (*shell) {
+            (*shell)->openPaths(opened);
+          }
+        });
       },
       directory);
 }

@@ -45,6 +45,10 @@ PreviewContent PreviewContent::load(const std::string& path) {
   const std::string_view fileName = vorn::lastPathComponent(path);
   content.name = displayText(fileName.empty() ? std::string_view(path) : fileName);
   const QMimeDatabase types;
+  const auto describe = [&content](const QMimeType& type) {
+    content.typeName = type.comment();
+    content.iconNames = FileIconCache::IconNames{type.iconName(), type.genericIconName()};
+  };
   // Qt's file classes take names as text and cannot reach a name that is not
   // UTF-8: the file is looked at and opened by its bytes, then read through
   // the descriptor.
@@ -54,11 +58,14 @@ PreviewContent PreviewContent::load(const std::string& path) {
     return content;
   }
   content.isFolder = S_ISDIR(info.st_mode);
-  if (content.isFolder || !S_ISREG(info.st_mode)) {
-    const QMimeType type = types.mimeTypeForName(content.isFolder ? QStringLiteral("inode/directory")
-                                                                  : QStringLiteral("application/octet-stream"));
-    content.typeName = type.comment();
-    content.iconNames = FileIconCache::IconNames{type.iconName(), type.genericIconName()};
+  if (!S_ISREG(info.st_mode)) {
+    const mode_t kind = info.st_mode & S_IFMT;
+    describe(types.mimeTypeForName(kind == S_IFDIR    ? QStringLiteral("inode/directory")
+                                   : kind == S_IFCHR  ? QStringLiteral("inode/chardevice")
+                                   : kind == S_IFBLK  ? QStringLiteral("inode/blockdevice")
+                                   : kind == S_IFIFO  ? QStringLiteral("inode/fifo")
+                                   : kind == S_IFSOCK ? QStringLiteral("inode/socket")
+                                                      : QStringLiteral("application/octet-stream")));
     return content;
   }
   content.size = info.st_size;
@@ -66,19 +73,24 @@ PreviewContent PreviewContent::load(const std::string& path) {
   // Non-blocking, so that a FIFO put in the file's place meanwhile cannot
   // hold the worker.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (descriptor < 0) {
+    describe(types.mimeTypeForFile(content.name, QMimeDatabase::MatchExtension));
+    return content;
+  }
+  // Closed here, where it was opened, after the QFile reading through it is
+  // gone (ThreadSanitizer does not see inside Qt, so a descriptor closed
+  // there would look open to it when the number is used again).
+  const struct Closer {
+    int descriptor;
+    ~Closer() { ::close(descriptor); }
+  } closer{descriptor};
   QFile file;
-  if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    if (descriptor >= 0) {
-      ::close(descriptor);
-    }
-    const QMimeType type = types.mimeTypeForFile(content.name, QMimeDatabase::MatchExtension);
-    content.typeName = type.comment();
-    content.iconNames = FileIconCache::IconNames{type.iconName(), type.genericIconName()};
+  if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+    describe(types.mimeTypeForFile(content.name, QMimeDatabase::MatchExtension));
     return content;
   }
   const QMimeType type = types.mimeTypeForFileNameAndData(content.name, &file);
-  content.typeName = type.comment();
-  content.iconNames = FileIconCache::IconNames{type.iconName(), type.genericIconName()};
+  describe(type);
 
   file.seek(0);
   if (!QImageReader::imageFormat(&file).isEmpty()) {

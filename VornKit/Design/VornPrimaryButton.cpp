@@ -1,7 +1,9 @@
 #include "VornKit/Design/VornPrimaryButton.h"
 
+#include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassShape.h"
+#include "VornKit/Design/VornSymbolIcon.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -34,6 +36,44 @@ VornPrimaryButton::VornPrimaryButton(const QString& text, QWidget* parent) : QAb
   });
   connect(this, &QAbstractButton::pressed, this, [this] { animateTo(1); });
   connect(this, &QAbstractButton::released, this, [this] { animateTo(0); });
+  spinTimer_.setInterval(VornActivitySpinner::frameMilliseconds);
+  connect(&spinTimer_, &QTimer::timeout, this, [this] {
+    spinPhase_ = std::fmod(spinPhase_ + 1.0 / 12, 1.0);
+    update();
+  });
+}
+
+void VornPrimaryButton::setSymbolName(std::string symbolName) {
+  symbolName_ = std::move(symbolName);
+  updateGeometry();
+  update();
+}
+
+void VornPrimaryButton::setBusy(bool busy) {
+  if (busy_ == busy) {
+    return;
+  }
+  busy_ = busy;
+  if (busy_) {
+    spinTimer_.start();
+  } else {
+    spinTimer_.stop();
+  }
+  updateGeometry();
+  update();
+}
+
+void VornPrimaryButton::setLeadingSpacing(double spacing) {
+  leadingSpacing_ = spacing;
+  updateGeometry();
+  update();
+}
+
+int VornPrimaryButton::leadingSide() const {
+  if (!busy_ && symbolName_.empty()) {
+    return 0;
+  }
+  return static_cast<int>(std::ceil(QFontMetricsF(font()).capHeight() + 2));
 }
 
 double VornPrimaryButton::fillOpacity(double progress) {
@@ -51,7 +91,9 @@ void VornPrimaryButton::animateTo(double target) {
 
 QSize VornPrimaryButton::sizeHint() const {
   const QFontMetricsF metrics(font());
-  return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(label_) + 2 * horizontalPadding)),
+  const int side = leadingSide();
+  const double leading = side > 0 ? side + (label_.isEmpty() ? 0 : leadingSpacing_) : 0;
+  return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(label_) + leading + 2 * horizontalPadding)),
                static_cast<int>(std::ceil(metrics.height() + 2 * verticalPadding)));
 }
 
@@ -65,10 +107,26 @@ void VornPrimaryButton::paintEvent(QPaintEvent* /*event*/) {
   painter.translate(-bounds.center());
   painter.fillPath(glassShape::roundedRect(bounds, cornerRadius),
                    QColor::fromRgbF(1, 1, 1, static_cast<float>(fillOpacity(pressProgress_))));
-  painter.setPen(QColor::fromRgbF(0, 0, 0, 0.9F));
+  const QColor foreground = QColor::fromRgbF(0, 0, 0, 0.9F);
+  const QRectF content = bounds.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+  const int side = leadingSide();
+  QRectF textArea = content;
+  if (side > 0) {
+    const QFontMetricsF metrics(font());
+    const double used = side + (label_.isEmpty() ? 0 : leadingSpacing_ + metrics.horizontalAdvance(label_));
+    const double left = content.center().x() - used / 2;
+    const QRectF square(left, content.center().y() - side / 2.0, side, side);
+    if (busy_) {
+      VornActivitySpinner::paint(painter, square, spinPhase_, foreground);
+    } else {
+      painter.drawPixmap(square.topLeft(), VornSymbolIcon::pixmap(symbolName_, side, foreground, devicePixelRatioF()));
+    }
+    textArea.setLeft(left + side + leadingSpacing_);
+    textArea.setRight(left + used);
+  }
+  painter.setPen(foreground);
   painter.setFont(font());
-  painter.drawText(bounds.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
-                   Qt::AlignCenter | Qt::TextSingleLine, label_);
+  painter.drawText(textArea, Qt::AlignCenter | Qt::TextSingleLine, label_);
 }
 
 }  // namespace vorn

@@ -3,10 +3,15 @@
 // 90 %, padded 14 pixels left and right and 7 above and below, on a rounded
 // rectangle (radius 9) of white at 96 %. Pressing it eases out over 0.12
 // seconds to white at 82 % and a scale of 0.98 about its centre, and back
-// when released. The whole rounded rectangle takes the click.
+// when released. The whole rounded rectangle takes the click. A symbol, or
+// while busy a turning spinner, may stand before the text, in the text's
+// colour and as tall as its capitals.
 
 #include <QAbstractButton>
+#include <QTimer>
 #include <QVariantAnimation>
+
+#include <string>
 
 namespace vorn {
 
@@ -20,6 +25,15 @@ class VornPrimaryButton : public QAbstractButton {
   void setLabel(const QString& label);
 
   explicit VornPrimaryButton(const QString& text, QWidget* parent = nullptr);
+
+  // The symbol before the text; empty for none.
+  const std::string& symbolName() const { return symbolName_; }
+  void setSymbolName(std::string symbolName);
+  // Busy: a spinner stands where the symbol would (also without a symbol).
+  bool isBusy() const { return busy_; }
+  void setBusy(bool busy);
+  // Between the symbol or spinner and the text.
+  void setLeadingSpacing(double spacing);
 
   // How far the press look has gone: 0 released, 1 fully pressed.
   double pressProgress() const { return pressProgress_; }
@@ -45,6 +59,13 @@ class VornPrimaryButton : public QAbstractButton {
  private:
   QString label_;
   void animateTo(double target);
+  int leadingSide() const;
+
+  std::string symbolName_;
+  bool busy_ = false;
+  double leadingSpacing_ = 6;
+  double spinPhase_ = 0;
+  QTimer spinTimer_;
 
   double pressProgress_ = 0;
   QVariantAnimation animation_;

@@ -175,6 +175,59 @@ QPainterPath shape(std::string_view name) {
     bulb.addPath(roundedRect(6, 13.2, 4, 1.8, 0.9));
     return bulb;
   }
+  if (name == "chevron.down") {
+    return stroked(polyline({{3.2, 5.8}, {8, 10.6}, {12.8, 5.8}}), 2);
+  }
+  if (name == "chevron.right") {
+    return stroked(polyline({{5.8, 3.2}, {10.6, 8}, {5.8, 12.8}}), 2);
+  }
+  if (name == "exclamationmark.octagon.fill") {
+    QPainterPath octagon = polyline({{5.2, 1}, {10.8, 1}, {15, 5.2}, {15, 10.8}, {10.8, 15}, {5.2, 15}, {1, 10.8},
+                                     {1, 5.2}});
+    octagon.closeSubpath();
+    return octagon.subtracted(exclamation(8, 4.2, 11.6));
+  }
+  if (name == "gauge.with.dots.needle.33percent") {
+    QPainterPath dial = stroked(arcPath(8, 9.5, 6.4, 200, -220), 1.5);
+    dial.addPath(circle(8, 9.5, 1.5));
+    dial = dial.united(stroked(polyline({{8, 9.5}, {4.6, 5.6}}), 1.5));
+    for (const QPointF dot : {QPointF(4.4, 11.6), QPointF(8, 5.2), QPointF(11.6, 11.6)}) {
+      dial = dial.united(circle(dot.x(), dot.y(), 0.8));
+    }
+    return dial;
+  }
+  if (name == "link.badge.plus") {
+    QPainterPath links = roundedRect(0.8, 5.2, 7.2, 4.4, 2.2);
+    links.addPath(roundedRect(5.2, 5.2, 7.2, 4.4, 2.2));
+    QPainterPath result = stroked(links, 1.4);
+    QPainterPath plus = polyline({{13, 9.8}, {13, 15}});
+    plus.addPath(polyline({{10.4, 12.4}, {15.6, 12.4}}));
+    return result.united(stroked(plus, 1.5));
+  }
+  if (name == "qrcode") {
+    QPainterPath code;
+    for (const QPointF corner : {QPointF(1, 1), QPointF(10, 1), QPointF(1, 10)}) {
+      QPainterPath frame = roundedRect(corner.x(), corner.y(), 5, 5, 0.8);
+      code.addPath(stroked(frame, 1.3));
+      code.addRect(QRectF(corner.x() + 1.8, corner.y() + 1.8, 1.4, 1.4));
+    }
+    for (const QPointF cell : {QPointF(10, 10), QPointF(13, 10), QPointF(11.5, 12.5), QPointF(10, 14), QPointF(13.5, 14),
+                               QPointF(7.2, 7.2), QPointF(7.2, 12)}) {
+      code.addRect(QRectF(cell.x(), cell.y(), 1.8, 1.8));
+    }
+    return code.simplified();
+  }
+  if (name == "key.fill") {
+    QPainterPath key = circle(5, 8, 4.2);
+    key = key.united(roundedRect(7.5, 7, 7.5, 2.2, 0.6));
+    key = key.united(QPainterPath([] {
+      QPainterPath tooth;
+      tooth.addRect(QRectF(11.5, 8.5, 1.6, 3));
+      tooth.addRect(QRectF(13.4, 8.5, 1.6, 2.2));
+      return tooth;
+    }()));
+    return key.subtracted(circle(4, 8, 1.3));
+  }
   return {};
 }
 
@@ -184,7 +237,7 @@ struct Entry {
 };
 
 // Symbolic icons named as the freedesktop icon-naming rules and Adwaita name them.
-constexpr std::array<Entry, 17> entries{{
+constexpr std::array<Entry, 24> entries{{
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"xmark.circle.fill", "window-close-symbolic"},
@@ -202,6 +255,13 @@ constexpr std::array<Entry, 17> entries{{
     {"ladybug.fill", "bug-symbolic"},
     {"sparkles", "starred-symbolic"},
     {"lightbulb.fill", "dialog-information-symbolic"},
+    {"chevron.down", "pan-down-symbolic"},
+    {"chevron.right", "pan-end-symbolic"},
+    {"exclamationmark.octagon.fill", "dialog-error-symbolic"},
+    {"gauge.with.dots.needle.33percent", "power-profile-balanced-symbolic"},
+    {"link.badge.plus", "insert-link-symbolic"},
+    {"qrcode", "view-grid-symbolic"},
+    {"key.fill", "dialog-password-symbolic"},
 }};
 
 const Entry* find(std::string_view symbol) {

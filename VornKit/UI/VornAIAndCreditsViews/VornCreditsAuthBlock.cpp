@@ -1,0 +1,222 @@
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsAuthBlock.h"
+
+#include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountStore.h"
+#include "VornKit/Design/VornActivitySpinner.h"
+#include "VornKit/Design/VornFlowLayout.h"
+#include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornGlassInputField.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsAccountSnapshot.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsViewParts.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace vorn {
+
+VornCreditsAuthBlock::VornCreditsAuthBlock(std::shared_ptr<VornCreditsAccountStore> store, const QColor& accentColor,
+                                           VornLanguage language, bool compact,
+                                           std::shared_ptr<UrlOpener> urlOpener, QWidget* parent)
+    : QWidget(parent),
+      store_(std::move(store)),
+      urlOpener_(urlOpener ? std::move(urlOpener) : UrlOpener::desktop()),
+      accentColor_(accentColor),
+      language_(language),
+      compact_(compact) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+
+  disclosure_ = new VornDisclosureHeader(VornDisclosureHeader::Style{}, this);
+  disclosure_->setObjectName(QStringLiteral("switchAccount"));
+  connect(disclosure_, &QAbstractButton::clicked, this,
+          [this] { uiState_.setShowReconnectOptions(!uiState_.showReconnectOptions()); });
+  column->addWidget(disclosure_);
+
+  controls_ = new QWidget(this);
+  auto* controlsColumn = new QVBoxLayout(controls_);
+  controlsColumn->setContentsMargins(0, 0, 0, 0);
+  controlsColumn->setSpacing(8);
+  column->addWidget(controls_);
+
+  auto* buttons = new QWidget(controls_);
+  auto* flow = new VornFlowLayout(7, 7, buttons);
+  flow->setContentsMargins(0, 0, 0, 0);
+  connect_ = new VornPrimaryButton(QString(), buttons);
+  connect_->setObjectName(QStringLiteral("connect"));
+  connect_->setSymbolName(std::string(creditsAuth::connectSymbol));
+  connect(connect_, &QAbstractButton::clicked, this, [this] { store_->startOneClickSignIn(); });
+  flow->addWidget(connect_);
+  device_ = new VornGlassButton(std::string(creditsAuth::deviceSymbol), QString(), buttons);
+  device_->setObjectName(QStringLiteral("deviceCode"));
+  connect(device_, &QAbstractButton::clicked, this, [this] { store_->startDeviceSignIn(); });
+  flow->addWidget(device_);
+  manual_ = new VornGlassButton(std::string(creditsAuth::manualSymbol), QString(), buttons);
+  manual_->setObjectName(QStringLiteral("manualToken"));
+  connect(manual_, &QAbstractButton::clicked, this,
+          [this] { uiState_.setShowManualToken(!uiState_.showManualToken()); });
+  flow->addWidget(manual_);
+  controlsColumn->addWidget(buttons);
+
+  progressRow_ = new QWidget(controls_);
+  auto* progress = new QHBoxLayout(progressRow_);
+  progress->setContentsMargins(0, 0, 0, 0);
+  progress->setSpacing(8);
+  progressSpinner_ = new VornActivitySpinner(VornActivitySpinner::smallSide, qColor(VornGlassTokens::textSecondary),
+                                             progressRow_);
+  progress->addWidget(progressSpinner_);
+  progressText_ = creditsLabel(11, QFont::Normal, VornGlassTokens::textSecondary, progressRow_);
+  progress->addWidget(progressText_);
+  progress->addStretch(1);
+  cancel_ = new VornGlassButton(QString(), progressRow_);
+  cancel_->setObjectName(QStringLiteral("cancelSignIn"));
+  connect(cancel_, &QAbstractButton::clicked, this, [this] { store_->cancelPendingSignIn(); });
+  progress->addWidget(cancel_);
+  controlsColumn->addWidget(progressRow_);
+
+  codeRow_ = new QWidget(controls_);
+  auto* code = new QHBoxLayout(codeRow_);
+  code->setContentsMargins(0, 0, 0, 0);
+  code->setSpacing(8);
+  auto* chip = new VornTintedBox(8, codeRow_);
+  chip->setColors(qColor(VornGlassTokens::surface2));
+  auto* chipLayout = new QHBoxLayout(chip);
+  chipLayout->setContentsMargins(10, 5, 10, 5);
+  userCode_ = new QLabel(chip);
+  userCode_->setObjectName(QStringLiteral("userCode"));
+  userCode_->setTextFormat(Qt::PlainText);
+  userCode_->setFont(VornFonts::monospaced(14, QFont::Bold));
+  userCode_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  setLabelColor(*userCode_, accentColor_);
+  chipLayout->addWidget(userCode_);
+  code->addWidget(chip);
+  copy_ = new VornGlassButton(QString(), codeRow_);
+  copy_->setObjectName(QStringLiteral("copyCode"));
+  connect(copy_, &QAbstractButton::clicked, this, &VornCreditsAuthBlock::copyCode);
+  code->addWidget(copy_);
+  open_ = new VornGlassButton(QString(), codeRow_);
+  open_->setObjectName(QStringLiteral("openVerification"));
+  connect(open_, &QAbstractButton::clicked, this, &VornCreditsAuthBlock::openVerificationPage);
+  code->addWidget(open_);
+  code->addStretch(1);
+  controlsColumn->addWidget(codeRow_);
+
+  tokenRow_ = new QWidget(controls_);
+  auto* token = new QHBoxLayout(tokenRow_);
+  token->setContentsMargins(0, 0, 0, 0);
+  token->setSpacing(6);
+  tokenField_ = new QLineEdit(tokenRow_);
+  tokenField_->setObjectName(QStringLiteral("tokenField"));
+  // Masked, and never read back into any text the block shows.
+  tokenField_->setEchoMode(QLineEdit::Password);
+  applyGlassInputField(*tokenField_, 8, 8, 6);
+  connect(tokenField_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { uiState_.setManualTokenInput(text.toStdString()); });
+  token->addWidget(tokenField_, 1);
+  save_ = new VornPrimaryButton(QString(), tokenRow_);
+  save_->setObjectName(QStringLiteral("saveToken"));
+  connect(save_, &QAbstractButton::clicked, this, &VornCreditsAuthBlock::saveToken);
+  token->addWidget(save_);
+  controlsColumn->addWidget(tokenRow_);
+
+  connect(&uiState_, &VornCreditsAuthUIState::changed, this, &VornCreditsAuthBlock::refresh);
+  subscription_ = std::make_unique<VornCreditsStoreSubscription>(store_, *this, [this] { refresh(); });
+  refresh();
+}
+
+VornCreditsAuthBlock::~VornCreditsAuthBlock() = default;
+
+void VornCreditsAuthBlock::setLanguage(VornLanguage language) {
+  language_ = language;
+  refresh();
+}
+
+void VornCreditsAuthBlock::refresh() {
+  look_ = creditsAuth::present(VornCreditsAccountSnapshot::of(*store_), uiState_.values(), language_);
+
+  disclosure_->setVisible(look_.showsDisclosureRow);
+  disclosure_->setState(uiState_.showReconnectOptions(), qText(look_.disclosureText), QString());
+  controls_->setVisible(look_.showsControls);
+
+  connect_->setLabel(qText(look_.connectText));
+  connect_->setAccessibleName(qText(look_.connectText));
+  connect_->setBusy(look_.connectShowsSpinner);
+  connect_->setEnabled(look_.connectEnabled);
+  device_->setLabel(qText(look_.deviceText));
+  device_->setAccessibleName(qText(look_.deviceText));
+  device_->setEnabled(look_.deviceEnabled);
+  manual_->setLabel(qText(look_.manualText));
+  manual_->setAccessibleName(qText(look_.manualText));
+  manual_->setActive(look_.manualActive);
+
+  progressRow_->setVisible(look_.progressText.has_value());
+  progressText_->setText(qText(look_.progressText.value_or(std::string())));
+  cancel_->setLabel(qText(look_.cancelText));
+  cancel_->setAccessibleName(qText(look_.cancelText));
+
+  codeRow_->setVisible(look_.deviceCodeRow.has_value());
+  if (look_.deviceCodeRow) {
+    userCode_->setText(qText(look_.deviceCodeRow->userCode));
+    copy_->setLabel(qText(look_.deviceCodeRow->copyText));
+    copy_->setAccessibleName(qText(look_.deviceCodeRow->copyText));
+    open_->setVisible(look_.deviceCodeRow->openAddress.has_value());
+    open_->setLabel(qText(look_.deviceCodeRow->openText));
+    open_->setAccessibleName(qText(look_.deviceCodeRow->openText));
+  }
+
+  tokenRow_->setVisible(look_.showsManualTokenRow);
+  tokenField_->setPlaceholderText(qText(look_.tokenPlaceholder));
+  tokenField_->setAccessibleName(qText(look_.tokenPlaceholder));
+  const QString typed = QString::fromStdString(uiState_.manualTokenInput());
+  if (tokenField_->text() != typed) {
+    tokenField_->setText(typed);
+  }
+  save_->setLabel(qText(look_.saveText));
+  save_->setAccessibleName(qText(look_.saveText));
+  save_->setEnabled(look_.saveEnabled);
+}
+
+void VornCreditsAuthBlock::saveToken() {
+  // As typed: the store trims it.
+  const std::string token = uiState_.manualTokenInput();
+  QPointer<VornCreditsAuthUIState> state(&uiState_);
+  store_->saveManualToken(token, [state](bool signedIn) {
+    if (!signedIn || state.isNull()) {
+      return;
+    }
+    state->setManualTokenInput(std::string());
+    state->setShowManualToken(false);
+    state->setShowReconnectOptions(false);
+  });
+}
+
+void VornCreditsAuthBlock::copyCode() {
+  const auto& pending = store_->pendingDeviceSignIn();
+  if (!pending) {
+    return;
+  }
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  clipboard->setText(QString::fromStdString(pending->userCode));
+  uiState_.setCopiedCode(true);
+}
+
+void VornCreditsAuthBlock::openVerificationPage() {
+  const auto& pending = store_->pendingDeviceSignIn();
+  if (!pending) {
+    return;
+  }
+  if (const auto address = creditsAuth::deviceOpenAddress(*pending)) {
+    urlOpener_->open(*address);  // the outcome is not shown
+  }
+}
+
+}  // namespace vorn

@@ -1,6 +1,7 @@
 #include "SorvikApp/App/ApplicationShell.h"
 
 #include "SorvikApp/App/ApplicationMenus.h"
+#include "SorvikApp/App/CreditsAccountMenu.h"
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/App/TrayIcon.h"
@@ -65,6 +66,7 @@ void ApplicationShell::refreshNow() {
   if (window_) {
     window_->retitle();
     window_->menus().refresh();
+    window_->accountMenu().refresh();
   }
   const vorn::VornLanguage language = commands_.language();
   tray_->setLabel(TrayLabel::from(commands_.trayLabelInput()));

@@ -2,6 +2,7 @@
 
 #include "SorvikApp/App/AppIcon.h"
 #include "SorvikApp/App/ApplicationMenus.h"
+#include "SorvikApp/App/CreditsAccountMenu.h"
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/App/WorkspaceCommands.h"
 #include "VornKit/Localization/VornText.h"
@@ -20,6 +21,7 @@ MainWindow::MainWindow(WorkspaceCommands& commands, QObject* guard, SpaceKeyPrev
   resize(defaultSize);
   setMinimumSize(minimumContentSize);
   menus_ = new ApplicationMenus(*menuBar(), commands_, this);
+  accountMenu_ = new CreditsAccountMenu(*menuBar(), commands_, *this, {}, this);
 }
 
 QString MainWindow::title(vorn::VornLanguage language) {

@@ -12,6 +12,7 @@
 namespace sorvik {
 
 class ApplicationMenus;
+class CreditsAccountMenu;
 class SpaceKeyPreviewFilter;
 class WorkspaceCommands;
 
@@ -27,6 +28,8 @@ class MainWindow : public QMainWindow {
              QWidget* parent = nullptr);
 
   ApplicationMenus& menus() const { return *menus_; }
+  // The "Account" menu with the credits wallet.
+  CreditsAccountMenu& accountMenu() const { return *accountMenu_; }
   // "Sorvik Pro — Linux care and VadUdara by Velmora", in `language`. It
   // names the application once: the application sets no display name,
   // which the window system's integration would append to it.
@@ -46,6 +49,7 @@ class MainWindow : public QMainWindow {
   QObject* guard_;
   SpaceKeyPreviewFilter& spaceFilter_;
   ApplicationMenus* menus_;
+  CreditsAccountMenu* accountMenu_;
 };
 
 }  // namespace sorvik

@@ -57,7 +57,12 @@ void VornGlassButton::setLabelFont(const QFont& font) {
   updateGeometry();
 }
 
-double VornGlassButton::currentOpacity() const { return isDown() ? pressedOpacity : 1.0; }
+double VornGlassButton::currentOpacity() const {
+  if (!isEnabled()) {
+    return disabledOpacity;
+  }
+  return isDown() ? pressedOpacity : 1.0;
+}
 
 int VornGlassButton::symbolSide() const {
   return symbolName_.empty() ? 0 : static_cast<int>(std::ceil(QFontMetricsF(font()).ascent()));

@@ -4,7 +4,8 @@
 // right and 6 above and below, on a rounded rectangle (radius 8) filled with
 // the raised surface and a hairline border, or, when active, with the
 // stronger surface and border. While pressed it fades to 78 % and keeps its
-// size. The whole rounded rectangle takes the click.
+// size. Disabled, it is drawn at 45 %. The whole rounded rectangle takes the
+// click.
 
 #include <QAbstractButton>
 #include <QFont>
@@ -33,7 +34,8 @@ class VornGlassButton : public QAbstractButton {
   void setLabelFont(const QFont& font);
   static QFont defaultFont();
 
-  // The opacity the button is drawn with now: 0.78 while pressed, else 1.
+  // The opacity the button is drawn with now: 0.45 while disabled, 0.78
+  // while pressed, else 1.
   double currentOpacity() const;
 
   QSize sizeHint() const override;
@@ -43,6 +45,7 @@ class VornGlassButton : public QAbstractButton {
   static constexpr double verticalPadding = 6;
   static constexpr double cornerRadius = 8;
   static constexpr double pressedOpacity = 0.78;
+  static constexpr double disabledOpacity = 0.45;
   static constexpr double symbolSpacing = 5;
 
  protected:

@@ -100,6 +100,7 @@ QSize VornPrimaryButton::sizeHint() const {
 void VornPrimaryButton::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.setOpacity(isEnabled() ? 1.0 : disabledOpacity);
   const QRectF bounds = QRectF(rect());
   const double factor = scale(pressProgress_);
   painter.translate(bounds.center());

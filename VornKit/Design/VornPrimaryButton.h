@@ -3,7 +3,8 @@
 // 90 %, padded 14 pixels left and right and 7 above and below, on a rounded
 // rectangle (radius 9) of white at 96 %. Pressing it eases out over 0.12
 // seconds to white at 82 % and a scale of 0.98 about its centre, and back
-// when released. The whole rounded rectangle takes the click. A symbol, or
+// when released. Disabled, it is drawn at 45 %. The whole rounded rectangle
+// takes the click. A symbol, or
 // while busy a turning spinner, may stand before the text, in the text's
 // colour and as tall as its capitals.
 
@@ -52,6 +53,7 @@ class VornPrimaryButton : public QAbstractButton {
   static constexpr double pressedFill = 0.82;
   static constexpr double pressedScale = 0.98;
   static constexpr int animationMilliseconds = 120;
+  static constexpr double disabledOpacity = 0.45;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

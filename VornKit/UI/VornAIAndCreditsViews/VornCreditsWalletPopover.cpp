@@ -100,11 +100,10 @@ VornCreditsWalletPopover::VornCreditsWalletPopover(std::shared_ptr<VornCreditsAc
   secondRow->setSpacing(6);
   email_ = creditsLabel(11.5, QFont::Normal, VornGlassTokens::textSecondary, cardContent);
   email_->setObjectName(QStringLiteral("email"));
-  email_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  secondRow->addWidget(email_, 1);
+  secondRow->addWidget(email_);
   held_ = creditsLabel(10.5, QFont::Normal, VornGlassTokens::textMuted, cardContent);
   secondRow->addWidget(held_);
-  secondRow->addStretch(0);
+  secondRow->addStretch(1);
   cardColumn->addLayout(secondRow);
   balanceCard_ = new VornGlassCard(10, 10, cardContent, wallet_);
   walletColumn->addWidget(balanceCard_);

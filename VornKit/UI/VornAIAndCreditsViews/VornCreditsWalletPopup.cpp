@@ -25,6 +25,8 @@ VornCreditsWalletPopup::VornCreditsWalletPopup(std::shared_ptr<VornCreditsAccoun
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+VornCreditsWalletPopover* VornCreditsWalletPopup::wallet() const { return wallet_.data(); }
+
 void VornCreditsWalletPopup::prepare(std::optional<VornLanguage> language) {
   if (wallet_) {
     delete wallet_.data();

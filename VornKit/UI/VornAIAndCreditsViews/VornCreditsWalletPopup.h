@@ -35,7 +35,7 @@ class VornCreditsWalletPopup : public QFrame {
   void openAt(const QPoint& globalTopRight, std::optional<VornLanguage> language);
 
   // The wallet shown now; null while closed.
-  VornCreditsWalletPopover* wallet() const { return wallet_; }
+  VornCreditsWalletPopover* wallet() const;
 
  signals:
   void closed();

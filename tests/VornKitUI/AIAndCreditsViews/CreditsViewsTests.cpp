@@ -595,3 +595,36 @@ TEST(CreditsLanguageAwareStateTest, CountsChangesAndIgnoresThemOnceGone) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// The sign-in and cap buttons are disabled while a flow or a save runs; a
+// disabled glass or primary button must look it.
+TEST(CreditsButtonLookTest, DisabledButtonsAreDimmedAndBusyShowsTheSpinner) {
+  uitest::offscreenApplication();
+  VornGlassButton glass(QStringLiteral("Device Code"));
+  glass.resize(glass.sizeHint());
+  const int enabledAlpha = qAlpha(grabbed(glass).pixel(3, glass.height() / 2));
+  glass.setEnabled(false);
+  EXPECT_DOUBLE_EQ(glass.currentOpacity(), VornGlassButton::disabledOpacity);
+  EXPECT_LT(qAlpha(grabbed(glass).pixel(3, glass.height() / 2)), enabledAlpha);
+
+  VornPrimaryButton primary(QStringLiteral("Save Caps"));
+  const QSize plain = primary.sizeHint();
+  primary.resize(plain);
+  const QRgb enabledFill = grabbed(primary).pixel(4, plain.height() / 2);
+  primary.setEnabled(false);
+  EXPECT_LT(qAlpha(grabbed(primary).pixel(4, plain.height() / 2)), qAlpha(enabledFill));
+
+  // A spinner takes room before the text, and goes with the busy state.
+  primary.setBusy(true);
+  EXPECT_GT(primary.sizeHint().width(), plain.width());
+  primary.setBusy(false);
+  EXPECT_EQ(primary.sizeHint(), plain);
+  primary.setSymbolName("link.badge.plus");
+  EXPECT_GT(primary.sizeHint().width(), plain.width());
+}
+
+}  // namespace
+}  // namespace vorn

@@ -44,7 +44,7 @@ using namespace vorn;
 using sorvik::testing::FakeGateway;
 using sorvik::testing::HttpAnswer;
 
-constexpr VornProductPalette palette = VornProductPalette::deepEmerald;
+constexpr VornProductPalette emerald = VornProductPalette::deepEmerald;
 
 // Nothing leaves the program: the browser is never started.
 class NoBrowser final : public UrlOpener {
@@ -77,9 +77,9 @@ bool waitFor(const std::function<bool()>& done) {
 class HostWindow : public VornGroundBackground {
  public:
   HostWindow(std::shared_ptr<VornCreditsAccountStore> store, VornLanguage language)
-      : VornGroundBackground(palette) {
+      : VornGroundBackground(emerald) {
     setWindowTitle(QStringLiteral("Velmora — credits"));
-    resize(760, 700);
+    resize(900, 720);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     auto* toolbar = new QHBoxLayout;
@@ -90,7 +90,7 @@ class HostWindow : public VornGroundBackground {
     title->setPalette(colors);
     toolbar->addWidget(title);
     toolbar->addStretch(1);
-    pill = new VornCreditsHeaderPill(std::move(store), qColor(accentColor(palette)), language,
+    pill = new VornCreditsHeaderPill(std::move(store), qColor(accentColor(emerald)), language,
                                      std::make_shared<NoBrowser>(), this);
     toolbar->addWidget(pill);
     column->addLayout(toolbar);
@@ -110,7 +110,8 @@ bool shoot(const std::shared_ptr<VornCreditsAccountStore>& store, VornLanguage l
   window.pill->click();
   waitFor([&] { return window.pill->popup()->isVisible(); });
   pump(400);
-  const QRect frame = window.geometry();
+  // The window and the wallet, which may reach past the window's edge.
+  const QRect frame = window.geometry().united(window.pill->popup()->geometry()).adjusted(0, 0, 12, 12);
   const QPixmap image = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
   window.pill->click();
   pump(100);
@@ -174,9 +175,9 @@ int main(int argc, char** argv) {
     ok = shoot(store, language, folder, QStringLiteral("credits-wallet-device-code") + suffix) && ok;
     store->cancelPendingSignIn();
 
-    signIn(R"({"email":"ada@example.com","available_micros":1234400000,"held_micros":2500000,
+    signIn(R"({"email":"ada@example.com","available_micros":48250000,"held_micros":1500000,
                "current_app_budget":{"app":"Sorvik","daily_limit_credits":500,"monthly_limit_credits":9000,
-                                     "spent_today_credits":140.5,"spent_month_credits":7350}})");
+                                     "spent_today_credits":140.5,"spent_month_credits":4210}})");
     ok = shoot(store, language, folder, QStringLiteral("credits-wallet-signed-in") + suffix) && ok;
 
     signIn(R"({"email":"ada@example.com","available_micros":850000,"low_balance":true,

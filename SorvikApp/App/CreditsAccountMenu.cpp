@@ -1,0 +1,80 @@
+#include "SorvikApp/App/CreditsAccountMenu.h"
+
+#include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountManager.h"
+#include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountStore.h"
+#include "VornKit/Cloud/VornCreditsAccount/VornCreditsStoreRuntime.h"
+#include "VornKit/Design/ChromatophoreTheme.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsWalletPopup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace sorvik {
+namespace {
+
+QString text(std::string_view english, std::string_view turkish, vorn::VornLanguage language) {
+  return QString::fromStdString(vorn::vornText(english, turkish, language));
+}
+
+}  // namespace
+
+CreditsAccountMenu::CreditsAccountMenu(QMenuBar& bar, WorkspaceCommands& commands, QWidget& window,
+                                       StoreFactory makeStore, QObject* parent)
+    : QObject(parent), commands_(commands), window_(window), makeStore_(std::move(makeStore)) {
+  if (!makeStore_) {
+    makeStore_ = &CreditsAccountMenu::makeProcessStore;
+  }
+  menu_ = bar.addMenu(QString());
+  menu_->setObjectName(QStringLiteral("menu.account"));
+  connect(menu_, &QMenu::aboutToShow, this, &CreditsAccountMenu::refresh);
+  walletAction_ = menu_->addAction(QString());
+  walletAction_->setObjectName(QStringLiteral("account.creditsWallet"));
+  connect(walletAction_, &QAction::triggered, this, &CreditsAccountMenu::openWallet);
+  refresh();
+}
+
+CreditsAccountMenu::~CreditsAccountMenu() {
+  delete popup_.data();
+  if (store_ && vorn::VornCreditsAccountStore::shared() == store_) {
+    vorn::VornCreditsAccountStore::installShared(nullptr);
+  }
+}
+
+void CreditsAccountMenu::refresh() {
+  const vorn::VornLanguage language = commands_.language();
+  // "&" marks the menu's accelerator key, as the other menus' titles do.
+  menu_->setTitle(text("&Account", "&Hesap", language));
+  walletAction_->setText(text("Credits Wallet…", "Kredi Cüzdanı…", language));
+}
+
+void CreditsAccountMenu::openWallet() {
+  if (!store_) {
+    store_ = makeStore_();
+  }
+  if (popup_.isNull()) {
+    const QColor accent = vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald));
+    popup_ = new vorn::VornCreditsWalletPopup(store_, accent, nullptr, &window_);
+  }
+  const QPoint topRight = window_.mapToGlobal(QPoint(window_.width() - 12, 8));
+  popup_->openAt(topRight, commands_.language());
+}
+
+std::shared_ptr<vorn::VornCreditsAccountStore> CreditsAccountMenu::makeProcessStore() {
+  if (auto existing = vorn::VornCreditsAccountStore::shared()) {
+    return existing;
+  }
+  auto runtime = std::make_shared<vorn::VornCreditsThreadRuntime>([](vorn::VornCreditsStoreRuntime::Job job) {
+    QMetaObject::invokeMethod(qApp, std::move(job), Qt::QueuedConnection);
+  });
+  auto store = vorn::VornCreditsAccountStore::make(vorn::VornCreditsAccountManager::shared(), std::move(runtime),
+                                                   vorn::UrlOpener::desktop());
+  vorn::VornCreditsAccountStore::installShared(store);
+  return store;
+}
+
+}  // namespace sorvik

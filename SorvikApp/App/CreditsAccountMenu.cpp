@@ -1,5 +1,6 @@
 #include "SorvikApp/App/CreditsAccountMenu.h"
 
+#include "SorvikApp/Support/UtilityPriority.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountManager.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountStore.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsStoreRuntime.h"
@@ -9,7 +10,6 @@
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsWalletPopup.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -68,9 +68,10 @@ std::shared_ptr<vorn::VornCreditsAccountStore> CreditsAccountMenu::makeProcessSt
   if (auto existing = vorn::VornCreditsAccountStore::shared()) {
     return existing;
   }
-  auto runtime = std::make_shared<vorn::VornCreditsThreadRuntime>([](vorn::VornCreditsStoreRuntime::Job job) {
-    QMetaObject::invokeMethod(qApp, std::move(job), Qt::QueuedConnection);
-  });
+  // The store's results come back as one queued call each, handed over
+  // the way ThreadSanitizer can follow.
+  auto runtime = std::make_shared<vorn::VornCreditsThreadRuntime>(
+      [](vorn::VornCreditsStoreRuntime::Job job) { postToGuiThread(std::move(job)); });
   auto store = vorn::VornCreditsAccountStore::make(vorn::VornCreditsAccountManager::shared(), std::move(runtime),
                                                    vorn::UrlOpener::desktop());
   vorn::VornCreditsAccountStore::installShared(store);

@@ -6,6 +6,7 @@
 
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
+#include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikUI/App/FakeWorkspace.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountManager.h"
@@ -56,7 +57,7 @@ TEST(CreditsAccountMenuTest, OpensTheWalletInTheWorkspaceLanguage) {
   CreditsAccountMenu menu(*window.menuBar(), workspace, window, [&] {
     ++made;
     auto runtime = std::make_shared<vorn::VornCreditsThreadRuntime>(
-        [](vorn::VornCreditsStoreRuntime::Job job) { QMetaObject::invokeMethod(qApp, std::move(job)); });
+        [](vorn::VornCreditsStoreRuntime::Job job) { postToGuiThread(std::move(job)); });
     auto manager = std::make_shared<vorn::VornCreditsAccountManager>(
         folder.path(), std::nullopt, "http://127.0.0.1:9",
         vorn::VornCreditsAccountManager::Services{vorn::VornHttpSession::makeCurl(), browser, {}});

@@ -32,6 +32,25 @@
 
 namespace vorn::uitest {
 
+// Puts back the interface language the process had (an explicit one, or
+// following the system) when the scope ends.
+class InterfaceLanguageScope {
+ public:
+  InterfaceLanguageScope() : saved_(VornLanguageSelection::current()) {}
+  ~InterfaceLanguageScope() {
+    if (saved_.isSystem()) {
+      VornLanguage::setFollowSystem();
+    } else {
+      VornLanguage::setCurrent(*saved_.language());
+    }
+  }
+  InterfaceLanguageScope(const InterfaceLanguageScope&) = delete;
+  InterfaceLanguageScope& operator=(const InterfaceLanguageScope&) = delete;
+
+ private:
+  VornLanguageSelection saved_;
+};
+
 class CreditsViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,10 +61,7 @@ class CreditsViewTest : public ::testing::Test {
                sorvik::testing::HttpAnswer{200, R"({"credit_unit_micros":1000,"providers":[],"aliases":[]})", {}});
     gateway.on("POST /v1/logout", sorvik::testing::HttpAnswer{200, "{}", {}});
   }
-  void TearDown() override {
-    VornLanguage::setCurrent(VornLanguage::en);
-    settle();
-  }
+  void TearDown() override { settle(); }
 
   // Runs the store's queued work and the views' queued redraws until both
   // are quiet.
@@ -64,6 +80,7 @@ class CreditsViewTest : public ::testing::Test {
     settle();
   }
 
+  InterfaceLanguageScope languageScope;
   ApplicationNameScope appName{"Sorvik"};
   sorvik::testing::TemporaryFolder folder;
   sorvik::testing::FakeGateway gateway;

@@ -579,6 +579,7 @@ TEST(CreditsCompactProgressBarTest, FillIsClampedWithAVisibleMinimum) {
 
 TEST(CreditsLanguageAwareStateTest, CountsChangesAndIgnoresThemOnceGone) {
   uitest::offscreenApplication();
+  const uitest::InterfaceLanguageScope languageScope;
   auto state = std::make_unique<VornCreditsWalletPopoverUIState>();
   EXPECT_EQ(state->languageRevision(), 0);
   VornLanguage::setCurrent(VornLanguage::tr);
@@ -588,8 +589,6 @@ TEST(CreditsLanguageAwareStateTest, CountsChangesAndIgnoresThemOnceGone) {
   EXPECT_EQ(state->languageRevision(), 2);
   VornLanguage::setCurrent(VornLanguage::tr);
   state.reset();  // the queued raise finds nothing
-  QCoreApplication::processEvents();
-  VornLanguage::setCurrent(VornLanguage::en);
   QCoreApplication::processEvents();
 }
 

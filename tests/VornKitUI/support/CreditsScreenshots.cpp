@@ -16,6 +16,7 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Localization/VornLanguage.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAppBudgetEditorBlock.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsHeaderPill.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsWalletPopover.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsWalletPopup.h"
@@ -100,8 +101,9 @@ class HostWindow : public VornGroundBackground {
   VornCreditsHeaderPill* pill;
 };
 
+// `prepare` runs with the wallet open, before the picture is taken.
 bool shoot(const std::shared_ptr<VornCreditsAccountStore>& store, VornLanguage language, const QString& folder,
-           const QString& name) {
+           const QString& name, const std::function<void(VornCreditsWalletPopover&)>& prepare = {}) {
   HostWindow window(store, language);
   window.show();
   waitFor([&] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); });
@@ -109,6 +111,10 @@ bool shoot(const std::shared_ptr<VornCreditsAccountStore>& store, VornLanguage l
   pump(200);
   window.pill->click();
   waitFor([&] { return window.pill->popup()->isVisible(); });
+  if (prepare && window.pill->popup()->wallet() != nullptr) {
+    prepare(*window.pill->popup()->wallet());
+    window.pill->popup()->adjustSize();
+  }
   pump(400);
   // The window and the wallet, which may reach past the window's edge.
   const QRect frame = window.geometry().united(window.pill->popup()->geometry()).adjusted(0, 0, 12, 12);
@@ -179,6 +185,15 @@ int main(int argc, char** argv) {
                "current_app_budget":{"app":"Sorvik","daily_limit_credits":500,"monthly_limit_credits":9000,
                                      "spent_today_credits":140.5,"spent_month_credits":4210}})");
     ok = shoot(store, language, folder, QStringLiteral("credits-wallet-signed-in") + suffix) && ok;
+    // The cap editor opened, with an input it refuses.
+    ok = shoot(store, language, folder, QStringLiteral("credits-wallet-cap-editor") + suffix,
+               [](VornCreditsWalletPopover& wallet) {
+                 VornAppBudgetEditorBlock& editor = *wallet.editorBlock();
+                 editor.toggle();
+                 editor.uiState().setMonthlyLimitText("-20");
+                 editor.saveCaps();
+               }) &&
+         ok;
 
     signIn(R"({"email":"ada@example.com","available_micros":850000,"low_balance":true,
                "current_app_budget":{"app":"Sorvik","daily_limit_credits":100,"spent_today_credits":92,

@@ -5,7 +5,8 @@
 // English and Turkish. The account is served by a fake gateway on
 // 127.0.0.1; no browser is opened. Meant to run under Xvfb
 // (scripts/credits-screenshots); writes PNG files into the folder given as
-// its argument.
+// its argument. With "--interactive" instead it shows the window signed in
+// and waits, for trying the pill by hand (or with xdotool).
 
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountManager.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountStore.h"
@@ -136,8 +137,11 @@ int main(int argc, char** argv) {
   vorn::setApplicationName("Sorvik");
   QApplication app(argc, argv);
   app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(folder);
+  const bool interactive = argc > 1 && std::string(argv[1]) == "--interactive";
+  const QString folder = argc > 1 && !interactive ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+  if (!interactive) {
+    QDir().mkpath(folder);
+  }
   QTemporaryDir accountFolder;
 
   FakeGateway gateway;
@@ -166,6 +170,15 @@ int main(int argc, char** argv) {
     store->refresh([&] { done = true; });
     waitFor([&] { return done; });
   };
+
+  if (interactive) {
+    signIn(R"({"email":"ada@example.com","available_micros":48250000})");
+    HostWindow window(store, VornLanguage::en);
+    window.show();
+    const int result = QApplication::exec();
+    store.reset();
+    return result;
+  }
 
   bool ok = true;
   for (const VornLanguage language : {VornLanguage::en, VornLanguage::tr}) {

@@ -223,7 +223,9 @@ SuiteFileRead SuiteSharedFolder::take(std::string_view name) const {
     return refused(errno == ENOENT ? SuiteFileRefusal::missing : SuiteFileRefusal::unreadable);
   }
   auto result = readJudged(folder.get(), taken.c_str());
-  ::unlinkat(folder.get(), taken.c_str(), 0);
+  if (::unlinkat(folder.get(), taken.c_str(), 0) != 0 && errno == EISDIR) {
+    ::unlinkat(folder.get(), taken.c_str(), AT_REMOVEDIR);  // an empty folder in the mailbox's place
+  }
   return result;
 }
 

@@ -38,14 +38,14 @@ namespace vorn {
 
 // The arguments of one command beside its kind and its two siblings.
 struct VornSuiteCommandOptions {
-  std::optional<int32_t> targetPID;  // refused below 2
-  std::optional<std::string> targetName;
-  std::optional<std::string> payload;
+  std::optional<int32_t> targetPID = std::nullopt;  // refused below 2
+  std::optional<std::string> targetName = std::nullopt;
+  std::optional<std::string> payload = std::nullopt;
   // Window kinds only: launch a stopped sibling; bring an `openUI` one to the front.
   bool launchIfNeeded = false;
   bool bringToFront = false;
   // `execute` only: where else to look for the tool, and how long it may run.
-  std::vector<std::filesystem::path> extraCLISearchDirectories;
+  std::vector<std::filesystem::path> extraCLISearchDirectories = {};
   double timeoutSeconds = 45;
 };
 

@@ -134,6 +134,11 @@ int main(int argc, char** argv) {
     g_main_loop_quit(static_cast<GMainLoop*>(data));
     return G_SOURCE_REMOVE;
   }, loop);
+  // A sibling started by the bus goes with it.
+  g_signal_connect(connection, "closed", G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, gpointer data) {
+                     g_main_loop_quit(static_cast<GMainLoop*>(data));
+                   }),
+                   loop);
   append("ready", "ready");
   g_main_loop_run(loop);
   listening.reset();

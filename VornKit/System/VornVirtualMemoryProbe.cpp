@@ -295,7 +295,8 @@ VornMountedDiskImages VornVirtualMemoryProbe::detectMountedTindleSparseDisks() c
   const auto mountPointOf = [&](const std::string& name) -> std::optional<std::filesystem::path> {
     if (!mountPoints) {
       mountPoints.emplace();
-      for (const auto line : lines(readText(sources_.mountInfo).value_or(""))) {
+      const std::string table = readText(sources_.mountInfo).value_or("");
+      for (const auto line : lines(table)) {
         const auto parts = fields(line);
         if (parts.size() < 5) {
           continue;

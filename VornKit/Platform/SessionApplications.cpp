@@ -16,8 +16,13 @@ constexpr size_t largestDesktopEntry = 1 << 20;
 }  // namespace
 
 std::optional<std::string> runningBusName(std::string_view applicationId, SessionBusClient& bus) {
-  const std::string wanted = ascii::lowercased(applicationId);
   const uid_t user = ::geteuid();
+  // The name as given answers in one round trip; other spellings need the list.
+  const std::string exact(applicationId);
+  if (bus.unixUser(exact) == user) {
+    return exact;
+  }
+  const std::string wanted = ascii::lowercased(applicationId);
   for (const auto& name : bus.listNames()) {
     if (name.size() == wanted.size() && ascii::lowercased(name) == wanted && bus.unixUser(name) == user) {
       return name;

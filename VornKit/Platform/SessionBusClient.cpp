@@ -68,11 +68,13 @@ GVariant* callBus(GDBusConnection* connection, const char* method, GVariant* par
   return reply;
 }
 
-bool sendAndFlush(GDBusConnection* connection, GDBusMessage* message) {
+// Queues the message for GLib's worker thread; with `flush`, waits until it
+// has left the process.
+bool sendMessage(GDBusConnection* connection, GDBusMessage* message, bool flush) {
   GError* error = nullptr;
   bool sent = g_dbus_connection_send_message(connection, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, &error) != FALSE;
   g_clear_error(&error);
-  if (sent) {
+  if (sent && flush) {
     sent = g_dbus_connection_flush_sync(connection, nullptr, &error) != FALSE;
     g_clear_error(&error);
   }
@@ -214,6 +216,8 @@ struct SessionBusClient::State : std::enable_shared_from_this<State> {
     }
     g_dbus_connection_remove_filter(old, oldFilter);
     GError* error = nullptr;
+    g_dbus_connection_flush_sync(old, nullptr, &error);
+    g_clear_error(&error);
     g_dbus_connection_close_sync(old, nullptr, &error);
     g_clear_error(&error);
     g_object_unref(old);
@@ -426,9 +430,21 @@ SessionBusClient::~SessionBusClient() { state_->shutdown(); }
 
 const std::shared_ptr<SessionBusClient>& SessionBusClient::shared() {
   // Kept for the whole process: its delivery thread may still be handing
-  // out a signal while the process ends.
-  static const auto* client = new std::shared_ptr<SessionBusClient>(new SessionBusClient());
+  // out a signal while the process ends. What it posted last still leaves.
+  static const auto* client = [] {
+    auto* made = new std::shared_ptr<SessionBusClient>(new SessionBusClient());
+    std::atexit([] { shared()->flush(); });
+    return made;
+  }();
   return *client;
+}
+
+void SessionBusClient::flush() {
+  if (const auto connection = state_->currentConnection()) {
+    GError* error = nullptr;
+    g_dbus_connection_flush_sync(connection.get(), nullptr, &error);
+    g_clear_error(&error);
+  }
 }
 
 std::shared_ptr<SessionBusClient> SessionBusClient::create() {
@@ -451,7 +467,9 @@ bool SessionBusClient::emitSignal(const DBusSignalAddress& address, const std::o
   if (argument) {
     g_dbus_message_set_body(message, g_variant_new("(s)", argument->c_str()));
   }
-  return sendAndFlush(connection.get(), message);
+  // Signals are not waited for: one connection keeps their order, and what
+  // is still queued is flushed when the client closes or the process ends.
+  return sendMessage(connection.get(), message, false);
 }
 
 SessionBusClient::Token SessionBusClient::subscribe(const DBusSignalAddress& address, SignalHandler handler) {
@@ -530,7 +548,7 @@ bool SessionBusClient::activateApplication(const std::string& name, bool startIf
   g_dbus_message_set_flags(message, static_cast<GDBusMessageFlags>(
                                         G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED |
                                         (startIfNeeded ? G_DBUS_MESSAGE_FLAGS_NONE : G_DBUS_MESSAGE_FLAGS_NO_AUTO_START)));
-  return sendAndFlush(connection.get(), message);
+  return sendMessage(connection.get(), message, true);
 }
 
 bool SessionBusClient::startService(const std::string& name) {
@@ -544,7 +562,7 @@ bool SessionBusClient::startService(const std::string& name) {
   GDBusMessage* message = g_dbus_message_new_method_call(busName, busPath, busName, "StartServiceByName");
   g_dbus_message_set_body(message, g_variant_new("(su)", name.c_str(), guint32{0}));
   g_dbus_message_set_flags(message, G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
-  return sendAndFlush(connection.get(), message);
+  return sendMessage(connection.get(), message, true);
 }
 
 SessionBusClient::Token SessionBusClient::holdName(const std::string& name) {

@@ -79,9 +79,13 @@ class SessionBusClient {
   // Whether a session bus answers now (connecting when needed).
   bool isConnected();
 
-  // Broadcasts the signal, with one string argument when given, and waits
-  // until it has left the process. False when nothing was sent.
+  // Broadcasts the signal, with one string argument when given. It leaves
+  // the process right after, in the order of the calls; a client that closes
+  // (and the process's client when the process ends) sends what is still
+  // queued first. False when nothing was sent.
   bool emitSignal(const DBusSignalAddress& address, const std::optional<std::string>& argument);
+  // Waits until everything queued has left the process.
+  void flush();
   [[nodiscard]] Token subscribe(const DBusSignalAddress& address, SignalHandler handler);
 
   // The names on the bus, unique and well-known; empty without a bus.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 namespace vorn {
 namespace {
@@ -58,11 +59,16 @@ bool makeFolders(const std::filesystem::path& folder) {
 // this user's own; with `tighten` a looser mode is narrowed to 0700.
 UniqueDescriptor openFolder(const std::filesystem::path& folder, bool create, bool tighten,
                             SuiteFileRefusal& refusal) {
-  if (create && !makeFolders(folder)) {
-    refusal = SuiteFileRefusal::unreadable;
-    return UniqueDescriptor();
+  constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  UniqueDescriptor descriptor(::open(folder.c_str(), flags));
+  // The folders are made once; every later write finds them.
+  if (descriptor.get() < 0 && errno == ENOENT && create) {
+    if (!makeFolders(folder)) {
+      refusal = SuiteFileRefusal::unreadable;
+      return UniqueDescriptor();
+    }
+    descriptor.reset(::open(folder.c_str(), flags));
   }
-  UniqueDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (descriptor.get() < 0) {
     refusal = errno == ENOENT ? SuiteFileRefusal::missing
               : (errno == ELOOP || errno == ENOTDIR) ? SuiteFileRefusal::unsafeFolder
@@ -227,6 +233,37 @@ SuiteFileRead SuiteSharedFolder::take(std::string_view name) const {
     ::unlinkat(folder.get(), taken.c_str(), AT_REMOVEDIR);  // an empty folder in the mailbox's place
   }
   return result;
+}
+
+bool SuiteSharedFolder::awaitTaken(std::string_view name, std::chrono::milliseconds recent,
+                                   std::chrono::milliseconds grace) const {
+  if (!isPlainName(name)) {
+    return true;
+  }
+  SuiteFileRefusal refusal = SuiteFileRefusal::none;
+  const auto folder = openFolder(folder_, false, false, refusal);
+  if (folder.get() < 0) {
+    return true;
+  }
+  const std::string entry(name);
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  while (true) {
+    struct stat status {};
+    if (::fstatat(folder.get(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      return true;
+    }
+    const auto written = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+    const auto age = std::chrono::system_clock::now() - written;
+    if (age >= recent || age <= -recent) {
+      return true;  // left there long ago: nobody is about to take it
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
 }
 
 bool SuiteSharedFolder::remove(std::string_view name) const {

@@ -14,6 +14,7 @@
 
 #include "VornKit/Localization/VornLanguage.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -62,6 +63,10 @@ class SuiteSharedFolder {
   // stays, then read and removed whatever the judgement (a refused file
   // leaves the folder too; a link goes, never what it leads to).
   SuiteFileRead take(std::string_view name) const;
+  // While `name` holds a file written less than `recent` ago (one a
+  // listener is about to take), waits up to `grace` for it to go; true when
+  // nothing (or nothing recent) is left there.
+  bool awaitTaken(std::string_view name, std::chrono::milliseconds recent, std::chrono::milliseconds grace) const;
   // Removes the entry (a link itself, never its target); false when nothing
   // was removed.
   bool remove(std::string_view name) const;

@@ -94,7 +94,11 @@ std::string VornSuiteCommandBus::notificationName(VornSuiteApp app) {
 std::string VornSuiteCommandBus::mailboxName(VornSuiteApp app) { return app.lowercaseName() + "-cmd.json"; }
 
 bool VornSuiteCommandBus::enqueue(const VornSuiteCommandEnvelope& envelope) const {
-  return core_->mailboxes.write(mailboxName(envelope.targetApp), envelope.encodedText());
+  const std::string mailbox = mailboxName(envelope.targetApp);
+  // A command written moments ago is on its way to a listener: give the
+  // listener a moment to take it before the newer one replaces it.
+  core_->mailboxes.awaitTaken(mailbox, inFlightWindow, inFlightGrace);
+  return core_->mailboxes.write(mailbox, envelope.encodedText());
 }
 
 VornSuiteMailboxReading VornSuiteCommandBus::read(const Core& core, VornSuiteApp app, Date now, double maxAgeSeconds,

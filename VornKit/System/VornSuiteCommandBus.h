@@ -5,7 +5,8 @@
 // command there and posts "com.velmora.suite.command.<lower-case name>"; the
 // target's listener takes the file and handles the command when it is
 // addressed to it and at most 25 seconds off. A newer command replaces one
-// not yet read. Headless kinds go first to the sibling's command-line tool;
+// not yet read (after a moment's grace for one just written, which a
+// listener is about to take). Headless kinds go first to the sibling's command-line tool;
 // a stopped sibling may be launched and then finds its command with the
 // catch-up read 0.35 seconds after it starts listening.
 //
@@ -65,6 +66,12 @@ class VornSuiteCommandBus {
   static constexpr std::chrono::milliseconds catchUpDelay{350};
   // The time a tool started by `send` may run.
   static constexpr double sendTimeoutSeconds = 45;
+  // A mailbox written less than `inFlightWindow` ago holds a command a
+  // listener is about to take: `enqueue` waits up to `inFlightGrace` for it
+  // to go before replacing it, so a listener that keeps up loses nothing to
+  // a burst; one that does not still gets only the newest command.
+  static constexpr std::chrono::milliseconds inFlightWindow{50};
+  static constexpr std::chrono::milliseconds inFlightGrace{25};
 
   // The process's bus on the default folder.
   static const VornSuiteCommandBus& shared();

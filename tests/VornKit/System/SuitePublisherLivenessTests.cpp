@@ -58,6 +58,9 @@ TEST(SuitePublisherLivenessTest, ARecordCountsWhileItsPublisherRuns) {
 }
 
 TEST(SuitePublisherLivenessTest, AnotherUsersPublisherCounts) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "starting a process as another user needs root";
+  }
   const pid_t child = startChild(sorvik::testing::nobodyUser);
   ASSERT_GT(child, 0);
   const auto now = system_clock::now();

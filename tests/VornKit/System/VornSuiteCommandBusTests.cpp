@@ -186,12 +186,15 @@ TEST_F(CommandMailboxTest, ACommandForAnotherSiblingIsRemovedButNeverHandled) {
 // with its reason, a listener never handles it, and consuming takes it out of
 // the mailbox without touching anything it leads to.
 TEST_F(CommandMailboxTest, HostileMailboxesAreRefusedAndNothingIsHandled) {
+  // Only root can give a file away; every other shape is tried by anyone.
+  const bool mayGiveAway = ::geteuid() == 0;
   const auto valid = command(Kind::tindleToggleHUD);
   const auto elsewhere = folder.writeFile("elsewhere/command.json", valid.encodedText());
   struct Case {
     const char* name;
     std::function<void(const std::filesystem::path&)> make;
     SuiteFileRefusal refusal;
+    bool givesAway = false;
   };
   const Case cases[] = {
       {"another user's file",
@@ -199,7 +202,7 @@ TEST_F(CommandMailboxTest, HostileMailboxesAreRefusedAndNothingIsHandled) {
          folder.writeFile(box.lexically_relative(folder.path()), valid.encodedText());
          ASSERT_EQ(::chown(box.c_str(), nobodyUser, nobodyUser), 0);
        },
-       SuiteFileRefusal::foreignOwner},
+       SuiteFileRefusal::foreignOwner, true},
       {"a link to a command", [&](const auto& box) { std::filesystem::create_symlink(elsewhere, box); },
        SuiteFileRefusal::notRegularFile},
       {"100 MB (sparse)",
@@ -222,6 +225,9 @@ TEST_F(CommandMailboxTest, HostileMailboxesAreRefusedAndNothingIsHandled) {
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
+    if (testCase.givesAway && !mayGiveAway) {
+      continue;
+    }
     std::filesystem::create_directories(bus.commandsDirectory());
     const auto box = mailbox(VornSuiteApp::tindle);
     testCase.make(box);
@@ -260,13 +266,15 @@ TEST_F(CommandMailboxTest, AnUnsafeCommandsFolderIsNeitherWrittenNorRead) {
 
   std::filesystem::remove(bus.commandsDirectory());
   std::filesystem::create_directory(bus.commandsDirectory());
-  ASSERT_EQ(::chown(bus.commandsDirectory().c_str(), nobodyUser, nobodyUser), 0);
-  EXPECT_FALSE(bus.enqueue(command(Kind::tindleToggleHUD)));
-  EXPECT_EQ(bus.readPendingCommand(VornSuiteApp::tindle, system_clock::now(), maximumAge, true).refusal,
-            SuiteFileRefusal::unsafeFolder);
+  if (::geteuid() == 0) {  // only root can give the folder away
+    ASSERT_EQ(::chown(bus.commandsDirectory().c_str(), nobodyUser, nobodyUser), 0);
+    EXPECT_FALSE(bus.enqueue(command(Kind::tindleToggleHUD)));
+    EXPECT_EQ(bus.readPendingCommand(VornSuiteApp::tindle, system_clock::now(), maximumAge, true).refusal,
+              SuiteFileRefusal::unsafeFolder);
+    ASSERT_EQ(::chown(bus.commandsDirectory().c_str(), ::geteuid(), ::getegid()), 0);
+  }
 
   // The user's own folder left open to others is narrowed by the next write.
-  ASSERT_EQ(::chown(bus.commandsDirectory().c_str(), ::geteuid(), ::getegid()), 0);
   ::chmod(bus.commandsDirectory().c_str(), 0777);
   ASSERT_TRUE(bus.enqueue(command(Kind::tindleToggleHUD)));
   EXPECT_EQ(modeOf(bus.commandsDirectory()), 0700u);
@@ -454,6 +462,9 @@ TEST_F(CommandBusTest, DataChangedNotificationsReachTheirObservers) {
 // A process of another user that holds the sibling's name on a bus open to
 // other users is not the sibling: nothing is written or activated for it.
 TEST_F(CommandBusTest, AnotherUsersProcessIsNeverTakenForTheSibling) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "starting a process as another user needs root";
+  }
   PrivateSessionBus open{{.otherUsersMayConnect = true}};
   if (!open.unavailableReason().empty()) {
     GTEST_SKIP() << open.unavailableReason();

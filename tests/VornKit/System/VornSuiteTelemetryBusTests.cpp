@@ -196,17 +196,23 @@ TEST_F(TelemetryFilesTest, HostileLiveFilesReadAsNothing) {
   std::filesystem::remove(file);
 
   folder.writeFile("SuiteTelemetry/tindle-live.json", genuine);
-  ASSERT_EQ(::chown(file.c_str(), nobodyUser, nobodyUser), 0);
-  EXPECT_FALSE(bus.readTindleStatus(now, 20));
-  ASSERT_EQ(::chown(file.c_str(), ::geteuid(), ::getegid()), 0);
+  const bool mayGiveAway = ::geteuid() == 0;  // only root can give a file away
+  if (mayGiveAway) {
+    ASSERT_EQ(::chown(file.c_str(), nobodyUser, nobodyUser), 0);
+    EXPECT_FALSE(bus.readTindleStatus(now, 20));
+    ASSERT_EQ(::chown(file.c_str(), ::geteuid(), ::getegid()), 0);
+  }
   EXPECT_TRUE(bus.readTindleStatus(now, 20));
 
   std::filesystem::resize_file(file, 100'000'000);
   EXPECT_FALSE(bus.readTindleStatus(now, 20));
 
   folder.writeFile("SuiteTelemetry/LiveTiles/tindle.json", *suiteJson::compactText(tile(VornSuiteApp::tindle, 1).encoded()));
-  ASSERT_EQ(::chown((folder / "SuiteTelemetry/LiveTiles/tindle.json").c_str(), nobodyUser, nobodyUser), 0);
-  EXPECT_TRUE(bus.readLiveTiles(now, 20).empty());
+  EXPECT_EQ(bus.readLiveTiles(now, 20).size(), 1u);
+  if (mayGiveAway) {
+    ASSERT_EQ(::chown((folder / "SuiteTelemetry/LiveTiles/tindle.json").c_str(), nobodyUser, nobodyUser), 0);
+    EXPECT_TRUE(bus.readLiveTiles(now, 20).empty());
+  }
   EXPECT_EQ(fileText(elsewhere), genuine);
 }
 

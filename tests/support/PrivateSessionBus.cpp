@@ -7,8 +7,14 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace sorvik::testing {
+
+bool sessionBusRequired() {
+  const char* required = std::getenv("SORVIK_REQUIRE_SESSION_BUS");
+  return required != nullptr && std::string_view(required) == "1";
+}
 
 PrivateSessionBus::PrivateSessionBus(Options options) {
   const auto daemon = vorn::VornBinaryLocator::locate("dbus-daemon");

@@ -45,6 +45,23 @@ class PrivateSessionBus {
   std::optional<ScopedEnvironment> runtimeVariable_;
 };
 
+// Where SORVIK_REQUIRE_SESSION_BUS is "1" (scripts/test sets it, and
+// installs dbus), a private bus that cannot start fails the test rather than
+// skipping it, so CI never passes without having run the bus tests.
+bool sessionBusRequired();
+
+// In a test body or SetUp: skips (or, where a bus is required, fails) the
+// test when `bus` did not start.
+#define SORVIK_SKIP_WITHOUT_SESSION_BUS(bus)                                            \
+  do {                                                                                  \
+    if (!(bus).unavailableReason().empty()) {                                           \
+      if (::sorvik::testing::sessionBusRequired()) {                                    \
+        FAIL() << "a session bus is required here: " << (bus).unavailableReason();     \
+      }                                                                                 \
+      GTEST_SKIP() << (bus).unavailableReason();                                        \
+    }                                                                                   \
+  } while (false)
+
 class NoSessionBus {
  private:
   ScopedEnvironment address_{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};

@@ -59,9 +59,7 @@ TEST(DistributedNotificationCenterTest, WithoutASessionBusNothingIsSent) {
 class NotificationBusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!bus.unavailableReason().empty()) {
-      GTEST_SKIP() << bus.unavailableReason();
-    }
+    SORVIK_SKIP_WITHOUT_SESSION_BUS(bus);
   }
   PrivateSessionBus bus;
   // Two connections, as two applications have.
@@ -141,9 +139,7 @@ TEST(NotificationBusRenewalTest, ObserversFollowANewBus) {
       receiver.addObserver("com.velmora.suite.telemetryUpdated", [&](const auto& object) { inbox.add(object); });
   for (const char* round : {"first", "second"}) {
     PrivateSessionBus bus;
-    if (!bus.unavailableReason().empty()) {
-      GTEST_SKIP() << bus.unavailableReason();
-    }
+    SORVIK_SKIP_WITHOUT_SESSION_BUS(bus);
     ASSERT_TRUE(client->isConnected());
     const DistributedNotificationCenter sender(SessionBusClient::create());
     ASSERT_TRUE(sender.post("com.velmora.suite.telemetryUpdated", round));

@@ -363,9 +363,7 @@ TEST(VornSuiteCommandBusNamesTest, NamesOfMailboxesAndNotifications) {
 class CommandBusTest : public SuiteSandbox {
  protected:
   void SetUp() override {
-    if (!session.unavailableReason().empty()) {
-      GTEST_SKIP() << session.unavailableReason();
-    }
+    SORVIK_SKIP_WITHOUT_SESSION_BUS(session);
   }
 
   // The sibling "runs": another connection of this user holds its name.
@@ -466,9 +464,7 @@ TEST_F(CommandBusTest, AnotherUsersProcessIsNeverTakenForTheSibling) {
     GTEST_SKIP() << "starting a process as another user needs root";
   }
   PrivateSessionBus open{{.otherUsersMayConnect = true}};
-  if (!open.unavailableReason().empty()) {
-    GTEST_SKIP() << open.unavailableReason();
-  }
+  SORVIK_SKIP_WITHOUT_SESSION_BUS(open);
   OpenToNobody passableBus(open.folder().path());
   OpenToNobody passableFolder(folder.path());
   SiblingProcess impostor(folder / "impostor",

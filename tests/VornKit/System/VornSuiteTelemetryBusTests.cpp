@@ -327,9 +327,7 @@ TEST_F(VirtualMemoryReadTest, AFreshStatusOfTheSiblingRaisesAndReplacesTheFigure
 class TelemetryNotificationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!session.unavailableReason().empty()) {
-      GTEST_SKIP() << session.unavailableReason();
-    }
+    SORVIK_SKIP_WITHOUT_SESSION_BUS(session);
   }
   PrivateSessionBus session;
   TemporaryFolder folder;

@@ -69,9 +69,10 @@ class VornSuiteCommandBus {
   // A mailbox written less than `inFlightWindow` ago holds a command a
   // listener is about to take: `enqueue` waits up to `inFlightGrace` for it
   // to go before replacing it, so a listener that keeps up loses nothing to
-  // a burst; one that does not still gets only the newest command.
-  static constexpr std::chrono::milliseconds inFlightWindow{50};
-  static constexpr std::chrono::milliseconds inFlightGrace{25};
+  // a burst, even when a busy machine holds it up for a tenth of a second;
+  // one that does not listen still gets only the newest command.
+  static constexpr std::chrono::milliseconds inFlightWindow{300};
+  static constexpr std::chrono::milliseconds inFlightGrace{150};
 
   // The process's bus on the default folder.
   static const VornSuiteCommandBus& shared();

@@ -16,8 +16,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace vorn {
 namespace {
@@ -446,6 +448,35 @@ TEST_F(CommandBusTest, ARunningListenerHandlesEachCommandOnce) {
   ASSERT_EQ(marker.await(1).size(), 1u);
   EXPECT_EQ(inbox.received().size(), 1u);
   EXPECT_TRUE(isPresent(mailbox(VornSuiteApp::tindle)));
+}
+
+// A listener held up for a moment, as on a busy machine, still gets every
+// command of a burst: the sender waits for a mailbox written moments ago to
+// be taken before it writes the next.
+TEST_F(CommandBusTest, AListenerHeldUpForAMomentLosesNothingOfABurst) {
+  const auto running = run(VornSuiteApp::tindle);
+  ASSERT_TRUE(running);
+  CommandInbox inbox;
+  CountingDispatcher counting;
+  const auto counted = counting.dispatcher();
+  std::atomic<bool> heldUp = false;
+  const auto listening = bus.startListening(VornSuiteApp::tindle, inbox.handler(), [&](std::function<void()> work) {
+    if (heldUp) {
+      std::this_thread::sleep_for(60ms);
+    }
+    counted(std::move(work));
+  });
+  ASSERT_TRUE(counting.await(1));  // the catch-up read has been
+  heldUp = true;
+  const std::vector<std::string> sent{"one", "two", "three", "four"};
+  for (const auto& payload : sent) {
+    ASSERT_TRUE(bus.send(Kind::tindleToggleHUD, VornSuiteApp::sorvik, VornSuiteApp::tindle, {.payload = payload}));
+  }
+  std::vector<std::string> handled;
+  for (const auto& envelope : inbox.await(sent.size(), seconds(5))) {
+    handled.push_back(envelope.payload.value_or(""));
+  }
+  EXPECT_EQ(handled, sent);
 }
 
 TEST_F(CommandBusTest, DataChangedNotificationsReachTheirObservers) {

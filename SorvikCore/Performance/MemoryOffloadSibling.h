@@ -4,8 +4,7 @@
 // command `tindleSmartOffload` from `sorvik` to `tindle`, with no target
 // process, name or payload, without launching it or bringing it to the
 // front, no extra folders for its command-line tool, and the given
-// time-out. Until the suite's command bus is built no sibling is ever
-// present, and the chore reports memory telemetry instead.
+// time-out. Without the sibling the chore reports memory telemetry instead.
 
 #include <chrono>
 #include <memory>
@@ -29,7 +28,14 @@ class MemoryOffloadSibling {
   virtual MemoryOffloadOutcome requestSmartOffload(std::chrono::seconds timeout) const = 0;
 };
 
-// The sibling of a system without the suite's command bus: never present.
+// A sibling that is never present (for another user's home, and tests).
 std::shared_ptr<const MemoryOffloadSibling> absentMemoryOffloadSibling();
+
+// The suite's memory application reached through the kit's command bus:
+// present when its command-line tool is found or its desktop entry is
+// installed; the request is the bus's `execute`, so a found tool runs (and
+// is ended at the time-out), else a running sibling gets the command
+// silently, else the outcome does not succeed.
+std::shared_ptr<const MemoryOffloadSibling> suiteMemoryOffloadSibling();
 
 }  // namespace sorvik

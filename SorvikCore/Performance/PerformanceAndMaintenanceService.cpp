@@ -68,7 +68,8 @@ PerformanceEnvironment PerformanceEnvironment::forHome(const std::string& homeDi
     environment.cacheHome = vorn::appendingPathComponent(home, ".cache");
   }
   environment.currentDesktops = currentDesktopNames();
-  environment.memorySibling = absentMemoryOffloadSibling();
+  // The suite's memory application answers to the user whose session it runs in.
+  environment.memorySibling = isCurrentUser ? suiteMemoryOffloadSibling() : absentMemoryOffloadSibling();
   environment.userID = ::getuid();
   return environment;
 }

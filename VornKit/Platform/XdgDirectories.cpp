@@ -82,22 +82,41 @@ std::filesystem::path configHomeDirectory() {
   return homeDirectory() / ".config";
 }
 
-std::vector<std::filesystem::path> configDirectories() {
+namespace {
+
+// The absolute entries of a colon-separated folder list; relative entries
+// are ignored, as for the other XDG variables.
+std::vector<std::filesystem::path> absoluteFolderList(const char* variable) {
   std::vector<std::filesystem::path> folders;
-  const char* value = std::getenv("XDG_CONFIG_DIRS");
+  const char* value = std::getenv(variable);
   const std::string_view entries = value != nullptr ? value : "";
   size_t start = 0;
   while (start <= entries.size()) {
     const size_t end = std::min(entries.find(':', start), entries.size());
     const std::string_view entry = entries.substr(start, end - start);
-    // Relative entries are ignored, as for the other XDG variables.
     if (!entry.empty() && entry.front() == '/') {
       folders.emplace_back(entry);
     }
     start = end + 1;
   }
+  return folders;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> configDirectories() {
+  auto folders = absoluteFolderList("XDG_CONFIG_DIRS");
   if (folders.empty()) {
     folders.emplace_back("/etc/xdg");
+  }
+  return folders;
+}
+
+std::vector<std::filesystem::path> dataDirectories() {
+  auto folders = absoluteFolderList("XDG_DATA_DIRS");
+  if (folders.empty()) {
+    folders.emplace_back("/usr/local/share");
+    folders.emplace_back("/usr/share");
   }
   return folders;
 }

@@ -23,6 +23,10 @@ std::filesystem::path configHomeDirectory();
 // most important), else /etc/xdg.
 std::vector<std::filesystem::path> configDirectories();
 
+// The absolute folders of $XDG_DATA_DIRS in their order (the first is the
+// most important), else /usr/local/share and /usr/share.
+std::vector<std::filesystem::path> dataDirectories();
+
 // $XDG_CACHE_HOME when absolute, else ~/.cache.
 std::filesystem::path cacheHomeDirectory();
 

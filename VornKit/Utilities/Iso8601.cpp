@@ -125,4 +125,18 @@ std::optional<Clock::time_point> parse(std::string_view text) {
   return time_point_cast<Clock::duration>(whole) + duration_cast<Clock::duration>(fraction);
 }
 
+std::optional<Clock::time_point> parseInternetDateTime(std::string_view text) {
+  // "YYYY-MM-DDThh:mm:ss" and then "Z" or "+hh:mm"; the general reader
+  // checks the digits and ranges.
+  constexpr size_t dateTimeLength = 19;
+  const bool utc = text.size() == dateTimeLength + 1 && (text.back() == 'Z' || text.back() == 'z');
+  const bool offset = text.size() == dateTimeLength + 6 &&
+                      (text[dateTimeLength] == '+' || text[dateTimeLength] == '-') &&
+                      text[dateTimeLength + 3] == ':';
+  if (!utc && !offset) {
+    return std::nullopt;
+  }
+  return parse(text);
+}
+
 }  // namespace vorn::iso8601

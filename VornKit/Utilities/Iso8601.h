@@ -21,4 +21,9 @@ std::string formatMilliseconds(Clock::time_point time);
 
 std::optional<Clock::time_point> parse(std::string_view text);
 
+// Only the internet date-time of RFC 3339 in whole seconds, as the suite's
+// records carry it: "2026-01-31T09:15:00Z" or with an offset "+03:00". A
+// fraction, an offset without its colon or anything after it is refused.
+std::optional<Clock::time_point> parseInternetDateTime(std::string_view text);
+
 }  // namespace vorn::iso8601

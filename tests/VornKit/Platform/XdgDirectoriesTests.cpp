@@ -39,6 +39,21 @@ TEST(XdgDirectoriesTest, ConfigDirectoriesInTheirOrderElseEtcXdg) {
   }
 }
 
+TEST(XdgDirectoriesTest, DataDirectoriesInTheirOrderElseTheStandardPair) {
+  using Paths = std::vector<std::filesystem::path>;
+  const std::pair<std::optional<std::string>, Paths> cases[] = {
+      {std::nullopt, {"/usr/local/share", "/usr/share"}},
+      {"", {"/usr/local/share", "/usr/share"}},
+      {"/var/lib/flatpak/exports/share:/usr/share", {"/var/lib/flatpak/exports/share", "/usr/share"}},
+      {"share::/opt/share", {"/opt/share"}},
+  };
+  for (const auto& [value, folders] : cases) {
+    SCOPED_TRACE(value.value_or("(unset)"));
+    ScopedEnvironment dirs{"XDG_DATA_DIRS", value};
+    EXPECT_EQ(dataDirectories(), folders);
+  }
+}
+
 TEST(XdgDirectoriesTest, UserDirectoriesFromUserDirsFile) {
   TemporaryFolder folder;
   ScopedEnvironment home{"HOME", folder.path().string()};

@@ -43,6 +43,20 @@ TEST(Iso8601Test, RejectsTimesTheClockCannotHold) {
   EXPECT_EQ(iso8601::parse("1677-09-22T00:00:00Z"), sys_days{1677y / 9 / 22});
 }
 
+// The suite's records carry whole seconds only: a writer that adds a
+// fraction, or an offset without its colon, writes a record that is not read.
+TEST(Iso8601Test, InternetDateTimeTakesWholeSecondsOnly) {
+  const auto expected = sys_days{2026y / 1 / 31} + 9h + 15min;
+  EXPECT_EQ(iso8601::parseInternetDateTime("2026-01-31T09:15:00Z"), expected);
+  EXPECT_EQ(iso8601::parseInternetDateTime("2026-01-31T12:15:00+03:00"), expected);
+  EXPECT_EQ(iso8601::parseInternetDateTime("2026-01-31T08:15:00-01:00"), expected);
+  for (const char* text : {"2026-01-31T09:15:00.000Z", "2026-01-31T09:15:00.5Z", "2026-01-31T12:15:00+0300",
+                           "2026-01-31T09:15:00", "2026-01-31T09:15Z", "2026-01-31 09:15:00Z",
+                           "2026-01-31T09:15:00Z ", "2026-01-31T12:15:00+03", "2026-02-30T09:15:00Z"}) {
+    EXPECT_FALSE(iso8601::parseInternetDateTime(text)) << text;
+  }
+}
+
 TEST(Iso8601Test, RoundTripsWholeSeconds) {
   const auto time = floor<seconds>(system_clock::now());
   EXPECT_EQ(iso8601::parse(iso8601::formatSeconds(time)), time);

@@ -1,0 +1,248 @@
+#include "VornKit/System/VornSuiteCLIBridge.h"
+
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/System/VornProcessError.h"
+#include "VornKit/System/VornProcessRunner.h"
+#include "VornKit/Utilities/JsonText.h"
+#include "VornKit/Utilities/TextLines.h"
+#include "VornKit/Utilities/UnicodeText.h"
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace vorn::VornSuiteCLIBridge {
+namespace {
+
+using Kind = VornSuiteCommandKind;
+
+// A name or payload trimmed of white space and line breaks; absent when it
+// is missing or empty after trimming.
+std::optional<std::string> trimmed(const std::optional<std::string>& value) {
+  if (!value) {
+    return std::nullopt;
+  }
+  const auto text = unicode::trimmingWhitespace(*value);
+  return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
+// A value the tool takes as the word it is: not an option, no NUL.
+bool isPlainArgument(const std::string& value) { return value.front() != '-' && value.find('\0') == std::string::npos; }
+
+std::optional<VornSuiteCLIInvocation> vectorFor(const VornSuiteCommandEnvelope& envelope) {
+  const auto name = trimmed(envelope.targetName);
+  const auto payload = trimmed(envelope.payload);
+  const std::optional<std::string> pid = envelope.targetPID && *envelope.targetPID >= 2
+                                             ? std::optional<std::string>(std::to_string(*envelope.targetPID))
+                                             : std::nullopt;
+  using Arguments = std::vector<std::string>;
+  const auto make = [](VornSuiteApp app, Arguments arguments) {
+    return std::optional<VornSuiteCLIInvocation>(VornSuiteCLIInvocation{app, std::move(arguments)});
+  };
+  switch (envelope.kind) {
+    case Kind::tindleSmartOffload: return make(VornSuiteApp::tindle, {"offload", "--mode", "gentle", "--json"});
+    case Kind::tindleBalancedOffload: return make(VornSuiteApp::tindle, {"offload", "--mode", "balanced", "--json"});
+    case Kind::tindleThawAll: return make(VornSuiteApp::tindle, {"thaw", "--all", "--json"});
+    case Kind::tindleFreezePID: {
+      if (!pid) {
+        return std::nullopt;
+      }
+      Arguments arguments{"freeze", *pid, "--json"};
+      if (name) {
+        arguments.insert(arguments.end(), {"--name", *name});
+      }
+      return make(VornSuiteApp::tindle, std::move(arguments));
+    }
+    case Kind::wendropAllFrozen: return make(VornSuiteApp::wendrop, {"kill-frozen", "--json"});
+    case Kind::wendropProcessTree: {
+      const auto target = pid ? pid : name ? name : payload;
+      if (!target) {
+        return std::nullopt;
+      }
+      return make(VornSuiteApp::wendrop, {"kill-tree", *target, "--json"});
+    }
+    case Kind::kestrilQuickSearch: {
+      const auto query = payload ? payload : name;
+      if (!query) {
+        return std::nullopt;
+      }
+      return make(VornSuiteApp::kestril, {"search", *query, "--limit", "25", "--json"});
+    }
+    case Kind::jandorSaveURL: {
+      if (!payload) {
+        return make(VornSuiteApp::jandor, {"save", "--clipboard", "--json"});
+      }
+      Arguments arguments{"save", *payload, "--json"};
+      if (name) {
+        arguments.insert(arguments.end(), {"--title", *name});
+      }
+      return make(VornSuiteApp::jandor, std::move(arguments));
+    }
+    case Kind::xandrilAskPrompt:
+      return payload ? make(VornSuiteApp::xandril, {"ask", *payload, "--json"}) : std::nullopt;
+    case Kind::xandrilIndexFolder:
+      return payload ? make(VornSuiteApp::xandril, {"index", *payload, "--json"}) : std::nullopt;
+    case Kind::plessorParkFolder: return payload ? make(VornSuiteApp::plessor, {"park", *payload}) : std::nullopt;
+    case Kind::plessorToggleTLS: return make(VornSuiteApp::plessor, {"secure", payload.value_or("all")});
+    case Kind::ruskenRefresh: return make(VornSuiteApp::rusken, {"status", "--json"});
+    case Kind::ruskenStartAll: return make(VornSuiteApp::rusken, {"start-all", "--json"});
+    case Kind::ruskenStopAll: return make(VornSuiteApp::rusken, {"stop-all", "--json"});
+    case Kind::ruskenPruneDangling: return make(VornSuiteApp::rusken, {"prune", "--json"});
+    case Kind::selvorRefreshDrives: return make(VornSuiteApp::selvor, {"list", "--json"});
+    case Kind::selvorEjectAllExternal: return make(VornSuiteApp::selvor, {"eject-all", "--json"});
+    case Kind::xerrinScanSnapshots: return make(VornSuiteApp::xerrin, {"snapshots", payload.value_or("/"), "--json"});
+    case Kind::zandrySwitchTopology: return payload ? make(VornSuiteApp::zandry, {"mode", *payload}) : std::nullopt;
+    case Kind::zandryImportURI: return payload ? make(VornSuiteApp::zandry, {"import", *payload}) : std::nullopt;
+    case Kind::arvessaRunAll: return make(VornSuiteApp::arvessa, {"run", "--all"});
+    case Kind::arvessaRunPlan: {
+      const auto plan = payload ? payload : name;
+      return plan ? make(VornSuiteApp::arvessa, {"run", *plan}) : make(VornSuiteApp::arvessa, {"run", "--all"});
+    }
+    case Kind::rilmorCompleteTask: return payload ? make(VornSuiteApp::rilmor, {"done", *payload}) : std::nullopt;
+    case Kind::rilmorRefreshFromQuenby: return make(VornSuiteApp::rilmor, {"status", "--json"});
+    default: return std::nullopt;
+  }
+}
+
+// The sender's words are the only arguments that do not begin with "-" by
+// design; the fixed words of the table never need checking.
+bool carriesOnlyPlainWords(const VornSuiteCLIInvocation& invocation, const VornSuiteCommandEnvelope& envelope) {
+  const auto name = trimmed(envelope.targetName);
+  const auto payload = trimmed(envelope.payload);
+  for (const auto& argument : invocation.arguments) {
+    const bool fromSender = (name && argument == *name) || (payload && argument == *payload);
+    if (fromSender && !isPlainArgument(argument)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+double watchdogSeconds(double timeoutSeconds) {
+  if (std::isnan(timeoutSeconds) || timeoutSeconds < shortestTimeoutSeconds) {
+    return shortestTimeoutSeconds;
+  }
+  return std::min(timeoutSeconds, longestTimeoutSeconds);
+}
+
+}  // namespace
+
+std::optional<VornSuiteCLIInvocation> invocation(const VornSuiteCommandEnvelope& envelope) {
+  auto found = vectorFor(envelope);
+  if (found && !carriesOnlyPlainWords(*found, envelope)) {
+    return std::nullopt;
+  }
+  return found;
+}
+
+std::optional<VornSuiteCommandResult> runCLI(const VornSuiteCommandEnvelope& envelope,
+                                             const std::vector<std::filesystem::path>& extraSearchDirectories,
+                                             double timeoutSeconds) {
+  const auto found = invocation(envelope);
+  if (!found) {
+    return std::nullopt;
+  }
+  const auto tool = found->targetApp.cliExecutableURL(extraSearchDirectories);
+  if (!tool) {
+    return std::nullopt;
+  }
+  return runExecutable(*tool, found->arguments, timeoutSeconds);
+}
+
+VornSuiteCommandResult runRawCLI(VornSuiteApp app, const std::vector<std::string>& arguments,
+                                 const std::vector<std::filesystem::path>& extraSearchDirectories,
+                                 double timeoutSeconds) {
+  const auto tool = app.cliExecutableURL(extraSearchDirectories);
+  if (!tool) {
+    const std::string name(app.rawValue());
+    return VornSuiteCommandResult{false,
+                                  127,
+                                  "",
+                                  name + " CLI binary not found.",
+                                  VornSuiteCommandTransport::unavailable(),
+                                  vornText(name + " CLI is not installed.", name + " CLI aracı kurulu değil.")};
+  }
+  return runExecutable(*tool, arguments, timeoutSeconds);
+}
+
+VornSuiteCommandResult runExecutable(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                                     double timeoutSeconds) {
+  const std::string binaryName = executable.filename().string();
+  VornProcessCancellation cancellation;
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool finished = false;
+  std::thread watchdog([&, seconds = watchdogSeconds(timeoutSeconds)] {
+    std::unique_lock lock(mutex);
+    if (!ended.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return finished; })) {
+      cancellation.cancel();
+    }
+  });
+
+  VornSuiteCommandResult result;
+  result.transport = VornSuiteCommandTransport::cli(binaryName);
+  const auto failed = [&](std::string description) {
+    result.succeeded = false;
+    result.exitCode = -1;
+    result.stderr = description;
+    result.summary = std::move(description);
+  };
+  try {
+    VornProcessRunner::Options options;
+    options.captureFullStdout = true;
+    options.cancellation = &cancellation;
+    const auto run = VornProcessRunner::run(executable, arguments, options);
+    result.exitCode = run.exitCode;
+    result.succeeded = run.exitCode == 0;
+    result.stdout = std::string(unicode::trimmingWhitespace(run.stdoutString()));
+    result.stderr = std::string(unicode::trimmingWhitespace(run.stderrString()));
+    result.summary = extractSummary(result.stdout, result.stderr, binaryName, result.exitCode);
+  } catch (const VornProcessError& error) {
+    failed(error.localizedDescription());
+  } catch (const std::system_error& error) {
+    const std::string reason = std::strerror(error.code().value());
+    failed(vornText("Could not start " + binaryName + ": " + reason + ".",
+                    binaryName + " başlatılamadı: " + reason + "."));
+  }
+
+  {
+    std::lock_guard lock(mutex);
+    finished = true;
+  }
+  ended.notify_all();
+  watchdog.join();
+  return result;
+}
+
+std::string extractSummary(std::string_view stdout, std::string_view stderr, std::string_view binaryName,
+                           int32_t exitCode) {
+  if (const auto value = json::decode(stdout); value && value->is_object()) {
+    for (const char* key : {"summary", "message", "error"}) {
+      const auto found = value->find(key);
+      if (found != value->end() && found->is_string() && !found->get_ref<const std::string&>().empty()) {
+        return found->get<std::string>();
+      }
+    }
+  }
+  const std::string_view text = exitCode != 0 && !stderr.empty() ? stderr : stdout;
+  for (const auto line : vorn::text::nonEmptyLines(text)) {
+    const auto content = unicode::trimmingWhitespace(line);
+    if (!content.empty()) {
+      return std::string(content);
+    }
+  }
+  const std::string name(binaryName);
+  return exitCode != 0 ? name + " exited with code " + std::to_string(exitCode) + "." : name + " completed.";
+}
+
+std::string dataChangedNotificationName(VornSuiteApp app) { return "com.velmora.suite.datachanged." + app.lowercaseName(); }
+
+bool postDataChanged(VornSuiteApp app, const DistributedNotificationCenter& notifications) {
+  return notifications.post(dataChangedNotificationName(app));
+}
+
+}  // namespace vorn::VornSuiteCLIBridge

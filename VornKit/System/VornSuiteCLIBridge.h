@@ -1,0 +1,78 @@
+#pragma once
+// The bridge to the siblings' command-line tools. For 25 headless command
+// kinds the work can be done without the sibling's window and without the
+// sibling running: the bridge turns the command into an argument vector for
+// the right sibling's tool, finds the tool, runs it through the kit's runner
+// under a watchdog, and condenses its output into a result with one line for
+// the user. Every exit status is returned in the result; nothing throws.
+//
+// The arguments come from the command's sender, so a name or payload that
+// the tool could read as an option (it begins with "-") or that no argument
+// can carry (it holds a NUL) gives no invocation: the tool never runs with
+// it. The run functions block until the tool has ended; call them from a
+// worker thread. Stateless; safe from any thread.
+
+#include "VornKit/Platform/DistributedNotificationCenter.h"
+#include "VornKit/System/VornSuiteApp.h"
+#include "VornKit/System/VornSuiteCommandEnvelope.h"
+#include "VornKit/System/VornSuiteCommandResult.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+// Which sibling's tool runs, with which arguments.
+struct VornSuiteCLIInvocation {
+  VornSuiteApp targetApp;
+  std::vector<std::string> arguments;
+
+  friend bool operator==(const VornSuiteCLIInvocation&, const VornSuiteCLIInvocation&) = default;
+};
+
+namespace VornSuiteCLIBridge {
+
+// The watchdog waits the given time but at least this long; a time that is
+// not a number counts as this, and one beyond `longestTimeoutSeconds` as that.
+inline constexpr double shortestTimeoutSeconds = 1;
+inline constexpr double longestTimeoutSeconds = 1e9;
+
+// The argument vector of the 25 kinds that have one; the invocation's
+// sibling is fixed by the kind, whatever the envelope's target.
+std::optional<VornSuiteCLIInvocation> invocation(const VornSuiteCommandEnvelope& envelope);
+
+// Runs the invocation's tool (looked up with the extra folders first);
+// nothing when the kind has no invocation or the tool is not found.
+std::optional<VornSuiteCommandResult> runCLI(const VornSuiteCommandEnvelope& envelope,
+                                             const std::vector<std::filesystem::path>& extraSearchDirectories,
+                                             double timeoutSeconds);
+
+// Runs a sibling's tool with any arguments; exit code 127 when it is not found.
+VornSuiteCommandResult runRawCLI(VornSuiteApp app, const std::vector<std::string>& arguments,
+                                 const std::vector<std::filesystem::path>& extraSearchDirectories,
+                                 double timeoutSeconds);
+
+// Runs the tool, ending it (SIGTERM to its process group, SIGKILL after the
+// runner's grace) when the timeout passes. A tool that cannot be started, or
+// was ended by the watchdog, gives exit code -1 with the error's description.
+VornSuiteCommandResult runExecutable(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                                     double timeoutSeconds);
+
+// The one line for the user: the "summary", else "message", else "error"
+// text of a JSON object on standard output; else the first non-blank line
+// of standard error (for a failed run with error output) or of standard
+// output; else "<binaryName> exited with code <n>." or "<binaryName> completed.".
+std::string extractSummary(std::string_view stdout, std::string_view stderr, std::string_view binaryName,
+                           int32_t exitCode);
+
+// "com.velmora.suite.datachanged.<lower-case name>".
+std::string dataChangedNotificationName(VornSuiteApp app);
+// Tells the suite that the sibling's data changed; false when nothing was sent.
+bool postDataChanged(VornSuiteApp app,
+                     const DistributedNotificationCenter& notifications = DistributedNotificationCenter::shared());
+
+}  // namespace VornSuiteCLIBridge
+}  // namespace vorn

@@ -1,0 +1,248 @@
+#include "VornKit/System/VornSuiteCLIBridge.h"
+
+#include "VornKit/Localization/VornLanguage.h"
+#include "VornKit/System/VornProcessError.h"
+
+#include "support/SuitePrinting.h"
+#include "support/SuiteSibling.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdlib>
+
+namespace vorn {
+namespace {
+
+using sorvik::testing::fileText;
+using sorvik::testing::ScopedEnvironment;
+using sorvik::testing::TemporaryFolder;
+using sorvik::testing::writeScript;
+using Kind = VornSuiteCommandKind;
+using Arguments = std::vector<std::string>;
+
+VornSuiteCommandEnvelope command(VornSuiteCommandKind kind, std::optional<int32_t> pid = std::nullopt,
+                                 std::optional<std::string> name = std::nullopt,
+                                 std::optional<std::string> payload = std::nullopt,
+                                 VornSuiteApp target = VornSuiteApp::sorvik) {
+  return VornSuiteCommandEnvelope::make(kind, VornSuiteApp::sorvik, target, pid, std::move(name), std::move(payload));
+}
+
+struct InvocationCase {
+  const char* name;
+  VornSuiteCommandEnvelope envelope;
+  std::optional<VornSuiteCLIInvocation> expected;
+};
+
+std::optional<VornSuiteCLIInvocation> runs(VornSuiteApp app, Arguments arguments) {
+  return VornSuiteCLIInvocation{app, std::move(arguments)};
+}
+
+TEST(VornSuiteCLIBridgeTest, InvocationsOfTheHeadlessKinds) {
+  const InvocationCase cases[] = {
+      {"smart offload", command(Kind::tindleSmartOffload), runs(VornSuiteApp::tindle, {"offload", "--mode", "gentle", "--json"})},
+      {"balanced offload", command(Kind::tindleBalancedOffload),
+       runs(VornSuiteApp::tindle, {"offload", "--mode", "balanced", "--json"})},
+      {"thaw", command(Kind::tindleThawAll), runs(VornSuiteApp::tindle, {"thaw", "--all", "--json"})},
+      {"freeze with a trimmed name", command(Kind::tindleFreezePID, 4242, "  Safari \n"),
+       runs(VornSuiteApp::tindle, {"freeze", "4242", "--json", "--name", "Safari"})},
+      {"freeze with a blank name", command(Kind::tindleFreezePID, 2, " \t"), runs(VornSuiteApp::tindle, {"freeze", "2", "--json"})},
+      {"freeze process 1", command(Kind::tindleFreezePID, 1, "launchd"), std::nullopt},
+      {"freeze without a process", command(Kind::tindleFreezePID, std::nullopt, "Safari"), std::nullopt},
+      {"kill frozen", command(Kind::wendropAllFrozen), runs(VornSuiteApp::wendrop, {"kill-frozen", "--json"})},
+      {"kill tree by process", command(Kind::wendropProcessTree, 77, "name", "payload"),
+       runs(VornSuiteApp::wendrop, {"kill-tree", "77", "--json"})},
+      {"kill tree by name before payload", command(Kind::wendropProcessTree, std::nullopt, "name", "payload"),
+       runs(VornSuiteApp::wendrop, {"kill-tree", "name", "--json"})},
+      {"kill tree by payload", command(Kind::wendropProcessTree, 0, std::nullopt, "payload"),
+       runs(VornSuiteApp::wendrop, {"kill-tree", "payload", "--json"})},
+      {"kill tree of nothing", command(Kind::wendropProcessTree), std::nullopt},
+      {"search a blank payload by name", command(Kind::kestrilQuickSearch, std::nullopt, "notes", "   "),
+       runs(VornSuiteApp::kestril, {"search", "notes", "--limit", "25", "--json"})},
+      {"search nothing", command(Kind::kestrilQuickSearch), std::nullopt},
+      {"save with title", command(Kind::jandorSaveURL, std::nullopt, "Docs", "https://example.org"),
+       runs(VornSuiteApp::jandor, {"save", "https://example.org", "--json", "--title", "Docs"})},
+      {"save the clipboard", command(Kind::jandorSaveURL, std::nullopt, "Docs"),
+       runs(VornSuiteApp::jandor, {"save", "--clipboard", "--json"})},
+      {"ask", command(Kind::xandrilAskPrompt, std::nullopt, std::nullopt, "why?"),
+       runs(VornSuiteApp::xandril, {"ask", "why?", "--json"})},
+      {"ask nothing", command(Kind::xandrilAskPrompt), std::nullopt},
+      {"index", command(Kind::xandrilIndexFolder, std::nullopt, std::nullopt, "/srv/notes"),
+       runs(VornSuiteApp::xandril, {"index", "/srv/notes", "--json"})},
+      {"park", command(Kind::plessorParkFolder, std::nullopt, std::nullopt, "/srv/site"),
+       runs(VornSuiteApp::plessor, {"park", "/srv/site"})},
+      {"park nothing", command(Kind::plessorParkFolder), std::nullopt},
+      {"secure all", command(Kind::plessorToggleTLS), runs(VornSuiteApp::plessor, {"secure", "all"})},
+      {"secure one", command(Kind::plessorToggleTLS, std::nullopt, std::nullopt, "blog"),
+       runs(VornSuiteApp::plessor, {"secure", "blog"})},
+      {"containers", command(Kind::ruskenRefresh), runs(VornSuiteApp::rusken, {"status", "--json"})},
+      {"start containers", command(Kind::ruskenStartAll), runs(VornSuiteApp::rusken, {"start-all", "--json"})},
+      {"stop containers", command(Kind::ruskenStopAll), runs(VornSuiteApp::rusken, {"stop-all", "--json"})},
+      {"prune containers", command(Kind::ruskenPruneDangling), runs(VornSuiteApp::rusken, {"prune", "--json"})},
+      {"drives", command(Kind::selvorRefreshDrives), runs(VornSuiteApp::selvor, {"list", "--json"})},
+      {"eject", command(Kind::selvorEjectAllExternal), runs(VornSuiteApp::selvor, {"eject-all", "--json"})},
+      {"snapshots of the root", command(Kind::xerrinScanSnapshots), runs(VornSuiteApp::xerrin, {"snapshots", "/", "--json"})},
+      {"snapshots of a volume", command(Kind::xerrinScanSnapshots, std::nullopt, std::nullopt, "/mnt/data"),
+       runs(VornSuiteApp::xerrin, {"snapshots", "/mnt/data", "--json"})},
+      {"topology", command(Kind::zandrySwitchTopology, std::nullopt, std::nullopt, "mesh"),
+       runs(VornSuiteApp::zandry, {"mode", "mesh"})},
+      {"import", command(Kind::zandryImportURI, std::nullopt, std::nullopt, "wg://peer"),
+       runs(VornSuiteApp::zandry, {"import", "wg://peer"})},
+      {"import nothing", command(Kind::zandryImportURI), std::nullopt},
+      {"run all", command(Kind::arvessaRunAll), runs(VornSuiteApp::arvessa, {"run", "--all"})},
+      {"run a plan by name", command(Kind::arvessaRunPlan, std::nullopt, "nightly"),
+       runs(VornSuiteApp::arvessa, {"run", "nightly"})},
+      {"run without a plan", command(Kind::arvessaRunPlan), runs(VornSuiteApp::arvessa, {"run", "--all"})},
+      {"complete a task", command(Kind::rilmorCompleteTask, std::nullopt, std::nullopt, "T-12"),
+       runs(VornSuiteApp::rilmor, {"done", "T-12"})},
+      {"task status", command(Kind::rilmorRefreshFromQuenby), runs(VornSuiteApp::rilmor, {"status", "--json"})},
+      // Headless kinds without a tool table entry, and window kinds.
+      {"next track", command(Kind::lunderNextTrack, std::nullopt, "x", "y"), std::nullopt},
+      {"a window kind", command(Kind::tindleOpenDiskLab), std::nullopt},
+  };
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(VornSuiteCLIBridge::invocation(testCase.envelope), testCase.expected) << testCase.name;
+  }
+  // The kind fixes the sibling whose tool runs, whatever the target says.
+  EXPECT_EQ(VornSuiteCLIBridge::invocation(command(Kind::tindleThawAll, {}, {}, {}, VornSuiteApp::wendrop))->targetApp,
+            VornSuiteApp::tindle);
+}
+
+// A sender's words that a tool would read as options (or could not be
+// passed at all) never reach it.
+TEST(VornSuiteCLIBridgeTest, SendersWordsThatLookLikeOptionsGiveNoInvocation) {
+  const VornSuiteCommandEnvelope refused[] = {
+      command(Kind::rilmorCompleteTask, std::nullopt, std::nullopt, "--all"),
+      command(Kind::xandrilIndexFolder, std::nullopt, std::nullopt, " -rf /"),
+      command(Kind::kestrilQuickSearch, std::nullopt, std::nullopt, "-x"),
+      command(Kind::plessorToggleTLS, std::nullopt, std::nullopt, "--off"),
+      command(Kind::tindleFreezePID, 55, "--force"),
+      command(Kind::jandorSaveURL, std::nullopt, "-t", "https://example.org"),
+      command(Kind::arvessaRunPlan, std::nullopt, "-all"),
+      command(Kind::zandryImportURI, std::nullopt, std::nullopt, std::string("a\0b", 3)),
+  };
+  for (const auto& envelope : refused) {
+    EXPECT_FALSE(VornSuiteCLIBridge::invocation(envelope)) << envelope.encodedText();
+  }
+  // A dash inside a word is a word.
+  EXPECT_EQ(VornSuiteCLIBridge::invocation(command(Kind::rilmorCompleteTask, std::nullopt, std::nullopt, "T-1 --all")),
+            runs(VornSuiteApp::rilmor, {"done", "T-1 --all"}));
+}
+
+TEST(VornSuiteCLIBridgeTest, SummaryFromTheToolsOutput) {
+  struct Case {
+    const char* name;
+    const char* stdout;
+    const char* stderr;
+    int32_t exitCode;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"summary key", R"({"summary":"Freed 2 GB","message":"m"})", "", 0, "Freed 2 GB"},
+      {"empty summary, message", R"({"summary":"","message":"Thawed 3 apps"})", "", 0, "Thawed 3 apps"},
+      {"summary of another type", R"({"summary":5,"error":"no permission"})", "boom", 1, "no permission"},
+      {"JSON but not an object", R"(["a"])", "", 0, R"(["a"])"},
+      {"object without keys", R"({"ok":true})", "", 0, R"({"ok":true})"},
+      {"failure takes the error line", "out line\n", "err line\n", 3, "err line"},
+      {"success takes the output line", "out line\n", "err line\n", 0, "out line"},
+      {"failure without error output", "  \n\u00a0\t\nsecond\n", "", 3, "second"},
+      {"line breaks of every kind", "\r\n\v\f\u2028 first \u2029second", "", 0, "first"},
+      {"nothing, failed", "", "", 3, "tindle-cli exited with code 3."},
+      {"nothing, negative code", "", "", -1, "tindle-cli exited with code -1."},
+      {"nothing, completed", "", " \n ", 0, "tindle-cli completed."},
+  };
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(VornSuiteCLIBridge::extractSummary(testCase.stdout, testCase.stderr, "tindle-cli", testCase.exitCode),
+              testCase.expected)
+        << testCase.name;
+  }
+}
+
+class SuiteToolTest : public ::testing::Test {
+ protected:
+  TemporaryFolder folder;
+  ScopedEnvironment home{"HOME", (folder / "home").string()};
+  ScopedEnvironment path{"PATH", (folder / "empty").string()};
+};
+
+TEST_F(SuiteToolTest, RunsTheToolWithItsArgumentsAndKeepsEveryExitStatus) {
+  const auto tool = writeScript(folder, "bin/tindle-cli",
+                                "printf '%s\\n' \"$@\" > \"${0%/*}/arguments\"\n"
+                                "echo '  {\"summary\":\"Freed 2 GB\"}  '\n"
+                                "echo ' warning ' >&2\n"
+                                "exit 0\n");
+  const auto result = VornSuiteCLIBridge::runCLI(command(Kind::tindleSmartOffload), {folder / "bin"}, 45);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(*result, (VornSuiteCommandResult{true, 0, R"({"summary":"Freed 2 GB"})", "warning",
+                                             VornSuiteCommandTransport::cli("tindle-cli"), "Freed 2 GB"}));
+  EXPECT_EQ(fileText(folder / "bin/arguments"), "offload\n--mode\ngentle\n--json\n");
+
+  writeScript(folder, "bin/tindle-cli", "echo 'cannot reach the pool' >&2\nexit 3\n");
+  const auto failed = VornSuiteCLIBridge::runExecutable(tool, {}, 45);
+  EXPECT_FALSE(failed.succeeded);
+  EXPECT_EQ(failed.exitCode, 3);
+  EXPECT_EQ(failed.summary, "cannot reach the pool");
+
+  // No invocation or no tool: nothing runs.
+  EXPECT_FALSE(VornSuiteCLIBridge::runCLI(command(Kind::lunderNextTrack), {folder / "bin"}, 45));
+  EXPECT_FALSE(VornSuiteCLIBridge::runCLI(command(Kind::ruskenRefresh), {folder / "bin"}, 45));
+}
+
+TEST_F(SuiteToolTest, AMissingToolIsReportedNotThrown) {
+  const auto raw = VornSuiteCLIBridge::runRawCLI(VornSuiteApp::rusken, {"status"}, {folder / "bin"}, 45);
+  EXPECT_EQ(raw, (VornSuiteCommandResult{false, 127, "", "Rusken CLI binary not found.",
+                                         VornSuiteCommandTransport::unavailable(), "Rusken CLI is not installed."}));
+
+  const auto gone = VornSuiteCLIBridge::runExecutable(folder / "bin/absent-cli", {}, 45);
+  EXPECT_FALSE(gone.succeeded);
+  EXPECT_EQ(gone.exitCode, -1);
+  EXPECT_EQ(gone.transport, VornSuiteCommandTransport::cli("absent-cli"));
+  EXPECT_EQ(gone.summary, "Could not start absent-cli: No such file or directory.");
+  EXPECT_EQ(gone.stderr, gone.summary);
+}
+
+// The watchdog ends a tool that outlives its time, one that ignores SIGTERM
+// too (by SIGKILL after the runner's grace), and reports the cancellation.
+TEST_F(SuiteToolTest, TheWatchdogEndsAToolThatRunsTooLong) {
+  const std::string cancelled = VornProcessError::cancelled().localizedDescription(VornLanguage::current());
+  for (const char* body : {"/bin/sleep 30\n", "trap '' TERM\n/bin/sleep 30\n"}) {
+    SCOPED_TRACE(body);
+    const auto tool = writeScript(folder, "bin/slow-cli", body);
+    const auto result = VornSuiteCLIBridge::runExecutable(tool, {}, 1);
+    EXPECT_EQ(result, (VornSuiteCommandResult{false, -1, "", cancelled, VornSuiteCommandTransport::cli("slow-cli"),
+                                              cancelled}));
+  }
+  EXPECT_EQ(cancelled, "Operation cancelled.");
+}
+
+// A timeout below a second, or not a number, still gives the tool a second.
+TEST_F(SuiteToolTest, ShortTimeoutsWaitOneSecond) {
+  const auto tool = writeScript(folder, "bin/brief-cli", "/bin/sleep 0.3\necho done\n");
+  for (const double timeout : {0.2, 0.0, -5.0, std::nan("")}) {
+    const auto result = VornSuiteCLIBridge::runExecutable(tool, {}, timeout);
+    EXPECT_TRUE(result.succeeded) << timeout << ": " << result.summary;
+    EXPECT_EQ(result.summary, "done");
+  }
+}
+
+// A tool that leaves a descendant holding its output open is done when it
+// exits: the run does not wait for the descendant.
+TEST_F(SuiteToolTest, ADescendantHoldingThePipeDoesNotHoldTheRun) {
+  const auto tool = writeScript(folder, "bin/forking-cli",
+                                "/bin/sleep 60 &\n"
+                                "echo $! > \"${0%/*}/descendant\"\n"
+                                "echo started\n");
+  const auto result = VornSuiteCLIBridge::runExecutable(tool, {}, 45);
+  const pid_t descendant = std::atoi(fileText(folder / "bin/descendant").c_str());
+  ASSERT_GT(descendant, 0);
+  const bool stillRunning = ::kill(descendant, 0) == 0;
+  ::kill(descendant, SIGKILL);
+  EXPECT_TRUE(result.succeeded);
+  EXPECT_EQ(result.summary, "started");
+  EXPECT_TRUE(stillRunning) << "the run waited for the descendant";
+}
+
+}  // namespace
+}  // namespace vorn

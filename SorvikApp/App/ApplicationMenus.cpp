@@ -14,6 +14,13 @@ QString text(std::string_view english, std::string_view turkish, vorn::VornLangu
   return QString::fromStdString(vorn::vornText(english, turkish, language));
 }
 
+// The table's titles are plain text ("System & AI Junk"), but Qt reads an
+// "&" in an action's text as the mark of its accelerator key: each one is
+// doubled to stand for itself. The menus' own titles keep their marks.
+QString plainText(std::string_view english, std::string_view turkish, vorn::VornLanguage language) {
+  return text(english, turkish, language).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 }  // namespace
 
 ApplicationMenus::ApplicationMenus(QMenuBar& bar, WorkspaceCommands& commands, QObject* parent)
@@ -54,7 +61,7 @@ void ApplicationMenus::refresh() {
     menu->setTitle(text(menuTitle(place, false), menuTitle(place, true), language));
   }
   for (const auto& [action, row] : rows_) {
-    action->setText(text(row->english, row->turkish, language));
+    action->setText(plainText(row->english, row->turkish, language));
     action->setEnabled(row->enabled(commands_));
     action->setVisible(row->visible(commands_));
   }

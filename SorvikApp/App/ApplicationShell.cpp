@@ -1,7 +1,6 @@
 #include "SorvikApp/App/ApplicationShell.h"
 
 #include "SorvikApp/App/ApplicationMenus.h"
-#include "SorvikApp/App/PathBytes.h"
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/App/TrayIcon.h"
@@ -46,12 +45,11 @@ void ApplicationShell::openMainWindow() {
   window_->activateWindow();
 }
 
-void ApplicationShell::openPaths(const QStringList& paths) {
+void ApplicationShell::openPaths(const std::vector<std::string>& paths) {
   openMainWindow();
-  if (paths.isEmpty()) {
-    return;
+  if (!paths.empty()) {
+    commands_.openItems(paths);
   }
-  commands_.handleDroppedPaths(pathBytes(paths));
 }
 
 void ApplicationShell::scheduleRefresh() {
@@ -65,12 +63,18 @@ void ApplicationShell::scheduleRefresh() {
 void ApplicationShell::refreshNow() {
   refreshPending_ = false;
   if (window_) {
+    window_->retitle();
     window_->menus().refresh();
   }
   const vorn::VornLanguage language = commands_.language();
   tray_->setLabel(TrayLabel::from(commands_.trayLabelInput()));
   tray_->setTexts(QString::fromStdString(vorn::vornText("Open Sorvik", "Sorvik'i Aç", language)),
                   QString::fromStdString(vorn::vornText("Quit", "Çık", language)));
+}
+
+void ApplicationShell::nameApplication() {
+  QApplication::setApplicationName(QStringLiteral("sorvik"));
+  QApplication::setDesktopFileName(QStringLiteral("sorvik"));
 }
 
 void ApplicationShell::applyDarkStyle() {

@@ -8,9 +8,10 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace sorvik {
 
@@ -35,12 +36,16 @@ class ApplicationShell : public QObject {
 
   // Raises the main window (shown again if it was closed) and activates it.
   void openMainWindow();
-  // Paths from the command line or a later launch: the window comes
-  // forward and the workspace handles them like a drop.
-  void openPaths(const QStringList& paths);
+  // Paths (bytes) from the command line or a later launch: the window comes
+  // forward and the workspace opens them, each like a drop of its own.
+  void openPaths(const std::vector<std::string>& paths);
   // One refresh of menus and tray after the current burst of changes.
   void scheduleRefresh();
 
+  // The application's names for the desktop ("sorvik", its desktop entry).
+  // No display name: the window system's integration would append it to
+  // every window title, and the main window's title already names it.
+  static void nameApplication();
   // Fusion with the dark palette of the suite's glass theme.
   static void applyDarkStyle();
 

@@ -4,6 +4,7 @@
 #include "SorvikApp/App/ApplicationMenus.h"
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/App/WorkspaceCommands.h"
+#include "VornKit/Localization/VornText.h"
 
 #include <QMenuBar>
 #include <QShowEvent>
@@ -14,14 +15,24 @@ MainWindow::MainWindow(WorkspaceCommands& commands, QObject* guard, SpaceKeyPrev
                        QWidget* parent)
     : QMainWindow(parent), commands_(commands), guard_(guard), spaceFilter_(spaceFilter) {
   setObjectName(QStringLiteral("main"));
-  setWindowTitle(title());
+  retitle();
   setWindowIcon(appIcon());
   resize(defaultSize);
   setMinimumSize(minimumContentSize);
   menus_ = new ApplicationMenus(*menuBar(), commands_, this);
 }
 
-QString MainWindow::title() { return QStringLiteral("Sorvik Pro — Linux care and VadUdara by Velmora"); }
+QString MainWindow::title(vorn::VornLanguage language) {
+  return QString::fromStdString(vorn::vornText("Sorvik Pro — Linux care and VadUdara by Velmora",
+                                               "Sorvik Pro — Velmora'dan Linux bakımı ve VadUdara", language));
+}
+
+void MainWindow::retitle() {
+  const QString wanted = title(commands_.language());
+  if (windowTitle() != wanted) {
+    setWindowTitle(wanted);
+  }
+}
 
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);

@@ -5,6 +5,8 @@
 // Space-bar hook. Closing it only hides it; the shell decides whether that
 // quits. GUI thread only.
 
+#include "VornKit/Localization/VornLanguage.h"
+
 #include <QMainWindow>
 
 namespace sorvik {
@@ -25,8 +27,13 @@ class MainWindow : public QMainWindow {
              QWidget* parent = nullptr);
 
   ApplicationMenus& menus() const { return *menus_; }
-  // "Sorvik Pro — Linux care and VadUdara by Velmora": a fixed title.
-  static QString title();
+  // "Sorvik Pro — Linux care and VadUdara by Velmora", in `language`. It
+  // names the application once: the application sets no display name,
+  // which the window system's integration would append to it.
+  static QString title(vorn::VornLanguage language);
+  // Takes the title in the workspace's language; the shell calls it after
+  // every change of the workspace.
+  void retitle();
 
  signals:
   void shown();

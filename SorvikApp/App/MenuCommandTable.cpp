@@ -74,7 +74,8 @@ const std::array commands{
     MenuCommand{"file.scanClusters", MenuPlace::file, "Scan Clusters & Turbo Options...",
                 "Tarama Kümeleri ve Turbo Seçenekler...", "Command-K", [](W& w) { w.openClusterPlanner(); }, always,
                 always},
-    MenuCommand{"file.inspectBundle", MenuPlace::file, "Inspect .app Bundle...", ".app Paketini İncele...",
+    // Applications here are AppImages and Flatpak folders as well as bundles.
+    MenuCommand{"file.inspectBundle", MenuPlace::file, "Inspect Application...", "Uygulamayı İncele...",
                 "Shift-Command-U", [](W& w) { w.pickAppForUninstaller(); }, always, always},
     separator(MenuPlace::file),
     MenuCommand{"file.exportCsv", MenuPlace::file, "Export CSV Report...", "CSV Raporu Dışa Aktar...",

@@ -2,26 +2,32 @@
 
 #include "SorvikApp/ViewModels/ThreadHandOff.h"
 
-#include <QAbstractSpinBox>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QTextEdit>
 
 namespace sorvik {
 
 SpaceKeyPreviewFilter::SpaceKeyPreviewFilter(QObject* parent) : QObject(parent) {}
 
-bool SpaceKeyPreviewFilter::isTextInput(const QWidget* widget) {
-  return qobject_cast<const QLineEdit*>(widget) != nullptr || qobject_cast<const QTextEdit*>(widget) != nullptr ||
-         qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
-         qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+bool SpaceKeyPreviewFilter::previewsOnSpace(const QWidget* widget) {
+  if (widget == nullptr) {
+    return false;
+  }
+  if (qobject_cast<const QAbstractItemView*>(widget) == nullptr &&
+      !widget->property(previewsOnSpaceProperty).toBool()) {
+    return false;
+  }
+  // The list of an open combo box or completer is a popup, and a file
+  // dialog's list belongs to the dialog: Space there is theirs.
+  const QWidget* window = widget->window();
+  return window->windowType() != Qt::Popup && qobject_cast<const QDialog*>(window) == nullptr;
 }
 
 bool SpaceKeyPreviewFilter::offersToHook(const QKeyEvent& event, const QWidget* focus) {
-  if (isTextInput(focus)) {
+  if (!previewsOnSpace(focus)) {
     return false;
   }
   if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {

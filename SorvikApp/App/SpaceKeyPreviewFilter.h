@@ -1,11 +1,14 @@
 #pragma once
 // The Space bar previews the focused item, as in a file manager. Installed
 // on the application, the filter sees every key press first and hands a
-// Space to the hook, unless a text field has the focus (the space is typed),
-// or Ctrl, Alt or Meta is held (those combinations belong to the desktop
-// and to other shortcuts); Shift does not count. When the hook says it
-// handled the key, nobody else sees it. Before the main window first sets a
-// hook, every key passes. GUI thread only.
+// Space to the hook only where items are shown: an item view (a list, a
+// tree, a table) or a widget that marks itself with the property
+// "previewsOnSpace" (the disk maps), outside popups and dialogs. Everywhere
+// else Space keeps its own meaning: a focused button is pressed, a check box
+// toggled, a space typed. Ctrl, Alt or Meta held is never ours (those
+// combinations belong to the desktop and to other shortcuts); Shift does not
+// count. When the hook says it handled the key, nobody else sees it. Before
+// the main window first sets a hook, every key passes. GUI thread only.
 
 #include <QObject>
 
@@ -28,11 +31,15 @@ class SpaceKeyPreviewFilter : public QObject {
   void setHook(Hook hook) { hook_ = std::move(hook); }
   bool hasHook() const { return static_cast<bool>(hook_); }
 
+  // The property a widget that is no item view sets to true to preview its
+  // focused item on Space.
+  static constexpr const char* previewsOnSpaceProperty = "previewsOnSpace";
+
   // Whether a key press is offered to the hook, given the widget with the
   // keyboard focus (null for none).
   static bool offersToHook(const QKeyEvent& event, const QWidget* focus);
-  // Text fields of every kind, editable or read-only.
-  static bool isTextInput(const QWidget* widget);
+  // Whether Space on `widget`, when it has the focus, previews.
+  static bool previewsOnSpace(const QWidget* widget);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

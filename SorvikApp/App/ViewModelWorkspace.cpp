@@ -1,7 +1,10 @@
 #include "SorvikApp/App/ViewModelWorkspace.h"
 
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
+#include "VornKit/Utilities/UnicodeText.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace sorvik {
@@ -71,8 +74,25 @@ void ViewModelWorkspace::exportCurrentReport(ReportFormat format) {
 void ViewModelWorkspace::scanActiveTab() { viewModel_.scanActiveTab(); }
 void ViewModelWorkspace::cancelActiveScan() { viewModel_.cancelActiveScan(); }
 void ViewModelWorkspace::toggleQuickLookForFocusedItem() { viewModel_.toggleQuickLookForFocusedItem(); }
-void ViewModelWorkspace::handleDroppedPaths(const std::vector<std::string>& paths) {
-  viewModel_.handleDroppedURLs(paths);
+void ViewModelWorkspace::openItems(const std::vector<std::string>& paths) {
+  // A drop counts only its first item; the desktop opens each item with
+  // the application on its own, so each is handled as a drop of one.
+  std::string missing;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+      missing += (missing.empty() ? "" : ", ") + vorn::unicode::displayText(path);
+      continue;
+    }
+    viewModel_.handleDroppedURLs({path});
+  }
+  // A drop of something that is not there ends in silence; a path the user
+  // typed deserves an answer.
+  if (!missing.empty()) {
+    viewModel_.showToast(viewModel_.t("Nothing to open at " + missing + ": no such file or folder.",
+                                      missing + " açılamadı: böyle bir dosya ya da klasör yok."),
+                         true);
+  }
 }
 
 }  // namespace sorvik

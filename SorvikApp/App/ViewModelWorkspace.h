@@ -48,7 +48,7 @@ class ViewModelWorkspace : public QObject, public WorkspaceCommands {
   void scanActiveTab() override;
   void cancelActiveScan() override;
   void toggleQuickLookForFocusedItem() override;
-  void handleDroppedPaths(const std::vector<std::string>& paths) override;
+  void openItems(const std::vector<std::string>& paths) override;
 
  signals:
   void changed();

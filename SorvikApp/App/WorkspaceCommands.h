@@ -48,9 +48,12 @@ class WorkspaceCommands : public SpacePreviewTarget {
   virtual void exportCurrentReport(ReportFormat format) = 0;
   virtual void scanActiveTab() = 0;
   virtual void cancelActiveScan() = 0;
-  // Opening files or folders with the application: handled like a drop of
-  // them on the main window.
-  virtual void handleDroppedPaths(const std::vector<std::string>& paths) = 0;
+  // Files or folders the application was asked to open (the command line,
+  // a later launch), as bytes: each goes alone the road of a drop on the
+  // main window (a folder is scanned, a file's folder scanned, an
+  // application inspected, on the shredder tab each queued); those that do
+  // not exist are named in an error toast.
+  virtual void openItems(const std::vector<std::string>& paths) = 0;
 };
 
 // The tab indices the menu commands name.

@@ -1,6 +1,8 @@
 #include "SorvikApp/App/WorkspaceStatusView.h"
 
+#include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikCore/Scanner/VolumeTelemetryService.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QApplication>
@@ -108,27 +110,15 @@ WorkspaceStatusView::WorkspaceStatusView(CleanWorkspaceViewModel& viewModel, QWi
   connect(up_, &QPushButton::clicked, this, [this] { viewModel_.drillUp(); });
   connect(items_, &QTreeWidget::itemActivated, this, &WorkspaceStatusView::rowActivated);
   connect(items_, &QTreeWidget::currentItemChanged, this, &WorkspaceStatusView::rowSelected);
-  connect(&viewModel_, &ObservableObject::objectWillChange, this, &WorkspaceStatusView::scheduleRefresh);
-  connect(&viewModel_.progressMonitor, &ObservableObject::objectWillChange, this,
-          &WorkspaceStatusView::scheduleRefresh);
-  refresh();
+  refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
+  connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  connect(&viewModel_.progressMonitor, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  refresh_->runNow();
 }
 
-void WorkspaceStatusView::scheduleRefresh() {
-  if (refreshPending_) {
-    return;
-  }
-  refreshPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        refreshPending_ = false;
-        refresh();
-      },
-      Qt::QueuedConnection);
-}
+void WorkspaceStatusView::refresh() { refresh_->runNow(); }
 
-void WorkspaceStatusView::refresh() {
+void WorkspaceStatusView::readViewModel() {
   CleanWorkspaceViewModel& vm = viewModel_;
   const auto t = [&vm](std::string_view en, std::string_view tr) { return qs(vm.t(en, tr)); };
   heading_->setText(QStringLiteral("Sorvik"));
@@ -140,7 +130,7 @@ void WorkspaceStatusView::refresh() {
 
   QStringList volumeLines;
   for (const VolumeTelemetry& volume : vm.volumes.get()) {
-    volumeLines.append(qs(volume.name) + QStringLiteral(": ") +
+    volumeLines.append(qs(VolumeTelemetryService::displayName(volume, vm.language.get())) + QStringLiteral(": ") +
                        t("%1 free of %2", "%2 alanın %1 kadarı boş").arg(bytes(volume.availableBytes),
                                                                          bytes(volume.totalBytes)));
   }

@@ -19,6 +19,7 @@ class QPushButton;
 namespace sorvik {
 
 class CleanWorkspaceViewModel;
+class ViewRefresh;
 
 class WorkspaceStatusView : public QWidget {
   Q_OBJECT
@@ -26,8 +27,8 @@ class WorkspaceStatusView : public QWidget {
  public:
   explicit WorkspaceStatusView(CleanWorkspaceViewModel& viewModel, QWidget* parent = nullptr);
 
-  // Reads the view model again; coalesced through the event loop when
-  // called from the view model's change announcements.
+  // Reads the view model again and repaints; the view model's change
+  // announcements ask for it through the event loop (see ViewRefresh).
   void refresh();
 
   QString tabText() const;
@@ -44,12 +45,12 @@ class WorkspaceStatusView : public QWidget {
   QProgressBar* progressBar() const { return progress_; }
 
  private:
-  void scheduleRefresh();
+  void readViewModel();
   void rowActivated(QTreeWidgetItem* item);
   void rowSelected();
 
   CleanWorkspaceViewModel& viewModel_;
-  bool refreshPending_ = false;
+  ViewRefresh* refresh_;
   // What the rows show: the folder's path and totals, and the scan's.
   QByteArray shownKey_;
   QLabel* heading_;

@@ -1,10 +1,11 @@
 #include "SorvikApp/App/WorkspaceWidgetSeams.h"
 
-#include "SorvikApp/App/PathBytes.h"
+#include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/Support/QuickLookPreviewController.h"
+#include "SorvikCore/Uninstaller/ApplicationIdentity.h"
 
 #include <QDir>
-#include <QFileDialog>
+#include <QFileInfo>
 
 namespace sorvik {
 namespace {
@@ -14,30 +15,56 @@ QString fromText(const std::string& text) { return QString::fromStdString(text);
 
 }  // namespace
 
-std::vector<std::string> DialogFilePicker::chooseItems(const OpenPanelRequest& request) {
-  QFileDialog dialog(parent_, fromText(request.message));
-  dialog.setDirectory(QDir::home());
+OpenPanelDialog::OpenPanelDialog(QWidget* parent, const OpenPanelRequest& request)
+    : QFileDialog(parent, fromText(request.message)),
+      choosesApplications_(request.choosesApplications),
+      allowsMultipleSelection_(request.allowsMultipleSelection) {
+  // The desktop's own dialog would enter an application's folder.
+  setOption(QFileDialog::DontUseNativeDialog, choosesApplications_);
+  setDirectory(QDir::home());
   if (request.canChooseDirectories && !request.canChooseFiles) {
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    setFileMode(QFileDialog::Directory);
+    setOption(QFileDialog::ShowDirsOnly, true);
   } else {
-    dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   }
-  dialog.setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
+  if (choosesApplications_) {
+    setNameFilter(QStringLiteral("AppImage (*.AppImage *.appimage)"));
+  }
+  setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
   if (!request.prompt.empty()) {
-    dialog.setLabelText(QFileDialog::Accept, fromText(request.prompt));
+    setLabelText(QFileDialog::Accept, fromText(request.prompt));
   }
+}
+
+void OpenPanelDialog::accept() {
+  const QStringList selected = selectedFiles();
+  if (choosesApplications_ && selected.size() == 1 && QFileInfo(selected.front()).isDir() &&
+      ApplicationIdentity::isApplication(pathBytes(selected.front()))) {
+    QDialog::accept();  // chosen, where the file dialog would go into it
+    return;
+  }
+  QFileDialog::accept();
+}
+
+std::vector<std::string> OpenPanelDialog::chosenItems() const {
   std::vector<std::string> chosen;
-  if (dialog.exec() != QDialog::Accepted) {
+  if (result() != QDialog::Accepted) {
     return chosen;
   }
-  for (const QString& path : dialog.selectedFiles()) {
+  for (const QString& path : selectedFiles()) {
     chosen.push_back(pathBytes(path));
-    if (!request.allowsMultipleSelection) {
+    if (!allowsMultipleSelection_) {
       break;
     }
   }
   return chosen;
+}
+
+std::vector<std::string> DialogFilePicker::chooseItems(const OpenPanelRequest& request) {
+  OpenPanelDialog dialog(parent_, request);
+  dialog.exec();
+  return dialog.chosenItems();
 }
 
 std::optional<std::string> DialogFilePicker::chooseSaveLocation(const SavePanelRequest& request) {
@@ -53,11 +80,11 @@ std::optional<std::string> DialogFilePicker::chooseSaveLocation(const SavePanelR
 }
 
 void PreviewWindowPanel::preview(const std::string& path) {
-  QuickLookPreviewController::shared().preview(pathText(path));
+  QuickLookPreviewController::shared().preview(path);
 }
 
 void PreviewWindowPanel::toggle(const std::string& path) {
-  QuickLookPreviewController::shared().toggle(pathText(path));
+  QuickLookPreviewController::shared().toggle(path);
 }
 
 }  // namespace sorvik

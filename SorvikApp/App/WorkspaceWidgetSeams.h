@@ -7,10 +7,35 @@
 #include "SorvikApp/ViewModels/FilePicker.h"
 #include "SorvikApp/ViewModels/PreviewPanel.h"
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
 namespace sorvik {
+
+// Qt's open dialog as a request asks for it. Choosing applications, it lists
+// AppImages among the files, and a folder that is an application (a Flatpak
+// application's, a bundle) is chosen when confirmed rather than entered;
+// for that the dialog is Qt's own, not the desktop's.
+class OpenPanelDialog : public QFileDialog {
+  Q_OBJECT
+
+ public:
+  OpenPanelDialog(QWidget* parent, const OpenPanelRequest& request);
+
+  // The confirmed paths as bytes, at most one unless several were allowed.
+  std::vector<std::string> chosenItems() const;
+
+ public slots:
+  void accept() override;
+
+ private:
+  bool choosesApplications_;
+  bool allowsMultipleSelection_;
+};
 
 class DialogFilePicker : public FilePicker {
  public:

@@ -4,15 +4,13 @@
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/CommandLine.h"
 #include "SorvikApp/App/MainWindow.h"
-#include "SorvikApp/App/PathBytes.h"
+#include "SorvikApp/App/SingleInstance.h"
 #include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "VornKit/Platform/HugePageHeap.h"
-#include "VornKit/Platform/SingleInstanceChannel.h"
 #include "VornKit/System/ApplicationContext.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPointer>
 #include <QWindow>
 
@@ -54,47 +52,31 @@ int main(int argc, char** argv) {
   vorn::useHugePageHeap(argv);
   vorn::setApplicationName("Sorvik");
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("sorvik"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Sorvik"));
-  QApplication::setDesktopFileName(QStringLiteral("sorvik"));
-  const sorvik::CommandLine commandLine =
-      sorvik::CommandLine::parse(QApplication::arguments().mid(1), QDir::currentPath());
+  sorvik::ApplicationShell::nameApplication();
+  // From argv's bytes: Qt's arguments() has replaced what is not UTF-8.
+  const sorvik::CommandLine commandLine = sorvik::CommandLine::parse(argc, argv);
 
-  // A later launch hands its paths to this one and ends; requests come in
-  // on the channel's thread and are handled on this one.
-  QPointer<sorvik::ApplicationShell> shell;
-  std::unique_ptr<vorn::SingleInstanceChannel> channel;
+  // A later launch hands its paths to this one and ends.
+  std::unique_ptr<sorvik::SingleInstance> instance;
   if (!commandLine.printStartupMark) {
     try {
-      channel = vorn::SingleInstanceChannel::claimForwarding(
-          "Sorvik", sorvik::pathBytes(commandLine.paths), [&shell](std::vector<std::string> paths) {
-            QMetaObject::invokeMethod(
-                qApp,
-                [&shell, paths = std::move(paths)] {
-                  if (!shell) {
-                    return;
-                  }
-                  QStringList opened;
-                  for (const std::string& path : paths) {
-                    opened.append(sorvik::pathText(path));
-                  }
-                  shell->openPaths(opened);
-                },
-                Qt::QueuedConnection);
-          });
+      instance = std::make_unique<sorvik::SingleInstance>(commandLine.paths);
     } catch (const std::system_error& error) {
       // Without a private runtime folder there is no channel: this launch
       // runs on its own rather than not at all.
       std::fprintf(stderr, "sorvik: no single-instance channel: %s\n", error.what());
     }
-    if (channel && channel->role() == vorn::SingleInstanceChannel::Role::secondary) {
+    if (instance && !instance->isPrimary()) {
       return 0;
     }
   }
 
   sorvik::ApplicationShell::applyDarkStyle();
   auto app = std::make_unique<sorvik::WorkspaceApplication>();
-  shell = &app->shell();
+  sorvik::ApplicationShell* shell = &app->shell();
+  if (instance) {
+    instance->routeTo(shell);
+  }
 
   StartupMark mark(start);
   shell->mainWindow().show();

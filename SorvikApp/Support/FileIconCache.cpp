@@ -78,13 +78,19 @@ FileIconCache::IconNames FileIconCache::iconNamesForPath(const QString& path) {
   return IconNames{type.iconName(), type.genericIconName()};
 }
 
-QPixmap FileIconCache::storeIcon(const QString& path, const IconNames& names, int pointSize) {
+QPixmap FileIconCache::drawIcon(const IconNames& names, int pointSize) {
+  ensureIconTheme();
   QPixmap icon = themeIcon(names).pixmap(pointSize, pointSize);
   // A theme drawn at fixed sizes gives its nearest smaller picture: every
-  // icon of the cache is exactly the size it was loaded at.
+  // icon is exactly the size it was asked at.
   if (!icon.isNull() && icon.size() != QSize(pointSize, pointSize)) {
     icon = icon.scaled(pointSize, pointSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   }
+  return icon;
+}
+
+QPixmap FileIconCache::storeIcon(const QString& path, const IconNames& names, int pointSize) {
+  QPixmap icon = drawIcon(names, pointSize);
   cache_.insert(path, icon);
   return icon;
 }

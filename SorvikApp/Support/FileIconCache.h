@@ -49,6 +49,9 @@ class FileIconCache : public QObject {
 
   // Any thread. Reads the start of the file when its name does not decide.
   static IconNames iconNamesForPath(const QString& path);
+  // The theme's icon of these names drawn at `pointSize`, without the cache
+  // (for a file whose type is known already). GUI thread.
+  static QPixmap drawIcon(const IconNames& names, int pointSize);
 
   size_t count() const { return cache_.count(); }
 

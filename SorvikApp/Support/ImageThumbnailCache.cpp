@@ -2,7 +2,36 @@
 
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace sorvik {
+
+namespace {
+
+QImage decodeWith(QImageReader& reader, int maxPixelSize) {
+  if (maxPixelSize < 1) {
+    return {};
+  }
+  reader.setAutoTransform(true);
+  reader.setAllocationLimit(ImageThumbnailCache::allocationLimitMegabytes);
+  // The stored size: a turn changes which side is which, never the longer
+  // side's length, and the reader scales before it turns.
+  const QSize stored = reader.size();
+  if (stored.isValid() && std::max(stored.width(), stored.height()) > maxPixelSize) {
+    reader.setScaledSize(stored.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio).expandedTo({1, 1}));
+  }
+  QImage thumbnail = reader.read();
+  if (thumbnail.isNull()) {
+    return {};
+  }
+  if (!stored.isValid() && std::max(thumbnail.width(), thumbnail.height()) > maxPixelSize) {
+    // A format that cannot tell its size before decoding.
+    thumbnail = thumbnail.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  return thumbnail;
+}
+
+}  // namespace
 
 ImageThumbnailCache::ImageThumbnailCache() : cache_(countLimit, costLimit) {}
 
@@ -35,27 +64,13 @@ QImage ImageThumbnailCache::loadThumbnail(const QString& path, int maxPixelSize)
 }
 
 QImage ImageThumbnailCache::decode(const QString& path, int maxPixelSize) {
-  if (maxPixelSize < 1) {
-    return {};
-  }
   QImageReader reader(path);
-  reader.setAutoTransform(true);
-  reader.setAllocationLimit(allocationLimitMegabytes);
-  // The stored size: a turn changes which side is which, never the longer
-  // side's length, and the reader scales before it turns.
-  const QSize stored = reader.size();
-  if (stored.isValid() && std::max(stored.width(), stored.height()) > maxPixelSize) {
-    reader.setScaledSize(stored.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio).expandedTo({1, 1}));
-  }
-  QImage thumbnail = reader.read();
-  if (thumbnail.isNull()) {
-    return {};
-  }
-  if (!stored.isValid() && std::max(thumbnail.width(), thumbnail.height()) > maxPixelSize) {
-    // A format that cannot tell its size before decoding.
-    thumbnail = thumbnail.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  }
-  return thumbnail;
+  return decodeWith(reader, maxPixelSize);
+}
+
+QImage ImageThumbnailCache::decode(QIODevice& device, int maxPixelSize) {
+  QImageReader reader(&device);
+  return decodeWith(reader, maxPixelSize);
 }
 
 size_t ImageThumbnailCache::count() const {

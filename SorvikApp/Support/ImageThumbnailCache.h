@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QString>
 
+class QIODevice;
+
 #include <mutex>
 
 namespace sorvik {
@@ -37,8 +39,9 @@ class ImageThumbnailCache {
   QImage loadThumbnail(const QString& path, int maxPixelSize);
 
   // The decoding alone, without the cache: for pictures shown once, such as
-  // the preview's.
+  // the preview's (which reads from a file it opened by its bytes).
   static QImage decode(const QString& path, int maxPixelSize);
+  static QImage decode(QIODevice& device, int maxPixelSize);
 
   static QString key(const QString& path, int maxPixelSize);
   size_t count() const;

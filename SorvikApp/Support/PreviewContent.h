@@ -2,12 +2,17 @@
 // What the preview window shows of one file: the picture, when it is one;
 // else the start of its text, when it is text; else a summary (name, size,
 // kind). Read here, in this process: the preview never hands a file to
-// another program. Loading reads the file; call it off the GUI thread.
+// another program. The path is the file name's bytes (see PathBytes.h), so
+// a name that is not UTF-8 is read all the same. Loading reads the file;
+// call it off the GUI thread.
+
+#include "SorvikApp/Support/FileIconCache.h"
 
 #include <QImage>
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 namespace sorvik {
 
@@ -20,16 +25,17 @@ struct PreviewContent {
   static constexpr int pictureSide = 2048;
 
   Kind kind = Kind::summary;
-  QString path;
-  QString name;
+  std::string path;
+  QString name;  // for display
   bool isFolder = false;
   int64_t size = 0;  // bytes of a file; 0 for a folder
   QString typeName;  // "PNG image", "plain text document"
+  FileIconCache::IconNames iconNames;
   QImage picture;
   QString text;
   bool textTruncated = false;
 
-  static PreviewContent load(const QString& path);
+  static PreviewContent load(const std::string& path);
 };
 
 }  // namespace sorvik

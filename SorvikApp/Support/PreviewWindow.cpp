@@ -1,6 +1,7 @@
 #include "SorvikApp/Support/PreviewWindow.h"
 
 #include "SorvikApp/Support/FileIconCache.h"
+#include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -72,9 +73,9 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
   layout->addWidget(pages_);
 }
 
-void PreviewWindow::showFile(const QString& path) {
+void PreviewWindow::showFile(const std::string& path) {
   path_ = path;
-  setWindowTitle(path);
+  setWindowTitle(displayText(path));
   loading_ = true;
   pages_->setCurrentIndex(loadingPage);
   const uint64_t request = ++request_;
@@ -115,7 +116,8 @@ void PreviewWindow::showContent(const PreviewContent& content) {
       pages_->setCurrentIndex(textPage);
       break;
     case PreviewContent::Kind::summary: {
-      iconLabel_->setPixmap(FileIconCache::shared().loadIcon(content.path, 128));
+      // The type was found with the content, off this thread.
+      iconLabel_->setPixmap(FileIconCache::drawIcon(content.iconNames, 128));
       const QString detail = content.isFolder
                                  ? text("Folder", "Klasör")
                                  : QString::fromStdString(vorn::VornByteFormatter::format(content.size));
@@ -128,7 +130,7 @@ void PreviewWindow::showContent(const PreviewContent& content) {
       break;
     }
   }
-  emit contentShown(content.path);
+  emit contentShown();
 }
 
 QString PreviewWindow::summaryText() const { return summaryLabel_->text(); }

@@ -3,13 +3,15 @@
 // never blocks it and never takes the keyboard focus from it. It shows a picture scaled to fit, the start of a text
 // (with a note when the file goes on), or the file's icon, name, size and
 // kind. The content is read on a worker; a file asked for later replaces one
-// still loading. GUI thread only.
+// still loading. Paths are the file names' bytes (see PathBytes.h). GUI
+// thread only.
 
 #include "SorvikApp/Support/PreviewContent.h"
 
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
 
 class QLabel;
 class QPlainTextEdit;
@@ -24,8 +26,8 @@ class PreviewWindow : public QWidget {
   explicit PreviewWindow(QWidget* parent = nullptr);
 
   // Starts loading `path` and shows the window.
-  void showFile(const QString& path);
-  const QString& shownPath() const { return path_; }
+  void showFile(const std::string& path);
+  const std::string& shownPath() const { return path_; }
   // The kind on screen, once the content arrived.
   PreviewContent::Kind shownKind() const { return kind_; }
   bool isLoading() const { return loading_; }
@@ -35,8 +37,8 @@ class PreviewWindow : public QWidget {
   QSize pictureSize() const;
 
  signals:
-  // The content of `path` is on screen.
-  void contentShown(const QString& path);
+  // The content of shownPath() is on screen.
+  void contentShown();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -45,7 +47,7 @@ class PreviewWindow : public QWidget {
   void showContent(const PreviewContent& content);
   void fitPicture();
 
-  QString path_;
+  std::string path_;
   uint64_t request_ = 0;
   bool loading_ = false;
   PreviewContent::Kind kind_ = PreviewContent::Kind::summary;

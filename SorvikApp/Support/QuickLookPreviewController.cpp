@@ -1,13 +1,20 @@
 #include "SorvikApp/Support/QuickLookPreviewController.h"
 
 #include "SorvikApp/Support/PreviewWindow.h"
+#include "VornKit/Utilities/PathText.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QThread>
 
+#include <sys/stat.h>
+
 namespace sorvik {
+namespace {
+
+// Lexically, as the path was given: a link in it stays a link.
+std::string standardized(const std::string& path) { return vorn::standardizedPath(path); }
+
+}  // namespace
 
 QuickLookPreviewController::QuickLookPreviewController(QObject* parent) : QObject(parent) {}
 
@@ -19,35 +26,35 @@ QuickLookPreviewController& QuickLookPreviewController::shared() {
   return *controller;
 }
 
-void QuickLookPreviewController::preview(const QString& path) {
-  const QString cleaned = QDir::cleanPath(path);
-  if (cleaned.isEmpty() || !QFileInfo::exists(cleaned)) {
+void QuickLookPreviewController::preview(const std::string& path) {
+  const std::string cleaned = standardized(path);
+  struct stat info {};
+  if (cleaned.empty() || ::stat(cleaned.c_str(), &info) != 0) {
     return;
   }
-  previewPaths_ = QStringList{cleaned};
+  previewPaths_ = {cleaned};
   if (!panel_) {
     panel_ = new PreviewWindow();
   }
   panel_->showFile(cleaned);
 }
 
-void QuickLookPreviewController::toggle(const std::optional<QString>& path) {
+void QuickLookPreviewController::toggle(const std::optional<std::string>& path) {
   if (!path) {
     return;
   }
-  if (isPanelVisible() && !previewPaths_.isEmpty() &&
-      QDir::cleanPath(previewPaths_.first()) == QDir::cleanPath(*path)) {
+  if (isPanelVisible() && !previewPaths_.empty() && standardized(previewPaths_.front()) == standardized(*path)) {
     panel_->close();
     return;
   }
   preview(*path);
 }
 
-std::optional<QString> QuickLookPreviewController::previewItemAt(int index) const {
-  if (index < 0 || index >= previewPaths_.size()) {
+std::optional<std::string> QuickLookPreviewController::previewItemAt(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= previewPaths_.size()) {
     return std::nullopt;
   }
-  return previewPaths_.at(index);
+  return previewPaths_[static_cast<size_t>(index)];
 }
 
 bool QuickLookPreviewController::isPanelVisible() const { return panel_ && panel_->isVisible(); }

@@ -1,21 +1,20 @@
 #pragma once
 // The one preview of the process: shows exactly the last existing file asked
 // for in the preview window, keeps no history, and closes the window when
-// the file it shows is toggled again. The window is created on first use.
-// GUI thread only.
+// the file it shows is toggled again. Paths are the file names' bytes (see
+// PathBytes.h): a name that is not UTF-8 is previewed like any other. The
+// window is created on first use. GUI thread only.
 
 #include "SorvikApp/Support/PreviewWindow.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QString>
-#include <QStringList>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace sorvik {
-
-
 
 class QuickLookPreviewController : public QObject {
   Q_OBJECT
@@ -25,25 +24,25 @@ class QuickLookPreviewController : public QObject {
   ~QuickLookPreviewController() override;
   static QuickLookPreviewController& shared();
 
-  // Shows the file or folder at `path` (cleaned of "." and ".."); a path
-  // where nothing exists changes nothing.
-  void preview(const QString& path);
+  // Shows the file or folder at `path` (standardised: no "." or ".."); a
+  // path where nothing exists changes nothing.
+  void preview(const std::string& path);
   // Closes the window when it is open on `path`, else previews `path`;
   // without a path, nothing happens.
-  void toggle(const std::optional<QString>& path);
+  void toggle(const std::optional<std::string>& path);
 
-  // What the window shows: empty, or the one cleaned path of the last
+  // What the window shows: empty, or the one standardised path of the last
   // successful preview.
-  const QStringList& previewPaths() const { return previewPaths_; }
+  const std::vector<std::string>& previewPaths() const { return previewPaths_; }
   int numberOfPreviewItems() const { return static_cast<int>(previewPaths_.size()); }
-  std::optional<QString> previewItemAt(int index) const;
+  std::optional<std::string> previewItemAt(int index) const;
 
   bool isPanelVisible() const;
   // The window, or null before the first preview.
   PreviewWindow* panel() const { return panel_; }
 
  private:
-  QStringList previewPaths_;
+  std::vector<std::string> previewPaths_;
   QPointer<PreviewWindow> panel_;
 };
 

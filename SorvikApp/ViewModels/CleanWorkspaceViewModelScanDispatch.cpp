@@ -1,5 +1,6 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
+#include "SorvikCore/Uninstaller/ApplicationIdentity.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/PathText.h"
 
@@ -19,6 +20,12 @@ bool isApplicationBundle(std::string_view path) {
   return dot != std::string_view::npos && dot > 0 && vorn::ascii::lowercased(name.substr(dot + 1)) == "app";
 }
 
+// A "*.app" bundle by its name alone (there or not), an AppImage file, or an
+// installed Flatpak application's folder.
+bool isApplication(const std::string& path) {
+  return isApplicationBundle(path) || ApplicationIdentity::isApplication(path);
+}
+
 }  // namespace
 
 void CleanWorkspaceViewModel::handleDroppedURLs(const std::vector<std::string>& urls) {
@@ -30,7 +37,7 @@ void CleanWorkspaceViewModel::handleDroppedURLs(const std::vector<std::string>& 
     return;
   }
   const std::string item = vorn::standardizedPath(urls.front(), homeDirectory());
-  if (isApplicationBundle(item)) {
+  if (isApplication(item)) {
     selectedTab.set(CleanModuleTab::uninstaller);
     applicationsSubMode.set(ApplicationsSubMode::bundleInspector);
     scanAppLeftovers(item);
@@ -72,9 +79,11 @@ void CleanWorkspaceViewModel::pickAppForUninstaller() {
   if (!services_.filePicker) {
     return;
   }
+  // AppImages are files, Flatpak applications and bundles folders.
   OpenPanelRequest request;
   request.canChooseFiles = true;
-  request.canChooseDirectories = false;
+  request.canChooseDirectories = true;
+  request.choosesApplications = true;
   request.prompt = t("Inspect App", "Uygulamayı İncele");
   request.message = t("Select an application to preview the leftovers it keeps in your home folder.",
                       "Ana klasörünüzde bıraktığı artıkları önizlemek için bir uygulama seçin.");

@@ -17,6 +17,10 @@ struct OpenPanelRequest {
   bool canChooseDirectories = false;
   bool allowsMultipleSelection = false;
   bool canCreateDirectories = false;
+  // Only applications may be chosen: AppImage files, and folders that are
+  // applications (Flatpak applications, bundles), which are chosen rather
+  // than entered.
+  bool choosesApplications = false;
 };
 
 struct SavePanelRequest {

@@ -1,6 +1,7 @@
 #include "SorvikCore/Scanner/VolumeTelemetryService.h"
 
 #include "SorvikCore/Platform/LinuxVolumeInfoSource.h"
+#include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
@@ -40,6 +41,13 @@ std::optional<VolumeTelemetry> telemetry(const std::string& mountPoint, const Vo
 }
 
 }  // namespace
+
+std::string displayName(const VolumeTelemetry& volume, vorn::VornLanguage language) {
+  if (volume.isRootVolume && volume.name == rootVolumeFallbackName) {
+    return vorn::vornText(rootVolumeFallbackName, "Dosya Sistemi", language);
+  }
+  return volume.name;
+}
 
 std::vector<VolumeTelemetry> currentVolumes(const VolumeInfoSource& source) {
   const std::vector<std::string> mountPoints = source.mountedVolumePaths().value_or(std::vector<std::string>{"/"});

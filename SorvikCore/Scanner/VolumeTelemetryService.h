@@ -7,8 +7,10 @@
 
 #include "SorvikCore/Models/VolumeTelemetry.h"
 #include "SorvikCore/Platform/VolumeInfoSource.h"
+#include "VornKit/Localization/VornLanguage.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,11 @@ namespace sorvik::VolumeTelemetryService {
 
 // The name of a nameless volume mounted at "/": the file-system root.
 inline constexpr std::string_view rootVolumeFallbackName = "File System";
+
+// The name to show for a volume: its own, or for the nameless root volume
+// "File System" in `language` (the stored name is the English one, so the
+// shown one follows a change of language at once).
+std::string displayName(const VolumeTelemetry& volume, vorn::VornLanguage language);
 
 std::vector<VolumeTelemetry> currentVolumes(const VolumeInfoSource& source);
 // On this machine (mountinfo and statvfs).

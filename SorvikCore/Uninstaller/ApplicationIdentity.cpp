@@ -111,6 +111,14 @@ std::optional<InstalledAppKind> kindOf(const std::string& path) {
   return std::nullopt;
 }
 
+bool isApplication(const std::string& path) {
+  const std::optional<InstalledAppKind> kind = kindOf(path);
+  if (kind == InstalledAppKind::flatpak) {
+    return FlatpakApplication::read(path).has_value();
+  }
+  return kind == InstalledAppKind::appImage || kind == InstalledAppKind::appBundle;
+}
+
 Reading read(const std::string& path) {
   const std::optional<InstalledAppKind> kind = kindOf(path);
   if (!kind) {

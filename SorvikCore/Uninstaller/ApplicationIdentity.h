@@ -50,6 +50,12 @@ struct Reading {
 // whose name ends in ".AppImage" (any case).
 std::optional<InstalledAppKind> kindOf(const std::string& path);
 
+// Whether `path`, handed over by the user (a drop, a dialog's choice), is an
+// application to inspect: an AppImage file, a "*.app" folder, or the folder
+// of an installed Flatpak application whose metadata names it (a folder
+// that merely holds a "current" entry is a folder like any other).
+bool isApplication(const std::string& path);
+
 Reading read(const std::string& path);
 // The identity of an application already known to be of `kind` (a desktop
 // entry's program has none of its own: nothing).

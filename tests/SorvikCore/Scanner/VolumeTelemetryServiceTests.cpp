@@ -110,6 +110,10 @@ TEST(VolumeTelemetryServiceTest, NamesAndFlags) {
   const auto volumes = VolumeTelemetryService::currentVolumes(source);
   ASSERT_EQ(volumes.size(), 3u);
   EXPECT_EQ(volumes[0].name, VolumeTelemetryService::rootVolumeFallbackName);
+  // Shown in the interface language; a volume's own name stays as it is.
+  EXPECT_EQ(VolumeTelemetryService::displayName(volumes[0], vorn::VornLanguage::en), "File System");
+  EXPECT_EQ(VolumeTelemetryService::displayName(volumes[0], vorn::VornLanguage::tr), "Dosya Sistemi");
+  EXPECT_EQ(VolumeTelemetryService::displayName(volumes[2], vorn::VornLanguage::tr), "Archive");
   EXPECT_TRUE(volumes[0].isRootVolume);
   EXPECT_TRUE(volumes[0].isInternal);  // unknown: internal exactly at "/"
   EXPECT_EQ(volumes[1].name, "Backup");

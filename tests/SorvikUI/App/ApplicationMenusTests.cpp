@@ -33,6 +33,9 @@ std::vector<std::string> itemsOf(const QMenu& menu) {
   return items;
 }
 
+// What a menu item reads on screen: a doubled "&" shows as one.
+QString shown(QString text) { return text.replace("&&", "&"); }
+
 class ApplicationMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,7 +92,7 @@ TEST_F(ApplicationMenusTest, EveryCommandWithItsTitlesShortcutAndPlace) {
       {"file.scanSystemJunk", "Scan System & AI Junk", "Sistem & AI Çöplerini Tara", "Ctrl+Shift+J"},
       {"file.scanFolder", "Scan Folder...", "Klasör Tara...", "Ctrl+O"},
       {"file.scanClusters", "Scan Clusters & Turbo Options...", "Tarama Kümeleri ve Turbo Seçenekler...", "Ctrl+K"},
-      {"file.inspectBundle", "Inspect .app Bundle...", ".app Paketini İncele...", "Ctrl+Shift+U"},
+      {"file.inspectBundle", "Inspect Application...", "Uygulamayı İncele...", "Ctrl+Shift+U"},
       {"file.exportCsv", "Export CSV Report...", "CSV Raporu Dışa Aktar...", "Ctrl+Shift+E"},
       {"file.exportJson", "Export JSON Audit...", "JSON Denetim Raporu...", ""},
       {"file.rescan", "Rescan Current View", "Mevcut Görünümü Yeniden Tara", "Ctrl+R"},
@@ -98,7 +101,7 @@ TEST_F(ApplicationMenusTest, EveryCommandWithItsTitlesShortcutAndPlace) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);
-    EXPECT_EQ(action(row.id).text(), QString::fromUtf8(row.english));
+    EXPECT_EQ(shown(action(row.id).text()), QString::fromUtf8(row.english));
     EXPECT_EQ(action(row.id).shortcut(), QKeySequence(QString::fromUtf8(row.shortcut)));
   }
   // Switching the language retitles every command and menu at the next refresh.
@@ -106,7 +109,7 @@ TEST_F(ApplicationMenusTest, EveryCommandWithItsTitlesShortcutAndPlace) {
   menus->refresh();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);
-    EXPECT_EQ(action(row.id).text(), QString::fromUtf8(row.turkish));
+    EXPECT_EQ(shown(action(row.id).text()), QString::fromUtf8(row.turkish));
   }
   EXPECT_EQ(menus->menu(MenuPlace::navigate)->title(), "&Gezin");
   workspace.lang = vorn::VornLanguage::en;
@@ -121,6 +124,30 @@ TEST_F(ApplicationMenusTest, EveryCommandWithItsTitlesShortcutAndPlace) {
                                       "file.scanClusters", "file.inspectBundle", "-", "file.exportCsv",
                                       "file.exportJson", "-", "file.rescan", "file.cancelScan", "-", "app.quit"}));
   EXPECT_EQ(bar->actions().size(), 3);
+}
+
+// "System & AI Junk" is no accelerator for " AI": an "&" of a title stands
+// for itself, in both languages; only the menus' own titles and Quit keep a
+// mark.
+TEST_F(ApplicationMenusTest, AnAmpersandInATitleIsNoAcceleratorMark) {
+  for (const vorn::VornLanguage language : {vorn::VornLanguage::en, vorn::VornLanguage::tr}) {
+    workspace.lang = language;
+    menus->refresh();
+    for (const MenuCommand& command : menuCommands()) {
+      if (command.isSeparator()) {
+        continue;
+      }
+      const QString text = action(command.id).text();
+      SCOPED_TRACE(text.toStdString());
+      EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty());
+    }
+    EXPECT_FALSE(QKeySequence::mnemonic(action("app.quit").text()).isEmpty());
+    EXPECT_EQ(QKeySequence::mnemonic(menus->menu(MenuPlace::file)->title()),
+              QKeySequence(Qt::ALT | (language == vorn::VornLanguage::tr ? Qt::Key_D : Qt::Key_F)));
+  }
+  workspace.lang = vorn::VornLanguage::en;
+  menus->refresh();
+  EXPECT_EQ(shown(action("navigate.systemJunk").text()), "2. System & AI Junk");
 }
 
 TEST_F(ApplicationMenusTest, EnabledAndShownFollowTheWorkspace) {

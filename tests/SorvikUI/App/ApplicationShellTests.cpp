@@ -4,23 +4,29 @@
 
 #include "SorvikApp/App/CommandLine.h"
 #include "SorvikApp/App/MainWindow.h"
+#include "SorvikApp/App/SingleInstance.h"
 #include "SorvikApp/App/TrayIcon.h"
 #include "SorvikUI/App/FakeWorkspace.h"
 #include "SorvikUI/QtTestApplication.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMenu>
 
+#include <chrono>
+#include <thread>
+
 namespace sorvik {
 namespace {
 
 TEST(CommandLineTest, KeepsLocalPathsAndTheMark) {
+  using Paths = std::vector<std::string>;
   struct Case {
     const char* name;
-    QStringList arguments;
-    QStringList paths;
+    Paths arguments;
+    Paths paths;
     bool mark;
   };
   const Case cases[] = {
@@ -33,6 +39,10 @@ TEST(CommandLineTest, KeepsLocalPathsAndTheMark) {
        {"file://server/share/x", "https://example.com/a", "smb://nas/share"}, {}, false},
       {"the mark, unknown options and the end of options", {"--startup-mark", "-style=fusion", "--", "-odd-name"},
        {"/work/-odd-name"}, true},
+      // Names that are not UTF-8 keep their bytes, plain, escaped or raw in a URL.
+      {"bytes that are not UTF-8", {"/data/\xff\xfe", "rel\xff", "file:///data/%FF%FEx", "file:///data/\xff y"},
+       {"/data/\xff\xfe", "/work/rel\xff", "/data/\xff\xfex", "/data/\xff y"}, false},
+      {"a tilde the shell left is a name", {"~", "~/x"}, {"/work/~", "/work/~/x"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,7 +63,7 @@ TEST_F(ApplicationShellTest, OpenedPathsBringTheWindowAndGoToTheWorkspace) {
   EXPECT_FALSE(shell.mainWindow().isVisible());
   shell.openPaths({"/home/a/Photos", "/tmp/x y"});
   EXPECT_TRUE(shell.mainWindow().isVisible());
-  EXPECT_EQ(workspace.journal.back(), "handleDroppedPaths /home/a/Photos /tmp/x y");
+  EXPECT_EQ(workspace.journal.back(), "openItems /home/a/Photos /tmp/x y");
   // A second launch without paths only brings the window forward.
   workspace.journal.clear();
   shell.mainWindow().close();
@@ -74,6 +84,41 @@ TEST_F(ApplicationShellTest, RefreshesMenusAndTrayOnceAfterABurstOfChanges) {
   QCoreApplication::processEvents();
   EXPECT_EQ(shell.trayIcon()->label(), (TrayLabel{"2.00 GB", "chart.pie.fill"}));
   EXPECT_EQ(shell.mainWindow().menus().action("file.rescan")->text(), "Mevcut Görünümü Yeniden Tara");
+}
+
+// A second start hands every path it was given, bytes as they are, to the
+// running copy, which opens them all in its window.
+TEST_F(ApplicationShellTest, ALaterLaunchOpensEveryPathItWasGiven) {
+  sorvik::testing::TemporaryFolder folder;
+  const auto directory = folder / "runtime/Velmora";
+  sorvik::testing::FakeWorkspace workspace;
+  ApplicationShell shell(workspace, &workspace, new QWidget);
+  SingleInstance first({}, directory);
+  ASSERT_TRUE(first.isPrimary());
+  first.routeTo(&shell);
+
+  const std::vector<std::string> paths{"/data/Photos", "/data/\xff\xfe", "/data/report.pdf"};
+  EXPECT_FALSE(SingleInstance(paths, directory).isPrimary());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (workspace.journal.empty() && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(workspace.journal,
+            (std::vector<std::string>{"mainWindowDidAppear", "openItems /data/Photos /data/\xff\xfe /data/report.pdf"}));
+  EXPECT_TRUE(shell.mainWindow().isVisible());
+}
+
+// The window names the application once, in the interface language, and
+// takes the new language's title when the language changes.
+TEST_F(ApplicationShellTest, TheTitleFollowsTheInterfaceLanguage) {
+  sorvik::testing::FakeWorkspace workspace;
+  ApplicationShell shell(workspace, &workspace, new QWidget);
+  EXPECT_EQ(shell.mainWindow().windowTitle(), "Sorvik Pro — Linux care and VadUdara by Velmora");
+  workspace.lang = vorn::VornLanguage::tr;
+  shell.scheduleRefresh();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shell.mainWindow().windowTitle(), "Sorvik Pro — Velmora'dan Linux bakımı ve VadUdara");
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ class FakeWorkspace : public QObject, public WorkspaceCommands {
   void scanActiveTab() override { note("scanActiveTab"); }
   void cancelActiveScan() override { note("cancelActiveScan"); }
   void toggleQuickLookForFocusedItem() override { note("toggleQuickLookForFocusedItem"); }
-  void handleDroppedPaths(const std::vector<std::string>& paths) override {
-    std::string line = "handleDroppedPaths";
+  void openItems(const std::vector<std::string>& paths) override {
+    std::string line = "openItems";
     for (const auto& path : paths) {
       line += " " + path;
     }

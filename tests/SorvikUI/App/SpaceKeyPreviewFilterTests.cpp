@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStringListModel>
 #include <QTest>
 
@@ -48,8 +52,18 @@ class SpaceKeyPreviewFilterTest : public ::testing::Test {
     list->setModel(new QStringListModel({"a.png", "b.txt", "c"}, list));
     list->setCurrentIndex(list->model()->index(0, 0));
     field = new QLineEdit;
-    layout->addWidget(list);
-    layout->addWidget(field);
+    button = new QPushButton("Scan");
+    checkBox = new QCheckBox("Include build folders");
+    // A disk map: a painted widget that says it previews on Space.
+    map = new QWidget;
+    map->setFocusPolicy(Qt::StrongFocus);
+    map->setProperty(SpaceKeyPreviewFilter::previewsOnSpaceProperty, true);
+    plain = new QWidget;
+    plain->setFocusPolicy(Qt::StrongFocus);
+    for (QWidget* widget : {static_cast<QWidget*>(list), static_cast<QWidget*>(field), static_cast<QWidget*>(button),
+                            static_cast<QWidget*>(checkBox), map, plain}) {
+      layout->addWidget(widget);
+    }
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -65,6 +79,10 @@ class SpaceKeyPreviewFilterTest : public ::testing::Test {
   std::unique_ptr<QWidget> window;
   QListView* list = nullptr;
   QLineEdit* field = nullptr;
+  QPushButton* button = nullptr;
+  QCheckBox* checkBox = nullptr;
+  QWidget* map = nullptr;
+  QWidget* plain = nullptr;
   KeyRecorder listKeys;
   KeyRecorder fieldKeys;
   SpaceKeyPreviewFilter filter;
@@ -114,6 +132,53 @@ TEST_F(SpaceKeyPreviewFilterTest, DecidesWhichKeyPressesPreview) {
       EXPECT_EQ(field->text(), " ");
     }
   }
+}
+
+// Space previews only where items are shown; a focused button is still
+// pressed and a check box still toggled by it.
+TEST_F(SpaceKeyPreviewFilterTest, SpaceKeepsItsMeaningOutsideItemViewsAndMaps) {
+  FakeWorkspace workspace;
+  filter.setHook(makeSpacePreviewHook(&workspace, &workspace));
+  QSignalSpy pressed(button, &QPushButton::clicked);
+
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_Space);
+  EXPECT_EQ(pressed.count(), 1);
+  checkBox->setFocus();
+  QTest::keyClick(checkBox, Qt::Key_Space);
+  EXPECT_TRUE(checkBox->isChecked());
+  plain->setFocus();
+  QTest::keyClick(plain, Qt::Key_Space);
+  EXPECT_EQ(workspace.toggles, 0);
+
+  map->setFocus();
+  QTest::keyClick(map, Qt::Key_Space);
+  EXPECT_EQ(workspace.toggles, 1);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(workspace.toggles, 2);
+
+  // With nothing focused, Space is nobody's.
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  focused->clearFocus();
+  ASSERT_EQ(QApplication::focusWidget(), nullptr);
+  QTest::keyClick(window.get(), Qt::Key_Space);
+  EXPECT_EQ(workspace.toggles, 2);
+}
+
+// A list in a dialog (the file dialog's) or in a popup is not the
+// workspace's: Space there is the dialog's.
+TEST_F(SpaceKeyPreviewFilterTest, ListsOfDialogsAndPopupsDoNotPreview) {
+  QDialog dialog;
+  auto* dialogList = new QListView(&dialog);
+  QWidget popup(nullptr, Qt::Popup);
+  auto* popupList = new QListView(&popup);
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  EXPECT_TRUE(SpaceKeyPreviewFilter::offersToHook(space, list));
+  EXPECT_FALSE(SpaceKeyPreviewFilter::offersToHook(space, dialogList));
+  EXPECT_FALSE(SpaceKeyPreviewFilter::offersToHook(space, popupList));
+  EXPECT_FALSE(SpaceKeyPreviewFilter::offersToHook(space, nullptr));
 }
 
 TEST_F(SpaceKeyPreviewFilterTest, AHookWhoseWorkspaceIsGoneLetsTheKeyPass) {

@@ -3,7 +3,10 @@
 #include "SorvikApp/App/ApplicationMenus.h"
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
+#include "SorvikApp/App/CommandLine.h"
 #include "SorvikApp/App/ViewModelWorkspace.h"
+#include "SorvikApp/App/WorkspaceWidgetSeams.h"
+#include "SorvikApp/Support/QuickLookPreviewController.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
@@ -11,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QMenu>
 #include <QProgressBar>
@@ -28,8 +34,10 @@ using sorvik::testing::WorkspaceTestBed;
 class WorkspaceShellTest : public ::testing::Test {
  protected:
   WorkspaceShellTest() {
-    sorvik::testing::qtApplication();
-    viewModel = bed.makeViewModel();
+    // The application's own preview window, as the application has it.
+    WorkspaceServices services = bed.services();
+    services.previewPanel = std::make_shared<PreviewWindowPanel>();
+    viewModel = std::make_unique<CleanWorkspaceViewModel>(services);
     bed.finishWork();
     workspace = std::make_unique<ViewModelWorkspace>(*viewModel, bed.memory);
   }
@@ -65,6 +73,9 @@ class WorkspaceShellTest : public ::testing::Test {
     return texts;
   }
 
+  // Made before the bed, which would otherwise make a plain QCoreApplication
+  // when this is the process's first test, and no window could be shown.
+  QApplication& application = sorvik::testing::qtApplication();
   WorkspaceTestBed bed;
   std::unique_ptr<CleanWorkspaceViewModel> viewModel;
   std::unique_ptr<ViewModelWorkspace> workspace;
@@ -176,7 +187,7 @@ TEST_F(WorkspaceShellTest, TheShellRunsOnTheViewModel) {
   ApplicationShell shell(*workspace, workspace.get(), view);
   QObject::connect(workspace.get(), &ViewModelWorkspace::changed, &shell, &ApplicationShell::scheduleRefresh);
   const std::string folder = bed.folder.makeFolder("Photos").string();
-  shell.openPaths({QString::fromStdString(folder)});
+  shell.openPaths({folder});
   settle();
   EXPECT_TRUE(shell.mainWindow().isVisible());
   EXPECT_EQ(viewModel->selectedFolderURL.get(), folder);
@@ -190,6 +201,125 @@ TEST_F(WorkspaceShellTest, TheShellRunsOnTheViewModel) {
   EXPECT_EQ(shell.mainWindow().menus().menu(MenuPlace::navigate)->title(), "&Gezin");
   viewModel->language.set(vorn::VornLanguage::en);
   vorn::VornLanguage::setFollowSystem();
+}
+
+// Each path given on the command line goes alone the road of a drop: a
+// folder is scanned, a file's folder scanned, and the last one given is the
+// one shown. A name that is not UTF-8 keeps its bytes all the way (scanned,
+// then previewed); a path that is not there is named in the window.
+TEST_F(WorkspaceShellTest, EachPathOfTheCommandLineGoesItsOwnRoad) {
+  auto* view = new WorkspaceStatusView(*viewModel);
+  ApplicationShell shell(*workspace, workspace.get(), view);
+  const std::string photos = bed.folder.makeFolder("Photos").native();
+  const std::string reports = bed.folder.makeFolder("Reports").native();
+  bed.folder.writeFile("Reports/report.pdf", "x");
+  const std::string odd = bed.folder.makeFolder("\xff\xfe").native();
+  const std::string oddFile = bed.folder.writeFile("\xff\xfe/\xff.txt", "bytes\n").native();
+  const CommandLine line =
+      CommandLine::parse({photos, "Reports/report.pdf", "Gone", "\xff\xfe"}, bed.folder.path().native());
+
+  shell.openPaths(line.paths);
+  // Said at once (a scan that ends later may put its own toast in its place).
+  EXPECT_EQ(sorvik::testing::toastShown(*viewModel),
+            sorvik::testing::ShownToast("Nothing to open at " + bed.folder.path().native() +
+                                            "/Gone: no such file or folder.",
+                                        true));
+  bed.finishWork();
+  settle();
+
+  const std::vector<std::string>& remembered = viewModel->bookmarkedFolders.get();
+  for (const std::string& folder : {photos, reports, odd}) {
+    EXPECT_NE(std::find(remembered.begin(), remembered.end(), folder), remembered.end()) << folder;
+  }
+  EXPECT_EQ(viewModel->selectedFolderURL.get(), odd);
+  ASSERT_TRUE(viewModel->diskScanResult.get().has_value());
+  EXPECT_EQ(viewModel->diskScanResult.get()->root.path(), odd);
+  EXPECT_EQ(view->folderText(), "Folder: " + QString::fromStdString(bed.folder.path().native()) + "/\ufffd\ufffd");
+
+  viewModel->selectedDiskNodeID.set(oddFile);
+  workspace->toggleQuickLookForFocusedItem();
+  EXPECT_EQ(QuickLookPreviewController::shared().previewPaths(), std::vector<std::string>{oddFile});
+  EXPECT_TRUE(QuickLookPreviewController::shared().isPanelVisible());
+  workspace->toggleQuickLookForFocusedItem();
+  EXPECT_FALSE(QuickLookPreviewController::shared().isPanelVisible());
+
+  // A missing path alone: the window says so, in the interface language.
+  shell.openPaths({bed.folder.path().native() + "/Gone"});
+  settle();
+  EXPECT_EQ(view->toastText().toStdString(),
+            "Nothing to open at " + bed.folder.path().native() + "/Gone: no such file or folder.");
+  viewModel->language.set(vorn::VornLanguage::tr);
+  shell.openPaths({bed.folder.path().native() + "/Gone"});
+  settle();
+  EXPECT_EQ(view->toastText().toStdString(),
+            bed.folder.path().native() + "/Gone açılamadı: böyle bir dosya ya da klasör yok.");
+  viewModel->language.set(vorn::VornLanguage::en);
+  vorn::VornLanguage::setFollowSystem();
+}
+
+// An application given on the command line is inspected, not scanned as a
+// folder; on the shredder tab every path given is queued.
+TEST_F(WorkspaceShellTest, ApplicationsAndTheShredderTabOnTheCommandLine) {
+  ApplicationShell shell(*workspace, workspace.get(), new WorkspaceStatusView(*viewModel));
+  const std::string appImage = bed.folder.writeFile("Applications/Tool-1.0-x86_64.AppImage", "x").native();
+  shell.openPaths({appImage});
+  bed.finishWork();
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::uninstaller);
+  EXPECT_EQ(viewModel->applicationsSubMode.get(), ApplicationsSubMode::bundleInspector);
+  EXPECT_EQ(viewModel->selectedFolderURL.get(), std::nullopt);
+
+  const std::string first = bed.folder.writeFile("a.txt", "a").native();
+  const std::string second = bed.folder.writeFile("b.txt", "b").native();
+  viewModel->selectedTab.set(CleanModuleTab::shredder);
+  shell.openPaths({first, second});
+  bed.finishWork();
+  EXPECT_EQ(viewModel->shredQueueURLs.get(), (std::vector<std::string>{first, second}));
+}
+
+TEST_F(WorkspaceShellTest, TheNamelessRootVolumeIsNamedInTheInterfaceLanguage) {
+  WorkspaceStatusView view(*viewModel);
+  bed.volumes->setVolumes({VolumeTelemetry("File System", "/", 100'000'000'000, 40'000'000'000, 0, true, true)});
+  viewModel->refreshVolumes();
+  bed.finishWork();
+  settle();
+  EXPECT_TRUE(view.volumesText().startsWith("File System: ")) << view.volumesText().toStdString();
+  viewModel->language.set(vorn::VornLanguage::tr);
+  settle();
+  EXPECT_TRUE(view.volumesText().startsWith("Dosya Sistemi: ")) << view.volumesText().toStdString();
+  viewModel->language.set(vorn::VornLanguage::en);
+  vorn::VornLanguage::setFollowSystem();
+}
+
+// What the window shows after a published change is what the view draws
+// now, without any other event: a drill rebuilds the rows while the list's
+// current row and its header wait to be repainted, and the list lays out its
+// new rows only when painted. Read from the window's backing store (what
+// the screen gets), not from a fresh rendering.
+TEST_F(WorkspaceShellTest, APublishedChangeIsRepaintedWholeWithoutAnyOtherEvent) {
+  WorkspaceStatusView view(*viewModel);
+  view.resize(700, 500);
+  view.show();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  viewModel->selectedFolderURL.set("/r");
+  viewModel->diskScanResult.set(scannedTree());
+  settle();
+  view.itemList()->setCurrentItem(view.itemList()->topLevelItem(2));
+  settle();
+  const auto onScreen = [&view] {
+    QCoreApplication::processEvents();
+    return QGuiApplication::primaryScreen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const auto drawnNow = [&view] { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  const QRect list(view.itemList()->viewport()->mapTo(&view, QPoint(0, 0)), view.itemList()->viewport()->size());
+
+  viewModel->drillInto(*viewModel->activeDiskNode()->node("/r/a"));
+  settle();
+  ASSERT_EQ(rows(view), (QStringList{"x 4.0 MB 1", "y 3.0 MB 1"}));
+  const QImage shown = onScreen();
+  const QImage drawn = drawnNow();
+  ASSERT_EQ(shown.size(), drawn.size());
+  EXPECT_TRUE(shown.copy(list) == drawn.copy(list)) << "the list shows rows the view no longer has";
 }
 
 }  // namespace

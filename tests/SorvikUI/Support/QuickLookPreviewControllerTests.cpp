@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -18,13 +19,13 @@ class QuickLookPreviewControllerTest : public ::testing::Test {
  protected:
   void SetUp() override { sorvik::testing::qtApplication(); }
 
-  QString file(const std::string& relative, std::string_view contents = "text\n") {
-    return QString::fromStdString(folder.writeFile(relative, contents).string());
+  std::string file(const std::string& relative, std::string_view contents = "text\n") {
+    return folder.writeFile(relative, contents).string();
   }
-  QString at(const std::string& relative) { return QString::fromStdString((folder / relative).string()); }
+  std::string at(const std::string& relative) { return (folder / relative).string(); }
 
   // Waits (bounded) until the window shows the content of `path`.
-  bool waitForContent(const QString& path) {
+  bool waitForContent(const std::string& path) {
     PreviewWindow* panel = controller.panel();
     if (panel == nullptr) {
       return false;
@@ -43,19 +44,19 @@ class QuickLookPreviewControllerTest : public ::testing::Test {
 TEST_F(QuickLookPreviewControllerTest, PreviewsOnlyWhatExists) {
   controller.preview(at("missing.txt"));
   EXPECT_EQ(controller.panel(), nullptr);
-  EXPECT_TRUE(controller.previewPaths().isEmpty());
+  EXPECT_TRUE(controller.previewPaths().empty());
 
-  const QString notes = file("notes.txt");
+  const std::string notes = file("notes.txt");
   controller.preview(notes);
   ASSERT_TRUE(controller.isPanelVisible());
   controller.preview(at("missing.txt"));
-  EXPECT_EQ(controller.previewPaths(), QStringList{notes});
+  EXPECT_EQ(controller.previewPaths(), std::vector<std::string>{notes});
   EXPECT_EQ(controller.panel()->shownPath(), notes);
 }
 
 TEST_F(QuickLookPreviewControllerTest, ToggleClosesOpensAndSwitches) {
-  const QString notes = file("notes.txt");
-  const QString other = file("other.txt");
+  const std::string notes = file("notes.txt");
+  const std::string other = file("other.txt");
 
   controller.toggle(notes);
   EXPECT_TRUE(controller.isPanelVisible());
@@ -63,12 +64,12 @@ TEST_F(QuickLookPreviewControllerTest, ToggleClosesOpensAndSwitches) {
   EXPECT_FALSE(controller.isPanelVisible());
   controller.toggle(notes);
   EXPECT_TRUE(controller.isPanelVisible());
-  EXPECT_EQ(controller.previewPaths(), QStringList{notes});
+  EXPECT_EQ(controller.previewPaths(), std::vector<std::string>{notes});
 
   // Another file while open: switched in place.
   controller.toggle(other);
   EXPECT_TRUE(controller.isPanelVisible());
-  EXPECT_EQ(controller.previewPaths(), QStringList{other});
+  EXPECT_EQ(controller.previewPaths(), std::vector<std::string>{other});
 
   // No path: nothing opens or closes.
   controller.toggle(std::nullopt);
@@ -81,16 +82,16 @@ TEST_F(QuickLookPreviewControllerTest, ToggleClosesOpensAndSwitches) {
 }
 
 TEST_F(QuickLookPreviewControllerTest, PathsAreComparedCleaned) {
-  const QString notes = file("dir/notes.txt");
-  controller.preview(at("dir/./sub/../notes.txt").replace("/sub/..", "/./sub/.."));
+  const std::string notes = file("dir/notes.txt");
+  controller.preview(at("dir/./sub/./../notes.txt"));
   ASSERT_TRUE(controller.isPanelVisible());
-  EXPECT_EQ(controller.previewPaths(), QStringList{notes});
+  EXPECT_EQ(controller.previewPaths(), std::vector<std::string>{notes});
   controller.toggle(at("dir/sub/../notes.txt"));
   EXPECT_FALSE(controller.isPanelVisible());
 }
 
 TEST_F(QuickLookPreviewControllerTest, AnswersForItsOneItemOnly) {
-  const QString notes = file("notes.txt");
+  const std::string notes = file("notes.txt");
   EXPECT_EQ(controller.numberOfPreviewItems(), 0);
   EXPECT_EQ(controller.previewItemAt(0), std::nullopt);
   controller.preview(notes);
@@ -103,16 +104,16 @@ TEST_F(QuickLookPreviewControllerTest, AnswersForItsOneItemOnly) {
 TEST_F(QuickLookPreviewControllerTest, ShowsAPictureTheStartOfATextOrASummary) {
   QImage picture(300, 200, QImage::Format_RGB32);
   picture.fill(Qt::green);
-  const QString png = at("shot.png");
-  ASSERT_TRUE(picture.save(png));
-  const QString notes = file("notes.txt", "first line\nsecond line\n");
+  const std::string png = at("shot.png");
+  ASSERT_TRUE(picture.save(QString::fromStdString(png)));
+  const std::string notes = file("notes.txt", "first line\nsecond line\n");
   std::string logLines;
   while (logLines.size() <= PreviewContent::textByteLimit) {
     logLines += std::string(79, 'x') + "\n";
   }
-  const QString longText = file("long.log", logLines);
-  const QString binary = file("data.bin", std::string("\x7f\x01\x00\x02", 4) + std::string(1496, 'b'));
-  const QString photos = QString::fromStdString(folder.makeFolder("Photos").string());
+  const std::string longText = file("long.log", logLines);
+  const std::string binary = file("data.bin", std::string("\x7f\x01\x00\x02", 4) + std::string(1496, 'b'));
+  const std::string photos = folder.makeFolder("Photos").string();
 
   controller.preview(png);
   ASSERT_TRUE(waitForContent(png));
@@ -131,7 +132,7 @@ TEST_F(QuickLookPreviewControllerTest, ShowsAPictureTheStartOfATextOrASummary) {
   EXPECT_EQ(controller.panel()->previewText().size(), PreviewContent::textByteLimit);
 
   // One very long line (a minified script) is shown in chunks of 1000.
-  const QString oneLine = file("min.js", std::string(2500, 'y'));
+  const std::string oneLine = file("min.js", std::string(2500, 'y'));
   controller.preview(oneLine);
   ASSERT_TRUE(waitForContent(oneLine));
   const QStringList chunks = controller.panel()->previewText().split('\n');
@@ -148,6 +149,43 @@ TEST_F(QuickLookPreviewControllerTest, ShowsAPictureTheStartOfATextOrASummary) {
   ASSERT_TRUE(waitForContent(photos));
   EXPECT_EQ(controller.panel()->shownKind(), PreviewContent::Kind::summary);
   EXPECT_EQ(controller.panel()->summaryText(), "Photos\nFolder");
+}
+
+// Qt's file classes cannot reach a name that is not UTF-8 (its text puts
+// U+FFFD in place of the bytes): such files are previewed by their bytes,
+// folder, picture and text alike, and shown with the replacement character.
+TEST_F(QuickLookPreviewControllerTest, PreviewsNamesThatAreNotUtf8) {
+  const std::string odd = "\xff\xfe";
+  const std::string oddFolder = folder.makeFolder(odd).string();
+  const std::string notes = file(odd + "/" + odd + ".txt", "bytes\n");
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+  }
+  const std::string shot = file(odd + "/shot" + odd + ".png", std::string_view(png.constData(), png.size()));
+
+  controller.preview(oddFolder);
+  ASSERT_TRUE(waitForContent(oddFolder));
+  EXPECT_EQ(controller.previewPaths(), std::vector<std::string>{oddFolder});
+  EXPECT_EQ(controller.panel()->summaryText(), QStringLiteral("\ufffd\ufffd\nFolder"));
+
+  controller.toggle(notes);
+  ASSERT_TRUE(waitForContent(notes));
+  EXPECT_EQ(controller.panel()->shownKind(), PreviewContent::Kind::text);
+  EXPECT_EQ(controller.panel()->previewText(), "bytes\n");
+  EXPECT_EQ(controller.panel()->windowTitle(), QStringLiteral("\ufffd\ufffd.txt"));
+
+  controller.preview(shot);
+  ASSERT_TRUE(waitForContent(shot));
+  EXPECT_EQ(controller.panel()->shownKind(), PreviewContent::Kind::picture);
+  EXPECT_EQ(controller.panel()->pictureSize(), QSize(40, 30));
+
+  controller.toggle(shot);
+  EXPECT_FALSE(controller.isPanelVisible());
 }
 
 }  // namespace

@@ -4,13 +4,14 @@
 // Xvfb by scripts/app-screenshot, with a private home.
 
 #include "SorvikApp/App/ApplicationShell.h"
+#include "SorvikApp/App/CommandLine.h"
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QFile>
 #include <QPixmap>
 #include <QTimer>
 
@@ -24,16 +25,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("sorvik"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Sorvik"));
-  const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-  const QString output = QString::fromLocal8Bit(argv[2]);
+  sorvik::ApplicationShell::nameApplication();
+  const sorvik::CommandLine folder = sorvik::CommandLine::parse(2, argv);
+  const QString output = QFile::decodeName(argv[2]);
 
   sorvik::ApplicationShell::applyDarkStyle();
   auto app = std::make_unique<sorvik::WorkspaceApplication>();
   sorvik::MainWindow& window = app->shell().mainWindow();
   window.show();
-  app->shell().openPaths({folder});
+  app->shell().openPaths(folder.paths);
 
   int status = 1;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);

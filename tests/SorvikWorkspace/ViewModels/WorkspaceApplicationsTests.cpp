@@ -267,5 +267,69 @@ TEST_F(WorkspaceApplicationsTest, AQuitDuringACatalogueScanLeavesThatScanAlone) 
   EXPECT_EQ(engine.gate.calls().size(), 1u);
 }
 
+// What the user hands over (a drop, the command line) is inspected when it
+// is an application of this system, whichever tab is shown: an AppImage, an
+// installed Flatpak application's folder, a bundle (by its name alone).
+// Everything else is scanned as before: a folder that only looks like a
+// Flatpak deployment, a file (its folder) and a folder.
+TEST_F(WorkspaceApplicationsTest, DroppedApplicationsOfThisSystemAreInspected) {
+  const std::string appImage = bed.folder.writeFile("Applications/Tool-1.4.2-x86_64.AppImage", "\x7f" "ELF").native();
+  const std::string flatpak = bed.folder.makeFolder("flatpak/app/org.example.Tool").native();
+  bed.folder.writeFile("flatpak/app/org.example.Tool/current/active/metadata", "[Application]\nname=org.example.Tool\n");
+  const std::string lookalike = bed.folder.makeFolder("Projects/site").native();
+  bed.folder.makeFolder("Projects/site/current");
+  const std::string notes = bed.folder.writeFile("Documents/notes.AppImage.txt", "x").native();
+  struct Case {
+    std::string dropped;
+    std::optional<std::string> inspected;  // else this folder is scanned
+    std::string scannedFolder;
+  };
+  const std::vector<Case> cases{
+      {appImage, appImage, ""},
+      {flatpak, flatpak, ""},
+      {"/nowhere/Old.app", "/nowhere/Old.app", ""},
+      {lookalike, std::nullopt, lookalike},
+      {notes, std::nullopt, bed.folder.path().native() + "/Documents"},
+  };
+  size_t inspections = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.dropped);
+    viewModel->selectedTab.set(CleanModuleTab::largeFiles);
+    viewModel->applicationsSubMode.set(ApplicationsSubMode::installedApps);
+    viewModel->selectedFolderURL.set(std::nullopt);
+    viewModel->handleDroppedURLs({test.dropped});
+    bed.finishWork();
+    const std::vector<std::string> calls = fakes.factory->leftovers->gate.calls();
+    if (test.inspected) {
+      EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::uninstaller);
+      EXPECT_EQ(viewModel->applicationsSubMode.get(), ApplicationsSubMode::bundleInspector);
+      ASSERT_EQ(calls.size(), ++inspections);
+      EXPECT_EQ(calls.back(), "leftovers " + *test.inspected);
+      EXPECT_EQ(viewModel->selectedFolderURL.get(), std::nullopt);
+    } else {
+      EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::largeFiles);
+      EXPECT_EQ(calls.size(), inspections);
+      EXPECT_EQ(viewModel->selectedFolderURL.get(), test.scannedFolder);
+    }
+  }
+}
+
+// The application dialog lets a folder be chosen (a Flatpak application is
+// one) and asks for applications only; the choice is inspected.
+TEST_F(WorkspaceApplicationsTest, TheApplicationDialogTakesFoldersAndFiles) {
+  const std::string flatpak = bed.folder.makeFolder("flatpak/app/org.example.Tool").native();
+  bed.filePicker->chosenItems = {flatpak};
+  viewModel->pickAppForUninstaller();
+  ASSERT_EQ(bed.filePicker->openRequests.size(), 1u);
+  const OpenPanelRequest& request = bed.filePicker->openRequests.front();
+  EXPECT_TRUE(request.canChooseFiles);
+  EXPECT_TRUE(request.canChooseDirectories);
+  EXPECT_TRUE(request.choosesApplications);
+  EXPECT_FALSE(request.allowsMultipleSelection);
+  bed.finishWork();
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::uninstaller);
+  EXPECT_EQ(fakes.factory->leftovers->gate.calls(), std::vector<std::string>{"leftovers " + flatpak});
+}
+
 }  // namespace
 }  // namespace sorvik

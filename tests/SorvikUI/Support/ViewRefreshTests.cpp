@@ -1,0 +1,110 @@
+#include "SorvikApp/Support/ViewRefresh.h"
+
+#include "SorvikUI/QtTestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace sorvik {
+namespace {
+
+// A view as the workspace's are: a label and a list whose rows a refresh
+// makes anew, with the size column fitted to its contents.
+class ListView : public QWidget {
+ public:
+  ListView() {
+    auto* layout = new QVBoxLayout(this);
+    label = new QLabel;
+    list = new QTreeWidget;
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setColumnCount(2);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    layout->addWidget(label);
+    layout->addWidget(list, 1);
+    refresh = new ViewRefresh(*this, [this] { read(); });
+    refresh->runNow();
+  }
+
+  void read() {
+    ++reads;
+    label->setText(QStringLiteral("Folder %1").arg(folder));
+    list->clear();
+    for (int row = 0; row < 12; ++row) {
+      new QTreeWidgetItem(list, {QStringLiteral("folder %1 item %2").arg(folder).arg(row),
+                                 QString::number((folder + 1) * 1000 + row)});
+    }
+  }
+
+  // The pixels the window system got (the backing store) once the event
+  // loop has turned a few times, against what the view draws now.
+  bool showsWhatItDraws(const QWidget& part) {
+    for (int round = 0; round < 3; ++round) {
+      QCoreApplication::processEvents();
+    }
+    const QRect area(part.mapTo(this, QPoint(0, 0)), part.size());
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return shown.size() == drawn.size() && shown.copy(area) == drawn.copy(area);
+  }
+
+  QLabel* label = nullptr;
+  QTreeWidget* list = nullptr;
+  ViewRefresh* refresh = nullptr;
+  int folder = 0;
+  int reads = 0;
+};
+
+class ViewRefreshTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view.resize(600, 400);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  }
+
+  QApplication& application = sorvik::testing::qtApplication();
+  ListView view;
+};
+
+// Rows made anew while the list's current row waits to be repainted: the
+// list lays them out only when painted, and Qt drops the repaint asked for
+// during that paint. Every row must reach the screen all the same, with no
+// other event after the refresh.
+TEST_F(ViewRefreshTest, ANewStateReachesTheScreenWholeWithoutAnyOtherEvent) {
+  for (int folder = 1; folder <= 3; ++folder) {
+    SCOPED_TRACE(folder);
+    view.list->setCurrentItem(view.list->topLevelItem(folder + 4));
+    QCoreApplication::processEvents();
+    view.folder = folder;
+    view.refresh->schedule();
+    EXPECT_TRUE(view.showsWhatItDraws(*view.list->viewport()));
+    EXPECT_TRUE(view.showsWhatItDraws(*view.label));
+  }
+}
+
+// Twenty announcements in a row: one reading, at the next turn of the loop.
+TEST_F(ViewRefreshTest, ABurstOfAnnouncementsIsReadOnce) {
+  const int before = view.reads;
+  for (int change = 0; change < 20; ++change) {
+    view.refresh->schedule();
+  }
+  EXPECT_EQ(view.reads, before);
+  EXPECT_TRUE(view.refresh->isPending());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view.reads, before + 1);
+  EXPECT_FALSE(view.refresh->isPending());
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -233,7 +233,9 @@ TEST(VornUnifiedCatalogBuilderTest, CatalogueRowsCarryTheirSpecAndFitThisMachine
 TEST(VornUnifiedCatalogBuilderTest, SortsByPriorityThenNameKeepingTies) {
   VornAIModelCatalogDocument document;
   const auto named = [](std::string id, std::string name, std::string deployment, int64_t order) {
-    VornAIModelSpec model = spec(std::move(id), "p", "api-" + name + "-" + std::to_string(order), std::move(deployment), order);
+    // API ids differ by more than case: each model keeps its row.
+    const std::string api = "api-" + id;
+    VornAIModelSpec model = spec(std::move(id), "p", api, std::move(deployment), order);
     model.displayName = std::move(name);
     return model;
   };

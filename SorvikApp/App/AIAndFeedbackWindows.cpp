@@ -158,6 +158,7 @@ void AIAndFeedbackWindows::showAISettings() {
   paddedLayout->setContentsMargins(20, 20, 20, 20);
   paddedLayout->addWidget(aiCard_);
   scroll->setWidget(padded);
+  padded->setAutoFillBackground(false);  // setWidget turned it on: the ground shows through
 
   aiSettings_ = makeWindow(parent_, vorn::vornText("AI Settings", "AI Ayarları", language), ground, language);
   aiSettings_->resize(760, 820);

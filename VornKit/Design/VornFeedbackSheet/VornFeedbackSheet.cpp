@@ -303,7 +303,7 @@ VornFeedbackSheet::VornFeedbackSheet(std::string appName, VornAppVersion version
   stack->addWidget(receipt_);
   stack->addStretch(1);
   scroll->setWidget(content);
-  content->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);  // setWidget turned it on: the ground shows through
 
   connect(state_, &VornFeedbackSheetState::changed, this, [this] { refresh(); });
   refresh();
@@ -404,9 +404,9 @@ QWidget* VornFeedbackSheet::makeForm() {
   message_->setFont(VornFonts::system(13));
   message_->setStyleSheet(fieldsStyle());
   message_->setTabChangesFocus(true);
-  message_->setMinimumHeight(105 - 12);
   editorLayout->addWidget(message_);
-  editorFrame->setMinimumHeight(105);
+  // A few lines to write in, never less than 105 pixels.
+  editorFrame->setFixedHeight(130);
   auto* details = labelled(vornText("Details *", "Detaylar / Fikriniz *", language_), editorFrame);
   message_->setAccessibleName(editorFrame->accessibleName());
   fieldsLayout->addWidget(details);
@@ -457,6 +457,7 @@ QWidget* VornFeedbackSheet::makeForm() {
   strip->addStretch(1);
   thumbnails_->setLayout(strip);
   thumbnailScroll_->setWidget(thumbnails_);
+  thumbnails_->setAutoFillBackground(false);  // setWidget turned it on
   thumbnailScroll_->setFixedHeight(6 + 68 + 4 + 18 + 6);
   shotsLayout->addWidget(thumbnailScroll_);
   formLayout->addWidget(new VornGlassCard(14, 14, shotsContent));

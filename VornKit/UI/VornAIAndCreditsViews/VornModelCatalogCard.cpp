@@ -14,6 +14,7 @@
 #include "VornKit/UI/VornAIAndCreditsViews/VornUnifiedCatalogBuilder.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornUnifiedModelListModel.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,10 +173,16 @@ VornModelCatalogCard::VornModelCatalogCard(std::shared_ptr<VornAIModelCatalogSto
   auto* overrideColumn = column(overrideBox, 8);
   overrideColumn->addWidget(textLabel(qs(VornModelCatalogPresenter::overrideHeading(language_)),
                                       VornFonts::system(11, QFont::DemiBold), token(VornGlassTokens::textSecondary)));
+  // The captions share one width: 72 pixels, or the longer caption's when a
+  // language needs more ("Model Kimliği").
+  const QFont captionFont = VornFonts::system(11.5, QFont::Medium);
+  const int captionWidth =
+      std::max({72, QFontMetrics(captionFont).horizontalAdvance(qs(VornModelCatalogPresenter::endpointCaption(language_))),
+                QFontMetrics(captionFont).horizontalAdvance(qs(VornModelCatalogPresenter::modelCaption(language_)))});
   const auto fieldRow = [&](const std::string& caption) {
     auto* line = row(10);
-    auto* label = textLabel(qs(caption), VornFonts::system(11.5, QFont::Medium), token(VornGlassTokens::textSecondary));
-    label->setFixedWidth(72);
+    auto* label = textLabel(qs(caption), captionFont, token(VornGlassTokens::textSecondary));
+    label->setFixedWidth(captionWidth + 2);
     line->addWidget(label);
     auto* field = new QLineEdit;
     applyGlassInputField(*field, 8, 9, 6);

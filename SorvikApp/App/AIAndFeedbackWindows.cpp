@@ -6,6 +6,7 @@
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountStore.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsStoreRuntime.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
+#include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornFeedbackSheet/VornFeedbackSheet.h"
 #include "VornKit/Design/VornGroundBackground.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -32,18 +33,7 @@ constexpr vorn::VornProductPalette palette = vorn::VornProductPalette::deepEmera
 // thread, unless `context` is gone by then.
 template <typename Result>
 void offThread(QObject* context, std::function<Result()> work, std::function<void(Result)> done) {
-  QPointer<QObject> guard(context);
-  QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done), guard]() mutable {
-    auto result = std::make_shared<Result>(work());
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [result, done = std::move(done), guard] {
-          if (!guard.isNull()) {
-            done(std::move(*result));
-          }
-        },
-        Qt::QueuedConnection);
-  });
+  vorn::backgroundWork::run<Result>(context, std::move(work), std::move(done));
 }
 
 vorn::VornAIConfig storedConfig() {

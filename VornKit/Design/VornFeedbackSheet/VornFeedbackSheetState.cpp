@@ -1,5 +1,6 @@
 #include "VornKit/Design/VornFeedbackSheet/VornFeedbackSheetState.h"
 
+#include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/Uuid.h"
 
@@ -74,15 +75,16 @@ VornFeedbackSheetServices VornFeedbackSheetServices::system() {
   };
   services.readImageFiles = [](std::vector<std::string> paths,
                                std::function<void(std::vector<VornPickedImageFile>)> done) {
-    QThreadPool::globalInstance()->start([paths = std::move(paths), done = std::move(done)]() mutable {
-      auto files = std::make_shared<std::vector<VornPickedImageFile>>();
-      for (const std::string& path : paths) {
-        files->push_back(readImageFile(path));
-      }
-      QMetaObject::invokeMethod(
-          QCoreApplication::instance(), [files, done = std::move(done)] { done(std::move(*files)); },
-          Qt::QueuedConnection);
-    });
+    backgroundWork::run<std::vector<VornPickedImageFile>>(
+        QCoreApplication::instance(),
+        [paths = std::move(paths)] {
+          std::vector<VornPickedImageFile> files;
+          for (const std::string& path : paths) {
+            files.push_back(readImageFile(path));
+          }
+          return files;
+        },
+        std::move(done));
   };
   services.submit = [](const VornFeedbackSubmission& submission, VornFeedbackService::Completion completion) {
     VornFeedbackService::submit(submission, processSession(), std::move(completion));

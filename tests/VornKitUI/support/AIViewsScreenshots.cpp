@@ -1,7 +1,7 @@
 // Shows one of the kit's AI views or the feedback composer in a real window,
 // for screenshots under Xvfb: `vornkit-ai-screenshots <view> <language>
 // <capture.png>`, where view is settings-signed-out, settings-signed-in or
-// feedback. The window stays open until it is closed, so that a user (or
+// feedback (or screen: save the screen as it is and quit). The window stays open until it is closed, so that a user (or
 // xdotool) can work it; each SIGUSR1 saves the screen into the capture file. The credits account is a stand-in that
 // answers at once; the feedback upload answers with a receipt after a
 // second; the catalogue is the kit's shipped one.
@@ -104,6 +104,10 @@ int main(int argc, char** argv) {
   app.setPalette(dark);
   watchForCaptures(&app, QString::fromLocal8Bit(argv[3]));
 
+  if (view == "screen") {
+    // Only the screen as it stands (another program's windows).
+    return QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+  }
   if (view == "feedback") {
     // Something to paste: a small picture of a disk map on the clipboard.
     QImage picture(640, 400, QImage::Format_RGB32);

@@ -27,6 +27,13 @@ class FixedAccount final : public VornCreditsAccountService {
     profile_ = std::move(profile);
   }
 
+  // The next profile requests fail with `error` (nothing: they answer again).
+  void failProfile(std::optional<VornCreditsError> error) {
+    const std::lock_guard guard(lock_);
+    token_ = "token";
+    failure_ = std::move(error);
+  }
+
   std::optional<std::string> savedToken() override {
     const std::lock_guard guard(lock_);
     return token_;
@@ -43,6 +50,9 @@ class FixedAccount final : public VornCreditsAccountService {
     const std::lock_guard guard(lock_);
     if (!token_) {
       throw VornCreditsError::notSignedIn();
+    }
+    if (failure_) {
+      throw *failure_;
     }
     return profile_;
   }
@@ -70,6 +80,7 @@ class FixedAccount final : public VornCreditsAccountService {
   std::mutex lock_;
   std::optional<std::string> token_;
   VornCreditAccountProfile profile_;
+  std::optional<VornCreditsError> failure_;
 };
 
 struct Stores {

@@ -157,6 +157,27 @@ TEST_F(VornAIUnifiedSettingsCardTest, SignedInShowsTheBalanceAndFollowsTheStore)
   EXPECT_FALSE(card->refreshButton()->isVisibleTo(card.get()));
 }
 
+TEST_F(VornAIUnifiedSettingsCardTest, TheStoresLastErrorShowsInTheBanner) {
+  auto card = make(VornLanguage::en);
+  card->show();
+  EXPECT_FALSE(card->errorBanner()->isVisibleTo(card.get()));
+  stores.account->failProfile(VornCreditsError::serverError(503, "Gateway is resting"));
+  stores.credits->refresh();
+  stores.runtime->drain();
+  ASSERT_TRUE(stores.credits->lastError());
+  ASSERT_TRUE(card->errorBanner()->isVisibleTo(card.get()));
+  EXPECT_EQ(card->errorLabel()->text().toStdString(), *stores.credits->lastError());
+  EXPECT_TRUE(card->signedOutPart()->isVisibleTo(card.get())) << "no profile: the invitation stays";
+
+  // The next good refresh clears it.
+  VornCreditAccountProfile profile;
+  profile.availableMicros = 1'000'000;
+  stores.account->failProfile(std::nullopt);
+  stores.signIn(profile);
+  EXPECT_FALSE(card->errorBanner()->isVisibleTo(card.get()));
+  EXPECT_TRUE(card->signedInPart()->isVisibleTo(card.get()));
+}
+
 TEST_F(VornAIUnifiedSettingsCardTest, ProviderTilesResetTheConfigurationAndSteerTheFilter) {
   auto card = make(VornLanguage::en);
   config.setValue({VornAIProvider::openAI, "https://custom.test/v1/chat", "my-model"});

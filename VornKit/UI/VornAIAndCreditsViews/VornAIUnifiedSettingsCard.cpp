@@ -12,6 +12,7 @@
 #include "VornKit/UI/VornAIAndCreditsViews/VornAISettingsPresenter.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAIViewParts.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornModelCatalogCard.h"
+#include "VornKit/Utilities/VornNotificationCenter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,19 +134,25 @@ VornAIUnifiedSettingsCard::VornAIUnifiedSettingsCard(VornAIConfigBinding& config
       hasSavedAPIKey_(hasSavedAPIKey),
       callbacks_(std::move(callbacks)),
       accent_(std::move(accent)),
+      languageOverride_(language),
       language_(language.value_or(VornLanguage::current())),
       creditsStore_(std::move(creditsStore)),
-      catalogStore_(std::move(catalogStore)) {
+      catalogStore_(std::move(catalogStore)),
+      blocks_(std::move(blocks)),
+      physicalMemoryBytes_(physicalMemoryBytes) {
   setAttribute(Qt::WA_TranslucentBackground);
-  setLayoutDirection(language_.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
-  auto* stack = column(this, 14);
-  stack->addWidget(makeCreditsSection(blocks));
-  stack->addWidget(makeProviderSection());
-  catalog_ = new VornModelCatalogCard(catalogStore_, config_, accent_, language_, physicalMemoryBytes, this);
-  stack->addWidget(catalog_);
-  stack->addStretch(1);
+  column(this, 0);
+  build();
 
   connect(&config_, &VornAIConfigBinding::changed, this, [this] { showProvider(); });
+  if (!languageOverride_) {
+    // The interface language may change on any thread; the card follows on
+    // its own.
+    languageObserver_ = VornNotificationCenter::shared().addObserver(
+        std::string(vornLanguageDidChange), [this](const VornNotification&) {
+          QMetaObject::invokeMethod(this, [this] { followInterfaceLanguage(); }, Qt::QueuedConnection);
+        });
+  }
   QPointer<VornAIUnifiedSettingsCard> self(this);
   creditsObserver_ = creditsStore_->addObserver([self] {
     if (!self.isNull()) {
@@ -157,7 +164,45 @@ VornAIUnifiedSettingsCard::VornAIUnifiedSettingsCard(VornAIConfigBinding& config
   showProvider();
 }
 
-VornAIUnifiedSettingsCard::~VornAIUnifiedSettingsCard() { creditsStore_->removeObserver(creditsObserver_); }
+VornAIUnifiedSettingsCard::~VornAIUnifiedSettingsCard() {
+  languageObserver_.reset();
+  creditsStore_->removeObserver(creditsObserver_);
+}
+
+void VornAIUnifiedSettingsCard::build() {
+  tiles_.clear();
+  connectXandril_ = nullptr;
+  setLayoutDirection(language_.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+  body_ = transparentWidget(this);
+  auto* stack = column(body_, 14);
+  stack->addWidget(makeCreditsSection(blocks_));
+  stack->addWidget(makeProviderSection());
+  catalog_ = new VornModelCatalogCard(catalogStore_, config_, accent_, language_, physicalMemoryBytes_, body_);
+  stack->addWidget(catalog_);
+  stack->addStretch(1);
+  layout()->addWidget(body_);
+}
+
+void VornAIUnifiedSettingsCard::followInterfaceLanguage() {
+  const VornLanguage language = VornLanguage::current();
+  if (languageOverride_ || language == language_) {
+    return;
+  }
+  // Everything is made again in the new language; what the user set stays
+  // (the key notice keeps the words it was given).
+  const VornAIModelFilterCategory category = catalog_->selectedCategory();
+  const std::string query = catalog_->searchQuery();
+  const QString typedKey = keyField_->text();
+  language_ = language;
+  body_->hide();
+  body_->deleteLater();
+  build();
+  catalog_->setSelectedCategory(category);
+  catalog_->setSearchQuery(query);
+  keyField_->setText(typedKey);
+  showCredits();
+  showProvider();
+}
 
 QWidget* VornAIUnifiedSettingsCard::makeCreditsSection(const VornAICreditsBlocks& blocks) {
   auto* content = transparentWidget();

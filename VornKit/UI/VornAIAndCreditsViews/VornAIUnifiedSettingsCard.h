@@ -11,7 +11,9 @@
 //
 // The credits account's own blocks (sign-in, spend summary, cap editor) are
 // the credits views'; the host passes their factories, and a block without
-// one is left out. Each block is made once, when the card is made.
+// one is left out. Each block is made when the card is made, and again when
+// the card follows a change of the interface language (only without a
+// language of its own).
 //
 // GUI thread only; nothing here waits: store work and key storage happen
 // behind the stores and the host's callbacks.
@@ -19,6 +21,7 @@
 #include "VornKit/Cloud/VornAI/VornAIModelCatalogStore.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountStore.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAIConfigBinding.h"
+#include "VornKit/Utilities/VornNotificationCenter.h"
 
 #include <QColor>
 #include <QWidget>
@@ -111,6 +114,9 @@ class VornAIUnifiedSettingsCard : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Makes the three sections in the card's language.
+  void build();
+  void followInterfaceLanguage();
   QWidget* makeCreditsSection(const VornAICreditsBlocks& blocks);
   QWidget* makeProviderSection();
   void showCredits();
@@ -120,9 +126,14 @@ class VornAIUnifiedSettingsCard : public QWidget {
   bool hasSavedAPIKey_;
   VornAIUnifiedSettingsCallbacks callbacks_;
   QColor accent_;
+  std::optional<VornLanguage> languageOverride_;
   VornLanguage language_;
   std::shared_ptr<VornCreditsAccountStore> creditsStore_;
   std::shared_ptr<VornAIModelCatalogStore> catalogStore_;
+  VornAICreditsBlocks blocks_;
+  std::optional<uint64_t> physicalMemoryBytes_;
+  VornNotificationCenter::Registration languageObserver_;
+  QWidget* body_ = nullptr;
   int creditsObserver_ = 0;
   std::optional<std::string> apiKeyFeedback_;
 

@@ -5,6 +5,7 @@
 #include "VornKit/UI/VornAIAndCreditsViews/VornUnifiedCatalogBuilder.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornUnifiedModelListModel.h"
 
+#include "VornKitUI/Design/VornFeedbackSheet/InterfaceLanguageScope.h"
 #include "VornKitUI/UI/VornAIAndCreditsViews/AISettingsDoubles.h"
 #include "VornKitUI/UI/VornAIAndCreditsViews/ModelRowFixtures.h"
 #include "VornKitUI/support/OffscreenApplication.h"
@@ -323,6 +324,29 @@ TEST_F(VornAIUnifiedSettingsCardTest, TurkishLeavesNoEnglishAndArabicMirrors) {
   // The update button sits at the leading (right-hand) side's opposite end: left.
   const QPoint update = arabic->catalogCard().updateButton()->mapTo(arabic.get(), QPoint(0, 0));
   EXPECT_LT(update.x(), arabic->width() / 2);
+}
+
+TEST_F(VornAIUnifiedSettingsCardTest, WithoutALanguageOfItsOwnTheCardFollowsTheInterfaceLanguage) {
+  const feedbackSheetTest::InterfaceLanguageScope english(VornLanguage::en);
+  VornAIUnifiedSettingsCallbacks callbacks;
+  VornAIUnifiedSettingsCard following(config, false, callbacks, accent, std::nullopt, stores.credits, stores.catalog,
+                                      {}, modelRowFixtures::sixteenGiB);
+  VornAIUnifiedSettingsCard fixed(config, false, callbacks, accent, VornLanguage::en, stores.credits, stores.catalog,
+                                  {}, modelRowFixtures::sixteenGiB);
+  following.catalogCard().setSelectedCategory(VornAIModelFilterCategory::vision);
+  following.catalogCard().setSearchQuery("velmora");
+  EXPECT_TRUE(showsText(following, "AI Provider"));
+
+  const feedbackSheetTest::InterfaceLanguageScope turkish(VornLanguage::tr);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(following.language(), VornLanguage::tr);
+  EXPECT_TRUE(showsText(following, "AI Sağlayıcı"));
+  EXPECT_FALSE(showsText(following, "AI Provider"));
+  EXPECT_EQ(following.catalogCard().selectedCategory(), VornAIModelFilterCategory::vision) << "the filter stays";
+  EXPECT_EQ(following.catalogCard().searchQuery(), "velmora");
+  EXPECT_EQ(following.catalogCard().searchField()->text(), "velmora");
+  EXPECT_EQ(fixed.language(), VornLanguage::en) << "a card with its own language keeps it";
+  EXPECT_TRUE(showsText(fixed, "AI Provider"));
 }
 
 TEST_F(VornAIUnifiedSettingsCardTest, TheConfiguredRowIsDrawnRaised) {

@@ -25,7 +25,7 @@ QString plainText(std::string_view english, std::string_view turkish, vorn::Vorn
 
 ApplicationMenus::ApplicationMenus(QMenuBar& bar, WorkspaceCommands& commands, QObject* parent)
     : QObject(parent), commands_(commands) {
-  for (const MenuPlace place : {MenuPlace::file, MenuPlace::edit, MenuPlace::navigate}) {
+  for (const MenuPlace place : {MenuPlace::file, MenuPlace::edit, MenuPlace::navigate, MenuPlace::help}) {
     QMenu* menu = bar.addMenu(QString());
     menus_[place] = menu;
     connect(menu, &QMenu::aboutToShow, this, &ApplicationMenus::refresh);

@@ -32,6 +32,8 @@ const std::array commands{
     separator(MenuPlace::edit),
     MenuCommand{"edit.preferences", MenuPlace::edit, "Preferences & Ignore List...", "Tercihler & Yoksayılanlar...",
                 "Command-comma", [](W& w) { w.showSettingsSheet(); }, always, always},
+    MenuCommand{"edit.aiSettings", MenuPlace::edit, "AI Settings...", "AI Ayarları...", "",
+                [](W& w) { w.showAISettings(); }, always, always},
 
     MenuCommand{"navigate.smartCare", MenuPlace::navigate, "1. Smart Care", "1. Akıllı Bakım", "Command-1", select<0>,
                 always, always},
@@ -87,6 +89,9 @@ const std::array commands{
                 [](W& w) { w.scanActiveTab(); }, idle, always},
     MenuCommand{"file.cancelScan", MenuPlace::file, "Cancel Active Scan", "Aktif Taramayı İptal Et", "Command-period",
                 [](W& w) { w.cancelActiveScan(); }, always, anythingRunning},
+
+    MenuCommand{"help.sendFeedback", MenuPlace::help, "Send Feedback...", "Geri Bildirim Gönder...", "",
+                [](W& w) { w.showFeedbackComposer(); }, always, always},
 };
 
 // The key of a shortcut as Qt names it: "comma" → ",", "z" → "Z".
@@ -122,6 +127,8 @@ std::string_view menuTitle(MenuPlace place, bool turkish) {
       return turkish ? "Dü&zen" : "&Edit";
     case MenuPlace::navigate:
       return turkish ? "&Gezin" : "&Navigate";
+    case MenuPlace::help:
+      return turkish ? "&Yardım" : "&Help";
   }
   return {};
 }

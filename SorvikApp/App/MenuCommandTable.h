@@ -12,7 +12,7 @@
 
 namespace sorvik {
 
-enum class MenuPlace { file, edit, navigate };
+enum class MenuPlace { file, edit, navigate, help };
 
 struct MenuCommand {
   std::string_view id;        // the QAction's object name; empty for a separator

@@ -37,6 +37,8 @@ class ViewModelWorkspace : public QObject, public WorkspaceCommands {
 
   void mainWindowDidAppear() override;
   void showSettingsSheet() override;
+  void showAISettings() override { emit aiSettingsRequested(); }
+  void showFeedbackComposer() override { emit feedbackComposerRequested(); }
   void undoLastCleanup() override;
   void selectTab(int tabIndex) override;
   void runSmartCareScan() override;
@@ -52,6 +54,9 @@ class ViewModelWorkspace : public QObject, public WorkspaceCommands {
 
  signals:
   void changed();
+  // Windows of the shell, not of the view model.
+  void aiSettingsRequested();
+  void feedbackComposerRequested();
 
  private:
   CleanWorkspaceViewModel& viewModel_;

@@ -1,5 +1,6 @@
 #include "SorvikApp/App/WorkspaceApplication.h"
 
+#include "SorvikApp/App/AIAndFeedbackWindows.h"
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/ViewModelWorkspace.h"
@@ -22,6 +23,12 @@ WorkspaceApplication::WorkspaceApplication() : picker_(std::make_shared<DialogFi
   shell_ = std::make_unique<ApplicationShell>(*workspace_, workspace_.get(), content_);
   picker_->setParentWindow(&shell_->mainWindow());
   QObject::connect(workspace_.get(), &ViewModelWorkspace::changed, shell_.get(), &ApplicationShell::scheduleRefresh);
+  aiAndFeedback_ = new AIAndFeedbackWindows([workspace = workspace_.get()] { return workspace->language(); },
+                                            &shell_->mainWindow());
+  QObject::connect(workspace_.get(), &ViewModelWorkspace::aiSettingsRequested, aiAndFeedback_,
+                   &AIAndFeedbackWindows::showAISettings);
+  QObject::connect(workspace_.get(), &ViewModelWorkspace::feedbackComposerRequested, aiAndFeedback_,
+                   &AIAndFeedbackWindows::showFeedbackComposer);
 }
 
 // The shell (and the window with the content) goes first, the view model

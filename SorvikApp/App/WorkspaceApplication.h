@@ -12,6 +12,7 @@
 
 namespace sorvik {
 
+class AIAndFeedbackWindows;
 class ApplicationShell;
 class CleanWorkspaceViewModel;
 class DialogFilePicker;
@@ -36,6 +37,7 @@ class WorkspaceApplication {
   std::unique_ptr<ViewModelWorkspace> workspace_;
   WorkspaceStatusView* content_ = nullptr;  // owned by the main window
   std::unique_ptr<ApplicationShell> shell_;
+  AIAndFeedbackWindows* aiAndFeedback_ = nullptr;  // owned by the main window
 };
 
 }  // namespace sorvik

@@ -37,6 +37,9 @@ class WorkspaceCommands : public SpacePreviewTarget {
   // `tabIndex` counts the ten workspace tabs in their
   // declaration order, from 0 (Smart Care) to 9 (File Shredder).
   virtual void showSettingsSheet() = 0;
+  // The kit's AI settings and feedback composer, each in a window of its own.
+  virtual void showAISettings() = 0;
+  virtual void showFeedbackComposer() = 0;
   virtual void undoLastCleanup() = 0;
   virtual void selectTab(int tabIndex) = 0;
   virtual void runSmartCareScan() = 0;

@@ -66,6 +66,113 @@ QPainterPath arcPath(double cx, double cy, double r, double startDegrees, double
   return path;
 }
 
+// The symbols of the AI settings and the feedback composer.
+QPainterPath aiAndFeedbackShape(std::string_view name) {
+  if (name == "magnifyingglass") {
+    QPainterPath lens = circle(6.6, 6.6, 4.6);
+    lens.addPath(polyline({{10, 10}, {14.6, 14.6}}));
+    return stroked(lens, 1.6);
+  }
+  if (name == "cpu") {
+    QPainterPath chip = roundedRect(3.5, 3.5, 9, 9, 1.6);
+    for (const double at : {6.0, 8.0, 10.0}) {
+      chip.addPath(polyline({{at, 0.8}, {at, 3.5}}));
+      chip.addPath(polyline({{at, 12.5}, {at, 15.2}}));
+      chip.addPath(polyline({{0.8, at}, {3.5, at}}));
+      chip.addPath(polyline({{12.5, at}, {15.2, at}}));
+    }
+    return stroked(chip, 1.2).united(roundedRect(6, 6, 4, 4, 0.8));
+  }
+  if (name == "bolt.fill") {
+    QPainterPath bolt = polyline({{9.6, 0.8}, {2.8, 9.2}, {7.4, 9.2}, {6.2, 15.2}, {13.2, 6.6}, {8.6, 6.6}});
+    bolt.closeSubpath();
+    return bolt;
+  }
+  if (name == "desktopcomputer") {
+    QPainterPath screen = roundedRect(1, 1.6, 14, 9.6, 1.4);
+    QPainterPath result = stroked(screen, 1.3);
+    result.addPath(roundedRect(6.8, 11.2, 2.4, 2.4, 0.2));
+    result.addPath(roundedRect(4.2, 13.4, 7.6, 1.4, 0.7));
+    return result.simplified();
+  }
+  if (name == "key.fill") {
+    QPainterPath key = circle(4.8, 8, 3.8).subtracted(circle(3.8, 8, 1.2));
+    key = key.united(roundedRect(7.8, 7, 7.4, 2, 0.6));
+    key = key.united(roundedRect(12, 8.4, 1.6, 3, 0.4));
+    return key.united(roundedRect(9.6, 8.4, 1.6, 2.2, 0.4));
+  }
+  if (name == "checkmark.shield.fill") {
+    QPainterPath shield = polyline({{8, 0.8}, {14.2, 3}, {13.6, 9}, {8, 15.2}, {2.4, 9}, {1.8, 3}});
+    shield.closeSubpath();
+    return shield.subtracted(stroked(checkStroke(0.9, {0.8, 0.4}), 1.6));
+  }
+  if (name == "checkmark.seal.fill") {
+    QPainterPath seal;
+    for (int point = 0; point < 24; ++point) {
+      const double angle = point * std::numbers::pi / 12;
+      const double radius = point % 2 == 0 ? 7.6 : 6.4;
+      const QPointF at(8 + radius * std::cos(angle), 8 + radius * std::sin(angle));
+      point == 0 ? seal.moveTo(at) : seal.lineTo(at);
+    }
+    seal.closeSubpath();
+    return seal.subtracted(stroked(checkStroke(), 1.7));
+  }
+  if (name == "info.circle") {
+    QPainterPath ring = stroked(circle(8, 8, 6.6), 1.3);
+    ring.addPath(stroked(polyline({{8, 7.2}, {8, 11.6}}), 1.6));
+    ring.addEllipse(QPointF(8, 4.9), 0.95, 0.95);
+    return ring.simplified();
+  }
+  if (name == "arrow.triangle.2.circlepath") {
+    QPainterPath arcs = stroked(arcPath(8, 8, 5.6, 30, 150), 1.5);
+    arcs.addPath(stroked(arcPath(8, 8, 5.6, 210, 150), 1.5));
+    QPainterPath top = polyline({{0.4, 6.4}, {4.6, 6.4}, {2.5, 9.6}});
+    top.closeSubpath();
+    QPainterPath bottom = polyline({{15.6, 9.6}, {11.4, 9.6}, {13.5, 6.4}});
+    bottom.closeSubpath();
+    return arcs.united(top).united(bottom);
+  }
+  if (name == "square.stack.3d.up.fill") {
+    QPainterPath top = polyline({{8, 1}, {14.6, 4.4}, {8, 7.8}, {1.4, 4.4}});
+    top.closeSubpath();
+    QPainterPath layers = stroked(polyline({{1.4, 8}, {8, 11.4}, {14.6, 8}}), 1.5);
+    layers.addPath(stroked(polyline({{1.4, 11.4}, {8, 14.8}, {14.6, 11.4}}), 1.5));
+    return top.united(layers.simplified());
+  }
+  if (name == "doc.on.clipboard") {
+    QPainterPath board = stroked(roundedRect(2.4, 2.6, 11.2, 12.6, 1.6), 1.2);
+    board.addPath(roundedRect(5.4, 1, 5.2, 3.2, 1));
+    board.addPath(stroked(polyline({{5.2, 8}, {10.8, 8}}), 1.1));
+    board.addPath(stroked(polyline({{5.2, 10.8}, {9, 10.8}}), 1.1));
+    return board.simplified();
+  }
+  if (name == "plus.circle") {
+    QPainterPath ring = stroked(circle(8, 8, 6.6), 1.3);
+    QPainterPath plus = polyline({{8, 4.6}, {8, 11.4}});
+    plus.addPath(polyline({{4.6, 8}, {11.4, 8}}));
+    return ring.united(stroked(plus, 1.5));
+  }
+  if (name == "photo.on.rectangle.angled") {
+    QPainterPath back = stroked(QTransform().translate(8, 8).rotate(-8).translate(-8, -8).map(
+                                    roundedRect(3.6, 1.6, 11.4, 9, 1.4)),
+                                1.1);
+    QPainterPath front = roundedRect(1, 5.4, 11.4, 9.2, 1.4);
+    QPainterPath picture = stroked(front, 1.2);
+    QPainterPath hill = polyline({{2.2, 13.4}, {5.6, 9.4}, {8, 11.8}, {9.4, 10.6}, {11.2, 13.4}});
+    hill.closeSubpath();
+    picture.addPath(hill);
+    picture.addEllipse(QPointF(9.2, 8), 1, 1);
+    return back.subtracted(front).united(picture.simplified());
+  }
+  if (name == "safari") {
+    QPainterPath ring = stroked(circle(8, 8, 6.8), 1.2);
+    QPainterPath needle = polyline({{11.6, 4.4}, {9.2, 9.2}, {4.4, 11.6}, {6.8, 6.8}});
+    needle.closeSubpath();
+    return ring.united(needle);
+  }
+  return {};
+}
+
 QPainterPath shape(std::string_view name) {
   if (name == "exclamationmark.triangle.fill") {
     QPainterPath triangle = polyline({{8, 1.2}, {15.2, 14.3}, {0.8, 14.3}});
@@ -228,7 +335,7 @@ QPainterPath shape(std::string_view name) {
     }()));
     return key.subtracted(circle(4, 8, 1.3));
   }
-  return {};
+  return aiAndFeedbackShape(name);
 }
 
 struct Entry {
@@ -264,10 +371,31 @@ constexpr std::array<Entry, 24> entries{{
     {"key.fill", "dialog-password-symbolic"},
 }};
 
+// The AI settings' and the feedback composer's symbols.
+constexpr std::array<Entry, 14> aiAndFeedbackEntries{{
+    {"magnifyingglass", "edit-find-symbolic"},
+    {"cpu", "computer-chip-symbolic"},
+    {"bolt.fill", "thunderbolt-symbolic"},
+    {"desktopcomputer", "computer-symbolic"},
+    {"key.fill", "dialog-password-symbolic"},
+    {"checkmark.shield.fill", "security-high-symbolic"},
+    {"checkmark.seal.fill", "emblem-default-symbolic"},
+    {"info.circle", "dialog-information-symbolic"},
+    {"arrow.triangle.2.circlepath", "view-refresh-symbolic"},
+    {"square.stack.3d.up.fill", "view-grid-symbolic"},
+    {"doc.on.clipboard", "edit-paste-symbolic"},
+    {"plus.circle", "list-add-symbolic"},
+    {"photo.on.rectangle.angled", "image-x-generic-symbolic"},
+    {"safari", "web-browser-symbolic"},
+}};
+
 const Entry* find(std::string_view symbol) {
-  const auto found = std::find_if(entries.begin(), entries.end(),
-                                  [&](const Entry& entry) { return entry.symbol == symbol; });
-  return found == entries.end() ? nullptr : &*found;
+  const auto matches = [&](const Entry& entry) { return entry.symbol == symbol; };
+  if (const auto found = std::find_if(entries.begin(), entries.end(), matches); found != entries.end()) {
+    return &*found;
+  }
+  const auto found = std::find_if(aiAndFeedbackEntries.begin(), aiAndFeedbackEntries.end(), matches);
+  return found == aiAndFeedbackEntries.end() ? nullptr : &*found;
 }
 
 }  // namespace
@@ -276,6 +404,9 @@ const std::vector<std::string_view>& allSymbols() {
   static const std::vector<std::string_view> symbols = [] {
     std::vector<std::string_view> list;
     for (const Entry& entry : entries) {
+      list.push_back(entry.symbol);
+    }
+    for (const Entry& entry : aiAndFeedbackEntries) {
       list.push_back(entry.symbol);
     }
     return list;

@@ -11,6 +11,13 @@ std::string fixed(double value, int decimals) {
   return std::string(buffer, result.ptr);
 }
 
+std::string significant(double value, int digits) {
+  char buffer[400];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits < 1 ? 1 : digits);
+  return std::string(buffer, result.ptr);
+}
+
 std::string integer(int64_t value) {
   char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -14,6 +14,10 @@ std::string fixed(double value, int decimals);
 
 std::string integer(int64_t value);
 
+// `value` with at most `digits` significant digits, as printf's "%.<digits>g"
+// writes it in the C locale: 2.5, 0.15, 10, and 1.5e+02 for 150 at two digits.
+std::string significant(double value, int digits);
+
 // At least `width` digits, zero-padded ("%0*lld").
 std::string zeroPadded(int64_t value, int width);
 

@@ -78,6 +78,8 @@ TEST_F(ApplicationMenusTest, EveryCommandWithItsTitlesShortcutAndPlace) {
       {"edit.undoLastCleanup", "Undo Last Cleanup (Restore from Trash)", "Son Temizliği Geri Al (Çöpten Geri Yükle)",
        "Ctrl+Z"},
       {"edit.preferences", "Preferences & Ignore List...", "Tercihler & Yoksayılanlar...", "Ctrl+,"},
+      {"edit.aiSettings", "AI Settings...", "AI Ayarları...", ""},
+      {"help.sendFeedback", "Send Feedback...", "Geri Bildirim Gönder...", ""},
       {"navigate.smartCare", "1. Smart Care", "1. Akıllı Bakım", "Ctrl+1"},
       {"navigate.systemJunk", "2. System & AI Junk", "2. Sistem & AI Çöpleri", "Ctrl+2"},
       {"navigate.vadUdara", "3. VadUdara Pro", "3. VadUdara Pro", "Ctrl+3"},
@@ -118,12 +120,14 @@ TEST_F(ApplicationMenusTest, EveryCommandWithItsTitlesShortcutAndPlace) {
   EXPECT_EQ(action("navigate.diskMap").text(), "4. Disk Map");
 
   EXPECT_EQ(itemsOf(*menus->menu(MenuPlace::edit)),
-            (std::vector<std::string>{"edit.undoLastCleanup", "-", "edit.preferences"}));
+            (std::vector<std::string>{"edit.undoLastCleanup", "-", "edit.preferences", "edit.aiSettings"}));
+  EXPECT_EQ(itemsOf(*menus->menu(MenuPlace::help)), (std::vector<std::string>{"help.sendFeedback"}));
+  EXPECT_EQ(menus->menu(MenuPlace::help)->title(), "&Help");
   EXPECT_EQ(itemsOf(*menus->menu(MenuPlace::file)),
             (std::vector<std::string>{"file.runSmartCare", "file.scanSystemJunk", "-", "file.scanFolder",
                                       "file.scanClusters", "file.inspectBundle", "-", "file.exportCsv",
                                       "file.exportJson", "-", "file.rescan", "file.cancelScan", "-", "app.quit"}));
-  EXPECT_EQ(bar->actions().size(), 3);
+  EXPECT_EQ(bar->actions().size(), 4);
 }
 
 // "System & AI Junk" is no accelerator for " AI": an "&" of a title stands
@@ -183,6 +187,8 @@ TEST_F(ApplicationMenusTest, EnabledAndShownFollowTheWorkspace) {
 TEST_F(ApplicationMenusTest, EachCommandCallsItsOperation) {
   const std::pair<std::string_view, std::vector<std::string>> expectations[] = {
       {"edit.preferences", {"showSettingsSheet"}},
+      {"edit.aiSettings", {"showAISettings"}},
+      {"help.sendFeedback", {"showFeedbackComposer"}},
       {"edit.undoLastCleanup", {"undoLastCleanup"}},
       {"navigate.smartCare", {"selectTab 0"}},
       {"navigate.largeFiles", {"selectTab 5"}},

@@ -24,6 +24,8 @@ class FakeWorkspace : public QObject, public WorkspaceCommands {
 
   void mainWindowDidAppear() override { note("mainWindowDidAppear"); }
   void showSettingsSheet() override { note("showSettingsSheet"); }
+  void showAISettings() override { note("showAISettings"); }
+  void showFeedbackComposer() override { note("showFeedbackComposer"); }
   void undoLastCleanup() override { note("undoLastCleanup"); }
   void selectTab(int tabIndex) override { note("selectTab " + std::to_string(tabIndex)); }
   void runSmartCareScan() override { note("runSmartCareScan"); }

@@ -1,0 +1,189 @@
+#include "SorvikApp/App/AIAndFeedbackWindows.h"
+
+#include "VornKit/Cloud/VornAI/VornAIModelCatalogStore.h"
+#include "VornKit/Cloud/VornAI/VornAIModelRegistry.h"
+#include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountManager.h"
+#include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountStore.h"
+#include "VornKit/Cloud/VornCreditsAccount/VornCreditsStoreRuntime.h"
+#include "VornKit/Design/ChromatophoreTheme.h"
+#include "VornKit/Design/VornBackgroundWork.h"
+#include "VornKit/Design/VornFeedbackSheet/VornFeedbackSheet.h"
+#include "VornKit/Design/VornGroundBackground.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Platform/UrlOpener.h"
+#include "VornKit/Platform/VornUserDefaults.h"
+#include "VornKit/System/VornBundle.h"
+#include "VornKit/System/VornKeychainStore.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAIConfigBinding.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAIUnifiedSettingsCard.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QScrollArea>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+namespace sorvik {
+namespace {
+
+constexpr vorn::VornProductPalette palette = vorn::VornProductPalette::deepEmerald;
+
+// Runs `work` off the GUI thread and hands its result to `done` on the GUI
+// thread, unless `context` is gone by then.
+template <typename Result>
+void offThread(QObject* context, std::function<Result()> work, std::function<void(Result)> done) {
+  vorn::backgroundWork::run<Result>(context, std::move(work), std::move(done));
+}
+
+vorn::VornAIConfig storedConfig() {
+  if (const auto value = vorn::VornUserDefaults::standard().value(AIAndFeedbackWindows::configDefaultsKey)) {
+    if (auto config = vorn::VornAIConfig::decode(*value)) {
+      return *config;
+    }
+  }
+  return vorn::VornAIConfig::make(vorn::VornAIProvider::ollamaLocal);
+}
+
+QDialog* makeWindow(QWidget* parent, const std::string& title, QWidget* content, vorn::VornLanguage language) {
+  auto* dialog = new QDialog(parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(QString::fromStdString(title));
+  dialog->setLayoutDirection(language.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(content);
+  return dialog;
+}
+
+}  // namespace
+
+AIAndFeedbackWindows::AIAndFeedbackWindows(std::function<vorn::VornLanguage()> language, QWidget* parent)
+    : QObject(parent), language_(std::move(language)), parent_(parent) {}
+
+AIAndFeedbackWindows::~AIAndFeedbackWindows() {
+  delete aiSettings_;
+  delete feedback_;
+  // The stores go before the runtime whose threads they use.
+  credits_.reset();
+  catalog_.reset();
+}
+
+void AIAndFeedbackWindows::ensureStores() {
+  if (config_ == nullptr) {
+    config_ = new vorn::VornAIConfigBinding(storedConfig(), this);
+    connect(config_, &vorn::VornAIConfigBinding::changed, this, [](const vorn::VornAIConfig& config) {
+      vorn::VornUserDefaults::standard().set(configDefaultsKey, config.encoded());
+    });
+  }
+  if (!runtime_) {
+    runtime_ = std::make_shared<vorn::VornCreditsThreadRuntime>([](vorn::VornCreditsStoreRuntime::Job job) {
+      QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job), Qt::QueuedConnection);
+    });
+  }
+  if (!credits_) {
+    credits_ = vorn::VornCreditsAccountStore::shared();
+    if (!credits_) {
+      credits_ = vorn::VornCreditsAccountStore::make(vorn::VornCreditsAccountManager::shared(), runtime_,
+                                                     vorn::UrlOpener::desktop());
+      vorn::VornCreditsAccountStore::installShared(credits_);
+    }
+  }
+  if (!catalog_) {
+    catalog_ = vorn::VornAIModelCatalogStore::shared();
+    if (!catalog_) {
+      catalog_ = vorn::VornAIModelCatalogStore::make(vorn::VornAIModelRegistry::shared(), runtime_);
+      vorn::VornAIModelCatalogStore::installShared(catalog_);
+    }
+  }
+}
+
+void AIAndFeedbackWindows::showAISettings() {
+  if (!aiSettings_.isNull()) {
+    aiSettings_->raise();
+    aiSettings_->activateWindow();
+    return;
+  }
+  ensureStores();
+  const vorn::VornLanguage language = language_();
+  auto* ground = new vorn::VornGroundBackground(palette);
+  auto* groundLayout = new QVBoxLayout(ground);
+  groundLayout->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(ground);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setAttribute(Qt::WA_TranslucentBackground);
+  scroll->viewport()->setAutoFillBackground(false);
+  groundLayout->addWidget(scroll);
+
+  vorn::VornAIUnifiedSettingsCallbacks callbacks;
+  callbacks.onSaveAPIKey = [this](const std::string& key) {
+    offThread<bool>(
+        this,
+        [key] {
+          try {
+            vorn::VornKeychainStore::save(key, keychainService, keychainAccount);
+            return true;
+          } catch (const std::exception&) {
+            return false;  // no keychain: nothing is stored anywhere
+          }
+        },
+        [this](bool saved) { showKeySaved(saved); });
+  };
+  callbacks.onClearAPIKey = [this] {
+    offThread<bool>(
+        this,
+        [] {
+          vorn::VornKeychainStore::remove(keychainService, keychainAccount);
+          return vorn::VornKeychainStore::load(keychainService, keychainAccount).has_value();
+        },
+        [this](bool stillSaved) { showKeySaved(stillSaved); });
+  };
+  aiCard_ = new vorn::VornAIUnifiedSettingsCard(*config_, false, callbacks, vorn::qColor(vorn::accentColor(palette)),
+                                                language, credits_, catalog_);
+  auto* padded = new QWidget;
+  padded->setAttribute(Qt::WA_TranslucentBackground);
+  auto* paddedLayout = new QVBoxLayout(padded);
+  paddedLayout->setContentsMargins(20, 20, 20, 20);
+  paddedLayout->addWidget(aiCard_);
+  scroll->setWidget(padded);
+  padded->setAutoFillBackground(false);  // setWidget turned it on: the ground shows through
+
+  aiSettings_ = makeWindow(parent_, vorn::vornText("AI Settings", "AI Ayarları", language), ground, language);
+  aiSettings_->resize(760, 820);
+  aiSettings_->show();
+
+  // Whether a key is saved: asked off the GUI thread, never shown.
+  offThread<bool>(
+      this, [] { return vorn::VornKeychainStore::load(keychainService, keychainAccount).has_value(); },
+      [this](bool saved) { showKeySaved(saved); });
+}
+
+void AIAndFeedbackWindows::showKeySaved(bool saved) {
+  if (!aiCard_.isNull()) {
+    aiCard_->setHasSavedAPIKey(saved);
+  }
+}
+
+void AIAndFeedbackWindows::showFeedbackComposer() {
+  if (!feedback_.isNull()) {
+    feedback_->raise();
+    feedback_->activateWindow();
+    return;
+  }
+  const vorn::VornLanguage language = language_();
+  QPointer<QDialog>* slot = &feedback_;
+  auto* sheet = new vorn::VornFeedbackSheet(
+      "Sorvik", vorn::VornAppVersion::current(vorn::VornBundle::main(), SORVIK_VERSION, "1"), palette, language,
+      std::nullopt, [slot] {
+        if (!slot->isNull()) {
+          (*slot)->close();
+        }
+      });
+  feedback_ = makeWindow(parent_, vorn::vornText("Send Feedback", "Geri Bildirim Gönder", language), sheet, language);
+  feedback_->resize(640, 760);
+  feedback_->show();
+}
+
+}  // namespace sorvik

@@ -1,0 +1,247 @@
+#include "VornKit/Design/VornFeedbackSheet/VornFeedbackSheetState.h"
+
+#include "VornKit/Design/VornBackgroundWork.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/Uuid.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+#include <variant>
+
+namespace vorn {
+namespace {
+
+VornPickedImageFile readImageFile(const std::string& path) {
+  VornPickedImageFile file{path, VornPickedImageFile::Status::unreadable, {}};
+  std::error_code error;
+  // A FIFO or a device would block the read or never end; only plain files
+  // are screenshots.
+  if (!std::filesystem::is_regular_file(std::filesystem::path(path), error)) {
+    return file;
+  }
+  QFile source(QString::fromStdString(path));
+  if (!source.open(QIODevice::ReadOnly)) {
+    return file;
+  }
+  QByteArray data = source.read(VornFeedbackService::maxScreenshotBytes + 1);
+  if (data.isEmpty()) {
+    return file;
+  }
+  if (data.size() > VornFeedbackService::maxScreenshotBytes) {
+    file.status = VornPickedImageFile::Status::tooLarge;
+    return file;
+  }
+  file.status = VornPickedImageFile::Status::read;
+  file.data = std::move(data);
+  return file;
+}
+
+// One session for the whole process, owned by the application object: an
+// upload goes on when its sheet is closed, and ends with the application.
+QNetworkAccessManager& processSession() {
+  static QPointer<QNetworkAccessManager> session;
+  if (session.isNull()) {
+    session = new QNetworkAccessManager(QCoreApplication::instance());
+  }
+  return *session;
+}
+
+}  // namespace
+
+VornFeedbackSheetServices VornFeedbackSheetServices::system() {
+  VornFeedbackSheetServices services;
+  services.readClipboard = [] { return VornFeedbackService::readScreenshotFromPasteboard(); };
+  services.pickImageFiles = [](QWidget* parent, std::function<void(std::vector<std::string>)> chosen) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setNameFilter(QStringLiteral("Images (*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.webp *.WEBP *.gif *.GIF)"));
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen = std::move(chosen)](const QStringList& files) {
+      std::vector<std::string> paths;
+      for (const QString& file : files) {
+        paths.push_back(file.toStdString());
+      }
+      chosen(std::move(paths));
+    });
+    dialog->open();
+  };
+  services.readImageFiles = [](std::vector<std::string> paths,
+                               std::function<void(std::vector<VornPickedImageFile>)> done) {
+    backgroundWork::run<std::vector<VornPickedImageFile>>(
+        QCoreApplication::instance(),
+        [paths = std::move(paths)] {
+          std::vector<VornPickedImageFile> files;
+          for (const std::string& path : paths) {
+            files.push_back(readImageFile(path));
+          }
+          return files;
+        },
+        std::move(done));
+  };
+  services.submit = [](const VornFeedbackSubmission& submission, VornFeedbackService::Completion completion) {
+    VornFeedbackService::submit(submission, processSession(), std::move(completion));
+  };
+  services.openURL = VornFeedbackService::desktopOpener();
+  return services;
+}
+
+VornFeedbackSheetState::VornFeedbackSheetState(VornFeedbackSheetContext context, VornFeedbackSheetServices services,
+                                               QObject* parent)
+    : QObject(parent), context_(std::move(context)), services_(std::move(services)) {}
+
+void VornFeedbackSheetState::setKind(VornFeedbackKind kind) {
+  if (kind_ != kind) {
+    kind_ = kind;
+    emit changed();
+  }
+}
+
+void VornFeedbackSheetState::setEmail(std::string text) { email_ = std::move(text); }
+void VornFeedbackSheetState::setSenderName(std::string text) { senderName_ = std::move(text); }
+void VornFeedbackSheetState::setSubject(std::string text) { subject_ = std::move(text); }
+void VornFeedbackSheetState::setMessage(std::string text) { message_ = std::move(text); }
+
+void VornFeedbackSheetState::removeScreenshot(std::string_view id) {
+  const auto removed = std::erase_if(screenshots_, [&](const VornFeedbackScreenshot& shot) { return shot.id == id; });
+  if (removed > 0) {
+    emit changed();
+  }
+}
+
+void VornFeedbackSheetState::fail(const VornFeedbackError& error) { errorMessage_ = error.localizedDescription(); }
+
+void VornFeedbackSheetState::pasteFromClipboard() {
+  errorMessage_.reset();
+  if (screenshots_.size() >= static_cast<size_t>(VornFeedbackService::maxScreenshots)) {
+    fail(VornFeedbackError::tooManyScreenshots(VornFeedbackService::maxScreenshots));
+    emit changed();
+    return;
+  }
+  std::optional<VornFeedbackScreenshot> shot = services_.readClipboard ? services_.readClipboard() : std::nullopt;
+  if (!shot) {
+    statusHint_ = vornText("No image found on the clipboard right now. Take a screenshot first, then click Paste.",
+                           "Panoda görsel bulunamadı. Önce ekran görüntüsü alıp ardından Panodan Yapıştır'a tıklayın.",
+                           context_.language);
+  } else if (shot->data.size() > VornFeedbackService::maxScreenshotBytes) {
+    fail(VornFeedbackError::screenshotTooLarge(5));
+  } else {
+    screenshots_.push_back(std::move(*shot));
+    statusHint_ = vornText("Screenshot pasted from clipboard.", "Panodaki ekran görüntüsü eklendi.", context_.language);
+  }
+  emit changed();
+}
+
+void VornFeedbackSheetState::pickScreenshotsFromDisk(QWidget* dialogParent) {
+  errorMessage_.reset();
+  emit changed();
+  if (!services_.pickImageFiles) {
+    return;
+  }
+  QPointer<VornFeedbackSheetState> self(this);
+  services_.pickImageFiles(dialogParent, [self](std::vector<std::string> paths) {
+    if (self.isNull() || paths.empty() || !self->services_.readImageFiles) {
+      return;
+    }
+    self->services_.readImageFiles(std::move(paths), [self](std::vector<VornPickedImageFile> files) {
+      if (!self.isNull()) {
+        self->addPickedFiles(files);
+      }
+    });
+  });
+}
+
+void VornFeedbackSheetState::addPickedFiles(const std::vector<VornPickedImageFile>& files) {
+  for (const VornPickedImageFile& file : files) {
+    if (screenshots_.size() >= static_cast<size_t>(VornFeedbackService::maxScreenshots)) {
+      fail(VornFeedbackError::tooManyScreenshots(VornFeedbackService::maxScreenshots));
+      break;
+    }
+    switch (file.status) {
+      case VornPickedImageFile::Status::unreadable:
+        continue;
+      case VornPickedImageFile::Status::tooLarge:
+        fail(VornFeedbackError::screenshotTooLarge(5));
+        continue;
+      case VornPickedImageFile::Status::read:
+        break;
+    }
+    if (file.data.isEmpty()) {
+      continue;
+    }
+    if (file.data.size() > VornFeedbackService::maxScreenshotBytes) {
+      fail(VornFeedbackError::screenshotTooLarge(5));
+      continue;
+    }
+    screenshots_.push_back(VornFeedbackScreenshot{uuid::randomUppercase(),
+                                                  std::filesystem::path(file.path).filename().string(),
+                                                  mimeTypeForFile(file.path), file.data});
+  }
+  emit changed();
+}
+
+void VornFeedbackSheetState::submitFeedback() {
+  errorMessage_.reset();
+  isSubmitting_ = true;
+  emit changed();
+  VornFeedbackSubmission snapshot{context_.appName, context_.version, kind_,       email_,
+                                  senderName_,      subject_,         message_,    screenshots_,
+                                  context_.language, context_.baseURL};
+  QPointer<VornFeedbackSheetState> self(this);
+  services_.submit(snapshot, [self](const VornFeedbackResult& result) {
+    if (self.isNull()) {
+      return;
+    }
+    self->isSubmitting_ = false;
+    if (const auto* receipt = std::get_if<VornFeedbackReceipt>(&result)) {
+      self->receipt_ = *receipt;
+    } else {
+      self->errorMessage_ = std::get<VornFeedbackError>(result).localizedDescription();
+    }
+    emit self->changed();
+  });
+}
+
+void VornFeedbackSheetState::sendAnotherNote() {
+  receipt_.reset();
+  subject_.clear();
+  message_.clear();
+  screenshots_.clear();
+  errorMessage_.reset();
+  emit changed();
+}
+
+void VornFeedbackSheetState::openInBrowser() const {
+  VornFeedbackService::openInBrowser(context_.appName, context_.version, kind_, context_.language,
+                                     context_.baseURL ? std::optional<std::string_view>(*context_.baseURL)
+                                                      : std::nullopt,
+                                     services_.openURL);
+}
+
+std::string VornFeedbackSheetState::mimeTypeForFile(std::string_view path) {
+  std::string extension = std::filesystem::path(std::string(path)).extension().string();
+  if (!extension.empty()) {
+    extension.erase(0, 1);
+  }
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  if (extension == "jpg" || extension == "jpeg") {
+    return "image/jpeg";
+  }
+  if (extension == "webp") {
+    return "image/webp";
+  }
+  if (extension == "gif") {
+    return "image/gif";
+  }
+  return "image/png";
+}
+
+}  // namespace vorn

@@ -1,0 +1,141 @@
+#pragma once
+// The feedback composer's form and what its buttons do: the category, the
+// sender's fields, up to five screenshots from the clipboard or from image
+// files, the submission with its in-flight state, the error and hint rows and
+// the receipt that replaces the form. Everything outside the process (the
+// clipboard, the file picker, reading the picked files, the upload, the
+// browser) comes through VornFeedbackSheetServices, so the states are tested
+// without a desktop or a network.
+//
+// GUI thread only. Picking and reading files and the upload answer later, on
+// the GUI thread; an answer that arrives after the state is gone (the sheet
+// was closed meanwhile) touches nothing. A submission works on a copy of the
+// form taken when it starts: edits made while it runs do not change it.
+
+#include "VornKit/Design/VornFeedbackKind.h"
+#include "VornKit/Design/VornFeedbackService.h"
+#include "VornKit/Localization/VornLanguage.h"
+#include "VornKit/System/VornAppVersion.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+
+namespace vorn {
+
+// One file the user picked, as far as it was read.
+struct VornPickedImageFile {
+  enum class Status { unreadable, tooLarge, read };
+  std::string path;
+  Status status = Status::unreadable;
+  QByteArray data;  // only when read
+};
+
+struct VornFeedbackSheetServices {
+  // The clipboard's image as a PNG screenshot; nothing when it holds none.
+  std::function<std::optional<VornFeedbackScreenshot>()> readClipboard;
+  // Asks for image files (PNG, JPEG, WebP, GIF; several at once) and hands
+  // over the chosen paths in the dialog's order, or nothing when cancelled.
+  std::function<void(QWidget* parent, std::function<void(std::vector<std::string>)> chosen)> pickImageFiles;
+  // Reads the files away from the GUI thread, each up to one byte more than
+  // the size limit, and answers on the GUI thread in the paths' order.
+  std::function<void(std::vector<std::string> paths, std::function<void(std::vector<VornPickedImageFile>)> done)>
+      readImageFiles;
+  // Uploads; the completion runs once, on the GUI thread.
+  std::function<void(const VornFeedbackSubmission&, VornFeedbackService::Completion)> submit;
+  VornFeedbackService::UrlOpener openURL;
+
+  // The desktop's clipboard, a file dialog, a thread-pool reader, one
+  // network session for the process (so that an upload outlives the sheet)
+  // and the default browser.
+  static VornFeedbackSheetServices system();
+};
+
+// What the sheet is about and sends with; fixed for the sheet's life.
+struct VornFeedbackSheetContext {
+  std::string appName;
+  VornAppVersion version;
+  VornLanguage language = VornLanguage::en;
+  std::optional<std::string> baseURL;
+};
+
+class VornFeedbackSheetState : public QObject {
+  Q_OBJECT
+
+ public:
+  VornFeedbackSheetState(VornFeedbackSheetContext context, VornFeedbackSheetServices services,
+                         QObject* parent = nullptr);
+
+  const VornFeedbackSheetContext& context() const { return context_; }
+
+  VornFeedbackKind kind() const { return kind_; }
+  const std::string& email() const { return email_; }
+  const std::string& senderName() const { return senderName_; }
+  const std::string& subject() const { return subject_; }
+  const std::string& message() const { return message_; }
+  const std::vector<VornFeedbackScreenshot>& screenshots() const { return screenshots_; }
+  bool isSubmitting() const { return isSubmitting_; }
+  const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+  const std::optional<std::string>& statusHint() const { return statusHint_; }
+  const std::optional<VornFeedbackReceipt>& receipt() const { return receipt_; }
+
+  void setKind(VornFeedbackKind kind);
+  void setEmail(std::string text);
+  void setSenderName(std::string text);
+  void setSubject(std::string text);
+  void setMessage(std::string text);
+  // Removes every attachment with this id.
+  void removeScreenshot(std::string_view id);
+
+  // The "Paste Clipboard" button.
+  void pasteFromClipboard();
+  // The "Choose Image…" button: the picker, then the reader, then
+  // addPickedFiles.
+  void pickScreenshotsFromDisk(QWidget* dialogParent);
+  // The picked files in order: each joins while fewer than five are attached
+  // and it is within the size limit; empty and unreadable files are skipped
+  // without a word. Never changes the hint.
+  void addPickedFiles(const std::vector<VornPickedImageFile>& files);
+  // The "Send Feedback" button.
+  void submitFeedback();
+  // The receipt's "Send Another Note": the form again, with the category,
+  // e-mail, name and hint kept.
+  void sendAnotherNote();
+  // The footer's "Open in Browser".
+  void openInBrowser() const;
+
+  // "image/jpeg" for .jpg and .jpeg, "image/webp", "image/gif", else
+  // "image/png"; the extension's case does not count.
+  static std::string mimeTypeForFile(std::string_view path);
+
+ signals:
+  void changed();
+
+ private:
+  // The error is chosen in the interface language of the moment, as the
+  // service's own errors are.
+  void fail(const VornFeedbackError& error);
+
+  VornFeedbackSheetContext context_;
+  VornFeedbackSheetServices services_;
+
+  VornFeedbackKind kind_ = VornFeedbackKind::feature;
+  std::string email_;
+  std::string senderName_;
+  std::string subject_;
+  std::string message_;
+  std::vector<VornFeedbackScreenshot> screenshots_;
+  bool isSubmitting_ = false;
+  std::optional<std::string> errorMessage_;
+  std::optional<std::string> statusHint_;
+  std::optional<VornFeedbackReceipt> receipt_;
+};
+
+}  // namespace vorn

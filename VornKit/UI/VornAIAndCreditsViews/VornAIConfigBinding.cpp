@@ -1,0 +1,16 @@
+#include "VornKit/UI/VornAIAndCreditsViews/VornAIConfigBinding.h"
+
+namespace vorn {
+
+VornAIConfigBinding::VornAIConfigBinding(VornAIConfig initial, QObject* parent)
+    : QObject(parent), value_(std::move(initial)) {}
+
+void VornAIConfigBinding::setValue(VornAIConfig config) {
+  if (config == value_) {
+    return;
+  }
+  value_ = std::move(config);
+  emit changed(value_);
+}
+
+}  // namespace vorn

@@ -1,0 +1,170 @@
+#pragma once
+// The kit's combined AI settings: the shared credits account with this
+// application's spending, the choice of chat provider (local Ollama, an
+// OpenAI-compatible service with the user's own key, or the credits
+// gateway) with the key field, and the model catalogue. The host owns the
+// chat configuration (through the binding) and the key: the card hands a
+// new key to `onSaveAPIKey` and a removal to `onClearAPIKey` and never keeps
+// or shows a saved key; the host tells it through setHasSavedAPIKey whether
+// one is stored. Account state comes from the credits store, models from the
+// catalogue store; the card observes both for its life.
+//
+// The credits account's own blocks (sign-in, spend summary, cap editor) are
+// the credits views'; the host passes their factories, and a block without
+// one is left out. Each block is made when the card is made, and again when
+// the card follows a change of the interface language (only without a
+// language of its own).
+//
+// GUI thread only; nothing here waits: store work and key storage happen
+// behind the stores and the host's callbacks.
+
+#include "VornKit/Cloud/VornAI/VornAIModelCatalogStore.h"
+#include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountStore.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAIConfigBinding.h"
+#include "VornKit/Utilities/VornNotificationCenter.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+
+namespace vorn {
+
+class VornModelCatalogCard;
+class VornActivityIndicator;
+
+struct VornAIUnifiedSettingsCallbacks {
+  // A new key, trimmed and never empty.
+  std::function<void(const std::string& key)> onSaveAPIKey;
+  // Absent: no Clear button.
+  std::function<void()> onClearAPIKey;
+  // Absent: no connect button.
+  std::function<void()> onConnectXandril;
+};
+
+// Factories of the credits views' blocks, each given the card's language.
+struct VornAICreditsBlocks {
+  std::function<QWidget*(VornLanguage)> signInBlock;
+  std::function<QWidget*(VornLanguage)> spendSummaryBlock;
+  std::function<QWidget*(VornLanguage)> capEditorBlock;
+};
+
+class VornAIUnifiedSettingsCard : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `language`: the card's language; the interface language when absent.
+  // `physicalMemoryBytes`: for tests; the machine's when absent.
+  VornAIUnifiedSettingsCard(VornAIConfigBinding& config, bool hasSavedAPIKey, VornAIUnifiedSettingsCallbacks callbacks,
+                            QColor accent, std::optional<VornLanguage> language,
+                            std::shared_ptr<VornCreditsAccountStore> creditsStore,
+                            std::shared_ptr<VornAIModelCatalogStore> catalogStore, VornAICreditsBlocks blocks = {},
+                            std::optional<uint64_t> physicalMemoryBytes = std::nullopt, QWidget* parent = nullptr);
+  ~VornAIUnifiedSettingsCard() override;
+
+  VornLanguage language() const { return language_; }
+  void setHasSavedAPIKey(bool saved);
+  bool hasSavedAPIKey() const { return hasSavedAPIKey_; }
+
+  // What a provider tile does, also for the tile already chosen.
+  void selectProvider(VornAIProvider provider);
+  // The save and Clear buttons' actions.
+  void saveKey();
+  void clearKey();
+  const std::optional<std::string>& apiKeyFeedback() const { return apiKeyFeedback_; }
+
+  // The parts, for tests.
+  VornModelCatalogCard& catalogCard() const { return *catalog_; }
+  QWidget* healthDot() const { return healthDot_; }
+  QLabel* creditsTitleLabel() const { return creditsTitle_; }
+  QAbstractButton* refreshButton() const { return refresh_; }
+  QWidget* balanceRow() const { return balanceRow_; }
+  QLabel* creditsLabel() const { return credits_; }
+  QLabel* dollarLabel() const { return dollars_; }
+  QLabel* emailLabel() const { return email_; }
+  QAbstractButton* topUpButton() const { return topUp_; }
+  QAbstractButton* portalButton() const { return portal_; }
+  QAbstractButton* signOutButton() const { return signOut_; }
+  QWidget* signedInPart() const { return signedIn_; }
+  QWidget* signedOutPart() const { return signedOut_; }
+  QLabel* invitationLabel() const { return invitation_; }
+  QWidget* errorBanner() const { return errorBanner_; }
+  QLabel* errorLabel() const { return errorText_; }
+  QAbstractButton* connectXandrilButton() const { return connectXandril_; }
+  const std::vector<QAbstractButton*>& providerTiles() const { return tiles_; }
+  QWidget* keyPart() const { return keyPart_; }
+  QLineEdit* keyField() const { return keyField_; }
+  QAbstractButton* saveKeyButton() const { return saveKey_; }
+  QAbstractButton* clearKeyButton() const { return clearKey_; }
+  QLabel* savedSecurelyLabel() const { return savedSecurely_; }
+  QLabel* keyFeedbackLabel() const { return keyFeedback_; }
+  QWidget* creditsNote() const { return creditsNote_; }
+  QLabel* creditsNoteSymbol() const { return creditsNoteSymbol_; }
+  QLabel* creditsNoteText() const { return creditsNoteText_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Makes the three sections in the card's language.
+  void build();
+  void followInterfaceLanguage();
+  QWidget* makeCreditsSection(const VornAICreditsBlocks& blocks);
+  QWidget* makeProviderSection();
+  void showCredits();
+  void showProvider();
+
+  VornAIConfigBinding& config_;
+  bool hasSavedAPIKey_;
+  VornAIUnifiedSettingsCallbacks callbacks_;
+  QColor accent_;
+  std::optional<VornLanguage> languageOverride_;
+  VornLanguage language_;
+  std::shared_ptr<VornCreditsAccountStore> creditsStore_;
+  std::shared_ptr<VornAIModelCatalogStore> catalogStore_;
+  VornAICreditsBlocks blocks_;
+  std::optional<uint64_t> physicalMemoryBytes_;
+  VornNotificationCenter::Registration languageObserver_;
+  QWidget* body_ = nullptr;
+  int creditsObserver_ = 0;
+  std::optional<std::string> apiKeyFeedback_;
+
+  VornModelCatalogCard* catalog_ = nullptr;
+  QWidget* healthDot_ = nullptr;
+  QLabel* creditsTitle_ = nullptr;
+  QAbstractButton* refresh_ = nullptr;
+  VornActivityIndicator* refreshSpinner_ = nullptr;
+  QWidget* balanceRow_ = nullptr;
+  QLabel* credits_ = nullptr;
+  QLabel* dollars_ = nullptr;
+  QLabel* email_ = nullptr;
+  QAbstractButton* topUp_ = nullptr;
+  QAbstractButton* portal_ = nullptr;
+  QAbstractButton* signOut_ = nullptr;
+  QWidget* signedIn_ = nullptr;
+  QWidget* signedOut_ = nullptr;
+  QLabel* invitation_ = nullptr;
+  QWidget* errorBanner_ = nullptr;
+  QLabel* errorText_ = nullptr;
+  QAbstractButton* connectXandril_ = nullptr;
+  std::vector<QAbstractButton*> tiles_;
+  QWidget* keyPart_ = nullptr;
+  QLineEdit* keyField_ = nullptr;
+  QAbstractButton* saveKey_ = nullptr;
+  QAbstractButton* clearKey_ = nullptr;
+  QLabel* savedSecurely_ = nullptr;
+  QLabel* keyFeedback_ = nullptr;
+  QWidget* creditsNote_ = nullptr;
+  QLabel* creditsNoteSymbol_ = nullptr;
+  QLabel* creditsNoteText_ = nullptr;
+};
+
+}  // namespace vorn

@@ -1,0 +1,369 @@
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAISettingsPresenter.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAIUnifiedSettingsCard.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornModelCatalogCard.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornUnifiedCatalogBuilder.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornUnifiedModelListModel.h"
+
+#include "VornKitUI/Design/VornFeedbackSheet/InterfaceLanguageScope.h"
+#include "VornKitUI/UI/VornAIAndCreditsViews/AISettingsDoubles.h"
+#include "VornKitUI/UI/VornAIAndCreditsViews/ModelRowFixtures.h"
+#include "VornKitUI/support/OffscreenApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+using aiSettingsTest::Stores;
+
+const QColor accent(0x7a, 0x5c, 0xff);
+
+// Every text the card shows or speaks: labels, button labels, accessible
+// names and placeholders of the visible widgets.
+std::vector<QString> shownTexts(const QWidget& root) {
+  std::vector<QString> texts;
+  for (const QWidget* widget : root.findChildren<QWidget*>()) {
+    if (!widget->isVisibleTo(&root)) {
+      continue;
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+      texts.push_back(label->text());
+    }
+    if (const auto* field = qobject_cast<const QLineEdit*>(widget)) {
+      texts.push_back(field->placeholderText());
+    }
+    texts.push_back(widget->accessibleName());
+  }
+  return texts;
+}
+
+bool showsText(const QWidget& root, const QString& text) {
+  for (const QString& shown : shownTexts(root)) {
+    if (shown.contains(text)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+QColor centerColor(QWidget& widget, QPoint at) { return widget.grab().toImage().pixelColor(at); }
+
+class VornAIUnifiedSettingsCardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { uitest::offscreenApplication(); }
+
+  std::unique_ptr<VornAIUnifiedSettingsCard> make(VornLanguage language, VornAICreditsBlocks blocks = {}) {
+    VornAIUnifiedSettingsCallbacks callbacks;
+    callbacks.onSaveAPIKey = [this](const std::string& key) { savedKeys.push_back(key); };
+    if (withClear) {
+      callbacks.onClearAPIKey = [this] { ++clears; };
+    }
+    callbacks.onConnectXandril = [this] { ++connects; };
+    auto card = std::make_unique<VornAIUnifiedSettingsCard>(config, hasSavedKey, callbacks, accent, language,
+                                                            stores.credits, stores.catalog, std::move(blocks),
+                                                            modelRowFixtures::sixteenGiB);
+    card->resize(760, 1400);
+    return card;
+  }
+
+  Stores stores;
+  VornAIConfigBinding config{VornAIConfig::make(VornAIProvider::openAI)};
+  bool hasSavedKey = false;
+  bool withClear = true;
+  std::vector<std::string> savedKeys;
+  int clears = 0;
+  int connects = 0;
+};
+
+TEST_F(VornAIUnifiedSettingsCardTest, SignedOutShowsTheInvitationAndTheSignInBlock) {
+  int signInBlocks = 0;
+  VornAICreditsBlocks blocks;
+  blocks.signInBlock = [&signInBlocks](VornLanguage) {
+    ++signInBlocks;
+    auto* block = new QLabel("sign-in block");
+    block->setObjectName("signInBlock");
+    return block;
+  };
+  auto card = make(VornLanguage::en, std::move(blocks));
+  card->show();
+  EXPECT_EQ(signInBlocks, 1);
+  EXPECT_TRUE(card->signedOutPart()->isVisibleTo(card.get()));
+  EXPECT_FALSE(card->signedInPart()->isVisibleTo(card.get()));
+  EXPECT_TRUE(card->findChild<QLabel*>("signInBlock")->isVisibleTo(card.get()));
+  EXPECT_FALSE(card->refreshButton()->isVisibleTo(card.get()));
+  EXPECT_FALSE(card->errorBanner()->isVisibleTo(card.get()));
+  EXPECT_EQ(card->invitationLabel()->text().toStdString(), VornAISettingsPresenter::invitationText(VornLanguage::en));
+  EXPECT_EQ(card->healthDot()->property("dotColor").value<QColor>(), qColor(VornGlassTokens::textMuted));
+
+  card->selectProvider(VornAIProvider::velmoraCredits);
+  EXPECT_TRUE(card->creditsNote()->isVisibleTo(card.get()));
+  EXPECT_EQ(card->creditsNoteSymbol()->property("symbolName").toString(), "info.circle");
+  EXPECT_EQ(card->creditsNoteSymbol()->property("symbolTint").value<QColor>(), accent);
+  // The chosen tile is drawn raised and outlined in the accent colour.
+  QAbstractButton* tile = card->providerTiles()[2];
+  EXPECT_TRUE(tile->isChecked());
+  EXPECT_FALSE(card->providerTiles()[1]->isChecked());
+  const QColor edge = centerColor(*tile, QPoint(tile->width() / 2, 0));
+  EXPECT_GT(edge.blue(), edge.green()) << "the accent outline";
+}
+
+TEST_F(VornAIUnifiedSettingsCardTest, SignedInShowsTheBalanceAndFollowsTheStore) {
+  VornCreditAccountProfile profile;
+  profile.availableMicros = 12'345'678;
+  profile.creditUnitMicros = 0;
+  profile.email = "ada@example.com";
+  stores.signIn(profile);
+  ASSERT_TRUE(stores.credits->isSignedIn());
+  int summaries = 0;
+  VornAICreditsBlocks blocks;
+  blocks.spendSummaryBlock = [&summaries](VornLanguage language) {
+    ++summaries;
+    EXPECT_EQ(language, VornLanguage::tr);
+    return new QLabel("summary");
+  };
+  auto card = make(VornLanguage::tr, std::move(blocks));
+  card->show();
+  EXPECT_EQ(summaries, 1);
+  EXPECT_TRUE(card->signedInPart()->isVisibleTo(card.get()));
+  EXPECT_FALSE(card->signedOutPart()->isVisibleTo(card.get()));
+  EXPECT_TRUE(card->refreshButton()->isVisibleTo(card.get()));
+  EXPECT_EQ(card->creditsLabel()->text(), "12.345.678 kr") << "a unit of 0 divides by 1";
+  EXPECT_EQ(card->dollarLabel()->text(), "≈ $12.35");
+  EXPECT_EQ(card->emailLabel()->text(), "ada@example.com");
+  EXPECT_NE(card->healthDot()->property("dotColor").value<QColor>(), qColor(VornGlassTokens::textMuted));
+
+  card->selectProvider(VornAIProvider::velmoraCredits);
+  EXPECT_EQ(card->creditsNoteSymbol()->property("symbolName").toString(), "checkmark.seal.fill");
+  EXPECT_EQ(card->creditsNoteSymbol()->property("symbolTint").value<QColor>(), qColor(VornGlassTokens::success));
+
+  card->topUpButton()->click();
+  card->portalButton()->click();
+  EXPECT_EQ(stores.opener->opened().size(), 2U);
+
+  // Signing out reaches the card through the store.
+  card->signOutButton()->click();
+  stores.runtime->drain();
+  EXPECT_FALSE(stores.credits->isSignedIn());
+  EXPECT_TRUE(card->signedOutPart()->isVisibleTo(card.get()));
+  EXPECT_FALSE(card->refreshButton()->isVisibleTo(card.get()));
+}
+
+TEST_F(VornAIUnifiedSettingsCardTest, TheStoresLastErrorShowsInTheBanner) {
+  auto card = make(VornLanguage::en);
+  card->show();
+  EXPECT_FALSE(card->errorBanner()->isVisibleTo(card.get()));
+  stores.account->failProfile(VornCreditsError::serverError(503, "Gateway is resting"));
+  stores.credits->refresh();
+  stores.runtime->drain();
+  ASSERT_TRUE(stores.credits->lastError());
+  ASSERT_TRUE(card->errorBanner()->isVisibleTo(card.get()));
+  EXPECT_EQ(card->errorLabel()->text().toStdString(), *stores.credits->lastError());
+  EXPECT_TRUE(card->signedOutPart()->isVisibleTo(card.get())) << "no profile: the invitation stays";
+
+  // The next good refresh clears it.
+  VornCreditAccountProfile profile;
+  profile.availableMicros = 1'000'000;
+  stores.account->failProfile(std::nullopt);
+  stores.signIn(profile);
+  EXPECT_FALSE(card->errorBanner()->isVisibleTo(card.get()));
+  EXPECT_TRUE(card->signedInPart()->isVisibleTo(card.get()));
+}
+
+TEST_F(VornAIUnifiedSettingsCardTest, ProviderTilesResetTheConfigurationAndSteerTheFilter) {
+  auto card = make(VornLanguage::en);
+  config.setValue({VornAIProvider::openAI, "https://custom.test/v1/chat", "my-model"});
+  card->providerTiles()[1]->click();  // the selected tile again
+  EXPECT_EQ(config.value(), VornAIConfig::make(VornAIProvider::openAI));
+  EXPECT_EQ(card->catalogCard().selectedCategory(), VornAIModelFilterCategory::cloud);
+  card->providerTiles()[0]->click();
+  EXPECT_EQ(config.value().model, "llama3.2");
+  EXPECT_EQ(card->catalogCard().selectedCategory(), VornAIModelFilterCategory::local) << "no local server answered";
+  EXPECT_FALSE(card->keyPart()->isVisibleTo(card.get()));
+  card->providerTiles()[2]->click();
+  EXPECT_EQ(config.value().provider, VornAIProvider::velmoraCredits);
+  EXPECT_EQ(card->catalogCard().selectedCategory(), VornAIModelFilterCategory::velmora);
+  EXPECT_TRUE(card->catalogCard().categoryChips()[1]->isChecked());
+  card->connectXandrilButton()->click();
+  EXPECT_EQ(connects, 1);
+}
+
+TEST_F(VornAIUnifiedSettingsCardTest, KeyCallbacksGetTrimmedKeysAndTheKeyIsNeverShownBack) {
+  hasSavedKey = true;
+  auto card = make(VornLanguage::en);
+  card->show();
+  ASSERT_TRUE(card->keyPart()->isVisibleTo(card.get()));
+  EXPECT_EQ(card->keyField()->echoMode(), QLineEdit::Password);
+  EXPECT_TRUE(card->keyField()->text().isEmpty()) << "a saved key is never put back into the field";
+  EXPECT_EQ(card->keyField()->placeholderText(), "Saved in Keychain — enter a new key to replace…");
+  EXPECT_TRUE(card->clearKeyButton()->isVisibleTo(card.get()));
+  EXPECT_FALSE(card->saveKeyButton()->isEnabled());
+
+  card->keyField()->setText(" \t ");
+  EXPECT_FALSE(card->saveKeyButton()->isEnabled()) << "blanks only";
+  card->saveKey();
+  EXPECT_TRUE(savedKeys.empty());
+
+  card->keyField()->setText("  sk-secret-1 \n");
+  ASSERT_TRUE(card->saveKeyButton()->isEnabled());
+  card->saveKeyButton()->click();
+  EXPECT_EQ(savedKeys, std::vector<std::string>{"sk-secret-1"});
+  EXPECT_TRUE(card->keyField()->text().isEmpty());
+  EXPECT_EQ(card->keyFeedbackLabel()->text(), "API key saved.");
+  EXPECT_FALSE(showsText(*card, "sk-secret-1"));
+
+  card->keyField()->setText("typing does not clear the notice");
+  EXPECT_TRUE(card->keyFeedbackLabel()->isVisibleTo(card.get()));
+  card->clearKeyButton()->click();
+  EXPECT_EQ(clears, 1);
+  EXPECT_TRUE(card->keyField()->text().isEmpty());
+  EXPECT_EQ(card->keyFeedbackLabel()->text(), "API key removed.");
+  card->setHasSavedAPIKey(false);
+  EXPECT_FALSE(card->clearKeyButton()->isVisibleTo(card.get())) << "the host's flag decides";
+  EXPECT_FALSE(card->findChild<QWidget*>("savedSecurely")->isVisibleTo(card.get()));
+  EXPECT_EQ(card->keyField()->placeholderText(), "sk-…");
+
+  card->selectProvider(VornAIProvider::openAI);
+  EXPECT_FALSE(card->apiKeyFeedback()) << "a provider choice removes the notice";
+}
+
+TEST_F(VornAIUnifiedSettingsCardTest, NoClearButtonWithoutItsCallback) {
+  hasSavedKey = true;
+  withClear = false;
+  auto card = make(VornLanguage::en);
+  EXPECT_FALSE(card->clearKeyButton()->isVisibleTo(card.get()));
+}
+
+TEST_F(VornAIUnifiedSettingsCardTest, CatalogueListFiltersAndChoosesRows) {
+  auto card = make(VornLanguage::en);
+  card->show();
+  VornModelCatalogCard& catalog = card->catalogCard();
+  const auto all = VornUnifiedCatalogBuilder::buildRows(stores.catalog->document(), {}, VornLanguage::en,
+                                                        modelRowFixtures::sixteenGiB);
+  EXPECT_EQ(catalog.listModel().totalCount(), all.size());
+  EXPECT_EQ(catalog.listModel().rowCount(), static_cast<int>(all.size()));
+  EXPECT_TRUE(catalog.subtitleLabel()->text().contains(QString::number(all.size()) + " models · 0 local installed"));
+
+  // Installed with no local server: the empty text, the count unchanged.
+  catalog.categoryChips()[4]->click();
+  EXPECT_EQ(catalog.listModel().rowCount(), 0);
+  EXPECT_TRUE(catalog.emptyLabel()->isVisibleTo(card.get()));
+  EXPECT_FALSE(catalog.listView()->isVisibleTo(card.get()));
+  EXPECT_TRUE(catalog.subtitleLabel()->text().contains(QString::number(all.size()) + " models"));
+
+  catalog.categoryChips()[0]->click();
+  EXPECT_FALSE(catalog.clearSearchButton()->isVisibleTo(card.get()));
+  catalog.searchField()->setText("  ");
+  emit catalog.searchField()->textEdited("  ");
+  EXPECT_TRUE(catalog.clearSearchButton()->isVisibleTo(card.get())) << "blanks count for the clear button";
+  EXPECT_EQ(catalog.listModel().rowCount(), static_cast<int>(all.size()));
+  emit catalog.searchField()->textEdited("  velmora-auto");
+  ASSERT_GE(catalog.listModel().rowCount(), 1);
+  const VornUnifiedModelRowItem router = *catalog.listModel().visibleRow(0);
+  EXPECT_EQ(router.id, "velmora/velmora-auto");
+  catalog.clearSearchButton()->click();
+  EXPECT_TRUE(catalog.searchField()->text().isEmpty());
+  EXPECT_EQ(catalog.listModel().rowCount(), static_cast<int>(all.size()));
+
+  // Clicking the router's row: the credits gateway, and the row is marked.
+  const QListView* list = catalog.listView();
+  emit catalog.listView()->clicked(list->model()->index(0, 0));
+  EXPECT_EQ(config.value().provider, VornAIProvider::velmoraCredits);
+  EXPECT_EQ(config.value().model, "velmora-auto");
+  EXPECT_TRUE(config.value().endpointURL.ends_with("/v1/ai/chat/completions"));
+  EXPECT_TRUE(catalog.listModel().isSelected(0));
+  EXPECT_EQ(catalog.modelField()->text(), "velmora-auto");
+  EXPECT_EQ(catalog.endpointField()->text().toStdString(), config.value().endpointURL);
+
+  // Typing a model by hand: every keystroke, and the row loses its mark.
+  catalog.modelField()->setText("velmora-auto-x");
+  emit catalog.modelField()->textEdited("velmora-auto-x");
+  EXPECT_EQ(config.value().model, "velmora-auto-x");
+  EXPECT_FALSE(catalog.listModel().isSelected(0));
+  EXPECT_EQ(catalog.modelField()->placeholderText(), "velmora-auto");
+}
+
+TEST_F(VornAIUnifiedSettingsCardTest, TurkishLeavesNoEnglishAndArabicMirrors) {
+  VornCreditAccountProfile profile;
+  profile.availableMicros = 5'000'000;
+  stores.signIn(profile);
+  auto card = make(VornLanguage::tr);
+  card->show();
+  for (const char* english : {"Shared Credits & App Budget", "Refresh", "Top Up", "Sign Out", "AI Provider",
+                              "Local Ollama", "Your API key", "Velmora Credits", "Connect Xandril", "Update Catalog",
+                              "Search models", "Manual Endpoint", "Endpoint", "Model ID", "API Key", "Save Key",
+                              "models ·", "local installed", "Recommended", "Reasoning", "Cloud"}) {
+    EXPECT_FALSE(showsText(*card, english)) << english;
+  }
+  // The rows are painted; their spoken text is the model's.
+  const auto& list = card->catalogCard().listModel();
+  for (int row = 0; row < list.rowCount(); ++row) {
+    const QString spoken = list.data(list.index(row), Qt::AccessibleTextRole).toString();
+    for (const char* english : {"Reasoning", "Vision", "Tools", "Free · Local", "Credits / BYO", "Auto · Credits"}) {
+      EXPECT_FALSE(spoken.contains(english)) << spoken.toStdString();
+    }
+  }
+  EXPECT_TRUE(showsText(*card, "Kataloğu Güncelle"));
+  EXPECT_TRUE(showsText(*card, "Kendi anahtarın"));
+  EXPECT_EQ(card->layoutDirection(), Qt::LeftToRight);
+
+  auto arabic = make(VornLanguage::ar);
+  arabic->show();
+  EXPECT_EQ(arabic->layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(arabic->catalogCard().listView()->layoutDirection(), Qt::RightToLeft);
+  EXPECT_FALSE(arabic->grab().isNull());
+  // The update button sits at the leading (right-hand) side's opposite end: left.
+  const QPoint update = arabic->catalogCard().updateButton()->mapTo(arabic.get(), QPoint(0, 0));
+  EXPECT_LT(update.x(), arabic->width() / 2);
+}
+
+TEST_F(VornAIUnifiedSettingsCardTest, WithoutALanguageOfItsOwnTheCardFollowsTheInterfaceLanguage) {
+  const feedbackSheetTest::InterfaceLanguageScope english(VornLanguage::en);
+  VornAIUnifiedSettingsCallbacks callbacks;
+  VornAIUnifiedSettingsCard following(config, false, callbacks, accent, std::nullopt, stores.credits, stores.catalog,
+                                      {}, modelRowFixtures::sixteenGiB);
+  VornAIUnifiedSettingsCard fixed(config, false, callbacks, accent, VornLanguage::en, stores.credits, stores.catalog,
+                                  {}, modelRowFixtures::sixteenGiB);
+  following.catalogCard().setSelectedCategory(VornAIModelFilterCategory::vision);
+  following.catalogCard().setSearchQuery("velmora");
+  EXPECT_TRUE(showsText(following, "AI Provider"));
+
+  const feedbackSheetTest::InterfaceLanguageScope turkish(VornLanguage::tr);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(following.language(), VornLanguage::tr);
+  EXPECT_TRUE(showsText(following, "AI Sağlayıcı"));
+  EXPECT_FALSE(showsText(following, "AI Provider"));
+  EXPECT_EQ(following.catalogCard().selectedCategory(), VornAIModelFilterCategory::vision) << "the filter stays";
+  EXPECT_EQ(following.catalogCard().searchQuery(), "velmora");
+  EXPECT_EQ(following.catalogCard().searchField()->text(), "velmora");
+  EXPECT_EQ(fixed.language(), VornLanguage::en) << "a card with its own language keeps it";
+  EXPECT_TRUE(showsText(fixed, "AI Provider"));
+}
+
+TEST_F(VornAIUnifiedSettingsCardTest, TheConfiguredRowIsDrawnRaised) {
+  config.setValue({VornAIProvider::velmoraCredits, "x", "velmora-trisk"});
+  auto card = make(VornLanguage::en);
+  card->show();
+  QListView* list = card->catalogCard().listView();
+  const QRect selected = list->visualRect(list->model()->index(1, 0));
+  const QRect plain = list->visualRect(list->model()->index(2, 0));
+  const QImage image = list->viewport()->grab().toImage();
+  // Sample just inside the tiles' left edge, away from any text.
+  const QColor raised = image.pixelColor(selected.left() + 4, selected.center().y());
+  const QColor flat = image.pixelColor(plain.left() + 4, plain.center().y());
+  EXPECT_GT(raised.lightness(), flat.lightness());
+  EXPECT_TRUE(card->catalogCard().listModel().isSelected(1));
+  EXPECT_FALSE(card->catalogCard().listModel().isSelected(2));
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,4 +1,6 @@
 #include "SorvikApp/App/AIAndFeedbackWindows.h"
+#include "SorvikApp/App/CreditsAccountMenu.h"
+#include "SorvikApp/Support/UtilityPriority.h"
 
 #include "VornKit/Cloud/VornAI/VornAIModelCatalogStore.h"
 #include "VornKit/Cloud/VornAI/VornAIModelRegistry.h"
@@ -17,6 +19,11 @@
 #include "VornKit/System/VornKeychainStore.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAIConfigBinding.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAIUnifiedSettingsCard.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAppBudgetEditorBlock.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAppBudgetSummaryBlock.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsAccountSnapshot.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsAuthBlock.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsViewParts.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -56,6 +63,32 @@ QDialog* makeWindow(QWidget* parent, const std::string& title, QWidget* content,
   return dialog;
 }
 
+// The credits section's blocks: the sign-in block and the cap editor follow
+// the store themselves; the spend summary is given a fresh snapshot each
+// time the store publishes.
+vorn::VornAICreditsBlocks creditsBlocks(const std::shared_ptr<vorn::VornCreditsAccountStore>& store) {
+  const QColor accent = vorn::qColor(vorn::accentColor(palette));
+  vorn::VornAICreditsBlocks blocks;
+  blocks.signInBlock = [store, accent](vorn::VornLanguage language) -> QWidget* {
+    return new vorn::VornCreditsAuthBlock(store, accent, language, true);
+  };
+  blocks.spendSummaryBlock = [store](vorn::VornLanguage language) -> QWidget* {
+    auto* block = new vorn::VornAppBudgetSummaryBlock({}, std::nullopt, {}, language);
+    auto update = [block, store, language] {
+      const auto account = vorn::VornCreditsAccountSnapshot::of(*store);
+      block->setInputs(account.currentAppName, account.currentAppBudget, account.budgetWarnings, language);
+    };
+    update();
+    auto* subscription = new vorn::VornCreditsStoreSubscription(store, *block, update);
+    QObject::connect(block, &QObject::destroyed, [subscription] { delete subscription; });
+    return block;
+  };
+  blocks.capEditorBlock = [store](vorn::VornLanguage language) -> QWidget* {
+    return new vorn::VornAppBudgetEditorBlock(store, language);
+  };
+  return blocks;
+}
+
 }  // namespace
 
 AIAndFeedbackWindows::AIAndFeedbackWindows(std::function<vorn::VornLanguage()> language, QWidget* parent)
@@ -77,17 +110,15 @@ void AIAndFeedbackWindows::ensureStores() {
     });
   }
   if (!runtime_) {
-    runtime_ = std::make_shared<vorn::VornCreditsThreadRuntime>([](vorn::VornCreditsStoreRuntime::Job job) {
-      QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job), Qt::QueuedConnection);
-    });
+    // Results come back as one queued call each, handed over the way
+    // ThreadSanitizer can follow.
+    runtime_ = std::make_shared<vorn::VornCreditsThreadRuntime>(
+        [](vorn::VornCreditsStoreRuntime::Job job) { postToGuiThread(std::move(job)); });
   }
   if (!credits_) {
-    credits_ = vorn::VornCreditsAccountStore::shared();
-    if (!credits_) {
-      credits_ = vorn::VornCreditsAccountStore::make(vorn::VornCreditsAccountManager::shared(), runtime_,
-                                                     vorn::UrlOpener::desktop());
-      vorn::VornCreditsAccountStore::installShared(credits_);
-    }
+    // One store for the whole application: the toolbar's pill, the wallet
+    // and this card show the same account.
+    credits_ = CreditsAccountMenu::makeProcessStore();
   }
   if (!catalog_) {
     catalog_ = vorn::VornAIModelCatalogStore::shared();
@@ -141,7 +172,7 @@ void AIAndFeedbackWindows::showAISettings() {
         [this](bool stillSaved) { showKeySaved(stillSaved); });
   };
   aiCard_ = new vorn::VornAIUnifiedSettingsCard(*config_, false, callbacks, vorn::qColor(vorn::accentColor(palette)),
-                                                language, credits_, catalog_);
+                                                language, credits_, catalog_, creditsBlocks(credits_));
   auto* padded = new QWidget;
   padded->setAttribute(Qt::WA_TranslucentBackground);
   auto* paddedLayout = new QVBoxLayout(padded);

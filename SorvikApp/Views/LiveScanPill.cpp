@@ -23,6 +23,9 @@ using shellWidgets::qs;
 using shellWidgets::setTextIfChanged;
 
 constexpr auto frameInterval = std::chrono::milliseconds(16);
+// The two lines keep one width for the whole scan (the toolbar does not
+// shift as texts change); a long stage text is cut at the end.
+constexpr int statusWidth = 200;
 
 }  // namespace
 
@@ -30,6 +33,8 @@ constexpr auto frameInterval = std::chrono::milliseconds(16);
 class LiveScanPill::Body : public QAbstractButton {
  public:
   using QAbstractButton::QAbstractButton;
+  QSize sizeHint() const override { return layout()->sizeHint(); }
+  QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 
  protected:
   void paintEvent(QPaintEvent* /*event*/) override {}
@@ -79,7 +84,9 @@ LiveScanPill::LiveScanPill(ScanProgressMonitor& monitor, vorn::VornLanguage lang
   body_->setCursor(Qt::PointingHandCursor);
   indicator_ = new Indicator;
   status_ = shellWidgets::textLabel(11, QFont::DemiBold, Qt::white);
+  status_->setFixedWidth(statusWidth);
   counts_ = shellWidgets::textLabel(11, QFont::Normal, shellWidgets::accent());
+  counts_->setFixedWidth(statusWidth);
   QFont digits = counts_->font();
   counts_->setFont(digits);
   auto* lines = new QVBoxLayout;
@@ -145,8 +152,10 @@ void LiveScanPill::readMonitor() {
   const ScanProgressMonitor& m = monitor_;
   const ScanProgress& progress = *m.scanProgress.get();
   indicator_->setFraction(m.overallFraction.get());
-  setTextIfChanged(*status_, qs(present::pillStatusLine(m.overallFraction.get(), m.clusterStatusText.get(),
-                                                        m.stageText.get(), progress.phase, language_)));
+  const QString status = qs(present::pillStatusLine(m.overallFraction.get(), m.clusterStatusText.get(),
+                                                    m.stageText.get(), progress.phase, language_));
+  fullStatus_ = status;
+  setTextIfChanged(*status_, status_->fontMetrics().elidedText(status, Qt::ElideRight, statusWidth));
   setTextIfChanged(*counts_, qs(present::pillCountsLine(progress)));
   const bool background = m.isBackgroundPhase.get();
   const QString tooltip = qs(present::pillBodyTooltip(background, language_));
@@ -167,7 +176,7 @@ void LiveScanPill::readMonitor() {
 }
 
 QAbstractButton* LiveScanPill::body() const { return body_; }
-QString LiveScanPill::statusText() const { return status_->text(); }
+QString LiveScanPill::statusText() const { return fullStatus_; }
 QString LiveScanPill::countsText() const { return counts_->text(); }
 double LiveScanPill::indicatorFraction() const { return indicator_->fraction(); }
 QColor LiveScanPill::borderColor() const { return border_; }

@@ -61,6 +61,7 @@ class LiveScanPill : public QWidget {
   QLabel* counts_;
   QAbstractButton* cancel_;
   QColor border_;
+  QString fullStatus_;
   int paintCount_ = 0;
 };
 

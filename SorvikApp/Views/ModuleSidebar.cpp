@@ -243,7 +243,7 @@ ModuleSidebar::ModuleSidebar(CleanWorkspaceViewModel& viewModel, QWidget* parent
   foldersLayout->addWidget(divider);
   foldersLayout->addSpacing(2);
   foldersHeading_ = shellWidgets::textLabel(10, QFont::Bold, color(VornGlassTokens::textMuted));
-  foldersHeading_->setContentsMargins(6, 0, 6, 0);
+  foldersHeading_->setContentsMargins(6, 2, 6, 0);
   foldersLayout->addWidget(foldersHeading_);
   folderRows_ = new QVBoxLayout;
   folderRows_->setSpacing(3);
@@ -257,16 +257,19 @@ ModuleSidebar::ModuleSidebar(CleanWorkspaceViewModel& viewModel, QWidget* parent
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The card shows through: neither the area nor its page paints a ground.
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   scroll->viewport()->setAutoFillBackground(false);
-  scroll->setAttribute(Qt::WA_TranslucentBackground);
-  scroll->viewport()->setAttribute(Qt::WA_TranslucentBackground);
+  tabsColumn->setAutoFillBackground(false);
 
   volumeCard_ = new VolumeCard;
 
   auto* footer = new shellWidgets::ShapeBackground(color(VornGlassTokens::success, 0.10),
                                                    color(VornGlassTokens::success, 0.25), 10);
   footerTitle_ = shellWidgets::textLabel(captionSize, QFont::DemiBold, color(VornGlassTokens::textPrimary));
+  footerTitle_->setWordWrap(true);
   footerLine_ = shellWidgets::textLabel(caption2Size, QFont::Normal, color(VornGlassTokens::textSecondary));
+  footerLine_->setWordWrap(true);
   auto* footerText = new QVBoxLayout;
   footerText->setSpacing(1);
   footerText->addWidget(footerTitle_);

@@ -76,6 +76,7 @@ WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* 
   auto* taglineRow = new QHBoxLayout(tagline);
   taglineRow->setContentsMargins(6, 2, 6, 2);
   taglineRow->addWidget(taglineText);
+  tagline->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   version_ = new BadgeButton(new vorn::VornVersionBadge(vm.appVersion, false));
   version_->setObjectName(QStringLiteral("versionBadge"));
   titleRow_ = new QHBoxLayout;
@@ -83,6 +84,7 @@ WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* 
   titleRow_->addWidget(name);
   titleRow_->addWidget(tagline);
   titleRow_->addWidget(version_);
+  titleRow_->addStretch(1);
   subtitle_ = new shellWidgets::MiddleElidedLabel;
   subtitle_->setFont(vorn::VornFonts::system(11));
   shellWidgets::setTextColor(*subtitle_, color(VornGlassTokens::textSecondary));
@@ -128,6 +130,9 @@ WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* 
     row_->addWidget(control);
   }
   rebuildFeedbackButton();
+  // As tall with the scan pill as without it: the window does not jump when
+  // a scan goes to the background.
+  setMinimumHeight(pill_->sizeHint().height() + 2 * 12);
 
   connect(version_, &QAbstractButton::clicked, this, [this] { viewModel_.showVersionLogsSheet.set(true); });
   connect(undo_, &QAbstractButton::clicked, this, [this] { viewModel_.undoLastCleanup(); });
@@ -194,7 +199,7 @@ void WorkspaceToolbar::chooseLanguage(vorn::VornLanguage language) {
 }
 
 void WorkspaceToolbar::rebuildFeedbackButton() {
-  const int at = feedback_ != nullptr ? titleRow_->indexOf(feedback_) : titleRow_->count();
+  const int at = feedback_ != nullptr ? titleRow_->indexOf(feedback_) : titleRow_->indexOf(version_) + 1;
   delete feedback_;
   feedback_ = new vorn::VornFeedbackButton("Sorvik", viewModel_.appVersion, vorn::VornFeedbackKind::feature,
                                            viewModel_.language.get(), vorn::VornFeedbackButtonStyle::compactIcon);

@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
         break;
       case Step::overlay:
         // A moment into the scan, once the overlay shows some progress.
-        if (content.overlay().isVisible() && monitor.scanProgress.get() && since.elapsed() > 700) {
+        if (content.overlay().isVisible() && monitor.scanProgress.get() &&
+            (monitor.scanProgress.get()->scannedItems > 0 || since.elapsed() > 2500) && since.elapsed() > 700) {
           save("workspace-overlay.png");
           content.overlay().backgroundButton()->click();
           step = Step::pill;

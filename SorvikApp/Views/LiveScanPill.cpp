@@ -84,9 +84,9 @@ LiveScanPill::LiveScanPill(ScanProgressMonitor& monitor, vorn::VornLanguage lang
   body_->setCursor(Qt::PointingHandCursor);
   indicator_ = new Indicator;
   status_ = shellWidgets::textLabel(11, QFont::DemiBold, Qt::white);
-  status_->setFixedWidth(statusWidth);
+  status_->setFixedSize(statusWidth, status_->fontMetrics().height() + 1);
   counts_ = shellWidgets::textLabel(11, QFont::Normal, shellWidgets::accent());
-  counts_->setFixedWidth(statusWidth);
+  counts_->setFixedSize(statusWidth, counts_->fontMetrics().height() + 1);
   QFont digits = counts_->font();
   counts_->setFont(digits);
   auto* lines = new QVBoxLayout;

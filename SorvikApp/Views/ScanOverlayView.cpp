@@ -37,6 +37,12 @@ constexpr double backdropOpacity = 0.97;
 constexpr int columnWidth = 660;
 constexpr int rowWidth = 740;
 constexpr auto frameInterval = std::chrono::milliseconds(16);
+constexpr int elapsedWidth = 90;
+constexpr int tileValueWidth = (rowWidth - 3 * 12) / 4 - 2 * 12;
+
+// A label whose text changes with every report gets a fixed size: a change
+// of its text then asks for no new layout of the overlay, only a repaint.
+void fixSize(QLabel& label, int width) { label.setFixedSize(width, label.fontMetrics().height() + 2); }
 
 QLabel* oneLine(double size, QFont::Weight weight, const QColor& textColor) {
   QLabel* label = shellWidgets::textLabel(size, weight, textColor);
@@ -59,6 +65,7 @@ ScanRingGauge::ScanRingGauge(QWidget* parent) : QWidget(parent) {
   percent_ = oneLine(28, QFont::Bold, Qt::white);
   percent_->setFont(monospacedDigits(28, QFont::Bold));
   percent_->setAlignment(Qt::AlignCenter);
+  fixSize(*percent_, side - 2 * static_cast<int>(lineWidth) - 8);
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(4);
   layout->addStretch(1);
@@ -259,6 +266,7 @@ class ScanOverlayView::TelemetryTile : public vorn::VornGlassCard {
     label_ = oneLine(11, QFont::Normal, color(VornGlassTokens::textSecondary));
     value_ = oneLine(16, QFont::Bold, Qt::white);
     value_->setFont(monospacedDigits(16, QFont::Bold));
+    fixSize(*value_, tileValueWidth);
     auto* header = new QHBoxLayout;
     header->setSpacing(5);
     header->addWidget(shellWidgets::symbolLabel(present::tileSymbol(tile), 11, accent()));
@@ -308,10 +316,12 @@ ScanOverlayView::ScanOverlayView(ScanProgressMonitor& monitor, vorn::VornLanguag
   auto* path = new MiddleElidedLabel;
   path->setFont(vorn::VornFonts::monospaced(12));
   shellWidgets::setTextColor(*path, color(VornGlassTokens::textSecondary));
-  path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  fixSize(*path, columnWidth - 12 - elapsedWidth);
   path_ = path;
   elapsed_ = oneLine(12, QFont::DemiBold, color(VornGlassTokens::textPrimary));
   elapsed_->setFont(monospacedDigits(12, QFont::DemiBold));
+  elapsed_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  fixSize(*elapsed_, elapsedWidth);
   auto* progress = new QWidget;
   progress->setMaximumWidth(columnWidth);
   progress->setMinimumWidth(columnWidth);

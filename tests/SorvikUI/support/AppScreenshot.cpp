@@ -19,6 +19,7 @@
 #include "SorvikApp/Views/ScanOverlayView.h"
 #include "SorvikApp/Views/WorkspaceToolbar.h"
 #include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/System/ApplicationContext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sorvik-app-screenshot FOLDER OUTDIR\n");
     return 2;
   }
+  // Named as the application names itself: the brand marks show its emblem.
+  vorn::setApplicationName("Sorvik");
   QApplication application(argc, argv);
   sorvik::ApplicationShell::nameApplication();
   const sorvik::CommandLine folder = sorvik::CommandLine::parse(2, argv);
@@ -91,7 +94,7 @@ int main(int argc, char** argv) {
       case Step::overlay:
         // A moment into the scan, once the overlay shows some progress.
         if (content.overlay().isVisible() && monitor.scanProgress.get() &&
-            (monitor.scanProgress.get()->scannedItems > 0 || since.elapsed() > 2500) && since.elapsed() > 700) {
+            (monitor.scanProgress.get()->scannedItems > 0 || since.elapsed() > 2500) && since.elapsed() > 300) {
           save("workspace-overlay.png");
           content.overlay().backgroundButton()->click();
           step = Step::pill;
@@ -103,7 +106,7 @@ int main(int argc, char** argv) {
         }
         break;
       case Step::pill:
-        if (content.toolbar().scanPill()->isVisible() && since.elapsed() > 300) {
+        if (content.toolbar().scanPill()->isVisible() && since.elapsed() > 100) {
           save("workspace-pill.png");
           step = Step::scanned;
         } else if (!viewModel.isScanning.get()) {

@@ -4,9 +4,9 @@
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/ViewModelWorkspace.h"
-#include "SorvikApp/App/WorkspaceStatusView.h"
 #include "SorvikApp/App/WorkspaceWidgetSeams.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/MainWorkspaceView.h"
 
 #include <QCoreApplication>
 
@@ -19,7 +19,7 @@ WorkspaceApplication::WorkspaceApplication() : picker_(std::make_shared<DialogFi
   const std::shared_ptr<const MemoryTelemetrySource> memory = services.memory;
   viewModel_ = std::make_unique<CleanWorkspaceViewModel>(std::move(services));
   workspace_ = std::make_unique<ViewModelWorkspace>(*viewModel_, memory);
-  content_ = new WorkspaceStatusView(*viewModel_);
+  content_ = new MainWorkspaceView(*viewModel_);
   shell_ = std::make_unique<ApplicationShell>(*workspace_, workspace_.get(), content_);
   picker_->setParentWindow(&shell_->mainWindow());
   QObject::connect(workspace_.get(), &ViewModelWorkspace::changed, shell_.get(), &ApplicationShell::scheduleRefresh);

@@ -17,7 +17,7 @@ class ApplicationShell;
 class CleanWorkspaceViewModel;
 class DialogFilePicker;
 class ViewModelWorkspace;
-class WorkspaceStatusView;
+class MainWorkspaceView;
 
 class WorkspaceApplication {
  public:
@@ -28,14 +28,14 @@ class WorkspaceApplication {
 
   CleanWorkspaceViewModel& viewModel() const { return *viewModel_; }
   ViewModelWorkspace& workspace() const { return *workspace_; }
-  WorkspaceStatusView& content() const { return *content_; }
+  MainWorkspaceView& content() const { return *content_; }
   ApplicationShell& shell() const { return *shell_; }
 
  private:
   std::shared_ptr<DialogFilePicker> picker_;
   std::unique_ptr<CleanWorkspaceViewModel> viewModel_;
   std::unique_ptr<ViewModelWorkspace> workspace_;
-  WorkspaceStatusView* content_ = nullptr;  // owned by the main window
+  MainWorkspaceView* content_ = nullptr;  // owned by the main window
   std::unique_ptr<ApplicationShell> shell_;
   AIAndFeedbackWindows* aiAndFeedback_ = nullptr;  // owned by the main window
 };

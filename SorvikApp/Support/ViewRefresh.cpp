@@ -1,5 +1,7 @@
 #include "SorvikApp/Support/ViewRefresh.h"
 
+#include <QTimer>
+
 namespace sorvik {
 
 ViewRefresh::ViewRefresh(QWidget& view, std::function<void()> refresh)
@@ -10,12 +12,27 @@ void ViewRefresh::schedule() {
     return;
   }
   pending_ = true;
+  if (minimumInterval_.count() > 0 && sinceLastRun_.isValid()) {
+    const qint64 wait = minimumInterval_.count() - sinceLastRun_.elapsed();
+    if (wait > 0) {
+      QTimer::singleShot(std::chrono::milliseconds(wait), this, [this] {
+        if (pending_) {
+          runNow();
+        }
+      });
+      return;
+    }
+  }
   QMetaObject::invokeMethod(this, &ViewRefresh::runNow, Qt::QueuedConnection);
 }
 
 void ViewRefresh::runNow() {
   pending_ = false;
+  sinceLastRun_.start();
   refresh_();
+  if (!repaintsWholeView_) {
+    return;
+  }
   // Every widget of the view, each in full: the parent's update alone
   // leaves out its opaque children (an item view's viewport is one).
   view_.update();

@@ -15,10 +15,12 @@
 // to repaint in full before that pass, nothing asked for during it is
 // needed: every row is painted after the layout. GUI thread only.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 
 namespace sorvik {
@@ -36,10 +38,24 @@ class ViewRefresh : public QObject {
   void runNow();
   bool isPending() const { return pending_; }
 
+  // For views that follow a flood of progress reports (a thousand a
+  // second): at most one refresh per `interval`, the next one as soon as the
+  // interval since the last has passed. Nothing is lost: the refresh reads
+  // the state as it is then.
+  void setMinimumInterval(std::chrono::milliseconds interval) { minimumInterval_ = interval; }
+  // Whether a refresh also asks every widget of the view to repaint in full
+  // (the default, see above). Views without item views turn it off: their
+  // widgets repaint themselves when a refresh changes what they show, and
+  // nothing else is painted again.
+  void setRepaintsWholeView(bool whole) { repaintsWholeView_ = whole; }
+
  private:
   QWidget& view_;
   std::function<void()> refresh_;
   bool pending_ = false;
+  bool repaintsWholeView_ = true;
+  std::chrono::milliseconds minimumInterval_{0};
+  QElapsedTimer sinceLastRun_;
 };
 
 }  // namespace sorvik

@@ -335,6 +335,184 @@ QPainterPath shape(std::string_view name) {
     }()));
     return key.subtracted(circle(4, 8, 1.3));
   }
+  // The workspace window's symbols: simple drawn forms for where the icon
+  // theme has none.
+  if (name == "wand.and.stars") {
+    QPainterPath result = stroked(polyline({{2, 14}, {10.5, 5.5}}), 2.2);
+    auto star = [](double cx, double cy, double r) {
+      QPainterPath path = polyline({{cx, cy - r}, {cx + r * 0.3, cy - r * 0.3}, {cx + r, cy},
+                                    {cx + r * 0.3, cy + r * 0.3}, {cx, cy + r}, {cx - r * 0.3, cy + r * 0.3},
+                                    {cx - r, cy}, {cx - r * 0.3, cy - r * 0.3}});
+      path.closeSubpath();
+      return path;
+    };
+    return result.united(star(12.6, 3.2, 2.6)).united(star(5, 3.4, 1.8)).united(star(13.2, 10.4, 1.8));
+  }
+  if (name == "hammer.fill") {
+    QPainterPath head = roundedRect(2, 2, 11, 4.4, 1);
+    return head.united(roundedRect(6.6, 6, 2.8, 9, 1));
+  }
+  if (name == "chart.pie.fill") {
+    QPainterPath pie;
+    pie.moveTo(7.4, 8.6);
+    pie.arcTo(QRectF(1, 2.2, 12.8, 12.8), 90, 270);
+    pie.closeSubpath();
+    QPainterPath slice;
+    slice.moveTo(9, 7);
+    slice.arcTo(QRectF(2.6, 0.6, 12.8, 12.8), 90, -90);
+    slice.closeSubpath();
+    return pie.united(slice);
+  }
+  if (name == "doc.on.doc.fill") {
+    QPainterPath back = roundedRect(5.2, 1.2, 9, 10.5, 1.6);
+    QPainterPath front = roundedRect(1.8, 4.4, 9, 10.5, 1.6);
+    return back.subtracted(stroked(front, 2)).united(front);
+  }
+  if (name == "externaldrive.fill.badge.exclamationmark" || name == "internaldrive.fill") {
+    QPainterPath drive = roundedRect(1, 5, 14, 7, 2);
+    drive = drive.subtracted(circle(11.6, 8.5, 1.1));
+    if (name == "internaldrive.fill") {
+      return drive;
+    }
+    return drive.subtracted(circle(13, 4, 3.4)).united(circle(13, 4, 2.6).subtracted(exclamation(13, 2.4, 5.4)));
+  }
+  if (name == "shield.lefthalf.filled.badge.checkmark" || name == "checkmark.shield.fill") {
+    QPainterPath shield;
+    shield.moveTo(8, 1);
+    shield.lineTo(14, 3.4);
+    shield.cubicTo(14, 9.5, 11.5, 13, 8, 15);
+    shield.cubicTo(4.5, 13, 2, 9.5, 2, 3.4);
+    shield.closeSubpath();
+    return shield.subtracted(stroked(checkStroke(0.8, {1.6, 1.4}), 1.6));
+  }
+  if (name == "gauge.with.dots.needle.67percent") {
+    QPainterPath result = stroked(arcPath(8, 10, 6.4, 200, -220), 1.5);
+    result = result.united(stroked(polyline({{8, 10}, {11.6, 5.6}}), 1.6));
+    return result.united(circle(8, 10, 1.6));
+  }
+  if (name == "square.grid.2x2.fill") {
+    QPainterPath grid = roundedRect(1.5, 1.5, 5.6, 5.6, 1.3);
+    grid.addPath(roundedRect(8.9, 1.5, 5.6, 5.6, 1.3));
+    grid.addPath(roundedRect(1.5, 8.9, 5.6, 5.6, 1.3));
+    grid.addPath(roundedRect(8.9, 8.9, 5.6, 5.6, 1.3));
+    return grid;
+  }
+  if (name == "flame.fill") {
+    QPainterPath flame;
+    flame.moveTo(8, 0.8);
+    flame.cubicTo(12, 4.5, 13.6, 7.6, 13.2, 10.4);
+    flame.cubicTo(12.8, 13.2, 10.6, 15, 8, 15);
+    flame.cubicTo(5.4, 15, 3.2, 13.2, 2.8, 10.4);
+    flame.cubicTo(2.6, 8.2, 3.8, 6.4, 5.2, 5);
+    flame.cubicTo(5.4, 6.8, 6.2, 7.6, 7, 7.8);
+    flame.cubicTo(6.6, 5.2, 7, 3, 8, 0.8);
+    flame.closeSubpath();
+    return flame;
+  }
+  if (name == "folder.fill" || name == "folder.badge.plus") {
+    QPainterPath folder = polyline({{1.2, 3}, {6, 3}, {7.6, 4.8}, {14.8, 4.8}, {14.8, 13.4}, {1.2, 13.4}});
+    folder.closeSubpath();
+    if (name == "folder.fill") {
+      return folder;
+    }
+    QPainterPath plus = stroked(polyline({{8, 6.6}, {8, 11.6}}), 1.6);
+    plus = plus.united(stroked(polyline({{5.5, 9.1}, {10.5, 9.1}}), 1.6));
+    return folder.subtracted(plus);
+  }
+  if (name == "xmark") {
+    QPainterPath cross = polyline({{3.2, 3.2}, {12.8, 12.8}});
+    cross.addPath(polyline({{12.8, 3.2}, {3.2, 12.8}}));
+    return stroked(cross, 2);
+  }
+  if (name == "arrow.uturn.backward") {
+    QPainterPath path = polyline({{5, 5.6}, {10, 5.6}});
+    path.arcTo(QRectF(7, 5.6, 7, 7), 90, -180);
+    path.lineTo(4.6, 12.6);
+    QPainterPath result = stroked(path, 1.6);
+    QPainterPath head = polyline({{1, 5.6}, {5.6, 2.2}, {5.6, 9}});
+    head.closeSubpath();
+    return result.united(head);
+  }
+  if (name == "square.stack.3d.up.fill") {
+    QPainterPath top = polyline({{8, 1}, {15, 4.4}, {8, 7.8}, {1, 4.4}});
+    top.closeSubpath();
+    QPainterPath layers = stroked(polyline({{1.4, 8}, {8, 11.2}, {14.6, 8}}), 1.6);
+    layers = layers.united(stroked(polyline({{1.4, 11.4}, {8, 14.6}, {14.6, 11.4}}), 1.6));
+    return top.united(layers);
+  }
+  if (name == "square.and.arrow.up") {
+    QPainterPath box = stroked(polyline({{5, 6.4}, {2.6, 6.4}, {2.6, 14.6}, {13.4, 14.6}, {13.4, 6.4}, {11, 6.4}}), 1.3);
+    box = box.united(stroked(polyline({{8, 1.8}, {8, 10.4}}), 1.4));
+    QPainterPath head = polyline({{4.8, 4.6}, {8, 1}, {11.2, 4.6}});
+    head.closeSubpath();
+    return box.united(head);
+  }
+  if (name == "gearshape.fill") {
+    QPainterPath gear = circle(8, 8, 5.2);
+    for (int tooth = 0; tooth < 8; ++tooth) {
+      const QTransform turn = QTransform().translate(8, 8).rotate(tooth * 45).translate(-8, -8);
+      gear = gear.united(turn.map(roundedRect(6.6, 0.8, 2.8, 3.4, 0.6)));
+    }
+    return gear.subtracted(circle(8, 8, 2.2));
+  }
+  if (name == "tablecells") {
+    QPainterPath table = roundedRect(1.4, 2.4, 13.2, 11.2, 1.6);
+    table.addPath(polyline({{1.4, 6.2}, {14.6, 6.2}}));
+    table.addPath(polyline({{1.4, 9.9}, {14.6, 9.9}}));
+    table.addPath(polyline({{6, 2.4}, {6, 13.6}}));
+    return stroked(table, 1.2);
+  }
+  if (name == "curlybraces") {
+    QPainterPath left;
+    left.moveTo(6, 1.6);
+    left.cubicTo(3.4, 1.6, 4.6, 7, 2, 8);
+    left.cubicTo(4.6, 9, 3.4, 14.4, 6, 14.4);
+    QPainterPath right = QTransform().translate(16, 0).scale(-1, 1).map(left);
+    left.addPath(right);
+    return stroked(left, 1.5);
+  }
+  if (name == "list.bullet.indent") {
+    QPainterPath lines = polyline({{5.4, 3.4}, {14.6, 3.4}});
+    lines.addPath(polyline({{7.8, 8}, {14.6, 8}}));
+    lines.addPath(polyline({{7.8, 12.6}, {14.6, 12.6}}));
+    QPainterPath result = stroked(lines, 1.5);
+    result.addPath(circle(2.2, 3.4, 1.3));
+    result.addPath(circle(4.6, 8, 1.3));
+    result.addPath(circle(4.6, 12.6, 1.3));
+    return result;
+  }
+  if (name == "bolt.fill" || name == "bolt.horizontal.circle.fill") {
+    QPainterPath bolt = polyline({{9.6, 0.8}, {3, 9.2}, {7.6, 9.2}, {6.4, 15.2}, {13, 6.6}, {8.4, 6.6}});
+    bolt.closeSubpath();
+    if (name == "bolt.fill") {
+      return bolt;
+    }
+    const QTransform small = QTransform().translate(8, 8).scale(0.62, 0.62).translate(-8, -8);
+    return circle(8, 8, 7.2).subtracted(small.map(bolt));
+  }
+  if (name == "timer") {
+    QPainterPath path = circle(8, 9, 5.8);
+    path.addPath(polyline({{8, 9}, {8, 5.4}}));
+    path.addPath(polyline({{6, 1.4}, {10, 1.4}}));
+    return stroked(path, 1.4);
+  }
+  if (name == "arrow.down.right.and.arrow.up.left") {
+    QPainterPath arrows = polyline({{1.6, 1.6}, {6.6, 6.6}});
+    arrows.addPath(polyline({{14.4, 14.4}, {9.4, 9.4}}));
+    QPainterPath result = stroked(arrows, 1.5);
+    QPainterPath one = polyline({{7.2, 7.2}, {7.2, 2.8}, {2.8, 7.2}});
+    one.closeSubpath();
+    QPainterPath two = polyline({{8.8, 8.8}, {8.8, 13.2}, {13.2, 8.8}});
+    two.closeSubpath();
+    return result.united(one).united(two);
+  }
+  if (name == "trash.fill") {
+    QPainterPath bin = polyline({{3.4, 4.6}, {4.4, 14.6}, {11.6, 14.6}, {12.6, 4.6}});
+    bin.closeSubpath();
+    QPainterPath lid = stroked(polyline({{1.8, 3.2}, {14.2, 3.2}}), 1.4);
+    lid = lid.united(stroked(polyline({{6, 3}, {6, 1.4}, {10, 1.4}, {10, 3}}), 1.2));
+    return bin.united(lid);
+  }
   return aiAndFeedbackShape(name);
 }
 
@@ -344,7 +522,7 @@ struct Entry {
 };
 
 // Symbolic icons named as the freedesktop icon-naming rules and Adwaita name them.
-constexpr std::array<Entry, 24> entries{{
+constexpr std::array<Entry, 50> entries{{
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"xmark.circle.fill", "window-close-symbolic"},
@@ -369,6 +547,32 @@ constexpr std::array<Entry, 24> entries{{
     {"link.badge.plus", "insert-link-symbolic"},
     {"qrcode", "view-grid-symbolic"},
     {"key.fill", "dialog-password-symbolic"},
+    {"wand.and.stars", "edit-clear-all-symbolic"},
+    {"hammer.fill", "applications-engineering-symbolic"},
+    {"chart.pie.fill", "x-office-spreadsheet-symbolic"},
+    {"doc.on.doc.fill", "edit-copy-symbolic"},
+    {"externaldrive.fill.badge.exclamationmark", "drive-harddisk-symbolic"},
+    {"internaldrive.fill", "drive-harddisk-symbolic"},
+    {"shield.lefthalf.filled.badge.checkmark", "security-high-symbolic"},
+    {"checkmark.shield.fill", "security-high-symbolic"},
+    {"gauge.with.dots.needle.67percent", "power-profile-performance-symbolic"},
+    {"square.grid.2x2.fill", "view-app-grid-symbolic"},
+    {"flame.fill", "edit-delete-symbolic"},
+    {"folder.fill", "folder-symbolic"},
+    {"folder.badge.plus", "folder-new-symbolic"},
+    {"xmark", "window-close-symbolic"},
+    {"arrow.uturn.backward", "edit-undo-symbolic"},
+    {"square.stack.3d.up.fill", "view-paged-symbolic"},
+    {"square.and.arrow.up", "document-send-symbolic"},
+    {"gearshape.fill", "emblem-system-symbolic"},
+    {"tablecells", "x-office-spreadsheet-symbolic"},
+    {"curlybraces", "text-x-generic-symbolic"},
+    {"list.bullet.indent", "format-indent-more-symbolic"},
+    {"bolt.fill", "power-profile-performance-symbolic"},
+    {"bolt.horizontal.circle.fill", "emblem-synchronizing-symbolic"},
+    {"timer", "alarm-symbolic"},
+    {"arrow.down.right.and.arrow.up.left", "view-restore-symbolic"},
+    {"trash.fill", "user-trash-full-symbolic"},
 }};
 
 // The AI settings' and the feedback composer's symbols.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -104,6 +105,36 @@ TEST_F(ViewRefreshTest, ABurstOfAnnouncementsIsReadOnce) {
   QCoreApplication::processEvents();
   EXPECT_EQ(view.reads, before + 1);
   EXPECT_FALSE(view.refresh->isPending());
+}
+
+// A view that follows a flood of reports: at most one reading per interval,
+// and the last announcement is never lost.
+TEST_F(ViewRefreshTest, AMinimumIntervalSpacesTheReadingsAndLosesNone) {
+  view.refresh->setMinimumInterval(std::chrono::milliseconds(40));
+  view.refresh->runNow();
+  const int before = view.reads;
+  QElapsedTimer clock;
+  clock.start();
+  int lastRead = before;
+  std::vector<qint64> readAt;
+  while (clock.elapsed() < 200) {
+    view.refresh->schedule();
+    QCoreApplication::processEvents();
+    if (view.reads != lastRead) {
+      lastRead = view.reads;
+      readAt.push_back(clock.elapsed());
+    }
+  }
+  ASSERT_GE(readAt.size(), 2U);
+  EXPECT_LE(readAt.size(), 6U);  // 200 ms at one per 40 ms
+  for (size_t index = 1; index < readAt.size(); ++index) {
+    EXPECT_GE(readAt[index] - readAt[index - 1], 39);
+  }
+  view.folder = 7;
+  view.refresh->schedule();
+  QTest::qWait(60);
+  EXPECT_FALSE(view.refresh->isPending());
+  EXPECT_EQ(view.label->text(), "Folder 7");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
+#include "SorvikCore/Performance/MemoryTelemetrySnapshot.h"
 #include "SorvikCore/Performance/StartupAgentItem.h"
 #include "VornKit/System/VornLogEntry.h"
 
@@ -110,18 +111,20 @@ bool FakeFullDiskAccessCheck::isGranted(const std::string& homeDirectory) const 
 }
 
 Shared<MemoryTelemetrySnapshot> FakeMemorySource::currentMemoryTelemetry() const {
-  const int number = samples_.fetch_add(1) + 1;
-  // An address inside this source, shared without an owner: a stand-in for a
-  // snapshot that no test reads through.
-  const void* address = &tokens_[number % capacity];
-  return Shared<MemoryTelemetrySnapshot>(std::shared_ptr<void>(), static_cast<const MemoryTelemetrySnapshot*>(address));
+  auto sample = std::make_shared<const MemoryTelemetrySnapshot>(16'000'000'000, 4'000'000'000, 0, 0, 0,
+                                                                12'000'000'000, 0, 0, MemoryPressureLevel::nominal,
+                                                                vorn::dateFromTimeInterval(0));
+  std::lock_guard guard(lock_);
+  issued_.push_back(sample);
+  samples_.store(static_cast<int>(issued_.size()));
+  return sample;
 }
 
 int FakeMemorySource::sampleNumber(const Shared<MemoryTelemetrySnapshot>& sample) const {
-  const auto* address = static_cast<const void*>(sample.get());
-  for (int number = 1; number <= samples_.load(); ++number) {
-    if (address == &tokens_[number % capacity]) {
-      return number;
+  std::lock_guard guard(lock_);
+  for (size_t index = 0; index < issued_.size(); ++index) {
+    if (issued_[index] == sample) {
+      return static_cast<int>(index) + 1;
     }
   }
   return 0;

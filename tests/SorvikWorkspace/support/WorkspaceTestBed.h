@@ -113,8 +113,10 @@ class FakeMemorySource final : public MemoryTelemetrySource {
   int sampleNumber(const Shared<MemoryTelemetrySnapshot>& sample) const;
 
  private:
-  static constexpr int capacity = 4096;
-  char tokens_[capacity] = {};
+  // Every sample given, in order: real snapshots (a quarter of 16 GB in
+  // use), so that the views can read them.
+  mutable std::mutex lock_;
+  mutable std::vector<Shared<MemoryTelemetrySnapshot>> issued_;
   mutable std::atomic<int> samples_{0};
 };
 

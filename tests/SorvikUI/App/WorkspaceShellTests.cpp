@@ -1,5 +1,3 @@
-#include "SorvikApp/App/WorkspaceStatusView.h"
-
 #include "SorvikApp/App/ApplicationMenus.h"
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
@@ -8,6 +6,13 @@
 #include "SorvikApp/App/WorkspaceWidgetSeams.h"
 #include "SorvikApp/Support/QuickLookPreviewController.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/DiskListPanel.h"
+#include "SorvikApp/Views/MainWorkspaceView.h"
+#include "SorvikApp/Views/ModuleSidebar.h"
+#include "SorvikApp/Views/ScanOverlayView.h"
+#include "SorvikApp/Views/ToastLayer.h"
+#include "SorvikApp/Views/WorkspaceToolbar.h"
+#include "VornKit/Design/VornGlassButton.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 
@@ -29,8 +34,8 @@ namespace {
 
 using sorvik::testing::WorkspaceTestBed;
 
-// The shell and the plain workspace view over a real view model with the
-// test bed's fakes.
+// The shell and the workspace window over a real view model with the test
+// bed's fakes.
 class WorkspaceShellTest : public ::testing::Test {
  protected:
   WorkspaceShellTest() {
@@ -46,10 +51,14 @@ class WorkspaceShellTest : public ::testing::Test {
     bed.finishWork();
   }
 
+  // Three turns of the event loop, and long enough for the views that
+  // follow the scan at most once a frame.
   static void settle() {
     for (int round = 0; round < 3; ++round) {
       QCoreApplication::processEvents();
     }
+    QTest::qWait(20);
+    QCoreApplication::processEvents();
   }
 
   // /r (10 MB): a (7 MB: x 4 MB, y 3 MB), b.txt (2 MB), c.txt (1 MB).
@@ -64,7 +73,7 @@ class WorkspaceShellTest : public ::testing::Test {
     return result;
   }
 
-  static QStringList rows(const WorkspaceStatusView& view) {
+  static QStringList rows(const DiskListPanel& view) {
     QStringList texts;
     for (int row = 0; row < view.itemList()->topLevelItemCount(); ++row) {
       const QTreeWidgetItem* item = view.itemList()->topLevelItem(row);
@@ -117,15 +126,20 @@ TEST_F(WorkspaceShellTest, TheAdapterReadsTheViewModelAndForwardsCommands) {
   EXPECT_EQ(workspace->language(), viewModel->language.get());
 }
 
-TEST_F(WorkspaceShellTest, TheViewShowsTheLastScanAndDrillsIntoFolders) {
-  WorkspaceStatusView view(*viewModel);
-  EXPECT_EQ(view.totalsText(), "No scan yet.");
+TEST_F(WorkspaceShellTest, TheDiskMapPanelShowsTheLastScanAndDrillsIntoFolders) {
+  viewModel->selectedTab.set(CleanModuleTab::diskMap);
+  MainWorkspaceView window(*viewModel);
+  auto* panel = qobject_cast<DiskListPanel*>(window.panel());
+  ASSERT_NE(panel, nullptr);
+  DiskListPanel& view = *panel;
+  EXPECT_EQ(view.totalsText(), "No folder chosen yet: choose one, or drop it on this window.");
   EXPECT_EQ(view.itemList()->topLevelItemCount(), 0);
 
   viewModel->selectedFolderURL.set("/r");
   viewModel->diskScanResult.set(scannedTree());
   settle();
-  EXPECT_EQ(view.folderText(), "Folder: /r");
+  // The folder in use is the toolbar's subtitle.
+  EXPECT_EQ(window.toolbar().subtitleText(), "/r");
   EXPECT_TRUE(view.totalsText().startsWith("Last scan: /r — 10.0 MB in 4 files")) << view.totalsText().toStdString();
   // Largest first, whatever order the tree keeps.
   EXPECT_EQ(rows(view), (QStringList{"a 7.0 MB 2", "b.txt 2.0 MB 1", "c.txt 1.0 MB 1"}));
@@ -150,40 +164,49 @@ TEST_F(WorkspaceShellTest, TheViewShowsTheLastScanAndDrillsIntoFolders) {
   viewModel->language.set(vorn::VornLanguage::tr);
   settle();
   EXPECT_TRUE(view.totalsText().startsWith("Son tarama: /r")) << view.totalsText().toStdString();
-  EXPECT_EQ(view.scanButton()->text(), "Tara");
+  EXPECT_EQ(view.scanButton()->label(), "Tara");
+  EXPECT_EQ(view.titleText(), "Disk Haritası");
+  viewModel->language.set(vorn::VornLanguage::en);
 }
 
 TEST_F(WorkspaceShellTest, ARunningScanShowsItsProgressAndCancelStopsIt) {
-  WorkspaceStatusView view(*viewModel);
-  EXPECT_TRUE(view.scanButton()->isEnabled());
-  EXPECT_FALSE(view.cancelButton()->isEnabled());
-  EXPECT_FALSE(view.progressBar()->isVisibleTo(&view));
+  viewModel->selectedTab.set(CleanModuleTab::diskMap);
+  viewModel->selectedFolderURL.set("/d");
+  MainWorkspaceView window(*viewModel);
+  window.resize(1320, 840);
+  QAbstractButton* rescan = window.toolbar().control(ToolbarControl::rescan);
+  auto* panel = qobject_cast<DiskListPanel*>(window.panel());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(rescan->isEnabled());
+  EXPECT_TRUE(panel->scanButton()->isEnabled());
+  EXPECT_FALSE(window.overlay().isVisibleTo(&window));
 
   bed.engines->scans->closeGate();
   viewModel->scanDuplicates("/d");
   bed.engines->scans->waitForCalls(1);
   sorvik::testing::WorkspaceTestBed::deliverUntil([&] { return viewModel->progressMonitor.scanProgress.get().has_value(); });
   settle();
-  EXPECT_FALSE(view.scanButton()->isEnabled());
-  EXPECT_FALSE(view.chooseButton()->isEnabled());
-  EXPECT_TRUE(view.cancelButton()->isEnabled());
-  EXPECT_TRUE(view.progressBar()->isVisibleTo(&view));
-  EXPECT_GT(view.progressBar()->value(), 0);
-  EXPECT_FALSE(view.stageText().isEmpty());
+  EXPECT_FALSE(rescan->isEnabled());
+  EXPECT_FALSE(panel->scanButton()->isEnabled());
+  EXPECT_FALSE(panel->chooseButton()->isEnabled());
+  // The scan runs at full screen: the overlay shows its progress.
+  ASSERT_TRUE(window.overlay().isVisibleTo(&window));
+  EXPECT_GT(window.overlay().ring()->fraction(), 0);
+  EXPECT_FALSE(window.overlay().stageText().isEmpty());
 
-  QTest::mouseClick(view.cancelButton(), Qt::LeftButton);
+  QTest::mouseClick(window.overlay().cancelButton(), Qt::LeftButton);
   settle();
   EXPECT_FALSE(viewModel->isScanning.get());
-  EXPECT_EQ(view.toastText(), "Scan cancelled.");
-  EXPECT_TRUE(view.scanButton()->isEnabled());
-  EXPECT_FALSE(view.cancelButton()->isEnabled());
-  EXPECT_TRUE(view.stageText().isEmpty());
+  EXPECT_EQ(window.toastLayer().text(), "Scan cancelled.");
+  EXPECT_TRUE(rescan->isEnabled());
+  EXPECT_TRUE(panel->scanButton()->isEnabled());
+  EXPECT_FALSE(window.overlay().isVisibleTo(&window));
 }
 
 // Opening a folder with the application goes to the workspace as a drop; the
 // menus follow the workspace's language at the next turn of the event loop.
 TEST_F(WorkspaceShellTest, TheShellRunsOnTheViewModel) {
-  auto* view = new WorkspaceStatusView(*viewModel);
+  auto* view = new MainWorkspaceView(*viewModel);
   ApplicationShell shell(*workspace, workspace.get(), view);
   QObject::connect(workspace.get(), &ViewModelWorkspace::changed, &shell, &ApplicationShell::scheduleRefresh);
   const std::string folder = bed.folder.makeFolder("Photos").string();
@@ -191,7 +214,7 @@ TEST_F(WorkspaceShellTest, TheShellRunsOnTheViewModel) {
   settle();
   EXPECT_TRUE(shell.mainWindow().isVisible());
   EXPECT_EQ(viewModel->selectedFolderURL.get(), folder);
-  EXPECT_EQ(view->folderText().toStdString(), "Folder: " + folder);
+  EXPECT_EQ(view->toolbar().subtitleText().toStdString(), folder);
 
   QAction* scanFolder = shell.mainWindow().menus().action("file.scanFolder");
   EXPECT_EQ(scanFolder->text(), "Scan Folder...");
@@ -208,7 +231,7 @@ TEST_F(WorkspaceShellTest, TheShellRunsOnTheViewModel) {
 // one shown. A name that is not UTF-8 keeps its bytes all the way (scanned,
 // then previewed); a path that is not there is named in the window.
 TEST_F(WorkspaceShellTest, EachPathOfTheCommandLineGoesItsOwnRoad) {
-  auto* view = new WorkspaceStatusView(*viewModel);
+  auto* view = new MainWorkspaceView(*viewModel);
   ApplicationShell shell(*workspace, workspace.get(), view);
   const std::string photos = bed.folder.makeFolder("Photos").native();
   const std::string reports = bed.folder.makeFolder("Reports").native();
@@ -234,7 +257,7 @@ TEST_F(WorkspaceShellTest, EachPathOfTheCommandLineGoesItsOwnRoad) {
   EXPECT_EQ(viewModel->selectedFolderURL.get(), odd);
   ASSERT_TRUE(viewModel->diskScanResult.get().has_value());
   EXPECT_EQ(viewModel->diskScanResult.get()->root.path(), odd);
-  EXPECT_EQ(view->folderText(), "Folder: " + QString::fromStdString(bed.folder.path().native()) + "/\ufffd\ufffd");
+  EXPECT_EQ(view->toolbar().subtitleText(), QString::fromStdString(bed.folder.path().native()) + "/\ufffd\ufffd");
 
   viewModel->selectedDiskNodeID.set(oddFile);
   workspace->toggleQuickLookForFocusedItem();
@@ -246,12 +269,12 @@ TEST_F(WorkspaceShellTest, EachPathOfTheCommandLineGoesItsOwnRoad) {
   // A missing path alone: the window says so, in the interface language.
   shell.openPaths({bed.folder.path().native() + "/Gone"});
   settle();
-  EXPECT_EQ(view->toastText().toStdString(),
+  EXPECT_EQ(view->toastLayer().text().toStdString(),
             "Nothing to open at " + bed.folder.path().native() + "/Gone: no such file or folder.");
   viewModel->language.set(vorn::VornLanguage::tr);
   shell.openPaths({bed.folder.path().native() + "/Gone"});
   settle();
-  EXPECT_EQ(view->toastText().toStdString(),
+  EXPECT_EQ(view->toastLayer().text().toStdString(),
             bed.folder.path().native() + "/Gone açılamadı: böyle bir dosya ya da klasör yok.");
   viewModel->language.set(vorn::VornLanguage::en);
   vorn::VornLanguage::setFollowSystem();
@@ -260,7 +283,7 @@ TEST_F(WorkspaceShellTest, EachPathOfTheCommandLineGoesItsOwnRoad) {
 // An application given on the command line is inspected, not scanned as a
 // folder; on the shredder tab every path given is queued.
 TEST_F(WorkspaceShellTest, ApplicationsAndTheShredderTabOnTheCommandLine) {
-  ApplicationShell shell(*workspace, workspace.get(), new WorkspaceStatusView(*viewModel));
+  ApplicationShell shell(*workspace, workspace.get(), new MainWorkspaceView(*viewModel));
   const std::string appImage = bed.folder.writeFile("Applications/Tool-1.0-x86_64.AppImage", "x").native();
   shell.openPaths({appImage});
   bed.finishWork();
@@ -277,15 +300,17 @@ TEST_F(WorkspaceShellTest, ApplicationsAndTheShredderTabOnTheCommandLine) {
 }
 
 TEST_F(WorkspaceShellTest, TheNamelessRootVolumeIsNamedInTheInterfaceLanguage) {
-  WorkspaceStatusView view(*viewModel);
+  ModuleSidebar view(*viewModel);
   bed.volumes->setVolumes({VolumeTelemetry("File System", "/", 100'000'000'000, 40'000'000'000, 0, true, true)});
   viewModel->refreshVolumes();
   bed.finishWork();
   settle();
-  EXPECT_TRUE(view.volumesText().startsWith("File System: ")) << view.volumesText().toStdString();
+  EXPECT_EQ(view.volumeName(), "File System");
+  EXPECT_EQ(view.volumeCaption(), "Free of 100.00 GB");
   viewModel->language.set(vorn::VornLanguage::tr);
   settle();
-  EXPECT_TRUE(view.volumesText().startsWith("Dosya Sistemi: ")) << view.volumesText().toStdString();
+  EXPECT_EQ(view.volumeName(), "Dosya Sistemi");
+  EXPECT_EQ(view.volumeCaption(), "Boş / 100.00 GB");
   viewModel->language.set(vorn::VornLanguage::en);
   vorn::VornLanguage::setFollowSystem();
 }
@@ -296,7 +321,7 @@ TEST_F(WorkspaceShellTest, TheNamelessRootVolumeIsNamedInTheInterfaceLanguage) {
 // new rows only when painted. Read from the window's backing store (what
 // the screen gets), not from a fresh rendering.
 TEST_F(WorkspaceShellTest, APublishedChangeIsRepaintedWholeWithoutAnyOtherEvent) {
-  WorkspaceStatusView view(*viewModel);
+  DiskListPanel view(*viewModel);
   view.resize(700, 500);
   view.show();
   view.activateWindow();

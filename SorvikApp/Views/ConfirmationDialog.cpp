@@ -1,0 +1,85 @@
+#include "SorvikApp/Views/ConfirmationDialog.h"
+
+#include "VornKit/Design/VornFonts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorvik {
+
+ConfirmationDialog::ConfirmationDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("confirmationDialog"));
+  setWindowModality(Qt::WindowModal);
+  setModal(true);
+  title_ = new QLabel;
+  title_->setFont(vorn::VornFonts::system(15, QFont::Bold));
+  title_->setWordWrap(true);
+  message_ = new QLabel;
+  message_->setFont(vorn::VornFonts::system(13));
+  message_->setWordWrap(true);
+  message_->setTextFormat(Qt::PlainText);
+  title_->setTextFormat(Qt::PlainText);
+  confirm_ = new QPushButton;
+  confirm_->setObjectName(QStringLiteral("destructive"));
+  confirm_->setStyleSheet(QStringLiteral("QPushButton#destructive { color: #FF647C; font-weight: 600; }"));
+  cancel_ = new QPushButton;
+  cancel_->setDefault(true);  // Return never destroys by accident
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cancel_);
+  buttons->addWidget(confirm_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(22, 20, 22, 18);
+  layout->setSpacing(12);
+  layout->addWidget(title_);
+  layout->addWidget(message_);
+  layout->addLayout(buttons);
+  setMinimumWidth(420);
+  setMaximumWidth(560);
+  connect(confirm_, &QPushButton::clicked, this, &ConfirmationDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &ConfirmationDialog::reject);
+}
+
+void ConfirmationDialog::present(const QString& id, const QString& title, const QString& message,
+                                 const QString& confirmText, const QString& cancelText) {
+  requestId_ = id;
+  setWindowTitle(title);
+  title_->setText(title);
+  message_->setText(message);
+  confirm_->setText(confirmText);
+  confirm_->setAccessibleName(confirmText);
+  cancel_->setText(cancelText);
+  cancel_->setAccessibleName(cancelText);
+  adjustSize();
+  if (!isVisible()) {
+    open();
+  }
+}
+
+void ConfirmationDialog::withdraw() {
+  requestId_.clear();
+  hide();
+}
+
+QString ConfirmationDialog::titleText() const { return title_->text(); }
+QString ConfirmationDialog::messageText() const { return message_->text(); }
+
+void ConfirmationDialog::accept() {
+  const QString id = requestId_;
+  requestId_.clear();
+  // The answer first, then the dialog goes: the window acts on the request
+  // while it is still the pending one.
+  emit confirmed(id);
+  QDialog::accept();
+}
+
+void ConfirmationDialog::reject() {
+  const QString id = requestId_;
+  requestId_.clear();
+  emit cancelled(id);
+  QDialog::reject();
+}
+
+}  // namespace sorvik

@@ -1,0 +1,52 @@
+#pragma once
+// The window's confirmation dialog (a move to the Trash, emptying the
+// Trash): a title, a message, Cancel and a destructive button. It stands for
+// one request, named by its id: `confirmed` and `cancelled` carry the id of
+// the request the dialog showed when the user answered, so the window acts
+// only when that request is still the pending one. Showing a newer request
+// replaces the texts and the id in the same dialog; nothing carries over.
+// Escape and closing the window cancel. Window-modal, never run in a nested
+// event loop. GUI thread only.
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace sorvik {
+
+class ConfirmationDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit ConfirmationDialog(QWidget* parent = nullptr);
+
+  // Shows (or re-labels, when already shown) the dialog for request `id`.
+  void present(const QString& id, const QString& title, const QString& message, const QString& confirmText,
+               const QString& cancelText);
+  // Hides it without an answer (the request went away by other means).
+  void withdraw();
+
+  const QString& requestId() const { return requestId_; }
+  QString titleText() const;
+  QString messageText() const;
+  QPushButton* confirmButton() const { return confirm_; }
+  QPushButton* cancelButton() const { return cancel_; }
+
+ signals:
+  void confirmed(const QString& requestId);
+  void cancelled(const QString& requestId);
+
+ public slots:
+  void accept() override;
+  void reject() override;
+
+ private:
+  QString requestId_;
+  QLabel* title_;
+  QLabel* message_;
+  QPushButton* confirm_;
+  QPushButton* cancel_;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,290 @@
+#include "SorvikApp/Views/MainWorkspaceView.h"
+
+#include "SorvikApp/Support/ViewRefresh.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/ConfirmationDialog.h"
+#include "SorvikApp/Views/ModuleSidebar.h"
+#include "SorvikApp/Views/ScanOverlayView.h"
+#include "SorvikApp/Views/ShellWidgets.h"
+#include "SorvikApp/Views/ToastLayer.h"
+#include "SorvikApp/Views/TrashGuardBanner.h"
+#include "SorvikApp/Views/TrashPresenter.h"
+#include "SorvikApp/Views/WorkspaceToolbar.h"
+#include "VornKit/Design/VornGroundBackground.h"
+
+#include <QDragEnterEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace sorvik {
+namespace {
+
+using shellWidgets::accent;
+using shellWidgets::qs;
+
+}  // namespace
+
+// The dashed accent outline while a drag of files hovers over the window;
+// it takes no pointer events, so the drag and the drop reach the window.
+class MainWorkspaceView::DropHighlight : public QWidget {
+ public:
+  explicit DropHighlight(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    hide();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = QRectF(rect()).adjusted(12 + 1.5, 12 + 1.5, -12 - 1.5, -12 - 1.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent(0.08));
+    painter.drawRoundedRect(shape, 16, 16);
+    QPen dashed(accent(), 3, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    dashed.setDashPattern({10.0 / 3, 6.0 / 3});  // in line widths
+    painter.setPen(dashed);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(shape, 16, 16);
+  }
+};
+
+MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModulePanelRegistry panels,
+                                     WorkspaceSheetRegistry sheets, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), panels_(std::move(panels)) {
+  setObjectName(QStringLiteral("mainWorkspace"));
+  setMinimumSize(minimumContentSize);
+  setAcceptDrops(true);
+
+  ground_ = new vorn::VornGroundBackground(vorn::VornProductPalette::deepEmerald, this);
+  column_ = new QWidget(this);
+  column_->setAttribute(Qt::WA_TranslucentBackground);
+  toolbar_ = new WorkspaceToolbar(viewModel_);
+  auto* divider = new QFrame;
+  divider->setFixedHeight(1);
+  divider->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 36);"));
+  banner_ = new TrashGuardBanner(viewModel_);
+  bannerRow_ = new QWidget;
+  auto* bannerLayout = new QVBoxLayout(bannerRow_);
+  bannerLayout->setContentsMargins(16, 10, 16, 0);
+  bannerLayout->addWidget(banner_);
+  sidebar_ = new ModuleSidebar(viewModel_);
+  panelArea_ = new QWidget;
+  auto* panelLayout = new QVBoxLayout(panelArea_);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  auto* workspaceRow = new QHBoxLayout;
+  workspaceRow->setContentsMargins(16, 16, 16, 16);
+  workspaceRow->setSpacing(16);
+  workspaceRow->addWidget(sidebar_);
+  workspaceRow->addWidget(panelArea_, 1);
+  auto* column = new QVBoxLayout(column_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(toolbar_);
+  column->addWidget(divider);
+  column->addWidget(bannerRow_);
+  column->addLayout(workspaceRow, 1);
+
+  overlay_ = new ScanOverlayView(viewModel_.progressMonitor, viewModel_.language.get(),
+                                 [this] { viewModel_.cancelActiveScan(); }, this);
+  highlight_ = new DropHighlight(this);
+  toast_ = new ToastLayer(viewModel_, this);
+
+  trashDialog_ = new ConfirmationDialog(this);
+  trashDialog_->setObjectName(QStringLiteral("trashConfirmation"));
+  emptyTrashDialog_ = new ConfirmationDialog(this);
+  emptyTrashDialog_->setObjectName(QStringLiteral("emptyTrashConfirmation"));
+  // An answer acts only on the request the dialog showed: a newer request
+  // that came in meanwhile is shown afresh, never confirmed by the old
+  // answer.
+  connect(trashDialog_, &ConfirmationDialog::confirmed, this, [this](const QString& id) {
+    const std::optional<TrashConfirmationRequest>& pending = viewModel_.pendingTrashRequest.get();
+    if (pending && !id.isEmpty() && qs(pending->id) == id) {
+      viewModel_.confirmPendingTrash();
+    }
+  });
+  connect(trashDialog_, &ConfirmationDialog::cancelled, this, [this](const QString& id) {
+    const std::optional<TrashConfirmationRequest>& pending = viewModel_.pendingTrashRequest.get();
+    if (pending && !id.isEmpty() && qs(pending->id) == id) {
+      viewModel_.pendingTrashRequest.set(std::nullopt);
+    }
+  });
+  connect(emptyTrashDialog_, &ConfirmationDialog::confirmed, this, [this](const QString& id) {
+    if (!id.isEmpty() && viewModel_.showEmptyTrashConfirmation.get()) {
+      viewModel_.confirmEmptyTrashNow();
+      viewModel_.showEmptyTrashConfirmation.set(false);
+    }
+  });
+  connect(emptyTrashDialog_, &ConfirmationDialog::cancelled, this, [this](const QString& id) {
+    if (!id.isEmpty() && viewModel_.showEmptyTrashConfirmation.get()) {
+      viewModel_.showEmptyTrashConfirmation.set(false);
+    }
+  });
+  sheets_ = new WorkspaceSheetHost(viewModel_, std::move(sheets), *this);
+
+  refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
+  refresh_->setRepaintsWholeView(false);
+  connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  refresh_->runNow();
+  layoutLayers();
+}
+
+void MainWorkspaceView::refresh() {
+  refresh_->runNow();
+  toolbar_->refresh();
+  sidebar_->refresh();
+  banner_->refresh();
+  overlay_->refresh();
+}
+
+void MainWorkspaceView::readViewModel() {
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  if (panelTab_ != vm.selectedTab.get()) {
+    showPanel(vm.selectedTab.get());
+  }
+  overlay_->setLanguage(vm.language.get());
+  bannerRow_->setVisible(vm.trashedAppAlert.get() != nullptr);
+  toast_->sync();
+  syncTrashDialog();
+  syncEmptyTrashDialog();
+  sheets_->sync();
+}
+
+void MainWorkspaceView::showPanel(CleanModuleTab tab) {
+  // The old panel goes and the new one comes: only the selected tab's
+  // panel exists.
+  if (panel_ != nullptr) {
+    panel_->hide();
+    panel_->deleteLater();
+    panel_ = nullptr;
+  }
+  panel_ = panels_.makePanel(tab, viewModel_);
+  panelTab_ = tab;
+  panelArea_->layout()->addWidget(panel_);
+}
+
+void MainWorkspaceView::syncTrashDialog() {
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  const std::optional<TrashConfirmationRequest>& pending = vm.pendingTrashRequest.get();
+  if (!pending) {
+    if (trashDialog_->isVisible()) {
+      trashDialog_->withdraw();
+    }
+    return;
+  }
+  const QString id = qs(pending->id);
+  if (trashDialog_->isVisible() && trashDialog_->requestId() == id) {
+    return;
+  }
+  const vorn::VornLanguage lang = vm.language.get();
+  trashDialog_->present(id, qs(trashPresenter::moveTitle(lang)), qs(trashPresenter::moveMessage(pending->title, lang)),
+                        qs(trashPresenter::moveButton(static_cast<int64_t>(pending->urls.size()),
+                                                      pending->estimatedBytes, lang)),
+                        qs(trashPresenter::cancelButton(lang)));
+}
+
+void MainWorkspaceView::syncEmptyTrashDialog() {
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  if (!vm.showEmptyTrashConfirmation.get()) {
+    if (emptyTrashDialog_->isVisible()) {
+      emptyTrashDialog_->withdraw();
+    }
+    return;
+  }
+  if (emptyTrashDialog_->isVisible()) {
+    return;  // the size stays as it was when the dialog was made
+  }
+  const vorn::VornLanguage lang = vm.language.get();
+  emptyTrashDialog_->present(QStringLiteral("emptyTrash"), qs(trashPresenter::emptyTitle(lang)),
+                             qs(trashPresenter::emptyMessage(lang)),
+                             qs(trashPresenter::emptyButton(vm.trashBinBytes(), lang)),
+                             qs(trashPresenter::cancelButton(lang)));
+}
+
+void MainWorkspaceView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutLayers();
+}
+
+void MainWorkspaceView::layoutLayers() {
+  for (QWidget* layer : std::initializer_list<QWidget*>{ground_, column_, overlay_, highlight_}) {
+    layer->setGeometry(rect());
+  }
+  toast_->place(rect());
+  // Bottom to top.
+  ground_->lower();
+  column_->raise();
+  overlay_->raise();
+  highlight_->raise();
+  toast_->raise();
+}
+
+QWidget* MainWorkspaceView::dropHighlight() const { return highlight_; }
+
+std::vector<std::string> MainWorkspaceView::droppedPaths(const QMimeData& data) {
+  std::vector<std::string> paths;
+  if (!data.hasUrls()) {
+    return paths;
+  }
+  for (const QUrl& url : data.urls()) {
+    if (!url.isLocalFile()) {
+      continue;
+    }
+    // The path's own bytes: a name that is not UTF-8 stays as it is.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!bytes.isEmpty()) {
+      paths.push_back(bytes.toStdString());
+    }
+  }
+  return paths;
+}
+
+void MainWorkspaceView::setDropTargeted(bool targeted) {
+  if (dropTargeted_ == targeted) {
+    return;
+  }
+  dropTargeted_ = targeted;
+  highlight_->setVisible(targeted);
+  if (targeted) {
+    highlight_->raise();
+    toast_->raise();
+  }
+}
+
+void MainWorkspaceView::dragEnterEvent(QDragEnterEvent* event) {
+  if (droppedPaths(*event->mimeData()).empty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  setDropTargeted(true);
+}
+
+void MainWorkspaceView::dragMoveEvent(QDragMoveEvent* event) {
+  if (dropTargeted_) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void MainWorkspaceView::dragLeaveEvent(QDragLeaveEvent* /*event*/) { setDropTargeted(false); }
+
+void MainWorkspaceView::dropEvent(QDropEvent* event) {
+  setDropTargeted(false);
+  std::vector<std::string> paths = droppedPaths(*event->mimeData());
+  if (paths.empty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  // One call with every item: the view model decides what the drop means.
+  viewModel_.handleDroppedURLs(paths);
+}
+
+}  // namespace sorvik

@@ -1,0 +1,109 @@
+#pragma once
+// The main window's content: five layers, bottom to top, the palette's
+// ground, the main column (toolbar, divider, App Trash Guard banner, then
+// the module sidebar beside the active module's panel), the full-screen
+// scan overlay, the dashed highlight while files are dragged over the
+// window, and the toast layer. It also owns the three sheets, the two Trash
+// confirmations (each answer acts only on the request it showed) and the
+// window-wide drop target for folders, files and applications.
+//
+// It keeps no state beyond the drag-hover flag: everything it shows is read
+// from the view model, once per turn of the event loop after a change, and
+// every action is a call on the view model or a write of one of its fields.
+// The panel of a module comes from the ModulePanelRegistry; only the panel
+// of the selected tab exists. GUI thread only; the view model outlives the
+// view.
+
+#include "SorvikApp/Views/ModulePanels.h"
+#include "SorvikApp/Views/WorkspaceSheets.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QMimeData;
+
+namespace vorn {
+class VornGroundBackground;
+}
+
+namespace sorvik {
+
+class CleanWorkspaceViewModel;
+class ConfirmationDialog;
+class ModuleSidebar;
+class ScanOverlayView;
+class ToastLayer;
+class TrashGuardBanner;
+class ViewRefresh;
+class WorkspaceToolbar;
+
+class MainWorkspaceView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModulePanelRegistry panels = {},
+                             WorkspaceSheetRegistry sheets = {}, QWidget* parent = nullptr);
+
+  static constexpr QSize minimumContentSize{1020, 660};
+
+  void refresh();
+
+  WorkspaceToolbar& toolbar() const { return *toolbar_; }
+  ModuleSidebar& sidebar() const { return *sidebar_; }
+  TrashGuardBanner& banner() const { return *banner_; }
+  ScanOverlayView& overlay() const { return *overlay_; }
+  ToastLayer& toastLayer() const { return *toast_; }
+  // The panel of the selected tab.
+  QWidget* panel() const { return panel_; }
+  std::optional<CleanModuleTab> panelTab() const { return panelTab_; }
+  ConfirmationDialog& trashDialog() const { return *trashDialog_; }
+  ConfirmationDialog& emptyTrashDialog() const { return *emptyTrashDialog_; }
+  QDialog* sheet(WorkspaceSheet sheet) const { return sheets_->sheet(sheet); }
+  bool isDropTargeted() const { return dropTargeted_; }
+  QWidget* dropHighlight() const;
+
+  // The local paths (bytes) a drag carries; empty when it carries none.
+  static std::vector<std::string> droppedPaths(const QMimeData& data);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  class DropHighlight;
+
+  void readViewModel();
+  void showPanel(CleanModuleTab tab);
+  void syncTrashDialog();
+  void syncEmptyTrashDialog();
+  void setDropTargeted(bool targeted);
+  void layoutLayers();
+
+  CleanWorkspaceViewModel& viewModel_;
+  ModulePanelRegistry panels_;
+  ViewRefresh* refresh_;
+  vorn::VornGroundBackground* ground_;
+  QWidget* column_;
+  WorkspaceToolbar* toolbar_;
+  TrashGuardBanner* banner_;
+  QWidget* bannerRow_;
+  ModuleSidebar* sidebar_;
+  QWidget* panelArea_;
+  QWidget* panel_ = nullptr;
+  std::optional<CleanModuleTab> panelTab_;
+  ScanOverlayView* overlay_;
+  DropHighlight* highlight_;
+  ToastLayer* toast_;
+  ConfirmationDialog* trashDialog_;
+  ConfirmationDialog* emptyTrashDialog_;
+  WorkspaceSheetHost* sheets_;
+  bool dropTargeted_ = false;
+};
+
+}  // namespace sorvik

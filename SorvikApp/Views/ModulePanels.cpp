@@ -1,0 +1,36 @@
+#include "SorvikApp/Views/ModulePanels.h"
+
+#include "SorvikApp/Views/DiskListPanel.h"
+#include "SorvikApp/Views/PlainModulePanel.h"
+
+#include <cstddef>
+
+namespace sorvik {
+namespace {
+
+template <typename Panel>
+QWidget* make(CleanWorkspaceViewModel& viewModel) {
+  return new Panel(viewModel);
+}
+
+QWidget* plain(CleanModuleTab tab, CleanWorkspaceViewModel& viewModel) { return new PlainModulePanel(tab, viewModel); }
+
+}  // namespace
+
+ModulePanelRegistry::ModulePanelRegistry() {
+  for (const CleanModuleTab tab : allCleanModuleTabs()) {
+    factories_[static_cast<std::size_t>(tab)] = [tab](CleanWorkspaceViewModel& vm) { return plain(tab, vm); };
+  }
+  // The panels that have landed; one line each.
+  setFactory(CleanModuleTab::diskMap, make<DiskListPanel>);
+}
+
+void ModulePanelRegistry::setFactory(CleanModuleTab tab, ModulePanelFactory factory) {
+  factories_[static_cast<std::size_t>(tab)] = std::move(factory);
+}
+
+QWidget* ModulePanelRegistry::makePanel(CleanModuleTab tab, CleanWorkspaceViewModel& viewModel) const {
+  return factories_[static_cast<std::size_t>(tab)](viewModel);
+}
+
+}  // namespace sorvik

@@ -1,0 +1,101 @@
+#pragma once
+// The module sidebar, the left column of the workspace row: the ten module
+// tabs under their four section headings, each with the badge of its latest
+// result; up to five bookmarked folders, each rescanned with one click or
+// forgotten; the primary volume's free space; and the footer on the safety
+// defaults. A click on a tab selects it in the view model; the sidebar keeps
+// no state. GUI thread only; the view model outlives the sidebar.
+
+#include "SorvikApp/ViewModels/CleanModuleTab.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace sorvik {
+
+class CleanWorkspaceViewModel;
+class ViewRefresh;
+
+// One tab row: symbol, title and badge; drawn selected or not.
+class SidebarTabButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  explicit SidebarTabButton(CleanModuleTab tab, QWidget* parent = nullptr);
+
+  CleanModuleTab tab() const { return tab_; }
+  void present(const QString& title, const std::optional<std::string>& badge, bool selected);
+  bool isSelectedTab() const { return selected_; }
+  QString title() const { return title_; }
+  QString badge() const { return badge_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  CleanModuleTab tab_;
+  QString title_;
+  QString badge_;
+  bool selected_ = false;
+};
+
+class ModuleSidebar : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ModuleSidebar(CleanWorkspaceViewModel& viewModel, QWidget* parent = nullptr);
+
+  void refresh();
+
+  static constexpr int fixedWidth = 240;
+  static constexpr size_t shownFolders = 5;
+
+  SidebarTabButton* tabButton(CleanModuleTab tab) const;
+  QStringList sectionTitles() const;
+  // The folders listed, as their open buttons show them, and their buttons.
+  QStringList folderNames() const;
+  QAbstractButton* folderOpenButton(int row) const;
+  QAbstractButton* folderRemoveButton(int row) const;
+  QLabel* foldersHeading() const { return foldersHeading_; }
+  // The volume card (hidden without a primary volume) and its texts.
+  QWidget* volumeCard() const;
+  QString volumeName() const;
+  QString volumeFreeText() const;
+  QString volumeCaption() const;
+  QColor volumeStateColor() const;
+  double volumeBarFraction() const;
+  QString footerTitle() const;
+
+ private:
+  class VolumeCard;
+  void readViewModel();
+  void rebuildFolders(const std::vector<std::string>& folders, const std::optional<std::string>& selected);
+
+  CleanWorkspaceViewModel& viewModel_;
+  ViewRefresh* refresh_;
+  std::array<QLabel*, 4> sectionTitles_{};
+  std::array<SidebarTabButton*, 10> tabs_{};
+  QWidget* foldersBlock_;
+  QLabel* foldersHeading_;
+  QVBoxLayout* folderRows_;
+  std::vector<std::string> shownFolders_;
+  std::optional<std::string> shownSelectedFolder_;
+  vorn::VornLanguage shownFolderLanguage_ = vorn::VornLanguage::en;
+  std::vector<std::pair<QAbstractButton*, QAbstractButton*>> folderButtons_;
+  VolumeCard* volumeCard_;
+  QLabel* footerTitle_;
+  QLabel* footerLine_;
+};
+
+}  // namespace sorvik

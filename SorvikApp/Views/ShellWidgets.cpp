@@ -1,0 +1,112 @@
+#include "SorvikApp/Views/ShellWidgets.h"
+
+#include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornGlassShape.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+
+#include <QPainter>
+
+namespace sorvik::shellWidgets {
+
+QColor accent(double opacity) { return color(vorn::accentColor(vorn::VornProductPalette::deepEmerald), opacity); }
+
+QColor color(const vorn::VornColor& value, double opacity) {
+  QColor result = vorn::qColor(value);
+  if (opacity >= 0) {
+    result.setAlphaF(static_cast<float>(opacity));
+  }
+  return result;
+}
+
+QLabel* textLabel(double pixelSize, QFont::Weight weight, const QColor& textColor, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFont(vorn::VornFonts::system(pixelSize, weight));
+  label->setTextFormat(Qt::PlainText);
+  setTextColor(*label, textColor);
+  return label;
+}
+
+void setTextColor(QLabel& label, const QColor& textColor) {
+  QPalette palette = label.palette();
+  if (palette.color(QPalette::WindowText) == textColor) {
+    return;
+  }
+  palette.setColor(QPalette::WindowText, textColor);
+  label.setPalette(palette);
+}
+
+QLabel* symbolLabel(std::string_view symbol, int side, const QColor& tint, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFixedSize(side, side);
+  setSymbol(*label, symbol, side, tint);
+  return label;
+}
+
+void setSymbol(QLabel& label, std::string_view symbol, int side, const QColor& tint) {
+  label.setPixmap(vorn::VornSymbolIcon::pixmap(symbol, side, tint, label.devicePixelRatioF()));
+}
+
+void setTextIfChanged(QLabel& label, const QString& text) {
+  if (label.text() != text) {
+    label.setText(text);
+  }
+}
+
+ShapeBackground::ShapeBackground(QColor fill, QColor stroke, double radius, QWidget* parent)
+    : QWidget(parent), fill_(fill), stroke_(stroke), radius_(radius) {
+  setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ShapeBackground::setColors(const QColor& fill, const QColor& stroke) {
+  if (fill == fill_ && stroke == stroke_) {
+    return;
+  }
+  fill_ = fill;
+  stroke_ = stroke;
+  update();
+}
+
+void ShapeBackground::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  vorn::glassShape::fillAndStrokeInside(painter, QRectF(rect()), radius_, fill_, stroke_);
+}
+
+SymbolButton::SymbolButton(std::string symbol, int side, QColor tint, QWidget* parent)
+    : QAbstractButton(parent), symbol_(std::move(symbol)), side_(side), tint_(tint) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+}
+
+void SymbolButton::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  if (isDown()) {
+    painter.setOpacity(0.7);
+  }
+  const QPixmap symbol = vorn::VornSymbolIcon::pixmap(symbol_, side_, tint_, devicePixelRatioF());
+  painter.drawPixmap(QPoint((width() - side_) / 2, (height() - side_) / 2), symbol);
+}
+
+void MiddleElidedLabel::setFullText(const QString& text) {
+  if (text == full_) {
+    return;
+  }
+  full_ = text;
+  elide();
+  updateGeometry();
+}
+
+QSize MiddleElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+QSize MiddleElidedLabel::sizeHint() const {
+  return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()};
+}
+
+void MiddleElidedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  elide();
+}
+
+void MiddleElidedLabel::elide() { setTextIfChanged(*this, fontMetrics().elidedText(full_, Qt::ElideMiddle, width())); }
+
+}  // namespace sorvik::shellWidgets

@@ -1,0 +1,91 @@
+#pragma once
+// Small pieces the window's views share: UTF-8 texts as QStrings, labels in
+// the design system's fonts and colours, symbol labels, and the accent of
+// the application's palette. GUI thread only.
+
+#include "VornKit/Design/ChromatophoreTheme.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace sorvik::shellWidgets {
+
+inline QString qs(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The accent of the deep-emerald palette (#47E6C1), at `opacity`.
+QColor accent(double opacity = 1);
+QColor color(const vorn::VornColor& color, double opacity = -1);
+
+// A one-line label in the system font of `pixelSize`, weight and colour.
+QLabel* textLabel(double pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent = nullptr);
+// Sets the text colour of a label (its palette's window text).
+void setTextColor(QLabel& label, const QColor& color);
+// A label showing a symbol `side` pixels square in `tint`.
+QLabel* symbolLabel(std::string_view symbol, int side, const QColor& tint, QWidget* parent = nullptr);
+void setSymbol(QLabel& label, std::string_view symbol, int side, const QColor& tint);
+
+// Sets the text only when it differs: a label repaints on every setText.
+void setTextIfChanged(QLabel& label, const QString& text);
+
+// A plain widget drawn as a filled rounded rectangle (a capsule with a
+// negative radius) with a 1-pixel border inside its edge; its children lie
+// on it.
+class ShapeBackground : public QWidget {
+ public:
+  ShapeBackground(QColor fill, QColor stroke, double radius, QWidget* parent = nullptr);
+  void setColors(const QColor& fill, const QColor& stroke);
+  QColor fill() const { return fill_; }
+  QColor stroke() const { return stroke_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor fill_;
+  QColor stroke_;
+  double radius_;
+};
+
+// A one-line label that shortens its text in the middle to its width, so
+// that a path keeps its start and its last folder.
+class MiddleElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  void setFullText(const QString& text);
+  const QString& fullText() const { return full_; }
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void elide();
+  QString full_;
+};
+
+// A plain button that is only a symbol (no bezel): the pill's cancel, the
+// banner's dismiss, a folder row's remove. Give it an accessible name.
+class SymbolButton : public QAbstractButton {
+ public:
+  SymbolButton(std::string symbol, int side, QColor tint, QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {side_ + 4, side_ + 4}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::string symbol_;
+  int side_;
+  QColor tint_;
+};
+
+}  // namespace sorvik::shellWidgets

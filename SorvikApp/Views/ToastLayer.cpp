@@ -1,0 +1,56 @@
+#include "SorvikApp/Views/ToastLayer.h"
+
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/ShellWidgets.h"
+#include "VornKit/Design/VornToastBanner.h"
+
+#include <QVBoxLayout>
+
+namespace sorvik {
+
+ToastLayer::ToastLayer(CleanWorkspaceViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel) {
+  setObjectName(QStringLiteral("toastLayer"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  hide();
+}
+
+void ToastLayer::sync() {
+  const std::optional<ToastMessage>& toast = viewModel_.toast.get();
+  if (!toast) {
+    delete banner_;
+    banner_ = nullptr;
+    shownId_.clear();
+    hide();
+    return;
+  }
+  if (toast->id == shownId_ && banner_ != nullptr) {
+    return;
+  }
+  delete banner_;
+  banner_ = new vorn::VornToastBanner(shellWidgets::qs(toast->text), toast->isError, this);
+  banner_->setAccessibleName(banner_->message());
+  layout()->addWidget(banner_);
+  shownId_ = toast->id;
+  if (parentWidget() != nullptr) {
+    place(parentWidget()->rect());
+  }
+  show();
+  raise();
+}
+
+void ToastLayer::place(const QRect& window) {
+  if (banner_ == nullptr) {
+    return;
+  }
+  const QSize size = banner_->sizeHint().boundedTo(QSize(window.width() - 32, window.height()));
+  setGeometry(window.left() + (window.width() - size.width()) / 2,
+              window.bottom() + 1 - bottomMargin - size.height(), size.width(), size.height());
+}
+
+QString ToastLayer::text() const { return banner_ != nullptr ? banner_->message() : QString(); }
+bool ToastLayer::isError() const { return banner_ != nullptr && banner_->isError(); }
+
+}  // namespace sorvik

@@ -1,0 +1,33 @@
+#pragma once
+// The texts of the window's two Trash confirmations and of the App Trash
+// Guard banner, in English and Turkish, sizes through the byte formatter and
+// counts as plain integers. Where the original wording names a facility of
+// another system, the texts say what happens here: the freedesktop Trash of
+// the desktop, the application's own guard of protected system paths, the
+// Ctrl+Z of the Edit menu. Stateless; safe from any thread.
+
+#include "VornKit/Localization/VornLanguage.h"
+
+#include <cstdint>
+#include <string>
+
+namespace sorvik::trashPresenter {
+
+// Move to Trash, for a pending request.
+std::string moveTitle(vorn::VornLanguage language);
+std::string moveButton(int64_t itemCount, int64_t estimatedBytes, vorn::VornLanguage language);
+std::string moveMessage(const std::string& requestTitle, vorn::VornLanguage language);
+std::string cancelButton(vorn::VornLanguage language);
+
+// Empty the Trash: the size only from one byte on.
+std::string emptyTitle(vorn::VornLanguage language);
+std::string emptyButton(int64_t trashBinBytes, vorn::VornLanguage language);
+std::string emptyMessage(vorn::VornLanguage language);
+
+// The App Trash Guard banner.
+std::string bannerTitle(const std::string& appName, vorn::VornLanguage language);
+std::string bannerDetail(int64_t leftoverCount, int64_t totalBytes, vorn::VornLanguage language);
+std::string bannerCleanButton(int64_t totalBytes, vorn::VornLanguage language);
+std::string bannerDismissName(vorn::VornLanguage language);
+
+}  // namespace sorvik::trashPresenter

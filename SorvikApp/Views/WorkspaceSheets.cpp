@@ -1,0 +1,177 @@
+#include "SorvikApp/Views/WorkspaceSheets.h"
+
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/ShellWidgets.h"
+#include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornVersionAndLogsView.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cstddef>
+
+namespace sorvik {
+namespace {
+
+using shellWidgets::qs;
+
+constexpr QSize versionLogsSize{720, 580};
+
+// A plain sheet: its title, lines of what it would show, optional extra
+// controls and Close.
+QWidget* plainSheet(const QString& title, const QStringList& lines, const QString& closeText,
+                    std::function<void()> close, const std::vector<QWidget*>& controls = {}) {
+  auto* sheet = new QWidget;
+  auto* heading = new QLabel(title);
+  heading->setFont(vorn::VornFonts::system(18, QFont::Bold));
+  auto* text = new QLabel(lines.join(QLatin1Char('\n')));
+  text->setWordWrap(true);
+  text->setTextFormat(Qt::PlainText);
+  auto* closeButton = new vorn::VornGlassButton(closeText);
+  closeButton->setAccessibleName(closeText);
+  QObject::connect(closeButton, &QAbstractButton::clicked, sheet, [close = std::move(close)] { close(); });
+  auto* layout = new QVBoxLayout(sheet);
+  layout->setContentsMargins(22, 20, 22, 18);
+  layout->setSpacing(12);
+  layout->addWidget(heading);
+  layout->addWidget(text);
+  for (QWidget* control : controls) {
+    layout->addWidget(control);
+  }
+  layout->addStretch(1);
+  layout->addWidget(closeButton, 0, Qt::AlignRight);
+  sheet->setMinimumSize(480, 280);
+  return sheet;
+}
+
+QWidget* clusterPlannerSheet(CleanWorkspaceViewModel& vm, std::function<void()> close) {
+  QStringList lines;
+  lines << qs(vm.t("The planner's own sheet is not part of this build yet. The clusters it would offer:",
+                   "Planlayıcının kendi sayfası henüz bu sürümde yok. Sunacağı kümeler:"));
+  for (const ScanCluster& cluster : vm.smartClusters.get()) {
+    lines << QStringLiteral("• ") + qs(cluster.title) + QStringLiteral(" — ") + qs(cluster.subtitle);
+  }
+  const std::string subfolders = std::to_string(vm.subfolderClusters.get().size());
+  lines << qs(vm.t(subfolders + " clusters of subfolders", subfolders + " alt klasör kümesi"));
+  return plainSheet(qs(vm.t("Scan Clusters & Turbo Options", "Tarama Kümeleri ve Turbo Seçenekler")), lines,
+                    qs(vm.t("Close", "Kapat")), std::move(close));
+}
+
+QWidget* settingsSheet(CleanWorkspaceViewModel& vm, std::function<void()> close) {
+  auto* guard = new QCheckBox(qs(vm.t("App Trash Guard", "Uygulama Çöp Koruması")));
+  guard->setChecked(vm.appTrashGuardEnabled.get());
+  QObject::connect(guard, &QCheckBox::toggled, guard, [&vm](bool on) { vm.setAppTrashGuardEnabled(on); });
+  auto* login = new QCheckBox(qs(vm.t("Launch at login", "Oturum açılışında başlat")));
+  login->setChecked(vm.launchAtLoginEnabled.get());
+  QObject::connect(login, &QCheckBox::toggled, login, [&vm](bool on) { vm.setLaunchAtLogin(on); });
+  const std::string ignored = std::to_string(vm.ignoredEntries.get().size());
+  const std::string threshold = std::to_string(vm.lowDiskThresholdGB.get());
+  const QStringList lines{
+      qs(vm.t("The full preferences sheet is not part of this build yet.",
+              "Tam tercihler sayfası henüz bu sürümde yok.")),
+      qs(vm.t(ignored + " paths on the ignore list", "Yoksayılanlar listesinde " + ignored + " yol")),
+      qs(vm.t("Low-disk warning below " + threshold + " GB free",
+              "Boş alan " + threshold + " GB altına düşünce uyarı"))};
+  return plainSheet(qs(vm.t("Preferences & Ignore List", "Tercihler & Yoksayılanlar")), lines,
+                    qs(vm.t("Close", "Kapat")), std::move(close), {guard, login});
+}
+
+QWidget* versionLogsSheet(CleanWorkspaceViewModel& vm, std::function<void()> close) {
+  auto* view = new vorn::VornVersionAndLogsView("Sorvik", vm.appVersion, vm.appLogger,
+                                                vorn::VornProductPalette::deepEmerald, vm.language.get(), {},
+                                                std::move(close));
+  view->setFixedSize(versionLogsSize);
+  return view;
+}
+
+}  // namespace
+
+WorkspaceSheetRegistry::WorkspaceSheetRegistry()
+    : factories_{clusterPlannerSheet, versionLogsSheet, settingsSheet} {}
+
+void WorkspaceSheetRegistry::setFactory(WorkspaceSheet sheet, SheetContentFactory factory) {
+  factories_[static_cast<std::size_t>(sheet)] = std::move(factory);
+}
+
+QWidget* WorkspaceSheetRegistry::makeContent(WorkspaceSheet sheet, CleanWorkspaceViewModel& viewModel,
+                                             std::function<void()> close) const {
+  return factories_[static_cast<std::size_t>(sheet)](viewModel, std::move(close));
+}
+
+WorkspaceSheetHost::WorkspaceSheetHost(CleanWorkspaceViewModel& viewModel, WorkspaceSheetRegistry registry,
+                                       QWidget& window)
+    : QObject(&window), viewModel_(viewModel), registry_(std::move(registry)), window_(window) {}
+
+bool WorkspaceSheetHost::flag(WorkspaceSheet sheet) const {
+  switch (sheet) {
+    case WorkspaceSheet::clusterPlanner:
+      return viewModel_.showClusterPlannerSheet.get();
+    case WorkspaceSheet::versionLogs:
+      return viewModel_.showVersionLogsSheet.get();
+    case WorkspaceSheet::settings:
+      return viewModel_.showSettingsSheet.get();
+  }
+  return false;
+}
+
+void WorkspaceSheetHost::clearFlag(WorkspaceSheet sheet) {
+  if (!flag(sheet)) {
+    return;
+  }
+  switch (sheet) {
+    case WorkspaceSheet::clusterPlanner:
+      viewModel_.showClusterPlannerSheet.set(false);
+      break;
+    case WorkspaceSheet::versionLogs:
+      viewModel_.showVersionLogsSheet.set(false);
+      break;
+    case WorkspaceSheet::settings:
+      viewModel_.showSettingsSheet.set(false);
+      break;
+  }
+}
+
+void WorkspaceSheetHost::sync() {
+  for (const WorkspaceSheet kind :
+       {WorkspaceSheet::clusterPlanner, WorkspaceSheet::versionLogs, WorkspaceSheet::settings}) {
+    QPointer<QDialog>& shown = sheets_[static_cast<std::size_t>(kind)];
+    const bool wanted = flag(kind);
+    if (wanted && shown == nullptr) {
+      auto* dialog = new QDialog(&window_);
+      dialog->setAttribute(Qt::WA_DeleteOnClose);
+      dialog->setWindowModality(Qt::WindowModal);
+      QPointer<QDialog> guard(dialog);
+      QWidget* content = registry_.makeContent(kind, viewModel_, [guard] {
+        if (guard) {
+          guard->close();
+        }
+      });
+      auto* layout = new QVBoxLayout(dialog);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(content);
+      dialog->setWindowTitle(content->windowTitle());
+      // However the sheet ends, its flag follows.
+      connect(dialog, &QDialog::finished, this, [this, kind, guard] {
+        // Only the sheet on show speaks for the flag: one closed earlier
+        // may finish after a new one opened.
+        if (sheets_[static_cast<std::size_t>(kind)] == guard) {
+          sheets_[static_cast<std::size_t>(kind)] = nullptr;
+          clearFlag(kind);
+        }
+      });
+      shown = dialog;
+      dialog->open();
+    } else if (!wanted && shown != nullptr) {
+      QDialog* dialog = shown;
+      shown = nullptr;
+      dialog->close();
+    }
+  }
+}
+
+QDialog* WorkspaceSheetHost::sheet(WorkspaceSheet kind) const { return sheets_[static_cast<std::size_t>(kind)]; }
+
+}  // namespace sorvik

@@ -1,0 +1,85 @@
+#pragma once
+// The workspace toolbar, the top row of the main window: the brand block
+// (mark, product name and edition, version badge, feedback button and the
+// subtitle of what the workspace looks at), a slot for the credits account
+// pill, the live scan pill, and the global actions: Undo Trash, Smart Care,
+// Clusters, Scan Folder, Rescan, Export, Preferences and the language menu.
+// Every action is a call on the view model or a write of one of its fields;
+// the toolbar keeps no state. The shortcuts Ctrl+O and Ctrl+K are the menu
+// commands' own (one shortcut, one owner). GUI thread only; the view model
+// outlives the toolbar.
+
+#include "SorvikApp/Views/ShellWidgets.h"
+#include "SorvikApp/Views/ToolbarPresenter.h"
+
+#include <QWidget>
+
+class QAbstractButton;
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+
+namespace vorn {
+class VornGlassButton;
+class VornPrimaryButton;
+class VornLanguageMenuButton;
+class VornFeedbackButton;
+}  // namespace vorn
+
+namespace sorvik {
+
+class CleanWorkspaceViewModel;
+class LiveScanPill;
+class ViewRefresh;
+
+class WorkspaceToolbar : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* parent = nullptr);
+
+  // The credits account pill, placed before the live scan pill; the toolbar
+  // owns it from then on (a second call replaces and deletes the first).
+  void setAccountWidget(QWidget* widget);
+  QWidget* accountWidget() const { return account_; }
+
+  void refresh();
+
+  LiveScanPill* scanPill() const { return pill_; }
+  QAbstractButton* control(ToolbarControl control) const;
+  QMenu* exportMenu() const { return exportMenu_; }
+  QString subtitleText() const;
+  QAbstractButton* versionButton() const { return version_; }
+  vorn::VornLanguageMenuButton* languageButton() const { return language_; }
+  // What the language menu does with a choice.
+  void chooseLanguage(vorn::VornLanguage language);
+
+ private:
+  void readViewModel();
+  void rebuildFeedbackButton();
+
+  CleanWorkspaceViewModel& viewModel_;
+  ViewRefresh* refresh_;
+  vorn::VornLanguage shownLanguage_;
+  QHBoxLayout* row_;
+  QHBoxLayout* titleRow_;
+  shellWidgets::MiddleElidedLabel* subtitle_;
+  QAbstractButton* version_;
+  vorn::VornFeedbackButton* feedback_ = nullptr;
+  QWidget* account_ = nullptr;
+  LiveScanPill* pill_;
+  vorn::VornGlassButton* undo_;
+  vorn::VornGlassButton* smartCare_;
+  vorn::VornGlassButton* clusters_;
+  vorn::VornPrimaryButton* scanFolder_;
+  vorn::VornGlassButton* rescan_;
+  vorn::VornGlassButton* export_;
+  QMenu* exportMenu_;
+  QAction* exportCsv_;
+  QAction* exportJson_;
+  vorn::VornGlassButton* preferences_;
+  vorn::VornLanguageMenuButton* language_;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,531 @@
+// The workspace window offscreen over a real view model with the test bed's
+// fakes: its layers, the tabs and their panels, the overlay and the pill,
+// the drop target, the confirmations, the banner, the sheets and the toasts.
+
+#include "SorvikApp/Views/MainWorkspaceView.h"
+
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/ConfirmationDialog.h"
+#include "SorvikApp/Views/DiskListPanel.h"
+#include "SorvikApp/Views/LiveScanPill.h"
+#include "SorvikApp/Views/ModuleSidebar.h"
+#include "SorvikApp/Views/PlainModulePanel.h"
+#include "SorvikApp/Views/ScanOverlayView.h"
+#include "SorvikApp/Views/ToastLayer.h"
+#include "SorvikApp/Views/TrashGuardBanner.h"
+#include "SorvikApp/Views/WorkspaceToolbar.h"
+#include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
+#include "SorvikUI/QtTestApplication.h"
+#include "SorvikWorkspace/support/WorkspaceTestBed.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace sorvik {
+namespace {
+
+namespace fs = std::filesystem;
+using sorvik::testing::WorkspaceTestBed;
+
+class MainWorkspaceViewTest : public ::testing::Test {
+ protected:
+  MainWorkspaceViewTest() {
+    viewModel = bed.makeViewModel();
+    bed.finishWork();
+  }
+  ~MainWorkspaceViewTest() override {
+    window.reset();
+    bed.engines->scans->openGate();
+    bed.finishWork();
+    viewModel->language.set(vorn::VornLanguage::en);
+    vorn::VornLanguage::setFollowSystem();
+  }
+
+  MainWorkspaceView& open() {
+    window = std::make_unique<MainWorkspaceView>(*viewModel);
+    window->resize(1320, 840);
+    window->show();
+    settle();
+    return *window;
+  }
+
+  // A few turns of the event loop, long enough for the views that follow a
+  // scan at most once a frame.
+  static void settle() {
+    for (int round = 0; round < 3; ++round) {
+      QCoreApplication::processEvents();
+    }
+    QTest::qWait(20);
+    QCoreApplication::processEvents();
+  }
+
+  std::string file(const std::string& name) {
+    const fs::path path = bed.home() / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "content of " << name;
+    return path.native();
+  }
+
+  void beginScan(bool fullScreen, bool background, int64_t stages = 3) {
+    ScanProgressMonitor& monitor = viewModel->progressMonitor;
+    monitor.begin("Reading folders", "/home/a/Photos", std::nullopt, stages, fullScreen, background, std::nullopt,
+                  std::nullopt);
+    monitor.updateProgress(ScanProgress{1200, 3'000'000, "/home/a/Photos/x.jpg", ScanPhase::scanning, 0.5}, 0, 1);
+  }
+
+  QApplication& application = sorvik::testing::qtApplication();
+  WorkspaceTestBed bed;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+  std::unique_ptr<MainWorkspaceView> window;
+};
+
+TEST_F(MainWorkspaceViewTest, TheFrameShowsTheTenTabsAndOnlyTheSelectedPanel) {
+  MainWorkspaceView& view = open();
+  EXPECT_EQ(view.sidebar().width(), ModuleSidebar::fixedWidth);
+  EXPECT_EQ(view.sidebar().sectionTitles(),
+            (QStringList{"SMART CARE", "CLEANUP & SPACE", "PROTECT & BOOST", "APPS & TOOLS"}));
+  int selected = 0;
+  for (const CleanModuleTab tab : allCleanModuleTabs()) {
+    selected += view.sidebar().tabButton(tab)->isSelectedTab() ? 1 : 0;
+  }
+  EXPECT_EQ(selected, 1);
+  EXPECT_NE(qobject_cast<PlainModulePanel*>(view.panel()), nullptr);
+
+  QPointer<QWidget> first = view.panel();
+  QTest::mouseClick(view.sidebar().tabButton(CleanModuleTab::diskMap), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::diskMap);
+  EXPECT_NE(qobject_cast<DiskListPanel*>(view.panel()), nullptr);
+  EXPECT_TRUE(first.isNull()) << "the old panel stays alive";
+  EXPECT_TRUE(view.sidebar().tabButton(CleanModuleTab::diskMap)->isSelectedTab());
+  EXPECT_FALSE(view.sidebar().tabButton(CleanModuleTab::smartCare)->isSelectedTab());
+
+  // A panel is plugged in on the registry, one line.
+  ModulePanelRegistry panels;
+  panels.setFactory(CleanModuleTab::shredder, [](CleanWorkspaceViewModel&) {
+    auto* label = new QLabel("own shredder panel");
+    label->setObjectName("ownShredder");
+    return label;
+  });
+  viewModel->selectedTab.set(CleanModuleTab::shredder);
+  MainWorkspaceView plugged(*viewModel, panels);
+  EXPECT_EQ(plugged.panel()->objectName(), "ownShredder");
+}
+
+TEST_F(MainWorkspaceViewTest, TheMinimumSizeHolds) {
+  MainWorkspaceView& view = open();
+  EXPECT_EQ(view.minimumSize(), QSize(1020, 660));
+  view.resize(600, 400);
+  settle();
+  EXPECT_GE(view.width(), 1020);
+  EXPECT_GE(view.height(), 660);
+}
+
+TEST_F(MainWorkspaceViewTest, BadgesAndTheVolumeCardFollowTheResults) {
+  MainWorkspaceView& view = open();
+  EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::diskMap)->badge(), "");
+  EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::performance)->badge().endsWith('%'), true);
+  viewModel->diskScanResult.set(DiskScanResult{DiskNode(std::nullopt, "r", "/r", true, 0, 2'000'000, 1, {}), {}, {}, 0, 1});
+  viewModel->shredQueueURLs.set({"/a", "/b"});
+  settle();
+  EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::diskMap)->badge(), "2.0 MB");
+  EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::shredder)->badge(), "2");
+
+  bed.volumes->setVolumes({VolumeTelemetry("Home", "/", 100'000'000'000, 4'000'000'000, 0, true, true)});
+  viewModel->refreshVolumes();
+  bed.finishWork();
+  settle();
+  ASSERT_TRUE(view.sidebar().volumeCard()->isVisibleTo(&view));
+  EXPECT_EQ(view.sidebar().volumeFreeText(), "4.00 GB");
+  EXPECT_EQ(view.sidebar().volumeCaption(), "Free of 100.00 GB");
+  EXPECT_EQ(view.sidebar().volumeStateColor(), QColor(0xFF, 0xB8, 0x4D));  // 96 % used: low
+  EXPECT_DOUBLE_EQ(view.sidebar().volumeBarFraction(), 0.96);
+  bed.volumes->setVolumes({VolumeTelemetry("Home", "/", 100'000'000'000, 60'000'000'000, 0, true, true)});
+  viewModel->refreshVolumes();
+  bed.finishWork();
+  settle();
+  EXPECT_EQ(view.sidebar().volumeStateColor(), QColor(0x47, 0xE6, 0xC1));
+}
+
+TEST_F(MainWorkspaceViewTest, RecentFoldersListFiveAndRescanWithOneClick) {
+  MainWorkspaceView& view = open();
+  EXPECT_FALSE(view.sidebar().foldersHeading()->isVisibleTo(&view));
+  std::vector<std::string> folders;
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+    folders.push_back(bed.folder.makeFolder(name).native());
+  }
+  viewModel->bookmarkedFolders.set(folders);
+  viewModel->selectedFolderURL.set(folders[1]);
+  settle();
+  EXPECT_TRUE(view.sidebar().foldersHeading()->isVisibleTo(&view));
+  EXPECT_EQ(view.sidebar().folderNames(), (QStringList{"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(view.sidebar().folderRemoveButton(0)->accessibleName(), "Remove a from recent folders");
+
+  QTest::mouseClick(view.sidebar().folderOpenButton(2), Qt::LeftButton);
+  EXPECT_EQ(viewModel->selectedFolderURL.get(), folders[2]);
+  bed.finishWork();
+  settle();
+  ASSERT_TRUE(viewModel->diskScanResult.get().has_value());
+  EXPECT_EQ(viewModel->diskScanResult.get()->root.path(), folders[2]);
+}
+
+TEST_F(MainWorkspaceViewTest, OverlayAndPillNeverShowTogether) {
+  MainWorkspaceView& view = open();
+  LiveScanPill& pill = *view.toolbar().scanPill();
+  EXPECT_FALSE(view.overlay().isVisibleTo(&view));
+  EXPECT_FALSE(pill.isVisibleTo(&view));
+
+  beginScan(true, false);
+  settle();
+  EXPECT_TRUE(view.overlay().isVisibleTo(&view));
+  EXPECT_FALSE(pill.isVisibleTo(&view));
+  EXPECT_EQ(view.overlay().titleText(), "Scanning Photos");
+  EXPECT_EQ(view.overlay().ring()->percentText(), "50%");
+  EXPECT_EQ(view.overlay().pathText(), "/home/a/Photos/x.jpg");
+  EXPECT_EQ(view.overlay().pipelineCards().size(), 3);
+  EXPECT_EQ(view.overlay().stepDetailText(1), "In progress…");
+  EXPECT_EQ(view.overlay().stepDetailText(2), "Waiting");
+
+  QTest::mouseClick(view.overlay().backgroundButton(), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(view.overlay().isVisibleTo(&view));
+  ASSERT_TRUE(pill.isVisibleTo(&view));
+  EXPECT_EQ(pill.statusText(), "50% · Reading folders");
+  EXPECT_EQ(pill.borderColor(), QColor::fromRgbF(0x47 / 255.0F, 0xE6 / 255.0F, 0xC1 / 255.0F, 0.55F));
+  EXPECT_EQ(pill.body()->toolTip(), "Expand full-screen progress");
+
+  QTest::mouseClick(pill.body(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(view.overlay().isVisibleTo(&view));
+  EXPECT_FALSE(pill.isVisibleTo(&view));
+
+  // The background pass: the pill from the start, and its body opens the
+  // Duplicates tab instead of the overlay.
+  beginScan(false, true, 2);
+  settle();
+  EXPECT_FALSE(view.overlay().isVisibleTo(&view));
+  ASSERT_TRUE(pill.isVisibleTo(&view));
+  EXPECT_EQ(pill.body()->toolTip(), "Open Duplicates tab (background SHA-256 verification)");
+  QTest::mouseClick(pill.body(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::duplicates);
+  EXPECT_FALSE(view.overlay().isVisibleTo(&view));
+
+  QTest::mouseClick(pill.cancelButton(), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(viewModel->progressMonitor.isScanning.get());
+  EXPECT_FALSE(pill.isVisibleTo(&view));
+  EXPECT_EQ(view.toastLayer().text(), "Scan cancelled.");
+}
+
+TEST_F(MainWorkspaceViewTest, ThePipelineRowFollowsTheStages) {
+  MainWorkspaceView& view = open();
+  ScanProgressMonitor& monitor = viewModel->progressMonitor;
+  monitor.begin(std::nullopt, "/x", "X", 1, true, false, std::nullopt, std::nullopt);
+  settle();
+  EXPECT_TRUE(view.overlay().pipelineCards().isEmpty());
+  EXPECT_EQ(view.overlay().stageText(), "Scanning filesystem with getdents64…");
+  EXPECT_EQ(view.overlay().tileValue(2), "—");
+  monitor.begin(std::nullopt, "/x", "X", 2, true, false, std::nullopt, "Hashing in the background");
+  settle();
+  EXPECT_EQ(view.overlay().pipelineCards().size(), 3);
+  EXPECT_EQ(view.overlay().stepDetailText(3), "Hashing in the background");
+  monitor.advanceStage(1, "4.2 GB", 2, "Stage two", 0.5);
+  settle();
+  EXPECT_EQ(view.overlay().stepDetailText(1), "4.2 GB");
+  EXPECT_EQ(view.overlay().stepDetailText(2), "In progress…");
+  EXPECT_EQ(view.overlay().stageText(), "Stage two");
+}
+
+// The ring draws the arc from the top clockwise: at 50 % its right side is
+// the gradient, its left side still the dim track.
+TEST_F(MainWorkspaceViewTest, TheRingIsHalfDrawnAtFiftyPercent) {
+  ScanRingGauge ring;
+  ring.setFraction(0.5);
+  const QImage image = ring.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QPointF centre = ring.centre();
+  const double r = ring.strokeRadius();
+  const QColor right = image.pixelColor(QPointF(centre.x() + r, centre.y()).toPoint());
+  const QColor left = image.pixelColor(QPointF(centre.x() - r, centre.y() + 0.5).toPoint());
+  const QColor bottomLeft = image.pixelColor(QPointF(centre.x() - r * 0.7071, centre.y() + r * 0.7071).toPoint());
+  EXPECT_GT(right.green(), 150) << right.name(QColor::HexArgb).toStdString();
+  EXPECT_GT(right.blue(), 150);
+  EXPECT_LT(right.red(), 120);
+  for (const QColor& track : {left, bottomLeft}) {
+    // White at 8 % over whatever lies below: dim, never the accent's green.
+    EXPECT_LT(qGray(track.rgb()) * track.alphaF() + (1 - track.alphaF()) * 0x1B, 80)
+        << track.name(QColor::HexArgb).toStdString();
+  }
+  ring.setFraction(0.02);
+  EXPECT_EQ(ring.percentText(), "2%");
+}
+
+TEST_F(MainWorkspaceViewTest, DroppingAFolderScansItAndAnAppImageIsInspected) {
+  MainWorkspaceView& view = open();
+  const std::string folder = bed.folder.makeFolder("Dropped").native();
+  QMimeData folderData;
+  folderData.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder))});
+  QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &folderData, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_TRUE(view.isDropTargeted());
+  EXPECT_TRUE(view.dropHighlight()->isVisibleTo(&view));
+  QDropEvent drop(QPointF(400, 300), Qt::CopyAction, &folderData, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &drop);
+  EXPECT_FALSE(view.isDropTargeted());
+  EXPECT_FALSE(view.dropHighlight()->isVisibleTo(&view));
+  EXPECT_EQ(viewModel->selectedFolderURL.get(), folder);
+  bed.finishWork();
+
+  const std::string appImage = file("Applications/Tool-1.0-x86_64.AppImage");
+  QMimeData appData;
+  appData.setUrls({QUrl::fromLocalFile(QString::fromStdString(appImage))});
+  QDropEvent appDrop(QPointF(400, 300), Qt::CopyAction, &appData, Qt::LeftButton, Qt::NoModifier);
+  QDragEnterEvent appEnter(QPoint(400, 300), Qt::CopyAction, &appData, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &appEnter);  // a drop follows its drag's entry
+  QCoreApplication::sendEvent(&view, &appDrop);
+  EXPECT_TRUE(appDrop.isAccepted());
+  bed.finishWork();
+  settle();
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::uninstaller);
+  EXPECT_EQ(viewModel->applicationsSubMode.get(), ApplicationsSubMode::bundleInspector);
+
+  // Text and web links are refused and change nothing.
+  QMimeData text;
+  text.setText("just words");
+  text.setUrls({QUrl("https://example.com/a")});
+  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &refused);
+  EXPECT_FALSE(refused.isAccepted());
+  EXPECT_FALSE(view.isDropTargeted());
+}
+
+TEST_F(MainWorkspaceViewTest, EscapeClearsTheRequestAndMovesNothing) {
+  MainWorkspaceView& view = open();
+  const std::string a = file("Scratch/a.bin");
+  viewModel->requestTrash({a}, 2'000'000, "Scratch");
+  settle();
+  ConfirmationDialog& dialog = view.trashDialog();
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.titleText(), "Move to the Trash?");
+  EXPECT_EQ(dialog.confirmButton()->text(), "Move 1 Item(s) to Trash (2.0 MB)");
+  EXPECT_TRUE(dialog.messageText().startsWith("Scratch will be moved safely to the Trash"));
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(viewModel->pendingTrashRequest.get(), std::nullopt);
+  EXPECT_FALSE(dialog.isVisible());
+  bed.finishWork();
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_EQ(sorvik::testing::toastShown(*viewModel), std::nullopt);
+}
+
+// The answer given to a dialog belongs to the request it showed: a newer
+// request published meanwhile is never moved by it, and is shown afresh.
+TEST_F(MainWorkspaceViewTest, AConfirmationConfirmsOnlyTheRequestItShowed) {
+  MainWorkspaceView& view = open();
+  const std::string a = file("Scratch/a.bin");
+  const std::string b = file("Scratch/b.bin");
+  viewModel->requestTrash({a}, 10, "First");
+  settle();
+  ConfirmationDialog& dialog = view.trashDialog();
+  ASSERT_TRUE(dialog.isVisible());
+  const QString shownId = dialog.requestId();
+
+  viewModel->requestTrash({b}, 20, "Second");  // not yet shown
+  ASSERT_NE(QString::fromStdString(viewModel->pendingTrashRequest.get()->id), shownId);
+  QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+  EXPECT_FALSE(viewModel->isTrashing.get());
+  settle();
+  bed.finishWork();
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_TRUE(fs::exists(b));
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "Second");
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.messageText().startsWith("Second"));
+
+  QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+  bed.finishWork();
+  bed.finishWork();
+  settle();
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_EQ(viewModel->pendingTrashRequest.get(), std::nullopt);
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(MainWorkspaceViewTest, EmptyingTheTrashAsksFirst) {
+  MainWorkspaceView& view = open();
+  viewModel->requestEmptyTrash();
+  settle();
+  ConfirmationDialog& dialog = view.emptyTrashDialog();
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.confirmButton()->text(), "Empty Trash Permanently");
+  QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(viewModel->showEmptyTrashConfirmation.get());
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(MainWorkspaceViewTest, TheGuardBannerNamesTheAppAndCleansOrGoes) {
+  MainWorkspaceView& view = open();
+  EXPECT_FALSE(view.banner().isVisibleTo(&view));
+  std::vector<AppLeftoverItem> leftovers;
+  leftovers.emplace_back(file(".config/tally/a"), AppLeftoverCategory::preferences, 3000, std::nullopt);
+  leftovers.emplace_back(file(".cache/tally/b"), AppLeftoverCategory::caches, 1000, std::nullopt);
+  const auto alert = std::make_shared<const TrashedAppLeftoverAlert>(
+      "Tally", "org.example.Tally", (bed.home() / ".local/share/Trash/files/tally").native(), std::move(leftovers),
+      vorn::dateFromTimeInterval(0));
+  viewModel->trashedAppAlert.set(alert);
+  settle();
+  ASSERT_TRUE(view.banner().isVisibleTo(&view));
+  EXPECT_EQ(view.banner().titleText(), "App Trash Guard: 'Tally' was moved to Trash");
+  EXPECT_EQ(view.banner().detailText(), "Found 2 leftover item(s) in your home folder occupying 4.0 KB.");
+  EXPECT_EQ(view.banner().cleanButton()->label(), "Clean Leftovers (4.0 KB)");
+  viewModel->language.set(vorn::VornLanguage::tr);
+  settle();
+  EXPECT_EQ(view.banner().detailText(), "Ana klasörünüzde 4.0 KB yer kaplayan 2 artık öğe tespit edildi.");
+  viewModel->language.set(vorn::VornLanguage::en);
+
+  QTest::mouseClick(view.banner().cleanButton(), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(view.banner().isVisibleTo(&view));
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "Tally leftovers (2 items)");
+  EXPECT_TRUE(view.trashDialog().isVisible());
+
+  viewModel->pendingTrashRequest.set(std::nullopt);
+  viewModel->trashedAppAlert.set(alert);
+  settle();
+  QTest::mouseClick(view.banner().dismissButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->trashedAppAlert.get(), nullptr);
+  EXPECT_FALSE(view.banner().isVisibleTo(&view));
+}
+
+TEST_F(MainWorkspaceViewTest, TheToolbarsControlsFollowTheWorkspace) {
+  MainWorkspaceView& view = open();
+  WorkspaceToolbar& toolbar = view.toolbar();
+  EXPECT_FALSE(toolbar.control(ToolbarControl::undo)->isVisibleTo(&view));
+  EXPECT_FALSE(toolbar.control(ToolbarControl::rescan)->isVisibleTo(&view));
+  EXPECT_EQ(toolbar.subtitleText(), "Smart Care · System/AI Junk · Security · Speed · Apps");
+  EXPECT_TRUE(static_cast<vorn::VornGlassButton*>(toolbar.control(ToolbarControl::smartCare))->isActive());
+  for (const ToolbarControl control : {ToolbarControl::undo, ToolbarControl::smartCare, ToolbarControl::clusters,
+                                       ToolbarControl::scanFolder, ToolbarControl::rescan, ToolbarControl::exportMenu,
+                                       ToolbarControl::preferences}) {
+    EXPECT_FALSE(toolbar.control(control)->accessibleName().isEmpty());
+  }
+  viewModel->selectedFolderURL.set("/home/a/Photos");
+  viewModel->selectedTab.set(CleanModuleTab::diskMap);
+  settle();
+  EXPECT_TRUE(toolbar.control(ToolbarControl::rescan)->isVisibleTo(&view));
+  EXPECT_FALSE(static_cast<vorn::VornGlassButton*>(toolbar.control(ToolbarControl::smartCare))->isActive());
+  EXPECT_EQ(toolbar.subtitleText(), "/home/a/Photos");
+  viewModel->activeClusterLabel.set("Cluster 1/3");
+  settle();
+  EXPECT_EQ(toolbar.subtitleText(), "Cluster 1/3");
+
+  QTest::mouseClick(toolbar.control(ToolbarControl::preferences), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(viewModel->showSettingsSheet.get());
+  ASSERT_NE(view.sheet(WorkspaceSheet::settings), nullptr);
+  EXPECT_TRUE(view.sheet(WorkspaceSheet::settings)->isVisible());
+  view.sheet(WorkspaceSheet::settings)->reject();
+  settle();
+  EXPECT_FALSE(viewModel->showSettingsSheet.get());
+
+  QTest::mouseClick(toolbar.versionButton(), Qt::LeftButton);
+  settle();
+  ASSERT_NE(view.sheet(WorkspaceSheet::versionLogs), nullptr);
+  viewModel->showVersionLogsSheet.set(false);
+  settle();
+  EXPECT_EQ(view.sheet(WorkspaceSheet::versionLogs), nullptr);
+
+  QTest::mouseClick(toolbar.control(ToolbarControl::smartCare), Qt::LeftButton);
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::smartCare);
+  EXPECT_EQ(toolbar.exportMenu()->actions().size(), 2);
+  EXPECT_EQ(toolbar.exportMenu()->actions().at(0)->text(), "Export CSV Report…");
+
+  // The credits pill's place: before the scan pill.
+  auto* account = new QLabel("credits");
+  toolbar.setAccountWidget(account);
+  EXPECT_EQ(toolbar.accountWidget(), account);
+  EXPECT_EQ(account->parentWidget(), &toolbar);
+}
+
+TEST_F(MainWorkspaceViewTest, ToastsShowAtTheBottomCentre) {
+  MainWorkspaceView& view = open();
+  viewModel->showToast("Saved.", false);
+  settle();
+  ASSERT_TRUE(view.toastLayer().isVisibleTo(&view));
+  EXPECT_EQ(view.toastLayer().text(), "Saved.");
+  EXPECT_FALSE(view.toastLayer().isError());
+  const QRect place = view.toastLayer().geometry();
+  EXPECT_EQ(view.height() - place.bottom() - 1, ToastLayer::bottomMargin);
+  EXPECT_NEAR(place.center().x(), view.width() / 2, 1);
+  viewModel->showToast("Failed.", true);
+  settle();
+  EXPECT_EQ(view.toastLayer().text(), "Failed.");
+  EXPECT_TRUE(view.toastLayer().isError());
+  bed.scheduler->advanceBy(std::chrono::milliseconds(4300));
+  settle();
+  EXPECT_FALSE(view.toastLayer().isVisibleTo(&view));
+}
+
+// In Turkish no text the window shows is left in English: every label,
+// button title, tooltip and accessible name of the frame, the overlay and
+// the pill.
+TEST_F(MainWorkspaceViewTest, InTurkishNoEnglishIsLeft) {
+  viewModel->selectedFolderURL.set("/home/a");
+  MainWorkspaceView& view = open();
+  viewModel->language.set(vorn::VornLanguage::tr);
+  beginScan(true, false);
+  settle();
+  const std::set<QString> english{
+      "SMART CARE", "CLEANUP & SPACE", "PROTECT & BOOST", "APPS & TOOLS", "Smart Care", "System & AI Junk",
+      "Disk Map", "Duplicates", "Large & Old", "Protection", "Performance", "Applications", "File Shredder",
+      "RECENT FOLDERS", "System Path Guard Active", "Reversible Trash default", "Undo Trash", "Clusters",
+      "Scan Folder", "Export", "Rescan active view", "Scanning Photos", "Items Scanned", "Volume Analyzed",
+      "Scan Speed", "Elapsed", "Run in Background", "Cancel Scan", "In progress…", "Waiting",
+      "1. Disk Map & Large Files", "2. VadUdara Caches", "3. SHA-256 Duplicate Tree", "Scan", "No scan yet.",
+      "Version history & runtime logs", "Expand full-screen progress", "Cancel scan"};
+  QStringList shown;
+  for (QWidget* widget : view.findChildren<QWidget*>()) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      shown << label->text();
+    }
+    if (auto* glass = qobject_cast<vorn::VornGlassButton*>(widget)) {
+      shown << glass->label();
+    }
+    if (auto* tab = qobject_cast<SidebarTabButton*>(widget)) {
+      shown << tab->title();
+    }
+    shown << widget->toolTip() << widget->accessibleName();
+  }
+  for (const QString& text : shown) {
+    EXPECT_FALSE(english.contains(text)) << text.toStdString();
+  }
+  EXPECT_TRUE(shown.contains("Photos Taranıyor"));
+  EXPECT_TRUE(shown.contains("Arka Plana Al"));
+  EXPECT_TRUE(shown.contains("Kümeler"));
+  QTest::mouseClick(view.overlay().backgroundButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(view.toolbar().scanPill()->statusText(), "50% · Reading folders");
+  EXPECT_EQ(view.toolbar().scanPill()->body()->toolTip(), "Tam ekran ilerleme görünümünü aç");
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -2,11 +2,16 @@
 
 #include "SorvikApp/App/AIAndFeedbackWindows.h"
 #include "SorvikApp/App/ApplicationShell.h"
+#include "SorvikApp/App/CreditsAccountMenu.h"
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/ViewModelWorkspace.h"
 #include "SorvikApp/App/WorkspaceWidgetSeams.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/MainWorkspaceView.h"
+#include "SorvikApp/Views/WorkspaceToolbar.h"
+#include "VornKit/Design/ChromatophoreTheme.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsHeaderPill.h"
 
 #include <QCoreApplication>
 
@@ -20,6 +25,11 @@ WorkspaceApplication::WorkspaceApplication() : picker_(std::make_shared<DialogFi
   viewModel_ = std::make_unique<CleanWorkspaceViewModel>(std::move(services));
   workspace_ = std::make_unique<ViewModelWorkspace>(*viewModel_, memory);
   content_ = new MainWorkspaceView(*viewModel_);
+  // The credits pill at the toolbar's trailing end, in the interface
+  // language; it and the Account menu's wallet show the one credits store.
+  content_->toolbar().setAccountWidget(new vorn::VornCreditsHeaderPill(
+      CreditsAccountMenu::makeProcessStore(), vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)),
+      std::nullopt));
   shell_ = std::make_unique<ApplicationShell>(*workspace_, workspace_.get(), content_);
   picker_->setParentWindow(&shell_->mainWindow());
   QObject::connect(workspace_.get(), &ViewModelWorkspace::changed, shell_.get(), &ApplicationShell::scheduleRefresh);

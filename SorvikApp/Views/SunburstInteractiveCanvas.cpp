@@ -45,6 +45,15 @@ QString nodeName(const DiskNode& node) {
 
 }  // namespace
 
+struct SunburstCanvasFonts {
+  QFont hubName = vorn::VornFonts::system(13, QFont::DemiBold);
+  QFont hubSize = vorn::VornFonts::system(15, QFont::Bold);
+  QFont caption2 = vorn::VornFonts::system(11);
+  QFont tipName = vorn::VornFonts::system(12.5, QFont::DemiBold);
+  QFont caption = vorn::VornFonts::system(12);
+  QFont captionSemibold = vorn::VornFonts::system(12, QFont::DemiBold);
+};
+
 QPainterPath sunburstSectorPath(const SunburstGeometry& geometry, double startRad, double endRad,
                                 double innerRatio, double outerRatio) {
   const QPointF center(geometry.centerX, geometry.centerY);
@@ -64,7 +73,10 @@ QPainterPath sunburstSectorPath(const SunburstGeometry& geometry, double startRa
 }
 
 SunburstInteractiveCanvas::SunburstInteractiveCanvas(DiskHoverMonitor& hoverMonitor, QWidget* parent)
-    : QWidget(parent), hoverMonitor_(hoverMonitor), segments_(std::make_shared<const std::vector<SunburstSegment>>()) {
+    : QWidget(parent),
+      hoverMonitor_(hoverMonitor),
+      fonts_(std::make_unique<const SunburstCanvasFonts>()),
+      segments_(std::make_shared<const std::vector<SunburstSegment>>()) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   // The Space bar previews the focused item here (see SpaceKeyPreviewFilter).
@@ -74,6 +86,8 @@ SunburstInteractiveCanvas::SunburstInteractiveCanvas(DiskHoverMonitor& hoverMoni
   // asked for here and runs after the store.
   connect(&hoverMonitor_, &ObservableObject::objectWillChange, this, [this] { update(); });
 }
+
+SunburstInteractiveCanvas::~SunburstInteractiveCanvas() = default;
 
 void SunburstInteractiveCanvas::setContent(const DiskNode& activeNode, Segments segments, bool canDrillUp,
                                            vorn::VornLanguage language) {
@@ -119,6 +133,79 @@ void SunburstInteractiveCanvas::ensurePaths() {
   }
   pathsFor_ = segments_.get();
   pathsSize_ = size();
+  resting_ = QImage();
+  dimmed_ = QImage();
+  hovered_ = QImage();
+  hoveredLayerID_.reset();
+}
+
+QImage SunburstInteractiveCanvas::drawLayer(double dimming) {
+  const qreal ratio = devicePixelRatioF();
+  QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(ratio);
+  layer.fill(Qt::transparent);
+  QPainter painter(&layer);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const SunburstGeometry geometry = drawingGeometry();
+  const QPointF center(geometry.centerX, geometry.centerY);
+  painter.setBrush(Qt::NoBrush);
+  // One-pixel edges are cosmetic: drawn by the fast stroker, not outlined as paths.
+  QPen guide(withOpacity(vorn::vornWhite(1), 0.05), 1);
+  guide.setCosmetic(true);
+  painter.setPen(guide);
+  for (const double ratioOfRadius : {0.54, 0.765, 0.96}) {
+    painter.drawEllipse(center, geometry.radius * ratioOfRadius, geometry.radius * ratioOfRadius);
+  }
+  QPen edge(sectorEdge, 1);
+  edge.setCosmetic(true);
+  painter.setPen(edge);
+  const std::vector<SunburstSegment>& segments = *segments_;
+  for (size_t index = 0; index < segments.size(); ++index) {
+    painter.setBrush(withOpacity(segments[index].color, dimming));
+    painter.drawPath(paths_[index]);
+  }
+  return layer;
+}
+
+const QImage& SunburstInteractiveCanvas::restingLayer() {
+  if (resting_.isNull() || layerRatio_ != devicePixelRatioF()) {
+    layerRatio_ = devicePixelRatioF();
+    dimmed_ = QImage();
+    hovered_ = QImage();
+    hoveredLayerID_.reset();
+    resting_ = drawLayer(1.0);
+  }
+  return resting_;
+}
+
+const QImage& SunburstInteractiveCanvas::hoveredLayer(const std::string& hoveredID, const SunburstSegment* hovered) {
+  restingLayer();
+  if (dimmed_.isNull()) {
+    dimmed_ = drawLayer(0.72);
+  }
+  if (hovered == nullptr) {
+    // An id no sector has (a row of a child too small for one): all dim.
+    return dimmed_;
+  }
+  if (hoveredLayerID_ == hoveredID && !hovered_.isNull()) {
+    return hovered_;
+  }
+  const SunburstGeometry geometry = drawingGeometry();
+  const QPainterPath lifted = sunburstSectorPath(geometry, hovered->startRad, hovered->endRad, hovered->innerRatio,
+                                                 std::min(hovered->outerRatio + 0.015, 0.985));
+  hovered_ = dimmed_.copy();
+  hovered_.setDevicePixelRatio(dimmed_.devicePixelRatio());
+  QPainter painter(&hovered_);
+  painter.setRenderHint(QPainter::Antialiasing);
+  // The dimmed sector goes first: the lifted one is not laid over it.
+  painter.setCompositionMode(QPainter::CompositionMode_Clear);
+  painter.fillPath(lifted, Qt::black);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.setBrush(vorn::qColor(hovered->color));
+  painter.setPen(QPen(withOpacity(vorn::vornWhite(1), 0.95), 2));
+  painter.drawPath(lifted);
+  hoveredLayerID_ = hoveredID;
+  return hovered_;
 }
 
 void SunburstInteractiveCanvas::resizeEvent(QResizeEvent* event) {
@@ -130,35 +217,13 @@ void SunburstInteractiveCanvas::paintEvent(QPaintEvent*) {
   ++paintCount_;
   ensurePaths();
   QPainter painter(this);
+  const std::optional<std::string>& hoveredID = hoverMonitor_.hoveredNodeID.get();
+  const SunburstSegment* hovered = hoveredSegment();
+  painter.drawImage(QPointF(0, 0), hoveredID ? hoveredLayer(*hoveredID, hovered) : restingLayer());
   painter.setRenderHint(QPainter::Antialiasing);
   const SunburstGeometry geometry = drawingGeometry();
   const QPointF center(geometry.centerX, geometry.centerY);
   const double radius = geometry.radius;
-
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(withOpacity(vorn::vornWhite(1), 0.05), 1));
-  for (const double ratio : {0.54, 0.765, 0.96}) {
-    painter.drawEllipse(center, radius * ratio, radius * ratio);
-  }
-
-  const std::optional<std::string>& hoveredID = hoverMonitor_.hoveredNodeID.get();
-  const QPen restingPen(sectorEdge, 1);
-  const QPen hoveredPen(withOpacity(vorn::vornWhite(1), 0.95), 2);
-  const std::vector<SunburstSegment>& segments = *segments_;
-  for (size_t index = 0; index < segments.size(); ++index) {
-    const SunburstSegment& segment = segments[index];
-    const bool hovered = hoveredID && *hoveredID == segment.id;
-    const double opacity = (!hoveredID || hovered) ? 1.0 : 0.72;
-    painter.setBrush(withOpacity(segment.color, opacity));
-    if (hovered) {
-      painter.setPen(hoveredPen);
-      painter.drawPath(sunburstSectorPath(geometry, segment.startRad, segment.endRad, segment.innerRatio,
-                                          std::min(segment.outerRatio + 0.015, 0.985)));
-    } else {
-      painter.setPen(restingPen);
-      painter.drawPath(paths_[index]);
-    }
-  }
 
   const bool hubLit = hover_.isHubHovered() && canDrillUp_;
   QColor hubFill = hubLit ? withOpacity(vorn::vornWhite(1), 0.16) : QColor(0x0B, 0x21, 0x24);
@@ -171,7 +236,7 @@ void SunburstInteractiveCanvas::paintEvent(QPaintEvent*) {
   painter.drawEllipse(center, hubRadius, hubRadius);
   paintHubLabel(painter, geometry);
 
-  if (const SunburstSegment* hovered = hoveredSegment()) {
+  if (hovered != nullptr) {
     paintTooltip(painter, *hovered);
   }
 }
@@ -181,9 +246,9 @@ void SunburstInteractiveCanvas::paintHubLabel(QPainter& painter, const SunburstG
     return;
   }
   const double width = geometry.radius * 0.52;
-  const QFont nameFont = vorn::VornFonts::system(13, QFont::DemiBold);
-  const QFont sizeFont = vorn::VornFonts::system(15, QFont::Bold);
-  const QFont countFont = vorn::VornFonts::system(11);
+  const QFont& nameFont = fonts_->hubName;
+  const QFont& sizeFont = fonts_->hubSize;
+  const QFont& countFont = fonts_->caption2;
   const QFontMetricsF nameMetrics(nameFont);
   const QFontMetricsF sizeMetrics(sizeFont);
   const QFontMetricsF countMetrics(countFont);
@@ -239,28 +304,14 @@ TooltipTexts tooltipTexts(const SunburstSegment& segment, vorn::VornLanguage lan
   return texts;
 }
 
-const QFont& tooltipNameFont() {
-  static const QFont font = vorn::VornFonts::system(12.5, QFont::DemiBold);
-  return font;
-}
-const QFont& captionFont(QFont::Weight weight = QFont::Normal) {
-  static const QFont normal = vorn::VornFonts::system(12);
-  static const QFont semibold = vorn::VornFonts::system(12, QFont::DemiBold);
-  return weight == QFont::Normal ? normal : semibold;
-}
-const QFont& caption2Font() {
-  static const QFont font = vorn::VornFonts::system(11);
-  return font;
-}
-
 }  // namespace
 
 QRectF SunburstInteractiveCanvas::tooltipCard(const SunburstSegment& segment) const {
   const TooltipTexts texts = tooltipTexts(segment, language_);
-  const QFontMetricsF nameMetrics(tooltipNameFont());
-  const QFontMetricsF sizeMetrics(captionFont(QFont::DemiBold));
-  const QFontMetricsF captionMetrics(captionFont());
-  const QFontMetricsF hintMetrics(caption2Font());
+  const QFontMetricsF nameMetrics(fonts_->tipName);
+  const QFontMetricsF sizeMetrics(fonts_->captionSemibold);
+  const QFontMetricsF captionMetrics(fonts_->caption);
+  const QFontMetricsF hintMetrics(fonts_->caption2);
   double secondLine = sizeMetrics.horizontalAdvance(texts.size) + 8 + captionMetrics.horizontalAdvance(texts.percentage);
   if (!texts.files.isEmpty()) {
     secondLine += 8 + captionMetrics.horizontalAdvance(texts.files);
@@ -294,9 +345,9 @@ void SunburstInteractiveCanvas::paintTooltip(QPainter& painter, const SunburstSe
   painter.setPen(QPen(vorn::qColor(vorn::VornGlassTokens::borderStrong), 1));
   painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
 
-  const QFontMetricsF nameMetrics(tooltipNameFont());
-  const QFontMetricsF sizeMetrics(captionFont(QFont::DemiBold));
-  const QFontMetricsF captionMetrics(captionFont());
+  const QFontMetricsF nameMetrics(fonts_->tipName);
+  const QFontMetricsF sizeMetrics(fonts_->captionSemibold);
+  const QFontMetricsF captionMetrics(fonts_->caption);
   double x = card.left() + 12;
   painter.setPen(Qt::NoPen);
   painter.setBrush(vorn::qColor(segment.color));
@@ -304,20 +355,20 @@ void SunburstInteractiveCanvas::paintTooltip(QPainter& painter, const SunburstSe
   x += 10 + 10;
   double textWidth = card.width() - 12 - 20 - 12;
   if (!texts.hint.isEmpty()) {
-    textWidth -= 14 + QFontMetricsF(caption2Font()).horizontalAdvance(texts.hint);
+    textWidth -= 14 + QFontMetricsF(fonts_->caption2).horizontalAdvance(texts.hint);
   }
   double y = card.top() + 8;
-  painter.setFont(tooltipNameFont());
+  painter.setFont(fonts_->tipName);
   painter.setPen(Qt::white);
   painter.drawText(QRectF(x, y, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    nameMetrics.elidedText(texts.name, Qt::ElideMiddle, textWidth));
   y += nameMetrics.height() + 2;
   double lineX = x;
-  painter.setFont(captionFont(QFont::DemiBold));
+  painter.setFont(fonts_->captionSemibold);
   painter.setPen(accent());
   painter.drawText(QPointF(lineX, y + captionMetrics.ascent()), texts.size);
   lineX += sizeMetrics.horizontalAdvance(texts.size) + 8;
-  painter.setFont(captionFont());
+  painter.setFont(fonts_->caption);
   painter.setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
   painter.drawText(QPointF(lineX, y + captionMetrics.ascent()), texts.percentage);
   lineX += captionMetrics.horizontalAdvance(texts.percentage) + 8;
@@ -325,9 +376,9 @@ void SunburstInteractiveCanvas::paintTooltip(QPainter& painter, const SunburstSe
     painter.drawText(QPointF(lineX, y + captionMetrics.ascent()), texts.files);
   }
   if (!texts.hint.isEmpty()) {
-    painter.setFont(caption2Font());
+    painter.setFont(fonts_->caption2);
     painter.setPen(vorn::qColor(vorn::VornGlassTokens::textMuted));
-    const double hintWidth = QFontMetricsF(caption2Font()).horizontalAdvance(texts.hint);
+    const double hintWidth = QFontMetricsF(fonts_->caption2).horizontalAdvance(texts.hint);
     painter.drawText(QRectF(card.right() - 12 - hintWidth, card.top(), hintWidth + 1, card.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, texts.hint);
   }

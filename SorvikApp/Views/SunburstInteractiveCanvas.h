@@ -16,6 +16,7 @@
 #include "SorvikApp/Views/SunburstLayoutCache.h"
 #include "VornKit/Localization/VornLanguage.h"
 
+#include <QImage>
 #include <QPainterPath>
 #include <QPointF>
 #include <QWidget>
@@ -28,6 +29,7 @@
 namespace sorvik {
 
 class DiskHoverMonitor;
+struct SunburstCanvasFonts;
 
 // The outline of one annular sector: the outer arc clockwise from `startRad`
 // to `endRad` (radians from 12 o'clock), the inner arc back, closed.
@@ -41,6 +43,7 @@ class SunburstInteractiveCanvas : public QWidget {
   using Segments = std::shared_ptr<const std::vector<SunburstSegment>>;
 
   explicit SunburstInteractiveCanvas(DiskHoverMonitor& hoverMonitor, QWidget* parent = nullptr);
+  ~SunburstInteractiveCanvas() override;
 
   // The folder shown, its sectors, whether the hub can go up, and the
   // language of the texts.
@@ -72,11 +75,19 @@ class SunburstInteractiveCanvas : public QWidget {
 
  private:
   void ensurePaths();
+  // The sectors and guide circles drawn once into an image: all at their
+  // own opacity, all dimmed, and the dimmed ones with the hovered sector
+  // lifted out of them, so that a repaint only lays images on the canvas.
+  const QImage& restingLayer();
+  const QImage& hoveredLayer(const std::string& hoveredID, const SunburstSegment* hovered);
+  QImage drawLayer(double dimming);
   void paintHubLabel(QPainter& painter, const SunburstGeometry& geometry) const;
   void paintTooltip(QPainter& painter, const SunburstSegment& segment) const;
   QRectF tooltipCard(const SunburstSegment& segment) const;
 
   DiskHoverMonitor& hoverMonitor_;
+  // Made once: a paint makes no font.
+  std::unique_ptr<const SunburstCanvasFonts> fonts_;
   std::optional<DiskNode> activeNode_;
   Segments segments_;
   bool canDrillUp_ = false;
@@ -86,6 +97,11 @@ class SunburstInteractiveCanvas : public QWidget {
   std::vector<QPainterPath> paths_;
   const std::vector<SunburstSegment>* pathsFor_ = nullptr;
   QSize pathsSize_;
+  qreal layerRatio_ = 0;
+  QImage resting_;
+  QImage dimmed_;
+  QImage hovered_;
+  std::optional<std::string> hoveredLayerID_;
   std::optional<QPointF> pressedAt_;
   int paintCount_ = 0;
 };

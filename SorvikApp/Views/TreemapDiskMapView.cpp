@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -36,18 +37,35 @@ QRectF qRect(const TreemapRect& rect) { return QRectF(rect.x, rect.y, rect.width
 
 }  // namespace
 
+struct TreemapCanvasFonts {
+  QFont tileName = vorn::VornFonts::system(11, QFont::DemiBold);
+  QFont tileSize = vorn::VornFonts::system(10, QFont::Medium);
+  QFontMetricsF tileNameMetrics{tileName};
+  QFont tipName = vorn::VornFonts::system(12, QFont::DemiBold);
+  QFontMetricsF tipNameMetrics{tipName};
+  QFont tipSize = vorn::VornFonts::system(12);
+  QFontMetricsF tipSizeMetrics{tipSize};
+  QFont tipPercentage = vorn::VornFonts::system(11);
+  QFontMetricsF tipPercentageMetrics{tipPercentage};
+};
+
 QColor TreemapInteractiveCanvas::paletteColor(int colorIndex) {
   return vorn::qColor(SunburstLayoutCache::paletteColor(colorIndex));
 }
 
 TreemapInteractiveCanvas::TreemapInteractiveCanvas(DiskHoverMonitor& hoverMonitor, TreemapLayoutCache& layoutCache,
                                                    QWidget* parent)
-    : QWidget(parent), hoverMonitor_(hoverMonitor), layoutCache_(layoutCache) {
+    : QWidget(parent),
+      hoverMonitor_(hoverMonitor),
+      layoutCache_(layoutCache),
+      fonts_(std::make_unique<const TreemapCanvasFonts>()) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setProperty("previewsOnSpace", true);
   connect(&hoverMonitor_, &ObservableObject::objectWillChange, this, [this] { update(); });
 }
+
+TreemapInteractiveCanvas::~TreemapInteractiveCanvas() = default;
 
 void TreemapInteractiveCanvas::setActiveNode(const DiskNode& activeNode) {
   activeNode_ = activeNode;
@@ -75,46 +93,91 @@ const TreemapTile* TreemapInteractiveCanvas::hoveredTile() {
   return nullptr;
 }
 
+void TreemapInteractiveCanvas::drawTile(QPainter& painter, const TreemapTile& tile, bool hovered) const {
+  const TreemapRect drawn = TreemapTileDrawing::drawnRect(tile.rect);
+  if (!TreemapTileDrawing::isDrawn(drawn)) {
+    return;
+  }
+  QColor fill = paletteColor(tile.colorIndex);
+  fill.setAlphaF(hovered ? 0.85F : 0.44F);
+  const double radius = TreemapTileDrawing::cornerRadius(drawn);
+  const QRectF rect = qRect(drawn);
+  painter.setBrush(fill);
+  painter.setPen(hovered ? QPen(white(0.95), 1.8) : QPen(white(0.22), 0.8));
+  painter.drawRoundedRect(rect, radius, radius);
+  const TreemapTileDrawing::Labels labels = TreemapTileDrawing::labels(drawn);
+  if (labels == TreemapTileDrawing::Labels::none) {
+    return;
+  }
+  const double textWidth = rect.width() - 14;
+  painter.setFont(fonts_->tileName);
+  painter.setPen(Qt::white);
+  painter.drawText(QRectF(rect.left() + 7, rect.top() + 6, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   fonts_->tileNameMetrics.elidedText(nodeName(tile.node), Qt::ElideMiddle, textWidth));
+  if (labels == TreemapTileDrawing::Labels::nameAndSize) {
+    painter.setFont(fonts_->tileSize);
+    painter.setPen(white(0.84));
+    painter.drawText(QRectF(rect.left() + 7, rect.top() + 22, textWidth, 14), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromStdString(vorn::VornByteFormatter::format(tile.node.effectiveSize())));
+  }
+}
+
+const QImage& TreemapInteractiveCanvas::restingLayer() {
+  const std::vector<TreemapTile>& laidOut = tiles();
+  // The cache's key names the folder and the size in whole pixels; the
+  // tiles' own address tells a new layout for the same key apart.
+  if (!resting_.isNull() && layerKey_ == layoutCache_.lastKey() && layerTiles_ == laidOut.data() &&
+      layerSize_ == size() && resting_.devicePixelRatio() == devicePixelRatioF()) {
+    return resting_;
+  }
+  const qreal ratio = devicePixelRatioF();
+  resting_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  resting_.setDevicePixelRatio(ratio);
+  resting_.fill(Qt::transparent);
+  QPainter painter(&resting_);
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const TreemapTile& tile : laidOut) {
+    drawTile(painter, tile, false);
+  }
+  layerKey_ = layoutCache_.lastKey();
+  layerTiles_ = laidOut.data();
+  layerSize_ = size();
+  hovered_ = QImage();
+  hoveredLayerID_.reset();
+  return resting_;
+}
+
+const QImage& TreemapInteractiveCanvas::hoveredLayer(const TreemapTile& tile) {
+  restingLayer();
+  if (hoveredLayerID_ == tile.id && !hovered_.isNull()) {
+    return hovered_;
+  }
+  hovered_ = resting_.copy();
+  hovered_.setDevicePixelRatio(resting_.devicePixelRatio());
+  QPainter painter(&hovered_);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const TreemapRect drawn = TreemapTileDrawing::drawnRect(tile.rect);
+  if (TreemapTileDrawing::isDrawn(drawn)) {
+    // The resting tile goes first: the lit one is not laid over it.
+    const double radius = TreemapTileDrawing::cornerRadius(drawn);
+    QPainterPath shape;
+    shape.addRoundedRect(qRect(drawn).adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillPath(shape, Qt::black);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    drawTile(painter, tile, true);
+  }
+  hoveredLayerID_ = tile.id;
+  return hovered_;
+}
+
 void TreemapInteractiveCanvas::paintEvent(QPaintEvent*) {
   ++paintCount_;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const std::optional<std::string>& hoveredID = hoverMonitor_.hoveredNodeID.get();
-  const QFont nameFont = vorn::VornFonts::system(11, QFont::DemiBold);
-  const QFont sizeFont = vorn::VornFonts::system(10, QFont::Medium);
-  const QFontMetricsF nameMetrics(nameFont);
-  const QPen restingPen(white(0.22), 0.8);
-  const QPen hoveredPen(white(0.95), 1.8);
-  for (const TreemapTile& tile : tiles()) {
-    const TreemapRect drawn = TreemapTileDrawing::drawnRect(tile.rect);
-    if (!TreemapTileDrawing::isDrawn(drawn)) {
-      continue;
-    }
-    const bool hovered = hoveredID && *hoveredID == tile.id;
-    QColor fill = paletteColor(tile.colorIndex);
-    fill.setAlphaF(hovered ? 0.85F : 0.44F);
-    const double radius = TreemapTileDrawing::cornerRadius(drawn);
-    const QRectF rect = qRect(drawn);
-    painter.setBrush(fill);
-    painter.setPen(hovered ? hoveredPen : restingPen);
-    painter.drawRoundedRect(rect, radius, radius);
-    const TreemapTileDrawing::Labels labels = TreemapTileDrawing::labels(drawn);
-    if (labels == TreemapTileDrawing::Labels::none) {
-      continue;
-    }
-    const double textWidth = rect.width() - 14;
-    painter.setFont(nameFont);
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(rect.left() + 7, rect.top() + 6, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(nodeName(tile.node), Qt::ElideMiddle, textWidth));
-    if (labels == TreemapTileDrawing::Labels::nameAndSize) {
-      painter.setFont(sizeFont);
-      painter.setPen(white(0.84));
-      painter.drawText(QRectF(rect.left() + 7, rect.top() + 22, textWidth, 14), Qt::AlignLeft | Qt::AlignVCenter,
-                       QString::fromStdString(vorn::VornByteFormatter::format(tile.node.effectiveSize())));
-    }
-  }
-  if (const TreemapTile* hovered = hoveredTile()) {
+  const TreemapTile* hovered = hoveredTile();
+  painter.drawImage(QPointF(0, 0), hovered != nullptr ? hoveredLayer(*hovered) : restingLayer());
+  if (hovered != nullptr) {
+    painter.setRenderHint(QPainter::Antialiasing);
     paintTooltip(painter, *hovered);
   }
 }
@@ -128,14 +191,14 @@ struct TooltipLayout {
   QString percentage;
 };
 
-TooltipLayout tooltipLayout(const TreemapTile& tile) {
+TooltipLayout tooltipLayout(const TreemapTile& tile, const TreemapCanvasFonts& fonts) {
   TooltipLayout layout;
   layout.name = nodeName(tile.node);
   layout.size = QString::fromStdString(vorn::VornByteFormatter::format(tile.node.effectiveSize()));
   layout.percentage = QString::fromStdString(vorn::number::fixed(tile.percentOfParent, 1) + "%");
-  const QFontMetricsF name(vorn::VornFonts::system(12, QFont::DemiBold));
-  const QFontMetricsF size(vorn::VornFonts::system(12));
-  const QFontMetricsF percentage(vorn::VornFonts::system(11));
+  const QFontMetricsF& name = fonts.tipNameMetrics;
+  const QFontMetricsF& size = fonts.tipSizeMetrics;
+  const QFontMetricsF& percentage = fonts.tipPercentageMetrics;
   const double width = 10 + 14 + 8 + std::min(name.horizontalAdvance(layout.name), 360.0) + 8 +
                        size.horizontalAdvance(layout.size) + 8 + percentage.horizontalAdvance(layout.percentage) + 10;
   layout.capsule = QRectF(8, 8, width, 6 + std::max(name.height(), 14.0) + 6);
@@ -146,13 +209,13 @@ TooltipLayout tooltipLayout(const TreemapTile& tile) {
 
 std::optional<QRectF> TreemapInteractiveCanvas::tooltipRect() {
   if (const TreemapTile* hovered = hoveredTile()) {
-    return tooltipLayout(*hovered).capsule;
+    return tooltipLayout(*hovered, *fonts_).capsule;
   }
   return std::nullopt;
 }
 
 void TreemapInteractiveCanvas::paintTooltip(QPainter& painter, const TreemapTile& tile) {
-  const TooltipLayout layout = tooltipLayout(tile);
+  const TooltipLayout layout = tooltipLayout(tile, *fonts_);
   const QRectF capsule = layout.capsule;
   const double round = capsule.height() / 2;
   painter.setPen(Qt::NoPen);
@@ -167,23 +230,21 @@ void TreemapInteractiveCanvas::paintTooltip(QPainter& painter, const TreemapTile
                                                       accent(), devicePixelRatioF());
   painter.drawPixmap(QPointF(x, middle - 7), symbol);
   x += 14 + 8;
-  const QFont nameFont = vorn::VornFonts::system(12, QFont::DemiBold);
-  const QFontMetricsF nameMetrics(nameFont);
+  const QFont& nameFont = fonts_->tipName;
+  const QFontMetricsF& nameMetrics = fonts_->tipNameMetrics;
   const double nameWidth = std::min(nameMetrics.horizontalAdvance(layout.name), 360.0);
   painter.setFont(nameFont);
   painter.setPen(Qt::white);
   painter.drawText(QRectF(x, capsule.top(), nameWidth + 1, capsule.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    nameMetrics.elidedText(layout.name, Qt::ElideMiddle, nameWidth + 1));
   x += nameWidth + 8;
-  const QFont sizeFont = vorn::VornFonts::system(12);
-  painter.setFont(sizeFont);
+  painter.setFont(fonts_->tipSize);
   painter.setPen(accent());
-  const double sizeWidth = QFontMetricsF(sizeFont).horizontalAdvance(layout.size);
+  const double sizeWidth = fonts_->tipSizeMetrics.horizontalAdvance(layout.size);
   painter.drawText(QRectF(x, capsule.top(), sizeWidth + 1, capsule.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    layout.size);
   x += sizeWidth + 8;
-  const QFont percentageFont = vorn::VornFonts::system(11);
-  painter.setFont(percentageFont);
+  painter.setFont(fonts_->tipPercentage);
   painter.setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
   painter.drawText(QRectF(x, capsule.top(), capsule.right() - x, capsule.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    layout.percentage);

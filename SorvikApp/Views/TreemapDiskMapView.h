@@ -12,10 +12,12 @@
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Localization/VornLanguage.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -24,6 +26,7 @@ namespace sorvik {
 
 class CleanWorkspaceViewModel;
 class DiskHoverMonitor;
+struct TreemapCanvasFonts;
 
 class TreemapInteractiveCanvas : public QWidget {
   Q_OBJECT
@@ -31,6 +34,7 @@ class TreemapInteractiveCanvas : public QWidget {
  public:
   TreemapInteractiveCanvas(DiskHoverMonitor& hoverMonitor, TreemapLayoutCache& layoutCache,
                            QWidget* parent = nullptr);
+  ~TreemapInteractiveCanvas() override;
 
   void setActiveNode(const DiskNode& activeNode);
   // Asked for by a click on any tile but the gathering one.
@@ -56,12 +60,24 @@ class TreemapInteractiveCanvas : public QWidget {
 
  private:
   void paintTooltip(QPainter& painter, const TreemapTile& tile);
+  void drawTile(QPainter& painter, const TreemapTile& tile, bool hovered) const;
+  // The tiles drawn once into an image, and with the hovered tile lit: a
+  // repaint lays an image on the canvas and the tooltip over it.
+  const QImage& restingLayer();
+  const QImage& hoveredLayer(const TreemapTile& tile);
 
   DiskHoverMonitor& hoverMonitor_;
   TreemapLayoutCache& layoutCache_;
+  std::unique_ptr<const TreemapCanvasFonts> fonts_;
   std::optional<DiskNode> activeNode_;
   std::optional<QPointF> pressedAt_;
   int paintCount_ = 0;
+  QImage resting_;
+  QImage hovered_;
+  std::string layerKey_;
+  const TreemapTile* layerTiles_ = nullptr;
+  QSize layerSize_;
+  std::optional<std::string> hoveredLayerID_;
 };
 
 class TreemapDiskMapView : public vorn::VornGlassCard {

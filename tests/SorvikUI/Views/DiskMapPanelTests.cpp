@@ -1,3 +1,4 @@
+#include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DiskBreakdownList.h"
 #include "SorvikApp/Views/SunburstDiskMapView.h"
@@ -346,6 +347,20 @@ TEST_F(DiskMapPanelTest, TheTreemapGatheringTileIsInert) {
   expectBlend(canvas.grab().toImage().pixelColor(inFirst), ground, QColor(0x47, 0xE6, 0xC1), 0.85);
   QTest::mouseClick(&canvas, Qt::LeftButton, {}, inFirst);
   EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/c0");
+}
+
+TEST_F(DiskMapPanelTest, SpacePreviewsOnlyWhileAMapOrTheListHasTheFocus) {
+  show();
+  scan(tree());
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(SpaceKeyPreviewFilter::previewsOnSpace(panel->sunburst()));
+  EXPECT_TRUE(SpaceKeyPreviewFilter::previewsOnSpace(panel->treemap()->canvas()));
+  EXPECT_TRUE(SpaceKeyPreviewFilter::previewsOnSpace(panel->breakdownList()));
+  // A focused button keeps Space for itself.
+  EXPECT_FALSE(SpaceKeyPreviewFilter::previewsOnSpace(panel->upButton()));
+  EXPECT_FALSE(SpaceKeyPreviewFilter::previewsOnSpace(panel->sunburstButton()));
+  EXPECT_EQ(panel->sunburst()->focusPolicy(), Qt::StrongFocus);
 }
 
 TEST_F(DiskMapPanelTest, TurkishLeavesNoEnglishBehind) {

@@ -6,8 +6,9 @@
 # 1. Launch to map: each program is started with the folder on its command
 #    line, on a private Xvfb display with no window manager, in a private
 #    session bus and a private home, and sorvik-first-map times the start to
-#    the first screen frame that shows a map (at least 4 % of the screen's
-#    pixels strongly coloured; the same yardstick for every program). RUNS
+#    the first frame of its window that shows a map (at least 4 % of the
+#    window's pixels strongly coloured; 2 % for qdirstat, whose treemap
+#    leaves files of unknown type grey). RUNS
 #    rounds (default 5), the median and the spread. Ours is the disk-map
 #    panel in sorvik-diskmap-screenshot (the application's own view model,
 #    services and scan) until the main window hosts the panel.
@@ -16,7 +17,8 @@
 #    sent to the canvas, the map's next paint ends the time). The peers'
 #    maps are not driven by a script here.
 #
-# The folder is a sorvik-make-tree tree (FILES files, default 40000; small
+# FOLDER may be any folder (the figures in docs/benchmarks.md are of /usr/share,
+# read only); without one, the folder is a sorvik-make-tree tree (FILES files, default 40000; small
 # files hold real bytes, so keep it modest), made when FOLDER does not exist
 # and removed afterwards unless KEEP_TREE=1. Caches are warm (one untimed
 # round first). BUILD_DIR names a configured release build to use instead of
@@ -69,18 +71,24 @@ echo "tree: $folder, $(find "$folder" | wc -l) entries, $(du -sh "$folder" | cut
 echo "cores: $(nproc) ($(taskset -p $$ | sed 's/.*: //') affinity mask); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "sorvik $(git rev-parse --short HEAD); $(dpkg-query -W -f='filelight ${Version}; ' filelight)$(dpkg-query -W -f='baobab ${Version}; ' baobab)$(dpkg-query -W -f='qdirstat ${Version}' qdirstat)"
 
-# median LIST...: the median, the smallest and the largest.
+# median LIST...: the median, the smallest and the largest of the runs that
+# showed a map, and how many did not.
 median() {
-  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { printf "%.0f ms (min %.0f, max %.0f)", v[int((NR + 1) / 2)], v[1], v[NR] }'
+  printf '%s\n' "$@" | awk 'NF { print }' | sort -n | awk -v all="$#" '{ v[NR] = $1 }
+    END { if (NR == 0) { printf "no map in %d runs", all; exit }
+          printf "%.0f ms (min %.0f, max %.0f)", v[int((NR + 1) / 2)], v[1], v[NR]
+          if (NR < all) printf ", %d of %d runs showed no map", all - NR, all }'
 }
 
+# launch NAME SHARE COMMAND...: SHARE is the coloured share of the window
+# that counts as a map (see sorvik-first-map).
 launch() {
-  local name=$1
-  shift
-  dbus-run-session -- "$watch" --timeout 120 -- "$@" >/dev/null 2>&1 || true
+  local name=$1 share=$2
+  shift 2
+  dbus-run-session -- "$watch" --timeout 60 --share "$share" -- "$@" >/dev/null 2>&1 || true
   local times=()
   for _ in $(seq "$runs"); do
-    times+=("$(dbus-run-session -- "$watch" --timeout 120 -- "$@" 2>/dev/null)")
+    times+=("$(dbus-run-session -- "$watch" --timeout 60 --share "$share" -- "$@" 2>/dev/null | grep -E '^[0-9.]+$' | tail -n 1 || true)")
   done
   printf '| %s | %s |\n' "$name" "$(median "${times[@]}")"
 }
@@ -88,10 +96,13 @@ launch() {
 echo
 echo "| launch with the folder to the first map | median of $runs |"
 echo "|---|---|"
-launch "sorvik (disk-map panel)" "$ours" "$folder"
-launch "filelight" filelight "$folder"
-launch "baobab" baobab "$folder"
-launch "qdirstat" qdirstat "$folder"
+launch "sorvik (disk-map panel)" 0.04 "$ours" "$folder"
+launch "filelight" 0.04 filelight "$folder"
+launch "baobab" 0.04 baobab "$folder"
+# qdirstat colours its cushions by file type and leaves unknown types grey:
+# on a tree of documents its finished treemap is mostly grey, so a smaller
+# coloured share counts (its folder icons and bars alone stay below it).
+launch "qdirstat" 0.02 qdirstat "$folder"
 
 echo
 drills=()

@@ -30,11 +30,11 @@ const sorvik::tools::ToolSyntax syntax{
     .usage = "[--timeout SECONDS] [--share FRACTION] [--] COMMAND [ARGUMENT...]",
     .description =
         "Starts COMMAND on the X display of $DISPLAY and prints, in milliseconds, how long it took until\n"
-        "the screen first showed a disk map: once the program has mapped a top-level window, the whole\n"
-        "screen is read every 10 ms, and the map is there when at least FRACTION of its pixels (default\n"
-        "0.04) are strongly coloured (the largest and smallest of red, green and blue at least 64 apart):\n"
+        "its window first showed a disk map: once the program has mapped a top-level window, the window\n"
+        "is read every 10 ms, and the map is there when at least FRACTION of its pixels (default 0.04)\n"
+        "are strongly coloured (the largest and smallest of red, green and blue at least 64 apart):\n"
         "rings and tiles are, window frames, texts and icons are grey or small. The same yardstick for\n"
-        "every program on an otherwise empty screen (an Xvfb server without a window manager). Then the\n"
+        "every program, on an X server without a window manager (an Xvfb server). Then the\n"
         "program is ended (SIGTERM, after two seconds SIGKILL). Exits 1 when no map came within the time\n"
         "limit (default 60 s), 2 on a usage or display error.\n",
     .options = {{"--timeout", sorvik::tools::ToolValue::decimal}, {"--share", sorvik::tools::ToolValue::decimal}},
@@ -73,12 +73,17 @@ void endChild(pid_t child) {
   ::waitpid(child, nullptr, 0);
 }
 
-// The share of the screen's pixels that are strongly coloured.
-double colouredShare(Display* display) {
-  const Window root = DefaultRootWindow(display);
+// A window read while it changes (or reaching past the screen) answers with
+// an error: that reading counts as no map, the program goes on.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+// The share of a window's pixels that are strongly coloured.
+double colouredShare(Display* display, Window window) {
   XWindowAttributes attributes;
-  XGetWindowAttributes(display, root, &attributes);
-  XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+  if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) {
+    return 0;
+  }
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
   if (image == nullptr) {
     return 0;
@@ -118,6 +123,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sorvik-first-map: cannot open display\n");
     return 2;
   }
+  XSetErrorHandler(ignoreError);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   XSync(display, False);
 
@@ -130,7 +136,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto deadline = start + std::chrono::duration<double>(timeoutSeconds);
-  bool mapped = false;
+  std::vector<Window> windows;
   while (std::chrono::steady_clock::now() < deadline) {
     while (XPending(display) > 0) {
       XEvent event;
@@ -140,10 +146,12 @@ int main(int argc, char** argv) {
       }
       const std::optional<long> pid = windowProcessId(display, event.xmap.window);
       if (!pid || *pid == child) {
-        mapped = true;
+        windows.push_back(event.xmap.window);
       }
     }
-    if (mapped && colouredShare(display) >= share) {
+    const bool shown = std::any_of(windows.begin(), windows.end(),
+                                   [&](Window window) { return colouredShare(display, window) >= share; });
+    if (shown) {
       const double elapsed =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       std::printf("%.1f\n", elapsed);

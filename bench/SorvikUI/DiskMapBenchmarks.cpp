@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -283,6 +284,11 @@ BENCHMARK(BM_TreemapPaint)->Arg(0)->Arg(1)->ArgNames({"hovered"})->Iterations(1)
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
+  // SORVIK_SERIAL_RASTER=1: Qt's raster engine fills on this thread only
+  // (it hands large spans to the global thread pool otherwise).
+  if (const char* serial = std::getenv("SORVIK_SERIAL_RASTER"); serial != nullptr && *serial == '1') {
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -263,7 +263,7 @@ void SunburstInteractiveCanvas::paintHubLabel(QPainter& painter, const SunburstG
   const QFontMetricsF sizeMetrics(sizeFont);
   const QFontMetricsF countMetrics(countFont);
   constexpr double spacing = 3;
-  constexpr double symbolSide = 12;
+  constexpr double symbolSide = 14;
   double height = nameMetrics.height() + sizeMetrics.height() + countMetrics.height() + 2 * spacing;
   if (canDrillUp_) {
     height += symbolSide + spacing;

@@ -234,13 +234,16 @@ QPainterPath shape(std::string_view name) {
     return drive.subtracted(stroked(polyline({{3, 8}, {8, 8}}), 1));
   }
   if (name == "arrow.uturn.up") {
-    QPainterPath path = arcPath(8.5, 8, 4.5, 180, 180);
-    path.addPath(polyline({{4, 8}, {4, 14}}));
-    path.addPath(polyline({{13, 8}, {13, 10}}));
-    QPainterPath result = stroked(path, 1.6);
-    QPainterPath head = polyline({{10, 10}, {16, 10}, {13, 14.5}});
+    // Down the left side, under the bottom and up the right: the way back up.
+    QPainterPath path;
+    path.moveTo(4.5, 2.5);
+    path.lineTo(4.5, 8.5);
+    path.arcTo(QRectF(4.5, 5, 7, 7), 180, 180);
+    path.lineTo(11.5, 6.5);
+    QPainterPath result = stroked(path, 1.7);
+    QPainterPath head = polyline({{8.2, 7}, {14.8, 7}, {11.5, 2.4}});
     head.closeSubpath();
-    return QTransform().translate(16, 16).rotate(180).map(result.united(head));
+    return result.united(head);
   }
   if (name == "folder.badge.plus") {
     QPainterPath folder = polyline({{1.2, 3}, {6, 3}, {7.6, 4.8}, {14.8, 4.8}, {14.8, 13.4}, {1.2, 13.4}});

@@ -513,6 +513,90 @@ QPainterPath shape(std::string_view name) {
     lid = lid.united(stroked(polyline({{6, 3}, {6, 1.4}, {10, 1.4}, {10, 3}}), 1.2));
     return bin.united(lid);
   }
+  if (name == "folder.fill") {
+    QPainterPath folder = polyline({{1.2, 3}, {6, 3}, {7.6, 4.8}, {14.8, 4.8}, {14.8, 13.4}, {1.2, 13.4}});
+    folder.closeSubpath();
+    return folder.subtracted(stroked(polyline({{1.2, 6.6}, {14.8, 6.6}}), 0.9));
+  }
+  if (name == "doc.fill") {
+    QPainterPath doc = polyline({{3, 1.2}, {9.6, 1.2}, {13, 4.6}, {13, 14.8}, {3, 14.8}});
+    doc.closeSubpath();
+    QPainterPath fold = polyline({{9.2, 1.2}, {9.2, 5}, {13, 5}});
+    return doc.subtracted(stroked(fold, 0.9));
+  }
+  if (name == "eye") {
+    QPainterPath lid;
+    lid.moveTo(0.8, 8);
+    lid.quadTo(8, -0.4, 15.2, 8);
+    lid.quadTo(8, 16.4, 0.8, 8);
+    lid.closeSubpath();
+    return stroked(lid, 1.2).united(circle(8, 8, 2.4));
+  }
+  if (name == "magnifyingglass.circle") {
+    QPainterPath ring = circle(8, 8, 7);
+    QPainterPath lens = circle(7.2, 7.2, 2.6);
+    lens.addPath(polyline({{9.1, 9.1}, {11.2, 11.2}}));
+    return stroked(ring, 1.1).united(stroked(lens, 1.3));
+  }
+  if (name == "arrow.up.left") {
+    QPainterPath path = polyline({{12.5, 12.5}, {3.5, 3.5}});
+    path.addPath(polyline({{3.5, 10}, {3.5, 3.5}, {10, 3.5}}));
+    return stroked(path, 1.6);
+  }
+  if (name == "chevron.right") {
+    return stroked(polyline({{5.8, 2.6}, {11, 8}, {5.8, 13.4}}), 1.7);
+  }
+  if (name == "chart.pie.fill") {
+    QPainterPath slice;
+    slice.moveTo(8.8, 7.2);
+    slice.arcTo(QRectF(1.8, 0.2, 14, 14), 90, -90);
+    slice.closeSubpath();
+    QPainterPath rest;
+    rest.moveTo(7.6, 8.8);
+    rest.arcTo(QRectF(0.6, 1.8, 14, 14), 90, 270);
+    rest.closeSubpath();
+    return slice.united(rest);
+  }
+  if (name == "square.grid.3x2.fill") {
+    QPainterPath grid;
+    for (int row = 0; row < 2; ++row) {
+      for (int column = 0; column < 3; ++column) {
+        grid.addPath(roundedRect(0.8 + column * 5, 3 + row * 5.2, 4.2, 4.4, 1));
+      }
+    }
+    return grid;
+  }
+  if (name == "internaldrive.fill") {
+    QPainterPath drive = roundedRect(0.8, 4, 14.4, 8, 2);
+    drive = drive.subtracted(circle(12, 8, 1));
+    return drive.subtracted(stroked(polyline({{3, 8}, {8, 8}}), 1));
+  }
+  if (name == "arrow.uturn.up") {
+    // Down the left side, under the bottom and up the right: the way back up.
+    QPainterPath path;
+    path.moveTo(4.5, 2.5);
+    path.lineTo(4.5, 8.5);
+    path.arcTo(QRectF(4.5, 5, 7, 7), 180, 180);
+    path.lineTo(11.5, 6.5);
+    QPainterPath result = stroked(path, 1.7);
+    QPainterPath head = polyline({{8.2, 7}, {14.8, 7}, {11.5, 2.4}});
+    head.closeSubpath();
+    return result.united(head);
+  }
+  if (name == "folder.badge.plus") {
+    QPainterPath folder = polyline({{1.2, 3}, {6, 3}, {7.6, 4.8}, {14.8, 4.8}, {14.8, 13.4}, {1.2, 13.4}});
+    folder.closeSubpath();
+    QPainterPath plus = polyline({{8, 7}, {8, 12}});
+    plus.addPath(polyline({{5.5, 9.5}, {10.5, 9.5}}));
+    return folder.subtracted(stroked(plus, 1.5));
+  }
+  if (name == "square.stack.3d.up.fill") {
+    QPainterPath top = polyline({{8, 1}, {15, 4.6}, {8, 8.2}, {1, 4.6}});
+    top.closeSubpath();
+    QPainterPath layers = polyline({{1, 8}, {8, 11.6}, {15, 8}});
+    layers.addPath(polyline({{1, 11.2}, {8, 14.8}, {15, 11.2}}));
+    return top.united(stroked(layers, 1.3));
+  }
   return aiAndFeedbackShape(name);
 }
 
@@ -522,7 +606,7 @@ struct Entry {
 };
 
 // Symbolic icons named as the freedesktop icon-naming rules and Adwaita name them.
-constexpr std::array<Entry, 50> entries{{
+constexpr std::array<Entry, 62> entries{{
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"xmark.circle.fill", "window-close-symbolic"},
@@ -573,6 +657,18 @@ constexpr std::array<Entry, 50> entries{{
     {"timer", "alarm-symbolic"},
     {"arrow.down.right.and.arrow.up.left", "view-restore-symbolic"},
     {"trash.fill", "user-trash-full-symbolic"},
+    {"folder.fill", "folder-symbolic"},
+    {"doc.fill", "text-x-generic-symbolic"},
+    {"eye", "view-reveal-symbolic"},
+    {"magnifyingglass.circle", "system-search-symbolic"},
+    {"arrow.up.left", "go-up-symbolic"},
+    {"chevron.right", "go-next-symbolic"},
+    {"chart.pie.fill", "pie-chart-symbolic"},
+    {"square.grid.3x2.fill", "view-grid-symbolic"},
+    {"internaldrive.fill", "drive-harddisk-symbolic"},
+    {"arrow.uturn.up", "go-up-symbolic"},
+    {"folder.badge.plus", "folder-new-symbolic"},
+    {"square.stack.3d.up.fill", "view-paged-symbolic"},
 }};
 
 // The AI settings' and the feedback composer's symbols.

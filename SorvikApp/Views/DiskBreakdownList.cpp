@@ -1,0 +1,330 @@
+#include "SorvikApp/Views/DiskBreakdownList.h"
+
+#include "SorvikApp/ViewModels/DiskHoverMonitor.h"
+#include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace sorvik {
+
+namespace {
+
+QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QColor withOpacity(const vorn::VornColor& color, double opacity) {
+  vorn::VornColor scaled = color;
+  scaled.alpha = opacity;
+  return vorn::qColor(scaled);
+}
+
+}  // namespace
+
+// ---- Model ----
+
+DiskBreakdownListModel::DiskBreakdownListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void DiskBreakdownListModel::setFolder(const std::optional<DiskNode>& folder) {
+  beginResetModel();
+  folder_ = folder;
+  rows_ = folder_ ? static_cast<int>(std::min<size_t>(folder_->childCount(), maximumRows)) : 0;
+  endResetModel();
+}
+
+void DiskBreakdownListModel::setSelectedID(const std::optional<std::string>& selectedID) {
+  if (selectedID == selectedID_) {
+    return;
+  }
+  selectedID_ = selectedID;
+  if (rows_ > 0) {
+    emit dataChanged(index(0), index(rows_ - 1));
+  }
+}
+
+void DiskBreakdownListModel::setLanguage(vorn::VornLanguage language) {
+  if (language == language_) {
+    return;
+  }
+  language_ = language;
+  if (rows_ > 0) {
+    emit dataChanged(index(0), index(rows_ - 1));
+  }
+}
+
+DiskNode DiskBreakdownListModel::child(int row) const { return folder_->children()[static_cast<size_t>(row)]; }
+
+std::string DiskBreakdownListModel::childID(int row) const { return std::string(child(row).id()); }
+
+bool DiskBreakdownListModel::isSelected(int row) const { return selectedID_ && *selectedID_ == childID(row); }
+
+int64_t DiskBreakdownListModel::parentTotal() const {
+  return folder_ ? std::max<int64_t>(folder_->effectiveSize(), 1) : 1;
+}
+
+int DiskBreakdownListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+QVariant DiskBreakdownListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_) {
+    return {};
+  }
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+    const DiskNode node = child(index.row());
+    QString text = qText(node.name());
+    if (role == Qt::AccessibleTextRole) {
+      const DiskBreakdownRowPresentation row = DiskBreakdownChildRow::present(node, index.row(), parentTotal());
+      text += ", " + qText(row.sizeText) + ", " + qText(row.percentageText);
+    }
+    return text;
+  }
+  return {};
+}
+
+// ---- Geometry ----
+
+DiskBreakdownRowGeometry DiskBreakdownRowGeometry::forRow(const QRect& itemRect, size_t actionCount) {
+  DiskBreakdownRowGeometry geometry;
+  // The trailing 4 keep the rows off the scroll bar.
+  geometry.card = QRectF(itemRect.left(), itemRect.top(), itemRect.width() - 4, rowHeight);
+  const QRectF& card = geometry.card;
+  constexpr double button = 22;
+  constexpr double buttonSpacing = 4;
+  double right = card.right() - 10;
+  geometry.buttons.resize(actionCount);
+  for (size_t index = actionCount; index-- > 0;) {
+    geometry.buttons[index] = QRectF(right - button, card.center().y() - button / 2, button, button);
+    right -= button + buttonSpacing;
+  }
+  const double textRight = (actionCount > 0 ? right + buttonSpacing : card.right() - 10) - 10;
+  geometry.icon = QRectF(card.left() + 10, card.top() + 8, 20, card.height() - 16);
+  const double textLeft = geometry.icon.right() + 10;
+  const double textWidth = std::max(textRight - textLeft, 0.0);
+  geometry.nameLine = QRectF(textLeft, card.top() + 8, textWidth, 17);
+  const double shareTop = geometry.nameLine.bottom() + 4;
+  const double barWidth = std::max(textWidth - 8 - 40, 0.0);
+  geometry.bar = QRectF(textLeft, shareTop + 3.5, barWidth, 5);
+  geometry.percentage = QRectF(textLeft + barWidth + 8, shareTop, 40, 12);
+  return geometry;
+}
+
+// ---- Delegate ----
+
+QSize DiskBreakdownDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return QSize(option.rect.width(), DiskBreakdownRowGeometry::rowHeight + DiskBreakdownRowGeometry::rowSpacing);
+}
+
+void DiskBreakdownDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+  const auto* model = qobject_cast<const DiskBreakdownListModel*>(index.model());
+  if (model == nullptr) {
+    return;
+  }
+  const auto* view = qobject_cast<const DiskBreakdownListView*>(option.widget);
+  const DiskNode child = model->child(index.row());
+  const DiskBreakdownRowPresentation row = DiskBreakdownChildRow::present(child, index.row(), model->parentTotal());
+  const DiskBreakdownRowGeometry geometry = DiskBreakdownRowGeometry::forRow(option.rect, row.actions.size());
+  const bool highlighted = model->isSelected(index.row()) || (view != nullptr && view->hoveredRow() == index.row());
+  const qreal ratio = painter->device()->devicePixelRatioF();
+
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(vorn::qColor(highlighted ? vorn::VornGlassTokens::surface3 : vorn::VornGlassTokens::surface1));
+  painter->drawRoundedRect(geometry.card, 10, 10);
+  painter->setBrush(Qt::NoBrush);
+  painter->setPen(QPen(highlighted ? withOpacity(row.color, 0.75) : vorn::qColor(vorn::VornGlassTokens::borderSubtle),
+                       1));
+  painter->drawRoundedRect(geometry.card.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
+
+  const QRectF symbolBox(geometry.icon.center().x() - 8, geometry.icon.center().y() - 8, 16, 16);
+  painter->drawPixmap(symbolBox.topLeft(),
+                      vorn::VornSymbolIcon::pixmap(row.symbol, 16, vorn::qColor(row.symbolColor), ratio));
+
+  const QFont nameFont = vorn::VornFonts::system(12.5, QFont::Medium);
+  const QFont sizeFont = vorn::VornFonts::system(12, QFont::DemiBold);
+  const QString sizeText = qText(row.sizeText);
+  const double sizeWidth = QFontMetricsF(sizeFont).horizontalAdvance(sizeText);
+  const double nameWidth = std::max(geometry.nameLine.width() - sizeWidth - 10, 0.0);
+  painter->setPen(vorn::qColor(vorn::VornGlassTokens::textPrimary));
+  painter->setFont(nameFont);
+  painter->drawText(QRectF(geometry.nameLine.left(), geometry.nameLine.top(), nameWidth, geometry.nameLine.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetricsF(nameFont).elidedText(qText(child.name()), Qt::ElideMiddle, nameWidth));
+  painter->setFont(sizeFont);
+  painter->drawText(geometry.nameLine, Qt::AlignRight | Qt::AlignVCenter, sizeText);
+
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(vorn::qColor(vorn::vornWhite(0.08)));
+  painter->drawRoundedRect(geometry.bar, 2.5, 2.5);
+  QRectF filled = geometry.bar;
+  filled.setWidth(geometry.bar.width() * row.share);
+  painter->setBrush(withOpacity(row.color, 0.85));
+  painter->drawRoundedRect(filled, std::min(2.5, filled.width() / 2), 2.5);
+  painter->setFont(vorn::VornFonts::system(11));
+  painter->setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
+  painter->drawText(geometry.percentage, Qt::AlignRight | Qt::AlignVCenter, qText(row.percentageText));
+
+  for (size_t button = 0; button < row.actions.size(); ++button) {
+    const DiskBreakdownAction action = row.actions[button];
+    QColor tint = vorn::qColor(vorn::VornGlassTokens::textSecondary);
+    if (action == DiskBreakdownAction::trash) {
+      tint = withOpacity(vorn::VornGlassTokens::danger, 0.9);
+    }
+    const int side = action == DiskBreakdownAction::reveal ? 14 : 13;
+    const QRectF& box = geometry.buttons[button];
+    painter->drawPixmap(QPointF(box.center().x() - side / 2.0, box.center().y() - side / 2.0),
+                        vorn::VornSymbolIcon::pixmap(DiskBreakdownChildRow::actionSymbol(action), side, tint, ratio));
+  }
+  painter->restore();
+}
+
+// ---- View ----
+
+DiskBreakdownListView::DiskBreakdownListView(DiskBreakdownListModel& model, DiskHoverMonitor& hoverMonitor,
+                                             QWidget* parent)
+    : QListView(parent), model_(model), hoverMonitor_(hoverMonitor) {
+  setModel(&model_);
+  setItemDelegate(new DiskBreakdownDelegate(this));
+  setMouseTracking(true);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setUniformItemSizes(true);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  viewport()->setAutoFillBackground(false);
+  setAutoFillBackground(false);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Base, Qt::transparent);
+  setPalette(palette);
+  connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { resetHover(); });
+}
+
+std::optional<DiskBreakdownAction> DiskBreakdownListView::actionAt(const QPoint& viewportPoint) const {
+  const QModelIndex index = indexAt(viewportPoint);
+  if (!index.isValid()) {
+    return std::nullopt;
+  }
+  const DiskBreakdownRowPresentation row =
+      DiskBreakdownChildRow::present(model_.child(index.row()), index.row(), model_.parentTotal());
+  const DiskBreakdownRowGeometry geometry = DiskBreakdownRowGeometry::forRow(visualRect(index), row.actions.size());
+  for (size_t button = 0; button < geometry.buttons.size(); ++button) {
+    if (geometry.buttons[button].contains(viewportPoint)) {
+      return row.actions[button];
+    }
+  }
+  return std::nullopt;
+}
+
+void DiskBreakdownListView::resetHover() {
+  if (hoveredRow_ >= 0) {
+    DiskBreakdownChildRow::pointerLeft(hoverMonitor_, hoveredID_);
+  }
+  hoveredRow_ = -1;
+  hoveredID_.clear();
+}
+
+void DiskBreakdownListView::setHoveredRow(int row) {
+  if (row == hoveredRow_) {
+    return;
+  }
+  const int previous = hoveredRow_;
+  if (previous >= 0) {
+    DiskBreakdownChildRow::pointerLeft(hoverMonitor_, hoveredID_);
+  }
+  hoveredRow_ = row;
+  hoveredID_ = row >= 0 ? model_.childID(row) : std::string();
+  if (row >= 0) {
+    DiskBreakdownChildRow::pointerEntered(hoverMonitor_, hoveredID_);
+  }
+  // Only the two rows whose look changed.
+  if (previous >= 0) {
+    viewport()->update(visualRect(model_.index(previous)));
+  }
+  if (row >= 0) {
+    viewport()->update(visualRect(model_.index(row)));
+  }
+}
+
+void DiskBreakdownListView::mouseMoveEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  setHoveredRow(index.isValid() ? index.row() : -1);
+  QListView::mouseMoveEvent(event);
+}
+
+void DiskBreakdownListView::leaveEvent(QEvent* event) {
+  setHoveredRow(-1);
+  QListView::leaveEvent(event);
+}
+
+void DiskBreakdownListView::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  pressedAt_ = event->position().toPoint();
+  setFocus(Qt::MouseFocusReason);
+  const QModelIndex index = indexAt(pressedAt_);
+  if (index.isValid()) {
+    setCurrentIndex(index);
+  }
+}
+
+void DiskBreakdownListView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void DiskBreakdownListView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!pressed_ || event->button() != Qt::LeftButton) {
+    return;
+  }
+  pressed_ = false;
+  const QPoint at = event->position().toPoint();
+  const QModelIndex index = indexAt(at);
+  if (!index.isValid() || index != indexAt(pressedAt_)) {
+    return;
+  }
+  const DiskNode child = model_.child(index.row());
+  const std::optional<DiskBreakdownAction> action = actionAt(at);
+  if (action) {
+    // A button of a folder row has no Quick Look; only what the row shows is pressed.
+    if (action != actionAt(pressedAt_)) {
+      return;
+    }
+    emit actionRequested(child, *action);
+    return;
+  }
+  emit drillRequested(child);
+}
+
+void DiskBreakdownListView::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+    emit drillRequested(model_.child(currentIndex().row()));
+    return;
+  }
+  if (event->key() == Qt::Key_Delete && currentIndex().isValid()) {
+    emit actionRequested(model_.child(currentIndex().row()), DiskBreakdownAction::trash);
+    return;
+  }
+  QListView::keyPressEvent(event);
+}
+
+bool DiskBreakdownListView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (const std::optional<DiskBreakdownAction> action = actionAt(help->pos())) {
+      QToolTip::showText(help->globalPos(),
+                         QString::fromStdString(DiskBreakdownChildRow::actionText(*action, model_.language())),
+                         viewport());
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+  return QListView::viewportEvent(event);
+}
+
+}  // namespace sorvik

@@ -1,0 +1,119 @@
+#pragma once
+// The largest-items list beside the disk map: a model over the first 150
+// direct children of the folder shown (in the folder's own order; the list
+// never sorts), a delegate that draws each child as a DiskBreakdownChildRow
+// and a view that turns the pointer into the row's hover, its click (open)
+// and its small buttons (Quick Look for files, show in the file manager,
+// move to the Trash). The model names the folder's children and never copies
+// the tree. GUI thread only.
+
+#include "SorvikApp/Views/DiskBreakdownChildRow.h"
+#include "SorvikCore/Models/DiskNode.h"
+#include "VornKit/Localization/VornLanguage.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorvik {
+
+class DiskHoverMonitor;
+
+class DiskBreakdownListModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  static constexpr int maximumRows = 150;
+
+  explicit DiskBreakdownListModel(QObject* parent = nullptr);
+
+  // The folder whose children are listed; none lists nothing.
+  void setFolder(const std::optional<DiskNode>& folder);
+  const std::optional<DiskNode>& folder() const { return folder_; }
+  void setSelectedID(const std::optional<std::string>& selectedID);
+  void setLanguage(vorn::VornLanguage language);
+  vorn::VornLanguage language() const { return language_; }
+
+  DiskNode child(int row) const;
+  std::string childID(int row) const;
+  bool isSelected(int row) const;
+  // The folder's effective size raised to at least 1.
+  int64_t parentTotal() const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  std::optional<DiskNode> folder_;
+  std::optional<std::string> selectedID_;
+  vorn::VornLanguage language_ = vorn::VornLanguage::en;
+  int rows_ = 0;
+};
+
+// Where a row's parts lie within its rectangle.
+struct DiskBreakdownRowGeometry {
+  QRectF card;      // the rounded background
+  QRectF icon;      // the kind symbol's frame
+  QRectF nameLine;  // name (left) and size (right)
+  QRectF bar;       // the share bar's track
+  QRectF percentage;
+  std::vector<QRectF> buttons;  // one per action, left to right
+
+  static constexpr int rowHeight = 49;
+  static constexpr int rowSpacing = 6;
+  static DiskBreakdownRowGeometry forRow(const QRect& itemRect, size_t actionCount);
+};
+
+class DiskBreakdownDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  explicit DiskBreakdownDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+class DiskBreakdownListView : public QListView {
+  Q_OBJECT
+
+ public:
+  DiskBreakdownListView(DiskBreakdownListModel& model, DiskHoverMonitor& hoverMonitor, QWidget* parent = nullptr);
+
+  DiskBreakdownListModel& listModel() const { return model_; }
+  // The row under the pointer (the row's own hover flag), -1 for none.
+  int hoveredRow() const { return hoveredRow_; }
+  // The action button at a point of the viewport, if any.
+  std::optional<DiskBreakdownAction> actionAt(const QPoint& viewportPoint) const;
+  // Forgets the hovered row (the list changed under the pointer).
+  void resetHover();
+
+ signals:
+  void drillRequested(const sorvik::DiskNode& child);
+  void actionRequested(const sorvik::DiskNode& child, sorvik::DiskBreakdownAction action);
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+
+ private:
+  void setHoveredRow(int row);
+
+  DiskBreakdownListModel& model_;
+  DiskHoverMonitor& hoverMonitor_;
+  int hoveredRow_ = -1;
+  std::string hoveredID_;
+  QPoint pressedAt_;
+  bool pressed_ = false;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,448 @@
+#include "SorvikApp/Views/SunburstInteractiveCanvas.h"
+
+#include "SorvikApp/ViewModels/DiskHoverMonitor.h"
+#include "SorvikApp/Views/DiskMapTexts.h"
+#include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/NumberText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace sorvik {
+
+namespace {
+
+constexpr double degreesPerRadian = 180.0 / std::numbers::pi;
+const QColor sectorEdge = [] {
+  QColor color(0x0B, 0x21, 0x24);
+  color.setAlphaF(0.68F);
+  return color;
+}();
+
+QColor withOpacity(const vorn::VornColor& color, double factor) {
+  vorn::VornColor scaled = color;
+  scaled.alpha *= factor;
+  return vorn::qColor(scaled);
+}
+
+QColor accent() { return vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)); }
+
+QString qText(const std::string& text) { return QString::fromStdString(text); }
+
+QString nodeName(const DiskNode& node) {
+  const std::string_view name = node.name();
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+}  // namespace
+
+struct SunburstCanvasFonts {
+  QFont hubName = vorn::VornFonts::system(13, QFont::DemiBold);
+  QFont hubSize = vorn::VornFonts::system(15, QFont::Bold);
+  QFont caption2 = vorn::VornFonts::system(11);
+  QFont tipName = vorn::VornFonts::system(12.5, QFont::DemiBold);
+  QFont caption = vorn::VornFonts::system(12);
+  QFont captionSemibold = vorn::VornFonts::system(12, QFont::DemiBold);
+};
+
+QPainterPath sunburstSectorPath(const SunburstGeometry& geometry, double startRad, double endRad,
+                                double innerRatio, double outerRatio) {
+  const QPointF center(geometry.centerX, geometry.centerY);
+  const double outer = geometry.radius * outerRatio;
+  const double inner = geometry.radius * innerRatio;
+  const QRectF outerBox(center.x() - outer, center.y() - outer, 2 * outer, 2 * outer);
+  const QRectF innerBox(center.x() - inner, center.y() - inner, 2 * inner, 2 * inner);
+  // Qt's angles grow counter-clockwise from 3 o'clock, in degrees.
+  const double qtStart = 90.0 - startRad * degreesPerRadian;
+  const double sweep = (endRad - startRad) * degreesPerRadian;
+  QPainterPath path;
+  path.arcMoveTo(outerBox, qtStart);
+  path.arcTo(outerBox, qtStart, -sweep);
+  path.arcTo(innerBox, qtStart - sweep, sweep);
+  path.closeSubpath();
+  return path;
+}
+
+SunburstInteractiveCanvas::SunburstInteractiveCanvas(DiskHoverMonitor& hoverMonitor, QWidget* parent)
+    : QWidget(parent),
+      hoverMonitor_(hoverMonitor),
+      fonts_(std::make_unique<const SunburstCanvasFonts>()),
+      segments_(std::make_shared<const std::vector<SunburstSegment>>()) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  // The Space bar previews the focused item here (see SpaceKeyPreviewFilter).
+  setProperty("previewsOnSpace", true);
+  setMinimumSize(380, 300);
+  // The monitor announces a change before it stores it; a repaint is only
+  // asked for here and runs after the store.
+  connect(&hoverMonitor_, &ObservableObject::objectWillChange, this, [this] { update(); });
+}
+
+SunburstInteractiveCanvas::~SunburstInteractiveCanvas() = default;
+
+void SunburstInteractiveCanvas::setContent(const DiskNode& activeNode, Segments segments, bool canDrillUp,
+                                           vorn::VornLanguage language) {
+  activeNode_ = activeNode;
+  if (segments == nullptr) {
+    segments = std::make_shared<const std::vector<SunburstSegment>>();
+  }
+  segments_ = std::move(segments);
+  canDrillUp_ = canDrillUp;
+  language_ = language;
+  setAccessibleName(qText(vorn::vornText("Sunburst disk map of ", "Sunburst disk haritası: ", language)) +
+                    nodeName(activeNode));
+  update();
+}
+
+SunburstGeometry SunburstInteractiveCanvas::drawingGeometry() const {
+  return SunburstGeometry::forSize(width(), height());
+}
+
+const SunburstSegment* SunburstInteractiveCanvas::hoveredSegment() const {
+  const std::optional<std::string>& hovered = hoverMonitor_.hoveredNodeID.get();
+  if (!hovered) {
+    return nullptr;
+  }
+  for (const SunburstSegment& segment : *segments_) {
+    if (segment.id == *hovered) {
+      return &segment;
+    }
+  }
+  return nullptr;
+}
+
+void SunburstInteractiveCanvas::ensurePaths() {
+  if (pathsFor_ == segments_.get() && pathsSize_ == size() && paths_.size() == segments_->size()) {
+    return;
+  }
+  const SunburstGeometry geometry = drawingGeometry();
+  paths_.clear();
+  paths_.reserve(segments_->size());
+  for (const SunburstSegment& segment : *segments_) {
+    paths_.push_back(
+        sunburstSectorPath(geometry, segment.startRad, segment.endRad, segment.innerRatio, segment.outerRatio));
+  }
+  pathsFor_ = segments_.get();
+  pathsSize_ = size();
+  resting_ = QImage();
+  dimmed_ = QImage();
+  hovered_ = QImage();
+  hoveredLayerID_.reset();
+}
+
+QImage SunburstInteractiveCanvas::drawLayer(double dimming) {
+  const qreal ratio = devicePixelRatioF();
+  QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(ratio);
+  layer.fill(Qt::transparent);
+  QPainter painter(&layer);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const SunburstGeometry geometry = drawingGeometry();
+  const QPointF center(geometry.centerX, geometry.centerY);
+  painter.setBrush(Qt::NoBrush);
+  // One-pixel edges are cosmetic: drawn by the fast stroker, not outlined as paths.
+  QPen guide(withOpacity(vorn::vornWhite(1), 0.05), 1);
+  guide.setCosmetic(true);
+  painter.setPen(guide);
+  for (const double ratioOfRadius : {0.54, 0.765, 0.96}) {
+    painter.drawEllipse(center, geometry.radius * ratioOfRadius, geometry.radius * ratioOfRadius);
+  }
+  // The sectors are filled without antialiasing (a fifth of the cost of
+  // the antialiased fill) and their antialiased edges are drawn over them,
+  // which hides the stepped border of every fill.
+  const std::vector<SunburstSegment>& segments = *segments_;
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(Qt::NoPen);
+  for (size_t index = 0; index < segments.size(); ++index) {
+    painter.setBrush(withOpacity(segments[index].color, dimming));
+    painter.drawPath(paths_[index]);
+  }
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  QPen edge(sectorEdge, 1);
+  edge.setCosmetic(true);
+  painter.setPen(edge);
+  painter.setBrush(Qt::NoBrush);
+  for (const QPainterPath& path : paths_) {
+    painter.drawPath(path);
+  }
+  return layer;
+}
+
+const QImage& SunburstInteractiveCanvas::restingLayer() {
+  if (resting_.isNull() || layerRatio_ != devicePixelRatioF()) {
+    layerRatio_ = devicePixelRatioF();
+    dimmed_ = QImage();
+    hovered_ = QImage();
+    hoveredLayerID_.reset();
+    resting_ = drawLayer(1.0);
+  }
+  return resting_;
+}
+
+const QImage& SunburstInteractiveCanvas::hoveredLayer(const std::string& hoveredID, const SunburstSegment* hovered) {
+  restingLayer();
+  if (dimmed_.isNull()) {
+    dimmed_ = drawLayer(0.72);
+  }
+  if (hovered == nullptr) {
+    // An id no sector has (a row of a child too small for one): all dim.
+    return dimmed_;
+  }
+  if (hoveredLayerID_ == hoveredID && !hovered_.isNull()) {
+    return hovered_;
+  }
+  const SunburstGeometry geometry = drawingGeometry();
+  const QPainterPath lifted = sunburstSectorPath(geometry, hovered->startRad, hovered->endRad, hovered->innerRatio,
+                                                 std::min(hovered->outerRatio + 0.015, 0.985));
+  hovered_ = dimmed_.copy();
+  hovered_.setDevicePixelRatio(dimmed_.devicePixelRatio());
+  QPainter painter(&hovered_);
+  painter.setRenderHint(QPainter::Antialiasing);
+  // The dimmed sector goes first: the lifted one is not laid over it.
+  painter.setCompositionMode(QPainter::CompositionMode_Clear);
+  painter.fillPath(lifted, Qt::black);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.setBrush(vorn::qColor(hovered->color));
+  painter.setPen(QPen(withOpacity(vorn::vornWhite(1), 0.95), 2));
+  painter.drawPath(lifted);
+  hoveredLayerID_ = hoveredID;
+  return hovered_;
+}
+
+void SunburstInteractiveCanvas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  paths_.clear();
+}
+
+void SunburstInteractiveCanvas::paintEvent(QPaintEvent*) {
+  ++paintCount_;
+  ensurePaths();
+  QPainter painter(this);
+  const std::optional<std::string>& hoveredID = hoverMonitor_.hoveredNodeID.get();
+  const SunburstSegment* hovered = hoveredSegment();
+  painter.drawImage(QPointF(0, 0), hoveredID ? hoveredLayer(*hoveredID, hovered) : restingLayer());
+  painter.setRenderHint(QPainter::Antialiasing);
+  const SunburstGeometry geometry = drawingGeometry();
+  const QPointF center(geometry.centerX, geometry.centerY);
+  const double radius = geometry.radius;
+
+  const bool hubLit = hover_.isHubHovered() && canDrillUp_;
+  QColor hubFill = hubLit ? withOpacity(vorn::vornWhite(1), 0.16) : QColor(0x0B, 0x21, 0x24);
+  if (!hubLit) {
+    hubFill.setAlphaF(0.78F);
+  }
+  painter.setBrush(hubFill);
+  painter.setPen(QPen(hubLit ? accent() : vorn::qColor(vorn::VornGlassTokens::borderSubtle), 1.4));
+  const double hubRadius = radius * SunburstGeometry::hubDiscRatio;
+  painter.drawEllipse(center, hubRadius, hubRadius);
+  paintHubLabel(painter, geometry);
+
+  if (hovered != nullptr) {
+    paintTooltip(painter, *hovered);
+  }
+}
+
+void SunburstInteractiveCanvas::paintHubLabel(QPainter& painter, const SunburstGeometry& geometry) const {
+  if (!activeNode_) {
+    return;
+  }
+  const double width = geometry.radius * 0.52;
+  const QFont& nameFont = fonts_->hubName;
+  const QFont& sizeFont = fonts_->hubSize;
+  const QFont& countFont = fonts_->caption2;
+  const QFontMetricsF nameMetrics(nameFont);
+  const QFontMetricsF sizeMetrics(sizeFont);
+  const QFontMetricsF countMetrics(countFont);
+  constexpr double spacing = 3;
+  constexpr double symbolSide = 14;
+  double height = nameMetrics.height() + sizeMetrics.height() + countMetrics.height() + 2 * spacing;
+  if (canDrillUp_) {
+    height += symbolSide + spacing;
+  }
+  double y = geometry.centerY - height / 2;
+  const double left = geometry.centerX - width / 2;
+  if (canDrillUp_) {
+    const QPixmap arrow = vorn::VornSymbolIcon::pixmap("arrow.uturn.up", static_cast<int>(symbolSide), accent(),
+                                                       devicePixelRatioF());
+    painter.drawPixmap(QPointF(geometry.centerX - symbolSide / 2, y), arrow);
+    y += symbolSide + spacing;
+  }
+  painter.setFont(nameFont);
+  painter.setPen(vorn::qColor(vorn::VornGlassTokens::textPrimary));
+  painter.drawText(QRectF(left, y, width, nameMetrics.height()), Qt::AlignCenter,
+                   nameMetrics.elidedText(nodeName(*activeNode_), Qt::ElideMiddle, width));
+  y += nameMetrics.height() + spacing;
+  painter.setFont(sizeFont);
+  painter.setPen(accent());
+  painter.drawText(QRectF(left - 20, y, width + 40, sizeMetrics.height()), Qt::AlignCenter,
+                   qText(vorn::VornByteFormatter::format(activeNode_->effectiveSize())));
+  y += sizeMetrics.height() + spacing;
+  painter.setFont(countFont);
+  painter.setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
+  painter.drawText(QRectF(left - 20, y, width + 40, countMetrics.height()), Qt::AlignCenter,
+                   qText(DiskMapTexts::fileCount(activeNode_->fileCount(), language_)));
+}
+
+namespace {
+
+struct TooltipTexts {
+  QString name;
+  QString size;
+  QString percentage;
+  QString files;  // empty for a file
+  QString hint;   // empty for a file
+};
+
+TooltipTexts tooltipTexts(const SunburstSegment& segment, vorn::VornLanguage language) {
+  TooltipTexts texts;
+  texts.name = nodeName(segment.node);
+  texts.size = qText(vorn::VornByteFormatter::format(segment.node.effectiveSize()));
+  texts.percentage = qText(vorn::number::fixed(segment.percentOfRoot, 1) + "%");
+  if (segment.node.isDirectory()) {
+    texts.files = qText("• " + DiskMapTexts::fileCount(segment.node.fileCount(), language));
+    texts.hint = qText(vorn::vornText("Click to open", "Açmak için tıkla", language));
+  }
+  return texts;
+}
+
+}  // namespace
+
+QRectF SunburstInteractiveCanvas::tooltipCard(const SunburstSegment& segment) const {
+  const TooltipTexts texts = tooltipTexts(segment, language_);
+  const QFontMetricsF nameMetrics(fonts_->tipName);
+  const QFontMetricsF sizeMetrics(fonts_->captionSemibold);
+  const QFontMetricsF captionMetrics(fonts_->caption);
+  const QFontMetricsF hintMetrics(fonts_->caption2);
+  double secondLine = sizeMetrics.horizontalAdvance(texts.size) + 8 + captionMetrics.horizontalAdvance(texts.percentage);
+  if (!texts.files.isEmpty()) {
+    secondLine += 8 + captionMetrics.horizontalAdvance(texts.files);
+  }
+  const double textWidth = std::min(std::max(nameMetrics.horizontalAdvance(texts.name), secondLine), 420.0);
+  double width = 12 + 10 + 10 + textWidth + 12;
+  if (!texts.hint.isEmpty()) {
+    width += 10 + 4 + hintMetrics.horizontalAdvance(texts.hint);
+  }
+  const double height = 8 + nameMetrics.height() + 2 + captionMetrics.height() + 8;
+  return QRectF((this->width() - width) / 2, 4, width, height);
+}
+
+std::optional<QRectF> SunburstInteractiveCanvas::tooltipRect() const {
+  if (const SunburstSegment* hovered = hoveredSegment()) {
+    return tooltipCard(*hovered);
+  }
+  return std::nullopt;
+}
+
+void SunburstInteractiveCanvas::paintTooltip(QPainter& painter, const SunburstSegment& segment) const {
+  const TooltipTexts texts = tooltipTexts(segment, language_);
+  const QRectF card = tooltipCard(segment);
+  painter.save();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 77));
+  painter.drawRoundedRect(card.translated(0, 4).adjusted(-2, -1, 2, 3), 12, 12);
+  painter.setBrush(QColor(0, 0, 0, 214));
+  painter.drawRoundedRect(card, 10, 10);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(vorn::qColor(vorn::VornGlassTokens::borderStrong), 1));
+  painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
+
+  const QFontMetricsF nameMetrics(fonts_->tipName);
+  const QFontMetricsF sizeMetrics(fonts_->captionSemibold);
+  const QFontMetricsF captionMetrics(fonts_->caption);
+  double x = card.left() + 12;
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(vorn::qColor(segment.color));
+  painter.drawEllipse(QRectF(x, card.center().y() - 5, 10, 10));
+  x += 10 + 10;
+  double textWidth = card.width() - 12 - 20 - 12;
+  if (!texts.hint.isEmpty()) {
+    textWidth -= 14 + QFontMetricsF(fonts_->caption2).horizontalAdvance(texts.hint);
+  }
+  double y = card.top() + 8;
+  painter.setFont(fonts_->tipName);
+  painter.setPen(Qt::white);
+  painter.drawText(QRectF(x, y, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   nameMetrics.elidedText(texts.name, Qt::ElideMiddle, textWidth));
+  y += nameMetrics.height() + 2;
+  double lineX = x;
+  painter.setFont(fonts_->captionSemibold);
+  painter.setPen(accent());
+  painter.drawText(QPointF(lineX, y + captionMetrics.ascent()), texts.size);
+  lineX += sizeMetrics.horizontalAdvance(texts.size) + 8;
+  painter.setFont(fonts_->caption);
+  painter.setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
+  painter.drawText(QPointF(lineX, y + captionMetrics.ascent()), texts.percentage);
+  lineX += captionMetrics.horizontalAdvance(texts.percentage) + 8;
+  if (!texts.files.isEmpty()) {
+    painter.drawText(QPointF(lineX, y + captionMetrics.ascent()), texts.files);
+  }
+  if (!texts.hint.isEmpty()) {
+    painter.setFont(fonts_->caption2);
+    painter.setPen(vorn::qColor(vorn::VornGlassTokens::textMuted));
+    const double hintWidth = QFontMetricsF(fonts_->caption2).horizontalAdvance(texts.hint);
+    painter.drawText(QRectF(card.right() - 12 - hintWidth, card.top(), hintWidth + 1, card.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, texts.hint);
+  }
+  painter.restore();
+}
+
+void SunburstInteractiveCanvas::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF at = event->position();
+  const SunburstHit hit = drawingGeometry().hitTest(*segments_, at.x(), at.y());
+  if (hover_.pointerMoved(hit, *segments_, hoverMonitor_)) {
+    update();
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void SunburstInteractiveCanvas::leaveEvent(QEvent* event) {
+  if (hover_.pointerLeft(hoverMonitor_)) {
+    update();
+  }
+  QWidget::leaveEvent(event);
+}
+
+void SunburstInteractiveCanvas::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    pressedAt_ = event->position();
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void SunburstInteractiveCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressedAt_) {
+    QWidget::mouseReleaseEvent(event);
+    return;
+  }
+  const QPointF pressed = *pressedAt_;
+  pressedAt_.reset();
+  const QPointF at = event->position();
+  // A tap, not a drag.
+  if (std::hypot(at.x() - pressed.x(), at.y() - pressed.y()) > 6) {
+    return;
+  }
+  // The list may change under the call: the hit node is copied first.
+  const SunburstHit hit = drawingGeometry().hitTest(*segments_, at.x(), at.y());
+  if (hit.kind == SunburstHitKind::hub) {
+    if (onDrillUp) {
+      onDrillUp();
+    }
+  } else if (hit.kind == SunburstHitKind::segment) {
+    const Segments keep = segments_;
+    const DiskNode node = (*keep)[hit.segmentIndex].node;
+    if (onDrillInto) {
+      onDrillInto(node);
+    }
+  }
+}
+
+}  // namespace sorvik

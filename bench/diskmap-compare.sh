@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# bench/diskmap-compare.sh [FOLDER]: the disk map against the programs a
+# Linux user compares it with: filelight (rings), baobab (rings) and
+# qdirstat (a treemap), all from Debian.
+#
+# 1. Launch to map: each program is started with the folder on its command
+#    line, on a private Xvfb display with no window manager, in a private
+#    session bus and a private home, and sorvik-first-map times the start to
+#    the first frame of its window that shows a map (at least 4 % of the
+#    window's pixels strongly coloured; 2 % for qdirstat, whose treemap
+#    leaves files of unknown type grey). RUNS
+#    rounds (default 5), the median and the spread. Ours is the disk-map
+#    panel in sorvik-diskmap-screenshot (the application's own view model,
+#    services and scan) until the main window hosts the panel.
+# 2. Drill: the time from a click on the largest folder's ring sector to the
+#    repainted map of that folder (ours, from its own mark: the click is
+#    sent to the canvas, the map's next paint ends the time). The peers'
+#    maps are not driven by a script here.
+#
+# FOLDER may be any folder (the figures in docs/benchmarks.md are of /usr/share,
+# read only); without one, the folder is a sorvik-make-tree tree (FILES files, default 40000; small
+# files hold real bytes, so keep it modest), made when FOLDER does not exist
+# and removed afterwards unless KEEP_TREE=1. Caches are warm (one untimed
+# round first). BUILD_DIR names a configured release build to use instead of
+# the release preset.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+folder=${1:-/tmp/sorvik-bench/diskmap-tree}
+runs=${RUNS:-5}
+files=${FILES:-40000}
+
+if [ -n "${BUILD_DIR:-}" ]; then
+  build=$BUILD_DIR
+else
+  scripts/install-deps bench
+  cmake --preset release >/dev/null
+  build=build/release
+fi
+cmake --build "$build" --target sorvik-diskmap-screenshot sorvik-first-map sorvik-make-tree -j3 >/dev/null
+ours=$PWD/$build/bench/sorvik-diskmap-screenshot
+watch=$PWD/$build/bench/sorvik-first-map
+
+made=0
+if [ ! -d "$folder" ]; then
+  mkdir -p "$(dirname "$folder")"
+  "$PWD/$build/bench/sorvik-make-tree" --seed 7 --files "$files" "$folder" >/dev/null
+  made=1
+fi
+
+work=$(mktemp -d /tmp/sorvik-diskmap-XXXXXX)
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+  if [ "$made" = 1 ] && [ "${KEEP_TREE:-0}" != 1 ]; then rm -rf "$folder"; fi
+}
+trap cleanup EXIT
+
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -t 10 display_number <&"$display_fd"
+export DISPLAY=":$display_number"
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+export QT_QPA_PLATFORM=xcb GDK_BACKEND=x11 NO_AT_BRIDGE=1
+
+echo "tree: $folder, $(find "$folder" | wc -l) entries, $(du -sh "$folder" | cut -f1)"
+echo "cores: $(nproc) ($(taskset -p $$ | sed 's/.*: //') affinity mask); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "sorvik $(git rev-parse --short HEAD); $(dpkg-query -W -f='filelight ${Version}; ' filelight)$(dpkg-query -W -f='baobab ${Version}; ' baobab)$(dpkg-query -W -f='qdirstat ${Version}' qdirstat)"
+
+# median LIST...: the median, the smallest and the largest of the runs that
+# showed a map, and how many did not.
+median() {
+  printf '%s\n' "$@" | awk 'NF { print }' | sort -n | awk -v all="$#" '{ v[NR] = $1 }
+    END { if (NR == 0) { printf "no map in %d runs", all; exit }
+          printf "%.0f ms (min %.0f, max %.0f)", v[int((NR + 1) / 2)], v[1], v[NR]
+          if (NR < all) printf ", %d of %d runs showed no map", all - NR, all }'
+}
+
+# launch NAME SHARE COMMAND...: SHARE is the coloured share of the window
+# that counts as a map (see sorvik-first-map).
+launch() {
+  local name=$1 share=$2
+  shift 2
+  dbus-run-session -- "$watch" --timeout 60 --share "$share" -- "$@" >/dev/null 2>&1 || true
+  local times=()
+  for _ in $(seq "$runs"); do
+    times+=("$(dbus-run-session -- "$watch" --timeout 60 --share "$share" -- "$@" 2>/dev/null | grep -E '^[0-9.]+$' | tail -n 1 || true)")
+  done
+  printf '| %s | %s |\n' "$name" "$(median "${times[@]}")"
+}
+
+echo
+echo "| launch with the folder to the first map | median of $runs |"
+echo "|---|---|"
+launch "sorvik (disk-map panel)" 0.04 "$ours" "$folder"
+launch "filelight" 0.04 filelight "$folder"
+launch "baobab" 0.04 baobab "$folder"
+# qdirstat colours its cushions by file type and leaves unknown types grey:
+# on a tree of documents its finished treemap is mostly grey, so a smaller
+# coloured share counts (its folder icons and bars alone stay below it).
+launch "qdirstat" 0.02 qdirstat "$folder"
+
+echo
+drills=()
+for _ in $(seq "$runs"); do
+  drills+=("$("$ours" --drill-mark "$folder" 2>/dev/null | sed -n 's/^drilled \([0-9.]*\) ms$/\1/p')")
+done
+printf 'sorvik, click on the largest folder sector to the repainted drilled map: %s\n' \
+  "$(printf '%s\n' "${drills[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "median %.2f ms (min %.2f, max %.2f)", v[int((NR + 1) / 2)], v[1], v[NR] }')"

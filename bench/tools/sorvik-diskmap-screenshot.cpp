@@ -1,0 +1,220 @@
+// sorvik-diskmap-screenshot [--treemap] [--turkish] [--mark] [--drill-mark] FOLDER [OUTPUT]: the disk-map
+// panel alone in a 1320 x 840 window over the theme's ground, on a real
+// scan of FOLDER made by the application's own view model and services.
+//
+// Once the first map is on screen it prints "map shown <ms> ms" (from the
+// start of main()) and the screen positions the screenshot script moves the
+// pointer to: "sector <x> <y>" (the middle of the largest inner sector) and
+// "hub <x> <y>". Then, with --mark, it ends; with --drill-mark it clicks the
+// largest folder sector itself and prints "drilled <ms> ms" (from the click
+// to the repainted map of that folder) before it ends. Otherwise it stays:
+// F12 saves the window as OUTPUT-<n>.png (n from 1), Escape ends.
+// --grab-screen OUTPUT saves the whole screen (the peers' windows, for the
+// comparison's pictures) and ends at once.
+// Run under Xvfb by scripts/diskmap-screenshots and bench/diskmap-compare.sh.
+
+#include "SorvikApp/App/ApplicationShell.h"
+#include "SorvikApp/App/MainWindow.h"
+#include "SorvikApp/App/WorkspaceWidgetSeams.h"
+#include "SorvikApp/Support/UtilityPriority.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/SunburstDiskMapView.h"
+#include "SorvikApp/Views/SunburstInteractiveCanvas.h"
+#include "SorvikApp/Views/TreemapDiskMapView.h"
+#include "VornKit/Design/VornGroundBackground.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const Clock::time_point started = Clock::now();
+
+double millisecondsSince(Clock::time_point from) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+// Sees every paint before it runs and hands its widget to `painted`.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(std::function<void(QWidget*)> painted) : painted_(std::move(painted)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+      painted_(static_cast<QWidget*>(watched));
+    }
+    return false;
+  }
+
+ private:
+  std::function<void(QWidget*)> painted_;
+};
+
+// The window: F12 saves it, Escape ends.
+class ShotWindow : public vorn::VornGroundBackground {
+ public:
+  explicit ShotWindow(QString output) : VornGroundBackground(vorn::VornProductPalette::deepEmerald), output_(std::move(output)) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_F12 && !output_.isEmpty()) {
+      const QString file = output_ + "-" + QString::number(++shots_) + ".png";
+      std::printf("%s %s\n", grab().save(file) ? "saved" : "could not save", qPrintable(file));
+      std::fflush(stdout);
+      return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+      QApplication::quit();
+      return;
+    }
+    VornGroundBackground::keyPressEvent(event);
+  }
+
+ private:
+  QString output_;
+  int shots_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool treemap = false;
+  bool turkish = false;
+  bool mark = false;
+  bool drillMark = false;
+  if (argc == 3 && std::strcmp(argv[1], "--grab-screen") == 0) {
+    QApplication application(argc, argv);
+    return QGuiApplication::primaryScreen()->grabWindow(0).save(QFile::decodeName(argv[2])) ? 0 : 1;
+  }
+  std::vector<std::string> operands;
+  for (int index = 1; index < argc; ++index) {
+    const std::string argument = argv[index];
+    if (argument == "--treemap") {
+      treemap = true;
+    } else if (argument == "--turkish") {
+      turkish = true;
+    } else if (argument == "--mark") {
+      mark = true;
+    } else if (argument == "--drill-mark") {
+      drillMark = true;
+    } else {
+      operands.push_back(argument);
+    }
+  }
+  if (operands.empty() || operands.size() > 2) {
+    std::fprintf(stderr, "usage: sorvik-diskmap-screenshot [--treemap] [--turkish] [--mark] [--drill-mark] FOLDER [OUTPUT]\n");
+    return 2;
+  }
+  QApplication application(argc, argv);
+  sorvik::ApplicationShell::nameApplication();
+  sorvik::ApplicationShell::applyDarkStyle();
+
+  sorvik::WorkspaceServices services = sorvik::WorkspaceServices::forRunningApplication(&application);
+  services.previewPanel = std::make_shared<sorvik::PreviewWindowPanel>();
+  auto viewModel = std::make_unique<sorvik::CleanWorkspaceViewModel>(std::move(services));
+  viewModel->language.set(turkish ? vorn::VornLanguage::tr : vorn::VornLanguage::en);
+  viewModel->diskMapStyle.set(treemap ? sorvik::DiskMapVisualStyle::treemap : sorvik::DiskMapVisualStyle::sunburst);
+
+  auto window = std::make_unique<ShotWindow>(operands.size() == 2 ? QFile::decodeName(operands[1].c_str()) : QString());
+  window->setWindowTitle("Sorvik — Disk Map");
+  auto* layout = new QVBoxLayout(window.get());
+  layout->setContentsMargins(20, 20, 20, 20);
+  auto* panel = new sorvik::SunburstDiskMapView(*viewModel);
+  layout->addWidget(panel);
+  window->resize(1320, 840);
+  window->move(0, 0);
+  window->show();
+  viewModel->scanUnifiedWorkspace(operands[0]);
+
+  sorvik::SunburstInteractiveCanvas* sunburst = panel->sunburst();
+  int status = 0;
+  bool announced = false;
+  Clock::time_point clickedAt;
+  std::string drilledPath;
+
+  // Reports what the map shows once its paint is done: the first map, then
+  // (with --drill-mark) the drilled one.
+  const auto announceFirstMap = [&] {
+    announced = true;
+    std::printf("map shown %.1f ms\n", millisecondsSince(started));
+    const sorvik::SunburstGeometry geometry = sunburst->drawingGeometry();
+    const QPoint hub = sunburst->mapTo(window.get(), QPoint(static_cast<int>(geometry.centerX),
+                                                            static_cast<int>(geometry.centerY)));
+    std::printf("hub %d %d\n", hub.x(), hub.y());
+    for (const sorvik::SunburstSegment& segment : sunburst->segments()) {
+      if (segment.depth != 0 || !segment.node.isDirectory()) {
+        continue;
+      }
+      const double angle = (segment.startRad + segment.endRad) / 2;
+      const double radius = geometry.radius * (segment.innerRatio + segment.outerRatio) / 2;
+      const QPoint at(static_cast<int>(geometry.centerX + radius * std::sin(angle)),
+                      static_cast<int>(geometry.centerY - radius * std::cos(angle)));
+      const QPoint inWindow = sunburst->mapTo(window.get(), at);
+      std::printf("sector %d %d\n", inWindow.x(), inWindow.y());
+      if (drillMark && !treemap) {
+        drilledPath = segment.node.path();
+        clickedAt = Clock::now();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), sunburst->mapToGlobal(QPointF(at)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), sunburst->mapToGlobal(QPointF(at)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(sunburst, &press);
+        QApplication::sendEvent(sunburst, &release);
+      }
+      break;
+    }
+    std::fflush(stdout);
+    if (mark || (drillMark && drilledPath.empty())) {
+      QApplication::quit();
+    }
+  };
+  PaintWatch watch([&](QWidget* painted) {
+    if (!announced) {
+      const bool hasContent = treemap ? (panel->treemap() != nullptr && painted == panel->treemap()->canvas() &&
+                                         !panel->treemap()->canvas()->tiles().empty())
+                                      : (painted == sunburst && !sunburst->segments().empty());
+      if (hasContent) {
+        QMetaObject::invokeMethod(&application, announceFirstMap, Qt::QueuedConnection);
+      }
+      return;
+    }
+    if (!drilledPath.empty() && painted == sunburst &&
+        panel->layoutCache().cachedKey().rfind(drilledPath + "|", 0) == 0) {
+      QMetaObject::invokeMethod(
+          &application,
+          [&] {
+            std::printf("drilled %.2f ms\n", millisecondsSince(clickedAt));
+            std::fflush(stdout);
+            QApplication::quit();
+          },
+          Qt::QueuedConnection);
+      drilledPath.clear();
+    }
+  });
+  application.installEventFilter(&watch);
+  QTimer::singleShot(std::chrono::minutes(5), [&] {
+    std::fprintf(stderr, "sorvik-diskmap-screenshot: no map within five minutes\n");
+    status = 1;
+    QApplication::quit();
+  });
+  QApplication::exec();
+  window.reset();
+  viewModel.reset();
+  sorvik::finishBackgroundWork();
+  return status;
+}

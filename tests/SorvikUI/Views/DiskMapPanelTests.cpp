@@ -1,0 +1,399 @@
+#include "SorvikApp/App/SpaceKeyPreviewFilter.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/DiskBreakdownList.h"
+#include "SorvikApp/Views/SunburstDiskMapView.h"
+#include "SorvikApp/Views/SunburstInteractiveCanvas.h"
+#include "SorvikApp/Views/TreemapDiskMapView.h"
+#include "SorvikUI/QtTestApplication.h"
+#include "SorvikUI/Views/DiskMapFixtures.h"
+#include "SorvikWorkspace/support/WorkspaceTestBed.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <cmath>
+#include <set>
+
+namespace sorvik {
+namespace {
+
+using testing::diskFile;
+using testing::diskFolder;
+using testing::diskFolderOfFiles;
+using testing::WorkspaceTestBed;
+
+// The panel over a real view model with the test bed's fakes, shown
+// offscreen at the main window's size.
+class DiskMapPanelTest : public ::testing::Test {
+ protected:
+  DiskMapPanelTest() {
+    viewModel = bed.makeViewModel();
+    bed.finishWork();
+    viewModel->smartClusters.set({});
+  }
+  ~DiskMapPanelTest() override {
+    panel.reset();
+    bed.finishWork();
+  }
+
+  void show() {
+    panel = std::make_unique<SunburstDiskMapView>(*viewModel);
+    panel->resize(1320, 840);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    settle();
+  }
+
+  static void settle() {
+    for (int round = 0; round < 4; ++round) {
+      QCoreApplication::processEvents();
+    }
+  }
+
+  void scan(const DiskNode& root) {
+    viewModel->diskScanResult.set(DiskScanResult{root, {}, {}, 0, 0});
+    settle();
+  }
+
+  // /r: a (600: 3 files of 200), b (300: 3 files of 100), big.bin (100).
+  static DiskNode tree() {
+    return diskFolder("/r", {diskFolderOfFiles("/r/a", 3, 200), diskFolderOfFiles("/r/b", 3, 100),
+                             diskFile("/r/big.bin", 100)});
+  }
+
+  // The middle of a sector, in canvas coordinates.
+  static QPoint middleOf(const SunburstInteractiveCanvas& canvas, const SunburstSegment& segment, double along = 0.5) {
+    const SunburstGeometry geometry = canvas.drawingGeometry();
+    const double angle = segment.startRad + (segment.endRad - segment.startRad) * along;
+    const double radius = geometry.radius * (segment.innerRatio + segment.outerRatio) / 2;
+    return QPoint(static_cast<int>(std::lround(geometry.centerX + radius * std::sin(angle))),
+                  static_cast<int>(std::lround(geometry.centerY - radius * std::cos(angle))));
+  }
+
+  static void moveTo(QWidget& widget, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&widget, &move);
+  }
+
+  static std::vector<QString> visibleTexts(QWidget& root) {
+    std::vector<QString> texts;
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+      if (label->isVisibleTo(&root)) {
+        texts.push_back(label->text());
+      }
+    }
+    for (auto* button : root.findChildren<vorn::VornGlassButton*>()) {
+      texts.push_back(button->label());
+    }
+    for (auto* button : root.findChildren<vorn::VornPrimaryButton*>()) {
+      texts.push_back(button->label());
+    }
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+      if (!widget->accessibleName().isEmpty()) {
+        texts.push_back(widget->accessibleName());
+      }
+    }
+    return texts;
+  }
+
+  // `color` at `opacity` over `ground`, as the raster engine blends it.
+  static void expectBlend(const QColor& sampled, const QColor& ground, const QColor& color, double opacity) {
+    const auto mix = [&](int under, int over) { return under * (1 - opacity) + over * opacity; };
+    EXPECT_NEAR(sampled.red(), mix(ground.red(), color.red()), 3);
+    EXPECT_NEAR(sampled.green(), mix(ground.green(), color.green()), 3);
+    EXPECT_NEAR(sampled.blue(), mix(ground.blue(), color.blue()), 3);
+  }
+
+  QApplication& application = testing::qtApplication();
+  WorkspaceTestBed bed;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+  std::unique_ptr<SunburstDiskMapView> panel;
+};
+
+TEST_F(DiskMapPanelTest, BeforeAScanOnlyTheEmptyStateShows) {
+  show();
+  EXPECT_TRUE(panel->emptyState()->isVisible());
+  EXPECT_FALSE(panel->mapContent()->isVisible());
+  EXPECT_TRUE(panel->clusterChips().empty());
+  EXPECT_EQ(panel->chooseFolderButton()->label(), "Choose Folder to Scan");
+
+  ScanCluster cluster;
+  cluster.id = "smart:documents";
+  cluster.title = "Documents";
+  cluster.symbolName = "doc.text.fill";
+  cluster.accentHex = 0x38BDF8;
+  cluster.urls = {"/r"};
+  viewModel->smartClusters.set({cluster});
+  settle();
+  ASSERT_EQ(panel->clusterChips().size(), 1U);
+  EXPECT_TRUE(panel->clusterChips()[0]->isVisible());
+  EXPECT_EQ(panel->clusterChips()[0]->accessibleName(), "Documents");
+
+  scan(tree());
+  EXPECT_FALSE(panel->emptyState()->isVisible());
+  EXPECT_TRUE(panel->mapContent()->isVisible());
+}
+
+TEST_F(DiskMapPanelTest, TheBreadcrumbBarFollowsTheDrillPath) {
+  show();
+  scan(tree());
+  EXPECT_FALSE(panel->upButton()->isEnabled());
+  ASSERT_EQ(panel->breadcrumbButtons().size(), 1U);
+  EXPECT_EQ(panel->sizeLabel()->text(), "1.0 KB");
+  EXPECT_EQ(panel->fileCountLabel()->text(), "7 files");
+  QTest::mouseClick(panel->breadcrumbButtons()[0], Qt::LeftButton);
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r");
+
+  viewModel->drillInto(*tree().node("/r/a"));
+  settle();
+  EXPECT_TRUE(panel->upButton()->isEnabled());
+  ASSERT_EQ(panel->breadcrumbButtons().size(), 2U);
+  EXPECT_EQ(panel->breadcrumbButtons()[1]->text(), "a");
+  EXPECT_EQ(panel->listCount()->text(), "3 entries");
+  QTest::mouseClick(panel->upButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->activeDiskNode()->path(), "/r");
+  EXPECT_EQ(panel->breadcrumbButtons().size(), 1U);
+}
+
+TEST_F(DiskMapPanelTest, TheListShowsTheFirst150ChildrenAndCountsThemAll) {
+  show();
+  scan(diskFolderOfFiles("/r", 200, 10));
+  EXPECT_EQ(panel->breakdownList()->model()->rowCount(), 150);
+  EXPECT_EQ(panel->listCount()->text(), "200 entries");
+
+  scan(diskFolder("/r", {diskFolder("/r/empty", {}), diskFile("/r/x", 5)}));
+  viewModel->drillInto(*viewModel->activeDiskNode()->node("/r/empty"));
+  settle();
+  EXPECT_TRUE(panel->emptyFolderLabel()->isVisible());
+  EXPECT_EQ(panel->emptyFolderLabel()->text(), "Empty folder");
+  EXPECT_FALSE(panel->breakdownList()->isVisible());
+  EXPECT_TRUE(panel->sunburst()->segments().empty());
+}
+
+TEST_F(DiskMapPanelTest, RowsOpenSelectAndAskForTheTrash) {
+  show();
+  scan(tree());
+  DiskBreakdownListView& list = *panel->breakdownList();
+  const auto rowPoint = [&](int row) {
+    const QRect rect = list.visualRect(list.model()->index(row, 0));
+    return QPoint(rect.left() + 60, rect.top() + 20);
+  };
+  // big.bin is a file: selected and made the preview target, nothing opens.
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(2));
+  EXPECT_EQ(viewModel->selectedDiskNodeID.get(), "/r/big.bin");
+  EXPECT_EQ(viewModel->focusedPreviewURL.get(), "/r/big.bin");
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), std::nullopt);
+
+  // The folder row's last button moves it to the Trash after confirmation.
+  const QRect folderRow = list.visualRect(list.model()->index(0, 0));
+  const DiskBreakdownRowGeometry geometry = DiskBreakdownRowGeometry::forRow(folderRow, 2);
+  const QPoint trash = geometry.buttons[1].center().toPoint();
+  EXPECT_EQ(list.actionAt(trash), DiskBreakdownAction::trash);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, trash);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{"/r/a"}));
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, 600);
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "a");
+
+  // Opening the folder row drills in.
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(0));
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+}
+
+TEST_F(DiskMapPanelTest, RowHoverLightsTheSectorAndItsTooltip) {
+  show();
+  scan(tree());
+  DiskBreakdownListView& list = *panel->breakdownList();
+  const QRect row = list.visualRect(list.model()->index(1, 0));
+  moveTo(*list.viewport(), QPoint(row.left() + 40, row.top() + 20));
+  EXPECT_EQ(list.hoveredRow(), 1);
+  EXPECT_EQ(viewModel->hoverMonitor.hoveredNodeID.get(), "/r/b");
+  settle();
+  ASSERT_NE(panel->sunburst()->hoveredSegment(), nullptr);
+  EXPECT_EQ(panel->sunburst()->hoveredSegment()->id, "/r/b");
+  EXPECT_TRUE(panel->sunburst()->tooltipRect().has_value());
+}
+
+TEST_F(DiskMapPanelTest, SectorsAreDrawnInTheirColourAndDimAroundTheHoveredOne) {
+  show();
+  scan(tree());
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const auto& segments = canvas.segments();
+  ASSERT_GE(segments.size(), 3U);
+  ASSERT_EQ(segments[0].depth, 0);
+  const SunburstSegment* second = nullptr;
+  for (const SunburstSegment& segment : segments) {
+    if (segment.depth == 0 && segment.id == "/r/b") {
+      second = &segment;
+    }
+  }
+  ASSERT_NE(second, nullptr);
+
+  QImage image = canvas.grab().toImage();
+  // The canvas draws no ground of its own: its corner shows what lies under it.
+  const QColor ground = image.pixelColor(1, 1);
+  QColor first = image.pixelColor(middleOf(canvas, segments[0]));
+  EXPECT_EQ(first.rgb(), QColor(0x47, 0xE6, 0xC1).rgb());
+
+  viewModel->hoverMonitor.setHovered("/r/a");
+  settle();
+  image = canvas.grab().toImage();
+  const QColor hovered = image.pixelColor(middleOf(canvas, segments[0]));
+  const QColor dimmed = image.pixelColor(middleOf(canvas, *second));
+  EXPECT_EQ(hovered.rgb(), QColor(0x47, 0xE6, 0xC1).rgb());
+  expectBlend(dimmed, ground, QColor(0x2D, 0xD4, 0xBF), 0.72);
+}
+
+TEST_F(DiskMapPanelTest, MovingWithinOneSectorRepaintsNothing) {
+  show();
+  scan(tree());
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const SunburstSegment& first = canvas.segments()[0];
+  moveTo(canvas, middleOf(canvas, first, 0.3));
+  settle();
+  EXPECT_EQ(viewModel->hoverMonitor.hoveredNodeID.get(), "/r/a");
+  const int paints = canvas.paintCount();
+  const int refreshes = panel->refreshCount();
+  moveTo(canvas, middleOf(canvas, first, 0.5));
+  moveTo(canvas, middleOf(canvas, first, 0.7));
+  settle();
+  EXPECT_EQ(canvas.paintCount(), paints);
+  EXPECT_EQ(panel->refreshCount(), refreshes);
+
+  // Another sector repaints; so does leaving.
+  moveTo(canvas, middleOf(canvas, canvas.segments().back()));
+  settle();
+  EXPECT_GT(canvas.paintCount(), paints);
+}
+
+TEST_F(DiskMapPanelTest, TheHubGoesUpAndASectorOpens) {
+  show();
+  scan(tree());
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const SunburstGeometry geometry = canvas.drawingGeometry();
+  const QPoint center(static_cast<int>(geometry.centerX), static_cast<int>(geometry.centerY));
+  // At the root the hub still asks to go up, which does nothing there.
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, center);
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), std::nullopt);
+
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, middleOf(canvas, canvas.segments()[0]));
+  settle();
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+  EXPECT_TRUE(canvas.canDrillUp());
+
+  moveTo(canvas, center);
+  settle();
+  EXPECT_TRUE(canvas.isHubHovered());
+  const QImage lit = canvas.grab().toImage();
+  // The lit hub: white at 0.16 over the ground.
+  expectBlend(lit.pixelColor(center + QPoint(0, static_cast<int>(geometry.radius * 0.25))), lit.pixelColor(1, 1),
+              Qt::white, 0.16);
+
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, center);
+  settle();
+  EXPECT_EQ(viewModel->activeDiskNode()->path(), "/r");
+}
+
+TEST_F(DiskMapPanelTest, TheTreemapGatheringTileIsInert) {
+  show();
+  std::vector<DiskNode> children;
+  for (int index = 0; index < 50; ++index) {
+    children.push_back(diskFolderOfFiles("/r/c" + std::to_string(index), 1, 1000 - index));
+  }
+  scan(diskFolder("/r", std::move(children)));
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->diskMapStyle.get(), DiskMapVisualStyle::treemap);
+  ASSERT_NE(panel->treemap(), nullptr);
+  EXPECT_TRUE(panel->treemap()->isVisible());
+  EXPECT_TRUE(panel->treemapButton()->isActive());
+  EXPECT_FALSE(panel->sunburstButton()->isActive());
+  EXPECT_EQ(panel->breadcrumbButtons().size(), 1U);
+
+  TreemapInteractiveCanvas& canvas = *panel->treemap()->canvas();
+  const auto& tiles = canvas.tiles();
+  ASSERT_EQ(tiles.size(), 44U);
+  const TreemapTile& other = tiles.back();
+  ASSERT_EQ(other.id, SquarifiedTreemapLayout::otherTileId);
+  const QPoint inOther(static_cast<int>(other.rect.x + other.rect.width / 2),
+                       static_cast<int>(other.rect.y + other.rect.height / 2));
+  moveTo(canvas, inOther);
+  EXPECT_EQ(viewModel->hoverMonitor.hoveredNodeID.get(), SquarifiedTreemapLayout::otherTileId);
+  settle();
+  EXPECT_TRUE(canvas.tooltipRect().has_value());
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, inOther);
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), std::nullopt);
+  EXPECT_EQ(viewModel->selectedDiskNodeID.get(), std::nullopt);
+
+  // A tile's fill: the palette colour at 0.44, 0.85 when hovered.
+  const TreemapTile& first = tiles.front();
+  const QPoint inFirst(static_cast<int>(first.rect.x + first.rect.width / 2),
+                       static_cast<int>(first.rect.y + first.rect.height - 10));
+  const QImage resting = canvas.grab().toImage();
+  const QColor ground = resting.pixelColor(0, 0);
+  expectBlend(resting.pixelColor(inFirst), ground, QColor(0x47, 0xE6, 0xC1), 0.44);
+  moveTo(canvas, inFirst);
+  settle();
+  expectBlend(canvas.grab().toImage().pixelColor(inFirst), ground, QColor(0x47, 0xE6, 0xC1), 0.85);
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, inFirst);
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/c0");
+}
+
+TEST_F(DiskMapPanelTest, SpacePreviewsOnlyWhileAMapOrTheListHasTheFocus) {
+  show();
+  scan(tree());
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(SpaceKeyPreviewFilter::previewsOnSpace(panel->sunburst()));
+  EXPECT_TRUE(SpaceKeyPreviewFilter::previewsOnSpace(panel->treemap()->canvas()));
+  EXPECT_TRUE(SpaceKeyPreviewFilter::previewsOnSpace(panel->breakdownList()));
+  // A focused button keeps Space for itself.
+  EXPECT_FALSE(SpaceKeyPreviewFilter::previewsOnSpace(panel->upButton()));
+  EXPECT_FALSE(SpaceKeyPreviewFilter::previewsOnSpace(panel->sunburstButton()));
+  EXPECT_EQ(panel->sunburst()->focusPolicy(), Qt::StrongFocus);
+}
+
+TEST_F(DiskMapPanelTest, TurkishLeavesNoEnglishBehind) {
+  viewModel->language.set(vorn::VornLanguage::tr);
+  ScanCluster cluster;
+  cluster.id = "smart:documents";
+  cluster.title = "Belgeler";
+  viewModel->smartClusters.set({cluster});
+  show();
+  const std::set<QString> english{"Visual Disk Space Map", "Choose Folder to Scan", "Split Folder into Clusters",
+                                  "Or launch a 1-click Smart Cluster:"};
+  for (const QString& text : visibleTexts(*panel)) {
+    EXPECT_FALSE(english.contains(text)) << text.toStdString();
+  }
+  EXPECT_EQ(panel->chooseFolderButton()->label(), "Taranacak Klasörü Seç");
+
+  scan(diskFolder("/r", {diskFolderOfFiles("/r/a", 1200, 1), diskFolder("/r/e", {})}));
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  const std::set<QString> englishContent{"Up", "Largest Items", "Empty folder", "Squarified Treemap",
+                                         "Click folder tile to drill in"};
+  for (const QString& text : visibleTexts(*panel)) {
+    EXPECT_FALSE(englishContent.contains(text)) << text.toStdString();
+    EXPECT_FALSE(text.contains("files") || text.contains("entries")) << text.toStdString();
+  }
+  EXPECT_EQ(panel->upButton()->label(), "Yukarı");
+  EXPECT_EQ(panel->listTitle()->text(), "En Büyük Öğeler");
+  EXPECT_EQ(panel->fileCountLabel()->text(), "1.200 dosya");
+  EXPECT_EQ(panel->listCount()->text(), "2 öğe");
+  EXPECT_EQ(panel->treemap()->titleLabel()->text(), "Kareli Treemap Haritası");
+  // The map styles keep their names.
+  EXPECT_EQ(panel->sunburstButton()->label(), "Sunburst");
+}
+
+}  // namespace
+}  // namespace sorvik

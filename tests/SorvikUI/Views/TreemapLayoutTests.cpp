@@ -1,0 +1,115 @@
+#include "SorvikApp/Views/TreemapLayoutCache.h"
+#include "SorvikUI/Views/DiskMapFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvik {
+namespace {
+
+using testing::diskFile;
+using testing::diskFolder;
+using testing::diskFolderOfFiles;
+
+TEST(TreemapLayoutCacheTest, TheKeyRoundsTheCanvasToWholePixels) {
+  std::vector<DiskNode> twelve;
+  for (int index = 0; index < 12; ++index) {
+    twelve.push_back(diskFile("/Volumes/Data/Movies/m" + std::to_string(index), 1000));
+  }
+  const DiskNode movies = diskFolder("/Volumes/Data/Movies", std::move(twelve), 52000);
+  struct Case {
+    double width;
+    double height;
+    const char* key;
+  };
+  const Case cases[] = {
+      {640.4, 399.5, "/Volumes/Data/Movies|52000|12|640x400"},
+      {639.6, 400.4, "/Volumes/Data/Movies|52000|12|640x400"},
+      {640.5, 400, "/Volumes/Data/Movies|52000|12|641x400"},
+      {std::numeric_limits<double>::infinity(), 400, "/Volumes/Data/Movies|52000|12|0x400"},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(TreemapLayoutCache::cacheKey(movies, test.width, test.height), test.key);
+  }
+
+  TreemapLayoutCache cache;
+  const auto& first = cache.tiles(movies, 640.4, 399.5);
+  EXPECT_EQ(cache.tiles(movies, 639.6, 400.4).data(), first.data());
+  EXPECT_EQ(cache.builds(), 1U);
+  EXPECT_EQ(first.size(), 12U);
+  // The layout uses the unrounded size.
+  double right = 0;
+  for (const TreemapTile& tile : first) {
+    right = std::max(right, tile.rect.x + tile.rect.width);
+  }
+  EXPECT_NEAR(right, 640.4, 1e-9);
+  cache.tiles(movies, 640.5, 400);
+  EXPECT_EQ(cache.builds(), 2U);
+  EXPECT_TRUE(cache.tiles(movies, std::numeric_limits<double>::quiet_NaN(), 400).empty());
+}
+
+TEST(TreemapLayoutCacheTest, FiftyChildrenGiveFortyThreeTilesAndOneGatheringTile) {
+  std::vector<DiskNode> children;
+  for (int index = 0; index < 50; ++index) {
+    children.push_back(diskFile("/r/c" + std::to_string(index), 1000 - index));
+  }
+  TreemapLayoutCache cache;
+  const auto& tiles = cache.tiles(diskFolder("/r", std::move(children)), 1320, 840);
+  ASSERT_EQ(tiles.size(), 44U);
+  EXPECT_EQ(tiles.back().id, SquarifiedTreemapLayout::otherTileId);
+  EXPECT_EQ(tiles.back().node.name(), "+7 more items");
+  EXPECT_EQ(tiles.back().colorIndex, 43);
+  EXPECT_TRUE(cache.tiles(diskFolderOfFiles("/e", 3, 0), 400, 400).empty());
+  EXPECT_TRUE(cache.tiles(diskFolderOfFiles("/f", 3, 10), 1, 1).empty());
+}
+
+TEST(TreemapTileDrawingTest, LabelsAndCornersFollowTheInsetRectangle) {
+  using TreemapTileDrawing::Labels;
+  struct Case {
+    double width;
+    double height;
+    bool drawn;
+    Labels labels;
+    double radius;
+  };
+  const Case cases[] = {
+      {70, 40, true, Labels::none, 36 * 0.22},
+      {72, 40, true, Labels::name, 36 * 0.22},
+      {72, 48, true, Labels::nameAndSize, 8},
+      {5, 50, false, Labels::none, 0.22},
+      {20, 60, true, Labels::none, 16 * 0.22},
+      {300, 200, true, Labels::nameAndSize, 8},
+  };
+  for (const Case& test : cases) {
+    const TreemapRect drawn = TreemapTileDrawing::drawnRect(TreemapRect{10, 10, test.width, test.height});
+    EXPECT_DOUBLE_EQ(drawn.x, 12);
+    EXPECT_EQ(TreemapTileDrawing::isDrawn(drawn), test.drawn) << test.width << "x" << test.height;
+    EXPECT_EQ(TreemapTileDrawing::labels(drawn), test.labels) << test.width << "x" << test.height;
+    EXPECT_NEAR(TreemapTileDrawing::cornerRadius(drawn), test.radius, 1e-12) << test.width << "x" << test.height;
+  }
+}
+
+TEST(TreemapHitTest, EdgesBelongToTheTileWhoseLeftOrTopEdgeTheyAre) {
+  const DiskNode a = diskFile("/r/a", 1);
+  const DiskNode b = diskFile("/r/b", 1);
+  const DiskNode c = diskFile("/r/c", 1);
+  const std::vector<TreemapTile> tiles{TreemapTile(a, {0, 0, 100, 50}, 50, 0),
+                                       TreemapTile(b, {100, 0, 5, 50}, 25, 1),
+                                       TreemapTile(c, {0, 50, 105, 50}, 25, 2)};
+  struct Case {
+    double x;
+    double y;
+    std::optional<size_t> tile;
+  };
+  const Case cases[] = {
+      {0, 0, 0},     {99.99, 49.99, 0}, {100, 10, 1},  {104.9, 49.9, 1}, {50, 50, 2},
+      {105, 10, {}}, {104.9, 100, {}},  {-0.01, 1, {}},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(treemapTileAt(tiles, test.x, test.y), test.tile) << test.x << "," << test.y;
+  }
+  // The 5-wide tile is not drawn, yet it is hit.
+  EXPECT_FALSE(TreemapTileDrawing::isDrawn(TreemapTileDrawing::drawnRect(tiles[1].rect)));
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -21,6 +21,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace sorvik {
 namespace {
 
@@ -89,9 +91,19 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
 
   // ---- The mode header ----
   auto* headerBody = new QWidget;
-  auto* header = new QHBoxLayout(headerBody);
-  header->setContentsMargins(0, 0, 0, 0);
+  auto* headerColumn = new QVBoxLayout(headerBody);
+  headerColumn->setContentsMargins(0, 0, 0, 0);
+  headerColumn->setSpacing(10);
+  auto* header = new QHBoxLayout;
   header->setSpacing(12);
+  headerColumn->addLayout(header);
+  headerRow_ = header;
+  // Where the panel is too narrow for one line (long Turkish labels beside
+  // the sidebar), the actions move to a second line, still at the right.
+  wrappedRow_ = new QHBoxLayout;
+  wrappedRow_->setSpacing(12);
+  wrappedRow_->addStretch(1);
+  headerColumn->addLayout(wrappedRow_);
   auto* modes = new QHBoxLayout;
   modes->setSpacing(6);
   exactMode_ = new vorn::VornGlassButton("checkmark.seal.fill", QString(), headerBody);
@@ -248,6 +260,46 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
 
 DuplicatesWorkspaceView::~DuplicatesWorkspaceView() = default;
 
+void DuplicatesWorkspaceView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeActions();
+}
+
+void DuplicatesWorkspaceView::placeActions() {
+  // Measured from the buttons as the view model says they will be shown: the
+  // layouts' cached hints still hold the old labels until the next pass.
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  std::vector<const QWidget*> shown;
+  if (vm.duplicateSubMode.get() == DuplicateSubMode::exactSHA256) {
+    shown = {buildArtifacts_, scanDuplicates_, trash_};
+    if (!vm.duplicateGroups.get().empty()) {
+      shown.insert(shown.end(), {keepOldest_, keepNewest_});
+    }
+  } else {
+    shown = {findSimilar_, similarTrash_};
+    if (!vm.similarPhotoGroups.get().empty()) {
+      shown.push_back(keepLargest_);
+    }
+  }
+  int actionsWidth = 0;
+  for (const QWidget* action : shown) {
+    actionsWidth += action->sizeHint().width() + 12;
+  }
+  // The card's margins, the modes, the spacing and the actions on one line.
+  const int needed = 2 * 14 + exactMode_->sizeHint().width() + 6 + similarMode_->sizeHint().width() + 24 + actionsWidth;
+  const bool wrap = width() < needed;
+  if (wrap == actionsWrapped_) {
+    return;
+  }
+  actionsWrapped_ = wrap;
+  QHBoxLayout* from = wrap ? headerRow_ : wrappedRow_;
+  QHBoxLayout* to = wrap ? wrappedRow_ : headerRow_;
+  for (QWidget* group : {exactActions_, similarActions_}) {
+    from->removeWidget(group);
+    to->addWidget(group);
+  }
+}
+
 void DuplicatesWorkspaceView::scheduleRefresh() {
   if (refreshPending_) {
     return;
@@ -298,8 +350,6 @@ void DuplicatesWorkspaceView::refreshNow() {
   setText(similarMode_, text("Similar Photos (Perceptual)", "Benzer Fotoğraflar (Görsel)"));
   exactMode_->setActive(exact);
   similarMode_->setActive(!exact);
-  exactActions_->setVisible(exact);
-  similarActions_->setVisible(!exact);
   sides_->setCurrentWidget(exact ? exactSide_ : static_cast<QWidget*>(similarPhotos_));
 
   // Exact actions.
@@ -311,8 +361,6 @@ void DuplicatesWorkspaceView::refreshNow() {
   }
   setText(keepOldest_, text("Keep Oldest", "En Eskiyi Koru"));
   setText(keepNewest_, text("Keep Newest", "En Yeniyi Koru"));
-  keepOldest_->setVisible(hasGroups);
-  keepNewest_->setVisible(hasGroups);
   setText(scanDuplicates_, text("Scan Duplicates", "Kopyaları Tara"));
   scanDuplicates_->setEnabled(!vm.isScanning.get());
   const bool hasSelection = !vm.selectedDuplicateURLs.get().empty();
@@ -321,13 +369,23 @@ void DuplicatesWorkspaceView::refreshNow() {
 
   // Similar actions.
   setText(keepLargest_, text("Keep Largest", "En Büyüğü Koru"));
-  keepLargest_->setVisible(!vm.similarPhotoGroups.get().empty());
   setText(findSimilar_, text("Find Similar Photos", "Benzer Fotoğraf Ara"));
   findSimilar_->setEnabled(!vm.isScanning.get());
   const bool hasPhotos = !vm.selectedSimilarPhotoURLs.get().empty();
   setText(similarTrash_,
           W::trashButtonLabel(hasPhotos, hasPhotos ? vm.selectedSimilarPhotoBytes() : 0, language));
   similarTrash_->setEnabled(hasPhotos && !vm.isTrashing.get());
+  // Placed before anything is shown or hidden: showing a widget lays the
+  // window out at once, and with the new labels on one line too wide for it
+  // the window would grow.
+  placeActions();
+  // The group going away is hidden first: showing a widget lays the window
+  // out at once, and with both groups on the line it would grow.
+  (exact ? similarActions_ : exactActions_)->setVisible(false);
+  (exact ? exactActions_ : similarActions_)->setVisible(true);
+  keepOldest_->setVisible(hasGroups);
+  keepNewest_->setVisible(hasGroups);
+  keepLargest_->setVisible(!vm.similarPhotoGroups.get().empty());
 
   // The funnel, only after a pass.
   const std::optional<DuplicateScanStats>& stats = vm.duplicateStats.get();

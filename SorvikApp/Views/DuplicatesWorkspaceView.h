@@ -21,6 +21,7 @@
 #include <string>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
 
@@ -47,6 +48,8 @@ class DuplicatesWorkspaceView : public QWidget {
 
   // Reads the view model into the widgets now.
   void refreshNow();
+  // Whether the header's actions sit on a line of their own (a narrow panel).
+  bool actionsWrapped() const { return actionsWrapped_; }
 
   // Moves the pending request to the Trash when it is still the one with
   // this id; a newer request, or none, is left alone. Returns whether it was
@@ -82,8 +85,12 @@ class DuplicatesWorkspaceView : public QWidget {
   // window shows its confirmation.
   void trashConfirmationRequested(const QString& requestId);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void scheduleRefresh();
+  void placeActions();
   void requestExactTrash();
   void requestSimilarTrash();
 
@@ -91,6 +98,9 @@ class DuplicatesWorkspaceView : public QWidget {
   ThumbnailRequests& thumbnails_;
   vorn::VornGlassButton* exactMode_ = nullptr;
   vorn::VornGlassButton* similarMode_ = nullptr;
+  QHBoxLayout* headerRow_ = nullptr;
+  QHBoxLayout* wrappedRow_ = nullptr;
+  bool actionsWrapped_ = false;
   QWidget* exactActions_ = nullptr;
   QWidget* similarActions_ = nullptr;
   QCheckBox* buildArtifacts_ = nullptr;

@@ -47,9 +47,15 @@ QScrollArea* transparentScroll(QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   scroll->viewport()->setAutoFillBackground(false);
   return scroll;
+}
+
+// The scroll area fills the widget it is given with the window colour; the
+// cards and tiles lie on the glass below instead.
+void setTransparentWidget(QScrollArea* scroll, QWidget* widget) {
+  scroll->setWidget(widget);
+  widget->setAutoFillBackground(false);
 }
 
 }  // namespace
@@ -172,7 +178,7 @@ SimilarPhotosView::SimilarPhotosView(CleanWorkspaceViewModel& viewModel, QWidget
   cardColumn_->setContentsMargins(0, 0, 0, 12);
   cardColumn_->setSpacing(12);
   cardColumn_->addStretch(1);
-  scroll_->setWidget(cards_);
+  setTransparentWidget(scroll_, cards_);
   content_->addWidget(scroll_);
   refresh();
 }
@@ -225,7 +231,7 @@ void SimilarPhotosView::rebuild() {
           new SimilarPhotoTile(viewModel_, file, size == group.fileSizes.end() ? 0 : size->second, thumbnails_, tiles));
     }
     tileRow->addStretch(1);
-    tilesScroll->setWidget(tiles);
+    setTransparentWidget(tilesScroll, tiles);
     tilesScroll->setFixedHeight(tiles->sizeHint().height() + 14);
     stack->addWidget(tilesScroll);
     cardColumn_->insertWidget(cardColumn_->count() - 1, new vorn::VornGlassCard(14, 14, body));

@@ -262,6 +262,15 @@ TEST_F(DuplicatesWorkspaceViewTest, InTurkishNoEnglishIsLeftAndEveryControlIsNam
   };
   check();
   EXPECT_EQ(view->trashButton()->label(), "Çöpe Taşı (2.0 KB)");
+  // Too narrow for the long labels on one line: the actions take a line of
+  // their own, and every one of them keeps its whole label.
+  view->resize(900, 700);
+  settle();
+  EXPECT_TRUE(view->actionsWrapped());
+  EXPECT_GE(view->trashButton()->width(), view->trashButton()->sizeHint().width());
+  view->resize(1900, 700);
+  settle();
+  EXPECT_FALSE(view->actionsWrapped());
   viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
   settle();
   check();

@@ -210,6 +210,20 @@ TEST_F(DuplicatesWorkspaceViewTest, SimilarPhotosShowMatchTilesAndKeepLargest) {
   EXPECT_EQ(view->similarTrashButton()->label(), "Move Selected to Trash");
 }
 
+TEST_F(DuplicatesWorkspaceViewTest, SwitchingModesNeverWidensTheWindow) {
+  publishPlantedGroups();
+  viewModel->similarPhotoGroups.set({SimilarPhotoGroup(std::nullopt, {"/p/a.jpg", "/p/b.jpg"}, {}, 0.1F)});
+  auto view = makeView();
+  view->resize(1280, 700);
+  settle();
+  for (const DuplicateSubMode mode : {DuplicateSubMode::similarPhotos, DuplicateSubMode::exactSHA256,
+                                      DuplicateSubMode::similarPhotos}) {
+    viewModel->duplicateSubMode.set(mode);
+    settle();
+    EXPECT_EQ(view->width(), 1280);
+  }
+}
+
 TEST_F(DuplicatesWorkspaceViewTest, ALateThumbnailLandsOnlyWhereItsPathIsStillShown) {
   // Decoding waits until the test lets each path through.
   std::mutex lock;

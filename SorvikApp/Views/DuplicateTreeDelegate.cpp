@@ -8,6 +8,7 @@
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,8 +32,21 @@ QString bytes(int64_t count) { return QString::fromStdString(vorn::VornByteForma
 
 QRectF centredSquare(double x, double centreY, double side) { return {x, centreY - side / 2, side, side}; }
 
+// Symbols are drawn from pixmaps made once per symbol, size, colour and
+// pixel ratio: building a symbol's outline costs more than painting a row.
 void drawSymbol(QPainter& painter, const QRectF& square, std::string_view symbol, const QColor& tint) {
-  vorn::VornSymbolIcon::drawFallback(painter, square, symbol, tint);
+  static QHash<QString, QPixmap> cache;
+  const int side = std::max(1, qRound(square.width()));
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  const QString key = QString::fromLatin1(symbol.data(), static_cast<qsizetype>(symbol.size())) + QLatin1Char('|') +
+                      QString::number(side) + QLatin1Char('|') + QString::number(tint.rgba(), 16) + QLatin1Char('|') +
+                      QString::number(ratio);
+  auto found = cache.constFind(key);
+  if (found == cache.constEnd()) {
+    found = cache.insert(key, vorn::VornSymbolIcon::pixmap(symbol, side, tint, ratio));
+  }
+  painter.drawPixmap(QRectF(square.center() - QPointF(side / 2.0, side / 2.0), QSizeF(side, side)), *found,
+                     QRectF(QPointF(0, 0), QSizeF(found->size())));
 }
 
 void drawCapsule(QPainter& painter, const QRectF& rect, const QColor& fill) {
@@ -81,6 +95,15 @@ QString DuplicateTreeDelegate::text(std::string_view en, std::string_view tr) co
   return QString::fromStdString(vorn::vornText(en, tr, viewModel_.language.get()));
 }
 
+const DuplicateTreePresenter::Texts& DuplicateTreeDelegate::texts() const {
+  const vorn::VornLanguage language = viewModel_.language.get();
+  if (!textsLanguage_ || *textsLanguage_ != language) {
+    texts_ = P::texts(language);
+    textsLanguage_ = language;
+  }
+  return texts_;
+}
+
 QSize DuplicateTreeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   return {option.rect.width() > 0 ? option.rect.width() : 600, rowPitch};
 }
@@ -103,7 +126,7 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
       x += symbolSide + 6;
       layout.reveal = centredSquare(right - symbolSide, centre, symbolSide);
       right = layout.reveal.left() - 8;
-      const P::Texts texts = P::texts(language);
+      const P::Texts& texts = this->texts();
       const double masterWidth = buttonWidth(caption2Medium_, texts.keepMaster, true);
       layout.keepMaster = QRectF(right - masterWidth, centre - buttonHeight / 2, masterWidth, buttonHeight);
       right = layout.keepMaster.left() - 8;
@@ -156,7 +179,7 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
       const double left = layout.row.left() + P::leadingInset(treeRow.depth, P::RowPart::copyList);
       right = layout.row.right() - 12;
       layout.symbol = centredSquare(left, centre, 9);
-      const P::Texts texts = P::texts(language);
+      const P::Texts& texts = this->texts();
       const double revealWidth = advance(caption2Medium_, texts.revealCopy) + 8;
       layout.reveal = QRectF(right - revealWidth, centre - buttonHeight / 2, revealWidth, buttonHeight);
       layout.name = QRectF(left + 9 + 6, layout.row.top(), std::max(0.0, layout.reveal.left() - 8 - left - 15),
@@ -213,7 +236,7 @@ void DuplicateTreeDelegate::paintFolder(QPainter& painter, const Layout& layout,
   painter.setFont(captionSemibold_);
   painter.setPen(S::accent());
   painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, bytes(node.totalBytes));
-  const P::Texts texts = P::texts(language);
+  const P::Texts& texts = this->texts();
   drawRowButton(painter, layout.selectCopies, texts.selectCopies, caption2Medium_, false);
   drawRowButton(painter, layout.keepMaster, texts.keepMaster, caption2Medium_, false, "checkmark.shield");
   drawSymbol(painter, layout.reveal.adjusted(1, 1, -1, -1), "folder.badge.questionmark",
@@ -289,7 +312,7 @@ void DuplicateTreeDelegate::paintCopy(QPainter& painter, const Layout& layout, i
                                                        layout.name.width()));
   painter.setFont(caption2Medium_);
   painter.setPen(S::accent());
-  painter.drawText(layout.reveal, Qt::AlignCenter, P::texts(viewModel_.language.get()).revealCopy);
+  painter.drawText(layout.reveal, Qt::AlignCenter, texts().revealCopy);
 }
 
 bool DuplicateTreeDelegate::activate(const QRect& rect, int row, const QPointF& point) {

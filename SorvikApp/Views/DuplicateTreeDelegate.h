@@ -8,6 +8,7 @@
 // and texts alone (rowLayout), the same for painting and for clicks. GUI
 // thread only.
 
+#include "SorvikApp/Views/DuplicateTreePresenter.h"
 #include "VornKit/Localization/VornLanguage.h"
 
 #include <QFont>
@@ -15,6 +16,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace sorvik {
@@ -67,6 +69,8 @@ class DuplicateTreeDelegate : public QStyledItemDelegate {
   void paintFile(QPainter& painter, const Layout& layout, int row) const;
   void paintCopy(QPainter& painter, const Layout& layout, int row) const;
   QString text(std::string_view en, std::string_view tr) const;
+  // The fixed texts in the current language, made again when it changes.
+  const DuplicateTreePresenter::Texts& texts() const;
 
   CleanWorkspaceViewModel& viewModel_;
   DuplicateTreeModel& model_;
@@ -79,6 +83,8 @@ class DuplicateTreeDelegate : public QStyledItemDelegate {
   QFont badge_;
   QFont copyPath_;
   mutable int64_t paintedRows_ = 0;
+  mutable DuplicateTreePresenter::Texts texts_;
+  mutable std::optional<vorn::VornLanguage> textsLanguage_;
 };
 
 }  // namespace sorvik

@@ -241,7 +241,7 @@ std::vector<std::string> DuplicateTreeModel::groupFilesOf(const std::string& url
   return {};
 }
 
-void DuplicateTreeModel::refresh() {
+void DuplicateTreeModel::refresh(int firstRow, int lastRow) {
   const std::set<std::string>& selection = viewModel_.selectedDuplicateURLs.get();
   if (selection == shownSelection_) {
     return;
@@ -280,9 +280,11 @@ void DuplicateTreeModel::refresh() {
   if (whole) {
     shownSelection_ = selection;
     warningHashes_ = viewModel_.fullySelectedDuplicateHashes();
-    lastReportedRows_ = static_cast<int64_t>(entries_.size());
-    if (!entries_.empty()) {
-      emit dataChanged(index(0), index(rowCount() - 1));
+    const int first = std::max(firstRow, 0);
+    const int last = std::min(lastRow, rowCount() - 1);
+    lastReportedRows_ = std::max(0, last - first + 1);
+    if (first <= last) {
+      emit dataChanged(index(first), index(last));
     }
     return;
   }
@@ -295,7 +297,8 @@ void DuplicateTreeModel::refresh() {
   }
   warningHashes_ = std::move(warnings);
   int64_t reported = 0;
-  for (int row = 0; row < rowCount(); ++row) {
+  const int last = std::min(lastRow, rowCount() - 1);
+  for (int row = std::max(firstRow, 0); row <= last; ++row) {
     if (entries_[static_cast<size_t>(row)].sibling >= 0) {
       continue;
     }

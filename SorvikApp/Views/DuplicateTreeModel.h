@@ -18,6 +18,7 @@
 #include <QAbstractListModel>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -75,9 +76,12 @@ class DuplicateTreeModel : public QAbstractListModel {
   // Opens or closes the file's list of other copies (rows inserted or removed).
   void toggleCopies(int row);
 
-  // Reads the state and the selection again: a reset when the rows changed,
-  // else a report of the rows whose selection or warning changed.
-  void refresh();
+  // Reads the selection again and reports the rows between firstRow and
+  // lastRow (the ones on screen) whose check box or warning changed. Rows
+  // off screen need no report: they are painted from the state when they
+  // come into view, and looking through 200,000 of them would cost a click
+  // more than a frame.
+  void refresh(int firstRow = 0, int lastRow = std::numeric_limits<int>::max());
 
   // How many rows the last selection change reported (for the tests and the
   // benchmarks); -1 after a reset.

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace sorvik {
 namespace {
 
@@ -207,7 +209,10 @@ void DuplicateTreeView::scheduleRefresh() {
 
 void DuplicateTreeView::refreshNow() {
   refreshPending_ = false;
-  model_->refresh();
+  const QModelIndex top = list_->indexAt(QPoint(1, 0));
+  const QModelIndex bottom = list_->indexAt(QPoint(1, list_->viewport()->height() - 1));
+  model_->refresh(top.isValid() ? top.row() : 0,
+                  bottom.isValid() ? bottom.row() : std::numeric_limits<int>::max());
   const vorn::VornLanguage language = viewModel_.language.get();
   const P::Texts texts = P::texts(language);
   filter_->setPlaceholderText(texts.filterPlaceholder);

@@ -9,7 +9,10 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QHash>
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -323,12 +326,23 @@ bool DuplicateTreeDelegate::activate(const QRect& rect, int row, const QPointF& 
   const DuplicateTreeModel::Kind kind = model_.kind(row);
   const DuplicateTreeNode& node = *model_.treeRow(row).node;
   // The action runs after the click is handled: most of them change the rows
-  // the view is still working with.
+  // the view is still working with. By then the rows may have changed (a
+  // scan ended, a move to the Trash pruned the tree): a row action runs only
+  // while its row still shows the same node.
+  const std::string id = model_.treeRow(row).id;
+  const auto sameRow = [this, row, id] {
+    return row < model_.rowCount() && model_.kind(row) != DuplicateTreeModel::Kind::copy &&
+           model_.treeRow(row).id == id;
+  };
   std::function<void()> action;
   if (kind == DuplicateTreeModel::Kind::folder) {
     const std::string path = node.path;
     if (layout.toggle.contains(point)) {
-      action = [this, row] { model_.toggleDirectory(row); };
+      action = [this, row, sameRow] {
+        if (sameRow()) {
+          model_.toggleDirectory(row);
+        }
+      };
     } else if (layout.selectCopies.contains(point)) {
       action = [this, path] { viewModel_.selectSafeCopiesInFolder(path); };
     } else if (layout.keepMaster.contains(point)) {
@@ -340,9 +354,21 @@ bool DuplicateTreeDelegate::activate(const QRect& rect, int row, const QPointF& 
     const std::string url = DuplicateTreeModel::fileURL(node);
     if (layout.checkBox.adjusted(-3, -3, 3, 3).contains(point)) {
       const bool selected = model_.isSelected(node);
-      action = [this, row, selected] { model_.setFileSelected(row, !selected); };
+      action = [this, url, selected] {
+        viewModel_.selectedDuplicateURLs.mutate([&](std::set<std::string>& chosen) {
+          if (selected) {
+            chosen.erase(url);
+          } else {
+            chosen.insert(url);
+          }
+        });
+      };
     } else if (!layout.copiesButton.isEmpty() && layout.copiesButton.contains(point)) {
-      action = [this, row] { model_.toggleCopies(row); };
+      action = [this, row, sameRow] {
+        if (sameRow()) {
+          model_.toggleCopies(row);
+        }
+      };
     } else if (layout.quickLook.contains(point)) {
       action = [this, url] { viewModel_.previewWithQuickLook(url); };
     } else if (layout.reveal.contains(point)) {
@@ -368,6 +394,21 @@ bool DuplicateTreeDelegate::editorEvent(QEvent* event, QAbstractItemModel*, cons
     }
   }
   return false;
+}
+
+}  // namespace sorvik
+
+namespace sorvik {
+
+bool DuplicateTreeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) {
+  if (event->type() == QEvent::ToolTip && index.isValid() && model_.kind(index.row()) == DuplicateTreeModel::Kind::file &&
+      rowLayout(option.rect, index.row()).quickLook.contains(event->pos())) {
+    QToolTip::showText(event->globalPos(), texts().quickLook, view);
+    return true;
+  }
+  QToolTip::hideText();
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 }  // namespace sorvik

@@ -63,6 +63,9 @@ class DuplicateTreeDelegate : public QStyledItemDelegate {
  protected:
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+  // The preview button's tooltip, "Quick Look (Space)".
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 
  private:
   void paintFolder(QPainter& painter, const Layout& layout, int row) const;

@@ -127,7 +127,7 @@ void DuplicateTreeModel::setSearchText(const std::string& text) {
 }
 
 void DuplicateTreeModel::toggleDirectory(int row) {
-  if (!root_ || kind(row) != Kind::folder) {
+  if (!root_ || row < 0 || row >= rowCount() || kind(row) != Kind::folder) {
     return;
   }
   const std::string id = treeRow(row).id;
@@ -150,7 +150,7 @@ void DuplicateTreeModel::collapseAll() {
 }
 
 void DuplicateTreeModel::setFileSelected(int row, bool selected) {
-  if (kind(row) != Kind::file) {
+  if (row < 0 || row >= rowCount() || kind(row) != Kind::file) {
     return;
   }
   const std::string url = fileURL(*treeRow(row).node);
@@ -164,7 +164,7 @@ void DuplicateTreeModel::setFileSelected(int row, bool selected) {
 }
 
 void DuplicateTreeModel::toggleCopies(int row) {
-  if (kind(row) != Kind::file) {
+  if (row < 0 || row >= rowCount() || kind(row) != Kind::file) {
     return;
   }
   const FlattenedDuplicateRow& fileRow = treeRow(row);

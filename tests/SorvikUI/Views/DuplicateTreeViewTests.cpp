@@ -249,6 +249,21 @@ TEST_F(DuplicateTreeViewTest, APrunedTreeKeepsTheOpenFoldersAndANewTreeResetsThe
   EXPECT_EQ(view->model().rowCount(), 4);
 }
 
+TEST_F(DuplicateTreeViewTest, AClickWhoseRowChangedBeforeItsActionRanDoesNothing) {
+  publishPlantedGroups();
+  DuplicateTreeView* view = makeView();
+  const int photos = rowOf(*view, "dir:/r/photos");
+  const QRect rect = view->list()->visualRect(view->model().index(photos));
+  // The click is handled; before its action runs the tree is pruned to one
+  // group (rows 0-2 only).
+  ASSERT_TRUE(view->delegate().activate(rect, photos, view->delegate().rowLayout(rect, photos).toggle.center()));
+  view->setRoot(testing::treeOf({testing::group("cccc3333", 1000, {"/r/c.txt", "/r/backup/c.txt"})}));
+  const int rows = view->model().rowCount();
+  ASSERT_LT(rows, photos + 1);
+  settle();
+  EXPECT_EQ(view->model().rowCount(), rows);
+}
+
 TEST_F(DuplicateTreeViewTest, InTurkishNoEnglishIsLeftAndEveryControlIsNamed) {
   viewModel->language.set(vorn::VornLanguage::tr);
   publishPlantedGroups();

@@ -90,13 +90,13 @@ bool DuplicateTreeModel::areCopiesOpen(const DuplicateTreeNode& file) const {
   return state_.expandedSiblingFileIDs.get().contains(file.id);
 }
 
-void DuplicateTreeModel::setRoot(const DuplicateTreeNode& root) {
+bool DuplicateTreeModel::setRoot(const DuplicateTreeNode& root) {
   const bool first = !root_.has_value();
   const bool newTree = first || root_->id != root.id;
   const bool newCount = !first && root_->duplicateFileCount != root.duplicateFileCount;
   root_ = root;
   if (!appeared_ || (!newTree && !newCount)) {
-    return;
+    return false;
   }
   // A new id forces the reset; a pruned tree (same id, fewer copies) keeps
   // the open folders. The groups arrive with their tree, so the rows and the
@@ -105,6 +105,7 @@ void DuplicateTreeModel::setRoot(const DuplicateTreeNode& root) {
     state_.syncAndFlatten(*root_, newTree);
   }
   rebuildEntries();
+  return true;
 }
 
 void DuplicateTreeModel::appear() {

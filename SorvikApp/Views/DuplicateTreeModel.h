@@ -59,8 +59,9 @@ class DuplicateTreeModel : public QAbstractListModel {
 
   // ---- The tree ----
   // The tree to show; a new id resets the open folders, a new copy count of
-  // the same tree keeps them. Rows are made again either way.
-  void setRoot(const DuplicateTreeNode& root);
+  // the same tree keeps them; rows are made again either way. The same tree
+  // again changes nothing. Returns whether the rows were made again.
+  bool setRoot(const DuplicateTreeNode& root);
   // The view comes on screen: rows are made (the open folders reset when
   // none are shown yet).
   void appear();

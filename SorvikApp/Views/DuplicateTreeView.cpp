@@ -188,8 +188,9 @@ DuplicateTreeView::~DuplicateTreeView() {
 }
 
 void DuplicateTreeView::setRoot(const DuplicateTreeNode& root) {
-  model_->setRoot(root);
-  refreshNow();
+  if (model_->setRoot(root)) {
+    refreshNow();
+  }
 }
 
 void DuplicateTreeView::scheduleRefresh() {

@@ -11,6 +11,7 @@
 #include "SorvikApp/Views/DuplicateTreeModel.h"
 #include "SorvikApp/Views/DuplicateTreeUIState.h"
 #include "SorvikApp/Views/DuplicateTreeView.h"
+#include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace sorvik {
 namespace {
@@ -194,6 +196,28 @@ void BM_ScrollWholeListLongestFrame(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(shown.view->model().rowCount());
 }
 BENCHMARK(BM_ScrollWholeListLongestFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One refresh of the whole duplicates workspace (tree shown) while half the
+// copies are selected: what every change of the view model costs it.
+void BM_WorkspaceRefreshWithLargeSelection(benchmark::State& state) {
+  tree();
+  std::set<std::string> half;
+  for (const DuplicateGroup& group : workspace->duplicateGroups.get()) {
+    half.insert(group.files.back());
+  }
+  workspace->selectedDuplicateURLs.set(std::move(half));
+  DuplicatesWorkspaceView view(*workspace);
+  view.resize(1300, 800);
+  view.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    view.refreshNow();
+  }
+  state.counters["selected"] = static_cast<double>(workspace->selectedDuplicateURLs.get().size());
+  workspace->selectedDuplicateURLs.set({});
+  QApplication::processEvents();
+}
+BENCHMARK(BM_WorkspaceRefreshWithLargeSelection)->Unit(benchmark::kMillisecond);
 
 void BM_ViewLayerBytesPerRow(benchmark::State& state) {
   tree();

@@ -16,6 +16,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/PhotoThumbnailView.h"
+#include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGroundBackground.h"
 
 #include <QApplication>
@@ -151,9 +152,10 @@ int main(int argc, char** argv) {
                        }
                      }});
   };
-  steps.push_back({[] { return true; }, [&] { vm.scanDuplicates(folder); }});
+  // The panel is used through its own buttons where it has them.
+  steps.push_back({[] { return true; }, [&] { workspace->scanDuplicatesButton()->click(); }});
   steps.push_back({[&] { return idle() && !vm.duplicateGroups.get().empty(); }, [&] {
-                     vm.autoSelectDuplicates(true);
+                     workspace->keepOldestButton()->click();
                      // Every copy of one group: the warning banner shows.
                      vm.selectedDuplicateURLs.mutate([&](std::set<std::string>& chosen) {
                        for (const std::string& file : vm.duplicateGroups.get().back().files) {
@@ -165,23 +167,22 @@ int main(int argc, char** argv) {
     const QString suffix = language == vorn::VornLanguage::en ? "en" : "tr";
     steps.push_back({idle, [&, language] {
                        vm.language.set(language);
-                       vm.duplicateSubMode.set(sorvik::DuplicateSubMode::exactSHA256);
-                       vm.duplicateDisplayStyle.set(sorvik::DuplicateDisplayStyle::tree);
+                       workspace->exactModeButton()->click();
                      }});
+    steps.push_back({idle, [&] { workspace->folderTreeButton()->click(); }});
     shoot("duplicates-tree-" + suffix + ".png");
-    steps.push_back({idle, [&] { vm.duplicateDisplayStyle.set(sorvik::DuplicateDisplayStyle::groups); }});
+    steps.push_back({idle, [&] { workspace->hashGroupsButton()->click(); }});
     // Let the cards ask for their thumbnails, then wait for them.
     steps.push_back({idle, [] {}});
     shoot("duplicates-groups-" + suffix + ".png");
+    steps.push_back({idle, [&] { workspace->similarModeButton()->click(); }});
     steps.push_back({idle, [&] {
                        if (vm.similarPhotoGroups.get().empty()) {
-                         vm.scanSimilarPhotos(folder);
+                         workspace->findSimilarButton()->click();
                        }
                      }});
-    steps.push_back({[&] { return idle() && !vm.similarPhotoGroups.get().empty(); }, [&] {
-                       vm.duplicateSubMode.set(sorvik::DuplicateSubMode::similarPhotos);
-                       vm.autoSelectSimilarPhotosKeepLargest();
-                     }});
+    steps.push_back({[&] { return idle() && !vm.similarPhotoGroups.get().empty(); },
+                     [&] { workspace->keepLargestButton()->click(); }});
     steps.push_back({idle, [] {}});
     shoot("duplicates-similar-" + suffix + ".png");
   }

@@ -123,6 +123,44 @@ TEST_F(DuplicatesWorkspaceViewTest, TheListShows250CardsAndAFooterFrom251) {
             "Showing top 250 largest duplicate groups of 251. Switch to Folder Tree or Export CSV for all groups.");
 }
 
+TEST_F(DuplicatesWorkspaceViewTest, AGroupCardSelectsPreviewsAndRevealsItsCopies) {
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  std::vector<DuplicateGroup> groups = testing::plantedGroups();
+  groups[1].modificationDates["/r/photos/b.jpg"] = vorn::dateFromTimeInterval(1'800'000'000);
+  viewModel->duplicateGroups.set(groups);
+  auto view = makeView();
+  DuplicateGroupListView& list = *view->groupList();
+  const QModelIndex second = list.model().index(1);
+  const QRect rect = list.list()->visualRect(second);
+  // The card is as tall as its copies need.
+  EXPECT_EQ(rect.height(), static_cast<int>(DuplicateGroupCardDelegate::cardHeight(2)));
+  const DuplicateGroupCardDelegate::CardLayout layout = list.delegate().cardLayout(rect, groups[1]);
+  ASSERT_EQ(layout.files.size(), 2U);
+  // Only the dated copy shows a date; the buttons stay at the right edge.
+  EXPECT_FALSE(layout.files[0].date.isEmpty());
+  EXPECT_TRUE(layout.files[1].date.isEmpty());
+  EXPECT_EQ(layout.files[0].reveal.right(), layout.files[1].reveal.right());
+
+  ASSERT_TRUE(list.delegate().activate(rect, 1, layout.files[1].checkBox.center()));
+  settle();
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), (std::set<std::string>{"/r/backup/b.jpg"}));
+  // The check box is drawn in the accent colour once selected.
+  const QColor box = list.list()->viewport()->grab().toImage().pixelColor(
+      (layout.files[1].checkBox.topLeft() + QPointF(2, 2)).toPoint());
+  EXPECT_EQ(box.rgb(), vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)).rgb());
+  ASSERT_TRUE(list.delegate().activate(rect, 1, layout.files[0].quickLook.center()));
+  settle();
+  EXPECT_EQ(viewModel->focusedPreviewURL.get(), std::optional<std::string>("/r/photos/b.jpg"));
+  ASSERT_TRUE(list.delegate().activate(rect, 1, layout.files[0].reveal.center()));
+  settle();
+  ASSERT_EQ(bed.fileManager->shownItems.size(), 1U);
+  EXPECT_EQ(bed.fileManager->shownItems[0], "/r/photos/b.jpg");
+  // Checking every copy selects every copy: the card itself does not stop it.
+  ASSERT_TRUE(list.delegate().activate(rect, 1, layout.files[0].checkBox.center()));
+  settle();
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get().size(), 2U);
+}
+
 TEST_F(DuplicatesWorkspaceViewTest, TrashAsksTheViewModelsRoadAndTheWindowConfirmsByRequestId) {
   // Real files in the temporary home: the move is real.
   const std::filesystem::path root = bed.home() / "dups";

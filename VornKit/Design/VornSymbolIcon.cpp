@@ -597,6 +597,125 @@ QPainterPath shape(std::string_view name) {
     layers.addPath(polyline({{1, 11.2}, {8, 14.8}, {15, 11.2}}));
     return top.united(stroked(layers, 1.3));
   }
+  // The duplicates views' symbols.
+  if (name == "magnifyingglass" || name == "magnifyingglass.circle") {
+    QPainterPath lens = circle(6.6, 6.6, 4.4);
+    lens.addPath(polyline({{9.8, 9.8}, {14, 14}}));
+    if (name == "magnifyingglass") {
+      return stroked(lens, 1.6);
+    }
+    QPainterPath small = QTransform().translate(3.4, 3.4).scale(0.6, 0.6).map(lens);
+    return circle(8, 8, 7.3).subtracted(stroked(small, 1.4));
+  }
+  if (name == "chevron.down" || name == "chevron.right") {
+    const QPainterPath chevron = name == "chevron.down" ? polyline({{3.5, 5.8}, {8, 10.4}, {12.5, 5.8}})
+                                                         : polyline({{5.8, 3.5}, {10.4, 8}, {5.8, 12.5}});
+    return stroked(chevron, 2);
+  }
+  if (name == "chevron.down.circle" || name == "chevron.right.circle") {
+    const QPainterPath chevron = name == "chevron.down.circle" ? polyline({{5.2, 6.8}, {8, 9.6}, {10.8, 6.8}})
+                                                                : polyline({{6.8, 5.2}, {9.6, 8}, {6.8, 10.8}});
+    QPainterPath ring = stroked(circle(8, 8, 6.6), 1.3);
+    return ring.united(stroked(chevron, 1.5));
+  }
+  if (name == "folder.fill" || name == "folder.badge.questionmark") {
+    QPainterPath folder = polyline({{1.2, 3}, {6, 3}, {7.6, 4.8}, {14.8, 4.8}, {14.8, 13.4}, {1.2, 13.4}});
+    folder.closeSubpath();
+    if (name == "folder.fill") {
+      return folder;
+    }
+    QPainterPath mark = arcPath(8, 8.1, 1.7, 160, -230);
+    mark.addPath(polyline({{8, 9.8}, {8, 10.6}}));
+    QPainterPath result = stroked(folder, 1.2).united(stroked(mark, 1.2));
+    result.addEllipse(QPointF(8, 12), 0.7, 0.7);
+    return result;
+  }
+  if (name == "doc.fill" || name == "doc.on.doc.fill") {
+    if (name == "doc.fill") {
+      QPainterPath doc = polyline({{3, 1.2}, {9.6, 1.2}, {13, 4.6}, {13, 14.8}, {3, 14.8}});
+      doc.closeSubpath();
+      return doc.subtracted(stroked(polyline({{9.4, 1.4}, {9.4, 4.8}, {12.8, 4.8}}), 1));
+    }
+    QPainterPath back = roundedRect(5.2, 1.2, 9, 10.5, 1.6);
+    QPainterPath front = roundedRect(1.8, 4.4, 9, 10.5, 1.6);
+    return back.subtracted(stroked(front, 2.2)).united(front);
+  }
+  if (name == "eye") {
+    QPainterPath lid;
+    lid.moveTo(1, 8);
+    lid.quadTo(8, 0.5, 15, 8);
+    lid.quadTo(8, 15.5, 1, 8);
+    QPainterPath result = stroked(lid, 1.2);
+    return result.united(circle(8, 8, 2.4));
+  }
+  if (name == "checkmark.shield") {
+    QPainterPath shield;
+    shield.moveTo(8, 1);
+    shield.lineTo(14, 3.2);
+    shield.quadTo(14, 11.5, 8, 15);
+    shield.quadTo(2, 11.5, 2, 3.2);
+    shield.closeSubpath();
+    return stroked(shield, 1.2).united(stroked(QTransform().translate(1.2, 0.6).scale(0.85, 0.85).map(checkStroke()), 1.4));
+  }
+  if (name == "checkmark.seal.fill") {
+    QPainterPath seal;
+    for (int point = 0; point < 24; ++point) {
+      const double angle = point * std::numbers::pi / 12;
+      const double radius = point % 2 == 0 ? 7.4 : 6.2;
+      const QPointF at(8 + radius * std::cos(angle), 8 + radius * std::sin(angle));
+      point == 0 ? seal.moveTo(at) : seal.lineTo(at);
+    }
+    seal.closeSubpath();
+    return seal.subtracted(stroked(checkStroke(), 1.7));
+  }
+  if (name == "photo" || name == "photo.on.rectangle.angled") {
+    QPainterPath frame = roundedRect(1.2, 3, 13.6, 10, 1.6);
+    QPainterPath scene = polyline({{2.4, 12}, {6.4, 7.4}, {9, 10}, {10.8, 8.4}, {13.6, 11.4}});
+    QPainterPath result = stroked(frame, 1.2).united(stroked(scene, 1.2));
+    result = result.united(circle(10.6, 5.8, 1.1));
+    if (name == "photo.on.rectangle.angled") {
+      QPainterPath back = QTransform().translate(8, 8).rotate(-12).translate(-8, -8).map(roundedRect(2.4, 1.4, 12, 9, 1.6));
+      result = result.united(stroked(back, 1).subtracted(roundedRect(1.2, 3, 13.6, 10, 1.6)));
+    }
+    return result;
+  }
+  if (name == "circle") {
+    return stroked(circle(8, 8, 6.6), 1.4);
+  }
+  if (name == "trash.fill") {
+    QPainterPath bin = polyline({{3.4, 4.6}, {4.4, 14.6}, {11.6, 14.6}, {12.6, 4.6}});
+    bin.closeSubpath();
+    bin = bin.subtracted(stroked(polyline({{6.6, 6.6}, {6.8, 12.4}}), 1)).subtracted(
+        stroked(polyline({{9.4, 6.6}, {9.2, 12.4}}), 1));
+    QPainterPath lid = polyline({{1.8, 3.4}, {14.2, 3.4}});
+    lid.addPath(polyline({{6, 3.2}, {6, 1.6}, {10, 1.6}, {10, 3.2}}));
+    return bin.united(stroked(lid, 1.3));
+  }
+  if (name == "arrow.right") {
+    QPainterPath arrow = polyline({{1.8, 8}, {13.6, 8}});
+    arrow.addPath(polyline({{9, 3.4}, {13.6, 8}, {9, 12.6}}));
+    return stroked(arrow, 1.6);
+  }
+  if (name == "arrow.turn.down.right") {
+    QPainterPath arrow = polyline({{3, 2}, {3, 10}, {13.4, 10}});
+    arrow.addPath(polyline({{9.6, 6.2}, {13.4, 10}, {9.6, 13.8}}));
+    return stroked(arrow, 1.6);
+  }
+  if (name == "list.bullet.indent") {
+    QPainterPath lines = polyline({{1.5, 3}, {14.5, 3}});
+    lines.addPath(polyline({{6, 8}, {14.5, 8}}));
+    lines.addPath(polyline({{6, 13}, {14.5, 13}}));
+    QPainterPath result = stroked(lines, 1.5);
+    result.addEllipse(QPointF(2.6, 8), 1.2, 1.2);
+    result.addEllipse(QPointF(2.6, 13), 1.2, 1.2);
+    return result;
+  }
+  if (name == "rectangle.stack") {
+    QPainterPath front = roundedRect(1.5, 6, 13, 8.6, 1.6);
+    QPainterPath back = polyline({{3, 3.6}, {13, 3.6}});
+    back.addPath(polyline({{4.6, 1.4}, {11.4, 1.4}}));
+    return stroked(front, 1.2).united(stroked(back, 1.2));
+  }
   return aiAndFeedbackShape(name);
 }
 
@@ -606,7 +725,7 @@ struct Entry {
 };
 
 // Symbolic icons named as the freedesktop icon-naming rules and Adwaita name them.
-constexpr std::array<Entry, 62> entries{{
+constexpr std::array<Entry, 83> entries{{
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"xmark.circle.fill", "window-close-symbolic"},
@@ -669,6 +788,27 @@ constexpr std::array<Entry, 62> entries{{
     {"arrow.uturn.up", "go-up-symbolic"},
     {"folder.badge.plus", "folder-new-symbolic"},
     {"square.stack.3d.up.fill", "view-paged-symbolic"},
+    {"magnifyingglass", "system-search-symbolic"},
+    {"magnifyingglass.circle", "system-search-symbolic"},
+    {"chevron.down", "pan-down-symbolic"},
+    {"chevron.right", "pan-end-symbolic"},
+    {"chevron.down.circle", "pan-down-symbolic"},
+    {"chevron.right.circle", "pan-end-symbolic"},
+    {"folder.fill", "folder-symbolic"},
+    {"folder.badge.questionmark", "folder-saved-search-symbolic"},
+    {"doc.fill", "text-x-generic-symbolic"},
+    {"doc.on.doc.fill", "edit-copy-symbolic"},
+    {"eye", "view-reveal-symbolic"},
+    {"checkmark.shield", "security-high-symbolic"},
+    {"checkmark.seal.fill", "emblem-default-symbolic"},
+    {"photo", "image-x-generic-symbolic"},
+    {"photo.on.rectangle.angled", "image-x-generic-symbolic"},
+    {"circle", "radio-symbolic"},
+    {"trash.fill", "user-trash-symbolic"},
+    {"arrow.right", "go-next-symbolic"},
+    {"arrow.turn.down.right", "go-next-symbolic"},
+    {"list.bullet.indent", "format-indent-more-symbolic"},
+    {"rectangle.stack", "view-paged-symbolic"},
 }};
 
 // The AI settings' and the feedback composer's symbols.

@@ -1,0 +1,414 @@
+#include "SorvikApp/Views/DuplicateTreeDelegate.h"
+
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/DuplicateTreeModel.h"
+#include "SorvikApp/Views/DuplicateTreePresenter.h"
+#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <QHash>
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace sorvik {
+namespace {
+
+namespace S = DuplicateViewStyle;
+namespace P = DuplicateTreePresenter;
+
+constexpr double symbolSide = 14;
+constexpr double buttonHeight = 20;
+constexpr double buttonPadding = 8;
+
+double advance(const QFont& font, const QString& text) { return QFontMetricsF(font).horizontalAdvance(text); }
+
+QString bytes(int64_t count) { return QString::fromStdString(vorn::VornByteFormatter::format(count)); }
+
+QRectF centredSquare(double x, double centreY, double side) { return {x, centreY - side / 2, side, side}; }
+
+// Symbols are drawn from pixmaps made once per symbol, size, colour and
+// pixel ratio: building a symbol's outline costs more than painting a row.
+void drawSymbol(QPainter& painter, const QRectF& square, std::string_view symbol, const QColor& tint) {
+  static QHash<QString, QPixmap> cache;
+  const int side = std::max(1, qRound(square.width()));
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  const QString key = QString::fromLatin1(symbol.data(), static_cast<qsizetype>(symbol.size())) + QLatin1Char('|') +
+                      QString::number(side) + QLatin1Char('|') + QString::number(tint.rgba(), 16) + QLatin1Char('|') +
+                      QString::number(ratio);
+  auto found = cache.constFind(key);
+  if (found == cache.constEnd()) {
+    found = cache.insert(key, vorn::VornSymbolIcon::pixmap(symbol, side, tint, ratio));
+  }
+  painter.drawPixmap(QRectF(square.center() - QPointF(side / 2.0, side / 2.0), QSizeF(side, side)), *found,
+                     QRectF(QPointF(0, 0), QSizeF(found->size())));
+}
+
+void drawCapsule(QPainter& painter, const QRectF& rect, const QColor& fill) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill);
+  painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+}
+
+// The glass button of a row, as VornGlassButton draws it, at the row's size.
+void drawRowButton(QPainter& painter, const QRectF& rect, const QString& label, const QFont& font, bool active,
+                   std::string_view symbol = {}) {
+  painter.setPen(QPen(S::token(active ? vorn::VornGlassTokens::borderStrong : vorn::VornGlassTokens::borderSubtle), 1));
+  painter.setBrush(S::token(active ? vorn::VornGlassTokens::surface3 : vorn::VornGlassTokens::surface2));
+  painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  double x = rect.left() + buttonPadding;
+  if (!symbol.empty()) {
+    drawSymbol(painter, centredSquare(x, rect.center().y(), 11), symbol, S::token(vorn::VornGlassTokens::textPrimary));
+    x += 11 + 4;
+  }
+  painter.setFont(font);
+  painter.setPen(S::token(vorn::VornGlassTokens::textSecondary));
+  painter.drawText(QRectF(x, rect.top(), rect.right() - x, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+}
+
+double buttonWidth(const QFont& font, const QString& label, bool withSymbol) {
+  return advance(font, label) + 2 * buttonPadding + (withSymbol ? 15 : 0);
+}
+
+}  // namespace
+
+DuplicateTreeDelegate::DuplicateTreeDelegate(CleanWorkspaceViewModel& viewModel, DuplicateTreeModel& model,
+                                             QObject* parent)
+    : QStyledItemDelegate(parent),
+      viewModel_(viewModel),
+      model_(model),
+      nameFolder_(S::font(12.5, QFont::DemiBold)),
+      nameFile_(S::font(12, QFont::Medium)),
+      caption_(S::font(S::caption)),
+      captionSemibold_(S::font(S::caption, QFont::DemiBold)),
+      caption2Medium_(S::font(S::caption2, QFont::Medium)),
+      caption2Semibold_(S::font(S::caption2, QFont::DemiBold)),
+      badge_(S::mono(10, QFont::DemiBold)),
+      copyPath_(S::mono(S::caption2)) {}
+
+QString DuplicateTreeDelegate::text(std::string_view en, std::string_view tr) const {
+  return QString::fromStdString(vorn::vornText(en, tr, viewModel_.language.get()));
+}
+
+const DuplicateTreePresenter::Texts& DuplicateTreeDelegate::texts() const {
+  const vorn::VornLanguage language = viewModel_.language.get();
+  if (!textsLanguage_ || *textsLanguage_ != language) {
+    texts_ = P::texts(language);
+    textsLanguage_ = language;
+  }
+  return texts_;
+}
+
+QSize DuplicateTreeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return {option.rect.width() > 0 ? option.rect.width() : 600, rowPitch};
+}
+
+DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect, int row) const {
+  Layout layout;
+  // The list's stack has 4 pixels around it and between its rows.
+  layout.row = QRectF(rect).adjusted(4, 2, -4, -2);
+  const double centre = layout.row.center().y();
+  const FlattenedDuplicateRow& treeRow = model_.treeRow(row);
+  const DuplicateTreeNode& node = *treeRow.node;
+  const vorn::VornLanguage language = viewModel_.language.get();
+  double right = layout.row.right() - 8;
+  switch (model_.kind(row)) {
+    case DuplicateTreeModel::Kind::folder: {
+      double x = layout.row.left() + P::leadingInset(treeRow.depth, P::RowPart::folderRow);
+      const QRectF chevron = centredSquare(x, centre, symbolSide);
+      x += symbolSide + 6;
+      layout.symbol = centredSquare(x, centre, symbolSide);
+      x += symbolSide + 6;
+      layout.reveal = centredSquare(right - symbolSide, centre, symbolSide);
+      right = layout.reveal.left() - 8;
+      const P::Texts& texts = this->texts();
+      const double masterWidth = buttonWidth(caption2Medium_, texts.keepMaster, true);
+      layout.keepMaster = QRectF(right - masterWidth, centre - buttonHeight / 2, masterWidth, buttonHeight);
+      right = layout.keepMaster.left() - 8;
+      const double selectWidth = buttonWidth(caption2Medium_, texts.selectCopies, false);
+      layout.selectCopies = QRectF(right - selectWidth, centre - buttonHeight / 2, selectWidth, buttonHeight);
+      right = layout.selectCopies.left() - 8;
+      const double sizeWidth = advance(captionSemibold_, bytes(node.totalBytes));
+      layout.size = QRectF(right - sizeWidth, layout.row.top(), sizeWidth, layout.row.height());
+      right = layout.size.left() - 8;
+      const double capsuleWidth = advance(caption2Semibold_, P::duplicateCountText(node.duplicateFileCount, language)) + 12;
+      const double nameWidth =
+          std::max(0.0, std::min(advance(nameFolder_, QString::fromStdString(node.name)), right - capsuleWidth - 8 - x));
+      layout.name = QRectF(x, layout.row.top(), nameWidth, layout.row.height());
+      layout.countCapsule = QRectF(layout.name.right() + 8, centre - 8, capsuleWidth, 16);
+      layout.toggle = chevron.united(layout.symbol).united(layout.name);
+      layout.checkBox = chevron;
+      break;
+    }
+    case DuplicateTreeModel::Kind::file: {
+      double x = layout.row.left() + P::leadingInset(treeRow.depth, P::RowPart::fileRow);
+      layout.checkBox = centredSquare(x, centre, symbolSide);
+      layout.toggle = layout.checkBox;
+      x += symbolSide + 8;
+      layout.symbol = centredSquare(x, centre, 12);
+      x += 12 + 8;
+      layout.reveal = centredSquare(right - symbolSide, centre, symbolSide);
+      layout.quickLook = centredSquare(layout.reveal.left() - 8 - symbolSide, centre, symbolSide);
+      right = layout.quickLook.left() - 8;
+      const double sizeWidth = advance(badge_, bytes(node.totalBytes));
+      layout.size = QRectF(right - sizeWidth, layout.row.top(), sizeWidth, layout.row.height());
+      right = layout.size.left() - 8;
+      if (!node.siblingURLs.empty()) {
+        const double copiesWidth =
+            buttonWidth(caption2Medium_, P::otherCopiesText(static_cast<int64_t>(node.siblingURLs.size()), language), false);
+        layout.copiesButton = QRectF(right - copiesWidth, centre - buttonHeight / 2, copiesWidth, buttonHeight);
+        right = layout.copiesButton.left() - 8;
+      }
+      const double badgeWidth = advance(badge_, P::hashBadge(node.hash.value_or(""), node.groupCopyCount)) + 12;
+      const double warningWidth = model_.isWarned(node) ? 12 + 8 : 0;
+      const double nameWidth = std::max(
+          0.0, std::min(advance(nameFile_, QString::fromStdString(node.name)), right - badgeWidth - warningWidth - 8 - x));
+      layout.name = QRectF(x, layout.row.top(), nameWidth, layout.row.height());
+      layout.countCapsule = QRectF(layout.name.right() + 8, centre - 8, badgeWidth, 16);
+      if (warningWidth > 0) {
+        layout.warning = centredSquare(layout.countCapsule.right() + 8, centre, 12);
+      }
+      break;
+    }
+    case DuplicateTreeModel::Kind::copy: {
+      const double left = layout.row.left() + P::leadingInset(treeRow.depth, P::RowPart::copyList);
+      right = layout.row.right() - 12;
+      layout.symbol = centredSquare(left, centre, 9);
+      const P::Texts& texts = this->texts();
+      const double revealWidth = advance(caption2Medium_, texts.revealCopy) + 8;
+      layout.reveal = QRectF(right - revealWidth, centre - buttonHeight / 2, revealWidth, buttonHeight);
+      layout.name = QRectF(left + 9 + 6, layout.row.top(), std::max(0.0, layout.reveal.left() - 8 - left - 15),
+                           layout.row.height());
+      break;
+    }
+  }
+  return layout;
+}
+
+void DuplicateTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+  if (!index.isValid() || index.row() >= model_.rowCount()) {
+    return;
+  }
+  ++paintedRows_;
+  const Layout layout = rowLayout(option.rect, index.row());
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setRenderHint(QPainter::TextAntialiasing);
+  switch (model_.kind(index.row())) {
+    case DuplicateTreeModel::Kind::folder:
+      paintFolder(*painter, layout, index.row());
+      break;
+    case DuplicateTreeModel::Kind::file:
+      paintFile(*painter, layout, index.row());
+      break;
+    case DuplicateTreeModel::Kind::copy:
+      paintCopy(*painter, layout, index.row());
+      break;
+  }
+  painter->restore();
+}
+
+void DuplicateTreeDelegate::paintFolder(QPainter& painter, const Layout& layout, int row) const {
+  const FlattenedDuplicateRow& treeRow = model_.treeRow(row);
+  const DuplicateTreeNode& node = *treeRow.node;
+  const vorn::VornLanguage language = viewModel_.language.get();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(S::token(vorn::VornGlassTokens::surface1));
+  painter.drawRoundedRect(layout.row, 8, 8);
+  drawSymbol(painter, layout.checkBox.adjusted(2, 2, -2, -2), treeRow.isExpanded ? "chevron.down" : "chevron.right",
+             S::token(vorn::VornGlassTokens::textSecondary));
+  drawSymbol(painter, layout.symbol, treeRow.isExpanded ? "folder.fill" : "folder", S::accent());
+  painter.setFont(nameFolder_);
+  painter.setPen(Qt::white);
+  painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(nameFolder_).elidedText(QString::fromStdString(node.name), Qt::ElideRight,
+                                                         layout.name.width() + 1));
+  drawCapsule(painter, layout.countCapsule, S::token(vorn::VornGlassTokens::surface2));
+  painter.setFont(caption2Semibold_);
+  painter.setPen(S::token(vorn::VornGlassTokens::textSecondary));
+  painter.drawText(layout.countCapsule, Qt::AlignCenter, P::duplicateCountText(node.duplicateFileCount, language));
+  painter.setFont(captionSemibold_);
+  painter.setPen(S::accent());
+  painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, bytes(node.totalBytes));
+  const P::Texts& texts = this->texts();
+  drawRowButton(painter, layout.selectCopies, texts.selectCopies, caption2Medium_, false);
+  drawRowButton(painter, layout.keepMaster, texts.keepMaster, caption2Medium_, false, "checkmark.shield");
+  drawSymbol(painter, layout.reveal.adjusted(1, 1, -1, -1), "folder.badge.questionmark",
+             S::token(vorn::VornGlassTokens::textSecondary));
+}
+
+void DuplicateTreeDelegate::paintFile(QPainter& painter, const Layout& layout, int row) const {
+  const DuplicateTreeNode& node = *model_.treeRow(row).node;
+  const vorn::VornLanguage language = viewModel_.language.get();
+  const bool selected = model_.isSelected(node);
+  const bool warned = model_.isWarned(node);
+  const std::string& hash = node.hash ? *node.hash : std::string();
+  const QColor hashColor = S::token(P::colorForHash(hash));
+  if (selected) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(S::token(vorn::VornGlassTokens::warning, 0.10));
+    painter.drawRoundedRect(layout.row, 7, 7);
+  }
+  // The check box.
+  const QRectF box = layout.checkBox.adjusted(0.5, 0.5, -0.5, -0.5);
+  if (selected) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(S::accent());
+    painter.drawRoundedRect(box, 3, 3);
+    drawSymbol(painter, box, "checkmark", QColor(0, 0, 0, 220));
+  } else {
+    painter.setPen(QPen(S::token(vorn::VornGlassTokens::borderStrong), 1));
+    painter.setBrush(S::token(vorn::VornGlassTokens::surface2));
+    painter.drawRoundedRect(box, 3, 3);
+  }
+  drawSymbol(painter, layout.symbol, "doc.fill", hashColor);
+  QFont nameFont = nameFile_;
+  nameFont.setStrikeOut(selected);
+  painter.setFont(nameFont);
+  painter.setPen(selected ? S::token(vorn::VornGlassTokens::textSecondary) : QColor(Qt::white));
+  painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(nameFont).elidedText(QString::fromStdString(node.name), Qt::ElideRight,
+                                                      layout.name.width() + 1));
+  if (selected) {
+    // The strike-through line in the warning colour, over the text's own.
+    const double width = std::min(layout.name.width(), advance(nameFont, QString::fromStdString(node.name)));
+    painter.setPen(QPen(S::token(vorn::VornGlassTokens::warning), 1.2));
+    painter.drawLine(QPointF(layout.name.left(), layout.name.center().y() + 0.5),
+                     QPointF(layout.name.left() + width, layout.name.center().y() + 0.5));
+  }
+  QColor badgeFill = hashColor;
+  badgeFill.setAlphaF(0.16F);
+  drawCapsule(painter, layout.countCapsule, badgeFill);
+  painter.setFont(badge_);
+  painter.setPen(hashColor);
+  painter.drawText(layout.countCapsule, Qt::AlignCenter, P::hashBadge(hash, node.groupCopyCount));
+  if (warned) {
+    drawSymbol(painter, layout.warning, "exclamationmark.triangle.fill", S::token(vorn::VornGlassTokens::warning));
+  }
+  if (!layout.copiesButton.isEmpty()) {
+    drawRowButton(painter, layout.copiesButton,
+                  P::otherCopiesText(static_cast<int64_t>(node.siblingURLs.size()), language), caption2Medium_,
+                  model_.areCopiesOpen(node));
+  }
+  painter.setFont(badge_);
+  painter.setPen(S::token(vorn::VornGlassTokens::textSecondary));
+  painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, bytes(node.totalBytes));
+  drawSymbol(painter, layout.quickLook, "eye", S::token(vorn::VornGlassTokens::textSecondary));
+  drawSymbol(painter, layout.reveal, "magnifyingglass.circle", S::token(vorn::VornGlassTokens::textSecondary));
+}
+
+void DuplicateTreeDelegate::paintCopy(QPainter& painter, const Layout& layout, int row) const {
+  drawSymbol(painter, layout.symbol, "arrow.turn.down.right", S::token(vorn::VornGlassTokens::textMuted));
+  painter.setFont(copyPath_);
+  painter.setPen(S::token(vorn::VornGlassTokens::textSecondary));
+  painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(copyPath_).elidedText(QString::fromStdString(model_.copyURL(row)), Qt::ElideMiddle,
+                                                       layout.name.width()));
+  painter.setFont(caption2Medium_);
+  painter.setPen(S::accent());
+  painter.drawText(layout.reveal, Qt::AlignCenter, texts().revealCopy);
+}
+
+bool DuplicateTreeDelegate::activate(const QRect& rect, int row, const QPointF& point) {
+  if (row < 0 || row >= model_.rowCount()) {
+    return false;
+  }
+  const Layout layout = rowLayout(rect, row);
+  const DuplicateTreeModel::Kind kind = model_.kind(row);
+  const DuplicateTreeNode& node = *model_.treeRow(row).node;
+  // The action runs after the click is handled: most of them change the rows
+  // the view is still working with. By then the rows may have changed (a
+  // scan ended, a move to the Trash pruned the tree): a row action runs only
+  // while its row still shows the same node.
+  const std::string id = model_.treeRow(row).id;
+  const auto sameRow = [this, row, id] {
+    return row < model_.rowCount() && model_.kind(row) != DuplicateTreeModel::Kind::copy &&
+           model_.treeRow(row).id == id;
+  };
+  std::function<void()> action;
+  if (kind == DuplicateTreeModel::Kind::folder) {
+    const std::string path = node.path;
+    if (layout.toggle.contains(point)) {
+      action = [this, row, sameRow] {
+        if (sameRow()) {
+          model_.toggleDirectory(row);
+        }
+      };
+    } else if (layout.selectCopies.contains(point)) {
+      action = [this, path] { viewModel_.selectSafeCopiesInFolder(path); };
+    } else if (layout.keepMaster.contains(point)) {
+      action = [this, path] { viewModel_.protectMasterFolderInDuplicateTree(path); };
+    } else if (layout.reveal.contains(point)) {
+      action = [this, path] { viewModel_.revealInFinder(path); };
+    }
+  } else if (kind == DuplicateTreeModel::Kind::file) {
+    const std::string url = DuplicateTreeModel::fileURL(node);
+    if (layout.checkBox.adjusted(-3, -3, 3, 3).contains(point)) {
+      const bool selected = model_.isSelected(node);
+      action = [this, url, selected] {
+        viewModel_.selectedDuplicateURLs.mutate([&](std::set<std::string>& chosen) {
+          if (selected) {
+            chosen.erase(url);
+          } else {
+            chosen.insert(url);
+          }
+        });
+      };
+    } else if (!layout.copiesButton.isEmpty() && layout.copiesButton.contains(point)) {
+      action = [this, row, sameRow] {
+        if (sameRow()) {
+          model_.toggleCopies(row);
+        }
+      };
+    } else if (layout.quickLook.contains(point)) {
+      action = [this, url] { viewModel_.previewWithQuickLook(url); };
+    } else if (layout.reveal.contains(point)) {
+      action = [this, url] { viewModel_.revealInFinder(url); };
+    }
+  } else if (layout.reveal.contains(point)) {
+    const std::string url = model_.copyURL(row);
+    action = [this, url] { viewModel_.revealInFinder(url); };
+  }
+  if (!action) {
+    return false;
+  }
+  QTimer::singleShot(0, this, std::move(action));
+  return true;
+}
+
+bool DuplicateTreeDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) {
+      return activate(option.rect, index.row(), mouse->position());
+    }
+  }
+  return false;
+}
+
+}  // namespace sorvik
+
+namespace sorvik {
+
+bool DuplicateTreeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) {
+  if (event->type() == QEvent::ToolTip && index.isValid() && model_.kind(index.row()) == DuplicateTreeModel::Kind::file &&
+      rowLayout(option.rect, index.row()).quickLook.contains(event->pos())) {
+    QToolTip::showText(event->globalPos(), texts().quickLook, view);
+    return true;
+  }
+  QToolTip::hideText();
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+}  // namespace sorvik

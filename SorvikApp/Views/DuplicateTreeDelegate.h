@@ -1,0 +1,93 @@
+#pragma once
+// Paints the rows of the duplicate folder tree and turns clicks on their
+// parts into the model's actions: a folder row (open or close, its count,
+// size, Select Copies, Keep Master, reveal), a file row (check box, group
+// colour, name, hash badge, warning, other-copies button, size, preview,
+// reveal) and a line of a file's other copies (path, reveal). Every row has
+// the same height; where a part sits is worked out from the row's rectangle
+// and texts alone (rowLayout), the same for painting and for clicks. GUI
+// thread only.
+
+#include "SorvikApp/Views/DuplicateTreePresenter.h"
+#include "VornKit/Localization/VornLanguage.h"
+
+#include <QFont>
+#include <QRectF>
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace sorvik {
+
+class CleanWorkspaceViewModel;
+class DuplicateTreeModel;
+
+class DuplicateTreeDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  // Row height with the 4 pixels between rows.
+  static constexpr int rowPitch = 32;
+
+  DuplicateTreeDelegate(CleanWorkspaceViewModel& viewModel, DuplicateTreeModel& model, QObject* parent = nullptr);
+
+  // Where a row's parts sit (unused parts stay empty).
+  struct Layout {
+    QRectF row;          // the rounded row itself
+    QRectF toggle;       // folder: chevron, symbol and name; file: the check box
+    QRectF checkBox;
+    QRectF symbol;
+    QRectF name;
+    QRectF countCapsule;  // folder: "<n> dups"; file: the hash badge
+    QRectF warning;
+    QRectF size;
+    QRectF selectCopies;
+    QRectF keepMaster;
+    QRectF copiesButton;
+    QRectF quickLook;
+    QRectF reveal;
+  };
+  Layout rowLayout(const QRect& rect, int row) const;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  // A click on a row's part: returns true when it was one.
+  bool activate(const QRect& rect, int row, const QPointF& point);
+
+  // Paints counted for the benchmarks and tests.
+  int64_t paintedRows() const { return paintedRows_; }
+
+ protected:
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+  // The preview button's tooltip, "Quick Look (Space)".
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
+
+ private:
+  void paintFolder(QPainter& painter, const Layout& layout, int row) const;
+  void paintFile(QPainter& painter, const Layout& layout, int row) const;
+  void paintCopy(QPainter& painter, const Layout& layout, int row) const;
+  QString text(std::string_view en, std::string_view tr) const;
+  // The fixed texts in the current language, made again when it changes.
+  const DuplicateTreePresenter::Texts& texts() const;
+
+  CleanWorkspaceViewModel& viewModel_;
+  DuplicateTreeModel& model_;
+  QFont nameFolder_;
+  QFont nameFile_;
+  QFont caption_;
+  QFont captionSemibold_;
+  QFont caption2Medium_;
+  QFont caption2Semibold_;
+  QFont badge_;
+  QFont copyPath_;
+  mutable int64_t paintedRows_ = 0;
+  mutable DuplicateTreePresenter::Texts texts_;
+  mutable std::optional<vorn::VornLanguage> textsLanguage_;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,115 @@
+#pragma once
+// The rows of the duplicate folder tree as an item model: the tree state's
+// visible rows, each open list of a file's other copies spread over rows of
+// its own (at most 20), so every row has the same height and the list view
+// lays out 100,000 rows without measuring one. The model never copies the
+// tree: a row names its node, and the selection and the group colours are
+// read from the view model when a row is painted.
+//
+// What the rows show changes in two ways. The rows themselves (a new tree, a
+// folder opened, the filter) reset the model. A change of the selection only
+// reports the rows it touches: the copies whose check box changed and, when a
+// group became or stopped being fully selected, the rows of its copies, so
+// a click repaints one row, not the list. GUI thread only.
+
+#include "SorvikCore/Duplicates/DuplicateTreeNode.h"
+#include "SorvikCore/Duplicates/FlattenedDuplicateRow.h"
+
+#include <QAbstractListModel>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace sorvik {
+
+class CleanWorkspaceViewModel;
+class DuplicateTreeUIState;
+
+class DuplicateTreeModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  enum class Kind : uint8_t { folder, file, copy };
+
+  DuplicateTreeModel(CleanWorkspaceViewModel& viewModel, DuplicateTreeUIState& state, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  // Display: a row's name (a copy line: its path); accessible text: what the
+  // row says, with its state.
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  // ---- What a row shows (row = the model's row) ----
+  Kind kind(int row) const;
+  // The tree row a row belongs to (a copy line: the file it lists copies of).
+  const FlattenedDuplicateRow& treeRow(int row) const;
+  // A copy line's path.
+  const std::string& copyURL(int row) const;
+  // The file's URL: its own, else a URL made of its path.
+  static const std::string& fileURL(const DuplicateTreeNode& node);
+  bool isSelected(const DuplicateTreeNode& file) const;
+  bool isWarned(const DuplicateTreeNode& file) const;
+  bool areCopiesOpen(const DuplicateTreeNode& file) const;
+  // The hashes of the groups whose every copy is selected, as last refreshed.
+  const std::unordered_set<std::string>& warningHashes() const { return warningHashes_; }
+
+  // ---- The tree ----
+  // The tree to show; a new id resets the open folders, a new copy count of
+  // the same tree keeps them; rows are made again either way. The same tree
+  // again changes nothing. Returns whether the rows were made again.
+  bool setRoot(const DuplicateTreeNode& root);
+  // The view comes on screen: rows are made (the open folders reset when
+  // none are shown yet).
+  void appear();
+  const std::optional<DuplicateTreeNode>& root() const { return root_; }
+  // Writes the filter text and makes the rows again.
+  void setSearchText(const std::string& text);
+
+  // ---- Actions of the rows and the controls ----
+  void toggleDirectory(int row);
+  void expandAll();
+  void collapseAll();
+  void setFileSelected(int row, bool selected);
+  // Opens or closes the file's list of other copies (rows inserted or removed).
+  void toggleCopies(int row);
+
+  // Reads the selection again and reports the rows between firstRow and
+  // lastRow (the ones on screen) whose check box or warning changed. Rows
+  // off screen need no report: they are painted from the state when they
+  // come into view, and looking through 200,000 of them would cost a click
+  // more than a frame.
+  void refresh(int firstRow = 0, int lastRow = std::numeric_limits<int>::max());
+
+  // How many rows the last selection change reported (for the tests and the
+  // benchmarks); -1 after a reset.
+  int64_t lastReportedRowCount() const { return lastReportedRows_; }
+  // The view layer's own bytes: the row index and the shown selection.
+  size_t memoryBytes() const;
+
+ private:
+  struct Entry {
+    int32_t row;      // index into the state's visible rows
+    int32_t sibling;  // -1 for the row itself, else the index of the copy it lists
+  };
+
+  // The state's rows changed: the model is reset and the selection read whole.
+  void rebuildEntries();
+  // The group files of a copy found in the tree by its path: the copy and its
+  // siblings; empty when the tree does not hold it.
+  std::vector<std::string> groupFilesOf(const std::string& url, std::string* hash) const;
+
+  CleanWorkspaceViewModel& viewModel_;
+  DuplicateTreeUIState& state_;
+  std::optional<DuplicateTreeNode> root_;
+  bool appeared_ = false;
+  std::vector<Entry> entries_;
+  std::set<std::string> shownSelection_;
+  std::unordered_set<std::string> warningHashes_;
+  int64_t lastReportedRows_ = -1;
+};
+
+}  // namespace sorvik

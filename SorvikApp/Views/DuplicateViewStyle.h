@@ -1,0 +1,50 @@
+#pragma once
+// The text sizes and colours the duplicate views share, in the design's
+// device-independent pixels: the platform text styles the design names
+// (caption, caption 2, callout, title 3) at the sizes this application draws
+// them, and the theme colours as Qt colours. Constants and small helpers;
+// the fonts are made on the GUI thread.
+
+#include "VornKit/Design/ChromatophoreTheme.h"
+#include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornQtColor.h"
+
+#include <QColor>
+#include <QFont>
+
+namespace sorvik::DuplicateViewStyle {
+
+constexpr double caption = 11;
+constexpr double caption2 = 10;
+constexpr double callout = 12.5;
+constexpr double title3 = 16;
+
+inline QColor token(const vorn::VornColor& color) { return vorn::qColor(color); }
+inline QColor token(const vorn::VornColor& color, double opacity) {
+  QColor result = vorn::qColor(color);
+  result.setAlphaF(static_cast<float>(opacity));
+  return result;
+}
+inline QColor accent() { return vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)); }
+
+inline QFont font(double size, QFont::Weight weight = QFont::Normal) { return vorn::VornFonts::system(size, weight); }
+inline QFont mono(double size, QFont::Weight weight = QFont::Normal) {
+  return vorn::VornFonts::monospaced(size, weight);
+}
+
+// A button's label and accessible name, written only when they change: a
+// written label lays the bar out again, and a refresh for a selection change
+// should repaint nothing but the rows it touches.
+template <typename Button>
+void setButtonText(Button* button, const QString& text) {
+  if (button->label() != text) {
+    button->setLabel(text);
+  }
+  if (button->accessibleName() != text) {
+    button->setAccessibleName(text);
+  }
+}
+
+}  // namespace sorvik::DuplicateViewStyle

@@ -1,0 +1,88 @@
+#pragma once
+// What the duplicates workspace shows and asks for, worked out from the view
+// model's values alone: which content the exact side shows, the Trash
+// button's label, the Trash request made from a selection, the list footer,
+// the funnel's values, the group card's texts and the similar photos' match
+// badge. Pure functions, tested in tables without a display.
+
+#include "SorvikCore/Models/DuplicateGroup.h"
+#include "SorvikCore/Models/SimilarPhotoGroup.h"
+#include "VornKit/Localization/VornLanguage.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sorvik::DuplicatesWorkspacePresenter {
+
+// ---- The exact side ----
+
+enum class ExactContent { backgroundAnalysis, empty, folderTree, hashGroups };
+// The first that holds: a background pass with no groups yet; no groups; the
+// tree style with a tree; else the group list.
+ExactContent exactContent(bool isAnalyzingInBackground, bool hasGroups, bool treeStyle, bool hasTreeRoot);
+
+// The group list shows at most this many cards, the largest first.
+constexpr size_t listedGroupLimit = 250;
+size_t listedGroupCount(size_t groupCount);
+// The footer under the list, only when groups were left out (251 or more).
+std::optional<QString> listFooter(size_t groupCount, vorn::VornLanguage language);
+
+// "Trash (<bytes>)" with a selection, else "Move Selected to Trash".
+QString trashButtonLabel(bool hasSelection, int64_t selectedBytes, vorn::VornLanguage language);
+
+// A move to the Trash as the workspace asks for it.
+struct TrashRequest {
+  std::vector<std::string> urls;
+  int64_t estimatedBytes = 0;
+  std::vector<int64_t> itemBytes;  // each item's size (0 when no group knows it)
+  std::string title;
+
+  friend bool operator==(const TrashRequest&, const TrashRequest&) = default;
+};
+// The selected copies in the selection's order, except that of a group whose
+// every copy is selected the group's first copy stays: a request made here
+// never takes the last copy of anything. The estimate counts the copies of
+// the groups that are asked for; the title ("<count> duplicate file(s)")
+// counts the items asked for. Empty when nothing is left to ask for.
+TrashRequest duplicateTrashRequest(const std::vector<DuplicateGroup>& groups, const std::set<std::string>& selected,
+                                   vorn::VornLanguage language);
+
+// The funnel's pill values: three grouped counters, then "<groups> (<bytes>)".
+struct FunnelValues {
+  QString filesScanned;
+  QString sizeMatch;
+  QString partialPrint;
+  QString sha256;
+};
+FunnelValues funnelValues(const DuplicateScanStats& stats);
+
+// The empty card's title: before any pass, or after one that found nothing.
+QString emptyTitle(bool hasStats, vorn::VornLanguage language);
+
+// ---- A group card ----
+
+QString copiesLabel(size_t copies, vorn::VornLanguage language);  // "<count> identical copies"
+QString hashLine(const std::string& hash);                        // "SHA-256: <12 characters>…"
+QString sizeEach(int64_t fileSize, vorn::VornLanguage language);  // "<size> each"
+QString saving(int64_t bytes, vorn::VornLanguage language);       // "Save: <bytes>"
+// The folder part of a path (everything before its last "/").
+std::string parentFolder(const std::string& path);
+
+// ---- Similar photos ----
+
+// (1 − 0.5 × distance) × 100 in double precision, at most 100, at least 0
+// (a distance that is no number gives 0).
+double matchPercent(float averageDistance);
+// "<percent rounded>% match".
+QString matchBadge(float averageDistance, vorn::VornLanguage language);
+// The selected photos in the selection's order, their sizes as estimate and
+// the title "<count> similar photo(s)".
+TrashRequest similarPhotoTrashRequest(const std::vector<SimilarPhotoGroup>& groups,
+                                      const std::set<std::string>& selected, vorn::VornLanguage language);
+
+}  // namespace sorvik::DuplicatesWorkspacePresenter

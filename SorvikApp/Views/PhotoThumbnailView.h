@@ -1,0 +1,84 @@
+#pragma once
+// Photo thumbnails for the duplicate views, at 280 pixels on the longer side.
+//
+// ThumbnailRequests hands out what ImageThumbnailCache holds at once and
+// decodes a miss on the utility pool (never on the GUI thread); the result
+// comes back as one queued call and is announced to every view. A path
+// already on its way is not decoded twice. Each view takes a thumbnail only
+// for the path it shows at that moment: a late result for a path a row or
+// tile no longer shows is dropped, never drawn in the wrong place.
+//
+// PhotoThumbnailView shows one photo filling its frame (cropped to keep its
+// proportions) on the raised surface, with a photo symbol until the picture
+// is there. When its path changes, the previous picture stays until the new
+// one arrives. GUI thread only, except the decoding.
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace sorvik {
+
+class ThumbnailRequests : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int pixelSize = 280;
+  // Decodes a path on the utility pool (any thread): the cache's load by default.
+  using Loader = std::function<QImage(const QString& path)>;
+
+  explicit ThumbnailRequests(Loader loader = {}, QObject* parent = nullptr);
+  // The process's requests, made on first use on the GUI thread.
+  static ThumbnailRequests& shared();
+
+  // The cached thumbnail, or a null image; never decodes.
+  QImage cached(const QString& path) const;
+  // Starts decoding unless the path is cached or on its way already.
+  void request(const QString& path);
+  int inFlight() const { return static_cast<int>(loading_.size()); }
+
+ signals:
+  // Also for a path that gave no picture (a null image).
+  void thumbnailLoaded(const QString& path, const QImage& image);
+
+ private:
+  Loader loader_;
+  QHash<QString, bool> loading_;
+};
+
+// Whether a path names a picture the thumbnails can show (by its name only:
+// the GUI thread never reads a file to find out).
+bool looksLikePicture(const QString& path);
+
+class PhotoThumbnailView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PhotoThumbnailView(const QString& path = {}, QWidget* parent = nullptr,
+                              ThumbnailRequests* requests = nullptr);
+
+  void setPath(const QString& path);
+  // The picture and its ground are clipped to this corner radius.
+  void setCornerRadius(double radius);
+  const QString& path() const { return path_; }
+  // The picture shown; null while the symbol shows.
+  const QImage& image() const { return image_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void take(const QString& path, const QImage& image);
+
+  ThumbnailRequests& requests_;
+  QString path_;
+  QImage image_;
+  double cornerRadius_ = 0;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,274 @@
+#include "SorvikApp/Views/SimilarPhotosView.h"
+
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/DuplicatesWorkspacePresenter.h"
+#include "SorvikApp/Views/PhotoThumbnailView.h"
+#include "SorvikApp/Views/TintedPanel.h"
+#include "VornKit/Design/VornGlassCard.h"
+#include "VornKit/Design/VornGlassShape.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace sorvik {
+namespace {
+
+namespace S = DuplicateViewStyle;
+namespace W = DuplicatesWorkspacePresenter;
+using Tokens = vorn::VornGlassTokens;
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  return label;
+}
+
+std::string fileName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+QScrollArea* transparentScroll(QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
+  return scroll;
+}
+
+// The scroll area fills the widget it is given with the window colour; the
+// cards and tiles lie on the glass below instead.
+void setTransparentWidget(QScrollArea* scroll, QWidget* widget) {
+  scroll->setWidget(widget);
+  widget->setAutoFillBackground(false);
+}
+
+}  // namespace
+
+// ---- Tile ----
+
+SimilarPhotoTile::SimilarPhotoTile(CleanWorkspaceViewModel& viewModel, const std::string& path, int64_t bytes,
+                                   ThumbnailRequests& thumbnails, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), path_(path) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(8, 8, 8, 8);
+  column->setSpacing(6);
+  thumbnail_ = new PhotoThumbnailView(QString(), this, &thumbnails);
+  thumbnail_->setFixedSize(thumbnailWidth, thumbnailHeight);
+  thumbnail_->setCornerRadius(8);
+  thumbnail_->setPath(q(path));
+  column->addWidget(thumbnail_);
+  mark_ = new QLabel(thumbnail_);
+  mark_->setFixedSize(18, 18);
+  mark_->move(thumbnailWidth - 18 - 6, 6);
+  auto* name = makeLabel(S::font(S::caption2, QFont::Medium), S::token(Tokens::textPrimary), this);
+  name->setFixedWidth(thumbnailWidth);
+  name->setText(QFontMetrics(name->font()).elidedText(q(fileName(path)), Qt::ElideRight, thumbnailWidth));
+  column->addWidget(name);
+  auto* size = makeLabel(S::mono(S::caption2), S::token(Tokens::textSecondary), this);
+  size->setText(q(vorn::VornByteFormatter::format(bytes)));
+  column->addWidget(size);
+  refresh();
+}
+
+void SimilarPhotoTile::refresh() {
+  const bool selected = viewModel_.selectedSimilarPhotoURLs.get().contains(path_);
+  const QString name = q(fileName(path_));
+  setAccessibleName(name);
+  setAccessibleDescription(q(selected ? vorn::vornText("Selected", "Seçili", viewModel_.language.get())
+                                      : vorn::vornText("Not selected", "Seçili değil", viewModel_.language.get())));
+  if (selected == selected_ && !mark_->pixmap().isNull()) {
+    return;
+  }
+  selected_ = selected;
+  const QColor tint = selected ? S::token(Tokens::danger) : QColor::fromRgbF(1, 1, 1, 0.85F);
+  mark_->setPixmap(vorn::VornSymbolIcon::pixmap(selected ? "checkmark.circle.fill" : "circle", 18, tint,
+                                                devicePixelRatioF()));
+  update();
+}
+
+void SimilarPhotoTile::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  vorn::glassShape::fillAndStrokeInside(painter, QRectF(rect()), 10,
+                                        selected_ ? S::token(Tokens::danger, 0.16) : S::token(Tokens::surface2),
+                                        selected_ ? S::token(Tokens::danger) : S::token(Tokens::borderSubtle));
+}
+
+void SimilarPhotoTile::toggle() {
+  const std::string path = path_;
+  const bool wasSelected = selected_;
+  viewModel_.selectedSimilarPhotoURLs.mutate([&](std::set<std::string>& chosen) {
+    if (wasSelected) {
+      chosen.erase(path);
+    } else {
+      chosen.insert(path);
+    }
+  });
+}
+
+void SimilarPhotoTile::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    toggle();
+  }
+}
+
+void SimilarPhotoTile::keyPressEvent(QKeyEvent* event) {
+  // Space presses a focused control; it previews only in item views.
+  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) {
+    toggle();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+// ---- View ----
+
+SimilarPhotosView::SimilarPhotosView(CleanWorkspaceViewModel& viewModel, QWidget* parent,
+                                     ThumbnailRequests* thumbnails)
+    : QWidget(parent),
+      viewModel_(viewModel),
+      thumbnails_(thumbnails != nullptr ? *thumbnails : ThumbnailRequests::shared()) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  content_ = new QStackedWidget(this);
+  column->addWidget(content_);
+
+  auto* empty = new QWidget;
+  auto* emptyColumn = new QVBoxLayout(empty);
+  emptyColumn->setSpacing(14);
+  emptyColumn->addStretch(1);
+  auto* symbol = new QLabel(empty);
+  symbol->setPixmap(vorn::VornSymbolIcon::pixmap("photo.on.rectangle.angled", 40, S::accent(), devicePixelRatioF()));
+  emptyColumn->addWidget(symbol, 0, Qt::AlignHCenter);
+  emptyTitle_ = makeLabel(S::font(S::title3, QFont::DemiBold), S::token(Tokens::textPrimary), empty);
+  emptyTitle_->setAlignment(Qt::AlignCenter);
+  emptyColumn->addWidget(emptyTitle_, 0, Qt::AlignHCenter);
+  emptyText_ = makeLabel(S::font(S::callout), S::token(Tokens::textSecondary), empty);
+  emptyText_->setAlignment(Qt::AlignCenter);
+  emptyText_->setWordWrap(true);
+  emptyText_->setMaximumWidth(480);
+  emptyColumn->addWidget(emptyText_, 0, Qt::AlignHCenter);
+  emptyColumn->addStretch(1);
+  emptyCard_ = new vorn::VornGlassCard(36, 16, empty);
+  content_->addWidget(emptyCard_);
+
+  scroll_ = transparentScroll(this);
+  cards_ = new QWidget;
+  cards_->setAttribute(Qt::WA_TranslucentBackground);
+  cardColumn_ = new QVBoxLayout(cards_);
+  cardColumn_->setContentsMargins(0, 0, 0, 12);
+  cardColumn_->setSpacing(12);
+  cardColumn_->addStretch(1);
+  setTransparentWidget(scroll_, cards_);
+  content_->addWidget(scroll_);
+  refresh();
+}
+
+std::vector<SimilarPhotoTile*> SimilarPhotosView::tiles() const {
+  const QList<SimilarPhotoTile*> found = cards_->findChildren<SimilarPhotoTile*>();
+  return {found.begin(), found.end()};
+}
+
+void SimilarPhotosView::rebuild() {
+  while (cardColumn_->count() > 1) {
+    QLayoutItem* item = cardColumn_->takeAt(0);
+    delete item->widget();
+    delete item;
+  }
+  matchBadges_.clear();
+  countLabels_.clear();
+  reclaimLabels_.clear();
+  shownGroups_.clear();
+  for (const SimilarPhotoGroup& group : viewModel_.similarPhotoGroups.get()) {
+    shownGroups_.push_back(group.id);
+    auto* body = new QWidget;
+    auto* stack = new QVBoxLayout(body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    QLabel* count = makeLabel(S::font(13, QFont::DemiBold), S::token(Tokens::textPrimary), body);
+    header->addWidget(count);
+    auto* badgePanel = new TintedPanel(S::token(Tokens::surface2), S::token(Tokens::surface2), vorn::glassShape::capsuleRadius, body);
+    auto* badgeRow = new QHBoxLayout(badgePanel);
+    badgeRow->setContentsMargins(8, 3, 8, 3);
+    QLabel* badge = makeLabel(S::font(S::caption, QFont::DemiBold), S::accent(), badgePanel);
+    badgeRow->addWidget(badge);
+    header->addWidget(badgePanel);
+    header->addStretch(1);
+    QLabel* reclaim = makeLabel(S::mono(S::caption), S::token(Tokens::success), body);
+    header->addWidget(reclaim);
+    stack->addLayout(header);
+    auto* tilesScroll = transparentScroll(body);
+    tilesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tilesScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* tiles = new QWidget;
+    tiles->setAttribute(Qt::WA_TranslucentBackground);
+    auto* tileRow = new QHBoxLayout(tiles);
+    tileRow->setContentsMargins(0, 0, 0, 0);
+    tileRow->setSpacing(10);
+    for (const std::string& file : group.files) {
+      const auto size = group.fileSizes.find(file);
+      tileRow->addWidget(
+          new SimilarPhotoTile(viewModel_, file, size == group.fileSizes.end() ? 0 : size->second, thumbnails_, tiles));
+    }
+    tileRow->addStretch(1);
+    setTransparentWidget(tilesScroll, tiles);
+    tilesScroll->setFixedHeight(tiles->sizeHint().height() + 14);
+    stack->addWidget(tilesScroll);
+    cardColumn_->insertWidget(cardColumn_->count() - 1, new vorn::VornGlassCard(14, 14, body));
+    countLabels_.push_back(count);
+    matchBadges_.push_back(badge);
+    reclaimLabels_.push_back(reclaim);
+  }
+}
+
+void SimilarPhotosView::refresh() {
+  const std::vector<SimilarPhotoGroup>& groups = viewModel_.similarPhotoGroups.get();
+  std::vector<std::string> ids;
+  for (const SimilarPhotoGroup& group : groups) {
+    ids.push_back(group.id);
+  }
+  if (ids != shownGroups_) {
+    rebuild();
+  }
+  const vorn::VornLanguage language = viewModel_.language.get();
+  emptyTitle_->setText(q(vorn::vornText("Offline Similar Photo Finder", "Çevrimdışı Benzer Fotoğraf Bulucu", language)));
+  emptyText_->setText(q(vorn::vornText(
+      "Computes perceptual feature prints on this computer to cluster burst shots and near-duplicate photos without "
+      "uploading anything.",
+      "Hiçbir dosya yüklemeden bu bilgisayarda görsel parmak izi çıkararak seri çekim ve yakın kopyaları gruplar.",
+      language)));
+  for (size_t index = 0; index < groups.size() && index < matchBadges_.size(); ++index) {
+    const SimilarPhotoGroup& group = groups[index];
+    countLabels_[index]->setText(QString::number(group.files.size()) + QLatin1Char(' ') +
+                                 q(vorn::vornText("similar photos", "benzer fotoğraf", language)));
+    matchBadges_[index]->setText(W::matchBadge(group.averageDistance, language));
+    reclaimLabels_[index]->setText(q(vorn::vornText("Reclaimable", "Kazanılabilir", language)) + QStringLiteral(": ") +
+                                   q(vorn::VornByteFormatter::format(group.reclaimableBytes())));
+  }
+  for (SimilarPhotoTile* tile : tiles()) {
+    tile->refresh();
+  }
+  content_->setCurrentWidget(groups.empty() ? emptyCard_ : static_cast<QWidget*>(scroll_));
+}
+
+}  // namespace sorvik

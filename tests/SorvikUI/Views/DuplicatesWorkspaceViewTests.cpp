@@ -1,0 +1,333 @@
+#include "SorvikApp/Views/DuplicateGroupList.h"
+#include "SorvikApp/Views/DuplicateTreeModel.h"
+#include "SorvikApp/Views/DuplicateTreeView.h"
+#include "SorvikApp/Views/DuplicatesWorkspaceView.h"
+#include "SorvikApp/Views/PhotoThumbnailView.h"
+#include "SorvikApp/Views/SimilarPhotosView.h"
+#include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "VornKit/Design/VornQtColor.h"
+
+#include <QCheckBox>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+namespace sorvik {
+namespace {
+
+using testing::DuplicateViewTest;
+
+class DuplicatesWorkspaceViewTest : public DuplicateViewTest {
+ protected:
+  std::unique_ptr<DuplicatesWorkspaceView> makeView() {
+    auto view = std::make_unique<DuplicatesWorkspaceView>(*viewModel, nullptr, &thumbnails);
+    view->resize(1200, 700);
+    view->show();
+    settle();
+    return view;
+  }
+
+  // `count` groups of two copies each, the largest first.
+  static std::vector<DuplicateGroup> manyGroups(size_t count) {
+    std::vector<DuplicateGroup> groups;
+    for (size_t index = 0; index < count; ++index) {
+      const std::string name = std::to_string(index);
+      groups.push_back(testing::group("h" + name, static_cast<int64_t>(100000 - index),
+                                      {"/r/a/" + name + ".bin", "/r/b/" + name + ".bin"}));
+    }
+    return groups;
+  }
+
+  ThumbnailRequests thumbnails{[](const QString&) { return QImage(); }};
+};
+
+TEST_F(DuplicatesWorkspaceViewTest, BeforeAnyPassTheEmptyCardAndADisabledTrashButton) {
+  auto view = makeView();
+  EXPECT_FALSE(view->funnelStrip()->isVisible());
+  EXPECT_TRUE(view->emptyCard()->isVisible());
+  EXPECT_EQ(view->emptyTitle()->text(), "3-Stage Cryptographic Duplicate Finder");
+  EXPECT_FALSE(view->keepOldestButton()->isVisible());
+  EXPECT_FALSE(view->keepNewestButton()->isVisible());
+  EXPECT_EQ(view->trashButton()->label(), "Move Selected to Trash");
+  EXPECT_FALSE(view->trashButton()->isEnabled());
+  EXPECT_TRUE(view->exactModeButton()->isActive());
+  EXPECT_FALSE(view->similarModeButton()->isActive());
+
+  // A finished pass with nothing found.
+  viewModel->duplicateStats.set(DuplicateScanStats{40, 0, 0, 0, 0});
+  settle();
+  EXPECT_TRUE(view->funnelStrip()->isVisible());
+  EXPECT_EQ(view->funnelValue(3)->text(), "0 (0 B)");
+  EXPECT_EQ(view->emptyTitle()->text(), "Zero Exact Duplicates Found");
+
+  // The background pass with no groups yet: the analysis card.
+  viewModel->duplicateStats.set(std::nullopt);
+  viewModel->isAnalyzingDuplicatesInBackground.set(true);
+  settle();
+  EXPECT_TRUE(view->analysisCard()->isVisible());
+  EXPECT_FALSE(view->funnelStrip()->isVisible());
+  // ... but groups already held are listed during a pass.
+  publishPlantedGroups();
+  settle();
+  EXPECT_FALSE(view->analysisCard()->isVisible());
+  EXPECT_NE(view->treeView(), nullptr);
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, StyleSwitchChoosesTreeOrCardsAndTheTreeStartsAfreshEachTime) {
+  publishPlantedGroups();
+  auto view = makeView();
+  ASSERT_NE(view->treeView(), nullptr);
+  EXPECT_TRUE(view->folderTreeButton()->isActive());
+  QTest::mouseClick(view->treeView()->collapseButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(view->treeView()->model().rowCount(), 3);
+
+  QTest::mouseClick(view->hashGroupsButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->duplicateDisplayStyle.get(), DuplicateDisplayStyle::groups);
+  EXPECT_EQ(view->treeView(), nullptr);
+  EXPECT_TRUE(view->groupList()->isVisible());
+  EXPECT_EQ(view->groupList()->model().rowCount(), 3);
+
+  QTest::mouseClick(view->folderTreeButton(), Qt::LeftButton);
+  settle();
+  ASSERT_NE(view->treeView(), nullptr);
+  EXPECT_EQ(view->treeView()->model().rowCount(), 9);  // the top folders open again
+
+  // Tree style without a tree: the cards.
+  viewModel->duplicateTreeRoot.set(std::nullopt);
+  settle();
+  EXPECT_EQ(view->treeView(), nullptr);
+  EXPECT_TRUE(view->groupList()->isVisible());
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, TheListShows250CardsAndAFooterFrom251) {
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  viewModel->duplicateGroups.set(manyGroups(250));
+  auto view = makeView();
+  EXPECT_EQ(view->groupList()->model().rowCount(), 250);
+  EXPECT_EQ(view->groupList()->model().listedGroups(), 250);
+
+  viewModel->duplicateGroups.set(manyGroups(251));
+  settle();
+  ASSERT_EQ(view->groupList()->model().rowCount(), 251);
+  EXPECT_EQ(view->groupList()->model().listedGroups(), 250);
+  EXPECT_TRUE(view->groupList()->model().isFooter(250));
+  EXPECT_EQ(view->groupList()->model().data(view->groupList()->model().index(250), Qt::DisplayRole).toString(),
+            "Showing top 250 largest duplicate groups of 251. Switch to Folder Tree or Export CSV for all groups.");
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, AGroupCardSelectsPreviewsAndRevealsItsCopies) {
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  std::vector<DuplicateGroup> groups = testing::plantedGroups();
+  groups[1].modificationDates["/r/photos/b.jpg"] = vorn::dateFromTimeInterval(1'800'000'000);
+  viewModel->duplicateGroups.set(groups);
+  auto view = makeView();
+  DuplicateGroupListView& list = *view->groupList();
+  const QModelIndex second = list.model().index(1);
+  const QRect rect = list.list()->visualRect(second);
+  // The card is as tall as its copies need.
+  EXPECT_EQ(rect.height(), static_cast<int>(DuplicateGroupCardDelegate::cardHeight(2)));
+  const DuplicateGroupCardDelegate::CardLayout layout = list.delegate().cardLayout(rect, groups[1]);
+  ASSERT_EQ(layout.files.size(), 2U);
+  // Only the dated copy shows a date; the buttons stay at the right edge.
+  EXPECT_FALSE(layout.files[0].date.isEmpty());
+  EXPECT_TRUE(layout.files[1].date.isEmpty());
+  EXPECT_EQ(layout.files[0].reveal.right(), layout.files[1].reveal.right());
+
+  ASSERT_TRUE(list.delegate().activate(rect, 1, layout.files[1].checkBox.center()));
+  settle();
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), (std::set<std::string>{"/r/backup/b.jpg"}));
+  // The check box is drawn in the accent colour once selected.
+  const QColor box = list.list()->viewport()->grab().toImage().pixelColor(
+      (layout.files[1].checkBox.topLeft() + QPointF(2, 2)).toPoint());
+  EXPECT_EQ(box.rgb(), vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)).rgb());
+  ASSERT_TRUE(list.delegate().activate(rect, 1, layout.files[0].quickLook.center()));
+  settle();
+  EXPECT_EQ(viewModel->focusedPreviewURL.get(), std::optional<std::string>("/r/photos/b.jpg"));
+  ASSERT_TRUE(list.delegate().activate(rect, 1, layout.files[0].reveal.center()));
+  settle();
+  ASSERT_EQ(bed.fileManager->shownItems.size(), 1U);
+  EXPECT_EQ(bed.fileManager->shownItems[0], "/r/photos/b.jpg");
+  // Checking every copy selects every copy: the card itself does not stop it.
+  ASSERT_TRUE(list.delegate().activate(rect, 1, layout.files[0].checkBox.center()));
+  settle();
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get().size(), 2U);
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, TrashAsksTheViewModelsRoadAndTheWindowConfirmsByRequestId) {
+  // Real files in the temporary home: the move is real.
+  const std::filesystem::path root = bed.home() / "dups";
+  std::filesystem::create_directories(root / "a");
+  std::filesystem::create_directories(root / "b");
+  for (const char* name : {"a/x.bin", "b/x.bin"}) {
+    std::ofstream(root / name) << "same content";
+  }
+  const std::string first = (root / "a/x.bin").string();
+  const std::string second = (root / "b/x.bin").string();
+  viewModel->duplicateGroups.set({testing::group("hx", 12, {first, second})});
+  viewModel->duplicateTreeRoot.set(testing::treeOf(viewModel->duplicateGroups.get(), root.string()));
+  auto view = makeView();
+  QSignalSpy asked(view.get(), &DuplicatesWorkspaceView::trashConfirmationRequested);
+
+  // Both copies selected: the request leaves the first.
+  viewModel->selectedDuplicateURLs.set({first, second});
+  settle();
+  EXPECT_EQ(view->trashButton()->label(), "Trash (24 B)");
+  ASSERT_TRUE(view->trashButton()->isEnabled());
+  QTest::mouseClick(view->trashButton(), Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  const TrashConfirmationRequest request = *viewModel->pendingTrashRequest.get();
+  EXPECT_EQ(request.urls, (std::vector<std::string>{second}));
+  EXPECT_EQ(request.title, "1 duplicate file(s)");
+  EXPECT_EQ(request.estimatedBytes, 12);
+  ASSERT_EQ(asked.count(), 1);
+  EXPECT_EQ(asked.at(0).at(0).toString().toStdString(), request.id);
+
+  // Another id confirms nothing; the request's own id moves it.
+  EXPECT_FALSE(view->confirmTrashRequest("not-the-request"));
+  EXPECT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_TRUE(view->confirmTrashRequest(request.id));
+  bed.finishWork();
+  settle();
+  EXPECT_TRUE(std::filesystem::exists(first));
+  EXPECT_FALSE(std::filesystem::exists(second));
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, KeepOldestAndScanButtonsCallTheViewModel) {
+  publishPlantedGroups();
+  auto view = makeView();
+  QTest::mouseClick(view->keepOldestButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get().size(), 4U);  // 7 copies in 3 groups
+  QTest::mouseClick(view->buildArtifactsCheckBox(), Qt::LeftButton);
+  EXPECT_TRUE(viewModel->includeBuildArtifactsInDuplicates.get());
+  // No folder chosen: the picker is asked.
+  QTest::mouseClick(view->scanDuplicatesButton(), Qt::LeftButton);
+  EXPECT_EQ(bed.filePicker->openRequests.size(), 1U);
+  viewModel->isScanning.set(true);
+  settle();
+  EXPECT_FALSE(view->scanDuplicatesButton()->isEnabled());
+  viewModel->isScanning.set(false);
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, SimilarPhotosShowMatchTilesAndKeepLargest) {
+  viewModel->similarPhotoGroups.set({SimilarPhotoGroup(std::nullopt, {"/p/a.jpg", "/p/b.jpg"},
+                                                       {{"/p/a.jpg", 3000}, {"/p/b.jpg", 2000}}, 0.5F)});
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  auto view = makeView();
+  EXPECT_TRUE(view->similarPhotos()->isVisible());
+  EXPECT_FALSE(view->exactContent()->isVisible());
+  EXPECT_TRUE(view->keepLargestButton()->isVisible());
+  EXPECT_FALSE(view->similarTrashButton()->isEnabled());
+  ASSERT_EQ(view->similarPhotos()->matchBadges().size(), 1U);
+  EXPECT_EQ(view->similarPhotos()->matchBadges()[0]->text(), "75% match");
+  const std::vector<SimilarPhotoTile*> tiles = view->similarPhotos()->tiles();
+  ASSERT_EQ(tiles.size(), 2U);
+
+  QTest::mouseClick(view->keepLargestButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->selectedSimilarPhotoURLs.get(), (std::set<std::string>{"/p/b.jpg"}));
+  EXPECT_EQ(view->similarTrashButton()->label(), "Trash (2.0 KB)");
+  // A tap toggles a tile; a selected tile is drawn on the danger colour.
+  SimilarPhotoTile* b = tiles[0]->path() == "/p/b.jpg" ? tiles[0] : tiles[1];
+  EXPECT_TRUE(b->isSelected());
+  const QColor border = b->grab().toImage().pixelColor(b->width() / 2, 0);
+  EXPECT_EQ(border.rgb(), vorn::qColor(vorn::VornGlassTokens::danger).rgb());
+  QTest::mouseClick(b, Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(viewModel->selectedSimilarPhotoURLs.get().empty());
+  EXPECT_FALSE(b->isSelected());
+  EXPECT_EQ(view->similarTrashButton()->label(), "Move Selected to Trash");
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, SwitchingModesNeverWidensTheWindow) {
+  publishPlantedGroups();
+  viewModel->similarPhotoGroups.set({SimilarPhotoGroup(std::nullopt, {"/p/a.jpg", "/p/b.jpg"}, {}, 0.1F)});
+  auto view = makeView();
+  view->resize(1280, 700);
+  settle();
+  for (const DuplicateSubMode mode : {DuplicateSubMode::similarPhotos, DuplicateSubMode::exactSHA256,
+                                      DuplicateSubMode::similarPhotos}) {
+    viewModel->duplicateSubMode.set(mode);
+    settle();
+    EXPECT_EQ(view->width(), 1280);
+  }
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, ALateThumbnailLandsOnlyWhereItsPathIsStillShown) {
+  // Decoding waits until the test lets each path through.
+  std::mutex lock;
+  std::condition_variable changed;
+  std::set<QString> released;
+  ThumbnailRequests slow([&](const QString& path) {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [&] { return released.contains(path); });
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(path.endsWith("old.jpg") ? Qt::red : Qt::green);
+    return image;
+  });
+  PhotoThumbnailView view(QStringLiteral("/p/old.jpg"), nullptr, &slow);
+  view.setPath(QStringLiteral("/p/new.jpg"));
+  EXPECT_EQ(slow.inFlight(), 2);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    released.insert(QStringLiteral("/p/old.jpg"));
+  }
+  changed.notify_all();
+  testing::WorkspaceTestBed::deliverUntil([&] { return slow.inFlight() == 1; });
+  settle();
+  EXPECT_TRUE(view.image().isNull());  // the old picture is not this view's any more
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    released.insert(QStringLiteral("/p/new.jpg"));
+  }
+  changed.notify_all();
+  testing::WorkspaceTestBed::deliverUntil([&] { return slow.inFlight() == 0; });
+  settle();
+  ASSERT_FALSE(view.image().isNull());
+  EXPECT_EQ(view.image().pixelColor(0, 0), QColor(Qt::green));
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, InTurkishNoEnglishIsLeftAndEveryControlIsNamed) {
+  viewModel->language.set(vorn::VornLanguage::tr);
+  publishPlantedGroups();
+  viewModel->selectedDuplicateURLs.set({"/r/backup/b.jpg"});
+  auto view = makeView();
+  const QStringList english{"Exact SHA-256", "Similar Photos", "Include node_modules/build", "Keep Oldest",
+                            "Keep Newest", "Scan Duplicates", "Trash", "Files Scanned", "Stage 1", "Stage 2",
+                            "Stage 3", "Folder Tree", "Hash Groups", "Expand All", "Collapse", "Clear Selection"};
+  auto check = [&] {
+    for (const QString& shown : testing::DuplicateViewTest::shownTexts(*view)) {
+      for (const QString& word : english) {
+        EXPECT_FALSE(shown.contains(word)) << shown.toStdString();
+      }
+    }
+    expectAccessibleNames(*view);
+  };
+  check();
+  EXPECT_EQ(view->trashButton()->label(), "Çöpe Taşı (2.0 KB)");
+  // Too narrow for the long labels on one line: the actions take a line of
+  // their own, and every one of them keeps its whole label.
+  view->resize(900, 700);
+  settle();
+  EXPECT_TRUE(view->actionsWrapped());
+  EXPECT_GE(view->trashButton()->width(), view->trashButton()->sizeHint().width());
+  view->resize(1900, 700);
+  settle();
+  EXPECT_FALSE(view->actionsWrapped());
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  settle();
+  check();
+  EXPECT_EQ(view->findSimilarButton()->label(), "Benzer Fotoğraf Ara");
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -3,10 +3,25 @@
 
 add_library(sorvik_project_options INTERFACE)
 target_compile_options(sorvik_project_options INTERFACE -Wall -Wextra)
+# Qt's `emit` keyword is a macro that breaks oneTBB's headers included after
+# Qt's (as a unity build can): signals are sent with Q_EMIT.
+target_compile_definitions(sorvik_project_options INTERFACE QT_NO_EMIT)
 # g++ 12 reports impossible overlaps inside std::string's own memcpy at -O3
 # (GCC bug 105651); the warning says nothing about our code there.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(sorvik_project_options INTERFACE -Wno-restrict)
+endif()
+# A unity build includes each source into a larger one, so a class of the
+# source that holds a type of its own anonymous namespace looks as if a header
+# did; the warning only means something for real headers.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(sorvik_project_options INTERFACE -Wno-subobject-linkage)
+endif()
+# The sanitizer builds link large test programs: mold links them in a
+# fraction of the time of the system linker.
+find_program(SORVIK_MOLD mold)
+if(SORVIK_MOLD AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+  target_link_options(sorvik_project_options INTERFACE -fuse-ld=mold)
 endif()
 if(SORVIK_WARNINGS_AS_ERRORS)
   target_compile_options(sorvik_project_options INTERFACE -Werror)

@@ -43,7 +43,7 @@ void MainWindow::showEvent(QShowEvent* event) {
   }
   commands_.mainWindowDidAppear();
   spaceFilter_.setHook(makeSpacePreviewHook(guard_, &commands_));
-  emit shown();
+  Q_EMIT shown();
 }
 
 }  // namespace sorvik

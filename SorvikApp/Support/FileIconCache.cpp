@@ -66,7 +66,7 @@ void FileIconCache::requestIcon(const QString& path, int pointSize) {
       if (icon.isNull()) {
         icon = cache->storeIcon(path, names, pointSize);
       }
-      emit cache->iconLoaded(path, icon);
+      Q_EMIT cache->iconLoaded(path, icon);
     });
   });
 }

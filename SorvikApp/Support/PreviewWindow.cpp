@@ -130,7 +130,7 @@ void PreviewWindow::showContent(const PreviewContent& content) {
       break;
     }
   }
-  emit contentShown();
+  Q_EMIT contentShown();
 }
 
 QString PreviewWindow::summaryText() const { return summaryLabel_->text(); }

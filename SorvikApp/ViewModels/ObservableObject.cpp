@@ -4,7 +4,7 @@ namespace sorvik {
 
 void ObservableObject::announceChange() {
   assertOnOwnThread();
-  emit objectWillChange();
+  Q_EMIT objectWillChange();
 }
 
 }  // namespace sorvik

@@ -398,7 +398,7 @@ void submit(const VornFeedbackSubmission& submission, QNetworkAccessManager& ses
   auto refusedRedirect = std::make_shared<bool>(false);
   QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, refusedRedirect](const QUrl& target) {
     if (isAllowedRedirect(reply->url(), target)) {
-      emit reply->redirectAllowed();
+      Q_EMIT reply->redirectAllowed();
     } else {
       *refusedRedirect = true;
       reply->abort();

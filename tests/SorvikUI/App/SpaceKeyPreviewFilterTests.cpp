@@ -20,7 +20,7 @@
 namespace sorvik {
 namespace {
 
-class FakeWorkspace : public QObject, public SpacePreviewTarget {
+class FakePreviewTarget : public QObject, public SpacePreviewTarget {
  public:
   bool isFullScreenOverlayShown() const override { return overlay; }
   void toggleQuickLookForFocusedItem() override { ++toggles; }
@@ -112,7 +112,7 @@ TEST_F(SpaceKeyPreviewFilterTest, DecidesWhichKeyPressesPreview) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeWorkspace workspace;
+    FakePreviewTarget workspace;
     workspace.overlay = c.overlay;
     filter.setHook(c.hookInstalled ? makeSpacePreviewHook(&workspace, &workspace) : SpaceKeyPreviewFilter::Hook());
     QWidget* target = c.onList ? static_cast<QWidget*>(list) : field;
@@ -137,7 +137,7 @@ TEST_F(SpaceKeyPreviewFilterTest, DecidesWhichKeyPressesPreview) {
 // Space previews only where items are shown; a focused button is still
 // pressed and a check box still toggled by it.
 TEST_F(SpaceKeyPreviewFilterTest, SpaceKeepsItsMeaningOutsideItemViewsAndMaps) {
-  FakeWorkspace workspace;
+  FakePreviewTarget workspace;
   filter.setHook(makeSpacePreviewHook(&workspace, &workspace));
   QSignalSpy pressed(button, &QPushButton::clicked);
 
@@ -182,7 +182,7 @@ TEST_F(SpaceKeyPreviewFilterTest, ListsOfDialogsAndPopupsDoNotPreview) {
 }
 
 TEST_F(SpaceKeyPreviewFilterTest, AHookWhoseWorkspaceIsGoneLetsTheKeyPass) {
-  auto workspace = std::make_unique<FakeWorkspace>();
+  auto workspace = std::make_unique<FakePreviewTarget>();
   filter.setHook(makeSpacePreviewHook(workspace.get(), workspace.get()));
   workspace.reset();
   list->setFocus();

@@ -150,10 +150,10 @@ TEST_F(WorkspaceShellTest, TheDiskMapPanelShowsTheLastScanAndDrillsIntoFolders) 
   EXPECT_EQ(viewModel->selectedDiskNodeID.get(), "/r/b.txt");
 
   // A file row does not drill; a folder row does, and Up comes back.
-  emit view.itemList()->itemActivated(view.itemList()->topLevelItem(1), 0);
+  Q_EMIT view.itemList()->itemActivated(view.itemList()->topLevelItem(1), 0);
   settle();
   EXPECT_EQ(rows(view).size(), 3);
-  emit view.itemList()->itemActivated(view.itemList()->topLevelItem(0), 0);
+  Q_EMIT view.itemList()->itemActivated(view.itemList()->topLevelItem(0), 0);
   settle();
   EXPECT_EQ(rows(view), (QStringList{"x 4.0 MB 1", "y 3.0 MB 1"}));
   EXPECT_TRUE(view.upButton()->isEnabled());

@@ -166,7 +166,7 @@ TEST_F(VornGlassComponentsTest, PrimaryButtonEasesIntoItsPressedLook) {
   button.resize(button.sizeHint());
   const QPoint inside(4, button.height() / 2);
   EXPECT_NEAR(qAlpha(grabbed(button).pixel(inside)), alphaOf(0.96), 2);
-  emit button.pressed();
+  Q_EMIT button.pressed();
   EXPECT_EQ(button.pressAnimation().duration(), 120);
   EXPECT_EQ(button.pressAnimation().easingCurve().type(), QEasingCurve::OutCubic);
   QEventLoop loop;

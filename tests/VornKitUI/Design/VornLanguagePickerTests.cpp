@@ -186,7 +186,7 @@ TEST_F(VornLanguagePickerTest, PickerWithoutTitleKeepsItsWidthAndFollowsStoredCh
   // Chosen in the drop-down.
   const int turkish = picker.comboBox()->findData("tr");
   picker.comboBox()->setCurrentIndex(turkish);
-  emit picker.comboBox()->activated(turkish);
+  Q_EMIT picker.comboBox()->activated(turkish);
   EXPECT_EQ(stored(), "tr");
   EXPECT_EQ(received.back(), VornLanguage::tr);
 

@@ -147,7 +147,7 @@ TEST_F(VornVersionAndLogsViewTest, EmbeddedHasNoHeaderSheetHasHeaderGroundAndClo
   const auto shortcuts = sheet->findChildren<QShortcut*>();
   ASSERT_EQ(shortcuts.size(), 1);
   EXPECT_EQ(shortcuts[0]->key(), QKeySequence(Qt::Key_Escape));
-  emit shortcuts[0]->activated();
+  Q_EMIT shortcuts[0]->activated();
   EXPECT_EQ(closed, 2);
 }
 

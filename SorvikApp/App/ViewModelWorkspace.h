@@ -37,8 +37,8 @@ class ViewModelWorkspace : public QObject, public WorkspaceCommands {
 
   void mainWindowDidAppear() override;
   void showSettingsSheet() override;
-  void showAISettings() override { emit aiSettingsRequested(); }
-  void showFeedbackComposer() override { emit feedbackComposerRequested(); }
+  void showAISettings() override { Q_EMIT aiSettingsRequested(); }
+  void showFeedbackComposer() override { Q_EMIT feedbackComposerRequested(); }
   void undoLastCleanup() override;
   void selectTab(int tabIndex) override;
   void runSmartCareScan() override;

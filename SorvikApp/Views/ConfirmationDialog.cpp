@@ -71,14 +71,14 @@ void ConfirmationDialog::accept() {
   requestId_.clear();
   // The answer first, then the dialog goes: the window acts on the request
   // while it is still the pending one.
-  emit confirmed(id);
+  Q_EMIT confirmed(id);
   QDialog::accept();
 }
 
 void ConfirmationDialog::reject() {
   const QString id = requestId_;
   requestId_.clear();
-  emit cancelled(id);
+  Q_EMIT cancelled(id);
   QDialog::reject();
 }
 

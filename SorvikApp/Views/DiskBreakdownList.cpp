@@ -47,7 +47,7 @@ void DiskBreakdownListModel::setSelectedID(const std::optional<std::string>& sel
   }
   selectedID_ = selectedID;
   if (rows_ > 0) {
-    emit dataChanged(index(0), index(rows_ - 1));
+    Q_EMIT dataChanged(index(0), index(rows_ - 1));
   }
 }
 
@@ -57,7 +57,7 @@ void DiskBreakdownListModel::setLanguage(vorn::VornLanguage language) {
   }
   language_ = language;
   if (rows_ > 0) {
-    emit dataChanged(index(0), index(rows_ - 1));
+    Q_EMIT dataChanged(index(0), index(rows_ - 1));
   }
 }
 
@@ -294,19 +294,19 @@ void DiskBreakdownListView::mouseReleaseEvent(QMouseEvent* event) {
     if (action != actionAt(pressedAt_)) {
       return;
     }
-    emit actionRequested(child, *action);
+    Q_EMIT actionRequested(child, *action);
     return;
   }
-  emit drillRequested(child);
+  Q_EMIT drillRequested(child);
 }
 
 void DiskBreakdownListView::keyPressEvent(QKeyEvent* event) {
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
-    emit drillRequested(model_.child(currentIndex().row()));
+    Q_EMIT drillRequested(model_.child(currentIndex().row()));
     return;
   }
   if (event->key() == Qt::Key_Delete && currentIndex().isValid()) {
-    emit actionRequested(model_.child(currentIndex().row()), DiskBreakdownAction::trash);
+    Q_EMIT actionRequested(model_.child(currentIndex().row()), DiskBreakdownAction::trash);
     return;
   }
   QListView::keyPressEvent(event);

@@ -103,7 +103,7 @@ void DuplicateGroupListModel::refresh() {
     return;
   }
   if (rowCount() > 0) {
-    emit dataChanged(index(0), index(rowCount() - 1));
+    Q_EMIT dataChanged(index(0), index(rowCount() - 1));
   }
 }
 
@@ -120,7 +120,7 @@ std::vector<int> DuplicateGroupListModel::rowsShowing(const std::string& path) c
 
 void DuplicateGroupListModel::takeThumbnail(const QString& path) {
   for (const int row : rowsShowing(path.toStdString())) {
-    emit dataChanged(index(row), index(row));
+    Q_EMIT dataChanged(index(row), index(row));
   }
 }
 

@@ -191,7 +191,7 @@ void DuplicateTreeModel::toggleCopies(int row) {
     state_.toggleSiblingList(node.id);
   }
   // The button's look changes with the list.
-  emit dataChanged(index(row), index(row));
+  Q_EMIT dataChanged(index(row), index(row));
 }
 
 void DuplicateTreeModel::rebuildEntries() {
@@ -285,7 +285,7 @@ void DuplicateTreeModel::refresh(int firstRow, int lastRow) {
     const int last = std::min(lastRow, rowCount() - 1);
     lastReportedRows_ = std::max(0, last - first + 1);
     if (first <= last) {
-      emit dataChanged(index(first), index(last));
+      Q_EMIT dataChanged(index(first), index(last));
     }
     return;
   }
@@ -306,7 +306,7 @@ void DuplicateTreeModel::refresh(int firstRow, int lastRow) {
     const DuplicateTreeNode& node = *treeRow(row).node;
     if (!node.isDirectory && dirty.contains(fileURL(node))) {
       ++reported;
-      emit dataChanged(index(row), index(row));
+      Q_EMIT dataChanged(index(row), index(row));
     }
   }
   lastReportedRows_ = reported;

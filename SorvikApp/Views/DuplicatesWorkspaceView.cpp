@@ -469,7 +469,7 @@ void DuplicatesWorkspaceView::refreshNow() {
   if (pendingId != announcedRequest_) {
     announcedRequest_ = pendingId;
     if (pendingId) {
-      emit trashConfirmationRequested(q(*pendingId));
+      Q_EMIT trashConfirmationRequested(q(*pendingId));
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/ModulePanels.h"
 
+#include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/DiskListPanel.h"
 #include "SorvikApp/Views/PlainModulePanel.h"
 
@@ -23,6 +24,7 @@ ModulePanelRegistry::ModulePanelRegistry() {
   }
   // The panels that have landed; one line each.
   setFactory(CleanModuleTab::diskMap, make<DiskListPanel>);
+  setFactory(CleanModuleTab::duplicates, make<DuplicatesWorkspaceView>);
 }
 
 void ModulePanelRegistry::setFactory(CleanModuleTab tab, ModulePanelFactory factory) {

@@ -43,7 +43,7 @@ void ThumbnailRequests::request(const QString& path) {
         return;
       }
       requests->loading_.remove(path);
-      emit requests->thumbnailLoaded(path, image);
+      Q_EMIT requests->thumbnailLoaded(path, image);
     });
   });
 }

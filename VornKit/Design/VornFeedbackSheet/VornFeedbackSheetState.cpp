@@ -100,7 +100,7 @@ VornFeedbackSheetState::VornFeedbackSheetState(VornFeedbackSheetContext context,
 void VornFeedbackSheetState::setKind(VornFeedbackKind kind) {
   if (kind_ != kind) {
     kind_ = kind;
-    emit changed();
+    Q_EMIT changed();
   }
 }
 
@@ -112,7 +112,7 @@ void VornFeedbackSheetState::setMessage(std::string text) { message_ = std::move
 void VornFeedbackSheetState::removeScreenshot(std::string_view id) {
   const auto removed = std::erase_if(screenshots_, [&](const VornFeedbackScreenshot& shot) { return shot.id == id; });
   if (removed > 0) {
-    emit changed();
+    Q_EMIT changed();
   }
 }
 
@@ -122,7 +122,7 @@ void VornFeedbackSheetState::pasteFromClipboard() {
   errorMessage_.reset();
   if (screenshots_.size() >= static_cast<size_t>(VornFeedbackService::maxScreenshots)) {
     fail(VornFeedbackError::tooManyScreenshots(VornFeedbackService::maxScreenshots));
-    emit changed();
+    Q_EMIT changed();
     return;
   }
   std::optional<VornFeedbackScreenshot> shot = services_.readClipboard ? services_.readClipboard() : std::nullopt;
@@ -136,12 +136,12 @@ void VornFeedbackSheetState::pasteFromClipboard() {
     screenshots_.push_back(std::move(*shot));
     statusHint_ = vornText("Screenshot pasted from clipboard.", "Panodaki ekran görüntüsü eklendi.", context_.language);
   }
-  emit changed();
+  Q_EMIT changed();
 }
 
 void VornFeedbackSheetState::pickScreenshotsFromDisk(QWidget* dialogParent) {
   errorMessage_.reset();
-  emit changed();
+  Q_EMIT changed();
   if (!services_.pickImageFiles) {
     return;
   }
@@ -184,13 +184,13 @@ void VornFeedbackSheetState::addPickedFiles(const std::vector<VornPickedImageFil
                                                   std::filesystem::path(file.path).filename().string(),
                                                   mimeTypeForFile(file.path), file.data});
   }
-  emit changed();
+  Q_EMIT changed();
 }
 
 void VornFeedbackSheetState::submitFeedback() {
   errorMessage_.reset();
   isSubmitting_ = true;
-  emit changed();
+  Q_EMIT changed();
   VornFeedbackSubmission snapshot{context_.appName, context_.version, kind_,       email_,
                                   senderName_,      subject_,         message_,    screenshots_,
                                   context_.language, context_.baseURL};
@@ -205,7 +205,7 @@ void VornFeedbackSheetState::submitFeedback() {
     } else {
       self->errorMessage_ = std::get<VornFeedbackError>(result).localizedDescription();
     }
-    emit self->changed();
+    Q_EMIT self->changed();
   });
 }
 
@@ -215,7 +215,7 @@ void VornFeedbackSheetState::sendAnotherNote() {
   message_.clear();
   screenshots_.clear();
   errorMessage_.reset();
-  emit changed();
+  Q_EMIT changed();
 }
 
 void VornFeedbackSheetState::openInBrowser() const {

@@ -10,7 +10,7 @@ void VornAIConfigBinding::setValue(VornAIConfig config) {
     return;
   }
   value_ = std::move(config);
-  emit changed(value_);
+  Q_EMIT changed(value_);
 }
 
 }  // namespace vorn

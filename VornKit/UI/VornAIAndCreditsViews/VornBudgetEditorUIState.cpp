@@ -13,27 +13,27 @@ void VornBudgetEditorUIState::hydrate(const std::optional<VornAppBudgetStatus>& 
 
 void VornBudgetEditorUIState::setExpanded(bool expanded) {
   values_.isExpanded = expanded;
-  emit changed();
+  Q_EMIT changed();
 }
 
 void VornBudgetEditorUIState::setDailyLimitText(std::string text) {
   values_.dailyLimitText = std::move(text);
-  emit changed();
+  Q_EMIT changed();
 }
 
 void VornBudgetEditorUIState::setMonthlyLimitText(std::string text) {
   values_.monthlyLimitText = std::move(text);
-  emit changed();
+  Q_EMIT changed();
 }
 
 void VornBudgetEditorUIState::setValidationError(std::optional<std::string> text) {
   values_.validationError = std::move(text);
-  emit changed();
+  Q_EMIT changed();
 }
 
 void VornBudgetEditorUIState::setSavedNotice(std::optional<std::string> text) {
   values_.savedNotice = std::move(text);
-  emit changed();
+  Q_EMIT changed();
 }
 
 }  // namespace vorn

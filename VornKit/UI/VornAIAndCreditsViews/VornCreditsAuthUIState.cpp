@@ -4,22 +4,22 @@ namespace vorn {
 
 void VornCreditsAuthUIState::setShowManualToken(bool show) {
   values_.showManualToken = show;
-  emit changed();
+  Q_EMIT changed();
 }
 
 void VornCreditsAuthUIState::setManualTokenInput(std::string text) {
   values_.manualTokenInput = std::move(text);
-  emit changed();
+  Q_EMIT changed();
 }
 
 void VornCreditsAuthUIState::setShowReconnectOptions(bool show) {
   values_.showReconnectOptions = show;
-  emit changed();
+  Q_EMIT changed();
 }
 
 void VornCreditsAuthUIState::setCopiedCode(bool copied) {
   values_.copiedCode = copied;
-  emit changed();
+  Q_EMIT changed();
 }
 
 }  // namespace vorn

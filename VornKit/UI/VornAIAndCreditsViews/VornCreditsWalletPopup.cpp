@@ -80,7 +80,7 @@ void VornCreditsWalletPopup::hideEvent(QHideEvent* event) {
     wallet_->deleteLater();
     wallet_ = nullptr;
   }
-  emit closed();
+  Q_EMIT closed();
 }
 
 }  // namespace vorn

@@ -36,7 +36,7 @@ VornLanguageAwareUIState::~VornLanguageAwareUIState() {
 
 void VornLanguageAwareUIState::raiseRevision() {
   ++languageRevision_;
-  emit languageRevisionChanged(languageRevision_);
+  Q_EMIT languageRevisionChanged(languageRevision_);
 }
 
 void VornCreditsHeaderPillUIState::setPopoverPresented(bool presented) {
@@ -44,7 +44,7 @@ void VornCreditsHeaderPillUIState::setPopoverPresented(bool presented) {
     return;
   }
   isPopoverPresented_ = presented;
-  emit popoverPresentedChanged(presented);
+  Q_EMIT popoverPresentedChanged(presented);
 }
 
 }  // namespace vorn

@@ -36,7 +36,7 @@ void VornUnifiedModelListModel::setFilter(VornAIModelFilterCategory category, st
 void VornUnifiedModelListModel::setConfig(VornAIConfig config) {
   config_ = std::move(config);
   if (!visible_.empty()) {
-    emit dataChanged(index(0), index(static_cast<int>(visible_.size()) - 1), {selectedRole});
+    Q_EMIT dataChanged(index(0), index(static_cast<int>(visible_.size()) - 1), {selectedRole});
   }
 }
 

@@ -15,15 +15,15 @@ namespace {
 
 using namespace std::chrono;
 
-const Date morning = sys_days{2026y / 1 / 31} + 9h + 15min;
+const Date publishedMorning = sys_days{2026y / 1 / 31} + 9h + 15min;
 
 TindleOffloadLiveProgress progress() {
-  return TindleOffloadLiveProgress{morning, true, false, 2, 5, 0.4, "Freezing", "Donduruluyor", "Safari", "Safari",
+  return TindleOffloadLiveProgress{publishedMorning, true, false, 2, 5, 0.4, "Freezing", "Donduruluyor", "Safari", "Safari",
                                    1'500'000'000, 4'000'000'000, {"Safari", "Mail"}, "warning"};
 }
 
 TindleLiveStatus status() {
-  return TindleLiveStatus{.timestamp = morning,
+  return TindleLiveStatus{.timestamp = publishedMorning,
                           .senderPID = 4242,
                           .physicalTotalBytes = 17'179'869'184,
                           .physicalUsedBytes = 12'000'000'000,

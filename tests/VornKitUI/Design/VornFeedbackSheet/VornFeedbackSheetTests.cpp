@@ -127,9 +127,9 @@ TEST_F(VornFeedbackSheetTest, FreshFormStructureAndColours) {
 TEST_F(VornFeedbackSheetTest, SubmittingThenTheReceiptThenAnotherNote) {
   auto sheet = make(VornLanguage::en);
   sheet->emailField()->setText("ada@example.com");
-  emit sheet->emailField()->textEdited("ada@example.com");
+  Q_EMIT sheet->emailField()->textEdited("ada@example.com");
   sheet->subjectField()->setText("Scan");
-  emit sheet->subjectField()->textEdited("Scan");
+  Q_EMIT sheet->subjectField()->textEdited("Scan");
   sheet->messageField()->setPlainText("The scan stops halfway.");
   outside.clipboard = screenshotOfSize(10);
   sheet->pasteButton()->click();

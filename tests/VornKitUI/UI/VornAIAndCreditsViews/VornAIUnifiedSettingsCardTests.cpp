@@ -263,10 +263,10 @@ TEST_F(VornAIUnifiedSettingsCardTest, CatalogueListFiltersAndChoosesRows) {
   catalog.categoryChips()[0]->click();
   EXPECT_FALSE(catalog.clearSearchButton()->isVisibleTo(card.get()));
   catalog.searchField()->setText("  ");
-  emit catalog.searchField()->textEdited("  ");
+  Q_EMIT catalog.searchField()->textEdited("  ");
   EXPECT_TRUE(catalog.clearSearchButton()->isVisibleTo(card.get())) << "blanks count for the clear button";
   EXPECT_EQ(catalog.listModel().rowCount(), static_cast<int>(all.size()));
-  emit catalog.searchField()->textEdited("  velmora-auto");
+  Q_EMIT catalog.searchField()->textEdited("  velmora-auto");
   ASSERT_GE(catalog.listModel().rowCount(), 1);
   const VornUnifiedModelRowItem router = *catalog.listModel().visibleRow(0);
   EXPECT_EQ(router.id, "velmora/velmora-auto");
@@ -276,7 +276,7 @@ TEST_F(VornAIUnifiedSettingsCardTest, CatalogueListFiltersAndChoosesRows) {
 
   // Clicking the router's row: the credits gateway, and the row is marked.
   const QListView* list = catalog.listView();
-  emit catalog.listView()->clicked(list->model()->index(0, 0));
+  Q_EMIT catalog.listView()->clicked(list->model()->index(0, 0));
   EXPECT_EQ(config.value().provider, VornAIProvider::velmoraCredits);
   EXPECT_EQ(config.value().model, "velmora-auto");
   EXPECT_TRUE(config.value().endpointURL.ends_with("/v1/ai/chat/completions"));
@@ -286,7 +286,7 @@ TEST_F(VornAIUnifiedSettingsCardTest, CatalogueListFiltersAndChoosesRows) {
 
   // Typing a model by hand: every keystroke, and the row loses its mark.
   catalog.modelField()->setText("velmora-auto-x");
-  emit catalog.modelField()->textEdited("velmora-auto-x");
+  Q_EMIT catalog.modelField()->textEdited("velmora-auto-x");
   EXPECT_EQ(config.value().model, "velmora-auto-x");
   EXPECT_FALSE(catalog.listModel().isSelected(0));
   EXPECT_EQ(catalog.modelField()->placeholderText(), "velmora-auto");

@@ -183,10 +183,16 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
       }
     }
   };
+  // The tasks are made (each a copy of the worker, which it reads first)
+  // before ThreadSanitizer is told of the hand-over, and started after it.
   tbb::task_group group;
-  vorn::threadSanitizer::released(&nextCandidate);  // the figures above, set up before the hand-over
+  std::vector<tbb::task_handle> workers;
   for (int slot = 0; slot < width; ++slot) {
-    group.run(worker);
+    workers.push_back(group.defer(worker));
+  }
+  vorn::threadSanitizer::released(&nextCandidate);  // the figures above, set up before the hand-over
+  for (tbb::task_handle& task : workers) {
+    group.run(std::move(task));
   }
   group.wait();
   // A walk that noticed the cancellation returned partial figures: a

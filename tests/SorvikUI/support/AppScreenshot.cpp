@@ -3,7 +3,8 @@
 // after start (workspace-start.png), while it scans FOLDER with the
 // full-screen overlay (workspace-overlay.png), after "Run in Background"
 // with the toolbar's pill (workspace-pill.png), after the scan
-// (workspace-after-scan.png, also app-window.png) and the same in Turkish
+// (workspace-after-scan.png, also app-window.png), its Duplicates tab
+// (workspace-duplicates.png) and the disk map in Turkish
 // (workspace-turkish.png). The buttons are pressed as a user presses them
 // (a click on the button). Run under Xvfb by scripts/app-screenshot, with a
 // private home.
@@ -123,11 +124,17 @@ int main(int argc, char** argv) {
           QTimer::singleShot(400, [&] {
             save("workspace-after-scan.png");
             save("app-window.png");
-            viewModel.language.set(vorn::VornLanguage::tr);
-            QTimer::singleShot(400, [&] {
-              save("workspace-turkish.png");
-              step = Step::done;
-              QApplication::quit();
+            // The Duplicates module's panel over the background pass's groups.
+            viewModel.selectedTab.set(sorvik::CleanModuleTab::duplicates);
+            QTimer::singleShot(800, [&] {
+              save("workspace-duplicates.png");
+              viewModel.selectedTab.set(sorvik::CleanModuleTab::diskMap);
+              viewModel.language.set(vorn::VornLanguage::tr);
+              QTimer::singleShot(400, [&] {
+                save("workspace-turkish.png");
+                step = Step::done;
+                QApplication::quit();
+              });
             });
           });
         }

@@ -25,7 +25,7 @@ WorkspaceApplication::WorkspaceApplication() : picker_(std::make_shared<DialogFi
   viewModel_ = std::make_unique<CleanWorkspaceViewModel>(std::move(services));
   workspace_ = std::make_unique<ViewModelWorkspace>(*viewModel_, memory);
   content_ = new MainWorkspaceView(*viewModel_);
-  // The credits pill at the toolbar's trailing end, in the interface
+  // The credits pill in the toolbar's account slot, in the interface
   // language; it and the Account menu's wallet show the one credits store.
   content_->toolbar().setAccountWidget(new vorn::VornCreditsHeaderPill(
       CreditsAccountMenu::makeProcessStore(), vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)),

@@ -132,7 +132,7 @@ bool isTrashRoot(std::string_view root, std::string_view homeTrashRoot) {
 }
 
 // The home Trash, or a Trash of this user at the top of a mounted volume
-// where the Trash specification places one: "<top>/.Trash-<uid>", or
+// where the freedesktop.org Trash rules place one: "<top>/.Trash-<uid>", or
 // "<top>/.Trash/<uid>" with ".Trash" a real folder with the sticky bit (a
 // link or a folder anyone may empty is no shared Trash).
 bool isUsersTrashRoot(std::string_view root, std::string_view homeTrashRoot) {

@@ -87,7 +87,7 @@ bool isRealFolder(const std::string& path, struct stat& info) {
 }
 
 // The user's Trash folders on the volume mounted at `top`, as the
-// freedesktop Trash specification places them; only existing ones.
+// freedesktop.org Trash rules place them; only existing ones.
 void appendVolumeTrashRoots(const std::string& top, uid_t uid, std::vector<std::string>& roots) {
   const std::string id = std::to_string(uid);
   struct stat info {};

@@ -150,22 +150,22 @@ VornAIConfig applyModelSelection(const VornUnifiedModelRowItem& row, const VornA
   if (row.isVelmoraManaged) {
     return {VornAIProvider::velmoraCredits, creditsEndpoint, row.apiModelId};
   }
-  const VornAIProviderSpec* spec = document.provider(row.providerId);
+  const VornAIProviderSpec* providerEntry = document.provider(row.providerId);
   if (row.isLocal) {
     if (equalsIgnoringCase(row.providerId, "ollama")) {
       return {VornAIProvider::ollamaLocal, std::string(aiEndpoints::ollamaChatURL),
               row.ollamaTag.value_or(row.apiModelId)};
     }
-    const std::string_view base = trimmedSlashes(spec != nullptr ? std::string_view(spec->defaultBaseUrl)
+    const std::string_view base = trimmedSlashes(providerEntry != nullptr ? std::string_view(providerEntry->defaultBaseUrl)
                                                                  : aiEndpoints::lmStudioBaseURL);
-    const std::string path = spec != nullptr ? spec->chatPath : std::string("/chat/completions");
+    const std::string path = providerEntry != nullptr ? providerEntry->chatPath : std::string("/chat/completions");
     return {VornAIProvider::openAI, std::string(base) + path, row.apiModelId};
   }
   if (current.provider == VornAIProvider::velmoraCredits) {
     return {VornAIProvider::velmoraCredits, creditsEndpoint, row.id};
   }
-  if (spec != nullptr && spec->apiFormat == "openai-compatible") {
-    return {VornAIProvider::openAI, std::string(trimmedSlashes(spec->defaultBaseUrl)) + spec->chatPath,
+  if (providerEntry != nullptr && providerEntry->apiFormat == "openai-compatible") {
+    return {VornAIProvider::openAI, std::string(trimmedSlashes(providerEntry->defaultBaseUrl)) + providerEntry->chatPath,
             row.apiModelId};
   }
   return {VornAIProvider::openAI, std::string(aiEndpoints::openAIChatURL), row.apiModelId};

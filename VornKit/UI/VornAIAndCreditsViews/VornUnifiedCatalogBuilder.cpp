@@ -175,53 +175,53 @@ std::vector<VornUnifiedModelRowItem> buildRows(const VornAIModelCatalogDocument&
     const auto found = map.find(key);
     return found == map.end() ? nullptr : found->second;
   };
-  for (const VornAIModelSpec& spec : document.models) {
-    const bool isVelmora = equalsIgnoringCase(spec.providerId, "velmora");
-    const std::string apiKey = lower(spec.apiModelId);
+  for (const VornAIModelSpec& entry : document.models) {
+    const bool isVelmora = equalsIgnoringCase(entry.providerId, "velmora");
+    const std::string apiKey = lower(entry.apiModelId);
     if (isVelmora && seen.contains(apiKey)) {
       continue;
     }
-    const std::string key = lower(spec.providerId) + ":" + apiKey;
+    const std::string key = lower(entry.providerId) + ":" + apiKey;
     if (!seen.insert(key).second) {
       continue;
     }
-    const VornAIDiscoveredLocalModel* installed = lookUp(byCatalogId, lower(spec.id));
+    const VornAIDiscoveredLocalModel* installed = lookUp(byCatalogId, lower(entry.id));
     if (installed == nullptr) {
       installed = lookUp(byKey, key);
     }
-    if (installed == nullptr && spec.localSpecs && spec.localSpecs->ollamaTag) {
-      installed = lookUp(byKey, lower(*spec.localSpecs->ollamaTag));
+    if (installed == nullptr && entry.localSpecs && entry.localSpecs->ollamaTag) {
+      installed = lookUp(byKey, lower(*entry.localSpecs->ollamaTag));
     }
-    const bool isLocal = lower(spec.deployment) == "local";
+    const bool isLocal = lower(entry.deployment) == "local";
     const int64_t base = installed != nullptr ? 20 : (isLocal ? 200 : 100);
 
     VornUnifiedModelRowItem row;
-    row.id = spec.id;
-    row.apiModelId = spec.apiModelId;
-    row.displayName = spec.displayName;
-    row.providerId = spec.providerId;
-    row.vendor = spec.vendor;
+    row.id = entry.id;
+    row.apiModelId = entry.apiModelId;
+    row.displayName = entry.displayName;
+    row.providerId = entry.providerId;
+    row.vendor = entry.vendor;
     row.isVelmoraManaged = isVelmora;
     row.isLocal = isLocal;
     row.isInstalledLocally = installed != nullptr;
-    row.contextWindow = spec.contextWindow;
-    row.pricing = spec.pricing;
-    if (spec.localSpecs) {
-      row.minRamGb = spec.localSpecs->minRamGb;
-      row.recommendedRamGb = spec.localSpecs->recommendedRamGb;
-      row.ollamaTag = spec.localSpecs->ollamaTag;
+    row.contextWindow = entry.contextWindow;
+    row.pricing = entry.pricing;
+    if (entry.localSpecs) {
+      row.minRamGb = entry.localSpecs->minRamGb;
+      row.recommendedRamGb = entry.localSpecs->recommendedRamGb;
+      row.ollamaTag = entry.localSpecs->ollamaTag;
     }
     if (installed != nullptr) {
       row.localSizeBytes = installed->sizeBytes;
     }
-    row.ramFit = spec.ramFit(ramGB);
-    row.supportsVision = spec.capabilities.vision;
-    row.supportsReasoning = spec.capabilities.reasoning;
-    row.supportsTools = spec.capabilities.toolCalling;
-    row.summaryText = spec.summary.resolved(language);
-    row.tags = spec.tags;
-    row.tags.push_back(spec.family);
-    row.sortPriority = saturatingSum(base, spec.sortOrder);
+    row.ramFit = entry.ramFit(ramGB);
+    row.supportsVision = entry.capabilities.vision;
+    row.supportsReasoning = entry.capabilities.reasoning;
+    row.supportsTools = entry.capabilities.toolCalling;
+    row.summaryText = entry.summary.resolved(language);
+    row.tags = entry.tags;
+    row.tags.push_back(entry.family);
+    row.sortPriority = saturatingSum(base, entry.sortOrder);
     rows.push_back(std::move(row));
   }
 

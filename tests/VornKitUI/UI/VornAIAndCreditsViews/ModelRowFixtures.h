@@ -12,7 +12,7 @@
 
 namespace vorn::modelRowFixtures {
 
-inline VornAIModelSpec spec(std::string id, std::string provider, std::string apiModelId,
+inline VornAIModelSpec catalogModel(std::string id, std::string provider, std::string apiModelId,
                             std::string deployment = "cloud", int64_t sortOrder = 0) {
   VornAIModelSpec model;
   model.id = std::move(id);

@@ -89,18 +89,18 @@ TEST(VornUnifiedCatalogBuilderTest, EmptyCatalogueGivesTheThreeManagedModels) {
 
 TEST(VornUnifiedCatalogBuilderTest, CatalogueEntriesOfManagedModelsAreAbsorbed) {
   VornAIModelCatalogDocument document;
-  VornAIModelSpec trisk = spec("vm-trisk", "VELMORA", "Velmora-Trisk");
+  VornAIModelSpec trisk = catalogModel("vm-trisk", "VELMORA", "Velmora-Trisk");
   trisk.contextWindow = 400000;
   trisk.capabilities.vision = false;
   trisk.capabilities.reasoning = true;
   trisk.capabilities.toolCalling = false;
   trisk.pricing = pricing(3, 15);
-  VornAIModelSpec router = spec("vm-auto", "velmora", "velmora-auto");
+  VornAIModelSpec router = catalogModel("vm-auto", "velmora", "velmora-auto");
   router.contextWindow = 1000000;
   router.capabilities.vision = false;
   router.capabilities.toolCalling = true;
   router.pricing = pricing(1, 2);
-  VornAIModelSpec other = spec("vm-other", "velmora", "velmora-nine", "cloud", 7);
+  VornAIModelSpec other = catalogModel("vm-other", "velmora", "velmora-nine", "cloud", 7);
   document.models = {trisk, router, other};
 
   const auto rows = build(document);
@@ -127,11 +127,11 @@ TEST(VornUnifiedCatalogBuilderTest, CatalogueEntriesOfManagedModelsAreAbsorbed) 
 
 TEST(VornUnifiedCatalogBuilderTest, DuplicatesAndInstalledCopies) {
   VornAIModelCatalogDocument document;
-  VornAIModelSpec first = spec("gpt-a", "openai", "gpt-4o-mini", "cloud", 1);
-  VornAIModelSpec twin = spec("gpt-b", "OpenAI", "GPT-4o-Mini", "cloud", 0);
-  VornAIModelSpec shadowed = spec("qwen-cat", "lmstudio", "qwen-7b", "local", 3);
-  VornAIModelSpec matched = spec("llama-cat", "ollama", "llama3.2:3b", "local", 4);
-  VornAIModelSpec tagged = spec("mistral-cat", "mistralhub", "mistral-7b-instruct", "local", 5);
+  VornAIModelSpec first = catalogModel("gpt-a", "openai", "gpt-4o-mini", "cloud", 1);
+  VornAIModelSpec twin = catalogModel("gpt-b", "OpenAI", "GPT-4o-Mini", "cloud", 0);
+  VornAIModelSpec shadowed = catalogModel("qwen-cat", "lmstudio", "qwen-7b", "local", 3);
+  VornAIModelSpec matched = catalogModel("llama-cat", "ollama", "llama3.2:3b", "local", 4);
+  VornAIModelSpec tagged = catalogModel("mistral-cat", "mistralhub", "mistral-7b-instruct", "local", 5);
   tagged.localSpecs = localSpecs(6, std::nullopt, "mistral:7b");
   document.models = {first, twin, shadowed, matched, tagged};
 
@@ -193,13 +193,13 @@ TEST(VornUnifiedCatalogBuilderTest, DuplicatesAndInstalledCopies) {
 
 TEST(VornUnifiedCatalogBuilderTest, CatalogueRowsCarryTheirSpecAndFitThisMachine) {
   VornAIModelCatalogDocument document;
-  VornAIModelSpec roomy = spec("roomy", "ollama", "roomy", "LOCAL", 1);
+  VornAIModelSpec roomy = catalogModel("roomy", "ollama", "roomy", "LOCAL", 1);
   roomy.localSpecs = localSpecs(8, 16);
-  VornAIModelSpec tight = spec("tight", "ollama", "tight", "local", 2);
+  VornAIModelSpec tight = catalogModel("tight", "ollama", "tight", "local", 2);
   tight.localSpecs = localSpecs(12, 24);
-  VornAIModelSpec tooBig = spec("too-big", "ollama", "too-big", "local", 3);
+  VornAIModelSpec tooBig = catalogModel("too-big", "ollama", "too-big", "local", 3);
   tooBig.localSpecs = localSpecs(32, std::nullopt);
-  VornAIModelSpec hosted = spec("hosted", "openai", "hosted", "cloud", 4);
+  VornAIModelSpec hosted = catalogModel("hosted", "openai", "hosted", "cloud", 4);
   hosted.capabilities.vision = true;
   hosted.capabilities.toolCalling = true;
   hosted.pricing = pricing(0.15, 0.6);
@@ -235,7 +235,7 @@ TEST(VornUnifiedCatalogBuilderTest, SortsByPriorityThenNameKeepingTies) {
   const auto named = [](std::string id, std::string name, std::string deployment, int64_t order) {
     // API ids differ by more than case: each model keeps its row.
     const std::string api = "api-" + id;
-    VornAIModelSpec model = spec(std::move(id), "p", api, std::move(deployment), order);
+    VornAIModelSpec model = catalogModel(std::move(id), "p", api, std::move(deployment), order);
     model.displayName = std::move(name);
     return model;
   };

@@ -54,12 +54,12 @@ class VornUnifiedModelRowFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     VornAIModelCatalogDocument document;
-    VornAIModelSpec installed = spec("llama-cat", "ollama", "llama3.2", "local", 1);
+    VornAIModelSpec installed = catalogModel("llama-cat", "ollama", "llama3.2", "local", 1);
     installed.displayName = "Llama 3.2";
-    VornAIModelSpec local = spec("qwen-cat", "ollama", "qwen2.5", "local", 2);
+    VornAIModelSpec local = catalogModel("qwen-cat", "ollama", "qwen2.5", "local", 2);
     local.displayName = "Qwen 2.5";
     local.capabilities.reasoning = true;
-    VornAIModelSpec hosted = spec("gpt-cat", "openai", "gpt-4o-mini", "cloud", 3);
+    VornAIModelSpec hosted = catalogModel("gpt-cat", "openai", "gpt-4o-mini", "cloud", 3);
     hosted.displayName = "GPT-4o mini";
     hosted.vendor = "OpenAI";
     hosted.capabilities.vision = true;

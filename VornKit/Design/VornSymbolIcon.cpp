@@ -68,11 +68,6 @@ QPainterPath arcPath(double cx, double cy, double r, double startDegrees, double
 
 // The symbols of the AI settings and the feedback composer.
 QPainterPath aiAndFeedbackShape(std::string_view name) {
-  if (name == "magnifyingglass") {
-    QPainterPath lens = circle(6.6, 6.6, 4.6);
-    lens.addPath(polyline({{10, 10}, {14.6, 14.6}}));
-    return stroked(lens, 1.6);
-  }
   if (name == "cpu") {
     QPainterPath chip = roundedRect(3.5, 3.5, 9, 9, 1.6);
     for (const double at : {6.0, 8.0, 10.0}) {
@@ -83,39 +78,12 @@ QPainterPath aiAndFeedbackShape(std::string_view name) {
     }
     return stroked(chip, 1.2).united(roundedRect(6, 6, 4, 4, 0.8));
   }
-  if (name == "bolt.fill") {
-    QPainterPath bolt = polyline({{9.6, 0.8}, {2.8, 9.2}, {7.4, 9.2}, {6.2, 15.2}, {13.2, 6.6}, {8.6, 6.6}});
-    bolt.closeSubpath();
-    return bolt;
-  }
   if (name == "desktopcomputer") {
     QPainterPath screen = roundedRect(1, 1.6, 14, 9.6, 1.4);
     QPainterPath result = stroked(screen, 1.3);
     result.addPath(roundedRect(6.8, 11.2, 2.4, 2.4, 0.2));
     result.addPath(roundedRect(4.2, 13.4, 7.6, 1.4, 0.7));
     return result.simplified();
-  }
-  if (name == "key.fill") {
-    QPainterPath key = circle(4.8, 8, 3.8).subtracted(circle(3.8, 8, 1.2));
-    key = key.united(roundedRect(7.8, 7, 7.4, 2, 0.6));
-    key = key.united(roundedRect(12, 8.4, 1.6, 3, 0.4));
-    return key.united(roundedRect(9.6, 8.4, 1.6, 2.2, 0.4));
-  }
-  if (name == "checkmark.shield.fill") {
-    QPainterPath shield = polyline({{8, 0.8}, {14.2, 3}, {13.6, 9}, {8, 15.2}, {2.4, 9}, {1.8, 3}});
-    shield.closeSubpath();
-    return shield.subtracted(stroked(checkStroke(0.9, {0.8, 0.4}), 1.6));
-  }
-  if (name == "checkmark.seal.fill") {
-    QPainterPath seal;
-    for (int point = 0; point < 24; ++point) {
-      const double angle = point * std::numbers::pi / 12;
-      const double radius = point % 2 == 0 ? 7.6 : 6.4;
-      const QPointF at(8 + radius * std::cos(angle), 8 + radius * std::sin(angle));
-      point == 0 ? seal.moveTo(at) : seal.lineTo(at);
-    }
-    seal.closeSubpath();
-    return seal.subtracted(stroked(checkStroke(), 1.7));
   }
   if (name == "info.circle") {
     QPainterPath ring = stroked(circle(8, 8, 6.6), 1.3);
@@ -132,13 +100,6 @@ QPainterPath aiAndFeedbackShape(std::string_view name) {
     bottom.closeSubpath();
     return arcs.united(top).united(bottom);
   }
-  if (name == "square.stack.3d.up.fill") {
-    QPainterPath top = polyline({{8, 1}, {14.6, 4.4}, {8, 7.8}, {1.4, 4.4}});
-    top.closeSubpath();
-    QPainterPath layers = stroked(polyline({{1.4, 8}, {8, 11.4}, {14.6, 8}}), 1.5);
-    layers.addPath(stroked(polyline({{1.4, 11.4}, {8, 14.8}, {14.6, 11.4}}), 1.5));
-    return top.united(layers.simplified());
-  }
   if (name == "doc.on.clipboard") {
     QPainterPath board = stroked(roundedRect(2.4, 2.6, 11.2, 12.6, 1.6), 1.2);
     board.addPath(roundedRect(5.4, 1, 5.2, 3.2, 1));
@@ -151,18 +112,6 @@ QPainterPath aiAndFeedbackShape(std::string_view name) {
     QPainterPath plus = polyline({{8, 4.6}, {8, 11.4}});
     plus.addPath(polyline({{4.6, 8}, {11.4, 8}}));
     return ring.united(stroked(plus, 1.5));
-  }
-  if (name == "photo.on.rectangle.angled") {
-    QPainterPath back = stroked(QTransform().translate(8, 8).rotate(-8).translate(-8, -8).map(
-                                    roundedRect(3.6, 1.6, 11.4, 9, 1.4)),
-                                1.1);
-    QPainterPath front = roundedRect(1, 5.4, 11.4, 9.2, 1.4);
-    QPainterPath picture = stroked(front, 1.2);
-    QPainterPath hill = polyline({{2.2, 13.4}, {5.6, 9.4}, {8, 11.8}, {9.4, 10.6}, {11.2, 13.4}});
-    hill.closeSubpath();
-    picture.addPath(hill);
-    picture.addEllipse(QPointF(9.2, 8), 1, 1);
-    return back.subtracted(front).united(picture.simplified());
   }
   if (name == "safari") {
     QPainterPath ring = stroked(circle(8, 8, 6.8), 1.2);
@@ -513,11 +462,6 @@ QPainterPath shape(std::string_view name) {
     lid = lid.united(stroked(polyline({{6, 3}, {6, 1.4}, {10, 1.4}, {10, 3}}), 1.2));
     return bin.united(lid);
   }
-  if (name == "folder.fill") {
-    QPainterPath folder = polyline({{1.2, 3}, {6, 3}, {7.6, 4.8}, {14.8, 4.8}, {14.8, 13.4}, {1.2, 13.4}});
-    folder.closeSubpath();
-    return folder.subtracted(stroked(polyline({{1.2, 6.6}, {14.8, 6.6}}), 0.9));
-  }
   if (name == "doc.fill") {
     QPainterPath doc = polyline({{3, 1.2}, {9.6, 1.2}, {13, 4.6}, {13, 14.8}, {3, 14.8}});
     doc.closeSubpath();
@@ -543,20 +487,6 @@ QPainterPath shape(std::string_view name) {
     path.addPath(polyline({{3.5, 10}, {3.5, 3.5}, {10, 3.5}}));
     return stroked(path, 1.6);
   }
-  if (name == "chevron.right") {
-    return stroked(polyline({{5.8, 2.6}, {11, 8}, {5.8, 13.4}}), 1.7);
-  }
-  if (name == "chart.pie.fill") {
-    QPainterPath slice;
-    slice.moveTo(8.8, 7.2);
-    slice.arcTo(QRectF(1.8, 0.2, 14, 14), 90, -90);
-    slice.closeSubpath();
-    QPainterPath rest;
-    rest.moveTo(7.6, 8.8);
-    rest.arcTo(QRectF(0.6, 1.8, 14, 14), 90, 270);
-    rest.closeSubpath();
-    return slice.united(rest);
-  }
   if (name == "square.grid.3x2.fill") {
     QPainterPath grid;
     for (int row = 0; row < 2; ++row) {
@@ -565,11 +495,6 @@ QPainterPath shape(std::string_view name) {
       }
     }
     return grid;
-  }
-  if (name == "internaldrive.fill") {
-    QPainterPath drive = roundedRect(0.8, 4, 14.4, 8, 2);
-    drive = drive.subtracted(circle(12, 8, 1));
-    return drive.subtracted(stroked(polyline({{3, 8}, {8, 8}}), 1));
   }
   if (name == "arrow.uturn.up") {
     // Down the left side, under the bottom and up the right: the way back up.
@@ -583,20 +508,6 @@ QPainterPath shape(std::string_view name) {
     head.closeSubpath();
     return result.united(head);
   }
-  if (name == "folder.badge.plus") {
-    QPainterPath folder = polyline({{1.2, 3}, {6, 3}, {7.6, 4.8}, {14.8, 4.8}, {14.8, 13.4}, {1.2, 13.4}});
-    folder.closeSubpath();
-    QPainterPath plus = polyline({{8, 7}, {8, 12}});
-    plus.addPath(polyline({{5.5, 9.5}, {10.5, 9.5}}));
-    return folder.subtracted(stroked(plus, 1.5));
-  }
-  if (name == "square.stack.3d.up.fill") {
-    QPainterPath top = polyline({{8, 1}, {15, 4.6}, {8, 8.2}, {1, 4.6}});
-    top.closeSubpath();
-    QPainterPath layers = polyline({{1, 8}, {8, 11.6}, {15, 8}});
-    layers.addPath(polyline({{1, 11.2}, {8, 14.8}, {15, 11.2}}));
-    return top.united(stroked(layers, 1.3));
-  }
   // The duplicates views' symbols.
   if (name == "magnifyingglass" || name == "magnifyingglass.circle") {
     QPainterPath lens = circle(6.6, 6.6, 4.4);
@@ -606,11 +517,6 @@ QPainterPath shape(std::string_view name) {
     }
     QPainterPath small = QTransform().translate(3.4, 3.4).scale(0.6, 0.6).map(lens);
     return circle(8, 8, 7.3).subtracted(stroked(small, 1.4));
-  }
-  if (name == "chevron.down" || name == "chevron.right") {
-    const QPainterPath chevron = name == "chevron.down" ? polyline({{3.5, 5.8}, {8, 10.4}, {12.5, 5.8}})
-                                                         : polyline({{5.8, 3.5}, {10.4, 8}, {5.8, 12.5}});
-    return stroked(chevron, 2);
   }
   if (name == "chevron.down.circle" || name == "chevron.right.circle") {
     const QPainterPath chevron = name == "chevron.down.circle" ? polyline({{5.2, 6.8}, {8, 9.6}, {10.8, 6.8}})
@@ -629,24 +535,6 @@ QPainterPath shape(std::string_view name) {
     QPainterPath result = stroked(folder, 1.2).united(stroked(mark, 1.2));
     result.addEllipse(QPointF(8, 12), 0.7, 0.7);
     return result;
-  }
-  if (name == "doc.fill" || name == "doc.on.doc.fill") {
-    if (name == "doc.fill") {
-      QPainterPath doc = polyline({{3, 1.2}, {9.6, 1.2}, {13, 4.6}, {13, 14.8}, {3, 14.8}});
-      doc.closeSubpath();
-      return doc.subtracted(stroked(polyline({{9.4, 1.4}, {9.4, 4.8}, {12.8, 4.8}}), 1));
-    }
-    QPainterPath back = roundedRect(5.2, 1.2, 9, 10.5, 1.6);
-    QPainterPath front = roundedRect(1.8, 4.4, 9, 10.5, 1.6);
-    return back.subtracted(stroked(front, 2.2)).united(front);
-  }
-  if (name == "eye") {
-    QPainterPath lid;
-    lid.moveTo(1, 8);
-    lid.quadTo(8, 0.5, 15, 8);
-    lid.quadTo(8, 15.5, 1, 8);
-    QPainterPath result = stroked(lid, 1.2);
-    return result.united(circle(8, 8, 2.4));
   }
   if (name == "checkmark.shield") {
     QPainterPath shield;
@@ -682,15 +570,6 @@ QPainterPath shape(std::string_view name) {
   if (name == "circle") {
     return stroked(circle(8, 8, 6.6), 1.4);
   }
-  if (name == "trash.fill") {
-    QPainterPath bin = polyline({{3.4, 4.6}, {4.4, 14.6}, {11.6, 14.6}, {12.6, 4.6}});
-    bin.closeSubpath();
-    bin = bin.subtracted(stroked(polyline({{6.6, 6.6}, {6.8, 12.4}}), 1)).subtracted(
-        stroked(polyline({{9.4, 6.6}, {9.2, 12.4}}), 1));
-    QPainterPath lid = polyline({{1.8, 3.4}, {14.2, 3.4}});
-    lid.addPath(polyline({{6, 3.2}, {6, 1.6}, {10, 1.6}, {10, 3.2}}));
-    return bin.united(stroked(lid, 1.3));
-  }
   if (name == "arrow.right") {
     QPainterPath arrow = polyline({{1.8, 8}, {13.6, 8}});
     arrow.addPath(polyline({{9, 3.4}, {13.6, 8}, {9, 12.6}}));
@@ -700,15 +579,6 @@ QPainterPath shape(std::string_view name) {
     QPainterPath arrow = polyline({{3, 2}, {3, 10}, {13.4, 10}});
     arrow.addPath(polyline({{9.6, 6.2}, {13.4, 10}, {9.6, 13.8}}));
     return stroked(arrow, 1.6);
-  }
-  if (name == "list.bullet.indent") {
-    QPainterPath lines = polyline({{1.5, 3}, {14.5, 3}});
-    lines.addPath(polyline({{6, 8}, {14.5, 8}}));
-    lines.addPath(polyline({{6, 13}, {14.5, 13}}));
-    QPainterPath result = stroked(lines, 1.5);
-    result.addEllipse(QPointF(2.6, 8), 1.2, 1.2);
-    result.addEllipse(QPointF(2.6, 13), 1.2, 1.2);
-    return result;
   }
   if (name == "rectangle.stack") {
     QPainterPath front = roundedRect(1.5, 6, 13, 8.6, 1.6);
@@ -725,7 +595,7 @@ struct Entry {
 };
 
 // Symbolic icons named as the freedesktop icon-naming rules and Adwaita name them.
-constexpr std::array<Entry, 83> entries{{
+constexpr std::array<Entry, 68> entries{{
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"xmark.circle.fill", "window-close-symbolic"},
@@ -776,56 +646,34 @@ constexpr std::array<Entry, 83> entries{{
     {"timer", "alarm-symbolic"},
     {"arrow.down.right.and.arrow.up.left", "view-restore-symbolic"},
     {"trash.fill", "user-trash-full-symbolic"},
-    {"folder.fill", "folder-symbolic"},
     {"doc.fill", "text-x-generic-symbolic"},
     {"eye", "view-reveal-symbolic"},
     {"magnifyingglass.circle", "system-search-symbolic"},
     {"arrow.up.left", "go-up-symbolic"},
-    {"chevron.right", "go-next-symbolic"},
-    {"chart.pie.fill", "pie-chart-symbolic"},
     {"square.grid.3x2.fill", "view-grid-symbolic"},
-    {"internaldrive.fill", "drive-harddisk-symbolic"},
     {"arrow.uturn.up", "go-up-symbolic"},
-    {"folder.badge.plus", "folder-new-symbolic"},
-    {"square.stack.3d.up.fill", "view-paged-symbolic"},
     {"magnifyingglass", "system-search-symbolic"},
-    {"magnifyingglass.circle", "system-search-symbolic"},
-    {"chevron.down", "pan-down-symbolic"},
-    {"chevron.right", "pan-end-symbolic"},
     {"chevron.down.circle", "pan-down-symbolic"},
     {"chevron.right.circle", "pan-end-symbolic"},
-    {"folder.fill", "folder-symbolic"},
     {"folder.badge.questionmark", "folder-saved-search-symbolic"},
-    {"doc.fill", "text-x-generic-symbolic"},
-    {"doc.on.doc.fill", "edit-copy-symbolic"},
-    {"eye", "view-reveal-symbolic"},
     {"checkmark.shield", "security-high-symbolic"},
     {"checkmark.seal.fill", "emblem-default-symbolic"},
     {"photo", "image-x-generic-symbolic"},
     {"photo.on.rectangle.angled", "image-x-generic-symbolic"},
     {"circle", "radio-symbolic"},
-    {"trash.fill", "user-trash-symbolic"},
     {"arrow.right", "go-next-symbolic"},
     {"arrow.turn.down.right", "go-next-symbolic"},
-    {"list.bullet.indent", "format-indent-more-symbolic"},
     {"rectangle.stack", "view-paged-symbolic"},
 }};
 
 // The AI settings' and the feedback composer's symbols.
-constexpr std::array<Entry, 14> aiAndFeedbackEntries{{
-    {"magnifyingglass", "edit-find-symbolic"},
+constexpr std::array<Entry, 7> aiAndFeedbackEntries{{
     {"cpu", "computer-chip-symbolic"},
-    {"bolt.fill", "thunderbolt-symbolic"},
     {"desktopcomputer", "computer-symbolic"},
-    {"key.fill", "dialog-password-symbolic"},
-    {"checkmark.shield.fill", "security-high-symbolic"},
-    {"checkmark.seal.fill", "emblem-default-symbolic"},
     {"info.circle", "dialog-information-symbolic"},
     {"arrow.triangle.2.circlepath", "view-refresh-symbolic"},
-    {"square.stack.3d.up.fill", "view-grid-symbolic"},
     {"doc.on.clipboard", "edit-paste-symbolic"},
     {"plus.circle", "list-add-symbolic"},
-    {"photo.on.rectangle.angled", "image-x-generic-symbolic"},
     {"safari", "web-browser-symbolic"},
 }};
 

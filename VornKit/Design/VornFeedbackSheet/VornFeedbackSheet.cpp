@@ -1,7 +1,7 @@
 #include "VornKit/Design/VornFeedbackSheet/VornFeedbackSheet.h"
 
 #include "VornKit/Design/Emblems/VornAppIdentity.h"
-#include "VornKit/Design/VornActivityIndicator.h"
+#include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -167,7 +167,7 @@ class ProminentButton : public QAbstractButton {
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = row(6);
     layout->setContentsMargins(14, 7, 14, 7);
-    spinner_ = new VornActivityIndicator(12, Qt::white, this);
+    spinner_ = new VornActivitySpinner(12, Qt::white, this);
     spinner_->hide();
     label_ = textLabel(text, VornFonts::system(calloutSize, QFont::DemiBold), Qt::white, this);
     for (QWidget* child : {static_cast<QWidget*>(spinner_), static_cast<QWidget*>(label_)}) {
@@ -207,7 +207,7 @@ class ProminentButton : public QAbstractButton {
 
  private:
   QColor accent_;
-  VornActivityIndicator* spinner_;
+  VornActivitySpinner* spinner_;
   QLabel* label_;
 };
 

@@ -1,6 +1,6 @@
 #include "VornKit/UI/VornAIAndCreditsViews/VornAIUnifiedSettingsCard.h"
 
-#include "VornKit/Design/VornActivityIndicator.h"
+#include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -216,7 +216,7 @@ QWidget* VornAIUnifiedSettingsCard::makeCreditsSection(const VornAICreditsBlocks
                             token(VornGlassTokens::textPrimary));
   header->addWidget(creditsTitle_);
   header->addStretch(1);
-  refreshSpinner_ = new VornActivityIndicator(12, token(VornGlassTokens::textSecondary));
+  refreshSpinner_ = new VornActivitySpinner(12, token(VornGlassTokens::textSecondary));
   header->addWidget(refreshSpinner_);
   auto* refresh = new VornGlassButton("arrow.clockwise", qs(VornAISettingsPresenter::refreshText(language_)));
   refresh->setLabelFont(VornFonts::system(11.5, QFont::Medium));

@@ -39,7 +39,7 @@ class QLineEdit;
 namespace vorn {
 
 class VornModelCatalogCard;
-class VornActivityIndicator;
+class VornActivitySpinner;
 
 struct VornAIUnifiedSettingsCallbacks {
   // A new key, trimmed and never empty.
@@ -141,7 +141,7 @@ class VornAIUnifiedSettingsCard : public QWidget {
   QWidget* healthDot_ = nullptr;
   QLabel* creditsTitle_ = nullptr;
   QAbstractButton* refresh_ = nullptr;
-  VornActivityIndicator* refreshSpinner_ = nullptr;
+  VornActivitySpinner* refreshSpinner_ = nullptr;
   QWidget* balanceRow_ = nullptr;
   QLabel* credits_ = nullptr;
   QLabel* dollars_ = nullptr;

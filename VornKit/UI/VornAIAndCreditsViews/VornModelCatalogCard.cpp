@@ -1,6 +1,6 @@
 #include "VornKit/UI/VornAIAndCreditsViews/VornModelCatalogCard.h"
 
-#include "VornKit/Design/VornActivityIndicator.h"
+#include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -89,7 +89,7 @@ VornModelCatalogCard::VornModelCatalogCard(std::shared_ptr<VornAIModelCatalogSto
   subtitle_ = textLabel({}, VornFonts::system(10.5), token(VornGlassTokens::textMuted));
   titleColumn->addWidget(subtitle_);
   header->addWidget(titles, 1);
-  updateSpinner_ = new VornActivityIndicator(12, token(VornGlassTokens::textSecondary));
+  updateSpinner_ = new VornActivitySpinner(12, token(VornGlassTokens::textSecondary));
   header->addWidget(updateSpinner_);
   auto* update = new VornGlassButton("arrow.triangle.2.circlepath",
                                      qs(VornModelCatalogPresenter::updateButtonText(language_)));

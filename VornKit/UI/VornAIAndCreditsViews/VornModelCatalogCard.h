@@ -32,7 +32,7 @@ class QListView;
 namespace vorn {
 
 class VornUnifiedModelListModel;
-class VornActivityIndicator;
+class VornActivitySpinner;
 
 class VornModelCatalogCard : public QWidget {
   Q_OBJECT
@@ -83,7 +83,7 @@ class VornModelCatalogCard : public QWidget {
   QLabel* subtitle_ = nullptr;
   QLabel* empty_ = nullptr;
   QAbstractButton* update_ = nullptr;
-  VornActivityIndicator* updateSpinner_ = nullptr;
+  VornActivitySpinner* updateSpinner_ = nullptr;
   QLineEdit* search_ = nullptr;
   QAbstractButton* clearSearch_ = nullptr;
   std::vector<QAbstractButton*> chips_;

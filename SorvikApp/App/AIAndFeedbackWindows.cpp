@@ -36,13 +36,6 @@ namespace {
 
 constexpr vorn::VornProductPalette palette = vorn::VornProductPalette::deepEmerald;
 
-// Runs `work` off the GUI thread and hands its result to `done` on the GUI
-// thread, unless `context` is gone by then.
-template <typename Result>
-void offThread(QObject* context, std::function<Result()> work, std::function<void(Result)> done) {
-  vorn::backgroundWork::run<Result>(context, std::move(work), std::move(done));
-}
-
 vorn::VornAIConfig storedConfig() {
   if (const auto value = vorn::VornUserDefaults::standard().value(AIAndFeedbackWindows::configDefaultsKey)) {
     if (auto config = vorn::VornAIConfig::decode(*value)) {
@@ -150,7 +143,7 @@ void AIAndFeedbackWindows::showAISettings() {
 
   vorn::VornAIUnifiedSettingsCallbacks callbacks;
   callbacks.onSaveAPIKey = [this](const std::string& key) {
-    offThread<bool>(
+    vorn::backgroundWork::run<bool>(
         this,
         [key] {
           try {
@@ -163,7 +156,7 @@ void AIAndFeedbackWindows::showAISettings() {
         [this](bool saved) { showKeySaved(saved); });
   };
   callbacks.onClearAPIKey = [this] {
-    offThread<bool>(
+    vorn::backgroundWork::run<bool>(
         this,
         [] {
           vorn::VornKeychainStore::remove(keychainService, keychainAccount);
@@ -186,7 +179,7 @@ void AIAndFeedbackWindows::showAISettings() {
   aiSettings_->show();
 
   // Whether a key is saved: asked off the GUI thread, never shown.
-  offThread<bool>(
+  vorn::backgroundWork::run<bool>(
       this, [] { return vorn::VornKeychainStore::load(keychainService, keychainAccount).has_value(); },
       [this](bool saved) { showKeySaved(saved); });
 }

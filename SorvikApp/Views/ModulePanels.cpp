@@ -2,6 +2,8 @@
 
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/DiskListPanel.h"
+#include "SorvikApp/Views/FileShredderView.h"
+#include "SorvikApp/Views/LargeFilesView.h"
 #include "SorvikApp/Views/PlainModulePanel.h"
 
 #include <cstddef>
@@ -25,6 +27,8 @@ ModulePanelRegistry::ModulePanelRegistry() {
   // The panels that have landed; one line each.
   setFactory(CleanModuleTab::diskMap, make<DiskListPanel>);
   setFactory(CleanModuleTab::duplicates, make<DuplicatesWorkspaceView>);
+  setFactory(CleanModuleTab::largeFiles, make<LargeFilesView>);
+  setFactory(CleanModuleTab::shredder, make<FileShredderView>);
 }
 
 void ModulePanelRegistry::setFactory(CleanModuleTab tab, ModulePanelFactory factory) {

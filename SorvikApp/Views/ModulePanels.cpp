@@ -5,6 +5,7 @@
 #include "SorvikApp/Views/FileShredderView.h"
 #include "SorvikApp/Views/LargeFilesView.h"
 #include "SorvikApp/Views/PlainModulePanel.h"
+#include "SorvikApp/Views/VadUdaraView.h"
 
 #include <cstddef>
 
@@ -29,6 +30,7 @@ ModulePanelRegistry::ModulePanelRegistry() {
   setFactory(CleanModuleTab::duplicates, make<DuplicatesWorkspaceView>);
   setFactory(CleanModuleTab::largeFiles, make<LargeFilesView>);
   setFactory(CleanModuleTab::shredder, make<FileShredderView>);
+  setFactory(CleanModuleTab::vadUdara, make<VadUdaraView>);
 }
 
 void ModulePanelRegistry::setFactory(CleanModuleTab tab, ModulePanelFactory factory) {

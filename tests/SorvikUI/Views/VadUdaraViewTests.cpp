@@ -1,11 +1,15 @@
 #include "SorvikApp/Views/ConfirmationDialog.h"
 #include "SorvikApp/Views/DockerDiskPanelView.h"
 #include "SorvikApp/Views/VadUdaraView.h"
+#include "SorvikCore/VadUdara/DockerDiskService.h"
 #include "SorvikUI/Views/DuplicateViewFixture.h"
 
 #include <QCheckBox>
 #include <QListView>
 #include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
 
 namespace sorvik {
 namespace {
@@ -217,6 +221,49 @@ TEST_F(VadUdaraViewTest, DockerCardStatesAndPruneAfterConfirmation) {
   settle();
   EXPECT_FALSE(card.inspectButton()->isEnabled());
   EXPECT_FALSE(card.pruneBuildCacheButton()->isEnabled());
+}
+
+// The card over the Docker engine of this build running a stand-in
+// `docker` command (never a real one, nor a daemon): one that reports a
+// running daemon, one whose daemon is down, and no command at all.
+TEST_F(VadUdaraViewTest, DockerCardOverTheEngineWithAndWithoutADockerCommand) {
+  const std::filesystem::path script = bed.home() / "fake-bin" / "docker";
+  std::filesystem::create_directories(script.parent_path());
+  const auto inspect = [&](const std::optional<std::string>& body) {
+    std::optional<std::filesystem::path> docker;
+    if (body) {
+      std::ofstream(script) << "#!/bin/sh\n" << *body;
+      std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+      docker = script;
+    }
+    viewModel->dockerReport.set(DockerDiskService(docker).inspect().get());
+    settle();
+  };
+  auto view = makeView();
+  DockerDiskPanelView& card = *view->dockerCard();
+
+  inspect(
+      "if [ \"$1 $2\" = \"system df\" ]; then\n"
+      "  echo '{\"Active\":\"2\",\"Reclaimable\":\"1.2GB (57%)\",\"Size\":\"2.1GB\",\"TotalCount\":\"5\",\"Type\":\"Images\"}'\n"
+      "  echo '{\"Active\":\"0\",\"Reclaimable\":\"800MB\",\"Size\":\"800MB\",\"TotalCount\":\"9\",\"Type\":\"Build Cache\"}'\n"
+      "  exit 0\n"
+      "fi\n"
+      "exit 1\n");
+  EXPECT_TRUE(card.subtitle()->text().startsWith("Total Docker footprint: ")) << card.subtitle()->text().toStdString();
+  EXPECT_TRUE(card.pruneBuildCacheButton()->isVisible());
+  EXPECT_TRUE(card.pruneDanglingButton()->isVisible());
+  ASSERT_EQ(card.tiles().size(), 2u);
+  EXPECT_TRUE(card.reclaimable()->text().startsWith("Reclaimable: "));
+
+  inspect("echo 'Cannot connect to the Docker daemon at unix:///var/run/docker.sock.' >&2\nexit 1\n");
+  EXPECT_EQ(card.subtitle()->text(), "Docker is installed but the daemon is not running.");
+  EXPECT_FALSE(card.pruneBuildCacheButton()->isVisible());
+  EXPECT_FALSE(card.tileRow()->isVisible());
+
+  inspect(std::nullopt);
+  EXPECT_EQ(card.subtitle()->text(), "Docker CLI not detected on this computer.");
+  EXPECT_FALSE(card.pruneBuildCacheButton()->isVisible());
+  EXPECT_FALSE(card.reclaimable()->isVisible());
 }
 
 TEST_F(VadUdaraViewTest, TurkishLeavesNoEnglish) {

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/DevSweepPresenter.h"
 
+#include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -89,6 +90,11 @@ QColor kindColour(DevArtifactKind kind, double opacity) {
                 static_cast<int>(hex & 0xFF));
   colour.setAlphaF(static_cast<float>(opacity));
   return colour;
+}
+
+std::string_view kindSymbol(DevArtifactKind kind) {
+  const std::string_view symbol = symbolName(kind);
+  return vorn::VornSymbolIcon::contains(symbol) ? symbol : std::string_view("folder.fill");
 }
 
 QString groupTitle(DevArtifactKind kind, vorn::VornLanguage language) {

@@ -210,3 +210,28 @@ TEST_F(FileShredderViewTest, TurkishLeavesNoEnglish) {
 
 }  // namespace
 }  // namespace sorvik
+
+namespace sorvik {
+namespace {
+
+// A long warning is shown whole: the dialog grows to the height its wrapped
+// message needs rather than cutting the lines off.
+TEST(ConfirmationDialogTest, LongMessageIsShownWhole) {
+  testing::qtApplication();
+  ConfirmationDialog dialog;
+  const QString message = QString("Each queued file is overwritten 7 time(s) and then deleted for good. ").repeated(8);
+  dialog.present("1", "Permanently Shred Selected Items?", message, "Shred", "Cancel");
+  QCoreApplication::processEvents();
+  const QLabel* label = nullptr;
+  for (const QLabel* candidate : dialog.findChildren<QLabel*>()) {
+    if (candidate->text() == message) {
+      label = candidate;
+    }
+  }
+  ASSERT_NE(label, nullptr);
+  EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+  EXPECT_TRUE(dialog.rect().contains(label->geometry()));
+}
+
+}  // namespace
+}  // namespace sorvik

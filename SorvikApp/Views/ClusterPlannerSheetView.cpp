@@ -160,7 +160,7 @@ void ClusterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(Qt::NoPen);
     painter->setBrush(S::accent());
     painter->drawRoundedRect(box, 3, 3);
-    vorn::VornSymbolIcon::drawFallback(*painter, box, "checkmark", QColor(0, 0, 0, 220));
+    symbols_.draw(*painter, box, "checkmark", QColor(0, 0, 0, 220));
   } else {
     painter->setPen(QPen(S::token(Tokens::textMuted), 1.2));
     painter->setBrush(Qt::NoBrush);
@@ -169,7 +169,7 @@ void ClusterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->setPen(Qt::NoPen);
   painter->setBrush(rowAccent(cluster->accentHex, 0.16));
   painter->drawRoundedRect(layout.symbol, 8, 8);
-  vorn::VornSymbolIcon::drawFallback(*painter, layout.symbol.adjusted(7, 7, -7, -7), cluster->symbolName, accent);
+  symbols_.draw(*painter, layout.symbol.adjusted(7, 7, -7, -7), cluster->symbolName, accent);
   const QFont titleFont = S::font(13, QFont::DemiBold);
   painter->setFont(titleFont);
   painter->setPen(Qt::white);

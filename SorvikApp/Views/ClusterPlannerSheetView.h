@@ -13,6 +13,8 @@
 
 #include "SorvikApp/Views/ClusterPlannerPresenter.h"
 
+#include "SorvikApp/Views/SymbolPixmapCache.h"
+
 #include <QAbstractListModel>
 #include <QRectF>
 #include <QStyledItemDelegate>
@@ -87,6 +89,7 @@ class ClusterRowDelegate : public QStyledItemDelegate {
  private:
   CleanWorkspaceViewModel& viewModel_;
   ClusterListModel& model_;
+  mutable SymbolPixmapCache symbols_;
 };
 
 class ClusterPlannerSheetView : public QWidget {

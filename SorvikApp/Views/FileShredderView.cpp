@@ -154,7 +154,7 @@ void ShredQueueDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->drawPixmap(layout.icon, icon, QRectF(icon.rect()));
   } else {
     FileIconCache::shared().requestIcon(path, 24);
-    vorn::VornSymbolIcon::drawFallback(*painter, layout.icon.adjusted(3, 3, -3, -3), "doc.fill",
+    symbols_.draw(*painter, layout.icon.adjusted(3, 3, -3, -3), "doc.fill",
                                        S::token(Tokens::textMuted));
   }
   const QFont nameFont = S::font(13, QFont::DemiBold);
@@ -167,8 +167,8 @@ void ShredQueueDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->setPen(S::token(Tokens::textMuted));
   painter->drawText(layout.path, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(pathFont).elidedText(path, Qt::ElideMiddle, layout.path.width()));
-  vorn::VornSymbolIcon::drawFallback(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
-  vorn::VornSymbolIcon::drawFallback(*painter, layout.remove, "xmark.circle.fill", S::token(Tokens::textMuted));
+  symbols_.draw(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
+  symbols_.draw(*painter, layout.remove, "xmark.circle.fill", S::token(Tokens::textMuted));
   painter->restore();
 }
 

@@ -13,6 +13,8 @@
 // showed. The panel keeps nothing but whether a drag hovers it; everything
 // else is the view model's. GUI thread only.
 
+#include "SorvikApp/Views/SymbolPixmapCache.h"
+
 #include <QAbstractListModel>
 #include <QRectF>
 #include <QStyledItemDelegate>
@@ -85,6 +87,7 @@ class ShredQueueDelegate : public QStyledItemDelegate {
  private:
   CleanWorkspaceViewModel& viewModel_;
   ShredQueueModel& model_;
+  mutable SymbolPixmapCache symbols_;
 };
 
 class FileShredderView : public QWidget {

@@ -114,9 +114,30 @@ void LargeFileListModel::refresh() {
   }
   beginResetModel();
   listed_ = viewModel_.filteredLargeFiles();
+  index_.clear();
   inputs_ = std::move(inputs);
   ++resets_;
   endResetModel();
+}
+
+LargeFileListModel::SelectedTotals LargeFileListModel::selectedTotals(const std::set<std::string>& selected) {
+  SelectedTotals totals;
+  if (selected.empty() || listed_.empty()) {
+    return totals;
+  }
+  if (index_.empty()) {
+    index_.reserve(listed_.size());
+    for (const LargeFileItem& file : listed_) {
+      index_.emplace(file.id, &file);
+    }
+  }
+  for (const std::string& id : selected) {
+    if (const auto found = index_.find(id); found != index_.end()) {
+      ++totals.count;
+      totals.bytes += found->second->effectiveSize();
+    }
+  }
+  return totals;
 }
 
 // ---- Delegate ----
@@ -203,7 +224,7 @@ void LargeFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setPen(Qt::NoPen);
     painter->setBrush(S::accent());
     painter->drawRoundedRect(box, 3, 3);
-    vorn::VornSymbolIcon::drawFallback(*painter, box, "checkmark", QColor(0, 0, 0, 220));
+    symbols_.draw(*painter, box, "checkmark", QColor(0, 0, 0, 220));
   } else {
     painter->setPen(QPen(S::token(Tokens::borderStrong), 1));
     painter->setBrush(S::token(Tokens::surface2));
@@ -216,7 +237,7 @@ void LargeFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->drawPixmap(layout.icon, icon, QRectF(icon.rect()));
   } else {
     FileIconCache::shared().requestIcon(path, iconSide);
-    vorn::VornSymbolIcon::drawFallback(*painter, layout.icon.adjusted(3, 3, -3, -3), "doc.fill",
+    symbols_.draw(*painter, layout.icon.adjusted(3, 3, -3, -3), "doc.fill",
                                        S::token(Tokens::textMuted));
   }
   // Name over folder.
@@ -247,10 +268,10 @@ void LargeFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   painter->setPen(S::accent());
   painter->drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, q(vorn::VornByteFormatter::format(file->effectiveSize())));
   // The actions.
-  vorn::VornSymbolIcon::drawFallback(*painter, layout.quickLook, "eye", S::token(Tokens::textSecondary));
-  vorn::VornSymbolIcon::drawFallback(*painter, layout.ignore, "eye.slash", S::token(Tokens::textMuted));
-  vorn::VornSymbolIcon::drawFallback(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
-  vorn::VornSymbolIcon::drawFallback(*painter, layout.trash, "trash", S::token(Tokens::danger, 0.9));
+  symbols_.draw(*painter, layout.quickLook, "eye", S::token(Tokens::textSecondary));
+  symbols_.draw(*painter, layout.ignore, "eye.slash", S::token(Tokens::textMuted));
+  symbols_.draw(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
+  symbols_.draw(*painter, layout.trash, "trash", S::token(Tokens::danger, 0.9));
   painter->restore();
 }
 
@@ -459,9 +480,9 @@ void LargeFilesView::refreshNow() {
   }
   S::setButtonText(sort_, P::sortLabel(vm.largeFileSortOrder.get(), language));
 
-  const P::TrashRequest selection = P::selectionTrashRequest(model_->listed(), vm.selectedLargeFileIDs.get(), language);
-  S::setButtonText(trash_, P::trashButtonLabel(selection.urls.size(), selection.estimatedBytes, language));
-  trash_->setEnabled(!selection.urls.empty() && !vm.isTrashing.get());
+  const LargeFileListModel::SelectedTotals selection = model_->selectedTotals(vm.selectedLargeFileIDs.get());
+  S::setButtonText(trash_, P::trashButtonLabel(selection.count, selection.bytes, language));
+  trash_->setEnabled(selection.count > 0 && !vm.isTrashing.get());
 
   const bool hasRows = model_->rowCount() > 0;
   content_->setCurrentWidget(hasRows ? listCard_ : emptyCard_);

@@ -16,6 +16,8 @@
 #include "SorvikApp/ViewModels/ItemRefs.h"
 #include "SorvikCore/Models/LargeFileItem.h"
 
+#include "SorvikApp/Views/SymbolPixmapCache.h"
+
 #include <QAbstractListModel>
 #include <QRectF>
 #include <QStyledItemDelegate>
@@ -26,6 +28,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 class QLabel;
 class QLineEdit;
@@ -65,6 +69,16 @@ class LargeFileListModel : public QAbstractListModel {
   // How many resets the refreshes made (for the tests and the benchmark).
   int64_t resetCount() const { return resets_; }
 
+  // The number and effective bytes of the listed files that are selected:
+  // the selection is looked up in an index of the rows (made on first need
+  // after a reset), so a click with half of 100,000 files selected does not
+  // walk every row through the selection's tree.
+  struct SelectedTotals {
+    size_t count = 0;
+    int64_t bytes = 0;
+  };
+  SelectedTotals selectedTotals(const std::set<std::string>& selected);
+
  private:
   struct Inputs {
     const void* files = nullptr;
@@ -81,6 +95,7 @@ class LargeFileListModel : public QAbstractListModel {
 
   CleanWorkspaceViewModel& viewModel_;
   ItemRefs<LargeFileItem> listed_;
+  std::unordered_map<std::string_view, const LargeFileItem*> index_;
   std::optional<Inputs> inputs_;
   int64_t resets_ = 0;
 };
@@ -127,6 +142,7 @@ class LargeFileRowDelegate : public QStyledItemDelegate {
  private:
   CleanWorkspaceViewModel& viewModel_;
   LargeFileListModel& model_;
+  mutable SymbolPixmapCache symbols_;
 };
 
 class LargeFilesView : public QWidget {

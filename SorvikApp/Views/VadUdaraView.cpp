@@ -196,7 +196,7 @@ void DevArtifactDelegate::paintHeader(QPainter& painter, const QRectF& rect, con
   painter.setPen(Qt::NoPen);
   painter.setBrush(V::kindColour(section.kind, 0.16));
   painter.drawRoundedRect(square, 7, 7);
-  vorn::VornSymbolIcon::drawFallback(painter, square.adjusted(6, 6, -6, -6), V::kindSymbol(section.kind), colour);
+  symbols_.draw(painter, square.adjusted(6, 6, -6, -6), V::kindSymbol(section.kind), colour);
   const QString total = qt(vorn::VornByteFormatter::format(section.totalBytes));
   const QFont totalFont = S::mono(13.5, QFont::Bold);
   const double totalWidth = QFontMetricsF(totalFont).horizontalAdvance(total) + 2;
@@ -244,7 +244,7 @@ void DevArtifactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(Qt::NoPen);
     painter->setBrush(S::accent());
     painter->drawRoundedRect(box, 3, 3);
-    vorn::VornSymbolIcon::drawFallback(*painter, box, "checkmark", QColor(0, 0, 0, 220));
+    symbols_.draw(*painter, box, "checkmark", QColor(0, 0, 0, 220));
   } else {
     painter->setPen(QPen(S::token(Tokens::borderStrong), 1));
     painter->setBrush(S::token(Tokens::surface2));
@@ -290,9 +290,9 @@ void DevArtifactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   painter->setPen(S::token(Tokens::textPrimary));
   painter->drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
                     qt(vorn::VornByteFormatter::format(artifact.reclaimableBytes)));
-  vorn::VornSymbolIcon::drawFallback(*painter, layout.ignore, "eye.slash", S::token(Tokens::textMuted));
-  vorn::VornSymbolIcon::drawFallback(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
-  vorn::VornSymbolIcon::drawFallback(*painter, layout.trash, "trash", S::token(Tokens::danger, 0.9));
+  symbols_.draw(*painter, layout.ignore, "eye.slash", S::token(Tokens::textMuted));
+  symbols_.draw(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
+  symbols_.draw(*painter, layout.trash, "trash", S::token(Tokens::danger, 0.9));
   painter->restore();
 }
 

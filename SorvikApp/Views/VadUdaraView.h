@@ -14,6 +14,8 @@
 
 #include "SorvikCore/Models/DevArtifact.h"
 
+#include "SorvikApp/Views/SymbolPixmapCache.h"
+
 #include <QAbstractListModel>
 #include <QRectF>
 #include <QStyledItemDelegate>
@@ -107,6 +109,7 @@ class DevArtifactDelegate : public QStyledItemDelegate {
   void paintHeader(QPainter& painter, const QRectF& rect, const DevKindSection& section) const;
   CleanWorkspaceViewModel& viewModel_;
   DevArtifactListModel& model_;
+  mutable SymbolPixmapCache symbols_;
 };
 
 class VadUdaraView : public QWidget {

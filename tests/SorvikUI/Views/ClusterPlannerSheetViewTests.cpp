@@ -107,7 +107,13 @@ TEST_F(ClusterPlannerSheetTest, FooterCountsTheModesSelectionAndScansWithItsRoot
   sheet->parallelButton()->click();
   settle();
   EXPECT_FALSE(viewModel->showClusterPlannerSheet.get());
-  EXPECT_TRUE(viewModel->isScanning.get());
+  // The smart selection was scanned, not the subfolder clusters selected
+  // in the other list.
+  bed.engines->disk->waitForCalls(1);
+  const std::vector<std::string> calls = bed.engines->disk->calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_NE(calls[0].find(folder("A")), std::string::npos) << calls[0];
+  EXPECT_EQ(calls[0].find(folder("develop/a")), std::string::npos) << calls[0];
   viewModel->cancelActiveScan();
   bed.finishWork();
 }

@@ -20,6 +20,10 @@ ConfirmationDialog::ConfirmationDialog(QWidget* parent) : QDialog(parent) {
   message_->setFont(vorn::VornFonts::system(13));
   message_->setWordWrap(true);
   message_->setTextFormat(Qt::PlainText);
+  // A wrapped label of no fixed width is laid out at a guessed width and
+  // given the height of that guess: a long warning lost its last lines. At a
+  // fixed width the dialog takes the height the message needs.
+  message_->setFixedWidth(476);
   title_->setTextFormat(Qt::PlainText);
   confirm_ = new QPushButton;
   confirm_->setObjectName(QStringLiteral("destructive"));

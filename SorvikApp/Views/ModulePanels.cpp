@@ -2,7 +2,10 @@
 
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/DiskListPanel.h"
+#include "SorvikApp/Views/FileShredderView.h"
+#include "SorvikApp/Views/LargeFilesView.h"
 #include "SorvikApp/Views/PlainModulePanel.h"
+#include "SorvikApp/Views/VadUdaraView.h"
 
 #include <cstddef>
 
@@ -25,6 +28,9 @@ ModulePanelRegistry::ModulePanelRegistry() {
   // The panels that have landed; one line each.
   setFactory(CleanModuleTab::diskMap, make<DiskListPanel>);
   setFactory(CleanModuleTab::duplicates, make<DuplicatesWorkspaceView>);
+  setFactory(CleanModuleTab::largeFiles, make<LargeFilesView>);
+  setFactory(CleanModuleTab::shredder, make<FileShredderView>);
+  setFactory(CleanModuleTab::vadUdara, make<VadUdaraView>);
 }
 
 void ModulePanelRegistry::setFactory(CleanModuleTab tab, ModulePanelFactory factory) {

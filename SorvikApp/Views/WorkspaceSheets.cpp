@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/WorkspaceSheets.h"
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/ClusterPlannerSheetView.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -48,16 +49,7 @@ QWidget* plainSheet(const QString& title, const QStringList& lines, const QStrin
 }
 
 QWidget* clusterPlannerSheet(CleanWorkspaceViewModel& vm, std::function<void()> close) {
-  QStringList lines;
-  lines << qs(vm.t("The planner's own sheet is not part of this build yet. The clusters it would offer:",
-                   "Planlayıcının kendi sayfası henüz bu sürümde yok. Sunacağı kümeler:"));
-  for (const ScanCluster& cluster : vm.smartClusters.get()) {
-    lines << QStringLiteral("• ") + qs(cluster.title) + QStringLiteral(" — ") + qs(cluster.subtitle);
-  }
-  const std::string subfolders = std::to_string(vm.subfolderClusters.get().size());
-  lines << qs(vm.t(subfolders + " clusters of subfolders", subfolders + " alt klasör kümesi"));
-  return plainSheet(qs(vm.t("Scan Clusters & Turbo Options", "Tarama Kümeleri ve Turbo Seçenekler")), lines,
-                    qs(vm.t("Close", "Kapat")), std::move(close));
+  return new ClusterPlannerSheetView(vm, std::move(close));
 }
 
 QWidget* settingsSheet(CleanWorkspaceViewModel& vm, std::function<void()> close) {

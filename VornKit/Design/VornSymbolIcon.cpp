@@ -119,6 +119,28 @@ QPainterPath aiAndFeedbackShape(std::string_view name) {
     needle.closeSubpath();
     return ring.united(needle);
   }
+  if (name == "eye.slash") {
+    QPainterPath lid;
+    lid.moveTo(0.8, 8);
+    lid.quadTo(8, -0.4, 15.2, 8);
+    lid.quadTo(8, 16.4, 0.8, 8);
+    lid.closeSubpath();
+    QPainterPath eye = stroked(lid, 1.2).united(circle(8, 8, 2.4));
+    const QPainterPath slash = stroked(polyline({{2.2, 1.6}, {13.8, 14.4}}), 1.4);
+    return eye.subtracted(stroked(polyline({{2.2, 1.6}, {13.8, 14.4}}), 3.2)).united(slash);
+  }
+  if (name == "arrow.up.arrow.down") {
+    QPainterPath arrows = polyline({{5, 14}, {5, 2.4}});
+    arrows.addPath(polyline({{2, 5.4}, {5, 2.4}, {8, 5.4}}));
+    arrows.addPath(polyline({{11, 2}, {11, 13.6}}));
+    arrows.addPath(polyline({{8, 10.6}, {11, 13.6}, {14, 10.6}}));
+    return stroked(arrows, 1.4);
+  }
+  if (name == "shippingbox.and.arrow.backward.fill") {
+    QPainterPath box = roundedRect(2, 5, 12, 9.4, 1.2);
+    box.addPath(roundedRect(1.2, 2.2, 13.6, 3.4, 1));
+    return box.simplified().subtracted(stroked(polyline({{6, 8.4}, {10, 8.4}}), 1.4));
+  }
   return {};
 }
 
@@ -667,7 +689,7 @@ constexpr std::array<Entry, 68> entries{{
 }};
 
 // The AI settings' and the feedback composer's symbols.
-constexpr std::array<Entry, 7> aiAndFeedbackEntries{{
+constexpr std::array<Entry, 10> aiAndFeedbackEntries{{
     {"cpu", "computer-chip-symbolic"},
     {"desktopcomputer", "computer-symbolic"},
     {"info.circle", "dialog-information-symbolic"},
@@ -675,6 +697,9 @@ constexpr std::array<Entry, 7> aiAndFeedbackEntries{{
     {"doc.on.clipboard", "edit-paste-symbolic"},
     {"plus.circle", "list-add-symbolic"},
     {"safari", "web-browser-symbolic"},
+    {"eye.slash", "view-conceal-symbolic"},
+    {"arrow.up.arrow.down", "view-sort-descending-symbolic"},
+    {"shippingbox.and.arrow.backward.fill", "package-x-generic-symbolic"},
 }};
 
 const Entry* find(std::string_view symbol) {

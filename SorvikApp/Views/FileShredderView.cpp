@@ -1,0 +1,482 @@
+#include "SorvikApp/Views/FileShredderView.h"
+
+#include "SorvikApp/Support/FileIconCache.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/ConfirmationDialog.h"
+#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/FileShredderPresenter.h"
+#include "SorvikApp/Views/LargeFilesPresenter.h"
+#include "SorvikApp/Views/TintedPanel.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornGlassCard.h"
+#include "VornKit/Design/VornGlassShape.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornText.h"
+
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace sorvik {
+namespace {
+
+namespace S = DuplicateViewStyle;
+namespace P = FileShredderPresenter;
+using Tokens = vorn::VornGlassTokens;
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  return label;
+}
+
+std::string lastComponent(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The glass card of the drop zone with its dashed outline, inset 6 pixels,
+// drawn in the colour and width the drag state asks for.
+class DropZoneCard : public vorn::VornGlassCard {
+ public:
+  DropZoneCard(QWidget* content, const FileShredderView& panel) : vorn::VornGlassCard(36, 16, content), panel_(panel) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    vorn::VornGlassCard::paintEvent(event);
+    const P::DropBorder border = P::dropBorder(panel_.isTargeted());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(S::token(border.colour), border.lineWidth);
+    pen.setDashPattern({8 / border.lineWidth, 6 / border.lineWidth});
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const double half = border.lineWidth / 2;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(6 + half, 6 + half, -6 - half, -6 - half), 14, 14);
+  }
+
+ private:
+  const FileShredderView& panel_;
+};
+
+}  // namespace
+
+// ---- Queue model ----
+
+ShredQueueModel::ShredQueueModel(CleanWorkspaceViewModel& viewModel, QObject* parent)
+    : QAbstractListModel(parent), viewModel_(viewModel) {
+  refresh();
+}
+
+int ShredQueueModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(queue_.size());
+}
+
+QVariant ShredQueueModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) {
+    return {};
+  }
+  if (role == Qt::DisplayRole) {
+    return q(lastComponent(url(index.row())));
+  }
+  if (role == Qt::AccessibleTextRole) {
+    return q(url(index.row()));
+  }
+  return {};
+}
+
+void ShredQueueModel::refresh() {
+  const std::vector<std::string>& queue = viewModel_.shredQueueURLs.get();
+  if (queue == queue_) {
+    return;
+  }
+  beginResetModel();
+  queue_ = queue;
+  endResetModel();
+}
+
+// ---- Queue rows ----
+
+ShredQueueDelegate::ShredQueueDelegate(CleanWorkspaceViewModel& viewModel, ShredQueueModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
+
+ShredQueueDelegate::RowLayout ShredQueueDelegate::rowLayout(const QRect& rect) {
+  RowLayout layout;
+  layout.row = QRectF(rect).adjusted(0, 0, -4, -rowSpacing);
+  const QRectF inner = layout.row.adjusted(10, 7, -10, -7);
+  const double middle = inner.center().y();
+  layout.icon = QRectF(inner.left(), middle - 12, 24, 24);
+  layout.remove = QRectF(inner.right() - 18, middle - 9, 18, 18);
+  layout.reveal = QRectF(layout.remove.left() - 10 - 18, middle - 9, 18, 18);
+  const double left = layout.icon.right() + 10;
+  const double width = std::max(0.0, layout.reveal.left() - 10 - left);
+  layout.name = QRectF(left, inner.top() - 1, width, 17);
+  layout.path = QRectF(left, inner.top() + 17, width, 14);
+  return layout;
+}
+
+QSize ShredQueueDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return {std::max(option.rect.width(), 300), static_cast<int>(rowHeight + rowSpacing)};
+}
+
+void ShredQueueDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (index.row() >= model_.rowCount()) {
+    return;
+  }
+  const std::string& url = model_.url(index.row());
+  const RowLayout layout = rowLayout(option.rect);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(S::token(Tokens::surface2));
+  painter->drawRoundedRect(layout.row, 9, 9);
+  const QString path = q(url);
+  const QPixmap icon = FileIconCache::shared().cachedIcon(path);
+  if (!icon.isNull()) {
+    painter->drawPixmap(layout.icon, icon, QRectF(icon.rect()));
+  } else {
+    FileIconCache::shared().requestIcon(path, 24);
+    symbols_.draw(*painter, layout.icon.adjusted(3, 3, -3, -3), "doc.fill",
+                                       S::token(Tokens::textMuted));
+  }
+  const QFont nameFont = S::font(13, QFont::DemiBold);
+  painter->setFont(nameFont);
+  painter->setPen(S::token(Tokens::textPrimary));
+  painter->drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetricsF(nameFont).elidedText(q(lastComponent(url)), Qt::ElideRight, layout.name.width()));
+  const QFont pathFont = S::font(S::caption2);
+  painter->setFont(pathFont);
+  painter->setPen(S::token(Tokens::textMuted));
+  painter->drawText(layout.path, Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetricsF(pathFont).elidedText(path, Qt::ElideMiddle, layout.path.width()));
+  symbols_.draw(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
+  symbols_.draw(*painter, layout.remove, "xmark.circle.fill", S::token(Tokens::textMuted));
+  painter->restore();
+}
+
+bool ShredQueueDelegate::activate(int row, Part part) {
+  if (row < 0 || row >= model_.rowCount() || part == Part::none) {
+    return false;
+  }
+  const std::string url = model_.url(row);
+  std::function<void()> action;
+  if (part == Part::reveal) {
+    action = [this, url] { viewModel_.revealInFinder(url); };
+  } else {
+    action = [this, url] { viewModel_.removeURLFromShredQueue(url); };
+  }
+  QTimer::singleShot(0, this, std::move(action));
+  return true;
+}
+
+bool ShredQueueDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) {
+  if (event->type() != QEvent::MouseButtonRelease) {
+    return false;
+  }
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  if (mouse->button() != Qt::LeftButton) {
+    return false;
+  }
+  const RowLayout layout = rowLayout(option.rect);
+  if (layout.reveal.adjusted(-3, -3, 3, 3).contains(mouse->position())) {
+    return activate(index.row(), Part::reveal);
+  }
+  if (layout.remove.adjusted(-3, -3, 3, 3).contains(mouse->position())) {
+    return activate(index.row(), Part::remove);
+  }
+  return false;
+}
+
+// ---- Panel ----
+
+FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel) {
+  setObjectName(QStringLiteral("shredderPanel"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAcceptDrops(true);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+
+  // ---- Header ----
+  auto* headerBody = new QWidget;
+  auto* header = new QHBoxLayout(headerBody);
+  header->setContentsMargins(0, 0, 0, 0);
+  header->setSpacing(12);
+  auto* titleColumn = new QVBoxLayout;
+  titleColumn->setSpacing(4);
+  title_ = makeLabel(S::font(15, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
+  titleColumn->addWidget(title_);
+  auto* controls = new QHBoxLayout;
+  controls->setSpacing(10);
+  auto* picker = new QHBoxLayout;
+  picker->setSpacing(2);
+  for (size_t index = 0; index < passModes_.size(); ++index) {
+    const ShredPassMode mode = allShredPassModes[index];
+    auto* button = new vorn::VornGlassButton(QString(), headerBody);
+    button->setLabelFont(S::font(S::caption, QFont::Medium));
+    connect(button, &QAbstractButton::clicked, this, [this, mode] { viewModel_.shredPassMode.set(mode); });
+    picker->addWidget(button);
+    passModes_[index] = button;
+  }
+  controls->addLayout(picker);
+  forceUnlock_ = new QCheckBox(headerBody);
+  forceUnlock_->setFont(S::font(S::caption));
+  QPalette checkPalette = forceUnlock_->palette();
+  checkPalette.setColor(QPalette::WindowText, S::token(Tokens::textSecondary));
+  forceUnlock_->setPalette(checkPalette);
+  connect(forceUnlock_, &QCheckBox::toggled, this, [this](bool on) {
+    if (viewModel_.shredForceUnlock.get() != on) {
+      viewModel_.shredForceUnlock.set(on);
+    }
+  });
+  controls->addWidget(forceUnlock_);
+  titleColumn->addLayout(controls);
+  header->addLayout(titleColumn);
+  header->addStretch(1);
+  addFiles_ = new vorn::VornGlassButton("plus.circle", QString(), headerBody);
+  connect(addFiles_, &QAbstractButton::clicked, this, [this] { viewModel_.pickFilesForShredder(); });
+  header->addWidget(addFiles_);
+  clear_ = new vorn::VornGlassButton(QString(), headerBody);
+  connect(clear_, &QAbstractButton::clicked, this, [this] { viewModel_.shredQueueURLs.set({}); });
+  header->addWidget(clear_);
+  shred_ = new vorn::VornPrimaryButton(QString(), headerBody);
+  shred_->setSymbolName("flame.fill");
+  connect(shred_, &QAbstractButton::clicked, this, [this] { viewModel_.showShredConfirmation.set(true); });
+  header->addWidget(shred_);
+  column->addWidget(new vorn::VornGlassCard(14, 14, headerBody));
+
+  // ---- Drop zone or queue ----
+  content_ = new QStackedWidget(this);
+  auto* dropBody = new QWidget;
+  auto* dropColumn = new QVBoxLayout(dropBody);
+  dropColumn->setSpacing(16);
+  dropColumn->addStretch(1);
+  auto* flame = new QLabel(dropBody);
+  flame->setPixmap(vorn::VornSymbolIcon::pixmap("flame.fill", 46, S::token(Tokens::danger), devicePixelRatioF()));
+  dropColumn->addWidget(flame, 0, Qt::AlignHCenter);
+  dropTitle_ = makeLabel(S::font(20, QFont::DemiBold), S::token(Tokens::textPrimary), dropBody);
+  dropTitle_->setAlignment(Qt::AlignCenter);
+  dropColumn->addWidget(dropTitle_, 0, Qt::AlignHCenter);
+  dropText_ = makeLabel(S::font(S::callout), S::token(Tokens::textSecondary), dropBody);
+  dropText_->setAlignment(Qt::AlignCenter);
+  dropText_->setWordWrap(true);
+  dropText_->setMaximumWidth(520);
+  dropColumn->addWidget(dropText_, 0, Qt::AlignHCenter);
+  selectFiles_ = new vorn::VornPrimaryButton(QString(), dropBody);
+  selectFiles_->setSymbolName("doc.fill");
+  connect(selectFiles_, &QAbstractButton::clicked, this, [this] { viewModel_.pickFilesForShredder(); });
+  dropColumn->addWidget(selectFiles_, 0, Qt::AlignHCenter);
+  dropColumn->addStretch(1);
+  dropZone_ = new DropZoneCard(dropBody, *this);
+  content_->addWidget(dropZone_);
+
+  auto* queueBody = new QWidget;
+  auto* queueColumn = new QVBoxLayout(queueBody);
+  queueColumn->setContentsMargins(0, 0, 0, 0);
+  queueColumn->setSpacing(8);
+  queueHeading_ = makeLabel(S::font(S::caption, QFont::Bold), S::token(Tokens::textMuted), queueBody);
+  queueColumn->addWidget(queueHeading_);
+  partialWarning_ = makeLabel(S::font(S::caption), S::token(Tokens::warning), queueBody);
+  partialWarning_->setWordWrap(true);
+  queueColumn->addWidget(partialWarning_);
+  list_ = new QListView(queueBody);
+  model_ = new ShredQueueModel(viewModel_, this);
+  delegate_ = new ShredQueueDelegate(viewModel_, *model_, list_);
+  list_->setModel(model_);
+  list_->setItemDelegate(delegate_);
+  list_->setUniformItemSizes(true);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  list_->viewport()->setAutoFillBackground(false);
+  queueColumn->addWidget(list_, 1);
+  queueCard_ = new vorn::VornGlassCard(14, 16, queueBody);
+  content_->addWidget(queueCard_);
+  column->addWidget(content_, 1);
+
+  // ---- The note on what an overwrite reaches ----
+  auto* notePanel = new TintedPanel(S::token(Tokens::surface1), S::token(Tokens::borderSubtle), 10, this);
+  auto* noteRow = new QHBoxLayout(notePanel);
+  noteRow->setContentsMargins(10, 10, 10, 10);
+  noteRow->setSpacing(10);
+  auto* info = new QLabel(notePanel);
+  info->setPixmap(vorn::VornSymbolIcon::pixmap("info.circle", 14, QColor(56, 189, 248), devicePixelRatioF()));
+  noteRow->addWidget(info, 0, Qt::AlignVCenter);
+  note_ = makeLabel(S::font(S::caption2), S::token(Tokens::textSecondary), notePanel);
+  note_->setWordWrap(true);
+  noteRow->addWidget(note_, 1);
+  column->addWidget(notePanel);
+
+  confirmation_ = new ConfirmationDialog(this);
+  confirmation_->setObjectName(QStringLiteral("shredConfirmation"));
+  // An answer counts only for the presentation it was given to.
+  connect(confirmation_, &ConfirmationDialog::confirmed, this, [this](const QString& id) {
+    if (id == QString::number(presentation_) && viewModel_.showShredConfirmation.get()) {
+      viewModel_.executeConfirmedShred();
+      viewModel_.showShredConfirmation.set(false);
+    }
+  });
+  connect(confirmation_, &ConfirmationDialog::cancelled, this, [this](const QString& id) {
+    if (id == QString::number(presentation_) && viewModel_.showShredConfirmation.get()) {
+      viewModel_.showShredConfirmation.set(false);
+    }
+  });
+
+  connect(&viewModel_, &ObservableObject::objectWillChange, this, &FileShredderView::scheduleRefresh);
+  refreshNow();
+}
+
+FileShredderView::~FileShredderView() = default;
+
+void FileShredderView::scheduleRefresh() {
+  if (refreshPending_) {
+    return;
+  }
+  refreshPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (refreshPending_) {
+          refreshNow();
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void FileShredderView::refreshNow() {
+  refreshPending_ = false;
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  const vorn::VornLanguage language = vm.language.get();
+  const auto text = [language](std::string_view en, std::string_view tr) { return q(vorn::vornText(en, tr, language)); };
+  model_->refresh();
+  const size_t queued = vm.shredQueueURLs.get().size();
+
+  title_->setText(text("Secure Cryptographic File Shredder", "Güvenli Kriptografik Dosya Öğütücü"));
+  for (size_t index = 0; index < passModes_.size(); ++index) {
+    const ShredPassMode mode = allShredPassModes[index];
+    S::setButtonText(passModes_[index], q(displayName(mode, language)));
+    passModes_[index]->setActive(vm.shredPassMode.get() == mode);
+  }
+  const QString unlock = text("Force Unlock Locked Files", "Kilitli Dosyaları Aç");
+  forceUnlock_->setText(unlock);
+  forceUnlock_->setAccessibleName(unlock);
+  if (forceUnlock_->isChecked() != vm.shredForceUnlock.get()) {
+    forceUnlock_->setChecked(vm.shredForceUnlock.get());
+  }
+  S::setButtonText(addFiles_, text("Add Files…", "Dosya Ekle…"));
+  S::setButtonText(clear_, text("Clear", "Temizle"));
+  clear_->setVisible(queued > 0);
+  S::setButtonText(shred_, P::shredButtonLabel(vm.isShredding.get(), language));
+  shred_->setEnabled(P::canShred(queued, vm.isShredding.get()));
+
+  content_->setCurrentWidget(queued == 0 ? dropZone_ : queueCard_);
+  dropTitle_->setText(text("Drop Sensitive Files or Folders Here", "Hassas Dosya veya Klasörleri Buraya Bırakın"));
+  dropText_->setText(
+      text("Overwrites file contents with zeros, DoD 5220.22-M patterns or random bytes, clears immutable locks "
+           "(chattr +i), syncs to disk, and unlinks irreversibly. Protected system paths are refused.",
+           "Dosya içeriğinin üzerine sıfır, DoD 5220.22-M desenleri veya rastgele baytlar yazar, değiştirilemez "
+           "kilidini (chattr +i) açar, diske senkronlar ve geri döndürülemez biçimde siler. Korumalı sistem "
+           "yolları reddedilir."));
+  S::setButtonText(selectFiles_, text("Select Files or Folders", "Dosya veya Klasör Seç"));
+  queueHeading_->setText(P::queueHeading(queued, language));
+  const std::optional<QString> warning = P::partialShredWarning(vm.lastShredOutcome.get(), queued, language);
+  partialWarning_->setVisible(warning.has_value());
+  partialWarning_->setText(warning.value_or(QString()));
+  list_->setAccessibleName(text("Shred Queue", "Öğütme Kuyruğu"));
+  note_->setText(text(
+      "Engineering Note: SSDs use wear-leveling and copy-on-write file systems (Btrfs, ZFS) write new blocks, so an "
+      "overwrite may not reach the old data. For maximum security on internal SSDs, keep full-disk encryption "
+      "(LUKS) enabled.",
+      "Mühendislik Notu: SSD'ler aşınma dengeleme (wear-leveling) kullanır ve yazarken kopyalayan dosya sistemleri "
+      "(Btrfs, ZFS) yeni bloklara yazar; üzerine yazma eski veriye ulaşmayabilir. Dahili SSD'de en üst düzey "
+      "gizlilik için tam disk şifrelemesini (LUKS) açık tutun."));
+  syncConfirmation();
+}
+
+void FileShredderView::syncConfirmation() {
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  if (!vm.showShredConfirmation.get()) {
+    if (confirmation_->isVisible()) {
+      confirmation_->withdraw();
+    }
+    return;
+  }
+  if (confirmation_->isVisible() && confirmation_->requestId() == QString::number(presentation_)) {
+    return;  // the texts stay as they were when the dialog was drawn
+  }
+  const vorn::VornLanguage language = vm.language.get();
+  ++presentation_;
+  confirmation_->present(
+      QString::number(presentation_),
+      q(vorn::vornText("Permanently Shred Selected Items?", "Seçili Öğeler Kalıcı Olarak Öğütülsün mü?", language)),
+      q(vm.shredConfirmationMessage()),
+      P::confirmButton(vm.shredQueueURLs.get().size(), vm.shredPassMode.get(), language),
+      q(vorn::vornText("Cancel", "İptal", language)));
+}
+
+bool FileShredderView::handleDrop(const QList<QUrl>& urls) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : urls) {
+    if (url.isLocalFile()) {
+      paths.push_back(url.toLocalFile().toStdString());
+    }
+  }
+  if (paths.empty()) {
+    return false;
+  }
+  for (const std::string& path : paths) {
+    viewModel_.addURLsToShredQueue({path});
+  }
+  return true;
+}
+
+void FileShredderView::setTargeted(bool targeted) {
+  if (targeted_ != targeted) {
+    targeted_ = targeted;
+    dropZone_->update();
+  }
+}
+
+void FileShredderView::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+    setTargeted(true);
+  }
+}
+
+void FileShredderView::dragLeaveEvent(QDragLeaveEvent* event) {
+  QWidget::dragLeaveEvent(event);
+  setTargeted(false);
+}
+
+void FileShredderView::dropEvent(QDropEvent* event) {
+  setTargeted(false);
+  if (handleDrop(event->mimeData()->urls())) {
+    event->acceptProposedAction();
+  }
+}
+
+}  // namespace sorvik

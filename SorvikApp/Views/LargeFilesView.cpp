@@ -1,0 +1,498 @@
+#include "SorvikApp/Views/LargeFilesView.h"
+
+#include "SorvikApp/Support/FileIconCache.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/LargeFilesPresenter.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornGlassCard.h"
+#include "VornKit/Design/VornGlassInputField.h"
+#include "VornKit/Design/VornGlassShape.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace sorvik {
+namespace {
+
+namespace S = DuplicateViewStyle;
+namespace P = LargeFilesPresenter;
+using Tokens = vorn::VornGlassTokens;
+
+constexpr int iconSide = 24;
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  return label;
+}
+
+}  // namespace
+
+// ---- Model ----
+
+LargeFileListModel::LargeFileListModel(CleanWorkspaceViewModel& viewModel, QObject* parent)
+    : QAbstractListModel(parent), viewModel_(viewModel) {
+  refresh();
+}
+
+int LargeFileListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(listed_.size());
+}
+
+LargeFileListModel::Inputs LargeFileListModel::currentInputs() const {
+  Inputs inputs;
+  if (const std::optional<DiskScanResult>& result = viewModel_.diskScanResult.get()) {
+    inputs.hasResult = true;
+    inputs.files = result->largeFiles.data();
+    inputs.fileCount = result->largeFiles.size();
+  }
+  inputs.minSizeMB = viewModel_.largeFileMinSizeMB.get();
+  inputs.searchText = viewModel_.largeFileSearchText.get();
+  inputs.order = static_cast<int>(viewModel_.largeFileSortOrder.get());
+  inputs.ignored = viewModel_.ignoredPaths.get();
+  return inputs;
+}
+
+const LargeFileItem* LargeFileListModel::item(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= listed_.size() || !inputs_) {
+    return nullptr;
+  }
+  // The rows name items of the scan result read at the last refresh; a
+  // result written since (a new scan, a prune) may have moved them.
+  const std::optional<DiskScanResult>& result = viewModel_.diskScanResult.get();
+  if (!result || result->largeFiles.data() != inputs_->files || result->largeFiles.size() != inputs_->fileCount) {
+    return nullptr;
+  }
+  return &listed_[static_cast<size_t>(row)];
+}
+
+QVariant LargeFileListModel::data(const QModelIndex& index, int role) const {
+  const LargeFileItem* file = item(index.row());
+  if (file == nullptr) {
+    return {};
+  }
+  if (role == Qt::DisplayRole) {
+    return q(file->name);
+  }
+  if (role == Qt::AccessibleTextRole) {
+    const vorn::VornLanguage language = viewModel_.language.get();
+    return q(file->name) + QStringLiteral(", ") + q(P::containingFolder(file->url)) + QStringLiteral(", ") +
+           P::ageBadge(file->daysSinceModified(), language).text + QStringLiteral(", ") +
+           q(vorn::VornByteFormatter::format(file->effectiveSize()));
+  }
+  return {};
+}
+
+void LargeFileListModel::refresh() {
+  Inputs inputs = currentInputs();
+  if (inputs_ && *inputs_ == inputs) {
+    if (!listed_.empty()) {
+      Q_EMIT dataChanged(index(0), index(static_cast<int>(listed_.size()) - 1));
+    }
+    return;
+  }
+  beginResetModel();
+  listed_ = viewModel_.filteredLargeFiles();
+  index_.clear();
+  inputs_ = std::move(inputs);
+  ++resets_;
+  endResetModel();
+}
+
+LargeFileListModel::SelectedTotals LargeFileListModel::selectedTotals(const std::set<std::string>& selected) {
+  SelectedTotals totals;
+  if (selected.empty() || listed_.empty()) {
+    return totals;
+  }
+  if (index_.empty()) {
+    index_.reserve(listed_.size());
+    for (const LargeFileItem& file : listed_) {
+      index_.emplace(file.id, &file);
+    }
+  }
+  for (const std::string& id : selected) {
+    if (const auto found = index_.find(id); found != index_.end()) {
+      ++totals.count;
+      totals.bytes += found->second->effectiveSize();
+    }
+  }
+  return totals;
+}
+
+// ---- Delegate ----
+
+LargeFileRowDelegate::LargeFileRowDelegate(CleanWorkspaceViewModel& viewModel, LargeFileListModel& model,
+                                           QObject* parent)
+    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {
+  connect(&FileIconCache::shared(), &FileIconCache::iconLoaded, this, [this](const QString&, const QPixmap&) {
+    if (auto* view = qobject_cast<QAbstractItemView*>(this->parent())) {
+      view->viewport()->update();
+    }
+  });
+}
+
+LargeFileRowDelegate::RowLayout LargeFileRowDelegate::rowLayout(const QRect& rect) const {
+  RowLayout layout;
+  layout.row = QRectF(rect).adjusted(0, 0, -4, -rowSpacing);
+  const QRectF inner = layout.row.adjusted(10, 7, -10, -7);
+  const double middle = inner.center().y();
+  const auto square = [middle](double left, double side) { return QRectF(left, middle - side / 2, side, side); };
+  double x = inner.left();
+  layout.checkBox = square(x, 15);
+  x += 15 + 10;
+  layout.icon = square(x, iconSide);
+  x += iconSide + 10;
+  double right = inner.right();
+  layout.trash = square(right - buttonSide, buttonSide);
+  right -= buttonSide + 10;
+  layout.reveal = square(right - buttonSide, buttonSide);
+  right -= buttonSide + 10;
+  layout.ignore = square(right - buttonSide, buttonSide);
+  right -= buttonSide + 10;
+  layout.quickLook = square(right - buttonSide, buttonSide);
+  right -= buttonSide + 10;
+  layout.size = QRectF(right - sizeWidth, inner.top(), sizeWidth, inner.height());
+  right -= sizeWidth + 10;
+  layout.age = QRectF(right - 76, middle - 9, 76, 18);
+  right -= 76 + 10;
+  const double textWidth = std::max(0.0, right - x);
+  layout.name = QRectF(x, inner.top() - 1, textWidth, 17);
+  layout.folder = QRectF(x, inner.top() + 17, textWidth, 14);
+  return layout;
+}
+
+LargeFileRowDelegate::Part LargeFileRowDelegate::partAt(const RowLayout& layout, const QPointF& point) {
+  if (layout.checkBox.adjusted(-4, -4, 4, 4).contains(point)) {
+    return Part::checkBox;
+  }
+  const std::pair<const QRectF*, Part> buttons[] = {{&layout.quickLook, Part::quickLook},
+                                                    {&layout.ignore, Part::ignore},
+                                                    {&layout.reveal, Part::reveal},
+                                                    {&layout.trash, Part::trash}};
+  for (const auto& [bounds, part] : buttons) {
+    if (bounds->adjusted(-3, -3, 3, 3).contains(point)) {
+      return part;
+    }
+  }
+  return Part::none;
+}
+
+QSize LargeFileRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return {std::max(option.rect.width(), 400), static_cast<int>(rowHeight + rowSpacing)};
+}
+
+void LargeFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+  const LargeFileItem* file = model_.item(index.row());
+  if (file == nullptr) {
+    return;
+  }
+  const vorn::VornLanguage language = viewModel_.language.get();
+  const RowLayout layout = rowLayout(option.rect);
+  const bool selected = viewModel_.selectedLargeFileIDs.get().contains(file->id);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  if (selected) {
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(S::token(Tokens::surface2));
+    painter->drawRoundedRect(layout.row, 9, 9);
+  }
+  // The check box.
+  const QRectF box = layout.checkBox.adjusted(0.5, 0.5, -0.5, -0.5);
+  if (selected) {
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(S::accent());
+    painter->drawRoundedRect(box, 3, 3);
+    symbols_.draw(*painter, box, "checkmark", QColor(0, 0, 0, 220));
+  } else {
+    painter->setPen(QPen(S::token(Tokens::borderStrong), 1));
+    painter->setBrush(S::token(Tokens::surface2));
+    painter->drawRoundedRect(box, 3, 3);
+  }
+  // The icon: the theme's for the file's type once known, else a document.
+  const QString path = q(file->url);
+  const QPixmap icon = FileIconCache::shared().cachedIcon(path);
+  if (!icon.isNull()) {
+    painter->drawPixmap(layout.icon, icon, QRectF(icon.rect()));
+  } else {
+    FileIconCache::shared().requestIcon(path, iconSide);
+    symbols_.draw(*painter, layout.icon.adjusted(3, 3, -3, -3), "doc.fill",
+                                       S::token(Tokens::textMuted));
+  }
+  // Name over folder.
+  const QFont nameFont = S::font(13, QFont::Medium);
+  painter->setFont(nameFont);
+  painter->setPen(S::token(Tokens::textPrimary));
+  painter->drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetricsF(nameFont).elidedText(q(file->name), Qt::ElideRight, layout.name.width()));
+  const QFont folderFont = S::font(S::caption2);
+  painter->setFont(folderFont);
+  painter->setPen(S::token(Tokens::textMuted));
+  painter->drawText(layout.folder, Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetricsF(folderFont).elidedText(q(P::containingFolder(file->url)), Qt::ElideMiddle,
+                                                         layout.folder.width()));
+  // The age badge: a capsule as wide as its text, at the right of its slot.
+  const P::AgeBadge badge = P::ageBadge(file->daysSinceModified(), language);
+  const QFont badgeFont = S::mono(S::caption2);
+  const double badgeWidth = std::min(layout.age.width(), QFontMetricsF(badgeFont).horizontalAdvance(badge.text) + 16);
+  const QRectF capsule(layout.age.right() - badgeWidth, layout.age.top(), badgeWidth, layout.age.height());
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(S::token(Tokens::surface2));
+  painter->drawPath(vorn::glassShape::capsule(capsule));
+  painter->setFont(badgeFont);
+  painter->setPen(S::token(badge.warning ? Tokens::warning : Tokens::textSecondary));
+  painter->drawText(capsule, Qt::AlignCenter, badge.text);
+  // The size.
+  painter->setFont(S::mono(13, QFont::Bold));
+  painter->setPen(S::accent());
+  painter->drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, q(vorn::VornByteFormatter::format(file->effectiveSize())));
+  // The actions.
+  symbols_.draw(*painter, layout.quickLook, "eye", S::token(Tokens::textSecondary));
+  symbols_.draw(*painter, layout.ignore, "eye.slash", S::token(Tokens::textMuted));
+  symbols_.draw(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
+  symbols_.draw(*painter, layout.trash, "trash", S::token(Tokens::danger, 0.9));
+  painter->restore();
+}
+
+bool LargeFileRowDelegate::activate(int row, Part part) {
+  const LargeFileItem* file = model_.item(row);
+  if (file == nullptr || part == Part::none) {
+    return false;
+  }
+  // Copies: the action runs after the event, when the row may be gone.
+  const std::string id = file->id;
+  const std::string url = file->url;
+  const std::string name = file->name;
+  const P::TrashRequest trash = P::rowTrashRequest(*file);
+  std::function<void()> action;
+  switch (part) {
+    case Part::checkBox:
+      action = [this, id] {
+        viewModel_.selectedLargeFileIDs.mutate([&](std::set<std::string>& chosen) {
+          if (!chosen.erase(id)) {
+            chosen.insert(id);
+          }
+        });
+      };
+      break;
+    case Part::quickLook:
+      action = [this, url] { viewModel_.previewWithQuickLook(url); };
+      break;
+    case Part::ignore:
+      action = [this, url, name] { viewModel_.ignorePath(url, name); };
+      break;
+    case Part::reveal:
+      action = [this, url] { viewModel_.revealInFinder(url); };
+      break;
+    case Part::trash:
+      action = [this, trash] { viewModel_.requestTrash(trash.urls, trash.estimatedBytes, trash.title); };
+      break;
+    case Part::none:
+      break;
+  }
+  QTimer::singleShot(0, this, std::move(action));
+  return true;
+}
+
+bool LargeFileRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) {
+      return activate(index.row(), partAt(rowLayout(option.rect), mouse->position()));
+    }
+  }
+  return false;
+}
+
+bool LargeFileRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) {
+  if (event->type() == QEvent::ToolTip && model_.item(index.row()) != nullptr) {
+    const vorn::VornLanguage language = viewModel_.language.get();
+    const Part part = partAt(rowLayout(option.rect), event->pos());
+    if (part == Part::quickLook) {
+      QToolTip::showText(event->globalPos(), q(vorn::vornText("Quick Look (Space)", "Hızlı Önizleme (Space)", language)),
+                         view);
+      return true;
+    }
+    if (part == Part::ignore) {
+      QToolTip::showText(event->globalPos(),
+                         q(vorn::vornText("Add to Ignore List", "Yoksayılanlar Listesine Ekle", language)), view);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+// ---- Panel ----
+
+LargeFilesView::LargeFilesView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel) {
+  setObjectName(QStringLiteral("largeFilesPanel"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(14);
+
+  // ---- Header ----
+  auto* headerBody = new QWidget;
+  auto* header = new QHBoxLayout(headerBody);
+  header->setContentsMargins(0, 0, 0, 0);
+  header->setSpacing(10);
+  auto* chipRow = new QHBoxLayout;
+  chipRow->setSpacing(4);
+  for (size_t index = 0; index < chips_.size(); ++index) {
+    const int64_t megabytes = P::thresholdsMB[index];
+    auto* chip = new vorn::VornGlassButton(P::chipLabel(megabytes), headerBody);
+    chip->setLabelFont(S::font(S::caption, QFont::Medium));
+    chip->setAccessibleName(chip->label());
+    connect(chip, &QAbstractButton::clicked, this, [this, megabytes] { viewModel_.largeFileMinSizeMB.set(megabytes); });
+    chipRow->addWidget(chip);
+    chips_[index] = chip;
+  }
+  header->addLayout(chipRow);
+  filter_ = new QLineEdit(headerBody);
+  vorn::applyGlassInputField(*filter_, 8, 10, 6);
+  filter_->setFont(S::font(S::callout));
+  filter_->setMaximumWidth(220);
+  connect(filter_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { viewModel_.largeFileSearchText.set(text.toStdString()); });
+  header->addWidget(filter_);
+  header->addStretch(1);
+  sort_ = new vorn::VornGlassButton("arrow.up.arrow.down", QString(), headerBody);
+  sort_->setLabelFont(S::font(S::caption));
+  connect(sort_, &QAbstractButton::clicked, this,
+          [this] { viewModel_.largeFileSortOrder.set(P::flipped(viewModel_.largeFileSortOrder.get())); });
+  header->addWidget(sort_);
+  trash_ = new vorn::VornPrimaryButton(QString(), headerBody);
+  trash_->setSymbolName("trash.fill");
+  connect(trash_, &QAbstractButton::clicked, this, &LargeFilesView::requestSelectionTrash);
+  header->addWidget(trash_);
+  column->addWidget(new vorn::VornGlassCard(14, 14, headerBody));
+
+  // ---- List or empty card ----
+  content_ = new QStackedWidget(this);
+  list_ = new QListView;
+  model_ = new LargeFileListModel(viewModel_, this);
+  delegate_ = new LargeFileRowDelegate(viewModel_, *model_, list_);
+  list_->setModel(model_);
+  list_->setItemDelegate(delegate_);
+  list_->setUniformItemSizes(true);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  list_->viewport()->setAutoFillBackground(false);
+  list_->setMouseTracking(true);
+  listCard_ = new vorn::VornGlassCard(12, 16, list_);
+  content_->addWidget(listCard_);
+
+  auto* emptyBody = new QWidget;
+  auto* emptyColumn = new QVBoxLayout(emptyBody);
+  emptyColumn->setSpacing(12);
+  emptyColumn->addStretch(1);
+  auto* symbol = new QLabel(emptyBody);
+  symbol->setPixmap(vorn::VornSymbolIcon::pixmap("externaldrive.fill.badge.exclamationmark", 40, S::accent(),
+                                                 devicePixelRatioF()));
+  emptyColumn->addWidget(symbol, 0, Qt::AlignHCenter);
+  emptyTitle_ = makeLabel(S::font(S::title3, QFont::DemiBold), S::token(Tokens::textPrimary), emptyBody);
+  emptyTitle_->setAlignment(Qt::AlignCenter);
+  emptyTitle_->setWordWrap(true);
+  emptyColumn->addWidget(emptyTitle_, 0, Qt::AlignHCenter);
+  chooseFolder_ = new vorn::VornPrimaryButton(QString(), emptyBody);
+  chooseFolder_->setSymbolName("folder.badge.plus");
+  connect(chooseFolder_, &QAbstractButton::clicked, this, [this] { viewModel_.pickFolderAndScan(); });
+  emptyColumn->addWidget(chooseFolder_, 0, Qt::AlignHCenter);
+  emptyColumn->addStretch(1);
+  emptyCard_ = new vorn::VornGlassCard(36, 16, emptyBody);
+  content_->addWidget(emptyCard_);
+  column->addWidget(content_, 1);
+
+  connect(&viewModel_, &ObservableObject::objectWillChange, this, &LargeFilesView::scheduleRefresh);
+  refreshNow();
+}
+
+LargeFilesView::~LargeFilesView() = default;
+
+void LargeFilesView::scheduleRefresh() {
+  if (refreshPending_) {
+    return;
+  }
+  refreshPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (refreshPending_) {
+          refreshNow();
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void LargeFilesView::requestSelectionTrash() {
+  const P::TrashRequest request =
+      P::selectionTrashRequest(model_->listed(), viewModel_.selectedLargeFileIDs.get(), viewModel_.language.get());
+  if (!request.urls.empty()) {
+    viewModel_.requestTrash(request.urls, request.estimatedBytes, request.title);
+  }
+}
+
+void LargeFilesView::refreshNow() {
+  refreshPending_ = false;
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  const vorn::VornLanguage language = vm.language.get();
+  const auto text = [language](std::string_view en, std::string_view tr) { return q(vorn::vornText(en, tr, language)); };
+  model_->refresh();
+
+  for (size_t index = 0; index < chips_.size(); ++index) {
+    chips_[index]->setActive(P::isChipActive(P::thresholdsMB[index], vm.largeFileMinSizeMB.get()));
+  }
+  const QString placeholder = text("Filter files...", "Dosya filtrele...");
+  filter_->setPlaceholderText(placeholder);
+  filter_->setAccessibleName(placeholder);
+  const QString search = q(vm.largeFileSearchText.get());
+  if (filter_->text() != search) {
+    filter_->setText(search);
+  }
+  S::setButtonText(sort_, P::sortLabel(vm.largeFileSortOrder.get(), language));
+
+  const LargeFileListModel::SelectedTotals selection = model_->selectedTotals(vm.selectedLargeFileIDs.get());
+  S::setButtonText(trash_, P::trashButtonLabel(selection.count, selection.bytes, language));
+  trash_->setEnabled(selection.count > 0 && !vm.isTrashing.get());
+
+  const bool hasRows = model_->rowCount() > 0;
+  content_->setCurrentWidget(hasRows ? listCard_ : emptyCard_);
+  list_->setAccessibleName(text("Large & Forgotten Files", "Büyük ve Unutulmuş Dosyalar"));
+  if (!hasRows) {
+    const P::EmptyCard empty = P::emptyCard(vm.diskScanResult.get().has_value(), vm.largeFileMinSizeMB.get(), language);
+    emptyTitle_->setText(empty.title);
+    chooseFolder_->setVisible(empty.showsChooseFolder);
+    S::setButtonText(chooseFolder_, text("Choose Folder", "Klasör Seç"));
+  }
+}
+
+}  // namespace sorvik

@@ -1,8 +1,8 @@
 #include "SorvikApp/Views/ModulePanels.h"
 
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
-#include "SorvikApp/Views/DiskListPanel.h"
 #include "SorvikApp/Views/PlainModulePanel.h"
+#include "SorvikApp/Views/SunburstDiskMapView.h"
 
 #include <cstddef>
 
@@ -23,7 +23,7 @@ ModulePanelRegistry::ModulePanelRegistry() {
     factories_[static_cast<std::size_t>(tab)] = [tab](CleanWorkspaceViewModel& vm) { return plain(tab, vm); };
   }
   // The panels that have landed; one line each.
-  setFactory(CleanModuleTab::diskMap, make<DiskListPanel>);
+  setFactory(CleanModuleTab::diskMap, make<SunburstDiskMapView>);
   setFactory(CleanModuleTab::duplicates, make<DuplicatesWorkspaceView>);
 }
 

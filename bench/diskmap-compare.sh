@@ -9,13 +9,16 @@
 #    the first frame of its window that shows a map (at least 4 % of the
 #    window's pixels strongly coloured; 2 % for qdirstat, whose treemap
 #    leaves files of unknown type grey). RUNS
-#    rounds (default 5), the median and the spread. Ours is the disk-map
-#    panel in sorvik-diskmap-screenshot (the application's own view model,
-#    services and scan) until the main window hosts the panel.
+#    rounds (default 5), the median and the spread. Ours is the application
+#    itself, `sorvik FOLDER`: its main window scans the folder and shows it
+#    on the Disk Map tab; its start panel and overlay are tinted, so its
+#    share is 15 % (below).
 # 2. Drill: the time from a click on the largest folder's ring sector to the
-#    repainted map of that folder (ours, from its own mark: the click is
-#    sent to the canvas, the map's next paint ends the time). The peers'
-#    maps are not driven by a script here.
+#    repainted map of that folder, ours only, from the disk-map panel's own
+#    mark in sorvik-diskmap-screenshot (the panel the window hosts, on the
+#    same view model, services and scan): the click is sent to the canvas,
+#    the map's next paint ends the time. Neither the window's map nor the
+#    peers' maps are driven by a script here.
 #
 # FOLDER may be any folder (the figures in docs/benchmarks.md are of /usr/share,
 # read only); without one, the folder is a sorvik-make-tree tree (FILES files, default 40000; small
@@ -36,8 +39,9 @@ else
   cmake --preset release >/dev/null
   build=build/release
 fi
-cmake --build "$build" --target sorvik-diskmap-screenshot sorvik-first-map sorvik-make-tree -j3 >/dev/null
-ours=$PWD/$build/bench/sorvik-diskmap-screenshot
+cmake --build "$build" --target sorvik sorvik-diskmap-screenshot sorvik-first-map sorvik-make-tree -j3 >/dev/null
+ours=$PWD/$build/SorvikApp/sorvik
+panel=$PWD/$build/bench/sorvik-diskmap-screenshot
 watch=$PWD/$build/bench/sorvik-first-map
 
 made=0
@@ -80,15 +84,32 @@ median() {
           if (NR < all) printf ", %d of %d runs showed no map", all - NR, all }'
 }
 
+# end_leftovers: ends the processes a run's private session bus started
+# that outlived it (they name this run's private runtime folder).
+end_leftovers() {
+  local pid
+  for pid in $(pgrep -u "$(id -u)" -f 'at-spi' || true); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -q "$work"; then
+      kill "$pid" 2>/dev/null || true
+    fi
+  done
+}
+
 # launch NAME SHARE COMMAND...: SHARE is the coloured share of the window
 # that counts as a map (see sorvik-first-map).
 launch() {
   local name=$1 share=$2
   shift 2
   dbus-run-session -- "$watch" --timeout 60 --share "$share" -- "$@" >/dev/null 2>&1 || true
+  end_leftovers
   local times=()
   for _ in $(seq "$runs"); do
-    times+=("$(dbus-run-session -- "$watch" --timeout 60 --share "$share" -- "$@" 2>/dev/null | grep -E '^[0-9.]+$' | tail -n 1 || true)")
+    # Into a file, not a pipe: a service the private bus started (the
+    # accessibility registry) may outlive the bus with the output still
+    # open, and a pipe's reader would wait for it.
+    dbus-run-session -- "$watch" --timeout 60 --share "$share" -- "$@" >"$work/run.out" 2>/dev/null || true
+    times+=("$(grep -E '^[0-9.]+$' "$work/run.out" | tail -n 1 || true)")
+    end_leftovers
   done
   printf '| %s | %s |\n' "$name" "$(median "${times[@]}")"
 }
@@ -96,7 +117,10 @@ launch() {
 echo
 echo "| launch with the folder to the first map | median of $runs |"
 echo "|---|---|"
-launch "sorvik (disk-map panel)" 0.04 "$ours" "$folder"
+# sorvik's window has a tinted ground and emerald accents: its start panel
+# and its scan overlay are 4-6 % strongly coloured, so its map counts from
+# 15 % (the sunburst alone is 20-30 % of the window).
+launch "sorvik" 0.15 "$ours" "$folder"
 launch "filelight" 0.04 filelight "$folder"
 launch "baobab" 0.04 baobab "$folder"
 # qdirstat colours its cushions by file type and leaves unknown types grey:
@@ -107,7 +131,7 @@ launch "qdirstat" 0.02 qdirstat "$folder"
 echo
 drills=()
 for _ in $(seq "$runs"); do
-  drills+=("$("$ours" --drill-mark "$folder" 2>/dev/null | sed -n 's/^drilled \([0-9.]*\) ms$/\1/p')")
+  drills+=("$("$panel" --drill-mark "$folder" 2>/dev/null | sed -n 's/^drilled \([0-9.]*\) ms$/\1/p')")
 done
-printf 'sorvik, click on the largest folder sector to the repainted drilled map: %s\n' \
+printf 'sorvik (disk-map panel), click on the largest folder sector to the repainted drilled map: %s\n' \
   "$(printf '%s\n' "${drills[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "median %.2f ms (min %.2f, max %.2f)", v[int((NR + 1) / 2)], v[1], v[NR] }')"

@@ -1,10 +1,10 @@
 #include "SorvikApp/Views/ModulePanels.h"
 
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
-#include "SorvikApp/Views/DiskListPanel.h"
 #include "SorvikApp/Views/FileShredderView.h"
 #include "SorvikApp/Views/LargeFilesView.h"
 #include "SorvikApp/Views/PlainModulePanel.h"
+#include "SorvikApp/Views/SunburstDiskMapView.h"
 #include "SorvikApp/Views/VadUdaraView.h"
 
 #include <cstddef>
@@ -26,7 +26,7 @@ ModulePanelRegistry::ModulePanelRegistry() {
     factories_[static_cast<std::size_t>(tab)] = [tab](CleanWorkspaceViewModel& vm) { return plain(tab, vm); };
   }
   // The panels that have landed; one line each.
-  setFactory(CleanModuleTab::diskMap, make<DiskListPanel>);
+  setFactory(CleanModuleTab::diskMap, make<SunburstDiskMapView>);
   setFactory(CleanModuleTab::duplicates, make<DuplicatesWorkspaceView>);
   setFactory(CleanModuleTab::largeFiles, make<LargeFilesView>);
   setFactory(CleanModuleTab::shredder, make<FileShredderView>);

@@ -3,7 +3,7 @@
 // per module tab, each made from the view model alone. A module whose own
 // panel has landed is plugged in by changing its line in ModulePanels.cpp;
 // until then it shows a plain panel that lists its results honestly
-// (PlainModulePanel; the disk map keeps the folder list of DiskListPanel).
+// (PlainModulePanel).
 // Tests and tools may replace a factory on a registry of their own. GUI
 // thread only.
 

@@ -155,7 +155,10 @@ QWidget* SunburstDiskMapView::makeEmptyState() {
   emptyText_ = makeLabel(vorn::VornFonts::system(13), vorn::qColor(vorn::VornGlassTokens::textSecondary));
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setWordWrap(true);
-  emptyText_->setMaximumWidth(460);
+  // A wrapped label placed by alignment gets the width of its size hint,
+  // far narrower than its lines, and a height for a wider box: the text was
+  // cut. It keeps its full width; its height follows its text.
+  emptyText_->setFixedWidth(460);
   column->addWidget(emptyText_, 0, Qt::AlignHCenter);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(10);
@@ -304,6 +307,7 @@ void SunburstDiskMapView::readEmptyState(vorn::VornLanguage language) {
         "simultaneously.",
         "Tek taramayla Disk Haritası, VadUdara, Büyük Dosyalar ve Kopya Ağacını eşzamanlı doldurmak için bir klasör "
         "seçin veya sürükleyip bırakın.")));
+    emptyText_->setMinimumHeight(emptyText_->heightForWidth(emptyText_->width()));
     choose_->setLabel(qText(vm_.t("Choose Folder to Scan", "Taranacak Klasörü Seç")));
     choose_->setAccessibleName(choose_->label());
     split_->setLabel(qText(vm_.t("Split Folder into Clusters", "Kümelere Bölerek Tara")));

@@ -6,13 +6,17 @@
 #include "SorvikApp/App/WorkspaceWidgetSeams.h"
 #include "SorvikApp/Support/QuickLookPreviewController.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/DiskListPanel.h"
+#include "SorvikApp/Views/DiskBreakdownList.h"
 #include "SorvikApp/Views/MainWorkspaceView.h"
 #include "SorvikApp/Views/ModuleSidebar.h"
 #include "SorvikApp/Views/ScanOverlayView.h"
+#include "SorvikApp/Views/SunburstDiskMapView.h"
+#include "SorvikApp/Views/SunburstInteractiveCanvas.h"
 #include "SorvikApp/Views/ToastLayer.h"
+#include "SorvikApp/Views/TreemapDiskMapView.h"
 #include "SorvikApp/Views/WorkspaceToolbar.h"
 #include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornPrimaryButton.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 
@@ -21,13 +25,15 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
-#include <QTreeWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 namespace sorvik {
 namespace {
@@ -73,13 +79,44 @@ class WorkspaceShellTest : public ::testing::Test {
     return result;
   }
 
-  static QStringList rows(const DiskListPanel& view) {
+  // The list's rows as a reader hears them: name, size and share.
+  static QStringList rows(const SunburstDiskMapView& view) {
     QStringList texts;
-    for (int row = 0; row < view.itemList()->topLevelItemCount(); ++row) {
-      const QTreeWidgetItem* item = view.itemList()->topLevelItem(row);
-      texts.append(item->text(0) + " " + item->text(1) + " " + item->text(2));
+    const QAbstractItemModel& model = *view.breakdownList()->model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+      texts.append(model.index(row, 0).data(Qt::AccessibleTextRole).toString());
     }
     return texts;
+  }
+
+  static QStringList crumbs(const SunburstDiskMapView& view) {
+    QStringList names;
+    for (const QAbstractButton* crumb : view.breadcrumbButtons()) {
+      names.append(crumb->text());
+    }
+    return names;
+  }
+
+  // A point inside the row, clear of its action buttons.
+  static QPoint rowPoint(const SunburstDiskMapView& view, int row) {
+    const DiskBreakdownListView& list = *view.breakdownList();
+    const QRect rect = list.visualRect(list.model()->index(row, 0));
+    return {rect.left() + 60, rect.top() + 20};
+  }
+
+  // The middle of the first sector of the node at `path`.
+  static QPoint sectorOf(const SunburstInteractiveCanvas& canvas, const std::string& path) {
+    for (const SunburstSegment& segment : canvas.segments()) {
+      if (segment.id == path) {
+        const SunburstGeometry geometry = canvas.drawingGeometry();
+        const double angle = (segment.startRad + segment.endRad) / 2;
+        const double radius = geometry.radius * (segment.innerRatio + segment.outerRatio) / 2;
+        return {static_cast<int>(std::lround(geometry.centerX + radius * std::sin(angle))),
+                static_cast<int>(std::lround(geometry.centerY - radius * std::cos(angle)))};
+      }
+    }
+    ADD_FAILURE() << "no sector for " << path;
+    return {};
   }
 
   // Made before the bed, which would otherwise make a plain QCoreApplication
@@ -126,59 +163,98 @@ TEST_F(WorkspaceShellTest, TheAdapterReadsTheViewModelAndForwardsCommands) {
   EXPECT_EQ(workspace->language(), viewModel->language.get());
 }
 
+// The Disk Map tab hosts the map panel: the last scan as a map beside its
+// list, drilled into from either and back out by Up or the breadcrumbs.
 TEST_F(WorkspaceShellTest, TheDiskMapPanelShowsTheLastScanAndDrillsIntoFolders) {
   viewModel->selectedTab.set(CleanModuleTab::diskMap);
   MainWorkspaceView window(*viewModel);
-  auto* panel = qobject_cast<DiskListPanel*>(window.panel());
+  window.resize(1320, 840);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* panel = qobject_cast<SunburstDiskMapView*>(window.panel());
   ASSERT_NE(panel, nullptr);
-  DiskListPanel& view = *panel;
-  EXPECT_EQ(view.totalsText(), "No folder chosen yet: choose one, or drop it on this window.");
-  EXPECT_EQ(view.itemList()->topLevelItemCount(), 0);
+  SunburstDiskMapView& view = *panel;
+  // Before any scan: the way to start one, no map.
+  EXPECT_TRUE(view.emptyState()->isVisible());
+  EXPECT_FALSE(view.mapContent()->isVisible());
+  EXPECT_EQ(view.chooseFolderButton()->label(), "Choose Folder to Scan");
 
   viewModel->selectedFolderURL.set("/r");
   viewModel->diskScanResult.set(scannedTree());
   settle();
   // The folder in use is the toolbar's subtitle.
   EXPECT_EQ(window.toolbar().subtitleText(), "/r");
-  EXPECT_TRUE(view.totalsText().startsWith("Last scan: /r — 10.0 MB in 4 files")) << view.totalsText().toStdString();
-  // Largest first, whatever order the tree keeps.
-  EXPECT_EQ(rows(view), (QStringList{"a 7.0 MB 2", "b.txt 2.0 MB 1", "c.txt 1.0 MB 1"}));
+  ASSERT_TRUE(view.mapContent()->isVisible());
+  EXPECT_TRUE(view.sunburst()->isVisible());
+  EXPECT_EQ(view.sizeLabel()->text(), "10.0 MB");
+  EXPECT_EQ(view.fileCountLabel()->text(), "4 files");
+  EXPECT_EQ(crumbs(view), QStringList{"r"});
+  // The tree's own order (the scanner keeps children largest first).
+  EXPECT_EQ(rows(view), (QStringList{"c.txt, 1.0 MB, 10.0%", "a, 7.0 MB, 70.0%", "b.txt, 2.0 MB, 20.0%"}));
   EXPECT_FALSE(view.upButton()->isEnabled());
 
-  // Selecting a row makes it the selected node (what Space previews).
-  view.itemList()->setCurrentItem(view.itemList()->topLevelItem(1));
+  // A file row is selected (what Space previews) and does not drill.
+  DiskBreakdownListView& list = *view.breakdownList();
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(view, 2));
+  settle();
   EXPECT_EQ(viewModel->selectedDiskNodeID.get(), "/r/b.txt");
-
-  // A file row does not drill; a folder row does, and Up comes back.
-  Q_EMIT view.itemList()->itemActivated(view.itemList()->topLevelItem(1), 0);
-  settle();
   EXPECT_EQ(rows(view).size(), 3);
-  Q_EMIT view.itemList()->itemActivated(view.itemList()->topLevelItem(0), 0);
+  EXPECT_EQ(crumbs(view), QStringList{"r"});
+
+  // A folder row drills in; the breadcrumbs and the map follow.
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(view, 1));
   settle();
-  EXPECT_EQ(rows(view), (QStringList{"x 4.0 MB 1", "y 3.0 MB 1"}));
+  EXPECT_EQ(rows(view), (QStringList{"y, 3.0 MB, 42.9%", "x, 4.0 MB, 57.1%"}));
+  EXPECT_EQ(crumbs(view), (QStringList{"r", "a"}));
+  EXPECT_EQ(view.sizeLabel()->text(), "7.0 MB");
+  EXPECT_EQ(view.sunburst()->segments().front().id, "/r/a/y");
   EXPECT_TRUE(view.upButton()->isEnabled());
   QTest::mouseClick(view.upButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(rows(view).size(), 3);
+  EXPECT_EQ(crumbs(view), QStringList{"r"});
+
+  // The map's sector drills in too, and the first breadcrumb comes back.
+  QTest::mouseClick(view.sunburst(), Qt::LeftButton, {}, sectorOf(*view.sunburst(), "/r/a"));
+  settle();
+  EXPECT_EQ(crumbs(view), (QStringList{"r", "a"}));
+  EXPECT_EQ(rows(view).size(), 2);
+  QTest::mouseClick(view.breadcrumbButtons().front(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(crumbs(view), QStringList{"r"});
+  EXPECT_EQ(viewModel->activeDiskNode()->path(), "/r");
+
+  // The treemap shows the same folder, the list and the breadcrumbs stay.
+  QTest::mouseClick(view.treemapButton(), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(view.sunburst()->isVisible());
+  ASSERT_NE(view.treemap(), nullptr);
+  EXPECT_TRUE(view.treemap()->isVisible());
+  EXPECT_EQ(rows(view).size(), 3);
 
   viewModel->language.set(vorn::VornLanguage::tr);
   settle();
-  EXPECT_TRUE(view.totalsText().startsWith("Son tarama: /r")) << view.totalsText().toStdString();
-  EXPECT_EQ(view.scanButton()->label(), "Tara");
-  EXPECT_EQ(view.titleText(), "Disk Haritası");
+  EXPECT_EQ(view.fileCountLabel()->text(), "4 dosya");
+  EXPECT_EQ(view.upButton()->label(), "Yukarı");
+  EXPECT_EQ(view.listTitle()->text(), "En Büyük Öğeler");
   viewModel->language.set(vorn::VornLanguage::en);
+  viewModel->diskMapStyle.set(DiskMapVisualStyle::sunburst);
 }
 
+// A scan runs at full screen over the Disk Map tab; cancelling it leaves
+// the map of the last scan as it was.
 TEST_F(WorkspaceShellTest, ARunningScanShowsItsProgressAndCancelStopsIt) {
   viewModel->selectedTab.set(CleanModuleTab::diskMap);
   viewModel->selectedFolderURL.set("/d");
   MainWorkspaceView window(*viewModel);
   window.resize(1320, 840);
   QAbstractButton* rescan = window.toolbar().control(ToolbarControl::rescan);
-  auto* panel = qobject_cast<DiskListPanel*>(window.panel());
+  auto* panel = qobject_cast<SunburstDiskMapView*>(window.panel());
   ASSERT_NE(panel, nullptr);
+  viewModel->diskScanResult.set(scannedTree());
+  settle();
   EXPECT_TRUE(rescan->isEnabled());
-  EXPECT_TRUE(panel->scanButton()->isEnabled());
+  EXPECT_TRUE(panel->mapContent()->isVisibleTo(&window));
   EXPECT_FALSE(window.overlay().isVisibleTo(&window));
 
   bed.engines->scans->closeGate();
@@ -187,8 +263,6 @@ TEST_F(WorkspaceShellTest, ARunningScanShowsItsProgressAndCancelStopsIt) {
   sorvik::testing::WorkspaceTestBed::deliverUntil([&] { return viewModel->progressMonitor.scanProgress.get().has_value(); });
   settle();
   EXPECT_FALSE(rescan->isEnabled());
-  EXPECT_FALSE(panel->scanButton()->isEnabled());
-  EXPECT_FALSE(panel->chooseButton()->isEnabled());
   // The scan runs at full screen: the overlay shows its progress.
   ASSERT_TRUE(window.overlay().isVisibleTo(&window));
   EXPECT_GT(window.overlay().ring()->fraction(), 0);
@@ -199,8 +273,10 @@ TEST_F(WorkspaceShellTest, ARunningScanShowsItsProgressAndCancelStopsIt) {
   EXPECT_FALSE(viewModel->isScanning.get());
   EXPECT_EQ(window.toastLayer().text(), "Scan cancelled.");
   EXPECT_TRUE(rescan->isEnabled());
-  EXPECT_TRUE(panel->scanButton()->isEnabled());
   EXPECT_FALSE(window.overlay().isVisibleTo(&window));
+  EXPECT_TRUE(panel->mapContent()->isVisibleTo(&window));
+  EXPECT_EQ(panel->sizeLabel()->text(), "10.0 MB");
+  EXPECT_EQ(rows(*panel).size(), 3);
 }
 
 // Opening a folder with the application goes to the workspace as a drop; the
@@ -321,30 +397,31 @@ TEST_F(WorkspaceShellTest, TheNamelessRootVolumeIsNamedInTheInterfaceLanguage) {
 // new rows only when painted. Read from the window's backing store (what
 // the screen gets), not from a fresh rendering.
 TEST_F(WorkspaceShellTest, APublishedChangeIsRepaintedWholeWithoutAnyOtherEvent) {
-  DiskListPanel view(*viewModel);
-  view.resize(700, 500);
+  SunburstDiskMapView view(*viewModel);
+  view.resize(1100, 600);
   view.show();
   view.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
   viewModel->selectedFolderURL.set("/r");
   viewModel->diskScanResult.set(scannedTree());
   settle();
-  view.itemList()->setCurrentItem(view.itemList()->topLevelItem(2));
+  viewModel->selectedDiskNodeID.set("/r/b.txt");
   settle();
   const auto onScreen = [&view] {
     QCoreApplication::processEvents();
     return QGuiApplication::primaryScreen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
   };
   const auto drawnNow = [&view] { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); };
-  const QRect list(view.itemList()->viewport()->mapTo(&view, QPoint(0, 0)), view.itemList()->viewport()->size());
+  DiskBreakdownListView& list = *view.breakdownList();
+  const QRect rows(list.viewport()->mapTo(&view, QPoint(0, 0)), list.viewport()->size());
 
   viewModel->drillInto(*viewModel->activeDiskNode()->node("/r/a"));
   settle();
-  ASSERT_EQ(rows(view), (QStringList{"x 4.0 MB 1", "y 3.0 MB 1"}));
+  ASSERT_EQ(this->rows(view), (QStringList{"y, 3.0 MB, 42.9%", "x, 4.0 MB, 57.1%"}));
   const QImage shown = onScreen();
   const QImage drawn = drawnNow();
   ASSERT_EQ(shown.size(), drawn.size());
-  EXPECT_TRUE(shown.copy(list) == drawn.copy(list)) << "the list shows rows the view no longer has";
+  EXPECT_TRUE(shown.copy(rows) == drawn.copy(rows)) << "the list shows rows the view no longer has";
 }
 
 }  // namespace

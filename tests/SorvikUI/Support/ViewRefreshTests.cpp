@@ -13,6 +13,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cstddef>
+#include <vector>
+
 namespace sorvik {
 namespace {
 
@@ -21,6 +24,7 @@ namespace {
 class ListView : public QWidget {
  public:
   ListView() {
+    clock.start();
     auto* layout = new QVBoxLayout(this);
     label = new QLabel;
     list = new QTreeWidget;
@@ -38,6 +42,7 @@ class ListView : public QWidget {
 
   void read() {
     ++reads;
+    readAt.push_back(clock.nsecsElapsed());
     label->setText(QStringLiteral("Folder %1").arg(folder));
     list->clear();
     for (int row = 0; row < 12; ++row) {
@@ -63,6 +68,9 @@ class ListView : public QWidget {
   ViewRefresh* refresh = nullptr;
   int folder = 0;
   int reads = 0;
+  // When each reading ran, in nanoseconds from the view's making.
+  std::vector<qint64> readAt;
+  QElapsedTimer clock;
 };
 
 class ViewRefreshTest : public ::testing::Test {
@@ -112,23 +120,21 @@ TEST_F(ViewRefreshTest, ABurstOfAnnouncementsIsReadOnce) {
 TEST_F(ViewRefreshTest, AMinimumIntervalSpacesTheReadingsAndLosesNone) {
   view.refresh->setMinimumInterval(std::chrono::milliseconds(40));
   view.refresh->runNow();
-  const int before = view.reads;
+  const size_t before = view.readAt.size();
   QElapsedTimer clock;
   clock.start();
-  int lastRead = before;
-  std::vector<qint64> readAt;
   while (clock.elapsed() < 200) {
     view.refresh->schedule();
     QCoreApplication::processEvents();
-    if (view.reads != lastRead) {
-      lastRead = view.reads;
-      readAt.push_back(clock.elapsed());
-    }
   }
-  ASSERT_GE(readAt.size(), 2U);
-  EXPECT_LE(readAt.size(), 6U);  // 200 ms at one per 40 ms
+  // The spacing of the readings themselves, stamped as they ran: when this
+  // loop got to notice one depends on the machine's load.
+  const std::vector<qint64> readAt(view.readAt.begin() + static_cast<std::ptrdiff_t>(before) - 1, view.readAt.end());
+  ASSERT_GE(readAt.size(), 3U);
+  EXPECT_LE(readAt.size(), 6U);  // the first, then 200 ms at one per 40 ms
   for (size_t index = 1; index < readAt.size(); ++index) {
-    EXPECT_GE(readAt[index] - readAt[index - 1], 39);
+    // The interval, less the few microseconds a reading takes to stamp itself.
+    EXPECT_GE(readAt[index] - readAt[index - 1], 39'900'000) << index;
   }
   view.folder = 7;
   view.refresh->schedule();

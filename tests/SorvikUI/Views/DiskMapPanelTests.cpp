@@ -125,6 +125,26 @@ TEST_F(DiskMapPanelTest, BeforeAScanOnlyTheEmptyStateShows) {
   EXPECT_FALSE(panel->mapContent()->isVisible());
   EXPECT_TRUE(panel->clusterChips().empty());
   EXPECT_EQ(panel->chooseFolderButton()->label(), "Choose Folder to Scan");
+  // The explanation is laid out whole, in English and in Turkish: as wide as
+  // it may be and as tall as its wrapped lines need at that width.
+  const auto explanation = [&] {
+    for (QLabel* label : panel->emptyState()->findChildren<QLabel*>()) {
+      if (label->wordWrap()) {
+        return label;
+      }
+    }
+    return static_cast<QLabel*>(nullptr);
+  };
+  for (const vorn::VornLanguage language : {vorn::VornLanguage::en, vorn::VornLanguage::tr}) {
+    viewModel->language.set(language);
+    settle();
+    QLabel* text = explanation();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->width(), 460);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+  }
+  viewModel->language.set(vorn::VornLanguage::en);
+  settle();
 
   ScanCluster cluster;
   cluster.id = "smart:documents";

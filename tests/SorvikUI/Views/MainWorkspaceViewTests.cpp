@@ -6,11 +6,11 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/ConfirmationDialog.h"
-#include "SorvikApp/Views/DiskListPanel.h"
 #include "SorvikApp/Views/LiveScanPill.h"
 #include "SorvikApp/Views/ModuleSidebar.h"
 #include "SorvikApp/Views/PlainModulePanel.h"
 #include "SorvikApp/Views/ScanOverlayView.h"
+#include "SorvikApp/Views/SunburstDiskMapView.h"
 #include "SorvikApp/Views/ToastLayer.h"
 #include "SorvikApp/Views/TrashGuardBanner.h"
 #include "SorvikApp/Views/WorkspaceToolbar.h"
@@ -108,7 +108,7 @@ TEST_F(MainWorkspaceViewTest, TheFrameShowsTheTenTabsAndOnlyTheSelectedPanel) {
   QTest::mouseClick(view.sidebar().tabButton(CleanModuleTab::diskMap), Qt::LeftButton);
   settle();
   EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::diskMap);
-  EXPECT_NE(qobject_cast<DiskListPanel*>(view.panel()), nullptr);
+  EXPECT_NE(qobject_cast<SunburstDiskMapView*>(view.panel()), nullptr);
   EXPECT_TRUE(first.isNull()) << "the old panel stays alive";
   EXPECT_TRUE(view.sidebar().tabButton(CleanModuleTab::diskMap)->isSelectedTab());
   EXPECT_FALSE(view.sidebar().tabButton(CleanModuleTab::smartCare)->isSelectedTab());

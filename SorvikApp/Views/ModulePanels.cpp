@@ -3,6 +3,7 @@
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/DiskListPanel.h"
 #include "SorvikApp/Views/PlainModulePanel.h"
+#include "SorvikApp/Views/ProtectionAndPrivacyView.h"
 #include "SorvikApp/Views/SystemJunkView.h"
 
 #include <cstddef>
@@ -27,6 +28,7 @@ ModulePanelRegistry::ModulePanelRegistry() {
   setFactory(CleanModuleTab::diskMap, make<DiskListPanel>);
   setFactory(CleanModuleTab::duplicates, make<DuplicatesWorkspaceView>);
   setFactory(CleanModuleTab::systemJunk, make<SystemJunkView>);
+  setFactory(CleanModuleTab::protection, make<ProtectionAndPrivacyView>);
 }
 
 void ModulePanelRegistry::setFactory(CleanModuleTab tab, ModulePanelFactory factory) {

@@ -25,14 +25,14 @@ namespace JunkP = SystemJunkPresenter;
 namespace RowPaint = ListRowPainting;
 using Tokens = vorn::VornGlassTokens;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString junkListText(const std::string& text) { return QString::fromStdString(text); }
 
-constexpr int cardGap = 12;      // between two section cards
-constexpr int cardPadding = 14;  // inside a card
-constexpr int headerLine = 26;   // the icon tile's height
-constexpr int rowHeight = 44;    // a row: 6 + two text lines + 6
-constexpr int rowSpacing = 5;
-constexpr int buttonSide = 18;
+constexpr int junkCardGap = 12;      // between two section cards
+constexpr int junkCardPadding = 14;  // inside a card
+constexpr int junkHeaderLine = 26;   // the icon tile's height
+constexpr int junkRowHeight = 44;    // a row: 6 + two text lines + 6
+constexpr int junkRowSpacing = 5;
+constexpr int junkButtonSide = 18;
 
 }  // namespace
 
@@ -111,13 +111,13 @@ QVariant SystemJunkListModel::data(const QModelIndex& index, int role) const {
   if (const SystemJunkItem* entry = item(row)) {
     switch (role) {
       case Qt::DisplayRole:
-        return q(entry->name);
+        return junkListText(entry->name);
       case Qt::AccessibleTextRole:
-        return q(entry->name + ", " + displayName(entry->safetyLevel, language) + ", " +
+        return junkListText(entry->name + ", " + displayName(entry->safetyLevel, language) + ", " +
                  vorn::VornByteFormatter::format(entry->sizeBytes));
       case Qt::AccessibleDescriptionRole:
       case Qt::ToolTipRole:
-        return q(entry->detail);
+        return junkListText(entry->detail);
       case Qt::CheckStateRole:
         if (!JunkP::isSelectable(*entry)) {
           return {};
@@ -129,7 +129,7 @@ QVariant SystemJunkListModel::data(const QModelIndex& index, int role) const {
   }
   if (const JunkCategorySection* owner = section(row)) {
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-      return q(displayName(owner->category, language) + " · " + vorn::VornByteFormatter::format(owner->totalBytes));
+      return junkListText(displayName(owner->category, language) + " · " + vorn::VornByteFormatter::format(owner->totalBytes));
     }
   }
   return {};
@@ -167,16 +167,16 @@ Qt::ItemFlags SystemJunkListModel::flags(const QModelIndex& index) const {
 
 // ---- Geometry ----
 
-int junkHeaderHeight(bool first) { return (first ? 0 : cardGap) + cardPadding + headerLine + 8 + 1 + 8; }
-int junkItemHeight(bool lastOfSection) { return rowHeight + (lastOfSection ? cardPadding : rowSpacing); }
+int junkHeaderHeight(bool first) { return (first ? 0 : junkCardGap) + junkCardPadding + junkHeaderLine + 8 + 1 + 8; }
+int junkItemHeight(bool lastOfSection) { return junkRowHeight + (lastOfSection ? junkCardPadding : junkRowSpacing); }
 
 JunkRowGeometry junkRowGeometry(const QRect& rowRect, bool lastOfSection, int evictWidth) {
   (void)lastOfSection;
   JunkRowGeometry geometry;
   geometry.card = rowRect;
-  geometry.row = QRect(rowRect.left() + cardPadding, rowRect.top(), rowRect.width() - 2 * cardPadding, rowHeight);
+  geometry.row = QRect(rowRect.left() + junkCardPadding, rowRect.top(), rowRect.width() - 2 * junkCardPadding, junkRowHeight);
   const QRect& row = geometry.row;
-  const int centreY = row.top() + rowHeight / 2;
+  const int centreY = row.top() + junkRowHeight / 2;
   geometry.lead = QRect(row.left() + 8, centreY - 8, 16, 16);
   int right = row.right() - 8;
   const auto take = [&](int width, int height) {
@@ -184,15 +184,15 @@ JunkRowGeometry junkRowGeometry(const QRect& rowRect, bool lastOfSection, int ev
     right -= width + 10;
     return placed;
   };
-  geometry.reveal = take(buttonSide, buttonSide);
-  geometry.quickLook = take(buttonSide, buttonSide);
-  geometry.ignore = take(buttonSide, buttonSide);
+  geometry.reveal = take(junkButtonSide, junkButtonSide);
+  geometry.quickLook = take(junkButtonSide, junkButtonSide);
+  geometry.ignore = take(junkButtonSide, junkButtonSide);
   if (evictWidth > 0) {
     geometry.evict = take(evictWidth, 22);
   }
-  geometry.size = take(78, rowHeight - 12);
+  geometry.size = take(78, junkRowHeight - 12);
   const int textLeft = geometry.lead.right() + 1 + 10;
-  geometry.text = QRect(textLeft, row.top() + 6, std::max(0, right - textLeft + 1), rowHeight - 12);
+  geometry.text = QRect(textLeft, row.top() + 6, std::max(0, right - textLeft + 1), junkRowHeight - 12);
   return geometry;
 }
 
@@ -203,7 +203,7 @@ SystemJunkRowDelegate::SystemJunkRowDelegate(CleanWorkspaceViewModel& viewModel,
     : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
 
 int SystemJunkRowDelegate::evictWidth() const {
-  const QString text = q(JunkP::evictButton(viewModel_.language.get()));
+  const QString text = junkListText(JunkP::evictButton(viewModel_.language.get()));
   return QFontMetrics(S::font(S::caption2, QFont::DemiBold)).horizontalAdvance(text) + 12 + 14 + 4;
 }
 
@@ -232,13 +232,13 @@ void SystemJunkRowDelegate::paintHeader(QPainter& painter, const QRect& rect, in
   }
   const vorn::VornLanguage language = viewModel_.language.get();
   const bool first = model_.position(row).section == 0;
-  const int cardTop = rect.top() + (first ? 0 : cardGap);
+  const int cardTop = rect.top() + (first ? 0 : junkCardGap);
   RowPaint::paintCardSlice(painter, rect, section->items.empty() ? RowPaint::CardSlice::whole : RowPaint::CardSlice::top, cardTop,
                     rect.bottom() + 1, 14);
   const QColor accent = RowPaint::accent(accentHex(section->category));
-  const int left = rect.left() + cardPadding;
-  const int right = rect.right() - cardPadding;
-  const int top = cardTop + cardPadding;
+  const int left = rect.left() + junkCardPadding;
+  const int right = rect.right() - junkCardPadding;
+  const int top = cardTop + junkCardPadding;
   // The icon tile.
   const QRectF tile(left, top, 26, 26);
   painter.setPen(Qt::NoPen);
@@ -247,7 +247,7 @@ void SystemJunkRowDelegate::paintHeader(QPainter& painter, const QRect& rect, in
   RowPaint::paintSymbol(painter, QRect(left + 6, top + 6, 14, 14), symbolName(section->category), accent);
   // The total, then the title column in what is left.
   const QFont totalFont = S::font(13.5, QFont::Bold);
-  const QString total = q(vorn::VornByteFormatter::format(section->totalBytes));
+  const QString total = junkListText(vorn::VornByteFormatter::format(section->totalBytes));
   const int totalWidth = QFontMetrics(totalFont).horizontalAdvance(total);
   painter.setFont(totalFont);
   painter.setPen(accent);
@@ -260,16 +260,16 @@ void SystemJunkRowDelegate::paintHeader(QPainter& painter, const QRect& rect, in
   painter.setPen(S::token(Tokens::textPrimary));
   const QFontMetrics titleMetrics(titleFont);
   painter.drawText(QRect(textLeft, top - 2, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   titleMetrics.elidedText(q(displayName(section->category, language)), Qt::ElideRight, textWidth));
+                   titleMetrics.elidedText(junkListText(displayName(section->category, language)), Qt::ElideRight, textWidth));
   painter.setFont(subtitleFont);
   painter.setPen(S::token(Tokens::textSecondary));
   const QFontMetrics subtitleMetrics(subtitleFont);
   painter.drawText(QRect(textLeft, top - 2 + titleMetrics.height() + 1, textWidth, subtitleMetrics.height()),
                    Qt::AlignLeft | Qt::AlignVCenter,
-                   subtitleMetrics.elidedText(q(subtitle(section->category, language)), Qt::ElideRight, textWidth));
+                   subtitleMetrics.elidedText(junkListText(subtitle(section->category, language)), Qt::ElideRight, textWidth));
   // The divider under the header.
   painter.setPen(QPen(S::token(Tokens::borderSubtle), 1));
-  const int dividerY = top + headerLine + 8;
+  const int dividerY = top + junkHeaderLine + 8;
   painter.drawLine(QPointF(left, dividerY + 0.5), QPointF(right + 1, dividerY + 0.5));
 }
 
@@ -304,19 +304,19 @@ void SystemJunkRowDelegate::paintItem(QPainter& painter, const QRect& rect, int 
   const QFont detailFont = S::font(S::caption2);
   const QFontMetrics nameMetrics(nameFont);
   const QFontMetrics detailMetrics(detailFont);
-  const QString safety = q(displayName(item->safetyLevel, language));
-  const QString running = item->isRunningAppCache ? q(JunkP::runningBadge(language)) : QString();
+  const QString safety = junkListText(displayName(item->safetyLevel, language));
+  const QString running = item->isRunningAppCache ? junkListText(JunkP::runningBadge(language)) : QString();
   int badgesWidth = 6 + RowPaint::badgeWidth(safety, badgeFont, 6);
   if (!running.isEmpty()) {
     badgesWidth += 6 + RowPaint::badgeWidth(running, badgeFont, 6);
   }
   const QRect& text = geometry.text;
   const int nameTop = text.top();
-  const int nameWidth = std::max(0, std::min(nameMetrics.horizontalAdvance(q(item->name)), text.width() - badgesWidth));
+  const int nameWidth = std::max(0, std::min(nameMetrics.horizontalAdvance(junkListText(item->name)), text.width() - badgesWidth));
   painter.setFont(nameFont);
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(QRect(text.left(), nameTop, nameWidth + 1, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   nameMetrics.elidedText(q(item->name), Qt::ElideRight, nameWidth + 1));
+                   nameMetrics.elidedText(junkListText(item->name), Qt::ElideRight, nameWidth + 1));
   const int badgeCentre = nameTop + nameMetrics.height() / 2;
   int x = text.left() + nameWidth + 1 + 6;
   const QColor safetyAccent = RowPaint::accent(accentHex(item->safetyLevel));
@@ -328,12 +328,12 @@ void SystemJunkRowDelegate::paintItem(QPainter& painter, const QRect& rect, int 
   painter.setPen(S::token(Tokens::textMuted));
   painter.drawText(QRect(text.left(), nameTop + nameMetrics.height() + 2, text.width(), detailMetrics.height()),
                    Qt::AlignLeft | Qt::AlignVCenter,
-                   detailMetrics.elidedText(q(item->detail), Qt::ElideMiddle, text.width()));
+                   detailMetrics.elidedText(junkListText(item->detail), Qt::ElideMiddle, text.width()));
 
   // The size, then the row's buttons.
   painter.setFont(S::font(12.5, QFont::DemiBold));
   painter.setPen(S::token(Tokens::textPrimary));
-  painter.drawText(geometry.size, Qt::AlignRight | Qt::AlignVCenter, q(vorn::VornByteFormatter::format(item->sizeBytes)));
+  painter.drawText(geometry.size, Qt::AlignRight | Qt::AlignVCenter, junkListText(vorn::VornByteFormatter::format(item->sizeBytes)));
   if (!geometry.evict.isEmpty()) {
     const bool enabled = !viewModel_.isEvictingCloudItem.get();
     painter.setOpacity(enabled ? 1.0 : 0.45);
@@ -345,7 +345,7 @@ void SystemJunkRowDelegate::paintItem(QPainter& painter, const QRect& rect, int 
     painter.setFont(S::font(S::caption2, QFont::DemiBold));
     painter.setPen(S::token(Tokens::textPrimary));
     painter.drawText(geometry.evict.adjusted(6 + 12 + 4, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     q(JunkP::evictButton(language)));
+                     junkListText(JunkP::evictButton(language)));
     painter.setOpacity(1.0);
   }
   RowPaint::paintSymbol(painter, geometry.ignore.adjusted(2, 2, -2, -2), "eye.slash", S::token(Tokens::textMuted));
@@ -410,11 +410,11 @@ bool SystemJunkRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view
   const vorn::VornLanguage language = viewModel_.language.get();
   const std::optional<JunkRowAction> action = hit(option.rect, index.row(), event->pos());
   if (action == JunkRowAction::evict) {
-    QToolTip::showText(event->globalPos(), q(JunkP::evictTooltip(language)), view);
+    QToolTip::showText(event->globalPos(), junkListText(JunkP::evictTooltip(language)), view);
     return true;
   }
   if (action == JunkRowAction::ignore) {
-    QToolTip::showText(event->globalPos(), q(JunkP::ignoreTooltip(language)), view);
+    QToolTip::showText(event->globalPos(), junkListText(JunkP::ignoreTooltip(language)), view);
     return true;
   }
   QToolTip::hideText();
@@ -442,7 +442,7 @@ SystemJunkItemListView::SystemJunkItemListView(CleanWorkspaceViewModel& viewMode
 }
 
 void SystemJunkItemListView::refresh() {
-  setAccessibleName(q(vorn::vornText("Junk items", "Çöp öğeleri", viewModel_.language.get())));
+  setAccessibleName(junkListText(vorn::vornText("Junk items", "Çöp öğeleri", viewModel_.language.get())));
   if (!model_.sync()) {
     viewport()->update();
   }
@@ -480,7 +480,7 @@ void SystemJunkItemListView::act(int row, JunkRowAction action) {
 }
 
 QRect SystemJunkItemListView::actionRect(int row, JunkRowAction action) const {
-  const SystemJunkItem* item = const_cast<SystemJunkListModel&>(model_).item(row);
+  const SystemJunkItem* item = model_.item(row);
   if (item == nullptr) {
     return {};
   }

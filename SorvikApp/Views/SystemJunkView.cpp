@@ -28,9 +28,9 @@ namespace S = DuplicateViewStyle;
 namespace JunkP = SystemJunkPresenter;
 using Tokens = vorn::VornGlassTokens;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString junkText(const std::string& text) { return QString::fromStdString(text); }
 
-QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
+QLabel* junkLabel(const QFont& font, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setFont(font);
   label->setTextFormat(Qt::PlainText);
@@ -40,7 +40,7 @@ QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
   return label;
 }
 
-void setLabelText(QLabel* label, const QString& text) {
+void junkSetText(QLabel* label, const QString& text) {
   if (label->text() != text) {
     label->setText(text);
   }
@@ -48,24 +48,24 @@ void setLabelText(QLabel* label, const QString& text) {
 
 // A centred card of a symbol or spinner, a title, an explanation and, when
 // given, a button.
-struct StateCard {
+struct JunkStateCard {
   QWidget* card = nullptr;
   QLabel* title = nullptr;
   QLabel* text = nullptr;
 };
-StateCard makeStateCard(QWidget* top, bool withText, QWidget* button, QFont titleFont) {
+JunkStateCard junkStateCard(QWidget* top, bool withText, QWidget* button, QFont titleFont) {
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setSpacing(14);
   column->addStretch(1);
   column->addWidget(top, 0, Qt::AlignHCenter);
-  QLabel* title = makeLabel(titleFont, S::token(Tokens::textPrimary), body);
+  QLabel* title = junkLabel(titleFont, S::token(Tokens::textPrimary), body);
   title->setAlignment(Qt::AlignCenter);
   title->setWordWrap(true);
   column->addWidget(title, 0, Qt::AlignHCenter);
   QLabel* text = nullptr;
   if (withText) {
-    text = makeLabel(S::font(S::callout), S::token(Tokens::textSecondary), body);
+    text = junkLabel(S::font(S::callout), S::token(Tokens::textSecondary), body);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setMaximumWidth(540);
@@ -95,13 +95,13 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   header->setSpacing(12);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(3);
-  title_ = makeLabel(S::font(15, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
+  title_ = junkLabel(S::font(15, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
   titles->addWidget(title_);
   auto* secondLine = new QHBoxLayout;
   secondLine->setSpacing(8);
-  subtitle_ = makeLabel(S::font(S::caption), S::token(Tokens::textSecondary), headerBody);
-  count_ = makeLabel(S::font(S::caption), S::token(Tokens::textSecondary), headerBody);
-  purgeable_ = makeLabel(S::font(S::caption2, QFont::DemiBold), QColor(0x38, 0xBD, 0xF8), headerBody);
+  subtitle_ = junkLabel(S::font(S::caption), S::token(Tokens::textSecondary), headerBody);
+  count_ = junkLabel(S::font(S::caption), S::token(Tokens::textSecondary), headerBody);
+  purgeable_ = junkLabel(S::font(S::caption2, QFont::DemiBold), QColor(0x38, 0xBD, 0xF8), headerBody);
   purgeable_->setStyleSheet(
       QStringLiteral("QLabel { background: rgba(56, 189, 248, 36); border-radius: 8px; padding: 2px 7px; }"));
   secondLine->addWidget(subtitle_);
@@ -155,14 +155,14 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   // ---- The lower area ----
   lower_ = new QStackedWidget;
   auto* spinner = new vorn::VornActivitySpinner(32, S::accent());
-  const StateCard scanning = makeStateCard(spinner, false, nullptr, S::font(13, QFont::DemiBold));
+  const JunkStateCard scanning = junkStateCard(spinner, false, nullptr, S::font(13, QFont::DemiBold));
   scanningCard_ = scanning.card;
   scanningText_ = scanning.title;
   auto* emptySymbol = new QLabel;
   emptySymbol->setPixmap(vorn::VornSymbolIcon::pixmap("wand.and.stars", 42, S::accent(), devicePixelRatioF()));
   emptyScan_ = new vorn::VornPrimaryButton(QString());
   emptyScan_->setSymbolName("magnifyingglass");
-  const StateCard empty = makeStateCard(emptySymbol, true, emptyScan_, S::font(S::title3, QFont::DemiBold));
+  const JunkStateCard empty = junkStateCard(emptySymbol, true, emptyScan_, S::font(S::title3, QFont::DemiBold));
   emptyCard_ = empty.card;
   emptyTitle_ = empty.title;
   emptyText_ = empty.text;
@@ -226,10 +226,10 @@ void SystemJunkView::rebuildChips() {
     }
     chips_.clear();
     for (const JunkP::Chip& chip : chips) {
-      auto* button = chip.category ? new vorn::VornGlassButton(std::string(symbolName(*chip.category)), q(chip.text))
-                                   : new vorn::VornGlassButton(q(chip.text));
+      auto* button = chip.category ? new vorn::VornGlassButton(std::string(symbolName(*chip.category)), junkText(chip.text))
+                                   : new vorn::VornGlassButton(junkText(chip.text));
       button->setLabelFont(S::font(S::caption, QFont::Medium));
-      button->setAccessibleName(q(chip.text));
+      button->setAccessibleName(junkText(chip.text));
       const std::optional<SystemJunkCategory> category = chip.category;
       connect(button, &QAbstractButton::clicked, this, [this, category] { tapChip(category); });
       chipRow_->insertWidget(static_cast<int>(chips_.size()), button);
@@ -247,45 +247,45 @@ void SystemJunkView::refreshNow() {
   const vorn::VornLanguage language = vm.language.get();
   const std::optional<SystemJunkScanReport>& report = vm.systemJunkReport.get();
 
-  setLabelText(title_, q(JunkP::headerTitle(language)));
+  junkSetText(title_, junkText(JunkP::headerTitle(language)));
   subtitle_->setVisible(!report);
   count_->setVisible(report.has_value());
   if (report) {
-    setLabelText(count_, q(JunkP::countLine(*report, language)));
+    junkSetText(count_, junkText(JunkP::countLine(*report, language)));
   } else {
-    setLabelText(subtitle_, q(JunkP::headerSubtitle(language)));
+    junkSetText(subtitle_, junkText(JunkP::headerSubtitle(language)));
   }
   const std::optional<std::string> pill = report ? JunkP::purgeablePill(*report) : std::nullopt;
   purgeable_->setVisible(pill.has_value());
   if (pill) {
-    setLabelText(purgeable_, q(*pill));
+    junkSetText(purgeable_, junkText(*pill));
   }
 
-  const QString placeholder = q(JunkP::searchPlaceholder(language));
+  const QString placeholder = junkText(JunkP::searchPlaceholder(language));
   search_->setPlaceholderText(placeholder);
   search_->setAccessibleName(placeholder);
   if (search_->text().toStdString() != vm.junkSearchText.get()) {
-    search_->setText(q(vm.junkSearchText.get()));
+    search_->setText(junkText(vm.junkSearchText.get()));
   }
-  S::setButtonText(scan_, q(JunkP::scanButton(language)));
+  S::setButtonText(scan_, junkText(JunkP::scanButton(language)));
   scan_->setEnabled(!vm.isScanningSystemJunk.get());
-  S::setButtonText(emptyTrash_, q(JunkP::emptyTrashButton(language)));
+  S::setButtonText(emptyTrash_, junkText(JunkP::emptyTrashButton(language)));
   emptyTrash_->setVisible(JunkP::showsEmptyTrash(vm.trashBinBytes()));
   emptyTrash_->setEnabled(!vm.isEmptyingTrash.get());
   const bool hasSelection = !vm.selectedJunkIDs.get().empty();
-  S::setButtonText(clean_, q(JunkP::cleanButton(hasSelection, hasSelection ? vm.selectedSystemJunkBytes() : 0, language)));
+  S::setButtonText(clean_, junkText(JunkP::cleanButton(hasSelection, hasSelection ? vm.selectedSystemJunkBytes() : 0, language)));
   clean_->setEnabled(JunkP::cleanButtonEnabled(hasSelection, vm.isTrashing.get()));
 
   rebuildChips();
   const bool listed = !vm.cachedFilteredJunkItems.get().empty();
-  S::setButtonText(safeOnly_, q(JunkP::safeOnlyButton(language)));
-  S::setButtonText(toggleVisible_, q(JunkP::toggleVisibleButton(language)));
+  S::setButtonText(safeOnly_, junkText(JunkP::safeOnlyButton(language)));
+  S::setButtonText(toggleVisible_, junkText(JunkP::toggleVisibleButton(language)));
   safeOnly_->setVisible(listed);
   toggleVisible_->setVisible(listed);
 
   switch (JunkP::lowerArea(vm.isScanningSystemJunk.get(), report.has_value(), listed)) {
     case JunkP::LowerArea::scanning:
-      setLabelText(scanningText_, q(JunkP::scanningText(language)));
+      junkSetText(scanningText_, junkText(JunkP::scanningText(language)));
       lower_->setCurrentWidget(scanningCard_);
       break;
     case JunkP::LowerArea::list:
@@ -294,9 +294,9 @@ void SystemJunkView::refreshNow() {
       break;
     case JunkP::LowerArea::firstRunEmpty:
     case JunkP::LowerArea::noMatchEmpty:
-      setLabelText(emptyTitle_, q(JunkP::emptyTitle(report.has_value(), language)));
-      setLabelText(emptyText_, q(JunkP::emptyDescription(language)));
-      S::setButtonText(emptyScan_, q(JunkP::emptyScanButton(language)));
+      junkSetText(emptyTitle_, junkText(JunkP::emptyTitle(report.has_value(), language)));
+      junkSetText(emptyText_, junkText(JunkP::emptyDescription(language)));
+      S::setButtonText(emptyScan_, junkText(JunkP::emptyScanButton(language)));
       lower_->setCurrentWidget(emptyCard_);
       break;
   }

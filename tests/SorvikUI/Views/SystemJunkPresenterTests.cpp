@@ -7,13 +7,13 @@
 namespace sorvik {
 namespace {
 
-namespace P = SystemJunkPresenter;
+namespace JunkP = SystemJunkPresenter;
 using testing::junkItem;
 using testing::junkReport;
 using vorn::VornLanguage;
 using C = SystemJunkCategory;
 
-std::string size(int64_t bytes) { return vorn::VornByteFormatter::format(bytes); }
+std::string junkSize(int64_t bytes) { return vorn::VornByteFormatter::format(bytes); }
 
 TEST(SystemJunkPresenterTest, CleanRequestLeavesOutCloudCopiesAndTrashEntries) {
   const SystemJunkItem cache = junkItem(C::userCaches, "cache", 1000);
@@ -26,21 +26,21 @@ TEST(SystemJunkPresenterTest, CleanRequestLeavesOutCloudCopiesAndTrashEntries) {
     const char* name;
     std::vector<SystemJunkItem> selected;
     VornLanguage language;
-    std::optional<P::TrashRequest> expected;
+    std::optional<JunkP::TrashRequest> expected;
   };
   const std::vector<Case> cases = {
       {"the movable items in the selection's order",
        {log, trashed, cache, cloud},
        VornLanguage::en,
-       P::TrashRequest{{log.url, cache.url}, {500, 1000}, 1500, "2 system junk item(s)"}},
-      {"Turkish title", {cache}, VornLanguage::tr, P::TrashRequest{{cache.url}, {1000}, 1000, "1 sistem çöpü öğesi"}},
+       JunkP::TrashRequest{{log.url, cache.url}, {500, 1000}, 1500, "2 system junk item(s)"}},
+      {"Turkish title", {cache}, VornLanguage::tr, JunkP::TrashRequest{{cache.url}, {1000}, 1000, "1 sistem çöpü öğesi"}},
       {"only Trash entries and cloud copies: nothing to ask", {trashed, cloud, cloudCache}, VornLanguage::en,
        std::nullopt},
       {"nothing selected", {}, VornLanguage::en, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(P::cleanRequest(c.selected, c.language), c.expected);
+    EXPECT_EQ(JunkP::cleanRequest(c.selected, c.language), c.expected);
   }
 }
 
@@ -55,7 +55,7 @@ TEST(SystemJunkPresenterTest, ChipsShowTheCategoriesWithItemsAndTheActiveFilter)
     std::map<C, JunkCategoryStat> stats;
     std::optional<C> filter;
     VornLanguage language;
-    std::vector<P::Chip> expected;
+    std::vector<JunkP::Chip> expected;
   };
   const std::vector<Case> cases = {
       {"no report: only All with 0", std::nullopt, {}, std::nullopt, VornLanguage::en,
@@ -66,25 +66,25 @@ TEST(SystemJunkPresenterTest, ChipsShowTheCategoriesWithItemsAndTheActiveFilter)
        std::nullopt,
        VornLanguage::en,
        {{std::nullopt, "All (3)", true},
-        {C::userCaches, "User App Caches · " + size(3000), false},
-        {C::aiAndMLCaches, "AI & LLM Model Caches · " + size(4000), false}}},
+        {C::userCaches, "User App Caches · " + junkSize(3000), false},
+        {C::aiAndMLCaches, "AI & LLM Model Caches · " + junkSize(4000), false}}},
       {"the active filter",
        report,
        stats,
        C::aiAndMLCaches,
        VornLanguage::tr,
        {{std::nullopt, "Tümü (3)", false},
-        {C::userCaches, "Uygulama Önbellekleri · " + size(3000), false},
-        {C::aiAndMLCaches, "AI & LLM Model Önbelleği · " + size(4000), true}}},
+        {C::userCaches, "Uygulama Önbellekleri · " + junkSize(3000), false},
+        {C::aiAndMLCaches, "AI & LLM Model Önbelleği · " + junkSize(4000), true}}},
       {"an active filter whose items are gone stays, at 0",
        report,
        stats,
        C::trashBins,
        VornLanguage::en,
        {{std::nullopt, "All (3)", false},
-        {C::userCaches, "User App Caches · " + size(3000), false},
-        {C::trashBins, "Trash Bins · " + size(0), true},
-        {C::aiAndMLCaches, "AI & LLM Model Caches · " + size(4000), false}}},
+        {C::userCaches, "User App Caches · " + junkSize(3000), false},
+        {C::trashBins, "Trash Bins · " + junkSize(0), true},
+        {C::aiAndMLCaches, "AI & LLM Model Caches · " + junkSize(4000), false}}},
       {"a statistic of no items shows no chip",
        report,
        {{C::userCaches, {0, 0}}},
@@ -94,46 +94,46 @@ TEST(SystemJunkPresenterTest, ChipsShowTheCategoriesWithItemsAndTheActiveFilter)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(P::chips(c.report, c.stats, c.filter, c.language), c.expected);
+    EXPECT_EQ(JunkP::chips(c.report, c.stats, c.filter, c.language), c.expected);
   }
 }
 
 TEST(SystemJunkPresenterTest, TappingTheActiveChipClearsTheFilterAndAnotherSwitchesToIt) {
-  EXPECT_EQ(P::filterAfterTap(std::nullopt, C::userCaches), C::userCaches);
-  EXPECT_EQ(P::filterAfterTap(C::userCaches, C::userCaches), std::nullopt);
-  EXPECT_EQ(P::filterAfterTap(C::userCaches, C::trashBins), C::trashBins);
+  EXPECT_EQ(JunkP::filterAfterTap(std::nullopt, C::userCaches), C::userCaches);
+  EXPECT_EQ(JunkP::filterAfterTap(C::userCaches, C::userCaches), std::nullopt);
+  EXPECT_EQ(JunkP::filterAfterTap(C::userCaches, C::trashBins), C::trashBins);
 }
 
 TEST(SystemJunkPresenterTest, StateTable) {
   struct Case {
     bool scanning, hasReport, listed;
-    P::LowerArea area;
+    JunkP::LowerArea area;
     const char* emptyTitle;
   };
   for (const Case& c : {
-           Case{false, false, false, P::LowerArea::firstRunEmpty, "Deep System, Browser, AI & Cloud Junk Scanner"},
-           Case{true, false, false, P::LowerArea::scanning, "Deep System, Browser, AI & Cloud Junk Scanner"},
-           Case{true, true, true, P::LowerArea::scanning, "No matching junk items found"},
-           Case{false, true, true, P::LowerArea::list, "No matching junk items found"},
-           Case{false, true, false, P::LowerArea::noMatchEmpty, "No matching junk items found"},
+           Case{false, false, false, JunkP::LowerArea::firstRunEmpty, "Deep System, Browser, AI & Cloud Junk Scanner"},
+           Case{true, false, false, JunkP::LowerArea::scanning, "Deep System, Browser, AI & Cloud Junk Scanner"},
+           Case{true, true, true, JunkP::LowerArea::scanning, "No matching junk items found"},
+           Case{false, true, true, JunkP::LowerArea::list, "No matching junk items found"},
+           Case{false, true, false, JunkP::LowerArea::noMatchEmpty, "No matching junk items found"},
        }) {
     SCOPED_TRACE(::testing::Message() << c.scanning << c.hasReport << c.listed);
-    EXPECT_EQ(P::lowerArea(c.scanning, c.hasReport, c.listed), c.area);
-    EXPECT_EQ(P::emptyTitle(c.hasReport, VornLanguage::en), c.emptyTitle);
+    EXPECT_EQ(JunkP::lowerArea(c.scanning, c.hasReport, c.listed), c.area);
+    EXPECT_EQ(JunkP::emptyTitle(c.hasReport, VornLanguage::en), c.emptyTitle);
   }
-  EXPECT_EQ(P::emptyTitle(true, VornLanguage::tr), "Filtreye uyan çöp öğesi bulunamadı");
-  EXPECT_EQ(P::emptyTitle(false, VornLanguage::tr), "Derin Sistem, Tarayıcı, AI ve Bulut Çöp Tarayıcısı");
+  EXPECT_EQ(JunkP::emptyTitle(true, VornLanguage::tr), "Filtreye uyan çöp öğesi bulunamadı");
+  EXPECT_EQ(JunkP::emptyTitle(false, VornLanguage::tr), "Derin Sistem, Tarayıcı, AI ve Bulut Çöp Tarayıcısı");
 }
 
 TEST(SystemJunkPresenterTest, HeaderLinesAndCommands) {
   const auto report = junkReport({junkItem(C::userCaches, "a", 1000), junkItem(C::userCaches, "b", 2500)});
-  EXPECT_EQ(P::countLine(report, VornLanguage::en), "2 items · " + size(3500));
-  EXPECT_EQ(P::countLine(report, VornLanguage::tr), "2 öğe · " + size(3500));
-  EXPECT_EQ(P::purgeablePill(report), std::nullopt);
-  EXPECT_EQ(P::purgeablePill(junkReport({}, 1)), "Purgeable: " + size(1));
+  EXPECT_EQ(JunkP::countLine(report, VornLanguage::en), "2 items · " + junkSize(3500));
+  EXPECT_EQ(JunkP::countLine(report, VornLanguage::tr), "2 öğe · " + junkSize(3500));
+  EXPECT_EQ(JunkP::purgeablePill(report), std::nullopt);
+  EXPECT_EQ(JunkP::purgeablePill(junkReport({}, 1)), "Purgeable: " + junkSize(1));
 
-  EXPECT_FALSE(P::showsEmptyTrash(0));
-  EXPECT_TRUE(P::showsEmptyTrash(1));
+  EXPECT_FALSE(JunkP::showsEmptyTrash(0));
+  EXPECT_TRUE(JunkP::showsEmptyTrash(1));
 
   struct Case {
     bool hasSelection;
@@ -144,17 +144,17 @@ TEST(SystemJunkPresenterTest, HeaderLinesAndCommands) {
   for (const Case& c : {
            Case{false, 0, VornLanguage::en, "Clean Selected"},
            Case{false, 0, VornLanguage::tr, "Seçilenleri Temizle"},
-           Case{true, 1500000, VornLanguage::en, "Trash (" + size(1500000) + ")"},
-           Case{true, 0, VornLanguage::tr, "Çöpe Taşı (" + size(0) + ")"},
+           Case{true, 1500000, VornLanguage::en, "Trash (" + junkSize(1500000) + ")"},
+           Case{true, 0, VornLanguage::tr, "Çöpe Taşı (" + junkSize(0) + ")"},
        }) {
-    EXPECT_EQ(P::cleanButton(c.hasSelection, c.bytes, c.language), c.label);
+    EXPECT_EQ(JunkP::cleanButton(c.hasSelection, c.bytes, c.language), c.label);
   }
   struct Enablement {
     bool hasSelection, trashing, enabled;
   };
   for (const Enablement& c : {Enablement{false, false, false}, Enablement{true, false, true},
                               Enablement{true, true, false}, Enablement{false, true, false}}) {
-    EXPECT_EQ(P::cleanButtonEnabled(c.hasSelection, c.trashing), c.enabled);
+    EXPECT_EQ(JunkP::cleanButtonEnabled(c.hasSelection, c.trashing), c.enabled);
   }
 }
 
@@ -171,8 +171,8 @@ TEST(SystemJunkPresenterTest, OnlyItemsOutsideTheTrashAndTheCloudGetACheckbox) {
            Case{junkItem(C::cloudLocalCaches, "copy", 1, JunkSafetyLevel::safe, true), false, "icloud.fill"},
        }) {
     SCOPED_TRACE(c.item.name);
-    EXPECT_EQ(P::isSelectable(c.item), c.selectable);
-    EXPECT_EQ(P::leadSymbol(c.item), c.symbol);
+    EXPECT_EQ(JunkP::isSelectable(c.item), c.selectable);
+    EXPECT_EQ(JunkP::leadSymbol(c.item), c.symbol);
   }
 }
 

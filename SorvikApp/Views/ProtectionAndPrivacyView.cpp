@@ -150,7 +150,8 @@ QScrollArea* protScroll(QWidget* content, Qt::ScrollBarPolicy vertical) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(vertical);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  // The viewport and the content show the card under them.
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   scroll->viewport()->setAutoFillBackground(false);
   content->setAttribute(Qt::WA_TranslucentBackground);
   return scroll;
@@ -299,6 +300,7 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   threatsColumn->addWidget(new vorn::VornGlassCard(14, 14, threatCardBody));
   threatsColumn->addStretch(1);
   threatsPage_ = protScroll(threatsBody, Qt::ScrollBarAsNeeded);
+  static_cast<QScrollArea*>(threatsPage_)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   content_->addWidget(threatsPage_);
 
   // ---- Browser extensions ----
@@ -398,6 +400,7 @@ QWidget* ProtectionAndPrivacyView::makePostureTile(const SecurityPostureItem& it
   top->addWidget(protBadge(protText(item.statusText), S::font(S::caption2, QFont::Bold), state, 0.15, 7, 2));
   column->addLayout(top);
   QLabel* title = protLabel(S::font(S::caption, QFont::DemiBold), S::token(Tokens::textPrimary), tile);
+  title->setWordWrap(true);
   title->setText(protText(item.title));
   column->addWidget(title);
   QLabel* detail = protLabel(S::font(10.5), S::token(Tokens::textMuted), tile);
@@ -406,6 +409,9 @@ QWidget* ProtectionAndPrivacyView::makePostureTile(const SecurityPostureItem& it
   detail->setMaximumHeight(2 * QFontMetrics(detail->font()).lineSpacing());
   detail->setText(protText(item.detail));
   detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  for (QLabel* label : {title, detail}) {
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
   column->addWidget(detail);
   column->addStretch(1);
   return tile;
@@ -430,6 +436,11 @@ QWidget* ProtectionAndPrivacyView::makeThreatRow(const ThreatFinding& finding, v
   first->addWidget(title);
   first->addWidget(protBadge(protText(displayName(finding.severity, language)), S::font(10, QFont::Bold), severity,
                              0.16, 6, 2));
+  if (const std::optional<std::string> review = ProtP::reviewBadge(finding, language)) {
+    QWidget* badge = protBadge(protText(*review), S::font(10, QFont::Bold), S::token(Tokens::warning), 0.16, 6, 2);
+    badge->setObjectName(QStringLiteral("reviewNote"));
+    first->addWidget(badge);
+  }
   QLabel* rule = protLabel(S::font(S::caption2), S::token(Tokens::textSecondary), row);
   rule->setText(protText(finding.matchedRule));
   first->addWidget(rule);
@@ -437,16 +448,12 @@ QWidget* ProtectionAndPrivacyView::makeThreatRow(const ThreatFinding& finding, v
   texts->addLayout(first);
   QLabel* detail = protLabel(S::font(S::caption2), S::token(Tokens::textSecondary), row);
   detail->setWordWrap(true);
+  detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // A long title may be cut rather than widen the row past the panel.
+  title->setMinimumWidth(60);
   detail->setText(protText(finding.detail));
   texts->addWidget(detail);
   texts->addWidget(new ProtectionMiddleElidedLabel(protText(finding.url), S::mono(10), S::token(Tokens::textMuted)));
-  if (const std::optional<std::string> review = ProtP::reviewLine(finding, language)) {
-    QLabel* note = protLabel(S::font(S::caption2, QFont::DemiBold), S::token(Tokens::warning), row);
-    note->setObjectName(QStringLiteral("reviewNote"));
-    note->setWordWrap(true);
-    note->setText(protText(*review));
-    texts->addWidget(note);
-  }
   line->addLayout(texts, 1);
   const std::string url = finding.url;
   QToolButton* reveal = protSymbolButton("magnifyingglass.circle", S::token(Tokens::textSecondary),

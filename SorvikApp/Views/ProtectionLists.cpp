@@ -38,6 +38,8 @@ void setUpListView(QListView& view, const char* name) {
   view.verticalScrollBar()->setSingleStep(20);
   view.setUniformItemSizes(true);
   view.setFrameShape(QFrame::NoFrame);
+  view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view.setResizeMode(QListView::Adjust);
   view.setAttribute(Qt::WA_TranslucentBackground);
   view.viewport()->setAutoFillBackground(false);
   view.setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
@@ -110,7 +112,8 @@ BrowserExtensionDelegate::BrowserExtensionDelegate(CleanWorkspaceViewModel& view
     : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
 
 QSize BrowserExtensionDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  return {std::max(option.rect.width(), 300), extensionHeight + extensionSpacing};
+  const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+  return {view != nullptr ? view->viewport()->width() : std::max(option.rect.width(), 300), extensionHeight + extensionSpacing};
 }
 
 QRect BrowserExtensionDelegate::revealRect(const QRect& rect) {
@@ -305,7 +308,8 @@ PrivacyTraceDelegate::PrivacyTraceDelegate(CleanWorkspaceViewModel& viewModel, P
     : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
 
 QSize PrivacyTraceDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  return {std::max(option.rect.width(), 300), traceHeight + traceSpacing};
+  const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+  return {view != nullptr ? view->viewport()->width() : std::max(option.rect.width(), 300), traceHeight + traceSpacing};
 }
 
 void PrivacyTraceDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

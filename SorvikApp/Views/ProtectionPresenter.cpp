@@ -118,16 +118,11 @@ std::string revealName(vorn::VornLanguage language) {
 
 bool offersRemoval(const ThreatFinding& finding) { return finding.canTrashDirectly && !finding.reviewOnly; }
 
-std::optional<std::string> reviewLine(const ThreatFinding& finding, vorn::VornLanguage language) {
+std::optional<std::string> reviewBadge(const ThreatFinding& finding, vorn::VornLanguage language) {
   if (!finding.reviewOnly) {
     return std::nullopt;
   }
-  const std::string prefix = finding.lineNumber > 0 ? vornText("Line ", "Satır ", language) +
-                                                          std::to_string(finding.lineNumber) + ": " + finding.lineText +
-                                                          " — "
-                                                    : std::string();
-  return prefix + vornText("review and edit this line; the file itself is never moved to the Trash",
-                           "bu satırı inceleyip düzenleyin; dosyanın kendisi Çöp Sepetine taşınmaz", language);
+  return vornText("Review only", "Yalnızca inceleme", language);
 }
 
 int postureColumns(int width) { return std::max(1, (width + 10) / (185 + 10)); }

@@ -55,9 +55,9 @@ std::string revealName(vorn::VornLanguage language);
 // finding is not a line of a shell start-up file or the crontab, whose whole
 // file holds the user's other settings and jobs.
 bool offersRemoval(const ThreatFinding& finding);
-// For a finding about one line: "Line <n>: <text>" and that it is edited by
-// hand, never moved; nothing for a finding about a whole item.
-std::optional<std::string> reviewLine(const ThreatFinding& finding, vorn::VornLanguage language);
+// The badge of a finding about one line of a file ("Review only"): the
+// engine's detail names the line; the row says it is not for the Trash.
+std::optional<std::string> reviewBadge(const ThreatFinding& finding, vorn::VornLanguage language);
 
 // How many columns of at least 185 pixels, 10 apart, fit `width` (at least one).
 int postureColumns(int width);

@@ -210,7 +210,9 @@ int SystemJunkRowDelegate::evictWidth() const {
 QSize SystemJunkRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const SystemJunkListModel::Position at = model_.position(index.row());
   const int height = at.item ? junkItemHeight(at.lastOfSection) : junkHeaderHeight(at.section == 0);
-  return {option.rect.width() > 0 ? option.rect.width() : 400, height};
+  // As wide as the list shows: a row never scrolls sideways.
+  const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+  return {view != nullptr ? view->viewport()->width() : std::max(option.rect.width(), 400), height};
 }
 
 void SystemJunkRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -433,6 +435,8 @@ SystemJunkItemListView::SystemJunkItemListView(CleanWorkspaceViewModel& viewMode
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   verticalScrollBar()->setSingleStep(24);
   setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setResizeMode(QListView::Adjust);
   setMouseTracking(true);
   setAttribute(Qt::WA_TranslucentBackground);
   viewport()->setAutoFillBackground(false);

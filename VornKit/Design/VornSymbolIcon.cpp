@@ -662,6 +662,10 @@ QPainterPath panelShape(std::string_view name) {
   if (name == "shield.fill") {
     return filledShield();
   }
+  if (name == "lock.shield.fill") {
+    return filledShield().subtracted(roundedRect(5.6, 7, 4.8, 4, 0.8)).subtracted(
+        stroked(arcPath(8, 7, 1.6, 0, 180), 1.1));
+  }
   if (name == "puzzlepiece.extension.fill") {
     return roundedRect(2, 5, 10, 9, 1.4).united(circle(7, 4.4, 2.2)).united(circle(12.6, 9.5, 2.2));
   }
@@ -724,7 +728,7 @@ struct Entry {
 };
 
 // Symbolic icons named as the freedesktop icon-naming rules and Adwaita name them.
-constexpr std::array<Entry, 92> entries{{
+constexpr std::array<Entry, 93> entries{{
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"xmark.circle.fill", "window-close-symbolic"},
@@ -817,6 +821,7 @@ constexpr std::array<Entry, 92> entries{{
     {"network", "network-workgroup-symbolic"},
     {"doc.badge.clock", "document-open-recent-symbolic"},
     {"terminal.fill", "utilities-terminal-symbolic"},
+    {"lock.shield.fill", "security-high-symbolic"},
 }};
 
 // The AI settings' and the feedback composer's symbols.

@@ -113,7 +113,7 @@ TEST_F(ProtectionViewTest, ThreatRowsOfferRemoveOnlyForWholeItemsTheEngineLetsGo
   EXPECT_NE(removeOf(view->threatRows()[0]), nullptr);
   EXPECT_EQ(removeOf(view->threatRows()[1]), nullptr);  // outside the home
   EXPECT_EQ(removeOf(view->threatRows()[2]), nullptr);  // a line of .bashrc: for review
-  EXPECT_NE(view->threatRows()[2]->findChild<QLabel*>("reviewNote"), nullptr);
+  EXPECT_NE(view->threatRows()[2]->findChild<QWidget*>("reviewNote"), nullptr);
   for (QWidget* row : view->threatRows()) {
     EXPECT_NE(row->findChild<QToolButton*>("revealThreat"), nullptr);
   }

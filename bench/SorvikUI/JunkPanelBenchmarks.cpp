@@ -100,14 +100,41 @@ void BM_ToggleOneRow(benchmark::State& state) {
   const int row = list.listModel().rowCount() / 2;
   list.scrollTo(list.listModel().index(row));
   QApplication::processEvents();
+  double selecting = 0;
+  double refreshing = 0;
+  double painting = 0;
+  int64_t rounds = 0;
   for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
     list.act(row, JunkRowAction::toggleSelection);
+    selecting += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
     panel.view->refreshNow();
+    refreshing += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
     panel.view->repaint();
+    painting += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    ++rounds;
   }
+  state.counters["select_ms"] = selecting / static_cast<double>(rounds);
+  state.counters["refresh_ms"] = refreshing / static_cast<double>(rounds);
+  state.counters["paint_ms"] = painting / static_cast<double>(rounds);
   state.counters["selected"] = static_cast<double>(workspace->selectedJunkIDs.get().size());
 }
 BENCHMARK(BM_ToggleOneRow)->Unit(benchmark::kMillisecond);
+
+// The size of the selection the clean button shows, alone.
+void BM_SelectedBytes(benchmark::State& state) {
+  publish();
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    bytes = workspace->selectedSystemJunkBytes();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["selected"] = static_cast<double>(workspace->selectedJunkIDs.get().size());
+}
+BENCHMARK(BM_SelectedBytes)->Unit(benchmark::kMillisecond);
 
 // One keystroke of "entry-4" typed and then erased: the caches rebuilt from
 // the whole report, the refresh and the paint.
@@ -117,12 +144,25 @@ void BM_SearchKeystroke(benchmark::State& state) {
   static const char* const texts[] = {"e", "en", "ent", "entr", "entry", "entry-", "entry-4", "entry-",
                                       "entry", "entr", "ent", "en", "e", ""};
   size_t at = 0;
+  double rebuilding = 0;
+  double refreshing = 0;
+  double painting = 0;
   for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
     workspace->junkSearchText.set(texts[at % std::size(texts)]);
+    rebuilding += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
     panel.view->refreshNow();
+    refreshing += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
     panel.view->repaint();
+    painting += static_cast<double>(timer.nsecsElapsed()) / 1e6;
     ++at;
   }
+  state.counters["caches_ms"] = rebuilding / static_cast<double>(at);
+  state.counters["refresh_ms"] = refreshing / static_cast<double>(at);
+  state.counters["paint_ms"] = painting / static_cast<double>(at);
   workspace->junkSearchText.set("");
   state.counters["listed_at_end"] = static_cast<double>(workspace->cachedFilteredJunkItems.get().size());
 }

@@ -493,7 +493,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The hook of systemJunkReport: the index is dropped, the caches rebuilt.
   void systemJunkReportDidSet();
   // The ignore flags and the ids in order of the published junk report.
-  JunkReportIndex junkReportIndex_;
+  // A cache of answers about the published report: kept up to date from
+  // const queries too (selectedSystemJunkBytes).
+  mutable JunkReportIndex junkReportIndex_;
   // The storage of the junk caches that the last rebuild replaced, filled
   // again by the next one: a keystroke allocates no list of its own.
   struct JunkCacheSpares {

@@ -191,11 +191,11 @@ std::vector<SystemJunkItem> CleanWorkspaceViewModel::selectedSystemJunkItems() c
 }
 
 int64_t CleanWorkspaceViewModel::selectedSystemJunkBytes() const {
-  ByteCountTotal total;
-  for (const SystemJunkItem& item : selectedSystemJunkItems()) {
-    total.add(item.sizeBytes);
+  const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
+  if (!report) {
+    return 0;
   }
-  return total.value();
+  return junkReportIndex_.selectedBytes(*report, ignoredPaths.get(), selectedJunkIDs.get());
 }
 
 int64_t CleanWorkspaceViewModel::trashBinBytes() const {

@@ -1,5 +1,6 @@
 #include "SorvikApp/ViewModels/JunkReportIndex.h"
 
+#include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ void JunkReportIndex::reset() {
   ignoredFor_.reset();
   ignored_.clear();
   indexedIDs_ = false;
+  sharedIDs_ = false;
   idText_.clear();
   idsInOrder_.clear();
 }
@@ -83,6 +85,7 @@ void JunkReportIndex::indexIDs(const SystemJunkScanReport& report) {
   for (const size_t index : order) {
     const std::string& id = report.items[index].id;
     if (!idsInOrder_.empty() && id == report.items[idsInOrder_.back().item].id) {
+      sharedIDs_ = true;
       continue;
     }
     idsInOrder_.push_back({idText_.size(), id.size(), index});
@@ -106,6 +109,40 @@ void JunkReportIndex::pruneSelection(const SystemJunkScanReport& report, const s
     }
     return cursor == idsInOrder_.end() || idAt(*cursor) != id || ignoredItems[cursor->item];
   });
+}
+
+int64_t JunkReportIndex::selectedBytes(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths,
+                                       const std::set<std::string>& ids) {
+  const std::vector<bool>& ignoredItems = this->ignoredItems(report, ignoredPaths);
+  if (!indexedIDs_) {
+    indexIDs(report);
+  }
+  ByteCountTotal total;
+  if (sharedIDs_) {
+    // The walk meets each id once; with an id of several items, every item
+    // is looked up instead.
+    for (size_t index = 0; index < report.items.size(); ++index) {
+      if (!ignoredItems[index] && ids.contains(report.items[index].id)) {
+        total.add(report.items[index].sizeBytes);
+      }
+    }
+    return total.value();
+  }
+  const std::string_view text = idText_;
+  auto cursor = idsInOrder_.begin();
+  const auto idAt = [&](const IDEntry& entry) { return text.substr(entry.offset, entry.length); };
+  for (const std::string& id : ids) {
+    while (cursor != idsInOrder_.end() && idAt(*cursor) < id) {
+      ++cursor;
+    }
+    if (cursor == idsInOrder_.end()) {
+      break;
+    }
+    if (idAt(*cursor) == id && !ignoredItems[cursor->item]) {
+      total.add(report.items[cursor->item].sizeBytes);
+    }
+  }
+  return total.value();
 }
 
 }  // namespace sorvik

@@ -13,6 +13,7 @@
 #include "SorvikCore/SystemJunk/SystemJunkItem.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,6 +39,13 @@ class JunkReportIndex {
   void pruneSelection(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths,
                       std::set<std::string>& ids);
 
+  // The sum of the sizes (kept within 64 bits) of the items of `report`
+  // whose id `ids` holds and whose path `ignoredPaths` does not ignore: the
+  // size of the selection the panel shows at every click, by one walk
+  // beside the selection instead of a lookup (and a copy) per item.
+  int64_t selectedBytes(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths,
+                        const std::set<std::string>& ids);
+
  private:
   // Starts over when `report`'s items are not the ones indexed (another
   // report altogether). A report changed in place is caught only by reset().
@@ -58,6 +66,7 @@ class JunkReportIndex {
   };
   void indexIDs(const SystemJunkScanReport& report);
   bool indexedIDs_ = false;
+  bool sharedIDs_ = false;  // some id names more than one item
   std::string idText_;
   std::vector<IDEntry> idsInOrder_;
 };

@@ -4,7 +4,9 @@
 #include "SorvikApp/Views/FileShredderView.h"
 #include "SorvikApp/Views/LargeFilesView.h"
 #include "SorvikApp/Views/PlainModulePanel.h"
+#include "SorvikApp/Views/ProtectionAndPrivacyView.h"
 #include "SorvikApp/Views/SunburstDiskMapView.h"
+#include "SorvikApp/Views/SystemJunkView.h"
 #include "SorvikApp/Views/VadUdaraView.h"
 
 #include <cstddef>
@@ -31,6 +33,8 @@ ModulePanelRegistry::ModulePanelRegistry() {
   setFactory(CleanModuleTab::largeFiles, make<LargeFilesView>);
   setFactory(CleanModuleTab::shredder, make<FileShredderView>);
   setFactory(CleanModuleTab::vadUdara, make<VadUdaraView>);
+  setFactory(CleanModuleTab::systemJunk, make<SystemJunkView>);
+  setFactory(CleanModuleTab::protection, make<ProtectionAndPrivacyView>);
 }
 
 void ModulePanelRegistry::setFactory(CleanModuleTab tab, ModulePanelFactory factory) {

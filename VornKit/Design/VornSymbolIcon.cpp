@@ -144,6 +144,9 @@ QPainterPath aiAndFeedbackShape(std::string_view name) {
   return {};
 }
 
+// The junk and protection panels' symbols, drawn after the others.
+QPainterPath panelShape(std::string_view name);
+
 QPainterPath shape(std::string_view name) {
   if (name == "exclamationmark.triangle.fill") {
     QPainterPath triangle = polyline({{8, 1.2}, {15.2, 14.3}, {0.8, 14.3}});
@@ -608,7 +611,137 @@ QPainterPath shape(std::string_view name) {
     back.addPath(polyline({{4.6, 1.4}, {11.4, 1.4}}));
     return stroked(front, 1.2).united(stroked(back, 1.2));
   }
+  if (QPainterPath panel = panelShape(name); !panel.isEmpty()) {
+    return panel;
+  }
   return aiAndFeedbackShape(name);
+}
+
+QPainterPath slashed(const QPainterPath& path) {
+  const QPainterPath slash = stroked(polyline({{2, 2}, {14, 14}}), 1.6);
+  return path.subtracted(stroked(polyline({{2, 2}, {14, 14}}), 3.4)).united(slash);
+}
+
+QPainterPath cloud() {
+  QPainterPath body = circle(5.2, 9.4, 3.4).united(circle(9, 7.4, 4.2)).united(circle(12.2, 10, 2.8));
+  return body.united(roundedRect(2, 9.4, 12.8, 3.4, 1.4));
+}
+
+QPainterPath filledShield() {
+  QPainterPath shield;
+  shield.moveTo(8, 1);
+  shield.lineTo(14, 3.2);
+  shield.quadTo(14, 11.5, 8, 15);
+  shield.quadTo(2, 11.5, 2, 3.2);
+  shield.closeSubpath();
+  return shield;
+}
+
+QPainterPath palm() {
+  QPainterPath hand = roundedRect(3.4, 6.4, 9.6, 8.4, 3);
+  for (const double x : {3.6, 6.2, 8.8}) {
+    hand = hand.united(roundedRect(x, 2 + (x == 6.2 ? -0.8 : 0), 2.2, 7, 1.1));
+  }
+  return hand.united(roundedRect(11.2, 3.6, 2.2, 6, 1.1));
+}
+
+QPainterPath panelShape(std::string_view name) {
+  if (name == "trash.slash") {
+    return slashed(shape("trash"));
+  }
+  if (name == "eye.slash") {
+    return slashed(shape("eye"));
+  }
+  if (name == "icloud.fill" || name == "icloud.and.arrow.down.fill") {
+    return cloud();
+  }
+  if (name == "icloud.and.arrow.up") {
+    QPainterPath arrow = polyline({{8, 12.4}, {8, 6.4}});
+    arrow.addPath(polyline({{5.8, 8.4}, {8, 6.2}, {10.2, 8.4}}));
+    return stroked(cloud(), 1.2).united(stroked(arrow, 1.3));
+  }
+  if (name == "wrench.and.screwdriver.fill") {
+    return shape("hammer.fill");
+  }
+  if (name == "paperclip.circle.fill") {
+    QPainterPath clip = polyline({{9.6, 5}, {9.6, 10.4}});
+    clip.addPath(arcPath(8, 10.4, 1.6, 0, -180));
+    clip.addPath(polyline({{6.4, 10.4}, {6.4, 5.6}}));
+    return circle(8, 8, 7.2).subtracted(stroked(clip, 1.3));
+  }
+  if (name == "opticaldisc.fill") {
+    return circle(8, 8, 7.2).subtracted(circle(8, 8, 2));
+  }
+  if (name == "iphone.and.arrow.forward") {
+    QPainterPath phone = stroked(roundedRect(2, 1.5, 7, 13, 1.6), 1.3);
+    QPainterPath arrow = polyline({{10.4, 8}, {15, 8}});
+    arrow.addPath(polyline({{12.8, 5.8}, {15, 8}, {12.8, 10.2}}));
+    return phone.united(stroked(arrow, 1.3));
+  }
+  if (name == "cpu.fill") {
+    return shape("cpu");
+  }
+  if (name == "shield.fill") {
+    return filledShield();
+  }
+  if (name == "lock.shield.fill") {
+    return filledShield().subtracted(roundedRect(5.6, 7, 4.8, 4, 0.8)).subtracted(
+        stroked(arcPath(8, 7, 1.6, 0, 180), 1.1));
+  }
+  if (name == "puzzlepiece.extension.fill") {
+    return roundedRect(2, 5, 10, 9, 1.4).united(circle(7, 4.4, 2.2)).united(circle(12.6, 9.5, 2.2));
+  }
+  if (name == "hand.raised.fill") {
+    return palm();
+  }
+  if (name == "hand.raised.slash.fill") {
+    return slashed(palm());
+  }
+  if (name == "scope") {
+    QPainterPath cross = polyline({{8, 0.8}, {8, 4.4}});
+    cross.addPath(polyline({{8, 11.6}, {8, 15.2}}));
+    cross.addPath(polyline({{0.8, 8}, {4.4, 8}}));
+    cross.addPath(polyline({{11.6, 8}, {15.2, 8}}));
+    return stroked(circle(8, 8, 5.6), 1.3).united(stroked(cross, 1.3)).united(circle(8, 8, 1.3));
+  }
+  if (name == "camera.fill") {
+    QPainterPath body = roundedRect(1, 4.4, 14, 9.6, 2).united(roundedRect(5, 2.6, 6, 3, 1));
+    return body.subtracted(circle(8, 9.2, 2.8));
+  }
+  if (name == "mic.fill") {
+    QPainterPath stand = arcPath(8, 7.6, 4.4, 180, 180);
+    stand.addPath(polyline({{8, 12}, {8, 14.6}}));
+    return roundedRect(5.6, 1, 4.8, 9.4, 2.4).united(stroked(stand, 1.2));
+  }
+  if (name == "record.circle") {
+    return stroked(circle(8, 8, 6.6), 1.3).united(circle(8, 8, 3.4));
+  }
+  if (name == "accessibility") {
+    QPainterPath figure = polyline({{4, 6.2}, {12, 6.2}});
+    figure.addPath(polyline({{8, 6.2}, {8, 9.6}}));
+    figure.addPath(polyline({{5.6, 14}, {8, 9.6}, {10.4, 14}}));
+    return stroked(figure, 1.4).united(circle(8, 3.2, 1.6));
+  }
+  if (name == "externaldrive.badge.checkmark") {
+    return shape("internaldrive.fill");
+  }
+  if (name == "person.crop.circle.badge.exclamationmark") {
+    QPainterPath person = circle(8, 5.6, 2.8);
+    person.addPath(arcPath(8, 14, 5.2, 0, 180));
+    return stroked(circle(8, 8, 7), 1.2).united(person.simplified());
+  }
+  if (name == "network") {
+    return shape("globe");
+  }
+  if (name == "doc.badge.clock") {
+    return shape("doc.fill");
+  }
+  if (name == "terminal.fill") {
+    QPainterPath prompt = polyline({{4, 6}, {6.6, 8.2}, {4, 10.4}});
+    prompt.addPath(polyline({{8, 10.6}, {11.6, 10.6}}));
+    return roundedRect(1, 2.4, 14, 11.2, 2).subtracted(stroked(prompt, 1.4));
+  }
+  return {};
 }
 
 struct Entry {
@@ -617,7 +750,7 @@ struct Entry {
 };
 
 // Symbolic icons named as the freedesktop icon-naming rules and Adwaita name them.
-constexpr std::array<Entry, 68> entries{{
+constexpr std::array<Entry, 93> entries{{
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"xmark.circle.fill", "window-close-symbolic"},
@@ -686,6 +819,31 @@ constexpr std::array<Entry, 68> entries{{
     {"arrow.right", "go-next-symbolic"},
     {"arrow.turn.down.right", "go-next-symbolic"},
     {"rectangle.stack", "view-paged-symbolic"},
+    {"trash.slash", "user-trash-symbolic"},
+    {"eye.slash", "view-conceal-symbolic"},
+    {"icloud.fill", "weather-overcast-symbolic"},
+    {"icloud.and.arrow.up", "send-to-symbolic"},
+    {"icloud.and.arrow.down.fill", "folder-download-symbolic"},
+    {"wrench.and.screwdriver.fill", "preferences-other-symbolic"},
+    {"paperclip.circle.fill", "mail-attachment-symbolic"},
+    {"opticaldisc.fill", "media-optical-symbolic"},
+    {"iphone.and.arrow.forward", "phone-symbolic"},
+    {"cpu.fill", "computer-chip-symbolic"},
+    {"shield.fill", "security-high-symbolic"},
+    {"puzzlepiece.extension.fill", "application-x-addon-symbolic"},
+    {"hand.raised.fill", "security-medium-symbolic"},
+    {"hand.raised.slash.fill", "edit-clear-all-symbolic"},
+    {"scope", "find-location-symbolic"},
+    {"camera.fill", "camera-photo-symbolic"},
+    {"mic.fill", "audio-input-microphone-symbolic"},
+    {"record.circle", "media-record-symbolic"},
+    {"accessibility", "preferences-desktop-accessibility-symbolic"},
+    {"externaldrive.badge.checkmark", "drive-harddisk-symbolic"},
+    {"person.crop.circle.badge.exclamationmark", "avatar-default-symbolic"},
+    {"network", "network-workgroup-symbolic"},
+    {"doc.badge.clock", "document-open-recent-symbolic"},
+    {"terminal.fill", "utilities-terminal-symbolic"},
+    {"lock.shield.fill", "security-high-symbolic"},
 }};
 
 // The AI settings' and the feedback composer's symbols.

@@ -237,6 +237,66 @@ TEST_F(WorkspaceSystemJunkTest, ToggleTable) {
   }
 }
 
+// The size the panel shows at each click is worked out beside the
+// selection; it must stay the size of selectedSystemJunkItems().
+TEST_F(WorkspaceSystemJunkTest, SelectedBytesAreTheSizeOfTheSelectedItems) {
+  const SystemJunkItem twin = junkItem(Category::userCaches, "/h/.cache/Projects/app", 700);
+  struct Case {
+    const char* name;
+    SystemJunkScanReport report;
+    std::set<std::string> ignored;
+    std::set<std::string> selected;
+    int64_t bytes;
+  };
+  const std::vector<Case> cases = {
+      {"nothing selected", mixedReport(), {}, {}, 0},
+      {"ids of no item count nothing",
+       mixedReport(),
+       {},
+       {"aaa:first", "userCaches:/h/.cache/Projects2/app", "zzz:last"},
+       4500},
+      {"every item, whatever its kind",
+       mixedReport(),
+       {},
+       {"aiAndMLCaches:/h/.cache/huggingface/hub", "userCaches:/h/.cache/Projects/app",
+        "userCaches:/h/.cache/Projects2/app", "browserCaches:/h/.cache/mozilla",
+        "trashBins:/h/.local/share/Trash/files/old", "cloudLocalCaches:/h/Cloud/doc",
+        "systemAndAppLogs:/h/.cache/Projects"},
+       27000},
+      {"ignored items count nothing",
+       mixedReport(),
+       {"/h/.cache/Projects"},
+       {"userCaches:/h/.cache/Projects/app", "userCaches:/h/.cache/Projects2/app",
+        "systemAndAppLogs:/h/.cache/Projects"},
+       4500},
+      {"an id of two items counts both",
+       junkReport({junkItem(Category::userCaches, "/h/.cache/Projects/app", 5000), twin,
+                   junkItem(Category::systemAndAppLogs, "/h/.cache/Projects", 1000)}),
+       {},
+       {"userCaches:/h/.cache/Projects/app"},
+       5700},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->systemJunkReport.set(test.report);
+    viewModel->ignoredPaths.set(test.ignored);
+    viewModel->selectedJunkIDs.set(test.selected);
+    int64_t itemsBytes = 0;
+    for (const SystemJunkItem& item : viewModel->selectedSystemJunkItems()) {
+      itemsBytes += item.sizeBytes;
+    }
+    EXPECT_EQ(viewModel->selectedSystemJunkBytes(), test.bytes);
+    EXPECT_EQ(itemsBytes, test.bytes);
+  }
+  // The ignore list edited after the sizes were first asked for.
+  viewModel->systemJunkReport.set(mixedReport());
+  viewModel->ignoredPaths.set({});
+  viewModel->selectedJunkIDs.set({"userCaches:/h/.cache/Projects/app", "systemAndAppLogs:/h/.cache/Projects"});
+  EXPECT_EQ(viewModel->selectedSystemJunkBytes(), 6000);
+  viewModel->ignoredPaths.set({"/h/.cache/Projects/app"});
+  EXPECT_EQ(viewModel->selectedSystemJunkBytes(), 1000);
+}
+
 TEST_F(WorkspaceSystemJunkTest, ScanPublishesTheSafePreselectionOnceAtATime) {
   fakes.factory->junk->report = mixedReport();
   fakes.factory->junk->gate.close();

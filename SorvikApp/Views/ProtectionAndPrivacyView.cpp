@@ -1,0 +1,586 @@
+#include "SorvikApp/Views/ProtectionAndPrivacyView.h"
+
+#include "SorvikApp/Support/ViewRefresh.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/ProtectionLists.h"
+#include "SorvikApp/Views/ProtectionPresenter.h"
+#include "SorvikApp/Views/TintedPanel.h"
+#include "VornKit/Design/VornActivitySpinner.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornGlassCard.h"
+#include "VornKit/Design/VornGlassShape.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sorvik {
+namespace {
+
+namespace S = DuplicateViewStyle;
+namespace ProtP = ProtectionPresenter;
+namespace RowPaint = ListRowPainting;
+using Tokens = vorn::VornGlassTokens;
+
+QString protText(const std::string& text) { return QString::fromStdString(text); }
+
+// Engine texts (titles, details, paths, rules) can hold anything, "<b>" too:
+// every label shows its text as it stands.
+QLabel* protLabel(const QFont& font, const QColor& color, QWidget* parent = nullptr) {
+  auto* label = new QLabel(parent);
+  label->setFont(font);
+  label->setTextFormat(Qt::PlainText);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  return label;
+}
+
+void protSetText(QLabel* label, const QString& text) {
+  if (label->text() != text) {
+    label->setText(text);
+  }
+}
+
+QLabel* protSymbol(std::string_view symbol, int side, const QColor& tint) {
+  auto* label = new QLabel;
+  label->setPixmap(vorn::VornSymbolIcon::pixmap(symbol, side, tint, label->devicePixelRatioF()));
+  label->setFixedSize(side, side);
+  return label;
+}
+
+// A capsule of `text` in `colour` on `colour` at `fillOpacity`.
+QWidget* protBadge(const QString& text, const QFont& font, const QColor& colour, double fillOpacity,
+                   int horizontalPadding, int verticalPadding) {
+  QColor fill = colour;
+  fill.setAlphaF(static_cast<float>(fillOpacity));
+  auto* badge = new TintedPanel(fill, Qt::transparent, vorn::glassShape::capsuleRadius);
+  auto* row = new QHBoxLayout(badge);
+  row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
+  QLabel* label = protLabel(font, colour, badge);
+  label->setText(text);
+  row->addWidget(label);
+  badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  return badge;
+}
+
+// One line of text cut in its middle when it is too long (a path keeps its
+// start and its end).
+class ProtectionMiddleElidedLabel : public QWidget {
+ public:
+  ProtectionMiddleElidedLabel(QString text, const QFont& font, const QColor& colour)
+      : text_(std::move(text)), colour_(colour) {
+    setFont(font);
+    setMinimumWidth(40);
+    setFixedHeight(QFontMetrics(font).height());
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setAccessibleName(text_);
+  }
+  const QString& text() const { return text_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(colour_);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(font()).elidedText(text_, Qt::ElideMiddle, width()));
+  }
+
+ private:
+  QString text_;
+  QColor colour_;
+};
+
+// A plain symbol button without chrome.
+QToolButton* protSymbolButton(std::string_view symbol, const QColor& tint, const QString& name) {
+  auto* button = new QToolButton;
+  button->setIcon(vorn::VornSymbolIcon::icon(symbol, tint, 18));
+  button->setIconSize(QSize(18, 18));
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setAccessibleName(name);
+  button->setToolTip(name);
+  button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+  return button;
+}
+
+struct ProtStateCard {
+  QWidget* card = nullptr;
+  QLabel* title = nullptr;
+  QLabel* text = nullptr;
+};
+ProtStateCard protStateCard(QWidget* top, bool withText, QWidget* button, const QFont& titleFont) {
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setSpacing(14);
+  column->addStretch(1);
+  column->addWidget(top, 0, Qt::AlignHCenter);
+  QLabel* title = protLabel(titleFont, S::token(Tokens::textPrimary), body);
+  title->setAlignment(Qt::AlignCenter);
+  title->setWordWrap(true);
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  QLabel* text = nullptr;
+  if (withText) {
+    text = protLabel(S::font(S::callout), S::token(Tokens::textSecondary), body);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setMaximumWidth(540);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+  }
+  if (button != nullptr) {
+    column->addWidget(button, 0, Qt::AlignHCenter);
+  }
+  column->addStretch(1);
+  return {new vorn::VornGlassCard(36, 16, body), title, text};
+}
+
+QScrollArea* protScroll(QWidget* content, Qt::ScrollBarPolicy vertical) {
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(content);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setVerticalScrollBarPolicy(vertical);
+  // The viewport and the content show the card under them.
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scroll->viewport()->setAutoFillBackground(false);
+  content->setAttribute(Qt::WA_TranslucentBackground);
+  return scroll;
+}
+
+}  // namespace
+
+// ---- The posture grid ----
+
+ProtectionPostureGrid::ProtectionPostureGrid(QWidget* parent) : QWidget(parent) {
+  grid_ = new QGridLayout(this);
+  grid_->setContentsMargins(0, 0, 0, 0);
+  grid_->setHorizontalSpacing(10);
+  grid_->setVerticalSpacing(10);
+}
+
+void ProtectionPostureGrid::setTiles(std::vector<QWidget*> tiles) {
+  for (QWidget* tile : tiles_) {
+    grid_->removeWidget(tile);
+    tile->deleteLater();
+  }
+  tiles_ = std::move(tiles);
+  for (QWidget* tile : tiles_) {
+    tile->setParent(this);
+  }
+  columns_ = 0;
+  place(ProtP::postureColumns(width()));
+}
+
+void ProtectionPostureGrid::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int columns = ProtP::postureColumns(width());
+  if (columns != columns_) {
+    place(columns);
+  }
+}
+
+void ProtectionPostureGrid::place(int columns) {
+  for (QWidget* tile : tiles_) {
+    grid_->removeWidget(tile);
+  }
+  for (int column = 0; column < std::max(columns, columns_); ++column) {
+    grid_->setColumnStretch(column, column < columns ? 1 : 0);
+  }
+  columns_ = columns;
+  for (size_t index = 0; index < tiles_.size(); ++index) {
+    grid_->addWidget(tiles_[index], static_cast<int>(index) / columns, static_cast<int>(index) % columns);
+    tiles_[index]->show();
+  }
+}
+
+// ---- The panel ----
+
+ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel) {
+  setObjectName(QStringLiteral("protectionPanel"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+
+  // ---- The header card ----
+  auto* headerBody = new QWidget;
+  auto* header = new QHBoxLayout(headerBody);
+  header->setContentsMargins(0, 0, 0, 0);
+  header->setSpacing(10);
+  auto* modeRow = new QHBoxLayout;
+  modeRow->setSpacing(6);
+  for (const ProtectionSubMode mode : allProtectionSubModes()) {
+    auto* button = new vorn::VornGlassButton(std::string(ProtP::modeSymbol(mode)), QString(), headerBody);
+    connect(button, &QAbstractButton::clicked, this, [this, mode] { viewModel_.protectionSubMode.set(mode); });
+    modes_[static_cast<size_t>(mode)] = button;
+    modeRow->addWidget(button);
+  }
+  header->addLayout(modeRow);
+  header->addStretch(1);
+  score_ = protLabel(S::font(S::caption, QFont::Bold), S::token(Tokens::success), headerBody);
+  score_->setObjectName(QStringLiteral("securityScore"));
+  header->addWidget(score_);
+  scan_ = new vorn::VornPrimaryButton(QString(), headerBody);
+  scan_->setSymbolName("magnifyingglass");
+  header->addWidget(scan_);
+  column->addWidget(new vorn::VornGlassCard(14, 14, headerBody));
+
+  content_ = new QStackedWidget;
+  column->addWidget(content_, 1);
+
+  // ---- Scanning and empty cards ----
+  const ProtStateCard scanning =
+      protStateCard(new vorn::VornActivitySpinner(32, QColor(0x38, 0xBD, 0xF8)), false, nullptr,
+                    S::font(13, QFont::DemiBold));
+  scanningCard_ = scanning.card;
+  scanningText_ = scanning.title;
+  emptyButton_ = new vorn::VornPrimaryButton(QString());
+  emptyButton_->setSymbolName("shield.fill");
+  const ProtStateCard empty = protStateCard(protSymbol("shield.lefthalf.filled.badge.checkmark", 42,
+                                                       QColor(0x38, 0xBD, 0xF8)),
+                                            true, emptyButton_, S::font(S::title3, QFont::DemiBold));
+  emptyCard_ = empty.card;
+  emptyTitle_ = empty.title;
+  emptyText_ = empty.text;
+  content_->addWidget(scanningCard_);
+  content_->addWidget(emptyCard_);
+
+  // ---- Threats and posture ----
+  auto* threatsBody = new QWidget;
+  auto* threatsColumn = new QVBoxLayout(threatsBody);
+  threatsColumn->setContentsMargins(0, 0, 0, 12);
+  threatsColumn->setSpacing(12);
+  auto* postureBody = new QWidget;
+  auto* postureColumn = new QVBoxLayout(postureBody);
+  postureColumn->setContentsMargins(0, 0, 0, 0);
+  postureColumn->setSpacing(10);
+  postureTitle_ = protLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), postureBody);
+  postureColumn->addWidget(postureTitle_);
+  postureGrid_ = new ProtectionPostureGrid(postureBody);
+  postureColumn->addWidget(postureGrid_);
+  threatsColumn->addWidget(new vorn::VornGlassCard(14, 14, postureBody));
+  auto* threatCardBody = new QWidget;
+  threatColumn_ = new QVBoxLayout(threatCardBody);
+  threatColumn_->setContentsMargins(0, 0, 0, 0);
+  threatColumn_->setSpacing(10);
+  auto* threatHeader = new QHBoxLayout;
+  threatHeader->addWidget(protSymbol("scope", 15, S::token(Tokens::textPrimary)));
+  threatsTitle_ = protLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), threatCardBody);
+  threatHeader->addWidget(threatsTitle_);
+  threatHeader->addStretch(1);
+  threatCount_ = protLabel(S::font(S::caption), S::token(Tokens::textSecondary), threatCardBody);
+  threatHeader->addWidget(threatCount_);
+  threatColumn_->addLayout(threatHeader);
+  noThreats_ = new QWidget(threatCardBody);
+  auto* noThreatsRow = new QHBoxLayout(noThreats_);
+  noThreatsRow->setContentsMargins(0, 10, 0, 10);
+  noThreatsRow->setSpacing(12);
+  noThreatsRow->addWidget(protSymbol("checkmark.shield.fill", 28, S::token(Tokens::success)));
+  auto* noThreatsText = new QVBoxLayout;
+  noThreatsText->setSpacing(2);
+  noThreatsHeadline_ = protLabel(S::font(S::callout, QFont::DemiBold), S::token(Tokens::textPrimary), noThreats_);
+  noThreatsText_ = protLabel(S::font(S::caption), S::token(Tokens::textSecondary), noThreats_);
+  noThreatsHeadline_->setWordWrap(true);
+  noThreatsText_->setWordWrap(true);
+  noThreatsText->addWidget(noThreatsHeadline_);
+  noThreatsText->addWidget(noThreatsText_);
+  noThreatsRow->addLayout(noThreatsText, 1);
+  threatColumn_->addWidget(noThreats_);
+  threatsColumn->addWidget(new vorn::VornGlassCard(14, 14, threatCardBody));
+  threatsColumn->addStretch(1);
+  threatsPage_ = protScroll(threatsBody, Qt::ScrollBarAsNeeded);
+  static_cast<QScrollArea*>(threatsPage_)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  content_->addWidget(threatsPage_);
+
+  // ---- Browser extensions ----
+  auto* extensionsBody = new QWidget;
+  auto* extensionsColumn = new QVBoxLayout(extensionsBody);
+  extensionsColumn->setContentsMargins(0, 0, 0, 0);
+  extensionsColumn->setSpacing(10);
+  extensionsTitle_ = protLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), extensionsBody);
+  extensionsTitle_->setWordWrap(true);
+  extensionsColumn->addWidget(extensionsTitle_);
+  noExtensions_ = protLabel(S::font(S::callout), S::token(Tokens::textSecondary), extensionsBody);
+  noExtensions_->setAlignment(Qt::AlignCenter);
+  noExtensions_->setContentsMargins(0, 24, 0, 24);
+  extensionsColumn->addWidget(noExtensions_);
+  extensionList_ = new BrowserExtensionListView(viewModel_, extensionsBody);
+  extensionsColumn->addWidget(extensionList_, 1);
+  extensionsColumn->addStretch(0);
+  extensionsPage_ = new vorn::VornGlassCard(14, 14, extensionsBody);
+  content_->addWidget(extensionsPage_);
+
+  // ---- Privacy traces ----
+  privacyPage_ = new QWidget;
+  auto* privacyColumn = new QVBoxLayout(privacyPage_);
+  privacyColumn->setContentsMargins(0, 0, 0, 0);
+  privacyColumn->setSpacing(12);
+  auto* toolbarBody = new QWidget;
+  auto* toolbar = new QHBoxLayout(toolbarBody);
+  toolbar->setContentsMargins(0, 0, 0, 0);
+  toolbar->setSpacing(8);
+  privacyCaption_ = protLabel(S::font(S::caption, QFont::DemiBold), S::token(Tokens::textSecondary), toolbarBody);
+  toolbar->addWidget(privacyCaption_);
+  auto* chipsBody = new QWidget;
+  auto* chipsRow = new QHBoxLayout(chipsBody);
+  chipsRow->setContentsMargins(0, 0, 0, 0);
+  chipsRow->setSpacing(6);
+  for (const ProtP::PrivacyChip& chip : ProtP::privacyChips(viewModel_.language.get())) {
+    auto* button = new vorn::VornGlassButton(std::string(chip.symbol), QString(), chipsBody);
+    button->setLabelFont(S::font(S::caption2, QFont::Medium));
+    const std::string anchor(chip.anchor);
+    connect(button, &QAbstractButton::clicked, this, [this, anchor] { viewModel_.openPrivacySettings(anchor); });
+    chipsRow->addWidget(button);
+    privacyChips_.push_back(button);
+  }
+  chipsRow->addStretch(1);
+  QScrollArea* chipsScroll = protScroll(chipsBody, Qt::ScrollBarAlwaysOff);
+  chipsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipsScroll->setFixedHeight(chipsBody->sizeHint().height() + 2);
+  toolbar->addWidget(chipsScroll, 1);
+  clear_ = new vorn::VornPrimaryButton(QString(), toolbarBody);
+  clear_->setSymbolName("hand.raised.slash.fill");
+  toolbar->addWidget(clear_);
+  privacyColumn->addWidget(new vorn::VornGlassCard(12, 14, toolbarBody));
+  auto* tracesBody = new QWidget;
+  auto* tracesColumn = new QVBoxLayout(tracesBody);
+  tracesColumn->setContentsMargins(0, 0, 0, 0);
+  noTraces_ = protLabel(S::font(S::callout), S::token(Tokens::textSecondary), tracesBody);
+  noTraces_->setAlignment(Qt::AlignCenter);
+  tracesColumn->addWidget(noTraces_, 1);
+  traceList_ = new PrivacyTraceListView(viewModel_, tracesBody);
+  tracesColumn->addWidget(traceList_, 1);
+  privacyColumn->addWidget(new vorn::VornGlassCard(14, 14, tracesBody), 1);
+  content_->addWidget(privacyPage_);
+
+  // ---- Commands ----
+  connect(scan_, &QAbstractButton::clicked, this, [this] { viewModel_.scanProtectionAndPrivacy(); });
+  connect(emptyButton_, &QAbstractButton::clicked, this, [this] { viewModel_.scanProtectionAndPrivacy(); });
+  connect(clear_, &QAbstractButton::clicked, this, &ProtectionAndPrivacyView::clearSelectedTraces);
+
+  refresh_ = new ViewRefresh(*this, [this] { refreshNow(); });
+  connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  refreshNow();
+}
+
+ProtectionAndPrivacyView::~ProtectionAndPrivacyView() = default;
+
+void ProtectionAndPrivacyView::clearSelectedTraces() {
+  if (viewModel_.selectedPrivacyTraceIDs.get().empty() || viewModel_.isTrashing.get()) {
+    return;
+  }
+  const ProtP::TraceRequest request = ProtP::clearRequest(
+      viewModel_.selectedPrivacyTraces(), viewModel_.selectedPrivacyTraceBytes(), viewModel_.language.get());
+  if (!request.urls.empty()) {
+    viewModel_.requestTrash(request.urls, request.estimatedBytes, request.title);
+  }
+}
+
+QWidget* ProtectionAndPrivacyView::makePostureTile(const SecurityPostureItem& item) {
+  const QColor state = RowPaint::accent(accentHex(item.state));
+  auto* tile = new TintedPanel(S::token(Tokens::surface2), S::token(Tokens::borderSubtle), 10);
+  tile->setObjectName(QStringLiteral("postureTile"));
+  auto* column = new QVBoxLayout(tile);
+  column->setContentsMargins(10, 10, 10, 10);
+  column->setSpacing(5);
+  auto* top = new QHBoxLayout;
+  top->addWidget(protSymbol(item.symbolName, 16, state));
+  top->addStretch(1);
+  top->addWidget(protBadge(protText(item.statusText), S::font(S::caption2, QFont::Bold), state, 0.15, 7, 2));
+  column->addLayout(top);
+  QLabel* title = protLabel(S::font(S::caption, QFont::DemiBold), S::token(Tokens::textPrimary), tile);
+  title->setWordWrap(true);
+  title->setText(protText(item.title));
+  column->addWidget(title);
+  QLabel* detail = protLabel(S::font(10.5), S::token(Tokens::textMuted), tile);
+  detail->setWordWrap(true);
+  // At most two lines.
+  detail->setMaximumHeight(2 * QFontMetrics(detail->font()).lineSpacing());
+  detail->setText(protText(item.detail));
+  detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  for (QLabel* label : {title, detail}) {
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
+  column->addWidget(detail);
+  column->addStretch(1);
+  return tile;
+}
+
+QWidget* ProtectionAndPrivacyView::makeThreatRow(const ThreatFinding& finding, vorn::VornLanguage language) {
+  const QColor severity = RowPaint::accent(accentHex(finding.severity));
+  auto* row = new TintedPanel(S::token(Tokens::surface2), Qt::transparent, 10);
+  row->setObjectName(QStringLiteral("threatRow"));
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(10, 10, 10, 10);
+  line->setSpacing(10);
+  auto* dot = new TintedPanel(severity, Qt::transparent, vorn::glassShape::capsuleRadius, row);
+  dot->setFixedSize(9, 9);
+  line->addWidget(dot, 0, Qt::AlignVCenter);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(3);
+  auto* first = new QHBoxLayout;
+  first->setSpacing(6);
+  QLabel* title = protLabel(S::font(12.5, QFont::DemiBold), S::token(Tokens::textPrimary), row);
+  title->setText(protText(finding.title));
+  first->addWidget(title);
+  first->addWidget(protBadge(protText(displayName(finding.severity, language)), S::font(10, QFont::Bold), severity,
+                             0.16, 6, 2));
+  if (const std::optional<std::string> review = ProtP::reviewBadge(finding, language)) {
+    QWidget* badge = protBadge(protText(*review), S::font(10, QFont::Bold), S::token(Tokens::warning), 0.16, 6, 2);
+    badge->setObjectName(QStringLiteral("reviewNote"));
+    first->addWidget(badge);
+  }
+  QLabel* rule = protLabel(S::font(S::caption2), S::token(Tokens::textSecondary), row);
+  rule->setText(protText(finding.matchedRule));
+  first->addWidget(rule);
+  first->addStretch(1);
+  texts->addLayout(first);
+  QLabel* detail = protLabel(S::font(S::caption2), S::token(Tokens::textSecondary), row);
+  detail->setWordWrap(true);
+  detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // A long title may be cut rather than widen the row past the panel.
+  title->setMinimumWidth(60);
+  detail->setText(protText(finding.detail));
+  texts->addWidget(detail);
+  texts->addWidget(new ProtectionMiddleElidedLabel(protText(finding.url), S::mono(10), S::token(Tokens::textMuted)));
+  line->addLayout(texts, 1);
+  const std::string url = finding.url;
+  QToolButton* reveal = protSymbolButton("magnifyingglass.circle", S::token(Tokens::textSecondary),
+                                         protText(ProtP::revealName(language)));
+  reveal->setObjectName(QStringLiteral("revealThreat"));
+  connect(reveal, &QAbstractButton::clicked, this, [this, url] { viewModel_.revealInFinder(url); });
+  line->addWidget(reveal, 0, Qt::AlignVCenter);
+  if (ProtP::offersRemoval(finding)) {
+    auto* remove = new vorn::VornGlassButton("trash", protText(ProtP::removeButton(language)), row);
+    remove->setObjectName(QStringLiteral("removeThreat"));
+    remove->setLabelFont(S::font(S::caption2, QFont::DemiBold));
+    remove->setAccessibleName(protText(ProtP::removeButton(language) + " " + finding.title));
+    const std::string id = finding.id;
+    connect(remove, &QAbstractButton::clicked, this, [this, id] { viewModel_.requestThreatRemoval({id}); });
+    line->addWidget(remove, 0, Qt::AlignVCenter);
+  }
+  return row;
+}
+
+void ProtectionAndPrivacyView::rebuildReportWidgets(const Shared<ProtectionScanReport>& report,
+                                                    vorn::VornLanguage language) {
+  for (QWidget* row : threatRows_) {
+    threatColumn_->removeWidget(row);
+    row->deleteLater();
+  }
+  threatRows_.clear();
+  std::vector<QWidget*> tiles;
+  if (report) {
+    for (const SecurityPostureItem& item : report->posture) {
+      tiles.push_back(makePostureTile(item));
+    }
+    for (const ThreatFinding& finding : report->threats) {
+      QWidget* row = makeThreatRow(finding, language);
+      threatColumn_->addWidget(row);
+      threatRows_.push_back(row);
+    }
+  }
+  postureGrid_->setTiles(std::move(tiles));
+  noThreats_->setVisible(report && report->threats.empty());
+}
+
+void ProtectionAndPrivacyView::refreshNow() {
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  const vorn::VornLanguage language = vm.language.get();
+  const Shared<ProtectionScanReport>& report = vm.protectionReport.get();
+  const size_t extensionCount = report ? report->browserExtensions.size() : 0;
+
+  for (const ProtectionSubMode mode : allProtectionSubModes()) {
+    vorn::VornGlassButton* button = modes_[static_cast<size_t>(mode)];
+    S::setButtonText(button, protText(ProtP::modeButton(mode, extensionCount, language)));
+    button->setActive(vm.protectionSubMode.get() == mode);
+  }
+  score_->setVisible(report != nullptr);
+  if (report) {
+    protSetText(score_, protText(ProtP::scoreLabel(report->securityScore, language)));
+    const QColor colour = S::token(ProtP::scoreBand(report->securityScore) == ProtP::ScoreBand::warning
+                                       ? Tokens::warning
+                                       : Tokens::success);
+    const QString style = QStringLiteral("QLabel { color: %1; background: rgba(255, 255, 255, 26); "
+                                         "border-radius: 10px; padding: 5px 10px; }")
+                              .arg(colour.name());
+    if (score_->styleSheet() != style) {
+      score_->setStyleSheet(style);
+    }
+  }
+  S::setButtonText(scan_, protText(ProtP::scanButton(language)));
+  scan_->setEnabled(!vm.isScanningProtection.get());
+
+  if (report != shownReport_ || shownLanguage_ != language) {
+    rebuildReportWidgets(report, language);
+    shownReport_ = report;
+    shownLanguage_ = language;
+  }
+
+  switch (ProtP::content(vm.isScanningProtection.get(), report != nullptr, vm.protectionSubMode.get())) {
+    case ProtP::Content::scanning:
+      protSetText(scanningText_, protText(ProtP::scanningText(language)));
+      content_->setCurrentWidget(scanningCard_);
+      break;
+    case ProtP::Content::empty:
+      protSetText(emptyTitle_, protText(ProtP::emptyTitle(language)));
+      protSetText(emptyText_, protText(ProtP::emptyDescription(language)));
+      S::setButtonText(emptyButton_, protText(ProtP::emptyButton(language)));
+      content_->setCurrentWidget(emptyCard_);
+      break;
+    case ProtP::Content::threatsAndPosture:
+      content_->setCurrentWidget(threatsPage_);
+      break;
+    case ProtP::Content::browserExtensions:
+      content_->setCurrentWidget(extensionsPage_);
+      break;
+    case ProtP::Content::privacyTraces:
+      content_->setCurrentWidget(privacyPage_);
+      break;
+  }
+
+  // Threats and posture.
+  protSetText(postureTitle_, protText(ProtP::postureTitle(language)));
+  protSetText(threatsTitle_, protText(ProtP::threatsTitle(language)));
+  protSetText(threatCount_, protText(ProtP::threatCount(report ? report->threats.size() : 0, language)));
+  protSetText(noThreatsHeadline_, protText(ProtP::noThreatsHeadline(language)));
+  protSetText(noThreatsText_, protText(ProtP::noThreatsExplanation(language)));
+
+  // Extensions.
+  protSetText(extensionsTitle_, protText(ProtP::extensionsTitle(language)));
+  protSetText(noExtensions_, protText(ProtP::noExtensions(language)));
+  noExtensions_->setVisible(extensionCount == 0);
+  extensionList_->setVisible(extensionCount > 0);
+  extensionList_->refresh();
+
+  // Privacy traces.
+  protSetText(privacyCaption_, protText(ProtP::privacyCaption(language)));
+  const std::vector<ProtP::PrivacyChip> chips = ProtP::privacyChips(language);
+  for (size_t index = 0; index < chips.size(); ++index) {
+    S::setButtonText(privacyChips_[index], protText(chips[index].title));
+    // Files here are guarded by their permissions, not by a settings panel:
+    // that chip has nothing to open.
+    privacyChips_[index]->setEnabled(chips[index].anchor != "Privacy_AllFiles");
+  }
+  const bool hasSelection = !vm.selectedPrivacyTraceIDs.get().empty();
+  S::setButtonText(clear_, protText(ProtP::clearButton(vm.selectedPrivacyTraceBytes(), language)));
+  clear_->setEnabled(ProtP::clearEnabled(hasSelection, vm.isTrashing.get()));
+  const bool hasTraces = report && !report->privacyTraces.empty();
+  protSetText(noTraces_, protText(ProtP::noTraces(language)));
+  noTraces_->setVisible(!hasTraces);
+  traceList_->setVisible(hasTraces);
+  traceList_->refresh();
+}
+
+}  // namespace sorvik

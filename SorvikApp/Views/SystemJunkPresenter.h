@@ -1,0 +1,98 @@
+#pragma once
+// What the system-junk panel shows and asks for, worked out from the view
+// model's values alone: the header's lines, the clean button, the category
+// chips and what a tap on one does, which of the scanning banner, the list
+// or the empty card fills the lower area, a row's look, and the Trash
+// request of "Clean Selected". Pure functions, tested in tables without a
+// display.
+
+#include "SorvikApp/ViewModels/DisplaySections.h"
+#include "SorvikCore/SystemJunk/SystemJunkCategory.h"
+#include "SorvikCore/SystemJunk/SystemJunkItem.h"
+#include "VornKit/Localization/VornLanguage.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvik::SystemJunkPresenter {
+
+// ---- The header ----
+
+std::string headerTitle(vorn::VornLanguage language);
+// Shown in place of the count line while there is no report.
+std::string headerSubtitle(vorn::VornLanguage language);
+// "<count> items · <size>" of the whole report.
+std::string countLine(const SystemJunkScanReport& report, vorn::VornLanguage language);
+// "Purgeable: <size>", only from 1 byte on.
+std::optional<std::string> purgeablePill(const SystemJunkScanReport& report);
+std::string searchPlaceholder(vorn::VornLanguage language);
+std::string scanButton(vorn::VornLanguage language);
+std::string emptyTrashButton(vorn::VornLanguage language);
+// "Empty Trash" is offered from 1 byte in the Trash on.
+bool showsEmptyTrash(int64_t trashBinBytes);
+// "Clean Selected" with nothing selected, else "Trash (<size>)".
+std::string cleanButton(bool hasSelection, int64_t selectedBytes, vorn::VornLanguage language);
+bool cleanButtonEnabled(bool hasSelection, bool isTrashing);
+
+// ---- The chips ----
+
+struct Chip {
+  std::optional<SystemJunkCategory> category;  // none: the "All" chip
+  std::string text;
+  bool active = false;
+
+  friend bool operator==(const Chip&, const Chip&) = default;
+};
+// "All (<report's item count>)" first, then each category with items, or
+// the active filter's even without any, in category order.
+std::vector<Chip> chips(const std::optional<SystemJunkScanReport>& report, const std::map<SystemJunkCategory, JunkCategoryStat>& stats,
+                        std::optional<SystemJunkCategory> activeFilter, vorn::VornLanguage language);
+// The filter after a tap on a category's chip: off for the active one.
+std::optional<SystemJunkCategory> filterAfterTap(std::optional<SystemJunkCategory> activeFilter,
+                                                 SystemJunkCategory tapped);
+std::string safeOnlyButton(vorn::VornLanguage language);
+std::string toggleVisibleButton(vorn::VornLanguage language);
+
+// ---- The lower area ----
+
+enum class LowerArea { scanning, list, firstRunEmpty, noMatchEmpty };
+LowerArea lowerArea(bool isScanning, bool hasReport, bool hasListedItems);
+std::string scanningText(vorn::VornLanguage language);
+std::string emptyTitle(bool hasReport, vorn::VornLanguage language);
+std::string emptyDescription(vorn::VornLanguage language);
+std::string emptyScanButton(vorn::VornLanguage language);
+
+// ---- A row ----
+
+// Neither a cloud copy (evicted from its row) nor an entry of the Trash
+// (emptied as a whole): only these get a checkbox.
+bool isSelectable(const SystemJunkItem& item);
+// The symbol shown in place of the checkbox of an item that is not
+// selectable; empty for a selectable one.
+std::string_view leadSymbol(const SystemJunkItem& item);
+std::string runningBadge(vorn::VornLanguage language);
+std::string evictButton(vorn::VornLanguage language);
+std::string evictTooltip(vorn::VornLanguage language);
+std::string ignoreTooltip(vorn::VornLanguage language);
+
+// ---- "Clean Selected" ----
+
+struct TrashRequest {
+  std::vector<std::string> urls;
+  std::vector<int64_t> itemBytes;
+  int64_t estimatedBytes = 0;
+  std::string title;
+
+  friend bool operator==(const TrashRequest&, const TrashRequest&) = default;
+};
+// The selected items in report order without the cloud copies and the
+// Trash's entries, which this button never moves; titled "<count> system
+// junk item(s)". Nothing when no item is left: then no confirmation shows.
+std::optional<TrashRequest> cleanRequest(const std::vector<SystemJunkItem>& selectedItems,
+                                         vorn::VornLanguage language);
+
+}  // namespace sorvik::SystemJunkPresenter

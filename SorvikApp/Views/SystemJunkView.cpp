@@ -1,0 +1,310 @@
+#include "SorvikApp/Views/SystemJunkView.h"
+
+#include "SorvikApp/Support/ViewRefresh.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/SystemJunkItemList.h"
+#include "SorvikApp/Views/SystemJunkPresenter.h"
+#include "VornKit/Design/VornActivitySpinner.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornGlassCard.h"
+#include "VornKit/Design/VornGlassInputField.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace sorvik {
+namespace {
+
+namespace S = DuplicateViewStyle;
+namespace JunkP = SystemJunkPresenter;
+using Tokens = vorn::VornGlassTokens;
+
+QString junkText(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* junkLabel(const QFont& font, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFont(font);
+  label->setTextFormat(Qt::PlainText);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  return label;
+}
+
+void junkSetText(QLabel* label, const QString& text) {
+  if (label->text() != text) {
+    label->setText(text);
+  }
+}
+
+// A centred card of a symbol or spinner, a title, an explanation and, when
+// given, a button.
+struct JunkStateCard {
+  QWidget* card = nullptr;
+  QLabel* title = nullptr;
+  QLabel* text = nullptr;
+};
+JunkStateCard junkStateCard(QWidget* top, bool withText, QWidget* button, QFont titleFont) {
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setSpacing(14);
+  column->addStretch(1);
+  column->addWidget(top, 0, Qt::AlignHCenter);
+  QLabel* title = junkLabel(titleFont, S::token(Tokens::textPrimary), body);
+  title->setAlignment(Qt::AlignCenter);
+  title->setWordWrap(true);
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  QLabel* text = nullptr;
+  if (withText) {
+    text = junkLabel(S::font(S::callout), S::token(Tokens::textSecondary), body);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setMaximumWidth(540);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+  }
+  if (button != nullptr) {
+    column->addWidget(button, 0, Qt::AlignHCenter);
+  }
+  column->addStretch(1);
+  return {new vorn::VornGlassCard(36, 16, body), title, text};
+}
+
+}  // namespace
+
+SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel) {
+  setObjectName(QStringLiteral("systemJunkPanel"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+
+  // ---- The header card ----
+  auto* headerBody = new QWidget;
+  auto* header = new QHBoxLayout(headerBody);
+  header->setContentsMargins(0, 0, 0, 0);
+  header->setSpacing(12);
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(3);
+  title_ = junkLabel(S::font(15, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
+  titles->addWidget(title_);
+  auto* secondLine = new QHBoxLayout;
+  secondLine->setSpacing(8);
+  subtitle_ = junkLabel(S::font(S::caption), S::token(Tokens::textSecondary), headerBody);
+  count_ = junkLabel(S::font(S::caption), S::token(Tokens::textSecondary), headerBody);
+  purgeable_ = junkLabel(S::font(S::caption2, QFont::DemiBold), QColor(0x38, 0xBD, 0xF8), headerBody);
+  purgeable_->setStyleSheet(
+      QStringLiteral("QLabel { background: rgba(56, 189, 248, 36); border-radius: 8px; padding: 2px 7px; }"));
+  secondLine->addWidget(subtitle_);
+  secondLine->addWidget(count_);
+  secondLine->addWidget(purgeable_);
+  secondLine->addStretch(1);
+  titles->addLayout(secondLine);
+  header->addLayout(titles, 1);
+  search_ = new QLineEdit(headerBody);
+  vorn::applyGlassInputField(*search_, 8, 10, 6);
+  search_->setFont(S::font(S::caption));
+  search_->setFixedWidth(150);
+  header->addWidget(search_);
+  scan_ = new vorn::VornGlassButton("magnifyingglass", QString(), headerBody);
+  emptyTrash_ = new vorn::VornGlassButton("trash.slash", QString(), headerBody);
+  clean_ = new vorn::VornPrimaryButton(QString(), headerBody);
+  clean_->setSymbolName("trash.fill");
+  header->addWidget(scan_);
+  header->addWidget(emptyTrash_);
+  header->addWidget(clean_);
+  column->addWidget(new vorn::VornGlassCard(14, 14, headerBody));
+
+  // ---- The chip strip ----
+  auto* strip = new QHBoxLayout;
+  strip->setSpacing(8);
+  auto* chipHolder = new QWidget;
+  chipHolder->setAttribute(Qt::WA_TranslucentBackground);
+  chipRow_ = new QHBoxLayout(chipHolder);
+  chipRow_->setContentsMargins(0, 0, 0, 0);
+  chipRow_->setSpacing(6);
+  chipRow_->addStretch(1);
+  auto* chipScroll = new QScrollArea;
+  chipScroll->setObjectName(QStringLiteral("junkChipScroll"));
+  chipScroll->setWidget(chipHolder);
+  chipScroll->setWidgetResizable(true);
+  chipScroll->setFrameShape(QFrame::NoFrame);
+  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  chipScroll->viewport()->setAutoFillBackground(false);
+  chipScroll->setFixedHeight(34);
+  strip->addWidget(chipScroll, 1);
+  safeOnly_ = new vorn::VornGlassButton(QString());
+  toggleVisible_ = new vorn::VornGlassButton(QString());
+  for (vorn::VornGlassButton* button : {safeOnly_, toggleVisible_}) {
+    button->setLabelFont(S::font(S::caption));
+    strip->addWidget(button);
+  }
+  column->addLayout(strip);
+
+  // ---- The lower area ----
+  lower_ = new QStackedWidget;
+  auto* spinner = new vorn::VornActivitySpinner(32, S::accent());
+  const JunkStateCard scanning = junkStateCard(spinner, false, nullptr, S::font(13, QFont::DemiBold));
+  scanningCard_ = scanning.card;
+  scanningText_ = scanning.title;
+  auto* emptySymbol = new QLabel;
+  emptySymbol->setPixmap(vorn::VornSymbolIcon::pixmap("wand.and.stars", 42, S::accent(), devicePixelRatioF()));
+  emptyScan_ = new vorn::VornPrimaryButton(QString());
+  emptyScan_->setSymbolName("magnifyingglass");
+  const JunkStateCard empty = junkStateCard(emptySymbol, true, emptyScan_, S::font(S::title3, QFont::DemiBold));
+  emptyCard_ = empty.card;
+  emptyTitle_ = empty.title;
+  emptyText_ = empty.text;
+  list_ = new SystemJunkItemListView(viewModel_);
+  lower_->addWidget(scanningCard_);
+  lower_->addWidget(list_);
+  lower_->addWidget(emptyCard_);
+  column->addWidget(lower_, 1);
+
+  // ---- Commands ----
+  connect(search_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { viewModel_.junkSearchText.set(text.toStdString()); });
+  connect(scan_, &QAbstractButton::clicked, this, [this] { viewModel_.scanSystemJunk(); });
+  connect(emptyScan_, &QAbstractButton::clicked, this, [this] { viewModel_.scanSystemJunk(); });
+  connect(emptyTrash_, &QAbstractButton::clicked, this, [this] {
+    if (!viewModel_.isEmptyingTrash.get()) {
+      viewModel_.requestEmptyTrash();
+    }
+  });
+  connect(clean_, &QAbstractButton::clicked, this, &SystemJunkView::cleanSelected);
+  connect(safeOnly_, &QAbstractButton::clicked, this, [this] { viewModel_.selectSafeSystemJunk(); });
+  connect(toggleVisible_, &QAbstractButton::clicked, this, [this] { viewModel_.toggleVisibleSystemJunkSelection(); });
+
+  refresh_ = new ViewRefresh(*this, [this] { refreshNow(); });
+  connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  refreshNow();
+}
+
+SystemJunkView::~SystemJunkView() = default;
+
+void SystemJunkView::cleanSelected() {
+  if (viewModel_.selectedJunkIDs.get().empty() || viewModel_.isTrashing.get()) {
+    return;
+  }
+  const std::optional<JunkP::TrashRequest> request =
+      JunkP::cleanRequest(viewModel_.selectedSystemJunkItems(), viewModel_.language.get());
+  if (request) {
+    viewModel_.requestTrash(request->urls, request->estimatedBytes, request->itemBytes, request->title);
+  }
+}
+
+void SystemJunkView::tapChip(std::optional<SystemJunkCategory> category) {
+  viewModel_.activeJunkCategoryFilter.set(category ? JunkP::filterAfterTap(viewModel_.activeJunkCategoryFilter.get(),
+                                                                       *category)
+                                                   : std::nullopt);
+}
+
+void SystemJunkView::rebuildChips() {
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  const std::vector<JunkP::Chip> chips =
+      JunkP::chips(vm.systemJunkReport.get(), vm.cachedJunkCategoryStats.get(), vm.activeJunkCategoryFilter.get(),
+               vm.language.get());
+  std::vector<std::string> texts;
+  for (const JunkP::Chip& chip : chips) {
+    texts.push_back(chip.text + (chip.category ? std::string(rawValue(*chip.category)) : std::string()));
+  }
+  if (texts != chipTexts_) {
+    for (vorn::VornGlassButton* button : chips_) {
+      chipRow_->removeWidget(button);
+      button->deleteLater();
+    }
+    chips_.clear();
+    for (const JunkP::Chip& chip : chips) {
+      auto* button = chip.category ? new vorn::VornGlassButton(std::string(symbolName(*chip.category)), junkText(chip.text))
+                                   : new vorn::VornGlassButton(junkText(chip.text));
+      button->setLabelFont(S::font(S::caption, QFont::Medium));
+      button->setAccessibleName(junkText(chip.text));
+      const std::optional<SystemJunkCategory> category = chip.category;
+      connect(button, &QAbstractButton::clicked, this, [this, category] { tapChip(category); });
+      chipRow_->insertWidget(static_cast<int>(chips_.size()), button);
+      chips_.push_back(button);
+    }
+    chipTexts_ = std::move(texts);
+  }
+  for (size_t index = 0; index < chips.size(); ++index) {
+    chips_[index]->setActive(chips[index].active);
+  }
+}
+
+void SystemJunkView::refreshNow() {
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  const vorn::VornLanguage language = vm.language.get();
+  const std::optional<SystemJunkScanReport>& report = vm.systemJunkReport.get();
+
+  junkSetText(title_, junkText(JunkP::headerTitle(language)));
+  subtitle_->setVisible(!report);
+  count_->setVisible(report.has_value());
+  if (report) {
+    junkSetText(count_, junkText(JunkP::countLine(*report, language)));
+  } else {
+    junkSetText(subtitle_, junkText(JunkP::headerSubtitle(language)));
+  }
+  const std::optional<std::string> pill = report ? JunkP::purgeablePill(*report) : std::nullopt;
+  purgeable_->setVisible(pill.has_value());
+  if (pill) {
+    junkSetText(purgeable_, junkText(*pill));
+  }
+
+  const QString placeholder = junkText(JunkP::searchPlaceholder(language));
+  search_->setPlaceholderText(placeholder);
+  search_->setAccessibleName(placeholder);
+  if (search_->text().toStdString() != vm.junkSearchText.get()) {
+    search_->setText(junkText(vm.junkSearchText.get()));
+  }
+  S::setButtonText(scan_, junkText(JunkP::scanButton(language)));
+  scan_->setEnabled(!vm.isScanningSystemJunk.get());
+  S::setButtonText(emptyTrash_, junkText(JunkP::emptyTrashButton(language)));
+  emptyTrash_->setVisible(JunkP::showsEmptyTrash(vm.trashBinBytes()));
+  emptyTrash_->setEnabled(!vm.isEmptyingTrash.get());
+  const bool hasSelection = !vm.selectedJunkIDs.get().empty();
+  S::setButtonText(clean_, junkText(JunkP::cleanButton(hasSelection, hasSelection ? vm.selectedSystemJunkBytes() : 0, language)));
+  clean_->setEnabled(JunkP::cleanButtonEnabled(hasSelection, vm.isTrashing.get()));
+
+  rebuildChips();
+  const bool listed = !vm.cachedFilteredJunkItems.get().empty();
+  S::setButtonText(safeOnly_, junkText(JunkP::safeOnlyButton(language)));
+  S::setButtonText(toggleVisible_, junkText(JunkP::toggleVisibleButton(language)));
+  safeOnly_->setVisible(listed);
+  toggleVisible_->setVisible(listed);
+
+  switch (JunkP::lowerArea(vm.isScanningSystemJunk.get(), report.has_value(), listed)) {
+    case JunkP::LowerArea::scanning:
+      junkSetText(scanningText_, junkText(JunkP::scanningText(language)));
+      lower_->setCurrentWidget(scanningCard_);
+      break;
+    case JunkP::LowerArea::list:
+      list_->refresh();
+      lower_->setCurrentWidget(list_);
+      break;
+    case JunkP::LowerArea::firstRunEmpty:
+    case JunkP::LowerArea::noMatchEmpty:
+      junkSetText(emptyTitle_, junkText(JunkP::emptyTitle(report.has_value(), language)));
+      junkSetText(emptyText_, junkText(JunkP::emptyDescription(language)));
+      S::setButtonText(emptyScan_, junkText(JunkP::emptyScanButton(language)));
+      lower_->setCurrentWidget(emptyCard_);
+      break;
+  }
+  if (lower_->currentWidget() != list_) {
+    // The list follows even while hidden, so it never holds rows of a
+    // report that is gone.
+    list_->refresh();
+  }
+}
+
+}  // namespace sorvik

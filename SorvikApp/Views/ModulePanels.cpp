@@ -3,6 +3,7 @@
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/DiskListPanel.h"
 #include "SorvikApp/Views/PlainModulePanel.h"
+#include "SorvikApp/Views/SmartCareDashboardView.h"
 
 #include <cstddef>
 
@@ -25,6 +26,7 @@ ModulePanelRegistry::ModulePanelRegistry() {
   // The panels that have landed; one line each.
   setFactory(CleanModuleTab::diskMap, make<DiskListPanel>);
   setFactory(CleanModuleTab::duplicates, make<DuplicatesWorkspaceView>);
+  setFactory(CleanModuleTab::smartCare, make<SmartCareDashboardView>);
 }
 
 void ModulePanelRegistry::setFactory(CleanModuleTab tab, ModulePanelFactory factory) {

@@ -119,6 +119,24 @@ QPainterPath aiAndFeedbackShape(std::string_view name) {
     needle.closeSubpath();
     return ring.united(needle);
   }
+  if (name == "trash.slash") {
+    QPainterPath bin = polyline({{3.4, 4.6}, {4.4, 14.6}, {11.6, 14.6}, {12.6, 4.6}});
+    bin.addPath(polyline({{1.8, 3.6}, {14.2, 3.6}}));
+    bin.addPath(polyline({{6, 3.4}, {6, 1.6}, {10, 1.6}, {10, 3.4}}));
+    const QPainterPath slash = stroked(polyline({{1.4, 1.4}, {14.6, 14.6}}), 1.4);
+    return stroked(bin, 1.2).subtracted(stroked(polyline({{1.4, 1.4}, {14.6, 14.6}}), 3.2)).united(slash);
+  }
+  if (name == "lock.open.trianglebadge.exclamationmark.fill") {
+    QPainterPath lock = roundedRect(1, 7, 9.4, 7.6, 1.4);
+    lock = lock.united(stroked(polyline({{3, 7}, {3, 4.4}}), 1.4));
+    lock = lock.united(stroked(arcPath(5.6, 4.4, 2.6, 180, -180), 1.4));
+    QPainterPath badge = polyline({{11.6, 6.6}, {15.6, 14.6}, {7.6, 14.6}});
+    badge.closeSubpath();
+    const QPainterPath gap = stroked(badge, 2.4);
+    QPainterPath mark = stroked(polyline({{11.6, 9.2}, {11.6, 12}}), 1.2);
+    mark.addEllipse(QPointF(11.6, 13.4), 0.6, 0.6);
+    return lock.subtracted(gap).united(badge.subtracted(mark));
+  }
   return {};
 }
 
@@ -667,7 +685,7 @@ constexpr std::array<Entry, 68> entries{{
 }};
 
 // The AI settings' and the feedback composer's symbols.
-constexpr std::array<Entry, 7> aiAndFeedbackEntries{{
+constexpr std::array<Entry, 9> aiAndFeedbackEntries{{
     {"cpu", "computer-chip-symbolic"},
     {"desktopcomputer", "computer-symbolic"},
     {"info.circle", "dialog-information-symbolic"},
@@ -675,6 +693,8 @@ constexpr std::array<Entry, 7> aiAndFeedbackEntries{{
     {"doc.on.clipboard", "edit-paste-symbolic"},
     {"plus.circle", "list-add-symbolic"},
     {"safari", "web-browser-symbolic"},
+    {"trash.slash", "user-trash-symbolic"},
+    {"lock.open.trianglebadge.exclamationmark.fill", "changes-allow-symbolic"},
 }};
 
 const Entry* find(std::string_view symbol) {

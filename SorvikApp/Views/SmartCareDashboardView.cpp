@@ -251,7 +251,9 @@ void SmartCareHealthGauge::paintEvent(QPaintEvent* /*event*/) {
 
   // The ring from the top, clockwise; the gradient turns with it so that
   // its start lies where the ring starts.
-  QConicalGradient gradient(circle.center(), 90);
+  // Started a little before the top, so that the round cap before the
+  // ring's start takes the start's colour, not the end's white.
+  QConicalGradient gradient(circle.center(), 82);
   QColor soft = colour_;
   soft.setAlphaF(0.65f);
   gradient.setColorAt(0, soft);

@@ -4,8 +4,8 @@
 // flag in the view model is true and writes the flag back to false when it
 // is closed (its own control, Escape, the window system). What a sheet holds
 // comes from one factory per sheet (WorkspaceSheetRegistry), so a sheet's own
-// view is plugged in by one line; the planner and the preferences hold plain
-// sheets until theirs land. GUI thread only.
+// view is plugged in by one line; the planner holds a plain sheet until its
+// own lands. GUI thread only.
 
 #include <QDialog>
 #include <QPointer>

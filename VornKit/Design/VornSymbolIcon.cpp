@@ -137,6 +137,16 @@ QPainterPath aiAndFeedbackShape(std::string_view name) {
     mark.addEllipse(QPointF(11.6, 13.4), 0.6, 0.6);
     return lock.subtracted(gap).united(badge.subtracted(mark));
   }
+  if (name == "eye.slash.fill") {
+    QPainterPath eye;
+    eye.moveTo(1, 8);
+    eye.quadTo(8, 1, 15, 8);
+    eye.quadTo(8, 15, 1, 8);
+    eye.closeSubpath();
+    eye = eye.subtracted(circle(8, 8, 2.6));
+    const QPainterPath slash = polyline({{2.2, 1.8}, {13.8, 14.2}});
+    return eye.subtracted(stroked(slash, 3.2)).united(stroked(slash, 1.4));
+  }
   return {};
 }
 
@@ -685,7 +695,7 @@ constexpr std::array<Entry, 68> entries{{
 }};
 
 // The AI settings' and the feedback composer's symbols.
-constexpr std::array<Entry, 9> aiAndFeedbackEntries{{
+constexpr std::array<Entry, 10> aiAndFeedbackEntries{{
     {"cpu", "computer-chip-symbolic"},
     {"desktopcomputer", "computer-symbolic"},
     {"info.circle", "dialog-information-symbolic"},
@@ -695,6 +705,7 @@ constexpr std::array<Entry, 9> aiAndFeedbackEntries{{
     {"safari", "web-browser-symbolic"},
     {"trash.slash", "user-trash-symbolic"},
     {"lock.open.trianglebadge.exclamationmark.fill", "changes-allow-symbolic"},
+    {"eye.slash.fill", "view-conceal-symbolic"},
 }};
 
 const Entry* find(std::string_view symbol) {

@@ -9,8 +9,11 @@
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QTest>
+
+#include <cmath>
 
 namespace sorvik {
 namespace {
@@ -29,11 +32,12 @@ class SmartCareDashboardViewTest : public DuplicateViewTest {
     return view;
   }
 
-  // A report of score 84 with 1,000,000 bytes of safe junk.
-  Shared<SmartCareReport> report() const {
+  // A report of score 65 + `performance` (84 by default, in the first band)
+  // with 1,000,000 bytes of safe junk.
+  Shared<SmartCareReport> report(int performance = 19) const {
     const std::string cache = (bed.home() / ".cache/app").native();
     return std::make_shared<const SmartCareReport>(SmartCareReport{
-        SmartCareHealthBreakdown(35, 30, 19, 0),
+        SmartCareHealthBreakdown(35, 30, performance, 0),
         testing::junkReport({testing::junkItem(SystemJunkCategory::userCaches, cache, 1'000'000)}),
         {},
         ProtectionScanReport({}, {}, {}, {}, 90, someDate, 0.1),
@@ -160,6 +164,48 @@ TEST_F(SmartCareDashboardViewTest, ActionsReachTheViewModel) {
   settle();
   EXPECT_TRUE(viewModel->dismissedFDABanner.get());
   EXPECT_FALSE(view->notice()->isVisible());
+
+  // Coming back to the application checks the access again.
+  viewModel->dismissedFDABanner.set(false);
+  bed.fullDiskAccess->granted = true;
+  Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+  settle();
+  EXPECT_TRUE(viewModel->hasFullDiskAccess.get());
+  EXPECT_FALSE(view->notice()->isVisible());
+}
+
+TEST_F(SmartCareDashboardViewTest, TheRingIsDrawnInTheScoreColour) {
+  // The colour a pixel of the ring shows, at a quarter turn (the right
+  // edge's middle), against the track's grey at three quarters when the
+  // ring is short.
+  const auto ringPixel = [](SmartCareHealthGauge& gauge, double turn) {
+    const QImage image = gauge.grab().toImage();
+    const double radius = (SmartCareHealthGauge::side - SmartCareHealthGauge::lineWidth) / 2.0;
+    const double angle = turn * 2 * 3.141592653589793;
+    const QPointF centre(image.width() / 2.0, image.height() / 2.0);
+    const QPointF at = centre + QPointF(radius * std::sin(angle), -radius * std::cos(angle)) * image.devicePixelRatio();
+    return image.pixelColor(at.toPoint());
+  };
+  const auto distance = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  };
+  auto view = makeView();
+  // Score 70 (band #FBBF24, not the palette's accent): a quarter turn is on the ring.
+  viewModel->smartCareReport.set(report(5));
+  settle();
+  SmartCareHealthGauge& gauge = *view->heroCard()->gauge();
+  QTest::qWait(450);  // the ring eases to its score
+  const QColor band(0xFB, 0xBF, 0x24);
+  const QColor quarter = ringPixel(gauge, 0.25);
+  EXPECT_LT(distance(quarter, band), 120) << quarter.name().toStdString();
+  EXPECT_LT(distance(quarter, band), distance(quarter, shellWidgets::accent())) << quarter.name().toStdString();
+  // Before any run the ring is a 3 % sliver: a quarter turn shows the track.
+  auto fresh = std::make_unique<SmartCareHeroCard>();
+  fresh->setInputs(SmartCarePresenter::HeroInputs{}, vorn::VornLanguage::en);
+  fresh->show();
+  settle();
+  const QColor track = ringPixel(*fresh->gauge(), 0.25);
+  EXPECT_GT(distance(track, band), distance(quarter, band) + 80) << track.name().toStdString();
 }
 
 TEST_F(SmartCareDashboardViewTest, GridColumnsAtTheWindowsWidths) {

@@ -2,6 +2,7 @@
 
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/DiskListPanel.h"
+#include "SorvikApp/Views/PerformanceMaintenanceView.h"
 #include "SorvikApp/Views/PlainModulePanel.h"
 #include "SorvikApp/Views/SmartCareDashboardView.h"
 
@@ -27,6 +28,7 @@ ModulePanelRegistry::ModulePanelRegistry() {
   setFactory(CleanModuleTab::diskMap, make<DiskListPanel>);
   setFactory(CleanModuleTab::duplicates, make<DuplicatesWorkspaceView>);
   setFactory(CleanModuleTab::smartCare, make<SmartCareDashboardView>);
+  setFactory(CleanModuleTab::performance, make<PerformanceMaintenanceView>);
 }
 
 void ModulePanelRegistry::setFactory(CleanModuleTab tab, ModulePanelFactory factory) {

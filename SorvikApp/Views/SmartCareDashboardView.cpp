@@ -97,58 +97,6 @@ class PillarCardButton final : public QAbstractButton {
   }
 };
 
-// The adaptive grid: as many columns of at least 220 pixels as fit, each
-// row as tall as its tallest card.
-class PillarGrid final : public QWidget {
- public:
-  explicit PillarGrid(QWidget* parent = nullptr) : QWidget(parent) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-  }
-  void addCard(QWidget* card) {
-    card->setParent(this);
-    cards_.push_back(card);
-  }
-  int columns() const { return care::gridColumns(width()); }
-  // After the cards' texts changed: their heights may have.
-  void relayout() {
-    updateGeometry();
-    place(width(), true);
-  }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return place(width, false); }
-  QSize sizeHint() const override { return {care::pillarMinimumWidth * 3 + care::pillarSpacing * 2, heightForWidth(700)}; }
-  QSize minimumSizeHint() const override { return {care::pillarMinimumWidth, 0}; }
-
- protected:
-  void resizeEvent(QResizeEvent* /*event*/) override { place(width(), true); }
-
- private:
-  int place(int width, bool apply) const {
-    const int columnCount = care::gridColumns(width);
-    const int cellWidth = std::max(1, (width - (columnCount - 1) * care::pillarSpacing) / columnCount);
-    int top = 0;
-    for (size_t first = 0; first < cards_.size(); first += static_cast<size_t>(columnCount)) {
-      const size_t end = std::min(cards_.size(), first + static_cast<size_t>(columnCount));
-      int rowHeight = 0;
-      for (size_t index = first; index < end; ++index) {
-        rowHeight = std::max(rowHeight, cards_[index]->heightForWidth(cellWidth));
-      }
-      if (apply) {
-        for (size_t index = first; index < end; ++index) {
-          const int x = static_cast<int>(index - first) * (cellWidth + care::pillarSpacing);
-          cards_[index]->setGeometry(x, top, cellWidth, rowHeight);
-        }
-      }
-      top += rowHeight + care::pillarSpacing;
-    }
-    return std::max(0, top - care::pillarSpacing);
-  }
-
-  std::vector<QWidget*> cards_;
-};
-
 QWidget* capsule(const QColor& fill, QLabel* text, QWidget* extra = nullptr) {
   auto* shape = new ShapeBackground(fill, Qt::transparent, -1);
   auto* layout = row(shape, 5);
@@ -528,7 +476,7 @@ QWidget* SmartCareDashboardView::makeNotice() {
 }
 
 QWidget* SmartCareDashboardView::makePillarGrid() {
-  auto* grid = new PillarGrid;
+  auto* grid = new shellWidgets::AdaptiveGrid(care::pillarMinimumWidth, care::pillarSpacing);
   grid->setObjectName(QStringLiteral("pillarGrid"));
   for (size_t index = 0; index < pillars_.size(); ++index) {
     auto* content = new QWidget;
@@ -549,6 +497,7 @@ QWidget* SmartCareDashboardView::makePillarGrid() {
     pillarTitles_[index] = label(13, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
     pillarSubtitles_[index] = label(style::caption2, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
     pillarSubtitles_[index]->setMaximumHeight(pillarSubtitles_[index]->fontMetrics().lineSpacing() * 2 + 2);
+    pillarSubtitles_[index]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(top);
     layout->addWidget(pillarMetrics_[index]);
     layout->addWidget(pillarTitles_[index]);
@@ -566,7 +515,7 @@ QWidget* SmartCareDashboardView::makePillarGrid() {
   return grid;
 }
 
-int SmartCareDashboardView::gridColumnCount() const { return static_cast<PillarGrid*>(grid_)->columns(); }
+int SmartCareDashboardView::gridColumnCount() const { return grid_->columns(); }
 
 QWidget* SmartCareDashboardView::makeStorageCard() {
   auto* content = new QWidget;
@@ -717,7 +666,7 @@ void SmartCareDashboardView::readViewModel() {
     }
   }
 
-  static_cast<PillarGrid*>(grid_)->relayout();
+  grid_->relayout();
 
   // The storage card.
   shellWidgets::setTextIfChanged(*storageTitle_, care::storageTitle(language));

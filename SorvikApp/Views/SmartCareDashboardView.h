@@ -35,6 +35,7 @@ namespace sorvik {
 class CleanWorkspaceViewModel;
 class ViewRefresh;
 namespace shellWidgets {
+class AdaptiveGrid;
 class ShapeBackground;
 class SymbolButton;
 }  // namespace shellWidgets
@@ -184,7 +185,7 @@ class SmartCareDashboardView : public QWidget {
   shellWidgets::SymbolButton* noticeRecheck_ = nullptr;
   shellWidgets::SymbolButton* noticeClose_ = nullptr;
   SmartCareHeroCard* hero_ = nullptr;
-  QWidget* grid_ = nullptr;
+  shellWidgets::AdaptiveGrid* grid_ = nullptr;
   std::array<QWidget*, 6> pillars_{};
   std::array<QLabel*, 6> pillarIcons_{};
   std::array<shellWidgets::ShapeBackground*, 6> pillarIconBoxes_{};

@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/SmartCarePresenter.h"
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikCore/Performance/MemoryTelemetrySnapshot.h"
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
@@ -306,9 +307,7 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
   return {junk, dev, protection, performance, apps, disk};
 }
 
-int gridColumns(int width) {
-  return std::max(1, (width + pillarSpacing) / (pillarMinimumWidth + pillarSpacing));
-}
+int gridColumns(int width) { return shellWidgets::adaptiveColumns(width, pillarMinimumWidth, pillarSpacing); }
 
 // ---- The live row ----
 

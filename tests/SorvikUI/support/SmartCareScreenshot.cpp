@@ -4,7 +4,9 @@
 // goes (workspace-smartcare-running.png), after it (workspace-smartcare-en.png)
 // and in Turkish (workspace-smartcare-tr.png); then, with a few paths on the
 // ignore list, opens the preferences from the toolbar and saves the sheet
-// over the window (workspace-preferences-en.png, workspace-preferences-tr.png).
+// over the window (workspace-preferences-en.png, workspace-preferences-tr.png);
+// last, closes the sheet and opens the Performance module from the sidebar
+// (workspace-performance-en.png, workspace-performance-tr.png).
 // The run is the real one, on this machine, over the home it is given. Run
 // under Xvfb by scripts/smartcare-screenshots, with a private home.
 
@@ -14,6 +16,7 @@
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/MainWorkspaceView.h"
+#include "SorvikApp/Views/ModuleSidebar.h"
 #include "SorvikApp/Views/SmartCareDashboardView.h"
 #include "SorvikApp/Views/WorkspaceSheets.h"
 #include "SorvikApp/Views/WorkspaceToolbar.h"
@@ -78,6 +81,19 @@ int main(int argc, char** argv) {
       std::printf("%s\n", qPrintable(path));
     }
   };
+  const auto performance = [&] {
+    viewModel.showSettingsSheet.set(false);
+    viewModel.language.set(vorn::VornLanguage::en);
+    content.sidebar().tabButton(sorvik::CleanModuleTab::performance)->click();
+    QTimer::singleShot(2500, [&] {
+      save("workspace-performance-en.png");
+      viewModel.language.set(vorn::VornLanguage::tr);
+      QTimer::singleShot(500, [&] {
+        save("workspace-performance-tr.png");
+        QApplication::quit();
+      });
+    });
+  };
   const auto preferences = [&] {
     viewModel.language.set(vorn::VornLanguage::en);
     const QString home = QDir::homePath();
@@ -91,7 +107,7 @@ int main(int argc, char** argv) {
       viewModel.language.set(vorn::VornLanguage::tr);
       QTimer::singleShot(500, [&] {
         saveScreen("workspace-preferences-tr.png");
-        QApplication::quit();
+        performance();
       });
     });
   };

@@ -117,7 +117,10 @@ TEST_F(ViewRefreshTest, AMinimumIntervalSpacesTheReadingsAndLosesNone) {
   clock.start();
   int lastRead = before;
   std::vector<qint64> readAt;
-  while (clock.elapsed() < 200) {
+  // Asked without pause until four readings came, however long a busy
+  // machine takes for them (a fixed window saw a single reading under load):
+  // each reading follows the one before by at least the interval.
+  while (readAt.size() < 4 && clock.elapsed() < 20000) {
     view.refresh->schedule();
     QCoreApplication::processEvents();
     if (view.reads != lastRead) {
@@ -125,8 +128,7 @@ TEST_F(ViewRefreshTest, AMinimumIntervalSpacesTheReadingsAndLosesNone) {
       readAt.push_back(clock.elapsed());
     }
   }
-  ASSERT_GE(readAt.size(), 2U);
-  EXPECT_LE(readAt.size(), 6U);  // 200 ms at one per 40 ms
+  ASSERT_EQ(readAt.size(), 4U);
   for (size_t index = 1; index < readAt.size(); ++index) {
     EXPECT_GE(readAt[index] - readAt[index - 1], 39);
   }

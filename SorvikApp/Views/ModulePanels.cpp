@@ -3,8 +3,10 @@
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/FileShredderView.h"
 #include "SorvikApp/Views/LargeFilesView.h"
+#include "SorvikApp/Views/PerformanceMaintenanceView.h"
 #include "SorvikApp/Views/PlainModulePanel.h"
 #include "SorvikApp/Views/ProtectionAndPrivacyView.h"
+#include "SorvikApp/Views/SmartCareDashboardView.h"
 #include "SorvikApp/Views/SunburstDiskMapView.h"
 #include "SorvikApp/Views/SystemJunkView.h"
 #include "SorvikApp/Views/VadUdaraView.h"
@@ -35,6 +37,8 @@ ModulePanelRegistry::ModulePanelRegistry() {
   setFactory(CleanModuleTab::vadUdara, make<VadUdaraView>);
   setFactory(CleanModuleTab::systemJunk, make<SystemJunkView>);
   setFactory(CleanModuleTab::protection, make<ProtectionAndPrivacyView>);
+  setFactory(CleanModuleTab::smartCare, make<SmartCareDashboardView>);
+  setFactory(CleanModuleTab::performance, make<PerformanceMaintenanceView>);
 }
 
 void ModulePanelRegistry::setFactory(CleanModuleTab tab, ModulePanelFactory factory) {

@@ -2,12 +2,12 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/ClusterPlannerSheetView.h"
+#include "SorvikApp/Views/SettingsAndIgnoreSheetView.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornVersionAndLogsView.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -52,23 +52,9 @@ QWidget* clusterPlannerSheet(CleanWorkspaceViewModel& vm, std::function<void()> 
   return new ClusterPlannerSheetView(vm, std::move(close));
 }
 
-QWidget* settingsSheet(CleanWorkspaceViewModel& vm, std::function<void()> close) {
-  auto* guard = new QCheckBox(qs(vm.t("App Trash Guard", "Uygulama Çöp Koruması")));
-  guard->setChecked(vm.appTrashGuardEnabled.get());
-  QObject::connect(guard, &QCheckBox::toggled, guard, [&vm](bool on) { vm.setAppTrashGuardEnabled(on); });
-  auto* login = new QCheckBox(qs(vm.t("Launch at login", "Oturum açılışında başlat")));
-  login->setChecked(vm.launchAtLoginEnabled.get());
-  QObject::connect(login, &QCheckBox::toggled, login, [&vm](bool on) { vm.setLaunchAtLogin(on); });
-  const std::string ignored = std::to_string(vm.ignoredEntries.get().size());
-  const std::string threshold = std::to_string(vm.lowDiskThresholdGB.get());
-  const QStringList lines{
-      qs(vm.t("The full preferences sheet is not part of this build yet.",
-              "Tam tercihler sayfası henüz bu sürümde yok.")),
-      qs(vm.t(ignored + " paths on the ignore list", "Yoksayılanlar listesinde " + ignored + " yol")),
-      qs(vm.t("Low-disk warning below " + threshold + " GB free",
-              "Boş alan " + threshold + " GB altına düşünce uyarı"))};
-  return plainSheet(qs(vm.t("Preferences & Ignore List", "Tercihler & Yoksayılanlar")), lines,
-                    qs(vm.t("Close", "Kapat")), std::move(close), {guard, login});
+// Done lowers the flag itself; the window closes the sheet when it drops.
+QWidget* settingsSheet(CleanWorkspaceViewModel& vm, std::function<void()> /*close*/) {
+  return new SettingsAndIgnoreSheetView(vm);
 }
 
 QWidget* versionLogsSheet(CleanWorkspaceViewModel& vm, std::function<void()> close) {

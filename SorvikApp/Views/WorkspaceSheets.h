@@ -4,8 +4,7 @@
 // flag in the view model is true and writes the flag back to false when it
 // is closed (its own control, Escape, the window system). What a sheet holds
 // comes from one factory per sheet (WorkspaceSheetRegistry), so a sheet's own
-// view is plugged in by one line; the preferences hold a plain
-// sheet until theirs lands. GUI thread only.
+// view is plugged in by one line. GUI thread only.
 
 #include <QDialog>
 #include <QPointer>

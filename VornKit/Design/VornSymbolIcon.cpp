@@ -66,6 +66,109 @@ QPainterPath arcPath(double cx, double cy, double r, double startDegrees, double
   return path;
 }
 
+// The symbols of the performance panel and its maintenance chores.
+QPainterPath performanceShape(std::string_view name) {
+  if (name == "memorychip.fill") {
+    QPainterPath chip = roundedRect(2, 4, 12, 8, 1.2);
+    for (const double at : {4.0, 6.7, 9.3, 12.0}) {
+      chip.addPath(stroked(polyline({{at, 1.4}, {at, 4}}), 1.1));
+      chip.addPath(stroked(polyline({{at, 12}, {at, 14.6}}), 1.1));
+    }
+    return chip.simplified();
+  }
+  if (name == "wrench.and.screwdriver.fill") {
+    QPainterPath tools = stroked(polyline({{3, 13}, {10, 6}}), 2.2);
+    tools = tools.united(stroked(arcPath(11.6, 4.4, 2.6, 200, 250), 1.8));
+    tools = tools.united(stroked(polyline({{4, 3}, {13, 12}}), 1.6));
+    return tools.united(roundedRect(11.2, 10.8, 3.6, 3.6, 0.8));
+  }
+  if (name == "clock.arrow.2.circlepath") {
+    QPainterPath arcs = stroked(arcPath(8, 8, 6.2, 40, 140), 1.4);
+    arcs.addPath(stroked(arcPath(8, 8, 6.2, 220, 140), 1.4));
+    QPainterPath hands = polyline({{8, 5}, {8, 8.4}, {10.4, 9.6}});
+    return arcs.united(stroked(hands, 1.3));
+  }
+  if (name == "scissors") {
+    QPainterPath blades = stroked(polyline({{4.6, 10.4}, {13.6, 2}}), 1.4);
+    blades.addPath(stroked(polyline({{11.4, 10.4}, {2.4, 2}}), 1.4));
+    blades.addPath(stroked(circle(4, 12.2, 2.2), 1.3));
+    blades.addPath(stroked(circle(12, 12.2, 2.2), 1.3));
+    return blades.simplified();
+  }
+  if (name == "externaldrive.badge.timemachine") {
+    QPainterPath drive = stroked(roundedRect(1, 5, 11, 7, 1.6), 1.2);
+    drive.addEllipse(QPointF(9.4, 8.5), 0.9, 0.9);
+    drive.addPath(stroked(arcPath(12, 4.6, 3.2, 90, 300), 1.1));
+    return drive.simplified();
+  }
+  if (name == "bolt.shield.fill" || name == "network.badge.shield.half.filled") {
+    QPainterPath shield;
+    shield.moveTo(8, 1);
+    shield.lineTo(14, 3.2);
+    shield.quadTo(14, 11.5, 8, 15);
+    shield.quadTo(2, 11.5, 2, 3.2);
+    shield.closeSubpath();
+    if (name == "bolt.shield.fill") {
+      QPainterPath bolt = polyline({{8.8, 3.6}, {5.6, 8.8}, {7.8, 8.8}, {7, 12.4}, {10.4, 7.2}, {8.2, 7.2}});
+      bolt.closeSubpath();
+      return shield.subtracted(bolt);
+    }
+    QPainterPath rect;
+    rect.addRect(QRectF(8, 0, 8, 16));
+    return stroked(shield, 1.2).united(shield.intersected(rect));
+  }
+  if (name == "arrow.triangle.2.circlepath.doc.on.clipboard") {
+    QPainterPath board = stroked(roundedRect(2.4, 2.6, 11.2, 12.6, 1.6), 1.2);
+    board.addPath(roundedRect(5.4, 1, 5.2, 3.2, 1));
+    board.addPath(stroked(arcPath(8, 9.4, 3, 20, 140), 1.2));
+    board.addPath(stroked(arcPath(8, 9.4, 3, 200, 140), 1.2));
+    return board.simplified();
+  }
+  if (name == "eye.trianglebadge.exclamationmark") {
+    QPainterPath eye;
+    eye.moveTo(1, 7);
+    eye.quadTo(7, 1, 13, 7);
+    eye.quadTo(7, 13, 1, 7);
+    eye.closeSubpath();
+    QPainterPath result = stroked(eye, 1.2).united(circle(7, 7, 1.8));
+    QPainterPath badge = polyline({{12, 8}, {15.6, 15}, {8.4, 15}});
+    badge.closeSubpath();
+    result = result.subtracted(stroked(badge, 2.2));
+    QPainterPath mark = stroked(polyline({{12, 10.2}, {12, 12.6}}), 1.1);
+    mark.addEllipse(QPointF(12, 13.8), 0.55, 0.55);
+    return result.united(badge.subtracted(mark));
+  }
+  if (name == "textformat.abc") {
+    QPainterPath letters = stroked(polyline({{1, 12}, {3.2, 4}, {5.4, 12}}), 1.3);
+    letters.addPath(stroked(polyline({{1.8, 9.4}, {4.6, 9.4}}), 1.2));
+    letters.addPath(stroked(polyline({{7, 4}, {7, 12}}), 1.3));
+    letters.addPath(stroked(circle(8.8, 10, 2), 1.2));
+    letters.addPath(stroked(arcPath(13.2, 10, 2, 50, 260), 1.2));
+    return letters.simplified();
+  }
+  if (name == "magnifyingglass.circle.fill") {
+    QPainterPath disc = circle(8, 8, 7.2);
+    QPainterPath glass = stroked(circle(7.2, 7.2, 2.8), 1.3);
+    glass.addPath(stroked(polyline({{9.2, 9.2}, {11.6, 11.6}}), 1.5));
+    return disc.subtracted(glass);
+  }
+  if (name == "iphone.slash") {
+    QPainterPath phone = stroked(roundedRect(4, 1, 8, 14, 1.8), 1.2);
+    phone.addPath(stroked(polyline({{7, 2.8}, {9, 2.8}}), 1));
+    const QPainterPath slash = polyline({{1.6, 1.6}, {14.4, 14.4}});
+    return phone.subtracted(stroked(slash, 3)).united(stroked(slash, 1.3));
+  }
+  if (name == "trash.slash.fill") {
+    QPainterPath bin = polyline({{3.4, 4.6}, {4.4, 14.6}, {11.6, 14.6}, {12.6, 4.6}});
+    bin.closeSubpath();
+    bin.addPath(roundedRect(1.8, 2.8, 12.4, 1.6, 0.6));
+    bin.addPath(roundedRect(6, 1.2, 4, 1.8, 0.6));
+    const QPainterPath slash = polyline({{1.4, 1.4}, {14.6, 14.6}});
+    return bin.simplified().subtracted(stroked(slash, 3.2)).united(stroked(slash, 1.4));
+  }
+  return {};
+}
+
 // The symbols of the AI settings and the feedback composer.
 QPainterPath aiAndFeedbackShape(std::string_view name) {
   if (name == "cpu") {
@@ -141,7 +244,35 @@ QPainterPath aiAndFeedbackShape(std::string_view name) {
     box.addPath(roundedRect(1.2, 2.2, 13.6, 3.4, 1));
     return box.simplified().subtracted(stroked(polyline({{6, 8.4}, {10, 8.4}}), 1.4));
   }
-  return {};
+  if (name == "trash.slash") {
+    QPainterPath bin = polyline({{3.4, 4.6}, {4.4, 14.6}, {11.6, 14.6}, {12.6, 4.6}});
+    bin.addPath(polyline({{1.8, 3.6}, {14.2, 3.6}}));
+    bin.addPath(polyline({{6, 3.4}, {6, 1.6}, {10, 1.6}, {10, 3.4}}));
+    const QPainterPath slash = stroked(polyline({{1.4, 1.4}, {14.6, 14.6}}), 1.4);
+    return stroked(bin, 1.2).subtracted(stroked(polyline({{1.4, 1.4}, {14.6, 14.6}}), 3.2)).united(slash);
+  }
+  if (name == "lock.open.trianglebadge.exclamationmark.fill") {
+    QPainterPath lock = roundedRect(1, 7, 9.4, 7.6, 1.4);
+    lock = lock.united(stroked(polyline({{3, 7}, {3, 4.4}}), 1.4));
+    lock = lock.united(stroked(arcPath(5.6, 4.4, 2.6, 180, -180), 1.4));
+    QPainterPath badge = polyline({{11.6, 6.6}, {15.6, 14.6}, {7.6, 14.6}});
+    badge.closeSubpath();
+    const QPainterPath gap = stroked(badge, 2.4);
+    QPainterPath mark = stroked(polyline({{11.6, 9.2}, {11.6, 12}}), 1.2);
+    mark.addEllipse(QPointF(11.6, 13.4), 0.6, 0.6);
+    return lock.subtracted(gap).united(badge.subtracted(mark));
+  }
+  if (name == "eye.slash.fill") {
+    QPainterPath eye;
+    eye.moveTo(1, 8);
+    eye.quadTo(8, 1, 15, 8);
+    eye.quadTo(8, 15, 1, 8);
+    eye.closeSubpath();
+    eye = eye.subtracted(circle(8, 8, 2.6));
+    const QPainterPath slash = polyline({{2.2, 1.8}, {13.8, 14.2}});
+    return eye.subtracted(stroked(slash, 3.2)).united(stroked(slash, 1.4));
+  }
+  return performanceShape(name);
 }
 
 // The junk and protection panels' symbols, drawn after the others.
@@ -847,7 +978,7 @@ constexpr std::array<Entry, 93> entries{{
 }};
 
 // The AI settings' and the feedback composer's symbols.
-constexpr std::array<Entry, 10> aiAndFeedbackEntries{{
+constexpr std::array<Entry, 26> aiAndFeedbackEntries{{
     {"cpu", "computer-chip-symbolic"},
     {"desktopcomputer", "computer-symbolic"},
     {"info.circle", "dialog-information-symbolic"},
@@ -858,6 +989,22 @@ constexpr std::array<Entry, 10> aiAndFeedbackEntries{{
     {"eye.slash", "view-conceal-symbolic"},
     {"arrow.up.arrow.down", "view-sort-descending-symbolic"},
     {"shippingbox.and.arrow.backward.fill", "package-x-generic-symbolic"},
+    {"trash.slash", "user-trash-symbolic"},
+    {"lock.open.trianglebadge.exclamationmark.fill", "changes-allow-symbolic"},
+    {"eye.slash.fill", "view-conceal-symbolic"},
+    {"memorychip.fill", "drive-harddisk-solidstate-symbolic"},
+    {"wrench.and.screwdriver.fill", "applications-engineering-symbolic"},
+    {"clock.arrow.2.circlepath", "document-open-recent-symbolic"},
+    {"scissors", "edit-cut-symbolic"},
+    {"externaldrive.badge.timemachine", "drive-harddisk-symbolic"},
+    {"bolt.shield.fill", "security-medium-symbolic"},
+    {"network.badge.shield.half.filled", "network-wired-symbolic"},
+    {"arrow.triangle.2.circlepath.doc.on.clipboard", "view-refresh-symbolic"},
+    {"eye.trianglebadge.exclamationmark", "image-missing-symbolic"},
+    {"textformat.abc", "font-x-generic-symbolic"},
+    {"magnifyingglass.circle.fill", "system-search-symbolic"},
+    {"iphone.slash", "phone-symbolic"},
+    {"trash.slash.fill", "user-trash-full-symbolic"},
 }};
 
 const Entry* find(std::string_view symbol) {

@@ -123,15 +123,16 @@ TEST_F(ViewRefreshTest, AMinimumIntervalSpacesTheReadingsAndLosesNone) {
   const size_t before = view.readAt.size();
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 200) {
+  // Asked without pause until three more readings came, however long a busy
+  // machine takes for them (a fixed window saw a single reading under load).
+  while (view.readAt.size() < before + 3 && clock.elapsed() < 20000) {
     view.refresh->schedule();
     QCoreApplication::processEvents();
   }
   // The spacing of the readings themselves, stamped as they ran: when this
   // loop got to notice one depends on the machine's load.
   const std::vector<qint64> readAt(view.readAt.begin() + static_cast<std::ptrdiff_t>(before) - 1, view.readAt.end());
-  ASSERT_GE(readAt.size(), 3U);
-  EXPECT_LE(readAt.size(), 6U);  // the first, then 200 ms at one per 40 ms
+  ASSERT_EQ(readAt.size(), 4U);
   for (size_t index = 1; index < readAt.size(); ++index) {
     // The interval, less the few microseconds a reading takes to stamp itself.
     EXPECT_GE(readAt[index] - readAt[index - 1], 39'900'000) << index;

@@ -9,6 +9,7 @@
 #include "SorvikApp/Views/LiveScanPill.h"
 #include "SorvikApp/Views/ModuleSidebar.h"
 #include "SorvikApp/Views/PlainModulePanel.h"
+#include "SorvikApp/Views/SmartCareDashboardView.h"
 #include "SorvikApp/Views/ScanOverlayView.h"
 #include "SorvikApp/Views/SunburstDiskMapView.h"
 #include "SorvikApp/Views/ToastLayer.h"
@@ -102,7 +103,7 @@ TEST_F(MainWorkspaceViewTest, TheFrameShowsTheTenTabsAndOnlyTheSelectedPanel) {
     selected += view.sidebar().tabButton(tab)->isSelectedTab() ? 1 : 0;
   }
   EXPECT_EQ(selected, 1);
-  EXPECT_NE(qobject_cast<PlainModulePanel*>(view.panel()), nullptr);
+  EXPECT_NE(qobject_cast<SmartCareDashboardView*>(view.panel()), nullptr);
 
   QPointer<QWidget> first = view.panel();
   QTest::mouseClick(view.sidebar().tabButton(CleanModuleTab::diskMap), Qt::LeftButton);

@@ -131,6 +131,9 @@ int FakeMemorySource::sampleNumber(const Shared<MemoryTelemetrySnapshot>& sample
 }
 
 void FakeAppTrashWatch::start(AlertHandler onAlert) {
+  if (onStartOrStop) {
+    onStartOrStop();
+  }
   std::lock_guard guard(lock_);
   handler_ = std::move(onAlert);
   watching_ = true;
@@ -138,6 +141,9 @@ void FakeAppTrashWatch::start(AlertHandler onAlert) {
 }
 
 void FakeAppTrashWatch::stop() {
+  if (onStartOrStop) {
+    onStartOrStop();
+  }
   std::lock_guard guard(lock_);
   handler_ = nullptr;
   watching_ = false;

@@ -130,6 +130,9 @@ class FakeAppTrashWatch final : public AppTrashWatch {
   int stops() const;
   // Calls the handler of the running watch, as the watcher's thread would.
   void raise(const TrashGuardAlert& alert) const;
+  // Called (on the caller's thread) as each start or stop begins, before
+  // anything changes: a test sees what was already written by then.
+  std::function<void()> onStartOrStop;
 
  private:
   mutable std::mutex lock_;

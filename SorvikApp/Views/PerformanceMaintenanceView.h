@@ -1,0 +1,139 @@
+#pragma once
+// The Performance module's panel, one scrolling column of four cards: live
+// memory and swap (a segmented bar and five figures, the pressure badge,
+// Refresh All), the nine one-click chores in an adaptive grid (one runs at
+// a time; each keeps its last result line), the local btrfs snapshots with
+// the thinning action, and the startup items with search, the system-items
+// switch, enable/disable of the user's own items, reveal and Trash.
+//
+// Built with the one view model; showing it takes a fresh memory sample and,
+// without an audit yet, starts one. It keeps no state beyond its widgets,
+// follows the view model through one queued refresh per burst of changes,
+// and calls one view-model operation per action (the Trash road asks the
+// window's confirmation). What it shows is worked out by
+// PerformancePresenter. GUI thread only; the view model outlives the panel.
+
+#include "SorvikCore/Performance/MaintenanceTaskKind.h"
+#include "SorvikCore/Performance/StartupAgentItem.h"
+
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace vorn {
+class VornActivitySpinner;
+class VornGlassButton;
+class VornPrimaryButton;
+}  // namespace vorn
+
+namespace sorvik {
+
+class CleanWorkspaceViewModel;
+class ViewRefresh;
+namespace shellWidgets {
+class AdaptiveGrid;
+class ShapeBackground;
+}  // namespace shellWidgets
+
+// The memory bar: used, wired and compressed segments over a capsule track.
+class MemoryUsageBar : public QWidget {
+ public:
+  explicit MemoryUsageBar(QWidget* parent = nullptr);
+  void setMemory(int64_t total, int64_t used, int64_t wired, int64_t compressed);
+  QSize sizeHint() const override { return {300, 10}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int64_t total_ = 0;
+  int64_t used_ = 0;
+  int64_t wired_ = 0;
+  int64_t compressed_ = 0;
+};
+
+class PerformanceMaintenanceView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PerformanceMaintenanceView(CleanWorkspaceViewModel& viewModel, QWidget* parent = nullptr);
+  ~PerformanceMaintenanceView() override;
+
+  void refreshNow();
+
+  // ---- Parts, for the tests ----
+  QLabel* pressureBadgeLabel() const { return pressureText_; }
+  vorn::VornGlassButton* refreshAllButton() const { return refreshAll_; }
+  MemoryUsageBar* memoryBar() const { return bar_; }
+  QLabel* memoryValue(int index) const { return pillValues_[static_cast<size_t>(index)]; }
+  QLabel* totalMemoryLabel() const { return total_; }
+  vorn::VornGlassButton* runButton(MaintenanceTaskKind kind) const { return tiles_[index(kind)].run; }
+  vorn::VornActivitySpinner* tileSpinner(MaintenanceTaskKind kind) const { return tiles_[index(kind)].spinner; }
+  QWidget* tileResult(MaintenanceTaskKind kind) const { return tiles_[index(kind)].resultRow; }
+  QLabel* tileResultText(MaintenanceTaskKind kind) const { return tiles_[index(kind)].resultText; }
+  int taskGridColumns() const;
+  QLabel* snapshotsTitle() const { return snapshotsTitle_; }
+  vorn::VornPrimaryButton* thinButton() const { return thin_; }
+  QStringList listedSnapshots() const;
+  QLabel* agentsTitle() const { return agentsTitle_; }
+  QCheckBox* systemItemsBox() const { return systemItems_; }
+  QLineEdit* agentSearchField() const { return search_; }
+  QLabel* noAgentsLabel() const { return noAgents_; }
+  // The rows of the listed agents, in order.
+  const std::vector<QWidget*>& agentRows() const { return agentRows_; }
+
+ private:
+  static size_t index(MaintenanceTaskKind kind) { return static_cast<size_t>(kind); }
+  void readViewModel();
+  QWidget* makeMemoryCard();
+  QWidget* makeMaintenanceCard();
+  QWidget* makeSnapshotsCard();
+  QWidget* makeAgentsCard();
+  QWidget* makeAgentRow(const StartupAgentItem& agent);
+
+  CleanWorkspaceViewModel& viewModel_;
+  ViewRefresh* refresh_ = nullptr;
+  QLabel* memorySymbol_ = nullptr;
+  QLabel* memoryTitle_ = nullptr;
+  shellWidgets::ShapeBackground* pressureBadge_ = nullptr;
+  QLabel* pressureText_ = nullptr;
+  vorn::VornGlassButton* refreshAll_ = nullptr;
+  MemoryUsageBar* bar_ = nullptr;
+  std::array<QLabel*, 5> pillTitles_{};
+  std::array<QLabel*, 5> pillValues_{};
+  QLabel* total_ = nullptr;
+  QLabel* maintenanceTitle_ = nullptr;
+  shellWidgets::AdaptiveGrid* taskGrid_ = nullptr;
+  struct TaskTile {
+    vorn::VornGlassButton* run = nullptr;
+    vorn::VornActivitySpinner* spinner = nullptr;
+    QLabel* title = nullptr;
+    QLabel* description = nullptr;
+    QWidget* resultRow = nullptr;
+    QLabel* resultIcon = nullptr;
+    QLabel* resultText = nullptr;
+  };
+  std::array<TaskTile, 9> tiles_{};
+  QLabel* snapshotsTitle_ = nullptr;
+  vorn::VornPrimaryButton* thin_ = nullptr;
+  std::array<QWidget*, 8> snapshotRows_{};
+  std::array<QLabel*, 8> snapshotNames_{};
+  std::array<QLabel*, 8> snapshotDates_{};
+  QLabel* noSnapshots_ = nullptr;
+  QLabel* agentsTitle_ = nullptr;
+  QCheckBox* systemItems_ = nullptr;
+  QLineEdit* search_ = nullptr;
+  QLabel* noAgents_ = nullptr;
+  QVBoxLayout* agentList_ = nullptr;
+  std::vector<QWidget*> agentRows_;
+  std::vector<StartupAgentItem> shownAgents_;
+  vorn::VornLanguage shownLanguage_ = vorn::VornLanguage::en;
+};
+
+}  // namespace sorvik

@@ -1,0 +1,183 @@
+#pragma once
+// What the Smart Care dashboard shows, worked out from plain values: the
+// hero card's state, ring, centre, badge, body, pills and buttons; the six
+// pillar cards' metrics, subtitles and tints; the grid's columns; the
+// storage card's figures and bar; the history rows. Pure functions, tested
+// in tables without a display. `dashboardInputs` is the one place that
+// reads the view model for the pillar cards.
+
+#include "SorvikApp/ViewModels/CleanModuleTab.h"
+#include "SorvikCore/Models/CleanupHistoryEntry.h"
+#include "SorvikCore/Models/VolumeTelemetry.h"
+#include "SorvikCore/Performance/MemoryPressureLevel.h"
+#include "VornKit/Localization/VornLanguage.h"
+
+#include <QColor>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorvik {
+class CleanWorkspaceViewModel;
+struct SmartCareHealthBreakdown;
+struct SmartCareReport;
+}  // namespace sorvik
+
+namespace sorvik::SmartCarePresenter {
+
+// ---- The hero card ----
+
+// What the hero card is given.
+struct HeroInputs {
+  bool isRunning = false;
+  double progressFraction = 0;
+  int64_t completedCount = 0;
+  std::string stageText;
+  // The last report's values, when there is one.
+  struct Report {
+    int overallScore = 0;
+    int storageScore = 0;
+    int securityScore = 0;
+    int performanceScore = 0;
+    int appHygieneScore = 0;
+    std::string gradeLabel;
+    uint32_t accentHex = 0;  // the band colour of the overall score, 0xRRGGBB
+    double durationSeconds = 0;
+    int64_t totalReclaimableBytes = 0;
+    int64_t safeAutoCleanBytes = 0;
+  };
+  std::optional<Report> report;
+  std::optional<int> lastHealthScore;
+  int64_t trashBinBytes = 0;
+  bool isTrashing = false;
+  bool isReminderDue = false;
+};
+HeroInputs::Report heroReport(const SmartCareReport& report);
+HeroInputs::Report heroReport(const SmartCareHealthBreakdown& health, double durationSeconds,
+                              int64_t totalReclaimableBytes, int64_t safeAutoCleanBytes);
+// The card's inputs as the view model holds them.
+HeroInputs heroInputs(const CleanWorkspaceViewModel& viewModel);
+
+enum class HeroState { running, report, rememberedScore, ready };
+HeroState heroState(const HeroInputs& inputs);
+
+// The report's score, else the remembered one (which may be absent).
+std::optional<int> displayedScore(const HeroInputs& inputs);
+// By band of the report's score (82 and above, 62 and above, the rest);
+// without a report the palette's accent, whatever score is remembered.
+QColor scoreColor(const HeroInputs& inputs);
+// The run's fraction while it runs, else the displayed score / 100 (absent
+// counts 0), never below 0.03.
+double ringFraction(const HeroInputs& inputs);
+
+// The gauge's centre: a big line and a small label below it.
+struct GaugeCentre {
+  QString value;  // "47%" while running, the score, or empty (the sparkles symbol)
+  QString label;  // empty while running, the grade, "SCORE" or "READY"
+  bool showsSpinner = false;
+  bool showsSymbol = false;
+};
+GaugeCentre gaugeCentre(const HeroInputs& inputs, vorn::VornLanguage language);
+
+enum class BadgeKind { none, duration, reminder };
+struct Badge {
+  BadgeKind kind = BadgeKind::none;
+  QString text;
+};
+Badge badge(const HeroInputs& inputs, vorn::VornLanguage language);
+
+// "<completed>/5 · <stage>"
+QString progressLine(int64_t completedCount, const std::string& stageText);
+QString summary(int64_t totalReclaimableBytes, int64_t safeAutoCleanBytes, vorn::VornLanguage language);
+QString description(vorn::VornLanguage language);
+
+struct Pill {
+  QString title;
+  QString value;  // "<score>/<max>"
+};
+std::array<Pill, 4> pills(const HeroInputs::Report& report, vorn::VornLanguage language);
+
+QString scanTitle(const HeroInputs& inputs, vorn::VornLanguage language);
+// The safe clean button's label, or nothing when it is not shown.
+std::optional<QString> safeCleanLabel(const HeroInputs& inputs, vorn::VornLanguage language);
+// The empty-Trash button's label, or nothing when the Trash is empty.
+std::optional<QString> emptyTrashLabel(int64_t trashBinBytes, vorn::VornLanguage language);
+
+// ---- The dashboard ----
+
+bool showsAccessNotice(bool hasFullDiskAccess, bool dismissed);
+QString noticeTitle(vorn::VornLanguage language);
+QString noticeDetail(vorn::VornLanguage language);
+
+// What the pillar cards read, taken from the view model in one pass.
+struct DashboardInputs {
+  struct Junk {
+    size_t itemCount = 0;
+    int64_t totalBytes = 0;
+    int64_t safeBytes = 0;
+  };
+  std::optional<Junk> systemJunk;
+  size_t devArtifactCount = 0;
+  int64_t devReclaimableBytes = 0;
+  struct Protection {
+    int score = 0;
+    size_t threatCount = 0;
+    int64_t highRiskCount = 0;
+    size_t extensionCount = 0;
+  };
+  std::optional<Protection> protection;
+  double memoryUsageFraction = 0;
+  MemoryPressureLevel memoryPressure = MemoryPressureLevel::nominal;
+  struct Performance {
+    int64_t agents = 0;
+    size_t snapshots = 0;
+  };
+  std::optional<Performance> performance;
+  size_t appCount = 0;
+  size_t orphanCount = 0;
+  int64_t orphanBytes = 0;
+  size_t unusedAppCount = 0;
+  std::optional<int64_t> diskRootBytes;
+};
+DashboardInputs dashboardInputs(const CleanWorkspaceViewModel& viewModel);
+
+struct PillarCard {
+  QString title;
+  QString metric;
+  QString subtitle;
+  std::string symbol;
+  QColor tint;
+  CleanModuleTab target;
+};
+std::array<PillarCard, 6> pillarCards(const DashboardInputs& inputs, vorn::VornLanguage language);
+
+// The adaptive grid: as many columns of at least 220 pixels, 12 apart, as
+// fit the width; at least one.
+constexpr int pillarMinimumWidth = 220;
+constexpr int pillarSpacing = 12;
+int gridColumns(int width);
+
+// ---- The live row ----
+
+QString storageTitle(vorn::VornLanguage language);
+QString volumeFigures(int64_t availableBytes, int64_t totalBytes, vorn::VornLanguage language);
+// max(usage, 0.02) of the track.
+double usageBarFraction(const VolumeTelemetry& volume);
+QColor usageBarColor(const VolumeTelemetry& volume);
+// The purgeable line, only for 1 byte or more.
+std::optional<QString> purgeableLine(int64_t purgeableBytes, vorn::VornLanguage language);
+
+// The five newest entries (the store keeps them newest first).
+constexpr size_t historyRowLimit = 5;
+std::vector<CleanupHistoryEntry> historyRows(const std::vector<CleanupHistoryEntry>& entries);
+QString historyEmptyText(vorn::VornLanguage language);
+// The entry's time in the system locale's short date and time.
+QString historyTimestamp(const CleanupHistoryEntry& entry);
+// The item count with the system locale's grouping.
+QString groupedCount(int64_t count);
+
+}  // namespace sorvik::SmartCarePresenter

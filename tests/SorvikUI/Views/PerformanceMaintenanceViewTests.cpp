@@ -1,0 +1,256 @@
+#include "SorvikApp/Views/PerformanceMaintenanceView.h"
+#include "SorvikApp/Views/PerformancePresenter.h"
+#include "SorvikCore/Performance/MaintenanceTaskResult.h"
+#include "SorvikCore/Performance/PerformanceAuditReport.h"
+#include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "VornKit/Design/ChromatophoreTheme.h"
+#include "VornKit/Design/VornActivitySpinner.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornQtColor.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+
+namespace sorvik {
+namespace {
+
+namespace perfPresenter = PerformancePresenter;
+using testing::DuplicateViewTest;
+using vorn::VornLanguage;
+
+const vorn::Date auditDate = vorn::dateFromTimeInterval(1'800'000'000);
+
+MemoryTelemetrySnapshot memoryOf(int64_t total, int64_t used, int64_t wired, int64_t compressed,
+                                 MemoryPressureLevel pressure = MemoryPressureLevel::nominal) {
+  return MemoryTelemetrySnapshot(total, used, 0, wired, compressed, total - used, 0, 0, pressure, auditDate);
+}
+
+StartupAgentItem agent(const std::string& label, StartupItemScope scope, bool disabled, bool system = false,
+                       bool trusted = true) {
+  const CodeSignatureStatus signature = trusted ? CodeSignatureStatus::developerSigned("Packager", std::nullopt, std::nullopt)
+                                                : CodeSignatureStatus::unsigned_();
+  return StartupAgentItem(label, "/home/u/.config/autostart/" + label + ".desktop", "/usr/bin/" + label, scope, true,
+                          label == "syncer", disabled, signature, system);
+}
+
+TEST(PerformancePresenter, MemoryBarSegments) {
+  const struct {
+    const char* name;
+    MemoryTelemetrySnapshot memory;
+    double used, wired, compressed;
+  } cases[] = {
+      {"no total", memoryOf(0, 0, 0, 0), 2, 2, 0},
+      {"half used", memoryOf(100, 50, 10, 5), 70, 20, 10},
+      {"wired and compressed beyond the used share", memoryOf(100, 10, 30, 20), 2, 60, 40},
+      {"nothing compressed", memoryOf(100, 100, 0, 0), 200, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const perfPresenter::MemoryBar bar = perfPresenter::memoryBar(c.memory, 200);
+    EXPECT_DOUBLE_EQ(bar.used, c.used);
+    EXPECT_DOUBLE_EQ(bar.wired, c.wired);
+    EXPECT_DOUBLE_EQ(bar.compressed, c.compressed);
+  }
+  const auto pills = perfPresenter::memoryPills(memoryOf(16'000'000'000, 4'000'000'000, 0, 0), VornLanguage::tr);
+  EXPECT_EQ(pills[0].title, "Kullanılan");
+  EXPECT_EQ(pills[0].value, "4.00 GB");
+  EXPECT_EQ(pills[3].value, "12.00 GB");
+  EXPECT_EQ(pills[4].title, "Swap");
+  EXPECT_EQ(perfPresenter::totalMemory(memoryOf(16'000'000'000, 0, 0, 0), VornLanguage::en), "Total RAM: 16.00 GB");
+  EXPECT_EQ(perfPresenter::pressureColour(MemoryPressureLevel::critical).rgb() & 0xFFFFFF, 0xFB7185u);
+}
+
+TEST(PerformancePresenter, OneChoreAtATimeWithItsLastResult) {
+  MaintenanceResults results;
+  results[MaintenanceTaskKind::flushDNSCache] = std::make_shared<const MaintenanceTaskResult>(
+      MaintenanceTaskResult{"id", MaintenanceTaskKind::flushDNSCache, false, "resolver not found", "", auditDate});
+  const struct {
+    const char* name;
+    std::optional<MaintenanceTaskKind> running;
+    MaintenanceTaskKind kind;
+    bool spinner, enabled;
+  } cases[] = {
+      {"idle", std::nullopt, MaintenanceTaskKind::optimizeRAM, false, true},
+      {"this one runs", MaintenanceTaskKind::optimizeRAM, MaintenanceTaskKind::optimizeRAM, true, false},
+      {"another runs", MaintenanceTaskKind::flushDNSCache, MaintenanceTaskKind::optimizeRAM, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const perfPresenter::Tile tile = perfPresenter::tile(c.kind, c.running, results);
+    EXPECT_EQ(tile.running, c.spinner);
+    EXPECT_EQ(tile.runEnabled, c.enabled);
+    EXPECT_FALSE(tile.succeeded.has_value());
+  }
+  const perfPresenter::Tile withResult = perfPresenter::tile(MaintenanceTaskKind::flushDNSCache, std::nullopt, results);
+  EXPECT_EQ(withResult.succeeded, false);
+  EXPECT_EQ(withResult.resultSummary, "resolver not found");
+}
+
+TEST(PerformancePresenter, AgentRowsAndHeaders) {
+  const QColor success = vorn::qColor(vorn::VornGlassTokens::success);
+  const QColor warning = vorn::qColor(vorn::VornGlassTokens::warning);
+  const struct {
+    const char* name;
+    StartupAgentItem item;
+    std::optional<QString> toggle;
+    bool dimmed;
+    QColor signature;
+  } cases[] = {
+      {"the user's own, enabled", agent("notes", StartupItemScope::userLaunchAgent, false), QString("Disable"), false,
+       success},
+      {"the user's own, disabled", agent("notes", StartupItemScope::userLaunchAgent, true), QString("Enable"), true,
+       success},
+      {"system-wide", agent("cupsd", StartupItemScope::globalLaunchDaemon, false), std::nullopt, false, success},
+      {"the system's own in the user's folder", agent("gnome", StartupItemScope::userLaunchAgent, false, true),
+       std::nullopt, false, success},
+      {"unsigned", agent("x", StartupItemScope::userLaunchAgent, false, false, false),
+       QString("Disable"), false, warning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const perfPresenter::AgentRow row = perfPresenter::agentRow(c.item, VornLanguage::en);
+    EXPECT_EQ(row.toggle, c.toggle);
+    EXPECT_EQ(row.canTrash, c.toggle.has_value());
+    EXPECT_EQ(row.dimmed, c.dimmed);
+    EXPECT_EQ(row.signatureColour, c.signature);
+  }
+  EXPECT_EQ(perfPresenter::agentRow(agent("notes", StartupItemScope::userLaunchAgent, true), VornLanguage::tr).toggle,
+            QString("Etkinleştir"));
+  EXPECT_EQ(perfPresenter::snapshotsTitle(10, VornLanguage::en), "Local btrfs Snapshots (10)");
+  EXPECT_EQ(perfPresenter::agentsTitle(0, VornLanguage::tr), "Başlangıç & Arka Plan Ajanları (0)");
+}
+
+class PerformanceViewTest : public DuplicateViewTest {
+ protected:
+  std::unique_ptr<PerformanceMaintenanceView> makeView(int width = 1000) {
+    auto view = std::make_unique<PerformanceMaintenanceView>(*viewModel);
+    view->resize(width, 900);
+    view->show();
+    settle();
+    return view;
+  }
+
+  // Ten snapshots and four startup items (one of them the system's).
+  static Shared<PerformanceAuditReport> audit() {
+    std::vector<APFSSnapshotItem> snapshots;
+    for (int index = 0; index < 10; ++index) {
+      snapshots.emplace_back("@snapshots/" + std::to_string(index), "2026-12-0" + std::to_string(index % 9 + 1));
+    }
+    return std::make_shared<const PerformanceAuditReport>(PerformanceAuditReport{
+        memoryOf(16'000'000'000, 9'000'000'000, 2'000'000'000, 1'000'000'000, MemoryPressureLevel::warning),
+        {agent("notes", StartupItemScope::userLaunchAgent, false), agent("syncer", StartupItemScope::userLaunchAgent, true),
+         agent("cupsd", StartupItemScope::globalLaunchDaemon, false),
+         agent("gnome-keyring", StartupItemScope::userLaunchAgent, false, true)},
+        snapshots,
+        auditDate});
+  }
+};
+
+TEST_F(PerformanceViewTest, ShowingAuditsOnceAndListsTheReport) {
+  bed.features->auditReport = audit();
+  auto view = makeView();
+  bed.finishWork();
+  settle();
+  const std::vector<std::string> calls = bed.features->calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "audit"), 1);
+  // A second showing with the report held audits nothing more.
+  auto again = makeView();
+  bed.finishWork();
+  const std::vector<std::string> after = bed.features->calls();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "audit"), 1);
+  again.reset();
+
+  EXPECT_EQ(view->snapshotsTitle()->text(), "Local btrfs Snapshots (10)");
+  EXPECT_EQ(view->listedSnapshots().size(), 8);
+  EXPECT_TRUE(view->thinButton()->isVisible());
+  // The system's own item stays hidden until asked for.
+  EXPECT_EQ(view->agentsTitle()->text(), "Startup & Background Agents (3)");
+  EXPECT_EQ(view->agentRows().size(), 3u);
+  QTest::mouseClick(view->systemItemsBox(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(viewModel->showAppleStartupAgents.get());
+  EXPECT_EQ(view->agentRows().size(), 4u);
+  QTest::keyClicks(view->agentSearchField(), "zzz");
+  settle();
+  EXPECT_EQ(viewModel->startupAgentSearchText.get(), "zzz");
+  EXPECT_TRUE(view->agentRows().empty());
+  EXPECT_TRUE(view->noAgentsLabel()->isVisible());
+  expectAccessibleNames(*view);
+}
+
+TEST_F(PerformanceViewTest, MemoryFiguresAndTheBarAsDrawn) {
+  bed.features->auditReport = audit();
+  auto view = makeView();
+  bed.finishWork();
+  viewModel->memoryTelemetry.set(std::make_shared<const MemoryTelemetrySnapshot>(
+      memoryOf(16'000'000'000, 12'000'000'000, 1'000'000'000, 0, MemoryPressureLevel::critical)));
+  settle();
+  EXPECT_EQ(view->memoryValue(0)->text(), "12.00 GB");
+  EXPECT_EQ(view->memoryValue(3)->text(), "4.00 GB");
+  EXPECT_EQ(view->totalMemoryLabel()->text(), "Total RAM: 16.00 GB");
+  EXPECT_EQ(view->pressureBadgeLabel()->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF, 0xFB7185u);
+  // 75 % used: the used colour at the leading tenth, the track beyond 80 %.
+  const QImage bar = view->memoryBar()->grab().toImage();
+  const QColor lead = bar.pixelColor(bar.width() / 10, bar.height() / 2);
+  const QColor tail = bar.pixelColor(bar.width() * 9 / 10, bar.height() / 2);
+  EXPECT_EQ(lead.rgb() & 0xFFFFFF, 0x47E6C1u) << lead.name().toStdString();
+  EXPECT_NE(tail.rgb() & 0xFFFFFF, 0x47E6C1u);
+}
+
+TEST_F(PerformanceViewTest, AChoreRunsAloneAndKeepsItsResult) {
+  bed.features->auditReport = audit();
+  auto view = makeView();
+  bed.finishWork();
+  settle();
+  bed.features->closeGate();
+  QTest::mouseClick(view->runButton(MaintenanceTaskKind::flushDNSCache), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(view->tileSpinner(MaintenanceTaskKind::flushDNSCache)->isVisible());
+  for (const MaintenanceTaskKind kind : allMaintenanceTaskKinds()) {
+    EXPECT_FALSE(view->runButton(kind)->isEnabled()) << rawValue(kind);
+  }
+  EXPECT_FALSE(view->thinButton()->isEnabled());
+  bed.features->openGate();
+  bed.finishWork();
+  settle();
+  EXPECT_FALSE(view->tileSpinner(MaintenanceTaskKind::flushDNSCache)->isVisible());
+  EXPECT_TRUE(view->runButton(MaintenanceTaskKind::optimizeRAM)->isEnabled());
+  ASSERT_TRUE(view->tileResult(MaintenanceTaskKind::flushDNSCache)->isVisible());
+  EXPECT_FALSE(view->tileResultText(MaintenanceTaskKind::flushDNSCache)->text().isEmpty());
+  EXPECT_FALSE(view->tileResult(MaintenanceTaskKind::optimizeRAM)->isVisible());
+
+  // Emptying the Trash only asks for the window's confirmation.
+  QTest::mouseClick(view->runButton(MaintenanceTaskKind::emptyUserTrash), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(viewModel->showEmptyTrashConfirmation.get());
+  EXPECT_FALSE(view->tileSpinner(MaintenanceTaskKind::emptyUserTrash)->isVisible());
+}
+
+TEST_F(PerformanceViewTest, TaskColumnsFollowTheWidthAndTurkishLeavesNoEnglish) {
+  bed.features->auditReport = audit();
+  viewModel->language.set(VornLanguage::tr);
+  auto view = makeView(1000);
+  bed.finishWork();
+  settle();
+  EXPECT_GE(view->taskGridColumns(), 3);
+  const QStringList texts = shownTexts(*view);
+  for (const char* turkish : {"Canlı Bellek (RAM) & Swap Telemetrisi", "Tümünü Yenile", "Tek Tık Linux Bakım Görevleri",
+                              "Çalıştır", "Yerel btrfs Anlık Görüntüleri (10)", "Sistem öğelerini göster",
+                              "Devre Dışı", "Etkinleştir"}) {
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(turkish))) << turkish;
+  }
+  for (const char* english : {"Live Memory", "Refresh", "Maintenance", "Run", "Snapshots", "Show system", "Enable",
+                              "Disable", "Used", "Total RAM", "Search agents"}) {
+    for (const QString& text : texts) {
+      EXPECT_FALSE(text.contains(QLatin1String(english))) << english << " in " << text.toStdString();
+    }
+  }
+  expectAccessibleNames(*view);
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,175 @@
+// sorvik-smartcare-screenshot OUTDIR: starts the application's objects as
+// the application does, presses the Smart Care card's scan button as a user
+// does (a click on it), and saves the main window into OUTDIR while the run
+// goes (workspace-smartcare-running.png), after it (workspace-smartcare-en.png)
+// and in Turkish (workspace-smartcare-tr.png); then, with a few paths on the
+// ignore list, opens the preferences from the toolbar and saves the sheet
+// over the window (workspace-preferences-en.png, workspace-preferences-tr.png);
+// last, closes the sheet and opens the Performance module from the sidebar
+// (workspace-performance-en.png, workspace-performance-tr.png).
+// The run is the real one, on this machine, over the home it is given. Run
+// under Xvfb by scripts/smartcare-screenshots, with a private home.
+
+#include "SorvikApp/App/ApplicationShell.h"
+#include "SorvikApp/App/MainWindow.h"
+#include "SorvikApp/App/WorkspaceApplication.h"
+#include "SorvikApp/Support/UtilityPriority.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/MainWorkspaceView.h"
+#include "SorvikApp/Views/ModuleSidebar.h"
+#include "SorvikApp/Views/SmartCareDashboardView.h"
+#include "SorvikApp/Views/WorkspaceSheets.h"
+#include "SorvikApp/Views/WorkspaceToolbar.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/System/ApplicationContext.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+enum class Step { start, running, finished, done };
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: sorvik-smartcare-screenshot OUTDIR\n");
+    return 2;
+  }
+  vorn::setApplicationName("Sorvik");
+  QApplication application(argc, argv);
+  sorvik::ApplicationShell::nameApplication();
+  const QDir output(QFile::decodeName(argv[1]));
+
+  sorvik::ApplicationShell::applyDarkStyle();
+  auto app = std::make_unique<sorvik::WorkspaceApplication>();
+  sorvik::MainWindow& window = app->shell().mainWindow();
+  sorvik::MainWorkspaceView& content = app->content();
+  sorvik::CleanWorkspaceViewModel& viewModel = app->viewModel();
+  window.show();
+
+  int status = 0;
+  const auto save = [&](const char* name) {
+    const QString path = output.filePath(QString::fromLatin1(name));
+    if (!window.grab().save(path)) {
+      std::fprintf(stderr, "sorvik-smartcare-screenshot: could not write %s\n", qPrintable(path));
+      status = 1;
+    } else {
+      std::printf("%s\n", qPrintable(path));
+    }
+  };
+
+  // The window with the sheet over it, as the screen shows them.
+  const auto saveScreen = [&](const char* name) {
+    const QString path = output.filePath(QString::fromLatin1(name));
+    const QRect frame = window.frameGeometry();
+    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    if (!shot.save(path)) {
+      std::fprintf(stderr, "sorvik-smartcare-screenshot: could not write %s\n", qPrintable(path));
+      status = 1;
+    } else {
+      std::printf("%s\n", qPrintable(path));
+    }
+  };
+  const auto performance = [&] {
+    viewModel.showSettingsSheet.set(false);
+    viewModel.language.set(vorn::VornLanguage::en);
+    content.sidebar().tabButton(sorvik::CleanModuleTab::performance)->click();
+    QTimer::singleShot(2500, [&] {
+      save("workspace-performance-en.png");
+      viewModel.language.set(vorn::VornLanguage::tr);
+      QTimer::singleShot(500, [&] {
+        save("workspace-performance-tr.png");
+        QApplication::quit();
+      });
+    });
+  };
+  const auto preferences = [&] {
+    viewModel.language.set(vorn::VornLanguage::en);
+    const QString home = QDir::homePath();
+    for (const char* path : {"/.cache/pip", "/Projects/atlas/node_modules", "/.local/share/Steam/steamapps/shadercache",
+                             "/Downloads/Keep this installer.iso"}) {
+      viewModel.ignorePath((home + QLatin1String(path)).toStdString());
+    }
+    content.toolbar().control(sorvik::ToolbarControl::preferences)->click();
+    QTimer::singleShot(900, [&] {
+      saveScreen("workspace-preferences-en.png");
+      viewModel.language.set(vorn::VornLanguage::tr);
+      QTimer::singleShot(500, [&] {
+        saveScreen("workspace-preferences-tr.png");
+        performance();
+      });
+    });
+  };
+
+  Step step = Step::start;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+  QTimer poll;
+  QElapsedTimer since;
+  since.start();
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (std::chrono::steady_clock::now() > deadline) {
+      std::fprintf(stderr, "sorvik-smartcare-screenshot: the run did not finish in time\n");
+      status = 1;
+      QApplication::quit();
+      return;
+    }
+    auto* dashboard = qobject_cast<sorvik::SmartCareDashboardView*>(content.panel());
+    switch (step) {
+      case Step::start:
+        if (dashboard == nullptr) {
+          std::fprintf(stderr, "sorvik-smartcare-screenshot: the Smart Care tab shows no dashboard\n");
+          status = 1;
+          QApplication::quit();
+          return;
+        }
+        if (since.elapsed() > 800 && !viewModel.volumes.get().empty()) {
+          dashboard->heroCard()->scanButton()->click();
+          step = Step::running;
+          since.restart();
+        }
+        break;
+      case Step::running:
+        if (viewModel.smartCareMonitor.isRunning.get() && viewModel.smartCareMonitor.completedCount.get() >= 1 &&
+            since.elapsed() > 300) {
+          save("workspace-smartcare-running.png");
+          step = Step::finished;
+        } else if (viewModel.smartCareReport.get()) {
+          std::fprintf(stderr, "sorvik-smartcare-screenshot: the run ended before its picture was taken\n");
+          step = Step::finished;
+        }
+        break;
+      case Step::finished:
+        if (viewModel.smartCareReport.get() && !viewModel.isRunningSmartCare.get()) {
+          step = Step::done;
+          // After the ring's easing and the toast's arrival.
+          QTimer::singleShot(900, [&] {
+            save("workspace-smartcare-en.png");
+            viewModel.language.set(vorn::VornLanguage::tr);
+            QTimer::singleShot(500, [&] {
+              save("workspace-smartcare-tr.png");
+              preferences();
+            });
+          });
+        }
+        break;
+      case Step::done:
+        break;
+    }
+  });
+  poll.start(20);
+  QApplication::exec();
+  app.reset();
+  sorvik::finishBackgroundWork();
+  return status;
+}

@@ -54,6 +54,11 @@ void ViewModelWorkspace::mainWindowDidAppear() {
 void ViewModelWorkspace::showSettingsSheet() { viewModel_.showSettingsSheet.set(true); }
 void ViewModelWorkspace::undoLastCleanup() { viewModel_.undoLastCleanup(); }
 
+void ViewModelWorkspace::chooseLanguage(vorn::VornLanguage language) {
+  viewModel_.language.set(language);
+  viewModel_.refreshSmartClustersLocalized();
+}
+
 void ViewModelWorkspace::selectTab(int tabIndex) {
   const auto& tabs = allCleanModuleTabs();
   if (tabIndex >= 0 && static_cast<size_t>(tabIndex) < tabs.size()) {

@@ -41,6 +41,7 @@ class ViewModelWorkspace : public QObject, public WorkspaceCommands {
   void showFeedbackComposer() override { Q_EMIT feedbackComposerRequested(); }
   void undoLastCleanup() override;
   void selectTab(int tabIndex) override;
+  void chooseLanguage(vorn::VornLanguage language) override;
   void runSmartCareScan() override;
   void scanSystemJunk() override;
   void pickFolderAndScan() override;

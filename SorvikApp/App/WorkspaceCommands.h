@@ -42,6 +42,9 @@ class WorkspaceCommands : public SpacePreviewTarget {
   virtual void showFeedbackComposer() = 0;
   virtual void undoLastCleanup() = 0;
   virtual void selectTab(int tabIndex) = 0;
+  // The interface language chosen from the menus (already stored by the
+  // kit): the workspace takes it and retitles what it shows.
+  virtual void chooseLanguage(vorn::VornLanguage language) = 0;
   virtual void runSmartCareScan() = 0;
   virtual void scanSystemJunk() = 0;
   virtual void pickFolderAndScan() = 0;

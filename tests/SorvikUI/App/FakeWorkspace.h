@@ -28,6 +28,10 @@ class FakeWorkspace : public QObject, public WorkspaceCommands {
   void showFeedbackComposer() override { note("showFeedbackComposer"); }
   void undoLastCleanup() override { note("undoLastCleanup"); }
   void selectTab(int tabIndex) override { note("selectTab " + std::to_string(tabIndex)); }
+  void chooseLanguage(vorn::VornLanguage language) override {
+    lang = language;
+    note("chooseLanguage " + std::string(language.rawValue()));
+  }
   void runSmartCareScan() override { note("runSmartCareScan"); }
   void scanSystemJunk() override { note("scanSystemJunk"); }
   void pickFolderAndScan() override { note("pickFolderAndScan"); }

@@ -33,6 +33,15 @@ class ViewModelWorkspace : public QObject, public WorkspaceCommands {
   bool canUndoLastCleanup() const override;
   bool isRestoringTrash() const override;
   TrayLabelInput trayLabelInput() const override;
+  MenuBarMonitorInput monitorInput() const override;
+  vorn::VornAppVersion appVersion() const override { return viewModel_.appVersion; }
+  void refreshVolumes() override;
+  void refreshMemory() override;
+  void cleanTrashedAppAlert() override;
+  void dismissTrashedAppAlert() override;
+  void scanProtectionAndPrivacy() override;
+  void scanDevArtifacts() override;
+  void requestEmptyTrash() override;
   bool isFullScreenOverlayShown() const override;
 
   void mainWindowDidAppear() override;

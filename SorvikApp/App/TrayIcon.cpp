@@ -111,6 +111,11 @@ void TrayIcon::perform(MenuBarMonitorAction action) {
 }
 
 void TrayIcon::setLabel(const TrayLabel& label) {
+  // The shell refreshes after every change of the workspace: the tray host
+  // redraws (and may re-embed) the icon only when the label changed.
+  if (icon_ != nullptr && icon_->isVisible() && label == label_) {
+    return;
+  }
   label_ = label;
   const QString text = QString::fromStdString(label.text);
   if (icon_ != nullptr) {

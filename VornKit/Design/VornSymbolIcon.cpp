@@ -667,7 +667,7 @@ constexpr std::array<Entry, 68> entries{{
 }};
 
 // The AI settings' and the feedback composer's symbols.
-constexpr std::array<Entry, 7> aiAndFeedbackEntries{{
+constexpr std::array<Entry, 10> aiAndFeedbackEntries{{
     {"cpu", "computer-chip-symbolic"},
     {"desktopcomputer", "computer-symbolic"},
     {"info.circle", "dialog-information-symbolic"},
@@ -675,6 +675,9 @@ constexpr std::array<Entry, 7> aiAndFeedbackEntries{{
     {"doc.on.clipboard", "edit-paste-symbolic"},
     {"plus.circle", "list-add-symbolic"},
     {"safari", "web-browser-symbolic"},
+    {"memorychip.fill", "computer-chip-symbolic"},
+    {"trash.slash", "user-trash-symbolic"},
+    {"externaldrive.fill", "drive-removable-media-symbolic"},
 }};
 
 const Entry* find(std::string_view symbol) {

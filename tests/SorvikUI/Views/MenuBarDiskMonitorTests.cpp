@@ -193,10 +193,19 @@ TEST_F(MenuBarMonitorTrayTest, ShowingThePanelRefreshesAndItFollowsTheWorkspace)
   EXPECT_TRUE(panel.isVisible());
   EXPECT_EQ(panel.width(), MenuBarDiskMonitorView::panelWidth);
   EXPECT_EQ(workspace.journal, (std::vector<std::string>{"refreshVolumes", "refreshMemory"}));
-  EXPECT_NE(panel.findChild<QLabel*>("monitorLoading"), nullptr);
-  EXPECT_EQ(panel.findChild<QWidget*>("monitorScore"), nullptr);
-  EXPECT_EQ(panel.findChild<QWidget*>("monitorAlert"), nullptr);
-  EXPECT_EQ(panel.findChild<QWidget*>("monitorLifetime"), nullptr);
+  const auto shown = [&](const char* name) {
+    int count = 0;
+    for (const QWidget* widget : panel.findChildren<QWidget*>(name)) {
+      count += widget->isVisibleTo(&panel) ? 1 : 0;
+    }
+    return count;
+  };
+  EXPECT_EQ(shown("monitorLoading"), 1);
+  EXPECT_EQ(shown("monitorVolume"), 0);
+  EXPECT_EQ(shown("monitorScore"), 0);
+  EXPECT_EQ(shown("monitorAlert"), 0);
+  EXPECT_EQ(shown("monitorLifetime"), 0);
+  EXPECT_EQ(shown("monitorMemory"), 1);
 
   workspace.monitor.recordedHealthScore = 64;
   workspace.monitor.trashedAppName = "Pixel Forge";
@@ -205,14 +214,15 @@ TEST_F(MenuBarMonitorTrayTest, ShowingThePanelRefreshesAndItFollowsTheWorkspace)
   for (int i = 0; i < 5; ++i) {
     workspace.monitor.volumes.push_back(volume("v" + std::to_string(i), 100 * GiB, 50 * GiB, i == 0));
   }
+  // An open panel follows in place: it stays open.
   tray->refresh();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(panel.findChild<QLabel*>("monitorLoading"), nullptr);
-  EXPECT_EQ(panel.findChildren<QWidget*>("monitorVolume").size(), 3);
-  ASSERT_NE(panel.findChild<QLabel*>("monitorScore"), nullptr);
+  EXPECT_TRUE(panel.isVisible());
+  EXPECT_EQ(shown("monitorLoading"), 0);
+  EXPECT_EQ(shown("monitorVolume"), 3);
+  EXPECT_EQ(shown("monitorScore"), 1);
   EXPECT_EQ(panel.findChild<QLabel*>("monitorScore")->text(), "64/100");
-  EXPECT_NE(panel.findChild<QWidget*>("monitorAlert"), nullptr);
-  EXPECT_NE(panel.findChild<QWidget*>("monitorLifetime"), nullptr);
+  EXPECT_EQ(shown("monitorAlert"), 1);
+  EXPECT_EQ(shown("monitorLifetime"), 1);
   EXPECT_FALSE(button("monitor.emptyTrash")->isEnabled());
   EXPECT_TRUE(button("monitor.smartCare")->isEnabled());
   panel.hide();
@@ -225,7 +235,8 @@ TEST_F(MenuBarMonitorTrayTest, LowVolumesDrawTheirBarInOrange) {
   tray->refresh();
   MenuBarDiskMonitorView& panel = tray->popup();
   tray->showPopup(QPoint(100, 100));
-  const auto bars = panel.findChildren<QWidget*>("monitorVolumeBar");
+  QList<QWidget*> bars = panel.findChildren<QWidget*>("monitorVolumeBar");
+  bars.removeIf([&](QWidget* bar) { return !bar->isVisibleTo(&panel); });
   ASSERT_EQ(bars.size(), 2);
   const auto leadingColour = [](QWidget* bar) {
     const QImage image = bar->grab().toImage();

@@ -119,6 +119,26 @@ QPainterPath aiAndFeedbackShape(std::string_view name) {
     needle.closeSubpath();
     return ring.united(needle);
   }
+  if (name == "memorychip.fill") {
+    QPainterPath chip = roundedRect(2.5, 4, 11, 8, 1.4);
+    QPainterPath pins;
+    for (const double at : {4.5, 7.0, 9.5, 12.0}) {
+      pins.addPath(polyline({{at, 1.6}, {at, 4}}));
+      pins.addPath(polyline({{at, 12}, {at, 14.4}}));
+    }
+    return chip.united(stroked(pins, 1.1));
+  }
+  if (name == "trash.slash") {
+    QPainterPath can = roundedRect(4, 4.6, 8, 10, 1.4);
+    can.addPath(roundedRect(2.4, 2.6, 11.2, 1.6, 0.6));
+    QPainterPath slash = stroked(polyline({{1.6, 1.6}, {14.4, 14.4}}), 2.6);
+    return can.subtracted(slash).united(stroked(polyline({{1.6, 1.6}, {14.4, 14.4}}), 1.3));
+  }
+  if (name == "externaldrive.fill") {
+    QPainterPath drive = roundedRect(1, 5, 14, 7, 2);
+    drive = drive.subtracted(circle(11.6, 8.5, 1.1));
+    return drive.united(stroked(polyline({{3, 13.6}, {13, 13.6}}), 1.1));
+  }
   return {};
 }
 

@@ -23,7 +23,7 @@ ApplicationShell::ApplicationShell(WorkspaceCommands& commands, QObject* guard, 
   connect(&window_->menus(), &ApplicationMenus::quitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
 
   trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
-  tray_ = new TrayIcon([this] { openMainWindow(); }, this);
+  tray_ = new TrayIcon(commands_, [this] { openMainWindow(); }, this);
   connect(tray_, &TrayIcon::quitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
   // With a tray the application lives on when its window closes and comes
   // back through the tray; without one, closing the window quits.
@@ -68,10 +68,7 @@ void ApplicationShell::refreshNow() {
     window_->menus().refresh();
     window_->accountMenu().refresh();
   }
-  const vorn::VornLanguage language = commands_.language();
-  tray_->setLabel(TrayLabel::from(commands_.trayLabelInput()));
-  tray_->setTexts(QString::fromStdString(vorn::vornText("Open Sorvik", "Sorvik'i Aç", language)),
-                  QString::fromStdString(vorn::vornText("Quit", "Çık", language)));
+  tray_->refresh();
 }
 
 void ApplicationShell::nameApplication() {

@@ -1,14 +1,14 @@
 #include "SorvikApp/App/TrayIcon.h"
 
+#include "SorvikApp/App/WorkspaceCommands.h"
+#include "SorvikApp/Views/MenuBarDiskMonitorView.h"
+
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QVBoxLayout>
 
 namespace sorvik {
 namespace {
@@ -28,22 +28,11 @@ void drawExclamation(QPainter& painter, const QRectF& box) {
 
 }  // namespace
 
-TrayIcon::TrayIcon(std::function<void()> openMainWindow, QObject* parent)
-    : QObject(parent), openMainWindow_(std::move(openMainWindow)) {
-  popup_ = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+TrayIcon::TrayIcon(WorkspaceCommands& commands, std::function<void()> openMainWindow, QObject* parent)
+    : QObject(parent), commands_(commands), openMainWindow_(std::move(openMainWindow)) {
+  popup_ = new MenuBarDiskMonitorView(nullptr, Qt::Popup | Qt::FramelessWindowHint);
   popup_->setObjectName(QStringLiteral("trayPopup"));
-  auto* layout = new QVBoxLayout(popup_);
-  popupText_ = new QLabel;
-  openButton_ = new QPushButton;
-  quitButton_ = new QPushButton;
-  layout->addWidget(popupText_);
-  layout->addWidget(openButton_);
-  layout->addWidget(quitButton_);
-  connect(openButton_, &QPushButton::clicked, this, [this] {
-    popup_->hide();
-    openMainWindow_();
-  });
-  connect(quitButton_, &QPushButton::clicked, this, &TrayIcon::quitRequested);
+  connect(popup_, &MenuBarDiskMonitorView::actionRequested, this, &TrayIcon::perform);
 
   if (QSystemTrayIcon::isSystemTrayAvailable()) {
     icon_ = new QSystemTrayIcon(this);
@@ -58,15 +47,77 @@ TrayIcon::TrayIcon(std::function<void()> openMainWindow, QObject* parent)
 
 TrayIcon::~TrayIcon() { delete popup_; }
 
-void TrayIcon::setTexts(const QString& openText, const QString& quitText) {
-  openButton_->setText(openText);
-  quitButton_->setText(quitText);
+void TrayIcon::refresh() {
+  setLabel(TrayLabel::from(commands_.trayLabelInput()));
+  popup_->setInput(commands_.monitorInput(), commands_.appVersion());
+}
+
+void TrayIcon::perform(MenuBarMonitorAction action) {
+  using S = MenuBarMonitorStep;
+  for (const S step : monitorActionSteps(action)) {
+    switch (step) {
+      case S::openMainWindow:
+        popup_->hide();
+        openMainWindow_();
+        break;
+      case S::refreshVolumes:
+        commands_.refreshVolumes();
+        break;
+      case S::refreshMemory:
+        commands_.refreshMemory();
+        break;
+      case S::cleanTrashedAppAlert:
+        commands_.cleanTrashedAppAlert();
+        break;
+      case S::dismissTrashedAppAlert:
+        commands_.dismissTrashedAppAlert();
+        break;
+      case S::selectSmartCare:
+        commands_.selectTab(workspaceTab::smartCare);
+        break;
+      case S::selectSystemJunk:
+        commands_.selectTab(workspaceTab::systemJunk);
+        break;
+      case S::selectProtection:
+        commands_.selectTab(workspaceTab::protection);
+        break;
+      case S::selectVadUdara:
+        commands_.selectTab(workspaceTab::vadUdara);
+        break;
+      case S::runSmartCareScan:
+        commands_.runSmartCareScan();
+        break;
+      case S::scanSystemJunk:
+        commands_.scanSystemJunk();
+        break;
+      case S::scanProtectionAndPrivacy:
+        commands_.scanProtectionAndPrivacy();
+        break;
+      case S::scanDevArtifacts:
+        commands_.scanDevArtifacts();
+        break;
+      case S::requestEmptyTrash:
+        commands_.requestEmptyTrash();
+        break;
+      case S::showSettingsSheet:
+        commands_.showSettingsSheet();
+        break;
+      case S::quit:
+        popup_->hide();
+        Q_EMIT quitRequested();
+        break;
+    }
+  }
 }
 
 void TrayIcon::setLabel(const TrayLabel& label) {
+  // The shell refreshes after every change of the workspace: the tray host
+  // redraws (and may re-embed) the icon only when the label changed.
+  if (icon_ != nullptr && icon_->isVisible() && label == label_) {
+    return;
+  }
   label_ = label;
   const QString text = QString::fromStdString(label.text);
-  popupText_->setText(text);
   if (icon_ != nullptr) {
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64}) {
@@ -83,12 +134,15 @@ void TrayIcon::togglePopup() {
     popup_->hide();
     return;
   }
+  showPopup(QCursor::pos());
+}
+
+void TrayIcon::showPopup(QPoint at) {
   popup_->adjustSize();
-  QPoint at = QCursor::pos();
   if (const QScreen* screen = QGuiApplication::screenAt(at)) {
     const QRect room = screen->availableGeometry();
     at.setX(std::clamp(at.x() - popup_->width() / 2, room.left(), room.right() - popup_->width()));
-    at.setY(at.y() + popup_->height() > room.bottom() ? at.y() - popup_->height() : at.y());
+    at.setY(at.y() + popup_->height() > room.bottom() ? std::max(room.top(), at.y() - popup_->height()) : at.y());
   }
   popup_->move(at);
   popup_->show();

@@ -1,33 +1,45 @@
 #pragma once
 // The tray icon: the label's symbol drawn as its icon, the label's text as
-// its tool tip, and a small frameless popup with the way back into the main
-// window and Quit. Without a system tray there is no icon, and closing the
-// main window quits (see main.cpp). GUI thread only.
+// its tool tip, and the disk monitor as its frameless popup panel, whose
+// buttons run their steps on the workspace in the panel's order. Without a
+// system tray there is no icon (the popup still opens by showPopup(), and
+// the commands stay in the window's menus) and closing the main window
+// quits (see ApplicationShell). GUI thread only.
 
 #include "SorvikApp/App/TrayLabel.h"
+#include "SorvikApp/Views/MenuBarDiskMonitorPresenter.h"
 
 #include <QObject>
 #include <QPixmap>
+#include <QPoint>
 
 #include <functional>
 
-class QLabel;
-class QPushButton;
 class QSystemTrayIcon;
-class QWidget;
 
 namespace sorvik {
+
+class MenuBarDiskMonitorView;
+class WorkspaceCommands;
 
 class TrayIcon : public QObject {
   Q_OBJECT
 
  public:
-  TrayIcon(std::function<void()> openMainWindow, QObject* parent = nullptr);
+  TrayIcon(WorkspaceCommands& commands, std::function<void()> openMainWindow, QObject* parent = nullptr);
   ~TrayIcon() override;
 
+  // The label and the panel from the workspace's state now.
+  void refresh();
   void setLabel(const TrayLabel& label);
   const TrayLabel& label() const { return label_; }
-  void setTexts(const QString& openText, const QString& quitText);
+  bool hasIcon() const { return icon_ != nullptr; }
+
+  MenuBarDiskMonitorView& popup() const { return *popup_; }
+  // Shows the panel at `at` (screen pixels), kept on the screen.
+  void showPopup(QPoint at);
+  // The steps of a panel button, in order.
+  void perform(MenuBarMonitorAction action);
 
   // The symbol drawn at `size` pixels: a pie chart, a warning triangle or a
   // shield with an exclamation mark.
@@ -39,13 +51,11 @@ class TrayIcon : public QObject {
  private:
   void togglePopup();
 
+  WorkspaceCommands& commands_;
   std::function<void()> openMainWindow_;
   TrayLabel label_;
   QSystemTrayIcon* icon_ = nullptr;
-  QWidget* popup_ = nullptr;
-  QLabel* popupText_ = nullptr;
-  QPushButton* openButton_ = nullptr;
-  QPushButton* quitButton_ = nullptr;
+  MenuBarDiskMonitorView* popup_ = nullptr;
 };
 
 }  // namespace sorvik

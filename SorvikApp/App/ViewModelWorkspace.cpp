@@ -1,5 +1,7 @@
 #include "SorvikApp/App/ViewModelWorkspace.h"
 
+#include "SorvikCore/Performance/MemoryTelemetrySnapshot.h"
+#include "SorvikCore/SmartCare/SmartCareReport.h"
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
@@ -40,6 +42,51 @@ TrayLabelInput ViewModelWorkspace::trayLabelInput() const {
   return input;
 }
 
+MenuBarMonitorInput ViewModelWorkspace::monitorInput() const {
+  MenuBarMonitorInput input;
+  input.language = viewModel_.language.get();
+  if (const auto& report = viewModel_.smartCareReport.get()) {
+    input.reportHealthScore = report->health.overallScore;
+  }
+  input.recordedHealthScore = viewModel_.lifetimeStats.get().lastHealthScore;
+  if (const auto& alert = viewModel_.trashedAppAlert.get()) {
+    input.trashedAppName = alert->appName;
+    input.trashedAppLeftoverBytes = alert->totalLeftoverBytes();
+  }
+  input.volumes = viewModel_.volumes.get();
+  input.isPrimaryDiskBelowThreshold = viewModel_.isPrimaryDiskBelowThreshold();
+  if (const auto& memory = viewModel_.memoryTelemetry.get()) {
+    input.memoryUsedBytes = memory->usedBytes;
+    input.memoryTotalBytes = memory->totalBytes;
+    input.memoryUsageFraction = memory->usageFraction();
+    input.memoryPressure = memory->pressure;
+  }
+  input.totalReclaimedBytes = viewModel_.lifetimeStats.get().totalReclaimedBytes;
+  input.isEmptyingTrash = viewModel_.isEmptyingTrash.get();
+  return input;
+}
+
+void ViewModelWorkspace::refreshVolumes() { viewModel_.refreshVolumes(); }
+
+void ViewModelWorkspace::refreshMemory() {
+  if (memory_) {
+    viewModel_.memoryTelemetry.set(memory_->currentMemoryTelemetry());
+  } else {
+    viewModel_.refreshLiveMemoryTelemetry();
+  }
+}
+
+void ViewModelWorkspace::cleanTrashedAppAlert() {
+  if (const auto alert = viewModel_.trashedAppAlert.get()) {
+    viewModel_.cleanTrashedAppAlert(*alert);
+  }
+}
+
+void ViewModelWorkspace::dismissTrashedAppAlert() { viewModel_.trashedAppAlert.set(nullptr); }
+void ViewModelWorkspace::scanProtectionAndPrivacy() { viewModel_.scanProtectionAndPrivacy(); }
+void ViewModelWorkspace::scanDevArtifacts() { viewModel_.scanDevArtifacts(); }
+void ViewModelWorkspace::requestEmptyTrash() { viewModel_.requestEmptyTrash(); }
+
 bool ViewModelWorkspace::isFullScreenOverlayShown() const {
   return viewModel_.progressMonitor.showFullScreenOverlay.get();
 }
@@ -53,6 +100,11 @@ void ViewModelWorkspace::mainWindowDidAppear() {
 
 void ViewModelWorkspace::showSettingsSheet() { viewModel_.showSettingsSheet.set(true); }
 void ViewModelWorkspace::undoLastCleanup() { viewModel_.undoLastCleanup(); }
+
+void ViewModelWorkspace::chooseLanguage(vorn::VornLanguage language) {
+  viewModel_.language.set(language);
+  viewModel_.refreshSmartClustersLocalized();
+}
 
 void ViewModelWorkspace::selectTab(int tabIndex) {
   const auto& tabs = allCleanModuleTabs();

@@ -33,6 +33,15 @@ class ViewModelWorkspace : public QObject, public WorkspaceCommands {
   bool canUndoLastCleanup() const override;
   bool isRestoringTrash() const override;
   TrayLabelInput trayLabelInput() const override;
+  MenuBarMonitorInput monitorInput() const override;
+  vorn::VornAppVersion appVersion() const override { return viewModel_.appVersion; }
+  void refreshVolumes() override;
+  void refreshMemory() override;
+  void cleanTrashedAppAlert() override;
+  void dismissTrashedAppAlert() override;
+  void scanProtectionAndPrivacy() override;
+  void scanDevArtifacts() override;
+  void requestEmptyTrash() override;
   bool isFullScreenOverlayShown() const override;
 
   void mainWindowDidAppear() override;
@@ -41,6 +50,7 @@ class ViewModelWorkspace : public QObject, public WorkspaceCommands {
   void showFeedbackComposer() override { Q_EMIT feedbackComposerRequested(); }
   void undoLastCleanup() override;
   void selectTab(int tabIndex) override;
+  void chooseLanguage(vorn::VornLanguage language) override;
   void runSmartCareScan() override;
   void scanSystemJunk() override;
   void pickFolderAndScan() override;

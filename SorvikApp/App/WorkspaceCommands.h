@@ -8,6 +8,8 @@
 
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/App/TrayLabel.h"
+#include "SorvikApp/Views/MenuBarDiskMonitorPresenter.h"
+#include "VornKit/System/VornAppVersion.h"
 #include "VornKit/Localization/VornLanguage.h"
 
 #include <cstdint>
@@ -30,6 +32,9 @@ class WorkspaceCommands : public SpacePreviewTarget {
   virtual bool isRestoringTrash() const = 0;
   // The App Trash Guard alert, the primary volume and the low-disk test.
   virtual TrayLabelInput trayLabelInput() const = 0;
+  // What the tray's popup panel shows, and the version its feedback button names.
+  virtual MenuBarMonitorInput monitorInput() const = 0;
+  virtual vorn::VornAppVersion appVersion() const = 0;
 
   // Operations. The main window's content was shown (again): refresh the
   // volumes and take a memory sample.
@@ -42,6 +47,9 @@ class WorkspaceCommands : public SpacePreviewTarget {
   virtual void showFeedbackComposer() = 0;
   virtual void undoLastCleanup() = 0;
   virtual void selectTab(int tabIndex) = 0;
+  // The interface language chosen from the menus (already stored by the
+  // kit): the workspace takes it and retitles what it shows.
+  virtual void chooseLanguage(vorn::VornLanguage language) = 0;
   virtual void runSmartCareScan() = 0;
   virtual void scanSystemJunk() = 0;
   virtual void pickFolderAndScan() = 0;
@@ -57,12 +65,27 @@ class WorkspaceCommands : public SpacePreviewTarget {
   // application inspected, on the shredder tab each queued); those that do
   // not exist are named in an error toast.
   virtual void openItems(const std::vector<std::string>& paths) = 0;
+
+  // The tray panel's operations. The volumes are read off the GUI thread;
+  // the memory sample is taken at once.
+  virtual void refreshVolumes() = 0;
+  virtual void refreshMemory() = 0;
+  // Clears the App Trash Guard alert and asks the main window to confirm
+  // the Trash request for its leftovers; dismissing only clears it.
+  virtual void cleanTrashedAppAlert() = 0;
+  virtual void dismissTrashedAppAlert() = 0;
+  virtual void scanProtectionAndPrivacy() = 0;
+  virtual void scanDevArtifacts() = 0;
+  // Asks the main window to confirm emptying the Trash (unless it is being emptied).
+  virtual void requestEmptyTrash() = 0;
 };
 
 // The tab indices the menu commands name.
 namespace workspaceTab {
 inline constexpr int smartCare = 0;
 inline constexpr int systemJunk = 1;
+inline constexpr int vadUdara = 2;
+inline constexpr int protection = 6;
 inline constexpr int count = 10;
 }  // namespace workspaceTab
 

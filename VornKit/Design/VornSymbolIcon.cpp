@@ -272,6 +272,11 @@ QPainterPath aiAndFeedbackShape(std::string_view name) {
     const QPainterPath slash = polyline({{2.2, 1.8}, {13.8, 14.2}});
     return eye.subtracted(stroked(slash, 3.2)).united(stroked(slash, 1.4));
   }
+  if (name == "externaldrive.fill") {
+    QPainterPath drive = roundedRect(1, 5, 14, 7, 2);
+    drive = drive.subtracted(circle(11.6, 8.5, 1.1));
+    return drive.united(stroked(polyline({{3, 13.6}, {13, 13.6}}), 1.1));
+  }
   return performanceShape(name);
 }
 
@@ -978,7 +983,7 @@ constexpr std::array<Entry, 93> entries{{
 }};
 
 // The AI settings' and the feedback composer's symbols.
-constexpr std::array<Entry, 26> aiAndFeedbackEntries{{
+constexpr std::array<Entry, 27> aiAndFeedbackEntries{{
     {"cpu", "computer-chip-symbolic"},
     {"desktopcomputer", "computer-symbolic"},
     {"info.circle", "dialog-information-symbolic"},
@@ -1005,6 +1010,7 @@ constexpr std::array<Entry, 26> aiAndFeedbackEntries{{
     {"magnifyingglass.circle.fill", "system-search-symbolic"},
     {"iphone.slash", "phone-symbolic"},
     {"trash.slash.fill", "user-trash-full-symbolic"},
+    {"externaldrive.fill", "drive-removable-media-symbolic"},
 }};
 
 const Entry* find(std::string_view symbol) {

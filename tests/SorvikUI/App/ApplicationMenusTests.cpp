@@ -4,6 +4,7 @@
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikUI/App/FakeWorkspace.h"
 #include "SorvikUI/QtTestApplication.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,19 +55,6 @@ class ApplicationMenusTest : public ::testing::Test {
   std::unique_ptr<ApplicationMenus> menus;
 };
 
-TEST_F(ApplicationMenusTest, ShortcutsReadCommandAsCtrl) {
-  struct Case {
-    std::string_view mac;
-    std::string_view qt;
-  };
-  for (const Case& c : {Case{"Command-Z", "Ctrl+Z"}, Case{"Command-comma", "Ctrl+,"}, Case{"Command-period", "Ctrl+."},
-                        Case{"Shift-Command-S", "Ctrl+Shift+S"}, Case{"Command-0", "Ctrl+0"},
-                        Case{"Option-Command-k", "Ctrl+Alt+K"}, Case{"Control-Command-k", "Ctrl+Meta+K"},
-                        Case{"", ""}, Case{"Hyper-K", ""}, Case{"Command-tab", ""}}) {
-    EXPECT_EQ(qtShortcut(c.mac), c.qt) << c.mac;
-  }
-}
-
 TEST_F(ApplicationMenusTest, EveryCommandWithItsTitlesShortcutAndPlace) {
   struct Row {
     std::string_view id;
@@ -77,7 +65,7 @@ TEST_F(ApplicationMenusTest, EveryCommandWithItsTitlesShortcutAndPlace) {
   const Row rows[] = {
       {"edit.undoLastCleanup", "Undo Last Cleanup (Restore from Trash)", "Son Temizliği Geri Al (Çöpten Geri Yükle)",
        "Ctrl+Z"},
-      {"edit.preferences", "Preferences & Ignore List...", "Tercihler & Yoksayılanlar...", "Ctrl+,"},
+      {"app.settings", "Preferences & Ignore List...", "Tercihler & Yoksayılanlar...", "Ctrl+,"},
       {"edit.aiSettings", "AI Settings...", "AI Ayarları...", ""},
       {"help.sendFeedback", "Send Feedback...", "Geri Bildirim Gönder...", ""},
       {"navigate.smartCare", "1. Smart Care", "1. Akıllı Bakım", "Ctrl+1"},
@@ -99,7 +87,10 @@ TEST_F(ApplicationMenusTest, EveryCommandWithItsTitlesShortcutAndPlace) {
       {"file.exportJson", "Export JSON Audit...", "JSON Denetim Raporu...", ""},
       {"file.rescan", "Rescan Current View", "Mevcut Görünümü Yeniden Tara", "Ctrl+R"},
       {"file.cancelScan", "Cancel Active Scan", "Aktif Taramayı İptal Et", "Ctrl+."},
-      {"app.quit", "&Quit", "&Çık", "Ctrl+Q"},
+      {"app.quit", "Quit Sorvik", "Sorvik Uygulamasından Çık", "Ctrl+Q"},
+      {"edit.undo", "Undo", "Geri Al", "Ctrl+Z"},
+      {"edit.selectAll", "Select All", "Tümünü Seç", "Ctrl+A"},
+      {"window.close", "Close Window", "Pencereyi Kapat", "Ctrl+W"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);
@@ -113,40 +104,52 @@ TEST_F(ApplicationMenusTest, EveryCommandWithItsTitlesShortcutAndPlace) {
     SCOPED_TRACE(row.id);
     EXPECT_EQ(shown(action(row.id).text()), QString::fromUtf8(row.turkish));
   }
-  EXPECT_EQ(menus->menu(MenuPlace::navigate)->title(), "&Gezin");
+  EXPECT_EQ(menus->menu("navigate")->title(), "&Gezin");
   workspace.lang = vorn::VornLanguage::en;
   menus->refresh();
-  EXPECT_EQ(menus->menu(MenuPlace::navigate)->title(), "&Navigate");
+  EXPECT_EQ(menus->menu("navigate")->title(), "&Navigate");
   EXPECT_EQ(action("navigate.diskMap").text(), "4. Disk Map");
 
-  EXPECT_EQ(itemsOf(*menus->menu(MenuPlace::edit)),
-            (std::vector<std::string>{"edit.undoLastCleanup", "-", "edit.preferences", "edit.aiSettings"}));
-  EXPECT_EQ(itemsOf(*menus->menu(MenuPlace::help)), (std::vector<std::string>{"help.sendFeedback"}));
-  EXPECT_EQ(menus->menu(MenuPlace::help)->title(), "&Help");
-  EXPECT_EQ(itemsOf(*menus->menu(MenuPlace::file)),
+  // The cleanup's undo after the text undo and redo; the preferences
+  // where the standard settings item would be.
+  EXPECT_EQ(itemsOf(*menus->menu("edit")),
+            (std::vector<std::string>{"edit.undo", "edit.redo", "edit.undoLastCleanup", "-", "edit.aiSettings",
+                                      "language", "-", "edit.cut", "edit.copy", "edit.paste", "edit.selectAll"}));
+  EXPECT_EQ(itemsOf(*menus->menu("app")), (std::vector<std::string>{"app.settings", "-", "app.feedback", "-",
+                                                                     "app.hide", "app.showAll", "-", "app.quit"}));
+  EXPECT_EQ(menus->menu("app")->title(), "Sorvik");
+  EXPECT_EQ(itemsOf(*menus->menu("help")), (std::vector<std::string>{"help.sendFeedback"}));
+  EXPECT_EQ(menus->menu("help")->title(), "&Help");
+  EXPECT_EQ(itemsOf(*menus->menu("file")),
             (std::vector<std::string>{"file.runSmartCare", "file.scanSystemJunk", "-", "file.scanFolder",
                                       "file.scanClusters", "file.inspectBundle", "-", "file.exportCsv",
-                                      "file.exportJson", "-", "file.rescan", "file.cancelScan", "-", "app.quit"}));
-  EXPECT_EQ(bar->actions().size(), 4);
+                                      "file.exportJson", "-", "file.rescan", "file.cancelScan"}));
+  std::vector<std::string> top;
+  for (const QAction* item : bar->actions()) {
+    top.push_back(item->menu()->objectName().toStdString());
+  }
+  EXPECT_EQ(top, (std::vector<std::string>{"app", "file", "edit", "navigate", "help", "window"}));
 }
 
 // "System & AI Junk" is no accelerator for " AI": an "&" of a title stands
-// for itself, in both languages; only the menus' own titles and Quit keep a
-// mark.
+// for itself, in both languages; only the menus' own titles keep a mark.
 TEST_F(ApplicationMenusTest, AnAmpersandInATitleIsNoAcceleratorMark) {
   for (const vorn::VornLanguage language : {vorn::VornLanguage::en, vorn::VornLanguage::tr}) {
     workspace.lang = language;
     menus->refresh();
-    for (const MenuCommand& command : menuCommands()) {
-      if (command.isSeparator()) {
-        continue;
+    int items = 0;
+    for (const QAction* top : bar->actions()) {
+      for (const QAction* item : top->menu()->findChildren<QAction*>()) {
+        if (item->isSeparator() || item->text().isEmpty() || item == top) {
+          continue;
+        }
+        ++items;
+        SCOPED_TRACE(item->text().toStdString());
+        EXPECT_TRUE(QKeySequence::mnemonic(item->text()).isEmpty());
       }
-      const QString text = action(command.id).text();
-      SCOPED_TRACE(text.toStdString());
-      EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty());
     }
-    EXPECT_FALSE(QKeySequence::mnemonic(action("app.quit").text()).isEmpty());
-    EXPECT_EQ(QKeySequence::mnemonic(menus->menu(MenuPlace::file)->title()),
+    EXPECT_GT(items, 30);
+    EXPECT_EQ(QKeySequence::mnemonic(menus->menu("file")->title()),
               QKeySequence(Qt::ALT | (language == vorn::VornLanguage::tr ? Qt::Key_D : Qt::Key_F)));
   }
   workspace.lang = vorn::VornLanguage::en;
@@ -186,7 +189,7 @@ TEST_F(ApplicationMenusTest, EnabledAndShownFollowTheWorkspace) {
 
 TEST_F(ApplicationMenusTest, EachCommandCallsItsOperation) {
   const std::pair<std::string_view, std::vector<std::string>> expectations[] = {
-      {"edit.preferences", {"showSettingsSheet"}},
+      {"app.settings", {"showSettingsSheet"}},
       {"edit.aiSettings", {"showAISettings"}},
       {"help.sendFeedback", {"showFeedbackComposer"}},
       {"edit.undoLastCleanup", {"undoLastCleanup"}},
@@ -213,6 +216,28 @@ TEST_F(ApplicationMenusTest, EachCommandCallsItsOperation) {
     action(id).trigger();
     EXPECT_EQ(workspace.journal, journal);
   }
+}
+
+// The Language submenu hands the choice to the workspace, whose language
+// every title then follows; Quit goes the shell's way out.
+TEST_F(ApplicationMenusTest, LanguageChoiceAndQuitGoThroughTheWorkspaceAndTheShell) {
+  sorvik::testing::ScopedEnvironment languages("LANGUAGE", "en");
+  QMenu* language = menus->menu("edit")->findChild<QMenu*>("language");
+  ASSERT_NE(language, nullptr);
+  Q_EMIT language->aboutToShow();
+  action("language.tr").trigger();
+  EXPECT_EQ(workspace.journal, std::vector<std::string>{"chooseLanguage tr"});
+  menus->refresh();
+  EXPECT_EQ(shown(action("file.rescan").text()), "Mevcut Görünümü Yeniden Tara");
+  EXPECT_EQ(language->title(), "Dil");
+  Q_EMIT language->aboutToShow();
+  EXPECT_EQ(action("language.tr").text(), QString::fromUtf8("\u2713 Türkçe (Turkish)"));
+  vorn::VornLanguage::setFollowSystem();
+
+  int quits = 0;
+  QObject::connect(menus.get(), &ApplicationMenus::quitRequested, [&] { ++quits; });
+  action("app.quit").trigger();
+  EXPECT_EQ(quits, 1);
 }
 
 // The undo of a cleanup restores files from the Trash: Ctrl+Z typed to undo

@@ -20,6 +20,19 @@ class FakeWorkspace : public QObject, public WorkspaceCommands {
   bool canUndoLastCleanup() const override { return canUndo; }
   bool isRestoringTrash() const override { return restoring; }
   TrayLabelInput trayLabelInput() const override { return tray; }
+  MenuBarMonitorInput monitorInput() const override {
+    MenuBarMonitorInput input = monitor;
+    input.language = lang;
+    return input;
+  }
+  vorn::VornAppVersion appVersion() const override { return {"1.0.0", "100"}; }
+  void refreshVolumes() override { note("refreshVolumes"); }
+  void refreshMemory() override { note("refreshMemory"); }
+  void cleanTrashedAppAlert() override { note("cleanTrashedAppAlert"); }
+  void dismissTrashedAppAlert() override { note("dismissTrashedAppAlert"); }
+  void scanProtectionAndPrivacy() override { note("scanProtectionAndPrivacy"); }
+  void scanDevArtifacts() override { note("scanDevArtifacts"); }
+  void requestEmptyTrash() override { note("requestEmptyTrash"); }
   bool isFullScreenOverlayShown() const override { return overlay; }
 
   void mainWindowDidAppear() override { note("mainWindowDidAppear"); }
@@ -28,6 +41,10 @@ class FakeWorkspace : public QObject, public WorkspaceCommands {
   void showFeedbackComposer() override { note("showFeedbackComposer"); }
   void undoLastCleanup() override { note("undoLastCleanup"); }
   void selectTab(int tabIndex) override { note("selectTab " + std::to_string(tabIndex)); }
+  void chooseLanguage(vorn::VornLanguage language) override {
+    lang = language;
+    note("chooseLanguage " + std::string(language.rawValue()));
+  }
   void runSmartCareScan() override { note("runSmartCareScan"); }
   void scanSystemJunk() override { note("scanSystemJunk"); }
   void pickFolderAndScan() override { note("pickFolderAndScan"); }
@@ -57,6 +74,7 @@ class FakeWorkspace : public QObject, public WorkspaceCommands {
   bool restoring = false;
   bool overlay = false;
   TrayLabelInput tray;
+  MenuBarMonitorInput monitor;
   std::vector<std::string> journal;
 };
 

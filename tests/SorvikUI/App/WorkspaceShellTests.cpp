@@ -297,7 +297,7 @@ TEST_F(WorkspaceShellTest, TheShellRunsOnTheViewModel) {
   viewModel->language.set(vorn::VornLanguage::tr);
   settle();
   EXPECT_EQ(scanFolder->text(), "Klasör Tara...");
-  EXPECT_EQ(shell.mainWindow().menus().menu(MenuPlace::navigate)->title(), "&Gezin");
+  EXPECT_EQ(shell.mainWindow().menus().menu("navigate")->title(), "&Gezin");
   viewModel->language.set(vorn::VornLanguage::en);
   vorn::VornLanguage::setFollowSystem();
 }

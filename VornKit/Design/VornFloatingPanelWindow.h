@@ -1,0 +1,53 @@
+#pragma once
+// The kit's floating tool panel as a window: frameless, a tool window that
+// stays above the application's windows, of a fixed size, opened at an
+// anchor or centred on the screen under the pointer (VornFloatingPanel.h),
+// hidden by Escape, by the caller or (optionally) when it stops being the
+// active window, and moved by dragging any part of it that is not a text
+// field, slider or scroll bar. Each way of hiding reports onDismiss. GUI
+// thread only.
+
+#include "VornKit/Design/VornFloatingPanel.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace vorn {
+
+class VornFloatingPanelWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  VornFloatingPanelWindow(QSize size, bool dismissOnResignKey, std::function<void()> onDismiss = {});
+
+  // `content` replaces the earlier content; it fills the panel.
+  void show(bool centredOnActiveScreen, std::optional<QRect> anchor, QWidget* content);
+  void toggle(bool centredOnActiveScreen, std::optional<QRect> anchor, const std::function<QWidget*()>& content);
+  void hidePanel();
+
+  const VornPanelDragTracker& drag() const { return drag_; }
+
+ signals:
+  void dragMoved(QPoint origin);
+  void dragEnded(QPoint origin);
+  void dragCancelled();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  bool handleMouse(QWidget* target, QEvent* event);
+  void applyCursor(const VornPanelDragTracker::Outcome& outcome);
+  void dismiss();
+
+  QSize size_;
+  bool dismissOnResignKey_;
+  std::function<void()> onDismiss_;
+  QWidget* content_ = nullptr;
+  VornPanelDragTracker drag_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,198 @@
+#include "VornKit/Design/VornSuiteWidgetPresenters.h"
+
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorn {
+namespace {
+
+std::string text(std::string_view en, std::string_view tr, VornLanguage language) {
+  return vornText(en, tr, language);
+}
+
+struct ChipRow {
+  VornSuiteApp sibling;
+  VornSuiteCommandKind::Case kind;
+  bool isCommand;
+  bool fullOnly;
+  const char* titleEN;
+  const char* titleTR;
+  const char* symbol;
+  VornColor tint;
+  const char* helpEN;
+  const char* helpTR;
+  const char* successEN;
+  const char* successTR;
+};
+
+// In display order; the thaw and kill counts are added below.
+const ChipRow chipRows[] = {
+    {VornSuiteApp::tindle, VornSuiteCommandKind::tindleSmartOffload, true, false, "Smart RAM Offload", "Akıllı RAM Aç",
+     "bolt.fill", suiteViolet, "Trigger Tindle smart memory offload in the background",
+     "Arka planda Tindle akıllı bellek rahatlatmayı çalıştır", "Sent Smart RAM Offload to Tindle",
+     "Tindle Akıllı RAM Açma tetiklendi"},
+    {VornSuiteApp::tindle, VornSuiteCommandKind::tindleThawAll, true, false, "Thaw Apps", "Donukları Uyandır",
+     "sun.max.fill", VornGlassTokens::warning, "Resume all apps frozen by Tindle",
+     "Tindle tarafından dondurulan tüm uygulamaları uyandır", "Sent Thaw All command to Tindle",
+     "Tindle tüm donukları uyandırma komutu gönderildi"},
+    {VornSuiteApp::tindle, VornSuiteCommandKind::tindleOpenDiskLab, false, true, "Virtual Disk Lab", "Sanal Disk Lab",
+     "externaldrive.badge.timemachine", suiteViolet, "Open Tindle Virtual Disk & mmap Pool Lab",
+     "Tindle Sanal Disk ve Bellek Havuzu Laboratuvarını aç", "Opening Tindle Virtual Disk Lab",
+     "Tindle Sanal Disk Laboratuvarı açılıyor"},
+    {VornSuiteApp::wendrop, VornSuiteCommandKind::wendropAllFrozen, true, false, "Kill Frozen", "Donmuşları Öldür",
+     "xmark.octagon.fill", VornGlassTokens::danger, "Terminate unresponsive or frozen apps via Wendrop",
+     "Yanıt vermeyen/donmuş uygulamaları Wendrop ile sonlandır", "Sent Kill All Frozen command to Wendrop",
+     "Wendrop'e donmuş uygulamaları öldürme komutu gönderildi"},
+    {VornSuiteApp::wendrop, VornSuiteCommandKind::wendropOpenCrosshair, false, false, "Target Window",
+     "Pencere Hedefle", "scope", suiteCoral, "Activate Wendrop crosshair to click-kill any frozen window",
+     "Herhangi bir donmuş pencereyi tıklayıp öldürmek için Wendrop nişangahını aç",
+     "Wendrop window targeter activated", "Wendrop pencere hedefleme nişangahı açıldı"},
+    {VornSuiteApp::wendrop, VornSuiteCommandKind::wendropToggleQuickHUD, false, false, "Quick Kill HUD",
+     "Hızlı Öldür HUD", "bolt.circle.fill", suiteCoral, "Toggle Wendrop floating Quick Kill HUD",
+     "Wendrop yüzen Hızlı Öldürme panelini aç/kapat", "Toggled Wendrop Quick HUD",
+     "Wendrop Hızlı Öldür HUD açıldı/kapatıldı"},
+    {VornSuiteApp::wendrop, VornSuiteCommandKind::wendropOpenAnalytics24h, false, true, "24h Usage", "24s Analiz",
+     "chart.bar.xaxis", suiteCoral, "Open Wendrop 24h CPU / RAM / Disk analytics",
+     "Wendrop 24 saatlik CPU / RAM / Disk analizini aç", "Opening Wendrop 24h Analytics",
+     "Wendrop 24 Saatlik Analiz açılıyor"},
+    {VornSuiteApp::vastrel, VornSuiteCommandKind::vastrelToggleHUD, false, false, "Vastrel HUD", "Vastrel HUD",
+     "rectangle.inset.topright.filled", suiteCyan, "Show or hide the Vastrel floating desktop telemetry HUD",
+     "Vastrel masaüstü yüzen sensör HUD'unu aç/kapat", "Toggled Vastrel Floating HUD",
+     "Vastrel Masaüstü HUD açıldı/kapatıldı"},
+    {VornSuiteApp::vastrel, VornSuiteCommandKind::vastrelOpenThermalsPower, false, true, "Thermals & Fan",
+     "Sıcaklık & Fan", "thermometer.medium", suiteCyan, "Open Vastrel live thermal sensors, fan RPM & power view",
+     "Vastrel canlı sıcaklık sensörleri, fan RPM ve güç ekranını aç", "Opening Vastrel Thermals & Power",
+     "Vastrel Sıcaklık ve Fan ekranı açılıyor"},
+};
+
+}  // namespace
+
+VornVirtualMemoryPillLook virtualMemoryPillLook(const VornVirtualMemorySummary& summary, VornLanguage language) {
+  const bool expansion = summary.isTindleVirtualExpansionActive();
+  VornVirtualMemoryPillLook look;
+  if (summary.pressureLevel == "critical") {
+    look.status = VornGlassTokens::danger;
+  } else if (expansion) {
+    look.status = suiteViolet;
+  } else if (summary.pressureLevel == "warning") {
+    look.status = VornGlassTokens::warning;
+  } else {
+    look.status = suiteCyan;
+  }
+  look.symbol = expansion ? "externaldrive.badge.timemachine" : "memorychip";
+  const std::string word = text("VM", "Sanal Bellek", language);
+  const std::string badge = summary.compactBadgeText();
+  look.title = badge.empty() ? word + " ON" : word + ": " + badge;
+  look.tooltip = text("Virtual Memory active — click to open Tindle",
+                      "Sanal Bellek aktif — Tindle ile yönetmek için tıklayın", language);
+  return look;
+}
+
+VornOffloadBannerLook offloadBannerLook(const TindleOffloadLiveProgress& progress, VornLanguage language,
+                                        bool hasCancel, bool hasDismiss) {
+  VornOffloadBannerLook look;
+  if (progress.isCompletedSummary) {
+    look.accent = VornGlassTokens::success;
+  } else if (progress.livePressure == "critical") {
+    look.accent = VornGlassTokens::danger;
+  } else if (progress.livePressure == "warning") {
+    look.accent = VornGlassTokens::warning;
+  } else {
+    look.accent = suiteViolet;
+  }
+  look.showsSpinner = progress.isRunning;
+  look.badge = progress.isCompletedSummary ? text("DONE", "TAMAMLANDI", language)
+                                           : text("STEP ", "ADIM ", language) + std::to_string(progress.stepIndex) +
+                                                 "/" + std::to_string(progress.totalSteps);
+  look.phaseTitle = text(progress.phaseTitleEN, progress.phaseTitleTR, language);
+  if (progress.targetBytes > 0 && progress.isRunning) {
+    look.byteProgress = VornByteFormatter::format(progress.allocatedBytes) + " / " +
+                        VornByteFormatter::format(progress.targetBytes);
+  }
+  // Half away from zero, as std::round does.
+  look.percent = std::to_string(static_cast<long long>(std::round(progress.fractionCompleted * 100))) + "%";
+  if (std::string detail = text(progress.detailEN, progress.detailTR, language); !detail.empty()) {
+    look.detail = std::move(detail);
+  }
+  look.offersCancel = progress.isRunning && hasCancel;
+  look.offersDismiss = !progress.isRunning && hasDismiss;
+  look.cancelText = text("Cancel", "İptal", language);
+  const std::pair<const char*, const char*> titles[] = {{"1. Measure RAM", "1. Bellek Ölçümü"},
+                                                        {"2. Freeze Idle Apps", "2. Pasifleri Dondur"},
+                                                        {"3. Swap Wave", "3. Swap Dalgası"},
+                                                        {"4. Release & Verify", "4. İade & Sonuç"}};
+  for (int64_t index = 1; index <= 4; ++index) {
+    VornOffloadStepPill pill{text(titles[index - 1].first, titles[index - 1].second, language),
+                             VornOffloadStepState::pending};
+    if (progress.isCompletedSummary) {
+      pill.state = VornOffloadStepState::done;
+      pill.markedCurrent = progress.isRunning && index == progress.stepIndex;
+    } else if (progress.isRunning) {
+      pill.state = index < progress.stepIndex    ? VornOffloadStepState::done
+                   : index == progress.stepIndex ? VornOffloadStepState::current
+                                                 : VornOffloadStepState::pending;
+    } else {
+      pill.state = index < progress.stepIndex ? VornOffloadStepState::done : VornOffloadStepState::pending;
+    }
+    look.pills.push_back(std::move(pill));
+  }
+  return look;
+}
+
+double offloadBarFillWidth(double fractionCompleted, double trackWidth) {
+  return std::max(fractionCompleted > 0 ? 6.0 : 0.0, fractionCompleted * trackWidth);
+}
+
+std::vector<VornSuiteChip> suiteStripChips(const VornSuiteStripInput& input) {
+  std::vector<VornSuiteChip> chips;
+  std::optional<VornSuiteApp> checked;
+  bool present = false;
+  for (const ChipRow& row : chipRows) {
+    if (!checked || *checked != row.sibling) {
+      checked = row.sibling;
+      present = row.sibling != input.currentApp && input.isPresent && input.isPresent(row.sibling);
+    }
+    if (!present || (row.fullOnly && input.compact)) {
+      continue;
+    }
+    VornSuiteChip chip{row.sibling,
+                       row.kind,
+                       row.isCommand,
+                       text(row.titleEN, row.titleTR, input.language),
+                       row.symbol,
+                       row.tint,
+                       text(row.helpEN, row.helpTR, input.language),
+                       false,
+                       text(row.successEN, row.successTR, input.language),
+                       std::string(row.sibling.rawValue()) + text(" is not installed", " kurulu değil", input.language)};
+    if (row.kind == VornSuiteCommandKind::tindleThawAll) {
+      if (!input.frozenAppCount || *input.frozenAppCount < 1) {
+        continue;
+      }
+      chip.title += " (" + std::to_string(*input.frozenAppCount) + ")";
+    }
+    if (row.kind == VornSuiteCommandKind::wendropAllFrozen && input.problematicCount &&
+        *input.problematicCount >= 1) {
+      chip.title += " (" + std::to_string(*input.problematicCount) + ")";
+      chip.emphasized = true;
+    }
+    chips.push_back(std::move(chip));
+  }
+  return chips;
+}
+
+std::string suiteCommandMessage(const VornSuiteChip& chip, bool succeeded, const std::string& summary,
+                                VornLanguage language) {
+  if (!summary.empty()) {
+    return summary;
+  }
+  if (succeeded) {
+    return chip.successMessage;
+  }
+  return std::string(chip.sibling.rawValue()) + text(" CLI is unavailable", " CLI bulunamadı", language);
+}
+
+}  // namespace vorn

@@ -1,0 +1,91 @@
+#pragma once
+// What the suite's small widgets show, as plain functions of their inputs:
+// the virtual-memory header pill (status colour, symbol, title), the memory
+// offload progress banner (accent colour, step badge, percentage, byte
+// progress, the four step pills, which button it offers) and the suite
+// quick-actions strip (which siblings' chips, their titles, tints and help,
+// and the message each outcome hands the host). Stateless; the widgets draw
+// what these return and run the commands through the suite's command bus.
+
+#include "VornKit/Design/ChromatophoreTheme.h"
+#include "VornKit/Localization/VornLanguage.h"
+#include "VornKit/System/TindleLiveStatus.h"
+#include "VornKit/System/VornSuiteApp.h"
+#include "VornKit/System/VornSuiteCommandKind.h"
+#include "VornKit/System/VornVirtualMemorySummary.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+inline constexpr VornColor suiteViolet = vornColor(0xA98BFF);
+inline constexpr VornColor suiteCyan = vornColor(0x38E8FF);
+inline constexpr VornColor suiteCoral = vornColor(0xFF6B81);
+
+// The header pill.
+struct VornVirtualMemoryPillLook {
+  VornColor status;
+  std::string symbol;  // "externaldrive.badge.timemachine" or "memorychip"
+  std::string title;   // "VM: Swap 1.20 GB", "VM ON"
+  std::string tooltip;
+};
+VornVirtualMemoryPillLook virtualMemoryPillLook(const VornVirtualMemorySummary& summary, VornLanguage language);
+
+// The offload banner.
+enum class VornOffloadStepState { done, current, pending };
+struct VornOffloadStepPill {
+  std::string title;
+  VornOffloadStepState state;
+  bool markedCurrent = false;  // done, and the running step of a completed summary
+};
+struct VornOffloadBannerLook {
+  VornColor accent;
+  bool showsSpinner = false;  // else the seal
+  std::string badge;          // "STEP 2/4", "DONE"
+  std::string phaseTitle;
+  std::optional<std::string> byteProgress;  // "1.20 GB / 4.00 GB" while running towards a target
+  std::string percent;                      // "37%", not clamped
+  std::optional<std::string> detail;
+  bool offersCancel = false;
+  bool offersDismiss = false;
+  std::string cancelText;
+  std::vector<VornOffloadStepPill> pills;  // the four steps
+};
+VornOffloadBannerLook offloadBannerLook(const TindleOffloadLiveProgress& progress, VornLanguage language,
+                                        bool hasCancel, bool hasDismiss);
+// The bar's fill: at least 6 pixels once anything is done, not clamped.
+double offloadBarFillWidth(double fractionCompleted, double trackWidth);
+
+// The quick-actions strip.
+struct VornSuiteChip {
+  VornSuiteApp sibling;
+  VornSuiteCommandKind kind;
+  bool isCommand = false;  // run headless through `execute`, else `send` to open or toggle
+  std::string title;
+  std::string symbol;
+  VornColor tint;
+  std::string help;
+  bool emphasized = false;
+  std::string successMessage;
+  std::string failureMessage;  // window chips: "… is not installed"
+};
+struct VornSuiteStripInput {
+  VornSuiteApp currentApp = VornSuiteApp::sorvik;
+  std::optional<int64_t> frozenAppCount;     // from the virtual-memory summary
+  std::optional<int64_t> problematicCount;   // from the process-killer's status
+  VornLanguage language = VornLanguage::en;
+  bool compact = false;
+  // Whether a sibling's tool or application is there; asked each time.
+  std::function<bool(VornSuiteApp)> isPresent;
+};
+// In display order; empty when no sibling has anything to offer.
+std::vector<VornSuiteChip> suiteStripChips(const VornSuiteStripInput& input);
+// The message of a command chip's result: the bus's summary when it has
+// one, else the chip's success text or "<Sibling> CLI is unavailable".
+std::string suiteCommandMessage(const VornSuiteChip& chip, bool succeeded, const std::string& summary,
+                                VornLanguage language);
+
+}  // namespace vorn

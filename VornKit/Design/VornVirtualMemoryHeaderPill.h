@@ -1,0 +1,35 @@
+#pragma once
+// A small capsule for a window header that shows the virtual-memory summary
+// it was given: a status dot, an icon and a one-line title (VM: Pool 8.00 GB
+// + Swap 1.20 GB). A click runs the host's action, or brings up the memory
+// sibling when the host gave none. It reads no files: the host passes each
+// new summary in. GUI thread only.
+
+#include "VornKit/Design/VornSuiteWidgetPresenters.h"
+
+#include <QAbstractButton>
+
+#include <functional>
+
+namespace vorn {
+
+class VornVirtualMemoryHeaderPill : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  VornVirtualMemoryHeaderPill(VornVirtualMemorySummary summary, VornLanguage language,
+                              std::function<void()> onTap = {}, QWidget* parent = nullptr);
+
+  void setSummary(VornVirtualMemorySummary summary, VornLanguage language);
+  const VornVirtualMemoryPillLook& look() const { return look_; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  VornVirtualMemoryPillLook look_;
+  std::function<void()> onTap_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,128 @@
+// sorvik-chrome-screenshot OUTDIR: starts the application's objects as the
+// application does and saves pictures of the window's chrome into OUTDIR,
+// in English and then in Turkish (suffix "-tr"): the window with its File
+// menu open (workspace-chrome-menus), with the Edit menu's Language submenu
+// and its check mark (workspace-chrome-language) and the tray icon's popup
+// panel beside the tray (workspace-tray-popup). The screen is grabbed, not
+// the window, so that the open menus and the popup are in the picture. Run
+// under Xvfb with a tray host by scripts/chrome-screenshot, with a private
+// home.
+
+#include "SorvikApp/App/ApplicationMenus.h"
+#include "SorvikApp/App/ApplicationShell.h"
+#include "SorvikApp/App/MainWindow.h"
+#include "SorvikApp/App/TrayIcon.h"
+#include "SorvikApp/App/WorkspaceApplication.h"
+#include "SorvikApp/Support/UtilityPriority.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/MenuBarDiskMonitorView.h"
+#include "VornKit/System/ApplicationContext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: sorvik-chrome-screenshot OUTDIR\n");
+    return 2;
+  }
+  vorn::setApplicationName("Sorvik");
+  QApplication application(argc, argv);
+  sorvik::ApplicationShell::nameApplication();
+  const QDir output(QFile::decodeName(argv[1]));
+  sorvik::ApplicationShell::applyDarkStyle();
+  auto app = std::make_unique<sorvik::WorkspaceApplication>();
+  sorvik::ApplicationShell& shell = app->shell();
+  sorvik::MainWindow& window = shell.mainWindow();
+  window.move(0, 0);
+  window.show();
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    std::fprintf(stderr, "sorvik-chrome-screenshot: no system tray; the popup is shown by its command\n");
+  }
+
+  int status = 0;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const auto save = [&](const QString& name, const QRect& area) {
+    const QString path = output.filePath(name);
+    const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    if (!shot.save(path)) {
+      std::fprintf(stderr, "sorvik-chrome-screenshot: could not write %s\n", qPrintable(path));
+      status = 1;
+    } else {
+      std::printf("%s\n", qPrintable(path));
+    }
+  };
+  const auto closeMenus = [&] {
+    for (QWidget* popup = QApplication::activePopupWidget(); popup != nullptr;
+         popup = QApplication::activePopupWidget()) {
+      popup->close();
+    }
+  };
+
+  // The steps, each run after the one before has had time to draw.
+  std::vector<std::function<void()>> steps;
+  for (const bool turkish : {false, true}) {
+    const QString suffix = turkish ? QStringLiteral("-tr.png") : QStringLiteral(".png");
+    steps.emplace_back([&, turkish] {
+      if (turkish) {
+        app->viewModel().language.set(vorn::VornLanguage::tr);
+      }
+      shell.scheduleRefresh();
+    });
+    // The popup, where it opens below the tray.
+    steps.emplace_back([&] { shell.trayIcon()->showPopup(QPoint(screen->geometry().right() - 160, 34)); });
+    steps.emplace_back([&, suffix] {
+      const QRect popup = shell.trayIcon()->popup().frameGeometry();
+      const QRect area = QRect(popup.left() - 40, 0, screen->geometry().right() - popup.left() + 41,
+                               popup.bottom() + 20)
+                             .intersected(screen->geometry());
+      save(QStringLiteral("workspace-tray-popup") + suffix, area);
+      shell.trayIcon()->popup().hide();
+    });
+    steps.emplace_back([&] {
+      QMenu* file = window.menus().menu("file");
+      window.menuBar()->setActiveAction(file->menuAction());
+    });
+    steps.emplace_back([&, suffix] {
+      save(QStringLiteral("workspace-chrome-menus") + suffix, QRect(0, 0, 900, 560));
+      closeMenus();
+      QMenu* edit = window.menus().menu("edit");
+      window.menuBar()->setActiveAction(edit->menuAction());
+    });
+    steps.emplace_back([&] {
+      QMenu* edit = window.menus().menu("edit");
+      edit->setActiveAction(edit->findChild<QMenu*>(QStringLiteral("language"))->menuAction());
+    });
+    steps.emplace_back([&, suffix] {
+      save(QStringLiteral("workspace-chrome-language") + suffix, QRect(0, 0, 1000, 1000));
+      closeMenus();
+    });
+  }
+  size_t next = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (next == steps.size()) {
+      QApplication::quit();
+      return;
+    }
+    steps[next++]();
+  });
+  // A first moment for the volumes and the first paint.
+  QTimer::singleShot(1500, [&] { timer.start(700); });
+  QApplication::exec();
+  app.reset();
+  sorvik::finishBackgroundWork();
+  return status;
+}

@@ -1,0 +1,211 @@
+#include "VornKit/Design/VornSuiteWidgetPresenters.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+TEST(VornVirtualMemoryPillTest, StatusColourSymbolAndTitle) {
+  struct Case {
+    const char* name;
+    std::string pressure;
+    int64_t pools, swapUsed, swapTotal;
+    VornLanguage language;
+    VornColor status;
+    std::string symbol;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"nothing at all", "normal", 0, 0, 0, VornLanguage::en, suiteCyan, "memorychip", "VM ON"},
+      {"nothing, in Turkish", "normal", 0, 0, 0, VornLanguage::tr, suiteCyan, "memorychip", "Sanal Bellek ON"},
+      {"swap in use", "normal", 0, 1'500'000'000, 2'000'000'000, VornLanguage::en, suiteCyan, "memorychip",
+       "VM: Swap 1.50 GB"},
+      {"a pool under critical pressure", "critical", 1, 0, 0, VornLanguage::en, VornGlassTokens::danger,
+       "externaldrive.badge.timemachine", ""},
+      {"a pool wins over warning", "warning", 1, 0, 0, VornLanguage::en, suiteViolet,
+       "externaldrive.badge.timemachine", ""},
+      {"warning without expansion", "warning", 0, 0, 0, VornLanguage::en, VornGlassTokens::warning, "memorychip",
+       "VM ON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VornVirtualMemorySummary summary;
+    summary.pressureLevel = c.pressure;
+    summary.activeDiskPoolCount = c.pools;
+    summary.diskPoolVirtualBytes = c.pools * 8'000'000'000;
+    summary.swapUsedBytes = c.swapUsed;
+    summary.swapTotalBytes = c.swapTotal;
+    const VornVirtualMemoryPillLook look = virtualMemoryPillLook(summary, c.language);
+    EXPECT_EQ(look.status, c.status);
+    EXPECT_EQ(look.symbol, c.symbol);
+    if (!c.title.empty()) {
+      EXPECT_EQ(look.title, c.title);
+    } else {
+      EXPECT_TRUE(look.title.starts_with("VM: ")) << look.title;
+    }
+  }
+}
+
+TindleOffloadLiveProgress running(int64_t step, double fraction, std::string pressure) {
+  TindleOffloadLiveProgress progress;
+  progress.isRunning = true;
+  progress.stepIndex = step;
+  progress.totalSteps = 4;
+  progress.fractionCompleted = fraction;
+  progress.livePressure = std::move(pressure);
+  progress.phaseTitleEN = "Freezing idle apps";
+  progress.allocatedBytes = 1'200'000'000;
+  progress.targetBytes = 4'000'000'000;
+  return progress;
+}
+
+std::vector<VornOffloadStepState> states(const VornOffloadBannerLook& look) {
+  std::vector<VornOffloadStepState> result;
+  for (const auto& pill : look.pills) {
+    result.push_back(pill.state);
+  }
+  return result;
+}
+
+TEST(VornOffloadBannerTest, RunningCompletedAndStopped) {
+  using S = VornOffloadStepState;
+  VornOffloadBannerLook look = offloadBannerLook(running(2, 0.37, "normal"), VornLanguage::en, true, true);
+  EXPECT_TRUE(look.showsSpinner);
+  EXPECT_EQ(look.badge, "STEP 2/4");
+  EXPECT_EQ(look.accent, suiteViolet);
+  EXPECT_EQ(look.byteProgress, "1.20 GB / 4.00 GB");
+  EXPECT_EQ(look.percent, "37%");
+  EXPECT_EQ(states(look), (std::vector<S>{S::done, S::current, S::pending, S::pending}));
+  EXPECT_TRUE(look.offersCancel);
+  EXPECT_FALSE(look.offersDismiss);
+  EXPECT_FALSE(look.detail.has_value());
+  EXPECT_EQ(look.phaseTitle, "Freezing idle apps");
+
+  EXPECT_EQ(offloadBannerLook(running(2, 0.37, "critical"), VornLanguage::en, true, true).accent,
+            VornGlassTokens::danger);
+  EXPECT_EQ(offloadBannerLook(running(2, 0.37, "warning"), VornLanguage::en, true, true).accent,
+            VornGlassTokens::warning);
+  EXPECT_FALSE(offloadBannerLook(running(2, 0.37, "normal"), VornLanguage::en, false, true).offersCancel);
+
+  TindleOffloadLiveProgress done = running(4, 1, "critical");
+  done.isRunning = false;
+  done.isCompletedSummary = true;
+  look = offloadBannerLook(done, VornLanguage::tr, true, true);
+  EXPECT_FALSE(look.showsSpinner);
+  EXPECT_EQ(look.badge, "TAMAMLANDI");
+  EXPECT_EQ(look.accent, VornGlassTokens::success);
+  EXPECT_FALSE(look.byteProgress.has_value());
+  EXPECT_EQ(states(look), (std::vector<S>{S::done, S::done, S::done, S::done}));
+  EXPECT_TRUE(look.offersDismiss);
+  EXPECT_EQ(look.pills[3].title, "4. İade & Sonuç");
+  EXPECT_FALSE(offloadBannerLook(done, VornLanguage::tr, true, false).offersDismiss);
+
+  TindleOffloadLiveProgress stopped = running(3, 0.6, "normal");
+  stopped.isRunning = false;
+  look = offloadBannerLook(stopped, VornLanguage::en, true, true);
+  EXPECT_EQ(look.badge, "STEP 3/4");
+  EXPECT_EQ(states(look), (std::vector<S>{S::done, S::done, S::pending, S::pending}));
+
+  TindleOffloadLiveProgress noTarget = running(1, 0, "normal");
+  noTarget.targetBytes = 0;
+  noTarget.detailEN = "Measuring";
+  look = offloadBannerLook(noTarget, VornLanguage::tr, true, true);
+  EXPECT_FALSE(look.byteProgress.has_value());
+  EXPECT_EQ(look.percent, "0%");
+  EXPECT_EQ(look.detail, "Measuring");  // no Turkish detail: the English one
+  EXPECT_EQ(look.badge, "ADIM 1/4");
+  EXPECT_EQ(look.cancelText, "İptal");
+}
+
+TEST(VornOffloadBannerTest, PercentageAndBarAreNotClamped) {
+  struct Case {
+    double fraction;
+    std::string percent;
+    double fill;  // of a 200-pixel track
+  };
+  for (const Case& c : {Case{0, "0%", 0}, Case{0.01, "1%", 6}, Case{0.005, "1%", 6}, Case{0.37, "37%", 74},
+                        Case{1.7, "170%", 340}}) {
+    SCOPED_TRACE(c.fraction);
+    TindleOffloadLiveProgress progress = running(2, 0, "normal");
+    progress.fractionCompleted = c.fraction;
+    EXPECT_EQ(offloadBannerLook(progress, VornLanguage::en, false, false).percent, c.percent);
+    EXPECT_DOUBLE_EQ(offloadBarFillWidth(c.fraction, 200), c.fill);
+  }
+}
+
+std::vector<std::string> titles(const std::vector<VornSuiteChip>& chips) {
+  std::vector<std::string> result;
+  for (const auto& chip : chips) {
+    result.push_back(chip.title);
+  }
+  return result;
+}
+
+TEST(VornSuiteStripTest, ChipsBySiblingPresenceFormAndCounts) {
+  struct Case {
+    const char* name;
+    VornSuiteApp current;
+    std::set<VornSuiteApp::Case> present;
+    std::optional<int64_t> frozen, problematic;
+    bool compact;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {"nothing present: nothing at all", VornSuiteApp::sorvik, {}, 3, 2, false, {}},
+      {"only the sensors sibling, full form", VornSuiteApp::sorvik, {VornSuiteApp::vastrel}, {}, {}, false,
+       {"Vastrel HUD", "Thermals & Fan"}},
+      {"the memory sibling hosting: its chips never show", VornSuiteApp::tindle,
+       {VornSuiteApp::tindle, VornSuiteApp::vastrel}, 3, {}, false, {"Vastrel HUD", "Thermals & Fan"}},
+      {"all, full form, with counts", VornSuiteApp::sorvik,
+       {VornSuiteApp::tindle, VornSuiteApp::wendrop, VornSuiteApp::vastrel}, 3, 2, false,
+       {"Smart RAM Offload", "Thaw Apps (3)", "Virtual Disk Lab", "Kill Frozen (2)", "Target Window",
+        "Quick Kill HUD", "24h Usage", "Vastrel HUD", "Thermals & Fan"}},
+      {"all, compact, nothing frozen", VornSuiteApp::sorvik,
+       {VornSuiteApp::tindle, VornSuiteApp::wendrop, VornSuiteApp::vastrel}, 0, std::nullopt, true,
+       {"Smart RAM Offload", "Kill Frozen", "Target Window", "Quick Kill HUD", "Vastrel HUD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VornSuiteStripInput input;
+    input.currentApp = c.current;
+    input.frozenAppCount = c.frozen;
+    input.problematicCount = c.problematic;
+    input.compact = c.compact;
+    input.isPresent = [&](VornSuiteApp app) { return c.present.contains(app); };
+    const auto chips = suiteStripChips(input);
+    EXPECT_EQ(titles(chips), c.titles);
+    for (const auto& chip : chips) {
+      EXPECT_EQ(chip.emphasized, chip.title == "Kill Frozen (2)") << chip.title;
+    }
+  }
+}
+
+TEST(VornSuiteStripTest, MessagesOfCommandAndWindowChips) {
+  VornSuiteStripInput input;
+  input.isPresent = [](VornSuiteApp) { return true; };
+  input.frozenAppCount = 1;
+  auto chips = suiteStripChips(input);
+  const VornSuiteChip& offload = chips.front();
+  ASSERT_TRUE(offload.isCommand);
+  EXPECT_EQ(suiteCommandMessage(offload, true, "", VornLanguage::en), "Sent Smart RAM Offload to Tindle");
+  EXPECT_EQ(suiteCommandMessage(offload, true, "Freed 2 GB", VornLanguage::en), "Freed 2 GB");
+  EXPECT_EQ(suiteCommandMessage(offload, false, "", VornLanguage::en), "Tindle CLI is unavailable");
+  EXPECT_EQ(suiteCommandMessage(offload, false, "", VornLanguage::tr), "Tindle CLI bulunamadı");
+  EXPECT_EQ(suiteCommandMessage(offload, false, "timed out", VornLanguage::en), "timed out");
+  const VornSuiteChip& lab = chips[2];
+  EXPECT_FALSE(lab.isCommand);
+  EXPECT_EQ(lab.failureMessage, "Tindle is not installed");
+
+  input.language = VornLanguage::tr;
+  chips = suiteStripChips(input);
+  EXPECT_EQ(chips[1].title, "Donukları Uyandır (1)");
+  EXPECT_EQ(chips[2].failureMessage, "Tindle kurulu değil");
+  EXPECT_EQ(chips.back().help, "Vastrel canlı sıcaklık sensörleri, fan RPM ve güç ekranını aç");
+}
+
+}  // namespace
+}  // namespace vorn

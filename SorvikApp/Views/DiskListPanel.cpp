@@ -104,6 +104,10 @@ void DiskListPanel::readViewModel() {
   CleanWorkspaceViewModel& vm = viewModel_;
   const auto t = [&vm](std::string_view en, std::string_view tr) { return qs(vm.t(en, tr)); };
   shellWidgets::setTextIfChanged(*title_, qs(title(CleanModuleTab::diskMap, vm.language.get())));
+  // The list is what the panel shows: a screen reader names it by the panel.
+  if (items_->accessibleName() != title_->text()) {
+    items_->setAccessibleName(title_->text());
+  }
   setButtonText(*choose_, t("Choose Folder…", "Klasör Seç…"));
   setButtonText(*scan_, t("Scan", "Tara"));
   setButtonText(*up_, t("Up", "Yukarı"));

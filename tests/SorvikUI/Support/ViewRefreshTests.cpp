@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace sorvik {
 namespace {
 
@@ -37,6 +39,9 @@ class ListView : public QWidget {
   }
 
   void read() {
+    if (onRead) {
+      onRead();
+    }
     ++reads;
     label->setText(QStringLiteral("Folder %1").arg(folder));
     list->clear();
@@ -63,6 +68,9 @@ class ListView : public QWidget {
   ViewRefresh* refresh = nullptr;
   int folder = 0;
   int reads = 0;
+  // Called as a read begins: when the refresh ran, not when a caller's loop
+  // noticed it (which a busy machine delays by an uneven amount).
+  std::function<void()> onRead;
 };
 
 class ViewRefreshTest : public ::testing::Test {
@@ -115,25 +123,26 @@ TEST_F(ViewRefreshTest, AMinimumIntervalSpacesTheReadingsAndLosesNone) {
   const int before = view.reads;
   QElapsedTimer clock;
   clock.start();
-  int lastRead = before;
   std::vector<qint64> readAt;
-  while (clock.elapsed() < 200) {
+  view.onRead = [&] { readAt.push_back(clock.elapsed()); };
+  // Scheduled as fast as the loop turns, until four reads have come (a busy
+  // machine may take longer than the four intervals; the deadline is only
+  // for a refresh that never comes).
+  while (readAt.size() < 4 && clock.elapsed() < 10'000) {
     view.refresh->schedule();
     QCoreApplication::processEvents();
-    if (view.reads != lastRead) {
-      lastRead = view.reads;
-      readAt.push_back(clock.elapsed());
-    }
   }
-  ASSERT_GE(readAt.size(), 2U);
-  EXPECT_LE(readAt.size(), 6U);  // 200 ms at one per 40 ms
+  view.onRead = nullptr;
+  EXPECT_EQ(view.reads - before, static_cast<int>(readAt.size()));
+  ASSERT_GE(readAt.size(), 4U);
+  // At most one read per 40 ms (the elapsed milliseconds are truncated).
   for (size_t index = 1; index < readAt.size(); ++index) {
     EXPECT_GE(readAt[index] - readAt[index - 1], 39);
   }
+  // The last change is read once its interval has passed, however late.
   view.folder = 7;
   view.refresh->schedule();
-  QTest::qWait(60);
-  EXPECT_FALSE(view.refresh->isPending());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !view.refresh->isPending(); }, 5000));
   EXPECT_EQ(view.label->text(), "Folder 7");
 }
 

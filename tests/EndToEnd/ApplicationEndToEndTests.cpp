@@ -191,6 +191,24 @@ std::string trashInfoPath(const fs::path& info) {
   return {};
 }
 
+// The regular files below the folders: each file's bytes, or its size
+// alone past 8 MiB (the large sparse files).
+using FileContents = std::map<std::string, std::string>;
+
+FileContents fileContents(const std::vector<fs::path>& folders) {
+  FileContents files;
+  for (const fs::path& folder : folders) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+      if (entry.is_regular_file() && !entry.is_symlink()) {
+        files[entry.path().native()] = entry.file_size() > 8 * 1024 * 1024
+                                            ? "size " + std::to_string(entry.file_size())
+                                            : contentsOf(entry.path());
+      }
+    }
+  }
+  return files;
+}
+
 // Runs the event loop until `condition` holds; false when the deadline
 // passed first.
 bool waitFor(const std::function<bool()>& condition,
@@ -262,16 +280,30 @@ class ApplicationEndToEndTest : public ::testing::Test {
   std::vector<std::vector<std::string>> duplicates;
 };
 
-// What a module's panel adds to the journey, beyond what every module has.
+// What the journey hands a module's steps.
+struct Journey {
+  WorkspaceApplication& app;
+  const fs::path& home;
+  // The generated duplicate groups (paths below the home), oldest first.
+  const std::vector<std::vector<std::string>>& duplicates;
+};
+
+// What a module's panel adds to the journey, beyond what every module has
+// (the sidebar, the toolbar's scan, the panel shown): `steps` right after
+// its panel shows; `selectForTrash`, where the module removes files, selects
+// some in its panel and presses its Trash button, returning the paths that
+// must move. The journey then confirms in the window's dialog, checks the
+// Trash, undoes from the Edit menu and checks every byte is back.
 struct ModuleSteps {
   CleanModuleTab tab;
-  std::function<void(WorkspaceApplication&)> steps;
+  std::function<void(Journey&)> steps;
+  std::function<std::set<std::string>(Journey&)> selectForTrash;
 };
 
 // The disk map: a folder row entered with the keyboard drills in, Up drills
 // back out.
-void diskMapSteps(WorkspaceApplication& app) {
-  auto* panel = qobject_cast<DiskListPanel*>(app.content().panel());
+void diskMapSteps(Journey& journey) {
+  auto* panel = qobject_cast<DiskListPanel*>(journey.app.content().panel());
   if (panel == nullptr) {
     return;  // the map's own panel has landed: its steps replace these
   }
@@ -295,9 +327,53 @@ void diskMapSteps(WorkspaceApplication& app) {
   ASSERT_TRUE(waitFor([&] { return panel->locationText() == top; })) << "Up did not drill out";
 }
 
+std::string listed(const auto& paths) {
+  std::string text;
+  for (const std::string& path : paths) {
+    text += "\n  " + path;
+  }
+  return text;
+}
+
+// Duplicates: keep the oldest of each group; the others move.
+std::set<std::string> selectDuplicates(Journey& journey) {
+  CleanWorkspaceViewModel& vm = journey.app.viewModel();
+  auto* panel = qobject_cast<DuplicatesWorkspaceView*>(journey.app.content().panel());
+  if (panel == nullptr) {
+    ADD_FAILURE() << "the duplicates panel is not the one these steps drive";
+    return {};
+  }
+  std::set<std::string> expected;
+  for (const std::vector<std::string>& group : journey.duplicates) {
+    for (std::size_t n = 1; n < group.size(); ++n) {
+      expected.insert((journey.home / group[n]).native());
+    }
+  }
+  if (!waitFor([&] { return vm.duplicateGroups.get().size() >= journey.duplicates.size(); })) {
+    ADD_FAILURE() << "the duplicate groups were not found";
+    return {};
+  }
+  QTest::mouseClick(panel->keepOldestButton(), Qt::LeftButton);
+  if (!waitFor([&] { return vm.selectedDuplicateURLs.get() == expected; })) {
+    std::string groups;
+    for (const DuplicateGroup& group : vm.duplicateGroups.get()) {
+      groups += "\ngroup " + group.hash + listed(group.files);
+    }
+    ADD_FAILURE() << "keeping the oldest selected another set:" << listed(vm.selectedDuplicateURLs.get()) << groups;
+    return {};
+  }
+  if (!waitFor([&] { return panel->trashButton()->isEnabled(); })) {
+    ADD_FAILURE() << "the Trash button stays disabled";
+    return {};
+  }
+  QTest::mouseClick(panel->trashButton(), Qt::LeftButton);
+  return expected;
+}
+
 const std::vector<ModuleSteps>& moduleSteps() {
   static const std::vector<ModuleSteps> table{
-      {CleanModuleTab::diskMap, diskMapSteps},
+      {CleanModuleTab::diskMap, diskMapSteps, nullptr},
+      {CleanModuleTab::duplicates, nullptr, selectDuplicates},
   };
   return table;
 }
@@ -376,6 +452,7 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
       });
     };
 
+    Journey journey{*app, home, duplicates};
     // Every module from the sidebar: its panel is shown, the toolbar's scan
     // command runs for it and ends, then the module's own steps.
     for (const CleanModuleTab tab : allCleanModuleTabs()) {
@@ -393,90 +470,69 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
         ASSERT_TRUE(waitIdle()) << "the module's scan did not end";
       }
       for (const ModuleSteps& row : moduleSteps()) {
-        if (row.tab == tab) {
-          row.steps(*app);
+        if (row.tab == tab && row.steps) {
+          row.steps(journey);
         }
       }
       ASSERT_FALSE(::testing::Test::HasFatalFailure());
     }
 
-    // Duplicates: keep the oldest of each group, move the rest to the Trash
-    // through the window's confirmation.
-    QTest::mouseClick(content.sidebar().tabButton(CleanModuleTab::duplicates), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return qobject_cast<DuplicatesWorkspaceView*>(content.panel()) != nullptr; }));
-    auto* duplicatesPanel = qobject_cast<DuplicatesWorkspaceView*>(content.panel());
-    ASSERT_TRUE(waitFor([&] { return vm.duplicateGroups.get().size() >= duplicates.size(); }));
-    QTest::mouseClick(duplicatesPanel->keepOldestButton(), Qt::LeftButton);
-    std::set<std::string> expectedTrashed;
-    std::map<std::string, std::string> bytesOf;
-    for (const std::vector<std::string>& group : duplicates) {
-      for (std::size_t n = 0; n < group.size(); ++n) {
-        const std::string path = (home / group[n]).native();
-        bytesOf[path] = contentsOf(path);
-        if (n > 0) {
-          expectedTrashed.insert(path);
-        }
-      }
-    }
-    const auto listed = [](const auto& paths) {
-      std::string text;
-      for (const std::string& path : paths) {
-        text += "\n  " + path;
-      }
-      return text;
-    };
-    ASSERT_TRUE(waitFor([&] { return vm.selectedDuplicateURLs.get() == expectedTrashed; }))
-        << "keeping the oldest selected another set:" << listed(vm.selectedDuplicateURLs.get()) << [&] {
-             std::string text;
-             for (const DuplicateGroup& group : vm.duplicateGroups.get()) {
-               text += "\ngroup " + group.hash + " " + std::to_string(group.fileSize) + listed(group.files);
-             }
-             return text;
-           }();
-    ASSERT_TRUE(waitFor([&] { return duplicatesPanel->trashButton()->isEnabled(); }));
-    QTest::mouseClick(duplicatesPanel->trashButton(), Qt::LeftButton);
-    ConfirmationDialog& dialog = content.trashDialog();
-    ASSERT_TRUE(waitFor([&] { return dialog.isVisible(); })) << "no confirmation was asked";
-    EXPECT_TRUE(dialog.confirmButton()->text().startsWith("Move 3 Item(s) to Trash"))
-        << dialog.confirmButton()->text().toStdString();
-    QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] {
-      return !dialog.isVisible() && !vm.isTrashing.get() && vm.canUndoLastCleanup();
-    })) << "the move to the Trash did not end";
-
+    // Each module that removes files: its selection goes to the Trash
+    // through the window's confirmation, the Trash holds each file with its
+    // .trashinfo, nothing else of the user's files changed, and the Edit
+    // menu's undo puts every file back byte for byte.
+    const std::vector<fs::path> userFolders{home / "Desktop", home / "Documents", home / "Downloads",
+                                            home / "Music",   home / "Pictures",  home / "Projects",
+                                            home / "Videos"};
     const fs::path trash = home / ".local/share/Trash";
-    std::map<std::string, fs::path> trashedAs;
-    for (const fs::directory_entry& info : fs::directory_iterator(trash / "info")) {
-      trashedAs[trashInfoPath(info.path())] = trash / "files" / info.path().stem();
-    }
-    for (const std::string& path : expectedTrashed) {
-      EXPECT_FALSE(fs::exists(path)) << path;
-      ASSERT_TRUE(trashedAs.contains(path)) << "no .trashinfo names " << path;
-      EXPECT_EQ(contentsOf(trashedAs[path]), bytesOf[path]) << path;
-    }
-    for (const auto& [path, bytes] : bytesOf) {
-      if (!expectedTrashed.contains(path)) {
-        EXPECT_EQ(contentsOf(path), bytes) << "a kept copy changed: " << path;
-      }
-    }
-
-    // Undo from the Edit menu puts every file back, byte for byte, and
-    // leaves the earlier Trash item where it was.
     QAction* undo = window.menus().action("edit.undoLastCleanup");
     ASSERT_NE(undo, nullptr);
-    ASSERT_TRUE(waitFor([&] { return undo->isEnabled(); })) << "the Edit menu's undo stays disabled";
-    undo->trigger();
-    ASSERT_TRUE(waitFor([&] { return !vm.isRestoringTrash.get() && !vm.canUndoLastCleanup(); }))
-        << "the undo did not end";
-    for (const auto& [path, bytes] : bytesOf) {
-      EXPECT_EQ(contentsOf(path), bytes) << path;
-    }
-    for (const auto& [original, inTrash] : trashedAs) {
-      if (expectedTrashed.contains(original)) {
-        EXPECT_FALSE(fs::exists(inTrash)) << inTrash;
+    for (const ModuleSteps& row : moduleSteps()) {
+      if (!row.selectForTrash) {
+        continue;
+      }
+      SCOPED_TRACE(content.sidebar().tabButton(row.tab)->title().toStdString() + ", move to the Trash and undo");
+      QTest::mouseClick(content.sidebar().tabButton(row.tab), Qt::LeftButton);
+      ASSERT_TRUE(waitFor([&] { return content.panelTab() == row.tab && content.panel() != nullptr; }));
+      const FileContents before = fileContents(userFolders);
+      const std::set<std::string> expected = row.selectForTrash(journey);
+      ASSERT_FALSE(expected.empty());
+      ConfirmationDialog& dialog = content.trashDialog();
+      ASSERT_TRUE(waitFor([&] { return dialog.isVisible(); })) << "no confirmation was asked";
+      EXPECT_TRUE(dialog.confirmButton()->text().startsWith(
+          QStringLiteral("Move %1 Item(s) to Trash").arg(expected.size())))
+          << dialog.confirmButton()->text().toStdString();
+      QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+      ASSERT_TRUE(waitFor([&] { return !dialog.isVisible() && !vm.isTrashing.get() && vm.canUndoLastCleanup(); }))
+          << "the move to the Trash did not end";
+
+      std::map<std::string, fs::path> trashedAs;
+      for (const fs::directory_entry& info : fs::directory_iterator(trash / "info")) {
+        trashedAs[trashInfoPath(info.path())] = trash / "files" / info.path().stem();
+      }
+      const FileContents moved = fileContents(userFolders);
+      for (const auto& [path, bytes] : before) {
+        if (!expected.contains(path)) {
+          EXPECT_TRUE(moved.contains(path) && moved.at(path) == bytes) << "changed without being chosen: " << path;
+          continue;
+        }
+        EXPECT_FALSE(fs::exists(path)) << path;
+        ASSERT_TRUE(trashedAs.contains(path)) << "no .trashinfo names " << path;
+        EXPECT_EQ(contentsOf(trashedAs[path]), bytes) << path;
+      }
+
+      ASSERT_TRUE(waitFor([&] { return undo->isEnabled(); })) << "the Edit menu's undo stays disabled";
+      undo->trigger();
+      ASSERT_TRUE(waitFor([&] { return !vm.isRestoringTrash.get() && !vm.canUndoLastCleanup(); }))
+          << "the undo did not end";
+      EXPECT_EQ(fileContents(userFolders), before) << "the undo did not put every file back as it was";
+      for (const std::string& path : expected) {
+        EXPECT_FALSE(fs::exists(trashedAs[path])) << "left in the Trash: " << trashedAs[path];
       }
     }
+    // The item the Trash held before is still there.
     EXPECT_EQ(contentsOf(trash / "files/old-note.txt"), "thrown away earlier");
+    EXPECT_TRUE(fs::exists(trash / "info/old-note.txt.trashinfo"));
 
     // Turkish and back, chosen as the language menu chooses.
     const QString englishTitle = content.sidebar().tabButton(CleanModuleTab::diskMap)->title();

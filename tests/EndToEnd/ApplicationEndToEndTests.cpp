@@ -25,6 +25,7 @@
 #include "SorvikApp/Views/ModuleSidebar.h"
 #include "SorvikApp/Views/WorkspaceToolbar.h"
 #include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornLanguagePicker.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/System/ApplicationContext.h"
 #include "support/FileFixtures.h"
@@ -35,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -378,6 +380,28 @@ const std::vector<ModuleSteps>& moduleSteps() {
   return table;
 }
 
+// Chooses a language as a user does: a click on the toolbar's language
+// button opens its menu, a click on the entry chooses.
+void chooseLanguageFromMenu(MainWorkspaceView& content, const QString& entry) {
+  QTest::mouseClick(content.toolbar().languageButton(), Qt::LeftButton);
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu != nullptr && menu->isVisible();
+  })) << "the language menu did not open";
+  QAction* chosen = nullptr;
+  QStringList entries;
+  for (QAction* action : menu->actions()) {
+    entries << action->text();
+    if (chosen == nullptr && action->text().startsWith(entry)) {
+      chosen = action;
+    }
+  }
+  ASSERT_NE(chosen, nullptr) << "no entry " << entry.toStdString() << " in " << entries.join(", ").toStdString();
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(chosen).center());
+  ASSERT_TRUE(waitFor([&] { return !menu->isVisible(); })) << "the language menu stayed open";
+}
+
 TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLanguage) {
   generateHome();
   // Beside the home: a folder that shares a duplicate with it, and the
@@ -465,6 +489,8 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
       ASSERT_TRUE(waitFor([&] { return content.panel()->isVisible(); }));
       QAbstractButton* rescan = content.toolbar().control(ToolbarControl::rescan);
       ASSERT_NE(rescan, nullptr);
+      // The shredder's scan command asks for files in a file dialog: its
+      // queue is filled another way.
       if (tab != CleanModuleTab::shredder && rescan->isEnabled()) {
         QTest::mouseClick(rescan, Qt::LeftButton);
         ASSERT_TRUE(waitIdle()) << "the module's scan did not end";
@@ -534,16 +560,18 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
     EXPECT_EQ(contentsOf(trash / "files/old-note.txt"), "thrown away earlier");
     EXPECT_TRUE(fs::exists(trash / "info/old-note.txt.trashinfo"));
 
-    // Turkish and back, chosen as the language menu chooses.
+    // Turkish and back, from the toolbar's language menu.
     const QString englishTitle = content.sidebar().tabButton(CleanModuleTab::diskMap)->title();
     const QString englishUndo = undo->text();
-    content.toolbar().chooseLanguage(vorn::VornLanguage::tr);
+    chooseLanguageFromMenu(content, QStringLiteral("Türkçe"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(waitFor([&] {
       return content.sidebar().tabButton(CleanModuleTab::diskMap)->title() == "Disk Haritası" &&
              undo->text() == "Son Temizliği Geri Al (Çöpten Geri Yükle)" &&
              window.windowTitle() == MainWindow::title(vorn::VornLanguage::tr);
     })) << "the window did not follow the switch to Turkish";
-    content.toolbar().chooseLanguage(vorn::VornLanguage::en);
+    chooseLanguageFromMenu(content, QStringLiteral("English"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(waitFor([&] {
       return content.sidebar().tabButton(CleanModuleTab::diskMap)->title() == englishTitle &&
              undo->text() == englishUndo && window.windowTitle() == MainWindow::title(vorn::VornLanguage::en);

@@ -10,6 +10,7 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Design/VornVersionBadge.h"
+#include "VornKit/Localization/VornText.h"
 
 #include <QClipboard>
 #include <QGridLayout>
@@ -229,6 +230,8 @@ QWidget* VornVersionAndLogsView::makeHeader() {
   close->setIcon(VornSymbolIcon::icon("xmark.circle.fill", qColor(VornGlassTokens::textSecondary), 18));
   close->setIconSize(QSize(18, 18));
   close->setCursor(Qt::PointingHandCursor);
+  // The mark alone says nothing to a screen reader.
+  close->setAccessibleName(qText(vornText("Close", "Kapat", model_.language())));
   connect(close, &QToolButton::clicked, this, [this] { onClose_(); });
   layout->addWidget(close, 0, Qt::AlignVCenter);
   return header;
@@ -315,6 +318,7 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
 
   refreshButton_ = new VornGlassButton("arrow.clockwise", QString());
   refreshButton_->setToolTip(qText(model_.refreshHelp()));
+  refreshButton_->setAccessibleName(qText(model_.refreshHelp()));
   connect(refreshButton_, &QAbstractButton::clicked, this, [this] {
     model_.refresh();
     showEntries();

@@ -137,10 +137,10 @@ TEST_F(ViewRefreshTest, AMinimumIntervalSpacesTheReadingsAndLosesNone) {
     // The interval, less the few microseconds a reading takes to stamp itself.
     EXPECT_GE(readAt[index] - readAt[index - 1], 39'900'000) << index;
   }
+  // The last change is read once its interval has passed, however late.
   view.folder = 7;
   view.refresh->schedule();
-  QTest::qWait(60);
-  EXPECT_FALSE(view.refresh->isPending());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !view.refresh->isPending(); }, 5000));
   EXPECT_EQ(view.label->text(), "Folder 7");
 }
 

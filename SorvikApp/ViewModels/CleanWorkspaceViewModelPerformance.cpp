@@ -62,6 +62,11 @@ void CleanWorkspaceViewModel::scanPerformanceAudit() {
 }
 
 void CleanWorkspaceViewModel::finishPerformanceAudit(Shared<PerformanceAuditReport> report) {
+  if (!report) {
+    // An engine that gave no report leaves the last one shown.
+    isScanningPerformance.set(false);
+    return;
+  }
   performanceReport.set(report);
   memoryTelemetry.set(std::make_shared<const MemoryTelemetrySnapshot>(report->memory));
   isScanningPerformance.set(false);

@@ -4,12 +4,8 @@
 #include "SorvikApp/Views/ClusterPlannerSheetView.h"
 #include "SorvikApp/Views/SettingsAndIgnoreSheetView.h"
 #include "SorvikApp/Views/ShellWidgets.h"
-#include "VornKit/Design/VornFonts.h"
-#include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornVersionAndLogsView.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include <cstddef>
@@ -17,36 +13,8 @@
 namespace sorvik {
 namespace {
 
-using shellWidgets::qs;
 
 constexpr QSize versionLogsSize{720, 580};
-
-// A plain sheet: its title, lines of what it would show, optional extra
-// controls and Close.
-QWidget* plainSheet(const QString& title, const QStringList& lines, const QString& closeText,
-                    std::function<void()> close, const std::vector<QWidget*>& controls = {}) {
-  auto* sheet = new QWidget;
-  auto* heading = new QLabel(title);
-  heading->setFont(vorn::VornFonts::system(18, QFont::Bold));
-  auto* text = new QLabel(lines.join(QLatin1Char('\n')));
-  text->setWordWrap(true);
-  text->setTextFormat(Qt::PlainText);
-  auto* closeButton = new vorn::VornGlassButton(closeText);
-  closeButton->setAccessibleName(closeText);
-  QObject::connect(closeButton, &QAbstractButton::clicked, sheet, [close = std::move(close)] { close(); });
-  auto* layout = new QVBoxLayout(sheet);
-  layout->setContentsMargins(22, 20, 22, 18);
-  layout->setSpacing(12);
-  layout->addWidget(heading);
-  layout->addWidget(text);
-  for (QWidget* control : controls) {
-    layout->addWidget(control);
-  }
-  layout->addStretch(1);
-  layout->addWidget(closeButton, 0, Qt::AlignRight);
-  sheet->setMinimumSize(480, 280);
-  return sheet;
-}
 
 QWidget* clusterPlannerSheet(CleanWorkspaceViewModel& vm, std::function<void()> close) {
   return new ClusterPlannerSheetView(vm, std::move(close));

@@ -3,6 +3,7 @@
 #include "SorvikCore/Duplicates/DuplicateProgressClock.h"
 #include "SorvikCore/Duplicates/DuplicateUnreadablePlaces.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/ScanThreadLimit.h"
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
@@ -178,7 +179,9 @@ FolderWalkResult walkFolderForCandidates(const std::string& rootPath, const Dupl
                           BulkDirectoryReader::deviceID(rootPath));
   auto root = std::make_unique<FolderRecord>(rootPath);
 
-  tbb::task_arena arena(static_cast<int>(std::max<int64_t>(width, 1)));
+  const size_t threads = static_cast<size_t>(std::max<int64_t>(width, 1));
+  const ScanThreadLimit limit(threads);
+  tbb::task_arena arena(ScanThreadLimit::arenaWidth(threads));
   arena.execute([&] {
     FolderRecord* const start[] = {root.get()};
     tbb::parallel_for_each(std::begin(start), std::end(start),

@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Duplicates/DuplicateProgressClock.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/ScanThreadLimit.h"
 #include "VornKit/Utilities/ThreadSanitizerHandOff.h"
 
 #include <tbb/task_arena.h>
@@ -82,7 +83,8 @@ HashBuckets computeHashes(const std::vector<FileEntryMeta>& files, const std::ve
     }
   };
 
-  tbb::task_arena arena(threads);
+  const ScanThreadLimit limit(static_cast<size_t>(threads));
+  tbb::task_arena arena(ScanThreadLimit::arenaWidth(static_cast<size_t>(threads)));
   vorn::threadSanitizer::released(&nextItem);
   arena.execute([&] {
     tbb::task_group group;

@@ -3,6 +3,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/DiskNodePaths.h"
 #include "SorvikCore/Models/DiskTreeBuilder.h"
+#include "SorvikCore/Models/ScanThreadLimit.h"
 #include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/ScanTraversal.h"
@@ -61,55 +62,6 @@ std::string rootName(const std::string& path) {
   return last.empty() ? std::string("/") : std::string(last);
 }
 
-// oneTBB holds the smallest of all the thread limits set in a process, so
-// the scans running at one time share a single raise of the limit, as wide
-// as the widest of them. A scan no wider than the default sets none: a limit
-// at the default would hold every other raise in the process down to it.
-class ScanThreadLimit {
- public:
-  explicit ScanThreadLimit(size_t width) : width_(width) {
-    Shared& shared = sharedState();
-    std::lock_guard lock(shared.mutex);
-    shared.widths.insert(width_);
-    shared.update();
-  }
-  ScanThreadLimit(const ScanThreadLimit&) = delete;
-  ScanThreadLimit& operator=(const ScanThreadLimit&) = delete;
-  ~ScanThreadLimit() {
-    Shared& shared = sharedState();
-    std::lock_guard lock(shared.mutex);
-    shared.widths.erase(shared.widths.find(width_));
-    shared.update();
-  }
-
- private:
-  struct Shared {
-    std::mutex mutex;
-    std::multiset<size_t> widths;  // of the scans running
-    std::optional<tbb::global_control> raise;
-    size_t raisedTo = 0;
-
-    void update() {
-      const size_t widest = widths.empty() ? 0 : *widths.rbegin();
-      const size_t target = widest > static_cast<size_t>(tbb::info::default_concurrency()) ? widest : 0;
-      if (target == raisedTo) {
-        return;
-      }
-      raise.reset();
-      if (target > 0) {
-        raise.emplace(tbb::global_control::max_allowed_parallelism, target);
-      }
-      raisedTo = target;
-    }
-  };
-  static Shared& sharedState() {
-    static Shared shared;
-    return shared;
-  }
-
-  size_t width_;
-};
-
 // Scan jobs spend most of their time in the kernel, so a scan runs as many
 // of them at once as its concurrency allows, on the threads of an arena of
 // its own, also where that is more threads than processors; a stricter limit
@@ -118,8 +70,7 @@ template <typename Work>
 auto inScanArena(int concurrency, Work&& work) {
   const size_t wanted = static_cast<size_t>(concurrency);
   const ScanThreadLimit limit(wanted);
-  tbb::task_arena arena(static_cast<int>(
-      std::min(wanted, tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism))));
+  tbb::task_arena arena(ScanThreadLimit::arenaWidth(wanted));
   return arena.execute(std::forward<Work>(work));
 }
 

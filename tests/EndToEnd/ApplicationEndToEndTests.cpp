@@ -19,10 +19,11 @@
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/ConfirmationDialog.h"
-#include "SorvikApp/Views/DiskListPanel.h"
+#include "SorvikApp/Views/DiskBreakdownList.h"
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/MainWorkspaceView.h"
 #include "SorvikApp/Views/ModuleSidebar.h"
+#include "SorvikApp/Views/SunburstDiskMapView.h"
 #include "SorvikApp/Views/WorkspaceToolbar.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornLanguagePicker.h"
@@ -302,31 +303,37 @@ struct ModuleSteps {
   std::function<std::set<std::string>(Journey&)> selectForTrash;
 };
 
-// The disk map: a folder row entered with the keyboard drills in, Up drills
-// back out.
-void diskMapSteps(Journey& journey) {
-  auto* panel = qobject_cast<DiskListPanel*>(journey.app.content().panel());
-  if (panel == nullptr) {
-    return;  // the map's own panel has landed: its steps replace these
+// The disk map: a click on a folder's row drills in (the breadcrumbs and the
+// rows follow), Up drills back out.
+QStringList breadcrumbs(const SunburstDiskMapView& panel) {
+  QStringList names;
+  for (const QAbstractButton* crumb : panel.breadcrumbButtons()) {
+    names.append(crumb->text());
   }
-  ASSERT_TRUE(waitFor([&] { return panel->itemList()->topLevelItemCount() > 0; }));
-  const QString top = panel->locationText();
-  QTreeWidget& list = *panel->itemList();
-  QTreeWidgetItem* folderRow = nullptr;
-  for (int row = 0; row < list.topLevelItemCount() && folderRow == nullptr; ++row) {
-    if (list.topLevelItem(row)->text(0) == "Projects") {
-      folderRow = list.topLevelItem(row);
+  return names;
+}
+
+void diskMapSteps(Journey& journey) {
+  auto* panel = qobject_cast<SunburstDiskMapView*>(journey.app.content().panel());
+  ASSERT_NE(panel, nullptr) << "the Disk Map tab does not show the disk map panel";
+  DiskBreakdownListView& list = *panel->breakdownList();
+  ASSERT_TRUE(waitFor([&] { return list.model() != nullptr && list.model()->rowCount() > 0; }));
+  const QStringList top = breadcrumbs(*panel);
+  int projects = -1;
+  for (int row = 0; row < list.model()->rowCount() && projects < 0; ++row) {
+    if (list.model()->index(row, 0).data(Qt::AccessibleTextRole).toString().startsWith("Projects,")) {
+      projects = row;
     }
   }
-  ASSERT_NE(folderRow, nullptr) << "the home's Projects folder is not listed";
-  list.setFocus();
-  list.setCurrentItem(folderRow);
-  QTest::keyClick(&list, Qt::Key_Return);
-  ASSERT_TRUE(waitFor([&] { return panel->locationText() != top; })) << "Enter on a folder did not drill in";
-  EXPECT_TRUE(panel->locationText().contains("Projects")) << panel->locationText().toStdString();
+  ASSERT_GE(projects, 0) << "the home's Projects folder is not listed";
+  list.scrollTo(list.model()->index(projects, 0));
+  const QRect rect = list.visualRect(list.model()->index(projects, 0));
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 60, rect.center().y()));
+  ASSERT_TRUE(waitFor([&] { return breadcrumbs(*panel) != top; })) << "a click on a folder's row did not drill in";
+  EXPECT_EQ(breadcrumbs(*panel).back(), "Projects") << breadcrumbs(*panel).join(" / ").toStdString();
   ASSERT_TRUE(panel->upButton()->isEnabled());
   QTest::mouseClick(panel->upButton(), Qt::LeftButton);
-  ASSERT_TRUE(waitFor([&] { return panel->locationText() == top; })) << "Up did not drill out";
+  ASSERT_TRUE(waitFor([&] { return breadcrumbs(*panel) == top; })) << "Up did not drill out";
 }
 
 std::string listed(const auto& paths) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace sorvik::testing {
+// In a namespace of their own: the workspace fakes have helpers of these
+// names with other arguments, and a unity build can see both.
+namespace sorvik::testing::junkPanel {
 
 inline SystemJunkItem junkItem(SystemJunkCategory category, const std::string& name, int64_t sizeBytes,
                                JunkSafetyLevel level = JunkSafetyLevel::safe, bool evictable = false,
@@ -22,4 +24,4 @@ inline SystemJunkScanReport junkReport(std::vector<SystemJunkItem> items, int64_
   return SystemJunkScanReport(std::move(items), purgeable, std::chrono::system_clock::time_point{}, 1.0);
 }
 
-}  // namespace sorvik::testing
+}  // namespace sorvik::testing::junkPanel

@@ -8,8 +8,8 @@ namespace sorvik {
 namespace {
 
 namespace JunkP = SystemJunkPresenter;
-using testing::junkItem;
-using testing::junkReport;
+using testing::junkPanel::junkItem;
+using testing::junkPanel::junkReport;
 using vorn::VornLanguage;
 using C = SystemJunkCategory;
 

@@ -11,8 +11,8 @@
 namespace sorvik {
 namespace {
 
-using testing::junkItem;
-using testing::junkReport;
+using testing::junkPanel::junkItem;
+using testing::junkPanel::junkReport;
 using C = SystemJunkCategory;
 
 class SystemJunkViewTest : public testing::DuplicateViewTest {

@@ -435,6 +435,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // ("Privacy_AllFiles": files are guarded by their permissions) or an
   // unknown one opens nothing.
   void openPrivacySettings(const std::string& pane);
+  // Whether a settings panel would open for `pane` (a button that would open
+  // nothing is not shown).
+  bool hasPrivacySettingsPanel(const std::string& pane) const;
   // ---- System junk, smart care, applications, undo and the ignore list ----
 
   // The junk the panel lists (the cache as it stands).

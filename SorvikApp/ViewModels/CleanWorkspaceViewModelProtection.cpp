@@ -3,6 +3,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
 
+#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -146,22 +147,34 @@ void CleanWorkspaceViewModel::finishProtectionScan(Shared<ProtectionScanReport> 
             false);
 }
 
-void CleanWorkspaceViewModel::openPrivacySettings(const std::string& pane) {
-  // The desktop's settings panels that answer for the privacy anchors.
+namespace {
+
+// The desktop's settings panel that answers for a privacy anchor, if one
+// does (files are guarded by their permissions here: no panel grants them).
+std::optional<std::string_view> privacySettingsPanel(std::string_view pane) {
   static constexpr std::pair<std::string_view, std::string_view> panels[] = {
       {"Privacy_Camera", "camera"},
       {"Privacy_Microphone", "microphone"},
       {"Privacy_ScreenCapture", "sharing"},
       {"Privacy_Accessibility", "universal-access"},
   };
-  if (!services_.applicationLauncher) {
-    return;
-  }
   for (const auto& [anchor, panel] : panels) {
     if (anchor == pane) {
-      services_.applicationLauncher->openSettingsPanel(panel);
-      return;
+      return panel;
     }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool CleanWorkspaceViewModel::hasPrivacySettingsPanel(const std::string& pane) const {
+  return services_.applicationLauncher && privacySettingsPanel(pane);
+}
+
+void CleanWorkspaceViewModel::openPrivacySettings(const std::string& pane) {
+  if (const auto panel = privacySettingsPanel(pane); panel && services_.applicationLauncher) {
+    services_.applicationLauncher->openSettingsPanel(*panel);
   }
 }
 

@@ -316,6 +316,7 @@ SettingsAndIgnoreSheetView::SettingsAndIgnoreSheetView(CleanWorkspaceViewModel& 
   accessLayout->addWidget(accessText, 1);
   accessLayout->addWidget(privacy_, 0, Qt::AlignVCenter);
   automationLayout->addWidget(accessRow);
+  privacy_->setVisible(viewModel_.hasPrivacySettingsPanel("Privacy_AllFiles"));
   connect(privacy_, &QAbstractButton::clicked, this, [this] { viewModel_.openPrivacySettings("Privacy_AllFiles"); });
   column->addWidget(new vorn::VornGlassCard(14, 14, automation));
 

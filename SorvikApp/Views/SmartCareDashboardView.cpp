@@ -467,6 +467,7 @@ QWidget* SmartCareDashboardView::makeNotice() {
   layout->addWidget(noticeSettings_);
   layout->addWidget(noticeRecheck_);
   layout->addWidget(noticeClose_);
+  noticeSettings_->setVisible(viewModel_.hasPrivacySettingsPanel("Privacy_AllFiles"));
   connect(noticeSettings_, &QAbstractButton::clicked, this,
           [this] { viewModel_.openPrivacySettings("Privacy_AllFiles"); });
   connect(noticeRecheck_, &QAbstractButton::clicked, this, [this] { viewModel_.refreshFullDiskAccessStatus(); });

@@ -197,6 +197,8 @@ TEST_F(PreferencesSheetTest, AccessIsCheckedOnShowingAndDoneLowersTheFlag) {
   viewModel->refreshFullDiskAccessStatus();
   auto missing = makeSheet();
   EXPECT_EQ(missing->accessBadgeLabel()->text(), "Not Granted");
+  // No settings panel grants access to files here: no button that opens nothing.
+  EXPECT_TRUE(missing->privacyButton()->isHidden());
   missing.reset();
   // Access granted meanwhile: the next showing says so.
   bed.fullDiskAccess->granted = true;
@@ -222,9 +224,11 @@ TEST_F(PreferencesSheetTest, TurkishLeavesNoEnglishAndEveryControlIsNamed) {
   }
   for (const char* turkish : {"Sorvik Pro Tercihler & Yoksayılanlar", "Tamam", "OTOMASYON & KORUMALAR",
                               "Oturum Açıldığında Otomatik Başlat", "Kapalı", "2 Haftada Bir", "< 35 GB",
-                              "Gizlilik Ayarlarını Aç", "Tümünü Temizle", "YOKSAYILANLAR LİSTESİ (1)"}) {
+                              "Tümünü Temizle", "YOKSAYILANLAR LİSTESİ (1)"}) {
     EXPECT_TRUE(texts.contains(QString::fromUtf8(turkish))) << turkish;
   }
+  // Hidden here (no settings panel grants access to files), still in Turkish.
+  EXPECT_EQ(sheet->privacyButton()->text(), QString::fromUtf8("Gizlilik Ayarlarını Aç"));
   for (const char* english : {"Done", "Preferences", "Launch", "Guard", "Threshold", "Reminder", "Weekly",
                               "Monthly", "Granted", "Clear All", "IGNORE", "Open"}) {
     for (const QString& text : texts) {

@@ -276,7 +276,7 @@ TEST_F(SmartCareDashboardViewTest, TurkishLeavesNoEnglish) {
   const QStringList texts = shownTexts(*view);
   for (const char* turkish : {"Akıllı Bakım Komuta Merkezi", "Yeniden Tara", "Sistem & AI Çöpleri",
                               "Güvenlik & Gizlilik", "Performans & Bakım", "Uygulamalar & Hayaletler",
-                              "Disk Haritası & Kopyalar", "Ayarları Aç", "Son Temizlik Geçmişi",
+                              "Disk Haritası & Kopyalar", "Son Temizlik Geçmişi",
                               "Temizlenen Öğe", "Depolama", "Güvenlik", "Hız", "Uygulama"}) {
     EXPECT_TRUE(texts.contains(QString::fromUtf8(turkish))) << turkish;
   }

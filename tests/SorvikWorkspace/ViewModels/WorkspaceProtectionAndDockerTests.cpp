@@ -273,6 +273,8 @@ TEST_F(WorkspaceProtectionTest, PrivacyAnchorsOpenTheSettingsPanelThatAnswersFor
     bed.launcher->openedPanels.clear();
     viewModel->openPrivacySettings(anchor);
     EXPECT_EQ(bed.launcher->openedPanels, panel ? std::vector<std::string>{panel} : std::vector<std::string>{});
+    // A button for an anchor that opens nothing is not shown.
+    EXPECT_EQ(viewModel->hasPrivacySettingsPanel(anchor), panel != nullptr);
   }
   EXPECT_FALSE(viewModel->toast.get());
 }

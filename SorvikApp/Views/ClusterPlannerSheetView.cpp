@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/ClusterPlannerSheetView.h"
 
+#include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -437,8 +438,9 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
   footer->addWidget(parallel_);
   column->addLayout(footer);
 
-  connect(&viewModel_, &ObservableObject::objectWillChange, this, &ClusterPlannerSheetView::scheduleRefresh);
-  refreshNow();
+  refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
+  connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  refresh_->runNow();
 }
 
 ClusterPlannerSheetView::~ClusterPlannerSheetView() = default;
@@ -454,21 +456,6 @@ void ClusterPlannerSheetView::setMode(Mode mode) {
   refreshNow();
 }
 
-void ClusterPlannerSheetView::scheduleRefresh() {
-  if (refreshPending_) {
-    return;
-  }
-  refreshPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (refreshPending_) {
-          refreshNow();
-        }
-      },
-      Qt::QueuedConnection);
-}
-
 void ClusterPlannerSheetView::scanSelection(bool sequential) {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const C::ScanArguments scan =
@@ -477,8 +464,9 @@ void ClusterPlannerSheetView::scanSelection(bool sequential) {
   viewModel_.scanClusters(scan.clusters, scan.root, scan.sequential);
 }
 
-void ClusterPlannerSheetView::refreshNow() {
-  refreshPending_ = false;
+void ClusterPlannerSheetView::refreshNow() { refresh_->runNow(); }
+
+void ClusterPlannerSheetView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
   const auto text = [language](std::string_view en, std::string_view tr) {

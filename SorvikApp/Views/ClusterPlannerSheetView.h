@@ -36,6 +36,8 @@ class VornPrimaryButton;
 
 namespace sorvik {
 
+class ViewRefresh;
+
 class CleanWorkspaceViewModel;
 
 // The rows of one list: the smart clusters or the subfolder clusters.
@@ -133,7 +135,7 @@ class ClusterPlannerSheetView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void scheduleRefresh();
+  void readViewModel();
   void scanSelection(bool sequential);
 
   CleanWorkspaceViewModel& viewModel_;
@@ -174,7 +176,7 @@ class ClusterPlannerSheetView : public QWidget {
   QLabel* note_ = nullptr;
   vorn::VornGlassButton* sequential_ = nullptr;
   vorn::VornPrimaryButton* parallel_ = nullptr;
-  bool refreshPending_ = false;
+  ViewRefresh* refresh_ = nullptr;
 };
 
 }  // namespace sorvik

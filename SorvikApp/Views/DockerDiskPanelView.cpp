@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/DockerDiskPanelView.h"
 
+#include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/ConfirmationDialog.h"
 #include "SorvikApp/Views/DockerDiskPresenter.h"
@@ -101,26 +102,12 @@ DockerDiskPanelView::DockerDiskPanelView(CleanWorkspaceViewModel& viewModel, QWi
     }
   });
 
-  connect(&viewModel_, &ObservableObject::objectWillChange, this, &DockerDiskPanelView::scheduleRefresh);
-  refreshNow();
+  refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
+  connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  refresh_->runNow();
 }
 
 DockerDiskPanelView::~DockerDiskPanelView() = default;
-
-void DockerDiskPanelView::scheduleRefresh() {
-  if (refreshPending_) {
-    return;
-  }
-  refreshPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (refreshPending_) {
-          refreshNow();
-        }
-      },
-      Qt::QueuedConnection);
-}
 
 void DockerDiskPanelView::askToPrune(DockerPruneTarget target) {
   const D::PruneConfirmation texts = D::pruneConfirmation(target, viewModel_.language.get());
@@ -129,8 +116,9 @@ void DockerDiskPanelView::askToPrune(DockerPruneTarget target) {
   confirmation_->present(QString::number(presentation_), texts.title, texts.message, texts.confirm, texts.cancel);
 }
 
-void DockerDiskPanelView::refreshNow() {
-  refreshPending_ = false;
+void DockerDiskPanelView::refreshNow() { refresh_->runNow(); }
+
+void DockerDiskPanelView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
   const auto text = [language](std::string_view en, std::string_view tr) {

@@ -25,6 +25,8 @@ class VornGlassButton;
 
 namespace sorvik {
 
+class ViewRefresh;
+
 class CleanWorkspaceViewModel;
 class ConfirmationDialog;
 
@@ -51,7 +53,7 @@ class DockerDiskPanelView : public QWidget {
   ConfirmationDialog& confirmation() const { return *confirmation_; }
 
  private:
-  void scheduleRefresh();
+  void readViewModel();
 
   CleanWorkspaceViewModel& viewModel_;
   QLabel* title_ = nullptr;
@@ -69,7 +71,7 @@ class DockerDiskPanelView : public QWidget {
   ConfirmationDialog* confirmation_ = nullptr;
   uint64_t presentation_ = 0;
   std::optional<DockerPruneTarget> pendingPrune_;
-  bool refreshPending_ = false;
+  ViewRefresh* refresh_ = nullptr;
 };
 
 }  // namespace sorvik

@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/FileShredderView.h"
 
 #include "SorvikApp/Support/FileIconCache.h"
+#include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/ConfirmationDialog.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
@@ -345,29 +346,16 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
     }
   });
 
-  connect(&viewModel_, &ObservableObject::objectWillChange, this, &FileShredderView::scheduleRefresh);
-  refreshNow();
+  refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
+  connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  refresh_->runNow();
 }
 
 FileShredderView::~FileShredderView() = default;
 
-void FileShredderView::scheduleRefresh() {
-  if (refreshPending_) {
-    return;
-  }
-  refreshPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (refreshPending_) {
-          refreshNow();
-        }
-      },
-      Qt::QueuedConnection);
-}
+void FileShredderView::refreshNow() { refresh_->runNow(); }
 
-void FileShredderView::refreshNow() {
-  refreshPending_ = false;
+void FileShredderView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
   const auto text = [language](std::string_view en, std::string_view tr) { return q(vorn::vornText(en, tr, language)); };

@@ -37,6 +37,8 @@ class VornPrimaryButton;
 
 namespace sorvik {
 
+class ViewRefresh;
+
 class CleanWorkspaceViewModel;
 class ConfirmationDialog;
 
@@ -126,7 +128,7 @@ class FileShredderView : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void scheduleRefresh();
+  void readViewModel();
   void setTargeted(bool targeted);
   void syncConfirmation();
 
@@ -152,7 +154,7 @@ class FileShredderView : public QWidget {
   ConfirmationDialog* confirmation_ = nullptr;
   uint64_t presentation_ = 0;
   bool targeted_ = false;
-  bool refreshPending_ = false;
+  ViewRefresh* refresh_ = nullptr;
 };
 
 }  // namespace sorvik

@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/LargeFilesView.h"
 
 #include "SorvikApp/Support/FileIconCache.h"
+#include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/LargeFilesPresenter.h"
@@ -432,26 +433,12 @@ LargeFilesView::LargeFilesView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   content_->addWidget(emptyCard_);
   column->addWidget(content_, 1);
 
-  connect(&viewModel_, &ObservableObject::objectWillChange, this, &LargeFilesView::scheduleRefresh);
-  refreshNow();
+  refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
+  connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  refresh_->runNow();
 }
 
 LargeFilesView::~LargeFilesView() = default;
-
-void LargeFilesView::scheduleRefresh() {
-  if (refreshPending_) {
-    return;
-  }
-  refreshPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (refreshPending_) {
-          refreshNow();
-        }
-      },
-      Qt::QueuedConnection);
-}
 
 void LargeFilesView::requestSelectionTrash() {
   const P::TrashRequest request =
@@ -461,8 +448,9 @@ void LargeFilesView::requestSelectionTrash() {
   }
 }
 
-void LargeFilesView::refreshNow() {
-  refreshPending_ = false;
+void LargeFilesView::refreshNow() { refresh_->runNow(); }
+
+void LargeFilesView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
   const auto text = [language](std::string_view en, std::string_view tr) { return q(vorn::vornText(en, tr, language)); };

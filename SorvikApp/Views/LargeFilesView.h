@@ -43,6 +43,8 @@ class VornPrimaryButton;
 
 namespace sorvik {
 
+class ViewRefresh;
+
 class CleanWorkspaceViewModel;
 
 // The rows: the view model's filtered large files as they stood at the last
@@ -169,7 +171,7 @@ class LargeFilesView : public QWidget {
   LargeFileRowDelegate& delegate() const { return *delegate_; }
 
  private:
-  void scheduleRefresh();
+  void readViewModel();
   void requestSelectionTrash();
 
   CleanWorkspaceViewModel& viewModel_;
@@ -185,7 +187,7 @@ class LargeFilesView : public QWidget {
   QListView* list_ = nullptr;
   LargeFileListModel* model_ = nullptr;
   LargeFileRowDelegate* delegate_ = nullptr;
-  bool refreshPending_ = false;
+  ViewRefresh* refresh_ = nullptr;
 };
 
 }  // namespace sorvik

@@ -30,26 +30,12 @@ namespace S = DuplicateViewStyle;
 namespace ProtP = ProtectionPresenter;
 namespace RowPaint = ListRowPainting;
 using Tokens = vorn::VornGlassTokens;
+using shellWidgets::fontLabel;
+using shellWidgets::setTextIfChanged;
+using shellWidgets::stateCard;
+using shellWidgets::StateCard;
 
 QString protText(const std::string& text) { return QString::fromStdString(text); }
-
-// Engine texts (titles, details, paths, rules) can hold anything, "<b>" too:
-// every label shows its text as it stands.
-QLabel* protLabel(const QFont& font, const QColor& color, QWidget* parent = nullptr) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  label->setTextFormat(Qt::PlainText);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
-
-void protSetText(QLabel* label, const QString& text) {
-  if (label->text() != text) {
-    label->setText(text);
-  }
-}
 
 QLabel* protSymbol(std::string_view symbol, int side, const QColor& tint) {
   auto* label = new QLabel;
@@ -66,7 +52,7 @@ QWidget* protBadge(const QString& text, const QFont& font, const QColor& colour,
   auto* badge = new TintedPanel(fill, Qt::transparent, vorn::glassShape::capsuleRadius);
   auto* row = new QHBoxLayout(badge);
   row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
-  QLabel* label = protLabel(font, colour, badge);
+  QLabel* label = fontLabel(font, colour, badge);
   label->setText(text);
   row->addWidget(label);
   badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -112,36 +98,6 @@ QToolButton* protSymbolButton(std::string_view symbol, const QColor& tint, const
   button->setToolTip(name);
   button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
   return button;
-}
-
-struct ProtStateCard {
-  QWidget* card = nullptr;
-  QLabel* title = nullptr;
-  QLabel* text = nullptr;
-};
-ProtStateCard protStateCard(QWidget* top, bool withText, QWidget* button, const QFont& titleFont) {
-  auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  column->setSpacing(14);
-  column->addStretch(1);
-  column->addWidget(top, 0, Qt::AlignHCenter);
-  QLabel* title = protLabel(titleFont, S::token(Tokens::textPrimary), body);
-  title->setAlignment(Qt::AlignCenter);
-  title->setWordWrap(true);
-  column->addWidget(title, 0, Qt::AlignHCenter);
-  QLabel* text = nullptr;
-  if (withText) {
-    text = protLabel(S::font(S::callout), S::token(Tokens::textSecondary), body);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    text->setMaximumWidth(540);
-    column->addWidget(text, 0, Qt::AlignHCenter);
-  }
-  if (button != nullptr) {
-    column->addWidget(button, 0, Qt::AlignHCenter);
-  }
-  column->addStretch(1);
-  return {new vorn::VornGlassCard(36, 16, body), title, text};
 }
 
 QScrollArea* protScroll(QWidget* content, Qt::ScrollBarPolicy vertical) {
@@ -228,7 +184,7 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   }
   header->addLayout(modeRow);
   header->addStretch(1);
-  score_ = protLabel(S::font(S::caption, QFont::Bold), S::token(Tokens::success), headerBody);
+  score_ = fontLabel(S::font(S::caption, QFont::Bold), S::token(Tokens::success), headerBody);
   score_->setObjectName(QStringLiteral("securityScore"));
   header->addWidget(score_);
   scan_ = new vorn::VornPrimaryButton(QString(), headerBody);
@@ -240,14 +196,14 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   column->addWidget(content_, 1);
 
   // ---- Scanning and empty cards ----
-  const ProtStateCard scanning =
-      protStateCard(new vorn::VornActivitySpinner(32, QColor(0x38, 0xBD, 0xF8)), false, nullptr,
+  const StateCard scanning =
+      stateCard(new vorn::VornActivitySpinner(32, QColor(0x38, 0xBD, 0xF8)), false, nullptr,
                     S::font(13, QFont::DemiBold));
   scanningCard_ = scanning.card;
   scanningText_ = scanning.title;
   emptyButton_ = new vorn::VornPrimaryButton(QString());
   emptyButton_->setSymbolName("shield.fill");
-  const ProtStateCard empty = protStateCard(protSymbol("shield.lefthalf.filled.badge.checkmark", 42,
+  const StateCard empty = stateCard(protSymbol("shield.lefthalf.filled.badge.checkmark", 42,
                                                        QColor(0x38, 0xBD, 0xF8)),
                                             true, emptyButton_, S::font(S::title3, QFont::DemiBold));
   emptyCard_ = empty.card;
@@ -265,7 +221,7 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   auto* postureColumn = new QVBoxLayout(postureBody);
   postureColumn->setContentsMargins(0, 0, 0, 0);
   postureColumn->setSpacing(10);
-  postureTitle_ = protLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), postureBody);
+  postureTitle_ = fontLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), postureBody);
   postureColumn->addWidget(postureTitle_);
   postureGrid_ = new ProtectionPostureGrid(postureBody);
   postureColumn->addWidget(postureGrid_);
@@ -276,10 +232,10 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   threatColumn_->setSpacing(10);
   auto* threatHeader = new QHBoxLayout;
   threatHeader->addWidget(protSymbol("scope", 15, S::token(Tokens::textPrimary)));
-  threatsTitle_ = protLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), threatCardBody);
+  threatsTitle_ = fontLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), threatCardBody);
   threatHeader->addWidget(threatsTitle_);
   threatHeader->addStretch(1);
-  threatCount_ = protLabel(S::font(S::caption), S::token(Tokens::textSecondary), threatCardBody);
+  threatCount_ = fontLabel(S::font(S::caption), S::token(Tokens::textSecondary), threatCardBody);
   threatHeader->addWidget(threatCount_);
   threatColumn_->addLayout(threatHeader);
   noThreats_ = new QWidget(threatCardBody);
@@ -289,8 +245,8 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   noThreatsRow->addWidget(protSymbol("checkmark.shield.fill", 28, S::token(Tokens::success)));
   auto* noThreatsText = new QVBoxLayout;
   noThreatsText->setSpacing(2);
-  noThreatsHeadline_ = protLabel(S::font(S::callout, QFont::DemiBold), S::token(Tokens::textPrimary), noThreats_);
-  noThreatsText_ = protLabel(S::font(S::caption), S::token(Tokens::textSecondary), noThreats_);
+  noThreatsHeadline_ = fontLabel(S::font(S::callout, QFont::DemiBold), S::token(Tokens::textPrimary), noThreats_);
+  noThreatsText_ = fontLabel(S::font(S::caption), S::token(Tokens::textSecondary), noThreats_);
   noThreatsHeadline_->setWordWrap(true);
   noThreatsText_->setWordWrap(true);
   noThreatsText->addWidget(noThreatsHeadline_);
@@ -308,10 +264,10 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   auto* extensionsColumn = new QVBoxLayout(extensionsBody);
   extensionsColumn->setContentsMargins(0, 0, 0, 0);
   extensionsColumn->setSpacing(10);
-  extensionsTitle_ = protLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), extensionsBody);
+  extensionsTitle_ = fontLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), extensionsBody);
   extensionsTitle_->setWordWrap(true);
   extensionsColumn->addWidget(extensionsTitle_);
-  noExtensions_ = protLabel(S::font(S::callout), S::token(Tokens::textSecondary), extensionsBody);
+  noExtensions_ = fontLabel(S::font(S::callout), S::token(Tokens::textSecondary), extensionsBody);
   noExtensions_->setAlignment(Qt::AlignCenter);
   noExtensions_->setContentsMargins(0, 24, 0, 24);
   extensionsColumn->addWidget(noExtensions_);
@@ -330,7 +286,7 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   auto* toolbar = new QHBoxLayout(toolbarBody);
   toolbar->setContentsMargins(0, 0, 0, 0);
   toolbar->setSpacing(8);
-  privacyCaption_ = protLabel(S::font(S::caption, QFont::DemiBold), S::token(Tokens::textSecondary), toolbarBody);
+  privacyCaption_ = fontLabel(S::font(S::caption, QFont::DemiBold), S::token(Tokens::textSecondary), toolbarBody);
   toolbar->addWidget(privacyCaption_);
   auto* chipsBody = new QWidget;
   auto* chipsRow = new QHBoxLayout(chipsBody);
@@ -356,7 +312,7 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   auto* tracesBody = new QWidget;
   auto* tracesColumn = new QVBoxLayout(tracesBody);
   tracesColumn->setContentsMargins(0, 0, 0, 0);
-  noTraces_ = protLabel(S::font(S::callout), S::token(Tokens::textSecondary), tracesBody);
+  noTraces_ = fontLabel(S::font(S::callout), S::token(Tokens::textSecondary), tracesBody);
   noTraces_->setAlignment(Qt::AlignCenter);
   tracesColumn->addWidget(noTraces_, 1);
   traceList_ = new PrivacyTraceListView(viewModel_, tracesBody);
@@ -399,11 +355,11 @@ QWidget* ProtectionAndPrivacyView::makePostureTile(const SecurityPostureItem& it
   top->addStretch(1);
   top->addWidget(protBadge(protText(item.statusText), S::font(S::caption2, QFont::Bold), state, 0.15, 7, 2));
   column->addLayout(top);
-  QLabel* title = protLabel(S::font(S::caption, QFont::DemiBold), S::token(Tokens::textPrimary), tile);
+  QLabel* title = fontLabel(S::font(S::caption, QFont::DemiBold), S::token(Tokens::textPrimary), tile);
   title->setWordWrap(true);
   title->setText(protText(item.title));
   column->addWidget(title);
-  QLabel* detail = protLabel(S::font(10.5), S::token(Tokens::textMuted), tile);
+  QLabel* detail = fontLabel(S::font(10.5), S::token(Tokens::textMuted), tile);
   detail->setWordWrap(true);
   // At most two lines.
   detail->setMaximumHeight(2 * QFontMetrics(detail->font()).lineSpacing());
@@ -431,7 +387,7 @@ QWidget* ProtectionAndPrivacyView::makeThreatRow(const ThreatFinding& finding, v
   texts->setSpacing(3);
   auto* first = new QHBoxLayout;
   first->setSpacing(6);
-  QLabel* title = protLabel(S::font(12.5, QFont::DemiBold), S::token(Tokens::textPrimary), row);
+  QLabel* title = fontLabel(S::font(12.5, QFont::DemiBold), S::token(Tokens::textPrimary), row);
   title->setText(protText(finding.title));
   first->addWidget(title);
   first->addWidget(protBadge(protText(displayName(finding.severity, language)), S::font(10, QFont::Bold), severity,
@@ -441,12 +397,12 @@ QWidget* ProtectionAndPrivacyView::makeThreatRow(const ThreatFinding& finding, v
     badge->setObjectName(QStringLiteral("reviewNote"));
     first->addWidget(badge);
   }
-  QLabel* rule = protLabel(S::font(S::caption2), S::token(Tokens::textSecondary), row);
+  QLabel* rule = fontLabel(S::font(S::caption2), S::token(Tokens::textSecondary), row);
   rule->setText(protText(finding.matchedRule));
   first->addWidget(rule);
   first->addStretch(1);
   texts->addLayout(first);
-  QLabel* detail = protLabel(S::font(S::caption2), S::token(Tokens::textSecondary), row);
+  QLabel* detail = fontLabel(S::font(S::caption2), S::token(Tokens::textSecondary), row);
   detail->setWordWrap(true);
   detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   // A long title may be cut rather than widen the row past the panel.
@@ -508,7 +464,7 @@ void ProtectionAndPrivacyView::refreshNow() {
   }
   score_->setVisible(report != nullptr);
   if (report) {
-    protSetText(score_, protText(ProtP::scoreLabel(report->securityScore, language)));
+    setTextIfChanged(*score_, protText(ProtP::scoreLabel(report->securityScore, language)));
     const QColor colour = S::token(ProtP::scoreBand(report->securityScore) == ProtP::ScoreBand::warning
                                        ? Tokens::warning
                                        : Tokens::success);
@@ -530,12 +486,12 @@ void ProtectionAndPrivacyView::refreshNow() {
 
   switch (ProtP::content(vm.isScanningProtection.get(), report != nullptr, vm.protectionSubMode.get())) {
     case ProtP::Content::scanning:
-      protSetText(scanningText_, protText(ProtP::scanningText(language)));
+      setTextIfChanged(*scanningText_, protText(ProtP::scanningText(language)));
       content_->setCurrentWidget(scanningCard_);
       break;
     case ProtP::Content::empty:
-      protSetText(emptyTitle_, protText(ProtP::emptyTitle(language)));
-      protSetText(emptyText_, protText(ProtP::emptyDescription(language)));
+      setTextIfChanged(*emptyTitle_, protText(ProtP::emptyTitle(language)));
+      setTextIfChanged(*emptyText_, protText(ProtP::emptyDescription(language)));
       S::setButtonText(emptyButton_, protText(ProtP::emptyButton(language)));
       content_->setCurrentWidget(emptyCard_);
       break;
@@ -551,21 +507,21 @@ void ProtectionAndPrivacyView::refreshNow() {
   }
 
   // Threats and posture.
-  protSetText(postureTitle_, protText(ProtP::postureTitle(language)));
-  protSetText(threatsTitle_, protText(ProtP::threatsTitle(language)));
-  protSetText(threatCount_, protText(ProtP::threatCount(report ? report->threats.size() : 0, language)));
-  protSetText(noThreatsHeadline_, protText(ProtP::noThreatsHeadline(language)));
-  protSetText(noThreatsText_, protText(ProtP::noThreatsExplanation(language)));
+  setTextIfChanged(*postureTitle_, protText(ProtP::postureTitle(language)));
+  setTextIfChanged(*threatsTitle_, protText(ProtP::threatsTitle(language)));
+  setTextIfChanged(*threatCount_, protText(ProtP::threatCount(report ? report->threats.size() : 0, language)));
+  setTextIfChanged(*noThreatsHeadline_, protText(ProtP::noThreatsHeadline(language)));
+  setTextIfChanged(*noThreatsText_, protText(ProtP::noThreatsExplanation(language)));
 
   // Extensions.
-  protSetText(extensionsTitle_, protText(ProtP::extensionsTitle(language)));
-  protSetText(noExtensions_, protText(ProtP::noExtensions(language)));
+  setTextIfChanged(*extensionsTitle_, protText(ProtP::extensionsTitle(language)));
+  setTextIfChanged(*noExtensions_, protText(ProtP::noExtensions(language)));
   noExtensions_->setVisible(extensionCount == 0);
   extensionList_->setVisible(extensionCount > 0);
   extensionList_->refresh();
 
   // Privacy traces.
-  protSetText(privacyCaption_, protText(ProtP::privacyCaption(language)));
+  setTextIfChanged(*privacyCaption_, protText(ProtP::privacyCaption(language)));
   const std::vector<ProtP::PrivacyChip> chips = ProtP::privacyChips(language);
   for (size_t index = 0; index < chips.size(); ++index) {
     S::setButtonText(privacyChips_[index], protText(chips[index].title));
@@ -577,7 +533,7 @@ void ProtectionAndPrivacyView::refreshNow() {
   S::setButtonText(clear_, protText(ProtP::clearButton(vm.selectedPrivacyTraceBytes(), language)));
   clear_->setEnabled(ProtP::clearEnabled(hasSelection, vm.isTrashing.get()));
   const bool hasTraces = report && !report->privacyTraces.empty();
-  protSetText(noTraces_, protText(ProtP::noTraces(language)));
+  setTextIfChanged(*noTraces_, protText(ProtP::noTraces(language)));
   noTraces_->setVisible(!hasTraces);
   traceList_->setVisible(hasTraces);
   traceList_->refresh();

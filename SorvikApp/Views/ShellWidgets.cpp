@@ -1,11 +1,14 @@
 #include "SorvikApp/Views/ShellWidgets.h"
 
+#include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -22,11 +25,42 @@ QColor color(const vorn::VornColor& value, double opacity) {
 }
 
 QLabel* textLabel(double pixelSize, QFont::Weight weight, const QColor& textColor, QWidget* parent) {
+  return fontLabel(vorn::VornFonts::system(pixelSize, weight), textColor, parent);
+}
+
+QLabel* fontLabel(const QFont& font, const QColor& textColor, QWidget* parent) {
   auto* label = new QLabel(parent);
-  label->setFont(vorn::VornFonts::system(pixelSize, weight));
+  label->setFont(font);
   label->setTextFormat(Qt::PlainText);
   setTextColor(*label, textColor);
   return label;
+}
+
+StateCard stateCard(QWidget* top, bool withText, QWidget* button, const QFont& titleFont) {
+  namespace style = DuplicateViewStyle;
+  using Tokens = vorn::VornGlassTokens;
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setSpacing(14);
+  column->addStretch(1);
+  column->addWidget(top, 0, Qt::AlignHCenter);
+  QLabel* title = fontLabel(titleFont, style::token(Tokens::textPrimary), body);
+  title->setAlignment(Qt::AlignCenter);
+  title->setWordWrap(true);
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  QLabel* text = nullptr;
+  if (withText) {
+    text = fontLabel(style::font(style::callout), style::token(Tokens::textSecondary), body);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setMaximumWidth(540);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+  }
+  if (button != nullptr) {
+    column->addWidget(button, 0, Qt::AlignHCenter);
+  }
+  column->addStretch(1);
+  return {new vorn::VornGlassCard(36, 16, body), title, text};
 }
 
 void setTextColor(QLabel& label, const QColor& textColor) {

@@ -27,11 +27,22 @@ QColor color(const vorn::VornColor& color, double opacity = -1);
 
 // A one-line label in the system font of `pixelSize`, weight and colour.
 QLabel* textLabel(double pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent = nullptr);
+// A plain-text label in `font` and `color`.
+QLabel* fontLabel(const QFont& font, const QColor& color, QWidget* parent = nullptr);
 // Sets the text colour of a label (its palette's window text).
 void setTextColor(QLabel& label, const QColor& color);
 // A label showing a symbol `side` pixels square in `tint`.
 QLabel* symbolLabel(std::string_view symbol, int side, const QColor& tint, QWidget* parent = nullptr);
 void setSymbol(QLabel& label, std::string_view symbol, int side, const QColor& tint);
+
+// A panel's state as a centred card: `top` (a symbol or a spinner), a title
+// in `titleFont`, an explanation when `withText`, and `button` when given.
+struct StateCard {
+  QWidget* card = nullptr;
+  QLabel* title = nullptr;
+  QLabel* text = nullptr;
+};
+StateCard stateCard(QWidget* top, bool withText, QWidget* button, const QFont& titleFont);
 
 // Sets the text only when it differs: a label repaints on every setText.
 void setTextIfChanged(QLabel& label, const QString& text);

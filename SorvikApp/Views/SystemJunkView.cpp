@@ -27,56 +27,12 @@ namespace {
 namespace S = DuplicateViewStyle;
 namespace JunkP = SystemJunkPresenter;
 using Tokens = vorn::VornGlassTokens;
+using shellWidgets::fontLabel;
+using shellWidgets::setTextIfChanged;
+using shellWidgets::stateCard;
+using shellWidgets::StateCard;
 
 QString junkText(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* junkLabel(const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  label->setTextFormat(Qt::PlainText);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
-
-void junkSetText(QLabel* label, const QString& text) {
-  if (label->text() != text) {
-    label->setText(text);
-  }
-}
-
-// A centred card of a symbol or spinner, a title, an explanation and, when
-// given, a button.
-struct JunkStateCard {
-  QWidget* card = nullptr;
-  QLabel* title = nullptr;
-  QLabel* text = nullptr;
-};
-JunkStateCard junkStateCard(QWidget* top, bool withText, QWidget* button, QFont titleFont) {
-  auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  column->setSpacing(14);
-  column->addStretch(1);
-  column->addWidget(top, 0, Qt::AlignHCenter);
-  QLabel* title = junkLabel(titleFont, S::token(Tokens::textPrimary), body);
-  title->setAlignment(Qt::AlignCenter);
-  title->setWordWrap(true);
-  column->addWidget(title, 0, Qt::AlignHCenter);
-  QLabel* text = nullptr;
-  if (withText) {
-    text = junkLabel(S::font(S::callout), S::token(Tokens::textSecondary), body);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    text->setMaximumWidth(540);
-    column->addWidget(text, 0, Qt::AlignHCenter);
-  }
-  if (button != nullptr) {
-    column->addWidget(button, 0, Qt::AlignHCenter);
-  }
-  column->addStretch(1);
-  return {new vorn::VornGlassCard(36, 16, body), title, text};
-}
 
 }  // namespace
 
@@ -95,13 +51,13 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   header->setSpacing(12);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(3);
-  title_ = junkLabel(S::font(15, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
+  title_ = fontLabel(S::font(15, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
   titles->addWidget(title_);
   auto* secondLine = new QHBoxLayout;
   secondLine->setSpacing(8);
-  subtitle_ = junkLabel(S::font(S::caption), S::token(Tokens::textSecondary), headerBody);
-  count_ = junkLabel(S::font(S::caption), S::token(Tokens::textSecondary), headerBody);
-  purgeable_ = junkLabel(S::font(S::caption2, QFont::DemiBold), QColor(0x38, 0xBD, 0xF8), headerBody);
+  subtitle_ = fontLabel(S::font(S::caption), S::token(Tokens::textSecondary), headerBody);
+  count_ = fontLabel(S::font(S::caption), S::token(Tokens::textSecondary), headerBody);
+  purgeable_ = fontLabel(S::font(S::caption2, QFont::DemiBold), QColor(0x38, 0xBD, 0xF8), headerBody);
   purgeable_->setStyleSheet(
       QStringLiteral("QLabel { background: rgba(56, 189, 248, 36); border-radius: 8px; padding: 2px 7px; }"));
   secondLine->addWidget(subtitle_);
@@ -155,14 +111,14 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   // ---- The lower area ----
   lower_ = new QStackedWidget;
   auto* spinner = new vorn::VornActivitySpinner(32, S::accent());
-  const JunkStateCard scanning = junkStateCard(spinner, false, nullptr, S::font(13, QFont::DemiBold));
+  const StateCard scanning = stateCard(spinner, false, nullptr, S::font(13, QFont::DemiBold));
   scanningCard_ = scanning.card;
   scanningText_ = scanning.title;
   auto* emptySymbol = new QLabel;
   emptySymbol->setPixmap(vorn::VornSymbolIcon::pixmap("wand.and.stars", 42, S::accent(), devicePixelRatioF()));
   emptyScan_ = new vorn::VornPrimaryButton(QString());
   emptyScan_->setSymbolName("magnifyingglass");
-  const JunkStateCard empty = junkStateCard(emptySymbol, true, emptyScan_, S::font(S::title3, QFont::DemiBold));
+  const StateCard empty = stateCard(emptySymbol, true, emptyScan_, S::font(S::title3, QFont::DemiBold));
   emptyCard_ = empty.card;
   emptyTitle_ = empty.title;
   emptyText_ = empty.text;
@@ -247,18 +203,18 @@ void SystemJunkView::refreshNow() {
   const vorn::VornLanguage language = vm.language.get();
   const std::optional<SystemJunkScanReport>& report = vm.systemJunkReport.get();
 
-  junkSetText(title_, junkText(JunkP::headerTitle(language)));
+  setTextIfChanged(*title_, junkText(JunkP::headerTitle(language)));
   subtitle_->setVisible(!report);
   count_->setVisible(report.has_value());
   if (report) {
-    junkSetText(count_, junkText(JunkP::countLine(*report, language)));
+    setTextIfChanged(*count_, junkText(JunkP::countLine(*report, language)));
   } else {
-    junkSetText(subtitle_, junkText(JunkP::headerSubtitle(language)));
+    setTextIfChanged(*subtitle_, junkText(JunkP::headerSubtitle(language)));
   }
   const std::optional<std::string> pill = report ? JunkP::purgeablePill(*report) : std::nullopt;
   purgeable_->setVisible(pill.has_value());
   if (pill) {
-    junkSetText(purgeable_, junkText(*pill));
+    setTextIfChanged(*purgeable_, junkText(*pill));
   }
 
   const QString placeholder = junkText(JunkP::searchPlaceholder(language));
@@ -285,7 +241,7 @@ void SystemJunkView::refreshNow() {
 
   switch (JunkP::lowerArea(vm.isScanningSystemJunk.get(), report.has_value(), listed)) {
     case JunkP::LowerArea::scanning:
-      junkSetText(scanningText_, junkText(JunkP::scanningText(language)));
+      setTextIfChanged(*scanningText_, junkText(JunkP::scanningText(language)));
       lower_->setCurrentWidget(scanningCard_);
       break;
     case JunkP::LowerArea::list:
@@ -294,8 +250,8 @@ void SystemJunkView::refreshNow() {
       break;
     case JunkP::LowerArea::firstRunEmpty:
     case JunkP::LowerArea::noMatchEmpty:
-      junkSetText(emptyTitle_, junkText(JunkP::emptyTitle(report.has_value(), language)));
-      junkSetText(emptyText_, junkText(JunkP::emptyDescription(language)));
+      setTextIfChanged(*emptyTitle_, junkText(JunkP::emptyTitle(report.has_value(), language)));
+      setTextIfChanged(*emptyText_, junkText(JunkP::emptyDescription(language)));
       S::setButtonText(emptyScan_, junkText(JunkP::emptyScanButton(language)));
       lower_->setCurrentWidget(emptyCard_);
       break;

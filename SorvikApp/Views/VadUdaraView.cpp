@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/VadUdaraView.h"
 
+#include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DevSweepPresenter.h"
 #include "SorvikApp/Views/DockerDiskPanelView.h"
@@ -533,26 +534,12 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   content_->addWidget(emptyCard_);
   column->addWidget(content_, 1);
 
-  connect(&viewModel_, &ObservableObject::objectWillChange, this, &VadUdaraView::scheduleRefresh);
-  refreshNow();
+  refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
+  connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  refresh_->runNow();
 }
 
 VadUdaraView::~VadUdaraView() = default;
-
-void VadUdaraView::scheduleRefresh() {
-  if (refreshPending_) {
-    return;
-  }
-  refreshPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (refreshPending_) {
-          refreshNow();
-        }
-      },
-      Qt::QueuedConnection);
-}
 
 void VadUdaraView::rebuildChips() {
   const CleanWorkspaceViewModel& vm = viewModel_;
@@ -586,8 +573,9 @@ void VadUdaraView::rebuildChips() {
   }
 }
 
-void VadUdaraView::refreshNow() {
-  refreshPending_ = false;
+void VadUdaraView::refreshNow() { refresh_->runNow(); }
+
+void VadUdaraView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
   const auto text = [language](std::string_view en, std::string_view tr) { return qt(vorn::vornText(en, tr, language)); };

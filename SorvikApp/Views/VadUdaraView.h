@@ -38,6 +38,8 @@ class VornPrimaryButton;
 
 namespace sorvik {
 
+class ViewRefresh;
+
 class CleanWorkspaceViewModel;
 class DockerDiskPanelView;
 struct DevKindSection;
@@ -140,7 +142,7 @@ class VadUdaraView : public QWidget {
   DevArtifactDelegate& delegate() const { return *delegate_; }
 
  private:
-  void scheduleRefresh();
+  void readViewModel();
   void rebuildChips();
 
   CleanWorkspaceViewModel& viewModel_;
@@ -165,7 +167,7 @@ class VadUdaraView : public QWidget {
   QListView* list_ = nullptr;
   DevArtifactListModel* model_ = nullptr;
   DevArtifactDelegate* delegate_ = nullptr;
-  bool refreshPending_ = false;
+  ViewRefresh* refresh_ = nullptr;
 };
 
 }  // namespace sorvik

@@ -45,6 +45,18 @@ if(SORVIK_SANITIZE_THREAD)
   target_link_options(sorvik_project_options INTERFACE -fsanitize=thread)
 endif()
 
+# A position-independent program built with AddressSanitizer and UBSan
+# carries a relative relocation for each of their millions of check records,
+# and applying them took about a second at every start, which the tests pay
+# at each of their hundreds of processes. A program without Qt is linked at
+# a fixed address instead (Qt asks for position-independent programs, so
+# those keep it; so does ThreadSanitizer).
+function(sorvik_fixed_address_program target)
+  if(SORVIK_SANITIZE)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
+endfunction()
+
 function(sorvik_project_target target)
   target_link_libraries(${target} PRIVATE sorvik_project_options)
 endfunction()

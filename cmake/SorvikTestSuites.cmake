@@ -1,11 +1,13 @@
-# One ctest test per GoogleTest test suite (a fixture or a TEST group) of a
-# test executable, found when ctest starts: the suite's cases run in one
-# process, in their written order, instead of one process per case. Starting
-# a sanitizer-built test binary costs about a second, more than most cases.
+# ctest tests for the GoogleTest test suites (fixtures or TEST groups) of a
+# test executable, found when ctest starts: a long suite is a test of its
+# own, short ones run a few to a process, each suite's cases in their written
+# order. Starting a sanitizer-built test binary costs about a second, more
+# than most suites take.
 #
 #   sorvik_discover_test_suites(<target> [LABELS <label>...] [ENVIRONMENT <VAR=value>...])
 
 set(SORVIK_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/SorvikTestSuitesAdd.cmake")
+set(SORVIK_SUITE_COSTS_FILE "${PROJECT_SOURCE_DIR}/tests/support/suite-costs.txt")
 
 function(sorvik_discover_test_suites target)
   cmake_parse_arguments(PARSE_ARGV 1 discover "" "" "LABELS;ENVIRONMENT")
@@ -17,7 +19,9 @@ function(sorvik_discover_test_suites target)
 "set(sorvik_suites_executable \"$<TARGET_FILE:${target}>\")
 set(sorvik_suites_tests_file \"${tests_file}\")
 if(NOT EXISTS \"\${sorvik_suites_tests_file}\" OR
-   \"\${sorvik_suites_executable}\" IS_NEWER_THAN \"\${sorvik_suites_tests_file}\")
+   \"\${sorvik_suites_executable}\" IS_NEWER_THAN \"\${sorvik_suites_tests_file}\" OR
+   \"${SORVIK_TEST_SUITES_SCRIPT}\" IS_NEWER_THAN \"\${sorvik_suites_tests_file}\" OR
+   \"${SORVIK_SUITE_COSTS_FILE}\" IS_NEWER_THAN \"\${sorvik_suites_tests_file}\")
   include(\"${SORVIK_TEST_SUITES_SCRIPT}\")
   sorvik_write_suite_tests(\"${target}\" \"\${sorvik_suites_executable}\" \"\${sorvik_suites_tests_file}\"
     \"${labels}\" \"${environment}\")

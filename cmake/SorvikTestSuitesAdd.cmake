@@ -1,8 +1,34 @@
 # Run by ctest (script mode) when a test executable is newer than its list of
 # suites: asks it for its tests and writes one add_test per suite.
 
-# The long suites' usual times, so that ctest starts them first.
+# The long suites' usual times: each runs in a process of its own, started first.
 set(SORVIK_SUITE_COSTS_FILE "${CMAKE_CURRENT_LIST_DIR}/../tests/support/suite-costs.txt")
+
+# How many short suites share one test process.
+set(SORVIK_SUITES_PER_PROCESS 8)
+
+# Appends to `content_var` one test that runs `suites` (a list) in one
+# process, named after the suite ("Target.Suite") or after the first and last
+# of a group ("Target.First..Last").
+function(_sorvik_add_suite_group content_var target executable suites cost labels environment)
+  list(GET suites 0 first)
+  list(GET suites -1 last)
+  if(first STREQUAL last)
+    set(name "${target}.${first}")
+  else()
+    set(name "${target}.${first}..${last}")
+  endif()
+  list(TRANSFORM suites APPEND ".*")
+  list(JOIN suites ":" filter)
+  set(content "${${content_var}}")
+  string(APPEND content
+    "add_test([==[${name}]==] [==[${executable}]==] [==[--gtest_filter=${filter}]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${environment}]==])\n")
+  if(NOT cost STREQUAL "")
+    string(APPEND content "set_tests_properties([==[${name}]==] PROPERTIES COST ${cost})\n")
+  endif()
+  set(${content_var} "${content}" PARENT_SCOPE)
+endfunction()
 
 function(sorvik_write_suite_tests target executable tests_file labels environment)
   execute_process(
@@ -24,22 +50,38 @@ function(sorvik_write_suite_tests target executable tests_file labels environmen
     file(STRINGS "${SORVIK_SUITE_COSTS_FILE}" costs REGEX "^[^#]")
   endif()
 
+  # Suites in the listing's order; the long ones (those with a cost) each get
+  # a test of their own, the others are run a few to a process: a process of
+  # a sanitizer build costs about a second to start and end, more than most
+  # suites take. Every suite passes in any order within one process, so a
+  # group is only a unit of scheduling; a failure names its test cases.
   string(REPLACE "\n" ";" lines "${listing}")
   set(content "")
+  set(group "")
   foreach(line IN LISTS lines)
     # Suite lines start in the first column ("Suite." or "Prefix/Suite/0.  # TypeParam = ...").
     if(line MATCHES "^([^ #][^ ]*)\\.")
       set(suite "${CMAKE_MATCH_1}")
-      set(name "${target}.${suite}")
-      string(APPEND content
-        "add_test([==[${name}]==] [==[${executable}]==] [==[--gtest_filter=${suite}.*]==])\n"
-        "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${labels}]==] ENVIRONMENT [==[${environment}]==])\n")
-      foreach(cost IN LISTS costs)
-        if(cost MATCHES "^([^ ]+) ([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL name)
-          string(APPEND content "set_tests_properties([==[${name}]==] PROPERTIES COST ${CMAKE_MATCH_2})\n")
+      set(cost "")
+      foreach(entry IN LISTS costs)
+        if(entry MATCHES "^([^ ]+) ([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL "${target}.${suite}")
+          set(cost "${CMAKE_MATCH_2}")
         endif()
       endforeach()
+      if(cost STREQUAL "")
+        list(APPEND group "${suite}")
+        list(LENGTH group grouped)
+        if(grouped EQUAL SORVIK_SUITES_PER_PROCESS)
+          _sorvik_add_suite_group(content "${target}" "${executable}" "${group}" "" "${labels}" "${environment}")
+          set(group "")
+        endif()
+      else()
+        _sorvik_add_suite_group(content "${target}" "${executable}" "${suite}" "${cost}" "${labels}" "${environment}")
+      endif()
     endif()
   endforeach()
+  if(NOT group STREQUAL "")
+    _sorvik_add_suite_group(content "${target}" "${executable}" "${group}" "" "${labels}" "${environment}")
+  endif()
   file(WRITE "${tests_file}" "${content}")
 endfunction()

@@ -209,7 +209,10 @@ void InstalledAppDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setPen(Qt::NoPen);
-  painter->setBrush(S::token(Tokens::surface2, 0.5));
+  // The surface at half its own opacity.
+  QColor plate = S::token(Tokens::surface2);
+  plate.setAlphaF(plate.alphaF() * 0.5F);
+  painter->setBrush(plate);
   painter->drawRoundedRect(layout.row, 9, 9);
 
   // The icon's place: the name's first letter on the accent, faint.

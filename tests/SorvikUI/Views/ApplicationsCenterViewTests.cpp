@@ -13,6 +13,7 @@
 #include "SorvikApp/ViewModels/WorkspaceEngineFactory.h"
 #include "SorvikCore/Uninstaller/AppFixtures.h"
 #include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "SorvikUI/support/AccessibilityWalk.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
 #include "VornKit/Design/VornGlassTokens.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -24,6 +25,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
+#include <QUrl>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -423,6 +426,84 @@ TEST_F(ApplicationsViewTest, TheInspectorsDropZoneAndAReportWithoutLeftovers) {
   inspector.includeApplication()->click();
   settle();
   EXPECT_TRUE(inspector.trashButton()->isEnabled());
+}
+
+// Only the first dropped item counts: an application is inspected (three
+// dropped at once inspect the first alone), a folder is scanned instead.
+TEST_F(ApplicationsViewTest, TheInspectorTakesTheFirstDroppedItem) {
+  touch("Applications/Tool-2.0-x86_64.AppImage", 100);
+  touch("Applications/Other.AppImage", 100);
+  touch("Projects/site/index.html", 10);
+  fakes.factory->leftovers->report = AppBundleReport{home("Applications/Tool-2.0-x86_64.AppImage"), "Tool", "Tool",
+                                                     100, {}, {}};
+  auto view = makeView();
+  view->modeButton(2)->click();
+  settle();
+  AppLeftoverUninstallerView& inspector = *view->inspector();
+  const auto drop = [&](const std::vector<std::string>& relatives) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& relative : relatives) {
+      urls << QUrl::fromLocalFile(QString::fromStdString(home(relative)));
+    }
+    data.setUrls(urls);
+    const QPointF middle = QRectF(inspector.rect()).center();
+    QDragEnterEvent enter(middle.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&inspector, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(inspector.isDropTargeted());
+    QDropEvent dropped(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&inspector, &dropped);
+    EXPECT_FALSE(inspector.isDropTargeted());
+    settle();
+    bed.finishWork();
+    settle();
+  };
+  drop({"Applications/Tool-2.0-x86_64.AppImage", "Applications/Other.AppImage", "Projects/site"});
+  EXPECT_EQ(fakes.factory->leftovers->gate.calls(),
+            (std::vector<std::string>{"leftovers " + home("Applications/Tool-2.0-x86_64.AppImage")}));
+  ASSERT_TRUE(inspector.reportPage()->isVisible());
+  EXPECT_EQ(inspector.appName()->text(), "Tool");
+  // A dropped application is inspected for its leftovers alone.
+  EXPECT_FALSE(inspector.includeApplication()->isChecked());
+
+  drop({"Projects/site"});
+  EXPECT_EQ(fakes.factory->leftovers->gate.calls().size(), 1u);
+  EXPECT_EQ(viewModel->selectedFolderURL.get(), home("Projects/site"));
+}
+
+// The keyboard and screen-reader walk of each sub-mode with its lists
+// filled (the window's walk sees the installed list only, and empty).
+TEST_F(ApplicationsViewTest, EverySubModeIsNamedAndReachableByTab) {
+  touch(".cache/com.gone.a/data", 10);
+  fakes.factory->leftovers->report =
+      AppBundleReport{home("opt/gamma"), "Gamma", "gamma", 1000,
+                      {AppLeftoverItem(home(".config/gamma"), AppLeftoverCategory::preferences, 10, std::nullopt)},
+                      {}};
+  auto view = makeView();
+  viewModel->installedApps.set(catalogue());
+  viewModel->orphanedLeftovers.set({std::make_shared<const OrphanedLeftoverItem>(
+      "com.gone.a", AppLeftoverCategory::caches, home(".cache/com.gone.a"), 10, std::nullopt)});
+  viewModel->selectedOrphanIDs.set({home(".cache/com.gone.a")});
+  settle();
+  for (const vorn::VornLanguage language : {vorn::VornLanguage::en, vorn::VornLanguage::tr}) {
+    viewModel->language.set(language);
+    for (size_t mode = 0; mode < 3; ++mode) {
+      view->modeButton(mode)->click();
+      settle();
+      const testing::AccessibilityGaps gaps = testing::accessibilityGaps(*view);
+      EXPECT_GE(gaps.controls, 5);  // the mode buttons, Refresh and at least one control of the mode
+      EXPECT_TRUE(gaps.empty()) << "mode " << mode << ", " << language.rawValue() << ":\n"
+                                << gaps.report().toStdString();
+    }
+    viewModel->inspectInstalledApp(*catalogue()[2], false);
+    bed.finishWork();
+    settle();
+    ASSERT_TRUE(view->inspector()->reportPage()->isVisible());
+    const testing::AccessibilityGaps gaps = testing::accessibilityGaps(*view);
+    EXPECT_TRUE(gaps.empty()) << "the report, " << language.rawValue() << ":\n" << gaps.report().toStdString();
+    viewModel->appReport.set(std::nullopt);
+  }
 }
 
 TEST_F(ApplicationsViewTest, TurkishLeavesNoEnglish) {

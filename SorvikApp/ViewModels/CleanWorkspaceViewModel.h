@@ -461,6 +461,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void requestSmartCareSafeClean();
   // The catalogue filtered by appFilterMode and appSearchText, order kept.
   std::vector<Shared<InstalledAppInfo>> filteredInstalledApps() const;
+  // The time the filter judges last use against (the clock's), so that a
+  // row's last-use line agrees with the "Unused > 90d" filter.
+  vorn::Date currentDate() const;
   int64_t totalUniversalNonNativeBytes() const;
   int64_t selectedOrphanBytes() const;
   // Asks the user's processes of the application to quit (SIGTERM), then

@@ -52,6 +52,8 @@ std::vector<Shared<InstalledAppInfo>> CleanWorkspaceViewModel::filteredInstalled
   return listed;
 }
 
+vorn::Date CleanWorkspaceViewModel::currentDate() const { return services_.clock->now(); }
+
 int64_t CleanWorkspaceViewModel::totalUniversalNonNativeBytes() const {
   ByteCountTotal total;
   for (const Shared<InstalledAppInfo>& app : installedApps.get()) {

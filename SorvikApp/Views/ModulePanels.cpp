@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/ModulePanels.h"
 
+#include "SorvikApp/Views/ApplicationsCenterView.h"
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/FileShredderView.h"
 #include "SorvikApp/Views/LargeFilesView.h"
@@ -39,6 +40,7 @@ ModulePanelRegistry::ModulePanelRegistry() {
   setFactory(CleanModuleTab::protection, make<ProtectionAndPrivacyView>);
   setFactory(CleanModuleTab::smartCare, make<SmartCareDashboardView>);
   setFactory(CleanModuleTab::performance, make<PerformanceMaintenanceView>);
+  setFactory(CleanModuleTab::uninstaller, make<ApplicationsCenterView>);
 }
 
 void ModulePanelRegistry::setFactory(CleanModuleTab tab, ModulePanelFactory factory) {

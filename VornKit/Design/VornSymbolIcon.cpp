@@ -877,6 +877,29 @@ QPainterPath panelShape(std::string_view name) {
     prompt.addPath(polyline({{8, 10.6}, {11.6, 10.6}}));
     return roundedRect(1, 2.4, 14, 11.2, 2).subtracted(stroked(prompt, 1.4));
   }
+  if (name == "shippingbox.fill") {
+    return shape("shippingbox.and.arrow.backward.fill");
+  }
+  if (name == "doc.badge.ellipsis") {
+    QPainterPath doc = polyline({{2.4, 1.2}, {8.6, 1.2}, {12, 4.6}, {12, 8.4}});
+    doc.addPath(polyline({{6.4, 14.6}, {2.4, 14.6}, {2.4, 1.2}}));
+    QPainterPath dots;
+    for (const double x : {8.6, 11.4, 14.2}) {
+      dots.addEllipse(QPointF(x, 12.6), 1.1, 1.1);
+    }
+    return stroked(doc, 1.2).united(dots);
+  }
+  if (name == "arrow.counterclockwise") {
+    return QTransform().translate(box, 0).scale(-1, 1).map(shape("arrow.clockwise"));
+  }
+  if (name == "app.badge.checkmark") {
+    return roundedRect(1.4, 1.4, 13.2, 13.2, 3.4).subtracted(stroked(checkStroke(), 1.7));
+  }
+  if (name == "arrow.down.app.fill") {
+    QPainterPath arrow = polyline({{8, 4}, {8, 11.4}});
+    arrow.addPath(polyline({{5, 8.6}, {8, 11.6}, {11, 8.6}}));
+    return roundedRect(1.4, 1.4, 13.2, 13.2, 3.4).subtracted(stroked(arrow, 1.6));
+  }
   return {};
 }
 
@@ -983,7 +1006,7 @@ constexpr std::array<Entry, 93> entries{{
 }};
 
 // The AI settings' and the feedback composer's symbols.
-constexpr std::array<Entry, 27> aiAndFeedbackEntries{{
+constexpr std::array<Entry, 32> aiAndFeedbackEntries{{
     {"cpu", "computer-chip-symbolic"},
     {"desktopcomputer", "computer-symbolic"},
     {"info.circle", "dialog-information-symbolic"},
@@ -1011,6 +1034,11 @@ constexpr std::array<Entry, 27> aiAndFeedbackEntries{{
     {"iphone.slash", "phone-symbolic"},
     {"trash.slash.fill", "user-trash-full-symbolic"},
     {"externaldrive.fill", "drive-removable-media-symbolic"},
+    {"shippingbox.fill", "package-x-generic-symbolic"},
+    {"doc.badge.ellipsis", "document-properties-symbolic"},
+    {"arrow.counterclockwise", "edit-undo-symbolic"},
+    {"app.badge.checkmark", "application-x-executable-symbolic"},
+    {"arrow.down.app.fill", "software-update-available-symbolic"},
 }};
 
 const Entry* find(std::string_view symbol) {

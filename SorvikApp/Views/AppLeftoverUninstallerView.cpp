@@ -1,0 +1,580 @@
+#include "SorvikApp/Views/AppLeftoverUninstallerView.h"
+
+#include "SorvikApp/Support/ViewRefresh.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/TintedPanel.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornGlassCard.h"
+#include "VornKit/Design/VornGlassShape.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolTip>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace sorvik {
+namespace {
+
+namespace S = DuplicateViewStyle;
+namespace P = ApplicationsPresenter;
+using Tokens = vorn::VornGlassTokens;
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* inspectorLabel(const QFont& font, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  return label;
+}
+
+std::string lastComponent(const std::string& path) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') {
+    trimmed.pop_back();
+  }
+  const size_t slash = trimmed.rfind('/');
+  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+// The drop zone's glass card with its dashed outline inset 6 pixels: the
+// accent colour and a heavier line while files hover over the inspector.
+class DropZoneCard : public vorn::VornGlassCard {
+ public:
+  DropZoneCard(QWidget* content, const AppLeftoverUninstallerView& inspector)
+      : vorn::VornGlassCard(36, 18, content), inspector_(inspector) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    vorn::VornGlassCard::paintEvent(event);
+    const bool targeted = inspector_.isDropTargeted();
+    const double width = targeted ? 2.5 : 1;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(targeted ? S::accent() : S::token(Tokens::borderSubtle), width);
+    pen.setDashPattern({8 / width, 6 / width});
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const double half = width / 2;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(6 + half, 6 + half, -6 - half, -6 - half), 14, 14);
+  }
+
+ private:
+  const AppLeftoverUninstallerView& inspector_;
+};
+
+}  // namespace
+
+// ---- Model ----
+
+LeftoverListModel::LeftoverListModel(CleanWorkspaceViewModel& viewModel, QObject* parent)
+    : QAbstractListModel(parent), viewModel_(viewModel) {
+  refresh();
+}
+
+int LeftoverListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+}
+
+void LeftoverListModel::refresh() {
+  const std::optional<AppBundleReport>& report = viewModel_.appReport.get();
+  std::vector<std::string> ids;
+  std::vector<P::LeftoverGroup> groups;
+  std::vector<Entry> entries;
+  if (report) {
+    groups = P::leftoverGroups(*report);
+    for (size_t g = 0; g < groups.size(); ++g) {
+      entries.push_back({g, std::nullopt});
+      ids.emplace_back();
+      for (const size_t leftover : groups[g].items) {
+        entries.push_back({g, leftover});
+        ids.push_back(report->leftovers[leftover].id);
+      }
+    }
+  }
+  if (ids == ids_ && groups == groups_) {
+    if (!entries_.empty()) {
+      Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+    }
+    return;
+  }
+  beginResetModel();
+  groups_ = std::move(groups);
+  entries_ = std::move(entries);
+  ids_ = std::move(ids);
+  endResetModel();
+}
+
+bool LeftoverListModel::isHeader(int row) const {
+  return row >= 0 && static_cast<size_t>(row) < entries_.size() && !entries_[static_cast<size_t>(row)].leftover;
+}
+
+const ApplicationsPresenter::LeftoverGroup* LeftoverListModel::group(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= entries_.size()) {
+    return nullptr;
+  }
+  return &groups_[entries_[static_cast<size_t>(row)].group];
+}
+
+const AppLeftoverItem* LeftoverListModel::item(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= entries_.size()) {
+    return nullptr;
+  }
+  const std::optional<size_t> leftover = entries_[static_cast<size_t>(row)].leftover;
+  const std::optional<AppBundleReport>& report = viewModel_.appReport.get();
+  if (!leftover || !report || *leftover >= report->leftovers.size() ||
+      report->leftovers[*leftover].id != ids_[static_cast<size_t>(row)]) {
+    return nullptr;
+  }
+  return &report->leftovers[*leftover];
+}
+
+QVariant LeftoverListModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) {
+    return {};
+  }
+  const vorn::VornLanguage language = viewModel_.language.get();
+  if (const AppLeftoverItem* leftover = item(index.row())) {
+    return qt(displayName(leftover->category, language)) + QStringLiteral(": ") + qt(leftover->url) +
+           QStringLiteral(", ") + qt(vorn::VornByteFormatter::format(leftover->sizeBytes));
+  }
+  if (const P::LeftoverGroup* owner = group(index.row())) {
+    return P::groupTitle(*owner, language);
+  }
+  return {};
+}
+
+// ---- Delegate ----
+
+LeftoverDelegate::LeftoverDelegate(CleanWorkspaceViewModel& viewModel, LeftoverListModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
+
+QSize LeftoverDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const int width = std::max(option.rect.width(), 400);
+  return {width, static_cast<int>(model_.isHeader(index.row()) ? headerHeight : rowHeight + rowSpacing)};
+}
+
+LeftoverDelegate::RowLayout LeftoverDelegate::rowLayout(const QRect& rect) {
+  RowLayout layout;
+  layout.row = QRectF(rect).adjusted(0, 0, -14, -rowSpacing);
+  const QRectF inner = layout.row.adjusted(8, 6, -8, -6);
+  const double middle = inner.center().y();
+  layout.checkBox = QRectF(inner.left(), middle - 7.5, 15, 15);
+  layout.chip = QRectF(layout.checkBox.right() + 10, middle - 9, 132, 18);
+  double right = inner.right();
+  const auto take = [&](double width) {
+    const QRectF slot(right - width, middle - 9, width, 18);
+    right -= width + 10;
+    return slot;
+  };
+  layout.reveal = take(18);
+  layout.ignore = take(18);
+  layout.preview = take(18);
+  layout.size = QRectF(right - 80, inner.top(), 80, inner.height());
+  right -= 80 + 10;
+  const double left = layout.chip.right() + 10;
+  const double width = std::max(0.0, right - left);
+  layout.name = QRectF(left, inner.top() - 1, width, 16);
+  layout.path = QRectF(left, inner.top() + 16, width, 14);
+  return layout;
+}
+
+LeftoverDelegate::Part LeftoverDelegate::partAt(const RowLayout& layout, const QPointF& point) {
+  if (layout.checkBox.adjusted(-4, -4, 4, 4).contains(point)) {
+    return Part::checkBox;
+  }
+  if (layout.preview.adjusted(-3, -3, 3, 3).contains(point)) {
+    return Part::preview;
+  }
+  if (layout.ignore.adjusted(-3, -3, 3, 3).contains(point)) {
+    return Part::ignore;
+  }
+  if (layout.reveal.adjusted(-3, -3, 3, 3).contains(point)) {
+    return Part::reveal;
+  }
+  return Part::none;
+}
+
+void LeftoverDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const int row = index.row();
+  const vorn::VornLanguage language = viewModel_.language.get();
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  if (model_.isHeader(row)) {
+    if (const P::LeftoverGroup* group = model_.group(row)) {
+      const QRectF rect = QRectF(option.rect).adjusted(4, 6, -18, -2);
+      const QString total = qt(vorn::VornByteFormatter::format(group->totalBytes));
+      const QFont totalFont = S::mono(S::caption, QFont::DemiBold);
+      painter->setFont(totalFont);
+      painter->setPen(S::accent());
+      painter->drawText(rect, Qt::AlignVCenter | Qt::AlignRight, total);
+      painter->setFont(S::font(12, QFont::DemiBold));
+      painter->setPen(S::token(Tokens::textSecondary));
+      painter->drawText(rect.adjusted(0, 0, -QFontMetricsF(totalFont).horizontalAdvance(total) - 10, 0),
+                        Qt::AlignVCenter | Qt::AlignLeft, P::groupTitle(*group, language));
+    }
+    painter->restore();
+    return;
+  }
+  const AppLeftoverItem* leftover = model_.item(row);
+  if (leftover == nullptr) {
+    painter->restore();
+    return;
+  }
+  const RowLayout layout = rowLayout(option.rect);
+  const bool selected = viewModel_.selectedLeftoverIDs.get().contains(leftover->id);
+  if (selected) {
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(S::token(Tokens::surface2));
+    painter->drawRoundedRect(layout.row, 8, 8);
+  }
+  const QRectF box = layout.checkBox.adjusted(0.5, 0.5, -0.5, -0.5);
+  if (selected) {
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(S::accent());
+    painter->drawRoundedRect(box, 3, 3);
+    symbols_.draw(*painter, box, "checkmark", QColor(0, 0, 0, 220));
+  } else {
+    painter->setPen(QPen(S::token(Tokens::borderStrong), 1));
+    painter->setBrush(S::token(Tokens::surface2));
+    painter->drawRoundedRect(box, 3, 3);
+  }
+  // The place chip, at the start of a fixed slot so that the columns line up.
+  const QFont chipFont = S::font(S::caption2, QFont::DemiBold);
+  const QString place = qt(displayName(leftover->category, language));
+  const double chipWidth = std::min(layout.chip.width(), QFontMetricsF(chipFont).horizontalAdvance(place) + 16);
+  const QRectF chip(layout.chip.left(), layout.chip.top(), chipWidth, layout.chip.height());
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(S::token(Tokens::surface2));
+  painter->drawPath(vorn::glassShape::capsule(chip));
+  painter->setFont(chipFont);
+  painter->setPen(S::accent());
+  painter->drawText(chip, Qt::AlignCenter, QFontMetricsF(chipFont).elidedText(place, Qt::ElideRight, chipWidth - 8));
+  const QFont nameFont = S::font(12.5, QFont::Medium);
+  painter->setFont(nameFont);
+  painter->setPen(S::token(Tokens::textPrimary));
+  painter->drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetricsF(nameFont).elidedText(qt(lastComponent(leftover->url)), Qt::ElideRight,
+                                                       layout.name.width()));
+  const QFont pathFont = S::font(S::caption2);
+  painter->setFont(pathFont);
+  painter->setPen(S::token(Tokens::textMuted));
+  painter->drawText(layout.path, Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetricsF(pathFont).elidedText(qt(leftover->url), Qt::ElideMiddle, layout.path.width()));
+  painter->setFont(S::mono(12.5, QFont::DemiBold));
+  painter->setPen(S::token(Tokens::textPrimary));
+  painter->drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
+                    qt(vorn::VornByteFormatter::format(leftover->sizeBytes)));
+  symbols_.draw(*painter, layout.preview, "eye", S::token(Tokens::textSecondary));
+  symbols_.draw(*painter, layout.ignore, "eye.slash", S::token(Tokens::textMuted));
+  symbols_.draw(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
+  painter->restore();
+}
+
+bool LeftoverDelegate::activate(int row, Part part) {
+  const AppLeftoverItem* leftover = model_.item(row);
+  if (leftover == nullptr || part == Part::none) {
+    return false;
+  }
+  std::function<void()> action;
+  switch (part) {
+    case Part::checkBox:
+      action = [this, id = leftover->id] {
+        viewModel_.selectedLeftoverIDs.mutate([&](std::set<std::string>& chosen) {
+          if (!chosen.erase(id)) {
+            chosen.insert(id);
+          }
+        });
+      };
+      break;
+    case Part::preview:
+      action = [this, url = leftover->url] {
+        viewModel_.focusedPreviewURL.set(url);
+        viewModel_.previewWithQuickLook(url);
+      };
+      break;
+    case Part::ignore:
+      action = [this, url = leftover->url] { viewModel_.ignorePath(url, lastComponent(url)); };
+      break;
+    case Part::reveal:
+      action = [this, url = leftover->url] { viewModel_.revealInFinder(url); };
+      break;
+    case Part::none:
+      break;
+  }
+  QTimer::singleShot(0, this, std::move(action));
+  return true;
+}
+
+bool LeftoverDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) {
+  if (event->type() == QEvent::MouseButtonRelease && !model_.isHeader(index.row())) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) {
+      return activate(index.row(), partAt(rowLayout(option.rect), mouse->position()));
+    }
+  }
+  return false;
+}
+
+bool LeftoverDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) {
+  if (event->type() == QEvent::ToolTip && model_.item(index.row()) != nullptr) {
+    const vorn::VornLanguage language = viewModel_.language.get();
+    QString tip;
+    switch (partAt(rowLayout(option.rect), event->pos())) {
+      case Part::preview:
+        tip = qt(vorn::vornText("Quick Look (Space)", "Hızlı Önizleme (Space)", language));
+        break;
+      case Part::ignore:
+        tip = qt(vorn::vornText("Add to Ignore List", "Yoksayılanlar Listesine Ekle", language));
+        break;
+      case Part::reveal:
+        tip = qt(vorn::vornText("Show in File Manager", "Dosya Yöneticisinde Göster", language));
+        break;
+      default:
+        break;
+    }
+    if (!tip.isEmpty()) {
+      QToolTip::showText(event->globalPos(), tip, view);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+// ---- Inspector ----
+
+AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel) {
+  setObjectName(QStringLiteral("applicationInspector"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAcceptDrops(true);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  pages_ = new QStackedWidget(this);
+  column->addWidget(pages_);
+
+  // ---- Drop zone ----
+  auto* dropBody = new QWidget;
+  auto* dropColumn = new QVBoxLayout(dropBody);
+  dropColumn->setSpacing(16);
+  dropColumn->addStretch(1);
+  auto* box = new QLabel(dropBody);
+  box->setPixmap(vorn::VornSymbolIcon::pixmap("shippingbox.fill", 46, S::accent(), devicePixelRatioF()));
+  dropColumn->addWidget(box, 0, Qt::AlignHCenter);
+  dropTitle_ = inspectorLabel(S::font(20, QFont::DemiBold), S::token(Tokens::textPrimary), dropBody);
+  dropTitle_->setAlignment(Qt::AlignCenter);
+  dropColumn->addWidget(dropTitle_, 0, Qt::AlignHCenter);
+  dropText_ = inspectorLabel(S::font(S::callout), S::token(Tokens::textSecondary), dropBody);
+  dropText_->setAlignment(Qt::AlignCenter);
+  dropText_->setWordWrap(true);
+  dropText_->setMaximumWidth(480);
+  dropColumn->addWidget(dropText_, 0, Qt::AlignHCenter);
+  choose_ = new vorn::VornPrimaryButton(QString(), dropBody);
+  choose_->setSymbolName("app.badge.checkmark");
+  connect(choose_, &QAbstractButton::clicked, this, [this] {
+    viewModel_.pickAppForUninstaller();
+    // A choice made here inspects the leftovers alone.
+  });
+  dropColumn->addWidget(choose_, 0, Qt::AlignHCenter);
+  dropColumn->addStretch(1);
+  dropZone_ = new DropZoneCard(dropBody, *this);
+  pages_->addWidget(dropZone_);
+
+  // ---- Report ----
+  reportPage_ = new QWidget;
+  auto* reportColumn = new QVBoxLayout(reportPage_);
+  reportColumn->setContentsMargins(0, 0, 0, 0);
+  reportColumn->setSpacing(14);
+  auto* headerBody = new QWidget;
+  auto* header = new QHBoxLayout(headerBody);
+  header->setContentsMargins(0, 0, 0, 0);
+  header->setSpacing(14);
+  monogram_ = inspectorLabel(S::font(20, QFont::Bold), S::accent(), headerBody);
+  monogram_->setFixedSize(44, 44);
+  monogram_->setAlignment(Qt::AlignCenter);
+  monogram_->setStyleSheet(QStringLiteral("background: rgba(71, 230, 193, 36); border-radius: 10px;"));
+  header->addWidget(monogram_);
+  auto* identity = new QVBoxLayout;
+  identity->setSpacing(3);
+  appName_ = inspectorLabel(S::font(16, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
+  identifier_ = inspectorLabel(S::mono(S::caption), S::accent(), headerBody);
+  identifier_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  kind_ = inspectorLabel(S::font(S::caption2), S::token(Tokens::textMuted), headerBody);
+  include_ = new QCheckBox(headerBody);
+  include_->setFont(S::font(S::caption));
+  QPalette includePalette = include_->palette();
+  includePalette.setColor(QPalette::WindowText, S::token(Tokens::textSecondary));
+  include_->setPalette(includePalette);
+  connect(include_, &QCheckBox::toggled, this, [this](bool on) {
+    if (viewModel_.includeAppBundleInTrash.get() != on) {
+      viewModel_.includeAppBundleInTrash.set(on);
+    }
+  });
+  identity->addWidget(appName_);
+  auto* identifierRow = new QHBoxLayout;
+  identifierRow->setSpacing(8);
+  identifierRow->addWidget(identifier_);
+  identifierRow->addWidget(kind_);
+  identifierRow->addStretch(1);
+  identity->addLayout(identifierRow);
+  identity->addWidget(include_);
+  header->addLayout(identity, 1);
+  inspectAnother_ = new vorn::VornGlassButton(QString(), headerBody);
+  connect(inspectAnother_, &QAbstractButton::clicked, this, [this] { viewModel_.pickAppForUninstaller(); });
+  header->addWidget(inspectAnother_);
+  trash_ = new vorn::VornPrimaryButton(QString(), headerBody);
+  trash_->setSymbolName("trash.fill");
+  connect(trash_, &QAbstractButton::clicked, this, [this] {
+    const std::optional<AppBundleReport>& report = viewModel_.appReport.get();
+    if (!report) {
+      return;
+    }
+    const P::TrashRequest request = P::inspectorTrashRequest(*report, viewModel_.selectedLeftoverIDs.get(),
+                                                             viewModel_.includeAppBundleInTrash.get(),
+                                                             viewModel_.language.get());
+    if (!request.urls.empty()) {
+      viewModel_.requestTrash(request.urls, request.estimatedBytes, request.title);
+    }
+  });
+  header->addWidget(trash_);
+  reportColumn->addWidget(new vorn::VornGlassCard(14, 14, headerBody));
+
+  auto* listBody = new QWidget;
+  auto* listColumn = new QVBoxLayout(listBody);
+  listColumn->setContentsMargins(0, 0, 0, 0);
+  listColumn->setSpacing(10);
+  auto* heading = new QHBoxLayout;
+  heading_ = inspectorLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), listBody);
+  summary_ = inspectorLabel(S::mono(S::caption), S::accent(), listBody);
+  heading->addWidget(heading_);
+  heading->addStretch(1);
+  heading->addWidget(summary_);
+  listColumn->addLayout(heading);
+  listStack_ = new QStackedWidget(listBody);
+  list_ = new QListView;
+  model_ = new LeftoverListModel(viewModel_, this);
+  delegate_ = new LeftoverDelegate(viewModel_, *model_, list_);
+  list_->setModel(model_);
+  list_->setItemDelegate(delegate_);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  list_->viewport()->setAutoFillBackground(false);
+  listStack_->addWidget(list_);
+  emptyMessage_ = inspectorLabel(S::font(S::callout), S::token(Tokens::textSecondary), nullptr);
+  emptyMessage_->setAlignment(Qt::AlignCenter);
+  emptyMessage_->setWordWrap(true);
+  listStack_->addWidget(emptyMessage_);
+  listColumn->addWidget(listStack_, 1);
+  reportColumn->addWidget(new vorn::VornGlassCard(14, 16, listBody), 1);
+  pages_->addWidget(reportPage_);
+
+  refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
+  connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  refresh_->runNow();
+}
+
+AppLeftoverUninstallerView::~AppLeftoverUninstallerView() = default;
+
+void AppLeftoverUninstallerView::refreshNow() { refresh_->runNow(); }
+
+void AppLeftoverUninstallerView::readViewModel() {
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  const vorn::VornLanguage language = vm.language.get();
+  const auto text = [language](std::string_view en, std::string_view tr) { return qt(vorn::vornText(en, tr, language)); };
+  model_->refresh();
+
+  dropTitle_->setText(text("App Leftover Scanner", "Uygulama Artığı Tarayıcısı"));
+  dropText_->setText(
+      text("Drag & drop an application here (an AppImage, a Flatpak application's folder or a .app bundle) to read "
+           "its identifier and preview matching leftovers in ~/.config, ~/.cache, ~/.local/share and ~/.var/app.",
+           "Kimliğini okumak ve ~/.config, ~/.cache, ~/.local/share ile ~/.var/app içindeki artıklarını önizlemek "
+           "için bir uygulamayı (AppImage, Flatpak uygulama klasörü ya da .app paketi) buraya bırakın."));
+  S::setButtonText(choose_, text("Choose Application", "Uygulama Seç"));
+
+  const std::optional<AppBundleReport>& report = vm.appReport.get();
+  pages_->setCurrentWidget(report ? reportPage_ : dropZone_);
+  S::setButtonText(inspectAnother_, text("Inspect Another App", "Başka Uygulama Seç"));
+  heading_->setText(text("Discovered Leftovers (Non-Destructive Preview)", "Bulunan Artıklar (Güvenli Önizleme)"));
+  list_->setAccessibleName(text("Leftovers", "Artıklar"));
+  if (!report) {
+    S::setButtonText(trash_, text("Move Selected to Trash", "Seçilenleri Çöpe Taşı"));
+    trash_->setEnabled(false);
+    return;
+  }
+  monogram_->setText(P::monogram(report->appName));
+  appName_->setText(qt(report->appName));
+  identifier_->setText(qt(report->bundleIdentifier));
+  kind_->setText(P::kindLabel(P::reportKind(report->appURL, vm.installedApps.get()), language));
+  const QString includeLabel = P::includeApplicationLabel(report->appSizeBytes, language);
+  include_->setText(includeLabel);
+  include_->setAccessibleName(includeLabel);
+  if (include_->isChecked() != vm.includeAppBundleInTrash.get()) {
+    include_->setChecked(vm.includeAppBundleInTrash.get());
+  }
+  const P::TrashRequest request =
+      P::inspectorTrashRequest(*report, vm.selectedLeftoverIDs.get(), vm.includeAppBundleInTrash.get(), language);
+  S::setButtonText(trash_, P::inspectorTrashLabel(request, language));
+  trash_->setEnabled(!request.urls.empty() && !vm.isTrashing.get());
+  summary_->setText(P::leftoverSummary(*report, language));
+  emptyMessage_->setText(P::emptyReportMessage(report->bundleIdentifier, language));
+  listStack_->setCurrentWidget(report->leftovers.empty() ? static_cast<QWidget*>(emptyMessage_) : list_);
+}
+
+void AppLeftoverUninstallerView::setDropTargeted(bool targeted) {
+  if (dropTargeted_ != targeted) {
+    dropTargeted_ = targeted;
+    dropZone_->update();
+  }
+}
+
+void AppLeftoverUninstallerView::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+    setDropTargeted(true);
+  }
+}
+
+void AppLeftoverUninstallerView::dragLeaveEvent(QDragLeaveEvent* event) {
+  setDropTargeted(false);
+  QWidget::dragLeaveEvent(event);
+}
+
+void AppLeftoverUninstallerView::dropEvent(QDropEvent* event) {
+  setDropTargeted(false);
+  const QList<QUrl> urls = event->mimeData()->urls();
+  // Only the first item counts; one that is no local file is ignored.
+  if (urls.isEmpty() || !urls.front().isLocalFile()) {
+    return;
+  }
+  event->acceptProposedAction();
+  const std::string path = urls.front().toLocalFile().toStdString();
+  QTimer::singleShot(0, this, [this, path] { viewModel_.handleDroppedURLs({path}); });
+}
+
+}  // namespace sorvik

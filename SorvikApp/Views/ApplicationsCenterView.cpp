@@ -1,0 +1,785 @@
+#include "SorvikApp/Views/ApplicationsCenterView.h"
+
+#include "SorvikApp/Support/ViewRefresh.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/AppLeftoverUninstallerView.h"
+#include "SorvikApp/Views/ApplicationsPresenter.h"
+#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/TintedPanel.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornGlassCard.h"
+#include "VornKit/Design/VornGlassInputField.h"
+#include "VornKit/Design/VornGlassShape.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace sorvik {
+namespace {
+
+namespace S = DuplicateViewStyle;
+namespace P = ApplicationsPresenter;
+using Tokens = vorn::VornGlassTokens;
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* panelLabel(const QFont& font, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  return label;
+}
+
+QListView* paintedList(QAbstractItemModel* model, QAbstractItemDelegate* delegate, QListView* list) {
+  list->setModel(model);
+  list->setItemDelegate(delegate);
+  list->setSelectionMode(QAbstractItemView::NoSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setFrameShape(QFrame::NoFrame);
+  list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  list->viewport()->setAutoFillBackground(false);
+  return list;
+}
+
+// A capsule badge: text in `colour` on the same colour, faint.
+double drawBadge(QPainter& painter, double left, double middle, const QString& text, const QFont& font,
+                 const QColor& colour, double opacity) {
+  const double width = QFontMetricsF(font).horizontalAdvance(text) + 12;
+  const QRectF capsule(left, middle - 8, width, 16);
+  QColor fill = colour;
+  fill.setAlphaF(static_cast<float>(opacity));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill);
+  painter.drawPath(vorn::glassShape::capsule(capsule));
+  painter.setFont(font);
+  painter.setPen(colour);
+  painter.drawText(capsule, Qt::AlignCenter, text);
+  return width;
+}
+
+// A row's glass button: a rounded plate with a symbol and a label.
+void drawRowButton(QPainter& painter, SymbolPixmapCache& symbols, const QRectF& rect, std::string_view symbol,
+                   const QString& label) {
+  vorn::glassShape::fillAndStrokeInside(painter, rect, 7, S::token(Tokens::surface1), S::token(Tokens::borderSubtle));
+  const QFont font = S::font(S::caption2, QFont::DemiBold);
+  const double textWidth = QFontMetricsF(font).horizontalAdvance(label);
+  const double symbolWidth = symbol.empty() ? 0 : 14;
+  double left = rect.center().x() - (textWidth + symbolWidth) / 2;
+  if (!symbol.empty()) {
+    symbols.draw(painter, QRectF(left, rect.center().y() - 5.5, 11, 11), symbol, S::token(Tokens::textPrimary));
+    left += symbolWidth;
+  }
+  painter.setFont(font);
+  painter.setPen(S::token(Tokens::textPrimary));
+  painter.drawText(QRectF(left, rect.top(), textWidth + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+}
+
+void drawCheckBox(QPainter& painter, SymbolPixmapCache& symbols, const QRectF& rect, bool on) {
+  const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+  if (on) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(S::accent());
+    painter.drawRoundedRect(box, 3, 3);
+    symbols.draw(painter, box, "checkmark", QColor(0, 0, 0, 220));
+  } else {
+    painter.setPen(QPen(S::token(Tokens::borderStrong), 1));
+    painter.setBrush(S::token(Tokens::surface2));
+    painter.drawRoundedRect(box, 3, 3);
+  }
+}
+
+}  // namespace
+
+// ---- Installed applications ----
+
+InstalledAppListModel::InstalledAppListModel(CleanWorkspaceViewModel& viewModel, QObject* parent)
+    : QAbstractListModel(parent), viewModel_(viewModel) {
+  refresh();
+}
+
+int InstalledAppListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(apps_.size());
+}
+
+const InstalledAppInfo* InstalledAppListModel::app(int row) const {
+  return row >= 0 && static_cast<size_t>(row) < apps_.size() ? apps_[static_cast<size_t>(row)].get() : nullptr;
+}
+
+void InstalledAppListModel::refresh() {
+  std::vector<Shared<InstalledAppInfo>> apps = viewModel_.filteredInstalledApps();
+  if (apps == apps_) {
+    if (!apps_.empty()) {
+      Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+    }
+    return;
+  }
+  beginResetModel();
+  apps_ = std::move(apps);
+  endResetModel();
+}
+
+QVariant InstalledAppListModel::data(const QModelIndex& index, int role) const {
+  const InstalledAppInfo* shown = app(index.row());
+  if (shown == nullptr || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
+    return {};
+  }
+  const vorn::VornLanguage language = viewModel_.language.get();
+  QString text = qt(shown->name) + QStringLiteral(", ") + P::architectureBadge(shown->architecture, language) +
+                 QStringLiteral(", ") + qt(vorn::VornByteFormatter::format(shown->appSizeBytes));
+  if (shown->isRunning) {
+    text += QStringLiteral(", ") + qt(vorn::vornText("Running", "Çalışıyor", language));
+  }
+  return text;
+}
+
+InstalledAppDelegate::InstalledAppDelegate(CleanWorkspaceViewModel& viewModel, InstalledAppListModel& model,
+                                           QObject* parent)
+    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
+
+QSize InstalledAppDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return {std::max(option.rect.width(), 600), static_cast<int>(rowHeight + rowSpacing)};
+}
+
+InstalledAppDelegate::RowLayout InstalledAppDelegate::rowLayout(const QRect& rect, bool running) {
+  RowLayout layout;
+  layout.row = QRectF(rect).adjusted(0, 0, -14, -rowSpacing);
+  const QRectF inner = layout.row.adjusted(10, 7, -10, -7);
+  const double middle = inner.center().y();
+  layout.icon = QRectF(inner.left(), middle - 15, 30, 30);
+  double right = inner.right();
+  const auto take = [&](double width) {
+    const QRectF slot(right - width, middle - 11, width, 22);
+    right -= width + 8;
+    return slot;
+  };
+  layout.uninstall = take(86);
+  layout.reset = take(76);
+  layout.quit = running ? take(52) : QRectF();
+  right -= 2;
+  layout.size = QRectF(right - 78, inner.top(), 78, inner.height());
+  right -= 78 + 10;
+  const double left = layout.icon.right() + 10;
+  const double width = std::max(0.0, right - left);
+  layout.firstLine = QRectF(left, inner.top(), width, 20);
+  layout.secondLine = QRectF(left, inner.top() + 21, width, 16);
+  return layout;
+}
+
+InstalledAppDelegate::Part InstalledAppDelegate::partAt(const RowLayout& layout, const QPointF& point) {
+  if (!layout.quit.isEmpty() && layout.quit.contains(point)) {
+    return Part::quit;
+  }
+  if (layout.reset.contains(point)) {
+    return Part::reset;
+  }
+  if (layout.uninstall.contains(point)) {
+    return Part::uninstall;
+  }
+  return Part::none;
+}
+
+void InstalledAppDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+  const InstalledAppInfo* app = model_.app(index.row());
+  if (app == nullptr) {
+    return;
+  }
+  const vorn::VornLanguage language = viewModel_.language.get();
+  const RowLayout layout = rowLayout(option.rect, app->isRunning);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setPen(Qt::NoPen);
+  // The surface at half its own opacity.
+  QColor plate = S::token(Tokens::surface2);
+  plate.setAlphaF(plate.alphaF() * 0.5F);
+  painter->setBrush(plate);
+  painter->drawRoundedRect(layout.row, 9, 9);
+
+  // The icon's place: the name's first letter on the accent, faint.
+  painter->setBrush(S::token(vorn::accentColor(vorn::VornProductPalette::deepEmerald), 0.16));
+  painter->drawRoundedRect(layout.icon, 7, 7);
+  painter->setFont(S::font(14, QFont::Bold));
+  painter->setPen(S::accent());
+  painter->drawText(layout.icon, Qt::AlignCenter, P::monogram(app->name));
+
+  // First line: name, version, architecture, running.
+  const QFont nameFont = S::font(13, QFont::DemiBold);
+  const QString name = qt(app->name);
+  const double middle = layout.firstLine.center().y();
+  const double nameWidth =
+      std::min(layout.firstLine.width() * 0.5, QFontMetricsF(nameFont).horizontalAdvance(name) + 1);
+  painter->setFont(nameFont);
+  painter->setPen(S::token(Tokens::textPrimary));
+  painter->drawText(QRectF(layout.firstLine.left(), layout.firstLine.top(), nameWidth, layout.firstLine.height()),
+                    Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetricsF(nameFont).elidedText(name, Qt::ElideRight, nameWidth));
+  double left = layout.firstLine.left() + nameWidth + 6;
+  const QFont versionFont = S::mono(S::caption2);
+  const QString version = P::versionText(*app);
+  const double versionWidth =
+      std::min(90.0, QFontMetricsF(versionFont).horizontalAdvance(version) + 1);
+  painter->setFont(versionFont);
+  painter->setPen(S::token(Tokens::textMuted));
+  painter->drawText(QRectF(left, layout.firstLine.top(), versionWidth, layout.firstLine.height()),
+                    Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetricsF(versionFont).elidedText(version, Qt::ElideRight, versionWidth));
+  left += versionWidth + 6;
+  left += drawBadge(*painter, left, middle, P::architectureBadge(app->architecture, language),
+                    S::font(10, QFont::DemiBold), P::architectureColour(app->architecture), 0.14) +
+          6;
+  if (app->isRunning) {
+    drawBadge(*painter, left, middle, qt(vorn::vornText("Running", "Çalışıyor", language)), S::font(10, QFont::Bold),
+              S::token(Tokens::success), 0.16);
+  }
+
+  // Second line: identifier, then the last use.
+  const QFont smallMono = S::mono(S::caption2);
+  const QString identifier = qt(app->bundleIdentifier);
+  const std::optional<P::LastUse> lastUse = P::lastUse(*app, viewModel_.currentDate(), language);
+  const QFont smallFont = S::font(S::caption2);
+  const double lastUseWidth = lastUse ? QFontMetricsF(smallFont).horizontalAdvance(lastUse->text) + 2 : 0;
+  const double identifierWidth =
+      std::min(QFontMetricsF(smallMono).horizontalAdvance(identifier) + 1,
+               std::max(0.0, layout.secondLine.width() - (lastUse ? lastUseWidth + 8 : 0)));
+  painter->setFont(smallMono);
+  painter->setPen(S::token(Tokens::textMuted));
+  painter->drawText(QRectF(layout.secondLine.left(), layout.secondLine.top(), identifierWidth,
+                           layout.secondLine.height()),
+                    Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetricsF(smallMono).elidedText(identifier, Qt::ElideRight, identifierWidth));
+  if (lastUse) {
+    painter->setFont(smallFont);
+    painter->setPen(S::token(lastUse->warning ? Tokens::warning : Tokens::textSecondary));
+    painter->drawText(QRectF(layout.secondLine.left() + identifierWidth + 8, layout.secondLine.top(), lastUseWidth,
+                             layout.secondLine.height()),
+                      Qt::AlignVCenter | Qt::AlignLeft, lastUse->text);
+  }
+
+  painter->setFont(S::mono(13, QFont::Bold));
+  painter->setPen(S::accent());
+  painter->drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
+                    qt(vorn::VornByteFormatter::format(app->appSizeBytes)));
+  if (app->isRunning) {
+    drawRowButton(*painter, symbols_, layout.quit, {}, qt(vorn::vornText("Quit", "Kapat", language)));
+  }
+  drawRowButton(*painter, symbols_, layout.reset, "arrow.counterclockwise",
+                qt(vorn::vornText("Reset", "Sıfırla", language)));
+  drawRowButton(*painter, symbols_, layout.uninstall, "trash", qt(vorn::vornText("Uninstall", "Kaldır", language)));
+  painter->restore();
+}
+
+bool InstalledAppDelegate::activate(int row, Part part) {
+  const InstalledAppInfo* app = model_.app(row);
+  if (app == nullptr || part == Part::none || (part == Part::quit && !app->isRunning)) {
+    return false;
+  }
+  std::function<void()> action;
+  switch (part) {
+    case Part::quit:
+      action = [this, identifier = app->bundleIdentifier, name = app->name] {
+        viewModel_.quitRunningApp(identifier, name);
+      };
+      break;
+    case Part::reset:
+    case Part::uninstall:
+      action = [this, copy = *app, reset = part == Part::reset] { viewModel_.inspectInstalledApp(copy, reset); };
+      break;
+    case Part::none:
+      break;
+  }
+  QTimer::singleShot(0, this, std::move(action));
+  return true;
+}
+
+bool InstalledAppDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) {
+  const InstalledAppInfo* app = model_.app(index.row());
+  if (event->type() == QEvent::MouseButtonRelease && app != nullptr) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) {
+      return activate(index.row(), partAt(rowLayout(option.rect, app->isRunning), mouse->position()));
+    }
+  }
+  return false;
+}
+
+bool InstalledAppDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) {
+  const InstalledAppInfo* app = model_.app(index.row());
+  if (event->type() == QEvent::ToolTip && app != nullptr) {
+    const vorn::VornLanguage language = viewModel_.language.get();
+    QString tip;
+    switch (partAt(rowLayout(option.rect, app->isRunning), event->pos())) {
+      case Part::reset:
+        tip = qt(vorn::vornText("Reset settings & caches while keeping the application",
+                                "Uygulamayı koruyarak ayar ve önbellekleri sıfırla", language));
+        break;
+      case Part::uninstall:
+        tip = qt(vorn::vornText("Inspect every leftover location + the application itself",
+                                "Tüm artık konumlarını + uygulamanın kendisini incele ve kaldır", language));
+        break;
+      default:
+        tip = qt(app->url);
+        break;
+    }
+    QToolTip::showText(event->globalPos(), tip, view);
+    return true;
+  }
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+// ---- Ghost leftovers ----
+
+GhostLeftoverListModel::GhostLeftoverListModel(CleanWorkspaceViewModel& viewModel, QObject* parent)
+    : QAbstractListModel(parent), viewModel_(viewModel) {
+  refresh();
+}
+
+int GhostLeftoverListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(items_.size());
+}
+
+const OrphanedLeftoverItem* GhostLeftoverListModel::item(int row) const {
+  return row >= 0 && static_cast<size_t>(row) < items_.size() ? items_[static_cast<size_t>(row)].get() : nullptr;
+}
+
+void GhostLeftoverListModel::refresh() {
+  const std::vector<Shared<OrphanedLeftoverItem>>& items = viewModel_.orphanedLeftovers.get();
+  if (items == items_) {
+    if (!items_.empty()) {
+      Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+    }
+    return;
+  }
+  beginResetModel();
+  items_ = items;
+  endResetModel();
+}
+
+QVariant GhostLeftoverListModel::data(const QModelIndex& index, int role) const {
+  const OrphanedLeftoverItem* shown = item(index.row());
+  if (shown == nullptr || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
+    return {};
+  }
+  return qt(shown->name) + QStringLiteral(", ") + qt(displayName(shown->category, viewModel_.language.get())) +
+         QStringLiteral(", ") + qt(vorn::VornByteFormatter::format(shown->sizeBytes));
+}
+
+GhostLeftoverDelegate::GhostLeftoverDelegate(CleanWorkspaceViewModel& viewModel, GhostLeftoverListModel& model,
+                                             QObject* parent)
+    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
+
+QSize GhostLeftoverDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return {std::max(option.rect.width(), 400), static_cast<int>(rowHeight + rowSpacing)};
+}
+
+GhostLeftoverDelegate::RowLayout GhostLeftoverDelegate::rowLayout(const QRect& rect) {
+  RowLayout layout;
+  layout.row = QRectF(rect).adjusted(0, 0, -14, -rowSpacing);
+  const QRectF inner = layout.row.adjusted(8, 6, -8, -6);
+  const double middle = inner.center().y();
+  layout.checkBox = QRectF(inner.left(), middle - 7.5, 15, 15);
+  double right = inner.right();
+  const auto take = [&](double width) {
+    const QRectF slot(right - width, middle - 9, width, 18);
+    right -= width + 10;
+    return slot;
+  };
+  layout.reveal = take(18);
+  layout.ignore = take(18);
+  layout.size = QRectF(right - 80, inner.top(), 80, inner.height());
+  right -= 80 + 10;
+  const double left = layout.checkBox.right() + 10;
+  const double width = std::max(0.0, right - left);
+  layout.name = QRectF(left, inner.top() - 1, width, 16);
+  layout.path = QRectF(left, inner.top() + 16, width, 14);
+  return layout;
+}
+
+GhostLeftoverDelegate::Part GhostLeftoverDelegate::partAt(const RowLayout& layout, const QPointF& point) {
+  if (layout.checkBox.adjusted(-4, -4, 4, 4).contains(point)) {
+    return Part::checkBox;
+  }
+  if (layout.ignore.adjusted(-3, -3, 3, 3).contains(point)) {
+    return Part::ignore;
+  }
+  if (layout.reveal.adjusted(-3, -3, 3, 3).contains(point)) {
+    return Part::reveal;
+  }
+  return Part::none;
+}
+
+void GhostLeftoverDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+  const OrphanedLeftoverItem* item = model_.item(index.row());
+  if (item == nullptr) {
+    return;
+  }
+  const vorn::VornLanguage language = viewModel_.language.get();
+  const RowLayout layout = rowLayout(option.rect);
+  const bool selected = viewModel_.selectedOrphanIDs.get().contains(item->id);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  if (selected) {
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(S::token(Tokens::surface2));
+    painter->drawRoundedRect(layout.row, 8, 8);
+  }
+  drawCheckBox(*painter, symbols_, layout.checkBox, selected);
+  const QFont nameFont = S::font(12.5, QFont::DemiBold);
+  const QString name = qt(item->name);
+  const double nameWidth = std::min(layout.name.width() * 0.6, QFontMetricsF(nameFont).horizontalAdvance(name) + 1);
+  painter->setFont(nameFont);
+  painter->setPen(S::token(Tokens::textPrimary));
+  painter->drawText(QRectF(layout.name.left(), layout.name.top(), nameWidth, layout.name.height()),
+                    Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetricsF(nameFont).elidedText(name, Qt::ElideRight, nameWidth));
+  drawBadge(*painter, layout.name.left() + nameWidth + 6, layout.name.center().y(),
+            qt(displayName(item->category, language)), S::font(S::caption2), QColor(167, 139, 250), 0.14);
+  const QFont pathFont = S::font(S::caption2);
+  painter->setFont(pathFont);
+  painter->setPen(S::token(Tokens::textMuted));
+  painter->drawText(layout.path, Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetricsF(pathFont).elidedText(qt(item->url), Qt::ElideMiddle, layout.path.width()));
+  painter->setFont(S::mono(12.5, QFont::Bold));
+  painter->setPen(S::token(Tokens::textPrimary));
+  painter->drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, qt(vorn::VornByteFormatter::format(item->sizeBytes)));
+  symbols_.draw(*painter, layout.ignore, "eye.slash", S::token(Tokens::textMuted));
+  symbols_.draw(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
+  painter->restore();
+}
+
+bool GhostLeftoverDelegate::activate(int row, Part part) {
+  const OrphanedLeftoverItem* item = model_.item(row);
+  if (item == nullptr || part == Part::none) {
+    return false;
+  }
+  std::function<void()> action;
+  switch (part) {
+    case Part::checkBox:
+      action = [this, id = item->id] {
+        viewModel_.selectedOrphanIDs.mutate([&](std::set<std::string>& chosen) {
+          if (!chosen.erase(id)) {
+            chosen.insert(id);
+          }
+        });
+      };
+      break;
+    case Part::ignore:
+      action = [this, url = item->url, name = item->name] { viewModel_.ignorePath(url, name); };
+      break;
+    case Part::reveal:
+      action = [this, url = item->url] { viewModel_.revealInFinder(url); };
+      break;
+    case Part::none:
+      break;
+  }
+  QTimer::singleShot(0, this, std::move(action));
+  return true;
+}
+
+bool GhostLeftoverDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) {
+  if (event->type() == QEvent::MouseButtonRelease && model_.item(index.row()) != nullptr) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) {
+      return activate(index.row(), partAt(rowLayout(option.rect), mouse->position()));
+    }
+  }
+  return false;
+}
+
+bool GhostLeftoverDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) {
+  if (event->type() == QEvent::ToolTip && model_.item(index.row()) != nullptr) {
+    const vorn::VornLanguage language = viewModel_.language.get();
+    QString tip;
+    switch (partAt(rowLayout(option.rect), event->pos())) {
+      case Part::ignore:
+        tip = qt(vorn::vornText("Add to Ignore List", "Yoksayılanlara Ekle", language));
+        break;
+      case Part::reveal:
+        tip = qt(vorn::vornText("Show in File Manager", "Dosya Yöneticisinde Göster", language));
+        break;
+      default:
+        break;
+    }
+    if (!tip.isEmpty()) {
+      QToolTip::showText(event->globalPos(), tip, view);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+// ---- Panel ----
+
+ApplicationsCenterView::ApplicationsCenterView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel) {
+  setObjectName(QStringLiteral("applicationsPanel"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+
+  // ---- Top card ----
+  auto* topBody = new QWidget;
+  auto* top = new QHBoxLayout(topBody);
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(10);
+  auto* modes = new QHBoxLayout;
+  modes->setSpacing(6);
+  for (size_t index = 0; index < modeButtons_.size(); ++index) {
+    const ApplicationsSubMode mode = P::subModes[index];
+    auto* button = new vorn::VornGlassButton(std::string(P::modeSymbol(mode)), QString(), topBody);
+    connect(button, &QAbstractButton::clicked, this, [this, mode] { viewModel_.applicationsSubMode.set(mode); });
+    modes->addWidget(button);
+    modeButtons_[index] = button;
+  }
+  top->addLayout(modes);
+  top->addStretch(1);
+  capsule_ = new TintedPanel(QColor(56, 189, 248, 36), Qt::transparent, 10, topBody);
+  auto* capsuleRow = new QHBoxLayout(capsule_);
+  capsuleRow->setContentsMargins(8, 4, 8, 4);
+  capsuleText_ = panelLabel(S::mono(S::caption2), QColor(56, 189, 248), capsule_);
+  capsuleRow->addWidget(capsuleText_);
+  top->addWidget(capsule_);
+  updates_ = new vorn::VornGlassButton("arrow.down.app.fill", QString(), topBody);
+  connect(updates_, &QAbstractButton::clicked, this, [this] { viewModel_.openVarnol(); });
+  updates_->setVisible(viewModel_.isVarnolInstalled());
+  top->addWidget(updates_);
+  refresh_ = new vorn::VornGlassButton("arrow.clockwise", QString(), topBody);
+  connect(refresh_, &QAbstractButton::clicked, this, [this] { viewModel_.scanApplicationsCatalog(); });
+  top->addWidget(refresh_);
+  column->addWidget(new vorn::VornGlassCard(14, 14, topBody));
+
+  pages_ = new QStackedWidget(this);
+  installedPage_ = buildInstalledPage();
+  ghostPage_ = buildGhostPage();
+  inspector_ = new AppLeftoverUninstallerView(viewModel_);
+  pages_->addWidget(installedPage_);
+  pages_->addWidget(ghostPage_);
+  pages_->addWidget(inspector_);
+  column->addWidget(pages_, 1);
+
+  viewRefresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
+  connect(&viewModel_, &ObservableObject::objectWillChange, viewRefresh_, &ViewRefresh::schedule);
+  viewRefresh_->runNow();
+}
+
+ApplicationsCenterView::~ApplicationsCenterView() = default;
+
+QWidget* ApplicationsCenterView::buildInstalledPage() {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  auto* filterBar = new QHBoxLayout;
+  filterBar->setSpacing(8);
+  for (size_t index = 0; index < chips_.size(); ++index) {
+    auto* chip = new vorn::VornGlassButton(QString(), page);
+    chip->setLabelFont(S::font(S::caption, QFont::Medium));
+    const AppFilterMode mode = P::filterModes[index];
+    connect(chip, &QAbstractButton::clicked, this, [this, mode] { viewModel_.appFilterMode.set(mode); });
+    filterBar->addWidget(chip);
+    chips_[index] = chip;
+  }
+  filterBar->addStretch(1);
+  search_ = new QLineEdit(page);
+  vorn::applyGlassInputField(*search_, 8, 10, 6);
+  search_->setFont(S::font(S::caption));
+  search_->setFixedWidth(220);
+  connect(search_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { viewModel_.appSearchText.set(text.toStdString()); });
+  filterBar->addWidget(search_);
+  column->addLayout(filterBar);
+
+  listStack_ = new QStackedWidget(page);
+  auto* placeholderBody = new QWidget;
+  auto* placeholderColumn = new QVBoxLayout(placeholderBody);
+  placeholderColumn->setSpacing(12);
+  auto* progress = new QProgressBar(placeholderBody);
+  progress->setRange(0, 0);
+  progress->setTextVisible(false);
+  progress->setFixedSize(180, 6);
+  progress->setStyleSheet(QStringLiteral("QProgressBar { background: rgba(255,255,255,20); border: none; "
+                                         "border-radius: 3px; } QProgressBar::chunk { background: %1; "
+                                         "border-radius: 3px; }")
+                              .arg(S::accent().name()));
+  placeholderColumn->addWidget(progress, 0, Qt::AlignHCenter);
+  placeholderText_ = panelLabel(S::font(14, QFont::DemiBold), S::token(Tokens::textPrimary), placeholderBody);
+  placeholderText_->setAlignment(Qt::AlignCenter);
+  placeholderColumn->addWidget(placeholderText_, 0, Qt::AlignHCenter);
+  placeholder_ = new vorn::VornGlassCard(36, 16, placeholderBody);
+  auto* placeholderHolder = new QWidget;
+  auto* holderColumn = new QVBoxLayout(placeholderHolder);
+  holderColumn->setContentsMargins(0, 0, 0, 0);
+  holderColumn->addWidget(placeholder_);
+  holderColumn->addStretch(1);
+  listStack_->addWidget(placeholderHolder);
+
+  appModel_ = new InstalledAppListModel(viewModel_, this);
+  appList_ = new QListView;
+  appDelegate_ = new InstalledAppDelegate(viewModel_, *appModel_, appList_);
+  paintedList(appModel_, appDelegate_, appList_);
+  listCard_ = new vorn::VornGlassCard(12, 16, appList_);
+  listStack_->addWidget(listCard_);
+  column->addWidget(listStack_, 1);
+  return page;
+}
+
+QWidget* ApplicationsCenterView::buildGhostPage() {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  auto* headerBody = new QWidget;
+  auto* header = new QHBoxLayout(headerBody);
+  header->setContentsMargins(0, 0, 0, 0);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  ghostTitle_ = panelLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
+  ghostDescription_ = panelLabel(S::font(S::caption2), S::token(Tokens::textSecondary), headerBody);
+  ghostDescription_->setWordWrap(true);
+  texts->addWidget(ghostTitle_);
+  texts->addWidget(ghostDescription_);
+  header->addLayout(texts, 1);
+  cleanSelected_ = new vorn::VornPrimaryButton(QString(), headerBody);
+  cleanSelected_->setSymbolName("trash.fill");
+  connect(cleanSelected_, &QAbstractButton::clicked, this, [this] {
+    const CleanWorkspaceViewModel& vm = viewModel_;
+    const P::TrashRequest request = P::ghostTrashRequest(vm.orphanedLeftovers.get(), vm.selectedOrphanIDs.get(),
+                                                         vm.selectedOrphanBytes(), vm.language.get());
+    if (!request.urls.empty()) {
+      viewModel_.requestTrash(request.urls, request.estimatedBytes, request.title);
+    }
+  });
+  header->addWidget(cleanSelected_);
+  column->addWidget(new vorn::VornGlassCard(12, 14, headerBody));
+
+  ghostStack_ = new QStackedWidget(page);
+  ghostModel_ = new GhostLeftoverListModel(viewModel_, this);
+  ghostList_ = new QListView;
+  ghostDelegate_ = new GhostLeftoverDelegate(viewModel_, *ghostModel_, ghostList_);
+  paintedList(ghostModel_, ghostDelegate_, ghostList_);
+  ghostListCard_ = new vorn::VornGlassCard(12, 16, ghostList_);
+  ghostStack_->addWidget(ghostListCard_);
+  auto* emptyBody = new QWidget;
+  auto* emptyColumn = new QVBoxLayout(emptyBody);
+  emptyColumn->setSpacing(12);
+  auto* seal = new QLabel(emptyBody);
+  seal->setPixmap(vorn::VornSymbolIcon::pixmap("checkmark.seal.fill", 38, S::token(Tokens::success),
+                                               devicePixelRatioF()));
+  emptyColumn->addWidget(seal, 0, Qt::AlignHCenter);
+  ghostEmptyTitle_ = panelLabel(S::font(14, QFont::DemiBold), S::token(Tokens::textPrimary), emptyBody);
+  ghostEmptyTitle_->setAlignment(Qt::AlignCenter);
+  emptyColumn->addWidget(ghostEmptyTitle_, 0, Qt::AlignHCenter);
+  ghostEmpty_ = new vorn::VornGlassCard(36, 16, emptyBody);
+  auto* emptyHolder = new QWidget;
+  auto* holderColumn = new QVBoxLayout(emptyHolder);
+  holderColumn->setContentsMargins(0, 0, 0, 0);
+  holderColumn->addWidget(ghostEmpty_);
+  holderColumn->addStretch(1);
+  ghostStack_->addWidget(emptyHolder);
+  column->addWidget(ghostStack_, 1);
+  return page;
+}
+
+void ApplicationsCenterView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  updates_->setVisible(viewModel_.isVarnolInstalled());
+  if (viewModel_.installedApps.get().empty() && !viewModel_.isScanningAppsCatalog.get()) {
+    viewModel_.scanApplicationsCatalog();
+  }
+}
+
+void ApplicationsCenterView::refreshNow() { viewRefresh_->runNow(); }
+
+void ApplicationsCenterView::readViewModel() {
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  const vorn::VornLanguage language = vm.language.get();
+  const auto text = [language](std::string_view en, std::string_view tr) { return qt(vorn::vornText(en, tr, language)); };
+  const ApplicationsSubMode mode = vm.applicationsSubMode.get();
+  for (size_t index = 0; index < modeButtons_.size(); ++index) {
+    S::setButtonText(modeButtons_[index],
+                     P::modeButtonLabel(P::subModes[index], vm.installedApps.get().size(),
+                                        vm.orphanedLeftovers.get().size(), language));
+    modeButtons_[index]->setActive(P::subModes[index] == mode);
+  }
+  const int64_t nonNative = vm.totalUniversalNonNativeBytes();
+  capsule_->setVisible(P::showsUniversalCapsule(nonNative, mode));
+  capsuleText_->setText(P::universalCapsuleText(nonNative, language));
+  capsule_->setToolTip(text("Estimated Intel/ARM64 binary slice bytes inside Universal apps (read-only audit to "
+                            "protect code signatures).",
+                            "Evrensel uygulamalardaki ikincil mimari boyutu (kod imzalarını korumak için salt-okunur "
+                            "analiz)."));
+  S::setButtonText(updates_, text("App Updates", "Güncellemeler"));
+  updates_->setToolTip(text("Open Varnol to check system & Flatpak updates",
+                            "Sistem ve Flatpak güncellemeleri için Varnol'i aç"));
+  S::setButtonText(refresh_, text("Refresh Apps", "Uygulamaları Tara"));
+  refresh_->setEnabled(!vm.isScanningAppsCatalog.get());
+  switch (mode) {
+    case ApplicationsSubMode::installedApps:
+      pages_->setCurrentWidget(installedPage_);
+      break;
+    case ApplicationsSubMode::ghostLeftovers:
+      pages_->setCurrentWidget(ghostPage_);
+      break;
+    case ApplicationsSubMode::bundleInspector:
+      pages_->setCurrentWidget(inspector_);
+      break;
+  }
+
+  // Installed applications.
+  for (size_t index = 0; index < chips_.size(); ++index) {
+    S::setButtonText(chips_[index], P::filterLabel(P::filterModes[index], language));
+    chips_[index]->setActive(P::filterModes[index] == vm.appFilterMode.get());
+  }
+  const QString searchText = qt(vm.appSearchText.get());
+  if (search_->text() != searchText) {
+    search_->setText(searchText);
+  }
+  search_->setPlaceholderText(text("Search apps or identifier…", "Uygulama veya kimlik ara…"));
+  search_->setAccessibleName(search_->placeholderText());
+  placeholderText_->setText(text("Reading ELF Architectures, Sizes & Last-Used Dates…",
+                                 "ELF Mimarileri, Boyutlar ve Son Kullanım Tarihleri Okunuyor…"));
+  const bool placeholder = vm.isScanningAppsCatalog.get() && vm.installedApps.get().empty();
+  listStack_->setCurrentIndex(placeholder ? 0 : 1);
+  appModel_->refresh();
+  appList_->setAccessibleName(text("Installed applications", "Kurulu uygulamalar"));
+
+  // Ghost leftovers.
+  ghostTitle_->setText(text("Ghost Leftovers (Orphaned Config, Cache & Data)",
+                            "Hayalet Artıklar (Silinmiş Uygulama Kalıntıları)"));
+  ghostDescription_->setText(
+      text("Config, cache, data and ~/.var/app folders left behind by apps you previously deleted.",
+           "Daha önce sildiğiniz uygulamaların arkasında bıraktığı config, cache, data ve ~/.var/app klasörleri."));
+  S::setButtonText(cleanSelected_, P::cleanSelectedLabel(vm.selectedOrphanBytes(), language));
+  cleanSelected_->setEnabled(!vm.selectedOrphanIDs.get().empty() && !vm.isTrashing.get());
+  ghostEmptyTitle_->setText(text("Zero Ghost Leftovers Detected", "Hayalet Uygulama Artığı Bulunmadı"));
+  ghostModel_->refresh();
+  ghostStack_->setCurrentIndex(vm.orphanedLeftovers.get().empty() ? 1 : 0);
+  ghostList_->setAccessibleName(text("Ghost leftovers", "Hayalet artıklar"));
+}
+
+}  // namespace sorvik

@@ -173,7 +173,7 @@ QWidget* PerformanceMaintenanceView::makeSuiteStrip() {
 QWidget* PerformanceMaintenanceView::makeVirtualMemoryCard() {
   suiteStatus_ = new SuiteLiveStatus(this);
   virtualMemoryCard_ = new vorn::VornVirtualMemoryGaugeCard(
-      suiteStatus_->snapshot().summary, viewModel_.language.get(), vorn::VornGlassTokens::accentViolet,
+      suiteStatus_->snapshot().summary, viewModel_.language.get(), vorn::suiteTeal,
       vorn::VornSuiteApp::sorvik, [vm = &viewModel_](const std::string& message) { vm->showToast(message, false); });
   return virtualMemoryCard_;
 }

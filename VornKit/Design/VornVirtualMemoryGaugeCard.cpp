@@ -103,11 +103,10 @@ class StatTile : public QWidget {
  public:
   explicit StatTile(VornMemoryStatTileLook look) : look_(std::move(look)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    int height = 2 * 7 + QFontMetrics(labelFont()).height() + 2 + QFontMetrics(valueFont(1)).height();
-    if (hasDetail()) {
-      height += 2 + QFontMetrics(detailFont()).height();
-    }
-    setFixedHeight(height);
+    // Every tile keeps room for a detail line, so that a row of tiles is
+    // even whether or not each has one.
+    setFixedHeight(2 * 7 + QFontMetrics(labelFont()).height() + 2 + QFontMetrics(valueFont(1)).height() + 2 +
+                   QFontMetrics(detailFont()).height());
     setAccessibleName(QString::fromStdString(look_.label + ": " + look_.value));
   }
   QSize sizeHint() const override { return {155, height()}; }

@@ -1,46 +1,40 @@
 #include "VornKit/Platform/DesktopTitlebarPreference.h"
 
-#include <gio/gio.h>
+#include "VornKit/System/VornBinaryLocator.h"
+#include "VornKit/System/VornProcessRunner.h"
 
 namespace vorn::desktopTitlebar {
-namespace {
-
-constexpr const char* schemaId = "org.gnome.desktop.wm.preferences";
-constexpr const char* key = "action-double-click-titlebar";
-
-}  // namespace
 
 std::string doubleClickPreferenceFrom(std::string_view desktopValue) {
-  if (desktopValue == "minimize") {
+  // As the settings tool prints it: quoted, with a line end.
+  const auto first = desktopValue.find_first_not_of(" \t\r\n'\"");
+  const auto last = desktopValue.find_last_not_of(" \t\r\n'\"");
+  const std::string_view value =
+      first == std::string_view::npos ? std::string_view() : desktopValue.substr(first, last - first + 1);
+  if (value == "minimize") {
     return "Minimize";
   }
-  if (desktopValue == "none") {
+  if (value == "none") {
     return "None";
   }
   return "Maximize";
 }
 
 std::string readDoubleClickPreference() {
-  // Without the schema installed, GSettings would abort the process: look it up first.
-  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-  if (source == nullptr) {
+  // Through the settings tool, not the settings library in this process:
+  // the library's connection to the session bus would end the application
+  // when that bus goes away.
+  const auto tool = VornBinaryLocator::locate("gsettings");
+  if (!tool) {
     return "Maximize";
   }
-  GSettingsSchema* schema = g_settings_schema_source_lookup(source, schemaId, TRUE);
-  if (schema == nullptr) {
+  try {
+    const VornProcessResult result =
+        VornProcessRunner::run(*tool, {"get", "org.gnome.desktop.wm.preferences", "action-double-click-titlebar"});
+    return result.exitCode == 0 ? doubleClickPreferenceFrom(result.stdoutString()) : "Maximize";
+  } catch (const std::exception&) {
     return "Maximize";
   }
-  const bool hasKey = g_settings_schema_has_key(schema, key);
-  g_settings_schema_unref(schema);
-  if (!hasKey) {
-    return "Maximize";
-  }
-  GSettings* settings = g_settings_new(schemaId);
-  gchar* value = g_settings_get_string(settings, key);
-  std::string result = doubleClickPreferenceFrom(value != nullptr ? value : "");
-  g_free(value);
-  g_object_unref(settings);
-  return result;
 }
 
 }  // namespace vorn::desktopTitlebar

@@ -22,6 +22,10 @@ void settle(VornSuiteQuickActionsStrip& strip) {
   int laidOut = 0;
   QObject::connect(&strip, &VornSuiteQuickActionsStrip::chipsChanged, [&laidOut] { ++laidOut; });
   ASSERT_TRUE(turnEventLoopUntil([&] { return laidOut > 0; }));
+  // The new chips' layout request is handled on the next turns, as on screen.
+  for (int round = 0; round < 4; ++round) {
+    QCoreApplication::processEvents();
+  }
 }
 
 std::vector<VornSuiteCommandKind::Case> kinds(const VornSuiteQuickActionsStrip& strip) {

@@ -29,6 +29,7 @@ TEST(VornTitlebarHeaderTest, DesktopValuesInTheKitsWords) {
   for (const Case& c : {Case{"toggle-maximize", "Maximize", VornTitlebarDoubleClick::zoom},
                         Case{"minimize", "Minimize", VornTitlebarDoubleClick::minimize},
                         Case{"none", "None", VornTitlebarDoubleClick::none},
+                        Case{"'minimize'\n", "Minimize", VornTitlebarDoubleClick::minimize},
                         Case{"lower", "Maximize", VornTitlebarDoubleClick::zoom},
                         Case{"", "Maximize", VornTitlebarDoubleClick::zoom}}) {
     SCOPED_TRACE(c.desktop);

@@ -34,6 +34,9 @@ void settle(VornVirtualMemoryGaugeCard& card, SuiteActionsFake& /*fake*/, bool e
     ASSERT_TRUE(turnEventLoopUntil([&] { return !card.look().buttons.empty(); }));
   } else {
     QThreadPool::globalInstance()->waitForDone();
+  }
+  // The rebuilt card's layout requests are handled on the next turns.
+  for (int round = 0; round < 4; ++round) {
     QCoreApplication::processEvents();
   }
 }
@@ -68,7 +71,7 @@ TEST(VornVirtualMemoryGaugeCardTest, GaugesTilesButtonsAndColoursDrawn) {
     settle(card, fake, !c.buttons.empty());
     std::vector<QString> titles;
     for (const auto* button : card.findChildren<QAbstractButton*>("virtualMemoryAction")) {
-      titles.push_back(button->text().isEmpty() ? button->accessibleName() : button->accessibleName());
+      titles.push_back(button->accessibleName());
       EXPECT_FALSE(button->accessibleName().isEmpty());
     }
     EXPECT_EQ(titles, c.buttons);
@@ -76,7 +79,9 @@ TEST(VornVirtualMemoryGaugeCardTest, GaugesTilesButtonsAndColoursDrawn) {
     EXPECT_EQ(card.findChildren<QWidget*>("virtualMemoryTile").size(), 4);
     EXPECT_TRUE(card.headerInOneRow());
     card.resize(900, card.sizeHint().height());
-    QCoreApplication::processEvents();
+    for (int round = 0; round < 4; ++round) {
+      QCoreApplication::processEvents();
+    }
     // Physical memory in the host's accent, the virtual area in the status
     // colour (cyan: swap in use).
     for (const auto& [name, tint] :

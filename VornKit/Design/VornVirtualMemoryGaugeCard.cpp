@@ -355,16 +355,16 @@ void VornVirtualMemoryGaugeCard::rebuild() {
     auto* row = new QHBoxLayout(buttonRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    for (const VornMemoryCardButton& spec : look_.buttons) {
-      auto* button = new VornGlassButton(spec.symbol, QString::fromStdString(spec.title));
+    for (const VornMemoryCardButton& action : look_.buttons) {
+      auto* button = new VornGlassButton(action.symbol, QString::fromStdString(action.title));
       button->setObjectName(QStringLiteral("virtualMemoryAction"));
       button->setLabelFont(captionBold());
-      button->setActive(spec.active);
-      button->setAccessibleName(QString::fromStdString(spec.title));
+      button->setActive(action.active);
+      button->setAccessibleName(QString::fromStdString(action.title));
       button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-      connect(button, &QAbstractButton::clicked, this, [this, spec] { press(spec); });
+      connect(button, &QAbstractButton::clicked, this, [this, action] { press(action); });
       row->addWidget(button);
-      buttons_.emplace_back(spec.kind, button);
+      buttons_.emplace_back(action.kind, button);
     }
     buttonRow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }

@@ -6,6 +6,7 @@
 #include "SorvikApp/Views/ModuleSidebar.h"
 #include "SorvikApp/Views/ScanOverlayView.h"
 #include "SorvikApp/Views/ShellWidgets.h"
+#include "SorvikApp/Views/SuiteStatusChrome.h"
 #include "SorvikApp/Views/ToastLayer.h"
 #include "SorvikApp/Views/TrashGuardBanner.h"
 #include "SorvikApp/Views/TrashPresenter.h"
@@ -88,6 +89,11 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
   column->addWidget(toolbar_);
   column->addWidget(divider);
   column->addWidget(bannerRow_);
+  // The suite's live status: its pill in the header, the offload banner below.
+  suiteStatus_ = new SuiteLiveStatus(this);
+  toolbar_->setStatusWidget(new SuiteMemoryPillSlot(viewModel_, *suiteStatus_));
+  offloadBanner_ = new SuiteOffloadBannerSlot(viewModel_, *suiteStatus_);
+  column->addWidget(offloadBanner_);
   column->addLayout(workspaceRow, 1);
 
   overlay_ = new ScanOverlayView(viewModel_.progressMonitor, viewModel_.language.get(),

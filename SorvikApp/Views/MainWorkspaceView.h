@@ -35,6 +35,8 @@ class CleanWorkspaceViewModel;
 class ConfirmationDialog;
 class ModuleSidebar;
 class ScanOverlayView;
+class SuiteLiveStatus;
+class SuiteOffloadBannerSlot;
 class ToastLayer;
 class TrashGuardBanner;
 class ViewRefresh;
@@ -54,6 +56,8 @@ class MainWorkspaceView : public QWidget {
   WorkspaceToolbar& toolbar() const { return *toolbar_; }
   ModuleSidebar& sidebar() const { return *sidebar_; }
   TrashGuardBanner& banner() const { return *banner_; }
+  SuiteLiveStatus& suiteStatus() const { return *suiteStatus_; }
+  SuiteOffloadBannerSlot& offloadBanner() const { return *offloadBanner_; }
   ScanOverlayView& overlay() const { return *overlay_; }
   ToastLayer& toastLayer() const { return *toast_; }
   // The panel of the selected tab.
@@ -93,6 +97,8 @@ class MainWorkspaceView : public QWidget {
   WorkspaceToolbar* toolbar_;
   TrashGuardBanner* banner_;
   QWidget* bannerRow_;
+  SuiteLiveStatus* suiteStatus_;
+  SuiteOffloadBannerSlot* offloadBanner_;
   ModuleSidebar* sidebar_;
   QWidget* panelArea_;
   QWidget* panel_ = nullptr;

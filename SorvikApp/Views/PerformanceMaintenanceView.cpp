@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/PerformanceMaintenanceView.h"
 
+#include "SorvikApp/Support/SuiteLiveStatus.h"
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
@@ -12,6 +13,8 @@
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassInputField.h"
 #include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornSuiteQuickActionsStrip.h"
+#include "VornKit/Design/VornVirtualMemoryGaugeCard.h"
 #include "VornKit/Localization/VornText.h"
 
 #include <QCheckBox>
@@ -127,6 +130,8 @@ PerformanceMaintenanceView::PerformanceMaintenanceView(CleanWorkspaceViewModel& 
   auto* column = down(content, 12);
   column->setContentsMargins(0, 0, 0, 16);
   column->addWidget(makeMemoryCard());
+  column->addWidget(makeSuiteStrip());
+  column->addWidget(makeVirtualMemoryCard());
   column->addWidget(makeMaintenanceCard());
   column->addWidget(makeSnapshotsCard());
   column->addWidget(makeAgentsCard());
@@ -142,6 +147,7 @@ PerformanceMaintenanceView::PerformanceMaintenanceView(CleanWorkspaceViewModel& 
 
   refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
   connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  connect(suiteStatus_, &SuiteLiveStatus::changed, refresh_, &ViewRefresh::schedule);
   // Showing the panel: fresh memory figures, and an audit when there is none.
   viewModel_.refreshLiveMemoryTelemetry();
   if (!viewModel_.performanceReport.get() && !viewModel_.isScanningPerformance.get()) {
@@ -153,6 +159,24 @@ PerformanceMaintenanceView::PerformanceMaintenanceView(CleanWorkspaceViewModel& 
 PerformanceMaintenanceView::~PerformanceMaintenanceView() = default;
 
 void PerformanceMaintenanceView::refreshNow() { refresh_->runNow(); }
+
+QWidget* PerformanceMaintenanceView::makeSuiteStrip() {
+  // No summary and no process-killer status: the counted chips stay plain.
+  suiteStrip_ = new vorn::VornSuiteQuickActionsStrip(
+      vorn::VornSuiteApp::sorvik, std::nullopt, std::nullopt, viewModel_.language.get(), false,
+      [vm = &viewModel_](const std::string& message) { vm->showToast(message, false); });
+  // Rounded like the cards around it.
+  suiteStrip_->setBackgroundCornerRadius(12);
+  return suiteStrip_;
+}
+
+QWidget* PerformanceMaintenanceView::makeVirtualMemoryCard() {
+  suiteStatus_ = new SuiteLiveStatus(this);
+  virtualMemoryCard_ = new vorn::VornVirtualMemoryGaugeCard(
+      suiteStatus_->snapshot().summary, viewModel_.language.get(), vorn::suiteTeal,
+      vorn::VornSuiteApp::sorvik, [vm = &viewModel_](const std::string& message) { vm->showToast(message, false); });
+  return virtualMemoryCard_;
+}
 
 QWidget* PerformanceMaintenanceView::makeMemoryCard() {
   auto* card = new QWidget;
@@ -405,6 +429,8 @@ void PerformanceMaintenanceView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
   const perf::Texts words = perf::texts(language);
+  suiteStrip_->setInputs(std::nullopt, std::nullopt, language);
+  virtualMemoryCard_->setSummary(suiteStatus_->snapshot().summary, language);
 
   // Memory.
   const Shared<MemoryTelemetrySnapshot>& sample = vm.memoryTelemetry.get();

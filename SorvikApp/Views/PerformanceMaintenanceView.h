@@ -28,6 +28,8 @@ class QVBoxLayout;
 
 namespace vorn {
 class VornActivitySpinner;
+class VornSuiteQuickActionsStrip;
+class VornVirtualMemoryGaugeCard;
 class VornGlassButton;
 class VornPrimaryButton;
 }  // namespace vorn
@@ -35,6 +37,7 @@ class VornPrimaryButton;
 namespace sorvik {
 
 class CleanWorkspaceViewModel;
+class SuiteLiveStatus;
 class ViewRefresh;
 namespace shellWidgets {
 class AdaptiveGrid;
@@ -73,6 +76,8 @@ class PerformanceMaintenanceView : public QWidget {
   MemoryUsageBar* memoryBar() const { return bar_; }
   QLabel* memoryValue(int index) const { return pillValues_[static_cast<size_t>(index)]; }
   QLabel* totalMemoryLabel() const { return total_; }
+  vorn::VornSuiteQuickActionsStrip* suiteStrip() const { return suiteStrip_; }
+  vorn::VornVirtualMemoryGaugeCard* virtualMemoryCard() const { return virtualMemoryCard_; }
   vorn::VornGlassButton* runButton(MaintenanceTaskKind kind) const { return tiles_[index(kind)].run; }
   vorn::VornActivitySpinner* tileSpinner(MaintenanceTaskKind kind) const { return tiles_[index(kind)].spinner; }
   QWidget* tileResult(MaintenanceTaskKind kind) const { return tiles_[index(kind)].resultRow; }
@@ -92,6 +97,8 @@ class PerformanceMaintenanceView : public QWidget {
   static size_t index(MaintenanceTaskKind kind) { return static_cast<size_t>(kind); }
   void readViewModel();
   QWidget* makeMemoryCard();
+  QWidget* makeSuiteStrip();
+  QWidget* makeVirtualMemoryCard();
   QWidget* makeMaintenanceCard();
   QWidget* makeSnapshotsCard();
   QWidget* makeAgentsCard();
@@ -99,6 +106,9 @@ class PerformanceMaintenanceView : public QWidget {
 
   CleanWorkspaceViewModel& viewModel_;
   ViewRefresh* refresh_ = nullptr;
+  SuiteLiveStatus* suiteStatus_ = nullptr;
+  vorn::VornSuiteQuickActionsStrip* suiteStrip_ = nullptr;
+  vorn::VornVirtualMemoryGaugeCard* virtualMemoryCard_ = nullptr;
   QLabel* memorySymbol_ = nullptr;
   QLabel* memoryTitle_ = nullptr;
   shellWidgets::ShapeBackground* pressureBadge_ = nullptr;

@@ -12,6 +12,7 @@
 #include "VornKit/Design/VornLanguagePicker.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Design/VornTitlebarHeader.h"
 #include "VornKit/Design/VornVersionBadge.h"
 
 #include <QHBoxLayout>
@@ -132,7 +133,10 @@ WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* 
   rebuildFeedbackButton();
   // As tall with the scan pill as without it: the window does not jump when
   // a scan goes to the background.
-  setMinimumHeight(pill_->sizeHint().height() + 2 * 12);
+  setMinimumHeight(std::max(pill_->sizeHint().height() + 2 * 12,
+                            static_cast<int>(vorn::VornUnifiedTitlebarMetrics::standardHeight)));
+  // The row is the window's header: its empty background moves the window.
+  new vorn::VornTitlebarHeader(*this);
 
   connect(version_, &QAbstractButton::clicked, this, [this] { viewModel_.showVersionLogsSheet.set(true); });
   connect(undo_, &QAbstractButton::clicked, this, [this] { viewModel_.undoLastCleanup(); });
@@ -165,6 +169,17 @@ void WorkspaceToolbar::setAccountWidget(QWidget* widget) {
   account_ = widget;
   if (account_ != nullptr) {
     row_->insertWidget(row_->indexOf(pill_), account_);
+  }
+}
+
+void WorkspaceToolbar::setStatusWidget(QWidget* widget) {
+  if (status_ == widget) {
+    return;
+  }
+  delete status_;
+  status_ = widget;
+  if (status_ != nullptr) {
+    row_->insertWidget(row_->indexOf(pill_), status_);
   }
 }
 

@@ -43,6 +43,10 @@ class WorkspaceToolbar : public QWidget {
   // owns it from then on (a second call replaces and deletes the first).
   void setAccountWidget(QWidget* widget);
   QWidget* accountWidget() const { return account_; }
+  // The suite's status pill, placed before the live scan pill (after the
+  // account pill); owned from then on like the account widget.
+  void setStatusWidget(QWidget* widget);
+  QWidget* statusWidget() const { return status_; }
 
   void refresh();
 
@@ -61,6 +65,7 @@ class WorkspaceToolbar : public QWidget {
 
   CleanWorkspaceViewModel& viewModel_;
   ViewRefresh* refresh_;
+  QWidget* status_ = nullptr;
   vorn::VornLanguage shownLanguage_;
   QHBoxLayout* row_;
   QHBoxLayout* titleRow_;

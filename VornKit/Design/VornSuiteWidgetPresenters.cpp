@@ -195,4 +195,122 @@ std::string suiteCommandMessage(const VornSuiteChip& chip, bool succeeded, const
   return std::string(chip.sibling.rawValue()) + text(" CLI is unavailable", " CLI bulunamadı", language);
 }
 
+namespace {
+
+std::string wholePercent(double percent) { return std::to_string(static_cast<long long>(std::round(percent))); }
+
+std::optional<std::string> joined(const std::vector<std::string>& names) {
+  if (names.empty()) {
+    return std::nullopt;
+  }
+  std::string result;
+  for (const std::string& name : names) {
+    result += (result.empty() ? "" : ", ") + name;
+  }
+  return result;
+}
+
+}  // namespace
+
+VornVirtualMemoryCardLook virtualMemoryCardLook(const VornVirtualMemorySummary& summary, VornLanguage language,
+                                                VornColor accent, VornMemorySiblingPresence presence) {
+  const auto bytes = [](int64_t count) { return VornByteFormatter::format(count); };
+  const bool expansion =
+      summary.activeDiskPoolCount >= 1 || summary.mountedSparseDiskCount >= 1 || summary.mountedRAMDiskCount >= 1;
+  VornVirtualMemoryCardLook look;
+  // A warning pressure does not colour the card: its gauges say as much.
+  if (summary.pressureLevel == "critical") {
+    look.status = VornGlassTokens::danger;
+  } else if (expansion) {
+    look.status = suiteViolet;
+  } else if (summary.swapUsedBytes >= 1) {
+    look.status = suiteCyan;
+  } else {
+    look.status = VornGlassTokens::success;
+  }
+  look.title = text("Virtual Memory & Tindle Pools", "Sanal Bellek & Tindle Havuzları", language);
+  look.stateBadge = summary.isAnyVirtualMemoryActive() ? text("ACTIVE", "AÇIK", language)
+                                                       : text("STANDBY", "HAZIR", language);
+  look.showsLiveBadge = summary.isTindleRunning;
+  const int64_t allocated = summary.totalVirtualAllocatedBytes();
+  if (allocated >= 1) {
+    look.effectiveBadge = text("Effective: ", "Efektif: ", language) + bytes(summary.totalEffectiveMemoryCapacityBytes());
+  }
+
+  const double physicalPercent = summary.physicalUsedPercent();
+  look.physical = {text("Physical RAM", "Fiziksel RAM", language),
+                   bytes(summary.physicalUsedBytes) + " / " + bytes(summary.physicalTotalBytes) + " (" +
+                       wholePercent(physicalPercent) + "%)",
+                   physicalPercent / 100, accent};
+  look.virtualArea = {text("Virtual RAM Area (Swap + Tindle)", "Sanal RAM Alanı (Swap + Tindle)", language),
+                      allocated < 1 ? text("0 B (Standby)", "0 B (Boşta)", language)
+                                    : bytes(summary.totalVirtualUsedBytes()) + " / " + bytes(allocated) + " (" +
+                                          wholePercent(summary.virtualUsedPercent()) + "%)",
+                      summary.virtualUsedPercent() / 100, look.status};
+
+  // The kernel's swap: named plainly, since the swap of this desktop is
+  // what the tile measures.
+  VornMemoryStatTileLook swap{summary.swapFileCount < 1 ? "Swap" : "Swap (" + std::to_string(summary.swapFileCount) + ")",
+                              bytes(summary.swapUsedBytes) + " / " + bytes(summary.swapTotalBytes), std::nullopt,
+                              summary.swapUsedBytes < 1 ? VornGlassTokens::textSecondary : suiteCyan};
+  if (summary.swapTotalBytes >= 1) {
+    const double share = std::clamp(static_cast<double>(summary.swapUsedBytes) /
+                                        static_cast<double>(summary.swapTotalBytes) * 100,
+                                    0.0, 100.0);
+    swap.detail = wholePercent(share) + "% \u2022 " + (summary.swapEncrypted ? "AES-XTS" : "Plain");
+  }
+  const std::string off = text("Off", "Kapalı", language);
+  VornMemoryStatTileLook pools{text("mmap Disk Pools", "Disk Bellek Havuzu", language),
+                               summary.activeDiskPoolCount < 1 ? off
+                                                               : bytes(summary.diskPoolActualDiskBytes) + " / " +
+                                                                     bytes(summary.diskPoolVirtualBytes),
+                               joined(summary.diskPoolNames),
+                               summary.activeDiskPoolCount < 1 ? VornGlassTokens::textMuted : suiteViolet};
+  VornMemoryStatTileLook sparse{text("Virtual APFS Disk", "Sanal APFS Disk", language),
+                                summary.mountedSparseDiskCount < 1 ? off
+                                                                   : bytes(summary.sparseDiskActualBytes) + " / " +
+                                                                         bytes(summary.sparseDiskVirtualBytes),
+                                joined(summary.sparseDiskNames),
+                                summary.mountedSparseDiskCount < 1 ? VornGlassTokens::textMuted : suiteTeal};
+  VornMemoryStatTileLook ramDisk{
+      text("RAM-Disk / Frozen", "RAM-Disk / Donuk", language),
+      summary.mountedRAMDiskCount < 1
+          ? std::to_string(summary.frozenAppCount) + " " + text("frozen", "donuk", language)
+          : bytes(summary.ramDiskTotalBytes),
+      summary.reclaimedFromFrozenBytes >= 1 ? std::optional<std::string>("\u2193 " + bytes(summary.reclaimedFromFrozenBytes))
+                                            : joined(summary.ramDiskNames),
+      summary.mountedRAMDiskCount >= 1 || summary.frozenAppCount >= 1 ? VornGlassTokens::warning
+                                                                      : VornGlassTokens::textMuted};
+  look.tiles = {std::move(swap), std::move(pools), std::move(sparse), std::move(ramDisk)};
+
+  if (presence.cliAvailable || presence.installed) {
+    look.buttons.push_back({VornSuiteCommandKind::tindleSmartOffload, true,
+                            text("Smart Offload", "Akıllı RAM Aç", language), "bolt.fill", true,
+                            text("Completed Tindle Smart RAM Offload", "Tindle Akıllı RAM Açma tamamlandı", language)});
+    if (summary.frozenAppCount >= 1) {
+      const std::string count = "(" + std::to_string(summary.frozenAppCount) + ")";
+      look.buttons.push_back({VornSuiteCommandKind::tindleThawAll, true,
+                              text("Thaw " + count, "Uyandır " + count, language), "sun.max.fill", false,
+                              text("Thawed all frozen apps via Tindle CLI",
+                                   "Tindle CLI ile donuk uygulamalar uyandırıldı", language)});
+    }
+    if (presence.installed) {
+      look.buttons.push_back({VornSuiteCommandKind::tindleOpenDiskLab, false, "Disk Lab",
+                              "externaldrive.badge.timemachine", false, {}});
+    }
+  }
+  return look;
+}
+
+double memoryGaugeFillWidth(double fraction, double trackWidth) {
+  return std::max(fraction > 0 ? 4.0 : 0.0, std::clamp(fraction, 0.0, 1.0) * trackWidth);
+}
+
+std::string memoryCardCommandMessage(const VornMemoryCardButton& button, bool succeeded, const std::string& summary) {
+  if (succeeded && summary.empty()) {
+    return button.successMessage;
+  }
+  return summary;
+}
+
 }  // namespace vorn

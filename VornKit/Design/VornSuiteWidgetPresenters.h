@@ -24,6 +24,7 @@ namespace vorn {
 inline constexpr VornColor suiteViolet = vornColor(0xA98BFF);
 inline constexpr VornColor suiteCyan = vornColor(0x38E8FF);
 inline constexpr VornColor suiteCoral = vornColor(0xFF6B81);
+inline constexpr VornColor suiteTeal = vornColor(0x47E6C1);
 
 // The header pill.
 struct VornVirtualMemoryPillLook {
@@ -87,5 +88,51 @@ std::vector<VornSuiteChip> suiteStripChips(const VornSuiteStripInput& input);
 // one, else the chip's success text or "<Sibling> CLI is unavailable".
 std::string suiteCommandMessage(const VornSuiteChip& chip, bool succeeded, const std::string& summary,
                                 VornLanguage language);
+
+// The virtual-memory gauge card.
+struct VornMemoryGaugeLook {
+  std::string title;
+  std::string value;
+  double fraction = 0;  // not clamped here; the bar clamps
+  VornColor tint;
+};
+struct VornMemoryStatTileLook {
+  std::string label;
+  std::string value;
+  std::optional<std::string> detail;
+  VornColor tint;
+};
+struct VornMemoryCardButton {
+  VornSuiteCommandKind kind;
+  bool isCommand = false;  // run headless through `execute`, else `send` to open the lab
+  std::string title;
+  std::string symbol;
+  bool active = false;
+  std::string successMessage;  // commands only
+};
+struct VornVirtualMemoryCardLook {
+  VornColor status;
+  std::string title;       // "Virtual Memory & Tindle Pools"
+  std::string stateBadge;  // "ACTIVE" / "STANDBY"
+  bool showsLiveBadge = false;
+  std::optional<std::string> effectiveBadge;  // "Effective: 24.0 GB"
+  VornMemoryGaugeLook physical;
+  VornMemoryGaugeLook virtualArea;
+  std::vector<VornMemoryStatTileLook> tiles;  // swap, disk pools, virtual disk, RAM disk
+  std::vector<VornMemoryCardButton> buttons;  // none when the memory sibling is not there
+};
+// Whether the memory sibling's tool is found and whether it is installed
+// (asked off the GUI thread by the card).
+struct VornMemorySiblingPresence {
+  bool cliAvailable = false;
+  bool installed = false;
+};
+VornVirtualMemoryCardLook virtualMemoryCardLook(const VornVirtualMemorySummary& summary, VornLanguage language,
+                                                VornColor accent, VornMemorySiblingPresence presence);
+// A gauge's fill: at least 4 pixels once anything is used, at most the track.
+double memoryGaugeFillWidth(double fraction, double trackWidth);
+// What a command button hands the host: on success the bus's summary or the
+// button's own text, on failure the bus's summary as it stands.
+std::string memoryCardCommandMessage(const VornMemoryCardButton& button, bool succeeded, const std::string& summary);
 
 }  // namespace vorn

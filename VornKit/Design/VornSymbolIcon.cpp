@@ -900,6 +900,49 @@ QPainterPath panelShape(std::string_view name) {
     arrow.addPath(polyline({{5, 8.6}, {8, 11.6}, {11, 8.6}}));
     return roundedRect(1.4, 1.4, 13.2, 13.2, 3.4).subtracted(stroked(arrow, 1.6));
   }
+  if (name == "sun.max.fill") {
+    QPainterPath rays;
+    for (int ray = 0; ray < 8; ++ray) {
+      const double angle = ray * std::numbers::pi / 4;
+      rays.addPath(polyline({{8 + 5.2 * std::cos(angle), 8 + 5.2 * std::sin(angle)},
+                             {8 + 7.2 * std::cos(angle), 8 + 7.2 * std::sin(angle)}}));
+    }
+    return stroked(rays, 1.4).united(circle(8, 8, 3.6));
+  }
+  if (name == "xmark.octagon.fill") {
+    QPainterPath octagon = polyline({{5.2, 1}, {10.8, 1}, {15, 5.2}, {15, 10.8}, {10.8, 15}, {5.2, 15}, {1, 10.8},
+                                     {1, 5.2}});
+    octagon.closeSubpath();
+    QPainterPath cross = polyline({{5.4, 5.4}, {10.6, 10.6}});
+    cross.addPath(polyline({{10.6, 5.4}, {5.4, 10.6}}));
+    return octagon.subtracted(stroked(cross, 1.6));
+  }
+  if (name == "bolt.circle.fill") {
+    const QTransform small = QTransform().translate(8, 8).scale(0.62, 0.62).translate(-8, -8);
+    return circle(8, 8, 7.4).subtracted(small.map(shape("bolt.fill")));
+  }
+  if (name == "chart.bar.xaxis") {
+    QPainterPath bars = roundedRect(2.6, 8, 2.6, 5, 0.8);
+    bars.addPath(roundedRect(6.7, 3, 2.6, 10, 0.8));
+    bars.addPath(roundedRect(10.8, 6, 2.6, 7, 0.8));
+    return bars.united(roundedRect(1, 14, 14, 1.3, 0.6));
+  }
+  if (name == "rectangle.inset.topright.filled") {
+    return stroked(roundedRect(1, 2.5, 14, 11, 2), 1.3).united(roundedRect(8.6, 4.6, 4.6, 3.8, 1));
+  }
+  if (name == "thermometer.medium") {
+    QPainterPath body = roundedRect(6.2, 1, 3.6, 10, 1.8);
+    body.addPath(circle(8, 12.4, 2.8));
+    return stroked(body.simplified(), 1.2).united(roundedRect(7.3, 6, 1.4, 6, 0.7)).united(circle(8, 12.4, 1.7));
+  }
+  if (name == "memorychip") {
+    QPainterPath pins;
+    for (const double x : {3.6, 6.5, 9.5, 12.4}) {
+      pins.addPath(polyline({{x, 1}, {x, 3}}));
+      pins.addPath(polyline({{x, 13}, {x, 15}}));
+    }
+    return stroked(roundedRect(1.6, 3.4, 12.8, 9.2, 1.6), 1.3).united(stroked(pins, 1.2));
+  }
   return {};
 }
 
@@ -1006,7 +1049,7 @@ constexpr std::array<Entry, 93> entries{{
 }};
 
 // The AI settings' and the feedback composer's symbols.
-constexpr std::array<Entry, 32> aiAndFeedbackEntries{{
+constexpr std::array<Entry, 39> aiAndFeedbackEntries{{
     {"cpu", "computer-chip-symbolic"},
     {"desktopcomputer", "computer-symbolic"},
     {"info.circle", "dialog-information-symbolic"},
@@ -1039,6 +1082,13 @@ constexpr std::array<Entry, 32> aiAndFeedbackEntries{{
     {"arrow.counterclockwise", "edit-undo-symbolic"},
     {"app.badge.checkmark", "application-x-executable-symbolic"},
     {"arrow.down.app.fill", "software-update-available-symbolic"},
+    {"sun.max.fill", "weather-clear-symbolic"},
+    {"xmark.octagon.fill", "process-stop-symbolic"},
+    {"bolt.circle.fill", "power-profile-performance-symbolic"},
+    {"chart.bar.xaxis", "utilities-system-monitor-symbolic"},
+    {"rectangle.inset.topright.filled", "view-dual-symbolic"},
+    {"thermometer.medium", "temperature-symbolic"},
+    {"memorychip", "drive-harddisk-solidstate-symbolic"},
 }};
 
 const Entry* find(std::string_view symbol) {

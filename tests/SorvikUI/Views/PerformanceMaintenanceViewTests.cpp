@@ -8,12 +8,18 @@
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornSuiteQuickActionsStrip.h"
+#include "VornKit/Design/VornVirtualMemoryGaugeCard.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace sorvik {
 namespace {
@@ -250,6 +256,61 @@ TEST_F(PerformanceViewTest, TaskColumnsFollowTheWidthAndTurkishLeavesNoEnglish) 
     }
   }
   expectAccessibleNames(*view);
+}
+
+// The memory sibling installed as this session sees it: its desktop entry
+// in the bed's data home (never started by these tests).
+TEST_F(PerformanceViewTest, SuiteStripAndVirtualMemoryCardFollowTheMemoryCard) {
+  const std::filesystem::path applications = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "applications";
+  std::filesystem::create_directories(applications);
+  std::ofstream(applications / "com.velmora.tindle.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Tindle\nExec=/bin/true\n";
+  bed.features->auditReport = audit();
+  struct Case {
+    VornLanguage language;
+    const char* stripTitle;
+    const char* cardTitle;
+    const char* english;  // none of it may show in Turkish
+  };
+  for (const Case& c : {Case{VornLanguage::en, "Suite Actions", "Virtual Memory & Tindle Pools", nullptr},
+                        Case{VornLanguage::tr, "Suite Hızlı İşlemler", "Sanal Bellek & Tindle Havuzları",
+                             "Smart RAM Offload"}}) {
+    SCOPED_TRACE(c.stripTitle);
+    viewModel->language.set(c.language);
+    auto view = makeView(1100);
+    vorn::VornSuiteQuickActionsStrip* strip = view->suiteStrip();
+    vorn::VornVirtualMemoryGaugeCard* card = view->virtualMemoryCard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !strip->chips().empty() && !card->look().buttons.empty(); }, 20000));
+    settle();
+    // Below the memory figures, above the chores.
+    const int stripTop = strip->mapTo(view.get(), QPoint()).y();
+    const int cardTop = card->mapTo(view.get(), QPoint()).y();
+    EXPECT_GT(stripTop, view->memoryBar()->mapTo(view.get(), QPoint()).y());
+    EXPECT_GT(cardTop, stripTop);
+    EXPECT_LT(cardTop, view->runButton(MaintenanceTaskKind::optimizeRAM)->mapTo(view.get(), QPoint()).y());
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->chips().front().kind, vorn::VornSuiteCommandKind::tindleSmartOffload);
+    EXPECT_NE(strip->chipButton(vorn::VornSuiteCommandKind::tindleOpenDiskLab), nullptr) << "the full form";
+    const QStringList texts = shownTexts(*view);
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(c.stripTitle)));
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(c.cardTitle)));
+    if (c.english != nullptr) {
+      EXPECT_FALSE(texts.contains(QString::fromUtf8(c.english)));
+    }
+    expectAccessibleNames(*view);
+  }
+  std::filesystem::remove(applications / "com.velmora.tindle.desktop");
+}
+
+TEST_F(PerformanceViewTest, WithoutSiblingsTheStripTakesNoSpace) {
+  auto view = makeView(1100);
+  // The answer that nothing is there has come back once the pool is idle.
+  QThreadPool::globalInstance()->waitForDone();
+  settle();
+  EXPECT_FALSE(view->suiteStrip()->isVisibleTo(view.get()));
+  EXPECT_EQ(view->suiteStrip()->chips().size(), 0u);
+  EXPECT_TRUE(view->virtualMemoryCard()->isVisibleTo(view.get()));
+  EXPECT_TRUE(view->virtualMemoryCard()->look().buttons.empty());
 }
 
 }  // namespace

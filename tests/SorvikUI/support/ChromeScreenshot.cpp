@@ -3,7 +3,13 @@
 // in English and then in Turkish (suffix "-tr"): the window with its File
 // menu open (workspace-chrome-menus), with the Edit menu's Language submenu
 // and its check mark (workspace-chrome-language) and the tray icon's popup
-// panel beside the tray (workspace-tray-popup). The screen is grabbed, not
+// panel beside the tray (workspace-tray-popup), and the window on the
+// performance panel while the memory sibling offloads (workspace-chrome-
+// suite): the header with its virtual-memory pill, the offload banner under
+// it, the suite's quick-actions strip and the virtual-memory card. The
+// script installs the siblings as desktop entries that run nothing; this
+// program publishes the memory sibling's status as its own, every second,
+// so that it stays fresh. The screen is grabbed, not
 // the window, so that the open menus and the popup are in the picture. Run
 // under Xvfb with a tray host by scripts/chrome-screenshot, with a private
 // home.
@@ -17,6 +23,9 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/MenuBarDiskMonitorView.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "VornKit/System/VornSuiteTelemetryBus.h"
+
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -51,6 +60,45 @@ int main(int argc, char** argv) {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) {
     std::fprintf(stderr, "sorvik-chrome-screenshot: no system tray; the popup is shown by its command\n");
   }
+
+  // The memory sibling's status: a pool, swap in use, two applications
+  // frozen, and an offload at its second step.
+  const auto publish = [] {
+    vorn::TindleLiveStatus tindle;
+    tindle.timestamp = std::chrono::system_clock::now();
+    tindle.senderPID = static_cast<int32_t>(::getpid());
+    tindle.physicalTotalBytes = 16'000'000'000;
+    tindle.physicalUsedBytes = 11'200'000'000;
+    tindle.swapTotalBytes = 4'000'000'000;
+    tindle.swapUsedBytes = 1'200'000'000;
+    tindle.swapFileCount = 2;
+    tindle.pressureLevel = "warning";
+    tindle.activeDiskPoolCount = 1;
+    tindle.diskPoolVirtualBytes = 8'000'000'000;
+    tindle.diskPoolActualDiskBytes = 2'400'000'000;
+    tindle.diskPoolNames = {"pool-main"};
+    tindle.frozenAppCount = 2;
+    tindle.reclaimedFromFrozenBytes = 640'000'000;
+    vorn::TindleOffloadLiveProgress progress;
+    progress.timestamp = tindle.timestamp;
+    progress.isRunning = true;
+    progress.stepIndex = 2;
+    progress.totalSteps = 4;
+    progress.fractionCompleted = 0.37;
+    progress.phaseTitleEN = "Freezing idle apps";
+    progress.phaseTitleTR = "Pasif uygulamalar donduruluyor";
+    progress.detailEN = "2 apps frozen, 640 MB returned";
+    progress.detailTR = "2 uygulama donduruldu, 640 MB geri kazanıldı";
+    progress.allocatedBytes = 1'200'000'000;
+    progress.targetBytes = 4'000'000'000;
+    progress.livePressure = "warning";
+    tindle.offloadProgress = progress;
+    vorn::VornSuiteTelemetryBus::shared().publishTindleStatus(tindle, false);
+  };
+  publish();
+  QTimer publisher;
+  QObject::connect(&publisher, &QTimer::timeout, publish);
+  publisher.start(1000);
 
   int status = 0;
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -108,6 +156,12 @@ int main(int argc, char** argv) {
     steps.emplace_back([&, suffix] {
       save(QStringLiteral("workspace-chrome-language") + suffix, QRect(0, 0, 1000, 1000));
       closeMenus();
+      app->viewModel().selectedTab.set(sorvik::CleanModuleTab::performance);
+    });
+    steps.emplace_back([] {});
+    steps.emplace_back([&, suffix] {
+      save(QStringLiteral("workspace-chrome-suite") + suffix, window.frameGeometry());
+      app->viewModel().selectedTab.set(sorvik::CleanModuleTab::smartCare);
     });
   }
   size_t next = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -205,6 +206,154 @@ TEST(VornSuiteStripTest, MessagesOfCommandAndWindowChips) {
   EXPECT_EQ(chips[1].title, "Donukları Uyandır (1)");
   EXPECT_EQ(chips[2].failureMessage, "Tindle kurulu değil");
   EXPECT_EQ(chips.back().help, "Vastrel canlı sıcaklık sensörleri, fan RPM ve güç ekranını aç");
+}
+
+VornVirtualMemorySummary memorySummary(std::string pressure) {
+  VornVirtualMemorySummary summary;
+  summary.pressureLevel = std::move(pressure);
+  return summary;
+}
+
+TEST(VornVirtualMemoryCardTest, StatusBadgesGaugesAndTiles) {
+  struct Case {
+    const char* name;
+    VornVirtualMemorySummary summary;
+    VornLanguage language;
+    VornColor status;
+    std::string state;
+    std::optional<std::string> effective;
+    std::string physical;
+    std::string virtualArea;
+    std::vector<std::string> tileValues;
+    std::vector<std::optional<std::string>> tileDetails;
+    std::vector<VornColor> tileTints;
+  };
+  VornVirtualMemorySummary idle = memorySummary("normal");
+  VornVirtualMemorySummary swap = memorySummary("warning");  // warning leaves the card alone
+  swap.physicalTotalBytes = 16'000'000'000;
+  swap.physicalUsedBytes = 4'000'000'000;
+  swap.swapUsedBytes = 1'500'000'000;
+  swap.swapTotalBytes = 2'000'000'000;
+  swap.swapFileCount = 2;
+  VornVirtualMemorySummary encrypted = swap;
+  encrypted.swapEncrypted = true;
+  VornVirtualMemorySummary pool = memorySummary("critical");
+  pool.activeDiskPoolCount = 1;
+  pool.diskPoolVirtualBytes = 8'000'000'000;
+  pool.diskPoolActualDiskBytes = 2'000'000'000;
+  pool.diskPoolNames = {"alpha", "beta"};
+  pool.physicalTotalBytes = 8'000'000'000;
+  pool.physicalUsedBytes = 9'000'000'000;  // above the total: capped
+  VornVirtualMemorySummary warningPool = pool;
+  warningPool.pressureLevel = "warning";
+  VornVirtualMemorySummary frozen = memorySummary("normal");
+  frozen.frozenAppCount = 3;
+  frozen.reclaimedFromFrozenBytes = 600'000'000;
+  const auto muted = VornGlassTokens::textMuted;
+  const Case cases[] = {
+      {"all zero", idle, VornLanguage::en, VornGlassTokens::success, "STANDBY", std::nullopt, "0 B / 0 B (0%)",
+       "0 B (Standby)", {"0 B / 0 B", "Off", "Off", "0 frozen"}, {std::nullopt, std::nullopt, std::nullopt,
+       std::nullopt}, {VornGlassTokens::textSecondary, muted, muted, muted}},
+      {"all zero, Turkish", idle, VornLanguage::tr, VornGlassTokens::success, "HAZIR", std::nullopt, "0 B / 0 B (0%)",
+       "0 B (Boşta)", {"0 B / 0 B", "Kapalı", "Kapalı", "0 donuk"}, {std::nullopt, std::nullopt, std::nullopt,
+       std::nullopt}, {VornGlassTokens::textSecondary, muted, muted, muted}},
+      {"swap in use", swap, VornLanguage::en, suiteCyan, "ACTIVE", "Effective: 18.00 GB", "4.00 GB / 16.00 GB (25%)",
+       "1.50 GB / 2.00 GB (75%)", {"1.50 GB / 2.00 GB", "Off", "Off", "0 frozen"},
+       {"75% \u2022 Plain", std::nullopt, std::nullopt, std::nullopt}, {suiteCyan, muted, muted, muted}},
+      {"encrypted swap", encrypted, VornLanguage::tr, suiteCyan, "AÇIK", "Efektif: 18.00 GB",
+       "4.00 GB / 16.00 GB (25%)", "1.50 GB / 2.00 GB (75%)", {"1.50 GB / 2.00 GB", "Kapalı", "Kapalı", "0 donuk"},
+       {"75% \u2022 AES-XTS", std::nullopt, std::nullopt, std::nullopt}, {suiteCyan, muted, muted, muted}},
+      {"a pool under critical pressure", pool, VornLanguage::en, VornGlassTokens::danger, "ACTIVE",
+       "Effective: 16.00 GB", "9.00 GB / 8.00 GB (100%)", "2.00 GB / 8.00 GB (25%)",
+       {"0 B / 0 B", "2.00 GB / 8.00 GB", "Off", "0 frozen"}, {std::nullopt, "alpha, beta", std::nullopt, std::nullopt},
+       {VornGlassTokens::textSecondary, suiteViolet, muted, muted}},
+      {"a pool under warning is violet", warningPool, VornLanguage::en, suiteViolet, "ACTIVE", "Effective: 16.00 GB",
+       "9.00 GB / 8.00 GB (100%)", "2.00 GB / 8.00 GB (25%)", {"0 B / 0 B", "2.00 GB / 8.00 GB", "Off", "0 frozen"},
+       {std::nullopt, "alpha, beta", std::nullopt, std::nullopt},
+       {VornGlassTokens::textSecondary, suiteViolet, muted, muted}},
+      {"three frozen", frozen, VornLanguage::tr, VornGlassTokens::success, "HAZIR", std::nullopt, "0 B / 0 B (0%)",
+       "0 B (Boşta)", {"0 B / 0 B", "Kapalı", "Kapalı", "3 donuk"},
+       {std::nullopt, std::nullopt, std::nullopt, "\u2193 600.0 MB"},
+       {VornGlassTokens::textSecondary, muted, muted, VornGlassTokens::warning}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto look = virtualMemoryCardLook(c.summary, c.language, suiteTeal, {});
+    EXPECT_EQ(look.status, c.status);
+    EXPECT_EQ(look.stateBadge, c.state);
+    EXPECT_EQ(look.effectiveBadge, c.effective);
+    EXPECT_EQ(look.physical.value, c.physical);
+    EXPECT_EQ(look.physical.tint, suiteTeal);
+    EXPECT_EQ(look.virtualArea.value, c.virtualArea);
+    EXPECT_EQ(look.virtualArea.tint, c.status);
+    ASSERT_EQ(look.tiles.size(), 4u);
+    for (size_t index = 0; index < 4; ++index) {
+      SCOPED_TRACE(index);
+      EXPECT_EQ(look.tiles[index].value, c.tileValues[index]);
+      EXPECT_EQ(look.tiles[index].detail, c.tileDetails[index]);
+      EXPECT_EQ(look.tiles[index].tint, c.tileTints[index]);
+    }
+    EXPECT_TRUE(look.buttons.empty()) << "the memory sibling is not there";
+  }
+}
+
+TEST(VornVirtualMemoryCardTest, ButtonsFollowTheSiblingAndTheFrozenCount) {
+  struct Case {
+    const char* name;
+    VornMemorySiblingPresence presence;
+    int64_t frozen;
+    VornLanguage language;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {
+      {"neither tool nor application", {false, false}, 3, VornLanguage::en, {}},
+      {"tool only: no lab", {true, false}, 0, VornLanguage::en, {"Smart Offload"}},
+      {"installed, nothing frozen", {false, true}, 0, VornLanguage::en, {"Smart Offload", "Disk Lab"}},
+      {"installed, three frozen", {false, true}, 3, VornLanguage::en, {"Smart Offload", "Thaw (3)", "Disk Lab"}},
+      {"installed, three frozen, Turkish", {true, true}, 3, VornLanguage::tr,
+       {"Akıllı RAM Aç", "Uyandır (3)", "Disk Lab"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VornVirtualMemorySummary summary;
+    summary.frozenAppCount = c.frozen;
+    const auto look = virtualMemoryCardLook(summary, c.language, suiteViolet, c.presence);
+    std::vector<std::string> titles;
+    for (const auto& button : look.buttons) {
+      titles.push_back(button.title);
+    }
+    EXPECT_EQ(titles, c.titles);
+    if (!look.buttons.empty()) {
+      EXPECT_TRUE(look.buttons.front().active);
+      EXPECT_EQ(look.buttons.front().kind, VornSuiteCommandKind::tindleSmartOffload);
+    }
+  }
+}
+
+TEST(VornVirtualMemoryCardTest, CommandMessagesAndGaugeFill) {
+  VornVirtualMemorySummary summary;
+  summary.frozenAppCount = 1;
+  for (const VornLanguage language : {VornLanguage::en, VornLanguage::tr}) {
+    const auto look = virtualMemoryCardLook(summary, language, suiteViolet, {true, true});
+    ASSERT_EQ(look.buttons.size(), 3u);
+    const auto& offload = look.buttons[0];
+    const auto& thaw = look.buttons[1];
+    const bool tr = language == VornLanguage::tr;
+    EXPECT_EQ(memoryCardCommandMessage(offload, true, ""),
+              tr ? "Tindle Akıllı RAM Açma tamamlandı" : "Completed Tindle Smart RAM Offload");
+    EXPECT_EQ(memoryCardCommandMessage(thaw, true, ""),
+              tr ? "Tindle CLI ile donuk uygulamalar uyandırıldı" : "Thawed all frozen apps via Tindle CLI");
+    EXPECT_EQ(memoryCardCommandMessage(offload, true, "Freed 2 GB"), "Freed 2 GB");
+    EXPECT_EQ(memoryCardCommandMessage(offload, false, "tool failed"), "tool failed");
+    EXPECT_EQ(memoryCardCommandMessage(offload, false, ""), "");
+  }
+  struct Fill {
+    double fraction, width, expected;
+  };
+  for (const Fill& f : {Fill{0, 300, 0}, Fill{0.001, 300, 4}, Fill{0.5, 300, 150}, Fill{1.7, 300, 300},
+                        Fill{-0.2, 300, 0}}) {
+    EXPECT_DOUBLE_EQ(memoryGaugeFillWidth(f.fraction, f.width), f.expected) << f.fraction;
+  }
 }
 
 }  // namespace

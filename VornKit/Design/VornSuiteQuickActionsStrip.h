@@ -1,0 +1,82 @@
+#pragma once
+// A row of chips through which a suite member drives three siblings (the
+// memory, process-killer and sensors applications) without leaving its own
+// window. A sibling's chips show only when its tool or application is there
+// and it is not the host itself; with nothing to offer the strip is hidden
+// and takes no space. Which siblings are there is asked off the GUI thread
+// when the strip is built and each time it is shown again; the chips follow
+// the answer. Each chip runs its command (or opens the sibling's screen) on
+// a pool thread and hands the outcome to the host as one line of text, in
+// the order the commands finish; the GUI thread never waits. The strip keeps
+// no state of its own beyond what it was given. GUI thread only.
+
+#include "VornKit/Design/VornSuiteActions.h"
+#include "VornKit/Design/VornSuiteWidgetPresenters.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QHBoxLayout;
+class QLabel;
+
+namespace vorn {
+
+class VornSuiteQuickActionsStrip : public QWidget {
+  Q_OBJECT
+
+ public:
+  using Feedback = std::function<void(const std::string& message)>;
+
+  VornSuiteQuickActionsStrip(VornSuiteApp currentApp, std::optional<int64_t> frozenAppCount,
+                             std::optional<int64_t> problematicCount, VornLanguage language, bool compact,
+                             Feedback onFeedback = {}, VornSuiteActions actions = VornSuiteActions::system(),
+                             QWidget* parent = nullptr);
+
+  // New counts or a new language; the chips are laid out again.
+  void setInputs(std::optional<int64_t> frozenAppCount, std::optional<int64_t> problematicCount,
+                 VornLanguage language);
+  // Asks again, off the GUI thread, which siblings are there.
+  void refreshPresence();
+
+  // What the strip shows now, in display order.
+  const std::vector<VornSuiteChip>& chips() const { return chips_; }
+  QAbstractButton* chipButton(VornSuiteCommandKind kind) const;
+  bool isCompact() const { return compact_; }
+  // Rounds the full form's background (the host's clipping); square by default.
+  void setBackgroundCornerRadius(double radius);
+
+ Q_SIGNALS:
+  // The chips were laid out again (after a presence answer or new inputs).
+  void chipsChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void rebuild();
+  void run(const VornSuiteChip& chip);
+
+  VornSuiteApp currentApp_;
+  VornSuiteStripInput input_;
+  Feedback onFeedback_;
+  VornSuiteActions actions_;
+  bool compact_;
+  std::vector<VornSuiteApp> present_;  // the last answer
+  bool askedOnce_ = false;
+  bool showingChips_ = false;
+  double cornerRadius_ = 0;  // the strip shows itself: no new question
+  std::vector<VornSuiteChip> chips_;
+  QWidget* row_ = nullptr;
+  QHBoxLayout* rowLayout_ = nullptr;
+  QLabel* headerIcon_ = nullptr;
+  QLabel* headerTitle_ = nullptr;
+  std::vector<QAbstractButton*> buttons_;
+};
+
+}  // namespace vorn

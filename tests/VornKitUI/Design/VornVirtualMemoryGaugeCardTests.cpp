@@ -1,0 +1,153 @@
+#include "VornKit/Design/VornVirtualMemoryGaugeCard.h"
+
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKitUI/support/OffscreenApplication.h"
+#include "VornKitUI/support/SuiteActionsFake.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
+#include <QThreadPool>
+
+namespace vorn {
+namespace {
+
+using uitest::SuiteActionsFake;
+using uitest::turnEventLoopUntil;
+
+VornVirtualMemorySummary swapInUse() {
+  VornVirtualMemorySummary summary;
+  summary.pressureLevel = "normal";
+  summary.physicalTotalBytes = 16'000'000'000;
+  summary.physicalUsedBytes = 8'000'000'000;
+  summary.swapTotalBytes = 2'000'000'000;
+  summary.swapUsedBytes = 1'500'000'000;
+  summary.frozenAppCount = 2;
+  return summary;
+}
+
+// The card has heard whether the memory sibling is there.
+void settle(VornVirtualMemoryGaugeCard& card, SuiteActionsFake& /*fake*/, bool expectButtons) {
+  if (expectButtons) {
+    ASSERT_TRUE(turnEventLoopUntil([&] { return !card.look().buttons.empty(); }));
+  } else {
+    QThreadPool::globalInstance()->waitForDone();
+  }
+  // The rebuilt card's layout requests are handled on the next turns.
+  for (int round = 0; round < 4; ++round) {
+    QCoreApplication::processEvents();
+  }
+}
+
+// The bar's leading end is drawn in the gauge's tint.
+QColor barStart(QWidget* gauge) {
+  const QImage image = gauge->grab().toImage();
+  return image.pixelColor(2, image.height() - 3);
+}
+
+TEST(VornVirtualMemoryGaugeCardTest, GaugesTilesButtonsAndColoursDrawn) {
+  uitest::offscreenApplication();
+  struct Case {
+    const char* name;
+    std::set<VornSuiteApp> installed;
+    VornLanguage language;
+    std::vector<QString> buttons;
+    QString state;
+  };
+  const Case cases[] = {
+      {"sibling absent", {}, VornLanguage::en, {}, "ACTIVE"},
+      {"sibling installed", {VornSuiteApp::tindle}, VornLanguage::tr, {"Akıllı RAM Aç", "Uyandır (2)", "Disk Lab"},
+       "AÇIK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteActionsFake fake(c.installed);
+    VornVirtualMemoryGaugeCard card(swapInUse(), c.language, VornGlassTokens::success, VornSuiteApp::sorvik, {},
+                                    fake.actions());
+    card.resize(900, card.sizeHint().height());
+    card.show();
+    settle(card, fake, !c.buttons.empty());
+    std::vector<QString> titles;
+    for (const auto* button : card.findChildren<QAbstractButton*>("virtualMemoryAction")) {
+      titles.push_back(button->accessibleName());
+      EXPECT_FALSE(button->accessibleName().isEmpty());
+    }
+    EXPECT_EQ(titles, c.buttons);
+    EXPECT_EQ(card.findChild<QLabel*>("virtualMemoryState")->text(), c.state);
+    EXPECT_EQ(card.findChildren<QWidget*>("virtualMemoryTile").size(), 4);
+    EXPECT_TRUE(card.headerInOneRow());
+    card.resize(900, card.sizeHint().height());
+    for (int round = 0; round < 4; ++round) {
+      QCoreApplication::processEvents();
+    }
+    // Physical memory in the host's accent, the virtual area in the status
+    // colour (cyan: swap in use).
+    for (const auto& [name, tint] :
+         {std::pair{"physicalGauge", VornGlassTokens::success}, std::pair{"virtualGauge", suiteCyan}}) {
+      SCOPED_TRACE(name);
+      const QColor drawn = barStart(card.findChild<QWidget*>(name));
+      const QColor expected = qColor(tint);
+      EXPECT_NEAR(drawn.red(), expected.red(), 30);
+      EXPECT_NEAR(drawn.green(), expected.green(), 30);
+      EXPECT_NEAR(drawn.blue(), expected.blue(), 30);
+    }
+  }
+}
+
+TEST(VornVirtualMemoryGaugeCardTest, NarrowCardStacksTheHeader) {
+  uitest::offscreenApplication();
+  SuiteActionsFake fake({VornSuiteApp::tindle});
+  VornVirtualMemoryGaugeCard card(swapInUse(), VornLanguage::en, suiteViolet, VornSuiteApp::sorvik, {},
+                                  fake.actions());
+  card.resize(1000, 300);
+  card.show();
+  settle(card, fake, true);
+  card.resize(1000, card.heightForWidth(1000) > 0 ? card.heightForWidth(1000) : card.sizeHint().height());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(card.headerInOneRow());
+  card.resize(360, 600);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(card.headerInOneRow());
+}
+
+TEST(VornVirtualMemoryGaugeCardTest, CommandsRunOffTheGuiThreadAndReport) {
+  uitest::offscreenApplication();
+  struct Case {
+    const char* name;
+    VornSuiteCommandKind::Case kind;
+    VornSuiteCommandResult result;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"offload, empty summary", VornSuiteCommandKind::tindleSmartOffload, uitest::commandResult(true),
+       {"Completed Tindle Smart RAM Offload"}},
+      {"thaw failed", VornSuiteCommandKind::tindleThawAll, uitest::commandResult(false, "tool exited 3"),
+       {"tool exited 3"}},
+      {"disk lab reports nothing", VornSuiteCommandKind::tindleOpenDiskLab, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SuiteActionsFake fake({VornSuiteApp::tindle});
+    fake.answer(c.result, true);
+    std::vector<std::string> messages;
+    VornVirtualMemoryGaugeCard card(swapInUse(), VornLanguage::en, suiteViolet, VornSuiteApp::sorvik,
+                                    [&](const std::string& message) { messages.push_back(message); },
+                                    fake.actions());
+    card.show();
+    settle(card, fake, true);
+    card.actionButton(c.kind)->click();
+    ASSERT_TRUE(turnEventLoopUntil([&] { return fake.calls().size() == 1; }));
+    QThreadPool::globalInstance()->waitForDone();
+    turnEventLoopUntil([&] { return messages.size() == c.messages.size(); });
+    EXPECT_EQ(messages, c.messages);
+    const auto call = fake.calls().front();
+    EXPECT_EQ(call.to, VornSuiteApp::tindle);
+    EXPECT_EQ(call.viaExecute, c.kind != VornSuiteCommandKind::tindleOpenDiskLab);
+    EXPECT_FALSE(call.onGuiThread);
+  }
+}
+
+}  // namespace
+}  // namespace vorn

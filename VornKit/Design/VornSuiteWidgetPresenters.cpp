@@ -266,7 +266,7 @@ VornVirtualMemoryCardLook virtualMemoryCardLook(const VornVirtualMemorySummary& 
                                                                      bytes(summary.diskPoolVirtualBytes),
                                joined(summary.diskPoolNames),
                                summary.activeDiskPoolCount < 1 ? VornGlassTokens::textMuted : suiteViolet};
-  VornMemoryStatTileLook sparse{text("Virtual APFS Disk", "Sanal APFS Disk", language),
+  VornMemoryStatTileLook sparse{text("Virtual Sparse Disk", "Sanal Seyrek Disk", language),
                                 summary.mountedSparseDiskCount < 1 ? off
                                                                    : bytes(summary.sparseDiskActualBytes) + " / " +
                                                                          bytes(summary.sparseDiskVirtualBytes),

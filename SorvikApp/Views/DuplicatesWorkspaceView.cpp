@@ -6,6 +6,7 @@
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/DuplicatesWorkspacePresenter.h"
 #include "SorvikApp/Views/PhotoThumbnailView.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/SimilarPhotosView.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -72,7 +73,7 @@ StateCard makeStateCard(QWidget* top) {
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
   text->setMaximumWidth(480);
-  column->addWidget(text, 0, Qt::AlignHCenter);
+  shellWidgets::addCentredLabel(*column, text);
   column->addStretch(1);
   return {new vorn::VornGlassCard(36, 16, body), title, text};
 }

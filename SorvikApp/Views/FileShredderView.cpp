@@ -7,6 +7,7 @@
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/FileShredderPresenter.h"
 #include "SorvikApp/Views/LargeFilesPresenter.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
@@ -282,7 +283,7 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   dropText_->setAlignment(Qt::AlignCenter);
   dropText_->setWordWrap(true);
   dropText_->setMaximumWidth(520);
-  dropColumn->addWidget(dropText_, 0, Qt::AlignHCenter);
+  shellWidgets::addCentredLabel(*dropColumn, dropText_);
   selectFiles_ = new vorn::VornPrimaryButton(QString(), dropBody);
   selectFiles_->setSymbolName("doc.fill");
   connect(selectFiles_, &QAbstractButton::clicked, this, [this] { viewModel_.pickFilesForShredder(); });

@@ -5,6 +5,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/LargeFilesPresenter.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassInputField.h"
@@ -423,7 +424,7 @@ LargeFilesView::LargeFilesView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   emptyTitle_ = makeLabel(S::font(S::title3, QFont::DemiBold), S::token(Tokens::textPrimary), emptyBody);
   emptyTitle_->setAlignment(Qt::AlignCenter);
   emptyTitle_->setWordWrap(true);
-  emptyColumn->addWidget(emptyTitle_, 0, Qt::AlignHCenter);
+  shellWidgets::addCentredLabel(*emptyColumn, emptyTitle_);
   chooseFolder_ = new vorn::VornPrimaryButton(QString(), emptyBody);
   chooseFolder_->setSymbolName("folder.badge.plus");
   connect(chooseFolder_, &QAbstractButton::clicked, this, [this] { viewModel_.pickFolderAndScan(); });

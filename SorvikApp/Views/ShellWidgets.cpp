@@ -7,6 +7,7 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -36,6 +37,19 @@ QLabel* fontLabel(const QFont& font, const QColor& textColor, QWidget* parent) {
   return label;
 }
 
+void addCentredLabel(QBoxLayout& column, QLabel* label) {
+  if (!label->wordWrap()) {
+    column.addWidget(label, 0, Qt::AlignHCenter);
+    return;
+  }
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch(1);
+  row->addWidget(label);
+  row->addStretch(1);
+  column.addLayout(row);
+}
+
 StateCard stateCard(QWidget* top, bool withText, QWidget* button, const QFont& titleFont) {
   namespace style = DuplicateViewStyle;
   using Tokens = vorn::VornGlassTokens;
@@ -47,14 +61,14 @@ StateCard stateCard(QWidget* top, bool withText, QWidget* button, const QFont& t
   QLabel* title = fontLabel(titleFont, style::token(Tokens::textPrimary), body);
   title->setAlignment(Qt::AlignCenter);
   title->setWordWrap(true);
-  column->addWidget(title, 0, Qt::AlignHCenter);
+  addCentredLabel(*column, title);
   QLabel* text = nullptr;
   if (withText) {
     text = fontLabel(style::font(style::callout), style::token(Tokens::textSecondary), body);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setMaximumWidth(540);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    addCentredLabel(*column, text);
   }
   if (button != nullptr) {
     column->addWidget(button, 0, Qt::AlignHCenter);

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+class QBoxLayout;
+
 namespace sorvik::shellWidgets {
 
 inline QString qs(std::string_view text) {
@@ -34,6 +36,12 @@ void setTextColor(QLabel& label, const QColor& color);
 // A label showing a symbol `side` pixels square in `tint`.
 QLabel* symbolLabel(std::string_view symbol, int side, const QColor& tint, QWidget* parent = nullptr);
 void setSymbol(QLabel& label, std::string_view symbol, int side, const QColor& tint);
+
+// Adds a label centred in `column`. A wrapping label gets a row of its own
+// with room on both sides: added with a centring alignment it would be laid
+// out at its preferred width while its row's height was worked out for the
+// column's full width, cutting off the lines that wrapped.
+void addCentredLabel(QBoxLayout& column, QLabel* label);
 
 // A panel's state as a centred card: `top` (a symbol or a spinner), a title
 // in `titleFont`, an explanation when `withText`, and `button` when given.

@@ -3,6 +3,7 @@
 #include "VornKit/Design/Emblems/VornEmblemCanvas.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <optional>
 
 namespace vorn::VornSymbolIcon {
 namespace {
@@ -1091,6 +1094,37 @@ constexpr std::array<Entry, 39> aiAndFeedbackEntries{{
     {"memorychip", "drive-harddisk-solidstate-symbolic"},
 }};
 
+// Whether the picture is one colour over transparency, as a symbolic icon
+// is. A theme without the symbolic name (or whose symbolic forms this Qt
+// cannot read, SVG without the SVG engine) answers with the full-colour
+// icon of the shorter name, "emblem-system" for "emblem-system-symbolic";
+// tinted, that is a solid blob, so the drawn form stands in for it.
+bool isSingleColour(const QPixmap& picture) {
+  if (picture.isNull()) {
+    return false;
+  }
+  const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+  constexpr int spread = 24;  // anti-aliasing and rounding, not a second colour
+  std::optional<QRgb> first;
+  bool painted = false;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(row[x]) < 128) {
+        continue;
+      }
+      painted = true;
+      if (!first) {
+        first = row[x];
+      } else if (std::abs(qRed(row[x]) - qRed(*first)) > spread || std::abs(qGreen(row[x]) - qGreen(*first)) > spread ||
+                 std::abs(qBlue(row[x]) - qBlue(*first)) > spread) {
+        return false;
+      }
+    }
+  }
+  return painted;
+}
+
 const Entry* find(std::string_view symbol) {
   const auto matches = [&](const Entry& entry) { return entry.symbol == symbol; };
   if (const auto found = std::find_if(entries.begin(), entries.end(), matches); found != entries.end()) {
@@ -1154,9 +1188,10 @@ QPixmap pixmap(std::string_view symbolName, int side, const QColor& tint, qreal 
   result.fill(Qt::transparent);
   QPainter painter(&result);
   const QIcon themed = QIcon::fromTheme(QString::fromUtf8(entry->theme.data(), static_cast<qsizetype>(entry->theme.size())));
-  if (!themed.isNull()) {
+  const QPixmap shape = themed.isNull() ? QPixmap() : themed.pixmap(QSize(side, side), devicePixelRatio);
+  if (isSingleColour(shape)) {
     // A symbolic icon is one shape: keep its coverage, paint it in the tint.
-    painter.drawPixmap(QRect(0, 0, side, side), themed.pixmap(QSize(side, side), devicePixelRatio));
+    painter.drawPixmap(QRect(0, 0, side, side), shape);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRect(0, 0, side, side), tint);
   } else {

@@ -3,10 +3,14 @@
 // (Xvfb), on a generated home in a temporary folder with HOME and every XDG
 // folder inside it and a private session bus. The user opens every module
 // from the sidebar and runs its scan from the toolbar, scans the home, drills
-// into the disk map and out, keeps the oldest of each duplicate group, moves
-// the rest to the Trash through the window's confirmation dialog, undoes it
-// from the Edit menu, and switches the language to Turkish and back.
-// Afterwards nothing outside the generated home has changed.
+// into the disk map and out, finds the similar photos, sees the Flatpak
+// application and the AppImage listed, shreds a dropped file, exports the
+// JSON audit and reads it back, moves the safe junk and the duplicates to
+// the Trash through the window's confirmation dialog, undoes each from the
+// Edit menu, and switches the language to Turkish (every module and sheet
+// again) and back. Afterwards nothing outside the generated home has
+// changed. With SORVIK_GALLERY_DIR set the run saves a picture of every
+// module and sheet in both languages there (scripts/gallery).
 //
 // Input goes to the real widgets through Qt's test input; every wait is on a
 // condition with a deadline. The module-specific steps live in one table
@@ -21,25 +25,40 @@
 #include "SorvikApp/Views/ConfirmationDialog.h"
 #include "SorvikApp/Views/DiskBreakdownList.h"
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
+#include "SorvikApp/Views/FileShredderView.h"
 #include "SorvikApp/Views/MainWorkspaceView.h"
 #include "SorvikApp/Views/ModuleSidebar.h"
 #include "SorvikApp/Views/SunburstDiskMapView.h"
+#include "SorvikApp/Views/SystemJunkView.h"
+#include "SorvikApp/Views/WorkspaceSheets.h"
 #include "SorvikApp/Views/WorkspaceToolbar.h"
+#include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornLanguagePicker.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "VornKit/Vision/VornImage.h"
+#include "SorvikCore/Uninstaller/AppFixtures.h"  // the tests' Flatpak fixture
+#include "VornKit/Vision/SyntheticImages.h"      // the tests' generated photos
 #include "support/FileFixtures.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -200,13 +219,21 @@ using FileContents = std::map<std::string, std::string>;
 
 FileContents fileContents(const std::vector<fs::path>& folders) {
   FileContents files;
+  const auto add = [&](const fs::directory_entry& entry) {
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      files[entry.path().native()] = entry.file_size() > 8 * 1024 * 1024
+                                          ? "size " + std::to_string(entry.file_size())
+                                          : contentsOf(entry.path());
+    }
+  };
   for (const fs::path& folder : folders) {
+    const fs::directory_entry top(folder);
+    if (!top.is_directory() || top.is_symlink()) {
+      add(top);  // a single file; nothing when it is missing
+      continue;
+    }
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-      if (entry.is_regular_file() && !entry.is_symlink()) {
-        files[entry.path().native()] = entry.file_size() > 8 * 1024 * 1024
-                                            ? "size " + std::to_string(entry.file_size())
-                                            : contentsOf(entry.path());
-      }
+      add(entry);
     }
   }
   return files;
@@ -266,6 +293,24 @@ class ApplicationEndToEndTest : public ::testing::Test {
         ++age;
       }
     }
+    // Similar photos: one picture, a smaller and more compressed copy of
+    // it, and another picture that resembles neither.
+    const vorn::VornImage photo = vorn::testing::syntheticPhoto(480, 360, 41);
+    similarPhotos = {file("Pictures/Beach/DSC_0412.jpg", photo.encodedJpeg(90)).native(),
+                     file("Pictures/Beach/DSC_0412 (small).jpg", photo.scaledToFit(320).encodedJpeg(70)).native()};
+    file("Pictures/Beach/DSC_0413.jpg", vorn::testing::syntheticPhoto(480, 360, 42).encodedJpeg(90));
+    // A model cache, and the X session's log.
+    file(".cache/huggingface/hub/models--example--tiny/blobs/weights", randomBytes(30000, 800));
+    file(".xsession-errors", std::string(3000, 'x'));
+    // A Flatpak application installed for the user, with its data folder,
+    // and an AppImage.
+    writeFlatpak(folder, "home/.local/share/flatpak",
+                 {"org.example.Sketch", "Sketch", "2.4.1", "x86_64", randomBytes(12000, 810)});
+    file(".var/app/org.example.Sketch/cache/tiles/tile0", randomBytes(40000, 811));
+    file(".var/app/org.example.Sketch/config/sketch.conf", "zoom=2\n");
+    file("Applications/Tally-3.1.0-x86_64.AppImage", randomBytes(16000, 812));
+    // What the shredder is given.
+    toShred = file("Documents/old passwords.txt", "bank: hunter2\n").native();
     // Unique files beside them, and large old ones.
     file("Documents/Budget.ods", randomBytes(9000, 700));
     file("Music/Album/01 Opening.flac", randomBytes(70000, 701));
@@ -281,6 +326,8 @@ class ApplicationEndToEndTest : public ::testing::Test {
   fs::path home = folder / "home";
   fs::path elsewhere = folder / "elsewhere";
   std::vector<std::vector<std::string>> duplicates;
+  std::set<std::string> similarPhotos;
+  std::string toShred;
 };
 
 // What the journey hands a module's steps.
@@ -289,6 +336,10 @@ struct Journey {
   const fs::path& home;
   // The generated duplicate groups (paths below the home), oldest first.
   const std::vector<std::vector<std::string>>& duplicates;
+  // The generated picture and its smaller copy.
+  const std::set<std::string>& similarPhotos;
+  // The file the shredder is given.
+  const std::string& toShred;
 };
 
 // What a module's panel adds to the journey, beyond what every module has
@@ -379,10 +430,134 @@ std::set<std::string> selectDuplicates(Journey& journey) {
   return expected;
 }
 
+// The user's own folders, where nothing but what a step chose may change.
+std::vector<fs::path> userFolders(const fs::path& home) {
+  return {home / "Applications", home / "Desktop", home / "Documents", home / "Downloads", home / "Music",
+          home / "Pictures",     home / "Projects", home / "Videos"};
+}
+
+// System junk: the safe pre-selection of the scan goes to the Trash through
+// "Clean Selected".
+std::set<std::string> selectJunk(Journey& journey) {
+  CleanWorkspaceViewModel& vm = journey.app.viewModel();
+  auto* panel = qobject_cast<SystemJunkView*>(journey.app.content().panel());
+  if (panel == nullptr) {
+    ADD_FAILURE() << "the system junk panel is not the one these steps drive";
+    return {};
+  }
+  if (!waitFor([&] { return vm.systemJunkReport.get().has_value() && !vm.isScanningSystemJunk.get(); })) {
+    ADD_FAILURE() << "the junk scan did not end";
+    return {};
+  }
+  QTest::mouseClick(panel->safeOnlyButton(), Qt::LeftButton);
+  std::set<std::string> expected;
+  for (const SystemJunkItem& item : vm.selectedSystemJunkItems()) {
+    expected.insert(item.url);
+  }
+  // The safe junk the home was given: the thumbnails, the Flatpak
+  // application's cache and the X session's log.
+  for (const char* junk : {".cache/thumbnails", ".var/app/org.example.Sketch/cache", ".xsession-errors"}) {
+    EXPECT_TRUE(expected.contains((journey.home / junk).native())) << "not among the safe junk: " << junk;
+  }
+  if (expected.empty()) {
+    std::string found;
+    for (const SystemJunkItem& item : vm.systemJunkReport.get()->items) {
+      found += "\n  " + item.url + " (" + std::string(rawValue(item.category)) + ")";
+    }
+    ADD_FAILURE() << "nothing safe was selected among:" << found;
+    return {};
+  }
+  if (!waitFor([&] { return panel->cleanButton()->isEnabled(); })) {
+    ADD_FAILURE() << "Clean Selected stays disabled";
+    return {};
+  }
+  QTest::mouseClick(panel->cleanButton(), Qt::LeftButton);
+  return expected;
+}
+
+// Duplicates, similar photos: the search finds the picture and its copy,
+// and no other photo beside them.
+void similarPhotoSteps(Journey& journey) {
+  CleanWorkspaceViewModel& vm = journey.app.viewModel();
+  auto* panel = qobject_cast<DuplicatesWorkspaceView*>(journey.app.content().panel());
+  ASSERT_NE(panel, nullptr) << "the Duplicates tab does not show the duplicates panel";
+  QTest::mouseClick(panel->similarModeButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return panel->findSimilarButton()->isVisible() && panel->findSimilarButton()->isEnabled(); }));
+  QTest::mouseClick(panel->findSimilarButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return !vm.isScanning.get() && !vm.similarPhotoGroups.get().empty(); }))
+      << "no similar photos were found";
+  std::vector<std::set<std::string>> groups;
+  for (const SimilarPhotoGroup& group : vm.similarPhotoGroups.get()) {
+    groups.emplace_back(group.files.begin(), group.files.end());
+  }
+  EXPECT_EQ(groups, std::vector<std::set<std::string>>{journey.similarPhotos});
+  QTest::mouseClick(panel->exactModeButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return panel->keepOldestButton()->isVisible(); }));
+}
+
+// Applications: the catalog lists the Flatpak application installed in the
+// home and the AppImage.
+void applicationSteps(Journey& journey) {
+  CleanWorkspaceViewModel& vm = journey.app.viewModel();
+  const std::string flatpak = (journey.home / ".local/share/flatpak/app/org.example.Sketch").native();
+  const std::string appImage = (journey.home / "Applications/Tally-3.1.0-x86_64.AppImage").native();
+  const auto listed = [&](const std::string& url) {
+    for (const auto& app : vm.installedApps.get()) {
+      if (app->url == url) {
+        return app;
+      }
+    }
+    return decltype(vm.installedApps.get().front()){};
+  };
+  ASSERT_TRUE(waitFor([&] { return listed(flatpak) && listed(appImage); }))
+      << "the catalog lists " << vm.installedApps.get().size() << " applications, not both generated ones";
+  EXPECT_EQ(listed(flatpak)->kind, InstalledAppKind::flatpak);
+  EXPECT_EQ(listed(flatpak)->bundleIdentifier, "org.example.Sketch");
+  EXPECT_EQ(listed(flatpak)->version, "2.4.1");
+  EXPECT_EQ(listed(appImage)->kind, InstalledAppKind::appImage);
+  EXPECT_EQ(listed(appImage)->version, "3.1.0");
+}
+
+// The shredder: a file dropped on the panel is queued; "Shred Permanently"
+// and the panel's confirmation shred it. It is gone, and nothing else of
+// the user's files changed.
+void shredderSteps(Journey& journey) {
+  CleanWorkspaceViewModel& vm = journey.app.viewModel();
+  auto* panel = qobject_cast<FileShredderView*>(journey.app.content().panel());
+  ASSERT_NE(panel, nullptr) << "the File Shredder tab does not show the shredder panel";
+  FileContents before = fileContents(userFolders(journey.home));
+  ASSERT_TRUE(before.contains(journey.toShred));
+
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(journey.toShred))});
+  const QPoint centre = panel->rect().center();
+  QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(panel, &enter);
+  ASSERT_TRUE(enter.isAccepted()) << "the panel refused a dragged file";
+  QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(panel, &drop);
+  ASSERT_TRUE(waitFor([&] { return vm.shredQueueURLs.get() == std::vector<std::string>{journey.toShred}; }))
+      << "the dropped file was not queued alone";
+  ASSERT_TRUE(waitFor([&] { return panel->shredButton()->isVisible() && panel->shredButton()->isEnabled(); }));
+  QTest::mouseClick(panel->shredButton(), Qt::LeftButton);
+  ConfirmationDialog& dialog = panel->confirmation();
+  ASSERT_TRUE(waitFor([&] { return dialog.isVisible(); })) << "no confirmation was asked before shredding";
+  QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return !vm.isShredding.get() && vm.lastShredOutcome.get().has_value(); }))
+      << "the shred did not end";
+  EXPECT_TRUE(vm.shredQueueURLs.get().empty());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(journey.toShred)));
+  before.erase(journey.toShred);
+  EXPECT_EQ(fileContents(userFolders(journey.home)), before) << "the shred changed more than the queued file";
+}
+
 const std::vector<ModuleSteps>& moduleSteps() {
   static const std::vector<ModuleSteps> table{
+      {CleanModuleTab::systemJunk, nullptr, selectJunk},
       {CleanModuleTab::diskMap, diskMapSteps, nullptr},
-      {CleanModuleTab::duplicates, nullptr, selectDuplicates},
+      {CleanModuleTab::duplicates, similarPhotoSteps, selectDuplicates},
+      {CleanModuleTab::uninstaller, applicationSteps, nullptr},
+      {CleanModuleTab::shredder, shredderSteps, nullptr},
   };
   return table;
 }
@@ -407,6 +582,114 @@ void chooseLanguageFromMenu(MainWorkspaceView& content, const QString& entry) {
   ASSERT_NE(chosen, nullptr) << "no entry " << entry.toStdString() << " in " << entries.join(", ").toStdString();
   QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(chosen).center());
   ASSERT_TRUE(waitFor([&] { return !menu->isVisible(); })) << "the language menu stayed open";
+}
+
+// With SORVIK_GALLERY_DIR set, the run saves the window as the screen shows
+// it (a sheet over it included) as <folder>/<name>.png: the gallery of
+// every module and sheet (scripts/gallery). Without it, nothing.
+class Gallery {
+ public:
+  Gallery() {
+    if (const char* folder = ::getenv("SORVIK_GALLERY_DIR"); folder != nullptr && *folder != '\0') {
+      folder_ = folder;
+      fs::create_directories(folder_);
+    }
+  }
+
+  void take(const QWidget& window, const std::string& name) const {
+    if (folder_.empty()) {
+      return;
+    }
+    // The panels refresh once per burst of changes, the cards' shadows a
+    // frame later: a picture waits for both to settle.
+    QTest::qWait(400);
+    const QRect frame = window.frameGeometry();
+    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const fs::path path = folder_ / (name + ".png");
+    EXPECT_TRUE(shot.save(QString::fromStdString(path.native()))) << "could not write " << path;
+  }
+
+ private:
+  fs::path folder_;
+};
+
+// The three sheets, each opened as a user opens it (the toolbar's version
+// and preferences buttons, the File menu's cluster planner), pictured and
+// closed with Escape.
+void takeSheets(MainWorkspaceView& content, MainWindow& window, const Gallery& gallery, const std::string& language) {
+  const struct {
+    WorkspaceSheet sheet;
+    const char* name;
+    std::function<void()> open;
+  } sheets[] = {
+      {WorkspaceSheet::clusterPlanner, "sheet-cluster-planner",
+       [&] { window.menus().action("file.scanClusters")->trigger(); }},
+      {WorkspaceSheet::versionLogs, "sheet-version-logs",
+       [&] { QTest::mouseClick(content.toolbar().versionButton(), Qt::LeftButton); }},
+      {WorkspaceSheet::settings, "sheet-preferences",
+       [&] { QTest::mouseClick(content.toolbar().control(ToolbarControl::preferences), Qt::LeftButton); }},
+  };
+  for (const auto& [sheet, name, open] : sheets) {
+    SCOPED_TRACE(name);
+    open();
+    QDialog* shown = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+      shown = content.sheet(sheet);
+      return shown != nullptr && shown->isVisible();
+    })) << "the sheet did not open";
+    gallery.take(window, std::string(name) + "-" + language);
+    QTest::keyClick(shown, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return content.sheet(sheet) == nullptr || !content.sheet(sheet)->isVisible(); }))
+        << "Escape did not close the sheet";
+  }
+}
+
+// File > Export JSON Audit: the save dialog opens in the home with a name
+// proposed, Return saves there; the file names the scanned folder, the
+// duplicate groups and the developer folders found, and the file manager
+// is asked to show it.
+void exportAuditReport(Journey& journey) {
+  const std::set<fs::path> earlier{fs::directory_iterator(journey.home), fs::directory_iterator()};
+  QAction* exportJson = journey.app.shell().mainWindow().menus().action("file.exportJson");
+  ASSERT_NE(exportJson, nullptr);
+  // The dialog is modal: the answer is typed from inside its own loop.
+  bool answered = false;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* name = dialog != nullptr ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (name == nullptr || !name->isVisible() || answered) {
+      return;
+    }
+    answered = true;
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath().toStdString(), journey.home.native());
+    EXPECT_TRUE(name->text().startsWith("sorvik-audit-")) << name->text().toStdString();
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  answer.start(50);
+  exportJson->trigger();
+  answer.stop();
+  ASSERT_TRUE(answered) << "no save dialog was shown";
+  std::vector<fs::path> saved;
+  for (const fs::directory_entry& entry : fs::directory_iterator(journey.home)) {
+    if (!earlier.contains(entry.path())) {
+      saved.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(saved.size(), 1u) << "the export did not save exactly one file in the home";
+  EXPECT_TRUE(saved[0].filename().native().ends_with(".json")) << saved[0];
+  const nlohmann::json report = nlohmann::json::parse(contentsOf(saved[0]), nullptr, false);
+  ASSERT_FALSE(report.is_discarded()) << contentsOf(saved[0]);
+  EXPECT_EQ(report.value("/scannedRoot/path"_json_pointer, std::string()), journey.home.native());
+  EXPECT_EQ(report.value("duplicateGroupCount", -1), static_cast<int>(journey.duplicates.size()));
+  std::set<std::string> artifacts;
+  for (const nlohmann::json& item : report.value("vadUdaraItems", nlohmann::json::array())) {
+    artifacts.insert(item.value("path", std::string()));
+  }
+  for (const char* folder : {"Projects/atlas/node_modules", "Projects/forge/target", "Projects/lens/.venv"}) {
+    EXPECT_TRUE(artifacts.contains((journey.home / folder).native())) << "the report does not name " << folder;
+  }
+  fs::remove(saved[0]);
 }
 
 TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLanguage) {
@@ -440,6 +723,9 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
       {"WAYLAND_DISPLAY", std::nullopt},
       {"XDG_SESSION_TYPE", "x11"},
       {"QT_QPA_PLATFORM", "xcb"},
+      // Qt's own dialogs (the desktop's would be another program's window).
+      {"QT_QPA_PLATFORMTHEME", std::nullopt},
+      {"XDG_CURRENT_DESKTOP", std::nullopt},
   };
   const fs::path runtimeFolder = home / ".runtime";
   fs::create_directories(runtimeFolder);
@@ -465,6 +751,8 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
     MainWindow& window = app->shell().mainWindow();
     MainWorkspaceView& content = app->content();
     CleanWorkspaceViewModel& vm = app->viewModel();
+    const Gallery gallery;
+    window.resize(1280, 800);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(waitFor([&] { return !vm.volumes.get().empty(); })) << "the volumes were never listed";
@@ -479,11 +767,13 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
     ASSERT_EQ(vm.diskScanResult.get()->root.path(), home.native());
     const auto waitIdle = [&] {
       return waitFor([&] {
-        return !vm.isScanning.get() && !vm.isAnalyzingDuplicatesInBackground.get() && !vm.isRunningSmartCare.get();
+        return !vm.isScanning.get() && !vm.isAnalyzingDuplicatesInBackground.get() && !vm.isRunningSmartCare.get() &&
+               !vm.isScanningSystemJunk.get() && !vm.isScanningAppsCatalog.get() &&
+               !vm.isScanningPerformance.get() && !vm.isScanningProtection.get();
       });
     };
 
-    Journey journey{*app, home, duplicates};
+    Journey journey{*app, home, duplicates, similarPhotos, toShred};
     // Every module from the sidebar: its panel is shown, the toolbar's scan
     // command runs for it and ends, then the module's own steps.
     for (const CleanModuleTab tab : allCleanModuleTabs()) {
@@ -508,15 +798,20 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
         }
       }
       ASSERT_FALSE(::testing::Test::HasFatalFailure());
+      gallery.take(window, std::string(rawValue(tab)) + "-en");
     }
+    takeSheets(app->content(), window, gallery, "en");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    // The JSON audit from the File menu, saved where the save dialog
+    // proposes (the home), names what the run found.
+    exportAuditReport(journey);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
     // Each module that removes files: its selection goes to the Trash
     // through the window's confirmation, the Trash holds each file with its
     // .trashinfo, nothing else of the user's files changed, and the Edit
     // menu's undo puts every file back byte for byte.
-    const std::vector<fs::path> userFolders{home / "Desktop", home / "Documents", home / "Downloads",
-                                            home / "Music",   home / "Pictures",  home / "Projects",
-                                            home / "Videos"};
     const fs::path trash = home / ".local/share/Trash";
     QAction* undo = window.menus().action("edit.undoLastCleanup");
     ASSERT_NE(undo, nullptr);
@@ -527,9 +822,26 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
       SCOPED_TRACE(content.sidebar().tabButton(row.tab)->title().toStdString() + ", move to the Trash and undo");
       QTest::mouseClick(content.sidebar().tabButton(row.tab), Qt::LeftButton);
       ASSERT_TRUE(waitFor([&] { return content.panelTab() == row.tab && content.panel() != nullptr; }));
-      const FileContents before = fileContents(userFolders);
       const std::set<std::string> expected = row.selectForTrash(journey);
       ASSERT_FALSE(expected.empty());
+      // Watched: the user's folders, and each chosen item (a junk folder
+      // lies beside the application's own caches, which may change).
+      std::vector<fs::path> watched = userFolders(home);
+      for (const std::string& path : expected) {
+        EXPECT_TRUE(path.starts_with(home.native() + "/")) << "chosen outside the home: " << path;
+        EXPECT_FALSE(path.starts_with(trash.native() + "/")) << "a Trash entry chosen: " << path;
+        watched.emplace_back(path);
+      }
+      const FileContents before = fileContents(watched);
+      // The item a file lies at or in, if it was chosen.
+      const auto chosenItem = [&](const std::string& path) -> std::optional<std::string> {
+        for (const std::string& item : expected) {
+          if (path == item || path.starts_with(item + "/")) {
+            return item;
+          }
+        }
+        return std::nullopt;
+      };
       ConfirmationDialog& dialog = content.trashDialog();
       ASSERT_TRUE(waitFor([&] { return dialog.isVisible(); })) << "no confirmation was asked";
       EXPECT_TRUE(dialog.confirmButton()->text().startsWith(
@@ -543,22 +855,27 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
       for (const fs::directory_entry& info : fs::directory_iterator(trash / "info")) {
         trashedAs[trashInfoPath(info.path())] = trash / "files" / info.path().stem();
       }
-      const FileContents moved = fileContents(userFolders);
+      for (const std::string& item : expected) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(item))) << "still in place: " << item;
+        EXPECT_TRUE(trashedAs.contains(item)) << "no .trashinfo names " << item;
+      }
+      const FileContents moved = fileContents(watched);
       for (const auto& [path, bytes] : before) {
-        if (!expected.contains(path)) {
+        const std::optional<std::string> item = chosenItem(path);
+        if (!item) {
           EXPECT_TRUE(moved.contains(path) && moved.at(path) == bytes) << "changed without being chosen: " << path;
-          continue;
+        } else if (trashedAs.contains(*item)) {
+          const fs::path inTrash =
+              path == *item ? trashedAs[*item] : trashedAs[*item] / fs::path(path).lexically_relative(*item);
+          EXPECT_TRUE(contentsOf(inTrash) == bytes) << "not in the Trash as it was: " << path;
         }
-        EXPECT_FALSE(fs::exists(path)) << path;
-        ASSERT_TRUE(trashedAs.contains(path)) << "no .trashinfo names " << path;
-        EXPECT_EQ(contentsOf(trashedAs[path]), bytes) << path;
       }
 
       ASSERT_TRUE(waitFor([&] { return undo->isEnabled(); })) << "the Edit menu's undo stays disabled";
       undo->trigger();
       ASSERT_TRUE(waitFor([&] { return !vm.isRestoringTrash.get() && !vm.canUndoLastCleanup(); }))
           << "the undo did not end";
-      EXPECT_EQ(fileContents(userFolders), before) << "the undo did not put every file back as it was";
+      EXPECT_EQ(fileContents(watched), before) << "the undo did not put every file back as it was";
       for (const std::string& path : expected) {
         EXPECT_FALSE(fs::exists(trashedAs[path])) << "left in the Trash: " << trashedAs[path];
       }
@@ -577,6 +894,14 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
              undo->text() == "Son Temizliği Geri Al (Çöpten Geri Yükle)" &&
              window.windowTitle() == MainWindow::title(vorn::VornLanguage::tr);
     })) << "the window did not follow the switch to Turkish";
+    // Every module and sheet in Turkish: each panel is made anew in it.
+    for (const CleanModuleTab tab : allCleanModuleTabs()) {
+      QTest::mouseClick(content.sidebar().tabButton(tab), Qt::LeftButton);
+      ASSERT_TRUE(waitFor([&] { return content.panelTab() == tab && content.panel() != nullptr && content.panel()->isVisible(); }));
+      gallery.take(window, std::string(rawValue(tab)) + "-tr");
+    }
+    takeSheets(app->content(), window, gallery, "tr");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     chooseLanguageFromMenu(content, QStringLiteral("English"));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(waitFor([&] {

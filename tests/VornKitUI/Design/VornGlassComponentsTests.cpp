@@ -15,11 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cmath>
@@ -343,6 +347,68 @@ TEST_F(VornGlassComponentsTest, EverySymbolHasAThemeNameAndADrawing) {
   }
   EXPECT_TRUE(VornSymbolIcon::pixmap("no.such.symbol", 16, Qt::white).isNull());
   EXPECT_FALSE(VornSymbolIcon::contains("no.such.symbol"));
+}
+
+// The theme's icon is taken only when it is a single-colour shape. A theme
+// without a symbolic form of the name (or whose symbolic forms this Qt
+// cannot read, such as SVG without the SVG engine) answers with the
+// full-colour icon of the shorter name ("emblem-system" for
+// "emblem-system-symbolic"); tinted, that became a solid blob, and every
+// symbol of the window changed look as soon as a file list set the theme.
+TEST_F(VornGlassComponentsTest, OnlyASingleColourThemeIconReplacesTheDrawing) {
+  struct Case {
+    const char* name;
+    const char* file;  // below the theme's 16x16/emblems folder
+    bool twoColours;
+    bool themeUsed;
+  };
+  const Case cases[] = {
+      {"full-colour icon of the shorter name", "emblem-system.png", true, false},
+      {"symbolic icon", "emblem-system-symbolic.png", false, true},
+  };
+  const QStringList searchPaths = QIcon::themeSearchPaths();
+  const QString themeName = QIcon::themeName();
+  const QString fallbackTheme = QIcon::fallbackThemeName();
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDir theme(folder.filePath("Sample"));
+    ASSERT_TRUE(theme.mkpath("16x16/emblems"));
+    QFile index(theme.filePath("index.theme"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Sample\nDirectories=16x16/emblems\n\n"
+                "[16x16/emblems]\nSize=16\nType=Fixed\n");
+    index.close();
+    // A filled square: one colour, or two halves.
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(QColor(190, 190, 190));
+    if (row.twoColours) {
+      for (int y = 8; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+          icon.setPixelColor(x, y, QColor(40, 90, 200));
+        }
+      }
+    }
+    ASSERT_TRUE(icon.save(theme.filePath(QStringLiteral("16x16/emblems/") + row.file)));
+    QIcon::setThemeSearchPaths({folder.path()});
+    QIcon::setThemeName("Sample");
+    QIcon::setFallbackThemeName("Sample");
+
+    const QImage shown = VornSymbolIcon::pixmap("gearshape.fill", 16, QColor(255, 0, 0)).toImage().convertToFormat(
+        QImage::Format_ARGB32_Premultiplied);
+    QImage drawn(16, 16, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    VornSymbolIcon::drawFallback(painter, QRectF(0, 0, 16, 16), "gearshape.fill", QColor(255, 0, 0));
+    painter.end();
+    QImage square(16, 16, QImage::Format_ARGB32_Premultiplied);
+    square.fill(QColor(255, 0, 0));
+    EXPECT_TRUE(shown == (row.themeUsed ? square : drawn)) << (shown == drawn ? "the drawing" : "another picture");
+  }
+  QIcon::setThemeSearchPaths(searchPaths);
+  QIcon::setThemeName(themeName);
+  QIcon::setFallbackThemeName(fallbackTheme);
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# bench/app-journey.sh [FOLDER]: the application as a user meets it, on a
+# large tree, against its goals:
+#
+#   launch to map     `sorvik FOLDER` from its start to the first drawn map
+#                     after the scan (goal: under 100 ms beyond the scan; the
+#                     figure is printed with the scan's own time beside it);
+#   module switches   a click on each module in the sidebar, after the scan,
+#                     to the first frame with its panel (goal: under 100 ms);
+#   longest event     the GUI thread's longest event over the whole run
+#                     (goal: under 16 ms);
+#   peak memory       the application's VmHWM against sorvik-scan's on the
+#                     same tree (goal: under 1.5 x).
+#
+# The first three come from sorvik-app-journey (bench/tools), which makes the
+# application's own objects as `sorvik` does and times them from inside;
+# sorvik-scan's peak is read by /usr/bin/time. Both run on a private Xvfb
+# display with no window manager, a private session bus and a private,
+# empty HOME. Caches are warm: one untimed scan first.
+#
+# Without FOLDER the tree is a sorvik-make-tree tree of FILES files (default
+# 1,000,000), made in $SORVIK_JOURNEY_TREE (default /tmp/sorvik-journey-tree)
+# when missing and removed afterwards unless KEEP_TREE=1. BUILD_DIR names a
+# configured release build to use instead of the release preset.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+files=${FILES:-1000000}
+
+if [ -n "${BUILD_DIR:-}" ]; then
+  build=$BUILD_DIR
+else
+  cmake --preset release >/dev/null
+  build=build/release
+fi
+cmake --build "$build" --target sorvik-app-journey sorvik-scan sorvik-make-tree --parallel "${JOBS:-3}" >/dev/null
+
+work=$(mktemp -d /tmp/sorvik-journey-XXXXXX)
+xvfb_pid=""
+made_tree=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  if [ -n "$made_tree" ] && [ "${KEEP_TREE:-0}" != 1 ]; then rm -rf "$made_tree"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ $# -ge 1 ]; then
+  folder=$1
+else
+  folder=${SORVIK_JOURNEY_TREE:-/tmp/sorvik-journey-tree}
+  if [ ! -d "$folder" ]; then
+    "$build/bench/sorvik-make-tree" --files "$files" "$folder" >/dev/null
+    made_tree=$folder
+  fi
+fi
+
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -t 10 display_number <&"$display_fd"
+export DISPLAY=":$display_number"
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
+
+echo "cores: $(nproc)   load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "folder: $folder"
+"$build/bench/sorvik-scan" "$folder" >/dev/null 2>&1 || true  # warm the caches
+scan_line=$( { /usr/bin/time -f "scan-peak-kib %M" "$build/bench/sorvik-scan" "$folder" 2>&1 >/dev/null; } | tail -1)
+scan_result=$("$build/bench/sorvik-scan" "$folder" 2>/dev/null || true)
+echo "sorvik-scan: $scan_result"
+echo "$scan_line"
+journey=$(dbus-run-session -- "$build/bench/sorvik-app-journey" "$folder" 2>/dev/null)
+echo "$journey"
+scan_peak=$(echo "$scan_line" | awk '{print $2}')
+app_peak=$(echo "$journey" | awk '$1 == "peak-kib" {print $2}')
+awk -v a="$app_peak" -v s="$scan_peak" 'BEGIN { printf "peak-ratio %.2f (application %.0f MiB, sorvik-scan %.0f MiB)\n", a / s, a / 1024, s / 1024 }'

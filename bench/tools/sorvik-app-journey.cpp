@@ -1,0 +1,250 @@
+// sorvik-app-journey FOLDER: the application's own objects, made as `sorvik`
+// makes them, in a real window (1280 x 800) on the X display of $DISPLAY,
+// timed the way a user meets them:
+//
+//   first map      from the start of main() to the end of the first paint of
+//                  the disk map after the scan of FOLDER has ended (the folder
+//                  given as `sorvik FOLDER` gives it);
+//   switch <tab>   for every module, from the click on its sidebar entry to
+//                  the end of the first frame the window paints with that
+//                  module's panel in it (the window's update request that
+//                  follows the click and paints the new panel);
+//   longest event  the longest event the GUI thread handled from the start to
+//                  the end (QApplication::notify at the outermost level: an
+//                  input event, a timer, a queued call, a paint), with its
+//                  type and receiver, and the five longest;
+//   peak memory    VmHWM of this process at the end, and on the way: at the
+//                  first map and after the background duplicate pass.
+//
+// It then ends. Prints one "name value" line per figure. Run under Xvfb with
+// a private HOME by bench/app-journey.sh.
+
+#include "SorvikApp/App/ApplicationShell.h"
+#include "SorvikApp/App/MainWindow.h"
+#include "SorvikApp/App/WorkspaceApplication.h"
+#include "SorvikApp/Support/UtilityPriority.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/MainWorkspaceView.h"
+#include "SorvikApp/Views/ModuleSidebar.h"
+#include "SorvikApp/Views/SunburstDiskMapView.h"
+#include "SorvikApp/Views/SunburstInteractiveCanvas.h"
+#include "VornKit/Platform/HugePageHeap.h"
+#include "VornKit/System/ApplicationContext.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const Clock::time_point started = Clock::now();
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+struct HandledEvent {
+  double milliseconds = 0;
+  int type = 0;
+  std::string receiver;
+};
+
+// Times every event the GUI thread handles at the outermost level, and
+// tells `handled` about each (after it ran).
+class TimedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  std::function<void(QObject*, QEvent::Type, Clock::time_point ended)> handled;
+  std::vector<HandledEvent> longest;  // the five longest, longest first
+
+  // Widgets painted since the last outermost event began.
+  std::vector<QObject*> painted;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      painted.push_back(receiver);
+    }
+    if (depth_ > 0) {
+      return QApplication::notify(receiver, event);
+    }
+    painted.clear();
+    const QEvent::Type type = event->type();
+    const std::string name = receiver->metaObject()->className();
+    ++depth_;
+    const Clock::time_point begun = Clock::now();
+    const bool result = QApplication::notify(receiver, event);
+    const Clock::time_point ended = Clock::now();
+    --depth_;
+    record({millisecondsBetween(begun, ended), static_cast<int>(type), name});
+    if (handled) {
+      handled(receiver, type, ended);
+    }
+    return result;
+  }
+
+ private:
+  void record(HandledEvent event) {
+    if (longest.size() == 5 && event.milliseconds <= longest.back().milliseconds) {
+      return;
+    }
+    longest.push_back(std::move(event));
+    std::sort(longest.begin(), longest.end(),
+              [](const HandledEvent& a, const HandledEvent& b) { return a.milliseconds > b.milliseconds; });
+    if (longest.size() > 5) {
+      longest.pop_back();
+    }
+  }
+
+  int depth_ = 0;
+};
+
+// A figure of /proc/self/status in KiB ("VmHWM", "VmRSS").
+long statusKibibytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field + ":")) {
+      return std::stol(line.substr(field.size() + 1));
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || std::strncmp(argv[1], "-", 1) == 0) {
+    std::fprintf(stderr, "usage: sorvik-app-journey FOLDER\n");
+    return 2;
+  }
+  vorn::useHugePageHeap(argv);
+  vorn::setApplicationName("Sorvik");
+  TimedApplication application(argc, argv);
+  sorvik::ApplicationShell::nameApplication();
+  sorvik::ApplicationShell::applyDarkStyle();
+  auto app = std::make_unique<sorvik::WorkspaceApplication>();
+  sorvik::MainWindow& window = app->shell().mainWindow();
+  sorvik::MainWorkspaceView& content = app->content();
+  sorvik::CleanWorkspaceViewModel& vm = app->viewModel();
+  window.resize(1280, 800);
+  window.move(0, 0);
+  window.show();
+  app->shell().openPaths({argv[1]});
+
+  // The steps, each waiting for what the window shows.
+  enum class Step { scanning, switching, settling, done };
+  Step step = Step::scanning;
+  int status = 0;
+  std::vector<sorvik::CleanModuleTab> tabs;
+  for (const sorvik::CleanModuleTab tab : sorvik::allCleanModuleTabs()) {
+    if (tab != sorvik::CleanModuleTab::diskMap) {
+      tabs.push_back(tab);
+    }
+  }
+  tabs.push_back(sorvik::CleanModuleTab::diskMap);  // and back to the map
+  size_t next = 0;
+  Clock::time_point clickedAt;
+  QWidget* awaited = nullptr;  // the panel whose first frame is awaited
+
+  const auto scanEnded = [&] {
+    return vm.diskScanResult.get().has_value() && !vm.isScanning.get() &&
+           vm.diskScanResult.get()->root.path() != std::string();
+  };
+  QTimer pause;
+  pause.setSingleShot(true);
+  const auto switchNext = [&] {
+    if (next == tabs.size()) {
+      step = Step::done;
+      QTimer::singleShot(0, &application, &QApplication::quit);
+      return;
+    }
+    const sorvik::CleanModuleTab tab = tabs[next++];
+    step = Step::switching;
+    awaited = nullptr;
+    clickedAt = Clock::now();
+    content.sidebar().tabButton(tab)->click();
+  };
+  QObject::connect(&pause, &QTimer::timeout, switchNext);
+
+  application.handled = [&](QObject*, QEvent::Type type, Clock::time_point ended) {
+    switch (step) {
+      case Step::scanning: {
+        auto* panel = qobject_cast<sorvik::SunburstDiskMapView*>(content.panel());
+        // Paints run inside the window's update request.
+        const bool mapPainted =
+            panel != nullptr && std::find(application.painted.begin(), application.painted.end(),
+                                          static_cast<QObject*>(panel->sunburst())) != application.painted.end();
+        if (type == QEvent::UpdateRequest && mapPainted && scanEnded() && !panel->sunburst()->segments().empty()) {
+          std::printf("first-map-ms %.1f\n", millisecondsBetween(started, ended));
+          std::printf("files %lld\n", static_cast<long long>(vm.diskScanResult.get()->root.fileCount()));
+          std::printf("peak-kib-at-first-map %ld\n", statusKibibytes("VmHWM"));
+          std::fflush(stdout);
+          step = Step::settling;
+          // The background duplicate pass runs after the scan; switches are
+          // timed once it has ended, as a user's would be after a while.
+          QTimer* idle = new QTimer(&application);
+          QObject::connect(idle, &QTimer::timeout, [&, idle] {
+            if (!vm.isAnalyzingDuplicatesInBackground.get() && !vm.isScanning.get()) {
+              std::printf("peak-kib-after-duplicates %ld (resident %ld)\n", statusKibibytes("VmHWM"),
+                          statusKibibytes("VmRSS"));
+              idle->deleteLater();
+              pause.start(300);
+            }
+          });
+          idle->start(50);
+        }
+        break;
+      }
+      case Step::switching:
+        if (awaited == nullptr && content.panel() != nullptr && content.panelTab() == tabs[next - 1]) {
+          awaited = content.panel();
+        }
+        // The frame is done when the window's update request that painted
+        // the new panel ends.
+        if (awaited != nullptr && type == QEvent::UpdateRequest && awaited->isVisible() &&
+            std::find(application.painted.begin(), application.painted.end(), static_cast<QObject*>(awaited)) !=
+                application.painted.end()) {
+          std::printf("switch-ms %s %.1f\n", std::string(sorvik::rawValue(tabs[next - 1])).c_str(),
+                      millisecondsBetween(clickedAt, ended));
+          std::fflush(stdout);
+          step = Step::settling;
+          pause.start(300);
+        }
+        break;
+      case Step::settling:
+      case Step::done:
+        break;
+    }
+  };
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [&] {
+    std::fprintf(stderr, "sorvik-app-journey: not done within 10 minutes\n");
+    status = 1;
+    QApplication::quit();
+  });
+  deadline.start(10 * 60 * 1000);
+
+  QApplication::exec();
+  application.handled = nullptr;
+  for (const HandledEvent& event : application.longest) {
+    std::printf("longest-event-ms %.1f type %d receiver %s\n", event.milliseconds, event.type, event.receiver.c_str());
+  }
+  std::printf("peak-kib %ld\n", statusKibibytes("VmHWM"));
+  std::fflush(stdout);
+  app.reset();
+  sorvik::finishBackgroundWork();
+  return status;
+}

@@ -6,6 +6,7 @@
 #include "SorvikApp/Views/ListRowPainting.h"
 #include "SorvikApp/Views/ProtectionLists.h"
 #include "SorvikApp/Views/ProtectionPresenter.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornGlassButton.h"

@@ -5,6 +5,7 @@
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/ListRowPainting.h"
 #include "SorvikApp/Views/SystemJunkItemList.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/SystemJunkPresenter.h"
 #include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornGlassButton.h"

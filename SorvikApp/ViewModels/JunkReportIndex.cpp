@@ -19,6 +19,9 @@ void JunkReportIndex::reset() {
   sharedIDs_ = false;
   slots_.clear();
   nextOfID_.clear();
+  indexedIDsInOrder_ = false;
+  idText_.clear();
+  idsInOrder_.clear();
   tally_.reset();
 }
 
@@ -115,12 +118,47 @@ std::optional<size_t> JunkReportIndex::firstItemOf(const SystemJunkScanReport& r
   return std::nullopt;
 }
 
+void JunkReportIndex::indexIDsInOrder(const SystemJunkScanReport& report) {
+  std::vector<size_t> order(report.items.size());
+  for (size_t index = 0; index < order.size(); ++index) {
+    order[index] = index;
+  }
+  // Stable: among the items of one id, the first in report order leads.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t left, size_t right) { return report.items[left].id < report.items[right].id; });
+  size_t textSize = 0;
+  for (const SystemJunkItem& item : report.items) {
+    textSize += item.id.size();
+  }
+  idText_.clear();
+  idText_.reserve(textSize);
+  idsInOrder_.clear();
+  idsInOrder_.reserve(order.size());
+  for (const size_t index : order) {
+    const std::string& id = report.items[index].id;
+    if (!idsInOrder_.empty() && id == report.items[idsInOrder_.back().item].id) {
+      continue;
+    }
+    idsInOrder_.push_back({idText_.size(), id.size(), index});
+    idText_ += id;
+  }
+  indexedIDsInOrder_ = true;
+}
+
 void JunkReportIndex::pruneSelection(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths,
                                      std::set<std::string>& ids) {
   const std::vector<bool>& ignoredItems = this->ignoredItems(report, ignoredPaths);
+  if (!indexedIDsInOrder_) {
+    indexIDsInOrder(report);
+  }
+  const std::string_view text = idText_;
+  auto cursor = idsInOrder_.begin();
+  const auto idAt = [&](const IDEntry& entry) { return text.substr(entry.offset, entry.length); };
   std::erase_if(ids, [&](const std::string& id) {
-    const std::optional<size_t> first = firstItemOf(report, id);
-    return !first || ignoredItems[*first];
+    while (cursor != idsInOrder_.end() && idAt(*cursor) < id) {
+      ++cursor;
+    }
+    return cursor == idsInOrder_.end() || idAt(*cursor) != id || ignoredItems[cursor->item];
   });
 }
 

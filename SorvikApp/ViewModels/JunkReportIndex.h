@@ -4,8 +4,8 @@
 // item (worked out again only when the list itself changes), where each id
 // lies among the items, and the size of the selection. The keystrokes of
 // the junk search then match no path, pruning a 100,000-id selection is one
-// lookup per id, and the clean button's size is read, not added up, at
-// every click.
+// walk beside the report's ids in order, and the clean button's size is
+// read, not added up, at every click.
 //
 // The index points into the report it was made from: the report's did-set
 // hook resets it on every write, so it never outlives those items. GUI
@@ -108,6 +108,20 @@ class JunkReportIndex {
   // no id names two items.
   std::vector<size_t> nextOfID_;
   std::optional<KeptTally> tally_;
+  // For pruning, which meets every selected id in order: one entry per
+  // distinct id, in ascending order, for the id's first item, the ids' text
+  // side by side in `idText_`, so that the walk beside the selection reads
+  // memory in order rather than looking up 100,000 ids one by one. Sorted
+  // only when first needed (an edit of the ignore list), never for a paint.
+  struct IDEntry {
+    size_t offset = 0;
+    size_t length = 0;
+    size_t item = 0;  // the index in the report's items
+  };
+  void indexIDsInOrder(const SystemJunkScanReport& report);
+  bool indexedIDsInOrder_ = false;
+  std::string idText_;
+  std::vector<IDEntry> idsInOrder_;
 };
 
 }  // namespace sorvik

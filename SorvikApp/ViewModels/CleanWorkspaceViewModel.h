@@ -444,7 +444,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
   const ItemRefs<SystemJunkItem>& filteredSystemJunkItems() const { return cachedFilteredJunkItems.get(); }
   // The report's selected items that are not ignored, in report order.
   std::vector<SystemJunkItem> selectedSystemJunkItems() const;
+  // Their size and their number, kept as the selection changes through the
+  // operations below, and counted again (once) after any other write of the
+  // selection, the report or the ignore list: read at every refresh.
   int64_t selectedSystemJunkBytes() const;
+  int64_t selectedSystemJunkCount() const;
   // The size of the Trash's entries that are not ignored.
   int64_t trashBinBytes() const;
   // The selection becomes the safe pre-selection of the report.
@@ -452,6 +456,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Selects every listed item that can be selected, or deselects them when
   // all of them already are.
   void toggleVisibleSystemJunkSelection();
+  // Adds `ids` to the selection (`selected`) or takes them out; what the
+  // row's checkbox does.
+  void setSystemJunkSelection(const std::vector<std::string>& ids, bool selected);
   // Drops the local copy of a synchronised file, keeping it in the cloud.
   void evictCloudJunkItem(const SystemJunkItem& item);
   void requestEmptyTrash();
@@ -510,6 +517,16 @@ class CleanWorkspaceViewModel : public ObservableObject {
         sections;
   };
   JunkCacheSpares junkCacheSpares_;
+  // What the junk caches were last built from (the writes of the report and
+  // of the ignore list stand for their values): a search that only grows
+  // filters the listed items, not the report.
+  struct JunkCacheInputs {
+    uint64_t reportWrites = 0;
+    uint64_t ignoredWrites = 0;
+    std::optional<SystemJunkCategory> filter;
+    std::string query;
+  };
+  std::optional<JunkCacheInputs> junkCacheInputs_;
 
  private:
   // Start-up after the declared values.

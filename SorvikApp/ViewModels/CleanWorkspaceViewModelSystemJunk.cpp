@@ -52,7 +52,28 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   for (std::vector<const SystemJunkItem*>& items : grouped) {
     items.clear();
   }
-  if (report) {
+  // A keystroke that only lengthens the search keeps a subset of what is
+  // listed (text holding the longer query holds the shorter one): only the
+  // listed items are matched again, and the tallies by category, which no
+  // search changes, stay as they are.
+  const JunkCacheInputs inputs{systemJunkReport.writes(), ignoredPaths.writes(), filter, query};
+  const bool narrowing = report && junkCacheInputs_ && junkCacheInputs_->reportWrites == inputs.reportWrites &&
+                         junkCacheInputs_->ignoredWrites == inputs.ignoredWrites &&
+                         junkCacheInputs_->filter == inputs.filter &&
+                         query.find(junkCacheInputs_->query) != std::string::npos;
+  junkCacheInputs_ = inputs;
+  if (narrowing) {
+    const ItemRefs<SystemJunkItem>& before = cachedFilteredJunkItems.get();
+    listed.reserve(before.size());
+    for (const SystemJunkItem* item : before.pointers()) {
+      if (containsLoweredQuery(item->name, query) || containsLoweredQuery(item->detail, query)) {
+        const auto category = static_cast<size_t>(item->category);
+        listed.push_back(item);
+        grouped[category].push_back(item);
+        listedBytes[category].add(item->sizeBytes);
+      }
+    }
+  } else if (report) {
     const std::vector<bool>& ignored = junkReportIndex_.ignoredItems(*report, ignoredPaths.get());
     listed.reserve(report->items.size());
     for (size_t index = 0; index < report->items.size(); ++index) {
@@ -78,7 +99,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   std::vector<JunkCategorySection> sections;
   for (const SystemJunkCategory category : allSystemJunkCategories()) {
     const auto at = static_cast<size_t>(category);
-    if (counts[at] > 0) {
+    if (!narrowing && counts[at] > 0) {
       stats[category] = JunkCategoryStat{counts[at], bytes[at].value()};
     }
     if (!grouped[at].empty()) {
@@ -91,7 +112,11 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
                      return left.totalBytes > right.totalBytes;
                    });
 
-  cachedJunkCategoryStats.set(std::move(stats));
+  if (narrowing) {
+    cachedJunkCategoryStats.mutate([](JunkCategoryStats&) {});
+  } else {
+    cachedJunkCategoryStats.set(std::move(stats));
+  }
   cachedFilteredJunkItems.mutate([&](ItemRefs<SystemJunkItem>& items) { items.pointers().swap(listed); });
   junkCacheSpares_.listed = std::move(listed);
   cachedJunkSections.mutate([&](std::vector<JunkCategorySection>& published) {
@@ -195,7 +220,17 @@ int64_t CleanWorkspaceViewModel::selectedSystemJunkBytes() const {
   if (!report) {
     return 0;
   }
-  return junkReportIndex_.selectedBytes(*report, ignoredPaths.get(), selectedJunkIDs.get());
+  return junkReportIndex_.selection(*report, ignoredPaths.get(), selectedJunkIDs.get(), selectedJunkIDs.writes())
+      .bytes;
+}
+
+int64_t CleanWorkspaceViewModel::selectedSystemJunkCount() const {
+  const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
+  if (!report) {
+    return 0;
+  }
+  return junkReportIndex_.selection(*report, ignoredPaths.get(), selectedJunkIDs.get(), selectedJunkIDs.writes())
+      .count;
 }
 
 int64_t CleanWorkspaceViewModel::trashBinBytes() const {
@@ -209,11 +244,39 @@ void CleanWorkspaceViewModel::selectSafeSystemJunk() {
   if (!report) {
     return;
   }
+  // safeJunk() with the index's ignore flags: no path is matched again.
+  const std::vector<bool>& ignored = junkReportIndex_.ignoredItems(*report, ignoredPaths.get());
+  std::vector<const SystemJunkItem*> safe;
+  safe.reserve(report->items.size());
+  for (size_t index = 0; index < report->items.size(); ++index) {
+    const SystemJunkItem& item = report->items[index];
+    if (item.safetyLevel == JunkSafetyLevel::safe && item.category != SystemJunkCategory::trashBins &&
+        !item.isEvictableCloudItem && !ignored[index]) {
+      safe.push_back(&item);
+    }
+  }
   std::set<std::string> ids;
-  for (const SystemJunkItem* item : safeJunk(*report)) {
+  for (const SystemJunkItem* item : safe) {
     ids.insert(item->id);
   }
   selectedJunkIDs.set(std::move(ids));
+  junkReportIndex_.selectionReplaced(*report, ignoredPaths.get(), safe, selectedJunkIDs.get(),
+                                     selectedJunkIDs.writes());
+}
+
+void CleanWorkspaceViewModel::setSystemJunkSelection(const std::vector<std::string>& ids, bool selected) {
+  const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
+  const uint64_t before = selectedJunkIDs.writes();
+  const bool kept = report && junkReportIndex_.keepsSelection(before);
+  selectedJunkIDs.mutate([&](std::set<std::string>& selection) {
+    for (const std::string& id : ids) {
+      const bool changed = selected ? selection.insert(id).second : selection.erase(id) == 1;
+      if (changed && kept) {
+        junkReportIndex_.noteSelectionChange(*report, ignoredPaths.get(), id, selected);
+      }
+    }
+  });
+  junkReportIndex_.selectionWritten(before, selectedJunkIDs.writes());
 }
 
 void CleanWorkspaceViewModel::toggleVisibleSystemJunkSelection() {
@@ -229,15 +292,7 @@ void CleanWorkspaceViewModel::toggleVisibleSystemJunkSelection() {
   const std::set<std::string>& selected = selectedJunkIDs.get();
   const bool allSelected =
       std::all_of(visible.begin(), visible.end(), [&](const std::string& id) { return selected.contains(id); });
-  selectedJunkIDs.mutate([&](std::set<std::string>& ids) {
-    for (const std::string& id : visible) {
-      if (allSelected) {
-        ids.erase(id);
-      } else {
-        ids.insert(id);
-      }
-    }
-  });
+  setSystemJunkSelection(visible, !allSelected);
 }
 
 void CleanWorkspaceViewModel::evictCloudJunkItem(const SystemJunkItem& item) {

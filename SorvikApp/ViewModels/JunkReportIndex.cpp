@@ -1,10 +1,12 @@
 #include "SorvikApp/ViewModels/JunkReportIndex.h"
 
-#include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <iterator>
+#include <limits>
 
 namespace sorvik {
 
@@ -15,8 +17,12 @@ void JunkReportIndex::reset() {
   ignored_.clear();
   indexedIDs_ = false;
   sharedIDs_ = false;
+  slots_.clear();
+  nextOfID_.clear();
+  indexedIDsInOrder_ = false;
   idText_.clear();
   idsInOrder_.clear();
+  tally_.reset();
 }
 
 void JunkReportIndex::follow(const SystemJunkScanReport& report) {
@@ -38,6 +44,8 @@ const std::vector<bool>& JunkReportIndex::ignoredItems(const SystemJunkScanRepor
   if (ignoredFor_ && *ignoredFor_ == ignoredPaths) {
     return ignored_;
   }
+  // The kept tally counted the items the old list let through.
+  tally_.reset();
   // Matches the items whose flag is `flagged` against `matcher`.
   const auto matchAgain = [&](const IgnoredPathMatcher& matcher, bool flagged) {
     for (size_t index = 0; index < report.items.size(); ++index) {
@@ -67,6 +75,50 @@ const std::vector<bool>& JunkReportIndex::ignoredItems(const SystemJunkScanRepor
 }
 
 void JunkReportIndex::indexIDs(const SystemJunkScanReport& report) {
+  const size_t count = report.items.size();
+  // At most half full, so that a probe ends after a slot or two.
+  slots_.assign(std::bit_ceil(std::max<size_t>(count * 2, 16)), 0);
+  nextOfID_.clear();
+  const size_t mask = slots_.size() - 1;
+  const std::hash<std::string_view> hash;
+  for (size_t index = 0; index < count; ++index) {
+    const std::string& id = report.items[index].id;
+    for (size_t slot = hash(id) & mask;; slot = (slot + 1) & mask) {
+      if (slots_[slot] == 0) {
+        slots_[slot] = index + 1;
+        break;
+      }
+      const size_t first = slots_[slot] - 1;
+      if (report.items[first].id == id) {
+        // The first item found stays the id's first; the others hang
+        // after it (in any order: they are only ever summed).
+        if (nextOfID_.empty()) {
+          nextOfID_.assign(count, 0);
+        }
+        nextOfID_[index] = nextOfID_[first];
+        nextOfID_[first] = index + 1;
+        sharedIDs_ = true;
+        break;
+      }
+    }
+  }
+  indexedIDs_ = true;
+}
+
+std::optional<size_t> JunkReportIndex::firstItemOf(const SystemJunkScanReport& report, std::string_view id) {
+  if (!indexedIDs_) {
+    indexIDs(report);
+  }
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = std::hash<std::string_view>()(id) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    if (report.items[slots_[slot] - 1].id == id) {
+      return slots_[slot] - 1;
+    }
+  }
+  return std::nullopt;
+}
+
+void JunkReportIndex::indexIDsInOrder(const SystemJunkScanReport& report) {
   std::vector<size_t> order(report.items.size());
   for (size_t index = 0; index < order.size(); ++index) {
     order[index] = index;
@@ -85,20 +137,19 @@ void JunkReportIndex::indexIDs(const SystemJunkScanReport& report) {
   for (const size_t index : order) {
     const std::string& id = report.items[index].id;
     if (!idsInOrder_.empty() && id == report.items[idsInOrder_.back().item].id) {
-      sharedIDs_ = true;
       continue;
     }
     idsInOrder_.push_back({idText_.size(), id.size(), index});
     idText_ += id;
   }
-  indexedIDs_ = true;
+  indexedIDsInOrder_ = true;
 }
 
 void JunkReportIndex::pruneSelection(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths,
                                      std::set<std::string>& ids) {
   const std::vector<bool>& ignoredItems = this->ignoredItems(report, ignoredPaths);
-  if (!indexedIDs_) {
-    indexIDs(report);
+  if (!indexedIDsInOrder_) {
+    indexIDsInOrder(report);
   }
   const std::string_view text = idText_;
   auto cursor = idsInOrder_.begin();
@@ -111,38 +162,77 @@ void JunkReportIndex::pruneSelection(const SystemJunkScanReport& report, const s
   });
 }
 
-int64_t JunkReportIndex::selectedBytes(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths,
-                                       const std::set<std::string>& ids) {
-  const std::vector<bool>& ignoredItems = this->ignoredItems(report, ignoredPaths);
+JunkReportIndex::SelectionTally JunkReportIndex::KeptTally::value() const {
+  // Clamped when read, as ByteCountTotal does.
+  constexpr __int128 largest = std::numeric_limits<int64_t>::max();
+  constexpr __int128 smallest = std::numeric_limits<int64_t>::min();
+  return {count, static_cast<int64_t>(std::clamp(bytes, smallest, largest))};
+}
+
+void JunkReportIndex::tallyID(const SystemJunkScanReport& report, std::string_view id, int sign, KeptTally& tally) {
+  const std::optional<size_t> first = firstItemOf(report, id);
+  for (size_t at = first ? *first + 1 : 0; at != 0; at = nextOfID_.empty() ? 0 : nextOfID_[at - 1]) {
+    if (!ignored_[at - 1]) {
+      tally.count += sign;
+      tally.bytes += sign * static_cast<__int128>(report.items[at - 1].sizeBytes);
+    }
+  }
+}
+
+JunkReportIndex::SelectionTally JunkReportIndex::selection(const SystemJunkScanReport& report,
+                                                           const std::set<std::string>& ignoredPaths,
+                                                           const std::set<std::string>& ids, uint64_t writes) {
+  ignoredItems(report, ignoredPaths);
+  if (!keepsSelection(writes)) {
+    KeptTally counted;
+    counted.writes = writes;
+    for (const std::string& id : ids) {
+      tallyID(report, id, 1, counted);
+    }
+    tally_ = counted;
+  }
+  return tally_->value();
+}
+
+void JunkReportIndex::noteSelectionChange(const SystemJunkScanReport& report,
+                                          const std::set<std::string>& ignoredPaths, std::string_view id,
+                                          bool selected) {
+  ignoredItems(report, ignoredPaths);
+  if (tally_) {
+    tallyID(report, id, selected ? 1 : -1, *tally_);
+  }
+}
+
+void JunkReportIndex::selectionWritten(uint64_t before, uint64_t after) {
+  if (keepsSelection(before)) {
+    tally_->writes = after;
+  } else {
+    tally_.reset();
+  }
+}
+
+void JunkReportIndex::selectionReplaced(const SystemJunkScanReport& report,
+                                        const std::set<std::string>& ignoredPaths,
+                                        const std::vector<const SystemJunkItem*>& items,
+                                        const std::set<std::string>& ids, uint64_t writes) {
+  ignoredItems(report, ignoredPaths);
   if (!indexedIDs_) {
     indexIDs(report);
   }
-  ByteCountTotal total;
+  KeptTally counted;
+  counted.writes = writes;
   if (sharedIDs_) {
-    // The walk meets each id once; with an id of several items, every item
-    // is looked up instead.
-    for (size_t index = 0; index < report.items.size(); ++index) {
-      if (!ignoredItems[index] && ids.contains(report.items[index].id)) {
-        total.add(report.items[index].sizeBytes);
-      }
+    // Items left out of `items` may share a listed id.
+    for (const std::string& id : ids) {
+      tallyID(report, id, 1, counted);
     }
-    return total.value();
-  }
-  const std::string_view text = idText_;
-  auto cursor = idsInOrder_.begin();
-  const auto idAt = [&](const IDEntry& entry) { return text.substr(entry.offset, entry.length); };
-  for (const std::string& id : ids) {
-    while (cursor != idsInOrder_.end() && idAt(*cursor) < id) {
-      ++cursor;
-    }
-    if (cursor == idsInOrder_.end()) {
-      break;
-    }
-    if (idAt(*cursor) == id && !ignoredItems[cursor->item]) {
-      total.add(report.items[cursor->item].sizeBytes);
+  } else {
+    for (const SystemJunkItem* item : items) {
+      counted.count += 1;
+      counted.bytes += item->sizeBytes;
     }
   }
-  return total.value();
+  tally_ = counted;
 }
 
 }  // namespace sorvik

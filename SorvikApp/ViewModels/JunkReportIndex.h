@@ -1,10 +1,11 @@
 #pragma once
 // What the workspace asks of the published system-junk report again and
 // again, worked out once per report: whether the ignore list ignores each
-// item (worked out again only when the list itself changes), and the
-// report's ids in order. The keystrokes of the junk search then match no
-// path, and pruning a 100,000-id selection is one walk beside it instead of
-// a sort of the report.
+// item (worked out again only when the list itself changes), where each id
+// lies among the items, and the size of the selection. The keystrokes of
+// the junk search then match no path, pruning a 100,000-id selection is one
+// walk beside the report's ids in order, and the clean button's size is
+// read, not added up, at every click.
 //
 // The index points into the report it was made from: the report's did-set
 // hook resets it on every write, so it never outlives those items. GUI
@@ -24,6 +25,15 @@ namespace sorvik {
 
 class JunkReportIndex {
  public:
+  // What a selection of ids holds of a report: the items whose id it holds
+  // and whose path the ignore list does not ignore (every item of an id
+  // that names several), their number and the sum of their sizes (kept
+  // within 64 bits).
+  struct SelectionTally {
+    int64_t count = 0;
+    int64_t bytes = 0;
+  };
+
   // Forgets everything: the report was written.
   void reset();
 
@@ -39,34 +49,77 @@ class JunkReportIndex {
   void pruneSelection(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths,
                       std::set<std::string>& ids);
 
-  // The sum of the sizes (kept within 64 bits) of the items of `report`
-  // whose id `ids` holds and whose path `ignoredPaths` does not ignore: the
-  // size of the selection the panel shows at every click, by one walk
-  // beside the selection instead of a lookup (and a copy) per item.
-  int64_t selectedBytes(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths,
-                        const std::set<std::string>& ids);
+  // The tally of `ids`, the selection after `writes` writes: the one kept
+  // when it was counted or followed up to that write and nothing it
+  // depends on changed since (the report, the ignore list), else counted
+  // afresh (one lookup per id) and kept.
+  SelectionTally selection(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths,
+                           const std::set<std::string>& ids, uint64_t writes);
+
+  // Whether a tally is kept for the selection after `writes` writes: only
+  // then is a change worth telling of.
+  bool keepsSelection(uint64_t writes) const { return tally_ && tally_->writes == writes; }
+  // The selection gains (`selected`) or loses `id`, which it did not or did
+  // hold: the kept tally follows. Then selectionWritten() with the writes.
+  void noteSelectionChange(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths,
+                           std::string_view id, bool selected);
+  // The selection went from `before` writes to `after` with every change
+  // told of: the kept tally, if it was the one of `before`, is now of
+  // `after`; otherwise none is kept.
+  void selectionWritten(uint64_t before, uint64_t after);
+  // The selection, after `writes` writes, became exactly `ids`, the ids of
+  // `items` (items of `report` that the ignore list lets through): their
+  // tally is summed from the items when no id of the report names several
+  // items, else each id is looked up.
+  void selectionReplaced(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths,
+                         const std::vector<const SystemJunkItem*>& items, const std::set<std::string>& ids,
+                         uint64_t writes);
 
  private:
   // Starts over when `report`'s items are not the ones indexed (another
   // report altogether). A report changed in place is caught only by reset().
   void follow(const SystemJunkScanReport& report);
+  // The index of the first item (in report order) whose id is `id`, or
+  // none; the next ones of that id follow through `nextOfID_`.
+  std::optional<size_t> firstItemOf(const SystemJunkScanReport& report, std::string_view id);
+  void indexIDs(const SystemJunkScanReport& report);
+  // What the items of `id` add to a tally.
+  struct KeptTally {
+    uint64_t writes = 0;  // the selection's writes it stands for
+    int64_t count = 0;
+    __int128 bytes = 0;  // exact, so that a size taken away again leaves no trace
+    SelectionTally value() const;
+  };
+  // What the items of `id` add to (`sign` 1) or take from (-1) `tally`.
+  void tallyID(const SystemJunkScanReport& report, std::string_view id, int sign, KeptTally& tally);
 
   const SystemJunkItem* items_ = nullptr;  // the indexed report's items
   size_t itemCount_ = 0;
   std::optional<std::set<std::string>> ignoredFor_;  // the list `ignored_` answers for
   std::vector<bool> ignored_;
-  // One entry per distinct id, in ascending order, for the id's first item.
-  // The ids' text lies side by side in `idText_`, in the same order, so the
-  // walk beside the selection reads memory in order rather than chasing
-  // 100,000 strings over the heap.
+  // An open-addressed table of the ids: each slot holds one more than the
+  // index of an id's first item (0: empty). A lookup hashes the id once and
+  // compares a few items' ids, whatever the report's size; no sort of
+  // 100,000 strings is needed to build it.
+  bool indexedIDs_ = false;
+  bool sharedIDs_ = false;  // some id names more than one item
+  std::vector<size_t> slots_;
+  // Per item: one more than the next item of its id (0: none); empty while
+  // no id names two items.
+  std::vector<size_t> nextOfID_;
+  std::optional<KeptTally> tally_;
+  // For pruning, which meets every selected id in order: one entry per
+  // distinct id, in ascending order, for the id's first item, the ids' text
+  // side by side in `idText_`, so that the walk beside the selection reads
+  // memory in order rather than looking up 100,000 ids one by one. Sorted
+  // only when first needed (an edit of the ignore list), never for a paint.
   struct IDEntry {
     size_t offset = 0;
     size_t length = 0;
     size_t item = 0;  // the index in the report's items
   };
-  void indexIDs(const SystemJunkScanReport& report);
-  bool indexedIDs_ = false;
-  bool sharedIDs_ = false;  // some id names more than one item
+  void indexIDsInOrder(const SystemJunkScanReport& report);
+  bool indexedIDsInOrder_ = false;
   std::string idText_;
   std::vector<IDEntry> idsInOrder_;
 };

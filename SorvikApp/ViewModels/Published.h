@@ -8,12 +8,17 @@
 //   set(v)     an assignment (also what a view's two-way binding does)
 //   mutate(f)  an in-place change: one signal, then f(value), then the hook
 //
+// Each write also counts itself (writes()), before it stores: a cache of
+// something worked out from the value can tell whether the value has been
+// written since, whoever wrote it.
+//
 // Reads and writes belong to the owner's thread (asserted in debug builds).
 // A directly connected observer runs before the store and therefore still
 // sees the old value: observers only mark themselves dirty.
 
 #include "SorvikApp/ViewModels/ObservableObject.h"
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -42,6 +47,7 @@ class Published {
 
   void set(T value) {
     owner_.announceChange();
+    ++writes_;
     value_ = std::move(value);
     runDidSet();
   }
@@ -49,11 +55,14 @@ class Published {
   template <typename Change>
   void mutate(Change&& change) {
     owner_.announceChange();
+    ++writes_;
     std::forward<Change>(change)(value_);
     runDidSet();
   }
 
   bool hasDidSet() const { return static_cast<bool>(didSet_); }
+  // How many writes the field has had (a write that throws counts too).
+  uint64_t writes() const { return writes_; }
 
  private:
   void runDidSet() {
@@ -65,6 +74,7 @@ class Published {
   ObservableObject& owner_;
   T value_;
   DidSet didSet_;
+  uint64_t writes_ = 0;
 };
 
 }  // namespace sorvik

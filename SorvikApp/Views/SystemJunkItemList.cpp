@@ -141,14 +141,7 @@ bool SystemJunkListModel::setData(const QModelIndex& index, const QVariant& valu
     return false;
   }
   const bool on = value.value<Qt::CheckState>() == Qt::Checked;
-  const std::string id = entry->id;
-  viewModel_.selectedJunkIDs.mutate([&](std::set<std::string>& ids) {
-    if (on) {
-      ids.insert(id);
-    } else {
-      ids.erase(id);
-    }
-  });
+  viewModel_.setSystemJunkSelection({entry->id}, on);
   Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
   return true;
 }
@@ -481,6 +474,15 @@ void SystemJunkItemListView::act(int row, JunkRowAction action) {
       viewModel_.revealInFinder(item.url);
       break;
   }
+}
+
+void SystemJunkItemListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                         const QList<int>& roles) {
+  if (roles == QList<int>{Qt::CheckStateRole}) {
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    return;
+  }
+  QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
 QRect SystemJunkItemListView::actionRect(int row, JunkRowAction action) const {

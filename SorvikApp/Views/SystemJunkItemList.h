@@ -131,6 +131,12 @@ class SystemJunkItemListView : public QListView {
   // Where the control lies in the row (for tests and accessibility).
   QRect actionRect(int row, JunkRowAction action) const;
 
+ protected:
+  // A checkbox's change repaints its row only: QListView would lay out
+  // every row again (100,000 size hints) for a change of no row's size.
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
+
  private:
   CleanWorkspaceViewModel& viewModel_;
   SystemJunkListModel model_;

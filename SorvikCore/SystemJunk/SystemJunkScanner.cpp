@@ -26,6 +26,12 @@
 namespace sorvik {
 namespace {
 
+// What the hand-over to the measuring tasks is told to ThreadSanitizer on:
+// a task names it before it reads anything of its copy of the worker (the
+// captures themselves were written by the thread that made the task, so a
+// tag reached through them would be read before the hand-over is seen).
+const char measuringHandOff = 0;
+
 constexpr std::chrono::milliseconds progressInterval{90};
 
 // What measuring one candidate gave: its item, and the place itself when
@@ -149,7 +155,7 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
   // Each worker takes the next candidate in list order as soon as it is
   // free, so at most `width` walks run and a finished one is replaced at once.
   const auto worker = [&] {
-    vorn::threadSanitizer::acquired(&nextCandidate);
+    vorn::threadSanitizer::acquired(&measuringHandOff);
     while (!stopped.load(std::memory_order_relaxed)) {
       const size_t index = nextCandidate.fetch_add(1, std::memory_order_relaxed);
       if (index >= candidates.size()) {
@@ -190,7 +196,7 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
   for (int slot = 0; slot < width; ++slot) {
     workers.push_back(group.defer(worker));
   }
-  vorn::threadSanitizer::released(&nextCandidate);  // the figures above, set up before the hand-over
+  vorn::threadSanitizer::released(&measuringHandOff);  // the figures above, set up before the hand-over
   for (tbb::task_handle& task : workers) {
     group.run(std::move(task));
   }

@@ -64,6 +64,11 @@ Panel showPanel() {
 // paint of the whole panel.
 void BM_FirstPaintAfterScan(benchmark::State& state) {
   const SystemJunkScanReport report = makeReport();
+  double publishing = 0;
+  double preselecting = 0;
+  double refreshing = 0;
+  double painting = 0;
+  int64_t rounds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     workspace->systemJunkReport.set(std::nullopt);
@@ -71,14 +76,28 @@ void BM_FirstPaintAfterScan(benchmark::State& state) {
     Panel panel = showPanel();
     SystemJunkScanReport copy = report;
     state.ResumeTiming();
+    QElapsedTimer timer;
+    timer.start();
     workspace->systemJunkReport.set(std::move(copy));
+    publishing += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
     workspace->selectSafeSystemJunk();
+    preselecting += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
     panel.view->refreshNow();
+    refreshing += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
     panel.view->repaint();
+    painting += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    ++rounds;
     state.PauseTiming();
     panel.view.reset();
     state.ResumeTiming();
   }
+  state.counters["report_ms"] = publishing / static_cast<double>(rounds);
+  state.counters["preselect_ms"] = preselecting / static_cast<double>(rounds);
+  state.counters["refresh_ms"] = refreshing / static_cast<double>(rounds);
+  state.counters["paint_ms"] = painting / static_cast<double>(rounds);
   state.counters["items"] = static_cast<double>(workspace->systemJunkReport.get()->items.size());
   state.counters["selected"] = static_cast<double>(workspace->selectedJunkIDs.get().size());
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace sorvik {
 namespace {
 
@@ -206,6 +208,49 @@ TEST_F(WorkspaceSystemJunkTest, TheCachesFollowTheReportAndTheListUnderAKeptSear
   }
 }
 
+// A search that grows filters only what is listed; one that shrinks, or a
+// change of chip in between, goes back to the whole report. Typed and erased
+// a letter at a time, each step must list exactly what the text finds, and
+// the chips keep counting the whole report.
+TEST_F(WorkspaceSystemJunkTest, ASearchTypedAndErasedListsWhatEachTextFinds) {
+  struct Step {
+    std::string search;
+    std::optional<Category> filter;
+    std::vector<std::string> listed;  // names in list order
+  };
+  const std::vector<Step> steps{
+      {"p", std::nullopt, {"name app", "name app", "name Projects"}},
+      {"pr", std::nullopt, {"name Projects"}},
+      {"PRO", std::nullopt, {"name Projects"}},
+      {"projx", std::nullopt, {}},
+      {"p", std::nullopt, {"name app", "name app", "name Projects"}},
+      {"ap", Category::userCaches, {"name app", "name app"}},
+      {"app", std::nullopt, {"name app", "name app"}},
+      {"", std::nullopt, {"name hub", "name app", "name app", "name mozilla", "name old", "name doc", "name Projects"}},
+      {"detail m", std::nullopt, {"name mozilla"}},
+      {" detail mo ", std::nullopt, {"name mozilla"}},
+      {"detail", Category::trashBins, {"name old"}},
+  };
+  viewModel->systemJunkReport.set(mixedReport());
+  for (const Step& step : steps) {
+    SCOPED_TRACE("'" + step.search + "'");
+    viewModel->activeJunkCategoryFilter.set(step.filter);
+    viewModel->junkSearchText.set(step.search);
+    std::vector<std::string> names;
+    for (const SystemJunkItem& item : viewModel->filteredSystemJunkItems()) {
+      names.push_back(item.name);
+    }
+    EXPECT_EQ(names, step.listed);
+    size_t sectioned = 0;
+    for (const JunkCategorySection& section : viewModel->cachedJunkSections.get()) {
+      sectioned += section.items.size();
+    }
+    EXPECT_EQ(sectioned, step.listed.size());
+    EXPECT_EQ(viewModel->cachedJunkCategoryStats.get().at(Category::userCaches).count, 2);
+    EXPECT_EQ(viewModel->trashBinBytes(), 2500);
+  }
+}
+
 TEST_F(WorkspaceSystemJunkTest, ToggleTable) {
   const std::string hub = "aiAndMLCaches:/h/.cache/huggingface/hub";
   const std::string app = "userCaches:/h/.cache/Projects/app";
@@ -295,6 +340,121 @@ TEST_F(WorkspaceSystemJunkTest, SelectedBytesAreTheSizeOfTheSelectedItems) {
   EXPECT_EQ(viewModel->selectedSystemJunkBytes(), 6000);
   viewModel->ignoredPaths.set({"/h/.cache/Projects/app"});
   EXPECT_EQ(viewModel->selectedSystemJunkBytes(), 1000);
+}
+
+// The size and number of the selection are kept as the selection changes,
+// not counted at each refresh: after every kind of change they must be what
+// a fresh count of selectedSystemJunkItems() gives. The changes run one
+// after another on one view model, each reading the kept figures first, so
+// a change that leaves them behind shows at once. The second report holds
+// an id of two items (a twin at another size).
+TEST_F(WorkspaceSystemJunkTest, TheKeptSelectionSizeIsAFreshCountAfterEveryChange) {
+  const std::string hub = "aiAndMLCaches:/h/.cache/huggingface/hub";
+  const std::string app = "userCaches:/h/.cache/Projects/app";
+  const std::string app2 = "userCaches:/h/.cache/Projects2/app";
+  const std::string logs = "systemAndAppLogs:/h/.cache/Projects";
+  CleanWorkspaceViewModel& vm = *viewModel;
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes{
+      {"Safe Only", [&] { vm.selectSafeSystemJunk(); }},
+      {"one row on", [&] { vm.setSystemJunkSelection({hub}, true); }},
+      {"one row off", [&] { vm.setSystemJunkSelection({app}, false); }},
+      {"a row already off, off again", [&] { vm.setSystemJunkSelection({app}, false); }},
+      {"a row already on, on again", [&] { vm.setSystemJunkSelection({hub}, true); }},
+      {"an id of no item", [&] { vm.setSystemJunkSelection({"zzz:none"}, true); }},
+      {"a section on (Toggle Visible under a chip)",
+       [&] {
+         vm.activeJunkCategoryFilter.set(Category::userCaches);
+         vm.toggleVisibleSystemJunkSelection();
+       }},
+      {"the same section off", [&] { vm.toggleVisibleSystemJunkSelection(); }},
+      {"Toggle Visible over a search",
+       [&] {
+         vm.activeJunkCategoryFilter.set(std::nullopt);
+         vm.junkSearchText.set("app");
+         vm.toggleVisibleSystemJunkSelection();
+       }},
+      {"Toggle Visible over everything",
+       [&] {
+         vm.junkSearchText.set("");
+         vm.toggleVisibleSystemJunkSelection();
+       }},
+      {"Toggle Visible over everything again", [&] { vm.toggleVisibleSystemJunkSelection(); }},
+      {"the selection written directly", [&] { vm.selectedJunkIDs.set({app, app2, logs, "zzz:none"}); }},
+      {"a row off after a direct write", [&] { vm.setSystemJunkSelection({app2}, false); }},
+      {"the ignore list changed without a prune", [&] { vm.ignoredPaths.set({"/h/.cache/Projects/app"}); }},
+      {"a row on under that list", [&] { vm.setSystemJunkSelection({app, hub}, true); }},
+      {"the ignore list emptied", [&] { vm.ignoredPaths.set({}); }},
+      {"a folder ignored and the selection pruned", [&] { vm.ignorePath("/h/.cache/Projects2"); }},
+      {"Safe Only again", [&] { vm.selectSafeSystemJunk(); }},
+      {"items removed after a clean", [&] { vm.reconcileRemovedPaths({"/h/.cache/Projects/app"}); }},
+      {"a row off in the shrunk report", [&] { vm.setSystemJunkSelection({logs}, false); }},
+  };
+  SystemJunkScanReport withTwin = mixedReport();
+  withTwin.items.push_back(junkItem(Category::userCaches, "/h/.cache/Projects/app", 700));
+  for (SystemJunkScanReport& report : std::vector<SystemJunkScanReport>{mixedReport(), withTwin}) {
+    SCOPED_TRACE(report.items.size());
+    vm.ignoredPaths.set({});
+    vm.systemJunkReport.set(std::move(report));
+    vm.selectedJunkIDs.set({});
+    for (const Change& change : changes) {
+      SCOPED_TRACE(change.name);
+      (void)vm.selectedSystemJunkBytes();  // the figures are kept from here on
+      change.apply();
+      int64_t bytes = 0;
+      const std::vector<SystemJunkItem> selected = vm.selectedSystemJunkItems();
+      for (const SystemJunkItem& item : selected) {
+        bytes += item.sizeBytes;
+      }
+      EXPECT_EQ(vm.selectedSystemJunkBytes(), bytes);
+      EXPECT_EQ(vm.selectedSystemJunkCount(), static_cast<int64_t>(selected.size()));
+    }
+  }
+}
+
+// A new report while items are selected: the kept size was the old
+// report's and must not be shown for the new one, whose items (under the
+// same ids) differ in size, or are gone.
+TEST_F(WorkspaceSystemJunkTest, AReportReplacedUnderASelectionIsCountedAgain) {
+  const std::string app = "userCaches:/h/.cache/Projects/app";
+  const std::string app2 = "userCaches:/h/.cache/Projects2/app";
+  viewModel->systemJunkReport.set(mixedReport());
+  viewModel->selectSafeSystemJunk();
+  ASSERT_EQ(viewModel->selectedJunkIDs.get(),
+            (std::set<std::string>{app, app2, "systemAndAppLogs:/h/.cache/Projects"}));
+  EXPECT_EQ(viewModel->selectedSystemJunkBytes(), 10500);
+  EXPECT_EQ(viewModel->selectedSystemJunkCount(), 3);
+
+  // The same ids, other sizes, one item gone: the selection is kept as it is.
+  viewModel->systemJunkReport.set(junkReport({
+      junkItem(Category::userCaches, "/h/.cache/Projects/app", 100),
+      junkItem(Category::userCaches, "/h/.cache/Projects2/app", 20),
+  }));
+  EXPECT_EQ(viewModel->selectedJunkIDs.get().size(), 3u);
+  EXPECT_EQ(viewModel->selectedSystemJunkBytes(), 120);
+  EXPECT_EQ(viewModel->selectedSystemJunkCount(), 2);
+  viewModel->setSystemJunkSelection({app}, false);
+  EXPECT_EQ(viewModel->selectedSystemJunkBytes(), 20);
+
+  // Changed in place: an item grows.
+  viewModel->systemJunkReport.mutate([](std::optional<SystemJunkScanReport>& report) {
+    report->items[1] = junkItem(Category::userCaches, "/h/.cache/Projects2/app", 3000);
+  });
+  EXPECT_EQ(viewModel->selectedSystemJunkBytes(), 3000);
+
+  // No report at all, then one with none of the selected ids.
+  viewModel->systemJunkReport.set(std::nullopt);
+  EXPECT_EQ(viewModel->selectedSystemJunkBytes(), 0);
+  viewModel->setSystemJunkSelection({app}, true);
+  viewModel->systemJunkReport.set(junkReport({junkItem(Category::browserCaches, "/h/.cache/mozilla", 5)}));
+  EXPECT_EQ(viewModel->selectedSystemJunkBytes(), 0);
+  EXPECT_EQ(viewModel->selectedSystemJunkCount(), 0);
+  viewModel->setSystemJunkSelection({"browserCaches:/h/.cache/mozilla"}, true);
+  EXPECT_EQ(viewModel->selectedSystemJunkBytes(), 5);
+  EXPECT_EQ(viewModel->selectedSystemJunkCount(), 1);
 }
 
 TEST_F(WorkspaceSystemJunkTest, ScanPublishesTheSafePreselectionOnceAtATime) {

@@ -1,4 +1,5 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/ParallelTest.h"
 #include "SorvikApp/ViewModels/RemovedPathSet.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
@@ -101,10 +102,15 @@ CleanWorkspaceViewModel::TrashedDuplicateCopies CleanWorkspaceViewModel::duplica
   TrashedDuplicateCopies copies;
   copies.records.insert(outcome.trashedItems.begin(), outcome.trashedItems.end());
   copies.trashedPaths = removed.paths();
+  // The same test, on as many threads from as many groups, as the
+  // reconciliation that follows.
   const std::vector<DuplicateGroup>& groups = duplicateGroups.get();
+  const std::vector<char> loses = testedInParallel(groups.size(), 1'024, [&](size_t index) {
+    return std::ranges::any_of(groups[index].files,
+                               [&removed](const std::string& file) { return removed.removesStandardized(file); });
+  });
   for (size_t index = 0; index < groups.size(); ++index) {
-    if (std::ranges::any_of(groups[index].files,
-                            [&removed](const std::string& file) { return removed.removesStandardized(file); })) {
+    if (loses[index]) {
       copies.groupsBefore.emplace_back(index, groups[index]);
     }
   }

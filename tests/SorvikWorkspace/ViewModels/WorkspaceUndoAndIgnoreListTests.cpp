@@ -186,6 +186,29 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, UndoPutsRestoredDuplicateCopiesBackIntoTh
   EXPECT_FALSE(viewModel->lastRestorableCleanup.get());
 }
 
+// Between the move and its undo, the copy a group kept left the disk
+// another way (shredded, say): the copy brought back is alone and makes no
+// group; the other group comes back whole.
+TEST_F(WorkspaceUndoAndIgnoreListTest, UndoMakesNoGroupOfACopyWhoseTwinLeftMeanwhile) {
+  const std::vector<std::string> pair{file("a"), file("a copy")};
+  const std::vector<std::string> other{file("b"), file("b copy")};
+  viewModel->selectedFolderURL.set(home("Scratch"));
+  viewModel->duplicateGroups.set({DuplicateGroup("hash-a", 3000, pair), DuplicateGroup("hash-b", 3000, other)});
+  viewModel->requestTrash({pair[1], other[1]}, 1, "Copies");
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->duplicateGroups.get().empty());
+  fs::remove(pair[0]);
+  viewModel->reconcileRemovedPaths({pair[0]});
+
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+  EXPECT_TRUE(fs::exists(pair[1]) && fs::exists(other[1]));
+  EXPECT_EQ(viewModel->duplicateGroups.get(), (std::vector<DuplicateGroup>{DuplicateGroup("hash-b", 3000, other)}));
+  ASSERT_TRUE(viewModel->duplicateTreeRoot.get());
+  EXPECT_EQ(viewModel->duplicateTreeRoot.get()->duplicateFileCount, 2);
+}
+
 TEST_F(WorkspaceUndoAndIgnoreListTest, ARestoreThatBringsNothingBackKeepsTheOutcome) {
   struct Case {
     const char* name;

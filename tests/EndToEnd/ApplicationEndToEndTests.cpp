@@ -7,8 +7,8 @@
 // application and the AppImage listed, shreds a dropped file, exports the
 // JSON audit and reads it back, moves the safe junk and the duplicates to
 // the Trash through the window's confirmation dialog, undoes each from the
-// Edit menu, and switches the language to Turkish (every module and sheet
-// again) and back. Afterwards nothing outside the generated home has
+// Edit menu (the duplicate groups are listed again), and switches the
+// language to Turkish (every module and sheet again) and back. Afterwards nothing outside the generated home has
 // changed. With SORVIK_GALLERY_DIR set the run saves a picture of every
 // module and sheet in both languages there (scripts/gallery).
 //

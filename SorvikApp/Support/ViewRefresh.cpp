@@ -28,8 +28,11 @@ void ViewRefresh::schedule() {
 
 void ViewRefresh::runNow() {
   pending_ = false;
-  sinceLastRun_.start();
   refresh_();
+  // The interval runs from the end of the reading: counted from its start, a
+  // reading held up (a busy machine preempting the thread, a slow view)
+  // would leave the next one less than the interval after it.
+  sinceLastRun_.start();
   if (!repaintsWholeView_) {
     return;
   }

@@ -40,8 +40,8 @@ class ViewRefresh : public QObject {
 
   // For views that follow a flood of progress reports (a thousand a
   // second): at most one refresh per `interval`, the next one as soon as the
-  // interval since the last has passed. Nothing is lost: the refresh reads
-  // the state as it is then.
+  // interval since the end of the last has passed. Nothing is lost: the
+  // refresh reads the state as it is then.
   void setMinimumInterval(std::chrono::milliseconds interval) { minimumInterval_ = interval; }
   // Whether a refresh also asks every widget of the view to repaint in full
   // (the default, see above). Views without item views turn it off: their

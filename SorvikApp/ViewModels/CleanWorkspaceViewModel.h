@@ -534,6 +534,23 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The duplicate groups, their selection and their folder tree without the
   // removed paths.
   void reconcileDuplicates(const RemovedPathSet& removed, bool scanRootRemoved);
+  // The duplicate groups the last move to the Trash took copies out of, as
+  // they were before it (with their places in the list), and what that move
+  // trashed: an undo puts the copies it brings back into their groups again,
+  // so the list agrees with the disk and with the last pass's counts. Copies
+  // kept by the move that later leave the disk another way leave these
+  // groups too; a new pass's groups replace the whole memory.
+  struct TrashedDuplicateCopies {
+    std::unordered_set<TrashedItemRecord> records;
+    std::unordered_set<std::string> trashedPaths;  // the records' standardised paths
+    std::vector<std::pair<size_t, DuplicateGroup>> groupsBefore;
+  };
+  std::optional<TrashedDuplicateCopies> trashedDuplicateCopies_;
+  // The groups that lose a copy to `removed`, before `outcome` is reconciled.
+  TrashedDuplicateCopies duplicateCopiesTrashedBy(const CleanupOutcome& outcome,
+                                                  const RemovedPathSet& removed) const;
+  // Puts the copies of the restored records back into their groups.
+  void restoreTrashedDuplicateCopies(const std::vector<TrashedItemRecord>& restored);
   // The folder the duplicate tree is rooted at when it holds every copy: the
   // scanned root, else the chosen folder.
   std::optional<std::string> duplicateTreeAnchor() const;

@@ -207,6 +207,16 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
     smartCareReport.set(std::move(next));
   }
 
+  // A copy the last move to the Trash kept, gone now, is not brought back
+  // into its group by that move's undo.
+  if (trashedDuplicateCopies_) {
+    const RemovedPathSet trashed(trashedDuplicateCopies_->trashedPaths);
+    for (auto& [index, group] : trashedDuplicateCopies_->groupsBefore) {
+      std::erase_if(group.files, [&](const std::string& file) {
+        return removed.removesStandardized(file) && !trashed.removesStandardized(file);
+      });
+    }
+  }
   reconcileDuplicates(removed, scanRootRemoved);
 
   similarPhotoGroups.mutate([&](std::vector<SimilarPhotoGroup>& groups) {

@@ -1,4 +1,5 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/RemovedPathSet.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
@@ -118,10 +119,15 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
   for (const TrashedItemRecord& receipt : outcome.trashedItems) {
     removed.insert(vorn::standardizedPath(receipt.originalURL));
   }
+  TrashedDuplicateCopies trashedCopies;
+  if (!removed.empty()) {
+    trashedCopies = duplicateCopiesTrashedBy(outcome, RemovedPathSet(removed));
+  }
   reconcileRemovedPaths(removed);
   refreshVolumes();
 
   if (outcome.succeededCount() >= 1) {
+    trashedDuplicateCopies_ = std::move(trashedCopies);
     const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);
     const std::string count = std::to_string(outcome.succeededCount());
     const bool failed = !outcome.failures.empty();

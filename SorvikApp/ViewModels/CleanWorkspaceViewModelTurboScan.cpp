@@ -169,6 +169,7 @@ void CleanWorkspaceViewModel::publishDiskPass(uint64_t runId, const DiskScanFlow
   selectedDiskNodeID.set(std::nullopt);
   selectedLargeFileIDs.set({});
   duplicateGroups.set({});
+  trashedDuplicateCopies_.reset();
   duplicateStats.set(std::nullopt);
   duplicateTreeRoot.set(std::nullopt);
   selectedDuplicateURLs.set({});
@@ -288,6 +289,7 @@ void CleanWorkspaceViewModel::finishBackgroundDuplicates(uint64_t runId, const s
   const size_t groupCount = result->found.groups.size();
   const int64_t reclaimable = result->found.stats.totalReclaimableBytes;
   duplicateGroups.set(std::move(result->found.groups));
+  trashedDuplicateCopies_.reset();
   duplicateStats.set(result->found.stats);
   duplicateTreeRoot.set(result->tree ? std::optional<DuplicateTreeNode>(*result->tree) : std::nullopt);
   selectedDuplicateURLs.set({});

@@ -1,4 +1,6 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/ParallelTest.h"
+#include "SorvikApp/ViewModels/RemovedPathSet.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
@@ -6,6 +8,9 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 // The two safety nets: undo puts the items of the last cleanup back from the
@@ -72,6 +77,10 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
       lastRestorableCleanup.set(CleanupOutcome{std::move(remaining), remainingBytes.value(), {}});
     }
   }
+  restoreTrashedDuplicateCopies(outcome.restoredItems);
+  if (!lastRestorableCleanup.get()) {
+    trashedDuplicateCopies_.reset();
+  }
   refreshVolumes();
 
   const std::string count = std::to_string(outcome.restoredCount());
@@ -86,6 +95,102 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
                     " " + failed + " öğe geri yüklenemedi: " + outcome.failures.front().reason);
   }
   showToast(text, notRestored > 0);
+}
+
+CleanWorkspaceViewModel::TrashedDuplicateCopies CleanWorkspaceViewModel::duplicateCopiesTrashedBy(
+    const CleanupOutcome& outcome, const RemovedPathSet& removed) const {
+  TrashedDuplicateCopies copies;
+  copies.records.insert(outcome.trashedItems.begin(), outcome.trashedItems.end());
+  copies.trashedPaths = removed.paths();
+  // The same test, on as many threads from as many groups, as the
+  // reconciliation that follows.
+  const std::vector<DuplicateGroup>& groups = duplicateGroups.get();
+  const std::vector<char> loses = testedInParallel(groups.size(), 1'024, [&](size_t index) {
+    return std::ranges::any_of(groups[index].files,
+                               [&removed](const std::string& file) { return removed.removesStandardized(file); });
+  });
+  for (size_t index = 0; index < groups.size(); ++index) {
+    if (loses[index]) {
+      copies.groupsBefore.emplace_back(index, groups[index]);
+    }
+  }
+  return copies;
+}
+
+void CleanWorkspaceViewModel::restoreTrashedDuplicateCopies(const std::vector<TrashedItemRecord>& restored) {
+  if (!trashedDuplicateCopies_ || trashedDuplicateCopies_->groupsBefore.empty()) {
+    return;
+  }
+  const TrashedDuplicateCopies& memory = *trashedDuplicateCopies_;
+  std::unordered_set<std::string> backPaths;
+  for (const TrashedItemRecord& record : restored) {
+    if (memory.records.contains(record)) {
+      backPaths.insert(vorn::standardizedPath(record.originalURL));
+    }
+  }
+  if (backPaths.empty()) {
+    return;
+  }
+  const RemovedPathSet back(backPaths);
+  const RemovedPathSet trashed(memory.trashedPaths);
+
+  // Each group as it stands with the copies that came back: a group still
+  // listed gains them, one that broke up is made again from the copies the
+  // move kept and those back, at its old place.
+  std::unordered_map<std::string, size_t> listedAt;
+  const std::vector<DuplicateGroup>& groups = duplicateGroups.get();
+  for (size_t index = 0; index < groups.size(); ++index) {
+    listedAt.emplace(groups[index].hash, index);
+  }
+  std::vector<std::pair<size_t, DuplicateGroup>> grown;    // index now, group
+  std::vector<std::pair<size_t, DuplicateGroup>> remade;  // index before, group
+  for (const auto& [indexBefore, before] : memory.groupsBefore) {
+    const auto isBack = [&back](const std::string& file) { return back.removesStandardized(file); };
+    if (std::ranges::none_of(before.files, isBack)) {
+      continue;
+    }
+    const auto listed = listedAt.find(before.hash);
+    const DuplicateGroup* now = listed == listedAt.end() ? nullptr : &groups[listed->second];
+    std::vector<std::string> files;
+    std::map<std::string, Date> dates;
+    for (const std::string& file : before.files) {
+      const bool stays = now != nullptr ? std::ranges::find(now->files, file) != now->files.end()
+                                        : !trashed.removesStandardized(file);
+      if (stays || isBack(file)) {
+        files.push_back(file);
+        if (const auto date = before.modificationDates.find(file); date != before.modificationDates.end()) {
+          dates.insert(*date);
+        }
+      }
+    }
+    if (now != nullptr) {
+      for (const std::string& file : now->files) {
+        if (std::ranges::find(before.files, file) == before.files.end()) {
+          files.push_back(file);
+        }
+      }
+      dates.insert(now->modificationDates.begin(), now->modificationDates.end());
+      grown.emplace_back(listed->second, DuplicateGroup(before.hash, before.fileSize, std::move(files),
+                                                        std::move(dates)));
+    } else if (files.size() >= 2) {
+      remade.emplace_back(indexBefore, DuplicateGroup(before.hash, before.fileSize, std::move(files),
+                                                      std::move(dates)));
+    }
+  }
+  if (grown.empty() && remade.empty()) {
+    return;
+  }
+  duplicateGroups.mutate([&](std::vector<DuplicateGroup>& list) {
+    for (auto& [index, group] : grown) {
+      list[index] = std::move(group);
+    }
+    // In the order of their old places, so that with nothing else changed
+    // each lands where it was.
+    for (auto& [index, group] : remade) {
+      list.insert(list.begin() + static_cast<ptrdiff_t>(std::min(index, list.size())), std::move(group));
+    }
+  });
+  rebuildDuplicateTree();
 }
 
 // ---- The ignore list ----

@@ -6,6 +6,7 @@
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornVersionAndLogsView.h"
 
+#include <QGridLayout>
 #include <QVBoxLayout>
 
 #include <cstddef>
@@ -25,12 +26,21 @@ QWidget* settingsSheet(CleanWorkspaceViewModel& vm, std::function<void()> /*clos
   return new SettingsAndIgnoreSheetView(vm);
 }
 
+// The page keeps every text whole and is never narrower than they need; a
+// sheet of a fixed width cut it at its right edge. This one is at least
+// 720 x 580 and as wide as the page needs, which in either language is well
+// inside the narrowest window (long log lines wrap, a path at its slashes).
 QWidget* versionLogsSheet(CleanWorkspaceViewModel& vm, std::function<void()> close) {
   auto* view = new vorn::VornVersionAndLogsView("Sorvik", vm.appVersion, vm.appLogger,
                                                 vorn::VornProductPalette::deepEmerald, vm.language.get(), {},
                                                 std::move(close));
-  view->setFixedSize(versionLogsSize);
-  return view;
+  auto* sheet = new QWidget;
+  auto* layout = new QGridLayout(sheet);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setColumnMinimumWidth(0, versionLogsSize.width());
+  layout->setRowMinimumHeight(0, versionLogsSize.height());
+  layout->addWidget(view, 0, 0);
+  return sheet;
 }
 
 }  // namespace

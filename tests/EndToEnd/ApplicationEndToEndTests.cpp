@@ -7,8 +7,8 @@
 // application and the AppImage listed, shreds a dropped file, exports the
 // JSON audit and reads it back, moves the safe junk and the duplicates to
 // the Trash through the window's confirmation dialog, undoes each from the
-// Edit menu, and switches the language to Turkish (every module and sheet
-// again) and back. Afterwards nothing outside the generated home has
+// Edit menu (the duplicate groups are listed again), and switches the
+// language to Turkish (every module and sheet again) and back. Afterwards nothing outside the generated home has
 // changed. With SORVIK_GALLERY_DIR set the run saves a picture of every
 // module and sheet in both languages there (scripts/gallery).
 //
@@ -24,6 +24,8 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/ConfirmationDialog.h"
 #include "SorvikApp/Views/DiskBreakdownList.h"
+#include "SorvikApp/Views/DuplicateGroupList.h"
+#include "SorvikApp/Views/DuplicateTreeView.h"
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/FileShredderView.h"
 #include "SorvikApp/Views/MainWorkspaceView.h"
@@ -824,6 +826,7 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
       ASSERT_TRUE(waitFor([&] { return content.panelTab() == row.tab && content.panel() != nullptr; }));
       const std::set<std::string> expected = row.selectForTrash(journey);
       ASSERT_FALSE(expected.empty());
+      const std::vector<DuplicateGroup> groupsBefore = vm.duplicateGroups.get();
       // Watched: the user's folders, and each chosen item (a junk folder
       // lies beside the application's own caches, which may change).
       std::vector<fs::path> watched = userFolders(home);
@@ -878,6 +881,19 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
       EXPECT_EQ(fileContents(watched), before) << "the undo did not put every file back as it was";
       for (const std::string& path : expected) {
         EXPECT_FALSE(fs::exists(trashedAs[path])) << "left in the Trash: " << trashedAs[path];
+      }
+      if (row.tab == CleanModuleTab::duplicates) {
+        // The copies are back, and so are their groups: the panel lists them
+        // again, and its funnel and the sidebar's badge say the same.
+        auto* panel = qobject_cast<DuplicatesWorkspaceView*>(content.panel());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(waitFor([&] {
+          return vm.duplicateGroups.get() == groupsBefore && !panel->emptyCard()->isVisible() &&
+                 ((panel->treeView() != nullptr && panel->treeView()->isVisible()) || panel->groupList()->isVisible());
+        })) << "after the undo the list shows " << vm.duplicateGroups.get().size() << " group(s)";
+        ASSERT_TRUE(vm.duplicateStats.get());
+        EXPECT_EQ(vm.duplicateStats.get()->duplicateGroupCount, static_cast<int64_t>(vm.duplicateGroups.get().size()));
+        EXPECT_FALSE(content.sidebar().tabButton(CleanModuleTab::duplicates)->badge().isEmpty());
       }
     }
     // The item the Trash held before is still there.

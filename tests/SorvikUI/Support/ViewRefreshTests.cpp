@@ -134,7 +134,8 @@ TEST_F(ViewRefreshTest, AMinimumIntervalSpacesTheReadingsAndLosesNone) {
   const std::vector<qint64> readAt(view.readAt.begin() + static_cast<std::ptrdiff_t>(before) - 1, view.readAt.end());
   ASSERT_EQ(readAt.size(), 4U);
   for (size_t index = 1; index < readAt.size(); ++index) {
-    // The interval, less the few microseconds a reading takes to stamp itself.
+    // The interval, counted from the end of the reading before (which
+    // stamped itself at its start).
     EXPECT_GE(readAt[index] - readAt[index - 1], 39'900'000) << index;
   }
   // The last change is read once its interval has passed, however late.

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QUrl>
 
@@ -465,6 +466,54 @@ TEST_F(MainWorkspaceViewTest, TheToolbarsControlsFollowTheWorkspace) {
   toolbar.setAccountWidget(account);
   EXPECT_EQ(toolbar.accountWidget(), account);
   EXPECT_EQ(account->parentWidget(), &toolbar);
+}
+
+// The version sheet over a window of 1280 x 800 and over the narrowest
+// window, in both languages and with a long log line: the sheet lies inside
+// the window, and nothing of its page reaches past the sheet's right edge
+// (the page is never wider than what shows it).
+TEST_F(MainWorkspaceViewTest, TheVersionSheetFitsASmallWindow) {
+  // A line of the log as long as a deep path makes it.
+  std::string path;
+  for (int depth = 0; depth < 16; ++depth) {
+    path += "/folder-of-depth-" + std::to_string(depth) + "_With.Long.Name";
+  }
+  viewModel->appLogger.info("Exported the JSON audit to " + path + "/audit.json", "workspace");
+  const QSize windows[] = {{1280, 800}, {1020, 660}};
+  for (const auto& [language, size] :
+       {std::pair(vorn::VornLanguage::en, windows[0]), std::pair(vorn::VornLanguage::tr, windows[0]),
+        std::pair(vorn::VornLanguage::en, windows[1]), std::pair(vorn::VornLanguage::tr, windows[1])}) {
+    SCOPED_TRACE(std::string(language == vorn::VornLanguage::en ? "en" : "tr") + " at " +
+                 std::to_string(size.width()));
+    viewModel->language.set(language);
+    MainWorkspaceView& view = open();
+    view.resize(size);
+    settle();
+    viewModel->showVersionLogsSheet.set(true);
+    settle();
+    QDialog* sheet = view.sheet(WorkspaceSheet::versionLogs);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->isVisible());
+    const QRect frame(view.mapToGlobal(QPoint(0, 0)), view.size());
+    const QRect shown(sheet->mapToGlobal(QPoint(0, 0)), sheet->size());
+    EXPECT_TRUE(frame.contains(shown)) << "window " << frame.x() << "," << frame.y() << " " << frame.width()
+                                       << "x" << frame.height() << "; sheet " << shown.x() << "," << shown.y()
+                                        << " " << shown.width() << "x" << shown.height();
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(scroll->widget(), nullptr);
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    const int right = scroll->viewport()->mapToGlobal(QPoint(scroll->viewport()->width(), 0)).x();
+    for (QWidget* part : scroll->widget()->findChildren<QWidget*>()) {
+      if (part->isVisibleTo(sheet)) {
+        EXPECT_LE(part->mapToGlobal(QPoint(part->width(), 0)).x(), right)
+            << part->metaObject()->className() << " " << part->accessibleName().toStdString();
+      }
+    }
+    viewModel->showVersionLogsSheet.set(false);
+    settle();
+    window.reset();
+  }
 }
 
 TEST_F(MainWorkspaceViewTest, ToastsShowAtTheBottomCentre) {

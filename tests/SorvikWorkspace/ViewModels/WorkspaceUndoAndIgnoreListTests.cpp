@@ -127,6 +127,88 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, AMoveThatEndsWhileARestoreRunsIsNotTakenF
   EXPECT_FALSE(viewModel->lastRestorableCleanup.get());
 }
 
+// Copies moved to the Trash leave their groups (a group of one is none);
+// the undo puts each copy it brings back into its group again, in the
+// group's old place and order, so the list, the tree and the panel's counts
+// agree with the disk. A copy that stays in the Trash stays out.
+TEST_F(WorkspaceUndoAndIgnoreListTest, UndoPutsRestoredDuplicateCopiesBackIntoTheirGroups) {
+  const std::vector<std::string> pair{file("a"), file("a copy")};
+  const std::vector<std::string> triple{file("b"), file("b copy"), file("b copy 2")};
+  const std::vector<DuplicateGroup> found{DuplicateGroup("hash-b", 3000, triple), DuplicateGroup("hash-a", 3000, pair)};
+  viewModel->selectedFolderURL.set(home("Scratch"));
+  viewModel->duplicateGroups.set(found);
+  viewModel->rebuildDuplicateTree();
+  const auto groupFiles = [&] {
+    std::vector<std::vector<std::string>> files;
+    for (const DuplicateGroup& group : viewModel->duplicateGroups.get()) {
+      files.push_back(group.files);
+    }
+    return files;
+  };
+  const auto treeCopies = [&] {
+    const std::optional<DuplicateTreeNode>& tree = viewModel->duplicateTreeRoot.get();
+    return tree ? tree->duplicateFileCount : 0;
+  };
+
+  // Every copy but the first of each group goes.
+  const std::vector<std::string> copies{pair[1], triple[1], triple[2]};
+  viewModel->requestTrash(copies, 1, "Copies");
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  ASSERT_EQ(viewModel->lastRestorableCleanup.get()->succeededCount(), 3);
+  ASSERT_TRUE(viewModel->duplicateGroups.get().empty());
+
+  struct Step {
+    const char* name;
+    std::vector<std::string> occupied;  // places taken again before the undo
+    std::vector<std::vector<std::string>> groups;
+    int64_t treeCopies;
+  };
+  const std::vector<Step> steps{
+      // One copy of the triple cannot come back yet: the triple returns as a pair.
+      {"a partial restore", {triple[1]}, {{triple[0], triple[2]}, pair}, 4},
+      {"the rest, once its place is free", {}, {triple, pair}, 5},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (const std::string& place : step.occupied) {
+      file(fs::path(place).filename());
+    }
+    if (step.occupied.empty()) {
+      fs::remove(triple[1]);
+    }
+    viewModel->undoLastCleanup();
+    bed.finishWork();
+    EXPECT_EQ(groupFiles(), step.groups);
+    EXPECT_EQ(treeCopies(), step.treeCopies);
+  }
+  EXPECT_EQ(viewModel->duplicateGroups.get(), found);
+  EXPECT_FALSE(viewModel->lastRestorableCleanup.get());
+}
+
+// Between the move and its undo, the copy a group kept left the disk
+// another way (shredded, say): the copy brought back is alone and makes no
+// group; the other group comes back whole.
+TEST_F(WorkspaceUndoAndIgnoreListTest, UndoMakesNoGroupOfACopyWhoseTwinLeftMeanwhile) {
+  const std::vector<std::string> pair{file("a"), file("a copy")};
+  const std::vector<std::string> other{file("b"), file("b copy")};
+  viewModel->selectedFolderURL.set(home("Scratch"));
+  viewModel->duplicateGroups.set({DuplicateGroup("hash-a", 3000, pair), DuplicateGroup("hash-b", 3000, other)});
+  viewModel->requestTrash({pair[1], other[1]}, 1, "Copies");
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->duplicateGroups.get().empty());
+  fs::remove(pair[0]);
+  viewModel->reconcileRemovedPaths({pair[0]});
+
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+  EXPECT_TRUE(fs::exists(pair[1]) && fs::exists(other[1]));
+  EXPECT_EQ(viewModel->duplicateGroups.get(), (std::vector<DuplicateGroup>{DuplicateGroup("hash-b", 3000, other)}));
+  ASSERT_TRUE(viewModel->duplicateTreeRoot.get());
+  EXPECT_EQ(viewModel->duplicateTreeRoot.get()->duplicateFileCount, 2);
+}
+
 TEST_F(WorkspaceUndoAndIgnoreListTest, ARestoreThatBringsNothingBackKeepsTheOutcome) {
   struct Case {
     const char* name;

@@ -162,25 +162,9 @@ QVariant LeftoverListModel::data(const QModelIndex& index, int role) const {
 // ---- Delegate ----
 
 LeftoverDelegate::LeftoverDelegate(CleanWorkspaceViewModel& viewModel, LeftoverListModel& model, QObject* parent)
-    : RowActionDelegate(
-          {
-              {.id = static_cast<int>(Part::preview),
-               .symbol = "eye",
-               .tint = S::token(Tokens::textSecondary),
-               .englishTip = "Quick Look (Space)",
-               .turkishTip = "Hızlı Önizleme (Space)"},
-              {.id = static_cast<int>(Part::ignore),
-               .symbol = "eye.slash",
-               .tint = S::token(Tokens::textMuted),
-               .englishTip = "Add to Ignore List",
-               .turkishTip = "Yoksayılanlar Listesine Ekle"},
-              {.id = static_cast<int>(Part::reveal),
-               .symbol = "magnifyingglass.circle",
-               .tint = S::token(Tokens::textSecondary),
-               .englishTip = "Show in File Manager",
-               .turkishTip = "Dosya Yöneticisinde Göster"},
-          },
-          parent),
+    : RowActionDelegate({previewButton(static_cast<int>(Part::preview)), ignoreButton(static_cast<int>(Part::ignore)),
+                         revealButton(static_cast<int>(Part::reveal))},
+                        parent),
       viewModel_(viewModel),
       model_(model) {}
 

@@ -120,7 +120,10 @@ InstalledAppDelegate::InstalledAppDelegate(CleanWorkspaceViewModel& viewModel, I
                                            QObject* parent)
     : RowActionDelegate(
           {
-              {.id = static_cast<int>(Part::quit), .look = Look::plate, .englishLabel = "Quit", .turkishLabel = "Kapat"},
+              {.id = static_cast<int>(Part::quit),
+               .look = Look::plate,
+               .englishLabel = "Quit",
+               .turkishLabel = "Kapat"},
               {.id = static_cast<int>(Part::reset),
                .look = Look::plate,
                .symbol = "arrow.counterclockwise",
@@ -328,20 +331,10 @@ QVariant GhostLeftoverListModel::data(const QModelIndex& index, int role) const 
 
 GhostLeftoverDelegate::GhostLeftoverDelegate(CleanWorkspaceViewModel& viewModel, GhostLeftoverListModel& model,
                                              QObject* parent)
-    : RowActionDelegate(
-          {
-              {.id = static_cast<int>(Part::ignore),
-               .symbol = "eye.slash",
-               .tint = S::token(Tokens::textMuted),
-               .englishTip = "Add to Ignore List",
-               .turkishTip = "Yoksayılanlara Ekle"},
-              {.id = static_cast<int>(Part::reveal),
-               .symbol = "magnifyingglass.circle",
-               .tint = S::token(Tokens::textSecondary),
-               .englishTip = "Show in File Manager",
-               .turkishTip = "Dosya Yöneticisinde Göster"},
-          },
-          parent),
+    // The ghost list names its ignore button in Turkish by the shorter name.
+    : RowActionDelegate({ignoreButton(static_cast<int>(Part::ignore)).withTurkishTip("Yoksayılanlara Ekle"),
+                         revealButton(static_cast<int>(Part::reveal))},
+                        parent),
       viewModel_(viewModel),
       model_(model) {}
 

@@ -141,24 +141,10 @@ LargeFileListModel::SelectedTotals LargeFileListModel::selectedTotals(const std:
 LargeFileRowDelegate::LargeFileRowDelegate(CleanWorkspaceViewModel& viewModel, LargeFileListModel& model,
                                            QObject* parent)
     // Reveal and Trash show no tooltip of their own in this list.
-    : RowActionDelegate(
-          {
-              {.id = static_cast<int>(Part::quickLook),
-               .symbol = "eye",
-               .tint = S::token(Tokens::textSecondary),
-               .englishTip = "Quick Look (Space)",
-               .turkishTip = "Hızlı Önizleme (Space)"},
-              {.id = static_cast<int>(Part::ignore),
-               .symbol = "eye.slash",
-               .tint = S::token(Tokens::textMuted),
-               .englishTip = "Add to Ignore List",
-               .turkishTip = "Yoksayılanlar Listesine Ekle"},
-              {.id = static_cast<int>(Part::reveal),
-               .symbol = "magnifyingglass.circle",
-               .tint = S::token(Tokens::textSecondary)},
-              {.id = static_cast<int>(Part::trash), .symbol = "trash", .tint = S::token(Tokens::danger, 0.9)},
-          },
-          parent),
+    : RowActionDelegate({previewButton(static_cast<int>(Part::quickLook)), ignoreButton(static_cast<int>(Part::ignore)),
+                         revealButton(static_cast<int>(Part::reveal)).withoutTip(),
+                         trashButton(static_cast<int>(Part::trash)).withoutTip()},
+                        parent),
       viewModel_(viewModel),
       model_(model) {
   connect(&FileIconCache::shared(), &FileIconCache::iconLoaded, this, [this](const QString&, const QPixmap&) {

@@ -458,7 +458,9 @@ void ProtectionAndPrivacyView::refreshNow() {
 
   showModes(
       modes_,
-      [&](size_t index) { return protText(ProtP::modeButton(allProtectionSubModes()[index], extensionCount, language)); },
+      [&](size_t index) {
+        return protText(ProtP::modeButton(allProtectionSubModes()[index], extensionCount, language));
+      },
       static_cast<size_t>(vm.protectionSubMode.get()));
   score_->setVisible(report != nullptr);
   if (report) {

@@ -29,6 +29,38 @@ bool isLeftPress(const QEvent* event) {
 RowActionDelegate::RowActionDelegate(std::vector<Button> buttons, QObject* parent)
     : QStyledItemDelegate(parent), buttons_(std::move(buttons)) {}
 
+RowActionDelegate::Button RowActionDelegate::previewButton(int id) {
+  return {.id = id,
+          .symbol = "eye",
+          .tint = S::token(Tokens::textSecondary),
+          .englishTip = "Quick Look (Space)",
+          .turkishTip = "Hızlı Önizleme (Space)"};
+}
+
+RowActionDelegate::Button RowActionDelegate::ignoreButton(int id) {
+  return {.id = id,
+          .symbol = "eye.slash",
+          .tint = S::token(Tokens::textMuted),
+          .englishTip = "Add to Ignore List",
+          .turkishTip = "Yoksayılanlar Listesine Ekle"};
+}
+
+RowActionDelegate::Button RowActionDelegate::revealButton(int id) {
+  return {.id = id,
+          .symbol = "magnifyingglass.circle",
+          .tint = S::token(Tokens::textSecondary),
+          .englishTip = "Show in File Manager",
+          .turkishTip = "Dosya Yöneticisinde Göster"};
+}
+
+RowActionDelegate::Button RowActionDelegate::trashButton(int id) {
+  return {.id = id,
+          .symbol = "trash",
+          .tint = S::token(Tokens::danger, 0.9),
+          .englishTip = "Move to Trash",
+          .turkishTip = "Çöp Sepetine Taşı"};
+}
+
 const RowActionDelegate::Button* RowActionDelegate::button(int id) const {
   for (const Button& candidate : buttons_) {
     if (candidate.id == id) {

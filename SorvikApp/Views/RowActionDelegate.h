@@ -42,7 +42,23 @@ class RowActionDelegate : public QStyledItemDelegate {
     // Empty: the button has no tooltip of its own (the row's shows, if any).
     std::string_view englishTip{};
     std::string_view turkishTip{};
+
+    Button withoutTip() const {
+      Button copy = *this;
+      copy.englishTip = copy.turkishTip = {};
+      return copy;
+    }
+    Button withTurkishTip(std::string_view tip) const {
+      Button copy = *this;
+      copy.turkishTip = tip;
+      return copy;
+    }
   };
+  // The buttons the lists share, with the tooltip most of them show.
+  static Button previewButton(int id);
+  static Button ignoreButton(int id);
+  static Button revealButton(int id);
+  static Button trashButton(int id);
   // A place in a row that takes a click: a button or the row's check box.
   struct Target {
     int id = noTarget;

@@ -130,25 +130,10 @@ QVariant DevArtifactListModel::data(const QModelIndex& index, int role) const {
 
 DevArtifactDelegate::DevArtifactDelegate(CleanWorkspaceViewModel& viewModel, DevArtifactListModel& model,
                                          QObject* parent)
-    : RowActionDelegate(
-          {
-              {.id = static_cast<int>(Part::ignore),
-               .symbol = "eye.slash",
-               .tint = S::token(Tokens::textMuted),
-               .englishTip = "Add to Ignore List",
-               .turkishTip = "Yoksayılanlara Ekle"},
-              {.id = static_cast<int>(Part::reveal),
-               .symbol = "magnifyingglass.circle",
-               .tint = S::token(Tokens::textSecondary),
-               .englishTip = "Show in File Manager",
-               .turkishTip = "Dosya Yöneticisinde Göster"},
-              {.id = static_cast<int>(Part::trash),
-               .symbol = "trash",
-               .tint = S::token(Tokens::danger, 0.9),
-               .englishTip = "Move to Trash",
-               .turkishTip = "Çöp Sepetine Taşı"},
-          },
-          parent),
+    // The sweep names its ignore button in Turkish by the shorter name.
+    : RowActionDelegate({ignoreButton(static_cast<int>(Part::ignore)).withTurkishTip("Yoksayılanlara Ekle"),
+                         revealButton(static_cast<int>(Part::reveal)), trashButton(static_cast<int>(Part::trash))},
+                        parent),
       viewModel_(viewModel),
       model_(model) {}
 

@@ -32,6 +32,8 @@ class RowActionDelegate : public QStyledItemDelegate {
   // How a button is drawn: a bare symbol filling its place, or a glass plate
   // with an optional symbol before a label.
   enum class Look { symbol, plate };
+  // Its texts and symbol name are views of string literals, kept as long as
+  // the delegate.
   struct Button {
     int id = noTarget;
     Look look = Look::symbol;

@@ -16,7 +16,14 @@
 //                  its time went: the class of the event (a queued result
 //                  from a worker names the function that posted it), the
 //                  phase of the run it fell in, and the nested events that
-//                  took a millisecond or more (paints, layouts);
+//                  took a millisecond or more (paints, layouts); then the
+//                  longest event of each phase, and the longest queued
+//                  event by its origin: each result a worker handed back
+//                  (by the function that posted it) and each queued call
+//                  (by its receiver's class: a view's refresh, the shell's).
+//                  Every event also says how much of it the thread spent on
+//                  the processor: on a loaded machine the rest is waiting
+//                  for a core, for the X server or for Qt's paint threads;
 //   peak memory    VmHWM of this process at the end, and on the way: at the
 //                  first map and after the background duplicate pass.
 //
@@ -49,6 +56,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +132,9 @@ class TimedApplication : public QApplication {
   std::vector<HandledEvent> longest;  // the five longest, longest first
   // The longest of each phase, in the order the phases came.
   std::vector<HandledEvent> longestOfPhase;
+  // The longest result a worker handed back and the longest queued call, by
+  // where they came from.
+  std::map<std::string, HandledEvent> longestHandOver;
 
   // Widgets painted since the last outermost event began.
   std::vector<QObject*> painted;
@@ -172,6 +183,20 @@ class TimedApplication : public QApplication {
 
  private:
   void record(HandledEvent event) {
+    // A worker's result by the function that posted it; a queued call (a
+    // view's refresh) by the class that receives it.
+    std::string key;
+    if (event.what.starts_with("sorvik::")) {
+      key = "result of " + event.what;
+    } else if (event.type == QEvent::MetaCall) {
+      key = "queued call on " + event.receiver.substr(0, event.receiver.find(' '));
+    }
+    if (!key.empty()) {
+      HandledEvent& kept = longestHandOver[key];
+      if (event.milliseconds > kept.milliseconds) {
+        kept = event;
+      }
+    }
     if (longestOfPhase.empty() || longestOfPhase.back().phase != event.phase) {
       longestOfPhase.push_back(event);
     } else if (event.milliseconds > longestOfPhase.back().milliseconds) {
@@ -340,6 +365,10 @@ int main(int argc, char** argv) {
     std::printf("phase-longest-ms %.1f (%.1f on the processor) during %s: type %d receiver %s event %s\n",
                 event.milliseconds, event.cpuMilliseconds, event.phase.c_str(), event.type, event.receiver.c_str(),
                 event.what.c_str());
+  }
+  for (const auto& [poster, event] : application.longestHandOver) {
+    std::printf("queued-ms %.1f (%.1f on the processor) %s, during %s\n", event.milliseconds,
+                event.cpuMilliseconds, poster.c_str(), event.phase.c_str());
   }
   std::printf("peak-kib %ld\n", statusKibibytes("VmHWM"));
   std::fflush(stdout);

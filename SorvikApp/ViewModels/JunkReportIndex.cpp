@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 namespace sorvik {
 
@@ -324,19 +325,10 @@ std::set<std::string> JunkReportIndex::safeSelection(const SystemJunkScanReport&
   for (const std::string_view id : sorted) {
     ids.emplace_hint(ids.end(), id);
   }
-  KeptTally counted;
-  if (sharedIDs_) {
-    // Items left out of `safe` may share a selected id.
-    for (const std::string& id : ids) {
-      tallyID(report, id, 1, counted);
-    }
-  } else {
-    for (const SystemJunkItem* item : safe) {
-      counted.count += 1;
-      counted.bytes += item->sizeBytes;
-    }
-  }
-  safeTally_ = counted;
+  // Counted as for any replaced selection, then kept aside: `ids` is not
+  // the selection yet.
+  selectionReplaced(report, ignoredPaths, safe, ids, 0);
+  safeTally_ = std::exchange(tally_, std::nullopt);
   return ids;
 }
 

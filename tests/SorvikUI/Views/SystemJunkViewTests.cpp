@@ -6,10 +6,9 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
-
-#include <QScreen>
 
 #include <set>
 #include <string>

@@ -56,13 +56,17 @@ SuiteOffloadBannerSlot::SuiteOffloadBannerSlot(CleanWorkspaceViewModel& viewMode
 void SuiteOffloadBannerSlot::refresh() { refresh_->runNow(); }
 
 void SuiteOffloadBannerSlot::read() {
-  const std::optional<vorn::TindleOffloadLiveProgress>& published = status_.snapshot().offload;
+  const std::optional<vorn::TindleOffloadLiveProgress> published = status_.snapshot().offload;
+  std::optional<vorn::TindleOffloadLiveProgress> progress;
   // A dismissed record stays away; the next one the sibling publishes shows.
   // Neither running nor a summary: the sibling stopped without one, and an
   // old run's last step is nothing to show in the frame.
-  const bool shows = published && !(dismissed_ && *published == *dismissed_) &&
-                     (published->isRunning || published->isCompletedSummary);
-  const std::optional<vorn::TindleOffloadLiveProgress> progress = shows ? published : std::nullopt;
+  if (published.has_value()) {
+    const vorn::TindleOffloadLiveProgress& record = *published;
+    if (!(dismissed_ && record == *dismissed_) && (record.isRunning || record.isCompletedSummary)) {
+      progress = record;
+    }
+  }
   const vorn::VornLanguage language = viewModel_.language.get();
   if (progress == shown_ && language == shownLanguage_ && (banner_ != nullptr) == progress.has_value()) {
     setVisible(banner_ != nullptr);

@@ -453,6 +453,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   int64_t trashBinBytes() const;
   // The selection becomes the safe pre-selection of the report.
   void selectSafeSystemJunk();
+  // What a scan's end does with its report: publishes it with the index and
+  // the safe pre-selection its worker worked out (the pre-selection is
+  // worked out again here when the ignore list changed in the meantime).
+  void publishSystemJunkReport(PreparedJunkReport prepared);
   // Selects every listed item that can be selected, or deselects them when
   // all of them already are.
   void toggleVisibleSystemJunkSelection();
@@ -482,7 +486,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void clearIgnoreList();
 
  private:
-  void finishSystemJunkScan(WorkOutcome<SystemJunkScanReport> outcome);
+  void finishSystemJunkScan(WorkOutcome<PreparedJunkReport> outcome);
   void finishCloudEviction(const SystemJunkItem& item, const std::exception_ptr& failure);
   void finishEmptyTrash(const CleanupOutcome& outcome);
   bool isCurrentSmartCareRun(uint64_t runId) const;
@@ -509,6 +513,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // A cache of answers about the published report: kept up to date from
   // const queries too (selectedSystemJunkBytes).
   mutable JunkReportIndex junkReportIndex_;
+  // The index a scan's worker built, taken up by the report's did-set hook
+  // when the report it was built for is the one written.
+  std::optional<JunkReportIndex> preparedJunkReportIndex_;
   // The storage of the junk caches that the last rebuild replaced, filled
   // again by the next one: a keystroke allocates no list of its own.
   struct JunkCacheSpares {

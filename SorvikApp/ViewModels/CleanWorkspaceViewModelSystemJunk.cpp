@@ -1,5 +1,4 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/ViewModels/SearchText.h"
 
 #include "SorvikApp/ViewModels/EngineError.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
@@ -26,8 +25,29 @@
 namespace sorvik {
 
 void CleanWorkspaceViewModel::systemJunkReportDidSet() {
-  junkReportIndex_.reset();
+  // A scan's report comes with the index its worker built for it; any other
+  // write starts an empty one.
+  std::optional<JunkReportIndex> prepared = std::exchange(preparedJunkReportIndex_, std::nullopt);
+  const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
+  if (prepared && report && prepared->indexes(*report)) {
+    junkReportIndex_ = std::move(*prepared);
+  } else {
+    junkReportIndex_.reset();
+  }
   rebuildJunkDisplayCaches();
+}
+
+void CleanWorkspaceViewModel::publishSystemJunkReport(PreparedJunkReport prepared) {
+  preparedJunkReportIndex_ = std::move(prepared.index);
+  systemJunkReport.set(std::move(prepared.report));
+  // The worker's pre-selection stands while the ignore list is the one it
+  // was worked out for; an edit during the scan means working it out here.
+  if (ignoredPaths.get() != prepared.ignoredPaths) {
+    selectSafeSystemJunk();
+    return;
+  }
+  selectedJunkIDs.set(std::move(prepared.safeIDs));
+  junkReportIndex_.selectionAdopted(selectedJunkIDs.writes());
 }
 
 // The caches name the report's items (ItemRefs) instead of copying them: at
@@ -66,7 +86,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
     const ItemRefs<SystemJunkItem>& before = cachedFilteredJunkItems.get();
     listed.reserve(before.size());
     for (const SystemJunkItem* item : before.pointers()) {
-      if (containsLoweredQuery(item->name, query) || containsLoweredQuery(item->detail, query)) {
+      if (junkReportIndex_.matchesSearch(*report, static_cast<size_t>(item - report->items.data()), query)) {
         const auto category = static_cast<size_t>(item->category);
         listed.push_back(item);
         grouped[category].push_back(item);
@@ -85,7 +105,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
       counts[category] += 1;
       bytes[category].add(item.sizeBytes);
       const bool inCategory = !filter || *filter == item.category;
-      if (inCategory && (containsLoweredQuery(item.name, query) || containsLoweredQuery(item.detail, query))) {
+      if (inCategory && junkReportIndex_.matchesSearch(*report, index, query)) {
         listed.push_back(&item);
         grouped[category].push_back(&item);
         listedBytes[category].add(item.sizeBytes);
@@ -172,26 +192,28 @@ void CleanWorkspaceViewModel::scanSystemJunk() {
   }
   isScanningSystemJunk.set(true);
   // Nothing cancels a junk scan: its busy flag is the only guard.
-  services_.workQueues->startUserInitiated([engine, back = wayBack()] {
-    WorkOutcome<SystemJunkScanReport> outcome =
-        WorkOutcome<SystemJunkScanReport>::capture([&] { return engine->scan(vorn::CancellationToken{}); });
+  // The report's index and safe pre-selection are worked out here too, for
+  // the ignore list as it stands now: the GUI thread only moves them in.
+  services_.workQueues->startUserInitiated([engine, ignored = ignoredPaths.get(), back = wayBack()] {
+    WorkOutcome<PreparedJunkReport> outcome = WorkOutcome<PreparedJunkReport>::capture(
+        [&] { return PreparedJunkReport(engine->scan(vorn::CancellationToken{}), ignored); });
     back.post([outcome = std::move(outcome)](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishSystemJunkScan(std::move(outcome));
     });
   });
 }
 
-void CleanWorkspaceViewModel::finishSystemJunkScan(WorkOutcome<SystemJunkScanReport> outcome) {
+void CleanWorkspaceViewModel::finishSystemJunkScan(WorkOutcome<PreparedJunkReport> outcome) {
   if (!outcome.value) {
     isScanningSystemJunk.set(false);
     showEngineFailure(outcome.failure);
     return;
   }
-  const std::string count = std::to_string(outcome.value->items.size());
-  const std::string total = vorn::VornByteFormatter::format(outcome.value->totalBytes());
-  const std::string safe = vorn::VornByteFormatter::format(outcome.value->safeBytes());
-  systemJunkReport.set(std::move(outcome.value));
-  selectSafeSystemJunk();
+  const SystemJunkScanReport& scanned = outcome.value->report;
+  const std::string count = std::to_string(scanned.items.size());
+  const std::string total = vorn::VornByteFormatter::format(scanned.totalBytes());
+  const std::string safe = vorn::VornByteFormatter::format(scanned.safeBytes());
+  publishSystemJunkReport(std::move(*outcome.value));
   isScanningSystemJunk.set(false);
   refreshVolumes();
   showToast(t("Found " + count + " system/AI items (" + total + " total · " + safe + " safe).",
@@ -244,24 +266,10 @@ void CleanWorkspaceViewModel::selectSafeSystemJunk() {
   if (!report) {
     return;
   }
-  // safeJunk() with the index's ignore flags: no path is matched again.
-  const std::vector<bool>& ignored = junkReportIndex_.ignoredItems(*report, ignoredPaths.get());
-  std::vector<const SystemJunkItem*> safe;
-  safe.reserve(report->items.size());
-  for (size_t index = 0; index < report->items.size(); ++index) {
-    const SystemJunkItem& item = report->items[index];
-    if (item.safetyLevel == JunkSafetyLevel::safe && item.category != SystemJunkCategory::trashBins &&
-        !item.isEvictableCloudItem && !ignored[index]) {
-      safe.push_back(&item);
-    }
-  }
-  std::set<std::string> ids;
-  for (const SystemJunkItem* item : safe) {
-    ids.insert(item->id);
-  }
+  // safeJunk()'s items by the index's ignore flags: no path is matched again.
+  std::set<std::string> ids = junkReportIndex_.safeSelection(*report, ignoredPaths.get());
   selectedJunkIDs.set(std::move(ids));
-  junkReportIndex_.selectionReplaced(*report, ignoredPaths.get(), safe, selectedJunkIDs.get(),
-                                     selectedJunkIDs.writes());
+  junkReportIndex_.selectionAdopted(selectedJunkIDs.writes());
 }
 
 void CleanWorkspaceViewModel::setSystemJunkSelection(const std::vector<std::string>& ids, bool selected) {

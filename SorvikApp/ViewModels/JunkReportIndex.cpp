@@ -1,12 +1,15 @@
 #include "SorvikApp/ViewModels/JunkReportIndex.h"
 
+#include "SorvikApp/ViewModels/SearchText.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
+#include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
 #include <bit>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 namespace sorvik {
 
@@ -23,6 +26,20 @@ void JunkReportIndex::reset() {
   idText_.clear();
   idsInOrder_.clear();
   tally_.reset();
+  safeTally_.reset();
+  indexedSearchText_ = false;
+  searchText_.clear();
+  searchStarts_.clear();
+}
+
+void JunkReportIndex::build(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths) {
+  ignoredItems(report, ignoredPaths);
+  if (!indexedIDs_) {
+    indexIDs(report);
+  }
+  if (!indexedSearchText_) {
+    indexSearchText(report);
+  }
 }
 
 void JunkReportIndex::follow(const SystemJunkScanReport& report) {
@@ -44,8 +61,9 @@ const std::vector<bool>& JunkReportIndex::ignoredItems(const SystemJunkScanRepor
   if (ignoredFor_ && *ignoredFor_ == ignoredPaths) {
     return ignored_;
   }
-  // The kept tally counted the items the old list let through.
+  // The kept tallies counted the items the old list let through.
   tally_.reset();
+  safeTally_.reset();
   // Matches the items whose flag is `flagged` against `matcher`.
   const auto matchAgain = [&](const IgnoredPathMatcher& matcher, bool flagged) {
     for (size_t index = 0; index < report.items.size(); ++index) {
@@ -162,6 +180,52 @@ void JunkReportIndex::pruneSelection(const SystemJunkScanReport& report, const s
   });
 }
 
+void JunkReportIndex::indexSearchText(const SystemJunkScanReport& report) {
+  size_t textSize = 0;
+  for (const SystemJunkItem& item : report.items) {
+    textSize += item.name.size() + item.detail.size();
+  }
+  searchText_.clear();
+  searchText_.reserve(textSize);
+  searchStarts_.clear();
+  searchStarts_.reserve(2 * report.items.size() + 1);
+  // ASCII lowers by folding A-Z, the mapping containsLoweredQuery() relies
+  // on; anything else goes through the full mapping.
+  const auto append = [&](const std::string& text) {
+    searchStarts_.push_back(searchText_.size());
+    if (searchtext_detail::isASCII(text)) {
+      for (const char character : text) {
+        searchText_.push_back(searchtext_detail::foldedASCII(character));
+      }
+    } else {
+      searchText_ += vorn::unicode::lowercased(text);
+    }
+  };
+  for (const SystemJunkItem& item : report.items) {
+    append(item.name);
+    append(item.detail);
+  }
+  searchStarts_.push_back(searchText_.size());
+  indexedSearchText_ = true;
+}
+
+bool JunkReportIndex::matchesSearch(const SystemJunkScanReport& report, size_t item, std::string_view loweredQuery) {
+  if (loweredQuery.empty()) {
+    return true;
+  }
+  follow(report);
+  if (!indexedSearchText_) {
+    indexSearchText(report);
+  }
+  const std::string_view text = searchText_;
+  const size_t nameStart = searchStarts_[2 * item];
+  const size_t detailStart = searchStarts_[2 * item + 1];
+  const size_t detailEnd = searchStarts_[2 * item + 2];
+  // Apart, so that no match runs from the name into the detail.
+  return text.substr(nameStart, detailStart - nameStart).find(loweredQuery) != std::string_view::npos ||
+         text.substr(detailStart, detailEnd - detailStart).find(loweredQuery) != std::string_view::npos;
+}
+
 JunkReportIndex::SelectionTally JunkReportIndex::KeptTally::value() const {
   // Clamped when read, as ByteCountTotal does.
   constexpr __int128 largest = std::numeric_limits<int64_t>::max();
@@ -233,6 +297,55 @@ void JunkReportIndex::selectionReplaced(const SystemJunkScanReport& report,
     }
   }
   tally_ = counted;
+}
+
+std::set<std::string> JunkReportIndex::safeSelection(const SystemJunkScanReport& report,
+                                                     const std::set<std::string>& ignoredPaths) {
+  const std::vector<bool>& ignored = ignoredItems(report, ignoredPaths);
+  if (!indexedIDs_) {
+    indexIDs(report);
+  }
+  std::vector<const SystemJunkItem*> safe;
+  safe.reserve(report.items.size());
+  for (size_t index = 0; index < report.items.size(); ++index) {
+    const SystemJunkItem& item = report.items[index];
+    if (item.safetyLevel == JunkSafetyLevel::safe && item.category != SystemJunkCategory::trashBins &&
+        !item.isEvictableCloudItem && !ignored[index]) {
+      safe.push_back(&item);
+    }
+  }
+  // In order, so that each id goes in beside the one before it.
+  std::vector<std::string_view> sorted;
+  sorted.reserve(safe.size());
+  for (const SystemJunkItem* item : safe) {
+    sorted.emplace_back(item->id);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  std::set<std::string> ids;
+  for (const std::string_view id : sorted) {
+    ids.emplace_hint(ids.end(), id);
+  }
+  // Counted as for any replaced selection, then kept aside: `ids` is not
+  // the selection yet.
+  selectionReplaced(report, ignoredPaths, safe, ids, 0);
+  safeTally_ = std::exchange(tally_, std::nullopt);
+  return ids;
+}
+
+void JunkReportIndex::selectionAdopted(uint64_t writes) {
+  if (safeTally_) {
+    tally_ = *safeTally_;
+    tally_->writes = writes;
+    safeTally_.reset();
+  } else {
+    tally_.reset();
+  }
+}
+
+PreparedJunkReport::PreparedJunkReport(SystemJunkScanReport scanned, std::set<std::string> ignored)
+    : report(std::move(scanned)), ignoredPaths(std::move(ignored)) {
+  index.build(report, ignoredPaths);
+  safeIDs = index.safeSelection(report, ignoredPaths);
 }
 
 }  // namespace sorvik

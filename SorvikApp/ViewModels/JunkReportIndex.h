@@ -8,8 +8,11 @@
 // read, not added up, at every click.
 //
 // The index points into the report it was made from: the report's did-set
-// hook resets it on every write, so it never outlives those items. GUI
-// thread only, like the report.
+// hook resets it on every write, so it never outlives those items. It
+// belongs to the GUI thread, like the report, once published; a scan's
+// worker builds one for its own report before handing both over
+// (PreparedJunkReport), so that the first paint after a scan builds none of
+// it. Moving the report moves its items' storage, which the index follows.
 
 #include "SorvikCore/SystemJunk/SystemJunkItem.h"
 
@@ -36,6 +39,21 @@ class JunkReportIndex {
 
   // Forgets everything: the report was written.
   void reset();
+  // Whether the index was made for `report`'s items (nothing is assumed
+  // about a report changed in place).
+  bool indexes(const SystemJunkScanReport& report) const {
+    return items_ != nullptr && items_ == report.items.data() && itemCount_ == report.items.size();
+  }
+
+  // Works out everything a first paint asks of `report`: the ignore flags
+  // for `ignoredPaths`, the ids' table and the lower-cased search text.
+  void build(const SystemJunkScanReport& report, const std::set<std::string>& ignoredPaths);
+
+  // Whether the item at `item` of `report` is found by `loweredQuery`
+  // (trimmed and lower-cased): whether its name or its detail, lower-cased,
+  // holds it, as containsLoweredQuery() answers. The lower-cased texts are
+  // made once per report, so a keystroke folds nothing.
+  bool matchesSearch(const SystemJunkScanReport& report, size_t item, std::string_view loweredQuery);
 
   // One flag per item of `report`, in report order: whether `ignoredPaths`
   // ignores the item's path (IgnoredPathMatcher's answer). Worked out again
@@ -75,6 +93,16 @@ class JunkReportIndex {
                          const std::vector<const SystemJunkItem*>& items, const std::set<std::string>& ids,
                          uint64_t writes);
 
+  // The safe pre-selection of `report`: the ids of its safe items that are
+  // neither in the Trash nor cloud copies, and that `ignoredPaths` does not
+  // ignore. Their tally is kept aside until selectionAdopted().
+  std::set<std::string> safeSelection(const SystemJunkScanReport& report,
+                                      const std::set<std::string>& ignoredPaths);
+  // The ids safeSelection() returned became the selection, after `writes`
+  // writes: their tally is kept for it. Nothing is kept when the index was
+  // reset or the ignore list changed since.
+  void selectionAdopted(uint64_t writes);
+
  private:
   // Starts over when `report`'s items are not the ones indexed (another
   // report altogether). A report changed in place is caught only by reset().
@@ -108,6 +136,16 @@ class JunkReportIndex {
   // no id names two items.
   std::vector<size_t> nextOfID_;
   std::optional<KeptTally> tally_;
+  std::optional<KeptTally> safeTally_;  // of the ids safeSelection() returned last
+  // The search text: per item its name, then its detail, lower-cased, one
+  // after another in `searchText_`; item i's name runs from
+  // searchStarts_[2i] to searchStarts_[2i + 1], its detail on to
+  // searchStarts_[2i + 2]. One buffer, not 200,000 strings, so that it is
+  // made and freed at once.
+  void indexSearchText(const SystemJunkScanReport& report);
+  bool indexedSearchText_ = false;
+  std::string searchText_;
+  std::vector<size_t> searchStarts_;
   // For pruning, which meets every selected id in order: one entry per
   // distinct id, in ascending order, for the id's first item, the ids' text
   // side by side in `idText_`, so that the walk beside the selection reads
@@ -122,6 +160,24 @@ class JunkReportIndex {
   bool indexedIDsInOrder_ = false;
   std::string idText_;
   std::vector<IDEntry> idsInOrder_;
+};
+
+// A scan's report with its index and its safe pre-selection, worked out on
+// the scan's worker for the ignore list the scan began with, so that the
+// GUI thread only moves them in (CleanWorkspaceViewModel::
+// publishSystemJunkReport). Moved, never copied: a copy's items would lie
+// elsewhere than the index's.
+struct PreparedJunkReport {
+  PreparedJunkReport(SystemJunkScanReport scanned, std::set<std::string> ignored);
+  PreparedJunkReport(PreparedJunkReport&&) = default;
+  PreparedJunkReport& operator=(PreparedJunkReport&&) = default;
+  PreparedJunkReport(const PreparedJunkReport&) = delete;
+  PreparedJunkReport& operator=(const PreparedJunkReport&) = delete;
+
+  SystemJunkScanReport report;
+  std::set<std::string> ignoredPaths;  // what `index` and `safeIDs` were worked out for
+  JunkReportIndex index;
+  std::set<std::string> safeIDs;  // JunkReportIndex::safeSelection()
 };
 
 }  // namespace sorvik

@@ -16,19 +16,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace sorvik {
 namespace {
@@ -167,7 +162,13 @@ QVariant LeftoverListModel::data(const QModelIndex& index, int role) const {
 // ---- Delegate ----
 
 LeftoverDelegate::LeftoverDelegate(CleanWorkspaceViewModel& viewModel, LeftoverListModel& model, QObject* parent)
-    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
+    : RowActionDelegate({previewButton(static_cast<int>(Part::preview)), ignoreButton(static_cast<int>(Part::ignore)),
+                         revealButton(static_cast<int>(Part::reveal))},
+                        parent),
+      viewModel_(viewModel),
+      model_(model) {}
+
+vorn::VornLanguage LeftoverDelegate::language() const { return viewModel_.language.get(); }
 
 QSize LeftoverDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const int width = std::max(option.rect.width(), 400);
@@ -199,96 +200,73 @@ LeftoverDelegate::RowLayout LeftoverDelegate::rowLayout(const QRect& rect) {
   return layout;
 }
 
-LeftoverDelegate::Part LeftoverDelegate::partAt(const RowLayout& layout, const QPointF& point) {
-  if (layout.checkBox.adjusted(-4, -4, 4, 4).contains(point)) {
-    return Part::checkBox;
+std::vector<RowActionDelegate::Target> LeftoverDelegate::targets(const QRect& rowRect, const QModelIndex& index) const {
+  if (model_.item(index.row()) == nullptr) {
+    return {};
   }
-  if (layout.preview.adjusted(-3, -3, 3, 3).contains(point)) {
-    return Part::preview;
-  }
-  if (layout.ignore.adjusted(-3, -3, 3, 3).contains(point)) {
-    return Part::ignore;
-  }
-  if (layout.reveal.adjusted(-3, -3, 3, 3).contains(point)) {
-    return Part::reveal;
-  }
-  return Part::none;
+  const RowLayout layout = rowLayout(rowRect);
+  return {{static_cast<int>(Part::checkBox), layout.checkBox, 4},
+          {static_cast<int>(Part::preview), layout.preview, 3},
+          {static_cast<int>(Part::ignore), layout.ignore, 3},
+          {static_cast<int>(Part::reveal), layout.reveal, 3}};
 }
 
-void LeftoverDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void LeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const int row = index.row();
   const vorn::VornLanguage language = viewModel_.language.get();
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
   if (model_.isHeader(row)) {
     if (const P::LeftoverGroup* group = model_.group(row)) {
       const QRectF rect = QRectF(option.rect).adjusted(4, 6, -18, -2);
       const QString total = qt(vorn::VornByteFormatter::format(group->totalBytes));
       const QFont totalFont = S::mono(S::caption, QFont::DemiBold);
-      painter->setFont(totalFont);
-      painter->setPen(S::accent());
-      painter->drawText(rect, Qt::AlignVCenter | Qt::AlignRight, total);
-      painter->setFont(S::font(12, QFont::DemiBold));
-      painter->setPen(S::token(Tokens::textSecondary));
-      painter->drawText(rect.adjusted(0, 0, -QFontMetricsF(totalFont).horizontalAdvance(total) - 10, 0),
-                        Qt::AlignVCenter | Qt::AlignLeft, P::groupTitle(*group, language));
+      painter.setFont(totalFont);
+      painter.setPen(S::accent());
+      painter.drawText(rect, Qt::AlignVCenter | Qt::AlignRight, total);
+      painter.setFont(S::font(12, QFont::DemiBold));
+      painter.setPen(S::token(Tokens::textSecondary));
+      painter.drawText(rect.adjusted(0, 0, -QFontMetricsF(totalFont).horizontalAdvance(total) - 10, 0),
+                       Qt::AlignVCenter | Qt::AlignLeft, P::groupTitle(*group, language));
     }
-    painter->restore();
     return;
   }
   const AppLeftoverItem* leftover = model_.item(row);
   if (leftover == nullptr) {
-    painter->restore();
     return;
   }
   const RowLayout layout = rowLayout(option.rect);
   const bool selected = viewModel_.selectedLeftoverIDs.get().contains(leftover->id);
   if (selected) {
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(S::token(Tokens::surface2));
-    painter->drawRoundedRect(layout.row, 8, 8);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(S::token(Tokens::surface2));
+    painter.drawRoundedRect(layout.row, 8, 8);
   }
-  const QRectF box = layout.checkBox.adjusted(0.5, 0.5, -0.5, -0.5);
-  if (selected) {
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(S::accent());
-    painter->drawRoundedRect(box, 3, 3);
-    symbols_.draw(*painter, box, "checkmark", QColor(0, 0, 0, 220));
-  } else {
-    painter->setPen(QPen(S::token(Tokens::borderStrong), 1));
-    painter->setBrush(S::token(Tokens::surface2));
-    painter->drawRoundedRect(box, 3, 3);
-  }
+  paintCheckBox(painter, layout.checkBox, selected);
   // The place chip, at the start of a fixed slot so that the columns line up.
   const QFont chipFont = S::font(S::caption2, QFont::DemiBold);
   const QString place = qt(displayName(leftover->category, language));
   const double chipWidth = std::min(layout.chip.width(), QFontMetricsF(chipFont).horizontalAdvance(place) + 16);
   const QRectF chip(layout.chip.left(), layout.chip.top(), chipWidth, layout.chip.height());
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(S::token(Tokens::surface2));
-  painter->drawPath(vorn::glassShape::capsule(chip));
-  painter->setFont(chipFont);
-  painter->setPen(S::accent());
-  painter->drawText(chip, Qt::AlignCenter, QFontMetricsF(chipFont).elidedText(place, Qt::ElideRight, chipWidth - 8));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(S::token(Tokens::surface2));
+  painter.drawPath(vorn::glassShape::capsule(chip));
+  painter.setFont(chipFont);
+  painter.setPen(S::accent());
+  painter.drawText(chip, Qt::AlignCenter, QFontMetricsF(chipFont).elidedText(place, Qt::ElideRight, chipWidth - 8));
   const QFont nameFont = S::font(12.5, QFont::Medium);
-  painter->setFont(nameFont);
-  painter->setPen(S::token(Tokens::textPrimary));
-  painter->drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetricsF(nameFont).elidedText(qt(lastComponent(leftover->url)), Qt::ElideRight,
-                                                       layout.name.width()));
+  painter.setFont(nameFont);
+  painter.setPen(S::token(Tokens::textPrimary));
+  painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(nameFont).elidedText(qt(lastComponent(leftover->url)), Qt::ElideRight,
+                                                      layout.name.width()));
   const QFont pathFont = S::font(S::caption2);
-  painter->setFont(pathFont);
-  painter->setPen(S::token(Tokens::textMuted));
-  painter->drawText(layout.path, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetricsF(pathFont).elidedText(qt(leftover->url), Qt::ElideMiddle, layout.path.width()));
-  painter->setFont(S::mono(12.5, QFont::DemiBold));
-  painter->setPen(S::token(Tokens::textPrimary));
-  painter->drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
-                    qt(vorn::VornByteFormatter::format(leftover->sizeBytes)));
-  symbols_.draw(*painter, layout.preview, "eye", S::token(Tokens::textSecondary));
-  symbols_.draw(*painter, layout.ignore, "eye.slash", S::token(Tokens::textMuted));
-  symbols_.draw(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
-  painter->restore();
+  painter.setFont(pathFont);
+  painter.setPen(S::token(Tokens::textMuted));
+  painter.drawText(layout.path, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(pathFont).elidedText(qt(leftover->url), Qt::ElideMiddle, layout.path.width()));
+  painter.setFont(S::mono(12.5, QFont::DemiBold));
+  painter.setPen(S::token(Tokens::textPrimary));
+  painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
+                   qt(vorn::VornByteFormatter::format(leftover->sizeBytes)));
 }
 
 bool LeftoverDelegate::activate(int row, Part part) {
@@ -296,71 +274,22 @@ bool LeftoverDelegate::activate(int row, Part part) {
   if (leftover == nullptr || part == Part::none) {
     return false;
   }
-  std::function<void()> action;
   switch (part) {
     case Part::checkBox:
-      action = [this, id = leftover->id] {
-        viewModel_.selectedLeftoverIDs.mutate([&](std::set<std::string>& chosen) {
-          if (!chosen.erase(id)) {
-            chosen.insert(id);
-          }
-        });
-      };
-      break;
+      return runAfterEvent([this, id = leftover->id] { toggleMember(viewModel_.selectedLeftoverIDs, id); });
     case Part::preview:
-      action = [this, url = leftover->url] {
+      return runAfterEvent([this, url = leftover->url] {
         viewModel_.focusedPreviewURL.set(url);
         viewModel_.previewWithQuickLook(url);
-      };
-      break;
+      });
     case Part::ignore:
-      action = [this, url = leftover->url] { viewModel_.ignorePath(url, lastComponent(url)); };
-      break;
+      return runAfterEvent([this, url = leftover->url] { viewModel_.ignorePath(url, lastComponent(url)); });
     case Part::reveal:
-      action = [this, url = leftover->url] { viewModel_.revealInFinder(url); };
-      break;
+      return runAfterEvent([this, url = leftover->url] { viewModel_.revealInFinder(url); });
     case Part::none:
       break;
   }
-  QTimer::singleShot(0, this, std::move(action));
-  return true;
-}
-
-bool LeftoverDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) {
-  if (event->type() == QEvent::MouseButtonRelease && !model_.isHeader(index.row())) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton) {
-      return activate(index.row(), partAt(rowLayout(option.rect), mouse->position()));
-    }
-  }
   return false;
-}
-
-bool LeftoverDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) {
-  if (event->type() == QEvent::ToolTip && model_.item(index.row()) != nullptr) {
-    const vorn::VornLanguage language = viewModel_.language.get();
-    QString tip;
-    switch (partAt(rowLayout(option.rect), event->pos())) {
-      case Part::preview:
-        tip = qt(vorn::vornText("Quick Look (Space)", "Hızlı Önizleme (Space)", language));
-        break;
-      case Part::ignore:
-        tip = qt(vorn::vornText("Add to Ignore List", "Yoksayılanlar Listesine Ekle", language));
-        break;
-      case Part::reveal:
-        tip = qt(vorn::vornText("Show in File Manager", "Dosya Yöneticisinde Göster", language));
-        break;
-      default:
-        break;
-    }
-    if (!tip.isEmpty()) {
-      QToolTip::showText(event->globalPos(), tip, view);
-      return true;
-    }
-  }
-  return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 // ---- Inspector ----

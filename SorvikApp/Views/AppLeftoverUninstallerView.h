@@ -12,12 +12,11 @@
 // an estimate and a title go to the view model's guarded Trash request,
 // which asks through the window's confirmation. GUI thread only.
 
-#include "SorvikApp/Views/SymbolPixmapCache.h"
 #include "SorvikApp/Views/ApplicationsPresenter.h"
+#include "SorvikApp/Views/RowActionDelegate.h"
 
 #include <QAbstractListModel>
 #include <QRectF>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <optional>
@@ -65,7 +64,7 @@ class LeftoverListModel : public QAbstractListModel {
   std::vector<std::string> ids_;  // per entry; empty for a header
 };
 
-class LeftoverDelegate : public QStyledItemDelegate {
+class LeftoverDelegate : public RowActionDelegate {
   Q_OBJECT
 
  public:
@@ -88,22 +87,19 @@ class LeftoverDelegate : public QStyledItemDelegate {
     QRectF reveal;
   };
   static RowLayout rowLayout(const QRect& rect);
-  static Part partAt(const RowLayout& layout, const QPointF& point);
   bool activate(int row, Part part);
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  protected:
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override;
+  vorn::VornLanguage language() const override;
+  std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
+  void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool trigger(int row, int id) override { return activate(row, static_cast<Part>(id)); }
 
  private:
   CleanWorkspaceViewModel& viewModel_;
   LeftoverListModel& model_;
-  mutable SymbolPixmapCache symbols_;
 };
 
 class AppLeftoverUninstallerView : public QWidget {

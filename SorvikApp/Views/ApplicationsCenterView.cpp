@@ -5,6 +5,7 @@
 #include "SorvikApp/Views/AppLeftoverUninstallerView.h"
 #include "SorvikApp/Views/ApplicationsPresenter.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/ModeHeader.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
@@ -16,19 +17,13 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QStackedWidget>
-#include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace sorvik {
 namespace {
@@ -77,37 +72,6 @@ double drawBadge(QPainter& painter, double left, double middle, const QString& t
   return width;
 }
 
-// A row's glass button: a rounded plate with a symbol and a label.
-void drawRowButton(QPainter& painter, SymbolPixmapCache& symbols, const QRectF& rect, std::string_view symbol,
-                   const QString& label) {
-  vorn::glassShape::fillAndStrokeInside(painter, rect, 7, S::token(Tokens::surface1), S::token(Tokens::borderSubtle));
-  const QFont font = S::font(S::caption2, QFont::DemiBold);
-  const double textWidth = QFontMetricsF(font).horizontalAdvance(label);
-  const double symbolWidth = symbol.empty() ? 0 : 14;
-  double left = rect.center().x() - (textWidth + symbolWidth) / 2;
-  if (!symbol.empty()) {
-    symbols.draw(painter, QRectF(left, rect.center().y() - 5.5, 11, 11), symbol, S::token(Tokens::textPrimary));
-    left += symbolWidth;
-  }
-  painter.setFont(font);
-  painter.setPen(S::token(Tokens::textPrimary));
-  painter.drawText(QRectF(left, rect.top(), textWidth + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
-}
-
-void drawCheckBox(QPainter& painter, SymbolPixmapCache& symbols, const QRectF& rect, bool on) {
-  const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-  if (on) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(S::accent());
-    painter.drawRoundedRect(box, 3, 3);
-    symbols.draw(painter, box, "checkmark", QColor(0, 0, 0, 220));
-  } else {
-    painter.setPen(QPen(S::token(Tokens::borderStrong), 1));
-    painter.setBrush(S::token(Tokens::surface2));
-    painter.drawRoundedRect(box, 3, 3);
-  }
-}
-
 }  // namespace
 
 // ---- Installed applications ----
@@ -154,7 +118,32 @@ QVariant InstalledAppListModel::data(const QModelIndex& index, int role) const {
 
 InstalledAppDelegate::InstalledAppDelegate(CleanWorkspaceViewModel& viewModel, InstalledAppListModel& model,
                                            QObject* parent)
-    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
+    : RowActionDelegate(
+          {
+              {.id = static_cast<int>(Part::quit),
+               .look = Look::plate,
+               .englishLabel = "Quit",
+               .turkishLabel = "Kapat"},
+              {.id = static_cast<int>(Part::reset),
+               .look = Look::plate,
+               .symbol = "arrow.counterclockwise",
+               .englishLabel = "Reset",
+               .turkishLabel = "Sıfırla",
+               .englishTip = "Reset settings & caches while keeping the application",
+               .turkishTip = "Uygulamayı koruyarak ayar ve önbellekleri sıfırla"},
+              {.id = static_cast<int>(Part::uninstall),
+               .look = Look::plate,
+               .symbol = "trash",
+               .englishLabel = "Uninstall",
+               .turkishLabel = "Kaldır",
+               .englishTip = "Inspect every leftover location + the application itself",
+               .turkishTip = "Tüm artık konumlarını + uygulamanın kendisini incele ve kaldır"},
+          },
+          parent),
+      viewModel_(viewModel),
+      model_(model) {}
+
+vorn::VornLanguage InstalledAppDelegate::language() const { return viewModel_.language.get(); }
 
 QSize InstalledAppDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   return {std::max(option.rect.width(), 600), static_cast<int>(rowHeight + rowSpacing)};
@@ -185,42 +174,44 @@ InstalledAppDelegate::RowLayout InstalledAppDelegate::rowLayout(const QRect& rec
   return layout;
 }
 
-InstalledAppDelegate::Part InstalledAppDelegate::partAt(const RowLayout& layout, const QPointF& point) {
-  if (!layout.quit.isEmpty() && layout.quit.contains(point)) {
-    return Part::quit;
+std::vector<RowActionDelegate::Target> InstalledAppDelegate::targets(const QRect& rowRect,
+                                                                   const QModelIndex& index) const {
+  const InstalledAppInfo* app = model_.app(index.row());
+  if (app == nullptr) {
+    return {};
   }
-  if (layout.reset.contains(point)) {
-    return Part::reset;
-  }
-  if (layout.uninstall.contains(point)) {
-    return Part::uninstall;
-  }
-  return Part::none;
+  const RowLayout layout = rowLayout(rowRect, app->isRunning);
+  return {{static_cast<int>(Part::quit), layout.quit, 0},
+          {static_cast<int>(Part::reset), layout.reset, 0},
+          {static_cast<int>(Part::uninstall), layout.uninstall, 0}};
 }
 
-void InstalledAppDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const {
+QString InstalledAppDelegate::rowToolTip(const QModelIndex& index) const {
+  const InstalledAppInfo* app = model_.app(index.row());
+  return app == nullptr ? QString() : qt(app->url);
+}
+
+void InstalledAppDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
   const InstalledAppInfo* app = model_.app(index.row());
   if (app == nullptr) {
     return;
   }
   const vorn::VornLanguage language = viewModel_.language.get();
   const RowLayout layout = rowLayout(option.rect, app->isRunning);
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
-  painter->setPen(Qt::NoPen);
+  painter.setPen(Qt::NoPen);
   // The surface at half its own opacity.
   QColor plate = S::token(Tokens::surface2);
   plate.setAlphaF(plate.alphaF() * 0.5F);
-  painter->setBrush(plate);
-  painter->drawRoundedRect(layout.row, 9, 9);
+  painter.setBrush(plate);
+  painter.drawRoundedRect(layout.row, 9, 9);
 
   // The icon's place: the name's first letter on the accent, faint.
-  painter->setBrush(S::token(vorn::accentColor(vorn::VornProductPalette::deepEmerald), 0.16));
-  painter->drawRoundedRect(layout.icon, 7, 7);
-  painter->setFont(S::font(14, QFont::Bold));
-  painter->setPen(S::accent());
-  painter->drawText(layout.icon, Qt::AlignCenter, P::monogram(app->name));
+  painter.setBrush(S::token(vorn::accentColor(vorn::VornProductPalette::deepEmerald), 0.16));
+  painter.drawRoundedRect(layout.icon, 7, 7);
+  painter.setFont(S::font(14, QFont::Bold));
+  painter.setPen(S::accent());
+  painter.drawText(layout.icon, Qt::AlignCenter, P::monogram(app->name));
 
   // First line: name, version, architecture, running.
   const QFont nameFont = S::font(13, QFont::DemiBold);
@@ -228,9 +219,9 @@ void InstalledAppDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const double middle = layout.firstLine.center().y();
   const double nameWidth =
       std::min(layout.firstLine.width() * 0.5, QFontMetricsF(nameFont).horizontalAdvance(name) + 1);
-  painter->setFont(nameFont);
-  painter->setPen(S::token(Tokens::textPrimary));
-  painter->drawText(QRectF(layout.firstLine.left(), layout.firstLine.top(), nameWidth, layout.firstLine.height()),
+  painter.setFont(nameFont);
+  painter.setPen(S::token(Tokens::textPrimary));
+  painter.drawText(QRectF(layout.firstLine.left(), layout.firstLine.top(), nameWidth, layout.firstLine.height()),
                     Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(nameFont).elidedText(name, Qt::ElideRight, nameWidth));
   double left = layout.firstLine.left() + nameWidth + 6;
@@ -238,17 +229,17 @@ void InstalledAppDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const QString version = P::versionText(*app);
   const double versionWidth =
       std::min(90.0, QFontMetricsF(versionFont).horizontalAdvance(version) + 1);
-  painter->setFont(versionFont);
-  painter->setPen(S::token(Tokens::textMuted));
-  painter->drawText(QRectF(left, layout.firstLine.top(), versionWidth, layout.firstLine.height()),
+  painter.setFont(versionFont);
+  painter.setPen(S::token(Tokens::textMuted));
+  painter.drawText(QRectF(left, layout.firstLine.top(), versionWidth, layout.firstLine.height()),
                     Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(versionFont).elidedText(version, Qt::ElideRight, versionWidth));
   left += versionWidth + 6;
-  left += drawBadge(*painter, left, middle, P::architectureBadge(app->architecture, language),
+  left += drawBadge(painter, left, middle, P::architectureBadge(app->architecture, language),
                     S::font(10, QFont::DemiBold), P::architectureColour(app->architecture), 0.14) +
           6;
   if (app->isRunning) {
-    drawBadge(*painter, left, middle, qt(vorn::vornText("Running", "Çalışıyor", language)), S::font(10, QFont::Bold),
+    drawBadge(painter, left, middle, qt(vorn::vornText("Running", "Çalışıyor", language)), S::font(10, QFont::Bold),
               S::token(Tokens::success), 0.16);
   }
 
@@ -261,31 +252,24 @@ void InstalledAppDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const double identifierWidth =
       std::min(QFontMetricsF(smallMono).horizontalAdvance(identifier) + 1,
                std::max(0.0, layout.secondLine.width() - (lastUse ? lastUseWidth + 8 : 0)));
-  painter->setFont(smallMono);
-  painter->setPen(S::token(Tokens::textMuted));
-  painter->drawText(QRectF(layout.secondLine.left(), layout.secondLine.top(), identifierWidth,
+  painter.setFont(smallMono);
+  painter.setPen(S::token(Tokens::textMuted));
+  painter.drawText(QRectF(layout.secondLine.left(), layout.secondLine.top(), identifierWidth,
                            layout.secondLine.height()),
                     Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(smallMono).elidedText(identifier, Qt::ElideRight, identifierWidth));
   if (lastUse) {
-    painter->setFont(smallFont);
-    painter->setPen(S::token(lastUse->warning ? Tokens::warning : Tokens::textSecondary));
-    painter->drawText(QRectF(layout.secondLine.left() + identifierWidth + 8, layout.secondLine.top(), lastUseWidth,
+    painter.setFont(smallFont);
+    painter.setPen(S::token(lastUse->warning ? Tokens::warning : Tokens::textSecondary));
+    painter.drawText(QRectF(layout.secondLine.left() + identifierWidth + 8, layout.secondLine.top(), lastUseWidth,
                              layout.secondLine.height()),
                       Qt::AlignVCenter | Qt::AlignLeft, lastUse->text);
   }
 
-  painter->setFont(S::mono(13, QFont::Bold));
-  painter->setPen(S::accent());
-  painter->drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
+  painter.setFont(S::mono(13, QFont::Bold));
+  painter.setPen(S::accent());
+  painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
                     qt(vorn::VornByteFormatter::format(app->appSizeBytes)));
-  if (app->isRunning) {
-    drawRowButton(*painter, symbols_, layout.quit, {}, qt(vorn::vornText("Quit", "Kapat", language)));
-  }
-  drawRowButton(*painter, symbols_, layout.reset, "arrow.counterclockwise",
-                qt(vorn::vornText("Reset", "Sıfırla", language)));
-  drawRowButton(*painter, symbols_, layout.uninstall, "trash", qt(vorn::vornText("Uninstall", "Kaldır", language)));
-  painter->restore();
 }
 
 bool InstalledAppDelegate::activate(int row, Part part) {
@@ -293,59 +277,19 @@ bool InstalledAppDelegate::activate(int row, Part part) {
   if (app == nullptr || part == Part::none || (part == Part::quit && !app->isRunning)) {
     return false;
   }
-  std::function<void()> action;
   switch (part) {
     case Part::quit:
-      action = [this, identifier = app->bundleIdentifier, name = app->name] {
+      return runAfterEvent([this, identifier = app->bundleIdentifier, name = app->name] {
         viewModel_.quitRunningApp(identifier, name);
-      };
-      break;
+      });
     case Part::reset:
     case Part::uninstall:
-      action = [this, copy = *app, reset = part == Part::reset] { viewModel_.inspectInstalledApp(copy, reset); };
-      break;
+      return runAfterEvent(
+          [this, copy = *app, reset = part == Part::reset] { viewModel_.inspectInstalledApp(copy, reset); });
     case Part::none:
       break;
   }
-  QTimer::singleShot(0, this, std::move(action));
-  return true;
-}
-
-bool InstalledAppDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) {
-  const InstalledAppInfo* app = model_.app(index.row());
-  if (event->type() == QEvent::MouseButtonRelease && app != nullptr) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton) {
-      return activate(index.row(), partAt(rowLayout(option.rect, app->isRunning), mouse->position()));
-    }
-  }
   return false;
-}
-
-bool InstalledAppDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index) {
-  const InstalledAppInfo* app = model_.app(index.row());
-  if (event->type() == QEvent::ToolTip && app != nullptr) {
-    const vorn::VornLanguage language = viewModel_.language.get();
-    QString tip;
-    switch (partAt(rowLayout(option.rect, app->isRunning), event->pos())) {
-      case Part::reset:
-        tip = qt(vorn::vornText("Reset settings & caches while keeping the application",
-                                "Uygulamayı koruyarak ayar ve önbellekleri sıfırla", language));
-        break;
-      case Part::uninstall:
-        tip = qt(vorn::vornText("Inspect every leftover location + the application itself",
-                                "Tüm artık konumlarını + uygulamanın kendisini incele ve kaldır", language));
-        break;
-      default:
-        tip = qt(app->url);
-        break;
-    }
-    QToolTip::showText(event->globalPos(), tip, view);
-    return true;
-  }
-  return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 // ---- Ghost leftovers ----
@@ -387,7 +331,14 @@ QVariant GhostLeftoverListModel::data(const QModelIndex& index, int role) const 
 
 GhostLeftoverDelegate::GhostLeftoverDelegate(CleanWorkspaceViewModel& viewModel, GhostLeftoverListModel& model,
                                              QObject* parent)
-    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
+    // The ghost list names its ignore button in Turkish by the shorter name.
+    : RowActionDelegate({ignoreButton(static_cast<int>(Part::ignore)).withTurkishTip("Yoksayılanlara Ekle"),
+                         revealButton(static_cast<int>(Part::reveal))},
+                        parent),
+      viewModel_(viewModel),
+      model_(model) {}
+
+vorn::VornLanguage GhostLeftoverDelegate::language() const { return viewModel_.language.get(); }
 
 QSize GhostLeftoverDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   return {std::max(option.rect.width(), 400), static_cast<int>(rowHeight + rowSpacing)};
@@ -416,21 +367,19 @@ GhostLeftoverDelegate::RowLayout GhostLeftoverDelegate::rowLayout(const QRect& r
   return layout;
 }
 
-GhostLeftoverDelegate::Part GhostLeftoverDelegate::partAt(const RowLayout& layout, const QPointF& point) {
-  if (layout.checkBox.adjusted(-4, -4, 4, 4).contains(point)) {
-    return Part::checkBox;
+std::vector<RowActionDelegate::Target> GhostLeftoverDelegate::targets(const QRect& rowRect,
+                                                                    const QModelIndex& index) const {
+  if (model_.item(index.row()) == nullptr) {
+    return {};
   }
-  if (layout.ignore.adjusted(-3, -3, 3, 3).contains(point)) {
-    return Part::ignore;
-  }
-  if (layout.reveal.adjusted(-3, -3, 3, 3).contains(point)) {
-    return Part::reveal;
-  }
-  return Part::none;
+  const RowLayout layout = rowLayout(rowRect);
+  return {{static_cast<int>(Part::checkBox), layout.checkBox, 4},
+          {static_cast<int>(Part::ignore), layout.ignore, 3},
+          {static_cast<int>(Part::reveal), layout.reveal, 3}};
 }
 
-void GhostLeftoverDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const {
+void GhostLeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
   const OrphanedLeftoverItem* item = model_.item(index.row());
   if (item == nullptr) {
     return;
@@ -438,35 +387,30 @@ void GhostLeftoverDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   const vorn::VornLanguage language = viewModel_.language.get();
   const RowLayout layout = rowLayout(option.rect);
   const bool selected = viewModel_.selectedOrphanIDs.get().contains(item->id);
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
   if (selected) {
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(S::token(Tokens::surface2));
-    painter->drawRoundedRect(layout.row, 8, 8);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(S::token(Tokens::surface2));
+    painter.drawRoundedRect(layout.row, 8, 8);
   }
-  drawCheckBox(*painter, symbols_, layout.checkBox, selected);
+  paintCheckBox(painter, layout.checkBox, selected);
   const QFont nameFont = S::font(12.5, QFont::DemiBold);
   const QString name = qt(item->name);
   const double nameWidth = std::min(layout.name.width() * 0.6, QFontMetricsF(nameFont).horizontalAdvance(name) + 1);
-  painter->setFont(nameFont);
-  painter->setPen(S::token(Tokens::textPrimary));
-  painter->drawText(QRectF(layout.name.left(), layout.name.top(), nameWidth, layout.name.height()),
+  painter.setFont(nameFont);
+  painter.setPen(S::token(Tokens::textPrimary));
+  painter.drawText(QRectF(layout.name.left(), layout.name.top(), nameWidth, layout.name.height()),
                     Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(nameFont).elidedText(name, Qt::ElideRight, nameWidth));
-  drawBadge(*painter, layout.name.left() + nameWidth + 6, layout.name.center().y(),
+  drawBadge(painter, layout.name.left() + nameWidth + 6, layout.name.center().y(),
             qt(displayName(item->category, language)), S::font(S::caption2), QColor(167, 139, 250), 0.14);
   const QFont pathFont = S::font(S::caption2);
-  painter->setFont(pathFont);
-  painter->setPen(S::token(Tokens::textMuted));
-  painter->drawText(layout.path, Qt::AlignVCenter | Qt::AlignLeft,
+  painter.setFont(pathFont);
+  painter.setPen(S::token(Tokens::textMuted));
+  painter.drawText(layout.path, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(pathFont).elidedText(qt(item->url), Qt::ElideMiddle, layout.path.width()));
-  painter->setFont(S::mono(12.5, QFont::Bold));
-  painter->setPen(S::token(Tokens::textPrimary));
-  painter->drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, qt(vorn::VornByteFormatter::format(item->sizeBytes)));
-  symbols_.draw(*painter, layout.ignore, "eye.slash", S::token(Tokens::textMuted));
-  symbols_.draw(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
-  painter->restore();
+  painter.setFont(S::mono(12.5, QFont::Bold));
+  painter.setPen(S::token(Tokens::textPrimary));
+  painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, qt(vorn::VornByteFormatter::format(item->sizeBytes)));
 }
 
 bool GhostLeftoverDelegate::activate(int row, Part part) {
@@ -474,62 +418,17 @@ bool GhostLeftoverDelegate::activate(int row, Part part) {
   if (item == nullptr || part == Part::none) {
     return false;
   }
-  std::function<void()> action;
   switch (part) {
     case Part::checkBox:
-      action = [this, id = item->id] {
-        viewModel_.selectedOrphanIDs.mutate([&](std::set<std::string>& chosen) {
-          if (!chosen.erase(id)) {
-            chosen.insert(id);
-          }
-        });
-      };
-      break;
+      return runAfterEvent([this, id = item->id] { toggleMember(viewModel_.selectedOrphanIDs, id); });
     case Part::ignore:
-      action = [this, url = item->url, name = item->name] { viewModel_.ignorePath(url, name); };
-      break;
+      return runAfterEvent([this, url = item->url, name = item->name] { viewModel_.ignorePath(url, name); });
     case Part::reveal:
-      action = [this, url = item->url] { viewModel_.revealInFinder(url); };
-      break;
+      return runAfterEvent([this, url = item->url] { viewModel_.revealInFinder(url); });
     case Part::none:
       break;
   }
-  QTimer::singleShot(0, this, std::move(action));
-  return true;
-}
-
-bool GhostLeftoverDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                        const QModelIndex& index) {
-  if (event->type() == QEvent::MouseButtonRelease && model_.item(index.row()) != nullptr) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton) {
-      return activate(index.row(), partAt(rowLayout(option.rect), mouse->position()));
-    }
-  }
   return false;
-}
-
-bool GhostLeftoverDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                      const QModelIndex& index) {
-  if (event->type() == QEvent::ToolTip && model_.item(index.row()) != nullptr) {
-    const vorn::VornLanguage language = viewModel_.language.get();
-    QString tip;
-    switch (partAt(rowLayout(option.rect), event->pos())) {
-      case Part::ignore:
-        tip = qt(vorn::vornText("Add to Ignore List", "Yoksayılanlara Ekle", language));
-        break;
-      case Part::reveal:
-        tip = qt(vorn::vornText("Show in File Manager", "Dosya Yöneticisinde Göster", language));
-        break;
-      default:
-        break;
-    }
-    if (!tip.isEmpty()) {
-      QToolTip::showText(event->globalPos(), tip, view);
-      return true;
-    }
-  }
-  return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 // ---- Panel ----
@@ -543,21 +442,15 @@ ApplicationsCenterView::ApplicationsCenterView(CleanWorkspaceViewModel& viewMode
   column->setSpacing(12);
 
   // ---- Top card ----
-  auto* topBody = new QWidget;
-  auto* top = new QHBoxLayout(topBody);
-  top->setContentsMargins(0, 0, 0, 0);
-  top->setSpacing(10);
-  auto* modes = new QHBoxLayout;
-  modes->setSpacing(6);
-  for (size_t index = 0; index < modeButtons_.size(); ++index) {
-    const ApplicationsSubMode mode = P::subModes[index];
-    auto* button = new vorn::VornGlassButton(std::string(P::modeSymbol(mode)), QString(), topBody);
-    connect(button, &QAbstractButton::clicked, this, [this, mode] { viewModel_.applicationsSubMode.set(mode); });
-    modes->addWidget(button);
-    modeButtons_[index] = button;
+  std::array<std::string_view, P::subModes.size()> symbols{};
+  for (size_t index = 0; index < symbols.size(); ++index) {
+    symbols[index] = P::modeSymbol(P::subModes[index]);
   }
-  top->addLayout(modes);
-  top->addStretch(1);
+  const ModeHeader header =
+      makeModeHeader(symbols, this, [this](size_t index) { viewModel_.applicationsSubMode.set(P::subModes[index]); });
+  std::copy(header.buttons.begin(), header.buttons.end(), modeButtons_.begin());
+  QWidget* topBody = header.body;
+  QHBoxLayout* top = header.row;
   capsule_ = new TintedPanel(QColor(56, 189, 248, 36), Qt::transparent, 10, topBody);
   auto* capsuleRow = new QHBoxLayout(capsule_);
   capsuleRow->setContentsMargins(8, 4, 8, 4);
@@ -571,7 +464,7 @@ ApplicationsCenterView::ApplicationsCenterView(CleanWorkspaceViewModel& viewMode
   refresh_ = new vorn::VornGlassButton("arrow.clockwise", QString(), topBody);
   connect(refresh_, &QAbstractButton::clicked, this, [this] { viewModel_.scanApplicationsCatalog(); });
   top->addWidget(refresh_);
-  column->addWidget(new vorn::VornGlassCard(14, 14, topBody));
+  column->addWidget(header.card);
 
   pages_ = new QStackedWidget(this);
   installedPage_ = buildInstalledPage();
@@ -720,12 +613,14 @@ void ApplicationsCenterView::readViewModel() {
   const vorn::VornLanguage language = vm.language.get();
   const auto text = [language](std::string_view en, std::string_view tr) { return qt(vorn::vornText(en, tr, language)); };
   const ApplicationsSubMode mode = vm.applicationsSubMode.get();
-  for (size_t index = 0; index < modeButtons_.size(); ++index) {
-    S::setButtonText(modeButtons_[index],
-                     P::modeButtonLabel(P::subModes[index], vm.installedApps.get().size(),
-                                        vm.orphanedLeftovers.get().size(), language));
-    modeButtons_[index]->setActive(P::subModes[index] == mode);
-  }
+  const auto shown = std::find(P::subModes.begin(), P::subModes.end(), mode);
+  showModes(
+      modeButtons_,
+      [&](size_t index) {
+        return P::modeButtonLabel(P::subModes[index], vm.installedApps.get().size(), vm.orphanedLeftovers.get().size(),
+                                  language);
+      },
+      static_cast<size_t>(shown - P::subModes.begin()));
   const int64_t nonNative = vm.totalUniversalNonNativeBytes();
   capsule_->setVisible(P::showsUniversalCapsule(nonNative, mode));
   capsuleText_->setText(P::universalCapsuleText(nonNative, language));

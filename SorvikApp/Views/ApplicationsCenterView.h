@@ -14,12 +14,11 @@
 // request id. GUI thread only; nothing here reads a file.
 
 #include "SorvikApp/ViewModels/PendingEngineResults.h"
-#include "SorvikApp/Views/SymbolPixmapCache.h"
+#include "SorvikApp/Views/RowActionDelegate.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 
 #include <QAbstractListModel>
 #include <QRectF>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <array>
@@ -58,7 +57,7 @@ class InstalledAppListModel : public QAbstractListModel {
   std::vector<Shared<InstalledAppInfo>> apps_;
 };
 
-class InstalledAppDelegate : public QStyledItemDelegate {
+class InstalledAppDelegate : public RowActionDelegate {
   Q_OBJECT
 
  public:
@@ -79,23 +78,22 @@ class InstalledAppDelegate : public QStyledItemDelegate {
     QRectF uninstall;
   };
   static RowLayout rowLayout(const QRect& rect, bool running);
-  static Part partAt(const RowLayout& layout, const QPointF& point);
   // Runs the part's action for the row's application (after this event).
   bool activate(int row, Part part);
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  protected:
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override;
+  vorn::VornLanguage language() const override;
+  std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
+  void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool trigger(int row, int id) override { return activate(row, static_cast<Part>(id)); }
+  // The application's path, where no button has a tip of its own.
+  QString rowToolTip(const QModelIndex& index) const override;
 
  private:
   CleanWorkspaceViewModel& viewModel_;
   InstalledAppListModel& model_;
-  mutable SymbolPixmapCache symbols_;
 };
 
 // One row per ghost leftover, in the list's order.
@@ -114,7 +112,7 @@ class GhostLeftoverListModel : public QAbstractListModel {
   std::vector<Shared<OrphanedLeftoverItem>> items_;
 };
 
-class GhostLeftoverDelegate : public QStyledItemDelegate {
+class GhostLeftoverDelegate : public RowActionDelegate {
   Q_OBJECT
 
  public:
@@ -134,22 +132,19 @@ class GhostLeftoverDelegate : public QStyledItemDelegate {
     QRectF reveal;
   };
   static RowLayout rowLayout(const QRect& rect);
-  static Part partAt(const RowLayout& layout, const QPointF& point);
   bool activate(int row, Part part);
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  protected:
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override;
+  vorn::VornLanguage language() const override;
+  std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
+  void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool trigger(int row, int id) override { return activate(row, static_cast<Part>(id)); }
 
  private:
   CleanWorkspaceViewModel& viewModel_;
   GhostLeftoverListModel& model_;
-  mutable SymbolPixmapCache symbols_;
 };
 
 class ApplicationsCenterView : public QWidget {

@@ -16,18 +16,12 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
-#include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace sorvik {
 namespace {
@@ -146,7 +140,13 @@ LargeFileListModel::SelectedTotals LargeFileListModel::selectedTotals(const std:
 
 LargeFileRowDelegate::LargeFileRowDelegate(CleanWorkspaceViewModel& viewModel, LargeFileListModel& model,
                                            QObject* parent)
-    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {
+    // Reveal and Trash show no tooltip of their own in this list.
+    : RowActionDelegate({previewButton(static_cast<int>(Part::quickLook)), ignoreButton(static_cast<int>(Part::ignore)),
+                         revealButton(static_cast<int>(Part::reveal)).withoutTip(),
+                         trashButton(static_cast<int>(Part::trash)).withoutTip()},
+                        parent),
+      viewModel_(viewModel),
+      model_(model) {
   connect(&FileIconCache::shared(), &FileIconCache::iconLoaded, this, [this](const QString&, const QPixmap&) {
     if (auto* view = qobject_cast<QAbstractItemView*>(this->parent())) {
       view->viewport()->update();
@@ -184,28 +184,27 @@ LargeFileRowDelegate::RowLayout LargeFileRowDelegate::rowLayout(const QRect& rec
   return layout;
 }
 
-LargeFileRowDelegate::Part LargeFileRowDelegate::partAt(const RowLayout& layout, const QPointF& point) {
-  if (layout.checkBox.adjusted(-4, -4, 4, 4).contains(point)) {
-    return Part::checkBox;
+std::vector<RowActionDelegate::Target> LargeFileRowDelegate::targets(const QRect& rowRect,
+                                                                   const QModelIndex& index) const {
+  if (model_.item(index.row()) == nullptr) {
+    return {};
   }
-  const std::pair<const QRectF*, Part> buttons[] = {{&layout.quickLook, Part::quickLook},
-                                                    {&layout.ignore, Part::ignore},
-                                                    {&layout.reveal, Part::reveal},
-                                                    {&layout.trash, Part::trash}};
-  for (const auto& [bounds, part] : buttons) {
-    if (bounds->adjusted(-3, -3, 3, 3).contains(point)) {
-      return part;
-    }
-  }
-  return Part::none;
+  const RowLayout layout = rowLayout(rowRect);
+  return {{static_cast<int>(Part::checkBox), layout.checkBox, 4},
+          {static_cast<int>(Part::quickLook), layout.quickLook, 3},
+          {static_cast<int>(Part::ignore), layout.ignore, 3},
+          {static_cast<int>(Part::reveal), layout.reveal, 3},
+          {static_cast<int>(Part::trash), layout.trash, 3}};
 }
+
+vorn::VornLanguage LargeFileRowDelegate::language() const { return viewModel_.language.get(); }
 
 QSize LargeFileRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   return {std::max(option.rect.width(), 400), static_cast<int>(rowHeight + rowSpacing)};
 }
 
-void LargeFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const {
+void LargeFileRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
   const LargeFileItem* file = model_.item(index.row());
   if (file == nullptr) {
     return;
@@ -213,45 +212,31 @@ void LargeFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const vorn::VornLanguage language = viewModel_.language.get();
   const RowLayout layout = rowLayout(option.rect);
   const bool selected = viewModel_.selectedLargeFileIDs.get().contains(file->id);
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
   if (selected) {
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(S::token(Tokens::surface2));
-    painter->drawRoundedRect(layout.row, 9, 9);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(S::token(Tokens::surface2));
+    painter.drawRoundedRect(layout.row, 9, 9);
   }
-  // The check box.
-  const QRectF box = layout.checkBox.adjusted(0.5, 0.5, -0.5, -0.5);
-  if (selected) {
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(S::accent());
-    painter->drawRoundedRect(box, 3, 3);
-    symbols_.draw(*painter, box, "checkmark", QColor(0, 0, 0, 220));
-  } else {
-    painter->setPen(QPen(S::token(Tokens::borderStrong), 1));
-    painter->setBrush(S::token(Tokens::surface2));
-    painter->drawRoundedRect(box, 3, 3);
-  }
+  paintCheckBox(painter, layout.checkBox, selected);
   // The icon: the theme's for the file's type once known, else a document.
   const QString path = q(file->url);
   const QPixmap icon = FileIconCache::shared().cachedIcon(path);
   if (!icon.isNull()) {
-    painter->drawPixmap(layout.icon, icon, QRectF(icon.rect()));
+    painter.drawPixmap(layout.icon, icon, QRectF(icon.rect()));
   } else {
     FileIconCache::shared().requestIcon(path, iconSide);
-    symbols_.draw(*painter, layout.icon.adjusted(3, 3, -3, -3), "doc.fill",
-                                       S::token(Tokens::textMuted));
+    symbols().draw(painter, layout.icon.adjusted(3, 3, -3, -3), "doc.fill", S::token(Tokens::textMuted));
   }
   // Name over folder.
   const QFont nameFont = S::font(13, QFont::Medium);
-  painter->setFont(nameFont);
-  painter->setPen(S::token(Tokens::textPrimary));
-  painter->drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
+  painter.setFont(nameFont);
+  painter.setPen(S::token(Tokens::textPrimary));
+  painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(nameFont).elidedText(q(file->name), Qt::ElideRight, layout.name.width()));
   const QFont folderFont = S::font(S::caption2);
-  painter->setFont(folderFont);
-  painter->setPen(S::token(Tokens::textMuted));
-  painter->drawText(layout.folder, Qt::AlignVCenter | Qt::AlignLeft,
+  painter.setFont(folderFont);
+  painter.setPen(S::token(Tokens::textMuted));
+  painter.drawText(layout.folder, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(folderFont).elidedText(q(P::containingFolder(file->url)), Qt::ElideMiddle,
                                                          layout.folder.width()));
   // The age badge: a capsule as wide as its text, at the right of its slot.
@@ -259,22 +244,16 @@ void LargeFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const QFont badgeFont = S::mono(S::caption2);
   const double badgeWidth = std::min(layout.age.width(), QFontMetricsF(badgeFont).horizontalAdvance(badge.text) + 16);
   const QRectF capsule(layout.age.right() - badgeWidth, layout.age.top(), badgeWidth, layout.age.height());
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(S::token(Tokens::surface2));
-  painter->drawPath(vorn::glassShape::capsule(capsule));
-  painter->setFont(badgeFont);
-  painter->setPen(S::token(badge.warning ? Tokens::warning : Tokens::textSecondary));
-  painter->drawText(capsule, Qt::AlignCenter, badge.text);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(S::token(Tokens::surface2));
+  painter.drawPath(vorn::glassShape::capsule(capsule));
+  painter.setFont(badgeFont);
+  painter.setPen(S::token(badge.warning ? Tokens::warning : Tokens::textSecondary));
+  painter.drawText(capsule, Qt::AlignCenter, badge.text);
   // The size.
-  painter->setFont(S::mono(13, QFont::Bold));
-  painter->setPen(S::accent());
-  painter->drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, q(vorn::VornByteFormatter::format(file->effectiveSize())));
-  // The actions.
-  symbols_.draw(*painter, layout.quickLook, "eye", S::token(Tokens::textSecondary));
-  symbols_.draw(*painter, layout.ignore, "eye.slash", S::token(Tokens::textMuted));
-  symbols_.draw(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
-  symbols_.draw(*painter, layout.trash, "trash", S::token(Tokens::danger, 0.9));
-  painter->restore();
+  painter.setFont(S::mono(13, QFont::Bold));
+  painter.setPen(S::accent());
+  painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, q(vorn::VornByteFormatter::format(file->effectiveSize())));
 }
 
 bool LargeFileRowDelegate::activate(int row, Part part) {
@@ -283,68 +262,23 @@ bool LargeFileRowDelegate::activate(int row, Part part) {
     return false;
   }
   // Copies: the action runs after the event, when the row may be gone.
-  const std::string id = file->id;
-  const std::string url = file->url;
-  const std::string name = file->name;
-  const P::TrashRequest trash = P::rowTrashRequest(*file);
-  std::function<void()> action;
   switch (part) {
     case Part::checkBox:
-      action = [this, id] {
-        viewModel_.selectedLargeFileIDs.mutate([&](std::set<std::string>& chosen) {
-          if (!chosen.erase(id)) {
-            chosen.insert(id);
-          }
-        });
-      };
-      break;
+      return runAfterEvent([this, id = file->id] { toggleMember(viewModel_.selectedLargeFileIDs, id); });
     case Part::quickLook:
-      action = [this, url] { viewModel_.previewWithQuickLook(url); };
-      break;
+      return runAfterEvent([this, url = file->url] { viewModel_.previewWithQuickLook(url); });
     case Part::ignore:
-      action = [this, url, name] { viewModel_.ignorePath(url, name); };
-      break;
+      return runAfterEvent([this, url = file->url, name = file->name] { viewModel_.ignorePath(url, name); });
     case Part::reveal:
-      action = [this, url] { viewModel_.revealInFinder(url); };
-      break;
+      return runAfterEvent([this, url = file->url] { viewModel_.revealInFinder(url); });
     case Part::trash:
-      action = [this, trash] { viewModel_.requestTrash(trash.urls, trash.estimatedBytes, trash.title); };
-      break;
+      return runAfterEvent([this, trash = P::rowTrashRequest(*file)] {
+        viewModel_.requestTrash(trash.urls, trash.estimatedBytes, trash.title);
+      });
     case Part::none:
       break;
   }
-  QTimer::singleShot(0, this, std::move(action));
-  return true;
-}
-
-bool LargeFileRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) {
-  if (event->type() == QEvent::MouseButtonRelease) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton) {
-      return activate(index.row(), partAt(rowLayout(option.rect), mouse->position()));
-    }
-  }
   return false;
-}
-
-bool LargeFileRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index) {
-  if (event->type() == QEvent::ToolTip && model_.item(index.row()) != nullptr) {
-    const vorn::VornLanguage language = viewModel_.language.get();
-    const Part part = partAt(rowLayout(option.rect), event->pos());
-    if (part == Part::quickLook) {
-      QToolTip::showText(event->globalPos(), q(vorn::vornText("Quick Look (Space)", "Hızlı Önizleme (Space)", language)),
-                         view);
-      return true;
-    }
-    if (part == Part::ignore) {
-      QToolTip::showText(event->globalPos(),
-                         q(vorn::vornText("Add to Ignore List", "Yoksayılanlar Listesine Ekle", language)), view);
-      return true;
-    }
-  }
-  return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 // ---- Panel ----

@@ -16,11 +16,10 @@
 #include "SorvikApp/ViewModels/ItemRefs.h"
 #include "SorvikCore/Models/LargeFileItem.h"
 
-#include "SorvikApp/Views/SymbolPixmapCache.h"
+#include "SorvikApp/Views/RowActionDelegate.h"
 
 #include <QAbstractListModel>
 #include <QRectF>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <array>
@@ -102,7 +101,7 @@ class LargeFileListModel : public QAbstractListModel {
   int64_t resets_ = 0;
 };
 
-class LargeFileRowDelegate : public QStyledItemDelegate {
+class LargeFileRowDelegate : public RowActionDelegate {
   Q_OBJECT
 
  public:
@@ -128,23 +127,20 @@ class LargeFileRowDelegate : public QStyledItemDelegate {
     QRectF trash;
   };
   RowLayout rowLayout(const QRect& rect) const;
-  static Part partAt(const RowLayout& layout, const QPointF& point);
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   // Runs the part's action for the row (a check box toggles the selection).
   bool activate(int row, Part part);
 
  protected:
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override;
+  vorn::VornLanguage language() const override;
+  std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
+  void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool trigger(int row, int id) override { return activate(row, static_cast<Part>(id)); }
 
  private:
   CleanWorkspaceViewModel& viewModel_;
   LargeFileListModel& model_;
-  mutable SymbolPixmapCache symbols_;
 };
 
 class LargeFilesView : public QWidget {

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVariant>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -133,8 +134,18 @@ void setColor(QLabel* label, const QColor& color) {
   label->setPalette(palette);
 }
 
+// The panel is read after every change of the workspace, open or not, and
+// drawing a symbol costs far more than the rest of a reading: a label keeps
+// its picture until its symbol, tint or size changes.
 void setSymbol(QLabel* label, std::string_view name, const QColor& tint, int side = 14) {
+  const QString key = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) + QLatin1Char('|') +
+                      tint.name(QColor::HexArgb) + QLatin1Char('|') + QString::number(side);
+  static const char* const shownSymbol = "sorvikShownSymbol";
+  if (label->property(shownSymbol).toString() == key && !label->pixmap().isNull()) {
+    return;
+  }
   label->setPixmap(vorn::VornSymbolIcon::icon(name, tint, side).pixmap(side, side));
+  label->setProperty(shownSymbol, key);
 }
 
 }  // namespace
@@ -225,6 +236,7 @@ void MenuBarDiskMonitorView::build() {
     stack->setSpacing(4);
     auto* title = new QHBoxLayout;
     row.icon = new QLabel;
+    row.icon->setObjectName(QStringLiteral("monitorVolumeSymbol"));
     title->addWidget(row.icon);
     row.name = label({}, 11, QFont::DemiBold, Qt::white);
     title->addWidget(row.name);

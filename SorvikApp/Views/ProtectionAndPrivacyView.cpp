@@ -4,6 +4,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/ModeHeader.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/ProtectionLists.h"
 #include "SorvikApp/Views/ProtectionPresenter.h"
@@ -172,27 +173,23 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   column->setSpacing(12);
 
   // ---- The header card ----
-  auto* headerBody = new QWidget;
-  auto* header = new QHBoxLayout(headerBody);
-  header->setContentsMargins(0, 0, 0, 0);
-  header->setSpacing(10);
-  auto* modeRow = new QHBoxLayout;
-  modeRow->setSpacing(6);
+  std::array<std::string_view, allProtectionSubModes().size()> symbols{};
   for (const ProtectionSubMode mode : allProtectionSubModes()) {
-    auto* button = new vorn::VornGlassButton(std::string(ProtP::modeSymbol(mode)), QString(), headerBody);
-    connect(button, &QAbstractButton::clicked, this, [this, mode] { viewModel_.protectionSubMode.set(mode); });
-    modes_[static_cast<size_t>(mode)] = button;
-    modeRow->addWidget(button);
+    symbols[static_cast<size_t>(mode)] = ProtP::modeSymbol(mode);
   }
-  header->addLayout(modeRow);
-  header->addStretch(1);
+  const ModeHeader modeHeader = makeModeHeader(symbols, this, [this](size_t index) {
+    viewModel_.protectionSubMode.set(allProtectionSubModes()[index]);
+  });
+  std::copy(modeHeader.buttons.begin(), modeHeader.buttons.end(), modes_.begin());
+  QWidget* headerBody = modeHeader.body;
+  QHBoxLayout* header = modeHeader.row;
   score_ = fontLabel(S::font(S::caption, QFont::Bold), S::token(Tokens::success), headerBody);
   score_->setObjectName(QStringLiteral("securityScore"));
   header->addWidget(score_);
   scan_ = new vorn::VornPrimaryButton(QString(), headerBody);
   scan_->setSymbolName("magnifyingglass");
   header->addWidget(scan_);
-  column->addWidget(new vorn::VornGlassCard(14, 14, headerBody));
+  column->addWidget(modeHeader.card);
 
   content_ = new QStackedWidget;
   column->addWidget(content_, 1);
@@ -459,11 +456,12 @@ void ProtectionAndPrivacyView::refreshNow() {
   const Shared<ProtectionScanReport>& report = vm.protectionReport.get();
   const size_t extensionCount = report ? report->browserExtensions.size() : 0;
 
-  for (const ProtectionSubMode mode : allProtectionSubModes()) {
-    vorn::VornGlassButton* button = modes_[static_cast<size_t>(mode)];
-    S::setButtonText(button, protText(ProtP::modeButton(mode, extensionCount, language)));
-    button->setActive(vm.protectionSubMode.get() == mode);
-  }
+  showModes(
+      modes_,
+      [&](size_t index) {
+        return protText(ProtP::modeButton(allProtectionSubModes()[index], extensionCount, language));
+      },
+      static_cast<size_t>(vm.protectionSubMode.get()));
   score_->setVisible(report != nullptr);
   if (report) {
     setTextIfChanged(*score_, protText(ProtP::scoreLabel(report->securityScore, language)));

@@ -177,13 +177,66 @@ QImage SunburstInteractiveCanvas::drawLayer(double dimming) {
   return layer;
 }
 
+namespace {
+
+// The last resting picture any canvas drew, with what it was drawn from
+// (the sectors' shapes and colours, the canvas's size and pixel ratio; no
+// node, so that it keeps no tree alive). A switch back to the map makes a
+// new panel and canvas for the folder it showed, and its first frame then
+// only copies the picture. GUI thread only.
+struct KeptRestingLayer {
+  struct Sector {
+    double startRad;
+    double endRad;
+    double innerRatio;
+    double outerRatio;
+    vorn::VornColor color;
+
+    friend bool operator==(const Sector&, const Sector&) = default;
+  };
+
+  std::vector<Sector> sectors;
+  QSize size;
+  qreal ratio = 0;
+  QImage image;
+
+  static std::vector<Sector> sectorsOf(const std::vector<SunburstSegment>& segments) {
+    std::vector<Sector> result;
+    result.reserve(segments.size());
+    for (const SunburstSegment& segment : segments) {
+      result.push_back({segment.startRad, segment.endRad, segment.innerRatio, segment.outerRatio, segment.color});
+    }
+    return result;
+  }
+
+  bool matches(const std::vector<SunburstSegment>& segments, QSize canvasSize, qreal canvasRatio) const {
+    if (image.isNull() || size != canvasSize || ratio != canvasRatio || sectors.size() != segments.size()) {
+      return false;
+    }
+    return sectorsOf(segments) == sectors;
+  }
+};
+
+KeptRestingLayer& keptRestingLayer() {
+  static KeptRestingLayer kept;
+  return kept;
+}
+
+}  // namespace
+
 const QImage& SunburstInteractiveCanvas::restingLayer() {
   if (resting_.isNull() || layerRatio_ != devicePixelRatioF()) {
     layerRatio_ = devicePixelRatioF();
     dimmed_ = QImage();
     hovered_ = QImage();
     hoveredLayerID_.reset();
-    resting_ = drawLayer(1.0);
+    KeptRestingLayer& kept = keptRestingLayer();
+    if (kept.matches(*segments_, size(), layerRatio_)) {
+      resting_ = kept.image;
+    } else {
+      resting_ = drawLayer(1.0);
+      kept = {KeptRestingLayer::sectorsOf(*segments_), size(), layerRatio_, resting_};
+    }
   }
   return resting_;
 }

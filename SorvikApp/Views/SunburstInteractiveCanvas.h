@@ -62,6 +62,9 @@ class SunburstInteractiveCanvas : public QWidget {
   const SunburstSegment* hoveredSegment() const;
   // Paints so far (a test's probe that hovering within a sector repaints nothing).
   int paintCount() const { return paintCount_; }
+  // The resting picture's key (a test's probe that a new canvas for the same
+  // sectors at the same size reuses the last one drawn).
+  qint64 restingLayerKey() const { return resting_.cacheKey(); }
   // The tooltip's card, in canvas coordinates, while one is shown.
   std::optional<QRectF> tooltipRect() const;
 

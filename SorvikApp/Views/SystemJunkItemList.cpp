@@ -440,9 +440,13 @@ SystemJunkItemListView::SystemJunkItemListView(CleanWorkspaceViewModel& viewMode
 
 void SystemJunkItemListView::refresh() {
   setAccessibleName(junkListText(vorn::vornText("Junk items", "Çöp öğeleri", viewModel_.language.get())));
-  if (!model_.sync()) {
-    viewport()->update();
+  if (model_.sync()) {
+    // New rows are laid out now, before any paint: a paint that came first
+    // would lay them out itself, and Qt drops the repaints asked for during
+    // a paint. The panel does not repaint as a whole after a refresh.
+    executeDelayedItemsLayout();
   }
+  viewport()->update();
 }
 
 void SystemJunkItemListView::act(int row, JunkRowAction action) {

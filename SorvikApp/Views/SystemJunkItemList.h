@@ -121,7 +121,8 @@ class SystemJunkItemListView : public QListView {
  public:
   explicit SystemJunkItemListView(CleanWorkspaceViewModel& viewModel, QWidget* parent = nullptr);
 
-  // Follows the view model: a reset for a new shape, else a repaint.
+  // Follows the view model: a reset for a new shape, laid out at once; the
+  // rows in view repaint either way.
   void refresh();
   // Carries out a row's control, as a click on it does.
   void act(int row, JunkRowAction action);

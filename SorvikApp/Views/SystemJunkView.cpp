@@ -145,6 +145,11 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   connect(toggleVisible_, &QAbstractButton::clicked, this, [this] { viewModel_.toggleVisibleSystemJunkSelection(); });
 
   refresh_ = new ViewRefresh(*this, [this] { refreshNow(); });
+  // A keystroke in the search changes the list and nothing else: the list
+  // lays out its new rows within the refresh and repaints the rows in view,
+  // the other widgets repaint themselves when what they show changes, and
+  // the header and the chips are not painted again at every key.
+  refresh_->setRepaintsWholeView(false);
   connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
   refreshNow();
 }

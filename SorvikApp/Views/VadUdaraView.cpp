@@ -17,18 +17,12 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace sorvik {
 namespace {
@@ -136,7 +130,14 @@ QVariant DevArtifactListModel::data(const QModelIndex& index, int role) const {
 
 DevArtifactDelegate::DevArtifactDelegate(CleanWorkspaceViewModel& viewModel, DevArtifactListModel& model,
                                          QObject* parent)
-    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
+    // The sweep names its ignore button in Turkish by the shorter name.
+    : RowActionDelegate({ignoreButton(static_cast<int>(Part::ignore)).withTurkishTip("Yoksayılanlara Ekle"),
+                         revealButton(static_cast<int>(Part::reveal)), trashButton(static_cast<int>(Part::trash))},
+                        parent),
+      viewModel_(viewModel),
+      model_(model) {}
+
+vorn::VornLanguage DevArtifactDelegate::language() const { return viewModel_.language.get(); }
 
 QSize DevArtifactDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const int width = std::max(option.rect.width(), 400);
@@ -171,20 +172,16 @@ DevArtifactDelegate::RowLayout DevArtifactDelegate::rowLayout(const QRect& rect)
   return layout;
 }
 
-DevArtifactDelegate::Part DevArtifactDelegate::partAt(const RowLayout& layout, const QPointF& point) {
-  if (layout.checkBox.adjusted(-4, -4, 4, 4).contains(point)) {
-    return Part::checkBox;
+std::vector<RowActionDelegate::Target> DevArtifactDelegate::targets(const QRect& rowRect,
+                                                                  const QModelIndex& index) const {
+  if (model_.item(index.row()) == nullptr) {
+    return {};
   }
-  if (layout.ignore.adjusted(-3, -3, 3, 3).contains(point)) {
-    return Part::ignore;
-  }
-  if (layout.reveal.adjusted(-3, -3, 3, 3).contains(point)) {
-    return Part::reveal;
-  }
-  if (layout.trash.adjusted(-3, -3, 3, 3).contains(point)) {
-    return Part::trash;
-  }
-  return Part::none;
+  const RowLayout layout = rowLayout(rowRect);
+  return {{static_cast<int>(Part::checkBox), layout.checkBox, 4},
+          {static_cast<int>(Part::ignore), layout.ignore, 3},
+          {static_cast<int>(Part::reveal), layout.reveal, 3},
+          {static_cast<int>(Part::trash), layout.trash, 3}};
 }
 
 void DevArtifactDelegate::paintHeader(QPainter& painter, const QRectF& rect, const DevKindSection& section) const {
@@ -197,7 +194,7 @@ void DevArtifactDelegate::paintHeader(QPainter& painter, const QRectF& rect, con
   painter.setPen(Qt::NoPen);
   painter.setBrush(V::kindColour(section.kind, 0.16));
   painter.drawRoundedRect(square, 7, 7);
-  symbols_.draw(painter, square.adjusted(6, 6, -6, -6), V::kindSymbol(section.kind), colour);
+  symbols().draw(painter, square.adjusted(6, 6, -6, -6), V::kindSymbol(section.kind), colour);
   const QString total = qt(vorn::VornByteFormatter::format(section.totalBytes));
   const QFont totalFont = S::mono(13.5, QFont::Bold);
   const double totalWidth = QFontMetricsF(totalFont).horizontalAdvance(total) + 2;
@@ -217,18 +214,16 @@ void DevArtifactDelegate::paintHeader(QPainter& painter, const QRectF& rect, con
                    V::groupSubtitle(section.kind, section.items.size(), language));
 }
 
-void DevArtifactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void DevArtifactDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
   const int row = index.row();
   const DevKindSection* section = model_.section(row);
   if (section == nullptr) {
     return;
   }
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
   if (model_.isHeader(row)) {
     const double gap = model_.isFirstHeader(row) ? 0 : sectionGap;
-    paintHeader(*painter, QRectF(option.rect).adjusted(0, gap, 0, 0), *section);
-    painter->restore();
+    paintHeader(painter, QRectF(option.rect).adjusted(0, gap, 0, 0), *section);
     return;
   }
   const DevArtifactItem& artifact = *model_.item(row);
@@ -236,65 +231,51 @@ void DevArtifactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   const RowLayout layout = rowLayout(option.rect);
   const bool selected = viewModel_.selectedDevArtifactIDs.get().contains(artifact.id);
   if (selected) {
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(S::token(Tokens::surface2));
-    painter->drawRoundedRect(layout.row, 8, 8);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(S::token(Tokens::surface2));
+    painter.drawRoundedRect(layout.row, 8, 8);
   }
-  const QRectF box = layout.checkBox.adjusted(0.5, 0.5, -0.5, -0.5);
-  if (selected) {
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(S::accent());
-    painter->drawRoundedRect(box, 3, 3);
-    symbols_.draw(*painter, box, "checkmark", QColor(0, 0, 0, 220));
-  } else {
-    painter->setPen(QPen(S::token(Tokens::borderStrong), 1));
-    painter->setBrush(S::token(Tokens::surface2));
-    painter->drawRoundedRect(box, 3, 3);
-  }
+  paintCheckBox(painter, layout.checkBox, selected);
   // Project name, then the folder chip.
   const QFont projectFont = S::font(12.5, QFont::DemiBold);
   const QString project = qt(artifact.projectName);
   const double projectWidth =
       std::min(layout.project.width() * 0.6, QFontMetricsF(projectFont).horizontalAdvance(project) + 1);
-  painter->setFont(projectFont);
-  painter->setPen(S::token(Tokens::textPrimary));
-  painter->drawText(QRectF(layout.project.left(), layout.project.top(), projectWidth, layout.project.height()),
+  painter.setFont(projectFont);
+  painter.setPen(S::token(Tokens::textPrimary));
+  painter.drawText(QRectF(layout.project.left(), layout.project.top(), projectWidth, layout.project.height()),
                     Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(projectFont).elidedText(project, Qt::ElideRight, projectWidth));
   const QFont chipFont = S::mono(S::caption2);
   const QString folder = qt(folderName(artifact.url));
   const double chipWidth = QFontMetricsF(chipFont).horizontalAdvance(folder) + 12;
   const QRectF chip(layout.project.left() + projectWidth + 6, layout.project.center().y() - 7, chipWidth, 14);
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(S::token(Tokens::surface2));
-  painter->drawPath(vorn::glassShape::capsule(chip));
-  painter->setFont(chipFont);
-  painter->setPen(S::accent());
-  painter->drawText(chip, Qt::AlignCenter, folder);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(S::token(Tokens::surface2));
+  painter.drawPath(vorn::glassShape::capsule(chip));
+  painter.setFont(chipFont);
+  painter.setPen(S::accent());
+  painter.drawText(chip, Qt::AlignCenter, folder);
   const QFont pathFont = S::font(S::caption2);
-  painter->setFont(pathFont);
-  painter->setPen(S::token(Tokens::textMuted));
-  painter->drawText(layout.path, Qt::AlignVCenter | Qt::AlignLeft,
+  painter.setFont(pathFont);
+  painter.setPen(S::token(Tokens::textMuted));
+  painter.drawText(layout.path, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(pathFont).elidedText(qt(artifact.url), Qt::ElideMiddle, layout.path.width()));
   // Age badge.
   const V::AgeBadge badge = V::ageBadge(artifact.daysSinceModified, language);
   const QFont badgeFont = S::mono(S::caption2);
   const double badgeWidth = std::min(layout.age.width(), QFontMetricsF(badgeFont).horizontalAdvance(badge.text) + 14);
   const QRectF capsule(layout.age.right() - badgeWidth, layout.age.top(), badgeWidth, layout.age.height());
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(S::token(Tokens::surface2));
-  painter->drawPath(vorn::glassShape::capsule(capsule));
-  painter->setFont(badgeFont);
-  painter->setPen(S::token(badge.warning ? Tokens::warning : Tokens::textSecondary));
-  painter->drawText(capsule, Qt::AlignCenter, badge.text);
-  painter->setFont(S::mono(12.5, QFont::DemiBold));
-  painter->setPen(S::token(Tokens::textPrimary));
-  painter->drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(S::token(Tokens::surface2));
+  painter.drawPath(vorn::glassShape::capsule(capsule));
+  painter.setFont(badgeFont);
+  painter.setPen(S::token(badge.warning ? Tokens::warning : Tokens::textSecondary));
+  painter.drawText(capsule, Qt::AlignCenter, badge.text);
+  painter.setFont(S::mono(12.5, QFont::DemiBold));
+  painter.setPen(S::token(Tokens::textPrimary));
+  painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
                     qt(vorn::VornByteFormatter::format(artifact.reclaimableBytes)));
-  symbols_.draw(*painter, layout.ignore, "eye.slash", S::token(Tokens::textMuted));
-  symbols_.draw(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
-  symbols_.draw(*painter, layout.trash, "trash", S::token(Tokens::danger, 0.9));
-  painter->restore();
 }
 
 bool DevArtifactDelegate::activate(int row, Part part) {
@@ -303,70 +284,21 @@ bool DevArtifactDelegate::activate(int row, Part part) {
     return false;
   }
   const DevArtifactItem copy = *artifact;
-  std::function<void()> action;
   switch (part) {
     case Part::checkBox:
-      action = [this, id = copy.id] {
-        viewModel_.selectedDevArtifactIDs.mutate([&](std::set<std::string>& chosen) {
-          if (!chosen.erase(id)) {
-            chosen.insert(id);
-          }
-        });
-      };
-      break;
+      return runAfterEvent([this, id = copy.id] { toggleMember(viewModel_.selectedDevArtifactIDs, id); });
     case Part::ignore:
-      action = [this, copy] { viewModel_.ignorePath(copy.url, V::rowLabel(copy)); };
-      break;
+      return runAfterEvent([this, copy] { viewModel_.ignorePath(copy.url, V::rowLabel(copy)); });
     case Part::reveal:
-      action = [this, url = copy.url] { viewModel_.revealInFinder(url); };
-      break;
+      return runAfterEvent([this, url = copy.url] { viewModel_.revealInFinder(url); });
     case Part::trash:
-      action = [this, request = V::rowTrashRequest(copy)] {
+      return runAfterEvent([this, request = V::rowTrashRequest(copy)] {
         viewModel_.requestTrash(request.urls, request.estimatedBytes, request.title);
-      };
-      break;
+      });
     case Part::none:
       break;
   }
-  QTimer::singleShot(0, this, std::move(action));
-  return true;
-}
-
-bool DevArtifactDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                      const QModelIndex& index) {
-  if (event->type() == QEvent::MouseButtonRelease && !model_.isHeader(index.row())) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton) {
-      return activate(index.row(), partAt(rowLayout(option.rect), mouse->position()));
-    }
-  }
   return false;
-}
-
-bool DevArtifactDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                    const QModelIndex& index) {
-  if (event->type() == QEvent::ToolTip && model_.item(index.row()) != nullptr) {
-    const vorn::VornLanguage language = viewModel_.language.get();
-    QString tip;
-    switch (partAt(rowLayout(option.rect), event->pos())) {
-      case Part::ignore:
-        tip = qt(vorn::vornText("Add to Ignore List", "Yoksayılanlara Ekle", language));
-        break;
-      case Part::reveal:
-        tip = qt(vorn::vornText("Show in File Manager", "Dosya Yöneticisinde Göster", language));
-        break;
-      case Part::trash:
-        tip = qt(vorn::vornText("Move to Trash", "Çöp Sepetine Taşı", language));
-        break;
-      default:
-        break;
-    }
-    if (!tip.isEmpty()) {
-      QToolTip::showText(event->globalPos(), tip, view);
-      return true;
-    }
-  }
-  return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 // ---- Panel ----

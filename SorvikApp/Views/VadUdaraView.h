@@ -14,11 +14,10 @@
 
 #include "SorvikCore/Models/DevArtifact.h"
 
-#include "SorvikApp/Views/SymbolPixmapCache.h"
+#include "SorvikApp/Views/RowActionDelegate.h"
 
 #include <QAbstractListModel>
 #include <QRectF>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <array>
@@ -71,7 +70,7 @@ class DevArtifactListModel : public QAbstractListModel {
   const void* sections_ = nullptr;
 };
 
-class DevArtifactDelegate : public QStyledItemDelegate {
+class DevArtifactDelegate : public RowActionDelegate {
   Q_OBJECT
 
  public:
@@ -95,23 +94,20 @@ class DevArtifactDelegate : public QStyledItemDelegate {
     QRectF trash;
   };
   static RowLayout rowLayout(const QRect& rect);
-  static Part partAt(const RowLayout& layout, const QPointF& point);
   bool activate(int row, Part part);
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  protected:
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override;
+  vorn::VornLanguage language() const override;
+  std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
+  void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool trigger(int row, int id) override { return activate(row, static_cast<Part>(id)); }
 
  private:
   void paintHeader(QPainter& painter, const QRectF& rect, const DevKindSection& section) const;
   CleanWorkspaceViewModel& viewModel_;
   DevArtifactListModel& model_;
-  mutable SymbolPixmapCache symbols_;
 };
 
 class VadUdaraView : public QWidget {

@@ -1,9 +1,12 @@
 // The system-junk panel at 100,000 items in 200 cache folders, offscreen:
-// the first paint after a scan publishes its report (the report, its safe
-// pre-selection, the panel's refresh and the paint), a row's checkbox (the
-// selection, the refresh and the paint), and a keystroke in the search
-// field (the caches rebuilt, the refresh and the paint). Its own main: the
-// views need the QApplication of the GUI thread.
+// the first paint after a scan publishes its report (on the GUI thread: the
+// report with the index and safe pre-selection the scan's worker worked out
+// moved in, the panel's refresh and a paint of the whole panel; the
+// worker's part is timed apart), a row's checkbox (the selection, the
+// refresh and the paint), and a keystroke in the search field (the caches
+// rebuilt, the refresh, then the window's own update: what the keystroke
+// left to lay out and paint, no more). Its own main: the views need the
+// QApplication of the GUI thread.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/WorkspaceServices.h"
@@ -14,6 +17,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+
+#include <set>
 
 #include <stdlib.h>
 
@@ -51,6 +57,18 @@ struct Panel {
   std::unique_ptr<SystemJunkView> view;
 };
 
+// Counts the widgets that paint, as the window's updates paint them.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      painted.insert(watched);
+    }
+    return false;
+  }
+  std::set<QObject*> painted;
+};
+
 Panel showPanel() {
   Panel panel;
   panel.view = std::make_unique<SystemJunkView>(*workspace);
@@ -64,8 +82,8 @@ Panel showPanel() {
 // paint of the whole panel.
 void BM_FirstPaintAfterScan(benchmark::State& state) {
   const SystemJunkScanReport report = makeReport();
+  double preparing = 0;
   double publishing = 0;
-  double preselecting = 0;
   double refreshing = 0;
   double painting = 0;
   int64_t rounds = 0;
@@ -74,15 +92,15 @@ void BM_FirstPaintAfterScan(benchmark::State& state) {
     workspace->systemJunkReport.set(std::nullopt);
     workspace->junkSearchText.set("");
     Panel panel = showPanel();
-    SystemJunkScanReport copy = report;
-    state.ResumeTiming();
     QElapsedTimer timer;
     timer.start();
-    workspace->systemJunkReport.set(std::move(copy));
-    publishing += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    // The scan's worker's part, off the GUI thread in the application.
+    PreparedJunkReport prepared(report, workspace->ignoredPaths.get());
+    preparing += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    state.ResumeTiming();
     timer.restart();
-    workspace->selectSafeSystemJunk();
-    preselecting += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    workspace->publishSystemJunkReport(std::move(prepared));
+    publishing += static_cast<double>(timer.nsecsElapsed()) / 1e6;
     timer.restart();
     panel.view->refreshNow();
     refreshing += static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -94,8 +112,8 @@ void BM_FirstPaintAfterScan(benchmark::State& state) {
     panel.view.reset();
     state.ResumeTiming();
   }
-  state.counters["report_ms"] = publishing / static_cast<double>(rounds);
-  state.counters["preselect_ms"] = preselecting / static_cast<double>(rounds);
+  state.counters["worker_ms"] = preparing / static_cast<double>(rounds);
+  state.counters["publish_ms"] = publishing / static_cast<double>(rounds);
   state.counters["refresh_ms"] = refreshing / static_cast<double>(rounds);
   state.counters["paint_ms"] = painting / static_cast<double>(rounds);
   state.counters["items"] = static_cast<double>(workspace->systemJunkReport.get()->items.size());
@@ -105,7 +123,7 @@ BENCHMARK(BM_FirstPaintAfterScan)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void publish() {
   if (!workspace->systemJunkReport.get() || workspace->systemJunkReport.get()->items.size() != itemCount) {
-    workspace->systemJunkReport.set(makeReport());
+    workspace->publishSystemJunkReport(PreparedJunkReport(makeReport(), workspace->ignoredPaths.get()));
   }
   workspace->junkSearchText.set("");
   workspace->selectSafeSystemJunk();
@@ -155,11 +173,19 @@ void BM_SelectedBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectedBytes)->Unit(benchmark::kMillisecond);
 
-// One keystroke of "entry-4" typed and then erased: the caches rebuilt from
-// the whole report, the refresh and the paint.
+// One keystroke of "entry-4" typed and then erased: the caches rebuilt, the
+// refresh, and the window's update that follows (the list's layout when its
+// rows changed, and the paint of what the keystroke changed).
 void BM_SearchKeystroke(benchmark::State& state) {
   publish();
   Panel panel = showPanel();
+  PaintCounter counter;
+  const auto watch = [&](QWidget& widget) { widget.installEventFilter(&counter); };
+  watch(*panel.view);
+  for (QWidget* child : panel.view->findChildren<QWidget*>()) {
+    watch(*child);
+  }
+  int64_t paintedWidgets = 0;
   static const char* const texts[] = {"e", "en", "ent", "entr", "entry", "entry-", "entry-4", "entry-",
                                       "entry", "entr", "ent", "en", "e", ""};
   size_t at = 0;
@@ -175,13 +201,16 @@ void BM_SearchKeystroke(benchmark::State& state) {
     panel.view->refreshNow();
     refreshing += static_cast<double>(timer.nsecsElapsed()) / 1e6;
     timer.restart();
-    panel.view->repaint();
+    counter.painted.clear();
+    QApplication::processEvents();
     painting += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    paintedWidgets += static_cast<int64_t>(counter.painted.size());
     ++at;
   }
   state.counters["caches_ms"] = rebuilding / static_cast<double>(at);
   state.counters["refresh_ms"] = refreshing / static_cast<double>(at);
-  state.counters["paint_ms"] = painting / static_cast<double>(at);
+  state.counters["update_ms"] = painting / static_cast<double>(at);
+  state.counters["widgets_painted"] = static_cast<double>(paintedWidgets) / static_cast<double>(at);
   workspace->junkSearchText.set("");
   state.counters["listed_at_end"] = static_cast<double>(workspace->cachedFilteredJunkItems.get().size());
 }

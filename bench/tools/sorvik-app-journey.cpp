@@ -12,7 +12,18 @@
 //   longest event  the longest event the GUI thread handled from the start to
 //                  the end (QApplication::notify at the outermost level: an
 //                  input event, a timer, a queued call, a paint), with its
-//                  type and receiver, and the five longest;
+//                  type and receiver, and the five longest; each with where
+//                  its time went: the class of the event (a queued result
+//                  from a worker names the function that posted it), the
+//                  phase of the run it fell in, and the nested events that
+//                  took a millisecond or more (paints, layouts); then the
+//                  longest event of each phase, and the longest queued
+//                  event by its origin: each result a worker handed back
+//                  (by the function that posted it) and each queued call
+//                  (by its receiver's class: a view's refresh, the shell's).
+//                  Every event also says how much of it the thread spent on
+//                  the processor: on a loaded machine the rest is waiting
+//                  for a core, for the X server or for Qt's paint threads;
 //   peak memory    VmHWM of this process at the end, and on the way: at the
 //                  first map and after the background duplicate pass.
 //
@@ -36,12 +47,16 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cxxabi.h>
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,7 +74,53 @@ struct HandledEvent {
   double milliseconds = 0;
   int type = 0;
   std::string receiver;
+  std::string what;   // the event's own class, shortened
+  std::string phase;  // where in the run it fell
+  double cpuMilliseconds = 0;  // of it, on the processor (the rest: waiting)
+  std::vector<std::pair<double, std::string>> nested;  // inner events of 1 ms or more
 };
+
+// The processor time of the calling thread.
+double threadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A receiver named by its class and those of its first parents.
+std::string receiverName(const QObject& receiver) {
+  std::string name = receiver.metaObject()->className();
+  int shown = 0;
+  for (const QObject* parent = receiver.parent(); parent != nullptr && shown < 3; parent = parent->parent(), ++shown) {
+    name += std::string(" in ") + parent->metaObject()->className();
+  }
+  return name;
+}
+
+// The dynamic class of an event, demangled: a worker's result posted on the
+// way back is an event whose class names the lambda, and so the function
+// that posted it. Long names keep their head and tail.
+std::string eventClass(const QEvent& event) {
+  const char* mangled = typeid(event).name();
+  int status = 0;
+  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && plain != nullptr ? plain : mangled;
+  std::free(plain);
+  // Only the part that says where it came from: the posting function.
+  if (const size_t parcel = name.find("Parcel<"); parcel != std::string::npos) {
+    name = name.substr(parcel + 7);
+    if (const size_t lambda = name.find("::{lambda"); lambda != std::string::npos) {
+      name = name.substr(0, lambda);
+    }
+    if (const size_t arguments = name.find('('); arguments != std::string::npos) {
+      name = name.substr(0, arguments);
+    }
+  }
+  if (name.size() > 120) {
+    name = name.substr(0, 60) + "…" + name.substr(name.size() - 59);
+  }
+  return name;
+}
 
 // Times every event the GUI thread handles at the outermost level, and
 // tells `handled` about each (after it ran).
@@ -69,26 +130,51 @@ class TimedApplication : public QApplication {
 
   std::function<void(QObject*, QEvent::Type, Clock::time_point ended)> handled;
   std::vector<HandledEvent> longest;  // the five longest, longest first
+  // The longest of each phase, in the order the phases came.
+  std::vector<HandledEvent> longestOfPhase;
+  // The longest result a worker handed back and the longest queued call, by
+  // where they came from.
+  std::map<std::string, HandledEvent> longestHandOver;
 
   // Widgets painted since the last outermost event began.
   std::vector<QObject*> painted;
+
+  // Where in the run the events now handled fall (printed with the longest).
+  std::string phase = "launch";
 
   bool notify(QObject* receiver, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
       painted.push_back(receiver);
     }
     if (depth_ > 0) {
-      return QApplication::notify(receiver, event);
+      if (depth_ > 1) {
+        return QApplication::notify(receiver, event);
+      }
+      const std::string inner = receiverName(*receiver) + " (" + receiver->objectName().toStdString() + ") " +
+                                std::to_string(static_cast<int>(event->type()));
+      ++depth_;
+      const Clock::time_point begun = Clock::now();
+      const bool result = QApplication::notify(receiver, event);
+      const double took = millisecondsBetween(begun, Clock::now());
+      --depth_;
+      if (took >= 1.0) {
+        nested_.emplace_back(took, inner);
+      }
+      return result;
     }
     painted.clear();
+    nested_.clear();
     const QEvent::Type type = event->type();
-    const std::string name = receiver->metaObject()->className();
+    const std::string name = receiverName(*receiver);
+    const std::string what = eventClass(*event);
     ++depth_;
+    const double cpuBegun = threadCpuMilliseconds();
     const Clock::time_point begun = Clock::now();
     const bool result = QApplication::notify(receiver, event);
     const Clock::time_point ended = Clock::now();
+    const double cpu = threadCpuMilliseconds() - cpuBegun;
     --depth_;
-    record({millisecondsBetween(begun, ended), static_cast<int>(type), name});
+    record({millisecondsBetween(begun, ended), static_cast<int>(type), name, what, phase, cpu, nested_});
     if (handled) {
       handled(receiver, type, ended);
     }
@@ -97,6 +183,25 @@ class TimedApplication : public QApplication {
 
  private:
   void record(HandledEvent event) {
+    // A worker's result by the function that posted it; a queued call (a
+    // view's refresh) by the class that receives it.
+    std::string key;
+    if (event.what.starts_with("sorvik::")) {
+      key = "result of " + event.what;
+    } else if (event.type == QEvent::MetaCall) {
+      key = "queued call on " + event.receiver.substr(0, event.receiver.find(' '));
+    }
+    if (!key.empty()) {
+      HandledEvent& kept = longestHandOver[key];
+      if (event.milliseconds > kept.milliseconds) {
+        kept = event;
+      }
+    }
+    if (longestOfPhase.empty() || longestOfPhase.back().phase != event.phase) {
+      longestOfPhase.push_back(event);
+    } else if (event.milliseconds > longestOfPhase.back().milliseconds) {
+      longestOfPhase.back() = event;
+    }
     if (longest.size() == 5 && event.milliseconds <= longest.back().milliseconds) {
       return;
     }
@@ -109,6 +214,7 @@ class TimedApplication : public QApplication {
   }
 
   int depth_ = 0;
+  std::vector<std::pair<double, std::string>> nested_;
 };
 
 // A figure of /proc/self/status in KiB ("VmHWM", "VmRSS").
@@ -171,6 +277,7 @@ int main(int argc, char** argv) {
       return;
     }
     const sorvik::CleanModuleTab tab = tabs[next++];
+    application.phase = "the switch to " + std::string(sorvik::rawValue(tab));
     step = Step::switching;
     awaited = nullptr;
     clickedAt = Clock::now();
@@ -181,6 +288,11 @@ int main(int argc, char** argv) {
   application.handled = [&](QObject*, QEvent::Type type, Clock::time_point ended) {
     switch (step) {
       case Step::scanning: {
+        if (application.phase == "launch" && vm.isScanning.get()) {
+          application.phase = "the scan";
+        } else if (application.phase == "the scan" && scanEnded()) {
+          application.phase = "the scan's hand-over";
+        }
         auto* panel = qobject_cast<sorvik::SunburstDiskMapView*>(content.panel());
         // Paints run inside the window's update request.
         const bool mapPainted =
@@ -192,6 +304,7 @@ int main(int argc, char** argv) {
           std::printf("peak-kib-at-first-map %ld\n", statusKibibytes("VmHWM"));
           std::fflush(stdout);
           step = Step::settling;
+          application.phase = "the duplicate pass";
           // The background duplicate pass runs after the scan; switches are
           // timed once it has ended, as a user's would be after a while.
           QTimer* idle = new QTimer(&application);
@@ -199,6 +312,7 @@ int main(int argc, char** argv) {
             if (!vm.isAnalyzingDuplicatesInBackground.get() && !vm.isScanning.get()) {
               std::printf("peak-kib-after-duplicates %ld (resident %ld)\n", statusKibibytes("VmHWM"),
                           statusKibibytes("VmRSS"));
+              application.phase = "the pause after the duplicate pass";
               idle->deleteLater();
               pause.start(300);
             }
@@ -241,6 +355,20 @@ int main(int argc, char** argv) {
   application.handled = nullptr;
   for (const HandledEvent& event : application.longest) {
     std::printf("longest-event-ms %.1f type %d receiver %s\n", event.milliseconds, event.type, event.receiver.c_str());
+    std::printf("  during %s, event %s, %.1f ms of it on the processor\n", event.phase.c_str(), event.what.c_str(),
+                event.cpuMilliseconds);
+    for (const auto& [took, inner] : event.nested) {
+      std::printf("  inner %.1f ms %s\n", took, inner.c_str());
+    }
+  }
+  for (const HandledEvent& event : application.longestOfPhase) {
+    std::printf("phase-longest-ms %.1f (%.1f on the processor) during %s: type %d receiver %s event %s\n",
+                event.milliseconds, event.cpuMilliseconds, event.phase.c_str(), event.type, event.receiver.c_str(),
+                event.what.c_str());
+  }
+  for (const auto& [poster, event] : application.longestHandOver) {
+    std::printf("queued-ms %.1f (%.1f on the processor) %s, during %s\n", event.milliseconds,
+                event.cpuMilliseconds, poster.c_str(), event.phase.c_str());
   }
   std::printf("peak-kib %ld\n", statusKibibytes("VmHWM"));
   std::fflush(stdout);

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace sorvik {
@@ -272,6 +273,37 @@ TEST_F(DiskMapPanelTest, SectorsAreDrawnInTheirColourAndDimAroundTheHoveredOne) 
   const QColor dimmed = image.pixelColor(middleOf(canvas, *second));
   EXPECT_EQ(hovered.rgb(), QColor(0x47, 0xE6, 0xC1).rgb());
   expectBlend(dimmed, ground, QColor(0x2D, 0xD4, 0xBF), 0.72);
+}
+
+// A switch back to the map makes a new panel: its canvas takes the picture
+// the last canvas drew when its sectors and size are the same, and draws its
+// own for other sectors (sampled where the old tree had another sector).
+TEST_F(DiskMapPanelTest, ANewPanelTakesTheLastSunburstPictureOnlyForTheSameSectors) {
+  show();
+  scan(tree());
+  panel->sunburst()->grab();
+  const qint64 drawn = panel->sunburst()->restingLayerKey();
+  ASSERT_NE(drawn, 0);
+  std::optional<SunburstSegment> oldB;
+  for (const SunburstSegment& segment : panel->sunburst()->segments()) {
+    if (segment.id == "/r/b") {
+      oldB = segment;
+    }
+  }
+  ASSERT_TRUE(oldB.has_value());
+  ASSERT_EQ(oldB->depth, 0);
+  panel.reset();
+  show();
+  panel->sunburst()->grab();
+  EXPECT_EQ(panel->sunburst()->restingLayerKey(), drawn);
+
+  // /r/y (900 of 1,000) now covers the circle where /r/b (600 to 900) was.
+  panel.reset();
+  scan(diskFolder("/r", {diskFolderOfFiles("/r/y", 3, 300), diskFile("/r/x.bin", 100)}));
+  show();
+  const QImage image = panel->sunburst()->grab().toImage();
+  EXPECT_NE(panel->sunburst()->restingLayerKey(), drawn);
+  EXPECT_EQ(image.pixelColor(middleOf(*panel->sunburst(), *oldB)).rgb(), QColor(0x47, 0xE6, 0xC1).rgb());
 }
 
 TEST_F(DiskMapPanelTest, MovingWithinOneSectorRepaintsNothing) {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -249,6 +250,39 @@ TEST_F(MenuBarMonitorTrayTest, LowVolumesDrawTheirBarInOrange) {
   EXPECT_GT(low.red(), 230);
   EXPECT_LT(low.blue(), 60);
   panel.hide();
+}
+
+// The panel is read after every change of the workspace: a reading with the
+// same figures keeps each symbol's picture, and a volume that runs low gets
+// its symbol drawn again in orange.
+TEST_F(MenuBarMonitorTrayTest, ASymbolIsDrawnAgainOnlyWhenItsToneChanges) {
+  workspace.monitor.volumes = {volume("root", 100 * GiB, 50 * GiB, true)};
+  tray->refresh();
+  auto* symbol = tray->popup().findChild<QLabel*>("monitorVolumeSymbol");
+  ASSERT_NE(symbol, nullptr);
+  const qint64 first = symbol->pixmap().cacheKey();
+  ASSERT_FALSE(symbol->pixmap().isNull());
+  tray->refresh();
+  EXPECT_EQ(symbol->pixmap().cacheKey(), first);
+
+  const auto reddest = [&] {
+    const QImage image = symbol->pixmap().toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor colour = image.pixelColor(x, y);
+        if (colour.alpha() > 200) {
+          red = std::max(red, colour.red() - colour.blue());
+        }
+      }
+    }
+    return red;
+  };
+  EXPECT_LT(reddest(), 100);
+  workspace.monitor.volumes = {volume("root", 100 * GiB, 5 * GiB, true)};
+  tray->refresh();
+  EXPECT_NE(symbol->pixmap().cacheKey(), first);
+  EXPECT_GT(reddest(), 150);
 }
 
 TEST_F(MenuBarMonitorTrayTest, InTurkishNoEnglishIsLeft) {

@@ -6,7 +6,12 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <set>
+#include <string>
 
 namespace sorvik {
 namespace {
@@ -229,6 +234,84 @@ TEST_F(SystemJunkViewTest, ChipsFilterAndTheSearchNarrowsOnEveryKeystroke) {
   settle();
   EXPECT_TRUE(view->itemList()->isVisible());
   EXPECT_EQ(model.rowCount(), allRows);
+}
+
+// The widgets that paint while it watches.
+class PaintRecorder : public QObject {
+ public:
+  explicit PaintRecorder(QWidget& root) {
+    root.installEventFilter(this);
+    for (QWidget* child : root.findChildren<QWidget*>()) {
+      child->installEventFilter(this);
+    }
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      painted.insert(watched);
+    }
+    return false;
+  }
+  std::set<QObject*> painted;
+};
+
+// A keystroke changes the list and nothing else the panel shows: the window
+// repaints the list's rows in view and the search field, never the header's
+// labels and buttons or the chips. Whether the rows change or not, what the
+// window shows of the list afterwards is what a full paint draws: no row is
+// left as it was before the key.
+TEST_F(SystemJunkViewTest, AKeystrokeRepaintsTheListAndTheSearchFieldOnly) {
+  // Hosted in an opaque window, as the application does.
+  QWidget host;
+  host.setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(&host);
+  auto* view = new SystemJunkView(*viewModel, &host);
+  layout->addWidget(view);
+  host.resize(1100, 700);
+  host.show();
+  settle();
+  publishReport();
+  settle();
+  view->searchField()->setFocus();
+  settle();
+  SystemJunkItemListView& list = *view->itemList();
+  std::vector<QWidget*> still = {view->titleLabel(), view->countLabel(),      view->scanButton(),
+                                 view->cleanButton(), view->safeOnlyButton(), view->toggleVisibleButton()};
+  still.insert(still.end(), view->chipButtons().begin(), view->chipButtons().end());
+  struct Step {
+    const char* keys;  // "\b": a backspace
+    bool replacing;    // the field's text selected first
+    int rows;          // the list's rows after the key
+  };
+  // "t": thumbnails, editor and trashed.bin in two sections; "h": thumbnails;
+  // then "editor" in its place, a list of the same shape with another item;
+  // then erased to every row.
+  const std::vector<Step> steps = {
+      {"t", false, 5}, {"h", false, 2}, {"editor", true, 2}, {"\b", false, 2}, {"t", true, 5}, {"\b", false, 9},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.keys);
+    if (step.replacing) {
+      view->searchField()->selectAll();
+    }
+    PaintRecorder recorder(host);
+    if (std::string(step.keys) == "\b") {
+      QTest::keyClick(view->searchField(), Qt::Key_Backspace);
+    } else {
+      QTest::keyClicks(view->searchField(), step.keys);
+    }
+    settle();
+    EXPECT_EQ(list.listModel().rowCount(), step.rows);
+    EXPECT_TRUE(recorder.painted.contains(list.viewport()));
+    for (QWidget* widget : still) {
+      EXPECT_FALSE(recorder.painted.contains(widget)) << widget->metaObject()->className() << " "
+                                                      << widget->accessibleName().toStdString();
+    }
+    // What the window holds against a fresh paint of it, in the list's area.
+    const QRect area(list.viewport()->mapTo(&host, QPoint(0, 0)), list.viewport()->size());
+    const QImage shown = host.screen()->grabWindow(host.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.copy(area), fresh.copy(area));
+  }
 }
 
 TEST_F(SystemJunkViewTest, RowButtonsIgnorePreviewAndReveal) {

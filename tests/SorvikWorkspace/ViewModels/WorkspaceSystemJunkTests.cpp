@@ -2,6 +2,7 @@
 // as tables, the scan with its safe pre-selection, cloud eviction, and every
 // outcome of emptying the Trash.
 
+#include "SorvikApp/ViewModels/SearchText.h"
 #include "SorvikCore/Performance/MaintenanceTaskKind.h"
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
@@ -485,6 +486,205 @@ TEST_F(WorkspaceSystemJunkTest, ScanPublishesTheSafePreselectionOnceAtATime) {
   // An ignored item stays out of the selected items even when its id is selected.
   viewModel->selectedJunkIDs.set({"userCaches:/h/.cache/Projects/app"});
   EXPECT_TRUE(viewModel->selectedSystemJunkItems().empty());
+}
+
+// A scan's worker works out the safe pre-selection, the ignore flags and the
+// ids' table of its report, and the GUI thread moves them in. Published that
+// way or worked out here (Safe Only on a report written directly), the
+// selection, its size and number and the items it yields must be the same,
+// for every kind of item the rules leave out.
+TEST_F(WorkspaceSystemJunkTest, APreselectionWorkedOutByTheScanEqualsTheOneWorkedOutHere) {
+  const std::string app = "userCaches:/h/.cache/Projects/app";
+  const std::string app2 = "userCaches:/h/.cache/Projects2/app";
+  const std::string logs = "systemAndAppLogs:/h/.cache/Projects";
+  struct Case {
+    const char* name;
+    SystemJunkScanReport report;
+    std::set<std::string> ignored;
+    std::set<std::string> selected;
+    int64_t bytes;
+    int64_t count;
+  };
+  const std::vector<Case> cases = {
+      {"review, caution, Trash and cloud items left out", mixedReport(), {}, {app, app2, logs}, 10500, 3},
+      {"ignored items and those under them left out", mixedReport(), {"/h/.cache/Projects"}, {app2}, 4500, 1},
+      {"an ignored Trash entry", mixedReport(), {"/h/.local/share/Trash"}, {app, app2, logs}, 10500, 3},
+      {"only items for review",
+       junkReport({junkItem(Category::aiAndMLCaches, "/h/.cache/huggingface/hub", 9000, Safety::review),
+                   junkItem(Category::systemAndAppLogs, "/h/.cache/old.log", 10, Safety::review)}),
+       {},
+       {},
+       0,
+       0},
+      {"only Trash entries",
+       junkReport({junkItem(Category::trashBins, "/h/.local/share/Trash/files/a", 30),
+                   junkItem(Category::trashBins, "/h/.local/share/Trash/files/b", 20)}),
+       {},
+       {},
+       0,
+       0},
+      // The review twin shares the safe item's id: selecting the id counts both.
+      {"an id shared by a safe item and one for review",
+       junkReport({junkItem(Category::userCaches, "/h/.cache/Projects/app", 5000),
+                   junkItem(Category::userCaches, "/h/.cache/Projects/app", 700, Safety::review),
+                   junkItem(Category::browserCaches, "/h/.cache/mozilla", 300)}),
+       {},
+       {app, "browserCaches:/h/.cache/mozilla"},
+       6000,
+       3},
+      {"an empty report", junkReport({}), {"/h/.cache"}, {}, 0, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (const bool byScan : {false, true}) {
+      SCOPED_TRACE(byScan ? "published with the scan's work" : "worked out here");
+      viewModel->ignoredPaths.set(test.ignored);
+      viewModel->selectedJunkIDs.set({"old:selection"});
+      if (byScan) {
+        viewModel->publishSystemJunkReport(PreparedJunkReport(test.report, test.ignored));
+      } else {
+        viewModel->systemJunkReport.set(test.report);
+        viewModel->selectSafeSystemJunk();
+      }
+      EXPECT_EQ(viewModel->selectedJunkIDs.get(), test.selected);
+      EXPECT_EQ(viewModel->selectedSystemJunkBytes(), test.bytes);
+      EXPECT_EQ(viewModel->selectedSystemJunkCount(), test.count);
+      int64_t itemsBytes = 0;
+      for (const SystemJunkItem& item : viewModel->selectedSystemJunkItems()) {
+        itemsBytes += item.sizeBytes;
+      }
+      EXPECT_EQ(itemsBytes, test.bytes);
+      // The kept figures follow a later change as they do for one made here.
+      if (!test.selected.empty()) {
+        const std::string first = *test.selected.begin();
+        viewModel->setSystemJunkSelection({first}, false);
+        viewModel->setSystemJunkSelection({first}, true);
+        EXPECT_EQ(viewModel->selectedSystemJunkBytes(), test.bytes);
+        EXPECT_EQ(viewModel->selectedSystemJunkCount(), test.count);
+      }
+    }
+  }
+}
+
+// The scan works out its pre-selection for the ignore list it began with; a
+// report written, a path ignored, a search typed while it runs must neither
+// leak into what it publishes nor be undone by it.
+TEST_F(WorkspaceSystemJunkTest, WhatChangesWhileTheScanRunsIsNotMixedWithItsReport) {
+  const std::string app2 = "userCaches:/h/.cache/Projects2/app";
+  const std::string logs = "systemAndAppLogs:/h/.cache/Projects";
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;
+    std::set<std::string> selected;
+    int64_t bytes;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, {"userCaches:/h/.cache/Projects/app", app2, logs}, 10500},
+      {"another report with its own selection",
+       [&] {
+         viewModel->systemJunkReport.set(junkReport({
+             junkItem(Category::userCaches, "/h/.cache/Projects2/app", 1),
+             junkItem(Category::browserCaches, "/h/.cache/other", 2),
+         }));
+         viewModel->selectSafeSystemJunk();
+         ASSERT_EQ(viewModel->selectedSystemJunkBytes(), 3);
+       },
+       {"userCaches:/h/.cache/Projects/app", app2, logs},
+       10500},
+      {"a path ignored",
+       [&] { viewModel->ignoredPaths.set({"/h/.cache/skipped", "/h/.cache/Projects/app"}); },
+       {app2, logs},
+       5500},
+      {"the ignore list emptied", [&] { viewModel->ignoredPaths.set({}); },
+       {"userCaches:/h/.cache/Projects/app", app2, logs, "browserCaches:/h/.cache/skipped"}, 10600},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    SystemJunkScanReport scanned = mixedReport();
+    scanned.items.push_back(junkItem(Category::browserCaches, "/h/.cache/skipped", 100));
+    fakes.factory->junk->report = scanned;
+    viewModel->systemJunkReport.set(std::nullopt);
+    viewModel->junkSearchText.set("");
+    viewModel->ignoredPaths.set({"/h/.cache/skipped"});
+    fakes.factory->junk->gate.close();
+    viewModel->scanSystemJunk();
+    test.meanwhile();
+    viewModel->junkSearchText.set("name");
+    fakes.factory->junk->gate.open();
+    bed.finishWork();
+    bed.finishWork();
+    ASSERT_FALSE(viewModel->isScanningSystemJunk.get());
+
+    EXPECT_EQ(viewModel->systemJunkReport.get()->items.size(), 8u);
+    EXPECT_EQ(viewModel->selectedJunkIDs.get(), test.selected);
+    EXPECT_EQ(viewModel->selectedSystemJunkBytes(), test.bytes);
+    EXPECT_EQ(viewModel->selectedSystemJunkCount(), static_cast<int64_t>(test.selected.size()));
+    // The search runs over the scan's own items.
+    viewModel->junkSearchText.set("name projects");
+    std::vector<std::string> listed;
+    for (const SystemJunkItem& item : viewModel->filteredSystemJunkItems()) {
+      listed.push_back(item.url);
+    }
+    EXPECT_EQ(listed, std::vector<std::string>{"/h/.cache/Projects"});
+    viewModel->junkSearchText.set("detail app");
+    listed.clear();
+    for (const SystemJunkItem& item : viewModel->filteredSystemJunkItems()) {
+      listed.push_back(item.url);
+    }
+    std::vector<std::string> apps;
+    for (const char* url : {"/h/.cache/Projects/app", "/h/.cache/Projects2/app"}) {
+      if (!viewModel->ignoredPaths.get().contains(url)) {
+        apps.push_back(url);
+      }
+    }
+    EXPECT_EQ(listed, apps);
+  }
+}
+
+// The search matches lower-cased texts made once per report; whatever the
+// text and the query, an item must be listed exactly when its name or its
+// detail holds the query as containsLoweredQuery() finds it, never by a run
+// from the name into the detail.
+TEST_F(WorkspaceSystemJunkTest, TheSearchFindsWhatEachItemsOwnTextHolds) {
+  const auto item = [](const std::string& name, const std::string& detail, const std::string& leaf) {
+    return SystemJunkItem(Category::userCaches, name, detail, "/h/.cache/" + leaf, 10, 1, std::nullopt,
+                          Safety::safe, false);
+  };
+  const SystemJunkScanReport report = junkReport({
+      item("Thumbnails", "~/.cache/Thumbnails", "a"),
+      item("\xE2\x84\xAA" "elvin", "sign", "b"),  // the Kelvin sign lowers to "k"
+      item("\xC4\xB0stanbul \xC3\x96NBELLEK", "T\xC3\xBCrk\xC3\xA7" "e", "c"),  // İstanbul ÖNBELLEK, Türkçe
+      item("ab", "cd", "d"),
+      item("", "", "e"),
+      item("MiXeD Case.LOG", "Detail With Spaces", "f"),
+  });
+  const std::vector<std::string> queries = {
+      "",  "t", "thumb", "~/.cache/t", "k", "kelvin", "sign", "\xC3\xB6nbellek", "\xC3\xBC", "i\xCC\x87",
+      "istanbul", "bc", "ab", "cd", "mixed case.log", "with spaces", "zzz", "e.l",
+  };
+  viewModel->systemJunkReport.set(report);
+  for (const std::string& query : queries) {
+    SCOPED_TRACE("'" + query + "'");
+    viewModel->junkSearchText.set(query);
+    std::vector<std::string> listed;
+    for (const SystemJunkItem& listedItem : viewModel->filteredSystemJunkItems()) {
+      listed.push_back(listedItem.url);
+    }
+    std::vector<std::string> expected;
+    for (const SystemJunkItem& each : report.items) {
+      if (containsLoweredQuery(each.name, query) || containsLoweredQuery(each.detail, query)) {
+        expected.push_back(each.url);
+      }
+    }
+    EXPECT_EQ(listed, expected);
+  }
+  // A few answers spelt out, so that the reference itself is held to them.
+  viewModel->junkSearchText.set("kelvin");
+  EXPECT_EQ(viewModel->filteredSystemJunkItems().size(), 1u);
+  viewModel->junkSearchText.set("bc");
+  EXPECT_EQ(viewModel->filteredSystemJunkItems().size(), 0u);
+  viewModel->junkSearchText.set("\xC3\xB6nbellek");
+  EXPECT_EQ(viewModel->filteredSystemJunkItems().size(), 1u);
 }
 
 TEST_F(WorkspaceSystemJunkTest, AnEmptyScanAndAFailedScan) {

@@ -1,0 +1,43 @@
+#include "SorvikApp/Views/ModeHeader.h"
+
+#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornGlassCard.h"
+
+#include <QHBoxLayout>
+
+#include <string>
+
+namespace sorvik {
+
+ModeHeader makeModeHeader(std::span<const std::string_view> symbols, QObject* context,
+                          std::function<void(size_t)> pick) {
+  ModeHeader header;
+  header.body = new QWidget;
+  QWidget* body = header.body;
+  header.row = new QHBoxLayout(body);
+  header.row->setContentsMargins(0, 0, 0, 0);
+  header.row->setSpacing(10);
+  auto* modes = new QHBoxLayout;
+  modes->setSpacing(6);
+  for (size_t index = 0; index < symbols.size(); ++index) {
+    auto* button = new vorn::VornGlassButton(std::string(symbols[index]), QString(), body);
+    QObject::connect(button, &QAbstractButton::clicked, context, [pick, index] { pick(index); });
+    modes->addWidget(button);
+    header.buttons.push_back(button);
+  }
+  header.row->addLayout(modes);
+  header.row->addStretch(1);
+  header.card = new vorn::VornGlassCard(14, 14, body);
+  return header;
+}
+
+void showModes(std::span<vorn::VornGlassButton* const> buttons, const std::function<QString(size_t)>& label,
+               size_t active) {
+  for (size_t index = 0; index < buttons.size(); ++index) {
+    DuplicateViewStyle::setButtonText(buttons[index], label(index));
+    buttons[index]->setActive(index == active);
+  }
+}
+
+}  // namespace sorvik

@@ -56,15 +56,16 @@ SuiteOffloadBannerSlot::SuiteOffloadBannerSlot(CleanWorkspaceViewModel& viewMode
 void SuiteOffloadBannerSlot::refresh() { refresh_->runNow(); }
 
 void SuiteOffloadBannerSlot::read() {
-  std::optional<vorn::TindleOffloadLiveProgress> progress = status_.snapshot().offload;
+  const std::optional<vorn::TindleOffloadLiveProgress> published = status_.snapshot().offload;
   // A dismissed record stays away; the next one the sibling publishes shows.
-  if (progress && dismissed_ && *progress == *dismissed_) {
-    progress.reset();
-  }
   // Neither running nor a summary: the sibling stopped without one, and an
-  // old run's last step is nothing to show in the frame.
-  if (progress && !progress->isRunning && !progress->isCompletedSummary) {
-    progress.reset();
+  // old run's last step is nothing to show in the frame. (Decided before the
+  // copy is made: reading a record after resetting it is what an optimised
+  // build warns of.)
+  std::optional<vorn::TindleOffloadLiveProgress> progress;
+  if (published && !(dismissed_ && *published == *dismissed_) &&
+      (published->isRunning || published->isCompletedSummary)) {
+    progress = published;
   }
   const vorn::VornLanguage language = viewModel_.language.get();
   if (progress == shown_ && language == shownLanguage_ && (banner_ != nullptr) == progress.has_value()) {

@@ -9,6 +9,7 @@
 // model and the status outlive them.
 
 #include "SorvikApp/Support/SuiteLiveStatus.h"
+#include "VornKit/Localization/VornLanguage.h"
 
 #include <QWidget>
 

@@ -252,12 +252,15 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(std::vector<IndexedDu
   };
   services_.workQueues->startUtility([run, engines = services_.engines, back = wayBack(),
                                       candidates = std::move(candidates), rootPath = std::move(rootPath),
-                                      onProgress = std::move(onProgress)] {
+                                      onProgress = std::move(onProgress)]() mutable {
     std::optional<DuplicateFlowResult> result;
     std::exception_ptr failure;
     try {
       DuplicateScanResult found = engines->makeDuplicateFinder(true, flowWorkerCount())
                                       ->fromCandidates(candidates, rootPath, onProgress, run.cancellation());
+      // The view model keeps the scan's own list; this copy served only the
+      // hashing and goes before the folder tree takes its room.
+      std::vector<IndexedDuplicateCandidate>().swap(candidates);
       if (run.isCancelled()) {
         throw vorn::CancellationError{};
       }

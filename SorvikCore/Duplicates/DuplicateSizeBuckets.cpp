@@ -32,7 +32,8 @@ std::vector<FileEntryMeta> DuplicateSizeBuckets::takeSurvivors() {
     }
     start = end;
   }
-  entries_.clear();
+  // The room goes too: the scan holds on to this instance while it hashes.
+  std::vector<FileEntryMeta>().swap(entries_);
   return survivors;
 }
 

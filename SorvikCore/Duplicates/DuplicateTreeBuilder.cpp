@@ -152,12 +152,46 @@ std::optional<Date> copyDate(const DuplicateGroup& group, const std::string& lis
 
 // One copy of `group` at the standardised `path`, listed as `listed`;
 // `siblings` are the group's other files as listed.
-DuplicateTreeNodeRef makeCopy(const DuplicateGroup& group, const std::string& listed, const std::string& path,
-                              std::vector<std::string> siblings) {
+DuplicateTreeNodeRef makeCopy(const DuplicateGroup& group, const std::string& listed, std::string path,
+                              DuplicateSiblingURLs siblings) {
+  const std::optional<Date> date = copyDate(group, listed, path);
+  std::string name(vorn::lastPathComponent(path));
+  std::string fileURL = path;
   return std::make_shared<const DuplicateTreeNode>(
-      std::nullopt, std::string(vorn::lastPathComponent(path)), path, false, 1, group.fileSize, 1,
-      std::vector<DuplicateTreeNodeRef>{}, path, group.hash, static_cast<int64_t>(group.files.size()),
-      std::move(siblings), copyDate(group, listed, path));
+      std::nullopt, std::move(name), std::move(path), false, 1, group.fileSize, 1, std::vector<DuplicateTreeNodeRef>{},
+      std::move(fileURL), group.hash, static_cast<int64_t>(group.files.size()), std::move(siblings), date);
+}
+
+// For each file of a group, given the standardised form of each, the
+// indices of the files at the same path (its own entries, the file itself
+// included), ascending. Sorted once, so a large group costs no pairwise
+// comparison of its paths.
+std::vector<std::vector<uint32_t>> ownEntriesOfEachFile(const std::vector<std::string_view>& standardized) {
+  std::vector<uint32_t> order(standardized.size());
+  for (uint32_t index = 0; index < order.size(); ++index) {
+    order[index] = index;
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t left, uint32_t right) { return standardized[left] < standardized[right]; });
+  std::vector<std::vector<uint32_t>> own(standardized.size());
+  for (size_t begin = 0; begin < order.size();) {
+    size_t end = begin + 1;
+    while (end < order.size() && standardized[order[end]] == standardized[order[begin]]) {
+      ++end;
+    }
+    const std::vector<uint32_t> run(order.begin() + static_cast<ptrdiff_t>(begin),
+                                    order.begin() + static_cast<ptrdiff_t>(end));
+    for (size_t at = begin; at < end; ++at) {
+      own[order[at]] = run;
+    }
+    begin = end;
+  }
+  return own;
+}
+
+// The group's files as listed, once for all its copies to share.
+std::shared_ptr<const std::vector<std::string>> sharedFileList(const DuplicateGroup& group) {
+  return std::make_shared<const std::vector<std::string>>(group.files);
 }
 
 // A folder over its children, in child order; `uniqueGroupCount` is the
@@ -216,6 +250,10 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
   size_t pathIndex = 0;
   for (const DuplicateGroup& group : groups) {
     const size_t groupStart = pathIndex;
+    const std::vector<std::vector<uint32_t>> ownEntries = ownEntriesOfEachFile(
+        {paths.begin() + static_cast<ptrdiff_t>(groupStart),
+         paths.begin() + static_cast<ptrdiff_t>(groupStart + group.files.size())});
+    std::shared_ptr<const std::vector<std::string>> files;
     for (size_t fileIndex = 0; fileIndex < group.files.size(); ++fileIndex, ++pathIndex) {
       const std::string& path = paths[pathIndex];
       const std::vector<std::string> components = relativePathComponents(path, rootPath);
@@ -234,16 +272,15 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
         folder = subdir.get();
       }
 
-      std::vector<std::string> siblings;
-      siblings.reserve(group.files.size());
-      for (size_t other = 0; other < group.files.size(); ++other) {
-        if (paths[groupStart + other] != path) {
-          siblings.push_back(group.files[other]);
-        }
+      if (!files) {
+        files = sharedFileList(group);
       }
-      folder->leaves.push_back(makeCopy(group, group.files[fileIndex], path, std::move(siblings)));
+      // The copy takes the standardised path over: nothing reads it after.
+      folder->leaves.push_back(makeCopy(group, group.files[fileIndex], std::move(paths[pathIndex]),
+                                        DuplicateSiblingURLs(files, ownEntries[fileIndex])));
     }
   }
+  std::vector<std::string>().swap(paths);
   return root.freeze().node;
 }
 
@@ -254,6 +291,8 @@ namespace {
 struct GroupChange {
   const DuplicateGroup* now = nullptr;
   std::vector<std::string> standardized;  // of now->files, in its order
+  std::vector<std::vector<uint32_t>> ownEntries;  // of each of now->files
+  std::shared_ptr<const std::vector<std::string>> files;  // now->files, shared by its copies
 };
 
 class InPlacePruner {
@@ -316,15 +355,9 @@ class InPlacePruner {
     if (at == group.standardized.end()) {
       return outcome;
     }
-    std::vector<std::string> siblings;
-    siblings.reserve(group.standardized.size());
-    for (size_t other = 0; other < group.standardized.size(); ++other) {
-      if (group.standardized[other] != copy.path) {
-        siblings.push_back(group.now->files[other]);
-      }
-    }
-    const std::string& listed = group.now->files[static_cast<size_t>(at - group.standardized.begin())];
-    outcome.node = makeCopy(*group.now, listed, copy.path, std::move(siblings));
+    const auto fileIndex = static_cast<size_t>(at - group.standardized.begin());
+    outcome.node = makeCopy(*group.now, group.now->files[fileIndex], copy.path,
+                            DuplicateSiblingURLs(group.files, group.ownEntries[fileIndex]));
     now_.push_back(&change->second);
     return outcome;
   }
@@ -438,17 +471,19 @@ std::optional<DuplicateTreeNodeRef> prunedInPlace(const DuplicateTreeNode& tree,
   std::unordered_map<std::string_view, GroupChange> changes;
   std::vector<std::string> affectedPaths;
   for (const GroupShrink& shrink : shrinks) {
-    GroupChange change{shrink.now, {}};
+    GroupChange change{shrink.now, {}, {}, nullptr};
     if (shrink.now) {
       change.standardized.reserve(shrink.now->files.size());
       for (const std::string& file : shrink.now->files) {
         change.standardized.push_back(standardizedFilePath(file));
       }
       std::vector<std::string_view> distinct(change.standardized.begin(), change.standardized.end());
+      change.ownEntries = ownEntriesOfEachFile(distinct);
       std::sort(distinct.begin(), distinct.end());
       if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) {
         return std::nullopt;
       }
+      change.files = sharedFileList(*shrink.now);
     }
     if (!changes.emplace(shrink.hash, std::move(change)).second) {
       return std::nullopt;

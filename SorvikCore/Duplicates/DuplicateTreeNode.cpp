@@ -36,7 +36,7 @@ DuplicateTreeNodeRef filteredByPreparedQuery(const DuplicateTreeNodeRef& node, s
   }
   return std::make_shared<const DuplicateTreeNode>(node->id, node->name, node->path, true, copies, bytes,
                                                    node->uniqueGroupCount, std::move(kept), std::nullopt,
-                                                   std::nullopt, 0, std::vector<std::string>{}, std::nullopt);
+                                                   std::nullopt, 0, DuplicateSiblingURLs{}, std::nullopt);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ DuplicateTreeNode::DuplicateTreeNode(std::optional<std::string> id, std::string 
                                      bool isDirectory, int64_t duplicateFileCount, int64_t totalBytes,
                                      int64_t uniqueGroupCount, std::vector<DuplicateTreeNodeRef> children,
                                      std::optional<std::string> fileURL, std::optional<std::string> hash,
-                                     int64_t groupCopyCount, std::vector<std::string> siblingURLs,
+                                     int64_t groupCopyCount, DuplicateSiblingURLs siblingURLs,
                                      std::optional<Date> modificationDate)
     : id(id ? std::move(*id) : (isDirectory ? "dir:" : "file:") + path),
       name(std::move(name)),

@@ -3,8 +3,10 @@
 // copies beneath it (copies, their bytes, distinct groups), or one copy of a
 // duplicate file with its group's hash and its sibling copies. Nodes are
 // immutable and share their children, so a row or a filtered tree can hold
-// a subtree without copying it; equality compares whole subtrees.
+// a subtree without copying it; the copies of one group share the group's
+// list of files; equality compares whole subtrees.
 
+#include "SorvikCore/Duplicates/DuplicateSiblingURLs.h"
 #include "VornKit/Utilities/Date.h"
 
 #include <cstdint>
@@ -27,7 +29,7 @@ struct DuplicateTreeNode {
   DuplicateTreeNode(std::optional<std::string> id, std::string name, std::string path, bool isDirectory,
                     int64_t duplicateFileCount, int64_t totalBytes, int64_t uniqueGroupCount,
                     std::vector<DuplicateTreeNodeRef> children, std::optional<std::string> fileURL,
-                    std::optional<std::string> hash, int64_t groupCopyCount, std::vector<std::string> siblingURLs,
+                    std::optional<std::string> hash, int64_t groupCopyCount, DuplicateSiblingURLs siblingURLs,
                     std::optional<Date> modificationDate);
 
   std::string id;
@@ -41,7 +43,8 @@ struct DuplicateTreeNode {
   std::optional<std::string> fileURL;          // copies only: the standardised path
   std::optional<std::string> hash;             // copies only: the group's content hash
   int64_t groupCopyCount = 0;                  // copies only: files in the group, this one included
-  std::vector<std::string> siblingURLs;        // copies only: the group's other files, as listed
+  DuplicateSiblingURLs siblingURLs;            // copies only: the group's other files, as listed,
+                                               // read from the group's list that every copy shares
   std::optional<Date> modificationDate;        // copies only
 
   // This folder's id and those of every folder beneath; empty for a copy.

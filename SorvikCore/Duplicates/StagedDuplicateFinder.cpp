@@ -302,6 +302,10 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
       onProgress, cancellation, maxConcurrency_);
   dropHardLinks(partial);
   Survivors stage2 = survivorsOf(partial, stage1Candidates);
+  // What the first two stages knew of every file is done with: the whole
+  // read that follows is the longest part of the scan.
+  HashBuckets().swap(partial);
+  std::vector<FileEntryMeta>().swap(stage1Candidates);
   const std::vector<FileEntryMeta>& stage2Candidates = stage2.files;
   result.stats.stage2PartialCandidates = static_cast<int64_t>(stage2Candidates.size());
   if (stage2Candidates.empty()) {

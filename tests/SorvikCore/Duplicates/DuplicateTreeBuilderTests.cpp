@@ -1,7 +1,10 @@
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 
+#include "SorvikCore/Duplicates/DuplicateFilePaths.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace sorvik {
@@ -182,6 +185,80 @@ std::vector<DuplicateGroup> pruningFixture() {
       group("h3", 7, {"/r/solo/z1", "/r/solo/z2", "/r/solo/sub/z3", "/r/top"}),
       group("h4", 100, {"/r/a/deep/w", "/r/b/w", "/r/c/w", "/r/c/w2"}),
   };
+}
+
+// Every copy's siblings, read from the list its group's copies share, are
+// what a list of its own made from the group would hold: the group's files
+// as listed, less every spelling of the copy's own path. Also after pruning.
+TEST(DuplicateTreeTest, EveryCopyListsItsGroupsOtherFilesForATableOfGroups) {
+  const auto eachCopy = [](const DuplicateTreeNodeRef& root, const auto& visit) {
+    std::vector<const DuplicateTreeNode*> pending{root.get()};
+    while (!pending.empty()) {
+      const DuplicateTreeNode* node = pending.back();
+      pending.pop_back();
+      if (!node->isDirectory) {
+        visit(*node);
+      }
+      for (const DuplicateTreeNodeRef& child : node->children) {
+        pending.push_back(child.get());
+      }
+    }
+  };
+  const auto checkSiblings = [&](const std::vector<DuplicateGroup>& groups, const DuplicateTreeNodeRef& root) {
+    size_t copies = 0;
+    eachCopy(root, [&](const DuplicateTreeNode& copy) {
+      ++copies;
+      const auto owner = std::find_if(groups.begin(), groups.end(),
+                                      [&](const DuplicateGroup& each) { return each.hash == copy.hash; });
+      ASSERT_NE(owner, groups.end());
+      std::vector<std::string> expected;
+      for (const std::string& file : owner->files) {
+        if (duplicates_detail::standardizedFilePath(file) != copy.path) {
+          expected.push_back(file);
+        }
+      }
+      EXPECT_EQ(copy.siblingURLs, expected) << copy.path;
+      std::vector<std::string> byIndex;
+      for (size_t index = 0; index < copy.siblingURLs.size(); ++index) {
+        byIndex.push_back(copy.siblingURLs[index]);
+      }
+      EXPECT_EQ(byIndex, expected) << copy.path;
+    });
+    size_t listed = 0;
+    for (const DuplicateGroup& each : groups) {
+      listed += each.files.size();
+    }
+    EXPECT_EQ(copies, listed);
+  };
+  std::vector<std::string> crowd;
+  for (int index = 0; index < 300; ++index) {
+    crowd.push_back("/r/crowd/" + std::to_string(index % 17) + "/c" + std::to_string(index));
+  }
+  struct Case {
+    const char* name;
+    std::vector<DuplicateGroup> groups;
+  };
+  for (const Case& test : std::vector<Case>{
+           {"the pruning fixture", pruningFixture()},
+           {"two spellings side by side and apart",
+            {group("h", 10, {"/r/a/x", "/r/a/../a/x", "/r/b/x"}), group("i", 10, {"/r/c/y", "/r/d/y", "/r/c/./y"})}},
+           {"three spellings of one path among others",
+            {group("h", 10, {"/r/a/x", "/r/b/x", "/r/a/./x", "/r/c/x", "/r/a//x"})}},
+           {"a crowd of copies in one group", {group("h", 10, crowd)}},
+           {"one file per group", {group("h", 10, {"/r/a"}), group("i", 10, {"/r/b"})}},
+       }) {
+    SCOPED_TRACE(test.name);
+    const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(test.groups, "/r");
+    ASSERT_NE(root, nullptr);
+    checkSiblings(test.groups, root);
+  }
+  const std::vector<DuplicateGroup> groups = pruningFixture();
+  const Removal removal = removing(groups, {"/r/b/w", "/r/a/x1"});
+  const std::optional<DuplicateTreeNodeRef> pruned =
+      DuplicateTreeBuilder::prunedInPlace(*DuplicateTreeBuilder::build(groups, "/r"), std::string("/r"),
+                                          removal.shrinks);
+  ASSERT_TRUE(pruned.has_value() && *pruned);
+  checkSiblings(removal.groupsAfter, *pruned);
 }
 
 TEST(DuplicateTreePruningTest, GivesTheTreeABuildOfTheGroupsLeftWouldGive) {

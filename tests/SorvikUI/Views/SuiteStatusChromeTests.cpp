@@ -22,7 +22,9 @@ using testing::DuplicateViewTest;
 using vorn::VornLanguage;
 
 // What the stand-in telemetry holds now; read on a pool thread.
-struct Telemetry {
+// Shared with the reader it hands out: a read still running on a pool
+// thread when a test ends must not reach into the test's finished frame.
+struct Telemetry : std::enable_shared_from_this<Telemetry> {
   std::mutex mutex;
   SuiteLiveSnapshot snapshot;
   bool readOnGuiThread = false;
@@ -32,11 +34,15 @@ struct Telemetry {
     const std::lock_guard lock(mutex);
     snapshot = std::move(next);
   }
+  bool wasReadOnGuiThread() {
+    const std::lock_guard lock(mutex);
+    return readOnGuiThread;
+  }
   SuiteLiveStatus::Reader reader() {
-    return [this] {
-      const std::lock_guard lock(mutex);
-      readOnGuiThread = readOnGuiThread || QThread::currentThread() == gui;
-      return snapshot;
+    return [self = shared_from_this()] {
+      const std::lock_guard lock(self->mutex);
+      self->readOnGuiThread = self->readOnGuiThread || QThread::currentThread() == self->gui;
+      return self->snapshot;
     };
   }
 };
@@ -70,8 +76,8 @@ vorn::TindleOffloadLiveProgress offload(bool running, bool completed, int64_t st
 using SuiteStatusChromeTest = DuplicateViewTest;
 
 TEST_F(SuiteStatusChromeTest, PillShowsWhileVirtualMemoryIsInUse) {
-  Telemetry telemetry;
-  SuiteLiveStatus status(nullptr, telemetry.reader(), std::chrono::hours(1));
+  const auto telemetry = std::make_shared<Telemetry>();
+  SuiteLiveStatus status(nullptr, telemetry->reader(), std::chrono::hours(1));
   SuiteMemoryPillSlot slot(*viewModel, status);
   slot.show();
   struct Case {
@@ -96,7 +102,7 @@ TEST_F(SuiteStatusChromeTest, PillShowsWhileVirtualMemoryIsInUse) {
     snapshot.summary.swapUsedBytes = c.swapUsed;
     snapshot.summary.activeDiskPoolCount = c.pools;
     snapshot.summary.diskPoolVirtualBytes = c.pools * 8'000'000'000;
-    telemetry.set(snapshot);
+    telemetry->set(snapshot);
     readAndWait(status, snapshot);
     EXPECT_EQ(slot.isVisible(), c.shown);
     if (c.shown) {
@@ -104,18 +110,18 @@ TEST_F(SuiteStatusChromeTest, PillShowsWhileVirtualMemoryIsInUse) {
       EXPECT_FALSE(slot.pill()->accessibleName().isEmpty());
     }
   }
-  EXPECT_FALSE(telemetry.readOnGuiThread);
+  EXPECT_FALSE(telemetry->wasReadOnGuiThread());
 }
 
 TEST_F(SuiteStatusChromeTest, BannerWhileOffloadingAndUntilDismissed) {
-  Telemetry telemetry;
-  SuiteLiveStatus status(nullptr, telemetry.reader(), std::chrono::hours(1));
+  const auto telemetry = std::make_shared<Telemetry>();
+  SuiteLiveStatus status(nullptr, telemetry->reader(), std::chrono::hours(1));
   SuiteOffloadBannerSlot slot(*viewModel, status);
   slot.show();
   const auto show = [&](std::optional<vorn::TindleOffloadLiveProgress> progress) {
     SuiteLiveSnapshot snapshot;
     snapshot.offload = std::move(progress);
-    telemetry.set(snapshot);
+    telemetry->set(snapshot);
     readAndWait(status, snapshot);
   };
   struct Case {

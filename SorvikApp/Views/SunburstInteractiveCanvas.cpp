@@ -210,10 +210,12 @@ struct KeptRestingLayer {
   }
 
   bool matches(const std::vector<SunburstSegment>& segments, QSize canvasSize, qreal canvasRatio) const {
-    if (image.isNull() || size != canvasSize || ratio != canvasRatio || sectors.size() != segments.size()) {
-      return false;
-    }
-    return sectorsOf(segments) == sectors;
+    return !image.isNull() && size == canvasSize && ratio == canvasRatio &&
+           std::equal(sectors.begin(), sectors.end(), segments.begin(), segments.end(),
+                      [](const Sector& sector, const SunburstSegment& segment) {
+                        return sector == Sector{segment.startRad, segment.endRad, segment.innerRatio,
+                                                segment.outerRatio, segment.color};
+                      });
   }
 };
 

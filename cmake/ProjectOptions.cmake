@@ -46,11 +46,21 @@ if(SORVIK_SANITIZE_THREAD)
 endif()
 
 # A position-independent program built with AddressSanitizer and UBSan
-# carries a relative relocation for each of their millions of check records,
-# and applying them took about a second at every start, which the tests pay
-# at each of their hundreds of processes. A program without Qt is linked at
-# a fixed address instead (Qt asks for position-independent programs, so
-# those keep it; so does ThreadSanitizer).
+# carries a relative relocation for each of their millions of check records
+# (2.6 million in the interface suite), and applying them took half a second
+# to a second at every start, most of it the kernel copying the pages they
+# touch, which the tests pay at each of their hundreds of processes. The
+# AddressSanitizer build links its test programs and tools at a fixed address
+# instead. Qt asks for position-independent code so that a Qt function's
+# address is the same in the program and in the library (the library binds
+# its own functions to itself): the objects stay position-independent (Qt's
+# targets ask for -fPIC), so they take a Qt function's address from the
+# global offset table, which the loader fills with the library's own
+# address; the linker makes no program-local stand-in (a canonical PLT
+# entry, which `readelf --dyn-syms` would list as an undefined FUNC with an
+# address) for any of them. Were one made, every test that spies on or
+# connects to a Qt class's own signal would fail: the signal would not be
+# found by its address. ThreadSanitizer's programs keep the default.
 function(sorvik_fixed_address_program target)
   if(SORVIK_SANITIZE)
     target_link_options(${target} PRIVATE -no-pie)

@@ -95,7 +95,8 @@ QImage drawSunburstLayer(const SunburstLayerOrder& order, const std::atomic<bool
   for (const SunburstSectorShape& sector : sectors) {
     paths.push_back(sunburstSectorPath(geometry, sector.startRad, sector.endRad, sector.innerRatio, sector.outerRatio));
   }
-  // A newer layout wants another picture: this one is never shown.
+  // A picture a newer layout dropped would never be shown: the worker
+  // stops between sectors once it is dropped.
   constexpr size_t checkEvery = 256;
   // The sectors are filled without antialiasing (a fifth of the cost of
   // the antialiased fill) and their antialiased edges are drawn over them,

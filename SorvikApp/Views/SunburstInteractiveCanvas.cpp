@@ -2,6 +2,7 @@
 
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/DiskMapTexts.h"
+#include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
@@ -72,11 +73,99 @@ QPainterPath sunburstSectorPath(const SunburstGeometry& geometry, double startRa
   return path;
 }
 
+QImage drawSunburstLayer(const SunburstLayerOrder& order, const std::atomic<bool>& dropped) {
+  QImage layer(order.size * order.ratio, QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(order.ratio);
+  layer.fill(Qt::transparent);
+  QPainter painter(&layer);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const SunburstGeometry& geometry = order.geometry;
+  const QPointF center(geometry.centerX, geometry.centerY);
+  painter.setBrush(Qt::NoBrush);
+  // One-pixel edges are cosmetic: drawn by the fast stroker, not outlined as paths.
+  QPen guide(withOpacity(vorn::vornWhite(1), 0.05), 1);
+  guide.setCosmetic(true);
+  painter.setPen(guide);
+  for (const double ratioOfRadius : {0.54, 0.765, 0.96}) {
+    painter.drawEllipse(center, geometry.radius * ratioOfRadius, geometry.radius * ratioOfRadius);
+  }
+  const std::vector<SunburstSectorShape>& sectors = *order.sectors;
+  std::vector<QPainterPath> paths;
+  paths.reserve(sectors.size());
+  for (const SunburstSectorShape& sector : sectors) {
+    paths.push_back(sunburstSectorPath(geometry, sector.startRad, sector.endRad, sector.innerRatio, sector.outerRatio));
+  }
+  // A picture a newer layout dropped would never be shown: the worker
+  // stops between sectors once it is dropped.
+  constexpr size_t checkEvery = 256;
+  // The sectors are filled without antialiasing (a fifth of the cost of
+  // the antialiased fill) and their antialiased edges are drawn over them,
+  // which hides the stepped border of every fill.
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(Qt::NoPen);
+  for (size_t index = 0; index < sectors.size(); ++index) {
+    if (index % checkEvery == 0 && dropped.load(std::memory_order_relaxed)) {
+      return {};
+    }
+    painter.setBrush(withOpacity(sectors[index].color, order.opacity));
+    painter.drawPath(paths[index]);
+  }
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  QPen edge(sectorEdge, 1);
+  edge.setCosmetic(true);
+  painter.setPen(edge);
+  painter.setBrush(Qt::NoBrush);
+  for (size_t index = 0; index < paths.size(); ++index) {
+    if (index % checkEvery == 0 && dropped.load(std::memory_order_relaxed)) {
+      return {};
+    }
+    painter.drawPath(paths[index]);
+  }
+  painter.end();
+  return layer;
+}
+
+namespace {
+
+// The last resting picture any canvas drew, with what it was drawn from
+// (the sectors' shapes and colours, the canvas's size and pixel ratio; no
+// node, so that it keeps no tree alive). A switch back to the map makes a
+// new panel and canvas for the folder it showed, and its first frame then
+// only copies the picture. GUI thread only.
+struct KeptRestingLayer {
+  std::shared_ptr<const std::vector<SunburstSectorShape>> sectors;
+  QSize size;
+  qreal ratio = 0;
+  QImage image;
+  SunburstGeometry geometry;
+
+  bool matches(const std::vector<SunburstSegment>& segments, QSize canvasSize, qreal canvasRatio) const {
+    return !image.isNull() && sectors != nullptr && size == canvasSize && ratio == canvasRatio &&
+           std::equal(sectors->begin(), sectors->end(), segments.begin(), segments.end(),
+                      [](const SunburstSectorShape& sector, const SunburstSegment& segment) {
+                        return sector == SunburstSectorShape{segment.startRad, segment.endRad, segment.innerRatio,
+                                                             segment.outerRatio, segment.color};
+                      });
+  }
+};
+
+KeptRestingLayer& keptRestingLayer() {
+  static KeptRestingLayer kept;
+  return kept;
+}
+
+void runOnWorker(QObject* context, std::function<QImage()> draw, std::function<void(QImage)> done) {
+  vorn::backgroundWork::run<QImage>(context, std::move(draw), std::move(done));
+}
+
+}  // namespace
+
 SunburstInteractiveCanvas::SunburstInteractiveCanvas(DiskHoverMonitor& hoverMonitor, QWidget* parent)
     : QWidget(parent),
       hoverMonitor_(hoverMonitor),
       fonts_(std::make_unique<const SunburstCanvasFonts>()),
-      segments_(std::make_shared<const std::vector<SunburstSegment>>()) {
+      segments_(std::make_shared<const std::vector<SunburstSegment>>()),
+      pictureRunner_(runOnWorker) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   // The Space bar previews the focused item here (see SpaceKeyPreviewFilter).
@@ -87,7 +176,7 @@ SunburstInteractiveCanvas::SunburstInteractiveCanvas(DiskHoverMonitor& hoverMoni
   connect(&hoverMonitor_, &ObservableObject::objectWillChange, this, [this] { update(); });
 }
 
-SunburstInteractiveCanvas::~SunburstInteractiveCanvas() = default;
+SunburstInteractiveCanvas::~SunburstInteractiveCanvas() { dropPictures(); }
 
 void SunburstInteractiveCanvas::setContent(const DiskNode& activeNode, Segments segments, bool canDrillUp,
                                            vorn::VornLanguage language) {
@@ -95,12 +184,21 @@ void SunburstInteractiveCanvas::setContent(const DiskNode& activeNode, Segments 
   if (segments == nullptr) {
     segments = std::make_shared<const std::vector<SunburstSegment>>();
   }
+  if (segments != segments_) {
+    dropPictures();
+    ++contentSerial_;
+  }
   segments_ = std::move(segments);
   canDrillUp_ = canDrillUp;
   language_ = language;
   setAccessibleName(qText(vorn::vornText("Sunburst disk map of ", "Sunburst disk haritası: ", language)) +
                     nodeName(activeNode));
   update();
+}
+
+void SunburstInteractiveCanvas::setPictureRunner(PictureRunner runner) {
+  dropPictures();
+  pictureRunner_ = std::move(runner);
 }
 
 SunburstGeometry SunburstInteractiveCanvas::drawingGeometry() const {
@@ -120,134 +218,104 @@ const SunburstSegment* SunburstInteractiveCanvas::hoveredSegment() const {
   return nullptr;
 }
 
-void SunburstInteractiveCanvas::ensurePaths() {
-  if (pathsFor_ == segments_.get() && pathsSize_ == size() && paths_.size() == segments_->size()) {
+SunburstInteractiveCanvas::PictureKey SunburstInteractiveCanvas::currentKey() const {
+  return {contentSerial_, size(), devicePixelRatioF()};
+}
+
+bool SunburstInteractiveCanvas::isPictureCurrent() const {
+  if (resting_.isNull() || restingKey_ != currentKey()) {
+    return false;
+  }
+  return !hoverMonitor_.hoveredNodeID.get().has_value() || !dimmed_.isNull();
+}
+
+int SunburstInteractiveCanvas::picturesInFlight() const {
+  return (restingJob_ ? 1 : 0) + (dimmedJob_ ? 1 : 0);
+}
+
+void SunburstInteractiveCanvas::dropPictures() {
+  ++generation_;
+  for (std::optional<PictureJob>* job : {&restingJob_, &dimmedJob_}) {
+    if (*job) {
+      (*job)->dropped->store(true, std::memory_order_relaxed);
+      job->reset();
+    }
+  }
+}
+
+SunburstLayerOrder SunburstInteractiveCanvas::layerOrder(double opacity) {
+  if (restingSectors_ == nullptr || restingKey_.content != contentSerial_) {
+    auto sectors = std::make_shared<std::vector<SunburstSectorShape>>();
+    sectors->reserve(segments_->size());
+    for (const SunburstSegment& segment : *segments_) {
+      sectors->push_back(
+          {segment.startRad, segment.endRad, segment.innerRatio, segment.outerRatio, segment.color});
+    }
+    return {std::move(sectors), drawingGeometry(), size(), devicePixelRatioF(), opacity};
+  }
+  return {restingSectors_, drawingGeometry(), size(), devicePixelRatioF(), opacity};
+}
+
+void SunburstInteractiveCanvas::startPicture(std::optional<PictureJob>& job, double opacity, bool resting) {
+  job = PictureJob{generation_, std::make_shared<std::atomic<bool>>(false)};
+  SunburstLayerOrder order = layerOrder(opacity);
+  pictureRunner_(
+      this, [order, dropped = job->dropped] { return drawSunburstLayer(order, *dropped); },
+      [this, generation = generation_, resting, order](QImage image) {
+        finishPicture(generation, resting, std::move(image), order);
+      });
+}
+
+void SunburstInteractiveCanvas::requestPictures(bool hovered) {
+  const PictureKey wanted = currentKey();
+  if (restingKey_ != wanted || resting_.isNull()) {
+    if (restingJob_) {
+      return;
+    }
+    const KeptRestingLayer& kept = keptRestingLayer();
+    if (kept.matches(*segments_, wanted.size, wanted.ratio)) {
+      resting_ = kept.image;
+      restingKey_ = wanted;
+      restingGeometry_ = kept.geometry;
+      restingSectors_ = kept.sectors;
+      dimmed_ = QImage();
+      hovered_ = QImage();
+      hoveredLayerID_.reset();
+    } else {
+      startPicture(restingJob_, 1.0, true);
+      return;
+    }
+  }
+  if (hovered && dimmed_.isNull() && !dimmedJob_) {
+    startPicture(dimmedJob_, 0.72, false);
+  }
+}
+
+void SunburstInteractiveCanvas::finishPicture(std::uint64_t generation, bool resting, QImage image,
+                                              SunburstLayerOrder order) {
+  if (generation != generation_) {
+    return;  // drawn for sectors or a size no longer shown
+  }
+  (resting ? restingJob_ : dimmedJob_).reset();
+  if (image.isNull()) {
     return;
   }
-  const SunburstGeometry geometry = drawingGeometry();
-  paths_.clear();
-  paths_.reserve(segments_->size());
-  for (const SunburstSegment& segment : *segments_) {
-    paths_.push_back(
-        sunburstSectorPath(geometry, segment.startRad, segment.endRad, segment.innerRatio, segment.outerRatio));
+  if (resting) {
+    resting_ = image;
+    restingKey_ = {contentSerial_, order.size, order.ratio};
+    restingGeometry_ = order.geometry;
+    restingSectors_ = order.sectors;
+    dimmed_ = QImage();
+    keptRestingLayer() = {order.sectors, order.size, order.ratio, image, order.geometry};
+  } else {
+    dimmed_ = std::move(image);
   }
-  pathsFor_ = segments_.get();
-  pathsSize_ = size();
-  resting_ = QImage();
-  dimmed_ = QImage();
   hovered_ = QImage();
   hoveredLayerID_.reset();
-}
-
-QImage SunburstInteractiveCanvas::drawLayer(double dimming) {
-  const qreal ratio = devicePixelRatioF();
-  QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-  layer.setDevicePixelRatio(ratio);
-  layer.fill(Qt::transparent);
-  QPainter painter(&layer);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const SunburstGeometry geometry = drawingGeometry();
-  const QPointF center(geometry.centerX, geometry.centerY);
-  painter.setBrush(Qt::NoBrush);
-  // One-pixel edges are cosmetic: drawn by the fast stroker, not outlined as paths.
-  QPen guide(withOpacity(vorn::vornWhite(1), 0.05), 1);
-  guide.setCosmetic(true);
-  painter.setPen(guide);
-  for (const double ratioOfRadius : {0.54, 0.765, 0.96}) {
-    painter.drawEllipse(center, geometry.radius * ratioOfRadius, geometry.radius * ratioOfRadius);
-  }
-  // The sectors are filled without antialiasing (a fifth of the cost of
-  // the antialiased fill) and their antialiased edges are drawn over them,
-  // which hides the stepped border of every fill.
-  const std::vector<SunburstSegment>& segments = *segments_;
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(Qt::NoPen);
-  for (size_t index = 0; index < segments.size(); ++index) {
-    painter.setBrush(withOpacity(segments[index].color, dimming));
-    painter.drawPath(paths_[index]);
-  }
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  QPen edge(sectorEdge, 1);
-  edge.setCosmetic(true);
-  painter.setPen(edge);
-  painter.setBrush(Qt::NoBrush);
-  for (const QPainterPath& path : paths_) {
-    painter.drawPath(path);
-  }
-  return layer;
-}
-
-namespace {
-
-// The last resting picture any canvas drew, with what it was drawn from
-// (the sectors' shapes and colours, the canvas's size and pixel ratio; no
-// node, so that it keeps no tree alive). A switch back to the map makes a
-// new panel and canvas for the folder it showed, and its first frame then
-// only copies the picture. GUI thread only.
-struct KeptRestingLayer {
-  struct Sector {
-    double startRad;
-    double endRad;
-    double innerRatio;
-    double outerRatio;
-    vorn::VornColor color;
-
-    friend bool operator==(const Sector&, const Sector&) = default;
-  };
-
-  std::vector<Sector> sectors;
-  QSize size;
-  qreal ratio = 0;
-  QImage image;
-
-  static std::vector<Sector> sectorsOf(const std::vector<SunburstSegment>& segments) {
-    std::vector<Sector> result;
-    result.reserve(segments.size());
-    for (const SunburstSegment& segment : segments) {
-      result.push_back({segment.startRad, segment.endRad, segment.innerRatio, segment.outerRatio, segment.color});
-    }
-    return result;
-  }
-
-  bool matches(const std::vector<SunburstSegment>& segments, QSize canvasSize, qreal canvasRatio) const {
-    return !image.isNull() && size == canvasSize && ratio == canvasRatio &&
-           std::equal(sectors.begin(), sectors.end(), segments.begin(), segments.end(),
-                      [](const Sector& sector, const SunburstSegment& segment) {
-                        return sector == Sector{segment.startRad, segment.endRad, segment.innerRatio,
-                                                segment.outerRatio, segment.color};
-                      });
-  }
-};
-
-KeptRestingLayer& keptRestingLayer() {
-  static KeptRestingLayer kept;
-  return kept;
-}
-
-}  // namespace
-
-const QImage& SunburstInteractiveCanvas::restingLayer() {
-  if (resting_.isNull() || layerRatio_ != devicePixelRatioF()) {
-    layerRatio_ = devicePixelRatioF();
-    dimmed_ = QImage();
-    hovered_ = QImage();
-    hoveredLayerID_.reset();
-    KeptRestingLayer& kept = keptRestingLayer();
-    if (kept.matches(*segments_, size(), layerRatio_)) {
-      resting_ = kept.image;
-    } else {
-      resting_ = drawLayer(1.0);
-      kept = {KeptRestingLayer::sectorsOf(*segments_), size(), layerRatio_, resting_};
-    }
-  }
-  return resting_;
+  update();
 }
 
 const QImage& SunburstInteractiveCanvas::hoveredLayer(const std::string& hoveredID, const SunburstSegment* hovered) {
-  restingLayer();
-  if (dimmed_.isNull()) {
-    dimmed_ = drawLayer(0.72);
-  }
   if (hovered == nullptr) {
     // An id no sector has (a row of a child too small for one): all dim.
     return dimmed_;
@@ -273,18 +341,42 @@ const QImage& SunburstInteractiveCanvas::hoveredLayer(const std::string& hovered
   return hovered_;
 }
 
+void SunburstInteractiveCanvas::paintSectors(QPainter& painter, const SunburstSegment* hovered) {
+  const std::optional<std::string>& hoveredID = hoverMonitor_.hoveredNodeID.get();
+  requestPictures(hoveredID.has_value());
+  if (resting_.isNull()) {
+    return;  // nothing drawn yet: no sectors rather than a part of them
+  }
+  if (restingKey_ != currentKey()) {
+    // The last picture, its circle laid over the current one.
+    const SunburstGeometry geometry = drawingGeometry();
+    const double scale = geometry.radius / restingGeometry_.radius;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(geometry.centerX, geometry.centerY);
+    painter.scale(scale, scale);
+    painter.translate(-restingGeometry_.centerX, -restingGeometry_.centerY);
+    painter.drawImage(QPointF(0, 0), resting_);
+    painter.restore();
+    return;
+  }
+  if (hoveredID && !dimmed_.isNull()) {
+    painter.drawImage(QPointF(0, 0), hoveredLayer(*hoveredID, hovered));
+  } else {
+    painter.drawImage(QPointF(0, 0), resting_);
+  }
+}
+
 void SunburstInteractiveCanvas::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  paths_.clear();
+  dropPictures();
 }
 
 void SunburstInteractiveCanvas::paintEvent(QPaintEvent*) {
   ++paintCount_;
-  ensurePaths();
   QPainter painter(this);
-  const std::optional<std::string>& hoveredID = hoverMonitor_.hoveredNodeID.get();
   const SunburstSegment* hovered = hoveredSegment();
-  painter.drawImage(QPointF(0, 0), hoveredID ? hoveredLayer(*hoveredID, hovered) : restingLayer());
+  paintSectors(painter, hovered);
   painter.setRenderHint(QPainter::Antialiasing);
   const SunburstGeometry geometry = drawingGeometry();
   const QPointF center(geometry.centerX, geometry.centerY);

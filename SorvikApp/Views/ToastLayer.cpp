@@ -45,9 +45,13 @@ void ToastLayer::place(const QRect& window) {
   if (banner_ == nullptr) {
     return;
   }
-  const QSize size = banner_->sizeHint().boundedTo(QSize(window.width() - 32, window.height()));
+  // The banner holds its shadow in margins around its capsule: the capsule
+  // is what stands 18 pixels above the edge and 16 in from the sides.
+  const QMargins shadow = vorn::VornToastBanner::shadowMargins();
+  const QSize size = banner_->sizeHint().boundedTo(
+      QSize(window.width() - 32 + shadow.left() + shadow.right(), window.height()));
   setGeometry(window.left() + (window.width() - size.width()) / 2,
-              window.bottom() + 1 - bottomMargin - size.height(), size.width(), size.height());
+              window.bottom() + 1 - bottomMargin + shadow.bottom() - size.height(), size.width(), size.height());
 }
 
 QString ToastLayer::text() const { return banner_ != nullptr ? banner_->message() : QString(); }

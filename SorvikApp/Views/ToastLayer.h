@@ -1,7 +1,7 @@
 #pragma once
 // The window's toast layer: the view model's current toast as the kit's
-// toast banner, at the bottom centre of the window, 18 pixels above its
-// edge. A newer toast replaces the shown one; the view model clears it
+// toast banner, at the bottom centre of the window, its capsule 18 pixels
+// above its edge (the banner's shadow reaches below that). A newer toast replaces the shown one; the view model clears it
 // (4.2 seconds after it was shown), never this layer. GUI thread only.
 
 #include <QWidget>

@@ -4,8 +4,16 @@
 // warning triangle in the warning colour, anything else the check mark in
 // the success colour. The message is shown as plain text, exactly as given.
 // The banner neither times out nor animates: its host shows and removes it.
+//
+// The shadow is painted by the banner itself, inside margins around the
+// capsule (capsuleRect()), from a blurred picture kept per size. A graphics
+// effect would draw it through QWidget::render, which first delivers every
+// pending resize of the whole window, hidden menus included: showing a
+// toast then laid out menus no one had opened, inside a frame.
 
+#include <QImage>
 #include <QLabel>
+#include <QMargins>
 #include <QWidget>
 
 #include <string>
@@ -23,19 +31,34 @@ class VornToastBanner : public QWidget {
   // "exclamationmark.triangle.fill" for an error, else "checkmark.circle.fill".
   std::string symbolName() const;
   QColor symbolColor() const;
+  // The capsule inside the banner; the margins around it hold the shadow.
+  QRect capsuleRect() const { return rect().marginsRemoved(shadowMargins()); }
+  // The shadow's reach beyond the capsule on each side: its blur around
+  // the capsule moved down by its offset.
+  static QMargins shadowMargins() {
+    return {shadowBlur, shadowBlur - shadowOffsetY, shadowBlur, shadowBlur + shadowOffsetY};
+  }
 
   static constexpr double horizontalPadding = 16;
   static constexpr double verticalPadding = 10;
   static constexpr int spacing = 8;
   static constexpr int symbolSide = 16;
+  static constexpr int shadowBlur = 12;
+  static constexpr int shadowOffsetY = 4;
+  static constexpr float shadowOpacity = 0.35F;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  const QImage& shadow();
+
   bool isError_;
   QLabel* symbol_;
   QLabel* text_;
+  // The blurred capsule, for shadowFor_ (the capsule's size at the pixel ratio).
+  QImage shadow_;
+  QSizeF shadowFor_;
 };
 
 }  // namespace vorn

@@ -223,6 +223,16 @@ void paintFrames(benchmark::State& state, QWidget& widget) {
   state.counters["p90_ms"] = frames[frames.size() * 9 / 10];
 }
 
+// Until the canvas's sectors' pictures, drawn on a worker, have come back.
+void awaitPictures(SunburstInteractiveCanvas& canvas) {
+  QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  while (!canvas.isPictureCurrent()) {
+    canvas.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+  }
+}
+
 void BM_SunburstPaint(benchmark::State& state) {
   const Tree& tree = homeTree();
   DiskHoverMonitor monitor;
@@ -234,10 +244,12 @@ void BM_SunburstPaint(benchmark::State& state) {
   if (state.range(0) == 1) {
     monitor.setHovered(cache.cachedSegments().front().id);
   }
+  awaitPictures(canvas);
   paintFrames(state, canvas);
   state.counters["segments"] = static_cast<double>(cache.cachedSegments().size());
 }
-// The first frame of a folder: the layer is drawn from the sectors.
+// The first frame of a folder on the GUI thread: its sectors' picture is
+// drawn on a worker (the frame shows none), or taken from the last canvas.
 void BM_SunburstFirstPaint(benchmark::State& state) {
   const Tree& tree = homeTree();
   DiskHoverMonitor monitor;
@@ -256,11 +268,32 @@ void BM_SunburstFirstPaint(benchmark::State& state) {
       frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
   }
+  // The pictures the canvases asked for end before the next benchmark.
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
   std::sort(frames.begin(), frames.end());
   state.counters["median_ms"] = frames[frames.size() / 2];
   state.counters["p90_ms"] = frames[frames.size() * 9 / 10];
 }
 BENCHMARK(BM_SunburstFirstPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The worker's part of a folder's first frame: its sectors' resting picture.
+void BM_SunburstPictureOnAWorker(benchmark::State& state) {
+  const Tree& tree = homeTree();
+  SunburstLayoutCache cache;
+  cache.segments(tree.root);
+  auto sectors = std::make_shared<std::vector<SunburstSectorShape>>();
+  for (const SunburstSegment& segment : cache.cachedSegments()) {
+    sectors->push_back({segment.startRad, segment.endRad, segment.innerRatio, segment.outerRatio, segment.color});
+  }
+  const SunburstLayerOrder order{sectors, SunburstGeometry::forSize(1320, 840), QSize(1320, 840), 1.0, 1.0};
+  const std::atomic<bool> dropped(false);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(drawSunburstLayer(order, dropped).constBits());
+  }
+  state.counters["segments"] = static_cast<double>(sectors->size());
+}
+BENCHMARK(BM_SunburstPictureOnAWorker)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_SunburstPaint)->Arg(0)->Arg(1)->ArgNames({"hovered"})->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -263,6 +263,12 @@ int main(int argc, char** argv) {
   size_t next = 0;
   Clock::time_point clickedAt;
   QWidget* awaited = nullptr;  // the panel whose first frame is awaited
+  // A map panel whose sectors' picture is still being drawn.
+  const auto mapPictureAwaited = [](QWidget* panel) {
+    auto* map = qobject_cast<sorvik::SunburstDiskMapView*>(panel);
+    return map != nullptr && map->sunburst()->isVisible() && !map->sunburst()->segments().empty() &&
+           !map->sunburst()->isPictureCurrent();
+  };
 
   const auto scanEnded = [&] {
     return vm.diskScanResult.get().has_value() && !vm.isScanning.get() &&
@@ -298,7 +304,10 @@ int main(int argc, char** argv) {
         const bool mapPainted =
             panel != nullptr && std::find(application.painted.begin(), application.painted.end(),
                                           static_cast<QObject*>(panel->sunburst())) != application.painted.end();
-        if (type == QEvent::UpdateRequest && mapPainted && scanEnded() && !panel->sunburst()->segments().empty()) {
+        // The map is drawn once the paint laid down the sectors' picture
+        // (drawn on a worker; the paints before it show none).
+        if (type == QEvent::UpdateRequest && mapPainted && scanEnded() && !panel->sunburst()->segments().empty() &&
+            panel->sunburst()->isPictureCurrent()) {
           std::printf("first-map-ms %.1f\n", millisecondsBetween(started, ended));
           std::printf("files %lld\n", static_cast<long long>(vm.diskScanResult.get()->root.fileCount()));
           std::printf("peak-kib-at-first-map %ld\n", statusKibibytes("VmHWM"));
@@ -327,9 +336,11 @@ int main(int argc, char** argv) {
         }
         // The frame is done when the window's update request that painted
         // the new panel ends.
+        // The map's frame is the one that lays down its sectors' picture.
         if (awaited != nullptr && type == QEvent::UpdateRequest && awaited->isVisible() &&
             std::find(application.painted.begin(), application.painted.end(), static_cast<QObject*>(awaited)) !=
-                application.painted.end()) {
+                application.painted.end() &&
+            !mapPictureAwaited(awaited)) {
           std::printf("switch-ms %s %.1f\n", std::string(sorvik::rawValue(tabs[next - 1])).c_str(),
                       millisecondsBetween(clickedAt, ended));
           std::fflush(stdout);

@@ -187,13 +187,14 @@ int main(int argc, char** argv) {
     if (!announced) {
       const bool hasContent = treemap ? (panel->treemap() != nullptr && painted == panel->treemap()->canvas() &&
                                          !panel->treemap()->canvas()->tiles().empty())
-                                      : (painted == sunburst && !sunburst->segments().empty());
+                                      : (painted == sunburst && !sunburst->segments().empty() &&
+                                         sunburst->isPictureCurrent());
       if (hasContent) {
         QMetaObject::invokeMethod(&application, announceFirstMap, Qt::QueuedConnection);
       }
       return;
     }
-    if (!drilledPath.empty() && painted == sunburst &&
+    if (!drilledPath.empty() && painted == sunburst && sunburst->isPictureCurrent() &&
         panel->layoutCache().cachedKey().rfind(drilledPath + "|", 0) == 0) {
       QMetaObject::invokeMethod(
           &application,

@@ -9,6 +9,7 @@
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornQtColor.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
+#include <QThreadPool>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -53,9 +57,19 @@ class DiskMapPanelTest : public ::testing::Test {
     settle();
   }
 
-  static void settle() {
+  static void flush() {
     for (int round = 0; round < 4; ++round) {
       QCoreApplication::processEvents();
+    }
+  }
+
+  // The sunburst's pictures are drawn on a worker: a shown canvas's have
+  // come back (and been painted) before anything is sampled.
+  void settle() {
+    flush();
+    if (panel != nullptr && panel->sunburst()->isVisible()) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return panel->sunburst()->isPictureCurrent(); }, 10'000));
+      flush();
     }
   }
 
@@ -304,6 +318,156 @@ TEST_F(DiskMapPanelTest, ANewPanelTakesTheLastSunburstPictureOnlyForTheSameSecto
   const QImage image = panel->sunburst()->grab().toImage();
   EXPECT_NE(panel->sunburst()->restingLayerKey(), drawn);
   EXPECT_EQ(image.pixelColor(middleOf(*panel->sunburst(), *oldB)).rgb(), QColor(0x47, 0xE6, 0xC1).rgb());
+}
+
+// The sectors' pictures come from a worker; the test holds them back and
+// hands them over in any order.
+class HeldPictures {
+ public:
+  SunburstInteractiveCanvas::PictureRunner runner() {
+    return [this](QObject* context, std::function<QImage()> draw, std::function<void(QImage)> done) {
+      held_.push_back({context, std::move(draw), std::move(done)});
+    };
+  }
+  size_t size() const { return held_.size(); }
+  // Draws the index-th picture asked for and hands it back.
+  void deliver(size_t index) {
+    Held& job = held_.at(index);
+    QImage image = job.draw();
+    if (!job.context.isNull()) {
+      job.done(std::move(image));
+    }
+  }
+
+ private:
+  struct Held {
+    QPointer<QObject> context;
+    std::function<QImage()> draw;
+    std::function<void(QImage)> done;
+  };
+  std::vector<Held> held_;
+};
+
+// Every sector of full opacity in its own colour at its middle, as the
+// worker drew it; the hub over the centre.
+TEST_F(DiskMapPanelTest, EverySectorIsDrawnFromTheWorkersPicture) {
+  show();
+  scan(diskFolder("/r", {diskFolderOfFiles("/r/a", 3, 200), diskFolderOfFiles("/r/b", 3, 100),
+                         diskFolderOfFiles("/r/c", 2, 150), diskFile("/r/big.bin", 100), diskFile("/r/d.bin", 40)}));
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  ASSERT_TRUE(canvas.isPictureCurrent());
+  const QImage image = canvas.grab().toImage();
+  int checked = 0;
+  for (const SunburstSegment& segment : canvas.segments()) {
+    if (segment.color.alpha < 1.0 || segment.endRad - segment.startRad < 0.2) {
+      continue;
+    }
+    SCOPED_TRACE(segment.id);
+    EXPECT_EQ(image.pixelColor(middleOf(canvas, segment)).rgb(), vorn::qColor(segment.color).rgb());
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4);
+}
+
+// While a picture is being drawn the canvas shows the last one whole (never
+// a part, never one for sectors it no longer shows); a picture asked for
+// by an older layout is dropped, whether it comes back before or after the
+// newer one.
+TEST_F(DiskMapPanelTest, ASunburstPictureForAnOlderLayoutIsDropped) {
+  // /r/a: one file (one sector all round); /r/b: three files (three sectors).
+  show();
+  scan(diskFolder("/r", {diskFolderOfFiles("/r/a", 1, 600), diskFolderOfFiles("/r/b", 3, 100),
+                         diskFile("/r/big.bin", 100)}));
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const auto palette = [](long long index) { return vorn::qColor(SunburstLayoutCache::paletteColor(index)).rgb(); };
+  const auto sector = [&](const std::string& id) {
+    for (const SunburstSegment& segment : canvas.segments()) {
+      if (segment.id == id) {
+        return middleOf(canvas, segment);
+      }
+    }
+    ADD_FAILURE() << "no sector " << id;
+    return QPoint();
+  };
+  const auto click = [&](QPoint at) {
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, at);
+    flush();
+  };
+  const SunburstGeometry geometry = canvas.drawingGeometry();
+  const QPoint hub(static_cast<int>(geometry.centerX), static_cast<int>(geometry.centerY));
+  HeldPictures held;
+  canvas.setPictureRunner(held.runner());
+
+  click(sector("/r/a"));  // asks for /r/a's picture (0)
+  ASSERT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+  EXPECT_EQ(held.size(), 1U);
+  EXPECT_FALSE(canvas.isPictureCurrent());
+  click(hub);  // back at the root: the kept picture, nothing asked
+  EXPECT_TRUE(canvas.isPictureCurrent());
+  EXPECT_EQ(held.size(), 1U);
+  click(sector("/r/b"));  // asks for /r/b's picture (1)
+  ASSERT_EQ(viewModel->activeDrillNodePath.get(), "/r/b");
+  ASSERT_EQ(held.size(), 2U);
+  ASSERT_EQ(canvas.segments().size(), 3U);
+  // Where /r/b's third file will be: the root's picture shows /r/b there.
+  const QPoint third = middleOf(canvas, canvas.segments()[2]);
+  EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(1));
+
+  // The older first: dropped, the root's picture stays.
+  held.deliver(0);
+  flush();
+  EXPECT_FALSE(canvas.isPictureCurrent());
+  EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(1));
+  held.deliver(1);
+  flush();
+  EXPECT_TRUE(canvas.isPictureCurrent());
+  EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(2));
+
+  // The newer first: the older, coming later, changes nothing.
+  click(hub);  // the root's picture again (2): the kept one is /r/b's now
+  ASSERT_EQ(held.size(), 3U);
+  EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(2));
+  click(sector("/r/a"));  // (3)
+  ASSERT_EQ(held.size(), 4U);
+  held.deliver(3);
+  flush();
+  ASSERT_TRUE(canvas.isPictureCurrent());
+  const qint64 shown = canvas.restingLayerKey();
+  EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(0));
+  held.deliver(2);
+  flush();
+  EXPECT_TRUE(canvas.isPictureCurrent());
+  EXPECT_EQ(canvas.restingLayerKey(), shown);
+  EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(0));
+
+  // A new size drops the picture in flight too; meanwhile the last one is
+  // shown fitted to the new circle.
+  panel->resize(1000, 700);
+  flush();
+  ASSERT_EQ(held.size(), 5U);
+  EXPECT_FALSE(canvas.isPictureCurrent());
+  EXPECT_EQ(canvas.grab().toImage().pixelColor(middleOf(canvas, canvas.segments()[0])).rgb(), palette(0));
+  // Back at the picture's size: it is current again; the one asked for at
+  // the other size, coming back late, changes nothing.
+  panel->resize(1320, 840);
+  flush();
+  EXPECT_TRUE(canvas.isPictureCurrent());
+  held.deliver(4);
+  flush();
+  EXPECT_TRUE(canvas.isPictureCurrent());
+  EXPECT_EQ(canvas.restingLayerKey(), shown);
+}
+
+// A canvas gone while a worker draws its picture is never touched again.
+TEST_F(DiskMapPanelTest, ACanvasGoneBeforeItsPictureIsLeftAlone) {
+  show();
+  scan(tree());
+  panel->resize(1000, 700);
+  panel->sunburst()->repaint();
+  EXPECT_EQ(panel->sunburst()->picturesInFlight(), 1);
+  panel.reset();
+  QThreadPool::globalInstance()->waitForDone();
+  flush();
 }
 
 TEST_F(DiskMapPanelTest, MovingWithinOneSectorRepaintsNothing) {

@@ -20,6 +20,7 @@
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornToastBanner.h"
 
 #include <gtest/gtest.h>
 
@@ -523,8 +524,11 @@ TEST_F(MainWorkspaceViewTest, ToastsShowAtTheBottomCentre) {
   ASSERT_TRUE(view.toastLayer().isVisibleTo(&view));
   EXPECT_EQ(view.toastLayer().text(), "Saved.");
   EXPECT_FALSE(view.toastLayer().isError());
-  const QRect place = view.toastLayer().geometry();
+  // The capsule stands the margin above the edge; its shadow reaches below.
+  const vorn::VornToastBanner& banner = *view.toastLayer().banner();
+  const QRect place = banner.capsuleRect().translated(banner.mapTo(&view, QPoint()));
   EXPECT_EQ(view.height() - place.bottom() - 1, ToastLayer::bottomMargin);
+  EXPECT_TRUE(view.rect().contains(view.toastLayer().geometry()));
   EXPECT_NEAR(place.center().x(), view.width() / 2, 1);
   viewModel->showToast("Failed.", true);
   settle();

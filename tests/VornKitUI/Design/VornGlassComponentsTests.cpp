@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -22,8 +23,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QTimer>
 
 #include <cmath>
@@ -210,15 +213,84 @@ TEST_F(VornGlassComponentsTest, ToastShowsWarningNeverDangerAndPlainText) {
     }
   }
   EXPECT_GT(warningPixels, 20);
-  // The capsule: black at 84 % inside the padding.
+  // The capsule: black at 84 % inside the padding (over its own shadow,
+  // which only darkens what the capsule lets through).
   QWidget holder;
   VornToastBanner placed("Moved 3 items", false, &holder);
-  placed.setGraphicsEffect(nullptr);
   placed.resize(placed.sizeHint());
   const QImage capsule = grabbed(placed);
-  const QRgb pad = capsule.pixel(capsule.width() / 2, 4);
+  const QRgb pad = capsule.pixel(capsule.width() / 2, placed.capsuleRect().top() + 4);
   EXPECT_NEAR(qAlpha(pad), alphaOf(0.84), 2);
   EXPECT_EQ(qRed(pad), 0);
+}
+
+// The shadow: black around the capsule, strongest just below it (it is
+// moved down), fading to nothing at its reach, and drawn by the banner
+// itself, so that it shows in the banner's own picture.
+TEST_F(VornGlassComponentsTest, ToastCastsASoftShadowBelowItsCapsule) {
+  VornToastBanner banner("Moved 3 items", false);
+  banner.resize(banner.sizeHint());
+  EXPECT_EQ(banner.graphicsEffect(), nullptr);
+  const QRect capsule = banner.capsuleRect();
+  EXPECT_EQ(banner.rect().marginsRemoved(VornToastBanner::shadowMargins()), capsule);
+  EXPECT_GT(banner.shadowMargins().bottom(), banner.shadowMargins().top());
+  const QImage image = grabbed(banner);
+  // The message and symbol sit inside the capsule's padding.
+  for (const QLabel* label : banner.findChildren<QLabel*>()) {
+    EXPECT_TRUE(capsule.adjusted(16, 10, -16, -10).contains(label->geometry())) << label->text().toStdString();
+  }
+  const int middle = capsule.center().x();
+  const QRgb below = image.pixel(middle, capsule.bottom() + 3);
+  const QRgb above = image.pixel(middle, capsule.top() - 3);
+  EXPECT_EQ(qRed(below), 0);
+  EXPECT_EQ(qGreen(below), 0);
+  EXPECT_EQ(qBlue(below), 0);
+  EXPECT_GT(qAlpha(below), 20);
+  EXPECT_LE(qAlpha(below), alphaOf(0.35));
+  EXPECT_GT(qAlpha(below), qAlpha(above) + 10);
+  EXPECT_GT(qAlpha(image.pixel(capsule.left() - 3, capsule.center().y())), 10);
+  // Fading outward, and nothing at the banner's own edges.
+  EXPECT_GT(qAlpha(below), qAlpha(image.pixel(middle, capsule.bottom() + 10)));
+  EXPECT_LE(qAlpha(image.pixel(middle, image.height() - 1)), 2);
+  EXPECT_LE(qAlpha(image.pixel(0, capsule.center().y())), 2);
+  EXPECT_LE(qAlpha(image.pixel(0, 0)), 2);
+}
+
+// A toast drawn in a shown window leaves the window's other widgets alone:
+// a menu that was never opened gets no resize (its first layout, forty
+// names in many scripts, would otherwise land inside the toast's frame).
+TEST_F(VornGlassComponentsTest, DrawingAToastLaysOutNoOtherWidgetOfTheWindow) {
+  struct ResizeCounter : QObject {
+    int resizes = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Resize) {
+        ++resizes;
+      }
+      return QObject::eventFilter(watched, event);
+    }
+  };
+  QWidget window;
+  window.resize(480, 200);
+  auto* menu = new QMenu(&window);
+  for (int index = 0; index < 40; ++index) {
+    menu->addAction(QStringLiteral("Language %1").arg(index));
+  }
+  ResizeCounter counter;
+  menu->installEventFilter(&counter);
+  window.show();
+  const QDeadlineTimer guard(10'000);  // a guard, not a wait
+  while (!guard.hasExpired() && (window.windowHandle() == nullptr || !window.windowHandle()->isExposed())) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  ASSERT_TRUE(window.windowHandle()->isExposed());
+  auto* banner = new VornToastBanner("Moved 3 items", false, &window);
+  banner->resize(banner->sizeHint());
+  banner->move(40, 60);
+  banner->show();
+  banner->repaint();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter.resizes, 0);
+  EXPECT_FALSE(menu->isVisible());
 }
 
 TEST_F(VornGlassComponentsTest, GroundBackgroundRunsThroughEachPaletteWithAGlowTopLeft) {

@@ -52,19 +52,12 @@ DuplicateGroupCopies::DuplicateGroupCopies(const DuplicateGroup& group, std::vec
       standardized(std::move(standardizedPaths)),
       firstAtSamePath(group.files.size()),
       dates(group.files.size()) {
-  for (uint32_t index = 0; index < firstAtSamePath.size(); ++index) {
-    const std::string& listed = group.files[index];
-    const std::string& path = standardized[index];
-    // The date the group knows under the spelling it lists, else under the
-    // standardised path.
-    if (const auto found = group.modificationDates.find(listed); found != group.modificationDates.end()) {
-      dates[index] = found->second;
-    } else if (const auto atPath = group.modificationDates.find(path); atPath != group.modificationDates.end()) {
-      dates[index] = atPath->second;
-    }
+  if (!group.fileDates.empty()) {
+    dates = group.fileDates;
+    dates.resize(group.files.size());
   }
-  // Each file's first entry at the same path. A group rarely lists one path
-  // twice, so the files are sorted only when some path repeats.
+  // Each file's first entry at the same path, found by one sort of the
+  // group's paths rather than by comparing every pair.
   std::vector<uint32_t> order(firstAtSamePath.size());
   for (uint32_t index = 0; index < order.size(); ++index) {
     order[index] = index;

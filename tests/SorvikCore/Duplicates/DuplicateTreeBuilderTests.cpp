@@ -267,8 +267,7 @@ TEST(DuplicateTreeTest, EveryCopyListsItsGroupsOtherFilesForATableOfGroups) {
 // place in it. Every value it reads from there must be what a copy given
 // each value on its own holds (the group's hash, size and count; its
 // standardised path, the name and id made of it; the group's other files;
-// its date under the listed spelling or the standardised path), and the
-// whole tree must equal the same tree made of such copies and folders.
+// the date its group holds for it), and the whole tree must equal the same tree made of such copies and folders.
 DuplicateTreeNodeRef withEveryValueGiven(const DuplicateTreeNode& node) {
   std::vector<DuplicateTreeNodeRef> children;
   for (const DuplicateTreeNodeRef& child : node.children) {
@@ -325,11 +324,7 @@ TEST(DuplicateTreeTest, ACopyReadFromItsGroupHoldsWhatACopyGivenEveryValueHoldsF
           siblings.push_back(file);
         } else if (!seen) {
           seen = true;
-          const auto listed = owner->modificationDates.find(file);
-          const auto standardized = owner->modificationDates.find(node.path());
-          date = listed != owner->modificationDates.end()         ? std::optional<Date>(listed->second)
-                 : standardized != owner->modificationDates.end() ? std::optional<Date>(standardized->second)
-                                                                  : std::nullopt;
+          date = owner->modificationDate(file);
         }
       }
       ASSERT_TRUE(seen);

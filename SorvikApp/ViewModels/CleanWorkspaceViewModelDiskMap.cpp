@@ -208,8 +208,7 @@ void CleanWorkspaceViewModel::autoSelectDuplicates(bool keepOldest) {
       continue;
     }
     const auto dateOf = [&group](const std::string& file) {
-      const auto found = group.modificationDates.find(file);
-      return found == group.modificationDates.end() ? Date::max() : found->second;
+      return group.modificationDate(file).value_or(Date::max());
     };
     std::vector<std::string> files = group.files;
     std::stable_sort(files.begin(), files.end(), [&](const std::string& left, const std::string& right) {

@@ -158,8 +158,8 @@ void CleanWorkspaceViewModel::restoreTrashedDuplicateCopies(const std::vector<Tr
                                         : !trashed.removesStandardized(file);
       if (stays || isBack(file)) {
         files.push_back(file);
-        if (const auto date = before.modificationDates.find(file); date != before.modificationDates.end()) {
-          dates.insert(*date);
+        if (const std::optional<Date> date = before.modificationDate(file)) {
+          dates.emplace(file, *date);
         }
       }
     }
@@ -169,7 +169,11 @@ void CleanWorkspaceViewModel::restoreTrashedDuplicateCopies(const std::vector<Tr
           files.push_back(file);
         }
       }
-      dates.insert(now->modificationDates.begin(), now->modificationDates.end());
+      for (size_t index = 0; index < now->fileDates.size() && index < now->files.size(); ++index) {
+        if (now->fileDates[index]) {
+          dates.emplace(now->files[index], *now->fileDates[index]);
+        }
+      }
       grown.emplace_back(listed->second, DuplicateGroup(before.hash, before.fileSize, std::move(files),
                                                         std::move(dates)));
     } else if (files.size() >= 2) {

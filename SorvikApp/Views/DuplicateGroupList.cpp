@@ -160,9 +160,8 @@ DuplicateGroupCardDelegate::CardLayout DuplicateGroupCardDelegate::cardLayout(co
     row.reveal = QRectF(content.right() - 14, centre - 7, 14, 14);
     row.quickLook = QRectF(row.reveal.left() - 10 - 14, centre - 7, 14, 14);
     double right = row.quickLook.left() - 10;
-    const auto date = group.modificationDates.find(file);
-    if (date != group.modificationDates.end()) {
-      const double width = QFontMetricsF(dateFont).horizontalAdvance(dateText(date->second));
+    if (const std::optional<Date> date = group.modificationDate(file)) {
+      const double width = QFontMetricsF(dateFont).horizontalAdvance(dateText(*date));
       row.date = QRectF(right - width, row.row.top(), width, row.row.height());
       right = row.date.left() - 10;
     }
@@ -279,10 +278,9 @@ void DuplicateGroupCardDelegate::paint(QPainter* painter, const QStyleOptionView
     painter->drawText(row.folder, Qt::AlignVCenter | Qt::AlignLeft,
                       QFontMetricsF(folderFont).elidedText(q(W::parentFolder(path)), Qt::ElideMiddle,
                                                            row.folder.width()));
-    const auto date = group->modificationDates.find(path);
-    if (date != group->modificationDates.end()) {
+    if (const std::optional<Date> date = group->modificationDate(path)) {
       painter->setPen(S::token(Tokens::textSecondary));
-      painter->drawText(row.date, Qt::AlignVCenter | Qt::AlignRight, dateText(date->second));
+      painter->drawText(row.date, Qt::AlignVCenter | Qt::AlignRight, dateText(*date));
     }
     vorn::VornSymbolIcon::drawFallback(*painter, row.quickLook, "eye", S::token(Tokens::textSecondary));
     vorn::VornSymbolIcon::drawFallback(*painter, row.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));

@@ -141,7 +141,7 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
       right = layout.size.left() - 8;
       const double capsuleWidth = advance(caption2Semibold_, P::duplicateCountText(node.duplicateFileCount, language)) + 12;
       const double nameWidth =
-          std::max(0.0, std::min(advance(nameFolder_, QString::fromStdString(node.name)), right - capsuleWidth - 8 - x));
+          std::max(0.0, std::min(advance(nameFolder_, QString::fromStdString(node.name())), right - capsuleWidth - 8 - x));
       layout.name = QRectF(x, layout.row.top(), nameWidth, layout.row.height());
       layout.countCapsule = QRectF(layout.name.right() + 8, centre - 8, capsuleWidth, 16);
       layout.toggle = chevron.united(layout.symbol).united(layout.name);
@@ -161,16 +161,16 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
       const double sizeWidth = advance(badge_, bytes(node.totalBytes));
       layout.size = QRectF(right - sizeWidth, layout.row.top(), sizeWidth, layout.row.height());
       right = layout.size.left() - 8;
-      if (!node.siblingURLs.empty()) {
+      if (!node.siblingURLs().empty()) {
         const double copiesWidth =
-            buttonWidth(caption2Medium_, P::otherCopiesText(static_cast<int64_t>(node.siblingURLs.size()), language), false);
+            buttonWidth(caption2Medium_, P::otherCopiesText(static_cast<int64_t>(node.siblingURLs().size()), language), false);
         layout.copiesButton = QRectF(right - copiesWidth, centre - buttonHeight / 2, copiesWidth, buttonHeight);
         right = layout.copiesButton.left() - 8;
       }
-      const double badgeWidth = advance(badge_, P::hashBadge(node.hash.value_or(""), node.groupCopyCount)) + 12;
+      const double badgeWidth = advance(badge_, P::hashBadge(node.hash().value_or(""), node.groupCopyCount)) + 12;
       const double warningWidth = model_.isWarned(node) ? 12 + 8 : 0;
       const double nameWidth = std::max(
-          0.0, std::min(advance(nameFile_, QString::fromStdString(node.name)), right - badgeWidth - warningWidth - 8 - x));
+          0.0, std::min(advance(nameFile_, QString::fromStdString(node.name())), right - badgeWidth - warningWidth - 8 - x));
       layout.name = QRectF(x, layout.row.top(), nameWidth, layout.row.height());
       layout.countCapsule = QRectF(layout.name.right() + 8, centre - 8, badgeWidth, 16);
       if (warningWidth > 0) {
@@ -230,7 +230,7 @@ void DuplicateTreeDelegate::paintFolder(QPainter& painter, const Layout& layout,
   painter.setFont(nameFolder_);
   painter.setPen(Qt::white);
   painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(nameFolder_).elidedText(QString::fromStdString(node.name), Qt::ElideRight,
+                   QFontMetricsF(nameFolder_).elidedText(QString::fromStdString(node.name()), Qt::ElideRight,
                                                          layout.name.width() + 1));
   drawCapsule(painter, layout.countCapsule, S::token(vorn::VornGlassTokens::surface2));
   painter.setFont(caption2Semibold_);
@@ -251,7 +251,7 @@ void DuplicateTreeDelegate::paintFile(QPainter& painter, const Layout& layout, i
   const vorn::VornLanguage language = viewModel_.language.get();
   const bool selected = model_.isSelected(node);
   const bool warned = model_.isWarned(node);
-  const std::string& hash = node.hash ? *node.hash : std::string();
+  const std::string hash = node.hash().value_or(std::string());
   const QColor hashColor = S::token(P::colorForHash(hash));
   if (selected) {
     painter.setPen(Qt::NoPen);
@@ -276,11 +276,11 @@ void DuplicateTreeDelegate::paintFile(QPainter& painter, const Layout& layout, i
   painter.setFont(nameFont);
   painter.setPen(selected ? S::token(vorn::VornGlassTokens::textSecondary) : QColor(Qt::white));
   painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(nameFont).elidedText(QString::fromStdString(node.name), Qt::ElideRight,
+                   QFontMetricsF(nameFont).elidedText(QString::fromStdString(node.name()), Qt::ElideRight,
                                                       layout.name.width() + 1));
   if (selected) {
     // The strike-through line in the warning colour, over the text's own.
-    const double width = std::min(layout.name.width(), advance(nameFont, QString::fromStdString(node.name)));
+    const double width = std::min(layout.name.width(), advance(nameFont, QString::fromStdString(node.name())));
     painter.setPen(QPen(S::token(vorn::VornGlassTokens::warning), 1.2));
     painter.drawLine(QPointF(layout.name.left(), layout.name.center().y() + 0.5),
                      QPointF(layout.name.left() + width, layout.name.center().y() + 0.5));
@@ -296,7 +296,7 @@ void DuplicateTreeDelegate::paintFile(QPainter& painter, const Layout& layout, i
   }
   if (!layout.copiesButton.isEmpty()) {
     drawRowButton(painter, layout.copiesButton,
-                  P::otherCopiesText(static_cast<int64_t>(node.siblingURLs.size()), language), caption2Medium_,
+                  P::otherCopiesText(static_cast<int64_t>(node.siblingURLs().size()), language), caption2Medium_,
                   model_.areCopiesOpen(node));
   }
   painter.setFont(badge_);
@@ -336,7 +336,7 @@ bool DuplicateTreeDelegate::activate(const QRect& rect, int row, const QPointF& 
   };
   std::function<void()> action;
   if (kind == DuplicateTreeModel::Kind::folder) {
-    const std::string path = node.path;
+    const std::string path = node.path();
     if (layout.toggle.contains(point)) {
       action = [this, row, sameRow] {
         if (sameRow()) {

@@ -39,17 +39,17 @@ QVariant DuplicateTreeModel::data(const QModelIndex& index, int role) const {
   const int row = index.row();
   const DuplicateTreeNode& node = *treeRow(row).node;
   if (role == Qt::DisplayRole) {
-    return kind(row) == Kind::copy ? QString::fromStdString(copyURL(row)) : QString::fromStdString(node.name);
+    return kind(row) == Kind::copy ? QString::fromStdString(copyURL(row)) : QString::fromStdString(node.name());
   }
   if (role == Qt::AccessibleTextRole) {
     const vorn::VornLanguage language = viewModel_.language.get();
     switch (kind(row)) {
       case Kind::folder:
-        return QString::fromStdString(node.name) + QStringLiteral(", ") +
+        return QString::fromStdString(node.name()) + QStringLiteral(", ") +
                DuplicateTreePresenter::duplicateCountText(node.duplicateFileCount, language);
       case Kind::file:
-        return QString::fromStdString(node.name) + QStringLiteral(", ") +
-               DuplicateTreePresenter::hashBadge(node.hash.value_or(""), node.groupCopyCount);
+        return QString::fromStdString(node.name()) + QStringLiteral(", ") +
+               DuplicateTreePresenter::hashBadge(node.hash().value_or(""), node.groupCopyCount);
       case Kind::copy:
         return QString::fromStdString(copyURL(row));
     }
@@ -71,11 +71,12 @@ const FlattenedDuplicateRow& DuplicateTreeModel::treeRow(int row) const {
 
 const std::string& DuplicateTreeModel::copyURL(int row) const {
   const Entry& entry = entries_[static_cast<size_t>(row)];
-  return treeRow(row).node->siblingURLs[static_cast<size_t>(entry.sibling)];
+  return treeRow(row).node->siblingURLs()[static_cast<size_t>(entry.sibling)];
 }
 
 const std::string& DuplicateTreeModel::fileURL(const DuplicateTreeNode& node) {
-  return node.fileURL ? *node.fileURL : node.path;
+  const std::string* url = node.fileURL();
+  return url ? *url : node.path();
 }
 
 bool DuplicateTreeModel::isSelected(const DuplicateTreeNode& file) const {
@@ -83,16 +84,16 @@ bool DuplicateTreeModel::isSelected(const DuplicateTreeNode& file) const {
 }
 
 bool DuplicateTreeModel::isWarned(const DuplicateTreeNode& file) const {
-  return warningHashes_.contains(file.hash.value_or(""));
+  return warningHashes_.contains(file.hash().value_or(""));
 }
 
 bool DuplicateTreeModel::areCopiesOpen(const DuplicateTreeNode& file) const {
-  return state_.expandedSiblingFileIDs.get().contains(file.id);
+  return state_.expandedSiblingFileIDs.get().contains(file.id());
 }
 
 bool DuplicateTreeModel::setRoot(const DuplicateTreeNode& root) {
   const bool first = !root_.has_value();
-  const bool newTree = first || root_->id != root.id;
+  const bool newTree = first || root_->id() != root.id();
   const bool newCount = !first && root_->duplicateFileCount != root.duplicateFileCount;
   root_ = root;
   if (!appeared_ || (!newTree && !newCount)) {
@@ -170,17 +171,17 @@ void DuplicateTreeModel::toggleCopies(int row) {
   }
   const FlattenedDuplicateRow& fileRow = treeRow(row);
   const DuplicateTreeNode& node = *fileRow.node;
-  const int shown = static_cast<int>(std::min(node.siblingURLs.size(), DuplicateTreePresenter::shownSiblingLimit));
+  const int shown = static_cast<int>(std::min(node.siblingURLs().size(), DuplicateTreePresenter::shownSiblingLimit));
   const bool wasOpen = areCopiesOpen(node);
   const int32_t treeIndex = entries_[static_cast<size_t>(row)].row;
   if (wasOpen && shown > 0) {
     beginRemoveRows({}, row + 1, row + shown);
-    state_.toggleSiblingList(node.id);
+    state_.toggleSiblingList(node.id());
     entries_.erase(entries_.begin() + row + 1, entries_.begin() + row + 1 + shown);
     endRemoveRows();
   } else if (!wasOpen && shown > 0) {
     beginInsertRows({}, row + 1, row + shown);
-    state_.toggleSiblingList(node.id);
+    state_.toggleSiblingList(node.id());
     std::vector<Entry> lines;
     for (int32_t sibling = 0; sibling < shown; ++sibling) {
       lines.push_back({treeIndex, sibling});
@@ -188,7 +189,7 @@ void DuplicateTreeModel::toggleCopies(int row) {
     entries_.insert(entries_.begin() + row + 1, lines.begin(), lines.end());
     endInsertRows();
   } else {
-    state_.toggleSiblingList(node.id);
+    state_.toggleSiblingList(node.id());
   }
   // The button's look changes with the list.
   Q_EMIT dataChanged(index(row), index(row));
@@ -203,8 +204,8 @@ void DuplicateTreeModel::rebuildEntries() {
   for (size_t index = 0; index < rows.size(); ++index) {
     entries_.push_back({static_cast<int32_t>(index), -1});
     const DuplicateTreeNode& node = *rows[index].node;
-    if (!node.isDirectory && !openCopies.empty() && openCopies.contains(node.id)) {
-      const size_t shown = std::min(node.siblingURLs.size(), DuplicateTreePresenter::shownSiblingLimit);
+    if (!node.isDirectory && !openCopies.empty() && openCopies.contains(node.id())) {
+      const size_t shown = std::min(node.siblingURLs().size(), DuplicateTreePresenter::shownSiblingLimit);
       for (size_t sibling = 0; sibling < shown; ++sibling) {
         entries_.push_back({static_cast<int32_t>(index), static_cast<int32_t>(sibling)});
       }
@@ -226,14 +227,15 @@ std::vector<std::string> DuplicateTreeModel::groupFilesOf(const std::string& url
     const DuplicateTreeNode* next = nullptr;
     for (const DuplicateTreeNodeRef& child : folder->children) {
       if (child->isDirectory) {
-        if (liesUnder(url, child->path)) {
+        if (liesUnder(url, child->path())) {
           next = child.get();
           break;
         }
-      } else if (fileURL(*child) == url || child->path == url) {
+      } else if (fileURL(*child) == url || child->path() == url) {
         std::vector<std::string> files{url};
-        files.insert(files.end(), child->siblingURLs.begin(), child->siblingURLs.end());
-        *hash = child->hash.value_or("");
+        const DuplicateSiblingURLs siblings = child->siblingURLs();
+        files.insert(files.end(), siblings.begin(), siblings.end());
+        *hash = child->hash().value_or("");
         return files;
       }
     }

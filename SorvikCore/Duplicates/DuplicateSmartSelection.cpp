@@ -84,8 +84,7 @@ std::unordered_set<std::string> selectSafeCopiesInsideFolder(std::string_view fo
     // file under several spellings: none of the kept file's spellings is
     // selected, so a file listed twice is never taken for its own copy.
     const auto dateOf = [&](const Copy& copy) -> std::optional<Date> {
-      const auto found = group.modificationDates.find(*copy.url);
-      return found == group.modificationDates.end() ? std::nullopt : std::optional<Date>(found->second);
+      return group.modificationDate(*copy.url);
     };
     std::stable_sort(inside.begin(), inside.end(), [&](const Copy& left, const Copy& right) {
       const std::optional<Date> leftDate = dateOf(left);

@@ -36,7 +36,9 @@ struct MutableDirNode {
 DuplicateTreeNodeRef makeFolder(std::string name, std::string path, std::vector<DuplicateTreeNodeRef> children,
                                 int64_t uniqueGroupCount);
 
-// Folders before copies, then more bytes first, then names in the user's order.
+// Folders before copies, then more bytes first, then names in the user's
+// order. Every node the builder makes is named by the last component of its
+// path, read here without making the name.
 bool precedesInChildOrder(const DuplicateTreeNodeRef& left, const DuplicateTreeNodeRef& right) {
   if (left->isDirectory != right->isDirectory) {
     return left->isDirectory;
@@ -44,7 +46,8 @@ bool precedesInChildOrder(const DuplicateTreeNodeRef& left, const DuplicateTreeN
   if (left->totalBytes != right->totalBytes) {
     return left->totalBytes > right->totalBytes;
   }
-  return vorn::unicode::localizedStandardCompare(left->name, right->name) < 0;
+  return vorn::unicode::localizedStandardCompare(vorn::lastPathComponent(left->path()),
+                                                 vorn::lastPathComponent(right->path())) < 0;
 }
 
 MutableDirNode::Frozen MutableDirNode::freeze() const {
@@ -57,8 +60,8 @@ MutableDirNode::Frozen MutableDirNode::freeze() const {
     children.push_back(std::move(frozen.node));
   }
   for (const DuplicateTreeNodeRef& leaf : leaves) {
-    if (leaf->hash) {
-      result.hashes.insert(*leaf->hash);
+    if (const std::optional<std::string>& hash = leaf->hash()) {
+      result.hashes.insert(*hash);
     }
     children.push_back(leaf);
   }
@@ -89,7 +92,7 @@ std::vector<std::string_view> parentComponents(std::string_view path) {
 }
 
 // The deepest folder that holds every path: "/" when they share nothing.
-std::string commonParentPath(const std::vector<std::string>& paths) {
+std::string commonParentPath(const std::vector<std::string_view>& paths) {
   if (paths.empty()) {
     return "/";
   }
@@ -138,60 +141,14 @@ std::vector<std::string> relativePathComponents(std::string_view fullPath, std::
   return components;
 }
 
-// The date the group knows for a copy, under the spelling it lists or the
-// standardised path.
-std::optional<Date> copyDate(const DuplicateGroup& group, const std::string& listed, const std::string& path) {
-  if (const auto found = group.modificationDates.find(listed); found != group.modificationDates.end()) {
-    return found->second;
+// The record the copies of `group` share.
+std::shared_ptr<const DuplicateGroupCopies> groupCopies(const DuplicateGroup& group) {
+  std::vector<std::string> standardized;
+  standardized.reserve(group.files.size());
+  for (const std::string& file : group.files) {
+    standardized.push_back(standardizedFilePath(file));
   }
-  if (const auto found = group.modificationDates.find(path); found != group.modificationDates.end()) {
-    return found->second;
-  }
-  return std::nullopt;
-}
-
-// One copy of `group` at the standardised `path`, listed as `listed`;
-// `siblings` are the group's other files as listed.
-DuplicateTreeNodeRef makeCopy(const DuplicateGroup& group, const std::string& listed, std::string path,
-                              DuplicateSiblingURLs siblings) {
-  const std::optional<Date> date = copyDate(group, listed, path);
-  std::string name(vorn::lastPathComponent(path));
-  std::string fileURL = path;
-  return std::make_shared<const DuplicateTreeNode>(
-      std::nullopt, std::move(name), std::move(path), false, 1, group.fileSize, 1, std::vector<DuplicateTreeNodeRef>{},
-      std::move(fileURL), group.hash, static_cast<int64_t>(group.files.size()), std::move(siblings), date);
-}
-
-// For each file of a group, given the standardised form of each, the
-// indices of the files at the same path (its own entries, the file itself
-// included), ascending. Sorted once, so a large group costs no pairwise
-// comparison of its paths.
-std::vector<std::vector<uint32_t>> ownEntriesOfEachFile(const std::vector<std::string_view>& standardized) {
-  std::vector<uint32_t> order(standardized.size());
-  for (uint32_t index = 0; index < order.size(); ++index) {
-    order[index] = index;
-  }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint32_t left, uint32_t right) { return standardized[left] < standardized[right]; });
-  std::vector<std::vector<uint32_t>> own(standardized.size());
-  for (size_t begin = 0; begin < order.size();) {
-    size_t end = begin + 1;
-    while (end < order.size() && standardized[order[end]] == standardized[order[begin]]) {
-      ++end;
-    }
-    const std::vector<uint32_t> run(order.begin() + static_cast<ptrdiff_t>(begin),
-                                    order.begin() + static_cast<ptrdiff_t>(end));
-    for (size_t at = begin; at < end; ++at) {
-      own[order[at]] = run;
-    }
-    begin = end;
-  }
-  return own;
-}
-
-// The group's files as listed, once for all its copies to share.
-std::shared_ptr<const std::vector<std::string>> sharedFileList(const DuplicateGroup& group) {
-  return std::make_shared<const std::vector<std::string>>(group.files);
+  return std::make_shared<const DuplicateGroupCopies>(group, std::move(standardized));
 }
 
 // A folder over its children, in child order; `uniqueGroupCount` is the
@@ -207,15 +164,15 @@ DuplicateTreeNodeRef makeFolder(std::string name, std::string path, std::vector<
   std::stable_sort(children.begin(), children.end(), precedesInChildOrder);
   return std::make_shared<const DuplicateTreeNode>(std::nullopt, std::move(name), std::move(path), true, copies,
                                                    bytes, uniqueGroupCount, std::move(children), std::nullopt,
-                                                   std::nullopt, 0, std::vector<std::string>{}, std::nullopt);
+                                                   std::nullopt, 0, DuplicateSiblingURLs{}, std::nullopt);
 }
 
-std::string chooseRootPath(const std::vector<std::string>& paths, const std::optional<std::string>& anchor) {
+std::string chooseRootPath(const std::vector<std::string_view>& paths, const std::optional<std::string>& anchor) {
   if (anchor) {
     const std::string_view trimmed = vorn::unicode::trimmingWhitespace(*anchor);
     if (!trimmed.empty()) {
       const std::string anchorPath = standardizedFilePath(trimmed);
-      const bool holdsEveryCopy = std::all_of(paths.begin(), paths.end(), [&](const std::string& path) {
+      const bool holdsEveryCopy = std::all_of(paths.begin(), paths.end(), [&](std::string_view path) {
         return path == anchorPath || (path.starts_with(anchorPath) && path.size() > anchorPath.size() &&
                                       path[anchorPath.size()] == '/');
       });
@@ -230,16 +187,20 @@ std::string chooseRootPath(const std::vector<std::string>& paths, const std::opt
 }  // namespace
 
 DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std::optional<std::string>& anchorRootPath) {
-  std::vector<std::string> paths;
+  std::vector<std::shared_ptr<const DuplicateGroupCopies>> records;
+  records.reserve(groups.size());
+  std::vector<std::string_view> paths;
   for (const DuplicateGroup& group : groups) {
-    for (const std::string& file : group.files) {
-      paths.push_back(standardizedFilePath(file));
+    records.push_back(groupCopies(group));
+    for (uint32_t fileIndex = 0; fileIndex < records.back()->fileCount(); ++fileIndex) {
+      paths.push_back(records.back()->pathOf(fileIndex));
     }
   }
   if (paths.empty()) {
     return nullptr;
   }
   const std::string rootPath = chooseRootPath(paths, anchorRootPath);
+  std::vector<std::string_view>().swap(paths);
   std::string rootName(vorn::lastPathComponent(rootPath));
   if (rootName.empty()) {
     rootName = "/";
@@ -247,16 +208,9 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
   MutableDirNode root(std::move(rootName), rootPath);
   const std::string prefix = rootPath == "/" ? std::string() : rootPath;
 
-  size_t pathIndex = 0;
-  for (const DuplicateGroup& group : groups) {
-    const size_t groupStart = pathIndex;
-    const std::vector<std::vector<uint32_t>> ownEntries = ownEntriesOfEachFile(
-        {paths.begin() + static_cast<ptrdiff_t>(groupStart),
-         paths.begin() + static_cast<ptrdiff_t>(groupStart + group.files.size())});
-    std::shared_ptr<const std::vector<std::string>> files;
-    for (size_t fileIndex = 0; fileIndex < group.files.size(); ++fileIndex, ++pathIndex) {
-      const std::string& path = paths[pathIndex];
-      const std::vector<std::string> components = relativePathComponents(path, rootPath);
+  for (const std::shared_ptr<const DuplicateGroupCopies>& record : records) {
+    for (uint32_t fileIndex = 0; fileIndex < record->fileCount(); ++fileIndex) {
+      const std::vector<std::string> components = relativePathComponents(record->pathOf(fileIndex), rootPath);
       if (components.empty()) {
         continue;
       }
@@ -271,16 +225,9 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
         }
         folder = subdir.get();
       }
-
-      if (!files) {
-        files = sharedFileList(group);
-      }
-      // The copy takes the standardised path over: nothing reads it after.
-      folder->leaves.push_back(makeCopy(group, group.files[fileIndex], std::move(paths[pathIndex]),
-                                        DuplicateSiblingURLs(files, ownEntries[fileIndex])));
+      folder->leaves.push_back(std::make_shared<const DuplicateTreeNode>(record, fileIndex));
     }
   }
-  std::vector<std::string>().swap(paths);
   return root.freeze().node;
 }
 
@@ -290,9 +237,7 @@ namespace {
 // standardised form of each file it lists, or nothing when it broke up.
 struct GroupChange {
   const DuplicateGroup* now = nullptr;
-  std::vector<std::string> standardized;  // of now->files, in its order
-  std::vector<std::vector<uint32_t>> ownEntries;  // of each of now->files
-  std::shared_ptr<const std::vector<std::string>> files;  // now->files, shared by its copies
+  std::shared_ptr<const DuplicateGroupCopies> copies;  // of now, shared by its copies
 };
 
 class InPlacePruner {
@@ -341,7 +286,8 @@ class InPlacePruner {
 
   Outcome pruneCopy(const DuplicateTreeNode& copy) {
     Outcome outcome;
-    const auto change = copy.hash ? changes_.find(*copy.hash) : changes_.end();
+    const std::optional<std::string>& hash = copy.hash();
+    const auto change = hash ? changes_.find(*hash) : changes_.end();
     if (change == changes_.end()) {
       return outcome;
     }
@@ -351,13 +297,15 @@ class InPlacePruner {
     if (!group.now) {
       return outcome;
     }
-    const auto at = std::find(group.standardized.begin(), group.standardized.end(), copy.path);
-    if (at == group.standardized.end()) {
+    const std::string& path = copy.path();
+    uint32_t fileIndex = 0;
+    while (fileIndex < group.copies->fileCount() && group.copies->pathOf(fileIndex) != path) {
+      ++fileIndex;
+    }
+    if (fileIndex == group.copies->fileCount()) {
       return outcome;
     }
-    const auto fileIndex = static_cast<size_t>(at - group.standardized.begin());
-    outcome.node = makeCopy(*group.now, group.now->files[fileIndex], copy.path,
-                            DuplicateSiblingURLs(group.files, group.ownEntries[fileIndex]));
+    outcome.node = std::make_shared<const DuplicateTreeNode>(group.copies, fileIndex);
     now_.push_back(&change->second);
     return outcome;
   }
@@ -381,7 +329,7 @@ class InPlacePruner {
     if (!node.isDirectory) {
       return pruneCopy(node);
     }
-    if (const auto [below, end] = pathsBelow(node.path, first, last); below != end) {
+    if (const auto [below, end] = pathsBelow(node.path(), first, last); below != end) {
       return pruneFolder(node, below, end);
     }
     return {};
@@ -426,7 +374,7 @@ class InPlacePruner {
     if (!children.empty()) {
       // The changed groups beneath are the only ones that can have left it.
       const auto lost = static_cast<int64_t>(groupsBefore - groupsNow);
-      outcome.node = makeFolder(folder.name, folder.path, std::move(children), folder.uniqueGroupCount - lost);
+      outcome.node = makeFolder(folder.name(), folder.path(), std::move(children), folder.uniqueGroupCount - lost);
     }
     return outcome;
   }
@@ -465,25 +413,23 @@ std::optional<DuplicateTreeNodeRef> prunedInPlace(const DuplicateTreeNode& tree,
   // Only a root the anchor chose stays where it is whatever copies leave.
   const std::string_view anchor =
       anchorRootPath ? vorn::unicode::trimmingWhitespace(*anchorRootPath) : std::string_view();
-  if (anchor.empty() || standardizedFilePath(anchor) != tree.path) {
+  if (anchor.empty() || standardizedFilePath(anchor) != tree.path()) {
     return std::nullopt;
   }
   std::unordered_map<std::string_view, GroupChange> changes;
   std::vector<std::string> affectedPaths;
   for (const GroupShrink& shrink : shrinks) {
-    GroupChange change{shrink.now, {}, {}, nullptr};
+    GroupChange change{shrink.now, nullptr};
     if (shrink.now) {
-      change.standardized.reserve(shrink.now->files.size());
-      for (const std::string& file : shrink.now->files) {
-        change.standardized.push_back(standardizedFilePath(file));
+      change.copies = groupCopies(*shrink.now);
+      std::vector<std::string_view> distinct;
+      for (uint32_t fileIndex = 0; fileIndex < change.copies->fileCount(); ++fileIndex) {
+        distinct.push_back(change.copies->pathOf(fileIndex));
       }
-      std::vector<std::string_view> distinct(change.standardized.begin(), change.standardized.end());
-      change.ownEntries = ownEntriesOfEachFile(distinct);
       std::sort(distinct.begin(), distinct.end());
       if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) {
         return std::nullopt;
       }
-      change.files = sharedFileList(*shrink.now);
     }
     if (!changes.emplace(shrink.hash, std::move(change)).second) {
       return std::nullopt;

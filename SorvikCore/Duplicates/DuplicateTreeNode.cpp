@@ -2,7 +2,10 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/ValueHashing.h"
+#include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
+
+#include <algorithm>
 
 namespace sorvik {
 namespace {
@@ -14,11 +17,12 @@ bool contains(std::string_view text, std::string_view loweredQuery) {
 // `node` filtered by a query that is already trimmed, lower-cased and not empty.
 DuplicateTreeNodeRef filteredByPreparedQuery(const DuplicateTreeNodeRef& node, std::string_view query) {
   if (!node->isDirectory) {
-    const bool matches = contains(node->name, query) || contains(node->path, query) ||
-                         (node->hash && contains(*node->hash, query));
+    const std::optional<std::string>& hash = node->hash();
+    const bool matches =
+        contains(node->name(), query) || contains(node->path(), query) || (hash && contains(*hash, query));
     return matches ? node : nullptr;
   }
-  if (contains(node->name, query)) {
+  if (contains(node->name(), query)) {
     return node;
   }
   std::vector<DuplicateTreeNodeRef> kept;
@@ -34,12 +38,57 @@ DuplicateTreeNodeRef filteredByPreparedQuery(const DuplicateTreeNodeRef& node, s
   if (kept.empty()) {
     return nullptr;
   }
-  return std::make_shared<const DuplicateTreeNode>(node->id, node->name, node->path, true, copies, bytes,
+  return std::make_shared<const DuplicateTreeNode>(node->id(), node->name(), node->path(), true, copies, bytes,
                                                    node->uniqueGroupCount, std::move(kept), std::nullopt,
                                                    std::nullopt, 0, DuplicateSiblingURLs{}, std::nullopt);
 }
 
 }  // namespace
+
+DuplicateGroupCopies::DuplicateGroupCopies(const DuplicateGroup& group, std::vector<std::string> standardizedPaths)
+    : hash(group.hash),
+      fileSize(group.fileSize),
+      files(std::make_shared<const std::vector<std::string>>(group.files)),
+      standardized(std::move(standardizedPaths)),
+      firstAtSamePath(group.files.size()),
+      dates(group.files.size()) {
+  if (!group.fileDates.empty()) {
+    dates = group.fileDates;
+    dates.resize(group.files.size());
+  }
+  // Each file's first entry at the same path, found by one sort of the
+  // group's paths rather than by comparing every pair.
+  std::vector<uint32_t> order(firstAtSamePath.size());
+  for (uint32_t index = 0; index < order.size(); ++index) {
+    order[index] = index;
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t left, uint32_t right) { return standardized[left] < standardized[right]; });
+  for (size_t begin = 0; begin < order.size();) {
+    size_t end = begin + 1;
+    while (end < order.size() && standardized[order[end]] == standardized[order[begin]]) {
+      ++end;
+    }
+    for (size_t at = begin; at < end; ++at) {
+      firstAtSamePath[order[at]] = order[begin];  // the stable sort keeps the earliest first
+    }
+    begin = end;
+  }
+  if (std::equal(standardized.begin(), standardized.end(), group.files.begin(), group.files.end())) {
+    std::vector<std::string>().swap(standardized);
+  }
+}
+
+DuplicateSiblingURLs DuplicateGroupCopies::siblingsOf(uint32_t fileIndex) const {
+  std::vector<uint32_t> own;
+  const uint32_t first = firstAtSamePath[fileIndex];
+  for (uint32_t index = first; index < firstAtSamePath.size(); ++index) {
+    if (firstAtSamePath[index] == first) {
+      own.push_back(index);
+    }
+  }
+  return DuplicateSiblingURLs(files, std::move(own));
+}
 
 DuplicateTreeNode::DuplicateTreeNode(std::optional<std::string> id, std::string name, std::string path,
                                      bool isDirectory, int64_t duplicateFileCount, int64_t totalBytes,
@@ -47,19 +96,61 @@ DuplicateTreeNode::DuplicateTreeNode(std::optional<std::string> id, std::string 
                                      std::optional<std::string> fileURL, std::optional<std::string> hash,
                                      int64_t groupCopyCount, DuplicateSiblingURLs siblingURLs,
                                      std::optional<Date> modificationDate)
-    : id(id ? std::move(*id) : (isDirectory ? "dir:" : "file:") + path),
-      name(std::move(name)),
-      path(std::move(path)),
-      isDirectory(isDirectory),
+    : isDirectory(isDirectory),
       duplicateFileCount(duplicateFileCount),
       totalBytes(totalBytes),
       uniqueGroupCount(uniqueGroupCount),
       children(std::move(children)),
-      fileURL(std::move(fileURL)),
-      hash(std::move(hash)),
       groupCopyCount(groupCopyCount),
-      siblingURLs(std::move(siblingURLs)),
-      modificationDate(modificationDate) {}
+      own_(std::make_shared<const OwnValues>(OwnValues{std::move(id), std::move(name), std::move(path),
+                                                       std::move(fileURL), std::move(hash), std::move(siblingURLs),
+                                                       modificationDate})) {}
+
+DuplicateTreeNode::DuplicateTreeNode(std::shared_ptr<const DuplicateGroupCopies> group, uint32_t fileIndex)
+    : isDirectory(false),
+      duplicateFileCount(1),
+      totalBytes(group->fileSize),
+      uniqueGroupCount(1),
+      groupCopyCount(static_cast<int64_t>(group->fileCount())),
+      group_(std::move(group)),
+      fileIndex_(fileIndex) {}
+
+std::string DuplicateTreeNode::id() const {
+  if (own_ && own_->id) {
+    return *own_->id;
+  }
+  return (isDirectory ? "dir:" : "file:") + path();
+}
+
+std::string DuplicateTreeNode::name() const {
+  if (own_) {
+    return own_->name;
+  }
+  return std::string(vorn::lastPathComponent(path()));
+}
+
+const std::string& DuplicateTreeNode::path() const {
+  return own_ ? own_->path : group_->pathOf(fileIndex_);
+}
+
+const std::string* DuplicateTreeNode::fileURL() const {
+  if (own_) {
+    return own_->fileURL ? &*own_->fileURL : nullptr;
+  }
+  return &group_->pathOf(fileIndex_);
+}
+
+const std::optional<std::string>& DuplicateTreeNode::hash() const {
+  return own_ ? own_->hash : group_->hash;
+}
+
+DuplicateSiblingURLs DuplicateTreeNode::siblingURLs() const {
+  return own_ ? own_->siblingURLs : group_->siblingsOf(fileIndex_);
+}
+
+std::optional<Date> DuplicateTreeNode::modificationDate() const {
+  return own_ ? own_->modificationDate : group_->dates[fileIndex_];
+}
 
 std::unordered_set<std::string> DuplicateTreeNode::allDirectoryIDs() const {
   std::unordered_set<std::string> ids;
@@ -70,7 +161,7 @@ std::unordered_set<std::string> DuplicateTreeNode::allDirectoryIDs() const {
   while (!pending.empty()) {
     const DuplicateTreeNode* folder = pending.back();
     pending.pop_back();
-    ids.insert(folder->id);
+    ids.insert(folder->id());
     for (const DuplicateTreeNodeRef& child : folder->children) {
       if (child->isDirectory) {
         pending.push_back(child.get());
@@ -92,12 +183,17 @@ DuplicateTreeNodeRef DuplicateTreeNode::filtered(std::string_view query) const {
 }
 
 bool operator==(const DuplicateTreeNode& left, const DuplicateTreeNode& right) {
-  if (left.id != right.id || left.name != right.name || left.path != right.path ||
-      left.isDirectory != right.isDirectory || left.duplicateFileCount != right.duplicateFileCount ||
+  if (left.isDirectory != right.isDirectory || left.duplicateFileCount != right.duplicateFileCount ||
       left.totalBytes != right.totalBytes || left.uniqueGroupCount != right.uniqueGroupCount ||
-      left.children.size() != right.children.size() || left.fileURL != right.fileURL ||
-      left.hash != right.hash || left.groupCopyCount != right.groupCopyCount ||
-      left.siblingURLs != right.siblingURLs || left.modificationDate != right.modificationDate) {
+      left.children.size() != right.children.size() || left.groupCopyCount != right.groupCopyCount ||
+      left.path() != right.path() || left.id() != right.id() || left.name() != right.name() ||
+      left.hash() != right.hash() || left.modificationDate() != right.modificationDate()) {
+    return false;
+  }
+  const std::string* leftURL = left.fileURL();
+  const std::string* rightURL = right.fileURL();
+  if ((leftURL == nullptr) != (rightURL == nullptr) || (leftURL && *leftURL != *rightURL) ||
+      left.siblingURLs() != right.siblingURLs()) {
     return false;
   }
   for (size_t index = 0; index < left.children.size(); ++index) {
@@ -114,13 +210,16 @@ bool operator==(const DuplicateTreeNode& left, const DuplicateTreeNode& right) {
 
 size_t std::hash<sorvik::DuplicateTreeNode>::operator()(const sorvik::DuplicateTreeNode& node) const noexcept {
   sorvik::ValueHasher hasher;
-  hasher.combine(node.id, node.name, node.path, node.isDirectory, node.duplicateFileCount, node.totalBytes,
-                 node.uniqueGroupCount, node.children.size(), node.fileURL, node.hash, node.groupCopyCount,
-                 node.siblingURLs.size(), node.modificationDate);
+  const std::string* fileURL = node.fileURL();
+  const sorvik::DuplicateSiblingURLs siblings = node.siblingURLs();
+  hasher.combine(node.id(), node.name(), node.path(), node.isDirectory, node.duplicateFileCount, node.totalBytes,
+                 node.uniqueGroupCount, node.children.size(),
+                 fileURL ? std::optional<std::string>(*fileURL) : std::nullopt, node.hash(), node.groupCopyCount,
+                 siblings.size(), node.modificationDate());
   for (const auto& child : node.children) {
     hasher.combine(child ? (*this)(*child) : size_t{0});
   }
-  for (const auto& sibling : node.siblingURLs) {
+  for (const auto& sibling : siblings) {
     hasher.combine(sibling);
   }
   return hasher.value();

@@ -3,10 +3,15 @@
 // copies beneath it (copies, their bytes, distinct groups), or one copy of a
 // duplicate file with its group's hash and its sibling copies. Nodes are
 // immutable and share their children, so a row or a filtered tree can hold
-// a subtree without copying it; the copies of one group share the group's
-// list of files; equality compares whole subtrees.
+// a subtree without copying it; equality compares whole subtrees.
+//
+// A tree of a large scan holds hundreds of thousands of copies, so a copy
+// made from a group stores only its group's shared record and its place in
+// it: its path, name, id, hash, siblings and date are read from the record
+// on access, and the group's files are held once for all its copies.
 
 #include "SorvikCore/Duplicates/DuplicateSiblingURLs.h"
+#include "SorvikCore/Models/DuplicateGroup.h"
 #include "VornKit/Utilities/Date.h"
 
 #include <cstdint>
@@ -24,28 +29,58 @@ using vorn::Date;
 struct DuplicateTreeNode;
 using DuplicateTreeNodeRef = std::shared_ptr<const DuplicateTreeNode>;
 
+// What the copies of one group read, held once for all of them: the group's
+// hash and size, its files as listed, the date of each and the standardised
+// path of each (kept only where one differs from its listing).
+struct DuplicateGroupCopies {
+  // `standardized`: the standardised form of each of `group.files`, in order.
+  DuplicateGroupCopies(const DuplicateGroup& group, std::vector<std::string> standardized);
+
+  std::optional<std::string> hash;
+  int64_t fileSize = 0;
+  std::shared_ptr<const std::vector<std::string>> files;  // as listed; the copies' sibling lists read it
+  std::vector<std::string> standardized;    // of each file; empty when every file is listed standardised
+  std::vector<uint32_t> firstAtSamePath;    // of each file: the first file at its standardised path
+  std::vector<std::optional<Date>> dates;   // of each file
+
+  size_t fileCount() const { return files->size(); }
+  const std::string& pathOf(uint32_t fileIndex) const {
+    return standardized.empty() ? (*files)[fileIndex] : standardized[fileIndex];
+  }
+  // The group's other files for the file at `fileIndex`: every entry at
+  // another standardised path, as listed.
+  DuplicateSiblingURLs siblingsOf(uint32_t fileIndex) const;
+};
+
 struct DuplicateTreeNode {
-  // Without an `id`, a folder gets "dir:" + path and a copy "file:" + path.
+  // Every value given: a folder, or a copy made on its own. Without an
+  // `id`, a folder gets "dir:" + path and a copy "file:" + path.
   DuplicateTreeNode(std::optional<std::string> id, std::string name, std::string path, bool isDirectory,
                     int64_t duplicateFileCount, int64_t totalBytes, int64_t uniqueGroupCount,
                     std::vector<DuplicateTreeNodeRef> children, std::optional<std::string> fileURL,
                     std::optional<std::string> hash, int64_t groupCopyCount, DuplicateSiblingURLs siblingURLs,
                     std::optional<Date> modificationDate);
+  // The copy at `fileIndex` of a group's shared record (one copy, the
+  // group's file size, one group; id "file:" + its standardised path).
+  DuplicateTreeNode(std::shared_ptr<const DuplicateGroupCopies> group, uint32_t fileIndex);
 
-  std::string id;
-  std::string name;
-  std::string path;
   bool isDirectory = false;
   int64_t duplicateFileCount = 0;  // copies beneath (1 for a copy)
   int64_t totalBytes = 0;          // their bytes, the copy that will be kept included
   int64_t uniqueGroupCount = 0;    // distinct group hashes beneath (1 for a copy)
   std::vector<DuplicateTreeNodeRef> children;  // folders first, then by bytes and name
-  std::optional<std::string> fileURL;          // copies only: the standardised path
-  std::optional<std::string> hash;             // copies only: the group's content hash
   int64_t groupCopyCount = 0;                  // copies only: files in the group, this one included
-  DuplicateSiblingURLs siblingURLs;            // copies only: the group's other files, as listed,
-                                               // read from the group's list that every copy shares
-  std::optional<Date> modificationDate;        // copies only
+
+  std::string id() const;
+  std::string name() const;
+  const std::string& path() const;
+  // Copies only: the standardised path the copy is read from; nothing for a folder.
+  const std::string* fileURL() const;
+  // Copies only: the group's content hash.
+  const std::optional<std::string>& hash() const;
+  // Copies only: the group's other files, as listed.
+  DuplicateSiblingURLs siblingURLs() const;
+  std::optional<Date> modificationDate() const;  // copies only
 
   // This folder's id and those of every folder beneath; empty for a copy.
   std::unordered_set<std::string> allDirectoryIDs() const;
@@ -58,6 +93,22 @@ struct DuplicateTreeNode {
   DuplicateTreeNodeRef filtered(std::string_view query) const;
 
   friend bool operator==(const DuplicateTreeNode& left, const DuplicateTreeNode& right);
+
+ private:
+  // A folder's or a lone copy's values, as given.
+  struct OwnValues {
+    std::optional<std::string> id;
+    std::string name;
+    std::string path;
+    std::optional<std::string> fileURL;
+    std::optional<std::string> hash;
+    DuplicateSiblingURLs siblingURLs;
+    std::optional<Date> modificationDate;
+  };
+
+  std::shared_ptr<const OwnValues> own_;               // folders and lone copies
+  std::shared_ptr<const DuplicateGroupCopies> group_;  // copies of a group
+  uint32_t fileIndex_ = 0;                             // into group_'s files
 };
 
 }  // namespace sorvik

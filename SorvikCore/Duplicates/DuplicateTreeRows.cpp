@@ -22,7 +22,7 @@ class RowCollector {
         rows.emplace_back(child, depth, false);
         continue;
       }
-      const bool isExpanded = forceExpansion_ || expandedDirIDs_.contains(child->id);
+      const bool isExpanded = forceExpansion_ || expandedDirIDs_.contains(child->id());
       rows.emplace_back(child, depth, isExpanded);
       if (isExpanded) {
         visit(child->children, depth + 1);

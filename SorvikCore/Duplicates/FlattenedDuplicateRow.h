@@ -12,7 +12,7 @@ namespace sorvik {
 
 struct FlattenedDuplicateRow {
   FlattenedDuplicateRow(DuplicateTreeNodeRef node, int64_t depth, bool isExpanded)
-      : id(node->id), node(std::move(node)), depth(depth), isExpanded(isExpanded) {}
+      : id(node->id()), node(std::move(node)), depth(depth), isExpanded(isExpanded) {}
 
   std::string id;  // the node's id
   DuplicateTreeNodeRef node;  // never null

@@ -1,17 +1,44 @@
 #include "SorvikCore/Models/DuplicateGroup.h"
 
+#include "SorvikCore/Duplicates/DuplicateFilePaths.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/ValueHashing.h"
 
 namespace sorvik {
 
 DuplicateGroup::DuplicateGroup(std::string hash, int64_t fileSize, std::vector<std::string> files,
-                               std::map<std::string, Date> modificationDates)
-    : id(hash),
-      hash(std::move(hash)),
-      fileSize(fileSize),
-      files(std::move(files)),
-      modificationDates(std::move(modificationDates)) {}
+                               const std::map<std::string, Date>& modificationDates)
+    : id(hash), hash(std::move(hash)), fileSize(fileSize), files(std::move(files)) {
+  if (modificationDates.empty()) {
+    return;
+  }
+  fileDates.resize(this->files.size());
+  bool anyDate = false;
+  for (size_t index = 0; index < this->files.size(); ++index) {
+    // A copy listed under another spelling takes the date given under its
+    // standardised path.
+    auto found = modificationDates.find(this->files[index]);
+    if (found == modificationDates.end()) {
+      found = modificationDates.find(duplicates_detail::standardizedFilePath(this->files[index]));
+    }
+    if (found != modificationDates.end()) {
+      fileDates[index] = found->second;
+      anyDate = true;
+    }
+  }
+  if (!anyDate) {
+    fileDates.clear();
+  }
+}
+
+std::optional<Date> DuplicateGroup::modificationDate(std::string_view file) const {
+  for (size_t index = 0; index < fileDates.size() && index < files.size(); ++index) {
+    if (files[index] == file) {
+      return fileDates[index];
+    }
+  }
+  return std::nullopt;
+}
 
 int64_t DuplicateGroup::reclaimableBytes() const {
   if (files.size() < 2) {
@@ -24,6 +51,6 @@ int64_t DuplicateGroup::reclaimableBytes() const {
 
 size_t std::hash<sorvik::DuplicateGroup>::operator()(const sorvik::DuplicateGroup& group) const noexcept {
   sorvik::ValueHasher hasher;
-  hasher.combine(group.id, group.hash, group.fileSize, group.files, group.modificationDates);
+  hasher.combine(group.id, group.hash, group.fileSize, group.files, group.fileDates);
   return hasher.value();
 }

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvik {
@@ -15,14 +17,20 @@ namespace sorvik {
 using vorn::Date;
 
 struct DuplicateGroup {
+  // `modificationDates`: the copies' known dates by path. A copy takes the
+  // date given under its path as listed, else under its standardised path;
+  // the dates are then kept beside `files`, not by path.
   DuplicateGroup(std::string hash, int64_t fileSize, std::vector<std::string> files,
-                 std::map<std::string, Date> modificationDates = {});
+                 const std::map<std::string, Date>& modificationDates = {});
 
   std::string id;  // equal to `hash`
   std::string hash;
   int64_t fileSize = 0;              // size of one copy
   std::vector<std::string> files;    // the copies' paths, in the finder's order
-  std::map<std::string, Date> modificationDates;  // of each copy whose date is known
+  std::vector<std::optional<Date>> fileDates;  // beside `files`: each copy's date, when known
+
+  // The date of the first copy listed exactly as `file`, when known.
+  std::optional<Date> modificationDate(std::string_view file) const;
 
   // What deleting every copy but one frees: fileSize × (copies − 1), 0 for a
   // group of one file or none; stops at the largest 64-bit value.

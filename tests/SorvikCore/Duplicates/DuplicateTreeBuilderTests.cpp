@@ -1,6 +1,7 @@
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 
 #include "SorvikCore/Duplicates/DuplicateFilePaths.h"
+#include "VornKit/Utilities/PathText.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ const DuplicateTreeNode& child(const DuplicateTreeNodeRef& node, size_t index) {
 std::vector<std::string> childNames(const DuplicateTreeNode& node) {
   std::vector<std::string> names;
   for (const auto& child : node.children) {
-    names.push_back(child->name);
+    names.push_back(child->name());
   }
   return names;
 }
@@ -52,12 +53,12 @@ TEST_P(DuplicateTreeRootTest, RootIsTheAnchorWhenItHoldsEveryCopyElseTheCommonPa
   const RootCase& testCase = GetParam();
   const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build({group("h", 100, testCase.files)}, testCase.anchor);
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(root->path, testCase.expectedRootPath);
-  EXPECT_EQ(root->name, testCase.expectedRootName);
-  EXPECT_EQ(root->id, "dir:" + testCase.expectedRootPath);
+  EXPECT_EQ(root->path(), testCase.expectedRootPath);
+  EXPECT_EQ(root->name(), testCase.expectedRootName);
+  EXPECT_EQ(root->id(), "dir:" + testCase.expectedRootPath);
   std::vector<std::string> childPaths;
   for (const auto& node : root->children) {
-    childPaths.push_back(node->path);
+    childPaths.push_back(node->path());
   }
   EXPECT_EQ(childPaths, testCase.expectedChildPaths);
 }
@@ -92,19 +93,20 @@ TEST(DuplicateTreeTest, FoldersCarryCopiesBytesAndDistinctGroupsBeneathThem) {
   EXPECT_EQ(root->uniqueGroupCount, 2);
 
   const DuplicateTreeNode& backup = child(root, 0);  // 2,300 bytes before photos' 1,300
-  EXPECT_EQ(backup.name, "backup");
+  EXPECT_EQ(backup.name(), "backup");
   EXPECT_EQ(backup.duplicateFileCount, 3);
   EXPECT_EQ(backup.totalBytes, 2300);
   EXPECT_EQ(backup.uniqueGroupCount, 2);
   EXPECT_EQ(childNames(backup), (std::vector<std::string>{"old", "a.jpg", "b.jpg"}));
 
   const DuplicateTreeNode& copy = *backup.children[1];
-  EXPECT_EQ(copy.id, "file:/d/backup/a.jpg");
+  EXPECT_EQ(copy.id(), "file:/d/backup/a.jpg");
   EXPECT_FALSE(copy.isDirectory);
-  EXPECT_EQ(copy.fileURL, "/d/backup/a.jpg");
-  EXPECT_EQ(copy.hash, "aaa");
+  ASSERT_NE(copy.fileURL(), nullptr);
+  EXPECT_EQ(*copy.fileURL(), "/d/backup/a.jpg");
+  EXPECT_EQ(copy.hash(), "aaa");
   EXPECT_EQ(copy.groupCopyCount, 3);
-  EXPECT_EQ(copy.siblingURLs, (std::vector<std::string>{"/d/photos/a.jpg", "/d/backup/old/a.jpg"}));
+  EXPECT_EQ(copy.siblingURLs(), (std::vector<std::string>{"/d/photos/a.jpg", "/d/backup/old/a.jpg"}));
   EXPECT_EQ(copy.duplicateFileCount, 1);
   EXPECT_EQ(copy.uniqueGroupCount, 1);
   EXPECT_EQ(copy.totalBytes, 1000);
@@ -128,19 +130,19 @@ TEST(DuplicateTreeTest, CopyNeverListsItselfAsSiblingAndFindsItsDateUnderEitherS
       std::nullopt);
   ASSERT_NE(root, nullptr);
   const DuplicateTreeNodeRef folderA = root->children[0];
-  ASSERT_EQ(folderA->path, "/r/a");
+  ASSERT_EQ(folderA->path(), "/r/a");
   ASSERT_EQ(folderA->children.size(), 2u);
   for (const auto& copy : folderA->children) {
-    EXPECT_EQ(copy->siblingURLs, (std::vector<std::string>{"/r/b/x"}));
+    EXPECT_EQ(copy->siblingURLs(), (std::vector<std::string>{"/r/b/x"}));
     EXPECT_EQ(copy->groupCopyCount, 3);
-    EXPECT_FALSE(copy->modificationDate.has_value());
+    EXPECT_FALSE(copy->modificationDate().has_value());
   }
   const DuplicateTreeNodeRef folderB = root->children[1];
-  EXPECT_EQ(folderB->children[0]->modificationDate, at(100));
-  EXPECT_EQ(folderB->children[0]->siblingURLs, (std::vector<std::string>{"/r/a/x", "/r/a/../a/x"}));
+  EXPECT_EQ(folderB->children[0]->modificationDate(), at(100));
+  EXPECT_EQ(folderB->children[0]->siblingURLs(), (std::vector<std::string>{"/r/a/x", "/r/a/../a/x"}));
   const DuplicateTreeNodeRef folderC = root->children[2];
-  EXPECT_EQ(folderC->children[0]->path, "/r/c/y");
-  EXPECT_EQ(folderC->children[0]->modificationDate, at(200));
+  EXPECT_EQ(folderC->children[0]->path(), "/r/c/y");
+  EXPECT_EQ(folderC->children[0]->modificationDate(), at(200));
 }
 
 // ---------------------------------------------------------------------------
@@ -209,20 +211,20 @@ TEST(DuplicateTreeTest, EveryCopyListsItsGroupsOtherFilesForATableOfGroups) {
     eachCopy(root, [&](const DuplicateTreeNode& copy) {
       ++copies;
       const auto owner = std::find_if(groups.begin(), groups.end(),
-                                      [&](const DuplicateGroup& each) { return each.hash == copy.hash; });
+                                      [&](const DuplicateGroup& each) { return each.hash == copy.hash(); });
       ASSERT_NE(owner, groups.end());
       std::vector<std::string> expected;
       for (const std::string& file : owner->files) {
-        if (duplicates_detail::standardizedFilePath(file) != copy.path) {
+        if (duplicates_detail::standardizedFilePath(file) != copy.path()) {
           expected.push_back(file);
         }
       }
-      EXPECT_EQ(copy.siblingURLs, expected) << copy.path;
+      EXPECT_EQ(copy.siblingURLs(), expected) << copy.path();
       std::vector<std::string> byIndex;
-      for (size_t index = 0; index < copy.siblingURLs.size(); ++index) {
-        byIndex.push_back(copy.siblingURLs[index]);
+      for (size_t index = 0; index < copy.siblingURLs().size(); ++index) {
+        byIndex.push_back(copy.siblingURLs()[index]);
       }
-      EXPECT_EQ(byIndex, expected) << copy.path;
+      EXPECT_EQ(byIndex, expected) << copy.path();
     });
     size_t listed = 0;
     for (const DuplicateGroup& each : groups) {
@@ -259,6 +261,153 @@ TEST(DuplicateTreeTest, EveryCopyListsItsGroupsOtherFilesForATableOfGroups) {
                                           removal.shrinks);
   ASSERT_TRUE(pruned.has_value() && *pruned);
   checkSiblings(removal.groupsAfter, *pruned);
+}
+
+// A copy the builder makes holds only its group's shared record and its
+// place in it. Every value it reads from there must be what a copy given
+// each value on its own holds (the group's hash, size and count; its
+// standardised path, the name and id made of it; the group's other files;
+// the date its group holds for it), and the whole tree must equal the same tree made of such copies and folders.
+DuplicateTreeNodeRef withEveryValueGiven(const DuplicateTreeNode& node) {
+  std::vector<DuplicateTreeNodeRef> children;
+  for (const DuplicateTreeNodeRef& child : node.children) {
+    children.push_back(withEveryValueGiven(*child));
+  }
+  const std::string* fileURL = node.fileURL();
+  return std::make_shared<const DuplicateTreeNode>(
+      node.id(), node.name(), node.path(), node.isDirectory, node.duplicateFileCount, node.totalBytes,
+      node.uniqueGroupCount, std::move(children), fileURL ? std::optional<std::string>(*fileURL) : std::nullopt,
+      node.hash(), node.groupCopyCount, node.siblingURLs().toVector(), node.modificationDate());
+}
+
+TEST(DuplicateTreeTest, ACopyReadFromItsGroupHoldsWhatACopyGivenEveryValueHoldsForATableOfGroups) {
+  std::vector<std::string> crowd;
+  for (int index = 0; index < 300; ++index) {
+    crowd.push_back("/r/crowd/" + std::to_string(index % 17) + "/c" + std::to_string(index));
+  }
+  struct Case {
+    const char* name;
+    std::vector<DuplicateGroup> groups;
+  };
+  for (const Case& test : std::vector<Case>{
+           {"the pruning fixture", pruningFixture()},
+           {"spellings of one path, dates under either",
+            {group("h", 10, {"/r/a/x", "/r/a/../a/x", "/r/b/x"}, {{"/r/a/x", at(5)}, {"/r/b/x", at(6)}}),
+             group("i", 10, {"/r/c/./y", "/r/d/y", "/r/c//z"}, {{"/r/c/y", at(7)}, {"/r/c//z", at(8)}})}},
+           {"a crowd of copies in one group", {group("h", 10, crowd), group("i", 3, {"/r/crowd/1/c1x", "/r/z"})}},
+           {"copies with no date, one right under the root", {group("h", 0, {"/r/top", "/r/a/b/c/d/top"})}},
+       }) {
+    SCOPED_TRACE(test.name);
+    const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(test.groups, "/r");
+    ASSERT_NE(root, nullptr);
+    size_t copies = 0;
+    std::vector<const DuplicateTreeNode*> pending{root.get()};
+    while (!pending.empty()) {
+      const DuplicateTreeNode& node = *pending.back();
+      pending.pop_back();
+      for (const DuplicateTreeNodeRef& child : node.children) {
+        pending.push_back(child.get());
+      }
+      if (node.isDirectory) {
+        continue;
+      }
+      ++copies;
+      SCOPED_TRACE(node.path());
+      const auto owner = std::find_if(test.groups.begin(), test.groups.end(),
+                                      [&](const DuplicateGroup& each) { return each.hash == node.hash(); });
+      ASSERT_NE(owner, test.groups.end());
+      std::vector<std::string> siblings;
+      std::optional<Date> date;
+      bool seen = false;
+      for (const std::string& file : owner->files) {
+        if (duplicates_detail::standardizedFilePath(file) != node.path()) {
+          siblings.push_back(file);
+        } else if (!seen) {
+          seen = true;
+          date = owner->modificationDate(file);
+        }
+      }
+      ASSERT_TRUE(seen);
+      const std::string name(vorn::lastPathComponent(node.path()));
+      const DuplicateTreeNode given(std::nullopt, name, node.path(), false, 1, owner->fileSize, 1, {}, node.path(),
+                                    owner->hash, static_cast<int64_t>(owner->files.size()), siblings, date);
+      EXPECT_EQ(node.id(), "file:" + node.path());
+      EXPECT_EQ(node.name(), name);
+      EXPECT_EQ(node.modificationDate(), date);
+      EXPECT_EQ(node, given);
+      EXPECT_EQ(given, node);
+      EXPECT_EQ(std::hash<DuplicateTreeNode>{}(node), std::hash<DuplicateTreeNode>{}(given));
+    }
+    size_t listed = 0;
+    for (const DuplicateGroup& each : test.groups) {
+      listed += each.files.size();
+    }
+    EXPECT_EQ(copies, listed);
+    const DuplicateTreeNodeRef given = withEveryValueGiven(*root);
+    EXPECT_EQ(*root, *given);
+    EXPECT_EQ(std::hash<DuplicateTreeNode>{}(*root), std::hash<DuplicateTreeNode>{}(*given));
+    EXPECT_EQ(root->allDirectoryIDs(), given->allDirectoryIDs());
+    for (const char* query : {"x", "c1", "crowd/3", "h", "top", "none"}) {
+      const DuplicateTreeNodeRef found = root->filtered(query);
+      const DuplicateTreeNodeRef foundGiven = given->filtered(query);
+      ASSERT_EQ(found == nullptr, foundGiven == nullptr) << query;
+      if (found) {
+        EXPECT_EQ(*found, *foundGiven) << query;
+      }
+    }
+  }
+}
+
+// Equality between a copy read from its group and one given every value
+// tells each value apart, so that comparing trees (pruning against a
+// rebuild, rows against rows) misses no change.
+TEST(DuplicateTreeTest, EqualityBetweenBothKindsOfCopyTellsEveryValueApart) {
+  const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(
+      {group("h", 10, {"/r/a/x", "/r/b/x", "/r/c/x"}, {{"/r/a/x", at(5)}})}, "/r");
+  ASSERT_NE(root, nullptr);
+  const DuplicateTreeNode& copy = *child(root, 0).children.at(0);
+  ASSERT_EQ(copy.path(), "/r/a/x");
+  struct Values {
+    std::optional<std::string> id;
+    std::string name = "x";
+    std::string path = "/r/a/x";
+    int64_t bytes = 10;
+    std::optional<std::string> fileURL = "/r/a/x";
+    std::optional<std::string> hash = "h";
+    int64_t groupCopyCount = 3;
+    std::vector<std::string> siblings{"/r/b/x", "/r/c/x"};
+    std::optional<Date> date = at(5);
+  };
+  const auto given = [](const Values& values) {
+    return DuplicateTreeNode(values.id, values.name, values.path, false, 1, values.bytes, 1, {}, values.fileURL,
+                             values.hash, values.groupCopyCount, values.siblings, values.date);
+  };
+  EXPECT_EQ(copy, given(Values{}));
+  struct Change {
+    const char* name;
+    void (*apply)(Values&);
+  };
+  for (const Change& change : std::vector<Change>{
+           {"id", [](Values& v) { v.id = "file:/r/a/y"; }},
+           {"name", [](Values& v) { v.name = "y"; }},
+           {"path", [](Values& v) { v.path = "/r/a/y"; }},
+           {"bytes", [](Values& v) { v.bytes = 11; }},
+           {"file URL", [](Values& v) { v.fileURL = "/r/a/y"; }},
+           {"no file URL", [](Values& v) { v.fileURL.reset(); }},
+           {"hash", [](Values& v) { v.hash = "i"; }},
+           {"no hash", [](Values& v) { v.hash.reset(); }},
+           {"group count", [](Values& v) { v.groupCopyCount = 4; }},
+           {"siblings", [](Values& v) { v.siblings = {"/r/c/x", "/r/b/x"}; }},
+           {"one sibling fewer", [](Values& v) { v.siblings.pop_back(); }},
+           {"date", [](Values& v) { v.date = at(6); }},
+           {"no date", [](Values& v) { v.date.reset(); }},
+       }) {
+    SCOPED_TRACE(change.name);
+    Values values;
+    change.apply(values);
+    EXPECT_FALSE(copy == given(values));
+    EXPECT_FALSE(given(values) == copy);
+  }
 }
 
 TEST(DuplicateTreePruningTest, GivesTheTreeABuildOfTheGroupsLeftWouldGive) {
@@ -333,7 +482,7 @@ TEST(DuplicateTreePruningTest, SharesWhatDidNotChangeAndLeavesTheOldTreeAsItWas)
   const DuplicateTreeNodeRef pruned = *DuplicateTreeBuilder::prunedInPlace(*tree, std::string("/r"), removal.shrinks);
   const auto childAt = [](const DuplicateTreeNodeRef& node, const std::string& path) {
     for (const DuplicateTreeNodeRef& child : node->children) {
-      if (child->path == path) {
+      if (child->path() == path) {
         return child;
       }
     }
@@ -411,7 +560,7 @@ class DuplicateRowsTest : public ::testing::Test {
   std::vector<Row> rows(const std::unordered_set<std::string>& open, std::string_view query) const {
     std::vector<Row> result;
     for (const auto& row : DuplicateTreeBuilder::flattenVisibleRows(*root, open, query)) {
-      EXPECT_EQ(row.id, row.node->id);
+      EXPECT_EQ(row.id, row.node->id());
       result.push_back({row.id, row.depth, row.isExpanded});
     }
     return result;
@@ -469,7 +618,7 @@ TEST_F(DuplicateRowsTest, FolderKeptForSomeCopiesCountsOnlyThoseButKeepsItsGroup
   const DuplicateTreeNodeRef filtered = root->filtered("doc");
   ASSERT_NE(filtered, nullptr);
   const DuplicateTreeNode& backup = *filtered->children[0];
-  ASSERT_EQ(backup.name, "Backup");
+  ASSERT_EQ(backup.name(), "Backup");
   EXPECT_EQ(backup.children.size(), 1u);
   EXPECT_EQ(backup.duplicateFileCount, 1);
   EXPECT_EQ(backup.totalBytes, 2000);

@@ -134,8 +134,9 @@ TEST(StagedDuplicateFinderTest, CopiesAreOldestFirstWithUndatedLastAndTiesByPath
   ASSERT_EQ(result.groups.size(), 2u);
   const DuplicateGroup& triple = result.groups[0];
   EXPECT_EQ(triple.files, paths({older, newer, undated}));
-  EXPECT_EQ(triple.modificationDates.size(), 2u);
-  EXPECT_EQ(triple.modificationDates.at(older.string()), vorn::dateFromTimeInterval(1000));
+  EXPECT_EQ(triple.fileDates, (std::vector<std::optional<Date>>{vorn::dateFromTimeInterval(1000),
+                                                                 vorn::dateFromTimeInterval(2000), std::nullopt}));
+  EXPECT_EQ(triple.modificationDate(older.string()), vorn::dateFromTimeInterval(1000));
   EXPECT_EQ(triple.fileSize, 10'000);
   EXPECT_EQ(triple.reclaimableBytes(), 20'000);
   EXPECT_EQ(triple.hash, vorn::VornChecksum::sha256OfBytes(content));

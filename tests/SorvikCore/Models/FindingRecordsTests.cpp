@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
+#include <map>
+#include <optional>
 #include <unordered_set>
 
 namespace sorvik {
@@ -64,6 +67,45 @@ TEST(DuplicateGroupTest, ReclaimableBytesCountCopiesBeyondOne) {
   EXPECT_EQ(DuplicateGroup("h", 1000, {}).reclaimableBytes(), 0);
   const int64_t huge = std::numeric_limits<int64_t>::max() / 2 + 1;
   EXPECT_EQ(DuplicateGroup("h", huge, {"/a", "/b", "/c"}).reclaimableBytes(), std::numeric_limits<int64_t>::max());
+}
+
+// The dates given by path end up beside the files they belong to: under the
+// listed spelling first, else under the standardised path; a date for no
+// listed file is not kept, and a group without dates holds none.
+TEST(DuplicateGroupTest, DatesStandBesideTheFilesTheyBelongTo) {
+  const vorn::Date one{std::chrono::seconds(1'000)};
+  const vorn::Date two{std::chrono::seconds(2'000)};
+  using Dates = std::vector<std::optional<vorn::Date>>;
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::map<std::string, vorn::Date> given;
+    Dates expected;
+  };
+  for (const Case& test : std::vector<Case>{
+           {"by the listed path", {"/a", "/b", "/c"}, {{"/c", two}, {"/a", one}}, {one, std::nullopt, two}},
+           {"no dates at all", {"/a", "/b"}, {}, {}},
+           {"a date for no listed file", {"/a", "/b"}, {{"/z", one}}, {}},
+           {"under the standardised path", {"/d/./a", "/b"}, {{"/d/a", one}}, {one, std::nullopt}},
+           {"two spellings, dated under one", {"/d/a", "/d/../d/a", "/b"}, {{"/d/a", one}}, {one, one, std::nullopt}},
+           {"under a spelling neither standardised nor listed", {"/d/./a", "/b"}, {{"/d//a", one}}, {}},
+           {"the listed spelling before another",
+            {"/d/a", "/d/../d/a", "/b"},
+            {{"/d/a", one}, {"/d/../d/a", two}, {"/d//a", one}},
+            {one, two, std::nullopt}},
+           {"one path listed twice", {"/a", "/b", "/a"}, {{"/a", two}}, {two, std::nullopt, two}},
+       }) {
+    SCOPED_TRACE(test.name);
+    const DuplicateGroup group("h", 10, test.files, test.given);
+    EXPECT_EQ(group.fileDates, test.expected);
+    // The lookup by path answers for the first entry listed that way.
+    for (const std::string& file : test.files) {
+      const auto first = static_cast<size_t>(std::find(test.files.begin(), test.files.end(), file) - test.files.begin());
+      EXPECT_EQ(group.modificationDate(file), first < test.expected.size() ? test.expected[first] : std::nullopt)
+          << file;
+    }
+    EXPECT_EQ(group.modificationDate("/nowhere"), std::nullopt);
+  }
 }
 
 TEST(SimilarPhotoGroupTest, ReclaimableBytesKeepTheLargestPhoto) {
@@ -127,7 +169,7 @@ TEST(FindingRecordsTest, EqualValuesHashAlikeAndEveryFieldCounts) {
   DuplicateGroup same("h", 10, {"/a", "/b"}, {{"/b", when}, {"/a", when}});
   EXPECT_EQ(group, same);
   EXPECT_EQ(std::hash<DuplicateGroup>{}(group), std::hash<DuplicateGroup>{}(same));
-  EXPECT_NE(group, DuplicateGroup("h", 10, {"/b", "/a"}, group.modificationDates));
+  EXPECT_NE(group, DuplicateGroup("h", 10, {"/b", "/a"}, {{"/a", when}, {"/b", when}}));
   EXPECT_NE(group, DuplicateGroup("h", 10, {"/a", "/b"}, {{"/a", when}}));
 
   const DevArtifactItem item(DevArtifactKind::pods, "/p/Pods", "p", 1, 1, when, 3);

@@ -126,7 +126,8 @@ TEST_F(DuplicatesWorkspaceViewTest, TheListShows250CardsAndAFooterFrom251) {
 TEST_F(DuplicatesWorkspaceViewTest, AGroupCardSelectsPreviewsAndRevealsItsCopies) {
   viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
   std::vector<DuplicateGroup> groups = testing::plantedGroups();
-  groups[1].modificationDates["/r/photos/b.jpg"] = vorn::dateFromTimeInterval(1'800'000'000);
+  groups[1] = DuplicateGroup(groups[1].hash, groups[1].fileSize, groups[1].files,
+                             {{"/r/photos/b.jpg", vorn::dateFromTimeInterval(1'800'000'000)}});
   viewModel->duplicateGroups.set(groups);
   auto view = makeView();
   DuplicateGroupListView& list = *view->groupList();

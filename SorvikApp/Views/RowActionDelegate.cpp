@@ -3,6 +3,7 @@
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "VornKit/Design/VornGlassShape.h"
 
+#include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>

@@ -357,8 +357,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
 
   // ---- Turbo scan, duplicate selections, preview and cluster planner ----
 
-  // The hashes of the duplicate groups whose every copy is selected.
-  std::unordered_set<std::string> fullySelectedDuplicateHashes() const;
+  // The hashes of the duplicate groups whose every copy is selected; worked
+  // out again only after the groups or the selection were written (the
+  // duplicate panel asks on every build and every folder it opens).
+  const std::unordered_set<std::string>& fullySelectedDuplicateHashes() const;
   // The planner's open panel for the folder to split (on confirm the sheet
   // shows its subfolder clusters).
   void pickFolderForClusterSplit();
@@ -534,6 +536,14 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::string query;
   };
   std::optional<JunkCacheInputs> junkCacheInputs_;
+  // The fully selected duplicate groups and the writes of the groups and of
+  // the selection they were worked out from.
+  struct FullySelectedDuplicates {
+    uint64_t groupWrites = 0;
+    uint64_t selectionWrites = 0;
+    std::unordered_set<std::string> hashes;
+  };
+  mutable std::optional<FullySelectedDuplicates> fullySelectedDuplicates_;
 
  private:
   // Start-up after the declared values.

@@ -209,16 +209,12 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
   treeHolder_ = new QWidget;
   auto* treeColumn = new QVBoxLayout(treeHolder_);
   treeColumn->setContentsMargins(0, 0, 0, 0);
-  groupList_ = new DuplicateGroupListView(viewModel_, nullptr, &thumbnails_);
   exactContent_->addWidget(analysisCard_);
   exactContent_->addWidget(emptyCard_);
   exactContent_->addWidget(treeHolder_);
-  exactContent_->addWidget(groupList_);
   exactColumn->addWidget(exactContent_, 1);
   sides_->addWidget(exactSide_);
 
-  similarPhotos_ = new SimilarPhotosView(viewModel_, nullptr, &thumbnails_);
-  sides_->addWidget(similarPhotos_);
   column->addWidget(sides_, 1);
 
   // ---- Actions: one view-model operation each ----
@@ -361,6 +357,10 @@ void DuplicatesWorkspaceView::refreshNow() {
   setText(similarMode_, text("Similar Photos (Perceptual)", "Benzer Fotoğraflar (Görsel)"));
   exactMode_->setActive(exact);
   similarMode_->setActive(!exact);
+  if (!exact && similarPhotos_ == nullptr) {
+    similarPhotos_ = new SimilarPhotosView(viewModel_, nullptr, &thumbnails_);
+    sides_->addWidget(similarPhotos_);
+  }
   sides_->setCurrentWidget(exact ? exactSide_ : static_cast<QWidget*>(similarPhotos_));
 
   // Exact actions.
@@ -445,6 +445,10 @@ void DuplicatesWorkspaceView::refreshNow() {
     delete treeView_;
     treeView_ = nullptr;
   }
+  if (content == W::ExactContent::hashGroups && groupList_ == nullptr) {
+    groupList_ = new DuplicateGroupListView(viewModel_, nullptr, &thumbnails_);
+    exactContent_->addWidget(groupList_);
+  }
   switch (content) {
     case W::ExactContent::backgroundAnalysis:
       exactContent_->setCurrentWidget(analysisCard_);
@@ -462,7 +466,9 @@ void DuplicatesWorkspaceView::refreshNow() {
   if (content == W::ExactContent::hashGroups) {
     groupList_->refresh();
   }
-  similarPhotos_->refresh();
+  if (similarPhotos_ != nullptr) {
+    similarPhotos_->refresh();
+  }
 
   // A new pending move to the Trash: the window asks for its confirmation.
   const std::optional<TrashConfirmationRequest>& pending = vm.pendingTrashRequest.get();

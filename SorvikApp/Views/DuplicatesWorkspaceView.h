@@ -6,7 +6,8 @@
 // the background pass hashes, the empty card, the folder tree
 // (DuplicateTreeView, made afresh each time it is shown) or the first 250
 // hash-group cards with a footer naming the rest; on the similar side the
-// similar-photos view.
+// similar-photos view. The cards and the similar side are made the first
+// time they are shown: a panel opened on the folder tree builds neither.
 //
 // Built with the one view model and nothing else; it keeps no state of its
 // own beyond its widgets, follows the view model through one queued refresh
@@ -78,6 +79,7 @@ class DuplicatesWorkspaceView : public QWidget {
   QLabel* emptyTitle() const { return emptyTitle_; }
   // The folder tree while it is shown, else null.
   DuplicateTreeView* treeView() const { return treeView_; }
+  // The cards and the similar side once they have been shown, else null.
   DuplicateGroupListView* groupList() const { return groupList_; }
   SimilarPhotosView* similarPhotos() const { return similarPhotos_; }
   QWidget* exactContent() const { return exactSide_; }

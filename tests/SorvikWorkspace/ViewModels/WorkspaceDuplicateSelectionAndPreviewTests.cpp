@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace sorvik {
 namespace {
 
@@ -114,6 +116,55 @@ TEST_F(WorkspaceDuplicateSelectionTest, EveryGroupKeepsOneCopyAndFullySelectedGr
 
   viewModel->duplicateGroups.set({});
   EXPECT_TRUE(viewModel->fullySelectedDuplicateHashes().empty());
+}
+
+TEST_F(WorkspaceDuplicateSelectionTest, FullySelectedGroupsFollowEveryWriteOfTheSelectionAndTheGroups) {
+  // The answer is kept between writes: each step writes one of the two
+  // fields in its own way and the answer must follow it at once.
+  struct Step {
+    const char* what;
+    std::function<void(CleanWorkspaceViewModel&)> write;
+    std::unordered_set<std::string> fullySelected;
+  };
+  const std::vector<DuplicateGroup> groups = viewModel->duplicateGroups.get();
+  std::vector<DuplicateGroup> grown = groups;
+  grown[1].files.push_back("/u/Third/b.txt");
+  const std::vector<Step> steps{
+      {"a selection set whole",
+       [](CleanWorkspaceViewModel& vm) { vm.selectedDuplicateURLs.set({"/u/Projects/sub/b.txt", "/u/Other/b.txt"}); },
+       {"g2"}},
+      {"a copy taken out in place",
+       [](CleanWorkspaceViewModel& vm) {
+         vm.selectedDuplicateURLs.mutate([](std::set<std::string>& chosen) { chosen.erase("/u/Other/b.txt"); });
+       },
+       {}},
+      {"the same copy put back in place",
+       [](CleanWorkspaceViewModel& vm) {
+         vm.selectedDuplicateURLs.mutate([](std::set<std::string>& chosen) { chosen.insert("/u/Other/b.txt"); });
+       },
+       {"g2"}},
+      {"as many groups again, one with a copy more",
+       [&](CleanWorkspaceViewModel& vm) { vm.duplicateGroups.set(grown); },
+       {}},
+      {"the copy more selected under another spelling",
+       [](CleanWorkspaceViewModel& vm) {
+         vm.selectedDuplicateURLs.mutate([](std::set<std::string>& chosen) { chosen.insert("/u/Third/./b.txt"); });
+       },
+       {"g2"}},
+      {"the groups changed in place",
+       [](CleanWorkspaceViewModel& vm) {
+         vm.duplicateGroups.mutate([](std::vector<DuplicateGroup>& all) { all[1].files.push_back("/u/Fourth/b.txt"); });
+       },
+       {}},
+      {"no groups", [](CleanWorkspaceViewModel& vm) { vm.duplicateGroups.set({}); }, {}},
+  };
+  EXPECT_TRUE(viewModel->fullySelectedDuplicateHashes().empty());
+  for (const Step& step : steps) {
+    step.write(*viewModel);
+    EXPECT_EQ(viewModel->fullySelectedDuplicateHashes(), step.fullySelected) << step.what;
+    // Asked again without a write: the same answer.
+    EXPECT_EQ(viewModel->fullySelectedDuplicateHashes(), step.fullySelected) << step.what;
+  }
 }
 
 TEST_F(WorkspaceDuplicateSelectionTest, TheSpaceBarPreviewsTheFirstItemThatHasTheFocus) {

@@ -184,7 +184,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   int64_t selectedDevReclaimableBytes() const;
   // What removing every copy but one of every duplicate group frees.
   int64_t totalDuplicateReclaimableBytes() const;
-  // The selected duplicate copies' bytes (a copy outside every group counts 0).
+  // The selected duplicate copies' bytes (a copy outside every group counts
+  // 0); worked out again only after the groups or the selection were written
+  // (every copy of every group looked up: 300 ms with 146,000 copies
+  // selected, and the duplicate panel asks on every refresh).
   int64_t selectedDuplicateBytes() const;
   // The selected similar photos' bytes (a photo without a size counts 0).
   int64_t selectedSimilarPhotoBytes() const;
@@ -544,6 +547,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::unordered_set<std::string> hashes;
   };
   mutable std::optional<FullySelectedDuplicates> fullySelectedDuplicates_;
+  struct SelectedDuplicateBytes {
+    uint64_t groupWrites = 0;
+    uint64_t selectionWrites = 0;
+    int64_t bytes = 0;
+  };
+  mutable std::optional<SelectedDuplicateBytes> selectedDuplicateBytes_;
 
  private:
   // Start-up after the declared values.

@@ -324,16 +324,6 @@ void DuplicatesWorkspaceView::requestSimilarTrash() {
   viewModel_.requestTrash(request.urls, request.estimatedBytes, request.itemBytes, request.title);
 }
 
-int64_t DuplicatesWorkspaceView::selectedDuplicateBytes() {
-  const std::set<std::string>& selection = viewModel_.selectedDuplicateURLs.get();
-  const std::vector<DuplicateGroup>& groups = viewModel_.duplicateGroups.get();
-  if (!selectedBytes_ || selectedBytes_->groups != groups.data() || selectedBytes_->groupCount != groups.size() ||
-      selectedBytes_->selection != selection) {
-    selectedBytes_ = SelectedBytes{groups.data(), groups.size(), selection, viewModel_.selectedDuplicateBytes()};
-  }
-  return selectedBytes_->bytes;
-}
-
 bool DuplicatesWorkspaceView::confirmTrashRequest(const std::string& requestId) {
   const std::optional<TrashConfirmationRequest>& pending = viewModel_.pendingTrashRequest.get();
   if (!pending || pending->id != requestId) {
@@ -375,7 +365,7 @@ void DuplicatesWorkspaceView::refreshNow() {
   setText(scanDuplicates_, text("Scan Duplicates", "Kopyaları Tara"));
   scanDuplicates_->setEnabled(!vm.isScanning.get());
   const bool hasSelection = !vm.selectedDuplicateURLs.get().empty();
-  setText(trash_, W::trashButtonLabel(hasSelection, hasSelection ? selectedDuplicateBytes() : 0, language));
+  setText(trash_, W::trashButtonLabel(hasSelection, hasSelection ? vm.selectedDuplicateBytes() : 0, language));
   trash_->setEnabled(hasSelection && !vm.isTrashing.get());
 
   // Similar actions.

@@ -97,11 +97,6 @@ class DuplicatesWorkspaceView : public QWidget {
   void placeActions();
   void requestExactTrash();
   void requestSimilarTrash();
-  // The view model's selectedDuplicateBytes(), worked out again only when
-  // the selection or the groups changed: it looks up every copy of every
-  // group, 25 ms at 100,000 groups, and the panel refreshes on every change
-  // of the view model (a scan's progress among them).
-  int64_t selectedDuplicateBytes();
 
   CleanWorkspaceViewModel& viewModel_;
   ThumbnailRequests& thumbnails_;
@@ -139,13 +134,6 @@ class DuplicatesWorkspaceView : public QWidget {
   DuplicateGroupListView* groupList_ = nullptr;
   SimilarPhotosView* similarPhotos_ = nullptr;
   std::optional<std::string> announcedRequest_;
-  struct SelectedBytes {
-    const void* groups = nullptr;
-    size_t groupCount = 0;
-    std::set<std::string> selection;
-    int64_t bytes = 0;
-  };
-  std::optional<SelectedBytes> selectedBytes_;
   bool refreshPending_ = false;
 };
 

@@ -18,12 +18,12 @@
 #include "VornKit/Localization/VornText.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QCoreApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -146,7 +146,7 @@ PerformanceMaintenanceView::PerformanceMaintenanceView(CleanWorkspaceViewModel& 
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(content);
   // Transparent without a style sheet: one on the scroll area styled every
-  // widget of the panel through the style-sheet style, 3-25 ms of the build.
+  // widget of the panel through the style-sheet style, 3-26 ms of the build.
   // The area itself paints nothing without one.
   scroll->viewport()->setAutoFillBackground(false);
   down(this, 0)->addWidget(scroll);

@@ -112,14 +112,23 @@ int64_t CleanWorkspaceViewModel::totalDuplicateReclaimableBytes() const {
 }
 
 int64_t CleanWorkspaceViewModel::selectedDuplicateBytes() const {
+  const uint64_t groupWrites = duplicateGroups.writes();
+  const uint64_t selectionWrites = selectedDuplicateURLs.writes();
+  if (selectedDuplicateBytes_ && selectedDuplicateBytes_->groupWrites == groupWrites &&
+      selectedDuplicateBytes_->selectionWrites == selectionWrites) {
+    return selectedDuplicateBytes_->bytes;
+  }
   const std::set<std::string>& selected = selectedDuplicateURLs.get();
   ByteCountTotal total;
-  for (const DuplicateGroup& group : duplicateGroups.get()) {
-    const auto count = std::count_if(group.files.begin(), group.files.end(),
-                                     [&](const std::string& file) { return selected.contains(file); });
-    total.add(saturatingMultiply(static_cast<int64_t>(count), group.fileSize));
+  if (!selected.empty()) {
+    for (const DuplicateGroup& group : duplicateGroups.get()) {
+      const auto count = std::count_if(group.files.begin(), group.files.end(),
+                                       [&](const std::string& file) { return selected.contains(file); });
+      total.add(saturatingMultiply(static_cast<int64_t>(count), group.fileSize));
+    }
   }
-  return total.value();
+  selectedDuplicateBytes_ = SelectedDuplicateBytes{groupWrites, selectionWrites, total.value()};
+  return selectedDuplicateBytes_->bytes;
 }
 
 int64_t CleanWorkspaceViewModel::selectedSimilarPhotoBytes() const {

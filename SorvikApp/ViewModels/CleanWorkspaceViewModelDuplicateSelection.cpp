@@ -13,9 +13,16 @@ namespace sorvik {
 
 // ---- Duplicate selections ----
 
-std::unordered_set<std::string> CleanWorkspaceViewModel::fullySelectedDuplicateHashes() const {
-  const std::set<std::string>& selected = selectedDuplicateURLs.get();
-  return DuplicateTreeBuilder::fullySelectedGroupHashes(duplicateGroups.get(), {selected.begin(), selected.end()});
+const std::unordered_set<std::string>& CleanWorkspaceViewModel::fullySelectedDuplicateHashes() const {
+  const uint64_t groupWrites = duplicateGroups.writes();
+  const uint64_t selectionWrites = selectedDuplicateURLs.writes();
+  if (!fullySelectedDuplicates_ || fullySelectedDuplicates_->groupWrites != groupWrites ||
+      fullySelectedDuplicates_->selectionWrites != selectionWrites) {
+    fullySelectedDuplicates_ = FullySelectedDuplicates{
+        groupWrites, selectionWrites,
+        DuplicateTreeBuilder::fullySelectedGroupHashes(duplicateGroups.get(), selectedDuplicateURLs.get())};
+  }
+  return fullySelectedDuplicates_->hashes;
 }
 
 void CleanWorkspaceViewModel::selectSafeCopiesInFolder(const std::string& folderPath) {

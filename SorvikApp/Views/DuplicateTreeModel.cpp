@@ -213,6 +213,7 @@ void DuplicateTreeModel::rebuildEntries() {
   }
   entries_.shrink_to_fit();
   shownSelection_ = viewModel_.selectedDuplicateURLs.get();
+  shownSelectionWrites_ = viewModel_.selectedDuplicateURLs.writes();
   warningHashes_ = viewModel_.fullySelectedDuplicateHashes();
   lastReportedRows_ = -1;
   endResetModel();
@@ -246,6 +247,11 @@ std::vector<std::string> DuplicateTreeModel::groupFilesOf(const std::string& url
 
 void DuplicateTreeModel::refresh(int firstRow, int lastRow) {
   const std::set<std::string>& selection = viewModel_.selectedDuplicateURLs.get();
+  const uint64_t selectionWrites = viewModel_.selectedDuplicateURLs.writes();
+  if (selectionWrites == shownSelectionWrites_) {
+    return;
+  }
+  shownSelectionWrites_ = selectionWrites;
   if (selection == shownSelection_) {
     return;
   }

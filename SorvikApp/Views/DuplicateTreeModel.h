@@ -108,6 +108,10 @@ class DuplicateTreeModel : public QAbstractListModel {
   bool appeared_ = false;
   std::vector<Entry> entries_;
   std::set<std::string> shownSelection_;
+  // The selection's writes when shownSelection_ was last brought up to it:
+  // without a write since, a refresh compares nothing (146,000 selected
+  // copies took 28 ms to compare, on every refresh of the panel).
+  uint64_t shownSelectionWrites_ = 0;
   std::unordered_set<std::string> warningHashes_;
   int64_t lastReportedRows_ = -1;
 };

@@ -209,16 +209,12 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
   treeHolder_ = new QWidget;
   auto* treeColumn = new QVBoxLayout(treeHolder_);
   treeColumn->setContentsMargins(0, 0, 0, 0);
-  groupList_ = new DuplicateGroupListView(viewModel_, nullptr, &thumbnails_);
   exactContent_->addWidget(analysisCard_);
   exactContent_->addWidget(emptyCard_);
   exactContent_->addWidget(treeHolder_);
-  exactContent_->addWidget(groupList_);
   exactColumn->addWidget(exactContent_, 1);
   sides_->addWidget(exactSide_);
 
-  similarPhotos_ = new SimilarPhotosView(viewModel_, nullptr, &thumbnails_);
-  sides_->addWidget(similarPhotos_);
   column->addWidget(sides_, 1);
 
   // ---- Actions: one view-model operation each ----
@@ -328,16 +324,6 @@ void DuplicatesWorkspaceView::requestSimilarTrash() {
   viewModel_.requestTrash(request.urls, request.estimatedBytes, request.itemBytes, request.title);
 }
 
-int64_t DuplicatesWorkspaceView::selectedDuplicateBytes() {
-  const std::set<std::string>& selection = viewModel_.selectedDuplicateURLs.get();
-  const std::vector<DuplicateGroup>& groups = viewModel_.duplicateGroups.get();
-  if (!selectedBytes_ || selectedBytes_->groups != groups.data() || selectedBytes_->groupCount != groups.size() ||
-      selectedBytes_->selection != selection) {
-    selectedBytes_ = SelectedBytes{groups.data(), groups.size(), selection, viewModel_.selectedDuplicateBytes()};
-  }
-  return selectedBytes_->bytes;
-}
-
 bool DuplicatesWorkspaceView::confirmTrashRequest(const std::string& requestId) {
   const std::optional<TrashConfirmationRequest>& pending = viewModel_.pendingTrashRequest.get();
   if (!pending || pending->id != requestId) {
@@ -361,6 +347,10 @@ void DuplicatesWorkspaceView::refreshNow() {
   setText(similarMode_, text("Similar Photos (Perceptual)", "Benzer Fotoğraflar (Görsel)"));
   exactMode_->setActive(exact);
   similarMode_->setActive(!exact);
+  if (!exact && similarPhotos_ == nullptr) {
+    similarPhotos_ = new SimilarPhotosView(viewModel_, nullptr, &thumbnails_);
+    sides_->addWidget(similarPhotos_);
+  }
   sides_->setCurrentWidget(exact ? exactSide_ : static_cast<QWidget*>(similarPhotos_));
 
   // Exact actions.
@@ -375,7 +365,7 @@ void DuplicatesWorkspaceView::refreshNow() {
   setText(scanDuplicates_, text("Scan Duplicates", "Kopyaları Tara"));
   scanDuplicates_->setEnabled(!vm.isScanning.get());
   const bool hasSelection = !vm.selectedDuplicateURLs.get().empty();
-  setText(trash_, W::trashButtonLabel(hasSelection, hasSelection ? selectedDuplicateBytes() : 0, language));
+  setText(trash_, W::trashButtonLabel(hasSelection, hasSelection ? vm.selectedDuplicateBytes() : 0, language));
   trash_->setEnabled(hasSelection && !vm.isTrashing.get());
 
   // Similar actions.
@@ -445,6 +435,10 @@ void DuplicatesWorkspaceView::refreshNow() {
     delete treeView_;
     treeView_ = nullptr;
   }
+  if (content == W::ExactContent::hashGroups && groupList_ == nullptr) {
+    groupList_ = new DuplicateGroupListView(viewModel_, nullptr, &thumbnails_);
+    exactContent_->addWidget(groupList_);
+  }
   switch (content) {
     case W::ExactContent::backgroundAnalysis:
       exactContent_->setCurrentWidget(analysisCard_);
@@ -462,7 +456,9 @@ void DuplicatesWorkspaceView::refreshNow() {
   if (content == W::ExactContent::hashGroups) {
     groupList_->refresh();
   }
-  similarPhotos_->refresh();
+  if (similarPhotos_ != nullptr) {
+    similarPhotos_->refresh();
+  }
 
   // A new pending move to the Trash: the window asks for its confirmation.
   const std::optional<TrashConfirmationRequest>& pending = vm.pendingTrashRequest.get();

@@ -6,7 +6,8 @@
 // the background pass hashes, the empty card, the folder tree
 // (DuplicateTreeView, made afresh each time it is shown) or the first 250
 // hash-group cards with a footer naming the rest; on the similar side the
-// similar-photos view.
+// similar-photos view. The cards and the similar side are made the first
+// time they are shown: a panel opened on the folder tree builds neither.
 //
 // Built with the one view model and nothing else; it keeps no state of its
 // own beyond its widgets, follows the view model through one queued refresh
@@ -78,6 +79,7 @@ class DuplicatesWorkspaceView : public QWidget {
   QLabel* emptyTitle() const { return emptyTitle_; }
   // The folder tree while it is shown, else null.
   DuplicateTreeView* treeView() const { return treeView_; }
+  // The cards and the similar side once they have been shown, else null.
   DuplicateGroupListView* groupList() const { return groupList_; }
   SimilarPhotosView* similarPhotos() const { return similarPhotos_; }
   QWidget* exactContent() const { return exactSide_; }
@@ -95,11 +97,6 @@ class DuplicatesWorkspaceView : public QWidget {
   void placeActions();
   void requestExactTrash();
   void requestSimilarTrash();
-  // The view model's selectedDuplicateBytes(), worked out again only when
-  // the selection or the groups changed: it looks up every copy of every
-  // group, 25 ms at 100,000 groups, and the panel refreshes on every change
-  // of the view model (a scan's progress among them).
-  int64_t selectedDuplicateBytes();
 
   CleanWorkspaceViewModel& viewModel_;
   ThumbnailRequests& thumbnails_;
@@ -137,13 +134,6 @@ class DuplicatesWorkspaceView : public QWidget {
   DuplicateGroupListView* groupList_ = nullptr;
   SimilarPhotosView* similarPhotos_ = nullptr;
   std::optional<std::string> announcedRequest_;
-  struct SelectedBytes {
-    const void* groups = nullptr;
-    size_t groupCount = 0;
-    std::set<std::string> selection;
-    int64_t bytes = 0;
-  };
-  std::optional<SelectedBytes> selectedBytes_;
   bool refreshPending_ = false;
 };
 

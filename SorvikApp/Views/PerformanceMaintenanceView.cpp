@@ -18,6 +18,7 @@
 #include "VornKit/Localization/VornText.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,22 +128,27 @@ PerformanceMaintenanceView::PerformanceMaintenanceView(CleanWorkspaceViewModel& 
   setAttribute(Qt::WA_TranslucentBackground);
   auto* content = new QWidget;
   content->setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = down(content, 12);
-  column->setContentsMargins(0, 0, 0, 16);
-  column->addWidget(makeMemoryCard());
-  column->addWidget(makeSuiteStrip());
-  column->addWidget(makeVirtualMemoryCard());
-  column->addWidget(makeMaintenanceCard());
-  column->addWidget(makeSnapshotsCard());
-  column->addWidget(makeAgentsCard());
-  column->addStretch(1);
+  column_ = down(content, 12);
+  column_->setContentsMargins(0, 0, 0, 16);
+  column_->addWidget(makeMemoryCard());
+  column_->addWidget(makeSuiteStrip());
+  column_->addWidget(makeVirtualMemoryCard());
+  building_ = new QWidget;
+  auto* buildingRow = across(building_, 0);
+  buildingRow->setContentsMargins(0, 8, 0, 8);
+  buildingRow->addWidget(new vorn::VornActivitySpinner(vorn::VornActivitySpinner::smallSide, style::accent()), 0,
+                         Qt::AlignHCenter);
+  column_->addWidget(building_);
+  column_->addStretch(1);
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(content);
+  // Transparent without a style sheet: one on the scroll area styled every
+  // widget of the panel through the style-sheet style, 3-26 ms of the build.
+  // The area itself paints nothing without one.
   scroll->viewport()->setAutoFillBackground(false);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   down(this, 0)->addWidget(scroll);
 
   refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
@@ -154,11 +160,89 @@ PerformanceMaintenanceView::PerformanceMaintenanceView(CleanWorkspaceViewModel& 
     viewModel_.scanPerformanceAudit();
   }
   refresh_->runNow();
+  scheduleNextPortion();
 }
 
 PerformanceMaintenanceView::~PerformanceMaintenanceView() = default;
 
 void PerformanceMaintenanceView::refreshNow() { refresh_->runNow(); }
+
+void PerformanceMaintenanceView::finishBuilding() {
+  while (!isBuilt()) {
+    buildNextPortion();
+  }
+}
+
+void PerformanceMaintenanceView::scheduleNextPortion() {
+  if (isBuilt() || portionScheduled_) {
+    return;
+  }
+  portionScheduled_ = true;
+  // Posted at the priority of the window's update requests and so behind a
+  // pending one: a frame comes between two portions. A zero timer or a
+  // queued call would run every portion before the first frame. The panel's
+  // end drops the event.
+  QCoreApplication::postEvent(this, new QEvent(nextPortionEvent()), Qt::LowEventPriority);
+}
+
+void PerformanceMaintenanceView::customEvent(QEvent* event) {
+  if (event->type() != nextPortionEvent()) {
+    QWidget::customEvent(event);
+    return;
+  }
+  portionScheduled_ = false;
+  // Hidden by the window (a switch to another module): the panel is on its
+  // way out, or comes back through showEvent.
+  if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+    return;
+  }
+  buildNextPortion();
+  scheduleNextPortion();
+}
+
+QEvent::Type PerformanceMaintenanceView::nextPortionEvent() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+void PerformanceMaintenanceView::buildNextPortion() {
+  if (isBuilt()) {
+    return;
+  }
+  // In the column's order, before the spinner.
+  const int at = column_->indexOf(building_);
+  // The chores' card comes with its first tiles, the other tiles in two
+  // more turns: nine at once were the longest turn (10-36 ms).
+  switch (nextPortion_) {
+    case 0:
+      column_->insertWidget(at, makeMaintenanceCard());
+      addTaskTiles(0, 3);
+      break;
+    case 1:
+      addTaskTiles(3, 6);
+      break;
+    case 2:
+      addTaskTiles(6, 9);
+      break;
+    case 3:
+      column_->insertWidget(at, makeSnapshotsCard());
+      break;
+    default:
+      column_->insertWidget(at, makeAgentsCard());
+      break;
+  }
+  ++nextPortion_;
+  if (isBuilt()) {
+    delete building_;
+    building_ = nullptr;
+  }
+  readViewModel();
+}
+
+void PerformanceMaintenanceView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  scheduleNextPortion();
+}
 
 QWidget* PerformanceMaintenanceView::makeSuiteStrip() {
   // No summary and no process-killer status: the counted chips stay plain.
@@ -233,7 +317,14 @@ QWidget* PerformanceMaintenanceView::makeMaintenanceCard() {
   auto* layout = down(card, 10);
   layout->addWidget(titled("wrench.and.screwdriver.fill", maintenanceTitle_, 14));
   taskGrid_ = new shellWidgets::AdaptiveGrid(235, 10);
-  for (const MaintenanceTaskKind kind : allMaintenanceTaskKinds()) {
+  layout->addWidget(taskGrid_);
+  return new vorn::VornGlassCard(14, 14, card);
+}
+
+void PerformanceMaintenanceView::addTaskTiles(size_t first, size_t last) {
+  const auto kinds = allMaintenanceTaskKinds();
+  for (size_t at = first; at < last && at < kinds.size(); ++at) {
+    const MaintenanceTaskKind kind = kinds[at];
     TaskTile& tile = tiles_[index(kind)];
     auto* box = new ShapeBackground(style::token(VornGlassTokens::surface2), style::token(VornGlassTokens::borderSubtle), 10);
     auto* boxLayout = down(box, 7);
@@ -270,11 +361,9 @@ QWidget* PerformanceMaintenanceView::makeMaintenanceCard() {
     boxLayout->addStretch(1);
     taskGrid_->addCard(box);
   }
-  layout->addWidget(taskGrid_);
-  return new vorn::VornGlassCard(14, 14, card);
 }
 
-int PerformanceMaintenanceView::taskGridColumns() const { return taskGrid_->columns(); }
+int PerformanceMaintenanceView::taskGridColumns() const { return taskGrid_ != nullptr ? taskGrid_->columns() : 0; }
 
 QWidget* PerformanceMaintenanceView::makeSnapshotsCard() {
   auto* card = new QWidget;
@@ -309,7 +398,7 @@ QWidget* PerformanceMaintenanceView::makeSnapshotsCard() {
 QStringList PerformanceMaintenanceView::listedSnapshots() const {
   QStringList names;
   for (size_t index = 0; index < snapshotRows_.size(); ++index) {
-    if (snapshotRows_[index]->isVisibleTo(this)) {
+    if (snapshotRows_[index] != nullptr && snapshotRows_[index]->isVisibleTo(this)) {
       names << snapshotNames_[index]->text();
     }
   }
@@ -454,46 +543,56 @@ void PerformanceMaintenanceView::readViewModel() {
   }
   shellWidgets::setTextIfChanged(*total_, perf::totalMemory(memory, language));
 
-  // Chores.
-  shellWidgets::setTextIfChanged(*maintenanceTitle_, words.maintenanceTitle);
-  for (const MaintenanceTaskKind kind : allMaintenanceTaskKinds()) {
-    TaskTile& tile = tiles_[index(kind)];
-    const perf::Tile state = perf::tile(kind, vm.runningMaintenanceKind.get(), vm.maintenanceResults.get());
-    style::setButtonText(tile.run, words.run);
-    tile.run->setAccessibleName(words.run + QStringLiteral(" ") + qs(sorvik::title(kind, language)));
-    tile.run->setEnabled(state.runEnabled);
-    tile.run->setActive(state.running);
-    visibleIf(tile.run, !state.running);
-    visibleIf(tile.spinner, state.running);
-    shellWidgets::setTextIfChanged(*tile.title, qs(sorvik::title(kind, language)));
-    shellWidgets::setTextIfChanged(*tile.description, qs(sorvik::description(kind, language)));
-    visibleIf(tile.resultRow, state.succeeded.has_value());
-    if (state.succeeded) {
-      shellWidgets::setSymbol(*tile.resultIcon,
-                              *state.succeeded ? "checkmark.circle.fill" : "exclamationmark.triangle.fill", 10,
-                              style::token(*state.succeeded ? VornGlassTokens::success : VornGlassTokens::warning));
-      shellWidgets::setTextIfChanged(*tile.resultText, state.resultSummary);
+  // Chores (the lower cards once built).
+  if (taskGrid_ != nullptr) {
+    shellWidgets::setTextIfChanged(*maintenanceTitle_, words.maintenanceTitle);
+    for (const MaintenanceTaskKind kind : allMaintenanceTaskKinds()) {
+      TaskTile& tile = tiles_[index(kind)];
+      if (tile.run == nullptr) {
+        continue;
+      }
+      const perf::Tile state = perf::tile(kind, vm.runningMaintenanceKind.get(), vm.maintenanceResults.get());
+      style::setButtonText(tile.run, words.run);
+      tile.run->setAccessibleName(words.run + QStringLiteral(" ") + qs(sorvik::title(kind, language)));
+      tile.run->setEnabled(state.runEnabled);
+      tile.run->setActive(state.running);
+      visibleIf(tile.run, !state.running);
+      visibleIf(tile.spinner, state.running);
+      shellWidgets::setTextIfChanged(*tile.title, qs(sorvik::title(kind, language)));
+      shellWidgets::setTextIfChanged(*tile.description, qs(sorvik::description(kind, language)));
+      visibleIf(tile.resultRow, state.succeeded.has_value());
+      if (state.succeeded) {
+        shellWidgets::setSymbol(*tile.resultIcon,
+                                *state.succeeded ? "checkmark.circle.fill" : "exclamationmark.triangle.fill", 10,
+                                style::token(*state.succeeded ? VornGlassTokens::success : VornGlassTokens::warning));
+        shellWidgets::setTextIfChanged(*tile.resultText, state.resultSummary);
+      }
     }
+    taskGrid_->relayout();
   }
-  taskGrid_->relayout();
 
   // Snapshots.
-  const Shared<PerformanceAuditReport>& report = vm.performanceReport.get();
-  const size_t snapshotCount = report ? report->localSnapshots.size() : 0;
-  shellWidgets::setTextIfChanged(*snapshotsTitle_, perf::snapshotsTitle(snapshotCount, language));
-  visibleIf(thin_, snapshotCount > 0);
-  style::setButtonText(thin_, words.thin);
-  thin_->setEnabled(!vm.runningMaintenanceKind.get().has_value());
-  for (size_t index = 0; index < snapshotRows_.size(); ++index) {
-    const bool listed = index < std::min(snapshotCount, perf::listedSnapshotLimit);
-    visibleIf(snapshotRows_[index], listed);
-    if (listed) {
-      shellWidgets::setTextIfChanged(*snapshotNames_[index], qs(report->localSnapshots[index].name));
-      shellWidgets::setTextIfChanged(*snapshotDates_[index], qs(report->localSnapshots[index].dateStamp));
+  if (snapshotsTitle_ != nullptr) {
+    const Shared<PerformanceAuditReport>& report = vm.performanceReport.get();
+    const size_t snapshotCount = report ? report->localSnapshots.size() : 0;
+    shellWidgets::setTextIfChanged(*snapshotsTitle_, perf::snapshotsTitle(snapshotCount, language));
+    visibleIf(thin_, snapshotCount > 0);
+    style::setButtonText(thin_, words.thin);
+    thin_->setEnabled(!vm.runningMaintenanceKind.get().has_value());
+    for (size_t index = 0; index < snapshotRows_.size(); ++index) {
+      const bool listed = index < std::min(snapshotCount, perf::listedSnapshotLimit);
+      visibleIf(snapshotRows_[index], listed);
+      if (listed) {
+        shellWidgets::setTextIfChanged(*snapshotNames_[index], qs(report->localSnapshots[index].name));
+        shellWidgets::setTextIfChanged(*snapshotDates_[index], qs(report->localSnapshots[index].dateStamp));
+      }
     }
+    visibleIf(noSnapshots_, snapshotCount == 0);
+    shellWidgets::setTextIfChanged(*noSnapshots_, words.noSnapshots);
   }
-  visibleIf(noSnapshots_, snapshotCount == 0);
-  shellWidgets::setTextIfChanged(*noSnapshots_, words.noSnapshots);
+  if (agentsTitle_ == nullptr) {
+    return;
+  }
 
   // Startup items: the rows are made again only when the list or the language changed.
   const std::vector<StartupAgentItem> agents = vm.filteredStartupAgents();

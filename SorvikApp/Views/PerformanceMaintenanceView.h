@@ -7,7 +7,13 @@
 // switch, enable/disable of the user's own items, reveal and Trash.
 //
 // Built with the one view model; showing it takes a fresh memory sample and,
-// without an audit yet, starts one. It keeps no state beyond its widgets,
+// without an audit yet, starts one. The first frame shows the cards at the
+// top (memory, the suite strip, virtual memory); the cards below them (the
+// chores, three tiles at a time, the snapshots, the startup items) are built
+// after it, a portion per turn of the event loop, with a spinner at the foot
+// of the column until the last is in: built at once, the panel held the GUI
+// thread 30-60 ms on a loaded machine. Hidden (the window switched to another module), the panel
+// builds nothing more; shown again, it goes on. It keeps no state beyond its widgets,
 // follows the view model through one queued refresh per burst of changes,
 // and calls one view-model operation per action (the Trash road asks the
 // window's confirmation). What it shows is worked out by
@@ -16,6 +22,7 @@
 #include "SorvikCore/Performance/MaintenanceTaskKind.h"
 #include "SorvikCore/Performance/StartupAgentItem.h"
 
+#include <QEvent>
 #include <QWidget>
 
 #include <array>
@@ -69,6 +76,10 @@ class PerformanceMaintenanceView : public QWidget {
   ~PerformanceMaintenanceView() override;
 
   void refreshNow();
+  // Whether every card is built.
+  bool isBuilt() const { return nextPortion_ == lowerPortionCount; }
+  // Builds the cards still to come now.
+  void finishBuilding();
 
   // ---- Parts, for the tests ----
   QLabel* pressureBadgeLabel() const { return pressureText_; }
@@ -82,6 +93,7 @@ class PerformanceMaintenanceView : public QWidget {
   vorn::VornActivitySpinner* tileSpinner(MaintenanceTaskKind kind) const { return tiles_[index(kind)].spinner; }
   QWidget* tileResult(MaintenanceTaskKind kind) const { return tiles_[index(kind)].resultRow; }
   QLabel* tileResultText(MaintenanceTaskKind kind) const { return tiles_[index(kind)].resultText; }
+  // The parts of the lower cards are null until their card is built.
   int taskGridColumns() const;
   QLabel* snapshotsTitle() const { return snapshotsTitle_; }
   vorn::VornPrimaryButton* thinButton() const { return thin_; }
@@ -99,13 +111,34 @@ class PerformanceMaintenanceView : public QWidget {
   QWidget* makeMemoryCard();
   QWidget* makeSuiteStrip();
   QWidget* makeVirtualMemoryCard();
+  // The chores' card with an empty grid; addTaskTiles fills it in order.
   QWidget* makeMaintenanceCard();
+  void addTaskTiles(size_t first, size_t last);
   QWidget* makeSnapshotsCard();
   QWidget* makeAgentsCard();
   QWidget* makeAgentRow(const StartupAgentItem& agent);
+  // Builds the next portion of the lower cards and reads the view model
+  // into it.
+  void buildNextPortion();
+  // The next portion in a later turn (one at a time); it is left for
+  // showEvent when its turn finds the panel hidden.
+  void scheduleNextPortion();
+  static QEvent::Type nextPortionEvent();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void customEvent(QEvent* event) override;
+
+ private:
+  static constexpr int lowerPortionCount = 5;
 
   CleanWorkspaceViewModel& viewModel_;
   ViewRefresh* refresh_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
+  // The spinner at the foot of the column while cards are still to come.
+  QWidget* building_ = nullptr;
+  int nextPortion_ = 0;
+  bool portionScheduled_ = false;
   SuiteLiveStatus* suiteStatus_ = nullptr;
   vorn::VornSuiteQuickActionsStrip* suiteStrip_ = nullptr;
   vorn::VornVirtualMemoryGaugeCard* virtualMemoryCard_ = nullptr;

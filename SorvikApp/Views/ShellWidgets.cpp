@@ -173,6 +173,11 @@ AdaptiveGrid::AdaptiveGrid(int minimumWidth, int spacing, QWidget* parent)
 void AdaptiveGrid::addCard(QWidget* card) {
   card->setParent(this);
   cards_.push_back(card);
+  // A card added to a grid on screen comes on screen with it, as one a
+  // layout receives does (a widget given a parent stays hidden otherwise).
+  if (isVisible()) {
+    card->show();
+  }
 }
 
 void AdaptiveGrid::relayout() {

@@ -420,8 +420,10 @@ SmartCareDashboardView::SmartCareDashboardView(CleanWorkspaceViewModel& viewMode
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidget(content);
+  // Transparent without a style sheet: one on the scroll area styled every
+  // widget of the panel through the style-sheet style. The area itself
+  // paints nothing without one.
   scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   auto* outer = column(this, 0);
   outer->addWidget(scroll_);
 

@@ -11,6 +11,7 @@
 #include "SorvikCore/Models/DuplicateGroup.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -67,6 +68,6 @@ std::unordered_set<std::string> selectSafeCopiesInsideFolder(std::string_view fo
 // The hashes of the groups whose every file is in `selectedURLs`, under the
 // spelling the group lists or any other of the same standardised path.
 std::unordered_set<std::string> fullySelectedGroupHashes(const std::vector<DuplicateGroup>& groups,
-                                                         const std::unordered_set<std::string>& selectedURLs);
+                                                         const std::set<std::string>& selectedURLs);
 
 }  // namespace sorvik::DuplicateTreeBuilder

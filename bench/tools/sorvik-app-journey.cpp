@@ -335,11 +335,16 @@ int main(int argc, char** argv) {
           awaited = content.panel();
         }
         // The frame is done when the window's update request that painted
-        // the new panel ends.
-        // The map's frame is the one that lays down its sectors' picture.
+        // the new panel ends: the panel or what it holds (a panel that
+        // paints nothing of its own, filled in turns, has its cards painted
+        // before a frame that repaints the panel itself). The map's frame is
+        // the one that lays down its sectors' picture.
         if (awaited != nullptr && type == QEvent::UpdateRequest && awaited->isVisible() &&
-            std::find(application.painted.begin(), application.painted.end(), static_cast<QObject*>(awaited)) !=
-                application.painted.end() &&
+            std::any_of(application.painted.begin(), application.painted.end(),
+                        [&](QObject* object) {
+                          auto* widget = qobject_cast<QWidget*>(object);
+                          return widget != nullptr && (widget == awaited || awaited->isAncestorOf(widget));
+                        }) &&
             !mapPictureAwaited(awaited)) {
           std::printf("switch-ms %s %.1f\n", std::string(sorvik::rawValue(tabs[next - 1])).c_str(),
                       millisecondsBetween(clickedAt, ended));

@@ -889,7 +889,8 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(waitFor([&] {
           return vm.duplicateGroups.get() == groupsBefore && !panel->emptyCard()->isVisible() &&
-                 ((panel->treeView() != nullptr && panel->treeView()->isVisible()) || panel->groupList()->isVisible());
+                 ((panel->treeView() != nullptr && panel->treeView()->isVisible()) ||
+                  (panel->groupList() != nullptr && panel->groupList()->isVisible()));
         })) << "after the undo the list shows " << vm.duplicateGroups.get().size() << " group(s)";
         ASSERT_TRUE(vm.duplicateStats.get());
         EXPECT_EQ(vm.duplicateStats.get()->duplicateGroupCount, static_cast<int64_t>(vm.duplicateGroups.get().size()));

@@ -709,6 +709,12 @@ TEST(DuplicateSmartSelectionTest, FullySelectedGroupsCountAFileSelectedUnderAnot
                                               group("kept", 10, {"/F/d.jpg", "/F/e.jpg"})};
   EXPECT_EQ(DuplicateTreeBuilder::fullySelectedGroupHashes(groups, {"/F/a.jpg", "/F/b.jpg", "/F/c.jpg", "/F/./d.jpg"}),
             (Selection{"once", "twice"}));
+  // Files listed in their standard form, selected only under other spellings.
+  const std::vector<DuplicateGroup> listedPlain = {group("spelled", 10, {"/F/f.jpg", "/F/g/h.jpg"}),
+                                                   group("half", 10, {"/F/i.jpg", "/F/j.jpg"})};
+  EXPECT_EQ(DuplicateTreeBuilder::fullySelectedGroupHashes(
+                listedPlain, {"/F/./f.jpg", "/F/x/../g//h.jpg", "/F/i.jpg/.", "/F/j.jpg/../k.jpg"}),
+            (Selection{"spelled"}));
 }
 
 TEST(DuplicateSmartSelectionTest, FullySelectedGroupsAreThoseWithEveryCopySelected) {

@@ -107,6 +107,49 @@ TEST_F(DuplicatesWorkspaceViewTest, StyleSwitchChoosesTreeOrCardsAndTheTreeStart
   EXPECT_TRUE(view->groupList()->isVisible());
 }
 
+TEST_F(DuplicatesWorkspaceViewTest, TheCardsAndTheSimilarSideAreMadeWhenFirstShownAndShowTheirContent) {
+  // A panel opened on the folder tree builds neither.
+  publishPlantedGroups();
+  viewModel->similarPhotoGroups.set({SimilarPhotoGroup(std::nullopt, {"/p/a.jpg", "/p/b.jpg"}, {}, 0.1F)});
+  viewModel->selectedDuplicateURLs.set({"/r/backup/b.jpg"});
+  auto view = makeView();
+  ASSERT_NE(view->treeView(), nullptr);
+  EXPECT_EQ(view->groupList(), nullptr);
+  EXPECT_EQ(view->similarPhotos(), nullptr);
+
+  // Shown for the first time, each comes with what the view model holds.
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  settle();
+  ASSERT_NE(view->similarPhotos(), nullptr);
+  EXPECT_TRUE(view->similarPhotos()->isVisible());
+  EXPECT_EQ(view->similarPhotos()->tiles().size(), 2U);
+  EXPECT_EQ(view->groupList(), nullptr);
+  viewModel->duplicateSubMode.set(DuplicateSubMode::exactSHA256);
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  settle();
+  ASSERT_NE(view->groupList(), nullptr);
+  EXPECT_TRUE(view->groupList()->isVisible());
+  EXPECT_FALSE(view->similarPhotos()->isVisible());
+  EXPECT_EQ(view->groupList()->model().rowCount(), 3);
+  // The selection made before the cards existed shows on them.
+  const QRect rect = view->groupList()->list()->visualRect(view->groupList()->model().index(1));
+  const DuplicateGroupCardDelegate::CardLayout layout =
+      view->groupList()->delegate().cardLayout(rect, viewModel->duplicateGroups.get()[1]);
+  ASSERT_EQ(layout.files.size(), 2U);
+  const QImage shown = view->groupList()->list()->viewport()->grab().toImage();
+  EXPECT_EQ(shown.pixelColor((layout.files[1].checkBox.topLeft() + QPointF(2, 2)).toPoint()).rgb(),
+            vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)).rgb());
+  EXPECT_NE(shown.pixelColor((layout.files[0].checkBox.topLeft() + QPointF(2, 2)).toPoint()).rgb(),
+            vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)).rgb());
+  // Made once: back on the tree and again on the cards, the same widgets.
+  DuplicateGroupListView* cards = view->groupList();
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::tree);
+  settle();
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  settle();
+  EXPECT_EQ(view->groupList(), cards);
+}
+
 TEST_F(DuplicatesWorkspaceViewTest, TheListShows250CardsAndAFooterFrom251) {
   viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
   viewModel->duplicateGroups.set(manyGroups(250));

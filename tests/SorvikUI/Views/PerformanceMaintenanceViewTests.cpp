@@ -136,9 +136,20 @@ class PerformanceViewTest : public DuplicateViewTest {
     auto view = std::make_unique<PerformanceMaintenanceView>(*viewModel);
     view->resize(width, 900);
     view->show();
+    // The lower cards come in turns of the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->isBuilt(); }, 20000));
     settle();
     return view;
   }
+
+  // The spinners shown in the panel.
+  static size_t shownSpinners(const QWidget& panel) {
+    const QList<vorn::VornActivitySpinner*> spinners = panel.findChildren<vorn::VornActivitySpinner*>();
+    return static_cast<size_t>(std::count_if(spinners.begin(), spinners.end(),
+                                              [](const QWidget* spinner) { return spinner->isVisible(); }));
+  }
+  // Where the panel's parts sit in it.
+  static int topOf(const QWidget& panel, const QWidget& part) { return part.mapTo(&panel, QPoint()).y(); }
 
   // Ten snapshots and four startup items (one of them the system's).
   static Shared<PerformanceAuditReport> audit() {
@@ -186,6 +197,92 @@ TEST_F(PerformanceViewTest, ShowingAuditsOnceAndListsTheReport) {
   EXPECT_TRUE(view->agentRows().empty());
   EXPECT_TRUE(view->noAgentsLabel()->isVisible());
   expectAccessibleNames(*view);
+}
+
+TEST_F(PerformanceViewTest, TheLowerCardsComeInTurnsAndEndAsWhenBuiltAtOnce) {
+  bed.features->auditReport = audit();
+  makeView().reset();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->performanceReport.get());
+
+  // The first turn shows the cards at the top and a spinner where the rest
+  // will come; none of the lower cards' parts exist yet.
+  PerformanceMaintenanceView turns(*viewModel);
+  turns.resize(1000, 900);
+  turns.show();
+  EXPECT_FALSE(turns.isBuilt());
+  EXPECT_EQ(turns.runButton(MaintenanceTaskKind::optimizeRAM), nullptr);
+  EXPECT_EQ(turns.snapshotsTitle(), nullptr);
+  EXPECT_EQ(turns.agentsTitle(), nullptr);
+  EXPECT_TRUE(turns.listedSnapshots().isEmpty());
+  EXPECT_EQ(shownSpinners(turns), 1U);
+  EXPECT_TRUE(turns.memoryValue(0)->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return turns.isBuilt(); }, 20000));
+  settle();
+
+  PerformanceMaintenanceView once(*viewModel);
+  once.finishBuilding();
+  once.resize(1000, 900);
+  once.show();
+  settle();
+  ASSERT_TRUE(once.isBuilt());
+  for (const PerformanceMaintenanceView* view : {&turns, &once}) {
+    SCOPED_TRACE(view == &turns ? "in turns" : "at once");
+    EXPECT_EQ(shownSpinners(*view), 0U);
+    EXPECT_EQ(view->snapshotsTitle()->text(), "Local btrfs Snapshots (10)");
+    EXPECT_EQ(view->agentsTitle()->text(), "Startup & Background Agents (3)");
+    // The cards in the column's order.
+    EXPECT_LT(topOf(*view, *view->virtualMemoryCard()), topOf(*view, *view->runButton(MaintenanceTaskKind::optimizeRAM)));
+    EXPECT_LT(topOf(*view, *view->runButton(MaintenanceTaskKind::optimizeRAM)), topOf(*view, *view->snapshotsTitle()));
+    EXPECT_LT(topOf(*view, *view->snapshotsTitle()), topOf(*view, *view->agentsTitle()));
+  }
+  EXPECT_EQ(shownTexts(turns), shownTexts(once));
+  // The lower cards laid out alike, measured from the first of them (the
+  // cards above take their height when the live status has answered, on
+  // its own time).
+  const MaintenanceTaskKind first = allMaintenanceTaskKinds().front();
+  const auto below = [first](const PerformanceMaintenanceView& view, const QWidget& part) {
+    return topOf(view, part) - topOf(view, *view.runButton(first));
+  };
+  EXPECT_EQ(turns.listedSnapshots(), once.listedSnapshots());
+  ASSERT_EQ(turns.agentRows().size(), once.agentRows().size());
+  for (size_t row = 0; row < turns.agentRows().size(); ++row) {
+    EXPECT_EQ(shownTexts(*turns.agentRows()[row]), shownTexts(*once.agentRows()[row])) << row;
+    EXPECT_EQ(below(turns, *turns.agentRows()[row]), below(once, *once.agentRows()[row])) << row;
+  }
+  for (const MaintenanceTaskKind kind : allMaintenanceTaskKinds()) {
+    EXPECT_TRUE(turns.runButton(kind)->isVisible()) << rawValue(kind);
+    EXPECT_TRUE(once.runButton(kind)->isVisible()) << rawValue(kind);
+    EXPECT_EQ(turns.runButton(kind)->accessibleName(), once.runButton(kind)->accessibleName());
+    EXPECT_EQ(below(turns, *turns.runButton(kind)), below(once, *once.runButton(kind))) << rawValue(kind);
+  }
+}
+
+TEST_F(PerformanceViewTest, AHiddenPanelBuildsNothingMoreUntilShownAgainAndItsEndStopsTheBuilding) {
+  bed.features->auditReport = audit();
+  // Hidden as the window hides the panel it leaves.
+  auto view = std::make_unique<PerformanceMaintenanceView>(*viewModel);
+  view->show();
+  view->hide();
+  for (int round = 0; round < 10; ++round) {
+    settle();
+  }
+  EXPECT_FALSE(view->isBuilt());
+  EXPECT_EQ(view->runButton(MaintenanceTaskKind::optimizeRAM), nullptr);
+  view->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->isBuilt(); }, 20000));
+  EXPECT_NE(view->agentsTitle(), nullptr);
+
+  // A panel that ends with its cards still to come leaves nothing behind
+  // that would build on it.
+  auto gone = std::make_unique<PerformanceMaintenanceView>(*viewModel);
+  gone->show();
+  ASSERT_FALSE(gone->isBuilt());
+  gone.reset();
+  for (int round = 0; round < 10; ++round) {
+    settle();
+  }
+  bed.finishWork();
 }
 
 TEST_F(PerformanceViewTest, MemoryFiguresAndTheBarAsDrawn) {

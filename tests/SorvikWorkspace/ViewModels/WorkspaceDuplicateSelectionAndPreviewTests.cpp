@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace sorvik {
 namespace {
 
@@ -114,6 +116,77 @@ TEST_F(WorkspaceDuplicateSelectionTest, EveryGroupKeepsOneCopyAndFullySelectedGr
 
   viewModel->duplicateGroups.set({});
   EXPECT_TRUE(viewModel->fullySelectedDuplicateHashes().empty());
+}
+
+TEST_F(WorkspaceDuplicateSelectionTest, FullySelectedGroupsAndSelectedBytesFollowEveryWriteOfTheSelectionAndTheGroups) {
+  // The answers are kept between writes: each step writes one of the two
+  // fields in its own way and both answers must follow it at once. Every
+  // copy is 100 bytes; a copy counts its bytes only under its listed
+  // spelling.
+  struct Step {
+    const char* what;
+    std::function<void(CleanWorkspaceViewModel&)> write;
+    std::unordered_set<std::string> fullySelected;
+    int64_t selectedBytes;
+  };
+  const std::vector<DuplicateGroup> groups = viewModel->duplicateGroups.get();
+  std::vector<DuplicateGroup> grown = groups;
+  grown[1].files.push_back("/u/Third/b.txt");
+  const std::vector<Step> steps{
+      {"a selection set whole",
+       [](CleanWorkspaceViewModel& vm) { vm.selectedDuplicateURLs.set({"/u/Projects/sub/b.txt", "/u/Other/b.txt"}); },
+       {"g2"},
+       200},
+      {"a copy taken out in place",
+       [](CleanWorkspaceViewModel& vm) {
+         vm.selectedDuplicateURLs.mutate([](std::set<std::string>& chosen) { chosen.erase("/u/Other/b.txt"); });
+       },
+       {},
+       100},
+      {"the same copy put back in place",
+       [](CleanWorkspaceViewModel& vm) {
+         vm.selectedDuplicateURLs.mutate([](std::set<std::string>& chosen) { chosen.insert("/u/Other/b.txt"); });
+       },
+       {"g2"},
+       200},
+      {"as many groups again, one with a copy more",
+       [&](CleanWorkspaceViewModel& vm) { vm.duplicateGroups.set(grown); },
+       {},
+       200},
+      {"the copy more selected under another spelling",
+       [](CleanWorkspaceViewModel& vm) {
+         vm.selectedDuplicateURLs.mutate([](std::set<std::string>& chosen) { chosen.insert("/u/Third/./b.txt"); });
+       },
+       {"g2"},
+       200},
+      {"the groups changed in place",
+       [](CleanWorkspaceViewModel& vm) {
+         vm.duplicateGroups.mutate([](std::vector<DuplicateGroup>& all) {
+           all[1].files.push_back("/u/Fourth/b.txt");
+           all[2].fileSize = 50;
+         });
+       },
+       {},
+       200},
+      {"a copy of the cheaper group selected",
+       [](CleanWorkspaceViewModel& vm) {
+         vm.selectedDuplicateURLs.mutate([](std::set<std::string>& chosen) { chosen.insert("/u/Other/c.txt"); });
+       },
+       {},
+       250},
+      {"no groups", [](CleanWorkspaceViewModel& vm) { vm.duplicateGroups.set({}); }, {}, 0},
+      {"no selection", [](CleanWorkspaceViewModel& vm) { vm.selectedDuplicateURLs.set({}); }, {}, 0},
+  };
+  EXPECT_TRUE(viewModel->fullySelectedDuplicateHashes().empty());
+  EXPECT_EQ(viewModel->selectedDuplicateBytes(), 0);
+  for (const Step& step : steps) {
+    step.write(*viewModel);
+    EXPECT_EQ(viewModel->fullySelectedDuplicateHashes(), step.fullySelected) << step.what;
+    EXPECT_EQ(viewModel->selectedDuplicateBytes(), step.selectedBytes) << step.what;
+    // Asked again without a write: the same answers.
+    EXPECT_EQ(viewModel->fullySelectedDuplicateHashes(), step.fullySelected) << step.what;
+    EXPECT_EQ(viewModel->selectedDuplicateBytes(), step.selectedBytes) << step.what;
+  }
 }
 
 TEST_F(WorkspaceDuplicateSelectionTest, TheSpaceBarPreviewsTheFirstItemThatHasTheFocus) {

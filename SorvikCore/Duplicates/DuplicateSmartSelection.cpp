@@ -62,13 +62,18 @@ std::unordered_set<std::string> selectSafeCopiesInsideFolder(std::string_view fo
   struct Copy {
     const std::string* url;  // as the group lists it
     std::string path;        // standardised
+    std::optional<Date> date;
   };
   std::vector<Copy> inside;
   for (const DuplicateGroup& group : groups) {
     inside.clear();
-    for (const std::string& file : group.files) {
+    for (size_t index = 0; index < group.files.size(); ++index) {
+      const std::string& file = group.files[index];
       if (std::string path = standardizedFilePath(file); pathLiesInside(path, folder)) {
-        inside.push_back({&file, std::move(path)});
+        // The date beside the file, read here once rather than looked up
+        // by name at every comparison of the sort below.
+        const std::optional<Date> date = index < group.fileDates.size() ? group.fileDates[index] : std::nullopt;
+        inside.push_back({&file, std::move(path), date});
       }
     }
     if (inside.empty()) {
@@ -84,12 +89,9 @@ std::unordered_set<std::string> selectSafeCopiesInsideFolder(std::string_view fo
     // the latest, ties by path) and select the rest. A group may list one
     // file under several spellings: none of the kept file's spellings is
     // selected, so a file listed twice is never taken for its own copy.
-    const auto dateOf = [&](const Copy& copy) -> std::optional<Date> {
-      return group.modificationDate(*copy.url);
-    };
-    std::stable_sort(inside.begin(), inside.end(), [&](const Copy& left, const Copy& right) {
-      const std::optional<Date> leftDate = dateOf(left);
-      const std::optional<Date> rightDate = dateOf(right);
+    std::stable_sort(inside.begin(), inside.end(), [](const Copy& left, const Copy& right) {
+      const std::optional<Date>& leftDate = left.date;
+      const std::optional<Date>& rightDate = right.date;
       if (leftDate != rightDate) {
         if (!leftDate || !rightDate) {
           return leftDate.has_value();

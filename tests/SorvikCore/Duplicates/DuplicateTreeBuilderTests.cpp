@@ -189,6 +189,15 @@ std::vector<DuplicateGroup> pruningFixture() {
   };
 }
 
+// Three hundred copies of one file in seventeen folders.
+std::vector<std::string> crowdOfCopies() {
+  std::vector<std::string> crowd;
+  for (int index = 0; index < 300; ++index) {
+    crowd.push_back("/r/crowd/" + std::to_string(index % 17) + "/c" + std::to_string(index));
+  }
+  return crowd;
+}
+
 // Every copy's siblings, read from the list its group's copies share, are
 // what a list of its own made from the group would hold: the group's files
 // as listed, less every spelling of the copy's own path. Also after pruning.
@@ -232,10 +241,7 @@ TEST(DuplicateTreeTest, EveryCopyListsItsGroupsOtherFilesForATableOfGroups) {
     }
     EXPECT_EQ(copies, listed);
   };
-  std::vector<std::string> crowd;
-  for (int index = 0; index < 300; ++index) {
-    crowd.push_back("/r/crowd/" + std::to_string(index % 17) + "/c" + std::to_string(index));
-  }
+  const std::vector<std::string> crowd = crowdOfCopies();
   struct Case {
     const char* name;
     std::vector<DuplicateGroup> groups;
@@ -281,10 +287,7 @@ DuplicateTreeNodeRef withEveryValueGiven(const DuplicateTreeNode& node) {
 }
 
 TEST(DuplicateTreeTest, ACopyReadFromItsGroupHoldsWhatACopyGivenEveryValueHoldsForATableOfGroups) {
-  std::vector<std::string> crowd;
-  for (int index = 0; index < 300; ++index) {
-    crowd.push_back("/r/crowd/" + std::to_string(index % 17) + "/c" + std::to_string(index));
-  }
+  const std::vector<std::string> crowd = crowdOfCopies();
   struct Case {
     const char* name;
     std::vector<DuplicateGroup> groups;

@@ -29,14 +29,14 @@ endfunction()
 
 # Appends one test that runs `suites` (a list) in one process, named after
 # the suite ("Target.Suite") or after the first and last of a group
-# ("Target.First..Last").
+# ("Target.First..Last"), behind the tree's `name_prefix`.
 function(_sorvik_add_suite_group content_var target executable suites cost labels environment)
   list(GET suites 0 first)
   list(GET suites -1 last)
   if(first STREQUAL last)
-    set(name "${target}.${first}")
+    set(name "${name_prefix}${target}.${first}")
   else()
-    set(name "${target}.${first}..${last}")
+    set(name "${name_prefix}${target}.${first}..${last}")
   endif()
   list(TRANSFORM suites APPEND ".*")
   list(JOIN suites ":" filter)
@@ -45,7 +45,11 @@ function(_sorvik_add_suite_group content_var target executable suites cost label
   set(${content_var} "${content}" PARENT_SCOPE)
 endfunction()
 
+# `name_prefix` (optional) stands before every test's name: "tsan." in a
+# ThreadSanitizer tree, whose tests may run in one ctest run with the same
+# suites' tests of another tree.
 function(sorvik_write_suite_tests target executable tests_file labels environment)
+  set(name_prefix "${ARGV5}")
   execute_process(
     COMMAND "${executable}" --gtest_list_tests
     OUTPUT_VARIABLE listing
@@ -55,8 +59,8 @@ function(sorvik_write_suite_tests target executable tests_file labels environmen
     # A test that runs the failing listing again and fails with its output,
     # rather than tests that quietly vanish.
     file(WRITE "${tests_file}"
-      "add_test([==[${target}.LISTING_FAILED]==] [==[${executable}]==] --gtest_list_tests)\n"
-      "set_tests_properties([==[${target}.LISTING_FAILED]==] PROPERTIES LABELS [==[${labels}]==])\n")
+      "add_test([==[${name_prefix}${target}.LISTING_FAILED]==] [==[${executable}]==] --gtest_list_tests)\n"
+      "set_tests_properties([==[${name_prefix}${target}.LISTING_FAILED]==] PROPERTIES LABELS [==[${labels}]==])\n")
     return()
   endif()
 
@@ -134,7 +138,7 @@ function(sorvik_write_suite_tests target executable tests_file labels environmen
         endforeach()
         list(JOIN filter ":" filter)
         math(EXPR number "${part} + 1")
-        _sorvik_add_test(content "${target}.${suite}.part${number}of${parts}" "${executable}" "${filter}"
+        _sorvik_add_test(content "${name_prefix}${target}.${suite}.part${number}of${parts}" "${executable}" "${filter}"
           "${part_cost}" "${labels}" "${environment}")
       endforeach()
     else()

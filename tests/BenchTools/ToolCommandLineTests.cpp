@@ -65,24 +65,34 @@ std::string contentsOf(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(stream), {});
 }
 
+TEST(ToolCommandLineTest, EveryToolOfTheBuildIsListed) { EXPECT_GE(allTools().size(), 21u); }
+
+// One case per tool (each run starts a sanitizer build of the tool twice),
+// so that the cases can be spread over several test processes.
+class ToolHelpTest : public ::testing::TestWithParam<std::string> {};
+
 // Run in an empty folder: a generator that took "-h" for its output folder
 // would write its whole tree there.
-TEST(ToolCommandLineTest, EveryToolAnswersHelpWithItsUsageOnStandardOutputAndDoesNothingElse) {
-  const std::vector<std::string> tools = allTools();
-  ASSERT_GE(tools.size(), 21u);
+TEST_P(ToolHelpTest, AnswersHelpWithItsUsageOnStandardOutputAndDoesNothingElse) {
+  const std::string& tool = GetParam();
   TemporaryFolder folder;
-  for (const std::string& tool : tools) {
-    for (const char* help : {"--help", "-h"}) {
-      const ToolRun run = runTool(tool, {help}, folder.path());
-      EXPECT_EQ(run.status, 0) << tool << " " << help << ": " << run.errors;
-      EXPECT_TRUE(run.output.starts_with("usage: " + tool + " ")) << tool << ": " << run.output;
-      // More than the usage: what the tool does.
-      EXPECT_GT(std::count(run.output.begin(), run.output.end(), '\n'), 3) << tool;
-      EXPECT_EQ(run.errors, "") << tool;
-      EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << tool << " " << help;
-    }
+  for (const char* help : {"--help", "-h"}) {
+    const ToolRun run = runTool(tool, {help}, folder.path());
+    EXPECT_EQ(run.status, 0) << help << ": " << run.errors;
+    EXPECT_TRUE(run.output.starts_with("usage: " + tool + " ")) << run.output;
+    // More than the usage: what the tool does.
+    EXPECT_GT(std::count(run.output.begin(), run.output.end(), '\n'), 3);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << help;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Tools, ToolHelpTest, ::testing::ValuesIn(allTools()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 struct MissingInputCase {
   std::string tool;

@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -198,13 +199,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StandInCase>& info) { return info.param.name; });
 
 // A process that keeps removing one name until destroyed: a cleaner, or a
-// user, deleting what lies beside the store while changes run.
+// user, deleting what lies beside the store while changes run. It removes
+// the name every few tens of microseconds, many times within each change of
+// a store (milliseconds here), and sleeps between removals rather than
+// spinning a core away from the writers and from the tests beside them.
 class RemovingProcess {
  public:
   explicit RemovingProcess(const std::filesystem::path& victim) : child_(::fork()) {
     if (child_ == 0) {
+      const struct timespec pause {0, 20'000};
       for (;;) {
         ::unlink(victim.c_str());
+        ::nanosleep(&pause, nullptr);
       }
     }
   }

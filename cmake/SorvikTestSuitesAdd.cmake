@@ -7,10 +7,10 @@ set(SORVIK_SUITE_COSTS_FILE "${CMAKE_CURRENT_LIST_DIR}/../tests/support/suite-co
 # How many short suites share one test process at most; from how many
 # seconds a suite runs alone, and is cut into parts (and a group closed) of
 # about how many seconds.
-set(SORVIK_SUITES_PER_PROCESS 8)
-set(SORVIK_ALONE_SECONDS 8)
+set(SORVIK_SUITES_PER_PROCESS 24)
+set(SORVIK_ALONE_SECONDS 12)
 set(SORVIK_SPLIT_SUITE_SECONDS 20)
-set(SORVIK_PART_SECONDS 10)
+set(SORVIK_PART_SECONDS 15)
 
 # Appends to `content_var` one test that runs the cases `filter` selects;
 # `cost` is in tenths of a second.

@@ -249,8 +249,9 @@ void DuplicateTreeDelegate::paintFolder(QPainter& painter, const Layout& layout,
 void DuplicateTreeDelegate::paintFile(QPainter& painter, const Layout& layout, int row) const {
   const DuplicateTreeNode& node = *model_.treeRow(row).node;
   const vorn::VornLanguage language = viewModel_.language.get();
-  const bool selected = model_.isSelected(node);
-  const bool warned = model_.isWarned(node);
+  const DuplicateTreeModel::Marks marks = model_.marksToPaint(row);
+  const bool selected = marks.selected;
+  const bool warned = marks.warned;
   const std::string hash = node.hash().value_or(std::string());
   const QColor hashColor = S::token(P::colorForHash(hash));
   if (selected) {

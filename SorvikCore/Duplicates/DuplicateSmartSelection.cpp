@@ -5,7 +5,9 @@
 #include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 namespace sorvik::DuplicateTreeBuilder {
 namespace {
@@ -30,6 +32,50 @@ bool pathLiesInside(const std::string& path, const std::string& folder) {
 bool liesInside(const std::string& copyURL, const std::string& folder) {
   return pathLiesInside(standardizedFilePath(copyURL), folder);
 }
+
+// The paths of a selection as views into it, in one open-addressed table:
+// a lookup is a hash and, mostly, one probe, and filling it allocates once
+// (a node per path made the table's filling cost more than its lookups).
+// The views live as long as the selection they point into.
+class PathViewSet {
+ public:
+  explicit PathViewSet(size_t count) {
+    size_t slots = 16;
+    while (slots < count * 2) {
+      slots <<= 1;
+    }
+    slots_.resize(slots);
+    mask_ = slots - 1;
+  }
+
+  void insert(std::string_view path) {
+    for (size_t at = std::hash<std::string_view>{}(path) & mask_;; at = (at + 1) & mask_) {
+      if (slots_[at].data() == nullptr) {
+        slots_[at] = path;
+        return;
+      }
+      if (slots_[at] == path) {
+        return;
+      }
+    }
+  }
+
+  bool contains(std::string_view path) const {
+    for (size_t at = std::hash<std::string_view>{}(path) & mask_;; at = (at + 1) & mask_) {
+      if (slots_[at].data() == nullptr) {
+        return false;
+      }
+      if (slots_[at] == path) {
+        return true;
+      }
+    }
+  }
+
+ private:
+  // An empty slot holds no data pointer; a path's view always has one.
+  std::vector<std::string_view> slots_;
+  size_t mask_ = 0;
+};
 
 }  // namespace
 
@@ -126,9 +172,8 @@ SelectionSummary summarizeSelection(const std::vector<DuplicateGroup>& groups,
   // walks about twenty nodes spread over the heap and compares long paths
   // with long common heads (146,000 selected of 199,000 copies: 430 ms for
   // the bytes and the groups). A hash of views of the selection finds each
-  // in one probe; the views live as long as the set they point into.
-  std::unordered_set<std::string_view> selected;
-  selected.reserve(selectedURLs.size());
+  // in about one probe.
+  PathViewSet selected(selectedURLs.size());
   // A file counts as selected under any spelling of its path. Most files
   // are listed and selected in their standard form: a selected path that is
   // already standard is its own standard form, so only the other spellings

@@ -260,6 +260,50 @@ TEST_F(DuplicateTreeViewTest, ANewPanelHoldsNothingThatGrowsWithTheSelection) {
   EXPECT_TRUE(view->model().marks(*view->model().treeRow(rowOf(*view, "file:/r/backup/a.jpg")).node).selected);
 }
 
+// A row's name is shown whole while it fits and cut short with an ellipsis
+// only when it does not, for a table of row widths; the size and the
+// capsule show the presenter's texts.
+TEST_F(DuplicateTreeViewTest, ARowsNameIsShownWholeWhileItFitsAndCutShortOnlyWhenItDoesNot) {
+  const std::string longName = "a-very-long-name-of-a-holiday-picture-taken-in-the-summer.jpg";
+  const std::vector<DuplicateGroup> groups{
+      testing::group("dddd4444", 4096, {"/r/long-folder-name-for-pictures/" + longName, "/r/other/" + longName})};
+  viewModel->duplicateGroups.set(groups);
+  viewModel->duplicateTreeRoot.set(testing::treeOf(groups));
+  DuplicateTreeView* view = makeView();
+  const int file = rowOf(*view, "file:/r/other/" + longName);
+  const int folder = rowOf(*view, "dir:/r/long-folder-name-for-pictures");
+  ASSERT_GE(file, 0);
+  ASSERT_GE(folder, 0);
+  struct Case {
+    int row;
+    std::string name;
+  };
+  bool whole = false;
+  bool cut = false;
+  for (const Case& test : {Case{file, longName}, Case{folder, "long-folder-name-for-pictures"}}) {
+    for (const int width : {1400, 900, 700, 560}) {
+      const DuplicateTreeDelegate::Layout layout = view->delegate().rowLayout(QRect(0, 0, width, 32), test.row);
+      const QString name = QString::fromStdString(test.name);
+      if (layout.nameText == name) {
+        whole = true;
+        continue;
+      }
+      cut = true;
+      EXPECT_TRUE(layout.nameText.endsWith(QChar(0x2026))) << width << " " << layout.nameText.toStdString();
+      EXPECT_TRUE(name.startsWith(layout.nameText.chopped(1))) << width << " " << layout.nameText.toStdString();
+      EXPECT_GT(layout.nameText.size(), 1) << width;
+    }
+    const DuplicateTreeDelegate::Layout wide = view->delegate().rowLayout(QRect(0, 0, 1400, 32), test.row);
+    EXPECT_EQ(wide.nameText, QString::fromStdString(test.name));
+  }
+  EXPECT_TRUE(whole);
+  EXPECT_TRUE(cut);
+  const DuplicateTreeDelegate::Layout layout = view->delegate().rowLayout(QRect(0, 0, 900, 32), file);
+  EXPECT_EQ(layout.capsuleText, DuplicateTreePresenter::hashBadge("dddd4444", 2));
+  EXPECT_EQ(layout.copiesText, DuplicateTreePresenter::otherCopiesText(1, vorn::VornLanguage::en));
+  EXPECT_FALSE(layout.sizeText.isEmpty());
+}
+
 TEST_F(DuplicateTreeViewTest, FolderButtonsOpenAndCloseSelectAndProtect) {
   publishPlantedGroups();
   DuplicateTreeView* view = makeView();

@@ -5,6 +5,7 @@
 #include "SorvikApp/Views/DuplicateTreeUIState.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace sorvik {
@@ -83,6 +84,13 @@ DuplicateTreeModel::Marks DuplicateTreeModel::marks(const DuplicateTreeNode& fil
 }
 
 DuplicateTreeModel::Marks DuplicateTreeModel::marksToPaint(int row) {
+  // Scrolling through the list paints rows without a refresh between: the
+  // rows far from the one painted now are off screen and are forgotten
+  // (a screen holds far fewer rows than the distance kept).
+  constexpr size_t keptRows = 1024;
+  if (paintedMarks_.size() >= 2 * keptRows) {
+    std::erase_if(paintedMarks_, [row](const auto& painted) { return std::abs(painted.first - row) > static_cast<int>(keptRows); });
+  }
   const Marks shown = marks(*treeRow(row).node);
   paintedMarks_[row] = shown;
   return shown;

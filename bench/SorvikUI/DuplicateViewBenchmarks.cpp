@@ -166,6 +166,7 @@ void BM_ScrollWholeListLongestFrame(benchmark::State& state) {
   int64_t slowFrames = 0;
   int64_t slowCpuFrames = 0;
   double total = 0;
+  double totalCpu = 0;
   int longestAt = -1;
   for (auto _ : state) {
     for (int value = 0; value <= bar.maximum(); value += list.viewport()->height()) {
@@ -184,6 +185,7 @@ void BM_ScrollWholeListLongestFrame(benchmark::State& state) {
       slowFrames += ms >= 16 ? 1 : 0;
       slowCpuFrames += cpu >= 16 ? 1 : 0;
       total += ms;
+      totalCpu += cpu;
       ++frames;
     }
     bar.setValue(0);
@@ -195,6 +197,7 @@ void BM_ScrollWholeListLongestFrame(benchmark::State& state) {
   state.counters["frames_over_16ms"] = static_cast<double>(slowFrames);
   state.counters["frames_over_16ms_cpu"] = static_cast<double>(slowCpuFrames);
   state.counters["mean_frame_ms"] = total / static_cast<double>(frames);
+  state.counters["mean_frame_cpu_ms"] = totalCpu / static_cast<double>(frames);
   state.counters["rows"] = static_cast<double>(shown.view->model().rowCount());
 }
 BENCHMARK(BM_ScrollWholeListLongestFrame)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -304,6 +304,41 @@ TEST_F(DuplicateTreeViewTest, ARowsNameIsShownWholeWhileItFitsAndCutShortOnlyWhe
   EXPECT_FALSE(layout.sizeText.isEmpty());
 }
 
+// Scrolling through a long list keeps the marks of the rows near the screen
+// only, and a row on screen after the scroll still shows a change of its
+// check at once.
+TEST_F(DuplicateTreeViewTest, AfterAScrollThroughALongListARowOnScreenStillShowsItsNewCheck) {
+  std::vector<DuplicateGroup> groups;
+  for (int index = 0; index < 3000; ++index) {
+    const std::string name = "f" + std::to_string(index) + ".bin";
+    groups.push_back(testing::group("h" + std::to_string(index), 10, {"/r/a/" + name, "/r/b/" + name}));
+  }
+  viewModel->duplicateGroups.set(groups);
+  viewModel->duplicateTreeRoot.set(testing::treeOf(groups));
+  DuplicateTreeView* view = makeView();
+  QTest::mouseClick(view->expandAllButton(), Qt::LeftButton);
+  settle();
+  const size_t openBytes = view->model().memoryBytes();
+  QListView& list = *view->list();
+  ASSERT_GT(view->model().rowCount(), 6000);
+  for (int row = 0; row < view->model().rowCount(); row += 20) {
+    list.scrollTo(view->model().index(row), QAbstractItemView::PositionAtTop);
+    list.viewport()->repaint();
+  }
+  // About a screen's rows were painted last; thousands before them.
+  EXPECT_LT(view->model().memoryBytes(), openBytes + 3000 * 32);
+  const int shown = list.indexAt(list.viewport()->rect().center()).row();
+  ASSERT_GE(shown, 0);
+  const int file = view->model().kind(shown) == DuplicateTreeModel::Kind::file ? shown : shown + 1;
+  ASSERT_EQ(view->model().kind(file), DuplicateTreeModel::Kind::file);
+  const std::string url = DuplicateTreeModel::fileURL(*view->model().treeRow(file).node);
+  PaintCounter counter(*list.viewport());
+  viewModel->selectedDuplicateURLs.set({url});
+  settle();
+  EXPECT_EQ(view->model().lastReportedRowCount(), 1);
+  EXPECT_TRUE(counter.region.intersects(list.visualRect(view->model().index(file))));
+}
+
 TEST_F(DuplicateTreeViewTest, FolderButtonsOpenAndCloseSelectAndProtect) {
   publishPlantedGroups();
   DuplicateTreeView* view = makeView();

@@ -70,9 +70,9 @@ bool DuplicateTreeModel::isSelected(const DuplicateTreeNode& file) const {
 }
 
 bool DuplicateTreeModel::isWarned(const DuplicateTreeNode& file) const {
-  const std::optional<std::string> hash = file.hash();
+  const std::optional<std::string>& hash = file.hash();
   const std::unordered_set<std::string>& warned = warningHashes();
-  return !warned.empty() && warned.contains(hash.value_or(""));
+  return !warned.empty() && warned.contains(hash ? *hash : std::string());
 }
 
 const std::unordered_set<std::string>& DuplicateTreeModel::warningHashes() const {
@@ -89,7 +89,9 @@ DuplicateTreeModel::Marks DuplicateTreeModel::marksToPaint(int row) {
   // (a screen holds far fewer rows than the distance kept).
   constexpr size_t keptRows = 1024;
   if (paintedMarks_.size() >= 2 * keptRows) {
-    std::erase_if(paintedMarks_, [row](const auto& painted) { return std::abs(painted.first - row) > static_cast<int>(keptRows); });
+    std::erase_if(paintedMarks_, [row](const auto& painted) {
+      return std::abs(painted.first - row) > static_cast<int>(keptRows);
+    });
   }
   const Marks shown = marks(*treeRow(row).node);
   paintedMarks_[row] = shown;

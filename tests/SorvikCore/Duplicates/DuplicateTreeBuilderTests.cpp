@@ -734,7 +734,8 @@ TEST(DuplicateSmartSelectionTest, TheSelectionSummaryEqualsThePlainDefinitionsFo
     }
     return bytes;
   };
-  const auto plainFullySelected = [&](const std::vector<DuplicateGroup>& groups, const std::set<std::string>& selected) {
+  const auto plainFullySelected = [&](const std::vector<DuplicateGroup>& groups,
+                                      const std::set<std::string>& selected) {
     std::set<std::string> standardSelected;
     for (const std::string& url : selected) {
       standardSelected.insert(standard(url));
@@ -772,7 +773,8 @@ TEST(DuplicateSmartSelectionTest, TheSelectionSummaryEqualsThePlainDefinitionsFo
       {"everything", {"/F/a", "/F/b", "/G/a", "/F/c", "/G/c", "/F/./d", "/G//d", "/H/a", "/F/e"}},
   };
   for (const Case& test : cases) {
-    const DuplicateTreeBuilder::SelectionSummary summary = DuplicateTreeBuilder::summarizeSelection(groups, test.selected);
+    const DuplicateTreeBuilder::SelectionSummary summary =
+        DuplicateTreeBuilder::summarizeSelection(groups, test.selected);
     EXPECT_EQ(summary.selectedBytes, plainBytes(groups, test.selected)) << test.name;
     EXPECT_EQ(summary.fullySelectedHashes, plainFullySelected(groups, test.selected)) << test.name;
     EXPECT_EQ(DuplicateTreeBuilder::fullySelectedGroupHashes(groups, test.selected), summary.fullySelectedHashes)

@@ -189,7 +189,8 @@ TEST_F(DuplicateTreeViewTest, EveryRowShowsTheChecksAndWarningsOfEachSelectionOf
   const std::vector<Case> cases{
       {"one copy", {"/r/backup/b.jpg"}},
       {"a whole group", {"/r/photos/b.jpg", "/r/backup/b.jpg"}},
-      {"another whole group and a lone copy", {"/r/photos/a.jpg", "/r/backup/a.jpg", "/r/backup/old/a.jpg", "/r/c.txt"}},
+      {"another whole group and a lone copy",
+       {"/r/photos/a.jpg", "/r/backup/a.jpg", "/r/backup/old/a.jpg", "/r/c.txt"}},
       {"a group whole under another spelling", {"/r/photos/./b.jpg", "/r/backup/b.jpg"}},
       {"paths the tree does not hold", {"/gone/x.jpg", "/r/c.txt", "/r/backup/c.txt"}},
       {"every copy", {"/r/photos/a.jpg", "/r/backup/a.jpg", "/r/backup/old/a.jpg", "/r/photos/b.jpg",

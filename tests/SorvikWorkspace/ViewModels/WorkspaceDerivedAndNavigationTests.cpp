@@ -286,7 +286,8 @@ TEST_F(WorkspaceDerivedTest, DuplicateAutoSelectionEqualsThePlainSortForATableOf
   };
   const std::vector<Case> cases{
       {"dated, undated and tied",
-       {DuplicateGroup("a", 10, {"/d/c", "/d/a", "/d/b", "/d/e"}, {{"/d/c", day(9)}, {"/d/a", day(9)}, {"/d/e", day(2)}}),
+       {DuplicateGroup("a", 10, {"/d/c", "/d/a", "/d/b", "/d/e"},
+                       {{"/d/c", day(9)}, {"/d/a", day(9)}, {"/d/e", day(2)}}),
         DuplicateGroup("b", 10, {"/e/z", "/e/y"})}},
       {"one path listed twice",
        {DuplicateGroup("a", 10, {"/d/a", "/d/b", "/d/a"}, {{"/d/a", day(1)}, {"/d/b", day(5)}}),
@@ -296,7 +297,8 @@ TEST_F(WorkspaceDerivedTest, DuplicateAutoSelectionEqualsThePlainSortForATableOf
         DuplicateGroup("b", 10, {"/d/early", "/d/shared"}, {{"/d/early", day(1)}, {"/d/shared", day(4)}})}},
       {"groups of one file and none",
        {DuplicateGroup("a", 10, {"/d/one"}), DuplicateGroup("b", 10, {}), DuplicateGroup("c", 10, {"/d/p", "/d/q"})}},
-      {"every date the same", {DuplicateGroup("a", 10, {"/d/3", "/d/1", "/d/2"}, {{"/d/3", day(7)}, {"/d/1", day(7)}, {"/d/2", day(7)}})}},
+      {"every date the same",
+       {DuplicateGroup("a", 10, {"/d/3", "/d/1", "/d/2"}, {{"/d/3", day(7)}, {"/d/1", day(7)}, {"/d/2", day(7)}})}},
       {"no groups", {}},
   };
   for (const Case& test : cases) {

@@ -185,9 +185,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // What removing every copy but one of every duplicate group frees.
   int64_t totalDuplicateReclaimableBytes() const;
   // The selected duplicate copies' bytes (a copy outside every group counts
-  // 0); worked out again only after the groups or the selection were written
-  // (every copy of every group looked up: 300 ms with 146,000 copies
-  // selected, and the duplicate panel asks on every refresh).
+  // 0); worked out again, with the fully selected groups, only after the
+  // groups or the selection were written (every copy of every group looked
+  // up, and the duplicate panel asks on every refresh).
   int64_t selectedDuplicateBytes() const;
   // The selected similar photos' bytes (a photo without a size counts 0).
   int64_t selectedSimilarPhotoBytes() const;
@@ -361,8 +361,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // ---- Turbo scan, duplicate selections, preview and cluster planner ----
 
   // The hashes of the duplicate groups whose every copy is selected; worked
-  // out again only after the groups or the selection were written (the
-  // duplicate panel asks on every build and every folder it opens).
+  // out again, with the selected bytes, only after the groups or the
+  // selection were written (the duplicate panel asks on every build, every
+  // refresh and every row it paints).
   const std::unordered_set<std::string>& fullySelectedDuplicateHashes() const;
   // The planner's open panel for the folder to split (on confirm the sheet
   // shows its subfolder clusters).
@@ -539,20 +540,17 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::string query;
   };
   std::optional<JunkCacheInputs> junkCacheInputs_;
-  // The fully selected duplicate groups and the writes of the groups and of
-  // the selection they were worked out from.
-  struct FullySelectedDuplicates {
-    uint64_t groupWrites = 0;
-    uint64_t selectionWrites = 0;
-    std::unordered_set<std::string> hashes;
-  };
-  mutable std::optional<FullySelectedDuplicates> fullySelectedDuplicates_;
-  struct SelectedDuplicateBytes {
+  // The fully selected duplicate groups and the selected bytes, worked out
+  // together in one pass, and the writes of the groups and of the selection
+  // they were worked out from.
+  struct DuplicateSelectionSummary {
     uint64_t groupWrites = 0;
     uint64_t selectionWrites = 0;
     int64_t bytes = 0;
+    std::unordered_set<std::string> hashes;
   };
-  mutable std::optional<SelectedDuplicateBytes> selectedDuplicateBytes_;
+  mutable std::optional<DuplicateSelectionSummary> duplicateSelectionSummary_;
+  const DuplicateSelectionSummary& duplicateSelectionSummary() const;
 
  private:
   // Start-up after the declared values.

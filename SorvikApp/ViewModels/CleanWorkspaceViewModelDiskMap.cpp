@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -111,26 +113,6 @@ int64_t CleanWorkspaceViewModel::totalDuplicateReclaimableBytes() const {
   return total.value();
 }
 
-int64_t CleanWorkspaceViewModel::selectedDuplicateBytes() const {
-  const uint64_t groupWrites = duplicateGroups.writes();
-  const uint64_t selectionWrites = selectedDuplicateURLs.writes();
-  if (selectedDuplicateBytes_ && selectedDuplicateBytes_->groupWrites == groupWrites &&
-      selectedDuplicateBytes_->selectionWrites == selectionWrites) {
-    return selectedDuplicateBytes_->bytes;
-  }
-  const std::set<std::string>& selected = selectedDuplicateURLs.get();
-  ByteCountTotal total;
-  if (!selected.empty()) {
-    for (const DuplicateGroup& group : duplicateGroups.get()) {
-      const auto count = std::count_if(group.files.begin(), group.files.end(),
-                                       [&](const std::string& file) { return selected.contains(file); });
-      total.add(saturatingMultiply(static_cast<int64_t>(count), group.fileSize));
-    }
-  }
-  selectedDuplicateBytes_ = SelectedDuplicateBytes{groupWrites, selectionWrites, total.value()};
-  return selectedDuplicateBytes_->bytes;
-}
-
 int64_t CleanWorkspaceViewModel::selectedSimilarPhotoBytes() const {
   const std::set<std::string>& selected = selectedSimilarPhotoURLs.get();
   ByteCountTotal total;
@@ -211,26 +193,46 @@ void CleanWorkspaceViewModel::revealInFinder(const std::string& path) {
 // ---- Automatic selection ----
 
 void CleanWorkspaceViewModel::autoSelectDuplicates(bool keepOldest) {
-  std::set<std::string> chosen;
+  // Each group keeps its first file in the order of dates (undated last when
+  // keeping the oldest, first when keeping the newest), ties by path: a
+  // total order but for one path listed twice, so the kept file is the
+  // least one and every other file is chosen. The chosen paths are gathered,
+  // sorted and made into the selection in one go: a sorted range builds the
+  // ordered set in linear time, where inserting 146,000 paths one by one
+  // walked the tree each time.
+  std::vector<std::string> chosen;
+  std::vector<Date> dates;
   for (const DuplicateGroup& group : duplicateGroups.get()) {
-    if (group.files.size() < 2) {
+    const size_t count = group.files.size();
+    if (count < 2) {
       continue;
     }
-    const auto dateOf = [&group](const std::string& file) {
-      return group.modificationDate(file).value_or(Date::max());
-    };
-    std::vector<std::string> files = group.files;
-    std::stable_sort(files.begin(), files.end(), [&](const std::string& left, const std::string& right) {
-      const Date leftDate = dateOf(left);
-      const Date rightDate = dateOf(right);
-      if (leftDate == rightDate) {
-        return left < right;
+    dates.clear();
+    for (const std::string& file : group.files) {
+      dates.push_back(group.modificationDate(file).value_or(Date::max()));
+    }
+    const auto comesFirst = [&](size_t left, size_t right) {
+      if (dates[left] == dates[right]) {
+        return group.files[left] < group.files[right];
       }
-      return keepOldest ? leftDate < rightDate : leftDate > rightDate;
-    });
-    chosen.insert(std::next(files.begin()), files.end());
+      return keepOldest ? dates[left] < dates[right] : dates[left] > dates[right];
+    };
+    size_t kept = 0;
+    for (size_t index = 1; index < count; ++index) {
+      if (comesFirst(index, kept)) {
+        kept = index;
+      }
+    }
+    for (size_t index = 0; index < count; ++index) {
+      if (index != kept) {
+        chosen.push_back(group.files[index]);
+      }
+    }
   }
-  selectedDuplicateURLs.set(std::move(chosen));
+  std::sort(chosen.begin(), chosen.end());
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  selectedDuplicateURLs.set(
+      std::set<std::string>(std::make_move_iterator(chosen.begin()), std::make_move_iterator(chosen.end())));
 }
 
 void CleanWorkspaceViewModel::autoSelectSimilarPhotosKeepLargest() {

@@ -13,17 +13,24 @@ namespace sorvik {
 
 // ---- Duplicate selections ----
 
-const std::unordered_set<std::string>& CleanWorkspaceViewModel::fullySelectedDuplicateHashes() const {
+const CleanWorkspaceViewModel::DuplicateSelectionSummary& CleanWorkspaceViewModel::duplicateSelectionSummary() const {
   const uint64_t groupWrites = duplicateGroups.writes();
   const uint64_t selectionWrites = selectedDuplicateURLs.writes();
-  if (!fullySelectedDuplicates_ || fullySelectedDuplicates_->groupWrites != groupWrites ||
-      fullySelectedDuplicates_->selectionWrites != selectionWrites) {
-    fullySelectedDuplicates_ = FullySelectedDuplicates{
-        groupWrites, selectionWrites,
-        DuplicateTreeBuilder::fullySelectedGroupHashes(duplicateGroups.get(), selectedDuplicateURLs.get())};
+  if (!duplicateSelectionSummary_ || duplicateSelectionSummary_->groupWrites != groupWrites ||
+      duplicateSelectionSummary_->selectionWrites != selectionWrites) {
+    DuplicateTreeBuilder::SelectionSummary summary =
+        DuplicateTreeBuilder::summarizeSelection(duplicateGroups.get(), selectedDuplicateURLs.get());
+    duplicateSelectionSummary_ = DuplicateSelectionSummary{groupWrites, selectionWrites, summary.selectedBytes,
+                                                           std::move(summary.fullySelectedHashes)};
   }
-  return fullySelectedDuplicates_->hashes;
+  return *duplicateSelectionSummary_;
 }
+
+const std::unordered_set<std::string>& CleanWorkspaceViewModel::fullySelectedDuplicateHashes() const {
+  return duplicateSelectionSummary().hashes;
+}
+
+int64_t CleanWorkspaceViewModel::selectedDuplicateBytes() const { return duplicateSelectionSummary().bytes; }
 
 void CleanWorkspaceViewModel::selectSafeCopiesInFolder(const std::string& folderPath) {
   const std::unordered_set<std::string> copies =

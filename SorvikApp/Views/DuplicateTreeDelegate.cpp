@@ -29,7 +29,11 @@ constexpr double symbolSide = 14;
 constexpr double buttonHeight = 20;
 constexpr double buttonPadding = 8;
 
-double advance(const QFont& font, const QString& text) { return QFontMetricsF(font).horizontalAdvance(text); }
+// The name as shown in `width`: whole when it fits (its width is known),
+// else cut short at the end.
+QString fittedName(const QFontMetricsF& metrics, const QString& name, double nameWidth, double fullWidth) {
+  return nameWidth >= fullWidth ? name : metrics.elidedText(name, Qt::ElideRight, nameWidth + 1);
+}
 
 QString bytes(int64_t count) { return QString::fromStdString(vorn::VornByteFormatter::format(count)); }
 
@@ -74,8 +78,8 @@ void drawRowButton(QPainter& painter, const QRectF& rect, const QString& label, 
   painter.drawText(QRectF(x, rect.top(), rect.right() - x, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
 }
 
-double buttonWidth(const QFont& font, const QString& label, bool withSymbol) {
-  return advance(font, label) + 2 * buttonPadding + (withSymbol ? 15 : 0);
+double buttonWidth(const QFontMetricsF& metrics, const QString& label, bool withSymbol) {
+  return metrics.horizontalAdvance(label) + 2 * buttonPadding + (withSymbol ? 15 : 0);
 }
 
 }  // namespace
@@ -92,7 +96,14 @@ DuplicateTreeDelegate::DuplicateTreeDelegate(CleanWorkspaceViewModel& viewModel,
       caption2Medium_(S::font(S::caption2, QFont::Medium)),
       caption2Semibold_(S::font(S::caption2, QFont::DemiBold)),
       badge_(S::mono(10, QFont::DemiBold)),
-      copyPath_(S::mono(S::caption2)) {}
+      copyPath_(S::mono(S::caption2)),
+      nameFolderMetrics_(nameFolder_),
+      nameFileMetrics_(nameFile_),
+      captionSemiboldMetrics_(captionSemibold_),
+      caption2MediumMetrics_(caption2Medium_),
+      caption2SemiboldMetrics_(caption2Semibold_),
+      badgeMetrics_(badge_),
+      copyPathMetrics_(copyPath_) {}
 
 QString DuplicateTreeDelegate::text(std::string_view en, std::string_view tr) const {
   return QString::fromStdString(vorn::vornText(en, tr, viewModel_.language.get()));
@@ -130,18 +141,22 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
       layout.reveal = centredSquare(right - symbolSide, centre, symbolSide);
       right = layout.reveal.left() - 8;
       const P::Texts& texts = this->texts();
-      const double masterWidth = buttonWidth(caption2Medium_, texts.keepMaster, true);
+      const double masterWidth = buttonWidth(caption2MediumMetrics_, texts.keepMaster, true);
       layout.keepMaster = QRectF(right - masterWidth, centre - buttonHeight / 2, masterWidth, buttonHeight);
       right = layout.keepMaster.left() - 8;
-      const double selectWidth = buttonWidth(caption2Medium_, texts.selectCopies, false);
+      const double selectWidth = buttonWidth(caption2MediumMetrics_, texts.selectCopies, false);
       layout.selectCopies = QRectF(right - selectWidth, centre - buttonHeight / 2, selectWidth, buttonHeight);
       right = layout.selectCopies.left() - 8;
-      const double sizeWidth = advance(captionSemibold_, bytes(node.totalBytes));
+      layout.sizeText = bytes(node.totalBytes);
+      const double sizeWidth = captionSemiboldMetrics_.horizontalAdvance(layout.sizeText);
       layout.size = QRectF(right - sizeWidth, layout.row.top(), sizeWidth, layout.row.height());
       right = layout.size.left() - 8;
-      const double capsuleWidth = advance(caption2Semibold_, P::duplicateCountText(node.duplicateFileCount, language)) + 12;
-      const double nameWidth =
-          std::max(0.0, std::min(advance(nameFolder_, QString::fromStdString(node.name())), right - capsuleWidth - 8 - x));
+      layout.capsuleText = P::duplicateCountText(node.duplicateFileCount, language);
+      const double capsuleWidth = caption2SemiboldMetrics_.horizontalAdvance(layout.capsuleText) + 12;
+      const QString name = QString::fromStdString(node.name());
+      const double fullWidth = nameFolderMetrics_.horizontalAdvance(name);
+      const double nameWidth = std::max(0.0, std::min(fullWidth, right - capsuleWidth - 8 - x));
+      layout.nameText = fittedName(nameFolderMetrics_, name, nameWidth, fullWidth);
       layout.name = QRectF(x, layout.row.top(), nameWidth, layout.row.height());
       layout.countCapsule = QRectF(layout.name.right() + 8, centre - 8, capsuleWidth, 16);
       layout.toggle = chevron.united(layout.symbol).united(layout.name);
@@ -158,19 +173,25 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
       layout.reveal = centredSquare(right - symbolSide, centre, symbolSide);
       layout.quickLook = centredSquare(layout.reveal.left() - 8 - symbolSide, centre, symbolSide);
       right = layout.quickLook.left() - 8;
-      const double sizeWidth = advance(badge_, bytes(node.totalBytes));
+      layout.sizeText = bytes(node.totalBytes);
+      const double sizeWidth = badgeMetrics_.horizontalAdvance(layout.sizeText);
       layout.size = QRectF(right - sizeWidth, layout.row.top(), sizeWidth, layout.row.height());
       right = layout.size.left() - 8;
-      if (!node.siblingURLs().empty()) {
-        const double copiesWidth =
-            buttonWidth(caption2Medium_, P::otherCopiesText(static_cast<int64_t>(node.siblingURLs().size()), language), false);
+      const size_t siblings = node.siblingURLs().size();
+      if (siblings > 0) {
+        layout.copiesText = P::otherCopiesText(static_cast<int64_t>(siblings), language);
+        const double copiesWidth = buttonWidth(caption2MediumMetrics_, layout.copiesText, false);
         layout.copiesButton = QRectF(right - copiesWidth, centre - buttonHeight / 2, copiesWidth, buttonHeight);
         right = layout.copiesButton.left() - 8;
       }
-      const double badgeWidth = advance(badge_, P::hashBadge(node.hash().value_or(""), node.groupCopyCount)) + 12;
+      layout.capsuleText = P::hashBadge(node.hash().value_or(""), node.groupCopyCount);
+      const double badgeWidth = badgeMetrics_.horizontalAdvance(layout.capsuleText) + 12;
       const double warningWidth = model_.isWarned(node) ? 12 + 8 : 0;
-      const double nameWidth = std::max(
-          0.0, std::min(advance(nameFile_, QString::fromStdString(node.name())), right - badgeWidth - warningWidth - 8 - x));
+      const QString name = QString::fromStdString(node.name());
+      const double fullWidth = nameFileMetrics_.horizontalAdvance(name);
+      const double nameWidth = std::max(0.0, std::min(fullWidth, right - badgeWidth - warningWidth - 8 - x));
+      // A struck-out name measures as the plain one.
+      layout.nameText = fittedName(nameFileMetrics_, name, nameWidth, fullWidth);
       layout.name = QRectF(x, layout.row.top(), nameWidth, layout.row.height());
       layout.countCapsule = QRectF(layout.name.right() + 8, centre - 8, badgeWidth, 16);
       if (warningWidth > 0) {
@@ -183,7 +204,7 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
       right = layout.row.right() - 12;
       layout.symbol = centredSquare(left, centre, 9);
       const P::Texts& texts = this->texts();
-      const double revealWidth = advance(caption2Medium_, texts.revealCopy) + 8;
+      const double revealWidth = caption2MediumMetrics_.horizontalAdvance(texts.revealCopy) + 8;
       layout.reveal = QRectF(right - revealWidth, centre - buttonHeight / 2, revealWidth, buttonHeight);
       layout.name = QRectF(left + 9 + 6, layout.row.top(), std::max(0.0, layout.reveal.left() - 8 - left - 15),
                            layout.row.height());
@@ -219,8 +240,6 @@ void DuplicateTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
 void DuplicateTreeDelegate::paintFolder(QPainter& painter, const Layout& layout, int row) const {
   const FlattenedDuplicateRow& treeRow = model_.treeRow(row);
-  const DuplicateTreeNode& node = *treeRow.node;
-  const vorn::VornLanguage language = viewModel_.language.get();
   painter.setPen(Qt::NoPen);
   painter.setBrush(S::token(vorn::VornGlassTokens::surface1));
   painter.drawRoundedRect(layout.row, 8, 8);
@@ -229,16 +248,14 @@ void DuplicateTreeDelegate::paintFolder(QPainter& painter, const Layout& layout,
   drawSymbol(painter, layout.symbol, treeRow.isExpanded ? "folder.fill" : "folder", S::accent());
   painter.setFont(nameFolder_);
   painter.setPen(Qt::white);
-  painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(nameFolder_).elidedText(QString::fromStdString(node.name()), Qt::ElideRight,
-                                                         layout.name.width() + 1));
+  painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft, layout.nameText);
   drawCapsule(painter, layout.countCapsule, S::token(vorn::VornGlassTokens::surface2));
   painter.setFont(caption2Semibold_);
   painter.setPen(S::token(vorn::VornGlassTokens::textSecondary));
-  painter.drawText(layout.countCapsule, Qt::AlignCenter, P::duplicateCountText(node.duplicateFileCount, language));
+  painter.drawText(layout.countCapsule, Qt::AlignCenter, layout.capsuleText);
   painter.setFont(captionSemibold_);
   painter.setPen(S::accent());
-  painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, bytes(node.totalBytes));
+  painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, layout.sizeText);
   const P::Texts& texts = this->texts();
   drawRowButton(painter, layout.selectCopies, texts.selectCopies, caption2Medium_, false);
   drawRowButton(painter, layout.keepMaster, texts.keepMaster, caption2Medium_, false, "checkmark.shield");
@@ -248,9 +265,9 @@ void DuplicateTreeDelegate::paintFolder(QPainter& painter, const Layout& layout,
 
 void DuplicateTreeDelegate::paintFile(QPainter& painter, const Layout& layout, int row) const {
   const DuplicateTreeNode& node = *model_.treeRow(row).node;
-  const vorn::VornLanguage language = viewModel_.language.get();
-  const bool selected = model_.isSelected(node);
-  const bool warned = model_.isWarned(node);
+  const DuplicateTreeModel::Marks marks = model_.marksToPaint(row);
+  const bool selected = marks.selected;
+  const bool warned = marks.warned;
   const std::string hash = node.hash().value_or(std::string());
   const QColor hashColor = S::token(P::colorForHash(hash));
   if (selected) {
@@ -275,12 +292,11 @@ void DuplicateTreeDelegate::paintFile(QPainter& painter, const Layout& layout, i
   nameFont.setStrikeOut(selected);
   painter.setFont(nameFont);
   painter.setPen(selected ? S::token(vorn::VornGlassTokens::textSecondary) : QColor(Qt::white));
-  painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(nameFont).elidedText(QString::fromStdString(node.name()), Qt::ElideRight,
-                                                      layout.name.width() + 1));
+  painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft, layout.nameText);
   if (selected) {
-    // The strike-through line in the warning colour, over the text's own.
-    const double width = std::min(layout.name.width(), advance(nameFont, QString::fromStdString(node.name())));
+    // The strike-through line in the warning colour, over the text's own
+    // (the name's box is never wider than the whole name).
+    const double width = layout.name.width();
     painter.setPen(QPen(S::token(vorn::VornGlassTokens::warning), 1.2));
     painter.drawLine(QPointF(layout.name.left(), layout.name.center().y() + 0.5),
                      QPointF(layout.name.left() + width, layout.name.center().y() + 0.5));
@@ -290,18 +306,16 @@ void DuplicateTreeDelegate::paintFile(QPainter& painter, const Layout& layout, i
   drawCapsule(painter, layout.countCapsule, badgeFill);
   painter.setFont(badge_);
   painter.setPen(hashColor);
-  painter.drawText(layout.countCapsule, Qt::AlignCenter, P::hashBadge(hash, node.groupCopyCount));
+  painter.drawText(layout.countCapsule, Qt::AlignCenter, layout.capsuleText);
   if (warned) {
     drawSymbol(painter, layout.warning, "exclamationmark.triangle.fill", S::token(vorn::VornGlassTokens::warning));
   }
   if (!layout.copiesButton.isEmpty()) {
-    drawRowButton(painter, layout.copiesButton,
-                  P::otherCopiesText(static_cast<int64_t>(node.siblingURLs().size()), language), caption2Medium_,
-                  model_.areCopiesOpen(node));
+    drawRowButton(painter, layout.copiesButton, layout.copiesText, caption2Medium_, model_.areCopiesOpen(node));
   }
   painter.setFont(badge_);
   painter.setPen(S::token(vorn::VornGlassTokens::textSecondary));
-  painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, bytes(node.totalBytes));
+  painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, layout.sizeText);
   drawSymbol(painter, layout.quickLook, "eye", S::token(vorn::VornGlassTokens::textSecondary));
   drawSymbol(painter, layout.reveal, "magnifyingglass.circle", S::token(vorn::VornGlassTokens::textSecondary));
 }
@@ -311,8 +325,8 @@ void DuplicateTreeDelegate::paintCopy(QPainter& painter, const Layout& layout, i
   painter.setFont(copyPath_);
   painter.setPen(S::token(vorn::VornGlassTokens::textSecondary));
   painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(copyPath_).elidedText(QString::fromStdString(model_.copyURL(row)), Qt::ElideMiddle,
-                                                       layout.name.width()));
+                   copyPathMetrics_.elidedText(QString::fromStdString(model_.copyURL(row)), Qt::ElideMiddle,
+                                               layout.name.width()));
   painter.setFont(caption2Medium_);
   painter.setPen(S::accent());
   painter.drawText(layout.reveal, Qt::AlignCenter, texts().revealCopy);

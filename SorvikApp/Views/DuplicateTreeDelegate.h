@@ -12,7 +12,9 @@
 #include "VornKit/Localization/VornLanguage.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QRectF>
+#include <QString>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -48,6 +50,13 @@ class DuplicateTreeDelegate : public QStyledItemDelegate {
     QRectF copiesButton;
     QRectF quickLook;
     QRectF reveal;
+    // The texts the parts show, made once for the layout and the paint: the
+    // name (cut short with an ellipsis only when it does not fit), the
+    // size, the capsule's and the other-copies button's.
+    QString nameText;
+    QString sizeText;
+    QString capsuleText;
+    QString copiesText;
   };
   Layout rowLayout(const QRect& rect, int row) const;
 
@@ -85,6 +94,14 @@ class DuplicateTreeDelegate : public QStyledItemDelegate {
   QFont caption2Semibold_;
   QFont badge_;
   QFont copyPath_;
+  // The fonts' measures, made once: a row measures five to seven texts.
+  QFontMetricsF nameFolderMetrics_;
+  QFontMetricsF nameFileMetrics_;
+  QFontMetricsF captionSemiboldMetrics_;
+  QFontMetricsF caption2MediumMetrics_;
+  QFontMetricsF caption2SemiboldMetrics_;
+  QFontMetricsF badgeMetrics_;
+  QFontMetricsF copyPathMetrics_;
   mutable int64_t paintedRows_ = 0;
   mutable DuplicateTreePresenter::Texts texts_;
   mutable std::optional<vorn::VornLanguage> textsLanguage_;

@@ -3,26 +3,12 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicateTreePresenter.h"
 #include "SorvikApp/Views/DuplicateTreeUIState.h"
-#include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cstdlib>
+#include <set>
 
 namespace sorvik {
-namespace {
-
-// Beyond this many changed copies a selection change is a bulk one (keep
-// oldest, clear): the warnings are computed whole and every row reported.
-constexpr size_t smallChangeLimit = 64;
-
-bool liesUnder(const std::string& path, const std::string& folder) {
-  if (folder.empty() || path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) {
-    return false;
-  }
-  return folder.back() == '/' || path[folder.size()] == '/';
-}
-
-}  // namespace
 
 DuplicateTreeModel::DuplicateTreeModel(CleanWorkspaceViewModel& viewModel, DuplicateTreeUIState& state,
                                        QObject* parent)
@@ -80,11 +66,36 @@ const std::string& DuplicateTreeModel::fileURL(const DuplicateTreeNode& node) {
 }
 
 bool DuplicateTreeModel::isSelected(const DuplicateTreeNode& file) const {
-  return shownSelection_.contains(fileURL(file));
+  return viewModel_.selectedDuplicateURLs.get().contains(fileURL(file));
 }
 
 bool DuplicateTreeModel::isWarned(const DuplicateTreeNode& file) const {
-  return warningHashes_.contains(file.hash().value_or(""));
+  const std::optional<std::string>& hash = file.hash();
+  const std::unordered_set<std::string>& warned = warningHashes();
+  return !warned.empty() && warned.contains(hash ? *hash : std::string());
+}
+
+const std::unordered_set<std::string>& DuplicateTreeModel::warningHashes() const {
+  return viewModel_.fullySelectedDuplicateHashes();
+}
+
+DuplicateTreeModel::Marks DuplicateTreeModel::marks(const DuplicateTreeNode& file) const {
+  return {isSelected(file), isWarned(file)};
+}
+
+DuplicateTreeModel::Marks DuplicateTreeModel::marksToPaint(int row) {
+  // Scrolling through the list paints rows without a refresh between: the
+  // rows far from the one painted now are off screen and are forgotten
+  // (a screen holds far fewer rows than the distance kept).
+  constexpr size_t keptRows = 1024;
+  if (paintedMarks_.size() >= 2 * keptRows) {
+    std::erase_if(paintedMarks_, [row](const auto& painted) {
+      return std::abs(painted.first - row) > static_cast<int>(keptRows);
+    });
+  }
+  const Marks shown = marks(*treeRow(row).node);
+  paintedMarks_[row] = shown;
+  return shown;
 }
 
 bool DuplicateTreeModel::areCopiesOpen(const DuplicateTreeNode& file) const {
@@ -178,6 +189,7 @@ void DuplicateTreeModel::toggleCopies(int row) {
     beginRemoveRows({}, row + 1, row + shown);
     state_.toggleSiblingList(node.id());
     entries_.erase(entries_.begin() + row + 1, entries_.begin() + row + 1 + shown);
+    paintedMarks_.clear();
     endRemoveRows();
   } else if (!wasOpen && shown > 0) {
     beginInsertRows({}, row + 1, row + shown);
@@ -187,6 +199,7 @@ void DuplicateTreeModel::toggleCopies(int row) {
       lines.push_back({treeIndex, sibling});
     }
     entries_.insert(entries_.begin() + row + 1, lines.begin(), lines.end());
+    paintedMarks_.clear();
     endInsertRows();
   } else {
     state_.toggleSiblingList(node.id());
@@ -212,120 +225,47 @@ void DuplicateTreeModel::rebuildEntries() {
     }
   }
   entries_.shrink_to_fit();
-  shownSelection_ = viewModel_.selectedDuplicateURLs.get();
-  shownSelectionWrites_ = viewModel_.selectedDuplicateURLs.writes();
-  warningHashes_ = viewModel_.fullySelectedDuplicateHashes();
+  // Every row is painted afresh after a reset.
+  paintedMarks_.clear();
+  seenSelectionWrites_ = viewModel_.selectedDuplicateURLs.writes();
+  seenGroupWrites_ = viewModel_.duplicateGroups.writes();
   lastReportedRows_ = -1;
   endResetModel();
 }
 
-std::vector<std::string> DuplicateTreeModel::groupFilesOf(const std::string& url, std::string* hash) const {
-  if (!root_) {
-    return {};
-  }
-  const DuplicateTreeNode* folder = &*root_;
-  while (folder != nullptr) {
-    const DuplicateTreeNode* next = nullptr;
-    for (const DuplicateTreeNodeRef& child : folder->children) {
-      if (child->isDirectory) {
-        if (liesUnder(url, child->path())) {
-          next = child.get();
-          break;
-        }
-      } else if (fileURL(*child) == url || child->path() == url) {
-        std::vector<std::string> files{url};
-        const DuplicateSiblingURLs siblings = child->siblingURLs();
-        files.insert(files.end(), siblings.begin(), siblings.end());
-        *hash = child->hash().value_or("");
-        return files;
-      }
-    }
-    folder = next;
-  }
-  return {};
-}
-
 void DuplicateTreeModel::refresh(int firstRow, int lastRow) {
-  const std::set<std::string>& selection = viewModel_.selectedDuplicateURLs.get();
   const uint64_t selectionWrites = viewModel_.selectedDuplicateURLs.writes();
-  if (selectionWrites == shownSelectionWrites_) {
+  const uint64_t groupWrites = viewModel_.duplicateGroups.writes();
+  if (selectionWrites == seenSelectionWrites_ && groupWrites == seenGroupWrites_) {
     return;
   }
-  shownSelectionWrites_ = selectionWrites;
-  if (selection == shownSelection_) {
-    return;
-  }
-  std::vector<std::string> changed;
-  std::set_symmetric_difference(selection.begin(), selection.end(), shownSelection_.begin(), shownSelection_.end(),
-                                std::back_inserter(changed));
-  // The copies whose row looks different now: the changed ones, and every
-  // copy of a group whose warning came or went.
-  std::unordered_set<std::string> dirty(changed.begin(), changed.end());
-  bool whole = changed.size() > smallChangeLimit;
-  std::unordered_set<std::string> warnings = warningHashes_;
-  if (!whole) {
-    for (const std::string& url : changed) {
-      std::string hash;
-      const std::vector<std::string> files = groupFilesOf(url, &hash);
-      if (files.empty()) {
-        // A copy the tree does not hold (another spelling, a stale
-        // selection): work the warnings out whole.
-        whole = true;
-        break;
-      }
-      const bool warned = std::all_of(files.begin(), files.end(),
-                                      [&](const std::string& file) { return selection.contains(file); });
-      const bool wasWarned = warnings.contains(hash);
-      if (warned != wasWarned) {
-        if (warned) {
-          warnings.insert(hash);
-        } else {
-          warnings.erase(hash);
-        }
-        dirty.insert(files.begin(), files.end());
-      }
-    }
-  }
-  if (whole) {
-    shownSelection_ = selection;
-    warningHashes_ = viewModel_.fullySelectedDuplicateHashes();
-    const int first = std::max(firstRow, 0);
-    const int last = std::min(lastRow, rowCount() - 1);
-    lastReportedRows_ = std::max(0, last - first + 1);
-    if (first <= last) {
-      Q_EMIT dataChanged(index(first), index(last));
-    }
-    return;
-  }
-  for (const std::string& url : changed) {
-    if (selection.contains(url)) {
-      shownSelection_.insert(url);
-    } else {
-      shownSelection_.erase(url);
-    }
-  }
-  warningHashes_ = std::move(warnings);
-  int64_t reported = 0;
+  seenSelectionWrites_ = selectionWrites;
+  seenGroupWrites_ = groupWrites;
+  const int first = std::max(firstRow, 0);
   const int last = std::min(lastRow, rowCount() - 1);
-  for (int row = std::max(firstRow, 0); row <= last; ++row) {
-    if (entries_[static_cast<size_t>(row)].sibling >= 0) {
+  int64_t reported = 0;
+  for (auto at = paintedMarks_.begin(); at != paintedMarks_.end();) {
+    const int row = at->first;
+    // A row scrolled away is painted from the view model when it comes back.
+    if (row < first || row > last) {
+      at = paintedMarks_.erase(at);
       continue;
     }
-    const DuplicateTreeNode& node = *treeRow(row).node;
-    if (!node.isDirectory && dirty.contains(fileURL(node))) {
+    const Marks now = marks(*treeRow(row).node);
+    if (now != at->second) {
+      at->second = now;
       ++reported;
       Q_EMIT dataChanged(index(row), index(row));
     }
+    ++at;
   }
   lastReportedRows_ = reported;
 }
 
 size_t DuplicateTreeModel::memoryBytes() const {
-  size_t bytes = sizeof(*this) + entries_.capacity() * sizeof(Entry);
-  for (const std::string& url : shownSelection_) {
-    bytes += sizeof(std::string) + 4 * sizeof(void*) + url.capacity();
-  }
-  return bytes;
+  return sizeof(*this) + entries_.capacity() * sizeof(Entry) +
+         paintedMarks_.bucket_count() * sizeof(void*) +
+         paintedMarks_.size() * (sizeof(std::pair<const int, Marks>) + 2 * sizeof(void*));
 }
 
 }  // namespace sorvik

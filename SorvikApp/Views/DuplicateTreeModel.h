@@ -8,9 +8,12 @@
 //
 // What the rows show changes in two ways. The rows themselves (a new tree, a
 // folder opened, the filter) reset the model. A change of the selection only
-// reports the rows it touches: the copies whose check box changed and, when a
-// group became or stopped being fully selected, the rows of its copies, so
-// a click repaints one row, not the list. GUI thread only.
+// reports the rows it touches: a file row remembers the check and warning it
+// was last painted with, and a refresh reports the rows on screen whose
+// marks are no longer those, so a click repaints one row, not the list. The
+// selection and the fully selected groups are the view model's, read where
+// they stand: a new panel copies nothing of a selection however large.
+// GUI thread only.
 
 #include "SorvikCore/Duplicates/DuplicateTreeNode.h"
 #include "SorvikCore/Duplicates/FlattenedDuplicateRow.h"
@@ -20,8 +23,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -54,8 +57,19 @@ class DuplicateTreeModel : public QAbstractListModel {
   bool isSelected(const DuplicateTreeNode& file) const;
   bool isWarned(const DuplicateTreeNode& file) const;
   bool areCopiesOpen(const DuplicateTreeNode& file) const;
-  // The hashes of the groups whose every copy is selected, as last refreshed.
-  const std::unordered_set<std::string>& warningHashes() const { return warningHashes_; }
+  // The hashes of the groups whose every copy is selected (the view model's).
+  const std::unordered_set<std::string>& warningHashes() const;
+
+  // What a file row shows of the selection.
+  struct Marks {
+    bool selected = false;
+    bool warned = false;
+    friend bool operator==(const Marks&, const Marks&) = default;
+  };
+  Marks marks(const DuplicateTreeNode& file) const;
+  // The marks a file row is painted with now, remembered for the next
+  // refresh (the delegate paints a file row from these).
+  Marks marksToPaint(int row);
 
   // ---- The tree ----
   // The tree to show; a new id resets the open folders, a new copy count of
@@ -77,17 +91,17 @@ class DuplicateTreeModel : public QAbstractListModel {
   // Opens or closes the file's list of other copies (rows inserted or removed).
   void toggleCopies(int row);
 
-  // Reads the selection again and reports the rows between firstRow and
-  // lastRow (the ones on screen) whose check box or warning changed. Rows
-  // off screen need no report: they are painted from the state when they
-  // come into view, and looking through 200,000 of them would cost a click
-  // more than a frame.
+  // After a write of the selection or the groups, reports the rows between
+  // firstRow and lastRow (the ones on screen) painted with a check box or
+  // warning they no longer have. Rows off screen need no report: they are
+  // painted from the view model when they come into view, and looking
+  // through 200,000 of them would cost a click more than a frame.
   void refresh(int firstRow = 0, int lastRow = std::numeric_limits<int>::max());
 
   // How many rows the last selection change reported (for the tests and the
   // benchmarks); -1 after a reset.
   int64_t lastReportedRowCount() const { return lastReportedRows_; }
-  // The view layer's own bytes: the row index and the shown selection.
+  // The view layer's own bytes: the row index and the painted marks.
   size_t memoryBytes() const;
 
  private:
@@ -96,23 +110,22 @@ class DuplicateTreeModel : public QAbstractListModel {
     int32_t sibling;  // -1 for the row itself, else the index of the copy it lists
   };
 
-  // The state's rows changed: the model is reset and the selection read whole.
+  // The state's rows changed: the model is reset.
   void rebuildEntries();
-  // The group files of a copy found in the tree by its path: the copy and its
-  // siblings; empty when the tree does not hold it.
-  std::vector<std::string> groupFilesOf(const std::string& url, std::string* hash) const;
 
   CleanWorkspaceViewModel& viewModel_;
   DuplicateTreeUIState& state_;
   std::optional<DuplicateTreeNode> root_;
   bool appeared_ = false;
   std::vector<Entry> entries_;
-  std::set<std::string> shownSelection_;
-  // The selection's writes when shownSelection_ was last brought up to it:
-  // without a write since, a refresh compares nothing (146,000 selected
-  // copies took 28 ms to compare, on every refresh of the panel).
-  uint64_t shownSelectionWrites_ = 0;
-  std::unordered_set<std::string> warningHashes_;
+  // The marks of the file rows painted since the last refresh (by row), and
+  // the writes of the selection and of the groups that refresh saw: without
+  // a write since, a refresh compares nothing. Only what is on screen is
+  // kept, never a copy of the selection (146,000 selected copies took a new
+  // panel 84 ms to copy).
+  std::unordered_map<int, Marks> paintedMarks_;
+  uint64_t seenSelectionWrites_ = 0;
+  uint64_t seenGroupWrites_ = 0;
   int64_t lastReportedRows_ = -1;
 };
 

@@ -1,9 +1,13 @@
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 
 #include "SorvikCore/Duplicates/DuplicateFilePaths.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 namespace sorvik::DuplicateTreeBuilder {
 namespace {
@@ -28,6 +32,50 @@ bool pathLiesInside(const std::string& path, const std::string& folder) {
 bool liesInside(const std::string& copyURL, const std::string& folder) {
   return pathLiesInside(standardizedFilePath(copyURL), folder);
 }
+
+// The paths of a selection as views into it, in one open-addressed table:
+// a lookup is a hash and, mostly, one probe, and filling it allocates once
+// (a node per path made the table's filling cost more than its lookups).
+// The views live as long as the selection they point into.
+class PathViewSet {
+ public:
+  explicit PathViewSet(size_t count) {
+    size_t slots = 16;
+    while (slots < count * 2) {
+      slots <<= 1;
+    }
+    slots_.resize(slots);
+    mask_ = slots - 1;
+  }
+
+  void insert(std::string_view path) {
+    for (size_t at = std::hash<std::string_view>{}(path) & mask_;; at = (at + 1) & mask_) {
+      if (slots_[at].data() == nullptr) {
+        slots_[at] = path;
+        return;
+      }
+      if (slots_[at] == path) {
+        return;
+      }
+    }
+  }
+
+  bool contains(std::string_view path) const {
+    for (size_t at = std::hash<std::string_view>{}(path) & mask_;; at = (at + 1) & mask_) {
+      if (slots_[at].data() == nullptr) {
+        return false;
+      }
+      if (slots_[at] == path) {
+        return true;
+      }
+    }
+  }
+
+ private:
+  // An empty slot holds no data pointer; a path's view always has one.
+  std::vector<std::string_view> slots_;
+  size_t mask_ = 0;
+};
 
 }  // namespace
 
@@ -111,9 +159,21 @@ std::unordered_set<std::string> selectSafeCopiesInsideFolder(std::string_view fo
 
 std::unordered_set<std::string> fullySelectedGroupHashes(const std::vector<DuplicateGroup>& groups,
                                                          const std::set<std::string>& selectedURLs) {
+  return summarizeSelection(groups, selectedURLs).fullySelectedHashes;
+}
+
+SelectionSummary summarizeSelection(const std::vector<DuplicateGroup>& groups,
+                                    const std::set<std::string>& selectedURLs) {
+  SelectionSummary summary;
   if (selectedURLs.empty()) {
-    return {};
+    return summary;
   }
+  // Every file of every group is looked up: in the ordered set each lookup
+  // walks about twenty nodes spread over the heap and compares long paths
+  // with long common heads (146,000 selected of 199,000 copies: 430 ms for
+  // the bytes and the groups). A hash of views of the selection finds each
+  // in about one probe.
+  PathViewSet selected(selectedURLs.size());
   // A file counts as selected under any spelling of its path. Most files
   // are listed and selected in their standard form: a selected path that is
   // already standard is its own standard form, so only the other spellings
@@ -121,27 +181,38 @@ std::unordered_set<std::string> fullySelectedGroupHashes(const std::vector<Dupli
   // copy of every file's path took a duplicate panel 35 ms at 52,000 groups).
   std::unordered_set<std::string> otherSpellings;
   for (const std::string& url : selectedURLs) {
+    selected.insert(url);
     if (!vorn::isStandardizedPath(url)) {
       otherSpellings.insert(standardizedFilePath(url));
     }
   }
-  const auto isSelected = [&](const std::string& file) {
-    if (selectedURLs.contains(file)) {
-      return true;
-    }
+  const auto selectedUnderAnotherSpelling = [&](const std::string& file) {
     if (vorn::isStandardizedPath(file)) {
       return otherSpellings.contains(file);
     }
     const std::string standard = standardizedFilePath(file);
-    return selectedURLs.contains(standard) || otherSpellings.contains(standard);
+    return selected.contains(standard) || otherSpellings.contains(standard);
   };
-  std::unordered_set<std::string> hashes;
+  ByteCountTotal bytes;
   for (const DuplicateGroup& group : groups) {
-    if (!group.files.empty() && std::all_of(group.files.begin(), group.files.end(), isSelected)) {
-      hashes.insert(group.hash);
+    int64_t count = 0;
+    bool everyFile = !group.files.empty();
+    for (const std::string& file : group.files) {
+      if (selected.contains(file)) {
+        ++count;
+      } else if (everyFile) {
+        everyFile = selectedUnderAnotherSpelling(file);
+      }
+    }
+    if (count > 0) {
+      bytes.add(saturatingMultiply(count, group.fileSize));
+    }
+    if (everyFile) {
+      summary.fullySelectedHashes.insert(group.hash);
     }
   }
-  return hashes;
+  summary.selectedBytes = bytes.value();
+  return summary;
 }
 
 }  // namespace sorvik::DuplicateTreeBuilder

@@ -70,4 +70,15 @@ std::unordered_set<std::string> selectSafeCopiesInsideFolder(std::string_view fo
 std::unordered_set<std::string> fullySelectedGroupHashes(const std::vector<DuplicateGroup>& groups,
                                                          const std::set<std::string>& selectedURLs);
 
+// What a selection of copies holds, worked out in one pass over the groups:
+// the bytes of the files selected as the groups list them (a file listed in
+// two groups, or twice in one, counts each time), and the fully selected
+// groups as fullySelectedGroupHashes names them.
+struct SelectionSummary {
+  int64_t selectedBytes = 0;
+  std::unordered_set<std::string> fullySelectedHashes;
+};
+SelectionSummary summarizeSelection(const std::vector<DuplicateGroup>& groups,
+                                    const std::set<std::string>& selectedURLs);
+
 }  // namespace sorvik::DuplicateTreeBuilder

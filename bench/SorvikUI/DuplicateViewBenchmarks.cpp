@@ -1,9 +1,11 @@
 // The duplicate folder tree at 100,000 duplicate groups (200,000 copies in
 // 1,000 folders), offscreen: flattening the fully open tree, what a
 // selection change of one copy repaints, the longest paint while scrolling
-// the whole list page by page, and the bytes the view layer adds per row
-// (the rows, their index and the shown selection; the tree is the view
-// model's). Its own main: the views need the QApplication of the GUI thread.
+// the whole list page by page, the bytes the view layer adds per row (the
+// rows, their index and the shown selection; the tree is the view model's),
+// a new panel opened on a large selection, the click on Keep Oldest to the
+// refreshed panel, and a new panel's first paint. Its own main: the views
+// need the QApplication of the GUI thread.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/WorkspaceServices.h"
@@ -164,6 +166,7 @@ void BM_ScrollWholeListLongestFrame(benchmark::State& state) {
   int64_t slowFrames = 0;
   int64_t slowCpuFrames = 0;
   double total = 0;
+  double totalCpu = 0;
   int longestAt = -1;
   for (auto _ : state) {
     for (int value = 0; value <= bar.maximum(); value += list.viewport()->height()) {
@@ -182,6 +185,7 @@ void BM_ScrollWholeListLongestFrame(benchmark::State& state) {
       slowFrames += ms >= 16 ? 1 : 0;
       slowCpuFrames += cpu >= 16 ? 1 : 0;
       total += ms;
+      totalCpu += cpu;
       ++frames;
     }
     bar.setValue(0);
@@ -193,6 +197,7 @@ void BM_ScrollWholeListLongestFrame(benchmark::State& state) {
   state.counters["frames_over_16ms"] = static_cast<double>(slowFrames);
   state.counters["frames_over_16ms_cpu"] = static_cast<double>(slowCpuFrames);
   state.counters["mean_frame_ms"] = total / static_cast<double>(frames);
+  state.counters["mean_frame_cpu_ms"] = totalCpu / static_cast<double>(frames);
   state.counters["rows"] = static_cast<double>(shown.view->model().rowCount());
 }
 BENCHMARK(BM_ScrollWholeListLongestFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -218,6 +223,120 @@ void BM_WorkspaceRefreshWithLargeSelection(benchmark::State& state) {
   QApplication::processEvents();
 }
 BENCHMARK(BM_WorkspaceRefreshWithLargeSelection)->Unit(benchmark::kMillisecond);
+
+// A large selection (one copy of every group, as Keep Oldest leaves it)
+// made before a new tree panel opens: the panel's build, its first layout
+// and its first frame, on the GUI thread's processor clock. Nothing of it
+// should grow with the selection.
+void BM_NewTreePanelWithLargeSelection(benchmark::State& state) {
+  const DuplicateTreeNode& root = tree();
+  workspace->autoSelectDuplicates(true);
+  // The view model's own answers (fully selected groups, selected bytes)
+  // are worked out once, before the first panel, as the workspace does.
+  benchmark::DoNotOptimize(workspace->fullySelectedDuplicateHashes().size());
+  benchmark::DoNotOptimize(workspace->selectedDuplicateBytes());
+  double longestBuild = 0;
+  double longestFrame = 0;
+  for (auto _ : state) {
+    const double start = threadMilliseconds();
+    auto view = std::make_unique<DuplicateTreeView>(*workspace, root);
+    view->resize(1100, 800);
+    const double built = threadMilliseconds();
+    view->show();
+    QApplication::processEvents();
+    const double shown = threadMilliseconds();
+    longestBuild = std::max(longestBuild, built - start);
+    longestFrame = std::max(longestFrame, shown - built);
+    state.SetIterationTime((shown - start) / 1e3);
+    state.PauseTiming();
+    view.reset();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["selected"] = static_cast<double>(workspace->selectedDuplicateURLs.get().size());
+  state.counters["longest_build_cpu_ms"] = longestBuild;
+  state.counters["longest_show_cpu_ms"] = longestFrame;
+  workspace->selectedDuplicateURLs.set({});
+  QApplication::processEvents();
+}
+BENCHMARK(BM_NewTreePanelWithLargeSelection)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The click on Keep Oldest in the duplicates workspace (the tree shown,
+// nothing selected before): the action itself, then the panel's refresh
+// that follows it and the frame, each on the GUI thread's processor clock.
+void BM_KeepOldestToRefreshedPanel(benchmark::State& state) {
+  tree();
+  workspace->selectedDuplicateURLs.set({});
+  DuplicatesWorkspaceView view(*workspace);
+  view.resize(1300, 800);
+  view.show();
+  QApplication::processEvents();
+  double longestAction = 0;
+  double longestRefresh = 0;
+  for (auto _ : state) {
+    const double start = threadMilliseconds();
+    workspace->autoSelectDuplicates(true);
+    const double selected = threadMilliseconds();
+    QApplication::processEvents();
+    const double refreshed = threadMilliseconds();
+    longestAction = std::max(longestAction, selected - start);
+    longestRefresh = std::max(longestRefresh, refreshed - selected);
+    state.SetIterationTime((refreshed - start) / 1e3);
+    state.PauseTiming();
+    workspace->selectedDuplicateURLs.set({});
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["selected"] = static_cast<double>(workspace->selectedDuplicateURLs.get().size());
+  state.counters["longest_action_cpu_ms"] = longestAction;
+  state.counters["longest_refresh_cpu_ms"] = longestRefresh;
+}
+BENCHMARK(BM_KeepOldestToRefreshedPanel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The first paint of a new duplicates panel on the folder tree (the root
+// and its first folders open, a page of rows in view), the whole panel and
+// its tree's list alone, on the GUI thread's processor clock: the first
+// iteration pays what nothing before it made (the symbols' pictures, the
+// fonts' glyphs; run this case alone to see it), the others what every new
+// panel pays.
+void BM_PanelFirstPaint(benchmark::State& state) {
+  tree();
+  workspace->selectedDuplicateURLs.set({});
+  double first = -1;
+  double longestLater = 0;
+  double longestList = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto view = std::make_unique<DuplicatesWorkspaceView>(*workspace);
+    view->resize(1300, 800);
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->show();
+    QCoreApplication::sendPostedEvents();
+    state.ResumeTiming();
+    const double start = threadMilliseconds();
+    view->repaint();
+    const double painted = threadMilliseconds() - start;
+    state.SetIterationTime(painted / 1e3);
+    if (first < 0) {
+      first = painted;
+    } else {
+      longestLater = std::max(longestLater, painted);
+    }
+    state.PauseTiming();
+    if (view->treeView() != nullptr) {
+      const double listStart = threadMilliseconds();
+      view->treeView()->list()->viewport()->repaint();
+      longestList = std::max(longestList, threadMilliseconds() - listStart);
+    }
+    view.reset();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["first_paint_cpu_ms"] = first;
+  state.counters["longest_later_paint_cpu_ms"] = longestLater;
+  state.counters["longest_list_repaint_cpu_ms"] = longestList;
+}
+BENCHMARK(BM_PanelFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 void BM_ViewLayerBytesPerRow(benchmark::State& state) {
   tree();

@@ -720,6 +720,72 @@ TEST(DuplicateSmartSelectionTest, FullySelectedGroupsCountAFileSelectedUnderAnot
             (Selection{"spelled"}));
 }
 
+// The one-pass summary against the plain definitions, for a table of
+// groups and selections: the bytes count every listed file selected as
+// listed, the fully selected groups accept any spelling of a file's path.
+TEST(DuplicateSmartSelectionTest, TheSelectionSummaryEqualsThePlainDefinitionsForATableOfSelections) {
+  const auto standard = [](const std::string& path) { return duplicates_detail::standardizedFilePath(path); };
+  const auto plainBytes = [](const std::vector<DuplicateGroup>& groups, const std::set<std::string>& selected) {
+    int64_t bytes = 0;
+    for (const DuplicateGroup& each : groups) {
+      for (const std::string& file : each.files) {
+        bytes += selected.contains(file) ? each.fileSize : 0;
+      }
+    }
+    return bytes;
+  };
+  const auto plainFullySelected = [&](const std::vector<DuplicateGroup>& groups,
+                                      const std::set<std::string>& selected) {
+    std::set<std::string> standardSelected;
+    for (const std::string& url : selected) {
+      standardSelected.insert(standard(url));
+    }
+    Selection hashes;
+    for (const DuplicateGroup& each : groups) {
+      if (!each.files.empty() && std::all_of(each.files.begin(), each.files.end(), [&](const std::string& file) {
+            return standardSelected.contains(standard(file));
+          })) {
+        hashes.insert(each.hash);
+      }
+    }
+    return hashes;
+  };
+  const std::vector<DuplicateGroup> groups = {
+      group("plain", 10, {"/F/a", "/F/b", "/G/a"}),
+      group("twice", 7, {"/F/c", "/F/c", "/G/c"}),
+      group("spelled", 3, {"/F/./d", "/G//d"}),
+      group("shared", 5, {"/F/a", "/H/a"}),  // /F/a is listed in two groups
+      group("empty", 100, {}),
+      group("one", 1000, {"/F/e"}),
+  };
+  struct Case {
+    const char* name;
+    std::set<std::string> selected;
+  };
+  const std::vector<Case> cases{
+      {"nothing", {}},
+      {"one copy listed in two groups", {"/F/a"}},
+      {"a whole group as listed", {"/F/a", "/F/b", "/G/a"}},
+      {"a file listed twice", {"/F/c", "/G/c"}},
+      {"files selected only under other spellings", {"/F/d", "/G/d", "/F/./b", "/G/x/../a"}},
+      {"listed spellings of a group of odd spellings", {"/F/./d", "/G//d"}},
+      {"a lone file and paths of no group", {"/F/e", "/nowhere", "/F/./nowhere"}},
+      {"everything", {"/F/a", "/F/b", "/G/a", "/F/c", "/G/c", "/F/./d", "/G//d", "/H/a", "/F/e"}},
+  };
+  for (const Case& test : cases) {
+    const DuplicateTreeBuilder::SelectionSummary summary =
+        DuplicateTreeBuilder::summarizeSelection(groups, test.selected);
+    EXPECT_EQ(summary.selectedBytes, plainBytes(groups, test.selected)) << test.name;
+    EXPECT_EQ(summary.fullySelectedHashes, plainFullySelected(groups, test.selected)) << test.name;
+    EXPECT_EQ(DuplicateTreeBuilder::fullySelectedGroupHashes(groups, test.selected), summary.fullySelectedHashes)
+        << test.name;
+  }
+  // The bytes stop at the largest 64-bit value.
+  const std::vector<DuplicateGroup> huge = {group("big", INT64_MAX / 2, {"/x", "/y", "/z"}),
+                                            group("more", INT64_MAX / 2, {"/w", "/v"})};
+  EXPECT_EQ(DuplicateTreeBuilder::summarizeSelection(huge, {"/x", "/y", "/z", "/w"}).selectedBytes, INT64_MAX);
+}
+
 TEST(DuplicateSmartSelectionTest, FullySelectedGroupsAreThoseWithEveryCopySelected) {
   const std::vector<DuplicateGroup> groups = {group("G", 10, {"/a", "/b"}), group("H", 10, {"/c", "/d"}),
                                               group("empty", 10, {})};

@@ -2,6 +2,7 @@
 #include "SorvikApp/Views/DuplicateTreeModel.h"
 #include "SorvikApp/Views/DuplicateTreePresenter.h"
 #include "SorvikApp/Views/DuplicateTreeView.h"
+#include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikUI/Views/DuplicateViewFixture.h"
 #include "VornKit/Design/VornQtColor.h"
 
@@ -11,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <iostream>
+#include <map>
+#include <set>
 
 namespace sorvik {
 namespace {
@@ -108,7 +111,12 @@ TEST_F(DuplicateTreeViewTest, ACheckBoxSelectsACopyAndRepaintsOnlyItsRow) {
   PaintCounter counter(*view->list()->viewport());
   click(*view, row, &DuplicateTreeDelegate::Layout::checkBox);
   EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), (std::set<std::string>{"/r/backup/b.jpg"}));
-  EXPECT_EQ(view->model().lastReportedRowCount(), 1);
+  // The refresh that follows reports the row, unless a paint since the click
+  // (the bar laying out its new button repaints the list) showed the check.
+  EXPECT_LE(view->model().lastReportedRowCount(), 1);
+  EXPECT_GE(counter.paints, 1);
+  EXPECT_TRUE(counter.region.intersects(view->list()->visualRect(view->model().index(row))));
+  EXPECT_TRUE(view->model().marks(*view->model().treeRow(row).node).selected);
   EXPECT_TRUE(view->clearSelectionButton()->isVisible());
   // The bar has laid out its new button.
   QTest::qWait(50);
@@ -162,6 +170,174 @@ TEST_F(DuplicateTreeViewTest, EveryCopySelectedShowsTheBannerAndKeepOneEachPutsT
   settle();
   EXPECT_TRUE(viewModel->selectedDuplicateURLs.get().empty());
   EXPECT_FALSE(view->clearSelectionButton()->isVisible());
+}
+
+// Each selection of a table, written while the tree is on screen: every
+// file row shows its check (its own path selected) and its warning (every
+// copy of its group selected, under any spelling), and each row whose marks
+// changed is painted again. A panel made afresh on the same selection shows
+// the same marks.
+TEST_F(DuplicateTreeViewTest, EveryRowShowsTheChecksAndWarningsOfEachSelectionOfATable) {
+  publishPlantedGroups();
+  DuplicateTreeView* view = makeView();
+  QTest::mouseClick(view->expandAllButton(), Qt::LeftButton);
+  settle();
+  struct Case {
+    const char* name;
+    std::set<std::string> selected;
+  };
+  const std::vector<Case> cases{
+      {"one copy", {"/r/backup/b.jpg"}},
+      {"a whole group", {"/r/photos/b.jpg", "/r/backup/b.jpg"}},
+      {"another whole group and a lone copy",
+       {"/r/photos/a.jpg", "/r/backup/a.jpg", "/r/backup/old/a.jpg", "/r/c.txt"}},
+      {"a group whole under another spelling", {"/r/photos/./b.jpg", "/r/backup/b.jpg"}},
+      {"paths the tree does not hold", {"/gone/x.jpg", "/r/c.txt", "/r/backup/c.txt"}},
+      {"every copy", {"/r/photos/a.jpg", "/r/backup/a.jpg", "/r/backup/old/a.jpg", "/r/photos/b.jpg",
+                      "/r/backup/b.jpg", "/r/c.txt", "/r/backup/c.txt"}},
+      {"nothing", {}},
+  };
+  const auto expectedMarks = [](const DuplicateTreeNode& node, const std::set<std::string>& selected) {
+    const std::unordered_set<std::string> whole =
+        DuplicateTreeBuilder::fullySelectedGroupHashes(testing::plantedGroups(), selected);
+    return DuplicateTreeModel::Marks{selected.contains(node.path()), whole.contains(node.hash().value_or(""))};
+  };
+  std::map<std::string, DuplicateTreeModel::Marks> before;
+  for (int row = 0; row < view->model().rowCount(); ++row) {
+    if (view->model().kind(row) == DuplicateTreeModel::Kind::file) {
+      before[view->model().treeRow(row).id] = {};
+    }
+  }
+  ASSERT_EQ(before.size(), 7U);
+  for (const Case& test : cases) {
+    PaintCounter counter(*view->list()->viewport());
+    viewModel->selectedDuplicateURLs.set(test.selected);
+    settle();
+    for (int row = 0; row < view->model().rowCount(); ++row) {
+      if (view->model().kind(row) != DuplicateTreeModel::Kind::file) {
+        continue;
+      }
+      const DuplicateTreeNode& node = *view->model().treeRow(row).node;
+      const DuplicateTreeModel::Marks expected = expectedMarks(node, test.selected);
+      const DuplicateTreeModel::Marks shown = view->model().marks(node);
+      EXPECT_EQ(shown.selected, expected.selected) << test.name << ": " << node.path();
+      EXPECT_EQ(shown.warned, expected.warned) << test.name << ": " << node.path();
+      DuplicateTreeModel::Marks& last = before[node.id()];
+      if (!(last == expected)) {
+        const QRect rect = view->list()->visualRect(view->model().index(row));
+        EXPECT_TRUE(counter.region.intersects(rect)) << test.name << ": " << node.path() << " not painted again";
+      }
+      last = expected;
+    }
+    EXPECT_EQ(view->banner()->isVisible(),
+              !DuplicateTreeBuilder::fullySelectedGroupHashes(testing::plantedGroups(), test.selected).empty())
+        << test.name;
+
+    // A panel made on this selection shows the same marks.
+    DuplicateTreeView fresh(*viewModel, *viewModel->duplicateTreeRoot.get());
+    fresh.model().expandAll();
+    ASSERT_EQ(fresh.model().rowCount(), view->model().rowCount());
+    for (int row = 0; row < fresh.model().rowCount(); ++row) {
+      if (fresh.model().kind(row) == DuplicateTreeModel::Kind::file) {
+        const DuplicateTreeNode& node = *fresh.model().treeRow(row).node;
+        EXPECT_EQ(fresh.model().marks(node), expectedMarks(node, test.selected)) << test.name << ": " << node.path();
+      }
+    }
+  }
+}
+
+// A new panel keeps nothing of the selection: what it holds does not grow
+// with the copies selected.
+TEST_F(DuplicateTreeViewTest, ANewPanelHoldsNothingThatGrowsWithTheSelection) {
+  publishPlantedGroups();
+  const size_t bare = makeView()->model().memoryBytes();
+  std::set<std::string> many{"/r/photos/a.jpg", "/r/backup/a.jpg"};
+  for (int index = 0; index < 5000; ++index) {
+    many.insert("/elsewhere/copy-" + std::to_string(index) + ".jpg");
+  }
+  viewModel->selectedDuplicateURLs.set(std::move(many));
+  DuplicateTreeView* view = makeView();
+  EXPECT_EQ(view->model().memoryBytes(), bare);
+  EXPECT_TRUE(view->model().marks(*view->model().treeRow(rowOf(*view, "file:/r/backup/a.jpg")).node).selected);
+}
+
+// A row's name is shown whole while it fits and cut short with an ellipsis
+// only when it does not, for a table of row widths; the size and the
+// capsule show the presenter's texts.
+TEST_F(DuplicateTreeViewTest, ARowsNameIsShownWholeWhileItFitsAndCutShortOnlyWhenItDoesNot) {
+  const std::string longName = "a-very-long-name-of-a-holiday-picture-taken-in-the-summer.jpg";
+  const std::vector<DuplicateGroup> groups{
+      testing::group("dddd4444", 4096, {"/r/long-folder-name-for-pictures/" + longName, "/r/other/" + longName})};
+  viewModel->duplicateGroups.set(groups);
+  viewModel->duplicateTreeRoot.set(testing::treeOf(groups));
+  DuplicateTreeView* view = makeView();
+  const int file = rowOf(*view, "file:/r/other/" + longName);
+  const int folder = rowOf(*view, "dir:/r/long-folder-name-for-pictures");
+  ASSERT_GE(file, 0);
+  ASSERT_GE(folder, 0);
+  struct Case {
+    int row;
+    std::string name;
+  };
+  bool whole = false;
+  bool cut = false;
+  for (const Case& test : {Case{file, longName}, Case{folder, "long-folder-name-for-pictures"}}) {
+    for (const int width : {1400, 900, 700, 560}) {
+      const DuplicateTreeDelegate::Layout layout = view->delegate().rowLayout(QRect(0, 0, width, 32), test.row);
+      const QString name = QString::fromStdString(test.name);
+      if (layout.nameText == name) {
+        whole = true;
+        continue;
+      }
+      cut = true;
+      EXPECT_TRUE(layout.nameText.endsWith(QChar(0x2026))) << width << " " << layout.nameText.toStdString();
+      EXPECT_TRUE(name.startsWith(layout.nameText.chopped(1))) << width << " " << layout.nameText.toStdString();
+      EXPECT_GT(layout.nameText.size(), 1) << width;
+    }
+    const DuplicateTreeDelegate::Layout wide = view->delegate().rowLayout(QRect(0, 0, 1400, 32), test.row);
+    EXPECT_EQ(wide.nameText, QString::fromStdString(test.name));
+  }
+  EXPECT_TRUE(whole);
+  EXPECT_TRUE(cut);
+  const DuplicateTreeDelegate::Layout layout = view->delegate().rowLayout(QRect(0, 0, 900, 32), file);
+  EXPECT_EQ(layout.capsuleText, DuplicateTreePresenter::hashBadge("dddd4444", 2));
+  EXPECT_EQ(layout.copiesText, DuplicateTreePresenter::otherCopiesText(1, vorn::VornLanguage::en));
+  EXPECT_FALSE(layout.sizeText.isEmpty());
+}
+
+// Scrolling through a long list keeps the marks of the rows near the screen
+// only, and a row on screen after the scroll still shows a change of its
+// check at once.
+TEST_F(DuplicateTreeViewTest, AfterAScrollThroughALongListARowOnScreenStillShowsItsNewCheck) {
+  std::vector<DuplicateGroup> groups;
+  for (int index = 0; index < 3000; ++index) {
+    const std::string name = "f" + std::to_string(index) + ".bin";
+    groups.push_back(testing::group("h" + std::to_string(index), 10, {"/r/a/" + name, "/r/b/" + name}));
+  }
+  viewModel->duplicateGroups.set(groups);
+  viewModel->duplicateTreeRoot.set(testing::treeOf(groups));
+  DuplicateTreeView* view = makeView();
+  QTest::mouseClick(view->expandAllButton(), Qt::LeftButton);
+  settle();
+  const size_t openBytes = view->model().memoryBytes();
+  QListView& list = *view->list();
+  ASSERT_GT(view->model().rowCount(), 6000);
+  for (int row = 0; row < view->model().rowCount(); row += 20) {
+    list.scrollTo(view->model().index(row), QAbstractItemView::PositionAtTop);
+    list.viewport()->repaint();
+  }
+  // About a screen's rows were painted last; thousands before them.
+  EXPECT_LT(view->model().memoryBytes(), openBytes + 3000 * 32);
+  const int shown = list.indexAt(list.viewport()->rect().center()).row();
+  ASSERT_GE(shown, 0);
+  const int file = view->model().kind(shown) == DuplicateTreeModel::Kind::file ? shown : shown + 1;
+  ASSERT_EQ(view->model().kind(file), DuplicateTreeModel::Kind::file);
+  const std::string url = DuplicateTreeModel::fileURL(*view->model().treeRow(file).node);
+  PaintCounter counter(*list.viewport());
+  viewModel->selectedDuplicateURLs.set({url});
+  settle();
+  EXPECT_EQ(view->model().lastReportedRowCount(), 1);
+  EXPECT_TRUE(counter.region.intersects(list.visualRect(view->model().index(file))));
 }
 
 TEST_F(DuplicateTreeViewTest, FolderButtonsOpenAndCloseSelectAndProtect) {

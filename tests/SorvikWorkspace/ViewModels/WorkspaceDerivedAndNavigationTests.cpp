@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <vector>
+
 namespace sorvik {
 namespace {
 
@@ -248,6 +253,62 @@ TEST_F(WorkspaceDerivedTest, DuplicateAutoSelectionTable) {
     EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), test.selected) << test.name;
     viewModel->autoSelectDuplicates(test.keepOldest);
     EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), test.selected) << test.name << " (again)";
+  }
+}
+
+// Keep Oldest and Keep Newest against the plain definition (each group's
+// files sorted by date, undated as the latest, ties by path; every file but
+// the first chosen), for a table of groups that includes a path listed twice
+// in a group, a path in two groups and groups of one file or none.
+TEST_F(WorkspaceDerivedTest, DuplicateAutoSelectionEqualsThePlainSortForATableOfGroups) {
+  const auto plain = [](const std::vector<DuplicateGroup>& groups, bool keepOldest) {
+    std::set<std::string> chosen;
+    for (const DuplicateGroup& group : groups) {
+      if (group.files.size() < 2) {
+        continue;
+      }
+      std::vector<std::string> files = group.files;
+      std::stable_sort(files.begin(), files.end(), [&](const std::string& left, const std::string& right) {
+        const Date leftDate = group.modificationDate(left).value_or(Date::max());
+        const Date rightDate = group.modificationDate(right).value_or(Date::max());
+        if (leftDate == rightDate) {
+          return left < right;
+        }
+        return keepOldest ? leftDate < rightDate : leftDate > rightDate;
+      });
+      chosen.insert(std::next(files.begin()), files.end());
+    }
+    return chosen;
+  };
+  struct Case {
+    const char* name;
+    std::vector<DuplicateGroup> groups;
+  };
+  const std::vector<Case> cases{
+      {"dated, undated and tied",
+       {DuplicateGroup("a", 10, {"/d/c", "/d/a", "/d/b", "/d/e"},
+                       {{"/d/c", day(9)}, {"/d/a", day(9)}, {"/d/e", day(2)}}),
+        DuplicateGroup("b", 10, {"/e/z", "/e/y"})}},
+      {"one path listed twice",
+       {DuplicateGroup("a", 10, {"/d/a", "/d/b", "/d/a"}, {{"/d/a", day(1)}, {"/d/b", day(5)}}),
+        DuplicateGroup("b", 10, {"/d/x", "/d/x"})}},
+      {"a path in two groups, kept in one",
+       {DuplicateGroup("a", 10, {"/d/shared", "/d/late"}, {{"/d/shared", day(1)}, {"/d/late", day(4)}}),
+        DuplicateGroup("b", 10, {"/d/early", "/d/shared"}, {{"/d/early", day(1)}, {"/d/shared", day(4)}})}},
+      {"groups of one file and none",
+       {DuplicateGroup("a", 10, {"/d/one"}), DuplicateGroup("b", 10, {}), DuplicateGroup("c", 10, {"/d/p", "/d/q"})}},
+      {"every date the same",
+       {DuplicateGroup("a", 10, {"/d/3", "/d/1", "/d/2"}, {{"/d/3", day(7)}, {"/d/1", day(7)}, {"/d/2", day(7)}})}},
+      {"no groups", {}},
+  };
+  for (const Case& test : cases) {
+    for (const bool keepOldest : {true, false}) {
+      viewModel->duplicateGroups.set(test.groups);
+      viewModel->selectedDuplicateURLs.set({"/d/hand-picked"});
+      viewModel->autoSelectDuplicates(keepOldest);
+      EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), plain(test.groups, keepOldest))
+          << test.name << (keepOldest ? " (oldest)" : " (newest)");
+    }
   }
 }
 

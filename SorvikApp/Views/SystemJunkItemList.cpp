@@ -432,8 +432,9 @@ SystemJunkItemListView::SystemJunkItemListView(CleanWorkspaceViewModel& viewMode
   setResizeMode(QListView::Adjust);
   setMouseTracking(true);
   setAttribute(Qt::WA_TranslucentBackground);
+  // Transparent without a style sheet, which would send the list and its
+  // scroll bars through the style-sheet style when the panel is built.
   viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   connect(&delegate_, &SystemJunkRowDelegate::actionRequested, this, &SystemJunkItemListView::act);
   refresh();
 }

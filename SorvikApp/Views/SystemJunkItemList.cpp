@@ -433,8 +433,10 @@ SystemJunkItemListView::SystemJunkItemListView(CleanWorkspaceViewModel& viewMode
   setMouseTracking(true);
   setAttribute(Qt::WA_TranslucentBackground);
   // Transparent without a style sheet, which would send the list and its
-  // scroll bars through the style-sheet style when the panel is built.
+  // scroll bars through the style-sheet style when the panel is built: the
+  // viewport fills nothing, not even when it is drawn on its own.
   viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_TranslucentBackground);
   connect(&delegate_, &SystemJunkRowDelegate::actionRequested, this, &SystemJunkItemListView::act);
   refresh();
 }

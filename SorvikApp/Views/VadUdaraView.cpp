@@ -429,8 +429,10 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   list_->setFrameShape(QFrame::NoFrame);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Transparent without a style sheet: the viewport fills nothing.
+  // Transparent without a style sheet: the viewport fills nothing, not even
+  // when it is drawn on its own.
   list_->viewport()->setAutoFillBackground(false);
+  list_->viewport()->setAttribute(Qt::WA_TranslucentBackground);
   content_->addWidget(list_);
 
   auto* emptyBody = new QWidget;

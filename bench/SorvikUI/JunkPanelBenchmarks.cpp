@@ -1,12 +1,13 @@
 // The system-junk panel at 100,000 items in 200 cache folders, offscreen:
-// its build and first frame (as a module switch makes it), the first paint after a scan publishes its report (on the GUI thread: the
-// report with the index and safe pre-selection the scan's worker worked out
-// moved in, the panel's refresh and a paint of the whole panel; the
-// worker's part is timed apart), a row's checkbox (the selection, the
-// refresh and the paint), and a keystroke in the search field (the caches
-// rebuilt, the refresh, then the window's own update: what the keystroke
-// left to lay out and paint, no more). Its own main: the views need the
-// QApplication of the GUI thread.
+// its build and first frame (as a module switch makes it), the first paint
+// after a scan publishes its report (on the GUI thread: the report with the
+// index and safe pre-selection the scan's worker worked out moved in, the
+// panel's refresh and a paint of the whole panel; the worker's part is
+// timed apart), a row's checkbox (the selection, the refresh and the
+// paint), and a keystroke in the search field (the caches rebuilt, the
+// refresh, then the window's own update: what the keystroke left to lay out
+// and paint, no more). Its own main: the views need the QApplication of the
+// GUI thread.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/WorkspaceServices.h"

@@ -109,7 +109,8 @@ TEST_F(PanelFirstFrameTest, EveryPanelsLabelsFitTheirTextsInTheFirstFrameAfterAS
   for (const CleanModuleTab tab : allCleanModuleTabs()) {
     SCOPED_TRACE(rawValue(tab));
     // From another module, so that every switch makes a new panel.
-    const CleanModuleTab other = tab == CleanModuleTab::shredder ? CleanModuleTab::uninstaller : CleanModuleTab::shredder;
+    const CleanModuleTab other =
+        tab == CleanModuleTab::shredder ? CleanModuleTab::uninstaller : CleanModuleTab::shredder;
     window->sidebar().tabButton(other)->click();
     settle();
     FirstPaintOfLabels watch(*window);

@@ -228,8 +228,10 @@ TEST_F(VadUdaraViewTest, DockerCardStatesAndPruneAfterConfirmation) {
 TEST_F(VadUdaraViewTest, NoStyleSheetStylesThePanelOrItsDialogAndTheDestructiveAnswerStaysRed) {
   publishArtifacts();
   auto view = makeView();
-  EXPECT_TRUE(testing::styledBySheet(*view).isEmpty()) << testing::styledBySheet(*view).join(", ").toStdString();
-  EXPECT_TRUE(testing::styledBySheet(view->dockerCard()->confirmation()).isEmpty()) << testing::styledBySheet(view->dockerCard()->confirmation()).join(", ").toStdString();
+  for (const QWidget* root : {static_cast<const QWidget*>(view.get()),
+                              static_cast<const QWidget*>(&view->dockerCard()->confirmation())}) {
+    EXPECT_TRUE(testing::styledBySheet(*root).isEmpty()) << testing::styledBySheet(*root).join(", ").toStdString();
+  }
 
   // The dialog's destructive answer in red, semibold; Cancel in the
   // window's text colour.

@@ -41,12 +41,16 @@ class FirstPaintOfLabels : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Paint) {
+    // The receiver first: an event a worker made and posted (a result handed
+    // back to the view model) reaches the filter too, and reading it here
+    // would race with its maker as far as the thread checker can tell (Qt's
+    // queue that orders them is out of its sight). Labels get none.
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label == nullptr || event->type() != QEvent::Paint) {
       return false;
     }
-    auto* label = qobject_cast<QLabel*>(watched);
     const QWidget* panel = window_.panel();
-    if (label == nullptr || panel == nullptr || !panel->isAncestorOf(label) || !painted_.insert(label).second) {
+    if (panel == nullptr || !panel->isAncestorOf(label) || !painted_.insert(label).second) {
       return false;
     }
     // A wrapping label takes its height from its width, and a picture has

@@ -27,7 +27,15 @@ ConfirmationDialog::ConfirmationDialog(QWidget* parent) : QDialog(parent) {
   title_->setTextFormat(Qt::PlainText);
   confirm_ = new QPushButton;
   confirm_->setObjectName(QStringLiteral("destructive"));
-  confirm_->setStyleSheet(QStringLiteral("QPushButton#destructive { color: #FF647C; font-weight: 600; }"));
+  // Red and semibold by its palette and font: a style sheet would send the
+  // button through the style-sheet style whenever a dialog is made (the
+  // Docker card makes one with every developer-sweep panel: 35 ms).
+  QPalette destructive = confirm_->palette();
+  destructive.setColor(QPalette::ButtonText, QColor(0xFF, 0x64, 0x7C));
+  confirm_->setPalette(destructive);
+  QFont semibold = confirm_->font();
+  semibold.setWeight(QFont::DemiBold);
+  confirm_->setFont(semibold);
   cancel_ = new QPushButton;
   cancel_->setDefault(true);  // Return never destroys by accident
   auto* buttons = new QHBoxLayout;

@@ -171,6 +171,19 @@ void MainWorkspaceView::showPanel(CleanModuleTab tab) {
   }
   panel_ = panels_.makePanel(tab, viewModel_);
   panelTab_ = tab;
+  // A label whose text is set while its panel is still hidden does not tell
+  // the layouts above it, and a layout that measured it during the build (a
+  // scroll area measures its content when it receives it) keeps the sizes
+  // of its empty containers: the show laid them out at those sizes, and the
+  // first frame painted their labels cut short ("Fi" for "Files Scanned")
+  // until the layout requests of the show came, after it. Every widget and
+  // layout of the panel is measured again when it is shown.
+  for (QWidget* widget : panel_->findChildren<QWidget*>()) {
+    widget->updateGeometry();
+  }
+  for (QLayout* layout : panel_->findChildren<QLayout*>()) {
+    layout->invalidate();
+  }
   panelArea_->layout()->addWidget(panel_);
 }
 

@@ -432,8 +432,11 @@ SystemJunkItemListView::SystemJunkItemListView(CleanWorkspaceViewModel& viewMode
   setResizeMode(QListView::Adjust);
   setMouseTracking(true);
   setAttribute(Qt::WA_TranslucentBackground);
+  // Transparent without a style sheet, which would send the list and its
+  // scroll bars through the style-sheet style when the panel is built: the
+  // viewport fills nothing, not even when it is drawn on its own.
   viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  viewport()->setAttribute(Qt::WA_TranslucentBackground);
   connect(&delegate_, &SystemJunkRowDelegate::actionRequested, this, &SystemJunkItemListView::act);
   refresh();
 }

@@ -6,8 +6,8 @@
 #include "SorvikApp/Views/ListRowPainting.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/SystemJunkItemList.h"
-#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/SystemJunkPresenter.h"
+#include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
@@ -57,14 +57,24 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   titles->addWidget(title_);
   auto* secondLine = new QHBoxLayout;
   secondLine->setSpacing(8);
-  subtitle_ = fontLabel(S::font(S::caption), S::token(Tokens::textSecondary), headerBody);
+  // Longer than the header leaves it beside the search and the commands:
+  // shortened to its width, whole in its tooltip.
+  subtitle_ = new shellWidgets::MiddleElidedLabel(headerBody);
+  subtitle_->setFont(S::font(S::caption));
+  subtitle_->setTextFormat(Qt::PlainText);
+  shellWidgets::setTextColor(*subtitle_, S::token(Tokens::textSecondary));
   count_ = fontLabel(S::font(S::caption), S::token(Tokens::textSecondary), headerBody);
-  purgeable_ = fontLabel(S::font(S::caption2, QFont::DemiBold), QColor(0x38, 0xBD, 0xF8), headerBody);
-  purgeable_->setStyleSheet(
-      QStringLiteral("QLabel { background: rgba(56, 189, 248, 36); border-radius: 8px; padding: 2px 7px; }"));
+  // The pill paints its own capsule: a style sheet would send the label
+  // through the style-sheet style, the longest part of the panel's build
+  // (up to 70 ms of a switch).
+  purgeableBox_ = new TintedPanel(QColor(56, 189, 248, 36), Qt::transparent, 8, headerBody);
+  purgeable_ = fontLabel(S::font(S::caption2, QFont::DemiBold), QColor(0x38, 0xBD, 0xF8), purgeableBox_);
+  auto* purgeableRow = new QHBoxLayout(purgeableBox_);
+  purgeableRow->setContentsMargins(7, 2, 7, 2);
+  purgeableRow->addWidget(purgeable_);
   secondLine->addWidget(subtitle_);
   secondLine->addWidget(count_);
-  secondLine->addWidget(purgeable_);
+  secondLine->addWidget(purgeableBox_);
   secondLine->addStretch(1);
   titles->addLayout(secondLine);
   header->addLayout(titles, 1);
@@ -98,7 +108,9 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   chipScroll->setFrameShape(QFrame::NoFrame);
   chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  // Transparent without a style sheet, which would style every chip
+  // through the style-sheet style: the area paints nothing itself, and the
+  // chips' holder is translucent.
   chipScroll->viewport()->setAutoFillBackground(false);
   chipScroll->setFixedHeight(34);
   strip->addWidget(chipScroll, 1);
@@ -216,10 +228,12 @@ void SystemJunkView::refreshNow() {
   if (report) {
     setTextIfChanged(*count_, junkText(JunkP::countLine(*report, language)));
   } else {
-    setTextIfChanged(*subtitle_, junkText(JunkP::headerSubtitle(language)));
+    const QString subtitle = junkText(JunkP::headerSubtitle(language));
+    static_cast<shellWidgets::MiddleElidedLabel*>(subtitle_)->setFullText(subtitle);
+    subtitle_->setToolTip(subtitle);
   }
   const std::optional<std::string> pill = report ? JunkP::purgeablePill(*report) : std::nullopt;
-  purgeable_->setVisible(pill.has_value());
+  purgeableBox_->setVisible(pill.has_value());
   if (pill) {
     setTextIfChanged(*purgeable_, junkText(*pill));
   }

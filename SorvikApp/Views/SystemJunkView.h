@@ -76,6 +76,7 @@ class SystemJunkView : public QWidget {
   QLabel* title_ = nullptr;
   QLabel* subtitle_ = nullptr;
   QLabel* count_ = nullptr;
+  QWidget* purgeableBox_ = nullptr;  // the pill's capsule
   QLabel* purgeable_ = nullptr;
   QLineEdit* search_ = nullptr;
   vorn::VornGlassButton* scan_ = nullptr;

@@ -385,9 +385,10 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
     ageButtons_[index] = button;
   }
   filterBar->addLayout(ages);
-  auto* divider = new QFrame(this);
+  // Painted, not styled: a style sheet sends its widget through the
+  // style-sheet style, a long part of the panel's build.
+  auto* divider = new TintedPanel(QColor(255, 255, 255, 26), Qt::transparent, 0, this);
   divider->setFixedSize(1, 18);
-  divider->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 26);"));
   filterBar->addWidget(divider);
   auto* chipHolder = new QWidget;
   chipHolder->setAttribute(Qt::WA_TranslucentBackground);
@@ -401,7 +402,8 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   chipScroll->setFrameShape(QFrame::NoFrame);
   chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  // Transparent without a style sheet (which would style every chip): the
+  // area paints nothing itself, and the chips' holder is translucent.
   chipScroll->viewport()->setAutoFillBackground(false);
   chipScroll->setFixedHeight(32);
   filterBar->addWidget(chipScroll, 1);
@@ -427,8 +429,10 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   list_->setFrameShape(QFrame::NoFrame);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  // Transparent without a style sheet: the viewport fills nothing, not even
+  // when it is drawn on its own.
   list_->viewport()->setAutoFillBackground(false);
+  list_->viewport()->setAttribute(Qt::WA_TranslucentBackground);
   content_->addWidget(list_);
 
   auto* emptyBody = new QWidget;

@@ -1,12 +1,13 @@
 // The system-junk panel at 100,000 items in 200 cache folders, offscreen:
-// the first paint after a scan publishes its report (on the GUI thread: the
-// report with the index and safe pre-selection the scan's worker worked out
-// moved in, the panel's refresh and a paint of the whole panel; the
-// worker's part is timed apart), a row's checkbox (the selection, the
-// refresh and the paint), and a keystroke in the search field (the caches
-// rebuilt, the refresh, then the window's own update: what the keystroke
-// left to lay out and paint, no more). Its own main: the views need the
-// QApplication of the GUI thread.
+// its build and first frame (as a module switch makes it), the first paint
+// after a scan publishes its report (on the GUI thread: the report with the
+// index and safe pre-selection the scan's worker worked out moved in, the
+// panel's refresh and a paint of the whole panel; the worker's part is
+// timed apart), a row's checkbox (the selection, the refresh and the
+// paint), and a keystroke in the search field (the caches rebuilt, the
+// refresh, then the window's own update: what the keystroke left to lay out
+// and paint, no more). Its own main: the views need the QApplication of the
+// GUI thread.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/WorkspaceServices.h"
@@ -172,6 +173,39 @@ void BM_SelectedBytes(benchmark::State& state) {
   state.counters["selected"] = static_cast<double>(workspace->selectedJunkIDs.get().size());
 }
 BENCHMARK(BM_SelectedBytes)->Unit(benchmark::kMillisecond);
+
+// The panel made as a module switch makes it (arg 0: before any scan;
+// 1: over the report of 100,000 items), then shown and painted once: the
+// build is the switch's own event, the show and paint its first frame.
+void BM_BuildThePanel(benchmark::State& state) {
+  if (state.range(0) == 0) {
+    workspace->systemJunkReport.set(std::nullopt);
+  } else {
+    publish();
+  }
+  double building = 0;
+  double showing = 0;
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    auto view = std::make_unique<SystemJunkView>(*workspace);
+    building += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    view->resize(1200, 800);
+    view->show();
+    view->repaint();
+    showing += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    ++rounds;
+    state.PauseTiming();
+    view.reset();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["build_ms"] = building / static_cast<double>(rounds);
+  state.counters["show_paint_ms"] = showing / static_cast<double>(rounds);
+}
+BENCHMARK(BM_BuildThePanel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One keystroke of "entry-4" typed and then erased: the caches rebuilt, the
 // refresh, and the window's update that follows (the list's layout when its

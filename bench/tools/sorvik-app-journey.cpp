@@ -8,7 +8,9 @@
 //   switch <tab>   for every module, from the click on its sidebar entry to
 //                  the end of the first frame the window paints with that
 //                  module's panel in it (the window's update request that
-//                  follows the click and paints the new panel);
+//                  follows the click and paints the new panel), and each
+//                  label of the panel that frame showed narrower than its
+//                  text ("cut-label");
 //   longest event  the longest event the GUI thread handled from the start to
 //                  the end (QApplication::notify at the outermost level: an
 //                  input event, a timer, a queued call, a paint), with its
@@ -44,6 +46,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTimer>
 #include <QWindow>
 
@@ -346,6 +349,14 @@ int main(int argc, char** argv) {
                           return widget != nullptr && (widget == awaited || awaited->isAncestorOf(widget));
                         }) &&
             !mapPictureAwaited(awaited)) {
+          // Labels the frame painted narrower than their texts (laid out
+          // before their texts were measured).
+          for (const QLabel* label : awaited->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->minimumSizeHint().width() > label->width()) {
+              std::printf("cut-label %s \"%s\" %d px of %d\n", std::string(sorvik::rawValue(tabs[next - 1])).c_str(),
+                          label->text().toStdString().c_str(), label->width(), label->minimumSizeHint().width());
+            }
+          }
           std::printf("switch-ms %s %.1f\n", std::string(sorvik::rawValue(tabs[next - 1])).c_str(),
                       millisecondsBetween(clickedAt, ended));
           std::fflush(stdout);

@@ -2,6 +2,7 @@
 #include "SorvikApp/Views/SystemJunkView.h"
 #include "SorvikUI/Views/DuplicateViewFixture.h"
 #include "SorvikUI/Views/JunkFixtures.h"
+#include "SorvikUI/Views/StyleSheetProbe.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -96,6 +97,31 @@ TEST_F(SystemJunkViewTest, BeforeAnyScanTheFirstRunCardAndOnlyTheAllChip) {
   EXPECT_TRUE(view->scanningCard()->isVisible());
   EXPECT_FALSE(view->scanButton()->isEnabled());
   EXPECT_FALSE(view->emptyCard()->isVisible());
+}
+
+TEST_F(SystemJunkViewTest, NoStyleSheetStylesThePanelAndThePurgeablePillKeepsItsCapsule) {
+  viewModel->systemJunkReport.set(junkReport({junkItem(C::userCaches, "thumbnails", 9000)}, 5'000'000'000));
+  auto view = makeView();
+  EXPECT_TRUE(testing::styledBySheet(*view).isEmpty()) << testing::styledBySheet(*view).join(", ").toStdString();
+  ASSERT_TRUE(view->purgeablePill()->isVisible());
+  EXPECT_EQ(view->purgeablePill()->text().toStdString(), "Purgeable: " + size(5'000'000'000));
+  // The capsule's sky-blue tint beside the text, within the pill's padding.
+  QWidget& pill = *view->purgeablePill()->parentWidget();
+  EXPECT_GE(pill.width(), view->purgeablePill()->width() + 14);
+  const QColor tint = pill.grab().toImage().pixelColor(3, pill.height() / 2);
+  EXPECT_GT(tint.alpha(), 20);
+  EXPECT_LT(tint.alpha(), 60);
+  EXPECT_GT(tint.blue(), tint.red());
+
+  // The header line before a scan, longer than the room it has, shortened
+  // to it and whole in its tooltip.
+  viewModel->systemJunkReport.set(std::nullopt);
+  settle();
+  const QLabel& subtitle = *view->subtitleLabel();
+  ASSERT_TRUE(subtitle.isVisible());
+  EXPECT_LE(subtitle.fontMetrics().horizontalAdvance(subtitle.text()), subtitle.width());
+  EXPECT_TRUE(subtitle.toolTip().startsWith(QStringLiteral("Includes User/Browser/Electron caches")));
+  EXPECT_TRUE(subtitle.toolTip().endsWith(QStringLiteral("cloud copies")));
 }
 
 TEST_F(SystemJunkViewTest, AReportListsItsSectionsWithCommandsAndChips) {

@@ -3,8 +3,10 @@
 #include "SorvikApp/Views/VadUdaraView.h"
 #include "SorvikCore/VadUdara/DockerDiskService.h"
 #include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "SorvikUI/Views/StyleSheetProbe.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QListView>
 #include <QPushButton>
 
@@ -221,6 +223,47 @@ TEST_F(VadUdaraViewTest, DockerCardStatesAndPruneAfterConfirmation) {
   settle();
   EXPECT_FALSE(card.inspectButton()->isEnabled());
   EXPECT_FALSE(card.pruneBuildCacheButton()->isEnabled());
+}
+
+TEST_F(VadUdaraViewTest, NoStyleSheetStylesThePanelOrItsDialogAndTheDestructiveAnswerStaysRed) {
+  publishArtifacts();
+  auto view = makeView();
+  for (const QWidget* root : {static_cast<const QWidget*>(view.get()),
+                              static_cast<const QWidget*>(&view->dockerCard()->confirmation())}) {
+    EXPECT_TRUE(testing::styledBySheet(*root).isEmpty()) << testing::styledBySheet(*root).join(", ").toStdString();
+  }
+
+  // The dialog's destructive answer in red, semibold; Cancel in the
+  // window's text colour.
+  DockerDiskReport running;
+  running.isDockerInstalled = true;
+  running.isDaemonRunning = true;
+  running.categories = {{"Build Cache", "Build Cache", 9, 0, "800MB", "800MB", 800'000'000, 800'000'000}};
+  bed.features->dockerReport = running;
+  view->dockerCard()->inspectButton()->click();
+  bed.finishWork();
+  settle();
+  view->dockerCard()->pruneBuildCacheButton()->click();
+  settle();
+  ConfirmationDialog& dialog = view->dockerCard()->confirmation();
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.confirmButton()->font().weight(), QFont::DemiBold);
+  const auto reddish = [](QPushButton& button) {
+    const QImage image = button.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        count += pixel.red() > 180 && pixel.green() < 130 && pixel.blue() < 150 ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  EXPECT_GT(reddish(*dialog.confirmButton()), 10);
+  EXPECT_EQ(reddish(*dialog.cancelButton()), 0);
+  dialog.cancelButton()->click();
+  bed.finishWork();
+  settle();
 }
 
 // The card over the Docker engine of this build running a stand-in

@@ -50,23 +50,40 @@ std::pair<std::string_view, std::string_view> folderAndName(std::string_view pat
 
 }  // namespace
 
-// Reads the database into rows (one per listed path and per recorded sum,
-// with each folder's text once), moves the diverted ones, then sorts and
-// merges them into the index's flat lists. The rows take about a third of
-// what a table keyed by whole paths took while reading.
+// Reads the database into rows (one per path of each package, with its sum,
+// each folder's text once), moves the diverted ones, then sorts and merges
+// them into the index's flat lists, each made once at its size. The rows
+// take a fraction of what a table keyed by whole paths took while reading.
 class DebianPackageIndexBuilder {
  public:
   explicit DebianPackageIndexBuilder(DebianPackageIndex& index) : index_(index) {}
 
-  // `path` (canonical) belongs to `package`, with this sum when given.
-  void add(std::string_view path, uint32_t package, const std::string* md5) {
-    const auto [folder, name] = folderAndName(path);
-    uint32_t sum = DebianPackageIndex::noSum;
-    if (md5 != nullptr && md5->size() == 32) {
-      sum = static_cast<uint32_t>(index_.sums_.size());
-      std::copy_n(md5->begin(), 32, index_.sums_.emplace_back().begin());
+  // `paths` (canonical) belong to `package`, the ones in `sums` with that
+  // sum. A sum joins its path's row: one row per path of a package.
+  void addPackage(uint32_t package, const std::vector<std::string>& paths,
+                  const std::vector<std::pair<std::string, const std::string*>>& sums) {
+    std::unordered_map<std::string_view, size_t> rowOfPath;
+    rowOfPath.reserve(paths.size());
+    for (const std::string& path : paths) {
+      if (const auto [at, added] = rowOfPath.try_emplace(path, rows_.size()); added) {
+        const auto [folder, name] = folderAndName(path);
+        rows_.push_back(Row{folderNumber(folder), addName(name), package, DebianPackageIndex::noSum});
+      }
     }
-    rows_.push_back(Row{folderNumber(folder), addName(name), package, sum});
+    for (const auto& [path, md5] : sums) {
+      if (md5->size() != 32) {
+        continue;
+      }
+      const auto number = static_cast<uint32_t>(index_.sums_.size());
+      std::copy_n(md5->begin(), 32, index_.sums_.emplace_back().begin());
+      if (const auto found = rowOfPath.find(path); found != rowOfPath.end()) {
+        rows_[found->second].sum = number;  // of two sums for one path, the later stands
+      } else {
+        const auto [folder, name] = folderAndName(path);
+        rowOfPath.emplace(path, rows_.size());
+        rows_.push_back(Row{folderNumber(folder), addName(name), package, number});
+      }
+    }
   }
 
   // What other packages than `package` (every package, for ":") ship at
@@ -122,10 +139,21 @@ class DebianPackageIndexBuilder {
       }
       return left.package < right.package;
     });
+    // The lists' lengths first, so that each is made once at its size.
+    size_t paths = 0;
+    size_t nameBytes = 0;
+    for (size_t at = 0; at < rows_.size(); ++at) {
+      if (at == 0 || !samePathAs(rows_[at - 1], rows_[at])) {
+        ++paths;
+        nameBytes += rows_[at].name.length;
+      }
+    }
+    text.reserve(text.size() + nameBytes);
+    index_.entries_.reserve(paths);
+    index_.records_.reserve(rows_.size());
     for (size_t at = 0; at < rows_.size(); ++at) {
       const Row& row = rows_[at];
-      const bool samePath = at > 0 && rows_[at - 1].folder == row.folder &&
-                            nameOf(rows_[at - 1].name) == nameOf(row.name);
+      const bool samePath = at > 0 && samePathAs(rows_[at - 1], row);
       if (!samePath) {
         const std::string_view name = nameOf(row.name);
         index_.entries_.push_back({row.folder,
@@ -143,10 +171,7 @@ class DebianPackageIndexBuilder {
     }
     rows_ = {};
     names_ = {};
-    text.shrink_to_fit();
     index_.folders_.shrink_to_fit();
-    index_.entries_.shrink_to_fit();
-    index_.records_.shrink_to_fit();
     index_.sums_.shrink_to_fit();
   }
 
@@ -177,6 +202,10 @@ class DebianPackageIndexBuilder {
     return std::string_view(names_).substr(span.offset, span.length);
   }
 
+  bool samePathAs(const Row& left, const Row& right) const {
+    return left.folder == right.folder && nameOf(left.name) == nameOf(right.name);
+  }
+
   DebianPackageIndex& index_;
   std::unordered_map<std::string, uint32_t> folderNumbers_;
   std::vector<const std::string*> folderTexts_;  // the keys above, by number
@@ -205,18 +234,20 @@ std::shared_ptr<const DebianPackageIndex> DebianPackageIndex::read(const std::st
   for (const DpkgDatabase::InstalledPackage& package : DpkgDatabase::installedPackages(admin)) {
     const auto number = static_cast<uint32_t>(index->packages_.size());
     index->packages_.push_back(package.name);
-    for (const std::string& path : DpkgDatabase::parseFileList(readText(package.listFile).value_or(""))) {
-      builder.add(index->canonicalPath(path), number, nullptr);
+    std::vector<std::string> paths = DpkgDatabase::parseFileList(readText(package.listFile).value_or(""));
+    for (std::string& path : paths) {
+      path = index->canonicalPath(path);
     }
-    if (!package.checksumFile) {
-      continue;
-    }
-    for (const DpkgDatabase::ChecksumRecord& sum :
-         DpkgDatabase::parseChecksums(readText(*package.checksumFile).value_or(""))) {
+    const std::vector<DpkgDatabase::ChecksumRecord> checksums =
+        package.checksumFile ? DpkgDatabase::parseChecksums(readText(*package.checksumFile).value_or(""))
+                             : std::vector<DpkgDatabase::ChecksumRecord>();
+    std::vector<std::pair<std::string, const std::string*>> sums;
+    for (const DpkgDatabase::ChecksumRecord& sum : checksums) {
       if (!conffiles.contains(sum.path)) {
-        builder.add(index->canonicalPath(sum.path), number, &sum.md5);
+        sums.emplace_back(index->canonicalPath(sum.path), &sum.md5);
       }
     }
+    builder.addPackage(number, paths, sums);
   }
 
   // A diverted path holds the diverting package's file; the others' file of

@@ -50,40 +50,24 @@ std::pair<std::string_view, std::string_view> folderAndName(std::string_view pat
 
 }  // namespace
 
-// Reads the database into rows (one per path of each package, with its sum,
-// each folder's text once), moves the diverted ones, then sorts and merges
-// them into the index's flat lists, each made once at its size. The rows
-// take a fraction of what a table keyed by whole paths took while reading.
+// Reads the database line by line into rows (one per listed path and per
+// recorded sum, each folder's text once), moves the diverted ones, then sorts
+// and merges them (a package's listing and its sum become one record) into
+// the index's flat lists, each made once at its size. The rows take a
+// fraction of what a table keyed by whole paths took while reading.
 class DebianPackageIndexBuilder {
  public:
   explicit DebianPackageIndexBuilder(DebianPackageIndex& index) : index_(index) {}
 
-  // `paths` (canonical) belong to `package`, the ones in `sums` with that
-  // sum. A sum joins its path's row: one row per path of a package.
-  void addPackage(uint32_t package, const std::vector<std::string>& paths,
-                  const std::vector<std::pair<std::string, const std::string*>>& sums) {
-    std::unordered_map<std::string_view, size_t> rowOfPath;
-    rowOfPath.reserve(paths.size());
-    for (const std::string& path : paths) {
-      if (const auto [at, added] = rowOfPath.try_emplace(path, rows_.size()); added) {
-        const auto [folder, name] = folderAndName(path);
-        rows_.push_back(Row{folderNumber(folder), addName(name), package, DebianPackageIndex::noSum});
-      }
-    }
-    for (const auto& [path, md5] : sums) {
-      if (md5->size() != 32) {
-        continue;
-      }
-      const auto number = static_cast<uint32_t>(index_.sums_.size());
+  // `path` (canonical) belongs to `package`, with this sum when given.
+  void add(std::string_view path, uint32_t package, std::optional<std::string_view> md5) {
+    const auto [folder, name] = folderAndName(path);
+    uint32_t sum = DebianPackageIndex::noSum;
+    if (md5 && md5->size() == 32) {
+      sum = static_cast<uint32_t>(index_.sums_.size());
       std::copy_n(md5->begin(), 32, index_.sums_.emplace_back().begin());
-      if (const auto found = rowOfPath.find(path); found != rowOfPath.end()) {
-        rows_[found->second].sum = number;  // of two sums for one path, the later stands
-      } else {
-        const auto [folder, name] = folderAndName(path);
-        rowOfPath.emplace(path, rows_.size());
-        rows_.push_back(Row{folderNumber(folder), addName(name), package, number});
-      }
     }
+    rows_.push_back(Row{folderNumber(folder), addName(name), package, sum});
   }
 
   // What other packages than `package` (every package, for ":") ship at
@@ -234,20 +218,18 @@ std::shared_ptr<const DebianPackageIndex> DebianPackageIndex::read(const std::st
   for (const DpkgDatabase::InstalledPackage& package : DpkgDatabase::installedPackages(admin)) {
     const auto number = static_cast<uint32_t>(index->packages_.size());
     index->packages_.push_back(package.name);
-    std::vector<std::string> paths = DpkgDatabase::parseFileList(readText(package.listFile).value_or(""));
-    for (std::string& path : paths) {
-      path = index->canonicalPath(path);
+    // Line by line: one package may list tens of thousands of files.
+    DpkgDatabase::forEachListedPath(readText(package.listFile).value_or(""), [&](std::string_view path) {
+      builder.add(index->canonicalPath(path), number, std::nullopt);
+    });
+    if (package.checksumFile) {
+      DpkgDatabase::forEachChecksum(readText(*package.checksumFile).value_or(""),
+                                    [&](std::string_view md5, const std::string& path) {
+                                      if (!conffiles.contains(path)) {
+                                        builder.add(index->canonicalPath(path), number, md5);
+                                      }
+                                    });
     }
-    const std::vector<DpkgDatabase::ChecksumRecord> checksums =
-        package.checksumFile ? DpkgDatabase::parseChecksums(readText(*package.checksumFile).value_or(""))
-                             : std::vector<DpkgDatabase::ChecksumRecord>();
-    std::vector<std::pair<std::string, const std::string*>> sums;
-    for (const DpkgDatabase::ChecksumRecord& sum : checksums) {
-      if (!conffiles.contains(sum.path)) {
-        sums.emplace_back(index->canonicalPath(sum.path), &sum.md5);
-      }
-    }
-    builder.addPackage(number, paths, sums);
   }
 
   // A diverted path holds the diverting package's file; the others' file of

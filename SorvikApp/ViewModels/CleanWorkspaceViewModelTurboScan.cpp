@@ -129,6 +129,11 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
       if (run.isCancelled()) {
         throw vorn::CancellationError{};
       }
+      // The candidate list grew by doubling while the scan gathered it, and
+      // is kept as long as the result: its spare room (up to a third of it)
+      // goes back before anyone shares it.
+      result.duplicateCandidates.mutate(
+          [](std::vector<IndexedDuplicateCandidate>& candidates) { candidates.shrink_to_fit(); });
       // The tree stays here for the artefact pass; the candidates for the
       // duplicate pass that may follow.
       const DiskNode root = result.root;

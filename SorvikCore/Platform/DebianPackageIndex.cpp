@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <set>
 #include <unordered_map>
@@ -62,6 +63,9 @@ class DebianPackageIndexBuilder {
   // `path` (canonical) belongs to `package`, with this sum when given.
   void add(std::string_view path, uint32_t package, std::optional<std::string_view> md5) {
     const auto [folder, name] = folderAndName(path);
+    if (name.size() > maxNameBytes) {
+      return;  // no file can have such a name
+    }
     uint32_t sum = DebianPackageIndex::noSum;
     if (md5 && md5->size() == 32) {
       sum = static_cast<uint32_t>(index_.sums_.size());
@@ -113,15 +117,17 @@ class DebianPackageIndexBuilder {
     for (Row& row : rows_) {
       row.folder = rank[row.folder];
     }
-    // Stable: of two sums a package records for one path, the later stands.
-    std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& left, const Row& right) {
+    // A package's sums for one path in the order they were read (their
+    // numbers), its listing without a sum last: of two sums, the later
+    // stands when they are merged below.
+    std::sort(rows_.begin(), rows_.end(), [&](const Row& left, const Row& right) {
       if (left.folder != right.folder) {
         return left.folder < right.folder;
       }
       if (const int order = nameOf(left.name).compare(nameOf(right.name)); order != 0) {
         return order < 0;
       }
-      return left.package < right.package;
+      return left.package != right.package ? left.package < right.package : left.sum < right.sum;
     });
     // The lists' lengths first, so that each is made once at its size.
     size_t paths = 0;
@@ -154,7 +160,7 @@ class DebianPackageIndexBuilder {
       }
     }
     rows_ = {};
-    names_ = {};
+    nameBlocks_.clear();
     index_.folders_.shrink_to_fit();
     index_.sums_.shrink_to_fit();
   }
@@ -162,7 +168,7 @@ class DebianPackageIndexBuilder {
  private:
   struct Row {
     uint32_t folder = 0;
-    DebianPackageIndex::Span name;  // in `names_`
+    DebianPackageIndex::Span name;  // in `nameBlocks_`
     uint32_t package = 0;
     uint32_t sum = DebianPackageIndex::noSum;
   };
@@ -177,13 +183,20 @@ class DebianPackageIndexBuilder {
   }
 
   DebianPackageIndex::Span addName(std::string_view name) {
-    const DebianPackageIndex::Span span{static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size())};
-    names_ += name;
+    if (nameBlocks_.empty() || nameBlockUsed_ + name.size() > nameBlockBytes) {
+      nameBlocks_.push_back(std::make_unique<char[]>(nameBlockBytes));
+      nameBlockUsed_ = 0;
+    }
+    std::copy(name.begin(), name.end(), nameBlocks_.back().get() + nameBlockUsed_);
+    const DebianPackageIndex::Span span{
+        static_cast<uint32_t>((nameBlocks_.size() - 1) * nameBlockBytes + nameBlockUsed_),
+        static_cast<uint32_t>(name.size())};
+    nameBlockUsed_ += name.size();
     return span;
   }
 
   std::string_view nameOf(DebianPackageIndex::Span span) const {
-    return std::string_view(names_).substr(span.offset, span.length);
+    return {nameBlocks_[span.offset / nameBlockBytes].get() + span.offset % nameBlockBytes, span.length};
   }
 
   bool samePathAs(const Row& left, const Row& right) const {
@@ -193,8 +206,13 @@ class DebianPackageIndexBuilder {
   DebianPackageIndex& index_;
   std::unordered_map<std::string, uint32_t> folderNumbers_;
   std::vector<const std::string*> folderTexts_;  // the keys above, by number
-  std::string names_;
-  std::vector<Row> rows_;
+  // The rows and the names as they are read, in blocks: a list grown by
+  // doubling would hold its old and its new room at once, several MiB each.
+  static constexpr size_t nameBlockBytes = size_t{1} << 16;
+  static constexpr size_t maxNameBytes = 4096;
+  std::vector<std::unique_ptr<char[]>> nameBlocks_;
+  size_t nameBlockUsed_ = 0;
+  std::deque<Row> rows_;
 };
 
 std::string DebianPackageIndex::canonicalPath(std::string_view path) const {

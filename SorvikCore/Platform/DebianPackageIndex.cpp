@@ -131,16 +131,21 @@ class DebianPackageIndexBuilder {
     });
     // The lists' lengths first, so that each is made once at its size.
     size_t paths = 0;
+    size_t records = 0;
     size_t nameBytes = 0;
     for (size_t at = 0; at < rows_.size(); ++at) {
-      if (at == 0 || !samePathAs(rows_[at - 1], rows_[at])) {
+      const bool samePath = at > 0 && samePathAs(rows_[at - 1], rows_[at]);
+      if (!samePath) {
         ++paths;
         nameBytes += rows_[at].name.length;
+      }
+      if (!samePath || rows_[at - 1].package != rows_[at].package) {
+        ++records;
       }
     }
     text.reserve(text.size() + nameBytes);
     index_.entries_.reserve(paths);
-    index_.records_.reserve(rows_.size());
+    index_.records_.reserve(records);
     for (size_t at = 0; at < rows_.size(); ++at) {
       const Row& row = rows_[at];
       const bool samePath = at > 0 && samePathAs(rows_[at - 1], row);

@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
   // quarter off a scan of a home folder (see HugePageHeap.h). Before any
   // thread starts; the restart it may do is part of the start-up time.
   vorn::useHugePageHeap(argv);
+  // The pools' threads would otherwise each keep an arena of freed memory
+  // beside the window's live data (see HugePageHeap.h).
+  vorn::limitHeapArenas();
   vorn::setApplicationName("Sorvik");
   QApplication application(argc, argv);
   sorvik::ApplicationShell::nameApplication();

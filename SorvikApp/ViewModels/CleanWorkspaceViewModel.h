@@ -328,7 +328,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
 
   // ---- Feature operations ----
   void scanUnifiedWorkspace(const std::string& folder);
-  void startBackgroundDuplicatePass(std::vector<IndexedDuplicateCandidate> candidates, std::string rootPath,
+  void startBackgroundDuplicatePass(DuplicateCandidateList candidates, std::string rootPath,
                                     std::string targetName);
   void rebuildDuplicateTree();
   void selectSafeCopiesInFolder(const std::string& folderPath);

@@ -123,8 +123,12 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
         eraseRemoved(next->largeFiles, removed, [](const LargeFileItem& item) -> const std::string& {
           return item.id;
         });
-        eraseRemoved(next->duplicateCandidates, removed,
-                     [](const IndexedDuplicateCandidate& candidate) -> const std::string& { return candidate.path; });
+        // A duplicate pass may still be hashing from the shared list: the
+        // survivors then go into a list of this result's own.
+        next->duplicateCandidates.mutate([&removed](std::vector<IndexedDuplicateCandidate>& candidates) {
+          eraseRemoved(candidates, removed,
+                       [](const IndexedDuplicateCandidate& candidate) -> const std::string& { return candidate.path; });
+        });
       });
       if (const std::optional<std::string>& drill = activeDrillNodePath.get(); drill && removed.removes(*drill)) {
         activeDrillNodePath.set(rootPath);

@@ -4,6 +4,7 @@
 #include "SorvikApp/ViewModels/EngineError.h"
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -128,10 +129,15 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
       if (run.isCancelled()) {
         throw vorn::CancellationError{};
       }
+      // The candidate list grew by doubling while the scan gathered it, and
+      // is kept as long as the result: its spare room (up to a third of it)
+      // goes back before anyone shares it.
+      result.duplicateCandidates.mutate(
+          [](std::vector<IndexedDuplicateCandidate>& candidates) { candidates.shrink_to_fit(); });
       // The tree stays here for the artefact pass; the candidates for the
       // duplicate pass that may follow.
       const DiskNode root = result.root;
-      std::vector<IndexedDuplicateCandidate> candidates = result.duplicateCandidates;
+      DuplicateCandidateList candidates = result.duplicateCandidates;  // shared, not copied
       const double duration = result.durationSeconds;
       back.post([runId = run.runId, flow, result = std::move(result)](CleanWorkspaceViewModel& viewModel) mutable {
         viewModel.publishDiskPass(runId, *flow, std::move(result));
@@ -155,6 +161,10 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
       back.post([runId = run.runId, failure = std::current_exception(), artifactPass](
                     CleanWorkspaceViewModel& viewModel) { viewModel.failDiskScan(runId, failure, artifactPass); });
     }
+    // The scan's worker threads freed their reading state into arenas of
+    // their own, which would keep it resident beside everything the window
+    // and the duplicate pass build next.
+    vorn::releaseFreedHeap();
   });
 }
 
@@ -233,7 +243,7 @@ bool CleanWorkspaceViewModel::isCurrentBackgroundPass(uint64_t runId) const {
          !backgroundDuplicateTask_->isCancelled();
 }
 
-void CleanWorkspaceViewModel::startBackgroundDuplicatePass(std::vector<IndexedDuplicateCandidate> candidates,
+void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateList candidates,
                                                            std::string rootPath, std::string targetName) {
   if (backgroundDuplicateTask_) {
     backgroundDuplicateTask_->cancel();
@@ -258,9 +268,13 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(std::vector<IndexedDu
     try {
       DuplicateScanResult found = engines->makeDuplicateFinder(true, flowWorkerCount())
                                       ->fromCandidates(candidates, rootPath, onProgress, run.cancellation());
-      // The view model keeps the scan's own list; this copy served only the
-      // hashing and goes before the folder tree takes its room.
-      std::vector<IndexedDuplicateCandidate>().swap(candidates);
+      // The list is shared with the scan's result the view model keeps; it
+      // served the hashing only, so this pass lets go of it before the
+      // folder tree takes its room (the list goes with it when the result
+      // was replaced meanwhile), and gives back what the hashing's threads
+      // freed.
+      candidates = {};
+      vorn::releaseFreedHeap();
       if (run.isCancelled()) {
         throw vorn::CancellationError{};
       }
@@ -272,6 +286,7 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(std::vector<IndexedDu
     back.post([runId = run.runId, failure, result = std::move(result)](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishBackgroundDuplicates(runId, failure, std::move(result));
     });
+    vorn::releaseFreedHeap();
   });
 }
 

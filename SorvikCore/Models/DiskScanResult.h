@@ -1,10 +1,11 @@
 #pragma once
 // The result of one disk scan: the size tree (of one folder or a synthetic
-// root over several), the large files, the duplicate candidates, the number
+// root over several), the large files, the duplicate candidates (one list
+// shared by every copy of the result), the number
 // of entries that could not be read and the wall-clock duration.
 
 #include "SorvikCore/Models/DiskNode.h"
-#include "SorvikCore/Models/IndexedDuplicateCandidate.h"
+#include "SorvikCore/Models/DuplicateCandidateList.h"
 #include "SorvikCore/Models/LargeFileItem.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace sorvik {
 struct DiskScanResult {
   DiskNode root;
   std::vector<LargeFileItem> largeFiles;
-  std::vector<IndexedDuplicateCandidate> duplicateCandidates;
+  DuplicateCandidateList duplicateCandidates;  // shared by the result's copies
   int64_t skippedEntries = 0;
   double durationSeconds = 0;
 };

@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace sorvik {
@@ -38,20 +37,45 @@ class DebianPackageIndex {
   std::string canonicalPath(std::string_view path) const;
 
   const std::string& root() const { return root_; }
-  size_t pathCount() const { return records_.size(); }
+  size_t pathCount() const { return entries_.size(); }
   size_t packageCount() const { return packages_.size(); }
 
  private:
+  // A stretch of `text_`.
+  struct Span {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+  };
+  // One path: its folder (an index into `folders_`), its last component and
+  // its first record; its records run to the next entry's first.
+  struct Entry {
+    uint32_t folder = 0;
+    Span name;
+    uint32_t firstRecord = 0;
+  };
+  static constexpr uint32_t noSum = UINT32_MAX;
   struct Record {
     uint32_t package = 0;
-    bool hasSum = false;
-    std::array<char, 32> md5{};
+    uint32_t sum = noSum;  // an index into `sums_`
   };
+
+  // An index of this system holds a hundred thousand paths or more, and is
+  // kept as long as the program runs: the paths are kept as folders and
+  // names, each folder's text once, in flat lists (about a third of the
+  // room of a table keyed by whole paths).
+  std::string_view textOf(Span span) const { return std::string_view(text_).substr(span.offset, span.length); }
+  // The entries of `path` (canonical): none, or one.
+  const Entry* entryOf(std::string_view path) const;
+  friend class DebianPackageIndexBuilder;
 
   std::string root_;
   std::vector<std::string> packages_;
   std::vector<std::string> mergedFolders_;  // "/bin", "/lib", ... that link to their /usr twin
-  std::unordered_map<std::string, std::vector<Record>> records_;
+  std::string text_;                        // the folders' and the names' text
+  std::vector<Span> folders_;               // in text order
+  std::vector<Entry> entries_;              // by folder, then name
+  std::vector<Record> records_;             // each entry's, in entry order
+  std::vector<std::array<char, 32>> sums_;
 };
 
 }  // namespace sorvik

@@ -57,8 +57,9 @@ std::vector<std::string> namesIn(const std::string& folder) {
 
 }  // namespace
 
-std::vector<ChecksumRecord> parseChecksums(std::string_view text) {
-  std::vector<ChecksumRecord> records;
+void forEachChecksum(std::string_view text,
+                     const std::function<void(std::string_view md5, const std::string& path)>& visit) {
+  std::string absolute;
   forEachLine(text, [&](std::string_view line) {
     if (line.size() < 35 || line[32] != ' ' || !std::all_of(line.begin(), line.begin() + 32, isHexDigit)) {
       return;
@@ -76,18 +77,31 @@ std::vector<ChecksumRecord> parseChecksums(std::string_view text) {
     if (path.empty()) {
       return;
     }
-    records.push_back({std::string(line.substr(0, 32)), "/" + std::string(path)});
+    absolute.assign(1, '/');
+    absolute += path;
+    visit(line.substr(0, 32), absolute);
+  });
+}
+
+std::vector<ChecksumRecord> parseChecksums(std::string_view text) {
+  std::vector<ChecksumRecord> records;
+  forEachChecksum(text, [&](std::string_view md5, const std::string& path) {
+    records.push_back({std::string(md5), path});
   });
   return records;
 }
 
-std::vector<std::string> parseFileList(std::string_view text) {
-  std::vector<std::string> paths;
+void forEachListedPath(std::string_view text, const std::function<void(std::string_view path)>& visit) {
   forEachLine(text, [&](std::string_view line) {
     if (!line.empty() && line.front() == '/') {
-      paths.emplace_back(line);
+      visit(line);
     }
   });
+}
+
+std::vector<std::string> parseFileList(std::string_view text) {
+  std::vector<std::string> paths;
+  forEachListedPath(text, [&](std::string_view path) { paths.emplace_back(path); });
   return paths;
 }
 

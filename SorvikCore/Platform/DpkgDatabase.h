@@ -5,6 +5,7 @@
 // `<root>/etc/dpkg`. Parsers are pure; readers only read files and never run
 // dpkg. Paths are raw bytes, absolute ("/usr/bin/ls"). Safe from any thread.
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,6 +28,13 @@ std::vector<ChecksumRecord> parseChecksums(std::string_view text);
 
 // One absolute path per line of a ".list" file; empty lines skipped.
 std::vector<std::string> parseFileList(std::string_view text);
+
+// The same two, one line at a time, for a reader that keeps no list of its
+// own (a package's files can be tens of thousands): `visit` sees each listed
+// path, and each recorded sum with its absolute path, as parsed above.
+void forEachListedPath(std::string_view text, const std::function<void(std::string_view path)>& visit);
+void forEachChecksum(std::string_view text,
+                     const std::function<void(std::string_view md5, const std::string& path)>& visit);
 
 struct Diversion {
   std::string from;     // the path the package ships

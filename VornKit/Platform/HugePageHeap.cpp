@@ -1,14 +1,17 @@
 #include "VornKit/Platform/HugePageHeap.h"
 
+#include <malloc.h>
 #include <sys/auxv.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 namespace vorn {
 namespace {
@@ -121,6 +124,23 @@ void useHugePageHeap(char** argv) {
   ::unsetenv(originalNameVariable);
 #else
   (void)argv;
+#endif
+}
+
+void limitHeapArenas() {
+#ifdef __GLIBC__
+  if (const std::optional<std::string> tunables = environmentValue(tunablesVariable);
+      (tunables && tunables->find("glibc.malloc.arena_max") != std::string::npos) ||
+      std::getenv("MALLOC_ARENA_MAX") != nullptr) {
+    return;
+  }
+  ::mallopt(M_ARENA_MAX, static_cast<int>(std::max(1U, std::thread::hardware_concurrency())));
+#endif
+}
+
+void releaseFreedHeap() {
+#ifdef __GLIBC__
+  ::malloc_trim(0);
 #endif
 }
 

@@ -33,4 +33,24 @@ bool hugePagesOffered(std::string_view enabledSetting);
 // grows the heap in steps large enough for whole huge pages.
 std::string tunablesWithHugePages(std::string_view userTunables, bool topPadChosen = false);
 
+// Lets the threads share at most one heap arena per processor. glibc gives
+// each new thread an arena of its own up to eight per processor, and every
+// arena keeps what its thread freed: a program whose pools start dozens of
+// threads (a scan's readers, the hashing, Qt's pools) holds the freed room
+// of each beside its live data. Threads beyond the count share arenas, which
+// does not slow a scan measurably (see docs/benchmarks.md). Call first thing
+// in main(), before any thread starts; a limit the user set through
+// GLIBC_TUNABLES stands.
+void limitHeapArenas();
+
+// Gives the kernel back the pages of the heap that hold only freed memory,
+// in every thread's arena. A thread's arena keeps what it freed for that
+// thread's next allocations, so the room of a large pass that ended (a
+// scan's worker threads, a duplicate pass) stays resident until then, and a
+// program with many worker threads keeps many such arenas. Walks every
+// arena's free lists: call it on a worker thread once a large pass has
+// handed its result over, not on a thread that must stay responsive. Does
+// nothing where the C library has no such call.
+void releaseFreedHeap();
+
 }  // namespace vorn

@@ -51,6 +51,7 @@
 #include <QWindow>
 
 #include <cxxabi.h>
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -231,6 +232,18 @@ long statusKibibytes(const std::string& field) {
   return -1;
 }
 
+// The heap's figures beside the resident size, in KiB: what the allocator
+// holds in use, what it keeps free in its arenas (not given back), and what
+// it mapped for large blocks; then the resident size and its high-water mark.
+std::string memoryFigures() {
+  const struct mallinfo2 heap = mallinfo2();
+  char text[256];
+  std::snprintf(text, sizeof text, "heap-in-use %zu heap-free %zu heap-mapped %zu resident %ld hwm %ld",
+                heap.uordblks / 1024, heap.fordblks / 1024, heap.hblkhd / 1024, statusKibibytes("VmRSS"),
+                statusKibibytes("VmHWM"));
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,6 +252,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   vorn::useHugePageHeap(argv);
+  vorn::limitHeapArenas();
   vorn::setApplicationName("Sorvik");
   TimedApplication application(argc, argv);
   sorvik::ApplicationShell::nameApplication();
@@ -264,6 +278,7 @@ int main(int argc, char** argv) {
   }
   tabs.push_back(sorvik::CleanModuleTab::diskMap);  // and back to the map
   size_t next = 0;
+  bool mapRepaintAsked = false;
   Clock::time_point clickedAt;
   QWidget* awaited = nullptr;  // the panel whose first frame is awaited
   // A map panel whose sectors' picture is still being drawn.
@@ -309,11 +324,20 @@ int main(int argc, char** argv) {
                                           static_cast<QObject*>(panel->sunburst())) != application.painted.end();
         // The map is drawn once the paint laid down the sectors' picture
         // (drawn on a worker; the paints before it show none).
-        if (type == QEvent::UpdateRequest && mapPainted && scanEnded() && !panel->sunburst()->segments().empty() &&
-            panel->sunburst()->isPictureCurrent()) {
+        const bool mapReady = panel != nullptr && scanEnded() && !panel->sunburst()->segments().empty() &&
+                              panel->sunburst()->isPictureCurrent();
+        // The picture may have been laid down before the scan ended (during
+        // its last stage): then no later frame need paint the map again, so
+        // one is asked for.
+        if (mapReady && !mapPainted && !mapRepaintAsked) {
+          mapRepaintAsked = true;
+          panel->sunburst()->update();
+        }
+        if (type == QEvent::UpdateRequest && mapPainted && mapReady) {
           std::printf("first-map-ms %.1f\n", millisecondsBetween(started, ended));
           std::printf("files %lld\n", static_cast<long long>(vm.diskScanResult.get()->root.fileCount()));
           std::printf("peak-kib-at-first-map %ld\n", statusKibibytes("VmHWM"));
+          std::printf("memory-kib at-first-map %s\n", memoryFigures().c_str());
           std::fflush(stdout);
           step = Step::settling;
           application.phase = "the duplicate pass";
@@ -324,6 +348,7 @@ int main(int argc, char** argv) {
             if (!vm.isAnalyzingDuplicatesInBackground.get() && !vm.isScanning.get()) {
               std::printf("peak-kib-after-duplicates %ld (resident %ld)\n", statusKibibytes("VmHWM"),
                           statusKibibytes("VmRSS"));
+              std::printf("memory-kib after-duplicates %s\n", memoryFigures().c_str());
               application.phase = "the pause after the duplicate pass";
               idle->deleteLater();
               pause.start(300);
@@ -359,6 +384,8 @@ int main(int argc, char** argv) {
           }
           std::printf("switch-ms %s %.1f\n", std::string(sorvik::rawValue(tabs[next - 1])).c_str(),
                       millisecondsBetween(clickedAt, ended));
+          std::printf("memory-kib after-switch-%s %s\n", std::string(sorvik::rawValue(tabs[next - 1])).c_str(),
+                      memoryFigures().c_str());
           std::fflush(stdout);
           step = Step::settling;
           pause.start(300);
@@ -397,6 +424,7 @@ int main(int argc, char** argv) {
     std::printf("queued-ms %.1f (%.1f on the processor) %s, during %s\n", event.milliseconds,
                 event.cpuMilliseconds, poster.c_str(), event.phase.c_str());
   }
+  std::printf("memory-kib at-end %s\n", memoryFigures().c_str());
   std::printf("peak-kib %ld\n", statusKibibytes("VmHWM"));
   std::fflush(stdout);
   app.reset();

@@ -269,6 +269,57 @@ TEST(PackageFileCheckTest, TheIndexIsReadAgainOnlyWhenTheDatabaseChanges) {
   EXPECT_EQ(check.verdict(root.path("usr/bin/later"), 5), CodeSignatureStatus::appleSigned("tools"));
 }
 
+TEST(DebianPackageIndexTest, OwnersOfATableOfPathsFromSharedFoldersSumsLinksAndADiversion) {
+  PackageRoot root;
+  root.install("tools", {{"/usr/bin/owned", "original"}, {"/usr/bin/editor", "original"},
+                         {"/usr/share/doc/tools/README", "other"}, {"/etc/tools/hook", "hook"}});
+  root.install("extra", {{"/usr/bin/owned-too", "other"}, {"/usr/share/doc/extra/README", "other"}}, false);
+  root.install("wrapper", {{"/usr/bin/editor.real", "other"}});
+  root.folder_.writeFile("var/lib/dpkg/info/wrapper.list", "/.\n/usr\n/usr/bin\n/usr/bin/editor.real\n/usr/bin/editor\n");
+  root.folder_.writeFile("var/lib/dpkg/info/wrapper.md5sums", PackageRoot::md5("other") + "  usr/bin/editor.real\n" +
+                                                                  PackageRoot::md5("hook") + "  usr/bin/editor\n");
+  root.folder_.writeFile("var/lib/dpkg/diversions", "/usr/bin/editor\n/usr/bin/editor.distrib\nwrapper\n");
+  root.folder_.writeFile("var/lib/dpkg/status", "Package: tools\nStatus: install ok installed\nConffiles:\n"
+                                                " /etc/tools/hook abc123\n\nPackage: extra\nStatus: install ok "
+                                                "installed\n\nPackage: wrapper\nStatus: install ok installed\n\n");
+  const std::shared_ptr<const DebianPackageIndex> index = DebianPackageIndex::read(root.root());
+  ASSERT_EQ(index->packageCount(), 3u);
+
+  using Owner = DebianPackageIndex::Owner;
+  const std::string original = PackageRoot::md5("original");
+  const std::string other = PackageRoot::md5("other");
+  const std::string hook = PackageRoot::md5("hook");
+  const struct {
+    const char* path;
+    std::vector<Owner> owners;
+  } cases[] = {
+      {"/usr/bin/owned", {{"tools", original}}},
+      {"/bin/owned", {{"tools", original}}},  // the merged /bin
+      {"/usr/bin/owned-too", {{"extra", std::nullopt}}},
+      {"/usr/bin", {{"extra", std::nullopt}, {"tools", std::nullopt}, {"wrapper", std::nullopt}}},
+      {"/usr", {{"extra", std::nullopt}, {"tools", std::nullopt}, {"wrapper", std::nullopt}}},
+      {"/.", {{"extra", std::nullopt}, {"tools", std::nullopt}, {"wrapper", std::nullopt}}},
+      {"/usr/share/doc/tools/README", {{"tools", other}}},
+      {"/usr/share/doc/extra/README", {{"extra", std::nullopt}}},
+      {"/etc/tools/hook", {{"tools", std::nullopt}}},  // a configuration file: no sum
+      {"/usr/bin/editor", {{"wrapper", hook}}},        // the diverting package's own file
+      {"/usr/bin/editor.distrib", {{"tools", original}}},
+      {"/usr/bin/editor.real", {{"wrapper", other}}},
+      {"/usr/bin/own", {}},
+      {"/usr/bin/owned/more", {}},
+      {"/usr/share/doc/README", {}},
+      {"/usr/local/bin/owned", {}},
+      {"/", {}},
+      {"", {}},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(index->owners(test.path), test.owners) << test.path;
+  }
+  // "/.", "/usr", "/usr/bin", three in /usr/bin owned by tools, extra and
+  // wrapper plus the diverted one, two READMEs, the hook.
+  EXPECT_EQ(index->pathCount(), 11u);
+}
+
 TEST(PackageFileCheckTest, ThisSystemsOwnToolsAreVerifiedPackages) {
   if (!std::filesystem::exists("/var/lib/dpkg/status")) {
     GTEST_SKIP() << "no package database on this system";

@@ -64,8 +64,9 @@ class WorkspaceClusterTest : public ::testing::Test {
                            contents.bytes, 1);
         total += contents.bytes;
         result.largeFiles.insert(result.largeFiles.end(), contents.largeFiles.begin(), contents.largeFiles.end());
-        result.duplicateCandidates.insert(result.duplicateCandidates.end(), contents.candidates.begin(),
-                                          contents.candidates.end());
+        result.duplicateCandidates.mutate([&](std::vector<IndexedDuplicateCandidate>& candidates) {
+          candidates.insert(candidates.end(), contents.candidates.begin(), contents.candidates.end());
+        });
       }
       result.root = nodes.size() == 1 ? nodes.front()
                                       : DiskNode("cluster:" + rootPath, title, rootPath, true, total, total,

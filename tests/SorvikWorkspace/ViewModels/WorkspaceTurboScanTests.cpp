@@ -248,6 +248,51 @@ TEST_F(WorkspaceTurboScanTest, TheBackgroundPassPublishesItsGroupsAndTellsOnlyWh
   }
 }
 
+TEST_F(WorkspaceTurboScanTest, TheBackgroundPassHashesTheKeptListItselfWhichALaterDuplicateScanReusesAfterRemovals) {
+  disk.resultFor = [](const std::string&, const std::string& rootPath, const std::vector<std::string>&) {
+    std::vector<IndexedDuplicateCandidate> candidates{
+        {rootPath + "/a", 8192, std::nullopt}, {rootPath + "/b", 8192, 12.0}, {rootPath + "/c", 4096, std::nullopt}};
+    DiskNode root(std::nullopt, "Projects", rootPath, true, 1'500'000, 1'400'000, 1234);
+    return DiskScanResult{root, {}, std::move(candidates), 0, 2.345};
+  };
+  engines.closeGate();
+  engines.letThrough("dev.fromDiskTree /data/Projects");
+  viewModel->scanUnifiedWorkspace("/data/Projects");
+  WorkspaceTestBed::deliverUntil([&] { return engines.calls().size() >= 2; });  // the pass waits at its gate
+  ASSERT_TRUE(viewModel->isAnalyzingDuplicatesInBackground.get());
+
+  // The pass reads the very list the scan's result keeps: no copy of it.
+  const DuplicateCandidateList& kept = viewModel->diskScanResult.get()->duplicateCandidates;
+  EXPECT_EQ(engines.lastCandidateList(), &kept.items());
+
+  // A file removed while the pass hashes leaves the kept list; the pass
+  // reads on from the whole list it started with.
+  viewModel->reconcileRemovedPaths({"/data/Projects/b"});
+  const auto paths = [](const DuplicateCandidateList& list) {
+    std::vector<std::string> result;
+    for (const IndexedDuplicateCandidate& candidate : list) {
+      result.push_back(candidate.path);
+    }
+    return result;
+  };
+  EXPECT_EQ(paths(viewModel->diskScanResult.get()->duplicateCandidates),
+            (std::vector<std::string>{"/data/Projects/a", "/data/Projects/c"}));
+  engines.openGate();
+  bed.finishWork();
+  EXPECT_FALSE(viewModel->isAnalyzingDuplicatesInBackground.get());
+  ASSERT_EQ(engines.candidatePathsAtEnd().size(), 1u);
+  EXPECT_EQ(engines.candidatePathsAtEnd()[0],
+            (std::vector<std::string>{"/data/Projects/a", "/data/Projects/b", "/data/Projects/c"}));
+
+  // A duplicate scan of the same folder afterwards searches the kept list,
+  // as it stands after the removal.
+  viewModel->scanDuplicates("/data/Projects");
+  bed.finishWork();
+  EXPECT_EQ(engines.calls().back(), "duplicates.fromCandidates /data/Projects");
+  ASSERT_EQ(engines.candidatePathsAtEnd().size(), 2u);
+  EXPECT_EQ(engines.candidatePathsAtEnd()[1], (std::vector<std::string>{"/data/Projects/a", "/data/Projects/c"}));
+}
+
 TEST_F(WorkspaceTurboScanTest, FailuresShowTheirTextAndAFailedArtefactPassLeavesNoOldArtefacts) {
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->devArtifacts.set({DevArtifactItem(DevArtifactKind::nodeModules, "/old/nm", "o", 5, 1, {}, 0)});
@@ -386,6 +431,18 @@ TEST(WorkspaceTurboScanRealEnginesTest, ScansAFixtureTreeThroughTheViewModel) {
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{root + "/a/report.bin", root + "/b/report-copy.bin"}));
   EXPECT_EQ(viewModel->toast.get()->text, "Background SHA-256 ready: 1 duplicate groups (10.0 KB reclaimable).");
+
+  // A duplicate scan of the folder afterwards, from the candidates the scan
+  // kept (the background pass shared them), verifies the same group.
+  const std::vector<DuplicateGroup> found = viewModel->duplicateGroups.get();
+  viewModel->scanDuplicates(root);
+  bed.finishWork();
+  EXPECT_FALSE(viewModel->isScanning.get());
+  ASSERT_EQ(viewModel->duplicateGroups.get().size(), 1u);
+  files = viewModel->duplicateGroups.get()[0].files;
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{root + "/a/report.bin", root + "/b/report-copy.bin"}));
+  EXPECT_EQ(viewModel->duplicateGroups.get()[0].hash, found[0].hash);
 }
 
 }  // namespace

@@ -186,6 +186,11 @@ class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
   std::vector<std::string> calls() const;
   // The tool caches asked for by each artefact detection from a tree, in order.
   std::vector<DevArtifactCacheSelection> treeCacheSelections() const;
+  // The list the last duplicate search from candidates was given (the very
+  // object, to tell a shared list from a copy), and for each such search the
+  // candidates' paths as they stood when it ended.
+  const std::vector<IndexedDuplicateCandidate>* lastCandidateList() const;
+  std::vector<std::vector<std::string>> candidatePathsAtEnd() const;
 
   std::vector<DevArtifactItem> artifacts;
   DuplicateScanResult duplicates;
@@ -204,6 +209,8 @@ class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
   mutable std::vector<std::string> calls_;
   std::set<std::string> letThrough_;
   mutable std::vector<DevArtifactCacheSelection> treeCacheSelections_;
+  mutable const std::vector<IndexedDuplicateCandidate>* lastCandidateList_ = nullptr;
+  mutable std::vector<std::vector<std::string>> candidatePathsAtEnd_;
 };
 
 // The disk scanner of the tests. Each call records its road ("scan /r", or

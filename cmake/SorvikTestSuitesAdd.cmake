@@ -99,7 +99,7 @@ function(sorvik_write_suite_tests target executable tests_file labels environmen
     # Its cost in tenths of a second (none: short).
     set(cost 0)
     foreach(entry IN LISTS costs)
-      if(entry MATCHES "^([^ ]+) ([0-9]+)(\\.([0-9]))?$" AND CMAKE_MATCH_1 STREQUAL "${target}.${suite}")
+      if(entry MATCHES "^([^ ]+) ([0-9]+)(\\.([0-9]))?$" AND CMAKE_MATCH_1 STREQUAL "${name_prefix}${target}.${suite}")
         set(tenths "${CMAKE_MATCH_4}")
         if(tenths STREQUAL "")
           set(tenths 0)

@@ -62,6 +62,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,10 @@ class TimedApplication : public QApplication {
   // Where in the run the events now handled fall (printed with the longest).
   std::string phase = "launch";
 
+  // The benchmark's own objects whose events are not the application's
+  // work (a timer that reads the heap's figures, which walks every arena).
+  std::set<const QObject*> untimed;
+
   bool notify(QObject* receiver, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
       painted.push_back(receiver);
@@ -165,6 +170,9 @@ class TimedApplication : public QApplication {
         nested_.emplace_back(took, inner);
       }
       return result;
+    }
+    if (untimed.contains(receiver)) {
+      return QApplication::notify(receiver, event);
     }
     painted.clear();
     nested_.clear();
@@ -344,12 +352,14 @@ int main(int argc, char** argv) {
           // The background duplicate pass runs after the scan; switches are
           // timed once it has ended, as a user's would be after a while.
           QTimer* idle = new QTimer(&application);
+          application.untimed.insert(idle);
           QObject::connect(idle, &QTimer::timeout, [&, idle] {
             if (!vm.isAnalyzingDuplicatesInBackground.get() && !vm.isScanning.get()) {
               std::printf("peak-kib-after-duplicates %ld (resident %ld)\n", statusKibibytes("VmHWM"),
                           statusKibibytes("VmRSS"));
               std::printf("memory-kib after-duplicates %s\n", memoryFigures().c_str());
               application.phase = "the pause after the duplicate pass";
+              application.untimed.erase(idle);
               idle->deleteLater();
               pause.start(300);
             }

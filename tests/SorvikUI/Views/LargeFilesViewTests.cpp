@@ -98,8 +98,10 @@ TEST_F(LargeFilesViewTest, ListFollowsThresholdFilterAndOrder) {
   EXPECT_EQ(viewModel->largeFileSearchText.get(), "MOVIE");
   EXPECT_EQ(names(*view), (std::vector<std::string>{"movie.mkv"}));
 
-  // A filter that matches nothing after a scan: the threshold message, no button.
-  QTest::keyClicks(view->filterField(), "zzz");
+  // A filter that matches nothing after a scan: the threshold message, no
+  // button. The filter also searches the files' paths, whose fixture folders
+  // have random letters and digits in their names: a "~" is never among them.
+  QTest::keyClicks(view->filterField(), "~zzz~");
   view->chip(3)->click();
   settle();
   EXPECT_TRUE(view->emptyCard()->isVisible());
@@ -213,7 +215,7 @@ TEST_F(LargeFilesViewTest, TurkishLeavesNoEnglish) {
   EXPECT_TRUE(before.contains("Sırala: En Büyük"));
   publishScan();
   viewModel->largeFileMinSizeMB.set(500);
-  viewModel->largeFileSearchText.set("zzz");
+  viewModel->largeFileSearchText.set("~zzz~");  // in no fixture path either
   settle();
   const QStringList after = shownTexts(*view);
   EXPECT_TRUE(after.contains("500 MB üzerinde dosya bulunamadı")) << after.join('|').toStdString();

@@ -58,11 +58,8 @@ int LargeFileListModel::rowCount(const QModelIndex& parent) const {
 
 LargeFileListModel::Inputs LargeFileListModel::currentInputs() const {
   Inputs inputs;
-  if (const std::optional<DiskScanResult>& result = viewModel_.diskScanResult.get()) {
-    inputs.hasResult = true;
-    inputs.files = result->largeFiles.data();
-    inputs.fileCount = result->largeFiles.size();
-  }
+  inputs.hasResult = viewModel_.diskScanResult.get().has_value();
+  inputs.resultWrites = viewModel_.diskScanResult.writes();
   inputs.minSizeMB = viewModel_.largeFileMinSizeMB.get();
   inputs.searchText = viewModel_.largeFileSearchText.get();
   inputs.order = static_cast<int>(viewModel_.largeFileSortOrder.get());
@@ -75,9 +72,8 @@ const LargeFileItem* LargeFileListModel::item(int row) const {
     return nullptr;
   }
   // The rows name items of the scan result read at the last refresh; a
-  // result written since (a new scan, a prune) may have moved them.
-  const std::optional<DiskScanResult>& result = viewModel_.diskScanResult.get();
-  if (!result || result->largeFiles.data() != inputs_->files || result->largeFiles.size() != inputs_->fileCount) {
+  // result written since (a new scan, a prune) may have moved or freed them.
+  if (viewModel_.diskScanResult.writes() != inputs_->resultWrites) {
     return nullptr;
   }
   return &listed_[static_cast<size_t>(row)];

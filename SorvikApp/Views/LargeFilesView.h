@@ -82,8 +82,9 @@ class LargeFileListModel : public QAbstractListModel {
 
  private:
   struct Inputs {
-    const void* files = nullptr;
-    size_t fileCount = 0;
+    // Which write of the scan result the rows were read from: the rows point
+    // into that result's files, and a later result may reuse its memory.
+    uint64_t resultWrites = 0;
     int64_t minSizeMB = 0;
     std::string searchText;
     int order = 0;

@@ -109,6 +109,24 @@ TEST_F(LargeFilesViewTest, ListFollowsThresholdFilterAndOrder) {
   EXPECT_FALSE(view->chooseFolderButton()->isVisible());
 }
 
+// The rows are read again after any write of the scan result, also one that
+// keeps its list of files where it was (changed in place, or a new result in
+// memory the old one freed).
+TEST_F(LargeFilesViewTest, AResultChangedInPlaceIsReadAgain) {
+  auto view = makeView();
+  publishScan();
+  view->chip(2)->click();  // > 250 MB
+  settle();
+  EXPECT_EQ(names(*view), (std::vector<std::string>{"movie.mkv", "backup.tar"}));
+
+  viewModel->diskScanResult.mutate([](std::optional<DiskScanResult>& result) {
+    result->largeFiles[1] = LargeFileItem(result->largeFiles[1].url, "backup.tar", 200 * MiB, 200 * MiB,
+                                          result->largeFiles[1].modificationDate);
+  });
+  settle();
+  EXPECT_EQ(names(*view), (std::vector<std::string>{"movie.mkv"}));
+}
+
 TEST_F(LargeFilesViewTest, HeaderTrashMovesOnlyTheVisibleSelection) {
   auto view = makeView();
   publishScan();

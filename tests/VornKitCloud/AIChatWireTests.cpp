@@ -281,14 +281,24 @@ TEST(AIStreamDecoderTest, ALineLongerThanTheLimitEndsTheReading) {
   const std::string prefix = R"(data: {"choices":[{"delta":{"content":")";
   const std::string suffix = R"("}}]})";
   const std::string content(limit - prefix.size() - suffix.size(), 'x');
-  const std::string atLimit = prefix + content + suffix;
-  ASSERT_EQ(atLimit.size(), limit);
+  const std::string eventAtLimit = prefix + content + suffix;
+  ASSERT_EQ(eventAtLimit.size(), limit);
+  // An event at the limit, gathered from a thousand reads, reaches the
+  // parser whole (parsed once: four megabytes of JSON take seconds under
+  // the thread checker).
+  const auto whole = decode(VornAIStreamDecoder::Dialect::serverSentEvents, eventAtLimit + "\n", 4096);
+  ASSERT_EQ(whole.pieces.size(), 1u);
+  EXPECT_EQ(whole.pieces[0].size(), content.size());
+
+  // A line at the limit, read in one piece or gathered across reads, is
+  // taken and the reading goes on (a comment line, which is not parsed).
+  const std::string atLimit = ":" + std::string(limit - 1, 'x');
   const size_t steps[] = {0, 4096, size_t{1} << 20};
   for (const size_t step : steps) {
     SCOPED_TRACE(step);
-    const auto decoded = decode(VornAIStreamDecoder::Dialect::serverSentEvents, atLimit + "\n", step);
-    ASSERT_EQ(decoded.pieces.size(), 1u);
-    EXPECT_EQ(decoded.pieces[0].size(), content.size());
+    const auto decoded = decode(VornAIStreamDecoder::Dialect::serverSentEvents,
+                                atLimit + "\n" + "data: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\n", step);
+    EXPECT_EQ(decoded.pieces, (std::vector<std::string>{"a"}));
   }
 
   struct Row {

@@ -58,7 +58,6 @@ int LargeFileListModel::rowCount(const QModelIndex& parent) const {
 
 LargeFileListModel::Inputs LargeFileListModel::currentInputs() const {
   Inputs inputs;
-  inputs.hasResult = viewModel_.diskScanResult.get().has_value();
   inputs.resultWrites = viewModel_.diskScanResult.writes();
   inputs.minSizeMB = viewModel_.largeFileMinSizeMB.get();
   inputs.searchText = viewModel_.largeFileSearchText.get();

@@ -89,7 +89,6 @@ class LargeFileListModel : public QAbstractListModel {
     std::string searchText;
     int order = 0;
     std::set<std::string> ignored;
-    bool hasResult = false;
 
     friend bool operator==(const Inputs&, const Inputs&) = default;
   };

@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/DiskBreakdownList.h"
 
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
+#include "SorvikApp/Views/SunburstLayoutCache.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
@@ -8,10 +9,12 @@
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -130,48 +133,52 @@ void DiskBreakdownDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   }
   const auto* view = qobject_cast<const DiskBreakdownListView*>(option.widget);
   const DiskNode child = model->child(index.row());
-  const DiskBreakdownRowPresentation row = DiskBreakdownChildRow::present(child, index.row(), model->parentTotal());
-  const DiskBreakdownRowGeometry geometry = DiskBreakdownRowGeometry::forRow(option.rect, row.actions.size());
   const bool highlighted = model->isSelected(index.row()) || (view != nullptr && view->hoveredRow() == index.row());
-  const qreal ratio = painter->device()->devicePixelRatioF();
+  paintRow(*painter, option.rect, DiskBreakdownChildRow::present(child, index.row(), model->parentTotal()),
+           qText(child.name()), highlighted);
+}
 
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(vorn::qColor(highlighted ? vorn::VornGlassTokens::surface3 : vorn::VornGlassTokens::surface1));
-  painter->drawRoundedRect(geometry.card, 10, 10);
-  painter->setBrush(Qt::NoBrush);
-  painter->setPen(QPen(highlighted ? withOpacity(row.color, 0.75) : vorn::qColor(vorn::VornGlassTokens::borderSubtle),
-                       1));
-  painter->drawRoundedRect(geometry.card.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
+void DiskBreakdownDelegate::paintRow(QPainter& painter, const QRect& rect, const DiskBreakdownRowPresentation& row,
+                                     const QString& name, bool highlighted) {
+  const DiskBreakdownRowGeometry geometry = DiskBreakdownRowGeometry::forRow(rect, row.actions.size());
+  const qreal ratio = painter.device()->devicePixelRatioF();
+
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(vorn::qColor(highlighted ? vorn::VornGlassTokens::surface3 : vorn::VornGlassTokens::surface1));
+  painter.drawRoundedRect(geometry.card, 10, 10);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(highlighted ? withOpacity(row.color, 0.75) : vorn::qColor(vorn::VornGlassTokens::borderSubtle),
+                      1));
+  painter.drawRoundedRect(geometry.card.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
 
   const QRectF symbolBox(geometry.icon.center().x() - 8, geometry.icon.center().y() - 8, 16, 16);
-  painter->drawPixmap(symbolBox.topLeft(),
-                      vorn::VornSymbolIcon::pixmap(row.symbol, 16, vorn::qColor(row.symbolColor), ratio));
+  painter.drawPixmap(symbolBox.topLeft(),
+                     vorn::VornSymbolIcon::pixmap(row.symbol, 16, vorn::qColor(row.symbolColor), ratio));
 
   const QFont nameFont = vorn::VornFonts::system(12.5, QFont::Medium);
   const QFont sizeFont = vorn::VornFonts::system(12, QFont::DemiBold);
   const QString sizeText = qText(row.sizeText);
   const double sizeWidth = QFontMetricsF(sizeFont).horizontalAdvance(sizeText);
   const double nameWidth = std::max(geometry.nameLine.width() - sizeWidth - 10, 0.0);
-  painter->setPen(vorn::qColor(vorn::VornGlassTokens::textPrimary));
-  painter->setFont(nameFont);
-  painter->drawText(QRectF(geometry.nameLine.left(), geometry.nameLine.top(), nameWidth, geometry.nameLine.height()),
-                    Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetricsF(nameFont).elidedText(qText(child.name()), Qt::ElideMiddle, nameWidth));
-  painter->setFont(sizeFont);
-  painter->drawText(geometry.nameLine, Qt::AlignRight | Qt::AlignVCenter, sizeText);
+  painter.setPen(vorn::qColor(vorn::VornGlassTokens::textPrimary));
+  painter.setFont(nameFont);
+  painter.drawText(QRectF(geometry.nameLine.left(), geometry.nameLine.top(), nameWidth, geometry.nameLine.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(nameFont).elidedText(name, Qt::ElideMiddle, nameWidth));
+  painter.setFont(sizeFont);
+  painter.drawText(geometry.nameLine, Qt::AlignRight | Qt::AlignVCenter, sizeText);
 
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(vorn::qColor(vorn::vornWhite(0.08)));
-  painter->drawRoundedRect(geometry.bar, 2.5, 2.5);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(vorn::qColor(vorn::vornWhite(0.08)));
+  painter.drawRoundedRect(geometry.bar, 2.5, 2.5);
   QRectF filled = geometry.bar;
   filled.setWidth(geometry.bar.width() * row.share);
-  painter->setBrush(withOpacity(row.color, 0.85));
-  painter->drawRoundedRect(filled, std::min(2.5, filled.width() / 2), 2.5);
-  painter->setFont(vorn::VornFonts::system(11));
-  painter->setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
-  painter->drawText(geometry.percentage, Qt::AlignRight | Qt::AlignVCenter, qText(row.percentageText));
+  painter.setBrush(withOpacity(row.color, 0.85));
+  painter.drawRoundedRect(filled, std::min(2.5, filled.width() / 2), 2.5);
+  painter.setFont(vorn::VornFonts::system(11));
+  painter.setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
+  painter.drawText(geometry.percentage, Qt::AlignRight | Qt::AlignVCenter, qText(row.percentageText));
 
   for (size_t button = 0; button < row.actions.size(); ++button) {
     const DiskBreakdownAction action = row.actions[button];
@@ -181,10 +188,40 @@ void DiskBreakdownDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     }
     const int side = action == DiskBreakdownAction::reveal ? 14 : 13;
     const QRectF& box = geometry.buttons[button];
-    painter->drawPixmap(QPointF(box.center().x() - side / 2.0, box.center().y() - side / 2.0),
-                        vorn::VornSymbolIcon::pixmap(DiskBreakdownChildRow::actionSymbol(action), side, tint, ratio));
+    painter.drawPixmap(QPointF(box.center().x() - side / 2.0, box.center().y() - side / 2.0),
+                       vorn::VornSymbolIcon::pixmap(DiskBreakdownChildRow::actionSymbol(action), side, tint, ratio));
   }
-  painter->restore();
+  painter.restore();
+}
+
+static_assert(DiskBreakdownDelegate::warmUpLooks == SunburstLayoutCache::basePalette.size() + 1,
+              "a look per colour of the palette and one for files");
+
+void DiskBreakdownDelegate::warmUp(int look, qreal devicePixelRatio) {
+  if (look < 0 || look >= warmUpLooks) {
+    return;
+  }
+  // A folder in each colour of the palette, then a file: what the list's
+  // first rows show. The name holds the letters and digits names are most
+  // often made of, so that their glyphs are made too.
+  const bool folder = look < static_cast<int>(SunburstLayoutCache::basePalette.size());
+  DiskBreakdownRowPresentation row;
+  row.sizeText = "1,023.9 MB";
+  row.share = 0.5;
+  row.percentageText = "100.0%";
+  row.color = SunburstLayoutCache::paletteColor(look);
+  row.symbol = folder ? "folder.fill" : "doc.fill";
+  row.symbolColor = folder ? row.color : vorn::VornGlassTokens::textSecondary;
+  row.actions = folder ? std::vector{DiskBreakdownAction::reveal, DiskBreakdownAction::trash}
+                       : std::vector{DiskBreakdownAction::quickLook, DiskBreakdownAction::reveal,
+                                     DiskBreakdownAction::trash};
+  const QRect rect(0, 0, 420, DiskBreakdownRowGeometry::rowHeight);
+  QImage scratch((rect.size().toSizeF() * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  scratch.setDevicePixelRatio(devicePixelRatio);
+  scratch.fill(Qt::transparent);
+  QPainter painter(&scratch);
+  paintRow(painter, rect, row, QStringLiteral("abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .-_()"),
+           look == 0);
 }
 
 // ---- View ----
@@ -206,6 +243,18 @@ DiskBreakdownListView::DiskBreakdownListView(DiskBreakdownListModel& model, Disk
   palette.setColor(QPalette::Base, Qt::transparent);
   setPalette(palette);
   connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { resetHover(); });
+  warmUpFrom(0);
+}
+
+void DiskBreakdownListView::warmUpFrom(int look) {
+  // One look per turn of the event loop, so that none keeps the window
+  // waiting; the list is made with its panel, long before its first rows.
+  QTimer::singleShot(0, this, [this, look] {
+    DiskBreakdownDelegate::warmUp(look, devicePixelRatioF());
+    if (look + 1 < DiskBreakdownDelegate::warmUpLooks) {
+      warmUpFrom(look + 1);
+    }
+  });
 }
 
 std::optional<DiskBreakdownAction> DiskBreakdownListView::actionAt(const QPoint& viewportPoint) const {

@@ -76,6 +76,17 @@ class DiskBreakdownDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  // Paints one row: `row` as the child row presents it, `name` elided to fit.
+  static void paintRow(QPainter& painter, const QRect& rect, const DiskBreakdownRowPresentation& row,
+                       const QString& name, bool highlighted);
+
+  // A list's first frame makes every symbol of its rows and loads its fonts.
+  // `warmUp(look)` paints one look of a row (a folder in one colour of the
+  // palette, or a file, with their buttons and texts) into a scratch picture,
+  // for 0 <= look < warmUpLooks, so that the first frame finds them made.
+  static constexpr int warmUpLooks = 11;
+  static void warmUp(int look, qreal devicePixelRatio);
 };
 
 class DiskBreakdownListView : public QListView {
@@ -107,6 +118,8 @@ class DiskBreakdownListView : public QListView {
 
  private:
   void setHoveredRow(int row);
+  // Warms the delegate's looks up from `look` on, one per turn of the loop.
+  void warmUpFrom(int look);
 
   DiskBreakdownListModel& model_;
   DiskHoverMonitor& hoverMonitor_;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QPixmapCache>
 #include <QTransform>
 
 #include <algorithm>
@@ -1134,6 +1135,13 @@ const Entry* find(std::string_view symbol) {
   return found == aiAndFeedbackEntries.end() ? nullptr : &*found;
 }
 
+// Where the theme's icons come from now: a pixmap made under other themes or
+// search paths is not taken from the cache.
+size_t themeState() {
+  return qHashMulti(0, QIcon::themeName(), QIcon::fallbackThemeName(), QIcon::themeSearchPaths(),
+                    QIcon::fallbackSearchPaths());
+}
+
 }  // namespace
 
 const std::vector<std::string_view>& allSymbols() {
@@ -1182,6 +1190,19 @@ QPixmap pixmap(std::string_view symbolName, int side, const QColor& tint, qreal 
   if (entry == nullptr || side <= 0) {
     return {};
   }
+  // Lists and cards paint the same few symbols in every row of every frame;
+  // looking the theme's icon up and tinting it each time took most of a
+  // list's frame. Qt's pixmap cache keeps each painted form (and drops the
+  // least used ones beyond its limit).
+  const QString key = QStringLiteral("vorn.symbol/%1/%2/%3/%4/%5")
+                          .arg(QLatin1StringView(entry->symbol.data(), static_cast<qsizetype>(entry->symbol.size())))
+                          .arg(side)
+                          .arg(tint.rgba(), 8, 16)
+                          .arg(devicePixelRatio)
+                          .arg(themeState());
+  if (QPixmap cached; QPixmapCache::find(key, &cached)) {
+    return cached;
+  }
   const int pixels = static_cast<int>(std::ceil(side * devicePixelRatio));
   QPixmap result(pixels, pixels);
   result.setDevicePixelRatio(devicePixelRatio);
@@ -1197,6 +1218,8 @@ QPixmap pixmap(std::string_view symbolName, int side, const QColor& tint, qreal 
   } else {
     drawFallback(painter, QRectF(0, 0, side, side), symbolName, tint);
   }
+  painter.end();
+  QPixmapCache::insert(key, result);
   return result;
 }
 

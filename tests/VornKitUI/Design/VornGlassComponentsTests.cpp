@@ -421,6 +421,35 @@ TEST_F(VornGlassComponentsTest, EverySymbolHasAThemeNameAndADrawing) {
   EXPECT_FALSE(VornSymbolIcon::contains("no.such.symbol"));
 }
 
+// Rows paint the same symbols in every frame: a symbol once painted is kept
+// for its tint, size and pixel ratio, and painted anew for any other.
+TEST_F(VornGlassComponentsTest, APaintedSymbolIsKeptForItsTintSizeAndRatio) {
+  const QPixmap first = VornSymbolIcon::pixmap("trash", 16, QColor(255, 0, 0));
+  EXPECT_EQ(VornSymbolIcon::pixmap("trash", 16, QColor(255, 0, 0)).cacheKey(), first.cacheKey());
+  const QPixmap others[] = {
+      VornSymbolIcon::pixmap("trash", 16, QColor(0, 0, 255)),
+      VornSymbolIcon::pixmap("trash", 14, QColor(255, 0, 0)),
+      VornSymbolIcon::pixmap("trash", 16, QColor(255, 0, 0), 2),
+      VornSymbolIcon::pixmap("eye", 16, QColor(255, 0, 0)),
+  };
+  for (const QPixmap& other : others) {
+    EXPECT_NE(other.cacheKey(), first.cacheKey());
+    EXPECT_NE(other.toImage(), first.toImage());
+  }
+  // The blue one is blue throughout.
+  const QImage blue = others[0].toImage().convertToFormat(QImage::Format_ARGB32);
+  int painted = 0;
+  for (int y = 0; y < blue.height(); ++y) {
+    for (int x = 0; x < blue.width(); ++x) {
+      if (qAlpha(blue.pixel(x, y)) > 0) {
+        ++painted;
+        EXPECT_EQ(qRed(blue.pixel(x, y)), 0);
+      }
+    }
+  }
+  EXPECT_GT(painted, 0);
+}
+
 // The theme's icon is taken only when it is a single-colour shape. A theme
 // without a symbolic form of the name (or whose symbolic forms this Qt
 // cannot read, such as SVG without the SVG engine) answers with the

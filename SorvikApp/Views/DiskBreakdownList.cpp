@@ -243,16 +243,22 @@ DiskBreakdownListView::DiskBreakdownListView(DiskBreakdownListModel& model, Disk
   palette.setColor(QPalette::Base, Qt::transparent);
   setPalette(palette);
   connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { resetHover(); });
-  warmUpFrom(0);
+  warmUpNextLook();
 }
 
-void DiskBreakdownListView::warmUpFrom(int look) {
+void DiskBreakdownListView::warmUpNextLook() {
   // One look per turn of the event loop, so that none keeps the window
   // waiting; the list is made with its panel, long before its first rows.
-  QTimer::singleShot(0, this, [this, look] {
-    DiskBreakdownDelegate::warmUp(look, devicePixelRatioF());
-    if (look + 1 < DiskBreakdownDelegate::warmUpLooks) {
-      warmUpFrom(look + 1);
+  // What a look makes (symbols, fonts) is kept for the whole program: the
+  // looks are painted once, by the first lists made.
+  static int nextLook = 0;
+  if (nextLook >= DiskBreakdownDelegate::warmUpLooks) {
+    return;
+  }
+  QTimer::singleShot(0, this, [this] {
+    if (nextLook < DiskBreakdownDelegate::warmUpLooks) {
+      DiskBreakdownDelegate::warmUp(nextLook++, devicePixelRatioF());
+      warmUpNextLook();
     }
   });
 }

@@ -118,8 +118,9 @@ class DiskBreakdownListView : public QListView {
 
  private:
   void setHoveredRow(int row);
-  // Warms the delegate's looks up from `look` on, one per turn of the loop.
-  void warmUpFrom(int look);
+  // Paints the delegate's next look not yet painted, then the next, one per
+  // turn of the event loop.
+  void warmUpNextLook();
 
   DiskBreakdownListModel& model_;
   DiskHoverMonitor& hoverMonitor_;

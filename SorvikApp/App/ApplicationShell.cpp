@@ -47,10 +47,19 @@ void ApplicationShell::openMainWindow() {
 }
 
 void ApplicationShell::openPaths(const std::vector<std::string>& paths) {
-  openMainWindow();
+  const bool firstShow = window_ && !window_->isVisible();
   if (!paths.empty()) {
     commands_.openItems(paths);
   }
+  if (firstShow) {
+    // The views read what the paths changed (the scan's overlay, the
+    // sidebar's row for the folder) before the window first shows: a widget
+    // added to a shown window is shown on its own a turn later, and that
+    // asks the display server where the pointer is while the server is
+    // still busy with the window's first picture.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  }
+  openMainWindow();
 }
 
 void ApplicationShell::scheduleRefresh() {

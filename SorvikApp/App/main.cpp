@@ -82,11 +82,11 @@ int main(int argc, char** argv) {
   }
 
   StartupMark mark(start);
-  shell->mainWindow().show();
+  // Opens the paths, then shows the window; its first frame comes later.
+  shell->openPaths(commandLine.paths);
   if (commandLine.printStartupMark) {
     shell->mainWindow().windowHandle()->installEventFilter(&mark);
   }
-  shell->openPaths(commandLine.paths);
   const int status = QApplication::exec();
   app.reset();
   sorvik::finishBackgroundWork();

@@ -271,8 +271,7 @@ int main(int argc, char** argv) {
   sorvik::CleanWorkspaceViewModel& vm = app->viewModel();
   window.resize(1280, 800);
   window.move(0, 0);
-  window.show();
-  app->shell().openPaths({argv[1]});
+  app->shell().openPaths({argv[1]});  // and shows the window, as `sorvik` does
 
   // The steps, each waiting for what the window shows.
   enum class Step { scanning, switching, settling, done };

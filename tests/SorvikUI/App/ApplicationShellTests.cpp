@@ -63,7 +63,9 @@ TEST_F(ApplicationShellTest, OpenedPathsBringTheWindowAndGoToTheWorkspace) {
   EXPECT_FALSE(shell.mainWindow().isVisible());
   shell.openPaths({"/home/a/Photos", "/tmp/x y"});
   EXPECT_TRUE(shell.mainWindow().isVisible());
-  EXPECT_EQ(workspace.journal.back(), "openItems /home/a/Photos /tmp/x y");
+  // The paths are opened before the window first shows.
+  EXPECT_EQ(workspace.journal,
+            (std::vector<std::string>{"openItems /home/a/Photos /tmp/x y", "mainWindowDidAppear"}));
   // A second launch without paths only brings the window forward.
   workspace.journal.clear();
   shell.mainWindow().close();
@@ -105,7 +107,7 @@ TEST_F(ApplicationShellTest, ALaterLaunchOpensEveryPathItWasGiven) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(workspace.journal,
-            (std::vector<std::string>{"mainWindowDidAppear", "openItems /data/Photos /data/\xff\xfe /data/report.pdf"}));
+            (std::vector<std::string>{"openItems /data/Photos /data/\xff\xfe /data/report.pdf", "mainWindowDidAppear"}));
   EXPECT_TRUE(shell.mainWindow().isVisible());
 }
 

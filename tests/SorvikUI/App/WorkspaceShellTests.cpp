@@ -281,12 +281,17 @@ TEST_F(WorkspaceShellTest, ARunningScanShowsItsProgressAndCancelStopsIt) {
 
 // Opening a folder with the application goes to the workspace as a drop; the
 // menus follow the workspace's language at the next turn of the event loop.
+// The window first shows with the folder already read: its row in the
+// sidebar is shown with the window, not on its own a turn later.
 TEST_F(WorkspaceShellTest, TheShellRunsOnTheViewModel) {
   auto* view = new MainWorkspaceView(*viewModel);
   ApplicationShell shell(*workspace, workspace.get(), view);
   QObject::connect(workspace.get(), &ViewModelWorkspace::changed, &shell, &ApplicationShell::scheduleRefresh);
   const std::string folder = bed.folder.makeFolder("Photos").string();
   shell.openPaths({folder});
+  EXPECT_EQ(view->sidebar().folderNames(), QStringList{"Photos"});
+  ASSERT_NE(view->sidebar().folderOpenButton(0), nullptr);
+  EXPECT_TRUE(view->sidebar().folderOpenButton(0)->isVisible());
   settle();
   EXPECT_TRUE(shell.mainWindow().isVisible());
   EXPECT_EQ(viewModel->selectedFolderURL.get(), folder);

@@ -9,6 +9,8 @@
 #include "VornKit/Localization/VornText.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QPainter>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QSystemTrayIcon>
@@ -36,12 +38,42 @@ ApplicationShell::~ApplicationShell() {
   delete window_;
 }
 
+namespace {
+
+// A new window's buffer is fresh memory: the first frame would take a page
+// fault for each of its pages (about 12 ms for a 1280 × 800 window on a
+// virtual machine), all within the event that paints it. Filled here with
+// the window's ground, before the event loop turns, the first frame finds
+// its pages in place. It paints the whole window over this fill, which
+// is never shown.
+void prepareFirstFrame(QWidget& window) {
+  QBackingStore* store = window.backingStore();
+  if (store == nullptr || window.size().isEmpty()) {
+    return;
+  }
+  const QRect area(QPoint(0, 0), window.size());
+  store->resize(area.size());
+  store->beginPaint(area);
+  if (QPaintDevice* device = store->paintDevice()) {
+    QPainter painter(device);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(area, window.palette().window());
+  }
+  store->endPaint();
+}
+
+}  // namespace
+
 void ApplicationShell::openMainWindow() {
   if (!window_) {
     return;
   }
+  const bool firstShow = window_->windowHandle() == nullptr;
   window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
   window_->show();
+  if (firstShow) {
+    prepareFirstFrame(*window_);
+  }
   window_->raise();
   window_->activateWindow();
 }

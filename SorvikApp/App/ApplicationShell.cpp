@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QCursor>
 #include <QPainter>
 #include <QPalette>
 #include <QStyleFactory>
@@ -40,12 +41,14 @@ ApplicationShell::~ApplicationShell() {
 
 namespace {
 
-// A new window's buffer is fresh memory: the first frame would take a page
-// fault for each of its pages (about 12 ms for a 1280 × 800 window on a
-// virtual machine), all within the event that paints it. Filled here with
-// the window's ground, before the event loop turns, the first frame finds
-// its pages in place. It paints the whole window over this fill, which
-// is never shown.
+// A new window's buffer is fresh memory, shared with the X server: the
+// first frame would take a page fault for each of its pages (about 12 ms
+// for a 1280 x 800 window on a virtual machine) within the event that paints
+// it, and the server as many on its first read of them, which the next
+// frame waits for. Filled here with the window's ground and shown once,
+// waiting for the server (one round trip), before the event loop turns, the
+// first frames find every page in place. The first frame paints the whole
+// window over this fill.
 void prepareFirstFrame(QWidget& window) {
   QBackingStore* store = window.backingStore();
   if (store == nullptr || window.size().isEmpty()) {
@@ -60,6 +63,8 @@ void prepareFirstFrame(QWidget& window) {
     painter.fillRect(area, window.palette().window());
   }
   store->endPaint();
+  store->flush(area);
+  (void)QCursor::pos();  // a round trip: the server has read the buffer
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
   if (trashedDuplicateCopies_) {
     const RemovedPathSet trashed(trashedDuplicateCopies_->trashedPaths);
     for (auto& [index, group] : trashedDuplicateCopies_->groupsBefore) {
-      std::erase_if(group.files, [&](const std::string& file) {
+      group.removeFiles([&](const std::string& file) {
         return removed.removesStandardized(file) && !trashed.removesStandardized(file);
       });
     }
@@ -276,7 +276,7 @@ void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed,
         DuplicateGroup& group = groups[index];
         if (shrinks[index]) {
           shrunk.push_back({group.hash, group.files, nullptr});
-          std::erase_if(group.files, [&removed](const std::string& file) { return removed.removesStandardized(file); });
+          group.removeFiles([&removed](const std::string& file) { return removed.removesStandardized(file); });
           const bool brokeUp = group.files.size() < 2;
           shrunkIndexNow.push_back(brokeUp ? std::string::npos : kept);
           if (brokeUp) {

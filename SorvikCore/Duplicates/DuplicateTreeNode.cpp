@@ -48,7 +48,8 @@ DuplicateTreeNodeRef filteredByPreparedQuery(const DuplicateTreeNodeRef& node, s
 DuplicateGroupCopies::DuplicateGroupCopies(const DuplicateGroup& group, std::vector<std::string> standardizedPaths)
     : hash(group.hash),
       fileSize(group.fileSize),
-      files(std::make_shared<const std::vector<std::string>>(group.files)),
+      // The group's own stored list: its copies' paths are held once.
+      files(group.files.empty() ? std::make_shared<const std::vector<std::string>>() : group.files.stored()),
       standardized(std::move(standardizedPaths)),
       firstAtSamePath(group.files.size()),
       dates(group.files.size()) {

@@ -51,6 +51,6 @@ int64_t DuplicateGroup::reclaimableBytes() const {
 
 size_t std::hash<sorvik::DuplicateGroup>::operator()(const sorvik::DuplicateGroup& group) const noexcept {
   sorvik::ValueHasher hasher;
-  hasher.combine(group.id, group.hash, group.fileSize, group.files, group.fileDates);
+  hasher.combine(group.id, group.hash, group.fileSize, group.files.items(), group.fileDates);
   return hasher.value();
 }

@@ -3,13 +3,16 @@
 // of one staged duplicate scan. Plain values; a group's identity is its
 // content hash.
 
+#include "SorvikCore/Models/SharedList.h"
 #include "VornKit/Utilities/Date.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sorvik {
@@ -26,8 +29,15 @@ struct DuplicateGroup {
   std::string id;  // equal to `hash`
   std::string hash;
   int64_t fileSize = 0;              // size of one copy
-  std::vector<std::string> files;    // the copies' paths, in the finder's order
+  // The copies' paths, in the finder's order; a copy of the group (and the
+  // duplicate folder tree's copies) shares them.
+  SharedList<std::string> files;
   std::vector<std::optional<Date>> fileDates;  // beside `files`: each copy's date, when known
+
+  // Drops every copy whose path `removes` (a predicate on the path) names,
+  // with its date, so that the dates left stay beside their files.
+  template <typename Removes>
+  void removeFiles(Removes&& removes);
 
   // The date of the first copy listed exactly as `file`, when known.
   std::optional<Date> modificationDate(std::string_view file) const;
@@ -38,6 +48,36 @@ struct DuplicateGroup {
 
   friend bool operator==(const DuplicateGroup&, const DuplicateGroup&) = default;
 };
+
+template <typename Removes>
+void DuplicateGroup::removeFiles(Removes&& removes) {
+  if (std::none_of(files.begin(), files.end(), removes)) {
+    return;  // the shared list stays shared
+  }
+  files.mutate([&](std::vector<std::string>& paths) {
+    const bool dated = !fileDates.empty();
+    if (dated) {
+      fileDates.resize(paths.size());
+    }
+    size_t kept = 0;
+    for (size_t index = 0; index < paths.size(); ++index) {
+      if (removes(std::as_const(paths[index]))) {
+        continue;
+      }
+      if (kept != index) {
+        paths[kept] = std::move(paths[index]);
+        if (dated) {
+          fileDates[kept] = fileDates[index];
+        }
+      }
+      ++kept;
+    }
+    paths.resize(kept);
+    if (dated) {
+      fileDates.resize(kept);
+    }
+  });
+}
 
 struct DuplicateScanStats {
   int64_t totalFilesScanned = 0;

@@ -123,6 +123,24 @@ TEST(DuplicateTreeTest, ChildrenAreFoldersFirstThenBytesThenNaturalNames) {
   EXPECT_EQ(childNames(*root), (std::vector<std::string>{"Photos 10", "Photos 2", "photos 3", "big.mov"}));
 }
 
+// A large scan's groups name hundreds of thousands of copies: the tree's
+// copies read their group's own stored list of paths, and a change to the
+// group afterwards leaves the tree's list as it was.
+TEST(DuplicateTreeTest, CopiesShareTheirGroupsListOfPaths) {
+  std::vector<DuplicateGroup> groups{group("h", 10, {"/r/a/x", "/r/b/x", "/r/c/x"})};
+  const std::shared_ptr<const std::vector<std::string>> stored = groups[0].files.stored();
+  const long holders = stored.use_count();
+  const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(groups, std::nullopt);
+  ASSERT_NE(root, nullptr);
+  EXPECT_GT(stored.use_count(), holders);
+
+  groups[0].removeFiles([](const std::string& file) { return file == "/r/b/x"; });
+  EXPECT_EQ(groups[0].files, (std::vector<std::string>{"/r/a/x", "/r/c/x"}));
+  EXPECT_EQ(*stored, (std::vector<std::string>{"/r/a/x", "/r/b/x", "/r/c/x"}));
+  const DuplicateTreeNode& copy = *child(root, 0).children.at(0);  // /r/a/x
+  EXPECT_EQ(copy.siblingURLs(), (std::vector<std::string>{"/r/b/x", "/r/c/x"}));
+}
+
 TEST(DuplicateTreeTest, CopyNeverListsItselfAsSiblingAndFindsItsDateUnderEitherSpelling) {
   const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(
       {group("h", 10, {"/r/a/x", "/r/a/../a/x", "/r/b/x"}, {{"/r/b/x", at(100)}}),
@@ -160,7 +178,7 @@ Removal removing(const std::vector<DuplicateGroup>& groups, const std::set<std::
   std::vector<size_t> indexNow;
   for (const DuplicateGroup& before : groups) {
     DuplicateGroup after = before;
-    std::erase_if(after.files, [&](const std::string& file) { return removed.contains(file); });
+    after.removeFiles([&](const std::string& file) { return removed.contains(file); });
     if (after.files.size() != before.files.size()) {
       removal.shrinks.push_back({before.hash, before.files, nullptr});
       indexNow.push_back(after.files.size() < 2 ? std::string::npos : removal.groupsAfter.size());

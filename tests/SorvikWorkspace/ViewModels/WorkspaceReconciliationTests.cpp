@@ -182,6 +182,24 @@ TEST_F(WorkspaceReconciliationTest, ThePublishedDuplicateTreeIsPrunedToWhatABuil
   }
 }
 
+// A group's dates stay beside their copies when copies before them go:
+// Keep Oldest and the tree's rows read them by position.
+TEST_F(WorkspaceReconciliationTest, TheCopiesLeftKeepTheirOwnDates) {
+  const Date first = vorn::dateFromTimeInterval(1'000);
+  const Date second = vorn::dateFromTimeInterval(2'000);
+  const Date third = vorn::dateFromTimeInterval(3'000);
+  viewModel->duplicateGroups.set({DuplicateGroup("dated", 10, {"/r/a/f1", "/r/z/f2", "/r/q/f3"},
+                                                 {{"/r/a/f1", first}, {"/r/z/f2", second}, {"/r/q/f3", third}})});
+  viewModel->reconcileRemovedPaths({"/r/a"});
+
+  ASSERT_EQ(viewModel->duplicateGroups.get().size(), 1u);
+  const DuplicateGroup& group = viewModel->duplicateGroups.get()[0];
+  EXPECT_EQ(group.files, (std::vector<std::string>{"/r/z/f2", "/r/q/f3"}));
+  EXPECT_EQ(group.fileDates, (std::vector<std::optional<Date>>{second, third}));
+  EXPECT_EQ(group.modificationDate("/r/z/f2"), second);
+  EXPECT_EQ(group.modificationDate("/r/q/f3"), third);
+}
+
 TEST_F(WorkspaceReconciliationTest, LongListsKeepTheirOrder) {
   // Long enough to be tested on several threads.
   std::vector<LargeFileItem> large;

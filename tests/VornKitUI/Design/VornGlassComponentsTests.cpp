@@ -4,6 +4,7 @@
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassInputField.h"
+#include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornGroundBackground.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -29,7 +30,9 @@
 #include <QWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -142,6 +145,70 @@ TEST_F(VornGlassComponentsTest, GlassCardFillsAndOutlinesInsideItsEdge) {
   EXPECT_NEAR(qAlpha(fill), alphaOf(0.06), 2);
   EXPECT_EQ(qRed(fill), 255);
   EXPECT_NEAR(qAlpha(image.pixel(image.width() / 2, 0)), alphaOf(0.14 + 0.06 * 0.86), 3);
+}
+
+// A glass surface is drawn from a kept picture of its corners and edges
+// where that gives the pixels of the whole drawing (filled and outlined as
+// one path), and drawn whole where it would not: faded, on a part of a
+// device pixel, or too small for its corners.
+TEST_F(VornGlassComponentsTest, GlassSurfaceInPiecesLooksLikeTheWholeDrawing) {
+  const QColor fill = QColor::fromRgbF(1, 1, 1, 0.06F);
+  const QColor stroke = QColor::fromRgbF(1, 1, 1, 0.14F);
+  const auto draw = [&](const QSize& size, double pixelRatio, const std::function<void(QPainter&)>& paint) {
+    QImage image(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(QColor(18, 64, 62));
+    QPainter painter(&image);
+    paint(painter);
+    return image;
+  };
+  const auto largestDifference = [](const QImage& left, const QImage& right) {
+    int largest = 0;
+    for (int y = 0; y < left.height(); ++y) {
+      for (int x = 0; x < left.width(); ++x) {
+        const QRgb a = left.pixel(x, y);
+        const QRgb b = right.pixel(x, y);
+        largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                            std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+      }
+    }
+    return largest;
+  };
+  struct Case {
+    const char* name;
+    QRectF bounds;
+    double radius;
+    double lineWidth;
+    double pixelRatio;
+    double opacity;
+    int tolerance;  // 0: drawn whole, the very pixels
+  };
+  for (const Case& test : std::vector<Case>{
+           {"a sidebar card", {0, 0, 240, 700}, 12, 1, 1, 1, 2},
+           {"a card placed inside", {7, 5, 300, 200}, 16, 1, 1, 1, 2},
+           {"a half-point radius and a wider line", {0, 0, 120, 60}, 9.5, 1.5, 1, 1, 2},
+           {"on a double-density screen", {3, 4, 200, 120}, 12, 1, 2, 1, 2},
+           {"half a pixel in: drawn whole", {0.5, 0, 200, 120}, 12, 1, 1, 1, 0},
+           {"faded: drawn whole", {0, 0, 200, 120}, 12, 1, 1, 0.5, 0},
+           {"smaller than its corners: drawn whole", {0, 0, 26, 26}, 12, 1, 1, 1, 0},
+       }) {
+    SCOPED_TRACE(test.name);
+    const QSize canvas(static_cast<int>(test.bounds.right()) + 8, static_cast<int>(test.bounds.bottom()) + 8);
+    const QImage pieces = draw(canvas, test.pixelRatio, [&](QPainter& painter) {
+      painter.setOpacity(test.opacity);
+      glassShape::fillAndStrokeInside(painter, test.bounds, test.radius, fill, stroke, test.lineWidth);
+    });
+    const QImage whole = draw(canvas, test.pixelRatio, [&](QPainter& painter) {
+      painter.setOpacity(test.opacity);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.fillPath(glassShape::roundedRect(test.bounds, test.radius), fill);
+      const double inset = test.lineWidth / 2;
+      painter.setPen(QPen(stroke, test.lineWidth));
+      painter.drawPath(glassShape::roundedRect(test.bounds.adjusted(inset, inset, -inset, -inset),
+                                               test.radius - inset));
+    });
+    EXPECT_LE(largestDifference(pieces, whole), test.tolerance);
+  }
 }
 
 TEST_F(VornGlassComponentsTest, GlassButtonLooksIdleActiveAndPressed) {

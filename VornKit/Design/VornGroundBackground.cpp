@@ -15,10 +15,27 @@ VornGroundBackground::VornGroundBackground(VornProductPalette palette, QWidget* 
 }
 
 void VornGroundBackground::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  const QRectF bounds = QRectF(rect());
-  // Leading is the right edge under a right-to-left layout.
+  // Both gradients over the whole window cost a millisecond and a half or
+  // more, in every frame that shows any of the ground; the picture is kept
+  // for the size, direction and pixel ratio it was painted at, and only
+  // copied.
   const bool mirrored = layoutDirection() == Qt::RightToLeft;
+  const qreal pixelRatio = devicePixelRatioF();
+  if (picture_.isNull() || pictureSize_ != size() || pictureMirrored_ != mirrored ||
+      picture_.devicePixelRatio() != pixelRatio) {
+    picture_ = QPixmap(size() * pixelRatio);
+    picture_.setDevicePixelRatio(pixelRatio);
+    QPainter painter(&picture_);
+    paintGround(painter, QRectF(rect()), mirrored);
+    pictureSize_ = size();
+    pictureMirrored_ = mirrored;
+  }
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, picture_);
+}
+
+void VornGroundBackground::paintGround(QPainter& painter, const QRectF& bounds, bool mirrored) const {
+  // Leading is the right edge under a right-to-left layout.
   const QPointF leadingTop = mirrored ? bounds.topRight() : bounds.topLeft();
   const QPointF trailingBottom = mirrored ? bounds.bottomLeft() : bounds.bottomRight();
 

@@ -7,7 +7,10 @@
 
 #include "VornKit/Design/ChromatophoreTheme.h"
 
+#include <QPixmap>
 #include <QWidget>
+
+class QPainter;
 
 namespace vorn {
 
@@ -27,7 +30,12 @@ class VornGroundBackground : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void paintGround(QPainter& painter, const QRectF& bounds, bool mirrored) const;
+
   VornProductPalette palette_;
+  QPixmap picture_;  // the ground as last painted
+  QSize pictureSize_;
+  bool pictureMirrored_ = false;
 };
 
 }  // namespace vorn

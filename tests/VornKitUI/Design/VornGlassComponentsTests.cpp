@@ -378,6 +378,24 @@ TEST_F(VornGlassComponentsTest, GroundBackgroundRunsThroughEachPaletteWithAGlowT
   }
 }
 
+// The ground is painted once and copied after: a new size or direction
+// paints it again, as a new ground of that size would be.
+TEST_F(VornGlassComponentsTest, GroundBackgroundFollowsItsSizeAndDirection) {
+  const VornProductPalette palette = allProductPalettes().front();
+  VornGroundBackground ground(palette);
+  ground.resize(400, 300);
+  (void)grabbed(ground);
+  for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+    ground.setLayoutDirection(direction);
+    ground.resize(900, 600);
+    VornGroundBackground fresh(palette);
+    fresh.setLayoutDirection(direction);
+    fresh.resize(900, 600);
+    EXPECT_EQ(grabbed(ground), grabbed(fresh));
+  }
+}
+
 TEST_F(VornGlassComponentsTest, BrandMarkShowsTheApplicationsEmblemOrTheSuiteMark) {
   VornBrandMark suiteReference(32, VornBrandMarkStyle::velmoraSuite());
   const QImage suite = grabbed(suiteReference);

@@ -27,7 +27,8 @@ class SharedList {
   SharedList() = default;
   // Implicit: a built vector becomes the shared list without a copy.
   SharedList(std::vector<T> items)  // NOLINT(google-explicit-constructor)
-      : items_(items.empty() ? nullptr : std::make_shared<std::vector<T>>(std::move(items))) {}
+      : items_(items.empty() ? nullptr : std::make_shared<std::vector<T>>(std::move(items))),
+        size_(items_ ? items_->size() : 0) {}
   SharedList(std::initializer_list<T> items) : SharedList(std::vector<T>(items)) {}
 
   const std::vector<T>& items() const { return items_ ? *items_ : none(); }
@@ -38,8 +39,10 @@ class SharedList {
   // is made on a list of that copy's own.
   std::shared_ptr<const std::vector<T>> stored() const { return items_; }
 
-  size_t size() const { return items().size(); }
-  bool empty() const { return items().empty(); }
+  // Read without reaching the stored list: a pass over many lists that
+  // only counts (a duplicate search's groups) stays in the holders' memory.
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
   const_iterator begin() const { return items().begin(); }
   const_iterator end() const { return items().end(); }
   const T& operator[](size_t index) const { return items()[index]; }
@@ -56,6 +59,7 @@ class SharedList {
       items_ = std::make_shared<std::vector<T>>(*items_);
     }
     std::forward<Change>(change)(*items_);
+    size_ = items_->size();
   }
 
   // Whether both read one stored list (true for two empty lists).
@@ -74,6 +78,7 @@ class SharedList {
 
   // Nothing for an empty list.
   std::shared_ptr<std::vector<T>> items_;
+  size_t size_ = 0;
 };
 
 }  // namespace sorvik

@@ -50,6 +50,8 @@ TEST(DuplicateCandidateListTest, ACopySharesTheListUntilOneOfThemChangesIt) {
     EXPECT_FALSE(copy.sharesItemsWith(original));
     EXPECT_EQ(original.items(), before);  // the other holder never sees the change
     EXPECT_EQ(pathsOf(copy), test.after);
+    EXPECT_EQ(copy.size(), test.after.size());  // kept beside the list, not read from it
+    EXPECT_EQ(original.size(), 3u);
     EXPECT_EQ(copy == original, false);
   }
 }

@@ -512,20 +512,24 @@ void ScanOverlayView::resizeEvent(QResizeEvent* event) {
 
 void ScanOverlayView::paintEvent(QPaintEvent* event) {
   ++paintCount_;
-  // The ground is drawn once per size and kept: a progress report repaints
-  // only the few pixels that changed, over the kept picture.
-  if (backdrop_.size() != size() * devicePixelRatioF()) {
-    vorn::VornGroundBackground ground(vorn::VornProductPalette::deepEmerald);
-    ground.resize(size());
-    backdrop_ = ground.grab();
+  // The backdrop is drawn once per size and kept, finished: a progress
+  // report repaints only the few pixels that changed, and every paint is a
+  // copy of the kept picture.
+  const qreal pixelRatio = devicePixelRatioF();
+  if (backdrop_.size() != size() * pixelRatio) {
+    backdrop_ = QPixmap(size() * pixelRatio);
+    backdrop_.setDevicePixelRatio(pixelRatio);
+    QPainter backdrop(&backdrop_);
+    vorn::VornGroundBackground::paint(backdrop, QRectF(rect()), vorn::VornProductPalette::deepEmerald,
+                                      layoutDirection() == Qt::RightToLeft);
+    // The ground at 97 % over the darkest of its colours: the overlay
+    // covers the window entirely.
+    backdrop.setOpacity(1 - backdropOpacity);
+    backdrop.fillRect(rect(), Qt::black);
   }
   QPainter painter(this);
-  // The ground at 97 % over the darkest of its colours: the overlay covers
-  // the window entirely.
-  painter.fillRect(event->rect(), Qt::black);
-  painter.setOpacity(backdropOpacity);
-  painter.drawPixmap(event->rect(), backdrop_, QRectF(QRectF(event->rect()).topLeft() * devicePixelRatioF(),
-                                                       QSizeF(event->rect().size()) * devicePixelRatioF()));
+  painter.drawPixmap(event->rect(), backdrop_, QRectF(QRectF(event->rect()).topLeft() * pixelRatio,
+                                                       QSizeF(event->rect().size()) * pixelRatio));
 }
 
 }  // namespace sorvik

@@ -26,7 +26,7 @@ void VornGroundBackground::paintEvent(QPaintEvent* /*event*/) {
     picture_ = QPixmap(size() * pixelRatio);
     picture_.setDevicePixelRatio(pixelRatio);
     QPainter painter(&picture_);
-    paintGround(painter, QRectF(rect()), mirrored);
+    paint(painter, QRectF(rect()), palette_, mirrored);
     pictureSize_ = size();
     pictureMirrored_ = mirrored;
   }
@@ -34,12 +34,13 @@ void VornGroundBackground::paintEvent(QPaintEvent* /*event*/) {
   painter.drawPixmap(0, 0, picture_);
 }
 
-void VornGroundBackground::paintGround(QPainter& painter, const QRectF& bounds, bool mirrored) const {
+void VornGroundBackground::paint(QPainter& painter, const QRectF& bounds, VornProductPalette palette,
+                                 bool mirrored) {
   // Leading is the right edge under a right-to-left layout.
   const QPointF leadingTop = mirrored ? bounds.topRight() : bounds.topLeft();
   const QPointF trailingBottom = mirrored ? bounds.bottomLeft() : bounds.bottomRight();
 
-  const VornGroundStops stops = groundStops(palette_);
+  const VornGroundStops stops = groundStops(palette);
   QLinearGradient ground(leadingTop, trailingBottom);
   ground.setColorAt(0, qColor(stops.topLeft));
   ground.setColorAt(0.5, qColor(stops.middle));

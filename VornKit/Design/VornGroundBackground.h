@@ -22,6 +22,10 @@ class VornGroundBackground : public QWidget {
 
   VornProductPalette productPalette() const { return palette_; }
 
+  // The ground of `palette` painted over `bounds`, leading edge on the
+  // right when `mirrored`: for a picture that shows it without a widget.
+  static void paint(QPainter& painter, const QRectF& bounds, VornProductPalette palette, bool mirrored);
+
   static constexpr double glowOpacity = 0.09;
   static constexpr double glowStartRadius = 20;
   static constexpr double glowEndRadius = 520;
@@ -30,8 +34,6 @@ class VornGroundBackground : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void paintGround(QPainter& painter, const QRectF& bounds, bool mirrored) const;
-
   VornProductPalette palette_;
   QPixmap picture_;  // the ground as last painted
   QSize pictureSize_;

@@ -15,23 +15,45 @@ VornGroundBackground::VornGroundBackground(VornProductPalette palette, QWidget* 
 }
 
 void VornGroundBackground::paintEvent(QPaintEvent* /*event*/) {
+  preparePicture();
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, picture_);
+}
+
+void VornGroundBackground::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Painted in a turn of its own, not in the first frame that shows it: a
+  // window's ground often first shows when a cover over it goes (a scan's
+  // overlay), in a frame that paints everything else as well.
+  if (!preparePending_) {
+    preparePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          preparePending_ = false;
+          preparePicture();
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+void VornGroundBackground::preparePicture() {
   // Both gradients over the whole window cost a millisecond and a half or
   // more, in every frame that shows any of the ground; the picture is kept
   // for the size, direction and pixel ratio it was painted at, and only
   // copied.
   const bool mirrored = layoutDirection() == Qt::RightToLeft;
   const qreal pixelRatio = devicePixelRatioF();
-  if (picture_.isNull() || pictureSize_ != size() || pictureMirrored_ != mirrored ||
-      picture_.devicePixelRatio() != pixelRatio) {
-    picture_ = QPixmap(size() * pixelRatio);
-    picture_.setDevicePixelRatio(pixelRatio);
-    QPainter painter(&picture_);
-    paint(painter, QRectF(rect()), palette_, mirrored);
-    pictureSize_ = size();
-    pictureMirrored_ = mirrored;
+  if (!picture_.isNull() && pictureSize_ == size() && pictureMirrored_ == mirrored &&
+      picture_.devicePixelRatio() == pixelRatio) {
+    return;
   }
-  QPainter painter(this);
-  painter.drawPixmap(0, 0, picture_);
+  picture_ = QPixmap(size() * pixelRatio);
+  picture_.setDevicePixelRatio(pixelRatio);
+  QPainter painter(&picture_);
+  paint(painter, QRectF(rect()), palette_, mirrored);
+  pictureSize_ = size();
+  pictureMirrored_ = mirrored;
 }
 
 void VornGroundBackground::paint(QPainter& painter, const QRectF& bounds, VornProductPalette palette,

@@ -32,9 +32,15 @@ class VornGroundBackground : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The picture for the present size, direction and pixel ratio, made if
+  // it is not.
+  void preparePicture();
+
   VornProductPalette palette_;
+  bool preparePending_ = false;
   QPixmap picture_;  // the ground as last painted
   QSize pictureSize_;
   bool pictureMirrored_ = false;

@@ -226,6 +226,15 @@ TEST_F(PerformanceViewTest, TheLowerCardsComeInTurnsAndEndAsWhenBuiltAtOnce) {
   once.show();
   settle();
   ASSERT_TRUE(once.isBuilt());
+  // A change of height climbs the nested layouts one widget per layout
+  // request, up to the scroll area that sizes the column: on a busy machine
+  // a few turns of the event loop can leave the last card's climb halfway
+  // (the column a row of tiles short, for a moment). Every pending request
+  // is handled before the panels are measured.
+  for (int round = 0; round < 20; ++round) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+  }
   for (const PerformanceMaintenanceView* view : {&turns, &once}) {
     SCOPED_TRACE(view == &turns ? "in turns" : "at once");
     EXPECT_EQ(shownSpinners(*view), 0U);

@@ -84,8 +84,8 @@ bool onWholePixel(double value) { return std::abs(value - std::round(value)) < 1
 // The nine pieces, where they give the whole drawing: plain source-over
 // painting at full opacity, no rotation or shear, the surface on whole
 // device pixels and larger than the tile.
-bool drawSurfaceInPieces(QPainter& painter, const QRectF& bounds, double outer, const QColor& fill, const QColor& stroke,
-                  double lineWidth) {
+bool drawSurfaceInPieces(QPainter& painter, const QRectF& bounds, double outer, const QColor& fill,
+                         const QColor& stroke, double lineWidth) {
   const QTransform device = painter.deviceTransform();
   if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
       device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0 ||

@@ -106,8 +106,8 @@ TEST_F(ApplicationShellTest, ALaterLaunchOpensEveryPathItWasGiven) {
     QCoreApplication::processEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_EQ(workspace.journal,
-            (std::vector<std::string>{"openItems /data/Photos /data/\xff\xfe /data/report.pdf", "mainWindowDidAppear"}));
+  EXPECT_EQ(workspace.journal, (std::vector<std::string>{"openItems /data/Photos /data/\xff\xfe /data/report.pdf",
+                                                         "mainWindowDidAppear"}));
   EXPECT_TRUE(shell.mainWindow().isVisible());
 }
 

@@ -46,14 +46,17 @@ void drawSurfaceWhole(QPainter& painter, const QRectF& bounds, double outer, con
 // their length, and the middle filled with the fill colour. Composed over the
 // ground this gives the whole drawing's pixels (to a rounding).
 struct SurfaceTile {
-  QImage image;  // (2 * corner + 1) device pixels square
+  QImage image;  // (2 * corner + 1) device pixels wide; as tall, or the surface's whole height
   int corner = 0;
 };
 
-SurfaceTile surfaceTile(double radius, const QColor& fill, const QColor& stroke, double lineWidth, double pixelRatio) {
+// `height`: the surface's whole height in device pixels for a surface too
+// low for the square tile (a capsule), else 0.
+SurfaceTile surfaceTile(double radius, const QColor& fill, const QColor& stroke, double lineWidth, double pixelRatio,
+                        int height) {
   const std::string key = std::to_string(radius) + ' ' + std::to_string(lineWidth) + ' ' +
                           std::to_string(pixelRatio) + ' ' + std::to_string(fill.rgba64()) + ' ' +
-                          std::to_string(stroke.rgba64());
+                          std::to_string(stroke.rgba64()) + ' ' + std::to_string(height);
   static std::mutex mutex;
   static std::map<std::string, SurfaceTile> tiles;
   const std::lock_guard lock(mutex);
@@ -63,12 +66,13 @@ SurfaceTile surfaceTile(double radius, const QColor& fill, const QColor& stroke,
   SurfaceTile tile;
   tile.corner = static_cast<int>(std::ceil(radius * pixelRatio)) + 1;
   const int side = 2 * tile.corner + 1;
-  tile.image = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+  const int tall = height > 0 ? height : side;
+  tile.image = QImage(side, tall, QImage::Format_ARGB32_Premultiplied);
   tile.image.setDevicePixelRatio(pixelRatio);
   tile.image.fill(Qt::transparent);
   {
     QPainter painter(&tile.image);
-    drawSurfaceWhole(painter, QRectF(0, 0, side / pixelRatio, side / pixelRatio), radius, fill, stroke, lineWidth);
+    drawSurfaceWhole(painter, QRectF(0, 0, side / pixelRatio, tall / pixelRatio), radius, fill, stroke, lineWidth);
   }
   // A theme has a handful of surfaces; a runaway caller cannot grow this
   // without bound.
@@ -83,7 +87,9 @@ bool onWholePixel(double value) { return std::abs(value - std::round(value)) < 1
 
 // The nine pieces, where they give the whole drawing: plain source-over
 // painting at full opacity, no rotation or shear, the surface on whole
-// device pixels and larger than the tile.
+// device pixels and wider than the tile. A surface lower than the tile (a
+// capsule, a slim button) is three: its ends at their whole height, and
+// the middle column stretched between them.
 bool drawSurfaceInPieces(QPainter& painter, const QRectF& bounds, double outer, const QColor& fill,
                          const QColor& stroke, double lineWidth) {
   const QTransform device = painter.deviceTransform();
@@ -98,14 +104,15 @@ bool drawSurfaceInPieces(QPainter& painter, const QRectF& bounds, double outer, 
       !onWholePixel(onDevice.height()) || outer <= 0 || outer > std::min(bounds.width(), bounds.height()) / 2) {
     return false;
   }
-  const SurfaceTile tile = surfaceTile(outer, fill, stroke, lineWidth, pixelRatio);
-  const int corner = tile.corner;
+  const int corner = static_cast<int>(std::ceil(outer * pixelRatio)) + 1;
   const int side = 2 * corner + 1;
   const int width = static_cast<int>(std::round(onDevice.width()));
   const int height = static_cast<int>(std::round(onDevice.height()));
-  if (width < side || height < side) {
+  if (width < side || height < 1) {
     return false;
   }
+  const bool low = height < side;
+  const SurfaceTile tile = surfaceTile(outer, fill, stroke, lineWidth, pixelRatio, low ? height : 0);
   // In device pixels from the surface's top left.
   const auto place = [&](double x, double y, double w, double h, QRectF source) {
     painter.drawImage(QRectF(bounds.x() + x / pixelRatio, bounds.y() + y / pixelRatio, w / pixelRatio, h / pixelRatio),
@@ -116,6 +123,13 @@ bool drawSurfaceInPieces(QPainter& painter, const QRectF& bounds, double outer, 
   const double middleHeight = height - 2 * corner;
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  if (low) {
+    place(0, 0, corner, height, QRectF(0, 0, corner, height));
+    place(width - corner, 0, corner, height, QRectF(far, 0, corner, height));
+    place(corner, 0, middleWidth, height, QRectF(corner, 0, 1, height));
+    painter.restore();
+    return true;
+  }
   place(0, 0, corner, corner, QRectF(0, 0, corner, corner));
   place(width - corner, 0, corner, corner, QRectF(far, 0, corner, corner));
   place(0, height - corner, corner, corner, QRectF(0, far, corner, corner));

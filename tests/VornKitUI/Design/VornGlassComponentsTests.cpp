@@ -147,10 +147,10 @@ TEST_F(VornGlassComponentsTest, GlassCardFillsAndOutlinesInsideItsEdge) {
   EXPECT_NEAR(qAlpha(image.pixel(image.width() / 2, 0)), alphaOf(0.14 + 0.06 * 0.86), 3);
 }
 
-// A glass surface is drawn from a kept picture of its corners and edges
-// where that gives the pixels of the whole drawing (filled and outlined as
-// one path), and drawn whole where it would not: faded, on a part of a
-// device pixel, or too small for its corners.
+// A glass surface is drawn from a kept picture of its corners and edges (a
+// capsule from its ends) where that gives the pixels of the whole drawing
+// (filled and outlined as one path), and drawn whole where it would not:
+// faded, on a part of a device pixel, or too narrow for its corners.
 TEST_F(VornGlassComponentsTest, GlassSurfaceInPiecesLooksLikeTheWholeDrawing) {
   const QColor fill = QColor::fromRgbF(1, 1, 1, 0.06F);
   const QColor stroke = QColor::fromRgbF(1, 1, 1, 0.14F);
@@ -188,6 +188,9 @@ TEST_F(VornGlassComponentsTest, GlassSurfaceInPiecesLooksLikeTheWholeDrawing) {
            {"a card placed inside", {7, 5, 300, 200}, 16, 1, 1, 1, 2},
            {"a half-point radius and a wider line", {0, 0, 120, 60}, 9.5, 1.5, 1, 1, 2},
            {"on a double-density screen", {3, 4, 200, 120}, 12, 1, 2, 1, 2},
+           {"a capsule: its ends and a stretched middle", {2, 3, 120, 27}, glassShape::capsuleRadius, 1, 1, 1, 2},
+           {"a capsule on a double-density screen", {2, 3, 96, 24}, glassShape::capsuleRadius, 1, 2, 1, 2},
+           {"a slim button", {0, 0, 200, 24}, 8, 1, 1, 1, 2},
            {"half a pixel in: drawn whole", {0.5, 0, 200, 120}, 12, 1, 1, 1, 0},
            {"faded: drawn whole", {0, 0, 200, 120}, 12, 1, 1, 0.5, 0},
            {"smaller than its corners: drawn whole", {0, 0, 26, 26}, 12, 1, 1, 1, 0},
@@ -201,11 +204,11 @@ TEST_F(VornGlassComponentsTest, GlassSurfaceInPiecesLooksLikeTheWholeDrawing) {
     const QImage whole = draw(canvas, test.pixelRatio, [&](QPainter& painter) {
       painter.setOpacity(test.opacity);
       painter.setRenderHint(QPainter::Antialiasing);
-      painter.fillPath(glassShape::roundedRect(test.bounds, test.radius), fill);
+      const double radius = test.radius < 0 ? test.bounds.height() / 2 : test.radius;
+      painter.fillPath(glassShape::roundedRect(test.bounds, radius), fill);
       const double inset = test.lineWidth / 2;
       painter.setPen(QPen(stroke, test.lineWidth));
-      painter.drawPath(glassShape::roundedRect(test.bounds.adjusted(inset, inset, -inset, -inset),
-                                               test.radius - inset));
+      painter.drawPath(glassShape::roundedRect(test.bounds.adjusted(inset, inset, -inset, -inset), radius - inset));
     });
     EXPECT_LE(largestDifference(pieces, whole), test.tolerance);
   }

@@ -84,13 +84,13 @@ void ApplicationShell::openMainWindow() {
 }
 
 void ApplicationShell::openPaths(const std::vector<std::string>& paths) {
-  const bool firstShow = window_ && !window_->isVisible();
+  const bool comesIntoView = window_ && !window_->isVisible();
   if (!paths.empty()) {
     commands_.openItems(paths);
   }
-  if (firstShow) {
+  if (comesIntoView) {
     // The views read what the paths changed (the scan's overlay, the
-    // sidebar's row for the folder) before the window first shows: a widget
+    // sidebar's row for the folder) before the window shows: a widget
     // added to a shown window is shown on its own a turn later, and that
     // asks the display server where the pointer is while the server is
     // still busy with the window's first picture.

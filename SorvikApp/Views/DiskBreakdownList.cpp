@@ -3,6 +3,7 @@
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/SunburstLayoutCache.h"
 #include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -145,13 +146,10 @@ void DiskBreakdownDelegate::paintRow(QPainter& painter, const QRect& rect, const
 
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(vorn::qColor(highlighted ? vorn::VornGlassTokens::surface3 : vorn::VornGlassTokens::surface1));
-  painter.drawRoundedRect(geometry.card, 10, 10);
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(highlighted ? withOpacity(row.color, 0.75) : vorn::qColor(vorn::VornGlassTokens::borderSubtle),
-                      1));
-  painter.drawRoundedRect(geometry.card.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
+  vorn::glassShape::fillAndStrokeInside(
+      painter, geometry.card, 10,
+      vorn::qColor(highlighted ? vorn::VornGlassTokens::surface3 : vorn::VornGlassTokens::surface1),
+      highlighted ? withOpacity(row.color, 0.75) : vorn::qColor(vorn::VornGlassTokens::borderSubtle));
 
   const QRectF symbolBox(geometry.icon.center().x() - 8, geometry.icon.center().y() - 8, 16, 16);
   painter.drawPixmap(symbolBox.topLeft(),

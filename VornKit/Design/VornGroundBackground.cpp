@@ -44,15 +44,14 @@ void VornGroundBackground::preparePicture() {
   // copied.
   const bool mirrored = layoutDirection() == Qt::RightToLeft;
   const qreal pixelRatio = devicePixelRatioF();
-  if (!picture_.isNull() && pictureSize_ == size() && pictureMirrored_ == mirrored &&
-      picture_.devicePixelRatio() == pixelRatio) {
+  if (!picture_.isNull() && picture_.devicePixelRatio() == pixelRatio && picture_.size() == size() * pixelRatio &&
+      pictureMirrored_ == mirrored) {
     return;
   }
   picture_ = QPixmap(size() * pixelRatio);
   picture_.setDevicePixelRatio(pixelRatio);
   QPainter painter(&picture_);
   paint(painter, QRectF(rect()), palette_, mirrored);
-  pictureSize_ = size();
   pictureMirrored_ = mirrored;
 }
 

@@ -42,7 +42,6 @@ class VornGroundBackground : public QWidget {
   VornProductPalette palette_;
   bool preparePending_ = false;
   QPixmap picture_;  // the ground as last painted
-  QSize pictureSize_;
   bool pictureMirrored_ = false;
 };
 

@@ -152,6 +152,12 @@ void VornSuiteQuickActionsStrip::setInputs(std::optional<int64_t> frozenAppCount
 
 void VornSuiteQuickActionsStrip::refreshPresence() {
   askedOnce_ = true;
+  // The answer on its way is fresh enough: a strip shown right after it is
+  // made would otherwise ask twice.
+  if (presencePending_) {
+    return;
+  }
+  presencePending_ = true;
   backgroundWork::run<std::vector<VornSuiteApp>>(
       this,
       [actions = actions_, currentApp = currentApp_] {
@@ -164,6 +170,7 @@ void VornSuiteQuickActionsStrip::refreshPresence() {
         return present;
       },
       [this](std::vector<VornSuiteApp> present) {
+        presencePending_ = false;
         present_ = std::move(present);
         rebuild();
       });

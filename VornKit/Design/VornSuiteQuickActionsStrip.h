@@ -69,8 +69,9 @@ class VornSuiteQuickActionsStrip : public QWidget {
   bool compact_;
   std::vector<VornSuiteApp> present_;  // the last answer
   bool askedOnce_ = false;
-  bool showingChips_ = false;
-  double cornerRadius_ = 0;  // the strip shows itself: no new question
+  bool presencePending_ = false;  // a question on its way
+  bool showingChips_ = false;     // the strip shows itself: no new question
+  double cornerRadius_ = 0;
   std::vector<VornSuiteChip> chips_;
   QWidget* row_ = nullptr;
   QHBoxLayout* rowLayout_ = nullptr;

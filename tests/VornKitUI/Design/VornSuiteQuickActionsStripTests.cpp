@@ -20,7 +20,10 @@ using uitest::turnEventLoopUntil;
 // The strip has answered its first presence question.
 void settle(VornSuiteQuickActionsStrip& strip) {
   int laidOut = 0;
-  QObject::connect(&strip, &VornSuiteQuickActionsStrip::chipsChanged, [&laidOut] { ++laidOut; });
+  // The strip outlives this call and may say so again later: the counter's
+  // connection ends with it.
+  QObject scope;
+  QObject::connect(&strip, &VornSuiteQuickActionsStrip::chipsChanged, &scope, [&laidOut] { ++laidOut; });
   ASSERT_TRUE(turnEventLoopUntil([&] { return laidOut > 0; }));
   // The new chips' layout request is handled on the next turns, as on screen.
   for (int round = 0; round < 4; ++round) {

@@ -13,7 +13,13 @@ void ensureIconTheme() {
     return;
   }
   ensured = true;
-  if (QIcon::hasThemeIcon(QStringLiteral("folder"))) {
+  // "hicolor" is every theme's last fallback, which holds applications'
+  // icons and no file types; a session that names nothing else has no theme
+  // of its own. Looking a name up in it walks all its folders (several
+  // milliseconds, and again after the search paths change), to no avail.
+  const QString named = QIcon::themeName();
+  const bool fallbackOnly = named.isEmpty() || named == QStringLiteral("hicolor");
+  if (!fallbackOnly && QIcon::hasThemeIcon(QStringLiteral("folder"))) {
     return;
   }
   QStringList paths = QIcon::themeSearchPaths();
@@ -23,7 +29,7 @@ void ensureIconTheme() {
   }
   paths.removeDuplicates();
   QIcon::setThemeSearchPaths(paths);
-  if (QIcon::themeName().isEmpty() || !QIcon::hasThemeIcon(QStringLiteral("folder"))) {
+  if (fallbackOnly || !QIcon::hasThemeIcon(QStringLiteral("folder"))) {
     QIcon::setThemeName(QStringLiteral("Adwaita"));
   }
   QIcon::setFallbackThemeName(QStringLiteral("hicolor"));

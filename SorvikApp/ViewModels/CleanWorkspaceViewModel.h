@@ -594,6 +594,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
     DuplicateTreeNodeRef tree;
   };
   static int64_t flowWorkerCount();
+  // For the passes that follow a scan on their own (one fewer).
+  static int64_t backgroundFlowWorkerCount();
   TaskHandle beginForegroundScan(const std::string& initialPath);
   // How a leftover scan was asked for: by itself (a dropped or chosen
   // application), or to uninstall completely or reset an installed one.

@@ -20,14 +20,24 @@
 
 namespace sorvik {
 
-int64_t CleanWorkspaceViewModel::flowWorkerCount() {
-  int64_t processors = 1;
+namespace {
+
+int64_t processorsOfThisProcess() {
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-    processors = CPU_COUNT(&set);
-  }
-  return std::min<int64_t>(std::max<int64_t>(processors, 2), 8);
+  return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+}  // namespace
+
+int64_t CleanWorkspaceViewModel::flowWorkerCount() {
+  return std::clamp<int64_t>(processorsOfThisProcess(), 2, 8);
+}
+
+int64_t CleanWorkspaceViewModel::backgroundFlowWorkerCount() {
+  // A pass the user did not start leaves a processor to the window: with
+  // every processor hashing, each frame waits for a turn on one.
+  return std::clamp<int64_t>(processorsOfThisProcess() - 1, 1, 8);
 }
 
 TaskHandle CleanWorkspaceViewModel::beginForegroundScan(const std::string& initialPath) {

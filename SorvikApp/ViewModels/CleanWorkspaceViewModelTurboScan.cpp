@@ -266,7 +266,7 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
     std::optional<DuplicateFlowResult> result;
     std::exception_ptr failure;
     try {
-      DuplicateScanResult found = engines->makeDuplicateFinder(true, flowWorkerCount())
+      DuplicateScanResult found = engines->makeDuplicateFinder(true, backgroundFlowWorkerCount())
                                       ->fromCandidates(candidates, rootPath, onProgress, run.cancellation());
       // The list is shared with the scan's result the view model keeps; it
       // served the hashing only, so this pass lets go of it before the

@@ -245,6 +245,11 @@ TEST_F(WorkspaceTurboScanTest, TheBackgroundPassPublishesItsGroupsAndTellsOnlyWh
     EXPECT_TRUE(viewModel->selectedDuplicateURLs.get().empty());
     EXPECT_EQ(toastText(), test.toast);
     EXPECT_EQ(engines.calls().back(), "duplicates.fromCandidates /data/Projects");
+    // A processor is left to the window.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+    EXPECT_EQ(engines.lastWorkers.load(), std::clamp(CPU_COUNT(&set) - 1, 1, 8));
   }
 }
 

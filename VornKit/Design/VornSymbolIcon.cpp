@@ -1095,6 +1095,18 @@ constexpr std::array<Entry, 39> aiAndFeedbackEntries{{
     {"memorychip", "drive-harddisk-solidstate-symbolic"},
 }};
 
+// Without its vector forms a theme may answer a symbolic name with the
+// stem's full-colour picture in one large size only (a 512-pixel phone for
+// "phone-symbolic"): decoding and scaling it took 10 ms and more, for a
+// picture that the one-colour check turns down. An icon with no size within
+// eight times the wanted one is not asked for its picture.
+bool offersNearSize(const QIcon& icon, int side) {
+  const QList<QSize> sizes = icon.availableSizes();
+  return sizes.isEmpty() || std::any_of(sizes.begin(), sizes.end(), [side](const QSize& size) {
+           return std::min(size.width(), size.height()) <= 8 * side;
+         });
+}
+
 // Whether the picture is one colour over transparency, as a symbolic icon
 // is. A theme without the symbolic name (or whose symbolic forms this Qt
 // cannot read, SVG without the SVG engine) answers with the full-colour
@@ -1209,7 +1221,8 @@ QPixmap pixmap(std::string_view symbolName, int side, const QColor& tint, qreal 
   result.fill(Qt::transparent);
   QPainter painter(&result);
   const QIcon themed = QIcon::fromTheme(QString::fromUtf8(entry->theme.data(), static_cast<qsizetype>(entry->theme.size())));
-  const QPixmap shape = themed.isNull() ? QPixmap() : themed.pixmap(QSize(side, side), devicePixelRatio);
+  const QPixmap shape =
+      themed.isNull() || !offersNearSize(themed, side) ? QPixmap() : themed.pixmap(QSize(side, side), devicePixelRatio);
   if (isSingleColour(shape)) {
     // A symbolic icon is one shape: keep its coverage, paint it in the tint.
     painter.drawPixmap(QRect(0, 0, side, side), shape);

@@ -544,16 +544,21 @@ TEST_F(VornGlassComponentsTest, APaintedSymbolIsKeptForItsTintSizeAndRatio) {
 // full-colour icon of the shorter name ("emblem-system" for
 // "emblem-system-symbolic"); tinted, that became a solid blob, and every
 // symbol of the window changed look as soon as a file list set the theme.
+// Nor is an icon read that the theme has only far larger than asked (a
+// 512-pixel picture for a 16-pixel symbol).
 TEST_F(VornGlassComponentsTest, OnlyASingleColourThemeIconReplacesTheDrawing) {
   struct Case {
     const char* name;
-    const char* file;  // below the theme's 16x16/emblems folder
+    const char* file;  // below the theme's <side>x<side>/emblems folder
+    int side;
     bool twoColours;
     bool themeUsed;
   };
   const Case cases[] = {
-      {"full-colour icon of the shorter name", "emblem-system.png", true, false},
-      {"symbolic icon", "emblem-system-symbolic.png", false, true},
+      {"full-colour icon of the shorter name", "emblem-system.png", 16, true, false},
+      {"symbolic icon", "emblem-system-symbolic.png", 16, false, true},
+      {"symbolic icon, a larger size", "emblem-system-symbolic.png", 64, false, true},
+      {"only a far larger picture", "emblem-system-symbolic.png", 512, false, false},
   };
   const QStringList searchPaths = QIcon::themeSearchPaths();
   const QString themeName = QIcon::themeName();
@@ -563,23 +568,26 @@ TEST_F(VornGlassComponentsTest, OnlyASingleColourThemeIconReplacesTheDrawing) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QDir theme(folder.filePath("Sample"));
-    ASSERT_TRUE(theme.mkpath("16x16/emblems"));
+    const QString directory = QStringLiteral("%1x%1/emblems").arg(row.side);
+    ASSERT_TRUE(theme.mkpath(directory));
     QFile index(theme.filePath("index.theme"));
     ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write("[Icon Theme]\nName=Sample\nDirectories=16x16/emblems\n\n"
-                "[16x16/emblems]\nSize=16\nType=Fixed\n");
+    index.write(QStringLiteral("[Icon Theme]\nName=Sample\nDirectories=%1\n\n[%1]\nSize=%2\nType=Fixed\n")
+                    .arg(directory)
+                    .arg(row.side)
+                    .toUtf8());
     index.close();
     // A filled square: one colour, or two halves.
-    QImage icon(16, 16, QImage::Format_ARGB32);
+    QImage icon(row.side, row.side, QImage::Format_ARGB32);
     icon.fill(QColor(190, 190, 190));
     if (row.twoColours) {
-      for (int y = 8; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
+      for (int y = row.side / 2; y < row.side; ++y) {
+        for (int x = 0; x < row.side; ++x) {
           icon.setPixelColor(x, y, QColor(40, 90, 200));
         }
       }
     }
-    ASSERT_TRUE(icon.save(theme.filePath(QStringLiteral("16x16/emblems/") + row.file)));
+    ASSERT_TRUE(icon.save(theme.filePath(directory + QLatin1Char('/') + row.file)));
     QIcon::setThemeSearchPaths({folder.path()});
     QIcon::setThemeName("Sample");
     QIcon::setFallbackThemeName("Sample");

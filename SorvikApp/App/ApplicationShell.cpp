@@ -11,10 +11,13 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QSystemTrayIcon>
+#include <QThread>
+#include <QWindow>
 
 namespace sorvik {
 
@@ -67,6 +70,21 @@ void prepareFirstFrame(QWidget& window) {
   (void)QCursor::pos();  // a round trip: the server has read the buffer
 }
 
+// Handles the window's events until the display server has shown it (its
+// first exposure paints the whole window), for a tenth of a second at most:
+// a window manager may keep a new window back, and the work waits no longer.
+void awaitFirstExposure(QWidget& window) {
+  QWindow* handle = window.windowHandle();
+  QElapsedTimer waited;
+  waited.start();
+  while (handle != nullptr && !handle->isExposed() && waited.elapsed() < 100) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!handle->isExposed()) {
+      QThread::usleep(500);  // the server's answer is on its way
+    }
+  }
+}
+
 }  // namespace
 
 void ApplicationShell::openMainWindow() {
@@ -85,6 +103,14 @@ void ApplicationShell::openMainWindow() {
 
 void ApplicationShell::openPaths(const std::vector<std::string>& paths) {
   const bool comesIntoView = window_ && !window_->isVisible();
+  // At start-up (before the event loop runs: the wait below handles events
+  // itself) the work the paths start waits for the window's first picture,
+  // which took three times its own time on the processor while a scan's
+  // threads held every one.
+  const bool holdsWork = comesIntoView && !paths.empty() && QThread::currentThread()->loopLevel() == 0;
+  if (holdsWork) {
+    commands_.holdWork();
+  }
   if (!paths.empty()) {
     commands_.openItems(paths);
   }
@@ -97,6 +123,10 @@ void ApplicationShell::openPaths(const std::vector<std::string>& paths) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   }
   openMainWindow();
+  if (holdsWork) {
+    awaitFirstExposure(*window_);
+    commands_.releaseWork();
+  }
 }
 
 void ApplicationShell::scheduleRefresh() {

@@ -61,6 +61,8 @@ class ViewModelWorkspace : public QObject, public WorkspaceCommands {
   void cancelActiveScan() override;
   void toggleQuickLookForFocusedItem() override;
   void openItems(const std::vector<std::string>& paths) override;
+  void holdWork() override { viewModel_.holdWork(); }
+  void releaseWork() override { viewModel_.releaseWork(); }
 
  signals:
   void changed();

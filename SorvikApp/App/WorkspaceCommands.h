@@ -65,6 +65,9 @@ class WorkspaceCommands : public SpacePreviewTarget {
   // application inspected, on the shredder tab each queued); those that do
   // not exist are named in an error toast.
   virtual void openItems(const std::vector<std::string>& paths) = 0;
+  // Work the operations start in between waits for the release.
+  virtual void holdWork() = 0;
+  virtual void releaseWork() = 0;
 
   // The tray panel's operations. The volumes are read off the GUI thread;
   // the memory sample is taken at once.

@@ -110,6 +110,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Releases the fields; cancels nothing and saves nothing.
   ~CleanWorkspaceViewModel() override;
 
+  // Work started in between waits for the release (the window's first
+  // frame, before a scan the command line asked for takes every processor).
+  void holdWork();
+  void releaseWork();
+
   // ---- Published state: features and settings ----
 #define SORVIK_DECLARE_FIELD(Type, name, ...) Published<Type> name{*this, std::in_place, __VA_ARGS__};
 #define SORVIK_DECLARE_OBSERVED_FIELD(Type, name, hook, ...) \

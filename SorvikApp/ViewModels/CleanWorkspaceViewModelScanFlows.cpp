@@ -34,6 +34,10 @@ int64_t CleanWorkspaceViewModel::flowWorkerCount() {
   return std::clamp<int64_t>(processorsOfThisProcess(), 2, 8);
 }
 
+void CleanWorkspaceViewModel::holdWork() { services_.workQueues->hold(); }
+
+void CleanWorkspaceViewModel::releaseWork() { services_.workQueues->release(); }
+
 int64_t CleanWorkspaceViewModel::backgroundFlowWorkerCount() {
   // A pass the user did not start leaves a processor to the window: with
   // every processor hashing, each frame waits for a turn on one.

@@ -67,12 +67,58 @@ class QueuedJob final : public QRunnable {
 }  // namespace
 
 void WorkQueues::start(QThreadPool& pool, Job job, bool lowerPriority) {
+  {
+    const std::lock_guard lock(heldLock_);
+    if (holds_ > 0) {
+      held_.push_back({&pool, std::move(job), lowerPriority});
+      return;
+    }
+  }
+  startNow(pool, std::move(job), lowerPriority);
+}
+
+void WorkQueues::startNow(QThreadPool& pool, Job job, bool lowerPriority) {
   auto* queued = new QueuedJob(std::move(job), lowerPriority, &jobsEnded_);
   threadHandOff::released(queued);
   pool.start(queued);
 }
 
+void WorkQueues::hold() {
+  const std::lock_guard lock(heldLock_);
+  ++holds_;
+}
+
+void WorkQueues::release() {
+  {
+    const std::lock_guard lock(heldLock_);
+    if (holds_ == 0) {
+      return;
+    }
+    --holds_;
+  }
+  startHeldUnlessHeld();
+}
+
+void WorkQueues::startHeldUnlessHeld() {
+  std::vector<HeldJob> jobs;
+  {
+    const std::lock_guard lock(heldLock_);
+    if (holds_ > 0) {
+      return;
+    }
+    jobs.swap(held_);
+  }
+  for (HeldJob& held : jobs) {
+    startNow(*held.pool, std::move(held.job), held.lowerPriority);
+  }
+}
+
 void WorkQueues::waitForDone() {
+  {
+    const std::lock_guard lock(heldLock_);
+    holds_ = 0;
+  }
+  startHeldUnlessHeld();
   userInitiated_.waitForDone();
   utility_.waitForDone();
   threadHandOff::acquired(&jobsEnded_);

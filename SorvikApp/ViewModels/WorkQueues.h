@@ -13,6 +13,8 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <mutex>
+#include <vector>
 
 namespace sorvik {
 
@@ -33,8 +35,15 @@ class WorkQueues {
   void startUserInitiated(Job job);
   void startUtility(Job job);
 
-  // Blocks until every job started so far has ended; what the jobs wrote is
-  // then visible to the caller.
+  // Jobs started between `hold` and its `release` wait, in their order,
+  // and start at the release (holds nest: the last release starts them).
+  // The window's first frame is painted before a scan that the command
+  // line started takes every processor.
+  void hold();
+  void release();
+
+  // Blocks until every job started so far has ended, held ones too (they
+  // start now); what the jobs wrote is then visible to the caller.
   void waitForDone();
 
   // What a utility job does first on its thread: nice 10 and the lowest
@@ -42,10 +51,22 @@ class WorkQueues {
   static void lowerCurrentThreadPriority();
 
  private:
+  struct HeldJob {
+    QThreadPool* pool;
+    Job job;
+    bool lowerPriority;
+  };
+
   void start(QThreadPool& pool, Job job, bool lowerPriority);
+  void startNow(QThreadPool& pool, Job job, bool lowerPriority);
+  // Starts the held jobs when nothing holds them any more.
+  void startHeldUnlessHeld();
 
   QThreadPool userInitiated_;
   QThreadPool utility_;
+  std::mutex heldLock_;
+  int holds_ = 0;
+  std::vector<HeldJob> held_;
   // The address the jobs' ends are announced on (see ThreadHandOff).
   char jobsEnded_ = 0;
 };

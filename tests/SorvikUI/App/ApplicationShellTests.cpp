@@ -63,9 +63,11 @@ TEST_F(ApplicationShellTest, OpenedPathsBringTheWindowAndGoToTheWorkspace) {
   EXPECT_FALSE(shell.mainWindow().isVisible());
   shell.openPaths({"/home/a/Photos", "/tmp/x y"});
   EXPECT_TRUE(shell.mainWindow().isVisible());
-  // The paths are opened before the window first shows.
-  EXPECT_EQ(workspace.journal,
-            (std::vector<std::string>{"openItems /home/a/Photos /tmp/x y", "mainWindowDidAppear"}));
+  // The paths are opened before the window first shows; the work they
+  // start waits until it has been shown.
+  EXPECT_EQ(workspace.journal, (std::vector<std::string>{"holdWork", "openItems /home/a/Photos /tmp/x y",
+                                                         "mainWindowDidAppear", "releaseWork"}));
+  EXPECT_TRUE(shell.mainWindow().windowHandle()->isExposed());
   // A second launch without paths only brings the window forward.
   workspace.journal.clear();
   shell.mainWindow().close();
@@ -106,8 +108,9 @@ TEST_F(ApplicationShellTest, ALaterLaunchOpensEveryPathItWasGiven) {
     QCoreApplication::processEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_EQ(workspace.journal, (std::vector<std::string>{"openItems /data/Photos /data/\xff\xfe /data/report.pdf",
-                                                         "mainWindowDidAppear"}));
+  EXPECT_EQ(workspace.journal,
+            (std::vector<std::string>{"holdWork", "openItems /data/Photos /data/\xff\xfe /data/report.pdf",
+                                      "mainWindowDidAppear", "releaseWork"}));
   EXPECT_TRUE(shell.mainWindow().isVisible());
 }
 

@@ -64,6 +64,9 @@ class FakeWorkspace : public QObject, public WorkspaceCommands {
     note(line);
   }
 
+  void holdWork() override { note("holdWork"); }
+  void releaseWork() override { note("releaseWork"); }
+
   void note(std::string line) { journal.push_back(std::move(line)); }
 
   vorn::VornLanguage lang = vorn::VornLanguage::en;

@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <latch>
 #include <memory>
 #include <thread>
@@ -149,6 +151,55 @@ TEST_F(WorkQueueTest, UtilityJobsRunAtALowerPriorityThanUserInitiatedOnes) {
   EXPECT_GE(utilityNice.load(), 10);
   // A user-initiated job keeps the priority of the program.
   EXPECT_EQ(userNice.load(), ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())));
+}
+
+TEST_F(WorkQueueTest, HeldJobsWaitForTheLastReleaseAndStartInTheirOrder) {
+  std::mutex lock;
+  std::vector<int> ran;
+  const auto job = [&](int value) {
+    return [&, value] {
+      const std::lock_guard held(lock);
+      ran.push_back(value);
+    };
+  };
+  WorkQueues one{1, 1};  // one thread each: the order is the start order
+  one.hold();
+  one.hold();
+  one.startUserInitiated(job(1));
+  one.startUtility(job(2));
+  one.startUserInitiated(job(3));
+  one.release();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // time they would have had
+  {
+    const std::lock_guard held(lock);
+    EXPECT_TRUE(ran.empty());
+  }
+  one.release();
+  one.release();  // one too many: nothing to undo
+  one.startUserInitiated(job(4));
+  one.waitForDone();
+  const std::lock_guard held(lock);
+  ASSERT_EQ(ran.size(), 4u);
+  // Each pool keeps its jobs' order; the one started after the release ran last on its pool.
+  std::vector<int> user;
+  for (const int value : ran) {
+    if (value != 2) {
+      user.push_back(value);
+    }
+  }
+  EXPECT_EQ(user, (std::vector<int>{1, 3, 4}));
+}
+
+TEST_F(WorkQueueTest, WaitingForTheJobsStartsTheHeldOnes) {
+  std::atomic<int> ran{0};
+  queues.hold();
+  queues.startUserInitiated([&] { ++ran; });
+  queues.startUtility([&] { ++ran; });
+  queues.waitForDone();  // would never return if they stayed held
+  EXPECT_EQ(ran.load(), 2);
+  queues.startUserInitiated([&] { ++ran; });  // and nothing holds the next ones
+  queues.waitForDone();
+  EXPECT_EQ(ran.load(), 3);
 }
 
 }  // namespace

@@ -378,24 +378,68 @@ void SunburstInteractiveCanvas::paintEvent(QPaintEvent*) {
   const SunburstSegment* hovered = hoveredSegment();
   paintSectors(painter, hovered);
   painter.setRenderHint(QPainter::Antialiasing);
-  const SunburstGeometry geometry = drawingGeometry();
-  const QPointF center(geometry.centerX, geometry.centerY);
-  const double radius = geometry.radius;
-
-  const bool hubLit = hover_.isHubHovered() && canDrillUp_;
-  QColor hubFill = hubLit ? withOpacity(vorn::vornWhite(1), 0.16) : QColor(0x0B, 0x21, 0x24);
-  if (!hubLit) {
-    hubFill.setAlphaF(0.78F);
-  }
-  painter.setBrush(hubFill);
-  painter.setPen(QPen(hubLit ? accent() : vorn::qColor(vorn::VornGlassTokens::borderSubtle), 1.4));
-  const double hubRadius = radius * SunburstGeometry::hubDiscRatio;
-  painter.drawEllipse(center, hubRadius, hubRadius);
-  paintHubLabel(painter, geometry);
-
+  paintHub(painter, drawingGeometry(), hover_.isHubHovered() && canDrillUp_);
   if (hovered != nullptr) {
     paintTooltip(painter, *hovered);
   }
+}
+
+double SunburstInteractiveCanvas::hubLabelHeight() const {
+  const double lines = QFontMetricsF(fonts_->hubName).height() + QFontMetricsF(fonts_->hubSize).height() +
+                       QFontMetricsF(fonts_->caption2).height() + 2 * hubLabelSpacing;
+  return canDrillUp_ ? lines + hubSymbolSide + hubLabelSpacing : lines;
+}
+
+void SunburstInteractiveCanvas::paintHub(QPainter& painter, const SunburstGeometry& geometry, bool lit) {
+  // Drawn afresh, the disc and its three lines of text took a millisecond
+  // and more of every frame (the scan's first map, each hover's): the hub is
+  // kept as one picture of what it shows, over a box that holds the disc and
+  // the label's widest line, on whole device pixels so that it lands on the
+  // very pixels it would have been drawn on.
+  const double radius = geometry.radius;
+  const double half = std::max({radius * SunburstGeometry::hubDiscRatio + 2, radius * 0.26 + 22, hubLabelHeight() / 2 + 2});
+  const qreal ratio = devicePixelRatioF();
+  const QPointF topLeft(std::floor((geometry.centerX - half) * ratio) / ratio,
+                        std::floor((geometry.centerY - half) * ratio) / ratio);
+  QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                    .arg(geometry.centerX - topLeft.x())
+                    .arg(geometry.centerY - topLeft.y())
+                    .arg(radius)
+                    .arg(ratio)
+                    .arg(lit)
+                    .arg(canDrillUp_)
+                    .arg(static_cast<int>(language_));
+  if (activeNode_) {
+    key += QLatin1Char('\n') + nodeName(*activeNode_) + QLatin1Char('\n') +
+           qText(vorn::VornByteFormatter::format(activeNode_->effectiveSize())) + QLatin1Char('\n') +
+           qText(DiskMapTexts::fileCount(activeNode_->fileCount(), language_));
+  }
+  if (key != hubPictureKey_ || hubPicture_.isNull()) {
+    const int side = static_cast<int>(std::ceil(2 * half * ratio)) + 2;
+    QPixmap picture(side, side);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter hub(&picture);
+    hub.setRenderHint(QPainter::Antialiasing);
+    hub.translate(-topLeft);
+    drawHub(hub, geometry, lit);
+    hub.end();
+    hubPicture_ = std::move(picture);
+    hubPictureKey_ = std::move(key);
+  }
+  painter.drawPixmap(topLeft, hubPicture_);
+}
+
+void SunburstInteractiveCanvas::drawHub(QPainter& painter, const SunburstGeometry& geometry, bool lit) const {
+  QColor hubFill = lit ? withOpacity(vorn::vornWhite(1), 0.16) : QColor(0x0B, 0x21, 0x24);
+  if (!lit) {
+    hubFill.setAlphaF(0.78F);
+  }
+  painter.setBrush(hubFill);
+  painter.setPen(QPen(lit ? accent() : vorn::qColor(vorn::VornGlassTokens::borderSubtle), 1.4));
+  const double hubRadius = geometry.radius * SunburstGeometry::hubDiscRatio;
+  painter.drawEllipse(QPointF(geometry.centerX, geometry.centerY), hubRadius, hubRadius);
+  paintHubLabel(painter, geometry);
 }
 
 void SunburstInteractiveCanvas::paintHubLabel(QPainter& painter, const SunburstGeometry& geometry) const {
@@ -409,30 +453,24 @@ void SunburstInteractiveCanvas::paintHubLabel(QPainter& painter, const SunburstG
   const QFontMetricsF nameMetrics(nameFont);
   const QFontMetricsF sizeMetrics(sizeFont);
   const QFontMetricsF countMetrics(countFont);
-  constexpr double spacing = 3;
-  constexpr double symbolSide = 14;
-  double height = nameMetrics.height() + sizeMetrics.height() + countMetrics.height() + 2 * spacing;
-  if (canDrillUp_) {
-    height += symbolSide + spacing;
-  }
-  double y = geometry.centerY - height / 2;
+  double y = geometry.centerY - hubLabelHeight() / 2;
   const double left = geometry.centerX - width / 2;
   if (canDrillUp_) {
-    const QPixmap arrow = vorn::VornSymbolIcon::pixmap("arrow.uturn.up", static_cast<int>(symbolSide), accent(),
+    const QPixmap arrow = vorn::VornSymbolIcon::pixmap("arrow.uturn.up", static_cast<int>(hubSymbolSide), accent(),
                                                        devicePixelRatioF());
-    painter.drawPixmap(QPointF(geometry.centerX - symbolSide / 2, y), arrow);
-    y += symbolSide + spacing;
+    painter.drawPixmap(QPointF(geometry.centerX - hubSymbolSide / 2, y), arrow);
+    y += hubSymbolSide + hubLabelSpacing;
   }
   painter.setFont(nameFont);
   painter.setPen(vorn::qColor(vorn::VornGlassTokens::textPrimary));
   painter.drawText(QRectF(left, y, width, nameMetrics.height()), Qt::AlignCenter,
                    nameMetrics.elidedText(nodeName(*activeNode_), Qt::ElideMiddle, width));
-  y += nameMetrics.height() + spacing;
+  y += nameMetrics.height() + hubLabelSpacing;
   painter.setFont(sizeFont);
   painter.setPen(accent());
   painter.drawText(QRectF(left - 20, y, width + 40, sizeMetrics.height()), Qt::AlignCenter,
                    qText(vorn::VornByteFormatter::format(activeNode_->effectiveSize())));
-  y += sizeMetrics.height() + spacing;
+  y += sizeMetrics.height() + hubLabelSpacing;
   painter.setFont(countFont);
   painter.setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
   painter.drawText(QRectF(left - 20, y, width + 40, countMetrics.height()), Qt::AlignCenter,

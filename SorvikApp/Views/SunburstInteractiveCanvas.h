@@ -148,7 +148,13 @@ class SunburstInteractiveCanvas : public QWidget {
   // The dimmed picture with the hovered sector lifted out of it.
   const QImage& hoveredLayer(const std::string& hoveredID, const SunburstSegment* hovered);
   void paintSectors(QPainter& painter, const SunburstSegment* hovered);
+  // The disc over the centre and the folder's name, size and file count.
+  void paintHub(QPainter& painter, const SunburstGeometry& geometry, bool lit);
+  void drawHub(QPainter& painter, const SunburstGeometry& geometry, bool lit) const;
   void paintHubLabel(QPainter& painter, const SunburstGeometry& geometry) const;
+  double hubLabelHeight() const;
+  static constexpr double hubLabelSpacing = 3;
+  static constexpr double hubSymbolSide = 14;
   void paintTooltip(QPainter& painter, const SunburstSegment& segment) const;
   QRectF tooltipCard(const SunburstSegment& segment) const;
 
@@ -178,6 +184,9 @@ class SunburstInteractiveCanvas : public QWidget {
   std::optional<PictureJob> restingJob_;
   std::optional<PictureJob> dimmedJob_;
   std::optional<QPointF> pressedAt_;
+  // The hub as last drawn, and what it showed where.
+  QPixmap hubPicture_;
+  QString hubPictureKey_;
   int paintCount_ = 0;
 };
 

@@ -520,6 +520,40 @@ TEST_F(DiskMapPanelTest, TheHubGoesUpAndASectorOpens) {
   EXPECT_EQ(viewModel->activeDiskNode()->path(), "/r");
 }
 
+// The hub is kept as a picture of what it shows: a folder's own, drawn
+// again when the folder or the hub's light changes, and the very pixels of
+// a first drawing when the map comes back to it.
+TEST_F(DiskMapPanelTest, TheHubShowsTheFolderItIsOn) {
+  show();
+  scan(tree());
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const SunburstGeometry geometry = canvas.drawingGeometry();
+  const QPoint center(static_cast<int>(geometry.centerX), static_cast<int>(geometry.centerY));
+  const int reach = static_cast<int>(geometry.radius * SunburstGeometry::hubDiscRatio) - 2;
+  const QRect hub(center - QPoint(reach, reach), center + QPoint(reach, reach));
+  settle();
+  const QImage atRoot = canvas.grab().toImage();
+
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, middleOf(canvas, canvas.segments()[0]));
+  settle();
+  ASSERT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+  moveTo(canvas, QPoint(1, 1));
+  settle();
+  const QImage inFolder = canvas.grab().toImage();
+  EXPECT_NE(inFolder.copy(hub), atRoot.copy(hub));
+  moveTo(canvas, center);
+  settle();
+  ASSERT_TRUE(canvas.isHubHovered());
+  EXPECT_NE(canvas.grab().toImage().copy(hub), inFolder.copy(hub));  // lit
+
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, center);
+  settle();
+  ASSERT_EQ(viewModel->activeDiskNode()->path(), "/r");
+  moveTo(canvas, QPoint(1, 1));
+  settle();
+  EXPECT_TRUE(canvas.grab().toImage() == atRoot);
+}
+
 TEST_F(DiskMapPanelTest, TheTreemapGatheringTileIsInert) {
   show();
   std::vector<DiskNode> children;

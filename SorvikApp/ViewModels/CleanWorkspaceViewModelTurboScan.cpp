@@ -152,19 +152,27 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
           throw vorn::CancellationError{};
         }
       }
+      // The scan's worker threads freed their reading state into arenas of
+      // their own. A duplicate pass that follows hashes on those very
+      // threads and reuses it, and gives back what is left when it ends;
+      // given back here, while the window drew its first map, the trim's
+      // work and the faults of the pages it returned made that frame a
+      // third longer (and the pass took the pages again). Without a pass it
+      // would stay resident beside everything the window builds next.
+      const bool passFollows = flow->options.includeDuplicatesInBackground && !candidates.empty();
       back.post([runId = run.runId, flow, root, candidates = std::move(candidates), duration,
                  artifacts = std::move(artifacts)](CleanWorkspaceViewModel& viewModel) mutable {
         DiskScanResult summary{root, {}, std::move(candidates), 0, duration};
         viewModel.finishDiskScan(runId, *flow, std::move(summary), std::move(artifacts));
       });
+      if (!passFollows) {
+        vorn::releaseFreedHeap();
+      }
     } catch (...) {
       back.post([runId = run.runId, failure = std::current_exception(), artifactPass](
                     CleanWorkspaceViewModel& viewModel) { viewModel.failDiskScan(runId, failure, artifactPass); });
+      vorn::releaseFreedHeap();
     }
-    // The scan's worker threads freed their reading state into arenas of
-    // their own, which would keep it resident beside everything the window
-    // and the duplicate pass build next.
-    vorn::releaseFreedHeap();
   });
 }
 

@@ -397,7 +397,8 @@ void SunburstInteractiveCanvas::paintHub(QPainter& painter, const SunburstGeomet
   // the label's widest line, on whole device pixels so that it lands on the
   // very pixels it would have been drawn on.
   const double radius = geometry.radius;
-  const double half = std::max({radius * SunburstGeometry::hubDiscRatio + 2, radius * 0.26 + 22, hubLabelHeight() / 2 + 2});
+  const double half =
+      std::max({radius * SunburstGeometry::hubDiscRatio + 2, radius * 0.26 + 22, hubLabelHeight() / 2 + 2});
   const qreal ratio = devicePixelRatioF();
   const QPointF topLeft(std::floor((geometry.centerX - half) * ratio) / ratio,
                         std::floor((geometry.centerY - half) * ratio) / ratio);

@@ -646,7 +646,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void runSequentialClusters(const TaskHandle& run, std::shared_ptr<const DiskScanFlow> flow,
                              std::vector<ScanCluster> activeClusters);
   void publishClusterProgress(uint64_t runId, const std::string& clusterStatus, const std::string& stageText);
-  void publishMergedClusters(uint64_t runId, bool first, DiskScanResult merged, std::vector<DevArtifactItem> artifacts);
+  void publishMergedClusters(uint64_t runId, const DiskScanFlow& flow, bool first, DiskScanResult merged,
+                             std::vector<DevArtifactItem> artifacts);
   void finishSequentialClusters(uint64_t runId, const DiskScanFlow& flow, int64_t totalBytes, double seconds,
                                 std::vector<IndexedDuplicateCandidate> candidates);
   void finishBackgroundDuplicates(uint64_t runId, const std::exception_ptr& failure,
@@ -665,6 +666,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
   std::optional<uint64_t> restoreRun_;
   // The run id of the foreground scan under way, if any.
   std::optional<uint64_t> runningScan_;
+  // Whether the duplicate candidates of the kept disk result went to the
+  // background pass rather than staying with it: a later duplicate search
+  // of that folder then walks it, as the tree lists only part of a crowded
+  // folder's files.
+  bool keptResultGaveCandidatesAway_ = false;
   uint64_t volumeRefreshRequests_ = 0;
   uint64_t newestPublishedVolumeRefresh_ = 0;
 };

@@ -108,7 +108,9 @@ class ClusterMerge {
     }
     DiskNode root("cluster:" + anchorPath, title, anchorPath, true, allocated.value(), logical.value(), files,
                   children_, std::chrono::system_clock::now());
-    return DiskScanResult{std::move(root), largeFiles_, candidates_, skippedEntries_, seconds};
+    // The candidates are gathered for the duplicate pass alone: they go to
+    // it at the end (takeCandidates), not into every merged result.
+    return DiskScanResult{std::move(root), largeFiles_, {}, skippedEntries_, seconds};
   }
 
   int64_t totalEffectiveBytes() const {
@@ -273,8 +275,8 @@ void CleanWorkspaceViewModel::runSequentialClusters(const TaskHandle& run, std::
         }
         back.post([runId = run.runId, first = !published,
                    merged = merge.result(flow->rootPath, flow->scanTitle, secondsSince(flow->startedAt)),
-                   artifacts = merge.artifacts()](CleanWorkspaceViewModel& viewModel) mutable {
-          viewModel.publishMergedClusters(runId, first, std::move(merged), std::move(artifacts));
+                   artifacts = merge.artifacts(), flow](CleanWorkspaceViewModel& viewModel) mutable {
+          viewModel.publishMergedClusters(runId, *flow, first, std::move(merged), std::move(artifacts));
         });
         published = true;
       }
@@ -297,13 +299,14 @@ void CleanWorkspaceViewModel::publishClusterProgress(uint64_t runId, const std::
   }
 }
 
-void CleanWorkspaceViewModel::publishMergedClusters(uint64_t runId, bool first, DiskScanResult merged,
-                                                    std::vector<DevArtifactItem> artifacts) {
+void CleanWorkspaceViewModel::publishMergedClusters(uint64_t runId, const DiskScanFlow& flow, bool first,
+                                                    DiskScanResult merged, std::vector<DevArtifactItem> artifacts) {
   if (runningScan_ != runId) {
     return;
   }
   const std::string anchor = merged.root.path();
   diskScanResult.set(std::move(merged));
+  keptResultGaveCandidatesAway_ = flow.options.includeDuplicatesInBackground;
   if (first || !activeDrillNodePath.get()) {
     activeDrillNodePath.set(anchor);
   }

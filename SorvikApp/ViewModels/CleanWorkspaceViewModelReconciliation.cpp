@@ -123,7 +123,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
         eraseRemoved(next->largeFiles, removed, [](const LargeFileItem& item) -> const std::string& {
           return item.id;
         });
-        // A duplicate pass may still be hashing from the shared list: the
+        // A copy of the result made elsewhere keeps its list: the
         // survivors then go into a list of this result's own.
         next->duplicateCandidates.mutate([&removed](std::vector<IndexedDuplicateCandidate>& candidates) {
           eraseRemoved(candidates, removed,

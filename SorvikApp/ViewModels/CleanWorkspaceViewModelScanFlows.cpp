@@ -160,10 +160,12 @@ void CleanWorkspaceViewModel::scanDuplicates(const std::string& folder) {
   const TaskHandle run = beginForegroundScan(folder);
   const bool skipBuildArtifacts = !includeBuildArtifactsInDuplicates.get();
   // The last disk scan of exactly this folder spares the walk, while build
-  // folders are skipped (the scan did not look inside them).
+  // folders are skipped (the scan did not look inside them), unless its
+  // candidates went to the background pass (its tree lists only part of a
+  // crowded folder's files).
   std::optional<DiskScanResult> reused;
   if (const std::optional<DiskScanResult>& result = diskScanResult.get();
-      skipBuildArtifacts && result && result->root.path() == root) {
+      skipBuildArtifacts && result && result->root.path() == root && !keptResultGaveCandidatesAway_) {
     reused = result;
   }
   runForegroundScan<DuplicateFlowResult>(

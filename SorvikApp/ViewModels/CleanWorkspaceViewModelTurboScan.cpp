@@ -129,15 +129,12 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
       if (run.isCancelled()) {
         throw vorn::CancellationError{};
       }
-      // The candidate list grew by doubling while the scan gathered it, and
-      // is kept as long as the result: its spare room (up to a third of it)
-      // goes back before anyone shares it.
-      result.duplicateCandidates.mutate(
-          [](std::vector<IndexedDuplicateCandidate>& candidates) { candidates.shrink_to_fit(); });
-      // The tree stays here for the artefact pass; the candidates for the
-      // duplicate pass that may follow.
+      // The tree stays here for the artefact pass. The candidates (gathered
+      // only for the duplicate pass, tens of MiB on a large home) go to that
+      // pass alone, which lets go of them once it has hashed: kept with the
+      // result too, they would stay beside the groups the pass finds.
       const DiskNode root = result.root;
-      DuplicateCandidateList candidates = result.duplicateCandidates;  // shared, not copied
+      DuplicateCandidateList candidates = std::exchange(result.duplicateCandidates, {});
       const double duration = result.durationSeconds;
       back.post([runId = run.runId, flow, result = std::move(result)](CleanWorkspaceViewModel& viewModel) mutable {
         viewModel.publishDiskPass(runId, *flow, std::move(result));
@@ -182,6 +179,7 @@ void CleanWorkspaceViewModel::publishDiskPass(uint64_t runId, const DiskScanFlow
   }
   const DiskNode root = result.root;
   diskScanResult.set(std::move(result));
+  keptResultGaveCandidatesAway_ = flow.options.includeDuplicatesInBackground;
   activeDrillNodePath.set(root.path());
   clearDiskHover();
   selectedDiskNodeID.set(std::nullopt);
@@ -274,14 +272,13 @@ void CleanWorkspaceViewModel::startBackgroundDuplicatePass(DuplicateCandidateLis
     std::optional<DuplicateFlowResult> result;
     std::exception_ptr failure;
     try {
-      DuplicateScanResult found = engines->makeDuplicateFinder(true, backgroundFlowWorkerCount())
-                                      ->fromCandidates(candidates, rootPath, onProgress, run.cancellation());
-      // The list is shared with the scan's result the view model keeps; it
-      // served the hashing only, so this pass lets go of it before the
-      // folder tree takes its room (the list goes with it when the result
-      // was replaced meanwhile), and gives back what the hashing's threads
-      // freed.
-      candidates = {};
+      // The list is the finder's alone: it goes as soon as the hashing no
+      // longer needs it.
+      DuplicateScanResult found =
+          engines->makeDuplicateFinder(true, backgroundFlowWorkerCount())
+              ->fromCandidates(std::exchange(candidates, {}), rootPath, onProgress, run.cancellation());
+      // What the hashing's threads freed goes back before the folder tree
+      // takes its room.
       vorn::releaseFreedHeap();
       if (run.isCancelled()) {
         throw vorn::CancellationError{};

@@ -57,10 +57,10 @@ class CoreDuplicateEngine final : public DuplicateEngine {
  public:
   CoreDuplicateEngine(bool skipBuildArtifacts, int64_t workers)
       : finder_(4096, true, true, skipBuildArtifacts, workers) {}
-  DuplicateScanResult fromCandidates(const std::vector<IndexedDuplicateCandidate>& candidates,
+  DuplicateScanResult fromCandidates(DuplicateCandidateList candidates,
                                      const std::string& rootPath, const ScanProgressHandler& onProgress,
                                      const vorn::CancellationToken& cancellation) const override {
-    return finder_.findDuplicates(candidates, rootPath, onProgress, cancellation);
+    return finder_.findDuplicates(std::move(candidates), rootPath, onProgress, cancellation);
   }
   DuplicateScanResult fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
                                    const vorn::CancellationToken& cancellation) const override {

@@ -21,7 +21,7 @@
 #include "SorvikCore/Models/DevArtifact.h"
 #include "SorvikCore/Models/DiskNode.h"
 #include "SorvikCore/Models/DiskScanResult.h"
-#include "SorvikCore/Models/IndexedDuplicateCandidate.h"
+#include "SorvikCore/Models/DuplicateCandidateList.h"
 #include "SorvikCore/Models/ScanProgress.h"
 #include "SorvikCore/Models/ShredOutcome.h"
 #include "SorvikCore/Models/ShredPassMode.h"
@@ -153,7 +153,7 @@ class DevArtifactEngine {
 class DuplicateEngine {
  public:
   virtual ~DuplicateEngine() = default;
-  virtual DuplicateScanResult fromCandidates(const std::vector<IndexedDuplicateCandidate>& candidates,
+  virtual DuplicateScanResult fromCandidates(DuplicateCandidateList candidates,
                                              const std::string& rootPath, const ScanProgressHandler& onProgress,
                                              const vorn::CancellationToken& cancellation) const = 0;
   virtual DuplicateScanResult fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,

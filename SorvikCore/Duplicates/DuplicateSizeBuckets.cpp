@@ -13,7 +13,9 @@ std::vector<FileEntryMeta> DuplicateSizeBuckets::takeSurvivors() {
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t left, size_t right) { return entries_[left].size > entries_[right].size; });
 
-  std::vector<FileEntryMeta> survivors;
+  // The survivors' indices first, so that their list is made at its size
+  // (hundreds of thousands of entries on a large home).
+  std::vector<size_t> kept;
   std::vector<size_t> bucket;
   for (size_t start = 0; start < order.size();) {
     size_t end = start + 1;
@@ -25,12 +27,16 @@ std::vector<FileEntryMeta> DuplicateSizeBuckets::takeSurvivors() {
                     order.begin() + static_cast<std::ptrdiff_t>(end));
       dropLaterHardLinks(bucket, [&](size_t index) { return entries_[index].identity; });
       if (bucket.size() >= 2) {
-        for (const size_t index : bucket) {
-          survivors.push_back(std::move(entries_[index]));
-        }
+        kept.insert(kept.end(), bucket.begin(), bucket.end());
       }
     }
     start = end;
+  }
+  std::vector<size_t>().swap(order);
+  std::vector<FileEntryMeta> survivors;
+  survivors.reserve(kept.size());
+  for (const size_t index : kept) {
+    survivors.push_back(std::move(entries_[index]));
   }
   // The room goes too: the scan holds on to this instance while it hashes.
   std::vector<FileEntryMeta>().swap(entries_);

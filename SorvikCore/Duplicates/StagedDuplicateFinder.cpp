@@ -193,30 +193,49 @@ StagedDuplicateFinder::StagedDuplicateFinder(int64_t minimumFileSize, bool skipG
       skipBuildArtifacts_(skipBuildArtifacts),
       maxConcurrency_(std::max<int64_t>(1, maxConcurrency)) {}
 
-DuplicateScanResult StagedDuplicateFinder::findDuplicates(const std::vector<IndexedDuplicateCandidate>& candidates,
+DuplicateScanResult StagedDuplicateFinder::findDuplicates(DuplicateCandidateList candidates,
                                                           const std::string& rootPath,
                                                           const ProgressCallback& onProgress,
                                                           const vorn::CancellationToken& cancellation) const {
-  DuplicateSizeBuckets sizes;
+  // Only a size two candidates share can hold a duplicate: the others get no
+  // entry (a path of their own) at all.
+  std::vector<int64_t> sizes;
+  sizes.reserve(candidates.size());
   int64_t byteTotal = 0;
   for (const IndexedDuplicateCandidate& candidate : candidates) {
     byteTotal = saturatingAdd(byteTotal, candidate.logicalSize);
     if (candidate.logicalSize >= minimumFileSize_) {
+      sizes.push_back(candidate.logicalSize);
+    }
+  }
+  std::sort(sizes.begin(), sizes.end());
+  const auto isShared = [&](int64_t size) {
+    const auto first = std::lower_bound(sizes.begin(), sizes.end(), size);
+    return sizes.end() - first >= 2 && first[1] == size;
+  };
+  DuplicateSizeBuckets buckets;
+  for (const IndexedDuplicateCandidate& candidate : candidates) {
+    if (candidate.logicalSize >= minimumFileSize_ && isShared(candidate.logicalSize)) {
       FileEntryMeta entry;
       entry.url = standardizedFilePath(candidate.path);
       entry.size = candidate.logicalSize;
       if (candidate.modificationTimeInterval) {
         entry.modificationDate = vorn::dateFromTimeInterval(*candidate.modificationTimeInterval);
       }
-      sizes.add(std::move(entry));
+      buckets.add(std::move(entry));
     }
   }
+  const auto candidateCount = static_cast<int64_t>(candidates.size());
+  // The entries hold all the hashing reads: the list goes (when this was its
+  // last holder) before the hashing's own memory is taken.
+  std::vector<int64_t>().swap(sizes);
+  candidates = {};
   if (cancellation.isCancelled()) {
     throw vorn::CancellationError{};
   }
   duplicates_detail::UnreadablePlaceLog unreadable;
-  return runVerificationStages(sizes.takeSurvivors(), static_cast<int64_t>(candidates.size()), byteTotal, rootPath,
-                               onProgress, cancellation, unreadable);
+  return runVerificationStages(buckets.takeSurvivors(), candidateCount, byteTotal, rootPath, onProgress, cancellation,
+                               unreadable);
 }
 
 DuplicateScanResult StagedDuplicateFinder::findDuplicates(const std::string& folderPath,

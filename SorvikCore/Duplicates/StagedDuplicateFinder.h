@@ -31,7 +31,7 @@
 
 #include "SorvikCore/Duplicates/DuplicateScanResult.h"
 #include "SorvikCore/Models/DiskNode.h"
-#include "SorvikCore/Models/IndexedDuplicateCandidate.h"
+#include "SorvikCore/Models/DuplicateCandidateList.h"
 #include "SorvikCore/Models/ScanProgress.h"
 #include "VornKit/Utilities/CancellationToken.h"
 
@@ -65,8 +65,10 @@ class StagedDuplicateFinder {
   int64_t maxConcurrency() const { return maxConcurrency_; }
 
   // From the candidates a disk scan indexed under `rootPath` (which only
-  // names the completion report). No folder or name rule applies.
-  DuplicateScanResult findDuplicates(const std::vector<IndexedDuplicateCandidate>& candidates,
+  // names the completion report). No folder or name rule applies. The list
+  // is let go of before the hashing starts: given its last holder, its
+  // memory goes back then.
+  DuplicateScanResult findDuplicates(DuplicateCandidateList candidates,
                                      const std::string& rootPath, const ProgressCallback& onProgress = {},
                                      const vorn::CancellationToken& cancellation = {}) const;
 

@@ -68,7 +68,7 @@ constexpr auto floodLength = std::chrono::seconds(1);
 // benchmark measures.
 class FloodingDuplicateEngine final : public DuplicateEngine {
  public:
-  DuplicateScanResult fromCandidates(const std::vector<IndexedDuplicateCandidate>&, const std::string& rootPath,
+  DuplicateScanResult fromCandidates(DuplicateCandidateList, const std::string& rootPath,
                                      const ScanProgressHandler& onProgress,
                                      const vorn::CancellationToken& cancellation) const override {
     return inFolder(rootPath, onProgress, cancellation);

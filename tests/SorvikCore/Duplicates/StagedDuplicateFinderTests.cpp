@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -165,6 +166,33 @@ TEST(StagedDuplicateFinderTest, GroupsAreLargestSavingFirstThenByHash) {
   EXPECT_EQ(result.groups[1].files.size(), 5u);
   EXPECT_LT(result.groups[2].hash, result.groups[3].hash);
   EXPECT_EQ(result.stats, (DuplicateScanStats{11, 11, 11, 4, 1'810'000}));
+}
+
+TEST(StagedDuplicateFinderTest, ALastHeldCandidateListGoesBeforeTheHashingAndASharedOneStays) {
+  TemporaryFolder folder;
+  const std::string content = seededBytes(9'000, 6);
+  std::vector<IndexedDuplicateCandidate> candidates{candidate(folder.writeFile("a", content)),
+                                                    candidate(folder.writeFile("b", content)),
+                                                    candidate(folder.writeFile("lone", seededBytes(7'000, 7)))};
+  const DuplicateCandidateList kept(candidates);
+
+  DuplicateCandidateList handedOn(candidates);
+  const std::weak_ptr<const std::vector<IndexedDuplicateCandidate>> watched = handedOn.stored();
+  std::vector<bool> goneWhileHashing;
+  const DuplicateScanResult result =
+      finder().findDuplicates(std::move(handedOn), folder.path().string(), [&](const ScanProgress& progress) {
+        if (progress.phase == ScanPhase::hashingPartial || progress.phase == ScanPhase::hashingFull) {
+          goneWhileHashing.push_back(watched.expired());
+        }
+      });
+  ASSERT_FALSE(goneWhileHashing.empty());
+  EXPECT_EQ(std::count(goneWhileHashing.begin(), goneWhileHashing.end(), false), 0);
+  ASSERT_EQ(result.groups.size(), 1u);
+  EXPECT_EQ(result.stats.totalFilesScanned, 3);
+
+  // A list someone else holds is only read.
+  EXPECT_EQ(finder().findDuplicates(kept, folder.path().string()).groups, result.groups);
+  EXPECT_EQ(kept.size(), 3u);
 }
 
 // ---------------------------------------------------------------------------

@@ -204,7 +204,7 @@ TEST_F(WorkspaceClusterTest, TheProgressiveRoadMergesClusterByCluster) {
   // A one-folder cluster gives its folder; a larger one the folders below its root.
   EXPECT_EQ(childPaths(), (std::vector<std::string>{"/h/B1", "/h/C", "/h/B2", "/h/A"}));
   EXPECT_EQ(merged.skippedEntries, 3);
-  EXPECT_EQ(merged.duplicateCandidates.size(), 2u);  // the same file is never its own duplicate
+  EXPECT_TRUE(merged.duplicateCandidates.empty());  // they go to the background pass
   EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/h");
   EXPECT_EQ(viewModel->devArtifacts.get().size(), 1u);
   const std::vector<DevArtifactCacheSelection> caches = engines.treeCacheSelections();
@@ -218,6 +218,9 @@ TEST_F(WorkspaceClusterTest, TheProgressiveRoadMergesClusterByCluster) {
   EXPECT_NE(toastText().find(": 13.0 KB."), std::string::npos) << toastText();
   EXPECT_TRUE(viewModel->isAnalyzingDuplicatesInBackground.get());
   bed.finishWork();
+  // The same file is never its own duplicate.
+  EXPECT_EQ(engines.candidatePathsAtEnd(),
+            (std::vector<std::vector<std::string>>{{"/h/shared/f", "/h/C/g"}}));
 }
 
 TEST_F(WorkspaceClusterTest, TheProgressiveRoadScansEveryFolderOnce) {

@@ -253,7 +253,7 @@ TEST_F(WorkspaceTurboScanTest, TheBackgroundPassPublishesItsGroupsAndTellsOnlyWh
   }
 }
 
-TEST_F(WorkspaceTurboScanTest, TheBackgroundPassHashesTheKeptListItselfWhichALaterDuplicateScanReusesAfterRemovals) {
+TEST_F(WorkspaceTurboScanTest, TheBackgroundPassTakesTheCandidatesAndALaterDuplicateScanWalksTheFolder) {
   disk.resultFor = [](const std::string&, const std::string& rootPath, const std::vector<std::string>&) {
     std::vector<IndexedDuplicateCandidate> candidates{
         {rootPath + "/a", 8192, std::nullopt}, {rootPath + "/b", 8192, 12.0}, {rootPath + "/c", 4096, std::nullopt}};
@@ -266,22 +266,10 @@ TEST_F(WorkspaceTurboScanTest, TheBackgroundPassHashesTheKeptListItselfWhichALat
   WorkspaceTestBed::deliverUntil([&] { return engines.calls().size() >= 2; });  // the pass waits at its gate
   ASSERT_TRUE(viewModel->isAnalyzingDuplicatesInBackground.get());
 
-  // The pass reads the very list the scan's result keeps: no copy of it.
-  const DuplicateCandidateList& kept = viewModel->diskScanResult.get()->duplicateCandidates;
-  EXPECT_EQ(engines.lastCandidateList(), &kept.items());
-
-  // A file removed while the pass hashes leaves the kept list; the pass
-  // reads on from the whole list it started with.
+  // The kept result does not hold the list the pass hashes from, and a file
+  // removed meanwhile leaves the pass's list alone.
+  EXPECT_TRUE(viewModel->diskScanResult.get()->duplicateCandidates.empty());
   viewModel->reconcileRemovedPaths({"/data/Projects/b"});
-  const auto paths = [](const DuplicateCandidateList& list) {
-    std::vector<std::string> result;
-    for (const IndexedDuplicateCandidate& candidate : list) {
-      result.push_back(candidate.path);
-    }
-    return result;
-  };
-  EXPECT_EQ(paths(viewModel->diskScanResult.get()->duplicateCandidates),
-            (std::vector<std::string>{"/data/Projects/a", "/data/Projects/c"}));
   engines.openGate();
   bed.finishWork();
   EXPECT_FALSE(viewModel->isAnalyzingDuplicatesInBackground.get());
@@ -289,13 +277,21 @@ TEST_F(WorkspaceTurboScanTest, TheBackgroundPassHashesTheKeptListItselfWhichALat
   EXPECT_EQ(engines.candidatePathsAtEnd()[0],
             (std::vector<std::string>{"/data/Projects/a", "/data/Projects/b", "/data/Projects/c"}));
 
-  // A duplicate scan of the same folder afterwards searches the kept list,
-  // as it stands after the removal.
+  // A duplicate scan of the same folder afterwards walks it: the scan's tree
+  // lists only part of a crowded folder's files.
   viewModel->scanDuplicates("/data/Projects");
   bed.finishWork();
-  EXPECT_EQ(engines.calls().back(), "duplicates.fromCandidates /data/Projects");
-  ASSERT_EQ(engines.candidatePathsAtEnd().size(), 2u);
-  EXPECT_EQ(engines.candidatePathsAtEnd()[1], (std::vector<std::string>{"/data/Projects/a", "/data/Projects/c"}));
+  EXPECT_EQ(engines.calls().back(), "duplicates.inFolder /data/Projects");
+
+  // Without the background pass nothing was handed on: the tree serves again.
+  ScanModuleOptions options = viewModel->scanOptions.get();
+  options.includeDuplicatesInBackground = false;
+  viewModel->scanOptions.set(options);
+  viewModel->scanUnifiedWorkspace("/data/Projects");
+  bed.finishWork();
+  viewModel->scanDuplicates("/data/Projects");
+  bed.finishWork();
+  EXPECT_EQ(engines.calls().back(), "duplicates.fromDiskTree /data/Projects");
 }
 
 TEST_F(WorkspaceTurboScanTest, FailuresShowTheirTextAndAFailedArtefactPassLeavesNoOldArtefacts) {

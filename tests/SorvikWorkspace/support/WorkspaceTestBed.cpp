@@ -347,14 +347,10 @@ std::vector<DevArtifactItem> FakeScanEngines::detectFromDiskTree(const DiskNode&
   return artifacts;
 }
 
-DuplicateScanResult FakeScanEngines::fromCandidates(const std::vector<IndexedDuplicateCandidate>& candidates,
+DuplicateScanResult FakeScanEngines::fromCandidates(DuplicateCandidateList candidates,
                                                     const std::string& rootPath,
                                                     const ScanProgressHandler& onProgress,
                                                     const vorn::CancellationToken& cancellation) const {
-  {
-    std::lock_guard guard(lock_);
-    lastCandidateList_ = &candidates;
-  }
   pass("duplicates.fromCandidates " + rootPath, onProgress, cancellation);
   std::vector<std::string> paths;
   for (const IndexedDuplicateCandidate& candidate : candidates) {
@@ -363,11 +359,6 @@ DuplicateScanResult FakeScanEngines::fromCandidates(const std::vector<IndexedDup
   std::lock_guard guard(lock_);
   candidatePathsAtEnd_.push_back(std::move(paths));
   return duplicates;
-}
-
-const std::vector<IndexedDuplicateCandidate>* FakeScanEngines::lastCandidateList() const {
-  std::lock_guard guard(lock_);
-  return lastCandidateList_;
 }
 
 std::vector<std::vector<std::string>> FakeScanEngines::candidatePathsAtEnd() const {

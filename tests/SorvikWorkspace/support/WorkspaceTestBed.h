@@ -164,7 +164,7 @@ class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
   std::vector<DevArtifactItem> detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
                                                   const ScanProgressHandler& onProgress,
                                                   const vorn::CancellationToken& cancellation) const override;
-  DuplicateScanResult fromCandidates(const std::vector<IndexedDuplicateCandidate>& candidates,
+  DuplicateScanResult fromCandidates(DuplicateCandidateList candidates,
                                      const std::string& rootPath, const ScanProgressHandler& onProgress,
                                      const vorn::CancellationToken& cancellation) const override;
   DuplicateScanResult fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
@@ -186,10 +186,8 @@ class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
   std::vector<std::string> calls() const;
   // The tool caches asked for by each artefact detection from a tree, in order.
   std::vector<DevArtifactCacheSelection> treeCacheSelections() const;
-  // The list the last duplicate search from candidates was given (the very
-  // object, to tell a shared list from a copy), and for each such search the
-  // candidates' paths as they stood when it ended.
-  const std::vector<IndexedDuplicateCandidate>* lastCandidateList() const;
+  // For each duplicate search from candidates, the candidates' paths as they
+  // stood when it ended.
   std::vector<std::vector<std::string>> candidatePathsAtEnd() const;
 
   std::vector<DevArtifactItem> artifacts;
@@ -209,7 +207,6 @@ class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
   mutable std::vector<std::string> calls_;
   std::set<std::string> letThrough_;
   mutable std::vector<DevArtifactCacheSelection> treeCacheSelections_;
-  mutable const std::vector<IndexedDuplicateCandidate>* lastCandidateList_ = nullptr;
   mutable std::vector<std::vector<std::string>> candidatePathsAtEnd_;
 };
 

@@ -337,34 +337,40 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
     unreadable.noteFile(stage2Candidates[index].url, readError);
     return hashed;
   };
-  const HashBuckets full = duplicates_detail::computeHashes(
+  HashBuckets full = duplicates_detail::computeHashes(
       stage2Candidates, comparisonItems(stage2.bucketStarts), ScanPhase::hashingFull,
       [&](duplicates_detail::HashingItem item, std::vector<std::optional<duplicates_detail::HashedFile>>& results) {
         hashByComparison(stage2Candidates, stage2.bucketStarts, item, wholeFile, results, unreadable);
       },
       onProgress, cancellation, maxConcurrency_);
 
-  for (const auto& [hash, entries] : full) {
+  // The hashing is done: each group takes its hash and its files' paths
+  // from the buckets and the list rather than copying them (a large home
+  // has hundreds of thousands of copies), and each bucket goes as it is read.
+  std::vector<FileEntryMeta>& stage2Files = stage2.files;
+  while (!full.empty()) {
+    auto bucket = full.extract(full.begin());
+    const std::vector<duplicates_detail::HashBucketEntry>& entries = bucket.mapped();
     if (entries.size() < 2) {
       continue;
     }
-    std::vector<const FileEntryMeta*> copies;
+    std::vector<FileEntryMeta*> copies;
     copies.reserve(entries.size());
     for (const auto& entry : entries) {
-      copies.push_back(&stage2Candidates[entry.index]);
+      copies.push_back(&stage2Files[entry.index]);
     }
     std::stable_sort(copies.begin(), copies.end(),
                      [](const FileEntryMeta* left, const FileEntryMeta* right) { return precedesInCopyOrder(*left, *right); });
     std::vector<std::string> files;
-    std::map<std::string, Date> dates;
+    std::vector<std::optional<Date>> dates;
     files.reserve(copies.size());
-    for (const FileEntryMeta* copy : copies) {
-      files.push_back(copy->url);
-      if (copy->modificationDate) {
-        dates.emplace(copy->url, *copy->modificationDate);
-      }
+    dates.reserve(copies.size());
+    for (FileEntryMeta* copy : copies) {
+      files.push_back(std::move(copy->url));
+      dates.push_back(copy->modificationDate);
     }
-    result.groups.emplace_back(hash, copies.front()->size, std::move(files), std::move(dates));
+    result.groups.push_back(
+        DuplicateGroup::withDates(std::move(bucket.key()), copies.front()->size, std::move(files), std::move(dates)));
   }
   std::stable_sort(result.groups.begin(), result.groups.end(), precedesInGroupOrder);
 

@@ -4,6 +4,8 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/ValueHashing.h"
 
+#include <algorithm>
+
 namespace sorvik {
 
 DuplicateGroup::DuplicateGroup(std::string hash, int64_t fileSize, std::vector<std::string> files,
@@ -29,6 +31,16 @@ DuplicateGroup::DuplicateGroup(std::string hash, int64_t fileSize, std::vector<s
   if (!anyDate) {
     fileDates.clear();
   }
+}
+
+DuplicateGroup DuplicateGroup::withDates(std::string hash, int64_t fileSize, std::vector<std::string> files,
+                                         std::vector<std::optional<Date>> fileDates) {
+  DuplicateGroup group(std::move(hash), fileSize, std::move(files));
+  if (std::any_of(fileDates.begin(), fileDates.end(), [](const std::optional<Date>& date) { return date.has_value(); })) {
+    fileDates.resize(group.files.size());
+    group.fileDates = std::move(fileDates);
+  }
+  return group;
 }
 
 std::optional<Date> DuplicateGroup::modificationDate(std::string_view file) const {

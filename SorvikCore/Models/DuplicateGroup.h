@@ -25,6 +25,9 @@ struct DuplicateGroup {
   // the dates are then kept beside `files`, not by path.
   DuplicateGroup(std::string hash, int64_t fileSize, std::vector<std::string> files,
                  const std::map<std::string, Date>& modificationDates = {});
+  // `fileDates`: each of `files`' date, in order (none known: all empty).
+  static DuplicateGroup withDates(std::string hash, int64_t fileSize, std::vector<std::string> files,
+                                  std::vector<std::optional<Date>> fileDates);
 
   std::string id;  // equal to `hash`
   std::string hash;

@@ -69,6 +69,17 @@ TEST(DuplicateGroupTest, ReclaimableBytesCountCopiesBeyondOne) {
   EXPECT_EQ(DuplicateGroup("h", huge, {"/a", "/b", "/c"}).reclaimableBytes(), std::numeric_limits<int64_t>::max());
 }
 
+// Dates given beside the files stay by position; none known keeps none.
+TEST(DuplicateGroupTest, DatesGivenBesideTheFilesStayByPosition) {
+  const vorn::Date one{std::chrono::seconds(1'000)};
+  using Dates = std::vector<std::optional<vorn::Date>>;
+  const DuplicateGroup dated = DuplicateGroup::withDates("h", 10, {"/a", "/b", "/a"}, {std::nullopt, one, one});
+  EXPECT_EQ(dated.fileDates, (Dates{std::nullopt, one, one}));
+  EXPECT_EQ(dated.id, "h");
+  EXPECT_EQ(dated.modificationDate("/b"), one);
+  EXPECT_TRUE(DuplicateGroup::withDates("h", 10, {"/a", "/b"}, {std::nullopt, std::nullopt}).fileDates.empty());
+}
+
 // The dates given by path end up beside the files they belong to: under the
 // listed spelling first, else under the standardised path; a date for no
 // listed file is not kept, and a group without dates holds none.

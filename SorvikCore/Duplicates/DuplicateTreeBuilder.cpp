@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace sorvik::DuplicateTreeBuilder {
 namespace {
@@ -22,12 +24,12 @@ struct MutableDirNode {
 
   std::string name;
   std::string path;
-  std::map<std::string, std::unique_ptr<MutableDirNode>> subdirs;  // by name
+  std::map<std::string, std::unique_ptr<MutableDirNode>, std::less<>> subdirs;  // by name
   std::vector<DuplicateTreeNodeRef> leaves;                        // in the order added
 
   struct Frozen {
     DuplicateTreeNodeRef node;
-    std::unordered_set<std::string> hashes;
+    std::unordered_set<std::string_view> hashes;  // held by the copies' group records
   };
 
   Frozen freeze() const;
@@ -61,7 +63,7 @@ MutableDirNode::Frozen MutableDirNode::freeze() const {
   }
   for (const DuplicateTreeNodeRef& leaf : leaves) {
     if (const std::optional<std::string>& hash = leaf->hash()) {
-      result.hashes.insert(*hash);
+      result.hashes.insert(std::string_view(*hash));
     }
     children.push_back(leaf);
   }
@@ -117,8 +119,9 @@ std::string commonParentPath(const std::vector<std::string_view>& paths) {
 }
 
 // The components of `fullPath` below `rootPath`, or of the whole path when
-// it does not lie strictly below.
-std::vector<std::string> relativePathComponents(std::string_view fullPath, std::string_view rootPath) {
+// it does not lie strictly below, into `components` (views into `fullPath`).
+void relativePathComponents(std::string_view fullPath, std::string_view rootPath,
+                            std::vector<std::string_view>& components) {
   std::string_view rest = fullPath;
   if (rootPath != "/" && fullPath.size() > rootPath.size() && fullPath.starts_with(rootPath) &&
       fullPath[rootPath.size()] == '/') {
@@ -126,7 +129,7 @@ std::vector<std::string> relativePathComponents(std::string_view fullPath, std::
   } else if (fullPath.starts_with('/')) {
     rest = fullPath.substr(1);
   }
-  std::vector<std::string> components;
+  components.clear();
   size_t start = 0;
   while (start <= rest.size()) {
     size_t end = rest.find('/', start);
@@ -134,19 +137,22 @@ std::vector<std::string> relativePathComponents(std::string_view fullPath, std::
       end = rest.size();
     }
     if (end > start) {
-      components.emplace_back(rest.substr(start, end - start));
+      components.push_back(rest.substr(start, end - start));
     }
     start = end + 1;
   }
-  return components;
 }
 
-// The record the copies of `group` share.
+// The record the copies of `group` share. A finder lists its files
+// standardised: their standardised forms are listed only when one differs.
 std::shared_ptr<const DuplicateGroupCopies> groupCopies(const DuplicateGroup& group) {
   std::vector<std::string> standardized;
-  standardized.reserve(group.files.size());
-  for (const std::string& file : group.files) {
-    standardized.push_back(standardizedFilePath(file));
+  const auto listedStandardised = [](const std::string& file) { return standardizedFilePath(file) == file; };
+  if (!std::all_of(group.files.begin(), group.files.end(), listedStandardised)) {
+    standardized.reserve(group.files.size());
+    for (const std::string& file : group.files) {
+      standardized.push_back(standardizedFilePath(file));
+    }
   }
   return std::make_shared<const DuplicateGroupCopies>(group, std::move(standardized));
 }
@@ -208,22 +214,32 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
   MutableDirNode root(std::move(rootName), rootPath);
   const std::string prefix = rootPath == "/" ? std::string() : rootPath;
 
+  // The tree's nodes outlive the build: the walk makes nothing else per
+  // copy, so no room freed after it lies between them.
+  std::vector<std::string_view> components;
   for (const std::shared_ptr<const DuplicateGroupCopies>& record : records) {
     for (uint32_t fileIndex = 0; fileIndex < record->fileCount(); ++fileIndex) {
-      const std::vector<std::string> components = relativePathComponents(record->pathOf(fileIndex), rootPath);
+      const std::string& path = record->pathOf(fileIndex);
+      relativePathComponents(path, rootPath, components);
       if (components.empty()) {
         continue;
       }
       MutableDirNode* folder = &root;
-      std::string folderPath = prefix;
       for (size_t level = 0; level + 1 < components.size(); ++level) {
-        folderPath += '/';
-        folderPath += components[level];
-        std::unique_ptr<MutableDirNode>& subdir = folder->subdirs[components[level]];
-        if (!subdir) {
-          subdir = std::make_unique<MutableDirNode>(components[level], folderPath);
+        const std::string_view name = components[level];
+        auto subdir = folder->subdirs.find(name);
+        if (subdir == folder->subdirs.end()) {
+          // The folder's path: the root's, then the components so far.
+          std::string folderPath = prefix;
+          for (size_t upTo = 0; upTo <= level; ++upTo) {
+            folderPath += '/';
+            folderPath += components[upTo];
+          }
+          subdir = folder->subdirs.emplace(std::string(name), std::make_unique<MutableDirNode>(std::string(name),
+                                                                                              std::move(folderPath)))
+                       .first;
         }
-        folder = subdir.get();
+        folder = subdir->second.get();
       }
       folder->leaves.push_back(std::make_shared<const DuplicateTreeNode>(record, fileIndex));
     }

@@ -59,15 +59,16 @@ DuplicateGroupCopies::DuplicateGroupCopies(const DuplicateGroup& group, std::vec
   }
   // Each file's first entry at the same path, found by one sort of the
   // group's paths rather than by comparing every pair.
+  const std::vector<std::string>& paths = standardized.empty() ? *files : standardized;
   std::vector<uint32_t> order(firstAtSamePath.size());
   for (uint32_t index = 0; index < order.size(); ++index) {
     order[index] = index;
   }
   std::stable_sort(order.begin(), order.end(),
-                   [&](uint32_t left, uint32_t right) { return standardized[left] < standardized[right]; });
+                   [&](uint32_t left, uint32_t right) { return paths[left] < paths[right]; });
   for (size_t begin = 0; begin < order.size();) {
     size_t end = begin + 1;
-    while (end < order.size() && standardized[order[end]] == standardized[order[begin]]) {
+    while (end < order.size() && paths[order[end]] == paths[order[begin]]) {
       ++end;
     }
     for (size_t at = begin; at < end; ++at) {

@@ -33,7 +33,8 @@ using DuplicateTreeNodeRef = std::shared_ptr<const DuplicateTreeNode>;
 // hash and size, its files as listed, the date of each and the standardised
 // path of each (kept only where one differs from its listing).
 struct DuplicateGroupCopies {
-  // `standardized`: the standardised form of each of `group.files`, in order.
+  // `standardized`: the standardised form of each of `group.files`, in
+  // order, or nothing when every file is listed standardised.
   DuplicateGroupCopies(const DuplicateGroup& group, std::vector<std::string> standardized);
 
   std::optional<std::string> hash;

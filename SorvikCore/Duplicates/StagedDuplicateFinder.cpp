@@ -348,14 +348,14 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
   // from the buckets and the list rather than copying them (a large home
   // has hundreds of thousands of copies), and each bucket goes as it is read.
   std::vector<FileEntryMeta>& stage2Files = stage2.files;
+  std::vector<FileEntryMeta*> copies;  // one list for every group: the groups outlive it
   while (!full.empty()) {
     auto bucket = full.extract(full.begin());
     const std::vector<duplicates_detail::HashBucketEntry>& entries = bucket.mapped();
     if (entries.size() < 2) {
       continue;
     }
-    std::vector<FileEntryMeta*> copies;
-    copies.reserve(entries.size());
+    copies.clear();
     for (const auto& entry : entries) {
       copies.push_back(&stage2Files[entry.index]);
     }

@@ -218,6 +218,12 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
   // copy, so no room freed after it lies between them.
   std::vector<std::string_view> components;
   for (const std::shared_ptr<const DuplicateGroupCopies>& record : records) {
+    // A group's copies are made in one block, which each of them holds.
+    auto copies = std::make_shared<std::vector<DuplicateTreeNode>>();
+    copies->reserve(record->fileCount());
+    for (uint32_t fileIndex = 0; fileIndex < record->fileCount(); ++fileIndex) {
+      copies->emplace_back(record, fileIndex);
+    }
     for (uint32_t fileIndex = 0; fileIndex < record->fileCount(); ++fileIndex) {
       const std::string& path = record->pathOf(fileIndex);
       relativePathComponents(path, rootPath, components);
@@ -241,7 +247,7 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
         }
         folder = subdir->second.get();
       }
-      folder->leaves.push_back(std::make_shared<const DuplicateTreeNode>(record, fileIndex));
+      folder->leaves.push_back(DuplicateTreeNodeRef(copies, &(*copies)[fileIndex]));
     }
   }
   return root.freeze().node;

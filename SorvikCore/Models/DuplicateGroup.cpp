@@ -10,7 +10,7 @@ namespace sorvik {
 
 DuplicateGroup::DuplicateGroup(std::string hash, int64_t fileSize, std::vector<std::string> files,
                                const std::map<std::string, Date>& modificationDates)
-    : id(hash), hash(std::move(hash)), fileSize(fileSize), files(std::move(files)) {
+    : hash(std::move(hash)), fileSize(fileSize), files(std::move(files)) {
   if (modificationDates.empty()) {
     return;
   }
@@ -63,6 +63,6 @@ int64_t DuplicateGroup::reclaimableBytes() const {
 
 size_t std::hash<sorvik::DuplicateGroup>::operator()(const sorvik::DuplicateGroup& group) const noexcept {
   sorvik::ValueHasher hasher;
-  hasher.combine(group.id, group.hash, group.fileSize, group.files.items(), group.fileDates);
+  hasher.combine(group.hash, group.fileSize, group.files.items(), group.fileDates);
   return hasher.value();
 }

@@ -29,8 +29,10 @@ struct DuplicateGroup {
   static DuplicateGroup withDates(std::string hash, int64_t fileSize, std::vector<std::string> files,
                                   std::vector<std::optional<Date>> fileDates);
 
-  std::string id;  // equal to `hash`
   std::string hash;
+  // The group's identity: its hash (held once: a large home has tens of
+  // thousands of groups).
+  const std::string& id() const { return hash; }
   int64_t fileSize = 0;              // size of one copy
   // The copies' paths, in the finder's order; a copy of the group (and the
   // duplicate folder tree's copies) shares them.

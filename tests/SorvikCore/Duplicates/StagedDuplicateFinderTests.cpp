@@ -141,7 +141,7 @@ TEST(StagedDuplicateFinderTest, CopiesAreOldestFirstWithUndatedLastAndTiesByPath
   EXPECT_EQ(triple.fileSize, 10'000);
   EXPECT_EQ(triple.reclaimableBytes(), 20'000);
   EXPECT_EQ(triple.hash, vorn::VornChecksum::sha256OfBytes(content));
-  EXPECT_EQ(triple.id, triple.hash);
+  EXPECT_EQ(triple.id(), triple.hash);
   EXPECT_EQ(result.groups[1].files, paths({tiedA, tiedB}));
 }
 

@@ -61,7 +61,7 @@ TEST(DevArtifactItemTest, IdIsStandardisedPathAndNegativeAgeIsZero) {
 
 TEST(DuplicateGroupTest, ReclaimableBytesCountCopiesBeyondOne) {
   const DuplicateGroup three("abc", 1000, {"/a", "/b", "/c"});
-  EXPECT_EQ(three.id, "abc");
+  EXPECT_EQ(three.id(), "abc");
   EXPECT_EQ(three.reclaimableBytes(), 2000);
   EXPECT_EQ(DuplicateGroup("h", 1000, {"/a"}).reclaimableBytes(), 0);
   EXPECT_EQ(DuplicateGroup("h", 1000, {}).reclaimableBytes(), 0);
@@ -75,7 +75,7 @@ TEST(DuplicateGroupTest, DatesGivenBesideTheFilesStayByPosition) {
   using Dates = std::vector<std::optional<vorn::Date>>;
   const DuplicateGroup dated = DuplicateGroup::withDates("h", 10, {"/a", "/b", "/a"}, {std::nullopt, one, one});
   EXPECT_EQ(dated.fileDates, (Dates{std::nullopt, one, one}));
-  EXPECT_EQ(dated.id, "h");
+  EXPECT_EQ(dated.id(), "h");
   EXPECT_EQ(dated.modificationDate("/b"), one);
   EXPECT_TRUE(DuplicateGroup::withDates("h", 10, {"/a", "/b"}, {std::nullopt, std::nullopt}).fileDates.empty());
 }

@@ -135,7 +135,7 @@ TEST_F(WorkspaceReconciliationTest, RemovedPathsLeaveEveryResultAndSelection) {
   // Three copies less one stay a group with their hash; two less one do not.
   ASSERT_EQ(viewModel->duplicateGroups.get().size(), 1u);
   const DuplicateGroup& group = viewModel->duplicateGroups.get()[0];
-  EXPECT_EQ(group.id, "three");
+  EXPECT_EQ(group.id(), "three");
   EXPECT_EQ(group.files, (std::vector<std::string>{"/r/z/d2", "/r/q/d3"}));
   EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), std::set<std::string>{"/r/q/d3"});
   ASSERT_TRUE(viewModel->duplicateTreeRoot.get());

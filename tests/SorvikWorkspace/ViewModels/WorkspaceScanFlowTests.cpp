@@ -170,7 +170,7 @@ TEST_F(WorkspaceScanFlowTest, AReplacedRunNeverTouchesTheRunThatReplacedIt) {
   engines.openGate();
   bed.finishWork();
   EXPECT_FALSE(viewModel->isScanning.get());
-  EXPECT_EQ(viewModel->duplicateGroups.get()[0].id, "before");  // the replaced run stored nothing
+  EXPECT_EQ(viewModel->duplicateGroups.get()[0].id(), "before");  // the replaced run stored nothing
   ASSERT_EQ(viewModel->similarPhotoGroups.get().size(), 1u);
   EXPECT_EQ(toastText(), "Found 1 visually similar photo groups by comparing their pictures.");
 

@@ -36,7 +36,8 @@ DuplicateGroup::DuplicateGroup(std::string hash, int64_t fileSize, std::vector<s
 DuplicateGroup DuplicateGroup::withDates(std::string hash, int64_t fileSize, std::vector<std::string> files,
                                          std::vector<std::optional<Date>> fileDates) {
   DuplicateGroup group(std::move(hash), fileSize, std::move(files));
-  if (std::any_of(fileDates.begin(), fileDates.end(), [](const std::optional<Date>& date) { return date.has_value(); })) {
+  const auto known = [](const std::optional<Date>& date) { return date.has_value(); };
+  if (std::any_of(fileDates.begin(), fileDates.end(), known)) {
     fileDates.resize(group.files.size());
     group.fileDates = std::move(fileDates);
   }

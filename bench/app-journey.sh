@@ -72,8 +72,15 @@ scan_line=$( { /usr/bin/time -f "scan-peak-kib %M" "$build/bench/sorvik-scan" "$
 scan_result=$("$build/bench/sorvik-scan" "$folder" 2>/dev/null || true)
 echo "sorvik-scan: $scan_result"
 echo "$scan_line"
-journey=$(dbus-run-session -- "$build/bench/sorvik-app-journey" "$folder" 2>/dev/null)
+# What the journey printed is shown even when it fails (a step that never
+# came ends it after ten minutes).
+journey_status=0
+journey=$(dbus-run-session -- "$build/bench/sorvik-app-journey" "$folder" 2>/dev/null) || journey_status=$?
 echo "$journey"
+if [ "$journey_status" -ne 0 ]; then
+  echo "sorvik-app-journey failed ($journey_status)" >&2
+  exit "$journey_status"
+fi
 scan_peak=$(echo "$scan_line" | awk '{print $2}')
 app_peak=$(echo "$journey" | awk '$1 == "peak-kib" {print $2}')
 awk -v a="$app_peak" -v s="$scan_peak" 'BEGIN { printf "peak-ratio %.2f (application %.0f MiB, sorvik-scan %.0f MiB)\n", a / s, a / 1024, s / 1024 }'

@@ -335,7 +335,12 @@ int main(int argc, char** argv) {
                               panel->sunburst()->isPictureCurrent();
         // The picture may have been laid down before the scan ended (during
         // its last stage): then no later frame need paint the map again, so
-        // one is asked for.
+        // one is asked for, again after each frame that did not paint it (a
+        // frame can pass the map by, while the scan's overlay still covers
+        // it or a new picture is on its way).
+        if (type == QEvent::UpdateRequest && !mapPainted) {
+          mapRepaintAsked = false;
+        }
         if (mapReady && !mapPainted && !mapRepaintAsked) {
           mapRepaintAsked = true;
           panel->sunburst()->update();
@@ -409,6 +414,7 @@ int main(int argc, char** argv) {
   deadline.setSingleShot(true);
   QObject::connect(&deadline, &QTimer::timeout, [&] {
     std::fprintf(stderr, "sorvik-app-journey: not done within 10 minutes\n");
+    std::printf("unfinished %s\n", std::string(application.phase).c_str());
     status = 1;
     QApplication::quit();
   });

@@ -2,6 +2,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModelDiskScanFlow.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Scanner/BulkReadBufferPool.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/NumberText.h"
@@ -280,6 +281,8 @@ void CleanWorkspaceViewModel::runSequentialClusters(const TaskHandle& run, std::
         });
         published = true;
       }
+      // The readers' listing buffers go; the next scan makes them again.
+      BulkReadBufferPool::shared().releaseIdle();
       back.post([runId = run.runId, flow, total = merge.totalEffectiveBytes(), seconds = secondsSince(flow->startedAt),
                  candidates = merge.takeCandidates()](CleanWorkspaceViewModel& viewModel) mutable {
         viewModel.finishSequentialClusters(runId, *flow, total, seconds, std::move(candidates));

@@ -4,6 +4,7 @@
 #include "SorvikApp/ViewModels/EngineError.h"
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Scanner/BulkReadBufferPool.h"
 #include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -149,6 +150,8 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
           throw vorn::CancellationError{};
         }
       }
+      // The readers' listing buffers go; the next scan makes them again.
+      BulkReadBufferPool::shared().releaseIdle();
       // The scan's worker threads freed their reading state into arenas of
       // their own. A duplicate pass that follows hashes on those very
       // threads and reuses it, and gives back what is left when it ends;

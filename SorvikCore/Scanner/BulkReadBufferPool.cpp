@@ -44,4 +44,12 @@ void BulkReadBufferPool::release(std::unique_ptr<BulkReadBuffer> buffer) {
   }
 }
 
+void BulkReadBufferPool::releaseIdle() {
+  std::vector<std::unique_ptr<BulkReadBuffer>> idle;
+  {
+    std::lock_guard lock(mutex_);
+    idle.swap(idle_);
+  }
+}
+
 }  // namespace sorvik

@@ -44,6 +44,9 @@ class BulkReadBufferPool {
   std::unique_ptr<BulkReadBuffer> borrow();
   // Keeps the buffer for reuse when it has this pool's size and there is room.
   void release(std::unique_ptr<BulkReadBuffer> buffer);
+  // Frees the idle buffers: once a large scan has ended, its readers' 6 MiB
+  // need not stay beside what it found until the next one.
+  void releaseIdle();
 
   // A borrowed buffer that goes back to its pool when the lease ends.
   class Lease {

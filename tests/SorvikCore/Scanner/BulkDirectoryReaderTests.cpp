@@ -736,6 +736,9 @@ TEST(BulkReadBufferPoolTest, KeepsAtMostMaxPooledBuffersOfItsSize) {
   EXPECT_THROW(pool.withBuffer([](BulkReadBuffer&) -> int { throw std::runtime_error("body"); }),
                std::runtime_error);
   EXPECT_EQ(pool.idleCount(), 1u);  // given back although the body threw
+  pool.releaseIdle();
+  EXPECT_EQ(pool.idleCount(), 0u);
+  EXPECT_NE(pool.borrow(), nullptr);  // a new one
 }
 
 // A file of several names (hard links) counts its blocks once in a size

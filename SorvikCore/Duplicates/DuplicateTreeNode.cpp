@@ -52,11 +52,7 @@ DuplicateGroupCopies::DuplicateGroupCopies(const DuplicateGroup& group, std::vec
       files(group.files.empty() ? std::make_shared<const std::vector<std::string>>() : group.files.stored()),
       standardized(std::move(standardizedPaths)),
       firstAtSamePath(group.files.size()),
-      dates(group.files.size()) {
-  if (!group.fileDates.empty()) {
-    dates = group.fileDates;
-    dates.resize(group.files.size());
-  }
+      dates(group.fileDates) {
   // Each file's first entry at the same path, found by one sort of the
   // group's paths rather than by comparing every pair.
   const std::vector<std::string>& paths = standardized.empty() ? *files : standardized;
@@ -151,7 +147,10 @@ DuplicateSiblingURLs DuplicateTreeNode::siblingURLs() const {
 }
 
 std::optional<Date> DuplicateTreeNode::modificationDate() const {
-  return own_ ? own_->modificationDate : group_->dates[fileIndex_];
+  if (own_) {
+    return own_->modificationDate;
+  }
+  return fileIndex_ < group_->dates.size() ? group_->dates[fileIndex_] : std::nullopt;
 }
 
 std::unordered_set<std::string> DuplicateTreeNode::allDirectoryIDs() const {

@@ -42,7 +42,7 @@ struct DuplicateGroupCopies {
   std::shared_ptr<const std::vector<std::string>> files;  // as listed; the copies' sibling lists read it
   std::vector<std::string> standardized;    // of each file; empty when every file is listed standardised
   std::vector<uint32_t> firstAtSamePath;    // of each file: the first file at its standardised path
-  std::vector<std::optional<Date>> dates;   // of each file
+  SharedList<std::optional<Date>> dates;     // of each file, the group's own list; empty when none is known
 
   size_t fileCount() const { return files->size(); }
   const std::string& pathOf(uint32_t fileIndex) const {

@@ -14,7 +14,7 @@ DuplicateGroup::DuplicateGroup(std::string hash, int64_t fileSize, std::vector<s
   if (modificationDates.empty()) {
     return;
   }
-  fileDates.resize(this->files.size());
+  std::vector<std::optional<Date>> dates(this->files.size());
   bool anyDate = false;
   for (size_t index = 0; index < this->files.size(); ++index) {
     // A copy listed under another spelling takes the date given under its
@@ -24,12 +24,12 @@ DuplicateGroup::DuplicateGroup(std::string hash, int64_t fileSize, std::vector<s
       found = modificationDates.find(duplicates_detail::standardizedFilePath(this->files[index]));
     }
     if (found != modificationDates.end()) {
-      fileDates[index] = found->second;
+      dates[index] = found->second;
       anyDate = true;
     }
   }
-  if (!anyDate) {
-    fileDates.clear();
+  if (anyDate) {
+    fileDates = std::move(dates);
   }
 }
 
@@ -64,6 +64,6 @@ int64_t DuplicateGroup::reclaimableBytes() const {
 
 size_t std::hash<sorvik::DuplicateGroup>::operator()(const sorvik::DuplicateGroup& group) const noexcept {
   sorvik::ValueHasher hasher;
-  hasher.combine(group.hash, group.fileSize, group.files.items(), group.fileDates);
+  hasher.combine(group.hash, group.fileSize, group.files.items(), group.fileDates.items());
   return hasher.value();
 }

@@ -37,7 +37,9 @@ struct DuplicateGroup {
   // The copies' paths, in the finder's order; a copy of the group (and the
   // duplicate folder tree's copies) shares them.
   SharedList<std::string> files;
-  std::vector<std::optional<Date>> fileDates;  // beside `files`: each copy's date, when known
+  // Beside `files`: each copy's date, when known (empty when none is); the
+  // duplicate folder tree's copies share it as they share `files`.
+  SharedList<std::optional<Date>> fileDates;
 
   // Drops every copy whose path `removes` (a predicate on the path) names,
   // with its date, so that the dates left stay beside their files.
@@ -59,10 +61,11 @@ void DuplicateGroup::removeFiles(Removes&& removes) {
   if (std::none_of(files.begin(), files.end(), removes)) {
     return;  // the shared list stays shared
   }
+  std::vector<std::optional<Date>> dates = fileDates.items();
+  const bool dated = !dates.empty();
   files.mutate([&](std::vector<std::string>& paths) {
-    const bool dated = !fileDates.empty();
     if (dated) {
-      fileDates.resize(paths.size());
+      dates.resize(paths.size());
     }
     size_t kept = 0;
     for (size_t index = 0; index < paths.size(); ++index) {
@@ -72,16 +75,19 @@ void DuplicateGroup::removeFiles(Removes&& removes) {
       if (kept != index) {
         paths[kept] = std::move(paths[index]);
         if (dated) {
-          fileDates[kept] = fileDates[index];
+          dates[kept] = dates[index];
         }
       }
       ++kept;
     }
     paths.resize(kept);
     if (dated) {
-      fileDates.resize(kept);
+      dates.resize(kept);
     }
   });
+  if (dated) {
+    fileDates = std::move(dates);
+  }
 }
 
 struct DuplicateScanStats {

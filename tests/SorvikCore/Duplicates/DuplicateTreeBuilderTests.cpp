@@ -126,19 +126,26 @@ TEST(DuplicateTreeTest, ChildrenAreFoldersFirstThenBytesThenNaturalNames) {
 // A large scan's groups name hundreds of thousands of copies: the tree's
 // copies read their group's own stored list of paths, and a change to the
 // group afterwards leaves the tree's list as it was.
-TEST(DuplicateTreeTest, CopiesShareTheirGroupsListOfPaths) {
-  std::vector<DuplicateGroup> groups{group("h", 10, {"/r/a/x", "/r/b/x", "/r/c/x"})};
+TEST(DuplicateTreeTest, CopiesShareTheirGroupsListsOfPathsAndDates) {
+  std::vector<DuplicateGroup> groups{
+      group("h", 10, {"/r/a/x", "/r/b/x", "/r/c/x"}, {{"/r/a/x", at(100)}, {"/r/c/x", at(300)}})};
   const std::shared_ptr<const std::vector<std::string>> stored = groups[0].files.stored();
+  const auto storedDates = groups[0].fileDates.stored();
   const long holders = stored.use_count();
+  const long dateHolders = storedDates.use_count();
   const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(groups, std::nullopt);
   ASSERT_NE(root, nullptr);
   EXPECT_GT(stored.use_count(), holders);
+  EXPECT_GT(storedDates.use_count(), dateHolders);
+  EXPECT_EQ(child(root, 2).children.at(0)->modificationDate(), at(300));  // /r/c/x
+  EXPECT_EQ(child(root, 1).children.at(0)->modificationDate(), std::nullopt);  // /r/b/x
 
   groups[0].removeFiles([](const std::string& file) { return file == "/r/b/x"; });
   EXPECT_EQ(groups[0].files, (std::vector<std::string>{"/r/a/x", "/r/c/x"}));
   EXPECT_EQ(*stored, (std::vector<std::string>{"/r/a/x", "/r/b/x", "/r/c/x"}));
   const DuplicateTreeNode& copy = *child(root, 0).children.at(0);  // /r/a/x
   EXPECT_EQ(copy.siblingURLs(), (std::vector<std::string>{"/r/b/x", "/r/c/x"}));
+  EXPECT_EQ(copy.modificationDate(), at(100));
 }
 
 TEST(DuplicateTreeTest, CopyNeverListsItselfAsSiblingAndFindsItsDateUnderEitherSpelling) {

@@ -132,7 +132,7 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
       }
       // The tree stays here for the artefact pass. The candidates (gathered
       // only for the duplicate pass, tens of MiB on a large home) go to that
-      // pass alone, which lets go of them once it has hashed: kept with the
+      // pass alone, which lets go of them before it hashes: kept with the
       // result too, they would stay beside the groups the pass finds.
       const DiskNode root = result.root;
       DuplicateCandidateList candidates = std::exchange(result.duplicateCandidates, {});

@@ -15,7 +15,6 @@ DuplicateGroup::DuplicateGroup(std::string hash, int64_t fileSize, std::vector<s
     return;
   }
   std::vector<std::optional<Date>> dates(this->files.size());
-  bool anyDate = false;
   for (size_t index = 0; index < this->files.size(); ++index) {
     // A copy listed under another spelling takes the date given under its
     // standardised path.
@@ -25,23 +24,24 @@ DuplicateGroup::DuplicateGroup(std::string hash, int64_t fileSize, std::vector<s
     }
     if (found != modificationDates.end()) {
       dates[index] = found->second;
-      anyDate = true;
     }
   }
-  if (anyDate) {
-    fileDates = std::move(dates);
-  }
+  keepDates(std::move(dates));
 }
 
 DuplicateGroup DuplicateGroup::withDates(std::string hash, int64_t fileSize, std::vector<std::string> files,
                                          std::vector<std::optional<Date>> fileDates) {
   DuplicateGroup group(std::move(hash), fileSize, std::move(files));
-  const auto known = [](const std::optional<Date>& date) { return date.has_value(); };
-  if (std::any_of(fileDates.begin(), fileDates.end(), known)) {
-    fileDates.resize(group.files.size());
-    group.fileDates = std::move(fileDates);
-  }
+  group.keepDates(std::move(fileDates));
   return group;
+}
+
+void DuplicateGroup::keepDates(std::vector<std::optional<Date>> dates) {
+  const auto known = [](const std::optional<Date>& date) { return date.has_value(); };
+  if (std::any_of(dates.begin(), dates.end(), known)) {
+    dates.resize(files.size());
+    fileDates = std::move(dates);
+  }
 }
 
 std::optional<Date> DuplicateGroup::modificationDate(std::string_view file) const {

@@ -54,6 +54,10 @@ struct DuplicateGroup {
   int64_t reclaimableBytes() const;
 
   friend bool operator==(const DuplicateGroup&, const DuplicateGroup&) = default;
+
+ private:
+  // Keeps `dates` (one for each of `files`) beside the files when any is known.
+  void keepDates(std::vector<std::optional<Date>> dates);
 };
 
 template <typename Removes>

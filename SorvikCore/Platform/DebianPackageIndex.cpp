@@ -51,27 +51,21 @@ std::pair<std::string_view, std::string_view> folderAndName(std::string_view pat
 
 }  // namespace
 
-// Reads the database line by line into rows (one per listed path and per
-// recorded sum, each folder's text once), moves the diverted ones, then sorts
-// and merges them (a package's listing and its sum become one record) into
-// the index's flat lists, each made once at its size. The rows take a
+// Reads the file lists line by line into rows (one per listed path, each
+// folder's text once), moves the diverted ones, then sorts and merges them
+// into the index's flat lists, each made once at its size. The rows take a
 // fraction of what a table keyed by whole paths took while reading.
 class DebianPackageIndexBuilder {
  public:
   explicit DebianPackageIndexBuilder(DebianPackageIndex& index) : index_(index) {}
 
-  // `path` (canonical) belongs to `package`, with this sum when given.
-  void add(std::string_view path, uint32_t package, std::optional<std::string_view> md5) {
+  // `path` (canonical) belongs to `package`.
+  void add(std::string_view path, uint32_t package) {
     const auto [folder, name] = folderAndName(path);
     if (name.size() > maxNameBytes) {
       return;  // no file can have such a name
     }
-    uint32_t sum = DebianPackageIndex::noSum;
-    if (md5 && md5->size() == 32) {
-      sum = static_cast<uint32_t>(index_.sums_.size());
-      std::copy_n(md5->begin(), 32, index_.sums_.emplace_back().begin());
-    }
-    rows_.push_back(Row{folderNumber(folder), addName(name), package, sum});
+    rows_.push_back(Row{folderNumber(folder), addName(name), package, false});
   }
 
   // What other packages than `package` (every package, for ":") ship at
@@ -91,10 +85,11 @@ class DebianPackageIndexBuilder {
         continue;
       }
       if (!target) {
-        target = Row{folderNumber(toFolder), addName(toName), 0, 0};
+        target = Row{folderNumber(toFolder), addName(toName), 0, true};
       }
       row.folder = target->folder;
       row.name = target->name;
+      row.diverted = true;
     }
   }
 
@@ -117,9 +112,6 @@ class DebianPackageIndexBuilder {
     for (Row& row : rows_) {
       row.folder = rank[row.folder];
     }
-    // A package's sums for one path in the order they were read (their
-    // numbers), its listing without a sum last: of two sums, the later
-    // stands when they are merged below.
     std::sort(rows_.begin(), rows_.end(), [&](const Row& left, const Row& right) {
       if (left.folder != right.folder) {
         return left.folder < right.folder;
@@ -127,7 +119,7 @@ class DebianPackageIndexBuilder {
       if (const int order = nameOf(left.name).compare(nameOf(right.name)); order != 0) {
         return order < 0;
       }
-      return left.package != right.package ? left.package < right.package : left.sum < right.sum;
+      return left.package < right.package;
     });
     // The lists' lengths first, so that each is made once at its size.
     size_t paths = 0;
@@ -157,17 +149,14 @@ class DebianPackageIndexBuilder {
         text += name;
       }
       if (samePath && rows_[at - 1].package == row.package) {
-        if (row.sum != DebianPackageIndex::noSum) {
-          index_.records_.back().sum = row.sum;
-        }
+        index_.records_.back().diverted = index_.records_.back().diverted || row.diverted;
       } else {
-        index_.records_.push_back({row.package, row.sum});
+        index_.records_.push_back({row.package, row.diverted});
       }
     }
     rows_ = {};
     nameBlocks_.clear();
     index_.folders_.shrink_to_fit();
-    index_.sums_.shrink_to_fit();
   }
 
  private:
@@ -175,7 +164,7 @@ class DebianPackageIndexBuilder {
     uint32_t folder = 0;
     DebianPackageIndex::Span name;  // in `nameBlocks_`
     uint32_t package = 0;
-    uint32_t sum = DebianPackageIndex::noSum;
+    bool diverted = false;
   };
 
   uint32_t folderNumber(std::string_view folder) {
@@ -234,32 +223,27 @@ std::shared_ptr<const DebianPackageIndex> DebianPackageIndex::read(const std::st
   index->root_ = root;
   index->mergedFolders_ = mergedUsrFolders(root);
   const std::string admin = DpkgDatabase::adminDirectory(root);
-  const std::set<std::string> conffiles =
+  index->conffiles_ =
       DpkgDatabase::parseConffiles(readText(vorn::appendingPathComponent(admin, "status")).value_or(""));
 
   DebianPackageIndexBuilder builder(*index);
-  for (const DpkgDatabase::InstalledPackage& package : DpkgDatabase::installedPackages(admin)) {
+  for (DpkgDatabase::InstalledPackage& package : DpkgDatabase::installedPackages(admin)) {
     const auto number = static_cast<uint32_t>(index->packages_.size());
-    index->packages_.push_back(package.name);
+    index->packages_.push_back(std::move(package.name));
+    index->checksumFiles_.push_back(std::move(package.checksumFile));
     // Line by line: one package may list tens of thousands of files.
     DpkgDatabase::forEachListedPath(readText(package.listFile).value_or(""), [&](std::string_view path) {
-      builder.add(index->canonicalPath(path), number, std::nullopt);
+      builder.add(index->canonicalPath(path), number);
     });
-    if (package.checksumFile) {
-      DpkgDatabase::forEachChecksum(readText(*package.checksumFile).value_or(""),
-                                    [&](std::string_view md5, const std::string& path) {
-                                      if (!conffiles.contains(path)) {
-                                        builder.add(index->canonicalPath(path), number, md5);
-                                      }
-                                    });
-    }
   }
 
   // A diverted path holds the diverting package's file; the others' file of
   // that name lies at the diversion's target.
   for (const DpkgDatabase::Diversion& diversion :
        DpkgDatabase::parseDiversions(readText(vorn::appendingPathComponent(admin, "diversions")).value_or(""))) {
-    builder.divert(index->canonicalPath(diversion.from), index->canonicalPath(diversion.to), diversion.package);
+    Diversion canonical{index->canonicalPath(diversion.from), index->canonicalPath(diversion.to)};
+    builder.divert(canonical.from, canonical.to, diversion.package);
+    index->diversions_.push_back(std::move(canonical));
   }
   builder.finish();
   return index;
@@ -286,22 +270,46 @@ const DebianPackageIndex::Entry* DebianPackageIndex::entryOf(std::string_view pa
 
 std::vector<DebianPackageIndex::Owner> DebianPackageIndex::owners(std::string_view path) const {
   std::vector<Owner> result;
-  const Entry* entry = entryOf(canonicalPath(path));
+  const std::string canonical = canonicalPath(path);
+  const Entry* entry = entryOf(canonical);
   if (entry == nullptr) {
     return result;
   }
   const size_t end = entry + 1 < entries_.data() + entries_.size() ? entry[1].firstRecord : records_.size();
   for (size_t at = entry->firstRecord; at < end; ++at) {
     const Record& record = records_[at];
-    Owner owner{packages_[record.package], std::nullopt};
-    if (record.sum != noSum) {
-      owner.md5 = std::string_view(sums_[record.sum].data(), sums_[record.sum].size());
+    Owner owner{packages_[record.package], canonical};
+    if (record.diverted) {
+      const auto diversion = std::find_if(diversions_.begin(), diversions_.end(),
+                                          [&](const Diversion& each) { return each.to == canonical; });
+      if (diversion != diversions_.end()) {
+        owner.listedPath = diversion->from;
+      }
     }
-    result.push_back(owner);
+    result.push_back(std::move(owner));
   }
   std::sort(result.begin(), result.end(),
             [](const Owner& left, const Owner& right) { return left.package < right.package; });
   return result;
+}
+
+std::optional<std::string> DebianPackageIndex::recordedSum(const Owner& owner) const {
+  const auto package = std::find(packages_.begin(), packages_.end(), owner.package);
+  if (package == packages_.end() || !checksumFiles_[package - packages_.begin()]) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> text = readText(*checksumFiles_[package - packages_.begin()]);
+  if (!text) {
+    return std::nullopt;
+  }
+  // Of two sums for one path, the later stands.
+  std::optional<std::string> sum;
+  DpkgDatabase::forEachChecksum(*text, [&](std::string_view md5, const std::string& path) {
+    if (md5.size() == 32 && !conffiles_.contains(path) && canonicalPath(path) == owner.listedPath) {
+      sum = std::string(md5);
+    }
+  });
+  return sum;
 }
 
 }  // namespace sorvik

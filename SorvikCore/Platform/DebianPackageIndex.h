@@ -1,17 +1,19 @@
 #pragma once
-// Which installed package owns a path, and the MD5 sum the package recorded
-// for it, read once from the package database (`<root>/var/lib/dpkg`): every
-// package's file list and sums, with diversions applied (a diverted file is
-// found where it really lies) and configuration files carrying no sum (they
-// are meant to be edited). Paths are looked up as the database spells them;
-// on a merged-/usr system "/bin/ls" and "/usr/bin/ls" are one path. An
-// unreadable database gives an empty index. Immutable once read: safe from
-// any thread.
+// Which installed package owns a path, read once from the package database
+// (`<root>/var/lib/dpkg`): every package's file list, with diversions applied
+// (a diverted file is found where it really lies). The MD5 sum a package
+// recorded for a file is read from that package's sums when it is asked for
+// (a check wants the sums of one or two packages, and the sums of all of
+// them would take more room than the rest of the index); configuration
+// files carry no sum (they are meant to be edited). Paths are looked up as
+// the database spells them; on a merged-/usr system "/bin/ls" and
+// "/usr/bin/ls" are one path. An unreadable database gives an empty index.
+// Immutable once read: safe from any thread.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +24,9 @@ class DebianPackageIndex {
  public:
   struct Owner {
     std::string_view package;
-    std::optional<std::string_view> md5;  // nothing: the package records no sum for it
+    // Where the package lists the file (canonical): the path asked for, or
+    // the path a diversion moved the package's file away from.
+    std::string listedPath;
 
     friend bool operator==(const Owner&, const Owner&) = default;
   };
@@ -32,6 +36,12 @@ class DebianPackageIndex {
   // Every package that owns `path` (absolute, inside the root), in package
   // name order; empty when none does.
   std::vector<Owner> owners(std::string_view path) const;
+
+  // The MD5 sum (32 lowercase hexadecimal digits) `owner`'s package recorded
+  // for its file, read from the package's sums; nothing when it records none
+  // (a configuration file, a folder, a package without sums, sums that can't
+  // be read).
+  std::optional<std::string> recordedSum(const Owner& owner) const;
 
   // `path` with the root's merged-/usr links applied ("/bin/x" → "/usr/bin/x").
   std::string canonicalPath(std::string_view path) const;
@@ -53,10 +63,13 @@ class DebianPackageIndex {
     Span name;
     uint32_t firstRecord = 0;
   };
-  static constexpr uint32_t noSum = UINT32_MAX;
   struct Record {
     uint32_t package = 0;
-    uint32_t sum = noSum;  // an index into `sums_`
+    bool diverted = false;  // the package's file lies here because of a diversion
+  };
+  struct Diversion {
+    std::string from;  // canonical
+    std::string to;
   };
 
   // An index of this system holds a hundred thousand paths or more, and is
@@ -70,12 +83,14 @@ class DebianPackageIndex {
 
   std::string root_;
   std::vector<std::string> packages_;
+  std::vector<std::optional<std::string>> checksumFiles_;  // of each package
+  std::set<std::string> conffiles_;
+  std::vector<Diversion> diversions_;
   std::vector<std::string> mergedFolders_;  // "/bin", "/lib", ... that link to their /usr twin
   std::string text_;                        // the folders' and the names' text
   std::vector<Span> folders_;               // in text order
   std::vector<Entry> entries_;              // by folder, then name
   std::vector<Record> records_;             // each entry's, in entry order
-  std::vector<std::array<char, 32>> sums_;
 };
 
 }  // namespace sorvik

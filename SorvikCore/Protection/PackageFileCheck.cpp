@@ -104,19 +104,23 @@ CodeSignatureStatus PackageFileCheck::verdict(const std::string& path, int64_t /
   if (owners.empty()) {
     return CodeSignatureStatus::unsigned_();
   }
-  const bool anySum = std::any_of(owners.begin(), owners.end(),
-                                  [](const DebianPackageIndex::Owner& owner) { return owner.md5.has_value(); });
-  if (!anySum) {
-    return CodeSignatureStatus::adHocSigned(std::string(owners.front().package));
-  }
+  // The file's sum first: the owners' recorded sums are read from their
+  // packages' lists of sums, and a folder (owned by many) has none.
   const std::optional<std::string> actual = md5OfFile(fileToRead);
   if (!actual) {
     return CodeSignatureStatus::adHocSigned(std::string(owners.front().package));
   }
+  bool anySum = false;
   for (const DebianPackageIndex::Owner& owner : owners) {
-    if (owner.md5 && *owner.md5 == *actual) {
-      return CodeSignatureStatus::appleSigned(std::string(owner.package));
+    if (const std::optional<std::string> recorded = packages->recordedSum(owner)) {
+      if (*recorded == *actual) {
+        return CodeSignatureStatus::appleSigned(std::string(owner.package));
+      }
+      anySum = true;
     }
+  }
+  if (!anySum) {
+    return CodeSignatureStatus::adHocSigned(std::string(owners.front().package));
   }
   return CodeSignatureStatus::brokenSignature(checksumMismatch);
 }

@@ -285,7 +285,8 @@ TEST(DebianPackageIndexTest, OwnersOfATableOfPathsFromSharedFoldersSumsLinksAndA
   const std::shared_ptr<const DebianPackageIndex> index = DebianPackageIndex::read(root.root());
   ASSERT_EQ(index->packageCount(), 3u);
 
-  using Owner = DebianPackageIndex::Owner;
+  // Each owner with the sum its package recorded for the file.
+  using Owner = std::pair<std::string, std::optional<std::string>>;
   const std::string original = PackageRoot::md5("original");
   const std::string other = PackageRoot::md5("other");
   const std::string hook = PackageRoot::md5("hook");
@@ -313,7 +314,11 @@ TEST(DebianPackageIndexTest, OwnersOfATableOfPathsFromSharedFoldersSumsLinksAndA
       {"", {}},
   };
   for (const auto& test : cases) {
-    EXPECT_EQ(index->owners(test.path), test.owners) << test.path;
+    std::vector<Owner> owners;
+    for (const DebianPackageIndex::Owner& owner : index->owners(test.path)) {
+      owners.emplace_back(owner.package, index->recordedSum(owner));
+    }
+    EXPECT_EQ(owners, test.owners) << test.path;
   }
   // "/.", "/usr", "/usr/bin", three in /usr/bin owned by tools, extra and
   // wrapper plus the diverted one, two READMEs, the hook.

@@ -302,7 +302,7 @@ void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed,
   // The published tree is pruned only when it is the tree of the groups
   // before (every copy in it).
   const std::optional<DuplicateTreeNode>& tree = duplicateTreeRoot.get();
-  if (!tree || static_cast<size_t>(tree->duplicateFileCount) != copiesBefore) {
+  if (!tree || static_cast<size_t>(tree->duplicateFileCount()) != copiesBefore) {
     rebuildDuplicateTree();
     return;
   }

@@ -147,11 +147,11 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
       const double selectWidth = buttonWidth(caption2MediumMetrics_, texts.selectCopies, false);
       layout.selectCopies = QRectF(right - selectWidth, centre - buttonHeight / 2, selectWidth, buttonHeight);
       right = layout.selectCopies.left() - 8;
-      layout.sizeText = bytes(node.totalBytes);
+      layout.sizeText = bytes(node.totalBytes());
       const double sizeWidth = captionSemiboldMetrics_.horizontalAdvance(layout.sizeText);
       layout.size = QRectF(right - sizeWidth, layout.row.top(), sizeWidth, layout.row.height());
       right = layout.size.left() - 8;
-      layout.capsuleText = P::duplicateCountText(node.duplicateFileCount, language);
+      layout.capsuleText = P::duplicateCountText(node.duplicateFileCount(), language);
       const double capsuleWidth = caption2SemiboldMetrics_.horizontalAdvance(layout.capsuleText) + 12;
       const QString name = QString::fromStdString(node.name());
       const double fullWidth = nameFolderMetrics_.horizontalAdvance(name);
@@ -173,7 +173,7 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
       layout.reveal = centredSquare(right - symbolSide, centre, symbolSide);
       layout.quickLook = centredSquare(layout.reveal.left() - 8 - symbolSide, centre, symbolSide);
       right = layout.quickLook.left() - 8;
-      layout.sizeText = bytes(node.totalBytes);
+      layout.sizeText = bytes(node.totalBytes());
       const double sizeWidth = badgeMetrics_.horizontalAdvance(layout.sizeText);
       layout.size = QRectF(right - sizeWidth, layout.row.top(), sizeWidth, layout.row.height());
       right = layout.size.left() - 8;
@@ -184,7 +184,7 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
         layout.copiesButton = QRectF(right - copiesWidth, centre - buttonHeight / 2, copiesWidth, buttonHeight);
         right = layout.copiesButton.left() - 8;
       }
-      layout.capsuleText = P::hashBadge(node.hash().value_or(""), node.groupCopyCount);
+      layout.capsuleText = P::hashBadge(node.hash().value_or(""), node.groupCopyCount());
       const double badgeWidth = badgeMetrics_.horizontalAdvance(layout.capsuleText) + 12;
       const double warningWidth = model_.isWarned(node) ? 12 + 8 : 0;
       const QString name = QString::fromStdString(node.name());

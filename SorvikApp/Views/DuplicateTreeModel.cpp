@@ -32,10 +32,10 @@ QVariant DuplicateTreeModel::data(const QModelIndex& index, int role) const {
     switch (kind(row)) {
       case Kind::folder:
         return QString::fromStdString(node.name()) + QStringLiteral(", ") +
-               DuplicateTreePresenter::duplicateCountText(node.duplicateFileCount, language);
+               DuplicateTreePresenter::duplicateCountText(node.duplicateFileCount(), language);
       case Kind::file:
         return QString::fromStdString(node.name()) + QStringLiteral(", ") +
-               DuplicateTreePresenter::hashBadge(node.hash().value_or(""), node.groupCopyCount);
+               DuplicateTreePresenter::hashBadge(node.hash().value_or(""), node.groupCopyCount());
       case Kind::copy:
         return QString::fromStdString(copyURL(row));
     }
@@ -48,7 +48,7 @@ DuplicateTreeModel::Kind DuplicateTreeModel::kind(int row) const {
   if (entry.sibling >= 0) {
     return Kind::copy;
   }
-  return state_.visibleRows.get()[static_cast<size_t>(entry.row)].node->isDirectory ? Kind::folder : Kind::file;
+  return state_.visibleRows.get()[static_cast<size_t>(entry.row)].node->isDirectory() ? Kind::folder : Kind::file;
 }
 
 const FlattenedDuplicateRow& DuplicateTreeModel::treeRow(int row) const {
@@ -105,7 +105,7 @@ bool DuplicateTreeModel::areCopiesOpen(const DuplicateTreeNode& file) const {
 bool DuplicateTreeModel::setRoot(const DuplicateTreeNode& root) {
   const bool first = !root_.has_value();
   const bool newTree = first || root_->id() != root.id();
-  const bool newCount = !first && root_->duplicateFileCount != root.duplicateFileCount;
+  const bool newCount = !first && root_->duplicateFileCount() != root.duplicateFileCount();
   root_ = root;
   if (!appeared_ || (!newTree && !newCount)) {
     return false;
@@ -217,7 +217,7 @@ void DuplicateTreeModel::rebuildEntries() {
   for (size_t index = 0; index < rows.size(); ++index) {
     entries_.push_back({static_cast<int32_t>(index), -1});
     const DuplicateTreeNode& node = *rows[index].node;
-    if (!node.isDirectory && !openCopies.empty() && openCopies.contains(node.id())) {
+    if (!node.isDirectory() && !openCopies.empty() && openCopies.contains(node.id())) {
       const size_t shown = std::min(node.siblingURLs().size(), DuplicateTreePresenter::shownSiblingLimit);
       for (size_t sibling = 0; sibling < shown; ++sibling) {
         entries_.push_back({static_cast<int32_t>(index), static_cast<int32_t>(sibling)});

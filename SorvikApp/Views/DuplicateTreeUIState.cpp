@@ -20,20 +20,20 @@ DuplicateTreeSyncDecision DuplicateTreeUIState::decideSync(const std::string& ro
 
 void DuplicateTreeUIState::syncAndFlatten(const DuplicateTreeNode& root, bool forceResetExpansion) {
   const DuplicateTreeSyncDecision decision =
-      decideSync(root.id(), root.duplicateFileCount, lastRootID_, lastRootCount_, forceResetExpansion);
+      decideSync(root.id(), root.duplicateFileCount(), lastRootID_, lastRootCount_, forceResetExpansion);
   if (decision.resetExpansion) {
     std::unordered_set<std::string> open{root.id()};
-    const size_t looked = std::min(root.children.size(), initiallyOpenChildren);
+    const size_t looked = std::min(root.children().size(), initiallyOpenChildren);
     for (size_t index = 0; index < looked; ++index) {
-      if (root.children[index]->isDirectory) {
-        open.insert(root.children[index]->id());
+      if (root.children()[index]->isDirectory()) {
+        open.insert(root.children()[index]->id());
       }
     }
     expandedDirIDs.set(std::move(open));
   }
   if (decision.rememberTree) {
     lastRootID_ = root.id();
-    lastRootCount_ = root.duplicateFileCount;
+    lastRootCount_ = root.duplicateFileCount();
   }
   reflatten(root);
 }

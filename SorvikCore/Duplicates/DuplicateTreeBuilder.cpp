@@ -42,11 +42,11 @@ DuplicateTreeNodeRef makeFolder(std::string name, std::string path, std::vector<
 // order. Every node the builder makes is named by the last component of its
 // path, read here without making the name.
 bool precedesInChildOrder(const DuplicateTreeNodeRef& left, const DuplicateTreeNodeRef& right) {
-  if (left->isDirectory != right->isDirectory) {
-    return left->isDirectory;
+  if (left->isDirectory() != right->isDirectory()) {
+    return left->isDirectory();
   }
-  if (left->totalBytes != right->totalBytes) {
-    return left->totalBytes > right->totalBytes;
+  if (left->totalBytes() != right->totalBytes()) {
+    return left->totalBytes() > right->totalBytes();
   }
   return vorn::unicode::localizedStandardCompare(vorn::lastPathComponent(left->path()),
                                                  vorn::lastPathComponent(right->path())) < 0;
@@ -164,8 +164,8 @@ DuplicateTreeNodeRef makeFolder(std::string name, std::string path, std::vector<
   int64_t copies = 0;
   int64_t bytes = 0;
   for (const DuplicateTreeNodeRef& child : children) {
-    copies += child->duplicateFileCount;
-    bytes = saturatingAdd(bytes, child->totalBytes);
+    copies += child->duplicateFileCount();
+    bytes = saturatingAdd(bytes, child->totalBytes());
   }
   std::stable_sort(children.begin(), children.end(), precedesInChildOrder);
   return std::make_shared<const DuplicateTreeNode>(std::nullopt, std::move(name), std::move(path), true, copies,
@@ -276,18 +276,18 @@ class InPlacePruner {
   };
 
   Outcome pruneRoot(const DuplicateTreeNode& root) {
-    if (!root.isDirectory) {
+    if (!root.isDirectory()) {
       return pruneCopy(root);
     }
-    if (affectedPaths_.size() < parallelFromAffectedCopies || root.children.size() < 2) {
+    if (affectedPaths_.size() < parallelFromAffectedCopies || root.children().size() < 2) {
       return pruneFolder(root, 0, affectedPaths_.size());
     }
     // The root's children at once on oneTBB's threads, each by a pruner of
     // its own; the root is then made from what they gave.
-    std::vector<Part> parts(root.children.size());
-    forEachIndex(root.children.size(), [&](size_t index) {
+    std::vector<Part> parts(root.children().size());
+    forEachIndex(root.children().size(), [&](size_t index) {
       InPlacePruner pruner(changes_, affectedPaths_);
-      parts[index].outcome = pruner.pruneChild(*root.children[index], 0, affectedPaths_.size());
+      parts[index].outcome = pruner.pruneChild(*root.children()[index], 0, affectedPaths_.size());
       parts[index].before = std::move(pruner.before_);
       parts[index].now = std::move(pruner.now_);
     });
@@ -348,7 +348,7 @@ class InPlacePruner {
   // folder: a copy is looked up by its hash; a folder is entered only when
   // an affected path lies below it.
   Outcome pruneChild(const DuplicateTreeNode& node, size_t first, size_t last) {
-    if (!node.isDirectory) {
+    if (!node.isDirectory()) {
       return pruneCopy(node);
     }
     if (const auto [below, end] = pathsBelow(node.path(), first, last); below != end) {
@@ -359,7 +359,7 @@ class InPlacePruner {
 
   // [first, last): the affected paths that lie below the folder.
   Outcome pruneFolder(const DuplicateTreeNode& folder, size_t first, size_t last) {
-    return finishFolder(folder, [&](size_t index) { return pruneChild(*folder.children[index], first, last); });
+    return finishFolder(folder, [&](size_t index) { return pruneChild(*folder.children()[index], first, last); });
   }
 
   // The folder made anew from its children's outcomes, which `outcomeOf`
@@ -371,18 +371,18 @@ class InPlacePruner {
     const size_t beforeStart = before_.size();
     const size_t nowStart = now_.size();
     std::vector<DuplicateTreeNodeRef> children;
-    for (size_t index = 0; index < folder.children.size(); ++index) {
+    for (size_t index = 0; index < folder.children().size(); ++index) {
       Outcome child = outcomeOf(index);
       if (!child.changed) {
         if (outcome.changed) {
-          children.push_back(folder.children[index]);
+          children.push_back(folder.children()[index]);
         }
         continue;
       }
       if (!outcome.changed) {
         outcome.changed = true;
-        children.reserve(folder.children.size());
-        children.assign(folder.children.begin(), folder.children.begin() + static_cast<ptrdiff_t>(index));
+        children.reserve(folder.children().size());
+        children.assign(folder.children().begin(), folder.children().begin() + static_cast<ptrdiff_t>(index));
       }
       if (child.node) {
         children.push_back(std::move(child.node));
@@ -396,7 +396,7 @@ class InPlacePruner {
     if (!children.empty()) {
       // The changed groups beneath are the only ones that can have left it.
       const auto lost = static_cast<int64_t>(groupsBefore - groupsNow);
-      outcome.node = makeFolder(folder.name(), folder.path(), std::move(children), folder.uniqueGroupCount - lost);
+      outcome.node = makeFolder(folder.name(), folder.path(), std::move(children), folder.uniqueGroupCount() - lost);
     }
     return outcome;
   }

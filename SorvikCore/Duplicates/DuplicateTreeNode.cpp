@@ -16,7 +16,7 @@ bool contains(std::string_view text, std::string_view loweredQuery) {
 
 // `node` filtered by a query that is already trimmed, lower-cased and not empty.
 DuplicateTreeNodeRef filteredByPreparedQuery(const DuplicateTreeNodeRef& node, std::string_view query) {
-  if (!node->isDirectory) {
+  if (!node->isDirectory()) {
     const std::optional<std::string>& hash = node->hash();
     const bool matches =
         contains(node->name(), query) || contains(node->path(), query) || (hash && contains(*hash, query));
@@ -28,10 +28,10 @@ DuplicateTreeNodeRef filteredByPreparedQuery(const DuplicateTreeNodeRef& node, s
   std::vector<DuplicateTreeNodeRef> kept;
   int64_t copies = 0;
   int64_t bytes = 0;
-  for (const DuplicateTreeNodeRef& child : node->children) {
+  for (const DuplicateTreeNodeRef& child : node->children()) {
     if (DuplicateTreeNodeRef match = filteredByPreparedQuery(child, query)) {
-      copies += match->duplicateFileCount;
-      bytes = saturatingAdd(bytes, match->totalBytes);
+      copies += match->duplicateFileCount();
+      bytes = saturatingAdd(bytes, match->totalBytes());
       kept.push_back(std::move(match));
     }
   }
@@ -39,7 +39,7 @@ DuplicateTreeNodeRef filteredByPreparedQuery(const DuplicateTreeNodeRef& node, s
     return nullptr;
   }
   return std::make_shared<const DuplicateTreeNode>(node->id(), node->name(), node->path(), true, copies, bytes,
-                                                   node->uniqueGroupCount, std::move(kept), std::nullopt,
+                                                   node->uniqueGroupCount(), std::move(kept), std::nullopt,
                                                    std::nullopt, 0, DuplicateSiblingURLs{}, std::nullopt);
 }
 
@@ -94,30 +94,28 @@ DuplicateTreeNode::DuplicateTreeNode(std::optional<std::string> id, std::string 
                                      std::optional<std::string> fileURL, std::optional<std::string> hash,
                                      int64_t groupCopyCount, DuplicateSiblingURLs siblingURLs,
                                      std::optional<Date> modificationDate)
-    : isDirectory(isDirectory),
-      duplicateFileCount(duplicateFileCount),
-      totalBytes(totalBytes),
-      uniqueGroupCount(uniqueGroupCount),
-      children(std::move(children)),
-      groupCopyCount(groupCopyCount),
-      own_(std::make_shared<const OwnValues>(OwnValues{std::move(id), std::move(name), std::move(path),
-                                                       std::move(fileURL), std::move(hash), std::move(siblingURLs),
-                                                       modificationDate})) {}
+    : own_(std::make_shared<const OwnValues>(OwnValues{
+          isDirectory, duplicateFileCount, totalBytes, uniqueGroupCount, std::move(children), groupCopyCount,
+          std::move(id), std::move(name), std::move(path), std::move(fileURL), std::move(hash),
+          std::move(siblingURLs), modificationDate})) {}
+
+// A large scan's tree holds hundreds of thousands of copies of groups: each
+// is its two references and its place, nothing more.
+static_assert(sizeof(DuplicateTreeNode) <= 2 * sizeof(std::shared_ptr<const DuplicateGroupCopies>) + 8);
 
 DuplicateTreeNode::DuplicateTreeNode(std::shared_ptr<const DuplicateGroupCopies> group, uint32_t fileIndex)
-    : isDirectory(false),
-      duplicateFileCount(1),
-      totalBytes(group->fileSize),
-      uniqueGroupCount(1),
-      groupCopyCount(static_cast<int64_t>(group->fileCount())),
-      group_(std::move(group)),
-      fileIndex_(fileIndex) {}
+    : group_(std::move(group)), fileIndex_(fileIndex) {}
+
+const std::vector<DuplicateTreeNodeRef>& DuplicateTreeNode::noChildren() {
+  static const std::vector<DuplicateTreeNodeRef> none;
+  return none;
+}
 
 std::string DuplicateTreeNode::id() const {
   if (own_ && own_->id) {
     return *own_->id;
   }
-  return (isDirectory ? "dir:" : "file:") + path();
+  return (isDirectory() ? "dir:" : "file:") + path();
 }
 
 std::string DuplicateTreeNode::name() const {
@@ -155,7 +153,7 @@ std::optional<Date> DuplicateTreeNode::modificationDate() const {
 
 std::unordered_set<std::string> DuplicateTreeNode::allDirectoryIDs() const {
   std::unordered_set<std::string> ids;
-  if (!isDirectory) {
+  if (!isDirectory()) {
     return ids;
   }
   std::vector<const DuplicateTreeNode*> pending{this};
@@ -163,8 +161,8 @@ std::unordered_set<std::string> DuplicateTreeNode::allDirectoryIDs() const {
     const DuplicateTreeNode* folder = pending.back();
     pending.pop_back();
     ids.insert(folder->id());
-    for (const DuplicateTreeNodeRef& child : folder->children) {
-      if (child->isDirectory) {
+    for (const DuplicateTreeNodeRef& child : folder->children()) {
+      if (child->isDirectory()) {
         pending.push_back(child.get());
       }
     }
@@ -184,9 +182,9 @@ DuplicateTreeNodeRef DuplicateTreeNode::filtered(std::string_view query) const {
 }
 
 bool operator==(const DuplicateTreeNode& left, const DuplicateTreeNode& right) {
-  if (left.isDirectory != right.isDirectory || left.duplicateFileCount != right.duplicateFileCount ||
-      left.totalBytes != right.totalBytes || left.uniqueGroupCount != right.uniqueGroupCount ||
-      left.children.size() != right.children.size() || left.groupCopyCount != right.groupCopyCount ||
+  if (left.isDirectory() != right.isDirectory() || left.duplicateFileCount() != right.duplicateFileCount() ||
+      left.totalBytes() != right.totalBytes() || left.uniqueGroupCount() != right.uniqueGroupCount() ||
+      left.children().size() != right.children().size() || left.groupCopyCount() != right.groupCopyCount() ||
       left.path() != right.path() || left.id() != right.id() || left.name() != right.name() ||
       left.hash() != right.hash() || left.modificationDate() != right.modificationDate()) {
     return false;
@@ -197,9 +195,9 @@ bool operator==(const DuplicateTreeNode& left, const DuplicateTreeNode& right) {
       left.siblingURLs() != right.siblingURLs()) {
     return false;
   }
-  for (size_t index = 0; index < left.children.size(); ++index) {
-    const DuplicateTreeNodeRef& a = left.children[index];
-    const DuplicateTreeNodeRef& b = right.children[index];
+  for (size_t index = 0; index < left.children().size(); ++index) {
+    const DuplicateTreeNodeRef& a = left.children()[index];
+    const DuplicateTreeNodeRef& b = right.children()[index];
     if (a != b && (a == nullptr || b == nullptr || !(*a == *b))) {
       return false;
     }
@@ -213,11 +211,11 @@ size_t std::hash<sorvik::DuplicateTreeNode>::operator()(const sorvik::DuplicateT
   sorvik::ValueHasher hasher;
   const std::string* fileURL = node.fileURL();
   const sorvik::DuplicateSiblingURLs siblings = node.siblingURLs();
-  hasher.combine(node.id(), node.name(), node.path(), node.isDirectory, node.duplicateFileCount, node.totalBytes,
-                 node.uniqueGroupCount, node.children.size(),
-                 fileURL ? std::optional<std::string>(*fileURL) : std::nullopt, node.hash(), node.groupCopyCount,
+  hasher.combine(node.id(), node.name(), node.path(), node.isDirectory(), node.duplicateFileCount(), node.totalBytes(),
+                 node.uniqueGroupCount(), node.children().size(),
+                 fileURL ? std::optional<std::string>(*fileURL) : std::nullopt, node.hash(), node.groupCopyCount(),
                  siblings.size(), node.modificationDate());
-  for (const auto& child : node.children) {
+  for (const auto& child : node.children()) {
     hasher.combine(child ? (*this)(*child) : size_t{0});
   }
   for (const auto& sibling : siblings) {

@@ -7,8 +7,8 @@
 //
 // A tree of a large scan holds hundreds of thousands of copies, so a copy
 // made from a group stores only its group's shared record and its place in
-// it: its path, name, id, hash, siblings and date are read from the record
-// on access, and the group's files are held once for all its copies.
+// it: its path, name, id, hash, siblings, date and counts are read from the
+// record on access, and the group's files are held once for all its copies.
 
 #include "SorvikCore/Duplicates/DuplicateSiblingURLs.h"
 #include "SorvikCore/Models/DuplicateGroup.h"
@@ -65,12 +65,18 @@ struct DuplicateTreeNode {
   // group's file size, one group; id "file:" + its standardised path).
   DuplicateTreeNode(std::shared_ptr<const DuplicateGroupCopies> group, uint32_t fileIndex);
 
-  bool isDirectory = false;
-  int64_t duplicateFileCount = 0;  // copies beneath (1 for a copy)
-  int64_t totalBytes = 0;          // their bytes, the copy that will be kept included
-  int64_t uniqueGroupCount = 0;    // distinct group hashes beneath (1 for a copy)
-  std::vector<DuplicateTreeNodeRef> children;  // folders first, then by bytes and name
-  int64_t groupCopyCount = 0;                  // copies only: files in the group, this one included
+  bool isDirectory() const { return own_ && own_->isDirectory; }
+  int64_t duplicateFileCount() const { return own_ ? own_->duplicateFileCount : 1; }  // copies beneath (1 for a copy)
+  // Their bytes, the copy that will be kept included.
+  int64_t totalBytes() const { return own_ ? own_->totalBytes : group_->fileSize; }
+  // Distinct group hashes beneath (1 for a copy).
+  int64_t uniqueGroupCount() const { return own_ ? own_->uniqueGroupCount : 1; }
+  // Folders first, then by bytes and name; empty for a copy.
+  const std::vector<DuplicateTreeNodeRef>& children() const { return own_ ? own_->children : noChildren(); }
+  // Copies only: files in the group, this one included.
+  int64_t groupCopyCount() const {
+    return own_ ? own_->groupCopyCount : static_cast<int64_t>(group_->fileCount());
+  }
 
   std::string id() const;
   std::string name() const;
@@ -96,8 +102,16 @@ struct DuplicateTreeNode {
   friend bool operator==(const DuplicateTreeNode& left, const DuplicateTreeNode& right);
 
  private:
-  // A folder's or a lone copy's values, as given.
+  // A folder's or a lone copy's values, as given. A copy of a group has
+  // none: it reads its group's record, and is no larger than two pointers
+  // and its place in the group.
   struct OwnValues {
+    bool isDirectory = false;
+    int64_t duplicateFileCount = 0;
+    int64_t totalBytes = 0;
+    int64_t uniqueGroupCount = 0;
+    std::vector<DuplicateTreeNodeRef> children;
+    int64_t groupCopyCount = 0;
     std::optional<std::string> id;
     std::string name;
     std::string path;
@@ -106,6 +120,8 @@ struct DuplicateTreeNode {
     DuplicateSiblingURLs siblingURLs;
     std::optional<Date> modificationDate;
   };
+
+  static const std::vector<DuplicateTreeNodeRef>& noChildren();
 
   std::shared_ptr<const OwnValues> own_;               // folders and lone copies
   std::shared_ptr<const DuplicateGroupCopies> group_;  // copies of a group

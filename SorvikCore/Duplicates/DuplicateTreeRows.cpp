@@ -18,14 +18,14 @@ class RowCollector {
   // not descended.
   void visit(const std::vector<DuplicateTreeNodeRef>& children, int64_t depth) {
     for (const DuplicateTreeNodeRef& child : children) {
-      if (!child->isDirectory) {
+      if (!child->isDirectory()) {
         rows.emplace_back(child, depth, false);
         continue;
       }
       const bool isExpanded = forceExpansion_ || expandedDirIDs_.contains(child->id());
       rows.emplace_back(child, depth, isExpanded);
       if (isExpanded) {
-        visit(child->children, depth + 1);
+        visit(child->children(), depth + 1);
       }
     }
   }
@@ -53,8 +53,8 @@ std::vector<FlattenedDuplicateRow> flattenVisibleRows(const DuplicateTreeNode& r
     shown = filtered.get();
   }
   RowCollector collector(expandedDirIDs, !query.empty());
-  collector.rows.reserve(static_cast<size_t>(std::min(2 * shown->duplicateFileCount, maximumReservedRows)));
-  collector.visit(shown->children, 0);
+  collector.rows.reserve(static_cast<size_t>(std::min(2 * shown->duplicateFileCount(), maximumReservedRows)));
+  collector.visit(shown->children(), 0);
   return std::move(collector.rows);
 }
 

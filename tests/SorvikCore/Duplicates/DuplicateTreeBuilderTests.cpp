@@ -19,12 +19,12 @@ DuplicateGroup group(const std::string& hash, int64_t size, std::vector<std::str
 Date at(double seconds) { return vorn::dateFromTimeInterval(seconds); }
 
 const DuplicateTreeNode& child(const DuplicateTreeNodeRef& node, size_t index) {
-  return *node->children.at(index);
+  return *node->children().at(index);
 }
 
 std::vector<std::string> childNames(const DuplicateTreeNode& node) {
   std::vector<std::string> names;
-  for (const auto& child : node.children) {
+  for (const auto& child : node.children()) {
     names.push_back(child->name());
   }
   return names;
@@ -57,7 +57,7 @@ TEST_P(DuplicateTreeRootTest, RootIsTheAnchorWhenItHoldsEveryCopyElseTheCommonPa
   EXPECT_EQ(root->name(), testCase.expectedRootName);
   EXPECT_EQ(root->id(), "dir:" + testCase.expectedRootPath);
   std::vector<std::string> childPaths;
-  for (const auto& node : root->children) {
+  for (const auto& node : root->children()) {
     childPaths.push_back(node->path());
   }
   EXPECT_EQ(childPaths, testCase.expectedChildPaths);
@@ -88,28 +88,28 @@ TEST(DuplicateTreeTest, FoldersCarryCopiesBytesAndDistinctGroupsBeneathThem) {
        group("bbb", 300, {"/d/photos/b.jpg", "/d/backup/b.jpg"})},
       "/d");
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(root->duplicateFileCount, 5);
-  EXPECT_EQ(root->totalBytes, 3600);
-  EXPECT_EQ(root->uniqueGroupCount, 2);
+  EXPECT_EQ(root->duplicateFileCount(), 5);
+  EXPECT_EQ(root->totalBytes(), 3600);
+  EXPECT_EQ(root->uniqueGroupCount(), 2);
 
   const DuplicateTreeNode& backup = child(root, 0);  // 2,300 bytes before photos' 1,300
   EXPECT_EQ(backup.name(), "backup");
-  EXPECT_EQ(backup.duplicateFileCount, 3);
-  EXPECT_EQ(backup.totalBytes, 2300);
-  EXPECT_EQ(backup.uniqueGroupCount, 2);
+  EXPECT_EQ(backup.duplicateFileCount(), 3);
+  EXPECT_EQ(backup.totalBytes(), 2300);
+  EXPECT_EQ(backup.uniqueGroupCount(), 2);
   EXPECT_EQ(childNames(backup), (std::vector<std::string>{"old", "a.jpg", "b.jpg"}));
 
-  const DuplicateTreeNode& copy = *backup.children[1];
+  const DuplicateTreeNode& copy = *backup.children()[1];
   EXPECT_EQ(copy.id(), "file:/d/backup/a.jpg");
-  EXPECT_FALSE(copy.isDirectory);
+  EXPECT_FALSE(copy.isDirectory());
   ASSERT_NE(copy.fileURL(), nullptr);
   EXPECT_EQ(*copy.fileURL(), "/d/backup/a.jpg");
   EXPECT_EQ(copy.hash(), "aaa");
-  EXPECT_EQ(copy.groupCopyCount, 3);
+  EXPECT_EQ(copy.groupCopyCount(), 3);
   EXPECT_EQ(copy.siblingURLs(), (std::vector<std::string>{"/d/photos/a.jpg", "/d/backup/old/a.jpg"}));
-  EXPECT_EQ(copy.duplicateFileCount, 1);
-  EXPECT_EQ(copy.uniqueGroupCount, 1);
-  EXPECT_EQ(copy.totalBytes, 1000);
+  EXPECT_EQ(copy.duplicateFileCount(), 1);
+  EXPECT_EQ(copy.uniqueGroupCount(), 1);
+  EXPECT_EQ(copy.totalBytes(), 1000);
 }
 
 TEST(DuplicateTreeTest, ChildrenAreFoldersFirstThenBytesThenNaturalNames) {
@@ -137,13 +137,13 @@ TEST(DuplicateTreeTest, CopiesShareTheirGroupsListsOfPathsAndDates) {
   ASSERT_NE(root, nullptr);
   EXPECT_GT(stored.use_count(), holders);
   EXPECT_GT(storedDates.use_count(), dateHolders);
-  EXPECT_EQ(child(root, 2).children.at(0)->modificationDate(), at(300));  // /r/c/x
-  EXPECT_EQ(child(root, 1).children.at(0)->modificationDate(), std::nullopt);  // /r/b/x
+  EXPECT_EQ(child(root, 2).children().at(0)->modificationDate(), at(300));  // /r/c/x
+  EXPECT_EQ(child(root, 1).children().at(0)->modificationDate(), std::nullopt);  // /r/b/x
 
   groups[0].removeFiles([](const std::string& file) { return file == "/r/b/x"; });
   EXPECT_EQ(groups[0].files, (std::vector<std::string>{"/r/a/x", "/r/c/x"}));
   EXPECT_EQ(*stored, (std::vector<std::string>{"/r/a/x", "/r/b/x", "/r/c/x"}));
-  const DuplicateTreeNode& copy = *child(root, 0).children.at(0);  // /r/a/x
+  const DuplicateTreeNode& copy = *child(root, 0).children().at(0);  // /r/a/x
   EXPECT_EQ(copy.siblingURLs(), (std::vector<std::string>{"/r/b/x", "/r/c/x"}));
   EXPECT_EQ(copy.modificationDate(), at(100));
 }
@@ -154,20 +154,20 @@ TEST(DuplicateTreeTest, CopyNeverListsItselfAsSiblingAndFindsItsDateUnderEitherS
        group("i", 10, {"/r/c/./y", "/r/d/y"}, {{"/r/c/y", at(200)}})},
       std::nullopt);
   ASSERT_NE(root, nullptr);
-  const DuplicateTreeNodeRef folderA = root->children[0];
+  const DuplicateTreeNodeRef folderA = root->children()[0];
   ASSERT_EQ(folderA->path(), "/r/a");
-  ASSERT_EQ(folderA->children.size(), 2u);
-  for (const auto& copy : folderA->children) {
+  ASSERT_EQ(folderA->children().size(), 2u);
+  for (const auto& copy : folderA->children()) {
     EXPECT_EQ(copy->siblingURLs(), (std::vector<std::string>{"/r/b/x"}));
-    EXPECT_EQ(copy->groupCopyCount, 3);
+    EXPECT_EQ(copy->groupCopyCount(), 3);
     EXPECT_FALSE(copy->modificationDate().has_value());
   }
-  const DuplicateTreeNodeRef folderB = root->children[1];
-  EXPECT_EQ(folderB->children[0]->modificationDate(), at(100));
-  EXPECT_EQ(folderB->children[0]->siblingURLs(), (std::vector<std::string>{"/r/a/x", "/r/a/../a/x"}));
-  const DuplicateTreeNodeRef folderC = root->children[2];
-  EXPECT_EQ(folderC->children[0]->path(), "/r/c/y");
-  EXPECT_EQ(folderC->children[0]->modificationDate(), at(200));
+  const DuplicateTreeNodeRef folderB = root->children()[1];
+  EXPECT_EQ(folderB->children()[0]->modificationDate(), at(100));
+  EXPECT_EQ(folderB->children()[0]->siblingURLs(), (std::vector<std::string>{"/r/a/x", "/r/a/../a/x"}));
+  const DuplicateTreeNodeRef folderC = root->children()[2];
+  EXPECT_EQ(folderC->children()[0]->path(), "/r/c/y");
+  EXPECT_EQ(folderC->children()[0]->modificationDate(), at(200));
 }
 
 // ---------------------------------------------------------------------------
@@ -232,10 +232,10 @@ TEST(DuplicateTreeTest, EveryCopyListsItsGroupsOtherFilesForATableOfGroups) {
     while (!pending.empty()) {
       const DuplicateTreeNode* node = pending.back();
       pending.pop_back();
-      if (!node->isDirectory) {
+      if (!node->isDirectory()) {
         visit(*node);
       }
-      for (const DuplicateTreeNodeRef& child : node->children) {
+      for (const DuplicateTreeNodeRef& child : node->children()) {
         pending.push_back(child.get());
       }
     }
@@ -301,14 +301,14 @@ TEST(DuplicateTreeTest, EveryCopyListsItsGroupsOtherFilesForATableOfGroups) {
 // the date its group holds for it), and the whole tree must equal the same tree made of such copies and folders.
 DuplicateTreeNodeRef withEveryValueGiven(const DuplicateTreeNode& node) {
   std::vector<DuplicateTreeNodeRef> children;
-  for (const DuplicateTreeNodeRef& child : node.children) {
+  for (const DuplicateTreeNodeRef& child : node.children()) {
     children.push_back(withEveryValueGiven(*child));
   }
   const std::string* fileURL = node.fileURL();
   return std::make_shared<const DuplicateTreeNode>(
-      node.id(), node.name(), node.path(), node.isDirectory, node.duplicateFileCount, node.totalBytes,
-      node.uniqueGroupCount, std::move(children), fileURL ? std::optional<std::string>(*fileURL) : std::nullopt,
-      node.hash(), node.groupCopyCount, node.siblingURLs().toVector(), node.modificationDate());
+      node.id(), node.name(), node.path(), node.isDirectory(), node.duplicateFileCount(), node.totalBytes(),
+      node.uniqueGroupCount(), std::move(children), fileURL ? std::optional<std::string>(*fileURL) : std::nullopt,
+      node.hash(), node.groupCopyCount(), node.siblingURLs().toVector(), node.modificationDate());
 }
 
 TEST(DuplicateTreeTest, ACopyReadFromItsGroupHoldsWhatACopyGivenEveryValueHoldsForATableOfGroups) {
@@ -333,10 +333,10 @@ TEST(DuplicateTreeTest, ACopyReadFromItsGroupHoldsWhatACopyGivenEveryValueHoldsF
     while (!pending.empty()) {
       const DuplicateTreeNode& node = *pending.back();
       pending.pop_back();
-      for (const DuplicateTreeNodeRef& child : node.children) {
+      for (const DuplicateTreeNodeRef& child : node.children()) {
         pending.push_back(child.get());
       }
-      if (node.isDirectory) {
+      if (node.isDirectory()) {
         continue;
       }
       ++copies;
@@ -393,7 +393,7 @@ TEST(DuplicateTreeTest, EqualityBetweenBothKindsOfCopyTellsEveryValueApart) {
   const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(
       {group("h", 10, {"/r/a/x", "/r/b/x", "/r/c/x"}, {{"/r/a/x", at(5)}})}, "/r");
   ASSERT_NE(root, nullptr);
-  const DuplicateTreeNode& copy = *child(root, 0).children.at(0);
+  const DuplicateTreeNode& copy = *child(root, 0).children().at(0);
   ASSERT_EQ(copy.path(), "/r/a/x");
   struct Values {
     std::optional<std::string> id;
@@ -509,7 +509,7 @@ TEST(DuplicateTreePruningTest, SharesWhatDidNotChangeAndLeavesTheOldTreeAsItWas)
   const Removal removal = removing(groups, {"/r/c/y"});
   const DuplicateTreeNodeRef pruned = *DuplicateTreeBuilder::prunedInPlace(*tree, std::string("/r"), removal.shrinks);
   const auto childAt = [](const DuplicateTreeNodeRef& node, const std::string& path) {
-    for (const DuplicateTreeNodeRef& child : node->children) {
+    for (const DuplicateTreeNodeRef& child : node->children()) {
       if (child->path() == path) {
         return child;
       }
@@ -557,7 +557,7 @@ TEST(DuplicateTreeTest, AllDirectoryIDsCoverEveryFolderAndNoCopy) {
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->allDirectoryIDs(),
             (std::unordered_set<std::string>{"dir:/r", "dir:/r/a", "dir:/r/a/b", "dir:/r/c"}));
-  EXPECT_TRUE(root->children.back()->allDirectoryIDs().empty());
+  EXPECT_TRUE(root->children().back()->allDirectoryIDs().empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -628,7 +628,7 @@ TEST_F(DuplicateRowsTest, SearchMatchesCopiesByPathOrHashAndFoldersByName) {
   const auto byHash = DuplicateTreeBuilder::flattenVisibleRows(*root, {}, "BBB2");
   std::vector<std::string> copies;
   for (const auto& row : byHash) {
-    if (!row.node->isDirectory) {
+    if (!row.node->isDirectory()) {
       copies.push_back(row.id);
     }
   }
@@ -645,14 +645,14 @@ TEST_F(DuplicateRowsTest, SearchMatchesCopiesByPathOrHashAndFoldersByName) {
 TEST_F(DuplicateRowsTest, FolderKeptForSomeCopiesCountsOnlyThoseButKeepsItsGroupCount) {
   const DuplicateTreeNodeRef filtered = root->filtered("doc");
   ASSERT_NE(filtered, nullptr);
-  const DuplicateTreeNode& backup = *filtered->children[0];
+  const DuplicateTreeNode& backup = *filtered->children()[0];
   ASSERT_EQ(backup.name(), "Backup");
-  EXPECT_EQ(backup.children.size(), 1u);
-  EXPECT_EQ(backup.duplicateFileCount, 1);
-  EXPECT_EQ(backup.totalBytes, 2000);
-  EXPECT_EQ(backup.uniqueGroupCount, 3);
+  EXPECT_EQ(backup.children().size(), 1u);
+  EXPECT_EQ(backup.duplicateFileCount(), 1);
+  EXPECT_EQ(backup.totalBytes(), 2000);
+  EXPECT_EQ(backup.uniqueGroupCount(), 3);
   // Matching copies are shared with the full tree, not copied.
-  EXPECT_EQ(backup.children[0].get(), root->children[0]->children[1].get());
+  EXPECT_EQ(backup.children()[0].get(), root->children()[0]->children()[1].get());
 }
 
 TEST_F(DuplicateRowsTest, SearchWithoutMatchOrMatchingOnlyTheRootShowsNothing) {

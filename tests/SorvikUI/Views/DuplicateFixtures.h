@@ -26,8 +26,8 @@ inline DuplicateTreeNodeRef folderNode(const std::string& path, std::vector<Dupl
   int64_t copies = 0;
   int64_t bytes = 0;
   for (const DuplicateTreeNodeRef& child : children) {
-    copies += child->duplicateFileCount;
-    bytes += child->totalBytes;
+    copies += child->duplicateFileCount();
+    bytes += child->totalBytes();
   }
   const std::string name = path.substr(path.rfind('/') + 1);
   return std::make_shared<const DuplicateTreeNode>(std::nullopt, name, path, true, copies, bytes, 1,

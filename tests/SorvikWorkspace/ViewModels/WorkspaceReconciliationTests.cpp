@@ -139,7 +139,7 @@ TEST_F(WorkspaceReconciliationTest, RemovedPathsLeaveEveryResultAndSelection) {
   EXPECT_EQ(group.files, (std::vector<std::string>{"/r/z/d2", "/r/q/d3"}));
   EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), std::set<std::string>{"/r/q/d3"});
   ASSERT_TRUE(viewModel->duplicateTreeRoot.get());
-  EXPECT_EQ(viewModel->duplicateTreeRoot.get()->duplicateFileCount, 2);
+  EXPECT_EQ(viewModel->duplicateTreeRoot.get()->duplicateFileCount(), 2);
 
   EXPECT_TRUE(viewModel->similarPhotoGroups.get().empty());
   EXPECT_EQ(viewModel->selectedSimilarPhotoURLs.get(), std::set<std::string>{"/r/q/p2"});

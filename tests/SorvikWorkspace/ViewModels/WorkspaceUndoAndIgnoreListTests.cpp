@@ -147,7 +147,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, UndoPutsRestoredDuplicateCopiesBackIntoTh
   };
   const auto treeCopies = [&] {
     const std::optional<DuplicateTreeNode>& tree = viewModel->duplicateTreeRoot.get();
-    return tree ? tree->duplicateFileCount : 0;
+    return tree ? tree->duplicateFileCount() : 0;
   };
 
   // Every copy but the first of each group goes.
@@ -206,7 +206,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, UndoMakesNoGroupOfACopyWhoseTwinLeftMeanw
   EXPECT_TRUE(fs::exists(pair[1]) && fs::exists(other[1]));
   EXPECT_EQ(viewModel->duplicateGroups.get(), (std::vector<DuplicateGroup>{DuplicateGroup("hash-b", 3000, other)}));
   ASSERT_TRUE(viewModel->duplicateTreeRoot.get());
-  EXPECT_EQ(viewModel->duplicateTreeRoot.get()->duplicateFileCount, 2);
+  EXPECT_EQ(viewModel->duplicateTreeRoot.get()->duplicateFileCount(), 2);
 }
 
 TEST_F(WorkspaceUndoAndIgnoreListTest, ARestoreThatBringsNothingBackKeepsTheOutcome) {

@@ -8,9 +8,8 @@
 
 #include <algorithm>
 #include <deque>
-#include <numeric>
+#include <functional>
 #include <set>
-#include <unordered_map>
 
 namespace sorvik {
 namespace {
@@ -39,173 +38,75 @@ std::vector<std::string> mergedUsrFolders(const std::string& root) {
   return merged;
 }
 
-// A path split at its last slash: "/usr/bin/ls" → "/usr/bin" and "ls"; a
-// path right under the root ("/etc", "/.") has the empty folder.
-std::pair<std::string_view, std::string_view> folderAndName(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) {
-    return {std::string_view(), path};
-  }
-  return {path.substr(0, slash), path.substr(slash + 1)};
-}
-
 }  // namespace
 
-// Reads the file lists line by line into rows (one per listed path, each
-// folder's text once), moves the diverted ones, then sorts and merges them
-// into the index's flat lists, each made once at its size. The rows take a
-// fraction of what a table keyed by whole paths took while reading.
+// Reads the file lists line by line into rows (a path's hash and its
+// package), moves the diverted ones, then sorts them and merges them into the
+// index's flat lists, each made once at its size.
 class DebianPackageIndexBuilder {
  public:
   explicit DebianPackageIndexBuilder(DebianPackageIndex& index) : index_(index) {}
 
   // `path` (canonical) belongs to `package`.
   void add(std::string_view path, uint32_t package) {
-    const auto [folder, name] = folderAndName(path);
-    if (name.size() > maxNameBytes) {
-      return;  // no file can have such a name
-    }
-    rows_.push_back(Row{folderNumber(folder), addName(name), package, false});
+    rows_.push_back(Row{DebianPackageIndex::hashOf(path), package});
   }
 
   // What other packages than `package` (every package, for ":") ship at
   // `from` lies at `to` (both canonical).
   void divert(std::string_view from, std::string_view to, const std::string& package) {
-    const auto [fromFolder, fromName] = folderAndName(from);
-    const auto found = folderNumbers_.find(std::string(fromFolder));
-    if (found == folderNumbers_.end()) {
-      return;
-    }
-    const uint32_t fromNumber = found->second;  // the table may grow below
-    const auto [toFolder, toName] = folderAndName(to);
-    std::optional<Row> target;
+    const uint64_t fromHash = DebianPackageIndex::hashOf(from);
+    const uint64_t toHash = DebianPackageIndex::hashOf(to);
     for (Row& row : rows_) {
-      if (row.folder != fromNumber || nameOf(row.name) != fromName ||
-          (package != ":" && index_.packages_[row.package] == package)) {
-        continue;
+      if (row.pathHash == fromHash && (package == ":" || index_.packages_[packageOf(row)] != package)) {
+        row.pathHash = toHash;
+        row.package |= DebianPackageIndex::divertedFlag;
       }
-      if (!target) {
-        target = Row{folderNumber(toFolder), addName(toName), 0, true};
-      }
-      row.folder = target->folder;
-      row.name = target->name;
-      row.diverted = true;
     }
   }
 
   void finish() {
-    // The folders in text order, and each row's folder by that order.
-    std::vector<uint32_t> byText(folderTexts_.size());
-    std::iota(byText.begin(), byText.end(), 0U);
-    std::sort(byText.begin(), byText.end(),
-              [&](uint32_t left, uint32_t right) { return *folderTexts_[left] < *folderTexts_[right]; });
-    std::vector<uint32_t> rank(folderTexts_.size());
-    std::string& text = index_.text_;
-    for (uint32_t position = 0; position < byText.size(); ++position) {
-      rank[byText[position]] = position;
-      const std::string& folder = *folderTexts_[byText[position]];
-      index_.folders_.push_back({static_cast<uint32_t>(text.size()), static_cast<uint32_t>(folder.size())});
-      text += folder;
-    }
-    folderNumbers_.clear();
-    folderTexts_.clear();
-    for (Row& row : rows_) {
-      row.folder = rank[row.folder];
-    }
-    std::sort(rows_.begin(), rows_.end(), [&](const Row& left, const Row& right) {
-      if (left.folder != right.folder) {
-        return left.folder < right.folder;
-      }
-      if (const int order = nameOf(left.name).compare(nameOf(right.name)); order != 0) {
-        return order < 0;
-      }
-      return left.package < right.package;
+    std::sort(rows_.begin(), rows_.end(), [](const Row& left, const Row& right) {
+      return left.pathHash != right.pathHash ? left.pathHash < right.pathHash : left.package < right.package;
     });
     // The lists' lengths first, so that each is made once at its size.
     size_t paths = 0;
-    size_t records = 0;
-    size_t nameBytes = 0;
+    size_t owners = 0;
     for (size_t at = 0; at < rows_.size(); ++at) {
-      const bool samePath = at > 0 && samePathAs(rows_[at - 1], rows_[at]);
-      if (!samePath) {
-        ++paths;
-        nameBytes += rows_[at].name.length;
-      }
-      if (!samePath || rows_[at - 1].package != rows_[at].package) {
-        ++records;
-      }
+      const bool samePath = at > 0 && rows_[at - 1].pathHash == rows_[at].pathHash;
+      paths += samePath ? 0 : 1;
+      owners += samePath && packageOf(rows_[at - 1]) == packageOf(rows_[at]) ? 0 : 1;
     }
-    text.reserve(text.size() + nameBytes);
-    index_.entries_.reserve(paths);
-    index_.records_.reserve(records);
+    index_.pathHashes_.reserve(paths);
+    index_.firstOwners_.reserve(paths);
+    index_.owners_.reserve(owners);
     for (size_t at = 0; at < rows_.size(); ++at) {
       const Row& row = rows_[at];
-      const bool samePath = at > 0 && samePathAs(rows_[at - 1], row);
+      const bool samePath = at > 0 && rows_[at - 1].pathHash == row.pathHash;
       if (!samePath) {
-        const std::string_view name = nameOf(row.name);
-        index_.entries_.push_back({row.folder,
-                                   {static_cast<uint32_t>(text.size()), static_cast<uint32_t>(name.size())},
-                                   static_cast<uint32_t>(index_.records_.size())});
-        text += name;
+        index_.pathHashes_.push_back(row.pathHash);
+        index_.firstOwners_.push_back(static_cast<uint32_t>(index_.owners_.size()));
       }
-      if (samePath && rows_[at - 1].package == row.package) {
-        index_.records_.back().diverted = index_.records_.back().diverted || row.diverted;
+      if (samePath && packageOf(rows_[at - 1]) == packageOf(row)) {
+        index_.owners_.back() |= row.package;  // a package listing a path twice, once diverted
       } else {
-        index_.records_.push_back({row.package, row.diverted});
+        index_.owners_.push_back(row.package);
       }
     }
     rows_ = {};
-    nameBlocks_.clear();
-    index_.folders_.shrink_to_fit();
   }
 
  private:
   struct Row {
-    uint32_t folder = 0;
-    DebianPackageIndex::Span name;  // in `nameBlocks_`
-    uint32_t package = 0;
-    bool diverted = false;
+    uint64_t pathHash = 0;
+    uint32_t package = 0;  // with `divertedFlag`
   };
 
-  uint32_t folderNumber(std::string_view folder) {
-    const auto [found, added] =
-        folderNumbers_.try_emplace(std::string(folder), static_cast<uint32_t>(folderTexts_.size()));
-    if (added) {
-      folderTexts_.push_back(&found->first);
-    }
-    return found->second;
-  }
-
-  DebianPackageIndex::Span addName(std::string_view name) {
-    if (nameBlocks_.empty() || nameBlockUsed_ + name.size() > nameBlockBytes) {
-      nameBlocks_.push_back(std::make_unique<char[]>(nameBlockBytes));
-      nameBlockUsed_ = 0;
-    }
-    std::copy(name.begin(), name.end(), nameBlocks_.back().get() + nameBlockUsed_);
-    const DebianPackageIndex::Span span{
-        static_cast<uint32_t>((nameBlocks_.size() - 1) * nameBlockBytes + nameBlockUsed_),
-        static_cast<uint32_t>(name.size())};
-    nameBlockUsed_ += name.size();
-    return span;
-  }
-
-  std::string_view nameOf(DebianPackageIndex::Span span) const {
-    return {nameBlocks_[span.offset / nameBlockBytes].get() + span.offset % nameBlockBytes, span.length};
-  }
-
-  bool samePathAs(const Row& left, const Row& right) const {
-    return left.folder == right.folder && nameOf(left.name) == nameOf(right.name);
-  }
+  static uint32_t packageOf(const Row& row) { return row.package & ~DebianPackageIndex::divertedFlag; }
 
   DebianPackageIndex& index_;
-  std::unordered_map<std::string, uint32_t> folderNumbers_;
-  std::vector<const std::string*> folderTexts_;  // the keys above, by number
-  // The rows and the names as they are read, in blocks: a list grown by
-  // doubling would hold its old and its new room at once, several MiB each.
-  static constexpr size_t nameBlockBytes = size_t{1} << 16;
-  static constexpr size_t maxNameBytes = 4096;
-  std::vector<std::unique_ptr<char[]>> nameBlocks_;
-  size_t nameBlockUsed_ = 0;
+  // In blocks: a list grown by doubling would hold its old and its new room
+  // at once, several MiB each.
   std::deque<Row> rows_;
 };
 
@@ -249,37 +150,22 @@ std::shared_ptr<const DebianPackageIndex> DebianPackageIndex::read(const std::st
   return index;
 }
 
-const DebianPackageIndex::Entry* DebianPackageIndex::entryOf(std::string_view path) const {
-  const auto [folder, name] = folderAndName(path);
-  const auto folderAt = std::lower_bound(folders_.begin(), folders_.end(), folder,
-                                         [&](const Span& span, std::string_view text) { return textOf(span) < text; });
-  if (folderAt == folders_.end() || textOf(*folderAt) != folder) {
-    return nullptr;
-  }
-  const auto number = static_cast<uint32_t>(folderAt - folders_.begin());
-  const auto entryAt = std::lower_bound(entries_.begin(), entries_.end(), std::make_pair(number, name),
-                                        [&](const Entry& entry, const std::pair<uint32_t, std::string_view>& key) {
-                                          return entry.folder != key.first ? entry.folder < key.first
-                                                                           : textOf(entry.name) < key.second;
-                                        });
-  if (entryAt == entries_.end() || entryAt->folder != number || textOf(entryAt->name) != name) {
-    return nullptr;
-  }
-  return &*entryAt;
+uint64_t DebianPackageIndex::hashOf(std::string_view canonicalPath) {
+  return std::hash<std::string_view>{}(canonicalPath);
 }
 
 std::vector<DebianPackageIndex::Owner> DebianPackageIndex::owners(std::string_view path) const {
   std::vector<Owner> result;
   const std::string canonical = canonicalPath(path);
-  const Entry* entry = entryOf(canonical);
-  if (entry == nullptr) {
+  const auto found = std::lower_bound(pathHashes_.begin(), pathHashes_.end(), hashOf(canonical));
+  if (found == pathHashes_.end() || *found != hashOf(canonical)) {
     return result;
   }
-  const size_t end = entry + 1 < entries_.data() + entries_.size() ? entry[1].firstRecord : records_.size();
-  for (size_t at = entry->firstRecord; at < end; ++at) {
-    const Record& record = records_[at];
-    Owner owner{packages_[record.package], canonical};
-    if (record.diverted) {
+  const auto entry = static_cast<size_t>(found - pathHashes_.begin());
+  const size_t end = entry + 1 < firstOwners_.size() ? firstOwners_[entry + 1] : owners_.size();
+  for (size_t at = firstOwners_[entry]; at < end; ++at) {
+    Owner owner{packages_[owners_[at] & ~divertedFlag], canonical};
+    if ((owners_[at] & divertedFlag) != 0) {
       const auto diversion = std::find_if(diversions_.begin(), diversions_.end(),
                                           [&](const Diversion& each) { return each.to == canonical; });
       if (diversion != diversions_.end()) {

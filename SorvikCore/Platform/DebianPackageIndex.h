@@ -47,38 +47,23 @@ class DebianPackageIndex {
   std::string canonicalPath(std::string_view path) const;
 
   const std::string& root() const { return root_; }
-  size_t pathCount() const { return entries_.size(); }
+  size_t pathCount() const { return pathHashes_.size(); }
   size_t packageCount() const { return packages_.size(); }
 
  private:
-  // A stretch of `text_`.
-  struct Span {
-    uint32_t offset = 0;
-    uint32_t length = 0;
-  };
-  // One path: its folder (an index into `folders_`), its last component and
-  // its first record; its records run to the next entry's first.
-  struct Entry {
-    uint32_t folder = 0;
-    Span name;
-    uint32_t firstRecord = 0;
-  };
-  struct Record {
-    uint32_t package = 0;
-    bool diverted = false;  // the package's file lies here because of a diversion
-  };
+  // A package's number, with the flag of a file that lies where it does
+  // because of a diversion.
+  static constexpr uint32_t divertedFlag = 0x8000'0000U;
   struct Diversion {
     std::string from;  // canonical
     std::string to;
   };
 
   // An index of this system holds a hundred thousand paths or more, and is
-  // kept as long as the program runs: the paths are kept as folders and
-  // names, each folder's text once, in flat lists (about a third of the
-  // room of a table keyed by whole paths).
-  std::string_view textOf(Span span) const { return std::string_view(text_).substr(span.offset, span.length); }
-  // The entries of `path` (canonical): none, or one.
-  const Entry* entryOf(std::string_view path) const;
+  // kept as long as the program runs: each path is kept as a 64-bit hash of
+  // its text (two paths share one about once in 10^14 lookups), its owners
+  // as package numbers, in two flat lists.
+  static uint64_t hashOf(std::string_view canonicalPath);
   friend class DebianPackageIndexBuilder;
 
   std::string root_;
@@ -87,10 +72,9 @@ class DebianPackageIndex {
   std::set<std::string> conffiles_;
   std::vector<Diversion> diversions_;
   std::vector<std::string> mergedFolders_;  // "/bin", "/lib", ... that link to their /usr twin
-  std::string text_;                        // the folders' and the names' text
-  std::vector<Span> folders_;               // in text order
-  std::vector<Entry> entries_;              // by folder, then name
-  std::vector<Record> records_;             // each entry's, in entry order
+  std::vector<uint64_t> pathHashes_;        // ascending, each once
+  std::vector<uint32_t> firstOwners_;       // of each path, into `owners_`; its owners run to the next path's
+  std::vector<uint32_t> owners_;            // package numbers with `divertedFlag`, each path's by number
 };
 
 }  // namespace sorvik

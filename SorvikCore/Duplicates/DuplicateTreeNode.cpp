@@ -62,6 +62,7 @@ DuplicateGroupCopies::DuplicateGroupCopies(const DuplicateGroup& group, std::vec
   }
   std::stable_sort(order.begin(), order.end(),
                    [&](uint32_t left, uint32_t right) { return paths[left] < paths[right]; });
+  bool sharedPath = false;
   for (size_t begin = 0; begin < order.size();) {
     size_t end = begin + 1;
     while (end < order.size() && paths[order[end]] == paths[order[begin]]) {
@@ -70,7 +71,11 @@ DuplicateGroupCopies::DuplicateGroupCopies(const DuplicateGroup& group, std::vec
     for (size_t at = begin; at < end; ++at) {
       firstAtSamePath[order[at]] = order[begin];  // the stable sort keeps the earliest first
     }
+    sharedPath = sharedPath || end - begin > 1;
     begin = end;
+  }
+  if (!sharedPath) {
+    std::vector<uint32_t>().swap(firstAtSamePath);
   }
   if (std::equal(standardized.begin(), standardized.end(), group.files.begin(), group.files.end())) {
     std::vector<std::string>().swap(standardized);
@@ -78,6 +83,9 @@ DuplicateGroupCopies::DuplicateGroupCopies(const DuplicateGroup& group, std::vec
 }
 
 DuplicateSiblingURLs DuplicateGroupCopies::siblingsOf(uint32_t fileIndex) const {
+  if (firstAtSamePath.empty()) {
+    return DuplicateSiblingURLs(files, {fileIndex});
+  }
   std::vector<uint32_t> own;
   const uint32_t first = firstAtSamePath[fileIndex];
   for (uint32_t index = first; index < firstAtSamePath.size(); ++index) {

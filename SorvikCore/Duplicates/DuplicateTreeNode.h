@@ -41,7 +41,9 @@ struct DuplicateGroupCopies {
   int64_t fileSize = 0;
   std::shared_ptr<const std::vector<std::string>> files;  // as listed; the copies' sibling lists read it
   std::vector<std::string> standardized;    // of each file; empty when every file is listed standardised
-  std::vector<uint32_t> firstAtSamePath;    // of each file: the first file at its standardised path
+  // Of each file: the first file at its standardised path; empty when no two
+  // files share one (each file is its own first).
+  std::vector<uint32_t> firstAtSamePath;
   SharedList<std::optional<Date>> dates;     // of each file, the group's own list; empty when none is known
 
   size_t fileCount() const { return files->size(); }

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace sorvik::DuplicateTreeBuilder {
 namespace {
@@ -20,19 +20,29 @@ using duplicates_detail::standardizedFilePath;
 
 // A folder while the tree is being built; frozen into a node at the end.
 struct MutableDirNode {
-  MutableDirNode(std::string name, std::string path) : name(std::move(name)), path(std::move(path)) {}
+  MutableDirNode(std::string name, std::string path, MutableDirNode* parent)
+      : name(std::move(name)), path(std::move(path)), parent(parent) {}
 
   std::string name;
   std::string path;
+  MutableDirNode* parent = nullptr;
   std::map<std::string, std::unique_ptr<MutableDirNode>, std::less<>> subdirs;  // by name
   std::vector<DuplicateTreeNodeRef> leaves;                        // in the order added
+  // The distinct hashes beneath, counted as the copies of each hash in turn
+  // are added (the last hash counted here stops a count that reached it).
+  int64_t hashCount = 0;
+  uint32_t lastHash = UINT32_MAX;
 
-  struct Frozen {
-    DuplicateTreeNodeRef node;
-    std::unordered_set<std::string_view> hashes;  // held by the copies' group records
-  };
+  // Counts `hash` here and in every folder above that has not counted it.
+  void countHash(uint32_t hash) {
+    for (MutableDirNode* folder = this; folder != nullptr && folder->lastHash != hash; folder = folder->parent) {
+      folder->lastHash = hash;
+      ++folder->hashCount;
+    }
+  }
 
-  Frozen freeze() const;
+  // The folder's node; what it was built from goes as it is frozen.
+  DuplicateTreeNodeRef freeze();
 };
 
 DuplicateTreeNodeRef makeFolder(std::string name, std::string path, std::vector<DuplicateTreeNodeRef> children,
@@ -52,23 +62,17 @@ bool precedesInChildOrder(const DuplicateTreeNodeRef& left, const DuplicateTreeN
                                                  vorn::lastPathComponent(right->path())) < 0;
 }
 
-MutableDirNode::Frozen MutableDirNode::freeze() const {
-  Frozen result;
-  std::vector<DuplicateTreeNodeRef> children;
-  children.reserve(subdirs.size() + leaves.size());
-  for (const auto& [subdirName, subdir] : subdirs) {
-    Frozen frozen = subdir->freeze();
-    result.hashes.merge(frozen.hashes);
-    children.push_back(std::move(frozen.node));
+DuplicateTreeNodeRef MutableDirNode::freeze() {
+  // The copies' list becomes the children's, the folders put before them.
+  std::vector<DuplicateTreeNodeRef> children = std::move(leaves);
+  children.reserve(children.size() + subdirs.size());
+  const auto copies = static_cast<ptrdiff_t>(children.size());
+  for (auto& [subdirName, subdir] : subdirs) {
+    children.push_back(subdir->freeze());
+    subdir.reset();
   }
-  for (const DuplicateTreeNodeRef& leaf : leaves) {
-    if (const std::optional<std::string>& hash = leaf->hash()) {
-      result.hashes.insert(std::string_view(*hash));
-    }
-    children.push_back(leaf);
-  }
-  result.node = makeFolder(name, path, std::move(children), static_cast<int64_t>(result.hashes.size()));
-  return result;
+  std::rotate(children.begin(), children.begin() + copies, children.end());
+  return makeFolder(std::move(name), std::move(path), std::move(children), hashCount);
 }
 
 // The components of the path's parent folder, the first being "/" for an
@@ -211,12 +215,13 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
   if (rootName.empty()) {
     rootName = "/";
   }
-  MutableDirNode root(std::move(rootName), rootPath);
+  MutableDirNode root(std::move(rootName), rootPath, nullptr);
   const std::string prefix = rootPath == "/" ? std::string() : rootPath;
 
   // The tree's nodes outlive the build: the walk makes nothing else per
   // copy, so no room freed after it lies between them.
   std::vector<std::string_view> components;
+  std::vector<MutableDirNode*> folderOfCopy;  // of each copy, in the records' order; null for the root's path
   for (const std::shared_ptr<const DuplicateGroupCopies>& record : records) {
     // A group's copies are made in one block, which each of them holds.
     auto copies = std::make_shared<std::vector<DuplicateTreeNode>>();
@@ -228,6 +233,7 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
       const std::string& path = record->pathOf(fileIndex);
       relativePathComponents(path, rootPath, components);
       if (components.empty()) {
+        folderOfCopy.push_back(nullptr);
         continue;
       }
       MutableDirNode* folder = &root;
@@ -241,16 +247,45 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
             folderPath += '/';
             folderPath += components[upTo];
           }
-          subdir = folder->subdirs.emplace(std::string(name), std::make_unique<MutableDirNode>(std::string(name),
-                                                                                              std::move(folderPath)))
+          subdir = folder->subdirs
+                       .emplace(std::string(name),
+                                std::make_unique<MutableDirNode>(std::string(name), std::move(folderPath), folder))
                        .first;
         }
         folder = subdir->second.get();
       }
       folder->leaves.push_back(DuplicateTreeNodeRef(copies, &(*copies)[fileIndex]));
+      folderOfCopy.push_back(folder);
     }
   }
-  return root.freeze().node;
+
+  // Each folder counts the distinct hashes beneath it: the records taken in
+  // the order of their hashes, so that the copies of one hash come together.
+  std::vector<size_t> firstCopy(records.size() + 1, 0);
+  for (size_t index = 0; index < records.size(); ++index) {
+    firstCopy[index + 1] = firstCopy[index] + records[index]->fileCount();
+  }
+  std::vector<uint32_t> byHash(records.size());
+  std::iota(byHash.begin(), byHash.end(), 0U);
+  std::sort(byHash.begin(), byHash.end(),
+            [&](uint32_t left, uint32_t right) { return records[left]->hash < records[right]->hash; });
+  uint32_t hashNumber = 0;
+  for (size_t at = 0; at < byHash.size(); ++at) {
+    const DuplicateGroupCopies& record = *records[byHash[at]];
+    if (!record.hash) {
+      continue;
+    }
+    if (at > 0 && records[byHash[at - 1]]->hash != record.hash) {
+      ++hashNumber;
+    }
+    for (size_t copy = firstCopy[byHash[at]]; copy < firstCopy[byHash[at] + 1]; ++copy) {
+      if (folderOfCopy[copy] != nullptr) {
+        folderOfCopy[copy]->countHash(hashNumber);
+      }
+    }
+  }
+  std::vector<MutableDirNode*>().swap(folderOfCopy);
+  return root.freeze();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace sorvik {
@@ -110,6 +111,21 @@ TEST(DuplicateTreeTest, FoldersCarryCopiesBytesAndDistinctGroupsBeneathThem) {
   EXPECT_EQ(copy.duplicateFileCount(), 1);
   EXPECT_EQ(copy.uniqueGroupCount(), 1);
   EXPECT_EQ(copy.totalBytes(), 1000);
+}
+
+TEST(DuplicateTreeTest, AFolderCountsEachHashOnceHoweverManyGroupsAndFoldersBeneathHoldIt) {
+  // Two groups of one hash, listed apart, both with copies in "x".
+  const DuplicateTreeNodeRef root = DuplicateTreeBuilder::build(
+      {group("aaa", 10, {"/d/x/a", "/d/y/a"}), group("bbb", 10, {"/d/x/b", "/d/x/deep/b"}),
+       group("aaa", 10, {"/d/x/c", "/d/z/c"})},
+      "/d");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->uniqueGroupCount(), 2);
+  std::map<std::string, int64_t> counts;
+  for (const DuplicateTreeNodeRef& folder : root->children()) {
+    counts[folder->name()] = folder->uniqueGroupCount();
+  }
+  EXPECT_EQ(counts, (std::map<std::string, int64_t>{{"x", 2}, {"y", 1}, {"z", 1}}));
 }
 
 TEST(DuplicateTreeTest, ChildrenAreFoldersFirstThenBytesThenNaturalNames) {

@@ -132,8 +132,8 @@ std::shared_ptr<const DebianPackageIndex> DebianPackageIndex::read(const std::st
     const auto number = static_cast<uint32_t>(index->packages_.size());
     index->packages_.push_back(std::move(package.name));
     index->checksumFiles_.push_back(std::move(package.checksumFile));
-    // Line by line: one package may list tens of thousands of files.
-    DpkgDatabase::forEachListedPath(readText(package.listFile).value_or(""), [&](std::string_view path) {
+    // In pieces, line by line: one package may list tens of thousands of files.
+    DpkgDatabase::forEachListedPathInFile(package.listFile, [&](std::string_view path) {
       builder.add(index->canonicalPath(path), number);
     });
   }

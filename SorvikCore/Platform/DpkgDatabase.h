@@ -33,6 +33,10 @@ std::vector<std::string> parseFileList(std::string_view text);
 // own (a package's files can be tens of thousands): `visit` sees each listed
 // path, and each recorded sum with its absolute path, as parsed above.
 void forEachListedPath(std::string_view text, const std::function<void(std::string_view path)>& visit);
+// The same for a ".list" file, read in pieces of a fixed size rather than
+// whole (one package's list can be several MiB). False when the file can't
+// be read; the paths before a failed read have been visited.
+bool forEachListedPathInFile(const std::string& listFile, const std::function<void(std::string_view path)>& visit);
 void forEachChecksum(std::string_view text,
                      const std::function<void(std::string_view md5, const std::string& path)>& visit);
 

@@ -46,6 +46,26 @@ TEST(DpkgDatabaseTest, ParsesTheDatabaseFiles) {
   EXPECT_FALSE(filter.excludes("/usr/bin/bash"));
 }
 
+TEST(DpkgDatabaseTest, AListFileReadInPiecesGivesWhatItsWholeTextGives) {
+  const TemporaryFolder folder;
+  // Lines across the pieces' boundaries, one longer than a piece, blank and
+  // relative lines, no line break at the end.
+  std::string text = "/.\n\n/usr\nrelative\n";
+  for (int index = 0; text.size() < 200'000; ++index) {
+    text += "/usr/share/doc/package-" + std::to_string(index) + "/changelog.Debian.gz\n";
+  }
+  text += "/" + std::string(70'000, 'x') + "\n/usr/bin/last";
+  folder.writeFile("tools.list", text);
+
+  std::vector<std::string> inPieces;
+  EXPECT_TRUE(DpkgDatabase::forEachListedPathInFile((folder.path() / "tools.list").string(),
+                                                    [&](std::string_view path) { inPieces.emplace_back(path); }));
+  EXPECT_EQ(inPieces, DpkgDatabase::parseFileList(text));
+  EXPECT_EQ(inPieces.back(), "/usr/bin/last");
+  EXPECT_FALSE(DpkgDatabase::forEachListedPathInFile((folder.path() / "missing.list").string(),
+                                                     [](std::string_view) {}));
+}
+
 // A root holding a package database and its files.
 class VerifiedRoot {
  public:

@@ -510,6 +510,13 @@ void ScanOverlayView::resizeEvent(QResizeEvent* event) {
   backdrop_ = QPixmap();
 }
 
+void ScanOverlayView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // A picture of the whole window (4 MiB at 1280 × 800) that nothing shows
+  // until the next scan, which draws it again.
+  backdrop_ = QPixmap();
+}
+
 void ScanOverlayView::paintEvent(QPaintEvent* event) {
   ++paintCount_;
   // The backdrop is drawn once per size and kept, finished: a progress

@@ -86,6 +86,8 @@ class ScanOverlayView : public QWidget {
   // Whether the monitor wants the overlay shown now.
   bool wantsToShow() const;
   int paintCount() const { return paintCount_; }
+  // Whether the full-window backdrop is kept (only while the overlay shows).
+  bool keepsBackdrop() const { return !backdrop_.isNull(); }
 
   // The pieces, for the window and its tests.
   ScanRingGauge* ring() const { return ring_; }
@@ -107,6 +109,7 @@ class ScanOverlayView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   class StepCard;

@@ -210,6 +210,7 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
     return nullptr;
   }
   const std::string rootPath = chooseRootPath(paths, anchorRootPath);
+  const size_t copyCount = paths.size();
   std::vector<std::string_view>().swap(paths);
   std::string rootName(vorn::lastPathComponent(rootPath));
   if (rootName.empty()) {
@@ -222,6 +223,7 @@ DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups, const std:
   // copy, so no room freed after it lies between them.
   std::vector<std::string_view> components;
   std::vector<MutableDirNode*> folderOfCopy;  // of each copy, in the records' order; null for the root's path
+  folderOfCopy.reserve(copyCount);
   for (const std::shared_ptr<const DuplicateGroupCopies>& record : records) {
     // A group's copies are made in one block, which each of them holds.
     auto copies = std::make_shared<std::vector<DuplicateTreeNode>>();

@@ -201,10 +201,13 @@ TEST_F(MainWorkspaceViewTest, OverlayAndPillNeverShowTogether) {
   EXPECT_EQ(view.overlay().pipelineCards().size(), 3);
   EXPECT_EQ(view.overlay().stepDetailText(1), "In progress…");
   EXPECT_EQ(view.overlay().stepDetailText(2), "Waiting");
+  view.overlay().grab();
+  EXPECT_TRUE(view.overlay().keepsBackdrop());
 
   QTest::mouseClick(view.overlay().backgroundButton(), Qt::LeftButton);
   settle();
   EXPECT_FALSE(view.overlay().isVisibleTo(&view));
+  EXPECT_FALSE(view.overlay().keepsBackdrop());  // the window-sized picture goes with the overlay
   ASSERT_TRUE(pill.isVisibleTo(&view));
   EXPECT_EQ(pill.statusText(), "50% · Reading folders");
   EXPECT_EQ(pill.borderColor(), QColor::fromRgbF(0x47 / 255.0F, 0xE6 / 255.0F, 0xC1 / 255.0F, 0.55F));

@@ -105,7 +105,7 @@ struct DuplicateTreeNode {
 
  private:
   // A folder's or a lone copy's values, as given. A copy of a group has
-  // none: it reads its group's record, and is no larger than two pointers
+  // none: it reads its group's record, and holds only its two references
   // and its place in the group.
   struct OwnValues {
     bool isDirectory = false;

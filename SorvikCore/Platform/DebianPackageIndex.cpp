@@ -157,8 +157,9 @@ uint64_t DebianPackageIndex::hashOf(std::string_view canonicalPath) {
 std::vector<DebianPackageIndex::Owner> DebianPackageIndex::owners(std::string_view path) const {
   std::vector<Owner> result;
   const std::string canonical = canonicalPath(path);
-  const auto found = std::lower_bound(pathHashes_.begin(), pathHashes_.end(), hashOf(canonical));
-  if (found == pathHashes_.end() || *found != hashOf(canonical)) {
+  const uint64_t hash = hashOf(canonical);
+  const auto found = std::lower_bound(pathHashes_.begin(), pathHashes_.end(), hash);
+  if (found == pathHashes_.end() || *found != hash) {
     return result;
   }
   const auto entry = static_cast<size_t>(found - pathHashes_.begin());

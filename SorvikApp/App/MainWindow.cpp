@@ -7,8 +7,12 @@
 #include "SorvikApp/App/WorkspaceCommands.h"
 #include "VornKit/Localization/VornText.h"
 
+#include "VornKit/Utilities/ForegroundGate.h"
+
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
 
 namespace sorvik {
 
@@ -36,10 +40,33 @@ void MainWindow::retitle() {
   }
 }
 
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::UpdateRequest) {
+    // A frame: a scan's readers wait for it at their next folder.
+    const vorn::foregroundGate::Closed frame;
+    return QMainWindow::event(event);
+  }
+  return QMainWindow::event(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose) {
+    // The exposure is drawn while the window's own handler runs, after
+    // this filter: the gate opens once the event has been handled.
+    vorn::foregroundGate::close();
+    QTimer::singleShot(0, this, [] { vorn::foregroundGate::open(); });
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (event->spontaneous()) {
     return;  // the window system un-minimising it: not a new appearance
+  }
+  if (windowHandle() != nullptr) {
+    windowHandle()->removeEventFilter(this);
+    windowHandle()->installEventFilter(this);
   }
   commands_.mainWindowDidAppear();
   spaceFilter_.setHook(makeSpacePreviewHook(guard_, &commands_));

@@ -1,5 +1,7 @@
 #include "SorvikCore/Scanner/ScanContext.h"
 
+#include "VornKit/Utilities/ForegroundGate.h"
+
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 
 #include <algorithm>
@@ -142,6 +144,9 @@ void ScanContext::checkCancellation() const {
   if (cancellation.isCancelled()) {
     throw vorn::CancellationError{};
   }
+  // Between two folders: the window's frame, when one is being drawn,
+  // goes first.
+  vorn::foregroundGate::waitWhileClosed();
 }
 
 void ScanContext::deliver(const std::optional<ScanProgress>& report) const {

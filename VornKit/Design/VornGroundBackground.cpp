@@ -1,6 +1,7 @@
 #include "VornKit/Design/VornGroundBackground.h"
 
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Utilities/ForegroundGate.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -48,6 +49,8 @@ void VornGroundBackground::preparePicture() {
       pictureMirrored_ == mirrored) {
     return;
   }
+  // Frame work, though painted in a turn of its own.
+  const foregroundGate::Closed frameWork;
   picture_ = QPixmap(size() * pixelRatio);
   picture_.setDevicePixelRatio(pixelRatio);
   QPainter painter(&picture_);

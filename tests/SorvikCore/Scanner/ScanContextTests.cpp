@@ -1,5 +1,7 @@
 #include "SorvikCore/Scanner/ScanContext.h"
 
+#include "VornKit/Utilities/ForegroundGate.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,6 +27,15 @@ struct FakeClock {
 
 LargeFileItem large(const std::string& name, int64_t allocated, int64_t logical) {
   return LargeFileItem("/big/" + name, name, allocated, logical, std::nullopt);
+}
+
+TEST(ScanContextTest, AFolderWaitsWhileTheWindowDrawsAFrame) {
+  ScanContext context(std::nullopt, 100, 10, true, nullptr);
+  const vorn::foregroundGate::Closed frame;
+  const auto begun = std::chrono::steady_clock::now();
+  context.checkCancellation();
+  // Nobody opens the gate here: the folder goes on after the longest wait.
+  EXPECT_GE(std::chrono::steady_clock::now() - begun, vorn::foregroundGate::longestWait);
 }
 
 TEST(ScanContextTest, FractionFormula) {

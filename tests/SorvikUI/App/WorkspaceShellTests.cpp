@@ -17,6 +17,7 @@
 #include "SorvikApp/Views/WorkspaceToolbar.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Utilities/ForegroundGate.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 
@@ -305,6 +306,33 @@ TEST_F(WorkspaceShellTest, TheShellRunsOnTheViewModel) {
   EXPECT_EQ(shell.mainWindow().menus().menu("navigate")->title(), "&Gezin");
   viewModel->language.set(vorn::VornLanguage::en);
   vorn::VornLanguage::setFollowSystem();
+}
+
+// A widget that notes whether the foreground gate was closed while it was
+// painted.
+class GateProbe : public QWidget {
+ public:
+  using QWidget::QWidget;
+  std::vector<bool> closedWhilePainted;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { closedWhilePainted.push_back(vorn::foregroundGate::isClosed()); }
+};
+
+TEST_F(WorkspaceShellTest, TheWindowsFramesCloseTheForegroundGate) {
+  auto* view = new MainWorkspaceView(*viewModel);
+  auto* probe = new GateProbe(view);
+  probe->setGeometry(0, 0, 40, 40);
+  ApplicationShell shell(*workspace, workspace.get(), view);
+  shell.openPaths({});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell.mainWindow()));
+  settle();
+  ASSERT_FALSE(probe->closedWhilePainted.empty());  // the first exposure's picture
+  probe->closedWhilePainted.clear();
+  probe->update();
+  settle();
+  EXPECT_EQ(probe->closedWhilePainted, std::vector<bool>{true});
+  EXPECT_FALSE(vorn::foregroundGate::isClosed());  // open again between frames
 }
 
 // Each path given on the command line goes alone the road of a drop: a

@@ -17,13 +17,17 @@
 
 namespace sorvik {
 
-WorkspaceApplication::WorkspaceApplication() : picker_(std::make_shared<DialogFilePicker>()) {
+WorkspaceApplication::WorkspaceApplication(const std::vector<std::string>& startPaths)
+    : picker_(std::make_shared<DialogFilePicker>()) {
   WorkspaceServices services = WorkspaceServices::forRunningApplication(QCoreApplication::instance());
   services.filePicker = picker_;
   services.previewPanel = std::make_shared<PreviewWindowPanel>();
   const std::shared_ptr<const MemoryTelemetrySource> memory = services.memory;
   viewModel_ = std::make_unique<CleanWorkspaceViewModel>(std::move(services));
   workspace_ = std::make_unique<ViewModelWorkspace>(*viewModel_, memory);
+  if (!startPaths.empty()) {
+    workspace_->openItems(startPaths);
+  }
   content_ = new MainWorkspaceView(*viewModel_);
   // The credits pill in the toolbar's account slot, in the interface
   // language; it and the Account menu's wallet show the one credits store.

@@ -9,6 +9,8 @@
 #include <QObject>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace sorvik {
 
@@ -21,7 +23,10 @@ class MainWorkspaceView;
 
 class WorkspaceApplication {
  public:
-  WorkspaceApplication();
+  // `startPaths` (the command line's) are opened as soon as the view model
+  // is made, before the window is: a folder's scan runs while the window is
+  // built and shown.
+  explicit WorkspaceApplication(const std::vector<std::string>& startPaths = {});
   ~WorkspaceApplication();
   WorkspaceApplication(const WorkspaceApplication&) = delete;
   WorkspaceApplication& operator=(const WorkspaceApplication&) = delete;

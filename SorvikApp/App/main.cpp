@@ -75,15 +75,17 @@ int main(int argc, char** argv) {
   }
 
   sorvik::ApplicationShell::applyDarkStyle();
-  auto app = std::make_unique<sorvik::WorkspaceApplication>();
+  // The paths are opened as soon as the view model is made: a folder's
+  // scan runs while the window is built and shown.
+  auto app = std::make_unique<sorvik::WorkspaceApplication>(commandLine.paths);
   sorvik::ApplicationShell* shell = &app->shell();
   if (instance) {
     instance->routeTo(shell);
   }
 
   StartupMark mark(start);
-  // Opens the paths, then shows the window; its first frame comes later.
-  shell->openPaths(commandLine.paths);
+  // Shows the window; its first frame comes later.
+  shell->openPaths({});
   if (commandLine.printStartupMark) {
     shell->mainWindow().windowHandle()->installEventFilter(&mark);
   }

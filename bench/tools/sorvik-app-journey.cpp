@@ -265,13 +265,15 @@ int main(int argc, char** argv) {
   TimedApplication application(argc, argv);
   sorvik::ApplicationShell::nameApplication();
   sorvik::ApplicationShell::applyDarkStyle();
-  auto app = std::make_unique<sorvik::WorkspaceApplication>();
+  // The folder opened as the command line opens it: its scan starts while
+  // the window is made and shown.
+  auto app = std::make_unique<sorvik::WorkspaceApplication>(std::vector<std::string>{argv[1]});
   sorvik::MainWindow& window = app->shell().mainWindow();
   sorvik::MainWorkspaceView& content = app->content();
   sorvik::CleanWorkspaceViewModel& vm = app->viewModel();
   window.resize(1280, 800);
   window.move(0, 0);
-  app->shell().openPaths({argv[1]});  // and shows the window, as `sorvik` does
+  app->shell().openPaths({});  // shows the window, as `sorvik` does
 
   // The steps, each waiting for what the window shows.
   enum class Step { scanning, switching, settling, done };

@@ -749,7 +749,10 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
   ApplicationShell::nameApplication();
   ApplicationShell::applyDarkStyle();
   {
-    auto app = std::make_unique<WorkspaceApplication>();
+    // The home, opened as the command line opens it: its scan starts while
+    // the window is made and shown, and the background pass finds the
+    // duplicates after it.
+    auto app = std::make_unique<WorkspaceApplication>(std::vector<std::string>{home.native()});
     MainWindow& window = app->shell().mainWindow();
     MainWorkspaceView& content = app->content();
     CleanWorkspaceViewModel& vm = app->viewModel();
@@ -759,9 +762,6 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(waitFor([&] { return !vm.volumes.get().empty(); })) << "the volumes were never listed";
 
-    // The home, opened as the command line opens it; the background pass
-    // finds the duplicates after the scan.
-    app->shell().openPaths({home.native()});
     ASSERT_TRUE(waitFor([&] {
       return vm.diskScanResult.get().has_value() && !vm.isScanning.get() &&
              !vm.isAnalyzingDuplicatesInBackground.get();

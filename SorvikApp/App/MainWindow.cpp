@@ -6,7 +6,6 @@
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/App/WorkspaceCommands.h"
 #include "VornKit/Localization/VornText.h"
-
 #include "VornKit/Utilities/ForegroundGate.h"
 
 #include <QMenuBar>
@@ -41,20 +40,21 @@ void MainWindow::retitle() {
 }
 
 bool MainWindow::event(QEvent* event) {
-  if (event->type() == QEvent::UpdateRequest) {
-    // A frame: a scan's readers wait for it at their next folder.
-    const vorn::foregroundGate::Closed frame;
+  if (event->type() != QEvent::UpdateRequest) {
     return QMainWindow::event(event);
   }
+  // A frame: a scan's readers wait for it at their next folder.
+  const vorn::foregroundGate::Closed frame;
   return QMainWindow::event(event);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == windowHandle() && event->type() == QEvent::Expose) {
     // The exposure is drawn while the window's own handler runs, after
-    // this filter: the gate opens once the event has been handled.
+    // this filter: the gate opens once the event has been handled (even if
+    // the window goes meanwhile).
     vorn::foregroundGate::close();
-    QTimer::singleShot(0, this, [] { vorn::foregroundGate::open(); });
+    QTimer::singleShot(0, [] { vorn::foregroundGate::open(); });
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -1,8 +1,7 @@
 #include "SorvikCore/Scanner/ScanContext.h"
 
-#include "VornKit/Utilities/ForegroundGate.h"
-
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "VornKit/Utilities/ForegroundGate.h"
 
 #include <algorithm>
 #include <cmath>

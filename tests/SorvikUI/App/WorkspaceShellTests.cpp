@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QGuiApplication>
 #include <QImage>
@@ -327,7 +329,9 @@ TEST_F(WorkspaceShellTest, TheWindowsFramesCloseTheForegroundGate) {
   shell.openPaths({});
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell.mainWindow()));
   settle();
-  ASSERT_FALSE(probe->closedWhilePainted.empty());  // the first exposure's picture
+  // The first exposure's picture, and any frame after it.
+  ASSERT_FALSE(probe->closedWhilePainted.empty());
+  EXPECT_EQ(std::count(probe->closedWhilePainted.begin(), probe->closedWhilePainted.end(), false), 0);
   probe->closedWhilePainted.clear();
   probe->update();
   settle();

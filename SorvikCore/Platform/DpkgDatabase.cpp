@@ -2,16 +2,11 @@
 
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
-#include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace sorvik::DpkgDatabase {
 namespace {
@@ -105,44 +100,12 @@ void forEachListedPath(std::string_view text, const std::function<void(std::stri
 }
 
 bool forEachListedPathInFile(const std::string& listFile, const std::function<void(std::string_view path)>& visit) {
-  const vorn::UniqueDescriptor file(::open(listFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  struct stat status {};
-  if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return false;
-  }
-  const auto visitLine = [&](std::string_view line) {
+  std::error_code error;
+  return vorn::forEachLineOfFile(listFile, error, [&](std::string_view line) {
     if (!line.empty() && line.front() == '/') {
       visit(line);
     }
-  };
-  std::string partial;  // a line that began in an earlier piece
-  std::vector<char> piece(size_t{1} << 16);
-  for (;;) {
-    const ssize_t count = ::read(file.get(), piece.data(), piece.size());
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count < 0) {
-      return false;
-    }
-    if (count == 0) {
-      break;
-    }
-    std::string_view rest(piece.data(), static_cast<size_t>(count));
-    for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
-      if (partial.empty()) {
-        visitLine(rest.substr(0, end));
-      } else {
-        partial.append(rest.substr(0, end));
-        visitLine(partial);
-        partial.clear();
-      }
-      rest.remove_prefix(end + 1);
-    }
-    partial.append(rest);
-  }
-  visitLine(partial);
-  return true;
+  });
 }
 
 std::vector<std::string> parseFileList(std::string_view text) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <utility>
 
 namespace vorn {
@@ -47,25 +48,57 @@ std::string temporarySuffix() {
   return suffix;
 }
 
-}  // namespace
-
-std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error,
-                                         size_t maximumBytes) {
+// `path` opened for reading when it is a regular file. Non-blocking, so that
+// opening a FIFO without a writer returns at once.
+UniqueDescriptor openRegularFile(const std::filesystem::path& path, std::error_code& error, struct stat& status) {
   error.clear();
-  // Non-blocking, so that opening a FIFO without a writer returns at once.
   UniqueDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.get() < 0) {
     error = lastError();
-    return std::nullopt;
+    return file;
   }
-  struct stat status {};
   if (::fstat(file.get(), &status) != 0) {
     error = lastError();
-    return std::nullopt;
+    return UniqueDescriptor(-1);
   }
   if (!S_ISREG(status.st_mode)) {
     error = std::make_error_code(S_ISDIR(status.st_mode) ? std::errc::is_a_directory
                                                           : std::errc::operation_not_supported);
+    return UniqueDescriptor(-1);
+  }
+  return file;
+}
+
+// Hands the file's bytes to `consume` as they are read, 64 KiB at a time,
+// until the end or until `consume` returns false.
+bool readInPieces(const UniqueDescriptor& file, std::error_code& error,
+                  const std::function<bool(std::string_view piece)>& consume) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      error = lastError();
+      return false;
+    }
+    if (count == 0) {
+      return true;
+    }
+    if (!consume(std::string_view(buffer, static_cast<size_t>(count)))) {
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error,
+                                         size_t maximumBytes) {
+  struct stat status {};
+  const UniqueDescriptor file = openRegularFile(path, error, status);
+  if (error) {
     return std::nullopt;
   }
   if (status.st_size > 0 && static_cast<uint64_t>(status.st_size) > maximumBytes) {
@@ -76,27 +109,47 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
   if (status.st_size > 0) {
     contents.reserve(static_cast<size_t>(status.st_size));
   }
-  char buffer[65536];
-  for (;;) {
-    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      error = lastError();
-      return std::nullopt;
-    }
-    if (count == 0) {
-      break;
-    }
+  const bool whole = readInPieces(file, error, [&](std::string_view piece) {
     // Files of the kernel's pseudo file systems report no size up front.
-    if (static_cast<size_t>(count) > maximumBytes - contents.size()) {
+    if (piece.size() > maximumBytes - contents.size()) {
       error = std::make_error_code(std::errc::file_too_large);
-      return std::nullopt;
+      return false;
     }
-    contents.append(buffer, static_cast<size_t>(count));
+    contents.append(piece);
+    return true;
+  });
+  if (!whole) {
+    return std::nullopt;
   }
   return contents;
+}
+
+bool forEachLineOfFile(const std::filesystem::path& path, std::error_code& error,
+                       const std::function<void(std::string_view line)>& visit) {
+  struct stat status {};
+  const UniqueDescriptor file = openRegularFile(path, error, status);
+  if (error) {
+    return false;
+  }
+  std::string partial;  // a line that began in an earlier piece
+  const bool whole = readInPieces(file, error, [&](std::string_view rest) {
+    for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+      if (partial.empty()) {
+        visit(rest.substr(0, end));
+      } else {
+        partial.append(rest.substr(0, end));
+        visit(partial);
+        partial.clear();
+      }
+      rest.remove_prefix(end + 1);
+    }
+    partial.append(rest);
+    return true;
+  });
+  if (whole && !partial.empty()) {
+    visit(partial);
+  }
+  return whole;
 }
 
 std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std::string_view contents,

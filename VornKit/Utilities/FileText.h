@@ -1,9 +1,10 @@
 #pragma once
-// Whole-file reads and atomic writes. A write goes to a temporary file in the
+// Whole-file and line-by-line reads, and atomic writes. A write goes to a temporary file in the
 // destination's folder, is flushed to disk and then renamed over the
 // destination, so a reader sees either the old or the new file, never a part.
 
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -17,6 +18,14 @@ namespace vorn {
 // block or never end), and so is a file of more than `maximumBytes`.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error,
                                          size_t maximumBytes = std::numeric_limits<size_t>::max());
+
+// Each line of the file, without its line feed (a last line without one
+// included), read 64 KiB at a time rather than whole: for a file of many
+// MiB that is read once. The same files are refused as above. False with
+// `error` set when it can't be read; the lines before a failed read have
+// been visited.
+bool forEachLineOfFile(const std::filesystem::path& path, std::error_code& error,
+                       const std::function<void(std::string_view line)>& visit);
 
 struct AtomicWriteOptions {
   bool createParentFolders = true;

@@ -112,12 +112,14 @@ ListingOutcome listOpenDirectory(const DirectorySystemCalls& calls, int director
 }
 
 RawBulkEntry rawEntry(const std::string& prefix, const char* name, size_t nameLength,
-                      const struct statx& info, std::optional<dev_t> expectedDeviceID) {
+                      const struct statx& info, std::optional<dev_t> expectedDeviceID, EntryPaths paths) {
   RawBulkEntry entry;
   entry.name.assign(name, nameLength);
-  entry.path.reserve(prefix.size() + nameLength);
-  entry.path.append(prefix).append(name, nameLength);
   entry.isDirectory = S_ISDIR(info.stx_mode);
+  if (paths == EntryPaths::all || entry.isDirectory) {
+    entry.path.reserve(prefix.size() + nameLength);
+    entry.path.append(prefix).append(name, nameLength);
+  }
   entry.isRegularFile = S_ISREG(info.stx_mode);
   entry.isSymbolicLink = S_ISLNK(info.stx_mode);
   entry.isMountPointOrFirmlink = leadsToAnotherVolume(info, expectedDeviceID);
@@ -143,7 +145,8 @@ std::string entryPrefix(const std::string& directoryPath) {
 // counts as another volume too, also when no device is expected.
 std::vector<RawBulkEntry> listDirectoryStream(const DirectorySystemCalls& calls, DIR* stream,
                                               const std::string& directoryPath,
-                                              std::optional<dev_t> expectedDeviceID, int64_t& skippedCount) {
+                                              std::optional<dev_t> expectedDeviceID, int64_t& skippedCount,
+                                              EntryPaths paths) {
   const int directory = ::dirfd(stream);
   struct stat own {};
   const bool knowsOwnDevice = ::fstat(directory, &own) == 0;
@@ -166,7 +169,7 @@ std::vector<RawBulkEntry> listDirectoryStream(const DirectorySystemCalls& calls,
       ++skippedCount;
       continue;
     }
-    RawBulkEntry entry = rawEntry(prefix, record->d_name, std::strlen(record->d_name), info, expectedDeviceID);
+    RawBulkEntry entry = rawEntry(prefix, record->d_name, std::strlen(record->d_name), info, expectedDeviceID, paths);
     if (knowsOwnDevice && entry.isDirectory && entry.deviceID != own.st_dev) {
       entry.isMountPointOrFirmlink = true;
     }
@@ -177,8 +180,8 @@ std::vector<RawBulkEntry> listDirectoryStream(const DirectorySystemCalls& calls,
 
 // The slower listing through readdir and statx.
 std::vector<RawBulkEntry> readWithDirectoryStream(const std::string& directoryPath,
-                                                  std::optional<dev_t> expectedDeviceID,
-                                                  int64_t& skippedCount) {
+                                                  std::optional<dev_t> expectedDeviceID, int64_t& skippedCount,
+                                                  EntryPaths paths) {
   const DirectorySystemCalls& calls = DirectorySystemCalls::current();
   DIR* stream = calls.openStream(directoryPath.c_str());
   if (stream == nullptr) {
@@ -186,7 +189,7 @@ std::vector<RawBulkEntry> readWithDirectoryStream(const std::string& directoryPa
     return {};
   }
   std::vector<RawBulkEntry> entries =
-      listDirectoryStream(calls, stream, directoryPath, expectedDeviceID, skippedCount);
+      listDirectoryStream(calls, stream, directoryPath, expectedDeviceID, skippedCount, paths);
   calls.closeStream(stream);
   return entries;
 }
@@ -349,7 +352,7 @@ std::optional<std::string> volumeIdentifierSignature(const std::string& path) {
 
 std::vector<RawBulkEntry> openAndReadRawEntries(const OpenDirectory* parent, const std::string& directoryPath,
                                                 BulkReadBuffer& buffer, std::optional<dev_t> expectedDeviceID,
-                                                int64_t& skippedCount, OpenDirectory& opened) {
+                                                int64_t& skippedCount, OpenDirectory& opened, EntryPaths paths) {
   const DirectorySystemCalls& calls = DirectorySystemCalls::current();
   const bool relative = parent != nullptr && parent->isOpen();
   const int directory =
@@ -360,10 +363,10 @@ std::vector<RawBulkEntry> openAndReadRawEntries(const OpenDirectory* parent, con
       ++skippedCount;
       return {};
     }
-    return readWithDirectoryStream(directoryPath, expectedDeviceID, skippedCount);
+    return readWithDirectoryStream(directoryPath, expectedDeviceID, skippedCount, paths);
   }
   opened = OpenDirectory(directory);
-  return readRawEntriesOfOpenDirectory(directory, directoryPath, buffer, expectedDeviceID, skippedCount);
+  return readRawEntriesOfOpenDirectory(directory, directoryPath, buffer, expectedDeviceID, skippedCount, paths);
 }
 
 std::vector<RawBulkEntry> readRawEntries(const std::string& directoryPath, BulkReadBuffer& buffer,
@@ -376,7 +379,7 @@ std::vector<RawBulkEntry> readRawEntries(const std::string& directoryPath, BulkR
 std::vector<RawBulkEntry> readRawEntriesOfOpenDirectory(int directory, const std::string& directoryPath,
                                                         BulkReadBuffer& buffer,
                                                         std::optional<dev_t> expectedDeviceID,
-                                                        int64_t& skippedCount) {
+                                                        int64_t& skippedCount, EntryPaths paths) {
   const DirectorySystemCalls& calls = DirectorySystemCalls::current();
   const std::string prefix = entryPrefix(directoryPath);
   std::vector<RawBulkEntry> entries;
@@ -384,7 +387,7 @@ std::vector<RawBulkEntry> readRawEntriesOfOpenDirectory(int directory, const std
   const ListingOutcome outcome = listOpenDirectory(
       calls, directory, expectedDeviceID, buffer, entryFailures,
       [&](const char* name, size_t nameLength, const struct statx& info) {
-        entries.push_back(rawEntry(prefix, name, nameLength, info, expectedDeviceID));
+        entries.push_back(rawEntry(prefix, name, nameLength, info, expectedDeviceID, paths));
       });
   if (outcome != ListingOutcome::needsFallback) {
     skippedCount += entryFailures + (outcome == ListingOutcome::brokeOff ? 1 : 0);
@@ -403,7 +406,7 @@ std::vector<RawBulkEntry> readRawEntriesOfOpenDirectory(int directory, const std
     return entries;
   }
   ::rewinddir(stream);
-  entries = listDirectoryStream(calls, stream, directoryPath, expectedDeviceID, skippedCount);
+  entries = listDirectoryStream(calls, stream, directoryPath, expectedDeviceID, skippedCount, paths);
   ::closedir(stream);
   return entries;
 }

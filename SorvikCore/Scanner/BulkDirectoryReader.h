@@ -32,7 +32,7 @@ using vorn::Date;
 // One listed entry on the engine's hot path (no date objects).
 struct RawBulkEntry {
   std::string name;
-  std::string path;
+  std::string path;  // empty for an entry other than a folder in a listing of folders' paths only
   bool isDirectory = false;       // never true for a symbolic link
   bool isRegularFile = false;     // never true for a symbolic link
   bool isSymbolicLink = false;    // not followed
@@ -118,6 +118,11 @@ std::vector<RawBulkEntry> readRawEntries(const std::string& directoryPath, BulkR
                                          std::optional<dev_t> expectedDeviceID,
                                          int64_t& skippedCount);
 
+// Which entries of a raw listing carry their full path. A scan lists a
+// million files and needs the paths of a few; one string made and freed for
+// each file costs it an allocation, which its readers contend for.
+enum class EntryPaths { all, foldersOnly };
+
 // The same, opening the folder relative to `parent` when it is given and
 // open (the folder's last path component below it), else by its path. The
 // folder is left open in `opened` for the walk below it, also when its
@@ -125,7 +130,8 @@ std::vector<RawBulkEntry> readRawEntries(const std::string& directoryPath, BulkR
 // not be opened as a descriptor and was listed by its path instead.
 std::vector<RawBulkEntry> openAndReadRawEntries(const OpenDirectory* parent, const std::string& directoryPath,
                                                 BulkReadBuffer& buffer, std::optional<dev_t> expectedDeviceID,
-                                                int64_t& skippedCount, OpenDirectory& opened);
+                                                int64_t& skippedCount, OpenDirectory& opened,
+                                                EntryPaths paths = EntryPaths::all);
 
 // The same for a folder the caller has already opened (a descriptor walk
 // that must not resolve paths again); entry paths are built from
@@ -133,7 +139,7 @@ std::vector<RawBulkEntry> openAndReadRawEntries(const OpenDirectory* parent, con
 std::vector<RawBulkEntry> readRawEntriesOfOpenDirectory(int directory, const std::string& directoryPath,
                                                         BulkReadBuffer& buffer,
                                                         std::optional<dev_t> expectedDeviceID,
-                                                        int64_t& skippedCount);
+                                                        int64_t& skippedCount, EntryPaths paths = EntryPaths::all);
 
 // Sums the whole subtree below `directoryPath` without building a tree, on
 // the calling thread, reusing `scratch` for every level. Folders more than

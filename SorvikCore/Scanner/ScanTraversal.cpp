@@ -28,15 +28,29 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
                                                        std::optional<dev_t> boundaryDevice,
                                                        const OpenDirectory* parent, OpenDirectory& opened) const {
   FolderListing listing;
-  listing.entries = BulkDirectoryReader::openAndReadRawEntries(parent, path, buffer, boundaryDevice,
-                                                               listing.skipped, opened);
+  // A file's path is made only for the few lists that keep one.
+  listing.entries = BulkDirectoryReader::openAndReadRawEntries(parent, path, buffer, boundaryDevice, listing.skipped,
+                                                               opened, BulkDirectoryReader::EntryPaths::foldersOnly);
 
   bool hasCargoToml = false, hasPodfile = false, hasComposerJson = false;
+  size_t folderCount = 0;
   for (const RawBulkEntry& entry : listing.entries) {
     hasCargoToml = hasCargoToml || entry.name == "Cargo.toml";
     hasPodfile = hasPodfile || entry.name == "Podfile";
     hasComposerJson = hasComposerJson || entry.name == "composer.json";
+    folderCount += entry.isDirectory ? 1 : 0;
   }
+  listing.subfolders.reserve(folderCount);
+  listing.files.reserve(listing.entries.size() - folderCount);
+  const auto pathOf = [&path](const RawBulkEntry& entry) {
+    std::string filePath;
+    filePath.reserve(path.size() + 1 + entry.name.size());
+    filePath.append(path);
+    if (path != "/") {
+      filePath += '/';
+    }
+    return filePath.append(entry.name);
+  };
   const bool skipsDuplicates =
       insideBuildArtifact || FastBulkDiskScanner::shouldSkipDuplicatesInFolder(name);
   const bool collectsDuplicates = context_.collectDuplicateCandidates && !skipsDuplicates;
@@ -76,11 +90,11 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
     }
     const std::optional<Date> date = dateFromInterval(entry.modificationTimeInterval);
     if (std::max(entry.allocatedSize, entry.logicalSize) >= context_.largeFileThresholdBytes) {
-      listing.largeFiles.emplace_back(entry.path, entry.name, entry.allocatedSize, entry.logicalSize, date);
+      listing.largeFiles.emplace_back(pathOf(entry), entry.name, entry.allocatedSize, entry.logicalSize, date);
     }
     if (collectsDuplicates && entry.logicalSize >= scanner_.duplicateMinimumBytes() &&
         !FastBulkDiskScanner::isIgnoredDuplicateFilename(entry.name)) {
-      listing.dupCandidates.push_back({entry.path, entry.logicalSize, entry.modificationTimeInterval});
+      listing.dupCandidates.push_back({pathOf(entry), entry.logicalSize, entry.modificationTimeInterval});
     }
     listing.files.push_back(DiskTreeBuilder::pendingFile(entry.name, allocated, entry.logicalSize, date));
   }

@@ -204,6 +204,46 @@ TEST(BulkDirectoryReaderTest, ListsEntriesWithKindsSizesAndRawNames) {
   }
 }
 
+// A listing of folders' paths only is the full listing with every other
+// entry's path left out, through the fast listing and the fallback alike.
+TEST(BulkDirectoryReaderTest, AListingOfFoldersPathsOnlyLeavesOutEveryOtherEntrysPathAlone) {
+  TemporaryFolder folder;
+  folder.writeFile("kept/file.txt", std::string(5000, 'x'));
+  folder.makeFolder("kept/sub");
+  std::filesystem::create_directory_symlink(folder / "kept/sub", folder / "kept/link");
+  for (const bool fallback : {false, true}) {
+    SCOPED_TRACE(fallback ? "fallback listing" : "fast listing");
+    FakeSystemCalls fake;
+    if (fallback) {
+      fake.refuseOpen[(folder / "kept").string()] = EIO;
+    }
+    DirectorySystemCalls::Override override(fake);
+    BulkReadBuffer buffer(262'144);
+    int64_t skipped = 0;
+    OpenDirectory opened;
+    std::vector<RawBulkEntry> whole = BulkDirectoryReader::openAndReadRawEntries(
+        nullptr, folder / "kept", buffer, std::nullopt, skipped, opened, BulkDirectoryReader::EntryPaths::all);
+    OpenDirectory openedAgain;
+    const std::vector<RawBulkEntry> foldersOnly =
+        BulkDirectoryReader::openAndReadRawEntries(nullptr, folder / "kept", buffer, std::nullopt, skipped,
+                                                   openedAgain, BulkDirectoryReader::EntryPaths::foldersOnly);
+    EXPECT_EQ(skipped, 0);
+    ASSERT_EQ(names(whole), (std::set<std::string>{"file.txt", "sub", "link"}));
+    for (RawBulkEntry& entry : whole) {
+      if (entry.name == "sub") {
+        EXPECT_EQ(entry.path, (folder / "kept/sub").string());
+      } else {
+        entry.path.clear();
+      }
+    }
+    const auto byName = [](const RawBulkEntry& left, const RawBulkEntry& right) { return left.name < right.name; };
+    std::sort(whole.begin(), whole.end(), byName);
+    std::vector<RawBulkEntry> sortedFoldersOnly = foldersOnly;
+    std::sort(sortedFoldersOnly.begin(), sortedFoldersOnly.end(), byName);
+    EXPECT_EQ(sortedFoldersOnly, whole);
+  }
+}
+
 TEST(BulkDirectoryReaderTest, RootEntriesHaveOneSlash) {
   int64_t skipped = 0;
   const auto entries = listRaw("/", skipped);

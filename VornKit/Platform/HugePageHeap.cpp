@@ -134,7 +134,7 @@ void limitHeapArenas() {
       std::getenv("MALLOC_ARENA_MAX") != nullptr) {
     return;
   }
-  ::mallopt(M_ARENA_MAX, static_cast<int>(std::max(1U, std::thread::hardware_concurrency())));
+  ::mallopt(M_ARENA_MAX, static_cast<int>(std::max(2U, std::thread::hardware_concurrency() / 2)));
 #endif
 }
 

@@ -33,14 +33,17 @@ bool hugePagesOffered(std::string_view enabledSetting);
 // grows the heap in steps large enough for whole huge pages.
 std::string tunablesWithHugePages(std::string_view userTunables, bool topPadChosen = false);
 
-// Lets the threads share at most one heap arena per processor. glibc gives
-// each new thread an arena of its own up to eight per processor, and every
-// arena keeps what its thread freed: a program whose pools start dozens of
-// threads (a scan's readers, the hashing, Qt's pools) holds the freed room
-// of each beside its live data. Threads beyond the count share arenas, which
-// does not slow a scan measurably (see docs/benchmarks.md). Call first thing
-// in main(), before any thread starts; a limit the user set through
-// GLIBC_TUNABLES stands.
+// Lets the threads share one heap arena per two processors, two at least.
+// glibc gives each new thread an arena of its own up to eight per
+// processor, and every arena keeps what its thread freed: a program whose
+// pools start dozens of threads (a scan's readers, the hashing, Qt's pools)
+// holds the freed room of each beside its live data. Threads beyond the
+// count share arenas, which does not slow a scan measurably as long as its
+// readers allocate little for each entry; fewer still would, and would
+// have the window's thread share its arena with more of them (see
+// docs/benchmarks.md). Call first thing in main(), before any thread
+// starts; a limit the user set through GLIBC_TUNABLES or MALLOC_ARENA_MAX
+// stands.
 void limitHeapArenas();
 
 // Gives the kernel back the pages of the heap that hold only freed memory,

@@ -136,7 +136,7 @@ RawBulkEntry rawEntry(const std::string& prefix, const char* name, size_t nameLe
 }
 
 std::string entryPrefix(const std::string& directoryPath) {
-  return directoryPath == "/" ? std::string("/") : directoryPath + "/";
+  return entryPath(directoryPath, {});
 }
 
 // Lists an open stream through readdir, examining each entry with the same
@@ -348,6 +348,16 @@ std::optional<std::string> volumeIdentifierSignature(const std::string& path) {
     return std::nullopt;
   }
   return std::to_string(major(*device)) + ":" + std::to_string(minor(*device));
+}
+
+std::string entryPath(const std::string& directoryPath, std::string_view name) {
+  std::string path;
+  path.reserve(directoryPath.size() + 1 + name.size());
+  path.append(directoryPath);
+  if (directoryPath != "/") {
+    path += '/';
+  }
+  return path.append(name);
 }
 
 std::vector<RawBulkEntry> openAndReadRawEntries(const OpenDirectory* parent, const std::string& directoryPath,

@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,9 @@ std::vector<BulkDirectoryEntry> readEntries(const std::string& directoryPath,
 std::vector<RawBulkEntry> readRawEntries(const std::string& directoryPath, BulkReadBuffer& buffer,
                                          std::optional<dev_t> expectedDeviceID,
                                          int64_t& skippedCount);
+
+// The full path a listing of `directoryPath` gives its entry `name`.
+std::string entryPath(const std::string& directoryPath, std::string_view name);
 
 // Which entries of a raw listing carry their full path. A scan lists a
 // million files and needs the paths of a few; one string made and freed for

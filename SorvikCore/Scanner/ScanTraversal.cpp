@@ -42,15 +42,7 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
   }
   listing.subfolders.reserve(folderCount);
   listing.files.reserve(listing.entries.size() - folderCount);
-  const auto pathOf = [&path](const RawBulkEntry& entry) {
-    std::string filePath;
-    filePath.reserve(path.size() + 1 + entry.name.size());
-    filePath.append(path);
-    if (path != "/") {
-      filePath += '/';
-    }
-    return filePath.append(entry.name);
-  };
+  const auto pathOf = [&path](const RawBulkEntry& entry) { return BulkDirectoryReader::entryPath(path, entry.name); };
   const bool skipsDuplicates =
       insideBuildArtifact || FastBulkDiskScanner::shouldSkipDuplicatesInFolder(name);
   const bool collectsDuplicates = context_.collectDuplicateCandidates && !skipsDuplicates;

@@ -250,7 +250,9 @@ TEST(BulkDirectoryReaderTest, RootEntriesHaveOneSlash) {
   ASSERT_FALSE(entries.empty());
   for (const auto& entry : entries) {
     EXPECT_EQ(entry.path, "/" + entry.name);
+    EXPECT_EQ(BulkDirectoryReader::entryPath("/", entry.name), entry.path);
   }
+  EXPECT_EQ(BulkDirectoryReader::entryPath("/home/user", "notes.txt"), "/home/user/notes.txt");
 }
 
 TEST(BulkDirectoryReaderTest, RefusedFolderGivesEmptyListAndOneSkip) {

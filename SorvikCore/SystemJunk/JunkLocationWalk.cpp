@@ -28,6 +28,7 @@ struct Tally {
   double latestSeconds = 0;
   bool sawDate = false;
   bool holdsModelWeights = false;
+  bool holdsLargeFile = false;
 
   void noteDate(double seconds) {
     if (!sawDate || seconds > latestSeconds) {
@@ -45,6 +46,7 @@ struct Tally {
       noteDate(other.latestSeconds);
     }
     holdsModelWeights = holdsModelWeights || other.holdsModelWeights;
+    holdsLargeFile = holdsLargeFile || other.holdsLargeFile;
   }
 };
 
@@ -74,10 +76,12 @@ std::vector<std::string> readFolder(const OpenDirectory* parent, const std::stri
       tally.summary.fileCount += 1;
       look.noteFile(entry.name, entry.logicalSize);
     } else if (entry.isDirectory) {
+      look.noteFolder(entry.name);
       folders.push_back(std::move(entry.path));
     }
   }
   tally.holdsModelWeights = tally.holdsModelWeights || look.holdsWeights();
+  tally.holdsLargeFile = tally.holdsLargeFile || look.holdsLargeFile();
   return folders;
 }
 
@@ -103,8 +107,8 @@ Measurement measureLooking(const std::string& path, const vorn::CancellationToke
     return {};
   }
   if (!S_ISDIR(info.st_mode)) {
-    return {BulkDirectoryReader::measureSize(path, cancellation),
-            S_ISREG(info.st_mode) && ModelWeights::isWeightFileName(vorn::lastPathComponent(path))};
+    const DirectorySizeSummary summary = BulkDirectoryReader::measureSize(path, cancellation);
+    return S_ISREG(info.st_mode) ? measureListedFile(path, summary, true) : Measurement{summary};
   }
   const dev_t device = info.st_dev;
   Tally total;
@@ -146,7 +150,7 @@ Measurement measureLooking(const std::string& path, const vorn::CancellationToke
   tbb::parallel_for(size_t{0}, frontier.size(), [&](size_t index) { walkPending(frontier[index]); });
 
   const std::lock_guard lock(totalLock);
-  Measurement measurement{total.summary, total.holdsModelWeights};
+  Measurement measurement{total.summary, total.holdsModelWeights, total.holdsLargeFile};
   measurement.summary.latestModificationDate = vorn::dateFromTimeInterval(total.latestSeconds);
   return measurement;
 }
@@ -158,6 +162,15 @@ Measurement measure(const std::string& path, bool lookForModelWeights, const vor
     return {BulkDirectoryReader::measureSizeParallel(path, cancellation), false};
   }
   return measureLooking(path, cancellation);
+}
+
+Measurement measureListedFile(const std::string& path, const DirectorySizeSummary& listed, bool lookForModelWeights) {
+  if (!lookForModelWeights) {
+    return {listed};
+  }
+  ModelWeights::FolderLook look;
+  look.noteFile(vorn::lastPathComponent(path), listed.logicalSize);
+  return {listed, look.holdsWeights(), look.holdsLargeFile()};
 }
 
 }  // namespace sorvik::JunkLocationWalk

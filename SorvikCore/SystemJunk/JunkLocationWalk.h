@@ -18,13 +18,18 @@ namespace sorvik::JunkLocationWalk {
 struct Measurement {
   DirectorySizeSummary summary;
   bool holdsModelWeights = false;  // only looked for when asked
+  bool holdsLargeFile = false;     // of ModelWeights::largeFileBytes or more; only looked for when asked
 };
 
 // The size of the file or folder at `path` (standardised) as
 // BulkDirectoryReader::measureSizeParallel gives it, and, when
-// `lookForModelWeights` is set, whether it holds model weights
-// (ModelWeights). A cancelled walk returns what it has counted.
+// `lookForModelWeights` is set, whether it holds model weights or a large
+// file (ModelWeights). A cancelled walk returns what it has counted.
 Measurement measure(const std::string& path, bool lookForModelWeights,
                     const vorn::CancellationToken& cancellation = {});
+
+// The same of a file whose size its folder's listing already gave.
+Measurement measureListedFile(const std::string& path, const DirectorySizeSummary& listed,
+                              bool lookForModelWeights);
 
 }  // namespace sorvik::JunkLocationWalk

@@ -24,11 +24,31 @@ std::string extension(std::string_view name) {
 
 bool isBinary(std::string_view name) { return extension(name) == "bin"; }
 
+// Formats that hold weights among other data: weights only when large.
+bool isArrayContainer(std::string_view name) {
+  const std::string found = extension(name);
+  return found == "msgpack" || found == "npz";
+}
+
+bool startsWithIgnoringCase(std::string_view name, std::string_view prefix) {
+  return name.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), name.begin(), [](char expected, char character) {
+           return expected == (character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a')
+                                                                     : character);
+         });
+}
+
+// The single-file models of the ggml runtimes ("ggml-base.en.bin"), which
+// come with no configuration beside them.
+bool isGgmlBinary(std::string_view name) { return isBinary(name) && startsWithIgnoringCase(name, "ggml-"); }
+
+bool isSavedModelGraph(std::string_view name) { return name == "saved_model.pb" || name == "saved_model.pbtxt"; }
+
 }  // namespace
 
 bool isWeightFileName(std::string_view name) {
-  static constexpr std::array<std::string_view, 8> formats{"gguf", "safetensors", "ckpt",   "pt",
-                                                           "pth",  "onnx",        "tflite", "mlmodel"};
+  static constexpr std::array<std::string_view, 12> formats{
+      "gguf", "safetensors", "ckpt", "pt", "pth", "onnx", "tflite", "mlmodel", "h5", "keras", "pdparams", "pdiparams"};
   const std::string found = extension(name);
   return std::find(formats.begin(), formats.end(), found) != formats.end();
 }
@@ -41,15 +61,21 @@ bool isModelConfigurationName(std::string_view name) {
 }
 
 void FolderLook::noteFile(std::string_view name, int64_t logicalSize) {
-  weights_ = weights_ || isWeightFileName(name);
+  const bool large = logicalSize >= largeBinaryBytes;
+  weights_ = weights_ || isWeightFileName(name) || isGgmlBinary(name) || (large && isArrayContainer(name));
   configuration_ = configuration_ || isModelConfigurationName(name);
-  largeBinary_ = largeBinary_ || (logicalSize >= largeBinaryBytes && isBinary(name));
+  largeBinary_ = largeBinary_ || (large && isBinary(name));
+  savedModelGraph_ = savedModelGraph_ || isSavedModelGraph(name);
+  largeFile_ = largeFile_ || logicalSize >= largeFileBytes;
 }
 
+void FolderLook::noteFolder(std::string_view name) { variablesFolder_ = variablesFolder_ || name == "variables"; }
+
 void FolderLook::noteLink(std::string_view name) {
-  weights_ = weights_ || isWeightFileName(name);
+  weights_ = weights_ || isWeightFileName(name) || isGgmlBinary(name) || isArrayContainer(name);
   configuration_ = configuration_ || isModelConfigurationName(name);
   largeBinary_ = largeBinary_ || isBinary(name);
+  savedModelGraph_ = savedModelGraph_ || isSavedModelGraph(name);
 }
 
 }  // namespace sorvik::ModelWeights

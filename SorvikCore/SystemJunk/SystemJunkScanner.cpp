@@ -5,7 +5,6 @@
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/VolumeTelemetryService.h"
 #include "SorvikCore/SystemJunk/JunkLocationWalk.h"
-#include "SorvikCore/SystemJunk/ModelWeights.h"
 #include "SorvikCore/SystemJunk/RunningPrograms.h"
 #include "SorvikCore/SystemJunk/SystemJunkCollectors.h"
 #include "SorvikCore/SystemJunk/UnreadableJunkPlaces.h"
@@ -48,9 +47,8 @@ Measured measure(const JunkCandidate& candidate, const std::string& homePath,
   }
   JunkLocationWalk::Measurement measurement;
   if (candidate.listedSize) {
-    measurement.summary = *candidate.listedSize;
-    measurement.holdsModelWeights = candidate.looksForModelWeights &&
-                                    ModelWeights::isWeightFileName(vorn::lastPathComponent(candidate.url));
+    measurement = JunkLocationWalk::measureListedFile(candidate.url, *candidate.listedSize,
+                                                      candidate.looksForModelWeights);
   } else {
     measurement = JunkLocationWalk::measure(candidate.url, candidate.looksForModelWeights, cancellation);
   }
@@ -70,11 +68,14 @@ Measured measure(const JunkCandidate& candidate, const std::string& homePath,
     return measured;
   }
   // A cache holding downloaded weights is a model store, whatever its name:
-  // listed with the models for review, never cleaned unasked.
+  // listed with the models for review, never cleaned unasked. One holding a
+  // file too large for a cache may hold weights of a format not known: it
+  // stays in its category, for review.
   const bool modelStore = measurement.holdsModelWeights;
+  const bool forReview = modelStore || measurement.holdsLargeFile;
   measured.item.emplace(modelStore ? SystemJunkCategory::aiAndMLCaches : candidate.category, candidate.name,
                         candidate.detail, candidate.url, size, std::max<int64_t>(summary.fileCount, 1),
-                        summary.latestModificationDate, modelStore ? JunkSafetyLevel::review : candidate.safetyLevel,
+                        summary.latestModificationDate, forReview ? JunkSafetyLevel::review : candidate.safetyLevel,
                         candidate.isEvictableCloudItem, candidate.isRunningAppCache);
   return measured;
 }

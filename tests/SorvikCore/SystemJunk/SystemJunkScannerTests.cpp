@@ -197,37 +197,66 @@ TEST(SystemJunkScannerTest, ALinuxHomesModelHubIsNeverASafeCache) {
 }
 
 // Downloads of model weights under any cache name: each location holding
-// weights is a model store for review, never pre-selected; the rest of the
-// caches stay safe, and the walk that found the weights measured the same
-// bytes as the reader's size walk.
+// weights is a model store for review, never pre-selected; a cache holding
+// one file of 100 MB or more of no known format is for review too, in its
+// own category; the rest of the caches stay safe, and the walk that looked
+// measured the same bytes as the reader's size walk. The formats lie in
+// folders of no known model store, so the weights themselves are found.
 TEST(SystemJunkScannerTest, CachesHoldingModelWeightsAreModelStoresForReview) {
   JunkHome home;
+  enum class Verdict { safe, modelStore, review };
   struct Case {
     const char* location;  // below the home
     const char* file;      // below the location; empty: the location is the file
-    size_t size;
-    bool modelStore;
+    off_t size;
+    Verdict verdict;
+    bool sparse = false;
   };
+  constexpr off_t hundredMB = 100'000'000;
   const Case cases[] = {
-      {".cache/llama.cpp", "qwen2-0_5b-instruct-q4_k_m.gguf", MiB, true},
-      {".cache/gpt4all", "orca-mini-3b.gguf", MiB, true},
-      {".cache/modelscope", "hub/models/qwen/Qwen2/model.safetensors", MiB, true},
-      {".cache/sentence_transformers", "all-MiniLM/pytorch_model.bin", MiB, true},
-      {".cache/keras", "models/resnet50.h5", MiB, true},
-      {".cache/paddle", "hapi/weights/resnet.pdparams", MiB, true},
-      {".cache/voice-app", "deep/er/still/deeper/and/deeper/encoder.onnx", MiB, true},
-      {".cache/vision-app", "Detector.TFLite", MiB, true},
-      {".cache/Loose.CKPT", "", MiB, true},
-      {".cache/bert-app", "snapshot/pytorch_model.bin", 2 * MiB, true},
-      {".cache/plain-bin", "data.bin", 2 * MiB, false},
-      {".cache/small-bin", "snapshot/vocab.bin", 100'000, false},
-      {".cache/fontconfig", "cache-9", MiB, false},
+      {".cache/llama.cpp", "qwen2-0_5b-instruct-q4_k_m.gguf", MiB, Verdict::modelStore},
+      {".cache/gpt4all", "orca-mini-3b.gguf", MiB, Verdict::modelStore},
+      {".cache/modelscope", "hub/models/qwen/Qwen2/model.safetensors", MiB, Verdict::modelStore},
+      {".cache/sentence_transformers", "all-MiniLM/pytorch_model.bin", MiB, Verdict::modelStore},
+      {".cache/voice-app", "deep/er/still/deeper/and/deeper/encoder.onnx", MiB, Verdict::modelStore},
+      {".cache/vision-app", "Detector.TFLite", MiB, Verdict::modelStore},
+      {".cache/Loose.CKPT", "", MiB, Verdict::modelStore},
+      {".cache/bert-app", "snapshot/pytorch_model.bin", 2 * MiB, Verdict::modelStore},
+      {".cache/imaging-lab", "models/resnet50.h5", MiB, Verdict::modelStore},
+      {".cache/segmenter", "unet.Keras", MiB, Verdict::modelStore},
+      {".cache/ocr-tool", "hapi/weights/resnet.pdparams", MiB, Verdict::modelStore},
+      {".cache/ocr-infer", "det/inference.pdiparams", MiB, Verdict::modelStore},
+      {".cache/tagger", "flax_model.msgpack", MiB, Verdict::modelStore},
+      {".cache/np-lab", "run/weights.npz", MiB, Verdict::modelStore},
+      {".cache/transcriber", "models/ggml-base.en.bin", MiB, Verdict::modelStore},
+      {".cache/served-model", "export/1/variables/variables.data-00000-of-00001", MiB, Verdict::modelStore},
+      {".cache/loose.h5", "", MiB, Verdict::modelStore},
+      {".cache/mystery-app", "blobs/4c1d9e", hundredMB, Verdict::review, true},
+      {".cache/huge-blob.dat", "", hundredMB, Verdict::review, true},
+      {".cache/under-limit", "blob.dat", hundredMB - 1, Verdict::safe, true},
+      {".cache/small-msgpack", "state.msgpack", 100'000, Verdict::safe},
+      {".cache/small-npz", "thumbs.npz", 100'000, Verdict::safe},
+      {".cache/lone-graph", "export/saved_model.pb", MiB, Verdict::safe},
+      {".cache/plain-bin", "data.bin", 2 * MiB, Verdict::safe},
+      {".cache/small-bin", "snapshot/vocab.bin", 100'000, Verdict::safe},
+      {".cache/fontconfig", "cache-9", MiB, Verdict::safe},
   };
   for (const Case& test : cases) {
-    home.file(std::string(test.location) + (*test.file != '\0' ? "/" + std::string(test.file) : ""), test.size);
+    const std::string relative =
+        std::string(test.location) + (*test.file != '\0' ? "/" + std::string(test.file) : "");
+    if (test.sparse) {
+      home.sparse(relative, test.size);
+    } else {
+      home.file(relative, static_cast<size_t>(test.size));
+    }
   }
   home.text(".cache/bert-app/snapshot/config.json", "{}");
   home.text(".cache/small-bin/snapshot/config.json", "{}");
+  home.file(".cache/served-model/export/1/saved_model.pb", 200'000);
+  // The sparse files occupy no blocks: enough data beside them to be listed.
+  for (const char* location : {".cache/mystery-app", ".cache/under-limit"}) {
+    home.file(std::string(location) + "/index", 64'000);
+  }
   // A hub's snapshot: links named as weights into a store of blobs.
   home.file(".cache/hub-app/blobs/5f2a", MiB);
   home.link(".cache/hub-app/snapshots/main/model.safetensors", "../../blobs/5f2a");
@@ -241,18 +270,20 @@ TEST(SystemJunkScannerTest, CachesHoldingModelWeightsAreModelStoresForReview) {
   home.file(".cache/matplotlib/fontlist-v330.json", 100'000);
 
   const SystemJunkScanReport report = linuxScanner(home).scan({});
-  const auto expectModelStore = [&](const std::string& location, bool modelStore) {
+  const auto expectVerdict = [&](const std::string& location, Verdict verdict) {
     const SystemJunkItem* item = find(report, home.path(location));
     ASSERT_NE(item, nullptr) << location;
-    EXPECT_EQ(item->safetyLevel, modelStore ? JunkSafetyLevel::review : JunkSafetyLevel::safe) << location;
-    EXPECT_EQ(item->category == SystemJunkCategory::aiAndMLCaches, modelStore) << location;
-    EXPECT_EQ(item->sizeBytes, BulkDirectoryReader::measureSizeParallel(item->url).allocatedSize) << location;
+    EXPECT_EQ(item->safetyLevel, verdict == Verdict::safe ? JunkSafetyLevel::safe : JunkSafetyLevel::review)
+        << location;
+    EXPECT_EQ(item->category == SystemJunkCategory::aiAndMLCaches, verdict == Verdict::modelStore) << location;
+    const DirectorySizeSummary walked = BulkDirectoryReader::measureSizeParallel(item->url);
+    EXPECT_EQ(item->sizeBytes, walked.allocatedSize >= 1 ? walked.allocatedSize : walked.logicalSize) << location;
   };
   for (const Case& test : cases) {
-    expectModelStore(test.location, test.modelStore);
+    expectVerdict(test.location, test.verdict);
   }
-  expectModelStore(".cache/hub-app", true);
-  expectModelStore(".cache/wide-app", true);
+  expectVerdict(".cache/hub-app", Verdict::modelStore);
+  expectVerdict(".cache/wide-app", Verdict::modelStore);
   EXPECT_EQ(find(report, home.path(".cache/wide-app"))->fileCount, 15);
   for (const auto& [row, level] : {std::pair{".cache/pre-commit", JunkSafetyLevel::review},
                                    std::pair{".cache/matplotlib", JunkSafetyLevel::safe}}) {

@@ -15,6 +15,8 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 namespace sorvik::DesktopEntryPrograms {
 namespace {
@@ -42,21 +44,29 @@ std::string_view fileStem(std::string_view name) {
   return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-// Whether "bin" holds an executable file other than `program`: then it is
-// a toolchain's or a user's collection of programs.
-bool holdsOtherPrograms(const std::string& bin, std::string_view program) {
-  int64_t skipped = 0;
-  for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(bin, std::nullopt, skipped)) {
-    if (entry.name == program || entry.isDirectory) {
-      continue;
-    }
+// Whether the folder says which product it is, as the archives of
+// development environments do at their top ("product-info.json",
+// "build.txt"): then it is that product's own, whatever its name.
+bool describesAProduct(const std::string& folder) {
+  for (const char* descriptor : {"product-info.json", "build.txt"}) {
     struct stat info {};
-    if (::stat(entry.url.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0) {
+    if (::lstat(vorn::appendingPathComponent(folder, descriptor).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
       return true;
     }
   }
   return false;
 }
+
+// How a program came to stand for its application. Entries that stand for
+// one application are listed in this order, the first telling who it is:
+// the folder's name before a folder's product description before a
+// launcher that only lies inside the folder.
+enum class Claim { named, described, lyingInside };
+
+struct Found {
+  DesktopEntryProgram program;
+  Claim claim = Claim::named;
+};
 
 class Finder {
  public:
@@ -73,7 +83,7 @@ class Finder {
   }
 
   std::vector<DesktopEntryProgram> findAll() const {
-    std::vector<DesktopEntryProgram> programs;
+    std::vector<Found> programs;
     for (const std::string& folder : profile_.desktopEntryFolders) {
       if (!exists(folder)) {
         continue;
@@ -84,17 +94,25 @@ class Finder {
                 [](const BulkDirectoryEntry& left, const BulkDirectoryEntry& right) { return left.name < right.name; });
       for (const BulkDirectoryEntry& entry : entries) {
         if (entry.isRegularFile && entry.name.size() > desktopSuffix.size() && entry.name.ends_with(desktopSuffix)) {
-          if (std::optional<DesktopEntryProgram> program = programOf(entry)) {
+          if (std::optional<Found> program = programOf(entry)) {
             programs.push_back(std::move(*program));
           }
         }
       }
     }
-    return programs;
+    adoptLaunchersInsideOwnFolders(programs);
+    std::stable_sort(programs.begin(), programs.end(),
+                     [](const Found& left, const Found& right) { return left.claim < right.claim; });
+    std::vector<DesktopEntryProgram> found;
+    found.reserve(programs.size());
+    for (Found& program : programs) {
+      found.push_back(std::move(program.program));
+    }
+    return found;
   }
 
  private:
-  std::optional<DesktopEntryProgram> programOf(const BulkDirectoryEntry& file) const {
+  std::optional<Found> programOf(const BulkDirectoryEntry& file) const {
     const std::optional<std::string> text = QuietFileReader::readSmallFile(file.url, 1 << 20);
     const std::optional<DesktopEntry> entry = text ? DesktopEntry::parse(*text) : std::nullopt;
     if (!entry || !entry->isShownApplication()) {
@@ -135,46 +153,73 @@ class Finder {
     if (name.empty()) {
       name = std::string(vorn::lastPathComponent(real));
     }
-    DesktopEntryProgram found;
-    found.entryPath = vorn::standardizedPath(file.url, {});
-    found.isAppImage = AppImageName::isAppImageFileName(vorn::lastPathComponent(real));
-    found.applicationPath = found.isAppImage ? real : applicationPathOf(real, name);
-    found.program = real;
-    found.identity = AppBundleBasics{std::move(name), std::string(fileStem), entry->appImageVersion.value_or("—")};
+    Found found;
+    DesktopEntryProgram& made = found.program;
+    made.entryPath = vorn::standardizedPath(file.url, {});
+    made.isAppImage = AppImageName::isAppImageFileName(vorn::lastPathComponent(real));
+    if (made.isAppImage) {
+      made.applicationPath = real;
+    } else {
+      std::tie(made.applicationPath, found.claim) = applicationPathOf(real, name);
+    }
+    made.program = real;
+    made.identity = AppBundleBasics{std::move(name), std::string(fileStem), entry->appImageVersion.value_or("—")};
     return found;
+  }
+
+  // A second entry of an application unpacked into a folder of its own may
+  // start another of its programs ("bin/suite-helper" beside "bin/suite"),
+  // in a folder not named after it: that program stands for the same
+  // folder, so that no uninstall leaves it behind or takes it alone.
+  static void adoptLaunchersInsideOwnFolders(std::vector<Found>& programs) {
+    for (Found& found : programs) {
+      DesktopEntryProgram& program = found.program;
+      if (program.isAppImage || program.applicationPath != program.program) {
+        continue;
+      }
+      const auto owner = std::find_if(programs.begin(), programs.end(), [&](const Found& other) {
+        return !other.program.isAppImage && other.program.applicationPath != other.program.program &&
+               vorn::pathLiesUnder(program.program, other.program.applicationPath);
+      });
+      if (owner != programs.end()) {
+        program.applicationPath = owner->program.applicationPath;
+        found.claim = Claim::lyingInside;
+      }
+    }
   }
 
   // The folder that holds a program ("~/opt/studio" for
   // "~/opt/studio/bin/studio", "~/firefox" for "~/firefox/firefox") when it
-  // is the program's own; otherwise the program alone.
-  std::string applicationPathOf(const std::string& program, std::string_view entryName) const {
+  // is the program's own; otherwise the program alone. The folder tells:
+  // what "bin" holds beside the program does not, as an application's own
+  // "bin" holds its helpers as a toolchain's holds its programs.
+  std::pair<std::string, Claim> applicationPathOf(const std::string& program, std::string_view entryName) const {
     const std::string_view programName = vorn::lastPathComponent(program);
     std::string folder(vorn::deletingLastPathComponent(program));
     if (vorn::lastPathComponent(folder) == "bin") {
-      if (holdsOtherPrograms(folder, programName)) {
-        return program;
-      }
       folder = std::string(vorn::deletingLastPathComponent(folder));
     }
     const std::string& home = profile_.homeDirectory;
     const std::vector<std::string> shared{vorn::appendingPathComponent(home, "bin"),
                                           vorn::appendingPathComponent(home, ".local"),
                                           vorn::appendingPathComponent(home, ".local/bin"),
+                                          vorn::appendingPathComponent(home, "go"),
                                           vorn::appendingPathComponent(home, "Applications")};
     const bool sharedFolder = std::find(shared.begin(), shared.end(), folder) != shared.end() ||
                               std::find(profile_.appImageFolders.begin(), profile_.appImageFolders.end(), folder) !=
                                   profile_.appImageFolders.end();
     const std::string_view folderName = vorn::lastPathComponent(folder);
-    // A folder named after something else ("~/go" around "hugo") or
-    // hidden ("~/.cargo", "~/.npm-global") is a toolchain's, holding the
-    // programs it built or fetched and their data.
-    const bool ownName = folderIsNamedAfter(folderName, fileStem(programName)) ||
-                         folderIsNamedAfter(folderName, entryName);
+    // A folder named after something else ("~/go" around "hugo", "~/tools")
+    // or hidden ("~/.cargo", "~/.npm-global") is a toolchain's or the
+    // user's, holding the programs built, fetched or gathered there and
+    // their data; unless it says which product it is.
+    const bool named = folderIsNamedAfter(folderName, fileStem(programName)) ||
+                       folderIsNamedAfter(folderName, entryName);
     if (folder == home || !vorn::pathLiesUnder(folder, home) || sharedFolder || folderName.starts_with('.') ||
-        !ownName || !SIPProtectedPathGuard::validate(folder, home).isAllowed()) {
-      return program;
+        !(named || describesAProduct(folder)) || !SIPProtectedPathGuard::validate(folder, home).isAllowed()) {
+      return {program, Claim::named};
     }
-    return folder;
+    return {folder, named ? Claim::named : Claim::described};
   }
 
   const AppLocationProfile& profile_;

@@ -3,12 +3,13 @@
 // found the same way for the catalogue (which lists them) and the leftover
 // scanner (which has to know who one is from its path alone). Each program
 // stands for an application: the folder it was unpacked into when that
-// folder is its own, else the program file alone. A folder shared by other
-// programs or data ("~/go", "~/.cargo", "~/.local", "~/bin", a "bin"
-// holding other programs) is never taken, so that uninstalling one program
-// can never take the others with it. Programs of the system, of Flatpak
-// installations and in the Trash are none of these. Only reads; safe from
-// any thread.
+// folder is its own (named after the program or its entry, or saying which
+// product it is, with whatever helpers its "bin" holds), else the program
+// file alone. A folder shared by other programs or data ("~/go",
+// "~/.cargo", "~/.local", "~/bin", "~/tools") is never taken, so that
+// uninstalling one program can never take the others with it. Programs of
+// the system, of Flatpak installations and in the Trash are none of these.
+// Only reads; safe from any thread.
 
 #include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
@@ -33,7 +34,10 @@ struct DesktopEntryProgram {
 namespace DesktopEntryPrograms {
 
 // Every shown application entry of the profile's desktop-entry folders
-// that starts such a program; folder by folder, entries in name order.
+// that starts such a program; folder by folder, entries in name order, but
+// those whose folder is named after them first: of several entries that
+// stand for one folder, the first tells who the application is. An entry
+// starting a program inside another's own folder stands for that folder.
 std::vector<DesktopEntryProgram> find(const AppLocationProfile& profile);
 
 // Whether `folderName` is named after the application called

@@ -71,6 +71,9 @@ class ProgramHome {
   void file(const std::string& relative, size_t size) const {
     folder_.writeFile("home/" + relative, std::string(size, 'x'));
   }
+  void text(const std::string& relative, const std::string& contents) const {
+    folder_.writeFile("home/" + relative, contents);
+  }
   void entry(const std::string& fileName, const std::string& name, const std::string& programRelative) const {
     folder_.writeFile("home/.local/share/applications/" + fileName,
                       "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + at(programRelative) + " %F\n");
@@ -98,11 +101,15 @@ const Layout layouts[] = {
     {"backup.desktop", "Backup", "bin/backup", "bin/backup"},
     {"sync.desktop", "Sync", ".local/bin/sync", ".local/bin/sync"},
     {"alpha.desktop", "Alpha", "tools/bin/alpha", "tools/bin/alpha"},  // "bin" holds beta too
-    {"suite.desktop", "Suite", "opt/suite/bin/suite", "opt/suite/bin/suite"},  // and helper here
+    {"suite.desktop", "Suite", "opt/suite/bin/suite", "opt/suite"},  // its "bin" holds its helper too
     {"studio.desktop", "Studio", "opt/studio/bin/studio", "opt/studio"},
     {"firefox.desktop", "Firefox", "firefox/firefox", "firefox"},
     {"jetbrains-idea.desktop", "IntelliJ IDEA", "idea-IC-233.1/bin/idea.sh", "idea-IC-233.1"},
     {"android-studio.desktop", "Android Studio", "android-studio/bin/studio.sh", "android-studio"},
+    // Named after nothing, but it says what product it is.
+    {"jetbrains-idea-u.desktop", "IntelliJ IDEA Ultimate",
+     ".local/share/JetBrains/Toolbox/apps/IDEA-U/ch-0/241.14494.240/bin/idea.sh",
+     ".local/share/JetBrains/Toolbox/apps/IDEA-U/ch-0/241.14494.240"},
 };
 
 void writeLayouts(const ProgramHome& home) {
@@ -119,6 +126,9 @@ void writeLayouts(const ProgramHome& home) {
   home.program("opt/studio/bin/studio.vmoptions", 10, false);  // not a program
   home.program("firefox/updater");
   home.file("firefox/libxul.so", 300'000);
+  home.text(".local/share/JetBrains/Toolbox/apps/IDEA-U/ch-0/241.14494.240/product-info.json",
+            R"({"name": "IntelliJ IDEA", "buildNumber": "241.14494.240"})");
+  home.program(".local/share/JetBrains/Toolbox/apps/IDEA-U/ch-0/241.14494.240/bin/fsnotifier");
 }
 
 TEST(DesktopEntryProgramTest, TheCatalogueNeverTakesAToolchainFolderForAnApplication) {
@@ -215,6 +225,69 @@ TEST(DesktopEntryProgramTest, ResetAndUninstallFindTheProgramItsDataAndItsEntry)
   // entry starts.
   for (const std::string relative : {"go", ".cargo", "tools/bin/beta"}) {
     EXPECT_THROW(scanner.scanLeftovers(home.at(relative)), AppLeftoverScannerError) << relative;
+  }
+}
+
+// An IDE unpacked under the home as its archive lays it out: launchers and
+// helper programs in "bin", its libraries, plugins and runtime beside. The
+// catalogue lists and measures the whole folder and an uninstall takes it,
+// whatever "bin" holds; a second entry starting a program inside it is the
+// same application, known by the entry the folder is named after.
+TEST(DesktopEntryProgramTest, AProgramFolderOfItsOwnIsTakenWholeWhateverItsBinHolds) {
+  ProgramHome home;
+  const std::string ide = "apps/ide-2024.1";
+  for (const char* program : {"bin/ide.sh", "bin/ide", "bin/fsnotifier", "bin/format.sh", "bin/inspect.sh",
+                              "bin/ltedit.sh", "bin/remote-dev-server.sh", "bin/restarter", "bin/libdbm.so",
+                              "jbr/bin/java", "jbr/bin/keytool"}) {
+    home.program(ide + "/" + program);
+  }
+  for (const char* file : {"bin/ide64.vmoptions", "bin/idea.properties", "bin/ide.svg", "build.txt",
+                           "Install-Linux-tar.txt", "license/third-party-libraries.json"}) {
+    home.file(ide + "/" + file, 200);
+  }
+  home.text(ide + "/product-info.json", R"({"name": "Workbench IDE", "version": "2024.1"})");
+  home.file(ide + "/lib/app.jar", 1 << 20);
+  home.file(ide + "/plugins/java/lib/java-impl.jar", 600'000);
+  home.file(ide + "/jbr/lib/server/libjvm.so", 400'000);
+  home.entry("workbench-ide.desktop", "Workbench IDE", ide + "/bin/ide.sh");
+  home.entry("workbench-ide-remote.desktop", "Workbench Remote", ide + "/bin/remote-dev-server.sh");
+  // A folder with no description, named after one of its two programs.
+  home.program("opt/suite/bin/suite");
+  home.program("opt/suite/bin/suite-helper");
+  home.file("opt/suite/lib/libsuite.so", 1 << 20);
+  home.entry("a-suite-helper.desktop", "Helper", "opt/suite/bin/suite-helper");
+  home.entry("suite.desktop", "Suite", "opt/suite/bin/suite");
+
+  const AppLocationProfile profile = home.profile();
+  const std::vector<InstalledAppInfo> apps = InstalledAppCatalogScanner(profile, 3).scanInstalledApps({});
+  ASSERT_EQ(apps.size(), 2U);
+  struct Expected {
+    std::string folder;
+    const char* name;
+    int64_t atLeastBytes;
+    std::vector<std::string> entries;
+  } const expected[] = {
+      {ide, "Workbench IDE", 2'000'000, {"workbench-ide-remote.desktop", "workbench-ide.desktop"}},
+      {"opt/suite", "Suite", 1'000'000, {"a-suite-helper.desktop", "suite.desktop"}},
+  };
+  for (const Expected& want : expected) {
+    const auto app = std::find_if(apps.begin(), apps.end(),
+                                  [&](const InstalledAppInfo& found) { return found.url == home.at(want.folder); });
+    ASSERT_NE(app, apps.end()) << want.folder;
+    EXPECT_EQ(app->name, want.name);
+    EXPECT_GT(app->appSizeBytes, want.atLeastBytes) << want.folder;
+
+    const AppBundleReport report = AppLeftoverScanner(profile).scanLeftovers(app->url);
+    EXPECT_EQ(report.appURL, home.at(want.folder));
+    EXPECT_EQ(report.appName, want.name);
+    EXPECT_GT(report.appSizeBytes, want.atLeastBytes) << want.folder;
+    std::vector<std::string> entries = report.desktopEntryIDs;
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string> wanted;
+    for (const std::string& entry : want.entries) {
+      wanted.push_back(home.at(".local/share/applications/" + entry));
+    }
+    EXPECT_EQ(entries, wanted) << want.folder;
   }
 }
 

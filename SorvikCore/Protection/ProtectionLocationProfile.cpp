@@ -1,5 +1,6 @@
 #include "SorvikCore/Protection/ProtectionLocationProfile.h"
 
+#include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -93,7 +94,7 @@ LinuxProtectionFolders LinuxProtectionFolders::defaults(const std::string& home)
 
 LinuxProtectionFolders LinuxProtectionFolders::forHome(const std::string& home) {
   LinuxProtectionFolders folders = defaults(home);
-  if (vorn::standardizedPath(home) == vorn::standardizedPath(vorn::homeDirectory().string())) {
+  if (absoluteFolderPath(home) == absoluteFolderPath(vorn::homeDirectory().string())) {
     folders.configHome = vorn::standardizedPath(vorn::configHomeDirectory().string());
     folders.dataHome = vorn::standardizedPath(vorn::dataHomeDirectory().string());
     folders.cacheHome = vorn::standardizedPath(vorn::cacheHomeDirectory().string());
@@ -154,7 +155,7 @@ std::optional<std::string> firefoxDefaultProfile(const std::string& firefoxFolde
 ProtectionLocationProfile ProtectionLocationProfile::macOSHome(const std::string& home) {
   ProtectionLocationProfile profile;
   profile.kind = ProtectionProfileKind::macOS;
-  profile.homeDirectory = vorn::standardizedPath(home);
+  profile.homeDirectory = absoluteFolderPath(home);
   const std::string& root = profile.homeDirectory;
   profile.userLaunchItemFolders = {below(root, "Library/LaunchAgents")};
   profile.systemLaunchItemFolders = {"/Library/LaunchAgents", "/Library/LaunchDaemons"};
@@ -210,11 +211,13 @@ ProtectionLocationProfile ProtectionLocationProfile::linuxHome(const std::string
                                                                const LinuxProtectionFolders& folders) {
   ProtectionLocationProfile profile;
   profile.kind = ProtectionProfileKind::linuxDesktop;
-  profile.homeDirectory = vorn::standardizedPath(home);
+  // Relative folders are taken against the current folder: the guard and
+  // the readers work on absolute paths only.
+  profile.homeDirectory = absoluteFolderPath(home);
   const std::string& root = profile.homeDirectory;
-  const std::string config = vorn::standardizedPath(folders.configHome);
-  const std::string data = vorn::standardizedPath(folders.dataHome);
-  const std::string cache = vorn::standardizedPath(folders.cacheHome);
+  const std::string config = absoluteFolderPath(folders.configHome);
+  const std::string data = absoluteFolderPath(folders.dataHome);
+  const std::string cache = absoluteFolderPath(folders.cacheHome);
 
   profile.userLaunchItemFolders = {below(config, "systemd/user"), below(config, "autostart")};
   profile.systemLaunchItemFolders = {"/etc/systemd/system", "/etc/systemd/user", "/etc/xdg/autostart"};

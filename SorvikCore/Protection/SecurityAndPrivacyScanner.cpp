@@ -4,6 +4,7 @@
 #include "SorvikCore/Protection/ExecutableLocation.h"
 #include "SorvikCore/Protection/PersistenceScan.h"
 #include "SorvikCore/Protection/PrivacyTraceScan.h"
+#include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace sorvik {
 SecurityAndPrivacyScanner::SecurityAndPrivacyScanner(const std::string& homeDirectory,
                                                      std::optional<std::vector<std::string>> additionalPersistenceDirs,
                                                      bool checkSystemPosture)
-    : SecurityAndPrivacyScanner(ProtectionLocationProfile::forThisSystem(vorn::standardizedPath(homeDirectory)),
+    : SecurityAndPrivacyScanner(ProtectionLocationProfile::forThisSystem(absoluteFolderPath(homeDirectory)),
                                 std::move(additionalPersistenceDirs), checkSystemPosture) {}
 
 SecurityAndPrivacyScanner::SecurityAndPrivacyScanner(ProtectionLocationProfile profile,

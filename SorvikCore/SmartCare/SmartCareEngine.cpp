@@ -1,7 +1,7 @@
 #include "SorvikCore/SmartCare/SmartCareEngine.h"
 
+#include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "VornKit/Localization/VornText.h"
-#include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
 #include <future>
@@ -32,7 +32,7 @@ SmartCareEngine::SmartCareEngine(const std::string& homeDirectory)
     : SmartCareEngine(homeDirectory, SmartCareEngines::forHome(homeDirectory)) {}
 
 SmartCareEngine::SmartCareEngine(const std::string& homeDirectory, SmartCareEngines engines)
-    : homeDirectory_(vorn::standardizedPath(homeDirectory)), engines_(std::move(engines)) {}
+    : homeDirectory_(absoluteFolderPath(homeDirectory)), engines_(std::move(engines)) {}
 
 std::string SmartCareEngine::launchLabel(vorn::VornLanguage language) {
   return vorn::vornText("Launching 5 parallel care engines…", "5 paralel bakım motoru başlatılıyor…", language);

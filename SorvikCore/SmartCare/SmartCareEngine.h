@@ -109,7 +109,7 @@ class SmartCareEngine {
   static std::string label(SmartCarePillar pillar, vorn::VornLanguage language);
 
  private:
-  std::string homeDirectory_;  // standardised
+  std::string homeDirectory_;  // absolute, standardised
   SmartCareEngines engines_;
 };
 

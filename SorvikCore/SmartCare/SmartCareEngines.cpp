@@ -5,10 +5,10 @@
 #include "SorvikCore/Scanner/VolumeTelemetryService.h"
 #include "SorvikCore/SmartCare/SmartCareEngine.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
+#include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
 #include "SorvikCore/VadUdara/DevArtifactDetector.h"
 #include "VornKit/Platform/XdgDirectories.h"
-#include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
 #include <thread>
@@ -16,7 +16,8 @@
 namespace sorvik {
 
 SmartCareEngines SmartCareEngines::forHome(const std::string& home) {
-  const std::string homeDirectory = vorn::standardizedPath(home);
+  // A relative home is taken against the current folder, for every engine.
+  const std::string homeDirectory = absoluteFolderPath(home);
   const int64_t concurrency = std::clamp<int64_t>(std::thread::hardware_concurrency(), 2, 8);
   SmartCareEngines engines;
   engines.runningBundleIDs = [] { return SystemJunkScanner::currentRunningBundleIDs(); };
@@ -43,7 +44,7 @@ SmartCareEngines SmartCareEngines::forHome(const std::string& home) {
   };
   // The tool caches of the home folder scanned: the environment's XDG
   // folders when it is the current user's.
-  const DevToolFolders toolFolders = homeDirectory == vorn::standardizedPath(vorn::homeDirectory().string())
+  const DevToolFolders toolFolders = homeDirectory == absoluteFolderPath(vorn::homeDirectory().string())
                                          ? DevToolFolders::current()
                                          : DevToolFolders::inHome(homeDirectory);
   engines.devArtifacts = [concurrency, toolFolders](const std::vector<std::string>& roots,

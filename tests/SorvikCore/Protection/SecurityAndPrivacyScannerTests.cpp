@@ -1,8 +1,10 @@
 #include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
+#include "SorvikCore/SmartCare/SmartCareEngine.h"
 
 #include "SorvikCore/Platform/MountTable.h"
 #include "SorvikCore/support/FakeMountTable.h"
 #include "support/TemporaryFolder.h"
+#include "support/WorkingFolderScope.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +202,39 @@ TEST(PrivacyTraceTest, LocationsTheGuardRefusesAreLeftOut) {
   const auto traces = home.scan({});
   ASSERT_EQ(traces.size(), 1u);
   EXPECT_EQ(traces[0].appName, "Bash Shell");
+}
+
+// A home given relative (a relative $HOME, a command line) is taken against
+// the current folder, by the protection scan and by smart care alike: its
+// traces are found and named from it, not lost without a word.
+TEST(PrivacyTraceTest, ARelativeHomeIsTakenAgainstTheCurrentFolder) {
+  TemporaryFolder folder;
+  folder.writeFile("home/.bash_history", std::string(100, 'b'));
+  folder.writeFile("home/.local/share/recently-used.xbel", std::string(5'000, 'r'));
+  folder.writeFile("home/.config/google-chrome/Default/History", std::string(30'000, 'h'));
+  const std::string absolute = (folder.path() / "home").string();
+  const testing::WorkingFolderScope inFixture(folder.path());
+  const auto names = [](const std::vector<PrivacyTraceItem>& traces) {
+    std::vector<std::string> found;
+    for (const PrivacyTraceItem& trace : traces) {
+      found.push_back(trace.appName + " " + trace.url);
+    }
+    return found;
+  };
+  const std::vector<std::string> expected{"Google Chrome " + absolute + "/.config/google-chrome/Default/History",
+                                          "Desktop Recent Files " + absolute + "/.local/share/recently-used.xbel",
+                                          "Bash Shell " + absolute + "/.bash_history"};
+  for (const std::string home : {"home", "./home", "home/../home/"}) {
+    const SecurityAndPrivacyScanner scanner(home, std::vector<std::string>{}, false);
+    EXPECT_EQ(scanner.homeDirectory, absolute) << home;
+    EXPECT_EQ(names(scanner.scanPrivacyTraces({}, VornLanguage::en)), expected) << home;
+    const SecurityAndPrivacyScanner profiled(
+        ProtectionLocationProfile::linuxHome(home, LinuxProtectionFolders::defaults(home)),
+        std::vector<std::string>{}, false);
+    EXPECT_EQ(profiled.profile.homeDirectory, absolute) << home;
+    EXPECT_EQ(names(profiled.scanPrivacyTraces({}, VornLanguage::en)), expected) << home;
+    EXPECT_EQ(SmartCareEngine(home, SmartCareEngines{}).homeDirectory(), absolute) << home;
+  }
 }
 
 TEST(ProtectionLocationProfileTest, FirefoxsDefaultProfileMustLieInsideItsFolder) {

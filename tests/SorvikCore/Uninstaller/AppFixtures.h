@@ -4,6 +4,7 @@
 // Info.plist, Flatpak installations, AppImages and desktop entries.
 
 #include "support/TemporaryFolder.h"
+#include "support/WorkingFolderScope.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -165,24 +166,6 @@ inline std::filesystem::path writeFlatpak(const TemporaryFolder& folder, const s
   std::filesystem::create_directory_symlink(app.machine + "/stable", folder / appFolder / "current");
   return folder / appFolder;
 }
-
-// Makes `folder` the process's current folder until destroyed, for the
-// cases that hand the engines relative paths.
-class WorkingFolderScope {
- public:
-  explicit WorkingFolderScope(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  WorkingFolderScope(const WorkingFolderScope&) = delete;
-  WorkingFolderScope& operator=(const WorkingFolderScope&) = delete;
-  ~WorkingFolderScope() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-  }
-
- private:
-  std::filesystem::path previous_;
-};
 
 // Sets the access time of `path` (links not followed) to `secondsAgo` ago.
 inline void setAccessedSecondsAgo(const std::filesystem::path& path, int64_t secondsAgo) {

@@ -32,6 +32,7 @@
 #include "SorvikCore/Models/ShredOutcome.h"
 #include "SorvikCore/Models/ShredPassMode.h"
 #include "SorvikCore/Models/SimilarPhotoGroup.h"
+#include "SorvikCore/Models/UnreadablePlace.h"
 #include "SorvikCore/Models/VolumeTelemetry.h"
 #include "SorvikCore/Scanner/ScanCluster.h"
 #include "SorvikCore/Scanner/ScanModuleOptions.h"
@@ -132,7 +133,7 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
   FIELD(bool, hasFullDiskAccess, true)                                                              \
   FIELD(bool, dismissedFDABanner, false)
 
-// Scan results, selections and pending actions: 41 fields.
+// Scan results, selections and pending actions: 42 fields.
 #define SORVIK_WORKSPACE_RESULT_FIELDS(FIELD, OBSERVED)                                             \
   FIELD(bool, isScanning, false)                                                                    \
   FIELD(std::optional<ToastMessage>, toast, std::nullopt)                                           \
@@ -167,6 +168,7 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
   FIELD(std::vector<DuplicateGroup>, duplicateGroups, )                                             \
   FIELD(std::optional<DuplicateTreeNode>, duplicateTreeRoot, std::nullopt)                          \
   FIELD(std::optional<DuplicateScanStats>, duplicateStats, std::nullopt)                            \
+  FIELD(std::vector<UnreadablePlace>, duplicateUnreadablePlaces, )                                  \
   FIELD(std::set<std::string>, selectedDuplicateURLs, )                                             \
   FIELD(std::vector<SimilarPhotoGroup>, similarPhotoGroups, )                                       \
   FIELD(std::set<std::string>, selectedSimilarPhotoURLs, )                                          \

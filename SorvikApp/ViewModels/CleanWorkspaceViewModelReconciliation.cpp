@@ -255,6 +255,14 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
 // only when its anchor (the scanned root) went away or pruning cannot give
 // the same tree.
 void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed, bool scanRootRemoved) {
+  // What the scan could not read stays known, but for what was removed.
+  if (const std::vector<UnreadablePlace>& places = duplicateUnreadablePlaces.get(); !places.empty()) {
+    std::vector<UnreadablePlace> kept =
+        surviving(places, removed, [](const UnreadablePlace& place) -> const std::string& { return place.path; });
+    if (kept.size() != places.size()) {
+      duplicateUnreadablePlaces.set(std::move(kept));
+    }
+  }
   const std::vector<DuplicateGroup>& before = duplicateGroups.get();
   const std::vector<char> shrinks = flagged(before, 1'024, [&removed](const DuplicateGroup& group) {
     return std::ranges::any_of(group.files, [&removed](const std::string& file) {

@@ -57,8 +57,11 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
   }
 
   const std::optional<DiskNode> drillNode = activeDiskNode();
-  const std::vector<SystemJunkItem>* junk =
-      systemJunkReport.get() && !systemJunkReport.get()->items.empty() ? &systemJunkReport.get()->items : nullptr;
+  // A junk scan that found nothing but could not read some places still has
+  // that to say.
+  const std::optional<SystemJunkScanReport>& junkReport = systemJunkReport.get();
+  const SystemJunkScanReport* junk =
+      junkReport && (!junkReport->items.empty() || !junkReport->unreadablePlaces.empty()) ? &*junkReport : nullptr;
   const auto nothingToExport = [this](bool junkTabs) {
     showToast(junkTabs ? t("Run a Smart Care or System Junk scan first before exporting.",
                            "Dışa aktarmadan önce Akıllı Bakım veya Sistem Çöpü taraması çalıştırın.")
@@ -68,12 +71,17 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
   std::string content;
   try {
     if (format == CleanupReportFormat::json) {
+      CleanupReportExporter::UnreadablePlaces unreadable;
+      if (junkReport) {
+        unreadable.systemJunk = junkReport->unreadablePlaces;
+      }
+      unreadable.duplicates = duplicateUnreadablePlaces.get();
       content = CleanupReportExporter::exportJSONSummary(drillNode ? &*drillNode : nullptr, devArtifacts.get(),
-                                                         duplicateGroups.get(), services_.clock->now());
+                                                         duplicateGroups.get(), services_.clock->now(), unreadable);
     } else if (tab == CleanModuleTab::vadUdara) {
       content = CleanupReportExporter::exportVadUdaraCSV(cachedFilteredDevArtifacts.get());
     } else if (tab == CleanModuleTab::duplicates) {
-      content = CleanupReportExporter::exportDuplicatesCSV(duplicateGroups.get());
+      content = CleanupReportExporter::exportDuplicatesCSV(duplicateGroups.get(), duplicateUnreadablePlaces.get());
     } else if (tab == CleanModuleTab::diskMap) {
       if (!drillNode) {
         nothingToExport(false);
@@ -89,7 +97,7 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
       content = CleanupReportExporter::exportLargeFilesCSV(std::vector<LargeFileItem>(listed.begin(), listed.end()),
                                                            services_.clock->now());
     } else if (junk) {
-      content = CleanupReportExporter::exportSystemJunkCSV(*junk);
+      content = CleanupReportExporter::exportSystemJunkCSV(junk->items, junk->unreadablePlaces);
     } else if (!devArtifacts.get().empty()) {
       content = CleanupReportExporter::exportVadUdaraCSV(devArtifacts.get());
     } else {

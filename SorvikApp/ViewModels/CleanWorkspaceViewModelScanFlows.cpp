@@ -190,6 +190,7 @@ std::string CleanWorkspaceViewModel::finishDuplicateScan(DuplicateFlowResult res
   duplicateGroups.set(std::move(result.found.groups));
   trashedDuplicateCopies_.reset();
   duplicateStats.set(result.found.stats);
+  duplicateUnreadablePlaces.set(std::move(result.found.unreadablePlaces));
   duplicateTreeRoot.set(result.tree ? std::optional<DuplicateTreeNode>(*result.tree) : std::nullopt);
   selectedDuplicateURLs.set({});
   return t("Verified " + count + " SHA-256 duplicate groups (" + size + " reclaimable).",

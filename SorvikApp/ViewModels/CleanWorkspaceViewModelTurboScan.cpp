@@ -190,6 +190,7 @@ void CleanWorkspaceViewModel::publishDiskPass(uint64_t runId, const DiskScanFlow
   duplicateGroups.set({});
   trashedDuplicateCopies_.reset();
   duplicateStats.set(std::nullopt);
+  duplicateUnreadablePlaces.set({});
   duplicateTreeRoot.set(std::nullopt);
   selectedDuplicateURLs.set({});
   if (flow.withArtifactPass()) {
@@ -317,6 +318,7 @@ void CleanWorkspaceViewModel::finishBackgroundDuplicates(uint64_t runId, const s
   duplicateGroups.set(std::move(result->found.groups));
   trashedDuplicateCopies_.reset();
   duplicateStats.set(result->found.stats);
+  duplicateUnreadablePlaces.set(std::move(result->found.unreadablePlaces));
   duplicateTreeRoot.set(result->tree ? std::optional<DuplicateTreeNode>(*result->tree) : std::nullopt);
   selectedDuplicateURLs.set({});
   isAnalyzingDuplicatesInBackground.set(false);

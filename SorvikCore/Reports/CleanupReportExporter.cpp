@@ -4,6 +4,7 @@
 #include "VornKit/Utilities/Iso8601.h"
 #include "VornKit/Utilities/JsonText.h"
 #include "VornKit/Utilities/NumberText.h"
+#include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -107,6 +108,34 @@ class CsvTable {
   bool rowStarted_ = false;
 };
 
+constexpr std::string_view unreadableColumn = ",UnreadableReason";
+
+// The header of a table, with the column of the unreadable places' reasons
+// when there are any.
+std::string headerFor(std::string_view header, const std::vector<UnreadablePlace>& unreadable) {
+  std::string line(header);
+  if (!unreadable.empty()) {
+    line.append(unreadableColumn);
+  }
+  return line;
+}
+
+// A row found by the scan, in a table that also lists unreadable places.
+void endFoundRow(CsvTable& table, const std::vector<UnreadablePlace>& unreadable) {
+  if (!unreadable.empty()) {
+    table.plain("");
+  }
+  table.endRow();
+}
+
+nlohmann::json placesJSON(const std::vector<UnreadablePlace>& places) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const UnreadablePlace& place : places) {
+    list.push_back({{"path", displayed(place.path)}, {"reason", displayed(place.reason)}});
+  }
+  return list;
+}
+
 }  // namespace
 
 std::string csvField(std::string_view text) {
@@ -115,8 +144,10 @@ std::string csvField(std::string_view text) {
   return field;
 }
 
-std::string exportSystemJunkCSV(const std::vector<SystemJunkItem>& items) {
-  CsvTable table("Category,Safety,Name,SizeBytes,FormattedSize,FileCount,Path", items.size());
+std::string exportSystemJunkCSV(const std::vector<SystemJunkItem>& items,
+                                const std::vector<UnreadablePlace>& unreadable) {
+  CsvTable table(headerFor("Category,Safety,Name,SizeBytes,FormattedSize,FileCount,Path", unreadable),
+                 items.size() + unreadable.size());
   for (const SystemJunkItem& item : items) {
     table.text(rawValue(item.category))
         .text(rawValue(item.safetyLevel))
@@ -124,8 +155,12 @@ std::string exportSystemJunkCSV(const std::vector<SystemJunkItem>& items) {
         .number(item.sizeBytes)
         .text(format(item.sizeBytes))
         .number(item.fileCount)
-        .text(item.url)
-        .endRow();
+        .text(item.url);
+    endFoundRow(table, unreadable);
+  }
+  for (const UnreadablePlace& place : unreadable) {
+    table.plain("unreadable").plain("").text(vorn::lastPathComponent(place.path)).plain("").plain("").plain("");
+    table.text(place.path).text(place.reason).endRow();
   }
   return table.take();
 }
@@ -177,24 +212,30 @@ std::string exportLargeFilesCSV(const std::vector<LargeFileItem>& files, vorn::D
   return table.take();
 }
 
-std::string exportDuplicatesCSV(const std::vector<DuplicateGroup>& groups) {
-  size_t rows = 0;
+std::string exportDuplicatesCSV(const std::vector<DuplicateGroup>& groups,
+                                const std::vector<UnreadablePlace>& unreadable) {
+  size_t rows = unreadable.size();
   for (const DuplicateGroup& group : groups) {
     rows += group.files.size();
   }
-  CsvTable table("SHA256,FileSizeBytes,Copies,ReclaimableBytes,Path", rows);
+  CsvTable table(headerFor("SHA256,FileSizeBytes,Copies,ReclaimableBytes,Path", unreadable), rows);
   for (const DuplicateGroup& group : groups) {
     const auto copies = static_cast<int64_t>(group.files.size());
     const int64_t reclaimable = group.reclaimableBytes();
     for (const std::string& file : group.files) {
-      table.text(group.hash).number(group.fileSize).number(copies).number(reclaimable).text(file).endRow();
+      table.text(group.hash).number(group.fileSize).number(copies).number(reclaimable).text(file);
+      endFoundRow(table, unreadable);
     }
+  }
+  for (const UnreadablePlace& place : unreadable) {
+    table.plain("").plain("").plain("").plain("").text(place.path).text(place.reason).endRow();
   }
   return table.take();
 }
 
 std::string exportJSONSummary(const DiskNode* root, const std::vector<DevArtifactItem>& devArtifacts,
-                              const std::vector<DuplicateGroup>& duplicateGroups, vorn::Date now) {
+                              const std::vector<DuplicateGroup>& duplicateGroups, vorn::Date now,
+                              const UnreadablePlaces& unreadable) {
   constexpr size_t topChildrenLimit = 50;
   nlohmann::json summary = nlohmann::json::object();
   summary["app"] = "Sorvik & VadUdara";
@@ -223,6 +264,12 @@ std::string exportJSONSummary(const DiskNode* root, const std::vector<DevArtifac
   summary["duplicateGroupCount"] = static_cast<int64_t>(duplicateGroups.size());
   summary["duplicateReclaimableBytes"] = duplicateBytes.value();
   summary["generatedAt"] = vorn::iso8601::formatSeconds(now);
+  if (!unreadable.duplicates.empty()) {
+    summary["duplicateUnreadablePlaces"] = placesJSON(unreadable.duplicates);
+  }
+  if (!unreadable.systemJunk.empty()) {
+    summary["systemJunkUnreadablePlaces"] = placesJSON(unreadable.systemJunk);
+  }
 
   if (root != nullptr) {
     nlohmann::json topChildren = nlohmann::json::array();

@@ -10,6 +10,7 @@
 #include "SorvikCore/Models/DiskNode.h"
 #include "SorvikCore/Models/DuplicateGroup.h"
 #include "SorvikCore/Models/LargeFileItem.h"
+#include "SorvikCore/Models/UnreadablePlace.h"
 #include "SorvikCore/SystemJunk/SystemJunkItem.h"
 #include "VornKit/Utilities/Date.h"
 
@@ -22,23 +23,41 @@ namespace sorvik::CleanupReportExporter {
 
 // Every CSV export: its header line, one line per row, each line ended by a
 // line feed; text columns pass through csvField, numbers never do.
-std::string exportSystemJunkCSV(const std::vector<SystemJunkItem>& items);
+//
+// The places a scan could not read follow its rows: the header gains one
+// last column, "UnreadableReason" (empty on the rows found), and each place
+// a row of its own with its path and reason, its figures left empty (the
+// junk table names it in the Name column and writes "unreadable" as its
+// Category). Without such places a table is as it always was.
+std::string exportSystemJunkCSV(const std::vector<SystemJunkItem>& items,
+                                const std::vector<UnreadablePlace>& unreadable = {});
 std::string exportVadUdaraCSV(const std::vector<DevArtifactItem>& artifacts);
 // One row per direct child of `root`, in the order of its children.
 std::string exportDiskBreakdownCSV(const DiskNode& root);
 // One row per file of every group; a group's figures repeat on its rows.
-std::string exportDuplicatesCSV(const std::vector<DuplicateGroup>& groups);
+std::string exportDuplicatesCSV(const std::vector<DuplicateGroup>& groups,
+                                const std::vector<UnreadablePlace>& unreadable = {});
 // One row per file, in the order given; the days since the last change are
 // counted up to `now` and left empty for a file without a date.
 std::string exportLargeFilesCSV(const std::vector<LargeFileItem>& files,
                                 vorn::Date now = std::chrono::system_clock::now());
 
+// The places the workspace's scans could not read, for the JSON summary.
+struct UnreadablePlaces {
+  std::vector<UnreadablePlace> systemJunk;
+  std::vector<UnreadablePlace> duplicates;
+};
+
 // The indented UTF-8 JSON audit summary with sorted keys and escaped slashes,
-// stamped with `now` (whole seconds, UTC). `root` may be null. Throws
-// std::runtime_error when the document cannot be encoded.
+// stamped with `now` (whole seconds, UTC). `root` may be null. The places of
+// `unreadable` are listed under "systemJunkUnreadablePlaces" and
+// "duplicateUnreadablePlaces" (objects of "path" and "reason"), each key
+// present only when it has a place. Throws std::runtime_error when the
+// document cannot be encoded.
 std::string exportJSONSummary(const DiskNode* root, const std::vector<DevArtifactItem>& devArtifacts,
                               const std::vector<DuplicateGroup>& duplicateGroups,
-                              vorn::Date now = std::chrono::system_clock::now());
+                              vorn::Date now = std::chrono::system_clock::now(),
+                              const UnreadablePlaces& unreadable = {});
 
 // One CSV field, quoted only when it must be: a field whose first character
 // is "=", "+", "-", "@", a tab or a carriage return gets an apostrophe in

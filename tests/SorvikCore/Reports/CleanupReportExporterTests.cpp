@@ -145,6 +145,48 @@ TEST(CleanupReportExporterTest, EmptyInputsGiveTheHeaderLineAlone) {
             "SHA256,FileSizeBytes,Copies,ReclaimableBytes,Path\n");
 }
 
+// What a scan could not read follows the rows it found, each place on a row
+// of its own under one more column, "UnreadableReason": the columns before
+// it stay as they are, and a scan that read everything exports exactly as
+// before (the golden files).
+TEST(CleanupReportExporterTest, UnreadablePlacesFollowTheRowsUnderOneMoreColumn) {
+  const std::vector<UnreadablePlace> places{{"/home/u/.cache/locked", "Permission denied"},
+                                            {"/home/u/odd,name", "=1 entries could not be read"}};
+  const std::vector<SystemJunkItem> items{SystemJunkItem(SystemJunkCategory::userCaches, "Cache", "",
+                                                         "/home/u/.cache/app", 2000, 3, std::nullopt,
+                                                         JunkSafetyLevel::safe)};
+  EXPECT_EQ(exporter::exportSystemJunkCSV(items, places),
+            "Category,Safety,Name,SizeBytes,FormattedSize,FileCount,Path,UnreadableReason\n"
+            "userCaches,safe,Cache,2000,2.0 KB,3,/home/u/.cache/app,\n"
+            "unreadable,,locked,,,,/home/u/.cache/locked,Permission denied\n"
+            "unreadable,,\"odd,name\",,,,\"/home/u/odd,name\",'=1 entries could not be read\n");
+  EXPECT_EQ(exporter::exportDuplicatesCSV({DuplicateGroup("h", 4, {"/d/1", "/d/2"})}, places),
+            "SHA256,FileSizeBytes,Copies,ReclaimableBytes,Path,UnreadableReason\n"
+            "h,4,2,4,/d/1,\n"
+            "h,4,2,4,/d/2,\n"
+            ",,,,/home/u/.cache/locked,Permission denied\n"
+            ",,,,\"/home/u/odd,name\",'=1 entries could not be read\n");
+  EXPECT_EQ(exporter::exportSystemJunkCSV({}, {}), exporter::exportSystemJunkCSV({}));
+  EXPECT_EQ(exporter::exportDuplicatesCSV({}, {}), "SHA256,FileSizeBytes,Copies,ReclaimableBytes,Path\n");
+}
+
+TEST(CleanupReportExporterTest, JsonSummaryNamesTheUnreadablePlacesOnlyWhenThereAreSome) {
+  const vorn::Date now = vorn::dateFromTimeInterval(1'800'000'000);
+  exporter::UnreadablePlaces unreadable;
+  unreadable.duplicates = {{"/home/u/Photos/locked", "Permission denied"}};
+  unreadable.systemJunk = {{"/home/u/.cache/a", "Input/output error"}, {"/home/u/.cache/b", "2 entries"}};
+  const auto json = nlohmann::json::parse(exporter::exportJSONSummary(nullptr, {}, {}, now, unreadable));
+  EXPECT_EQ(json["duplicateUnreadablePlaces"],
+            nlohmann::json::parse(R"([{"path": "/home/u/Photos/locked", "reason": "Permission denied"}])"));
+  EXPECT_EQ(json["systemJunkUnreadablePlaces"],
+            nlohmann::json::parse(R"([{"path": "/home/u/.cache/a", "reason": "Input/output error"},
+                                      {"path": "/home/u/.cache/b", "reason": "2 entries"}])"));
+  const auto complete = nlohmann::json::parse(exporter::exportJSONSummary(nullptr, {}, {}, now));
+  EXPECT_FALSE(complete.contains("duplicateUnreadablePlaces"));
+  EXPECT_FALSE(complete.contains("systemJunkUnreadablePlaces"));
+  EXPECT_EQ(json.size(), complete.size() + 2);
+}
+
 TEST(CleanupReportExporterTest, LargeFilesCsvKeepsTheOrderGivenAndLeavesAnUnknownAgeEmpty) {
   const vorn::Date now = vorn::dateFromTimeInterval(1'800'000'000);
   const std::vector<LargeFileItem> files{

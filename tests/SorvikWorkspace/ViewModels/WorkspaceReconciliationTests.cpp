@@ -86,6 +86,7 @@ class WorkspaceReconciliationTest : public ::testing::Test {
         DuplicateGroup("two", 7, {"/r/a/e1", "/r/q/e2"}),
     });
     viewModel->selectedDuplicateURLs.set({"/r/a/d1", "/r/q/d3"});
+    viewModel->duplicateUnreadablePlaces.set({{"/r/a/locked", "Permission denied"}, {"/r/q/locked", "Permission denied"}});
     viewModel->similarPhotoGroups.set({SimilarPhotoGroup("p", {"/r/a/p1", "/r/q/p2"}, {}, 0.2f)});
     viewModel->selectedSimilarPhotoURLs.set({"/r/q/p2"});
     viewModel->systemJunkReport.set(SystemJunkScanReport(
@@ -140,6 +141,8 @@ TEST_F(WorkspaceReconciliationTest, RemovedPathsLeaveEveryResultAndSelection) {
   EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), std::set<std::string>{"/r/q/d3"});
   ASSERT_TRUE(viewModel->duplicateTreeRoot.get());
   EXPECT_EQ(viewModel->duplicateTreeRoot.get()->duplicateFileCount(), 2);
+  EXPECT_EQ(viewModel->duplicateUnreadablePlaces.get(),
+            (std::vector<UnreadablePlace>{{"/r/q/locked", "Permission denied"}}));
 
   EXPECT_TRUE(viewModel->similarPhotoGroups.get().empty());
   EXPECT_EQ(viewModel->selectedSimilarPhotoURLs.get(), std::set<std::string>{"/r/q/p2"});

@@ -158,6 +158,52 @@ TEST_F(WorkspaceReportExportTest, EachTabExportsItsRowsOrFallsBackInOrder) {
   EXPECT_EQ(expected.at(Rows::noDuplicates), duplicatesHeader + "\n");
 }
 
+// What the junk and duplicate scans could not read goes into their tables
+// and into the summary; a junk scan that found nothing else still exports
+// the places it could not read.
+TEST_F(WorkspaceReportExportTest, WhatTheScansCouldNotReadGoesIntoTheirExports) {
+  const std::vector<UnreadablePlace> junkPlaces{{"/r/.cache/locked", "Permission denied"}};
+  const std::vector<UnreadablePlace> duplicatePlaces{{"/r/Photos/private", "Permission denied"}};
+  const std::vector<DuplicateGroup> groups{DuplicateGroup("h", 4, {"/r/1", "/r/2"})};
+  const SystemJunkScanReport withItems(junkReport().items, 0, vorn::dateFromTimeInterval(0), 1, junkPlaces);
+  const SystemJunkScanReport placesOnly({}, 0, vorn::dateFromTimeInterval(0), 1, junkPlaces);
+  viewModel->duplicateGroups.set(groups);
+  viewModel->duplicateUnreadablePlaces.set(duplicatePlaces);
+  struct Case {
+    const char* name;
+    CleanModuleTab tab;
+    SystemJunkScanReport report;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {"system junk", CleanModuleTab::systemJunk, withItems,
+       CleanupReportExporter::exportSystemJunkCSV(withItems.items, junkPlaces)},
+      {"system junk that found only what it could not read", CleanModuleTab::systemJunk, placesOnly,
+       CleanupReportExporter::exportSystemJunkCSV({}, junkPlaces)},
+      {"smart care", CleanModuleTab::smartCare, withItems,
+       CleanupReportExporter::exportSystemJunkCSV(withItems.items, junkPlaces)},
+      {"duplicates", CleanModuleTab::duplicates, withItems,
+       CleanupReportExporter::exportDuplicatesCSV(groups, duplicatePlaces)},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::filesystem::remove(destination);
+    viewModel->selectedTab.set(test.tab);
+    viewModel->systemJunkReport.set(test.report);
+    viewModel->exportCurrentReport(CleanupReportFormat::csv);
+    ASSERT_TRUE(written());
+    EXPECT_EQ(*written(), test.expected);
+    EXPECT_NE(written()->find(",Permission denied\n"), std::string::npos);
+  }
+
+  viewModel->exportCurrentReport(CleanupReportFormat::json);
+  ASSERT_TRUE(written());
+  const nlohmann::json summary = nlohmann::json::parse(*written());
+  EXPECT_EQ(summary["systemJunkUnreadablePlaces"][0]["path"], "/r/.cache/locked");
+  EXPECT_EQ(summary["duplicateUnreadablePlaces"][0]["path"], "/r/Photos/private");
+  EXPECT_EQ(summary["duplicateUnreadablePlaces"][0]["reason"], "Permission denied");
+}
+
 TEST_F(WorkspaceReportExportTest, TheSummaryDescribesTheDrillNodeAndTheSavedFileIsShown) {
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->diskScanResult.set(diskResult());

@@ -72,7 +72,9 @@ TEST_F(WorkspaceScanFlowTest, ASuccessfulDuplicateScanStoresItsResultAndReports)
                                DuplicateGroup("b", 500'000, {"/d/3", "/d/4"}),
                                DuplicateGroup("c", 500'000, {"/d/5", "/d/6"})};
   engines.duplicates.stats.totalReclaimableBytes = 1'500'000;
+  engines.duplicates.unreadablePlaces = {{"/d/locked", "Permission denied"}};
   viewModel->selectedDuplicateURLs.set({"/old"});
+  viewModel->duplicateUnreadablePlaces.set({{"/old/locked", "Permission denied"}});
   viewModel->scanDuplicates("/d");
   EXPECT_TRUE(viewModel->isScanning.get());
   EXPECT_EQ(viewModel->progressMonitor.targetName.get(), "d");
@@ -83,6 +85,9 @@ TEST_F(WorkspaceScanFlowTest, ASuccessfulDuplicateScanStoresItsResultAndReports)
   EXPECT_EQ(viewModel->duplicateStats.get()->totalReclaimableBytes, 1'500'000);
   EXPECT_TRUE(viewModel->duplicateTreeRoot.get());
   EXPECT_TRUE(viewModel->selectedDuplicateURLs.get().empty());
+  // What the scan could not read is published with its groups.
+  EXPECT_EQ(viewModel->duplicateUnreadablePlaces.get(),
+            (std::vector<UnreadablePlace>{{"/d/locked", "Permission denied"}}));
   EXPECT_EQ(toastText(), "Verified 3 SHA-256 duplicate groups (1.5 MB reclaimable).");
 }
 

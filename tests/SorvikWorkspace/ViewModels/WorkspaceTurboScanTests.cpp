@@ -135,6 +135,7 @@ TEST_F(WorkspaceTurboScanTest, TheDiskPassReplacesTheTreeAndClearsWhatBelongedTo
   viewModel->selectedLargeFileIDs.set({"/old/big"});
   viewModel->duplicateGroups.set({DuplicateGroup("h", 10, {"/old/1", "/old/2"})});
   viewModel->duplicateStats.set(DuplicateScanStats{});
+  viewModel->duplicateUnreadablePlaces.set({{"/old/locked", "Permission denied"}});
   viewModel->selectedDuplicateURLs.set({"/old/1"});
   viewModel->hoverMonitor.hoveredNodeID.set("/old/a");
   viewModel->activeClusterLabel.set("Earlier clusters");
@@ -153,6 +154,7 @@ TEST_F(WorkspaceTurboScanTest, TheDiskPassReplacesTheTreeAndClearsWhatBelongedTo
   EXPECT_TRUE(viewModel->selectedLargeFileIDs.get().empty());
   EXPECT_TRUE(viewModel->duplicateGroups.get().empty());
   EXPECT_EQ(viewModel->duplicateStats.get(), std::nullopt);
+  EXPECT_TRUE(viewModel->duplicateUnreadablePlaces.get().empty());
   EXPECT_TRUE(viewModel->selectedDuplicateURLs.get().empty());
   EXPECT_EQ(viewModel->devArtifacts.get(), before);  // until the artefact pass ends
   EXPECT_EQ(engines.calls(), std::vector<std::string>{"dev.fromDiskTree /data/Projects"});  // the same tree
@@ -227,6 +229,7 @@ TEST_F(WorkspaceTurboScanTest, TheBackgroundPassPublishesItsGroupsAndTellsOnlyWh
     SCOPED_TRACE(test.name);
     engines.duplicates.groups = test.groups;
     engines.duplicates.stats.totalReclaimableBytes = 16'384;
+    engines.duplicates.unreadablePlaces = {{"/data/Projects/locked", "Permission denied"}};
     viewModel->scanUnifiedWorkspace("/data/Projects");
     bed.finishWork();  // the turbo scan ends and starts the background pass
     EXPECT_FALSE(viewModel->isScanning.get());
@@ -242,6 +245,7 @@ TEST_F(WorkspaceTurboScanTest, TheBackgroundPassPublishesItsGroupsAndTellsOnlyWh
     EXPECT_EQ(monitor().overallFraction.get(), 1.0);
     EXPECT_EQ(viewModel->duplicateGroups.get(), test.groups);
     EXPECT_EQ(viewModel->duplicateTreeRoot.get().has_value(), !test.groups.empty());
+    EXPECT_EQ(viewModel->duplicateUnreadablePlaces.get(), engines.duplicates.unreadablePlaces);
     EXPECT_TRUE(viewModel->selectedDuplicateURLs.get().empty());
     EXPECT_EQ(toastText(), test.toast);
     EXPECT_EQ(engines.calls().back(), "duplicates.fromCandidates /data/Projects");

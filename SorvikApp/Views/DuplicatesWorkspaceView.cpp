@@ -9,6 +9,7 @@
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/SimilarPhotosView.h"
 #include "SorvikApp/Views/TintedPanel.h"
+#include "SorvikApp/Views/UnreadablePlacesNotice.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornPrimaryButton.h"
@@ -187,6 +188,8 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
   }
   funnelRow->addLayout(styles);
   exactColumn->addWidget(funnel_);
+  unreadable_ = new UnreadablePlacesNotice(exactSide_);
+  exactColumn->addWidget(unreadable_);
 
   exactContent_ = new QStackedWidget(exactSide_);
   auto* progress = new QProgressBar;
@@ -406,6 +409,7 @@ void DuplicatesWorkspaceView::refreshNow() {
   setText(hashGroups_, text("Hash Groups", "Hash Grupları"));
   folderTree_->setActive(treeStyle);
   hashGroups_->setActive(!treeStyle);
+  unreadable_->setPlaces(vm.duplicateUnreadablePlaces.get(), language);
 
   // The content.
   analysisTitle_->setText(text("Verifying SHA-256 Duplicates in Background…", "SHA-256 Kopyalar Arka Planda Doğrulanıyor…"));

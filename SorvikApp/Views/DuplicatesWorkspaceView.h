@@ -2,7 +2,8 @@
 // The panel of the duplicates tab. A header card switches between exact
 // duplicates and similar photos and holds the mode's actions; below it, on
 // the exact side, the funnel of the last duplicate pass (with the switch
-// between folder tree and hash groups) over one of: the card shown while
+// between folder tree and hash groups) and the line naming the places it
+// could not read (only when there are some) over one of: the card shown while
 // the background pass hashes, the empty card, the folder tree
 // (DuplicateTreeView, made afresh each time it is shown) or the first 250
 // hash-group cards with a footer naming the rest; on the similar side the
@@ -40,6 +41,7 @@ class DuplicateGroupListView;
 class DuplicateTreeView;
 class SimilarPhotosView;
 class ThumbnailRequests;
+class UnreadablePlacesNotice;
 
 class DuplicatesWorkspaceView : public QWidget {
   Q_OBJECT
@@ -74,6 +76,8 @@ class DuplicatesWorkspaceView : public QWidget {
   QLabel* funnelValue(int pill) const { return funnelValues_[pill]; }
   vorn::VornGlassButton* folderTreeButton() const { return folderTree_; }
   vorn::VornGlassButton* hashGroupsButton() const { return hashGroups_; }
+  // What the last duplicate pass could not read; hidden when it read everything.
+  UnreadablePlacesNotice* unreadableNotice() const { return unreadable_; }
   QWidget* analysisCard() const { return analysisCard_; }
   QWidget* emptyCard() const { return emptyCard_; }
   QLabel* emptyTitle() const { return emptyTitle_; }
@@ -122,6 +126,7 @@ class DuplicatesWorkspaceView : public QWidget {
   QLabel* funnelValues_[4] = {};
   vorn::VornGlassButton* folderTree_ = nullptr;
   vorn::VornGlassButton* hashGroups_ = nullptr;
+  UnreadablePlacesNotice* unreadable_ = nullptr;
   QStackedWidget* exactContent_ = nullptr;
   QWidget* analysisCard_ = nullptr;
   QLabel* analysisTitle_ = nullptr;

@@ -8,6 +8,7 @@
 #include "SorvikApp/Views/SystemJunkItemList.h"
 #include "SorvikApp/Views/SystemJunkPresenter.h"
 #include "SorvikApp/Views/TintedPanel.h"
+#include "SorvikApp/Views/UnreadablePlacesNotice.h"
 #include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
@@ -121,6 +122,8 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
     strip->addWidget(button);
   }
   column->addLayout(strip);
+  unreadable_ = new UnreadablePlacesNotice;
+  column->addWidget(unreadable_);
 
   // ---- The lower area ----
   lower_ = new QStackedWidget;
@@ -259,6 +262,10 @@ void SystemJunkView::refreshNow() {
   S::setButtonText(toggleVisible_, junkText(JunkP::toggleVisibleButton(language)));
   safeOnly_->setVisible(listed);
   toggleVisible_->setVisible(listed);
+  // Not while a new scan runs: its places are not known yet.
+  unreadable_->setPlaces(report && !vm.isScanningSystemJunk.get() ? report->unreadablePlaces
+                                                                  : std::vector<UnreadablePlace>{},
+                         language);
 
   switch (JunkP::lowerArea(vm.isScanningSystemJunk.get(), report.has_value(), listed)) {
     case JunkP::LowerArea::scanning:

@@ -2,8 +2,9 @@
 // The panel of the system-junk tab: a header card with the last scan's
 // totals and the commands (search, scan, empty the Trash, clean the
 // selection), a strip of category chips with "Safe Only" and "Toggle
-// Visible", and below them exactly one of the scanning card, the item list
-// (SystemJunkItemListView) or the empty card.
+// Visible", the line naming the places the scan could not read (only when
+// there are some), and below them exactly one of the scanning card, the
+// item list (SystemJunkItemListView) or the empty card.
 //
 // Built with the one view model and nothing else; it keeps no state of its
 // own beyond its widgets, follows the view model through one queued refresh
@@ -34,6 +35,7 @@ namespace sorvik {
 
 class CleanWorkspaceViewModel;
 class SystemJunkItemListView;
+class UnreadablePlacesNotice;
 class ViewRefresh;
 
 class SystemJunkView : public QWidget {
@@ -61,6 +63,8 @@ class SystemJunkView : public QWidget {
   const std::vector<vorn::VornGlassButton*>& chipButtons() const { return chips_; }
   vorn::VornGlassButton* safeOnlyButton() const { return safeOnly_; }
   vorn::VornGlassButton* toggleVisibleButton() const { return toggleVisible_; }
+  // What the last scan could not read; hidden when it read everything.
+  UnreadablePlacesNotice* unreadableNotice() const { return unreadable_; }
   QWidget* scanningCard() const { return scanningCard_; }
   QWidget* emptyCard() const { return emptyCard_; }
   QLabel* emptyTitle() const { return emptyTitle_; }
@@ -87,6 +91,7 @@ class SystemJunkView : public QWidget {
   std::vector<std::string> chipTexts_;  // what the chips were built from
   vorn::VornGlassButton* safeOnly_ = nullptr;
   vorn::VornGlassButton* toggleVisible_ = nullptr;
+  UnreadablePlacesNotice* unreadable_ = nullptr;
   QStackedWidget* lower_ = nullptr;
   QWidget* scanningCard_ = nullptr;
   QLabel* scanningText_ = nullptr;

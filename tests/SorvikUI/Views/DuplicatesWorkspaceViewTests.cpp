@@ -4,6 +4,7 @@
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/PhotoThumbnailView.h"
 #include "SorvikApp/Views/SimilarPhotosView.h"
+#include "SorvikApp/Views/UnreadablePlacesNotice.h"
 #include "SorvikUI/Views/DuplicateViewFixture.h"
 #include "VornKit/Design/VornQtColor.h"
 
@@ -338,6 +339,34 @@ TEST_F(DuplicatesWorkspaceViewTest, ALateThumbnailLandsOnlyWhereItsPathIsStillSh
   settle();
   ASSERT_FALSE(view.image().isNull());
   EXPECT_EQ(view.image().pixelColor(0, 0), QColor(Qt::green));
+}
+
+// The places the pass could not read are named above its groups, and only
+// while the last pass left some.
+TEST_F(DuplicatesWorkspaceViewTest, ThePlacesThePassCouldNotReadAreNamedAboveTheGroups) {
+  auto view = makeView();
+  publishPlantedGroups();
+  viewModel->duplicateStats.set(DuplicateScanStats{40, 4, 4, 2, 100});
+  settle();
+  UnreadablePlacesNotice& notice = *view->unreadableNotice();
+  EXPECT_FALSE(notice.isVisible());
+
+  viewModel->duplicateUnreadablePlaces.set({{"/r/private", "Permission denied"}});
+  settle();
+  ASSERT_TRUE(notice.isVisible());
+  EXPECT_EQ(notice.summaryLabel()->text(),
+            "1 place could not be read — what it holds is missing from these results.");
+  EXPECT_EQ(notice.summaryLabel()->toolTip(), "/r/private — Permission denied");
+  EXPECT_NE(view->treeView(), nullptr);
+  EXPECT_LT(notice.mapTo(view.get(), QPoint()).y(), view->treeView()->mapTo(view.get(), QPoint()).y());
+  QTest::mouseClick(notice.disclosureButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(notice.placesLabel()->text(), "/r/private — Permission denied");
+  expectAccessibleNames(*view);
+
+  viewModel->duplicateUnreadablePlaces.set({});
+  settle();
+  EXPECT_FALSE(notice.isVisible());
 }
 
 TEST_F(DuplicatesWorkspaceViewTest, InTurkishNoEnglishIsLeftAndEveryControlIsNamed) {

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/SystemJunkItemList.h"
 #include "SorvikApp/Views/SystemJunkView.h"
+#include "SorvikApp/Views/UnreadablePlacesNotice.h"
 #include "SorvikUI/Views/DuplicateViewFixture.h"
 #include "SorvikUI/Views/JunkFixtures.h"
 #include "SorvikUI/Views/StyleSheetProbe.h"
@@ -372,6 +373,54 @@ TEST_F(SystemJunkViewTest, SafeOnlyAndToggleVisibleSelectThroughTheViewModel) {
   EXPECT_EQ(viewModel->selectedJunkIDs.get().size(), 3U);
   view->toggleVisibleButton()->click();
   EXPECT_EQ(viewModel->selectedJunkIDs.get().size(), 2U);
+}
+
+// What the scan could not read is named: a line with the count, the places
+// and their reasons behind its disclosure and in its tooltip; no line when
+// it read everything, nor while a new scan runs.
+TEST_F(SystemJunkViewTest, ThePlacesTheScanCouldNotReadAreNamed) {
+  auto view = makeView();
+  publishReport();
+  settle();
+  UnreadablePlacesNotice& notice = *view->unreadableNotice();
+  EXPECT_FALSE(notice.isVisible());
+
+  const std::vector<UnreadablePlace> places{{"/home/tester/.cache/locked", "Permission denied"},
+                                            {"/home/tester/.config/app/Cache", "3 entries could not be read"}};
+  viewModel->systemJunkReport.set(SystemJunkScanReport(viewModel->systemJunkReport.get()->items, 0,
+                                                       std::chrono::system_clock::time_point{}, 1.0, places));
+  settle();
+  ASSERT_TRUE(notice.isVisible());
+  EXPECT_EQ(notice.summaryLabel()->text(),
+            "2 places could not be read — what they hold is missing from these results.");
+  EXPECT_EQ(notice.summaryLabel()->toolTip(),
+            "/home/tester/.cache/locked — Permission denied\n"
+            "/home/tester/.config/app/Cache — 3 entries could not be read");
+  EXPECT_FALSE(notice.placesLabel()->isVisible());
+  EXPECT_EQ(notice.disclosureButton()->label(), "Show");
+  QTest::mouseClick(notice.disclosureButton(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(notice.placesLabel()->isVisible());
+  EXPECT_EQ(notice.placesLabel()->text(), notice.summaryLabel()->toolTip());
+  EXPECT_EQ(notice.disclosureButton()->label(), "Hide");
+  expectAccessibleNames(*view);
+  EXPECT_EQ(notice.disclosureButton()->accessibleName(), "Hide the places that could not be read");
+  EXPECT_TRUE(view->itemList()->isVisible());  // the results stay below it
+
+  viewModel->language.set(vorn::VornLanguage::tr);
+  settle();
+  EXPECT_EQ(notice.summaryLabel()->text(), "2 yer okunamadı — içindekiler bu sonuçlarda yok.");
+  EXPECT_EQ(notice.disclosureButton()->label(), "Gizle");
+  EXPECT_TRUE(notice.placesLabel()->isVisible());
+
+  viewModel->isScanningSystemJunk.set(true);
+  settle();
+  EXPECT_FALSE(notice.isVisible());
+  viewModel->isScanningSystemJunk.set(false);
+  viewModel->systemJunkReport.set(SystemJunkScanReport({}, 0, {}, 1.0, {places[0]}));
+  settle();
+  EXPECT_TRUE(notice.isVisible());
+  EXPECT_EQ(notice.summaryLabel()->text(), "1 yer okunamadı — içindekiler bu sonuçlarda yok.");
 }
 
 TEST_F(SystemJunkViewTest, TurkishLeavesNoEnglishText) {

@@ -395,7 +395,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // in the system's (/usr/share/applications).
   std::optional<std::string> varnolEntry() const;
   bool isVarnolInstalled() const { return varnolEntry().has_value(); }
-  // Starts it (the user's own copy first) and says so; nothing without it.
+  // Starts it (the user's own copy first) and says so, or that it could not
+  // be started; nothing without it.
   void openVarnol();
 
   // ---- Shredder ----

@@ -208,7 +208,11 @@ void CleanWorkspaceViewModel::openVarnol() {
   if (!entry || !services_.applicationLauncher) {
     return;
   }
-  services_.applicationLauncher->openDesktopEntry(*entry);
+  if (!services_.applicationLauncher->openDesktopEntry(*entry)) {
+    // A hidden entry, or one whose program is gone: nothing is opening.
+    showToast(t("Varnol could not be started.", "Varnol başlatılamadı."), true);
+    return;
+  }
   showToast(t("Opening Varnol to check for application updates…", "Uygulama güncellemeleri için Varnol açılıyor…"),
             false);
 }

@@ -156,12 +156,10 @@ bool VornSuiteCommandBus::send(VornSuiteCommandKind kind, VornSuiteApp from, Vor
       }
       return true;
     }
-    if (!options.launchIfNeeded || !to.isInstalled() || !enqueue(envelope) || !to.installedURL()) {
-      return false;
-    }
-    // The launch is not observed; the sibling finds the command with its catch-up read.
-    to.openInstalled(activation);
-    return true;
+    // The sibling finds the command with its catch-up read once it runs; an
+    // entry that cannot be started (hidden, its program gone) opened nothing.
+    return options.launchIfNeeded && to.isInstalled() && enqueue(envelope) && to.installedURL() &&
+           to.openInstalled(activation);
   }
 
   if (VornSuiteCLIBridge::invocation(envelope) && to.cliExecutableURL()) {
@@ -201,10 +199,10 @@ VornSuiteCommandResult VornSuiteCommandBus::execute(VornSuiteCommandKind kind, V
       }
       return dispatched(kind, to, VornSuiteCommandTransport::liveDaemonSilentIPC());
     }
-    if (!options.launchIfNeeded || !to.isInstalled() || !enqueue(envelope) || !to.installedURL()) {
+    if (!options.launchIfNeeded || !to.isInstalled() || !enqueue(envelope) || !to.installedURL() ||
+        !to.openInstalled(activation)) {
       return notDeliverable(to);
     }
-    to.openInstalled(activation);
     return dispatched(kind, to, VornSuiteCommandTransport::guiLaunch());
   }
 

@@ -98,7 +98,9 @@ class VornSuiteCommandBus {
   VornSuiteMailboxReading readPendingCommand(VornSuiteApp app, Date now, double maxAgeSeconds, bool consume) const;
 
   // Hands the command on; true when it was (a tool started for a headless
-  // kind runs on in the background, its result discarded).
+  // kind runs on in the background, its result discarded). A stopped
+  // sibling counts as reached once its start was made; one whose entry
+  // cannot be started (hidden, its program gone) was not.
   bool send(VornSuiteCommandKind kind, VornSuiteApp from, VornSuiteApp to,
             const VornSuiteCommandOptions& options = {}) const;
   // Carries the command out and says how it went, with a summary in the

@@ -176,6 +176,14 @@ TEST_F(WorkspaceSettingsTest, VarnolIsOpenedFromTheUsersOwnEntryAndOnlyWhenInsta
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->openVarnol();
   EXPECT_EQ(viewModel->toast.get()->text, "Uygulama güncellemeleri için Varnol açılıyor…");
+
+  // An entry that cannot be started (hidden, its program gone) is not opening.
+  bed.launcher->starts = false;
+  viewModel->openVarnol();
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Varnol başlatılamadı.", true));
+  viewModel->language.set(vorn::VornLanguage::en);
+  viewModel->openVarnol();
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Varnol could not be started.", true));
 }
 
 }  // namespace

@@ -329,6 +329,29 @@ TEST_F(CommandMailboxTest, WhatExecuteReportsWithoutARunningSibling) {
   EXPECT_FALSE(bus.send(Kind::lunderNextTrack, VornSuiteApp::sorvik, VornSuiteApp::lunder));
 }
 
+// A sibling whose entry is there but cannot be started was not opened: a
+// window command to it fails as for a sibling that is not installed.
+TEST_F(CommandMailboxTest, ASiblingThatCannotBeStartedIsNotReportedAsOpened) {
+  const auto program = writeScript(folder, "opt/tindle/tindle", "/usr/bin/touch \"${0%/*}/started\"\n");
+  const std::string head = "[Desktop Entry]\nName=Tindle\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"a hidden entry", head + "Type=Application\nHidden=true\nExec=" + program.string() + "\n"},
+      {"a program that is gone", head + "Type=Application\nExec=" + (folder / "gone/tindle").string() + "\n"},
+      {"an entry that is no application", head + "Type=Link\nURL=file:///\n"},
+  };
+  const VornSuiteCommandOptions launching{.launchIfNeeded = true, .bringToFront = true};
+  for (const auto& [name, entry] : cases) {
+    SCOPED_TRACE(name);
+    folder.writeFile("home/.local/share/applications/com.velmora.tindle.desktop", entry);
+    ASSERT_TRUE(VornSuiteApp(VornSuiteApp::tindle).isInstalled());
+    EXPECT_FALSE(bus.send(Kind::tindleOpenDiskLab, VornSuiteApp::sorvik, VornSuiteApp::tindle, launching));
+    EXPECT_EQ(bus.execute(Kind::tindleToggleHUD, VornSuiteApp::sorvik, VornSuiteApp::tindle, launching),
+              (VornSuiteCommandResult{false, 1, "", "Tindle is not installed or unavailable.",
+                                      VornSuiteCommandTransport::unavailable(), "Tindle is not installed."}));
+  }
+  EXPECT_FALSE(isPresent(program.parent_path() / "started"));
+}
+
 // Without a session bus nothing is posted and no notification arrives, but a
 // command written before listening began still comes with the catch-up read.
 TEST_F(CommandMailboxTest, WithoutASessionBusTheMailboxAndCatchUpStillWork) {

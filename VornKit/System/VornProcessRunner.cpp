@@ -11,10 +11,10 @@ extern char** environ;
 namespace vorn::VornProcessRunner {
 namespace {
 
-void appendBounded(std::string& kept, std::string_view block, bool bounded) {
+void appendBounded(std::string& kept, std::string_view block, size_t limit) {
   kept.append(block);
-  if (bounded && kept.size() > tailLimit) {
-    kept.erase(0, kept.size() - tailLimit);
+  if (kept.size() > limit) {
+    kept.erase(0, kept.size() - limit);
   }
 }
 
@@ -59,9 +59,9 @@ VornProcessResult run(const std::filesystem::path& executable, const std::vector
   VornProcessResult result;
   result.exitCode = process->runToExit([&](ChildProcess::Stream stream, std::string_view block) {
     if (stream == ChildProcess::Stream::standardOutput) {
-      appendBounded(result.stdout, block, !options.captureFullStdout);
+      appendBounded(result.stdout, block, options.captureFullStdout ? options.stdoutLimit : tailLimit);
     } else {
-      appendBounded(result.stderr, block, true);
+      appendBounded(result.stderr, block, tailLimit);
     }
     if (options.onOutput && unicode::isValidUtf8(block)) {
       options.onOutput(block);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,8 +29,10 @@ struct Options {
   // Variables set over a copy of the process environment (others inherited);
   // nothing: the environment unchanged.
   std::optional<std::map<std::string, std::string>> environment;
-  // True keeps all standard output; false its last 32 KiB.
+  // True keeps all standard output up to `stdoutLimit` bytes (its last ones
+  // beyond that); false its last 32 KiB.
   bool captureFullStdout = true;
+  size_t stdoutLimit = std::numeric_limits<size_t>::max();
   VornProcessCancellation* cancellation = nullptr;
   // Receives each block of output (both streams, in arrival order) that is
   // valid UTF-8 by itself; called on the running thread, outside any lock.

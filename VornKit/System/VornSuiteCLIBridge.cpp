@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -122,6 +123,35 @@ bool carriesOnlyPlainWords(const VornSuiteCLIInvocation& invocation, const VornS
   return true;
 }
 
+// Ends the run when its time is up. Going out of scope, also while an
+// exception leaves the run, stops it and waits for its thread.
+class Watchdog {
+ public:
+  Watchdog(VornProcessCancellation& cancellation, double seconds)
+      : thread_([this, &cancellation, seconds] {
+          std::unique_lock lock(mutex_);
+          if (!ended_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return finished_; })) {
+            cancellation.cancel();
+          }
+        }) {}
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  ~Watchdog() {
+    {
+      const std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    ended_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool finished_ = false;
+  std::thread thread_;  // last: it starts once the rest is there
+};
+
 double watchdogSeconds(double timeoutSeconds) {
   if (std::isnan(timeoutSeconds) || timeoutSeconds < shortestTimeoutSeconds) {
     return shortestTimeoutSeconds;
@@ -171,18 +201,12 @@ VornSuiteCommandResult runRawCLI(VornSuiteApp app, const std::vector<std::string
 
 VornSuiteCommandResult runExecutable(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                                      double timeoutSeconds) {
-  const std::string binaryName = executable.filename().string();
-  VornProcessCancellation cancellation;
-  std::mutex mutex;
-  std::condition_variable ended;
-  bool finished = false;
-  std::thread watchdog([&, seconds = watchdogSeconds(timeoutSeconds)] {
-    std::unique_lock lock(mutex);
-    if (!ended.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return finished; })) {
-      cancellation.cancel();
-    }
-  });
+  return runExecutable(VornProcessRunner::run, executable, arguments, timeoutSeconds);
+}
 
+VornSuiteCommandResult runExecutable(const ToolRun& runTool, const std::filesystem::path& executable,
+                                     const std::vector<std::string>& arguments, double timeoutSeconds) {
+  const std::string binaryName = executable.filename().string();
   VornSuiteCommandResult result;
   result.transport = VornSuiteCommandTransport::cli(binaryName);
   const auto failed = [&](std::string description) {
@@ -192,10 +216,13 @@ VornSuiteCommandResult runExecutable(const std::filesystem::path& executable, co
     result.summary = std::move(description);
   };
   try {
+    VornProcessCancellation cancellation;
+    const Watchdog watchdog(cancellation, watchdogSeconds(timeoutSeconds));
     VornProcessRunner::Options options;
     options.captureFullStdout = true;
+    options.stdoutLimit = stdoutLimit;
     options.cancellation = &cancellation;
-    const auto run = VornProcessRunner::run(executable, arguments, options);
+    const auto run = runTool(executable, arguments, options);
     result.exitCode = run.exitCode;
     result.succeeded = run.exitCode == 0;
     result.stdout = std::string(unicode::trimmingWhitespace(run.stdoutString()));
@@ -207,14 +234,14 @@ VornSuiteCommandResult runExecutable(const std::filesystem::path& executable, co
     const std::string reason = std::strerror(error.code().value());
     failed(vornText("Could not start " + binaryName + ": " + reason + ".",
                     binaryName + " başlatılamadı: " + reason + "."));
+  } catch (const std::bad_alloc&) {
+    failed(vornText("Not enough memory to run " + binaryName + ".",
+                    "Bellek yetmediği için " + binaryName + " çalıştırılamadı."));
+  } catch (const std::exception& error) {
+    const std::string reason = error.what();
+    failed(vornText(binaryName + " could not be run: " + reason + ".",
+                    binaryName + " çalıştırılamadı: " + reason + "."));
   }
-
-  {
-    std::lock_guard lock(mutex);
-    finished = true;
-  }
-  ended.notify_all();
-  watchdog.join();
   return result;
 }
 

@@ -13,11 +13,14 @@
 // worker thread. Stateless; safe from any thread.
 
 #include "VornKit/Platform/DistributedNotificationCenter.h"
+#include "VornKit/System/VornProcessRunner.h"
 #include "VornKit/System/VornSuiteApp.h"
 #include "VornKit/System/VornSuiteCommandEnvelope.h"
 #include "VornKit/System/VornSuiteCommandResult.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +42,10 @@ namespace VornSuiteCLIBridge {
 // not a number counts as this, and one beyond `longestTimeoutSeconds` as that.
 inline constexpr double shortestTimeoutSeconds = 1;
 inline constexpr double longestTimeoutSeconds = 1e9;
+// A tool's standard output is kept up to this many bytes (its last ones), its
+// error output up to the runner's tail: a tool that floods either stream
+// cannot fill the memory.
+inline constexpr size_t stdoutLimit = size_t{1} << 20;
 
 // The argument vector of the 25 kinds that have one; the invocation's
 // sibling is fixed by the kind, whatever the envelope's target.
@@ -57,9 +64,17 @@ VornSuiteCommandResult runRawCLI(VornSuiteApp app, const std::vector<std::string
 
 // Runs the tool, ending it (SIGTERM to its process group, SIGKILL after the
 // runner's grace) when the timeout passes. A tool that cannot be started, or
-// was ended by the watchdog, gives exit code -1 with the error's description.
+// was ended by the watchdog, gives exit code -1 with the error's description;
+// so does a run that fails in any other way (memory running out, say).
 VornSuiteCommandResult runExecutable(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                                      double timeoutSeconds);
+// The same with the run done by `run` (VornProcessRunner::run above), for
+// tests that need a run to fail as no real tool can make it fail.
+using ToolRun = std::function<VornProcessResult(const std::filesystem::path& executable,
+                                                const std::vector<std::string>& arguments,
+                                                const VornProcessRunner::Options& options)>;
+VornSuiteCommandResult runExecutable(const ToolRun& run, const std::filesystem::path& executable,
+                                     const std::vector<std::string>& arguments, double timeoutSeconds);
 
 // The one line for the user: the "summary", else "message", else "error"
 // text of a JSON object on standard output; else the first non-blank line

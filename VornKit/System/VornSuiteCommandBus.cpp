@@ -164,12 +164,16 @@ bool VornSuiteCommandBus::send(VornSuiteCommandKind kind, VornSuiteApp from, Vor
 
   if (VornSuiteCLIBridge::invocation(envelope) && to.cliExecutableURL()) {
     std::thread([envelope] {
-      const auto invocation = VornSuiteCLIBridge::invocation(envelope);
-      if (!invocation) {
-        return;
-      }
-      if (const auto tool = invocation->targetApp.cliExecutableURL()) {
-        VornSuiteCLIBridge::runExecutable(*tool, invocation->arguments, sendTimeoutSeconds);
+      try {
+        const auto invocation = VornSuiteCLIBridge::invocation(envelope);
+        if (!invocation) {
+          return;
+        }
+        if (const auto tool = invocation->targetApp.cliExecutableURL()) {
+          VornSuiteCLIBridge::runExecutable(*tool, invocation->arguments, sendTimeoutSeconds);
+        }
+      } catch (...) {
+        // Nobody waits for this run: whatever fails in it ends here, never the process.
       }
     }).detach();
     return true;

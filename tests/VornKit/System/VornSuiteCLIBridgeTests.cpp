@@ -227,6 +227,38 @@ TEST_F(SuiteToolTest, ShortTimeoutsWaitOneSecond) {
   }
 }
 
+// A tool that floods either stream does not fill the memory: each stream
+// keeps its last bytes up to its bound, so the end of the output is there.
+TEST_F(SuiteToolTest, BothStreamsAreBounded) {
+  const auto tool = writeScript(folder, "bin/chatty-cli",
+                                "/usr/bin/head -c 3000000 /dev/zero | /usr/bin/tr '\\0' o\n"
+                                "echo\necho 'stdout end'\n"
+                                "/usr/bin/head -c 3000000 /dev/zero | /usr/bin/tr '\\0' e >&2\n"
+                                "echo >&2\necho 'stderr end' >&2\n");
+  const auto result = VornSuiteCLIBridge::runExecutable(tool, {}, 45);
+  EXPECT_TRUE(result.succeeded);
+  EXPECT_LE(result.stdout.size(), VornSuiteCLIBridge::stdoutLimit);
+  EXPECT_TRUE(result.stdout.ends_with("\nstdout end"));
+  EXPECT_LE(result.stderr.size(), VornProcessRunner::tailLimit);
+  EXPECT_TRUE(result.stderr.ends_with("\nstderr end"));
+}
+
+// Whatever the run throws (memory running out while the watchdog waits, say)
+// the watchdog is stopped and the failure is the result: nothing escapes.
+TEST_F(SuiteToolTest, AFailureInsideTheRunEndsItCleanly) {
+  const auto tool = folder / "bin/any-cli";
+  const auto outOfMemory = [](const auto&, const auto&, const auto&) -> VornProcessResult { throw std::bad_alloc(); };
+  const auto result = VornSuiteCLIBridge::runExecutable(outOfMemory, tool, {}, 45);
+  EXPECT_EQ(result, (VornSuiteCommandResult{false, -1, "", "Not enough memory to run any-cli.",
+                                            VornSuiteCommandTransport::cli("any-cli"),
+                                            "Not enough memory to run any-cli."}));
+
+  const auto odd = [](const auto&, const auto&, const auto&) -> VornProcessResult {
+    throw std::length_error("too long");
+  };
+  EXPECT_EQ(VornSuiteCLIBridge::runExecutable(odd, tool, {}, 45).summary, "any-cli could not be run: too long.");
+}
+
 // A tool that leaves a descendant holding its output open is done when it
 // exits: the run does not wait for the descendant.
 TEST_F(SuiteToolTest, ADescendantHoldingThePipeDoesNotHoldTheRun) {

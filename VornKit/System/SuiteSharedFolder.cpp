@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +133,23 @@ SuiteFileRead readJudged(int folder, const char* name) {
   return SuiteFileRead{std::move(contents), SuiteFileRefusal::none};
 }
 
+// Gives a taken file its name back, unless a newer file took the name
+// meanwhile (that one replaces it, as it would have replaced it unread).
+bool putBack(int folder, const std::string& taken, const std::string& name) {
+  if (::renameat2(folder, taken.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL) {
+    return false;
+  }
+  // A file system without the flag: a second name, then the first removed.
+  if (::linkat(folder, taken.c_str(), folder, name.c_str(), 0) != 0) {
+    return false;
+  }
+  ::unlinkat(folder, taken.c_str(), 0);
+  return true;
+}
+
 }  // namespace
 
 std::string suiteFileRefusalDescription(SuiteFileRefusal refusal, VornLanguage language) {
@@ -229,6 +247,9 @@ SuiteFileRead SuiteSharedFolder::take(std::string_view name) const {
     return refused(errno == ENOENT ? SuiteFileRefusal::missing : SuiteFileRefusal::unreadable);
   }
   auto result = readJudged(folder.get(), taken.c_str());
+  if (result.refusal == SuiteFileRefusal::unreadable && putBack(folder.get(), taken, std::string(name))) {
+    return result;
+  }
   if (::unlinkat(folder.get(), taken.c_str(), 0) != 0 && errno == EISDIR) {
     ::unlinkat(folder.get(), taken.c_str(), AT_REMOVEDIR);  // an empty folder in the mailbox's place
   }

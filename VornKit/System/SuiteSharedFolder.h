@@ -61,7 +61,9 @@ class SuiteSharedFolder {
   // Takes the file out of the folder and reads it judged: it is first
   // renamed to a hidden name of its own, so a newer file written meanwhile
   // stays, then read and removed whatever the judgement (a refused file
-  // leaves the folder too; a link goes, never what it leads to).
+  // leaves the folder too; a link goes, never what it leads to). Only a file
+  // the system would not let this user read (`unreadable`) was never read:
+  // it gets its name back, unless a newer file has taken it meanwhile.
   SuiteFileRead take(std::string_view name) const;
   // While `name` holds a file written less than `recent` ago (one a
   // listener is about to take), waits up to `grace` for it to go; true when

@@ -253,6 +253,40 @@ TEST_F(CommandMailboxTest, HostileMailboxesAreRefusedAndNothingIsHandled) {
             "The file belongs to another user.");
 }
 
+// A mailbox the system will not let the reader read was never read: it stays
+// where it is for a later reading, and nothing is handled.
+TEST_F(CommandMailboxTest, AMailboxThatCannotBeReadStaysInPlace) {
+  const auto envelope = command(Kind::tindleToggleHUD);
+  ASSERT_TRUE(bus.enqueue(envelope));
+  const auto box = mailbox(VornSuiteApp::tindle);
+  // The reader's own folder and file, which it may not read: as root the
+  // reading is done as another user, whose folder and file they become.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(bus.commandsDirectory().c_str(), nobodyUser, nobodyUser), 0);
+    ASSERT_EQ(::chown(box.c_str(), nobodyUser, nobodyUser), 0);
+  }
+  ASSERT_EQ(::chmod(box.c_str(), 0200), 0);
+  VornSuiteMailboxReading reading;
+  {
+    const sorvik::testing::ActingAsNobody nobody(bus.commandsDirectory());
+    ASSERT_EQ(nobody.error(), "");
+    reading = bus.readPendingCommand(VornSuiteApp::tindle, system_clock::now(), maximumAge, true);
+  }
+  EXPECT_EQ(reading.refusal, SuiteFileRefusal::unreadable);
+  EXPECT_FALSE(reading.envelope);
+  EXPECT_TRUE(isPresent(box));
+  // Nothing but the mailbox is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(bus.commandsDirectory()),
+                          std::filesystem::directory_iterator()),
+            1);
+  ASSERT_EQ(::chmod(box.c_str(), 0600), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(bus.commandsDirectory().c_str(), ::geteuid(), ::getegid()), 0);
+    ASSERT_EQ(::chown(box.c_str(), ::geteuid(), ::getegid()), 0);
+  }
+  EXPECT_EQ(bus.consumePendingCommand(VornSuiteApp::tindle, system_clock::now(), maximumAge), envelope);
+}
+
 // The commands folder itself must be this user's own real folder: a link or
 // another user's folder is neither written to nor read from.
 TEST_F(CommandMailboxTest, AnUnsafeCommandsFolderIsNeitherWrittenNorRead) {

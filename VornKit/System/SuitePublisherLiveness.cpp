@@ -57,24 +57,23 @@ std::optional<std::string> statFields(int32_t pid) {
 }
 
 // Seconds since 1970 at which the system booted ("btime" of /proc/stat).
+// Read at each call: it is the clock's time less the time since boot, so it
+// moves whenever the clock is set (a clock put right after boot, say).
 std::optional<int64_t> bootTime() {
-  static const std::optional<int64_t> cached = []() -> std::optional<int64_t> {
-    const auto contents = readSmallFile("/proc/stat");
-    if (!contents) {
-      return std::nullopt;
-    }
-    const size_t at = contents->find("\nbtime ");
-    if (at == std::string::npos) {
-      return std::nullopt;
-    }
-    int64_t seconds = 0;
-    const char* begin = contents->data() + at + 7;
-    if (std::from_chars(begin, contents->data() + contents->size(), seconds).ec != std::errc{}) {
-      return std::nullopt;
-    }
-    return seconds;
-  }();
-  return cached;
+  const auto contents = readSmallFile("/proc/stat");
+  if (!contents) {
+    return std::nullopt;
+  }
+  const size_t at = contents->find("\nbtime ");
+  if (at == std::string::npos) {
+    return std::nullopt;
+  }
+  int64_t seconds = 0;
+  const char* begin = contents->data() + at + 7;
+  if (std::from_chars(begin, contents->data() + contents->size(), seconds).ec != std::errc{}) {
+    return std::nullopt;
+  }
+  return seconds;
 }
 
 }  // namespace

@@ -3,14 +3,20 @@
 #include "VornKit/System/VornSuiteTelemetryBus.h"
 
 #include "support/ActingAsNobody.h"
+#include "support/FileFixtures.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 namespace vorn {
 namespace {
@@ -112,6 +118,44 @@ TEST(SuitePublisherLivenessTest, AProcessStartedAfterTheRecordDidNotWriteIt) {
   EXPECT_LT(std::abs(timeIntervalSince1970(*started) - timeIntervalSince1970(now)), 60);
   EXPECT_FALSE(olderRecord);
   EXPECT_TRUE(newerRecord);
+}
+
+// The system's boot time in seconds since 1970 moves when the clock is set
+// (it is the clock's time less the time since boot): a start time is taken
+// with the boot time of the moment it is asked for, never one read earlier.
+// A child of its own mount namespace shows it a /proc/stat whose boot time
+// lies an hour later; the host's is never touched.
+TEST(SuitePublisherLivenessTest, StartTimesFollowTheBootTimeOfTheMoment) {
+  sorvik::testing::TemporaryFolder folder;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // 77: the namespace cannot be made here; 1: the start time did not move.
+    const auto before = suitePublisher::processStartTime(::getpid());
+    std::string stat = sorvik::testing::contentsOf("/proc/stat");
+    const size_t at = stat.find("\nbtime ");
+    if (!before || at == std::string::npos) {
+      ::_exit(2);
+    }
+    const size_t end = stat.find('\n', at + 1);
+    const long long boot = std::atoll(stat.c_str() + at + 7);
+    stat.replace(at, end - at, "\nbtime " + std::to_string(boot + 3600));
+    const auto moved = folder.writeFile("stat", stat);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(moved.c_str(), "/proc/stat", nullptr, MS_BIND, nullptr) != 0) {
+      ::_exit(77);
+    }
+    const auto after = suitePublisher::processStartTime(::getpid());
+    const double shift = after ? timeIntervalSince1970(*after) - timeIntervalSince1970(*before) : 0;
+    ::_exit(shift > 3599 && shift < 3601 ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) {
+    GTEST_SKIP() << "no mount namespace of its own for the child (needs root)";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

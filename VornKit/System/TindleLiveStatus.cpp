@@ -16,11 +16,14 @@ int64_t saturatingSum(int64_t left, int64_t right) {
   return sum;
 }
 
+// A share of the whole offload: 0 to 1, not a number counting as 0.
+double completedShare(double fraction) { return suiteJson::clamped(fraction, 0, 1); }
+
 }  // namespace
 
 TindleOffloadLiveProgress TindleOffloadLiveProgress::make(TindleOffloadLiveProgress fields) {
   fields.totalSteps = std::max<int64_t>(fields.totalSteps, 1);
-  fields.fractionCompleted = suiteJson::clamped(fields.fractionCompleted, 0, 1);
+  fields.fractionCompleted = completedShare(fields.fractionCompleted);
   return fields;
 }
 
@@ -52,7 +55,9 @@ std::optional<TindleOffloadLiveProgress> TindleOffloadLiveProgress::decode(const
         .isCompletedSummary = reader.boolean("isCompletedSummary"),
         .stepIndex = reader.int64("stepIndex"),
         .totalSteps = reader.int64("totalSteps"),
-        .fractionCompleted = reader.number("fractionCompleted"),
+        // The sibling's number as a share: a reader turns it into a
+        // percentage, which 1e300 would overflow.
+        .fractionCompleted = completedShare(reader.number("fractionCompleted")),
         .phaseTitleEN = reader.text("phaseTitleEN"),
         .phaseTitleTR = reader.text("phaseTitleTR"),
         .detailEN = reader.text("detailEN"),

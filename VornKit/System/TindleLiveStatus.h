@@ -5,7 +5,8 @@
 // the same name; dates are internet date-times in whole seconds; every key is
 // required except `offloadProgress`, and a missing key or a value of the
 // wrong type makes the whole record unreadable. Decoding stores what the
-// file holds; only `make` applies the clamps. Plain values.
+// file holds, but for `fractionCompleted`, which it takes to 0 to 1 as
+// `make` does; only `make` applies the other clamp. Plain values.
 
 #include "VornKit/Utilities/Date.h"
 

@@ -124,8 +124,10 @@ TEST(TindleLiveStatusTest, AMissingOrMistypedKeySpoilsTheWholeRecord) {
   EXPECT_EQ(TindleLiveStatus::decode(doubles), status());
 }
 
-// The initialiser clamps; reading a file keeps what it holds.
-TEST(TindleLiveStatusTest, TheInitialiserClampsAndDecodingDoesNot) {
+// The initialiser clamps; reading a file keeps what it holds, except a
+// fraction outside 0 to 1: the sibling's number is taken to that range as it
+// is read, so no reader turns 1e300 into a percentage no integer can hold.
+TEST(TindleLiveStatusTest, TheInitialiserClampsAndDecodingClampsOnlyTheFraction) {
   struct Case {
     int64_t totalSteps;
     double fraction;
@@ -141,13 +143,17 @@ TEST(TindleLiveStatusTest, TheInitialiserClampsAndDecodingDoesNot) {
     EXPECT_EQ(made.totalSteps, storedSteps);
     EXPECT_EQ(made.fractionCompleted, storedFraction);
   }
-  auto file = *progress().encoded();
-  file["totalSteps"] = 0;
-  file["fractionCompleted"] = 1.7;
-  const auto decoded = TindleOffloadLiveProgress::decode(file);
-  ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->totalSteps, 0);
-  EXPECT_EQ(decoded->fractionCompleted, 1.7);
+  const std::pair<double, double> fractions[] = {{1.7, 1}, {-0.2, 0}, {1e300, 1}, {-1e300, 0}, {0.25, 0.25}};
+  for (const auto& [inFile, decodedFraction] : fractions) {
+    SCOPED_TRACE(inFile);
+    auto file = *progress().encoded();
+    file["totalSteps"] = 0;
+    file["fractionCompleted"] = inFile;
+    const auto decoded = TindleOffloadLiveProgress::decode(file);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->totalSteps, 0);
+    EXPECT_EQ(decoded->fractionCompleted, decodedFraction);
+  }
 }
 
 TEST(TindleLiveStatusTest, ANumberJsonCannotHoldIsNotWritten) {

@@ -489,8 +489,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   vorn::Date currentDate() const;
   int64_t totalUniversalNonNativeBytes() const;
   int64_t selectedOrphanBytes() const;
-  // Asks the user's processes of the application to quit (SIGTERM), then
-  // catalogues the applications again 0.7 seconds later.
+  // Asks the user's processes of the application to quit (SIGTERM), says
+  // whether the request reached any of them, then catalogues the
+  // applications again 0.7 seconds later.
   void quitRunningApp(const std::string& bundleIdentifier, const std::string& appName);
   // Adds the path to the ignore list and drops it from every selection.
   void ignorePath(const std::string& url, const std::optional<std::string>& label = std::nullopt);

@@ -155,13 +155,22 @@ void CleanWorkspaceViewModel::quitRunningApp(const std::string& bundleIdentifier
     showToast(t(appName + " is not currently running.", appName + " şu an çalışmıyor."), false);
     return;
   }
+  bool reachedAny = false;
   for (const RunningProcess& process : targets) {
-    if (!services_.runningApplications->requestQuit(process)) {
+    if (services_.runningApplications->requestQuit(process)) {
+      reachedAny = true;
+    } else {
       appLogger.warn("The quit request did not reach process " + std::to_string(process.pid) + " of " + appName,
                      "workspace");
     }
   }
-  showToast(t("Sent Quit signal to " + appName + ".", appName + " uygulamasına kapatma sinyali gönderildi."), false);
+  if (reachedAny) {
+    showToast(t("Sent Quit signal to " + appName + ".", appName + " uygulamasına kapatma sinyali gönderildi."), false);
+  } else {
+    showToast(t("Could not send the Quit signal to " + appName + ".",
+                appName + " uygulamasına kapatma sinyali gönderilemedi."),
+              true);
+  }
   // The new catalogue shows whether the application ended.
   services_.scheduler->after(recatalogueDelay, std::stop_token{},
                              [viewModel = QPointer<CleanWorkspaceViewModel>(this)] {

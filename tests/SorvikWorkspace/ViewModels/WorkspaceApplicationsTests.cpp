@@ -254,6 +254,35 @@ TEST_F(WorkspaceApplicationsTest, AQuitReachesOnlyTheUsersOwnProcessesOfTheAppli
   }
 }
 
+// The toast says what happened: a quit that reached none of the
+// application's processes was not sent; one that reached some of them was.
+TEST_F(WorkspaceApplicationsTest, AQuitThatReachedNoProcessIsReportedAsFailed) {
+  const uid_t me = ::getuid();
+  fakes.processes->processes = {{4242, me, {"com.example.alpha"}}, {5001, me, {"com.example.alpha"}}};
+  struct Case {
+    const char* name;
+    vorn::VornLanguage language;
+    std::set<pid_t> refusing;
+    testing::ShownToast toast;
+  };
+  const Case cases[] = {
+      {"every request refused", vorn::VornLanguage::en, {4242, 5001},
+       {"Could not send the Quit signal to Alpha.", true}},
+      {"every request refused, in Turkish", vorn::VornLanguage::tr, {4242, 5001},
+       {"Alpha uygulamasına kapatma sinyali gönderilemedi.", true}},
+      {"one of two refused", vorn::VornLanguage::en, {5001}, {"Sent Quit signal to Alpha.", false}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->language.set(test.language);
+    fakes.processes->refusing = test.refusing;
+    fakes.processes->quitRequests.clear();
+    viewModel->quitRunningApp("com.example.alpha", "Alpha");
+    EXPECT_EQ(fakes.processes->quitRequests, (std::vector<pid_t>{4242, 5001}));
+    EXPECT_EQ(testing::toastShown(*viewModel), test.toast);
+  }
+}
+
 TEST_F(WorkspaceApplicationsTest, AQuitDuringACatalogueScanLeavesThatScanAlone) {
   fakes.processes->processes = {{4242, ::getuid(), {"com.example.alpha"}}};
   testing::FakeApplicationCatalog& engine = *fakes.factory->catalog;

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,16 +149,17 @@ class FakeAppLeftoverEngine final : public AppLeftoverEngine {
 };
 
 // Lists the processes it is given and records the quit requests instead of
-// signalling anything.
+// signalling anything; a request to a process of `refusing` does not reach it.
 class FakeRunningApplications final : public RunningApplications {
  public:
   std::vector<RunningProcess> list() const override { return processes; }
   bool requestQuit(const RunningProcess& process) const override {
     quitRequests.push_back(process.pid);
-    return true;
+    return !refusing.contains(process.pid);
   }
 
   std::vector<RunningProcess> processes;
+  std::set<pid_t> refusing;
   mutable std::vector<pid_t> quitRequests;
 };
 

@@ -445,9 +445,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // anchor ("Privacy_Camera", "Privacy_Microphone", "Privacy_ScreenCapture",
   // "Privacy_Accessibility"); an anchor with no counterpart here
   // ("Privacy_AllFiles": files are guarded by their permissions) or an
-  // unknown one opens nothing.
+  // unknown one opens nothing; a start that fails says so.
   void openPrivacySettings(const std::string& pane);
-  // Whether a settings panel would open for `pane` (a button that would open
+  // Whether a settings panel would open for `pane`: it has one here and the
+  // desktop's settings application is installed (a button that would open
   // nothing is not shown).
   bool hasPrivacySettingsPanel(const std::string& pane) const;
   // ---- System junk, smart care, applications, undo and the ignore list ----

@@ -169,12 +169,18 @@ std::optional<std::string_view> privacySettingsPanel(std::string_view pane) {
 }  // namespace
 
 bool CleanWorkspaceViewModel::hasPrivacySettingsPanel(const std::string& pane) const {
-  return services_.applicationLauncher && privacySettingsPanel(pane);
+  return services_.applicationLauncher && privacySettingsPanel(pane) &&
+         services_.applicationLauncher->hasSettingsApplication();
 }
 
 void CleanWorkspaceViewModel::openPrivacySettings(const std::string& pane) {
-  if (const auto panel = privacySettingsPanel(pane); panel && services_.applicationLauncher) {
-    services_.applicationLauncher->openSettingsPanel(*panel);
+  const auto panel = privacySettingsPanel(pane);
+  if (!panel || !services_.applicationLauncher) {
+    return;
+  }
+  if (!services_.applicationLauncher->openSettingsPanel(*panel)) {
+    showToast(t("The desktop's privacy settings could not be opened.", "Masaüstünün gizlilik ayarları açılamadı."),
+              true);
   }
 }
 

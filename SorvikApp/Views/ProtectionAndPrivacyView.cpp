@@ -526,8 +526,11 @@ void ProtectionAndPrivacyView::refreshNow() {
   for (size_t index = 0; index < chips.size(); ++index) {
     S::setButtonText(privacyChips_[index], protText(chips[index].title));
     // Files here are guarded by their permissions, not by a settings panel:
-    // that chip has nothing to open.
-    privacyChips_[index]->setEnabled(chips[index].anchor != "Privacy_AllFiles");
+    // that chip has nothing to open. The others show only where the
+    // desktop's settings application is there to open their panels.
+    const bool files = chips[index].anchor == "Privacy_AllFiles";
+    privacyChips_[index]->setEnabled(!files);
+    privacyChips_[index]->setVisible(files || vm.hasPrivacySettingsPanel(std::string(chips[index].anchor)));
   }
   const bool hasSelection = !vm.selectedPrivacyTraceIDs.get().empty();
   S::setButtonText(clear_, protText(ProtP::clearButton(vm.selectedPrivacyTraceBytes(), language)));

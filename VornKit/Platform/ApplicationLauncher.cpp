@@ -28,7 +28,7 @@ class DesktopApplicationLauncher final : public ApplicationLauncher {
   }
 
   bool openSettingsPanel(std::string_view panel) override {
-    gchar* program = g_find_program_in_path("gnome-control-center");
+    gchar* program = g_find_program_in_path(settingsProgram);
     if (program == nullptr) {
       return false;
     }
@@ -48,6 +48,15 @@ class DesktopApplicationLauncher final : public ApplicationLauncher {
     g_free(program);
     return started != FALSE;
   }
+
+  bool hasSettingsApplication() const override {
+    gchar* program = g_find_program_in_path(settingsProgram);
+    g_free(program);
+    return program != nullptr;
+  }
+
+ private:
+  static constexpr const char* settingsProgram = "gnome-control-center";
 };
 
 }  // namespace

@@ -21,6 +21,9 @@ class ApplicationLauncher {
   // `panel` is a settings panel's name ("camera", "microphone",
   // "privacy"); false without a settings application.
   virtual bool openSettingsPanel(std::string_view panel) = 0;
+  // Whether the settings application is installed, so that a panel can be
+  // offered at all; asked again at each call.
+  virtual bool hasSettingsApplication() const = 0;
 
   static std::shared_ptr<ApplicationLauncher> desktop();
 };

@@ -1,10 +1,7 @@
 #include "VornKit/System/VornPermissionCenter.h"
 
-#include "VornKit/Platform/ChildProcess.h"
+#include "VornKit/Platform/ApplicationLauncher.h"
 #include "VornKit/Platform/DesktopSession.h"
-#include "VornKit/System/VornBinaryLocator.h"
-
-#include <string>
 
 namespace vorn::VornPermissionCenter {
 
@@ -13,11 +10,8 @@ bool isAccessibilityGranted(bool /*prompt*/) { return currentDesktopSession() ==
 bool isScreenRecordingGranted() { return currentDesktopSession() == DesktopSessionKind::x11; }
 
 bool openSystemSettings(VornSystemPermissionKind kind) {
-  const auto program = VornBinaryLocator::locate("gnome-control-center");
-  if (!program) {
-    return false;
-  }
-  return ChildProcess::launchDetached(*program, {std::string(settingsPanel(kind))});
+  // The desktop's settings program is the launcher's to know and find.
+  return ApplicationLauncher::desktop()->openSettingsPanel(settingsPanel(kind));
 }
 
 }  // namespace vorn::VornPermissionCenter

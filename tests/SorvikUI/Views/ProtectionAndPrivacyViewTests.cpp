@@ -218,9 +218,15 @@ TEST_F(ProtectionViewTest, PrivacyTracesSelectAndClearThroughTheWorkspace) {
   EXPECT_EQ(bed.launcher->openedPanels, std::vector<std::string>{"camera"});
   EXPECT_FALSE(view->privacyChips()[0]->isEnabled());  // no panel here answers for all files
 
+  // Without the desktop's settings application no panel is offered.
+  bed.launcher->hasSettings = false;
   viewModel->isTrashing.set(true);
   settle();
   EXPECT_FALSE(view->clearButton()->isEnabled());
+  EXPECT_TRUE(view->privacyChips()[0]->isVisibleTo(&*view));
+  for (size_t chip = 1; chip < view->privacyChips().size(); ++chip) {
+    EXPECT_FALSE(view->privacyChips()[chip]->isVisibleTo(&*view)) << chip;
+  }
 
   // A report without traces: the text; ids still selected keep the button on.
   viewModel->isTrashing.set(false);

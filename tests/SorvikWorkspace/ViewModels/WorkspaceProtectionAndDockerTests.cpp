@@ -279,5 +279,26 @@ TEST_F(WorkspaceProtectionTest, PrivacyAnchorsOpenTheSettingsPanelThatAnswersFor
   EXPECT_FALSE(viewModel->toast.get());
 }
 
+// Without the desktop's settings application no panel opens: its buttons are
+// not shown, and a start that fails all the same says so.
+TEST_F(WorkspaceProtectionTest, WithoutASettingsApplicationThePanelsAreNotOffered) {
+  bed.launcher->hasSettings = false;
+  for (const char* anchor :
+       {"Privacy_Camera", "Privacy_Microphone", "Privacy_ScreenCapture", "Privacy_Accessibility"}) {
+    SCOPED_TRACE(anchor);
+    EXPECT_FALSE(viewModel->hasPrivacySettingsPanel(anchor));
+  }
+  bed.launcher->hasSettings = true;
+  bed.launcher->starts = false;
+  viewModel->openPrivacySettings("Privacy_Camera");
+  EXPECT_EQ(bed.launcher->openedPanels, std::vector<std::string>{"camera"});
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("The desktop's privacy settings could not be opened.", true));
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->openPrivacySettings("Privacy_Microphone");
+  EXPECT_EQ(testing::toastShown(*viewModel),
+            testing::ShownToast("Masaüstünün gizlilik ayarları açılamadı.", true));
+}
+
 }  // namespace
 }  // namespace sorvik

@@ -345,7 +345,8 @@ class FakeFileManager final : public vorn::FileManager {
   std::vector<std::filesystem::path> openedFolders;
 };
 
-// Records what it was asked to start; answers with `starts`.
+// Records what it was asked to start; answers with `starts`, and with
+// `hasSettings` whether there is a settings application.
 class FakeApplicationLauncher final : public vorn::ApplicationLauncher {
  public:
   bool openDesktopEntry(const std::filesystem::path& entry) override {
@@ -356,8 +357,10 @@ class FakeApplicationLauncher final : public vorn::ApplicationLauncher {
     openedPanels.emplace_back(panel);
     return starts;
   }
+  bool hasSettingsApplication() const override { return hasSettings; }
 
   bool starts = true;
+  bool hasSettings = true;
   std::vector<std::filesystem::path> openedEntries;
   std::vector<std::string> openedPanels;
 };

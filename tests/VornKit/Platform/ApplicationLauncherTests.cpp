@@ -68,9 +68,11 @@ TEST(ApplicationLauncherTest, OpensASettingsPanelOnlyWithTheSettingsProgram) {
   const auto launcher = ApplicationLauncher::desktop();
   {
     ScopedEnvironment path("PATH", (folder.path() / "empty").string());
+    EXPECT_FALSE(launcher->hasSettingsApplication());
     EXPECT_FALSE(launcher->openSettingsPanel("camera"));
   }
   ScopedEnvironment path("PATH", program.parent_path().string());
+  EXPECT_TRUE(launcher->hasSettingsApplication());
   ASSERT_TRUE(launcher->openSettingsPanel("universal-access"));
   EXPECT_EQ(awaitFile(program.parent_path() / "arguments"), "universal-access\n");
 }

@@ -155,12 +155,22 @@ std::optional<std::string> startedProgram(std::string_view exec) {
 
 bool execStarts(std::string_view exec) { return startedProgram(exec).has_value(); }
 
+bool isProgram(const std::optional<std::string>& found, const std::filesystem::path& executable) {
+  std::error_code error;
+  return found && std::filesystem::equivalent(*found, executable, error) && !error;
+}
+
 // Whether the Exec value starts `executable` itself, under whatever name
 // (a link to it, or its name found through PATH).
 bool execStartsProgram(std::string_view exec, const std::filesystem::path& executable) {
-  const auto program = startedProgram(exec);
-  std::error_code error;
-  return program && std::filesystem::equivalent(*program, executable, error) && !error;
+  return isProgram(startedProgram(exec), executable);
+}
+
+// Whether an entry's TryExec, which sessions look for before they start the
+// entry at all, lets it start: absent, or naming `executable` itself.
+bool tryExecAllowsProgram(const DesktopEntryFile& file, const std::filesystem::path& executable) {
+  const auto tryExec = file.value("TryExec");
+  return !tryExec || tryExec->empty() || isProgram(foundProgram(unescapedDesktopValue(*tryExec)), executable);
 }
 
 // The program path as an Exec argument, before string escaping: quoted (",
@@ -330,8 +340,10 @@ bool XdgAutostartLoginItem::registerItem() {
       return false;
     }
     // The system's entry already starts this program: nothing to add.
+    const DesktopEntryFile system(*contents);
     if (*entry != desktopFile_ && status() == Status::enabled &&
-        execStartsProgram(DesktopEntryFile(*contents).value("Exec").value_or(""), executable_)) {
+        execStartsProgram(system.value("Exec").value_or(""), executable_) &&
+        tryExecAllowsProgram(system, executable_)) {
       return true;
     }
   }
@@ -352,8 +364,15 @@ bool XdgAutostartLoginItem::registerItem() {
   if (!file.value("Name")) {
     file.set("Name", escapedDesktopValue(appName_));
   }
-  if (const auto tryExec = file.value("TryExec"); tryExec && !programFound(unescapedDesktopValue(*tryExec))) {
-    file.remove("TryExec");
+  // A TryExec naming another program (gone, or an older version that may go
+  // later) would stop the entry that now starts this one: it names this one.
+  if (!tryExecAllowsProgram(file, executable_)) {
+    const std::string path = executable_.string();
+    if (unicode::isValidUtf8(path) && path.find_first_of("\n\r") == std::string::npos) {
+      file.set("TryExec", escapedDesktopValue(path));
+    } else {
+      file.remove("TryExec");
+    }
   }
   // The entry starts this program, even where the one it names is still
   // there (an older version, say): its arguments and env stay.

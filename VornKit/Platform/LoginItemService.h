@@ -6,8 +6,8 @@
 // Switching changes only what enabling and disabling mean in the user's
 // file: disabling writes "Hidden=true" (which also hides a system entry),
 // enabling takes it away again and makes the entry start this program (an
-// older one it named gives way, even while it still exists); every other
-// key and argument stays.
+// older one it named, in Exec or TryExec, gives way, even while it still
+// exists); every other key and argument stays.
 
 #include <filesystem>
 #include <memory>

@@ -436,6 +436,64 @@ TEST(VornLaunchAtLoginTest, EnablingStartsThisProgramWhereTheEntryStartsAnother)
   EXPECT_EQ(withSystemEntry.status(), LoginItemService::Status::enabled);
 }
 
+// Sessions skip an entry whose TryExec program is gone. A TryExec that names
+// another program (the version before an upgrade) would stop the entry once
+// that program is removed, although Exec starts this one: enabling makes it
+// name this program too. One that already names it, by any name, stays.
+TEST(VornLaunchAtLoginTest, ATryExecOfAnotherProgramGivesWayToThisOne) {
+  TemporaryFolder folder;
+  const auto program = folder / "bin/sorvik-1.1";
+  const auto older = folder / "bin/sorvik-1.0";
+  writeRecordingProgram(program, folder / "started");
+  writeRecordingProgram(older, folder / "started-old");
+  std::filesystem::create_symlink(program, folder / "bin/sorvik");
+  const ScopedEnvironment path("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
+  const std::string ours = *XdgAutostartLoginItem::execValue(program);
+  const std::string head = "[Desktop Entry]\nType=Application\nName=Sorvik\n";
+  const std::string link = (folder / "bin/sorvik").string();
+
+  struct Case {
+    const char* name;
+    std::string before;  // TryExec and Exec lines
+    std::string after;
+  };
+  const Case cases[] = {
+      {"OlderVersion", "TryExec=" + older.string() + "\nExec=\"" + older.string() + "\"\n",
+       "TryExec=" + program.string() + "\nExec=" + ours + "\n"},
+      {"OlderVersionThroughPath", "TryExec=sorvik-1.0\nExec=sorvik-1.0 --minimized\n",
+       "TryExec=" + program.string() + "\nExec=" + ours + " --minimized\n"},
+      {"OlderTryExecBesideThisProgram", "TryExec=" + older.string() + "\nExec=" + ours + "\n",
+       "TryExec=" + program.string() + "\nExec=" + ours + "\n"},
+      {"ThisProgramThroughALink", "TryExec=" + link + "\nExec=\"" + link + "\"\n",
+       "TryExec=" + link + "\nExec=\"" + link + "\"\n"},
+      {"ThisProgramThroughPath", "TryExec=sorvik-1.1\nExec=sorvik-1.1\n", "TryExec=sorvik-1.1\nExec=sorvik-1.1\n"},
+  };
+  XdgAutostartLoginItem item("Sorvik", program, folder / "autostart");
+  const auto withoutOlder = [&](const auto& check) {
+    std::filesystem::rename(older, folder / "sorvik-1.0.removed");
+    check();
+    std::filesystem::rename(folder / "sorvik-1.0.removed", older);
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    ASSERT_FALSE(writeFileAtomically(item.desktopFile(), head + each.before));
+    ASSERT_TRUE(item.registerItem());
+    EXPECT_EQ(contentsOf(item.desktopFile()), head + each.after);
+    withoutOlder([&] {
+      EXPECT_EQ(item.status(), LoginItemService::Status::enabled);
+      EXPECT_TRUE(glibLoads(item.desktopFile()));
+    });
+  }
+
+  // A system entry that starts this program behind an older TryExec is not
+  // left to stop: the user's own copy names this program.
+  folder.writeFile("system/sorvik.desktop", head + "TryExec=" + older.string() + "\nExec=" + ours + "\n");
+  XdgAutostartLoginItem withSystemEntry("Sorvik", program, folder / "user-autostart", {folder / "system"});
+  ASSERT_TRUE(withSystemEntry.registerItem());
+  EXPECT_EQ(contentsOf(withSystemEntry.desktopFile()), head + "TryExec=" + program.string() + "\nExec=" + ours + "\n");
+  withoutOlder([&] { EXPECT_EQ(withSystemEntry.status(), LoginItemService::Status::enabled); });
+}
+
 // An entry the user edited: translations, comment, icon, delay, desktops,
 // an action group and an argument of their own.
 const std::string editedEntryHead =

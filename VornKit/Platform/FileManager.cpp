@@ -4,6 +4,7 @@
 #include "VornKit/Platform/SessionBus.h"
 #include "VornKit/System/VornBinaryLocator.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -16,6 +17,10 @@ namespace {
 // How long the file manager may take to answer before its folder is opened
 // instead.
 constexpr int showItemsTimeoutMilliseconds = 5000;
+// How long, in all, going away waits for the questions still to be asked.
+constexpr std::chrono::milliseconds stoppingGrace{2000};
+
+enum class ShowOutcome { shown, refused, givenUp };
 
 std::string fileUri(const std::filesystem::path& path) {
   gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
@@ -27,13 +32,14 @@ std::string fileUri(const std::filesystem::path& path) {
   return text;
 }
 
-// Whether the file manager took the item. Blocks up to the timeout.
-bool askFileManagerToShow(const std::filesystem::path& item) {
+// Whether the file manager took the item. Blocks up to the timeout, or
+// until `cancellable` is cancelled.
+ShowOutcome askFileManagerToShow(const std::filesystem::path& item, GCancellable* cancellable) {
   const SessionBusReference reference;
   GDBusConnection* bus = reference.get();
   const std::string uri = fileUri(item);
   if (bus == nullptr || uri.empty()) {
-    return false;
+    return ShowOutcome::refused;
   }
   GVariantBuilder uris;
   g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
@@ -42,13 +48,14 @@ bool askFileManagerToShow(const std::filesystem::path& item) {
   GVariant* reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
       "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, showItemsTimeoutMilliseconds,
-      nullptr, &failure);
+      cancellable, &failure);
   if (reply == nullptr) {
+    const bool givenUp = g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     g_clear_error(&failure);
-    return false;
+    return givenUp ? ShowOutcome::givenUp : ShowOutcome::refused;
   }
   g_variant_unref(reply);
-  return true;
+  return ShowOutcome::shown;
 }
 
 void openWithXdgOpen(const std::filesystem::path& folder) {
@@ -58,20 +65,28 @@ void openWithXdgOpen(const std::filesystem::path& folder) {
 }
 
 // One worker, started with the first item, asks for the items in the order
-// they came.
+// they came. Going away (the application quitting) gives the questions still
+// to be asked `stoppingGrace` in all, not a timeout each: after it the
+// question asked is given up and the rest dropped, no folder opened for them.
 class DesktopFileManager final : public FileManager {
  public:
-  explicit DesktopFileManager(FolderOpener openFolder) : openFolder_(std::move(openFolder)) {}
+  explicit DesktopFileManager(FolderOpener openFolder)
+      : openFolder_(std::move(openFolder)), cancellable_(g_cancellable_new()) {}
 
   ~DesktopFileManager() override {
     {
-      const std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       stopping_ = true;
+      wake_.notify_all();
+      if (!idle_.wait_for(lock, stoppingGrace, [this] { return pending_.empty() && !asking_; })) {
+        pending_.clear();
+        g_cancellable_cancel(cancellable_);
+      }
     }
-    wake_.notify_all();
     if (worker_.joinable()) {
       worker_.join();
     }
+    g_object_unref(cancellable_);
   }
 
   void showItem(const std::filesystem::path& item) override {
@@ -97,18 +112,24 @@ class DesktopFileManager final : public FileManager {
       }
       const std::filesystem::path item = std::move(pending_.front());
       pending_.pop_front();
+      asking_ = true;
       lock.unlock();
-      if (!askFileManagerToShow(item)) {
+      if (askFileManagerToShow(item, cancellable_) == ShowOutcome::refused) {
         openFolder_(item.parent_path());
       }
       lock.lock();
+      asking_ = false;
+      idle_.notify_all();
     }
   }
 
   const FolderOpener openFolder_;
+  GCancellable* const cancellable_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable idle_;  // the worker has nothing in hand
   std::deque<std::filesystem::path> pending_;
+  bool asking_ = false;
   bool stopping_ = false;
   std::thread worker_;
 };

@@ -26,7 +26,8 @@ class FileManager {
 
   // A desktop file manager that opens folders with `openFolder` (the
   // desktop's opens them with xdg-open). Destroying it waits for the
-  // questions already asked: at most the D-Bus timeout of each.
+  // questions already asked, two seconds at most in all; what is still
+  // unanswered then is given up (no folder opened for it).
   using FolderOpener = std::function<void(const std::filesystem::path& folder)>;
   static std::unique_ptr<FileManager> makeDesktop(FolderOpener openFolder);
 };

@@ -275,5 +275,21 @@ TEST_F(FileManagerTest, TheFolderOpensWhenTheFileManagerDoesNotTakeTheItem) {
   EXPECT_EQ(opened.folders, (std::vector<std::filesystem::path>{"/data/a", std::string("/data/\xff\xfe"), "/data/b"}));
 }
 
+// A file manager that hangs does not hold quitting once per reveal: the
+// question it holds is given up, the reveals still waiting are dropped, and
+// no folder is opened for any of them (the user is leaving).
+TEST_F(FileManagerTest, AHangingFileManagerHoldsQuittingOnceAtMost) {
+  FileManagerService service(bus.address());
+  ASSERT_EQ(service.problem(), "");
+  auto manager = FileManager::makeDesktop(opened.opener());
+  manager->showItem("/data/a/1.txt");
+  manager->showItem("/data/a/2.txt");
+  manager->showItem("/data/a/3.txt");
+  ASSERT_EQ(service.waitForCalls(1).size(), 1u);
+  manager.reset();  // never answered
+  EXPECT_EQ(service.waitForCalls(1), std::vector<std::string>{"file:///data/a/1.txt"});
+  EXPECT_TRUE(opened.folders.empty());
+}
+
 }  // namespace
 }  // namespace vorn

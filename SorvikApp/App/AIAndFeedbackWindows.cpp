@@ -31,6 +31,9 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <exception>
+#include <optional>
+
 namespace sorvik {
 namespace {
 
@@ -43,6 +46,22 @@ vorn::VornAIConfig storedConfig() {
     }
   }
   return vorn::VornAIConfig::make(vorn::VornAIProvider::ollamaLocal);
+}
+
+// Runs a keychain call (a save or a removal, `operation`); what it refused,
+// as the keychain's error. Anything else that went wrong is a refusal too.
+template <typename Call>
+std::optional<vorn::VornKeychainError> keychainFailureOf(vorn::VornKeychainError::Operation operation, Call&& call) {
+  using Error = vorn::VornKeychainError;
+  try {
+    call();
+    return std::nullopt;
+  } catch (const Error& error) {
+    return error;
+  } catch (const std::exception& error) {
+    return Error(operation == Error::Operation::save ? Error::Kind::saveFailed : Error::Kind::removeFailed,
+                 error.what(), operation);
+  }
 }
 
 QDialog* makeWindow(QWidget* parent, const std::string& title, QWidget* content, vorn::VornLanguage language) {
@@ -142,27 +161,27 @@ void AIAndFeedbackWindows::showAISettings() {
   groundLayout->addWidget(scroll);
 
   vorn::VornAIUnifiedSettingsCallbacks callbacks;
-  callbacks.onSaveAPIKey = [this](const std::string& key) {
-    vorn::backgroundWork::run<bool>(
+  using KeyOutcome = vorn::VornAIUnifiedSettingsCallbacks::KeyOutcome;
+  using KeychainFailure = std::optional<vorn::VornKeychainError>;
+  using Operation = vorn::VornKeychainError::Operation;
+  callbacks.onSaveAPIKey = [this](const std::string& key, KeyOutcome done) {
+    vorn::backgroundWork::run<KeychainFailure>(
         this,
         [key] {
-          try {
-            vorn::VornKeychainStore::save(key, keychainService, keychainAccount);
-            return true;
-          } catch (const std::exception&) {
-            return false;  // no keychain: nothing is stored anywhere
-          }
+          // No keychain: nothing is stored anywhere.
+          return keychainFailureOf(Operation::save,
+                                   [&] { vorn::VornKeychainStore::save(key, keychainService, keychainAccount); });
         },
-        [this](bool saved) { showKeySaved(saved); });
+        [this, done = std::move(done)](KeychainFailure failure) { reportKeyOutcome(failure, true, done); });
   };
-  callbacks.onClearAPIKey = [this] {
-    vorn::backgroundWork::run<bool>(
+  callbacks.onClearAPIKey = [this](KeyOutcome done) {
+    vorn::backgroundWork::run<KeychainFailure>(
         this,
         [] {
-          vorn::VornKeychainStore::remove(keychainService, keychainAccount);
-          return vorn::VornKeychainStore::load(keychainService, keychainAccount).has_value();
+          return keychainFailureOf(Operation::remove,
+                                    [] { vorn::VornKeychainStore::removeOrThrow(keychainService, keychainAccount); });
         },
-        [this](bool stillSaved) { showKeySaved(stillSaved); });
+        [this, done = std::move(done)](KeychainFailure failure) { reportKeyOutcome(failure, false, done); });
   };
   aiCard_ = new vorn::VornAIUnifiedSettingsCard(*config_, false, callbacks, vorn::qColor(vorn::accentColor(palette)),
                                                 language, credits_, catalog_, creditsBlocks(credits_));
@@ -188,6 +207,18 @@ void AIAndFeedbackWindows::showKeySaved(bool saved) {
   if (!aiCard_.isNull()) {
     aiCard_->setHasSavedAPIKey(saved);
   }
+}
+
+void AIAndFeedbackWindows::reportKeyOutcome(const std::optional<vorn::VornKeychainError>& failure, bool saving,
+                                            const vorn::VornAIUnifiedSettingsCallbacks::KeyOutcome& done) {
+  if (failure) {
+    // Whatever the keychain held before, it holds still.
+    const vorn::VornLanguage language = aiCard_.isNull() ? language_() : aiCard_->language();
+    done(failure->localizedDescription(language));
+    return;
+  }
+  showKeySaved(saving);
+  done(std::nullopt);
 }
 
 void AIAndFeedbackWindows::showFeedbackComposer() {

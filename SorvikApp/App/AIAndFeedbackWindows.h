@@ -7,12 +7,15 @@
 // keychain, whose calls run off the GUI thread. GUI thread only.
 
 #include "VornKit/Localization/VornLanguage.h"
+#include "VornKit/System/VornKeychainError.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAIUnifiedSettingsCard.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -22,7 +25,6 @@ class VornAIConfigBinding;
 class VornAIModelCatalogStore;
 class VornCreditsAccountStore;
 class VornCreditsStoreRuntime;
-class VornAIUnifiedSettingsCard;
 }  // namespace vorn
 
 namespace sorvik {
@@ -50,6 +52,9 @@ class AIAndFeedbackWindows : public QObject {
  private:
   void ensureStores();
   void showKeySaved(bool saved);
+  // Tells the card how a save (`saving`) or a removal of the key ended.
+  void reportKeyOutcome(const std::optional<vorn::VornKeychainError>& failure, bool saving,
+                        const vorn::VornAIUnifiedSettingsCallbacks::KeyOutcome& done);
 
   std::function<vorn::VornLanguage()> language_;
   QPointer<QWidget> parent_;

@@ -522,8 +522,10 @@ std::optional<Failure> clear(std::string_view service, std::string_view account)
   return refusalIn([&] {
     SecretServiceConnection keychain;
     auto found = keychain.search(std::string(service), std::string(account));
+    bool leftLocked = false;
     if (!found.locked.empty()) {
-      const auto unlocked = keychain.unlock(found.locked);
+      const auto unlocked = asProblem(Problem::locked, [&] { return keychain.unlock(found.locked); });
+      leftLocked = unlocked.size() < found.locked.size();
       found.unlocked.insert(found.unlocked.end(), unlocked.begin(), unlocked.end());
     }
     std::optional<Failure> first;
@@ -534,6 +536,10 @@ std::optional<Failure> clear(std::string_view service, std::string_view account)
     }
     if (first) {
       throw Refusal{*first};
+    }
+    // An item that stays locked cannot be removed: it is still there.
+    if (leftLocked) {
+      throw Refusal{Failure{Problem::locked, "an item of the pair stays locked"}};
     }
   });
 }

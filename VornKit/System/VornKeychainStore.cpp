@@ -4,23 +4,40 @@
 #include "VornKit/Utilities/UnicodeText.h"
 
 namespace vorn::VornKeychainStore {
+namespace {
+
+using Kind = VornKeychainError::Kind;
+using Operation = VornKeychainError::Operation;
+
+// The keychain's refusal in the user's words, for what was asked of it.
+VornKeychainError errorOf(const secretService::Failure& failure, Operation operation) {
+  using Problem = secretService::Failure::Problem;
+  const bool saving = operation == Operation::save;
+  switch (failure.problem) {
+    case Problem::unavailable: return VornKeychainError(Kind::keychainUnavailable, failure.detail, operation);
+    case Problem::locked: return VornKeychainError(Kind::keychainLocked, failure.detail, operation);
+    case Problem::noKeyring:
+      if (saving) {
+        return VornKeychainError(Kind::noKeyring, failure.detail, operation);
+      }
+      break;
+    case Problem::refused: break;
+  }
+  return VornKeychainError(saving ? Kind::saveFailed : Kind::removeFailed, failure.detail, operation);
+}
+
+}  // namespace
 
 void save(std::string_view secret, std::string_view service, std::string_view account) {
   // Reported, not skipped: a save that does nothing must not look like success.
   if (!unicode::isValidUtf8(secret) || secret.find('\0') != std::string_view::npos) {
-    throw VornKeychainError(VornKeychainError::Kind::invalidSecret, "");
+    throw VornKeychainError(Kind::invalidSecret, "");
   }
   if (!secretService::acceptsName(service) || !secretService::acceptsName(account)) {
-    throw VornKeychainError(VornKeychainError::Kind::invalidServiceOrAccount, "");
+    throw VornKeychainError(Kind::invalidServiceOrAccount, "");
   }
   if (const auto failure = secretService::store(service, account, secret)) {
-    using Problem = secretService::Failure::Problem;
-    using Kind = VornKeychainError::Kind;
-    const Kind kind = failure->problem == Problem::unavailable ? Kind::keychainUnavailable
-                      : failure->problem == Problem::locked    ? Kind::keychainLocked
-                      : failure->problem == Problem::noKeyring ? Kind::noKeyring
-                                                               : Kind::saveFailed;
-    throw VornKeychainError(kind, failure->detail);
+    throw errorOf(*failure, Operation::save);
   }
 }
 
@@ -32,6 +49,21 @@ std::optional<std::string> load(std::string_view service, std::string_view accou
   return secret;
 }
 
-void remove(std::string_view service, std::string_view account) { secretService::clear(service, account); }
+void remove(std::string_view service, std::string_view account) {
+  try {
+    removeOrThrow(service, account);
+  } catch (const VornKeychainError&) {
+    // Nothing to tell: the caller asked for a removal that never fails.
+  }
+}
+
+void removeOrThrow(std::string_view service, std::string_view account) {
+  if (!secretService::acceptsName(service) || !secretService::acceptsName(account)) {
+    throw VornKeychainError(Kind::invalidServiceOrAccount, "", Operation::remove);
+  }
+  if (const auto failure = secretService::clear(service, account)) {
+    throw errorOf(*failure, Operation::remove);
+  }
+}
 
 }  // namespace vorn::VornKeychainStore

@@ -23,5 +23,10 @@ void save(std::string_view secret, std::string_view service, std::string_view ac
 std::optional<std::string> load(std::string_view service, std::string_view account);
 // Never fails towards the caller.
 void remove(std::string_view service, std::string_view account);
+// The same for a caller that tells the user whether the secret is gone:
+// throws VornKeychainError (its texts saying "not removed") when the
+// keychain is missing, stays locked or refuses. Nothing to remove is no
+// failure.
+void removeOrThrow(std::string_view service, std::string_view account);
 
 }  // namespace vorn::VornKeychainStore

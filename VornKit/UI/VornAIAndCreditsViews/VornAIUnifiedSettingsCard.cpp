@@ -369,6 +369,7 @@ QWidget* VornAIUnifiedSettingsCard::makeProviderSection() {
   keyRow->addWidget(clearKey_);
   keyStack->addLayout(keyRow);
   keyFeedback_ = textLabel({}, VornFonts::system(11), token(VornGlassTokens::success));
+  keyFeedback_->setWordWrap(true);  // a failure says what went wrong, in a sentence or two
   keyStack->addWidget(keyFeedback_);
   stack->addWidget(keyPart_);
   connect(keyField_, &QLineEdit::textChanged, this, [this] { showProvider(); });
@@ -424,6 +425,7 @@ void VornAIUnifiedSettingsCard::showProvider() {
   clearKey_->setVisible(hasSavedAPIKey_ && static_cast<bool>(callbacks_.onClearAPIKey));
   keyFeedback_->setVisible(apiKeyFeedback_.has_value());
   keyFeedback_->setText(qs(apiKeyFeedback_.value_or("")));
+  setTextColor(*keyFeedback_, token(apiKeyFeedbackIsFailure_ ? VornGlassTokens::danger : VornGlassTokens::success));
 
   creditsNote_->setVisible(provider == VornAIProvider::velmoraCredits);
   const VornCreditsProviderNote note =
@@ -441,9 +443,30 @@ void VornAIUnifiedSettingsCard::selectProvider(VornAIProvider provider) {
   const VornAIProviderChoice choice =
       VornAISettingsPresenter::selectProvider(provider, catalogStore_->discoveredLocalModels().size());
   apiKeyFeedback_.reset();
+  ++keyRequest_;  // an outcome still to come is no longer shown
   config_.setValue(choice.config);
   catalog_->setSelectedCategory(choice.category);
   showProvider();
+}
+
+VornAIUnifiedSettingsCallbacks::KeyOutcome VornAIUnifiedSettingsCard::startKeyRequest(
+    std::string succeeded, std::optional<std::string> key) {
+  keyField_->clear();
+  apiKeyFeedback_.reset();  // nothing is said before the host knows
+  const uint64_t request = ++keyRequest_;
+  showProvider();
+  return [self = QPointer<VornAIUnifiedSettingsCard>(this), request, succeeded = std::move(succeeded),
+          key = std::move(key)](std::optional<std::string> failure) {
+    if (self.isNull() || self->keyRequest_ != request) {
+      return;
+    }
+    self->apiKeyFeedbackIsFailure_ = failure.has_value();
+    self->apiKeyFeedback_ = failure ? std::move(*failure) : succeeded;
+    if (failure && key && self->keyField_->text().isEmpty()) {
+      self->keyField_->setText(qs(*key));  // not saved: not lost either
+    }
+    self->showProvider();
+  };
 }
 
 void VornAIUnifiedSettingsCard::saveKey() {
@@ -451,21 +474,17 @@ void VornAIUnifiedSettingsCard::saveKey() {
   if (!key) {
     return;
   }
+  auto done = startKeyRequest(VornAISettingsPresenter::keySavedFeedback(language_), key);
   if (callbacks_.onSaveAPIKey) {
-    callbacks_.onSaveAPIKey(*key);
+    callbacks_.onSaveAPIKey(*key, std::move(done));
   }
-  keyField_->clear();
-  apiKeyFeedback_ = VornAISettingsPresenter::keySavedFeedback(language_);
-  showProvider();
 }
 
 void VornAIUnifiedSettingsCard::clearKey() {
+  auto done = startKeyRequest(VornAISettingsPresenter::keyRemovedFeedback(language_));
   if (callbacks_.onClearAPIKey) {
-    callbacks_.onClearAPIKey();
+    callbacks_.onClearAPIKey(std::move(done));
   }
-  keyField_->clear();
-  apiKeyFeedback_ = VornAISettingsPresenter::keyRemovedFeedback(language_);
-  showProvider();
 }
 
 void VornAIUnifiedSettingsCard::showEvent(QShowEvent* event) {

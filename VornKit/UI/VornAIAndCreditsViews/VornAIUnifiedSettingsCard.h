@@ -6,8 +6,10 @@
 // chat configuration (through the binding) and the key: the card hands a
 // new key to `onSaveAPIKey` and a removal to `onClearAPIKey` and never keeps
 // or shows a saved key; the host tells it through setHasSavedAPIKey whether
-// one is stored. Account state comes from the credits store, models from the
-// catalogue store; the card observes both for its life.
+// one is stored, and through each call's outcome whether the save or the
+// removal happened (the notice under the key field says what the host
+// reports, never more). Account state comes from the credits store, models
+// from the catalogue store; the card observes both for its life.
 //
 // The credits account's own blocks (sign-in, spend summary, cap editor) are
 // the credits views'; the host passes their factories, and a block without
@@ -26,6 +28,7 @@
 #include <QColor>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,10 +45,14 @@ class VornModelCatalogCard;
 class VornActivitySpinner;
 
 struct VornAIUnifiedSettingsCallbacks {
+  // How a save or a removal of the key ended: nothing when it happened, else
+  // what failed, in the card's language. Called once, on the GUI thread,
+  // whenever the host has its answer (at once or later).
+  using KeyOutcome = std::function<void(std::optional<std::string> failure)>;
   // A new key, trimmed and never empty.
-  std::function<void(const std::string& key)> onSaveAPIKey;
+  std::function<void(const std::string& key, KeyOutcome done)> onSaveAPIKey;
   // Absent: no Clear button.
-  std::function<void()> onClearAPIKey;
+  std::function<void(KeyOutcome done)> onClearAPIKey;
   // Absent: no connect button.
   std::function<void()> onConnectXandril;
 };
@@ -76,10 +83,15 @@ class VornAIUnifiedSettingsCard : public QWidget {
 
   // What a provider tile does, also for the tile already chosen.
   void selectProvider(VornAIProvider provider);
-  // The save and Clear buttons' actions.
+  // The save and Clear buttons' actions. The notice under the key field
+  // shows when the host reports the outcome: "API key saved." or "API key
+  // removed." in the success colour, or the host's failure in the danger
+  // colour (a key that was not saved goes back into an empty field). A later
+  // save, clear or provider choice makes an outcome not yet reported moot.
   void saveKey();
   void clearKey();
   const std::optional<std::string>& apiKeyFeedback() const { return apiKeyFeedback_; }
+  bool apiKeyFeedbackIsFailure() const { return apiKeyFeedbackIsFailure_; }
 
   // The parts, for tests.
   VornModelCatalogCard& catalogCard() const { return *catalog_; }
@@ -121,6 +133,11 @@ class VornAIUnifiedSettingsCard : public QWidget {
   QWidget* makeProviderSection();
   void showCredits();
   void showProvider();
+  // Starts a key request (the notice waits for it) and gives the handler of
+  // its outcome: `succeeded` is the notice when it happened; `key` goes back
+  // into an empty field when it did not.
+  VornAIUnifiedSettingsCallbacks::KeyOutcome startKeyRequest(std::string succeeded,
+                                                              std::optional<std::string> key = std::nullopt);
 
   VornAIConfigBinding& config_;
   bool hasSavedAPIKey_;
@@ -136,6 +153,8 @@ class VornAIUnifiedSettingsCard : public QWidget {
   QWidget* body_ = nullptr;
   int creditsObserver_ = 0;
   std::optional<std::string> apiKeyFeedback_;
+  bool apiKeyFeedbackIsFailure_ = false;
+  uint64_t keyRequest_ = 0;  // the save or clear whose outcome the notice waits for
 
   VornModelCatalogCard* catalog_ = nullptr;
   QWidget* healthDot_ = nullptr;

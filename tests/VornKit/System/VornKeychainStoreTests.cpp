@@ -431,6 +431,48 @@ TEST(VornKeychainStoreTest, ALockedOrMissingKeyringIsNamedAsWhatIsWrong) {
   }
 }
 
+void expectRemovalRefused(const ExpectedRefusal& expected) {
+  try {
+    VornKeychainStore::removeOrThrow("com.velmora.test", "user");
+    ADD_FAILURE() << "the removal did not fail";
+  } catch (const VornKeychainError& error) {
+    EXPECT_EQ(error.kind(), expected.kind) << error.what();
+    EXPECT_EQ(error.operation(), VornKeychainError::Operation::remove);
+    EXPECT_EQ(std::string(error.what()), expected.english);
+    EXPECT_EQ(error.localizedDescription(VornLanguage::tr), expected.turkish);
+  }
+}
+
+// A removal says whether the secret is gone: without a keychain, or with the
+// keyring locked (and nobody to unlock it), it is not, and the error says
+// why; a removal that worked, or found nothing to remove, says nothing.
+TEST(VornKeychainStoreTest, ARemovalThatDidNotHappenIsReported) {
+  {
+    SCOPED_TRACE("no session bus");
+    ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/sorvik-test-bus");
+    expectRemovalRefused({VornKeychainError::Kind::keychainUnavailable,
+                          "The keychain is not available (no keyring service is running in this session). The "
+                          "secret was not removed.",
+                          "Anahtar zinciri kullanılamıyor (bu oturumda çalışan bir anahtarlık hizmeti yok). Gizli "
+                          "bilgi silinmedi."});
+    EXPECT_NO_THROW(VornKeychainStore::remove("com.velmora.test", "user"));
+  }
+  PrivateSession session;
+  if (const auto problem = session.start(PrivateSession::Keyring::unlocked); !problem.empty()) {
+    GTEST_SKIP() << "no private Secret Service for this test: " << problem;
+  }
+  VornKeychainStore::save("kept", "com.velmora.test", "user");
+  EXPECT_NO_THROW(VornKeychainStore::removeOrThrow("com.velmora.test", "user"));
+  EXPECT_EQ(VornKeychainStore::load("com.velmora.test", "user"), std::nullopt);
+  EXPECT_NO_THROW(VornKeychainStore::removeOrThrow("com.velmora.test", "user"));
+
+  VornKeychainStore::save("kept", "com.velmora.test", "user");
+  lockEveryKeyring();
+  expectRemovalRefused({VornKeychainError::Kind::keychainLocked,
+                        "The keyring is locked and was not unlocked. The secret was not removed.",
+                        "Anahtarlık kilitli ve kilidi açılmadı. Gizli bilgi silinmedi."});
+}
+
 TEST(VornKeychainStoreTest, WithoutSessionBusSavingFails) {
   ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/sorvik-test-bus");
   ScopedEnvironment display("DISPLAY", std::nullopt);

@@ -160,8 +160,10 @@ int main(int argc, char** argv) {
     return label;
   };
   VornAIUnifiedSettingsCallbacks callbacks;
-  callbacks.onSaveAPIKey = [](const std::string&) {};
-  callbacks.onClearAPIKey = [] {};
+  callbacks.onSaveAPIKey = [](const std::string&, const VornAIUnifiedSettingsCallbacks::KeyOutcome& done) {
+    done(std::nullopt);
+  };
+  callbacks.onClearAPIKey = [](const VornAIUnifiedSettingsCallbacks::KeyOutcome& done) { done(std::nullopt); };
   callbacks.onConnectXandril = [] {};
   VornGroundBackground window(palette);
   window.setWindowTitle("ai-settings");

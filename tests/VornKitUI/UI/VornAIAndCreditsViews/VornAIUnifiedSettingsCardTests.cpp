@@ -64,9 +64,21 @@ class VornAIUnifiedSettingsCardTest : public ::testing::Test {
 
   std::unique_ptr<VornAIUnifiedSettingsCard> make(VornLanguage language, VornAICreditsBlocks blocks = {}) {
     VornAIUnifiedSettingsCallbacks callbacks;
-    callbacks.onSaveAPIKey = [this](const std::string& key) { savedKeys.push_back(key); };
+    callbacks.onSaveAPIKey = [this](const std::string& key, VornAIUnifiedSettingsCallbacks::KeyOutcome done) {
+      savedKeys.push_back(key);
+      heldOutcomes.push_back(std::move(done));
+      if (answersAtOnce) {
+        answer();
+      }
+    };
     if (withClear) {
-      callbacks.onClearAPIKey = [this] { ++clears; };
+      callbacks.onClearAPIKey = [this](VornAIUnifiedSettingsCallbacks::KeyOutcome done) {
+        ++clears;
+        heldOutcomes.push_back(std::move(done));
+        if (answersAtOnce) {
+          answer();
+        }
+      };
     }
     callbacks.onConnectXandril = [this] { ++connects; };
     auto card = std::make_unique<VornAIUnifiedSettingsCard>(config, hasSavedKey, callbacks, accent, language,
@@ -78,9 +90,20 @@ class VornAIUnifiedSettingsCardTest : public ::testing::Test {
 
   Stores stores;
   VornAIConfigBinding config{VornAIConfig::make(VornAIProvider::openAI)};
+  // Answers the key requests held so far, as the keychain would.
+  void answer(std::optional<std::string> failure = std::nullopt) {
+    auto held = std::move(heldOutcomes);
+    heldOutcomes.clear();
+    for (const auto& done : held) {
+      done(failure);
+    }
+  }
+
   bool hasSavedKey = false;
   bool withClear = true;
+  bool answersAtOnce = true;  // else the outcomes wait for answer()
   std::vector<std::string> savedKeys;
+  std::vector<VornAIUnifiedSettingsCallbacks::KeyOutcome> heldOutcomes;
   int clears = 0;
   int connects = 0;
 };
@@ -234,6 +257,66 @@ TEST_F(VornAIUnifiedSettingsCardTest, KeyCallbacksGetTrimmedKeysAndTheKeyIsNever
 
   card->selectProvider(VornAIProvider::openAI);
   EXPECT_FALSE(card->apiKeyFeedback()) << "a provider choice removes the notice";
+}
+
+// The notice says what the host reports, once it reports it: nothing while
+// the keychain has not answered, its failure in the danger colour (a key
+// that was not saved back in the field, not lost), and nothing from an
+// answer that a later request overtook.
+TEST_F(VornAIUnifiedSettingsCardTest, TheKeyNoticeSaysWhatTheHostReports) {
+  hasSavedKey = true;
+  answersAtOnce = false;
+  auto card = make(VornLanguage::en);
+  card->show();
+  QLabel* notice = card->keyFeedbackLabel();
+  const QColor danger = qColor(VornGlassTokens::danger);
+  const QColor success = qColor(VornGlassTokens::success);
+  const std::string locked = "The keyring is locked and was not unlocked. The secret was not saved.";
+
+  card->keyField()->setText("sk-secret-1");
+  card->saveKey();
+  EXPECT_TRUE(card->keyField()->text().isEmpty());
+  EXPECT_FALSE(notice->isVisibleTo(card.get())) << "nothing is said before the keychain answers";
+  answer(locked);
+  EXPECT_EQ(notice->text().toStdString(), locked);
+  EXPECT_TRUE(card->apiKeyFeedbackIsFailure());
+  EXPECT_EQ(notice->palette().color(QPalette::WindowText), danger);
+  EXPECT_EQ(card->keyField()->text().toStdString(), "sk-secret-1");
+
+  card->saveKey();
+  answer();
+  EXPECT_EQ(notice->text().toStdString(), "API key saved.");
+  EXPECT_EQ(notice->palette().color(QPalette::WindowText), success);
+  EXPECT_TRUE(card->keyField()->text().isEmpty());
+
+  card->clearKey();
+  answer("The keychain did not remove the secret (denied).");
+  EXPECT_EQ(notice->text().toStdString(), "The keychain did not remove the secret (denied).");
+  EXPECT_EQ(notice->palette().color(QPalette::WindowText), danger);
+  EXPECT_TRUE(card->keyField()->text().isEmpty()) << "a removal has no key to give back";
+
+  // Overtaken: a provider choice, then a later save, each make the earlier outcome moot.
+  card->keyField()->setText("sk-secret-2");
+  card->saveKey();
+  card->selectProvider(VornAIProvider::openAI);
+  answer(locked);
+  EXPECT_FALSE(card->apiKeyFeedback());
+  EXPECT_TRUE(card->keyField()->text().isEmpty());
+  card->keyField()->setText("sk-secret-3");
+  card->saveKey();
+  auto overtaken = std::move(heldOutcomes.front());
+  heldOutcomes.clear();
+  card->clearKey();
+  overtaken(locked);
+  EXPECT_FALSE(card->apiKeyFeedback());
+  answer();
+  EXPECT_EQ(notice->text().toStdString(), "API key removed.");
+
+  // The card gone, a late answer touches nothing.
+  card->keyField()->setText("sk-secret-4");
+  card->saveKey();
+  card.reset();
+  answer(locked);
 }
 
 TEST_F(VornAIUnifiedSettingsCardTest, NoClearButtonWithoutItsCallback) {

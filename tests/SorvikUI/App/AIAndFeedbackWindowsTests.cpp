@@ -1,0 +1,83 @@
+// The AI settings window keeps the OpenAI key in the keychain: what the card
+// says after a save or a clear is what the keychain did. Without a keychain
+// (no session bus here) nothing is saved or removed, and the card says so.
+
+#include "SorvikApp/App/AIAndFeedbackWindows.h"
+
+#include "SorvikUI/QtTestApplication.h"
+#include "VornKit/Design/VornGlassTokens.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAIUnifiedSettingsCard.h"
+#include "VornKitUI/UI/VornAIAndCreditsViews/AISettingsDoubles.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace sorvik {
+namespace {
+
+// The process's account and catalogue stores as the window finds them:
+// offline doubles, put back when the test ends.
+class InstalledStores {
+ public:
+  InstalledStores() {
+    vorn::VornCreditsAccountStore::installShared(stores.credits);
+    vorn::VornAIModelCatalogStore::installShared(stores.catalog);
+  }
+  ~InstalledStores() {
+    vorn::VornCreditsAccountStore::installShared(nullptr);
+    vorn::VornAIModelCatalogStore::installShared(nullptr);
+  }
+  InstalledStores(const InstalledStores&) = delete;
+  InstalledStores& operator=(const InstalledStores&) = delete;
+
+ private:
+  vorn::aiSettingsTest::Stores stores;
+};
+
+TEST(AIAndFeedbackWindowsTest, TheKeyNoticeSaysWhatTheKeychainDid) {
+  testing::qtApplication();
+  const testing::ScopedEnvironment noKeychain("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/sorvik-test-bus");
+  const InstalledStores installed;
+  QWidget parent;
+  AIAndFeedbackWindows windows([] { return vorn::VornLanguage(vorn::VornLanguage::en); }, &parent);
+  windows.showAISettings();
+  ASSERT_NE(windows.aiSettingsWindow(), nullptr);
+  auto* card = windows.aiSettingsWindow()->findChild<vorn::VornAIUnifiedSettingsCard*>();
+  ASSERT_NE(card, nullptr);
+  card->selectProvider(vorn::VornAIProvider::openAI);
+  QLabel* notice = card->keyFeedbackLabel();
+  const auto noticeShown = [&] { return QTest::qWaitFor([&] { return !notice->text().isEmpty(); }, 10000); };
+
+  card->keyField()->setText("sk-test-key");
+  card->saveKeyButton()->click();
+  ASSERT_TRUE(noticeShown());
+  EXPECT_EQ(notice->text().toStdString(),
+            "The keychain is not available (no keyring service is running in this session). The secret was not "
+            "saved.");
+  EXPECT_EQ(notice->palette().color(QPalette::WindowText), vorn::qColor(vorn::VornGlassTokens::danger));
+  EXPECT_FALSE(card->hasSavedAPIKey());
+  // The key is not lost: it is back in the field for another try.
+  EXPECT_EQ(card->keyField()->text().toStdString(), "sk-test-key");
+
+  // A key the window believes saved is not said to be removed either.
+  card->setHasSavedAPIKey(true);
+  card->keyField()->clear();
+  card->clearKeyButton()->click();
+  ASSERT_TRUE(noticeShown());
+  EXPECT_EQ(notice->text().toStdString(),
+            "The keychain is not available (no keyring service is running in this session). The secret was not "
+            "removed.");
+  EXPECT_EQ(notice->palette().color(QPalette::WindowText), vorn::qColor(vorn::VornGlassTokens::danger));
+  EXPECT_TRUE(card->hasSavedAPIKey());
+  windows.aiSettingsWindow()->close();
+}
+
+}  // namespace
+}  // namespace sorvik

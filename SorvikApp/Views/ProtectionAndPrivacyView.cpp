@@ -522,15 +522,23 @@ void ProtectionAndPrivacyView::refreshNow() {
 
   // Privacy traces.
   setTextIfChanged(*privacyCaption_, protText(ProtP::privacyCaption(language)));
+  // Files here are guarded by their permissions, not by a settings panel:
+  // that chip has nothing to open. The others show only where the desktop's
+  // settings application is there to open their panels; with none of them,
+  // the settings row is not shown at all.
   const std::vector<ProtP::PrivacyChip> chips = ProtP::privacyChips(language);
+  std::vector<bool> opens(chips.size());
+  bool anyOpens = false;
+  for (size_t index = 0; index < chips.size(); ++index) {
+    opens[index] = vm.hasPrivacySettingsPanel(std::string(chips[index].anchor));
+    anyOpens = anyOpens || opens[index];
+  }
+  privacyCaption_->setVisible(anyOpens);
   for (size_t index = 0; index < chips.size(); ++index) {
     S::setButtonText(privacyChips_[index], protText(chips[index].title));
-    // Files here are guarded by their permissions, not by a settings panel:
-    // that chip has nothing to open. The others show only where the
-    // desktop's settings application is there to open their panels.
     const bool files = chips[index].anchor == "Privacy_AllFiles";
     privacyChips_[index]->setEnabled(!files);
-    privacyChips_[index]->setVisible(files || vm.hasPrivacySettingsPanel(std::string(chips[index].anchor)));
+    privacyChips_[index]->setVisible(opens[index] || (files && anyOpens));
   }
   const bool hasSelection = !vm.selectedPrivacyTraceIDs.get().empty();
   S::setButtonText(clear_, protText(ProtP::clearButton(vm.selectedPrivacyTraceBytes(), language)));

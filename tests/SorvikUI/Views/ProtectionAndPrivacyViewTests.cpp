@@ -218,13 +218,13 @@ TEST_F(ProtectionViewTest, PrivacyTracesSelectAndClearThroughTheWorkspace) {
   EXPECT_EQ(bed.launcher->openedPanels, std::vector<std::string>{"camera"});
   EXPECT_FALSE(view->privacyChips()[0]->isEnabled());  // no panel here answers for all files
 
-  // Without the desktop's settings application no panel is offered.
+  // Without the desktop's settings application no panel is offered: the row
+  // of settings goes, the chip that opens nothing with it.
   bed.launcher->hasSettings = false;
   viewModel->isTrashing.set(true);
   settle();
   EXPECT_FALSE(view->clearButton()->isEnabled());
-  EXPECT_TRUE(view->privacyChips()[0]->isVisibleTo(&*view));
-  for (size_t chip = 1; chip < view->privacyChips().size(); ++chip) {
+  for (size_t chip = 0; chip < view->privacyChips().size(); ++chip) {
     EXPECT_FALSE(view->privacyChips()[chip]->isVisibleTo(&*view)) << chip;
   }
 

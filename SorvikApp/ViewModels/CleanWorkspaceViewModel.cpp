@@ -45,12 +45,10 @@ void CleanWorkspaceViewModel::loadStoredState() {
       ScanClusterPlanner::smartSystemClusters(vorn::VornLanguage::current(*services_.settings), homeDirectory()));
   lifetimeStats.set(historyStore.load());
   memoryTelemetry.set(declared.memorySample());
-  ignoredEntries.set(ignoreStore.loadEntries());
-  std::set<std::string> paths;
-  for (const IgnoredPathEntry& entry : ignoredEntries.get()) {
-    paths.insert(entry.path);
+  publishIgnoreList(ignoreStore.load());
+  if (const std::optional<std::string> problem = ignoreListProblem()) {
+    appLogger.warn(*problem, "workspace");
   }
-  ignoredPaths.set(std::move(paths));
   launchAtLoginEnabled.set(services_.loginItem && vorn::VornLaunchAtLogin::isEnabled(*services_.loginItem));
 
   const StoredWorkspaceSettings::StoredValues stored = StoredWorkspaceSettings::read(*services_.settings);

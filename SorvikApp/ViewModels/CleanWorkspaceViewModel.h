@@ -498,6 +498,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void ignorePath(const std::string& url, const std::optional<std::string>& label = std::nullopt);
   void unignorePath(const std::string& path);
   void clearIgnoreList();
+  // What is wrong with the ignore list's file as last read (it cannot be
+  // read at all, or some entries could not), in the interface language;
+  // nothing when it read whole. Changes only together with ignoredEntries.
+  std::optional<std::string> ignoreListProblem() const;
+  bool ignoreListUnreadable() const { return ignoreListUnreadable_; }
 
  private:
   void finishSystemJunkScan(WorkOutcome<PreparedJunkReport> outcome);
@@ -512,7 +517,20 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The ids of the report's safe junk (safe, not in the Trash, not a cloud
   // copy, not ignored), in report order.
   std::vector<const SystemJunkItem*> safeJunk(const SystemJunkScanReport& report) const;
-  void publishIgnoreList(StoreUpdate<IgnoreListStore::Entries> update);
+  // The list as the file holds it (read at start, or read again after a
+  // write that failed), with what reading it met.
+  void publishIgnoreList(IgnoreListStore::Contents contents);
+  // The end of a change of the list: the list written, or when the write
+  // failed what the file still holds, with a toast that says which.
+  void finishIgnoreListChange(StoreUpdate<IgnoreListStore::Entries> update, const std::string& doneText,
+                              std::string_view failedEnglish, std::string_view failedTurkish);
+  // Once a session, at the first Trash or shred request: an unreadable
+  // list is named, since it protects nothing.
+  void warnOfUnreadableIgnoreListOnce();
+  // What the last reading of the list met besides its entries.
+  bool ignoreListUnreadable_ = false;
+  size_t ignoreListSkippedEntries_ = 0;
+  bool warnedOfUnreadableIgnoreList_ = false;
   // The orphans that are not ignored, each one selected.
   void publishOrphans(const std::vector<Shared<OrphanedLeftoverItem>>& orphans);
   void publishOrphans(const std::vector<OrphanedLeftoverItem>& orphans);

@@ -129,6 +129,9 @@ void CleanWorkspaceViewModel::executeConfirmedShred() {
       viewModel.finishShred(std::move(outcome), queued, mode);
     });
   });
+  // The shredder itself refuses to run while the list cannot be read; this
+  // names the list before its refusal comes back.
+  warnOfUnreadableIgnoreListOnce();
 }
 
 void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vector<std::string>& queued,

@@ -57,6 +57,7 @@ void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls,
                   "Yoksayılanlar Listesindeki " + count + " yol temizlikten korundu."),
                 false);
     }
+    warnOfUnreadableIgnoreListOnce();
     return;
   }
   if (refused > 0) {
@@ -74,6 +75,7 @@ void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls,
   // move; otherwise the caller's estimate stands.
   const int64_t shownBytes = sized ? keptBytes.value() : estimatedBytes;
   pendingTrashRequest.set(TrashConfirmationRequest::make(std::move(kept), shownBytes, title));
+  warnOfUnreadableIgnoreListOnce();
 }
 
 void CleanWorkspaceViewModel::confirmPendingTrash() {

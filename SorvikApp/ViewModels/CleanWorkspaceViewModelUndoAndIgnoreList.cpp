@@ -199,56 +199,100 @@ void CleanWorkspaceViewModel::restoreTrashedDuplicateCopies(const std::vector<Tr
 
 // ---- The ignore list ----
 
-void CleanWorkspaceViewModel::publishIgnoreList(StoreUpdate<IgnoreListStore::Entries> update) {
-  std::set<std::string> paths;
-  for (const IgnoredPathEntry& entry : update.value) {
-    paths.insert(entry.path);
-  }
-  ignoredEntries.set(std::move(update.value));
+void CleanWorkspaceViewModel::publishIgnoreList(IgnoreListStore::Contents contents) {
+  // Set before the entries are published, so that whoever redraws for them
+  // reads the problem that goes with them.
+  ignoreListUnreadable_ = contents.unreadable;
+  ignoreListSkippedEntries_ = contents.skippedEntries;
+  std::set<std::string> paths = IgnoreListStore::pathSet(contents.entries);
+  ignoredEntries.set(std::move(contents.entries));
   ignoredPaths.set(std::move(paths));
+}
+
+std::optional<std::string> CleanWorkspaceViewModel::ignoreListProblem() const {
+  const std::string file = ignoreStore.fileURL().string();
+  if (ignoreListUnreadable_) {
+    return t("The Ignore List file cannot be read (" + file +
+                 "): it protects nothing, and the shredder stays off until the file is mended or the list is made "
+                 "again (adding a path starts a new list and keeps the old file aside).",
+             "Yoksayılanlar Listesi dosyası okunamıyor (" + file +
+                 "): hiçbir şeyi korumuyor ve dosya düzeltilene ya da liste yeniden oluşturulana kadar öğütücü "
+                 "kapalı kalıyor (bir yol eklemek yeni bir liste başlatır ve eski dosyayı kenara ayırır).");
+  }
+  if (ignoreListSkippedEntries_ > 0) {
+    const std::string count = std::to_string(ignoreListSkippedEntries_);
+    const bool one = ignoreListSkippedEntries_ == 1;
+    return t((one ? "1 entry" : count + " entries") + " of the Ignore List file (" + file +
+                 ") could not be read and " + (one ? "protects" : "protect") +
+                 " nothing; the file is kept aside at the next change.",
+             "Yoksayılanlar Listesi dosyasındaki (" + file + ") " + count +
+                 " kayıt okunamadı ve hiçbir şeyi korumuyor; dosya bir sonraki değişiklikte kenara ayrılır.");
+  }
+  return std::nullopt;
+}
+
+void CleanWorkspaceViewModel::warnOfUnreadableIgnoreListOnce() {
+  if (!ignoreListUnreadable_ || warnedOfUnreadableIgnoreList_) {
+    return;
+  }
+  warnedOfUnreadableIgnoreList_ = true;
+  showToast(*ignoreListProblem(), true);
+}
+
+void CleanWorkspaceViewModel::finishIgnoreListChange(StoreUpdate<IgnoreListStore::Entries> update,
+                                                     const std::string& doneText, std::string_view failedEnglish,
+                                                     std::string_view failedTurkish) {
+  if (update.writeError) {
+    // Not stored means the roads read something else: the list shown is
+    // what the file holds, read again, and the toast says what failed.
+    const std::string reason = update.writeError.message();
+    appLogger.error("The ignore list could not be saved: " + reason, "workspace");
+    publishIgnoreList(ignoreStore.load());
+    showToast(t(std::string(failedEnglish) + ": " + reason + ". The list shows what its file holds.",
+                std::string(failedTurkish) + ": " + reason + ". Liste, dosyasında olanı gösteriyor."),
+              true);
+    return;
+  }
+  publishIgnoreList({std::move(update.value), false, 0});
+  if (update.damagedFileMovedTo) {
+    const std::string aside = update.damagedFileMovedTo->string();
+    appLogger.warn("The ignore list's damaged file was kept as " + aside, "workspace");
+    showToast(doneText + " " +
+                  t("The old Ignore List file could not be read whole; it was kept as " + aside + ".",
+                    "Eski Yoksayılanlar Listesi dosyası tam okunamadı; " + aside + " olarak saklandı."),
+              true);
+    return;
+  }
+  showToast(doneText, false);
 }
 
 void CleanWorkspaceViewModel::ignorePath(const std::string& url, const std::optional<std::string>& label) {
   const std::string path = vorn::standardizedPath(url);
-  StoreUpdate<IgnoreListStore::Entries> update = ignoreStore.add(path, label);
-  const std::error_code writeError = update.writeError;
-  publishIgnoreList(std::move(update));
-  applyIgnoreListToActiveResults();
-  if (writeError) {
-    // Not stored means not protected: say so rather than report success.
-    appLogger.error("The ignore list could not be saved: " + writeError.message(), "workspace");
-    showToast(t("Could not add the path to the Ignore List: " + writeError.message() + ".",
-                "Yol Yoksayılanlar Listesine eklenemedi: " + writeError.message() + "."),
-              true);
-    return;
-  }
   const std::string name = label ? *label : std::string(vorn::lastPathComponent(url));
-  showToast(t("Added '" + name + "' to Ignore List — excluded from cleanups.",
-              "'" + name + "' Yoksayılanlar Listesine eklendi — temizliklerden hariç tutulacak."),
-            false);
+  // Not stored means not protected: the toast says so rather than report
+  // success.
+  finishIgnoreListChange(ignoreStore.add(path, label),
+                         t("Added '" + name + "' to Ignore List — excluded from cleanups.",
+                           "'" + name + "' Yoksayılanlar Listesine eklendi — temizliklerden hariç tutulacak."),
+                         "Could not add the path to the Ignore List", "Yol Yoksayılanlar Listesine eklenemedi");
+  applyIgnoreListToActiveResults();
 }
 
 void CleanWorkspaceViewModel::unignorePath(const std::string& path) {
-  StoreUpdate<IgnoreListStore::Entries> update = ignoreStore.remove(path);
-  const std::error_code writeError = update.writeError;
-  publishIgnoreList(std::move(update));
+  finishIgnoreListChange(ignoreStore.remove(path),
+                         t("Removed path from Ignore List.", "Öğe Yoksayılanlar Listesinden çıkarıldı."),
+                         "Could not remove the path from the Ignore List",
+                         "Yol Yoksayılanlar Listesinden çıkarılamadı");
   rebuildJunkDisplayCaches();
   rebuildVadUdaraDisplayCaches();
-  if (writeError) {
-    appLogger.error("The ignore list could not be saved: " + writeError.message(), "workspace");
-  }
-  showToast(t("Removed path from Ignore List.", "Öğe Yoksayılanlar Listesinden çıkarıldı."), false);
 }
 
 void CleanWorkspaceViewModel::clearIgnoreList() {
-  StoreUpdate<IgnoreListStore::Entries> update = ignoreStore.clearAll();
-  if (!update.saved()) {
-    appLogger.error("The ignore list could not be saved: " + update.writeError.message(), "workspace");
-  }
-  publishIgnoreList(std::move(update));
+  finishIgnoreListChange(ignoreStore.clearAll(),
+                         t("Cleared all ignored paths.", "Tüm yoksayılan yollar temizlendi."),
+                         "Could not clear the Ignore List", "Yoksayılanlar Listesi temizlenemedi");
   rebuildJunkDisplayCaches();
   rebuildVadUdaraDisplayCaches();
-  showToast(t("Cleared all ignored paths.", "Tüm yoksayılan yollar temizlendi."), false);
 }
 
 void CleanWorkspaceViewModel::applyIgnoreListToActiveResults() {

@@ -52,6 +52,10 @@ QString ignoreListHeading(size_t count, vorn::VornLanguage language) {
          QString::number(count) + QLatin1Char(')');
 }
 
+QColor ignoreListProblemColour(bool unreadable) {
+  return vorn::qColor(unreadable ? vorn::VornGlassTokens::danger : vorn::VornGlassTokens::warning);
+}
+
 Texts texts(vorn::VornLanguage language) {
   const auto t = [language](std::string_view en, std::string_view tr) { return localized(en, tr, language); };
   return {

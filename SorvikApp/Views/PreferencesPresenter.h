@@ -47,6 +47,11 @@ AccessBadge accessBadge(bool hasFullDiskAccess, vorn::VornLanguage language);
 // "<heading> (<count>)"
 QString ignoreListHeading(size_t count, vorn::VornLanguage language);
 
+// The colour of the line that names what is wrong with the ignore list's
+// file: danger when it cannot be read at all (it protects nothing), warning
+// when only some entries could not be read.
+QColor ignoreListProblemColour(bool unreadable);
+
 // Every fixed text of the sheet.
 struct Texts {
   QString title, subtitle, done, section;

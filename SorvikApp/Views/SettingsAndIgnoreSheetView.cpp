@@ -330,6 +330,9 @@ SettingsAndIgnoreSheetView::SettingsAndIgnoreSheetView(CleanWorkspaceViewModel& 
   ignoreHeaderLayout->addWidget(heading_, 1);
   ignoreHeaderLayout->addWidget(clearAll_);
   connect(clearAll_, &QAbstractButton::clicked, this, [this] { viewModel_.clearIgnoreList(); });
+  problem_ = shellWidgets::textLabel(style::caption, QFont::Medium, secondary);
+  problem_->setWordWrap(true);
+  problem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   emptyList_ = shellWidgets::textLabel(style::caption, QFont::Normal, secondary);
   emptyList_->setWordWrap(true);
   emptyList_->setContentsMargins(0, 14, 0, 14);
@@ -354,6 +357,7 @@ SettingsAndIgnoreSheetView::SettingsAndIgnoreSheetView(CleanWorkspaceViewModel& 
   list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   list_->setMouseTracking(true);
   ignoreLayout->addWidget(ignoreHeader);
+  ignoreLayout->addWidget(problem_);
   ignoreLayout->addWidget(emptyList_);
   ignoreLayout->addWidget(list_);
   column->addWidget(new vorn::VornGlassCard(14, 14, ignore));
@@ -416,6 +420,12 @@ void SettingsAndIgnoreSheetView::readViewModel() {
   const std::vector<IgnoredPathEntry>& entries = vm.ignoredEntries.get();
   shellWidgets::setTextIfChanged(*heading_, prefs::ignoreListHeading(entries.size(), language));
   list_->setAccessibleName(heading_->text());
+  const std::optional<std::string> problem = vm.ignoreListProblem();
+  if (problem) {
+    shellWidgets::setTextIfChanged(*problem_, QString::fromStdString(*problem));
+    shellWidgets::setTextColor(*problem_, prefs::ignoreListProblemColour(vm.ignoreListUnreadable()));
+  }
+  showWhen(problem_, problem.has_value());
   name(clearAll_, text.clearAll);
   showWhen(clearAll_, !entries.empty());
   shellWidgets::setTextIfChanged(*emptyList_, text.emptyList);

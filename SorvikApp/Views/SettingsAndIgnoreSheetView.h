@@ -106,6 +106,8 @@ class SettingsAndIgnoreSheetView : public QWidget {
   QLabel* accessBadgeLabel() const { return badgeText_; }
   vorn::VornGlassButton* privacyButton() const { return privacy_; }
   QLabel* ignoreHeading() const { return heading_; }
+  // What is wrong with the list's file; hidden when it read whole.
+  QLabel* ignoreProblemLabel() const { return problem_; }
   vorn::VornGlassButton* clearAllButton() const { return clearAll_; }
   QLabel* emptyListLabel() const { return emptyList_; }
   QListView* ignoreList() const { return list_; }
@@ -131,6 +133,7 @@ class SettingsAndIgnoreSheetView : public QWidget {
   QLabel* badgeText_ = nullptr;
   vorn::VornGlassButton* privacy_ = nullptr;
   QLabel* heading_ = nullptr;
+  QLabel* problem_ = nullptr;
   vorn::VornGlassButton* clearAll_ = nullptr;
   QLabel* emptyList_ = nullptr;
   QListView* list_ = nullptr;

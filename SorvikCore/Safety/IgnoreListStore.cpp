@@ -134,6 +134,8 @@ struct IgnoreListStore::Reading {
   };
   std::vector<Stored> entries;
   bool mustPreserve = false;
+  bool unreadable = false;
+  size_t skipped = 0;
 
   Entries values() const {
     Entries values;
@@ -146,13 +148,13 @@ struct IgnoreListStore::Reading {
 };
 
 IgnoreListStore::Reading IgnoreListStore::read() const {
-  const JsonStoreFile::Reading file = JsonStoreFile(fileURL_).read();
-  Reading reading{{}, file.mustPreserve};
-  if (!file.document) {
-    return reading;
-  }
-  if (!file.document->is_array()) {
-    reading.mustPreserve = true;
+  // A key named twice inside one entry costs that entry, as any other
+  // damage inside it does.
+  const JsonStoreFile::Reading file = JsonStoreFile(fileURL_).read(JsonStoreFile::RepeatedKeys::costTheirElement);
+  Reading reading{{}, file.mustPreserve, false, file.droppedElements};
+  if (!file.document || !file.document->is_array()) {
+    reading.mustPreserve = reading.mustPreserve || file.document.has_value();
+    reading.unreadable = reading.mustPreserve;
     return reading;
   }
   for (const nlohmann::json& element : *file.document) {
@@ -160,6 +162,7 @@ IgnoreListStore::Reading IgnoreListStore::read() const {
       reading.entries.push_back({std::move(*entry), unknownMembers(element, entryKeys)});
     } else {
       reading.mustPreserve = true;
+      ++reading.skipped;
     }
   }
   return reading;
@@ -174,12 +177,19 @@ StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::save(Reading reading, con
   return {reading.values(), written.error, std::move(written.damagedFileMovedTo)};
 }
 
+IgnoreListStore::Contents IgnoreListStore::load() const {
+  const Reading reading = read();
+  return {reading.values(), reading.unreadable, reading.skipped};
+}
+
 IgnoreListStore::Entries IgnoreListStore::loadEntries() const { return read().values(); }
 
-std::set<std::string> IgnoreListStore::loadPathSet() const {
+std::set<std::string> IgnoreListStore::loadPathSet() const { return pathSet(read().values()); }
+
+std::set<std::string> IgnoreListStore::pathSet(const Entries& entries) {
   std::set<std::string> paths;
-  for (const Reading::Stored& stored : read().entries) {
-    paths.insert(stored.entry.path);
+  for (const IgnoredPathEntry& entry : entries) {
+    paths.insert(entry.path);
   }
   return paths;
 }
@@ -215,7 +225,7 @@ StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::remove(std::string_view p
 
 StoreUpdate<IgnoreListStore::Entries> IgnoreListStore::clearAll() const {
   const StoreFileLock lock(fileURL_);
-  return save({{}, read().mustPreserve}, lock);
+  return save({{}, read().mustPreserve, false, 0}, lock);
 }
 
 bool IgnoreListStore::isIgnored(std::string_view path, const std::set<std::string>& ignoredPaths) {

@@ -6,9 +6,14 @@
 // as they were written (by hand, or by another program) and are never
 // rewritten by a read; the store and every test of the list take them
 // standardised, and the tests also as what they name on the disk (a link on
-// the way or at the end followed). An element that cannot be read is
-// skipped (and the file is kept aside before it is next written); keys of an
-// element that this version does not know are written back as they were. A
+// the way or at the end followed). An element that cannot be read (a key
+// missing or named twice, a value of the wrong kind) costs that entry
+// alone: it is skipped, and the file is kept aside before it is next
+// written. A file that is there but cannot be read at all (no permission,
+// not JSON, not a list) reads as unreadable, which the shredder refuses to
+// work with; the next change keeps it aside and starts the list again. Keys
+// of an element that this version does not know are written back as they
+// were. A
 // path that is not valid UTF-8 cannot be stored in the file's JSON text and
 // is refused rather than stored altered. A change holds the file's lock from
 // its read to its write, so changes from several processes or threads (each
@@ -34,6 +39,18 @@ class IgnoreListStore {
  public:
   using Entries = std::vector<IgnoredPathEntry>;
 
+  // The list as the file holds it, and what reading it met besides.
+  struct Contents {
+    Entries entries;
+    // The file is there but none of it could be read: the list protects
+    // nothing until it is mended, or made again by the next change.
+    bool unreadable = false;
+    // Entries that could not be read and were left out.
+    size_t skippedEntries = 0;
+
+    bool intact() const { return !unreadable && skippedEntries == 0; }
+  };
+
   // Without a file: "ignore-list.json" in the application's data folder
   // ("$XDG_DATA_HOME/Velmora/Sorvik"). Nothing is read or created here.
   explicit IgnoreListStore(std::optional<std::filesystem::path> fileURL = std::nullopt);
@@ -42,8 +59,11 @@ class IgnoreListStore {
 
   const std::filesystem::path& fileURL() const { return fileURL_; }
 
+  Contents load() const;
   Entries loadEntries() const;
   std::set<std::string> loadPathSet() const;
+  // The paths of `entries`: the set every test of the list takes.
+  static std::set<std::string> pathSet(const Entries& entries);
 
   // Puts a new entry first; when the path is already listed, returns the list
   // as read and writes nothing.

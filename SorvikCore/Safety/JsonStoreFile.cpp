@@ -15,26 +15,50 @@ namespace {
 // one key twice (at any depth): the parser would keep the last value and
 // silently drop the other, so such a file counts as damaged. Keys compare
 // as decoded, so a key spelt with an escape repeats its plain spelling.
-std::optional<nlohmann::json> decodeWithUniqueKeys(std::string_view text) {
+// With `costTheirElement`, an element of a top-level array holding such an
+// object is left out of the array instead (and counted in `dropped`).
+std::optional<nlohmann::json> decodeWithUniqueKeys(std::string_view text, JsonStoreFile::RepeatedKeys repeatedKeys,
+                                                   size_t& dropped) {
+  using Event = nlohmann::json::parse_event_t;
+  const bool elementsAlone = repeatedKeys == JsonStoreFile::RepeatedKeys::costTheirElement;
   std::vector<std::set<std::string>> keysOfOpenObjects;
+  bool topIsArray = false;
+  bool elementRepeats = false;  // the top-level array's element being read
   bool repeated = false;
   nlohmann::json value = nlohmann::json::parse(
       text,
-      [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+      [&](int depth, Event event, nlohmann::json& parsed) {
+        // An element of the top-level array ends at depth 1: one that
+        // repeats a key is dropped here, and the parser leaves it out.
+        const auto elementEnds = [&] {
+          if (depth == 1 && topIsArray && elementRepeats) {
+            elementRepeats = false;
+            ++dropped;
+            return false;
+          }
+          return true;
+        };
         switch (event) {
-          case nlohmann::json::parse_event_t::object_start:
-            keysOfOpenObjects.emplace_back();
-            break;
-          case nlohmann::json::parse_event_t::key:
-            if (!keysOfOpenObjects.empty() && !keysOfOpenObjects.back().insert(parsed.get<std::string>()).second) {
-              repeated = true;
+          case Event::array_start:
+            if (depth == 0) {
+              topIsArray = true;
             }
             break;
-          case nlohmann::json::parse_event_t::object_end:
+          case Event::array_end:
+            return elementEnds();
+          case Event::object_start:
+            keysOfOpenObjects.emplace_back();
+            break;
+          case Event::key:
+            if (!keysOfOpenObjects.empty() && !keysOfOpenObjects.back().insert(parsed.get<std::string>()).second) {
+              (elementsAlone && topIsArray ? elementRepeats : repeated) = true;
+            }
+            break;
+          case Event::object_end:
             if (!keysOfOpenObjects.empty()) {
               keysOfOpenObjects.pop_back();
             }
-            break;
+            return elementEnds();
           default:
             break;
         }
@@ -49,15 +73,18 @@ std::optional<nlohmann::json> decodeWithUniqueKeys(std::string_view text) {
 
 }  // namespace
 
-JsonStoreFile::Reading JsonStoreFile::read() const {
+JsonStoreFile::Reading JsonStoreFile::read(RepeatedKeys repeatedKeys) const {
   std::error_code error;
   const std::optional<std::string> text = vorn::readWholeFile(file_, error);
   if (!text) {
     return {std::nullopt, error != std::errc::no_such_file_or_directory};
   }
-  std::optional<nlohmann::json> document = decodeWithUniqueKeys(*text);
-  const bool damaged = !document.has_value();
-  return {std::move(document), damaged};
+  size_t dropped = 0;
+  std::optional<nlohmann::json> document = decodeWithUniqueKeys(*text, repeatedKeys, dropped);
+  if (!document) {
+    return {std::nullopt, true};
+  }
+  return {std::move(document), dropped > 0, dropped};
 }
 
 JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool preserveExisting,

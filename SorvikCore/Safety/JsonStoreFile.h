@@ -27,11 +27,20 @@ class JsonStoreFile {
 
   const std::filesystem::path& file() const { return file_; }
 
+  // What a key named twice in one object costs. A list of entries (a
+  // top-level array) can lose the one element that holds it and keep the
+  // others; anywhere else the whole file is damaged.
+  enum class RepeatedKeys {
+    voidTheFile,
+    costTheirElement,  // only for an element of a top-level array
+  };
+
   struct Reading {
     std::optional<nlohmann::json> document;  // nothing when missing, unreadable, not JSON or with a repeated key
     bool mustPreserve = false;               // the file exists and was not read completely
+    size_t droppedElements = 0;              // elements of a top-level array left out for a repeated key
   };
-  Reading read() const;
+  Reading read(RepeatedKeys repeatedKeys = RepeatedKeys::voidTheFile) const;
 
   struct Writing {
     std::error_code error;

@@ -37,6 +37,16 @@ std::string ignoredReason() {
                         "Bu öğe yok sayılanlar listesinde; yerinde bırakıldı.");
 }
 
+// The shredder has no undo: with the list unreadable it cannot tell what the
+// user asked to keep, so it keeps everything.
+std::string unreadableListReason(const std::string& listFile) {
+  return vorn::vornText(
+      "The Ignore List cannot be read (" + listFile +
+          "); nothing is shredded until it is mended or made again. The item was left in place.",
+      "Yoksayılanlar Listesi okunamıyor (" + listFile +
+          "); düzeltilene ya da yeniden oluşturulana kadar hiçbir şey öğütülmez. Öğe yerinde bırakıldı.");
+}
+
 std::string changedReason() {
   return vorn::vornText("The item changed while it was being shredded; it was left in place.",
                         "Öğe parçalanırken değişti; yerinde bırakıldı.");
@@ -73,9 +83,14 @@ class ShredRun {
         operations_(shredder.operations ? *shredder.operations : *ShredFileOperations::system()),
         mode_(mode),
         force_(forceUnlockImmutable),
-        ignored_(IgnoreListStore(shredder.ignoreListFile).loadPathSet()) {}
+        ignoreList_(IgnoreListStore(shredder.ignoreListFile).load()),
+        ignored_(IgnoreListStore::pathSet(ignoreList_.entries)) {}
 
   void shredItem(const std::string& path) {
+    if (ignoreList_.unreadable) {
+      fail(path, unreadableListReason(shredder_.ignoreListFile));
+      return;
+    }
     const PathSafetyResult verdict = SIPProtectedPathGuard::validate(path, shredder_.homeDirectory);
     if (!verdict.isAllowed()) {
       fail(path, verdict.reason(), true);
@@ -441,6 +456,7 @@ class ShredRun {
   const ShredFileOperations& operations_;
   ShredPassMode mode_;
   bool force_;
+  IgnoreListStore::Contents ignoreList_;
   IgnoredPathMatcher ignored_;
   std::vector<unsigned char> buffer_;
 };

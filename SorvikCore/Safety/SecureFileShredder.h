@@ -54,7 +54,8 @@ struct SecureFileShredder {
   std::shared_ptr<const ShredFileOperations> operations;
   // The user's ignore list ("ignore-list.json" in the data folder by
   // default), read at the start of every run: listed items, and listed
-  // entries met inside a folder, are left in place.
+  // entries met inside a folder, are left in place. While the file is there
+  // but cannot be read at all, every item is left in place and reported.
   std::string ignoreListFile;
 };
 

@@ -271,6 +271,57 @@ TEST_F(IgnoreListStoreTest, OneBadElementIsSkippedAndFractionalDatesAreRead) {
   EXPECT_EQ(paths(store_.loadEntries()), (std::vector<std::string>{"/d", "/a", "/c"}));
 }
 
+// A key named twice inside one entry costs that entry, as any other damage
+// inside an entry does: the others still read, and still protect.
+TEST_F(IgnoreListStoreTest, AKeyNamedTwiceInOneEntryCostsThatEntryOnly) {
+  const std::string original = R"([
+    {"addedAt": "2026-03-01T10:00:00Z", "id": "/a", "label": "a", "path": "/a"},
+    {"addedAt": "2026-03-01T10:00:00Z", "id": "/b", "label": "b", "path": "/b", "path": "/elsewhere"},
+    {"addedAt": "2026-03-01T10:00:00Z", "id": "/c", "label": "c", "path": "/c"},
+    {"addedAt": "2026-03-01T10:00:00Z", "id": "/d", "path": "/d"}
+  ])";
+  vorn::writeFileAtomically(file_, original);
+  const IgnoreListStore::Contents contents = store_.load();
+  EXPECT_EQ(paths(contents.entries), (std::vector<std::string>{"/a", "/c"}));
+  EXPECT_FALSE(contents.unreadable);
+  EXPECT_EQ(contents.skippedEntries, 2u);
+  EXPECT_EQ(store_.loadPathSet(), (std::set<std::string>{"/a", "/c"}));
+
+  const auto update = store_.remove("/c");
+  ASSERT_TRUE(update.saved());
+  ASSERT_TRUE(update.damagedFileMovedTo);
+  EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), original);
+  EXPECT_TRUE(store_.load().intact());
+  EXPECT_EQ(paths(store_.loadEntries()), (std::vector<std::string>{"/a"}));
+}
+
+// A file that is there but cannot be read at all is told apart from a
+// missing one (an empty list) and from one with a bad entry.
+TEST_F(IgnoreListStoreTest, AFileThatCannotBeReadAtAllIsUnreadable) {
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    bool unreadable;
+  } cases[] = {
+      {"missing", [] {}, false},
+      {"an empty list", [&] { vorn::writeFileAtomically(file_, "[]"); }, false},
+      {"not JSON", [&] { vorn::writeFileAtomically(file_, "[{\"path\": "); }, true},
+      {"an object", [&] { vorn::writeFileAtomically(file_, R"({"path": "/a"})"); }, true},
+      {"a repeated key outside any entry", [&] { vorn::writeFileAtomically(file_, R"({"a": [], "a": []})"); }, true},
+      {"a folder", [&] { std::filesystem::create_directories(file_); }, true},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::filesystem::remove_all(file_.parent_path());
+    std::filesystem::create_directories(file_.parent_path());
+    test.make();
+    const IgnoreListStore::Contents contents = store_.load();
+    EXPECT_EQ(contents.unreadable, test.unreadable);
+    EXPECT_TRUE(contents.entries.empty());
+    EXPECT_EQ(contents.skippedEntries, 0u);
+  }
+}
+
 TEST_F(IgnoreListStoreTest, FailuresAreReportedAndLoseNothing) {
   folder_.writeFile("blocker", "a file where a folder should be");
   const IgnoreListStore unwritable(folder_ / "blocker/ignore-list.json");

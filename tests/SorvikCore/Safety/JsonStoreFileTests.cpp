@@ -1,7 +1,8 @@
 // A store file that names one key twice in an object holds two answers to
 // one question; taking either would silently drop the other, so the file is
-// damaged and goes the way of other damage: read as nothing, kept aside
-// before it is next written.
+// damaged and goes the way of other damage: read as nothing (or, in a list
+// of entries that asks for it, without that one entry), kept aside before
+// it is next written.
 
 #include "SorvikCore/Safety/JsonStoreFile.h"
 
@@ -55,6 +56,49 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"DifferingInCase", R"({"path": "/a", "Path": "/b"})", false},
         KeyCase{"EmptyObjects", R"({"a": {}, "b": [{}, {}]})", false}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+// A list of entries can afford to lose one: asked to, the reading leaves out
+// the one element of a top-level array that repeats a key (at any depth
+// inside it) and keeps the others; a repeat anywhere else still voids the
+// file.
+struct ElementCase {
+  std::string name;
+  std::string text;
+  std::optional<std::string> kept;  // the document read, dumped; nothing when the file is void
+  size_t dropped;
+
+  friend void PrintTo(const ElementCase& test, std::ostream* stream) { *stream << test.name; }
+};
+
+class JsonStoreFileElementTest : public ::testing::TestWithParam<ElementCase> {
+ protected:
+  TemporaryFolder folder_;
+};
+
+TEST_P(JsonStoreFileElementTest, ARepeatedKeyCostsItsElementOnly) {
+  const std::filesystem::path file = folder_ / "store.json";
+  vorn::writeFileAtomically(file, GetParam().text);
+  const JsonStoreFile::Reading reading = JsonStoreFile(file).read(JsonStoreFile::RepeatedKeys::costTheirElement);
+  ASSERT_EQ(reading.document.has_value(), GetParam().kept.has_value());
+  if (reading.document) {
+    EXPECT_EQ(reading.document->dump(), *GetParam().kept);
+  }
+  EXPECT_EQ(reading.droppedElements, GetParam().dropped);
+  EXPECT_EQ(reading.mustPreserve, !GetParam().kept || GetParam().dropped > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JsonStoreFileElementTest,
+    ::testing::Values(
+        ElementCase{"TheMiddleElement", R"([{"a": 1}, {"b": 2, "b": 3}, {"c": 4}])", R"([{"a":1},{"c":4}])", 1},
+        ElementCase{"DeepInsideAnElement", R"([{"a": {"x": [1, {"y": 1, "y": 2}]}}, {"b": 2}])", R"([{"b":2}])", 1},
+        ElementCase{"AnElementThatIsAnArray", R"([[{"y": 1, "y": 2}], {"b": 2}])", R"([{"b":2}])", 1},
+        ElementCase{"EveryElement", R"([{"a": 1, "a": 1}, {"b": 2, "b": 2}])", "[]", 2},
+        ElementCase{"NoRepeat", R"([{"a": 1}, {"a": 2}])", R"([{"a":1},{"a":2}])", 0},
+        ElementCase{"AtTheTopOfAnObject", R"({"a": [], "a": []})", std::nullopt, 0},
+        ElementCase{"InsideAnObjectsArray", R"({"entries": [{"a": 1, "a": 2}]})", std::nullopt, 0},
+        ElementCase{"NotJson", R"([{"a": 1},)", std::nullopt, 0}),
+    [](const ::testing::TestParamInfo<ElementCase>& info) { return info.param.name; });
 
 TEST(JsonStoreFileDuplicateKeyTest, EitherStoreReadsItAsDamageAndKeepsItAside) {
   const TemporaryFolder folder;

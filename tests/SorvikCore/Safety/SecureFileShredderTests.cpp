@@ -712,6 +712,37 @@ TEST_F(ShredderTest, IgnoredItemsAndEntriesStay) {
   EXPECT_EQ(contentsOf(ignored), "keep me");
 }
 
+// The shredder has no undo: with a list it cannot read at all it shreds
+// nothing and says why; a bad entry costs that entry alone, and the others
+// still protect what they name.
+TEST_F(ShredderTest, AnUnreadableListStopsTheShredderAndABadEntryCostsItselfOnly) {
+  const std::string kept = write("keep/notes.txt", "keep me");
+  const std::string loose = write("loose.txt", "loose");
+  const std::filesystem::path listFile = folder_ / "ignore-list.json";
+  SecureFileShredder shredder(home_, operations_);
+  shredder.ignoreListFile = listFile.string();
+
+  vorn::writeFileAtomically(listFile, "[{\"addedAt\": ");
+  ShredOutcome outcome = shredder.shred({loose, path("keep")}, ShredPassMode::singleZero, false);
+  const std::string reason = "The Ignore List cannot be read (" + listFile.string() +
+                             "); nothing is shredded until it is mended or made again. The item was left in place.";
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{loose, reason, false}, {path("keep"), reason, false}}));
+  EXPECT_EQ(outcome.shreddedFiles, 0);
+  EXPECT_EQ(contentsOf(loose), "loose");
+  EXPECT_EQ(contentsOf(kept), "keep me");
+
+  vorn::writeFileAtomically(listFile, R"([
+    {"addedAt": "2026-03-01T10:00:00Z", "id": "k", "label": "keep", "path": ")" + path("keep") + R"("},
+    {"addedAt": "2026-03-01T10:00:00Z", "id": "x", "label": "x", "label": "y", "path": "/elsewhere"}
+  ])");
+  outcome = shredder.shred({loose, path("keep")}, ShredPassMode::singleZero, false);
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{
+                                  {path("keep"), "This item is on the ignore list; it was left in place.", false}}));
+  EXPECT_EQ(outcome.shreddedFiles, 1);
+  EXPECT_FALSE(isPresent(loose));
+  EXPECT_EQ(contentsOf(kept), "keep me");
+}
+
 // An entry protects what it names however the file spells it (by hand, or
 // by another program): with a trailing or doubled slash, a "./" or "..", a
 // linked folder on its way, or as a link to the kept folder; and a folder

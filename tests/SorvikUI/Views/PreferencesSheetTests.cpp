@@ -192,6 +192,29 @@ TEST_F(PreferencesSheetTest, IgnoreListRestoreClearAllAndTheEmptyState) {
   EXPECT_FALSE(sheet->clearAllButton()->isVisible());
 }
 
+// A list file that cannot be read at all is named on the sheet, in the
+// danger colour, until a change makes the list again.
+TEST_F(PreferencesSheetTest, AnUnreadableListFileIsNamedUntilTheListIsMadeAgain) {
+  const std::filesystem::path listFile = viewModel->ignoreStore.fileURL();
+  std::filesystem::create_directories(listFile.parent_path());
+  std::ofstream(listFile) << "[{\"addedAt\": ";
+  viewModel = bed.makeViewModel();
+  auto sheet = makeSheet();
+  ASSERT_TRUE(sheet->ignoreProblemLabel()->isVisible());
+  EXPECT_TRUE(sheet->ignoreProblemLabel()->text().startsWith(
+      QString::fromStdString("The Ignore List file cannot be read (" + listFile.native() + ")")))
+      << sheet->ignoreProblemLabel()->text().toStdString();
+  EXPECT_EQ(sheet->ignoreProblemLabel()->palette().color(QPalette::WindowText),
+            vorn::qColor(vorn::VornGlassTokens::danger));
+  viewModel->language.set(VornLanguage::tr);
+  settle();
+  EXPECT_TRUE(sheet->ignoreProblemLabel()->text().startsWith(QStringLiteral("Yoksayılanlar Listesi dosyası okunamıyor")))
+      << sheet->ignoreProblemLabel()->text().toStdString();
+
+  ignore("Projects");
+  EXPECT_FALSE(sheet->ignoreProblemLabel()->isVisible());
+}
+
 TEST_F(PreferencesSheetTest, AccessIsCheckedOnShowingAndDoneLowersTheFlag) {
   bed.fullDiskAccess->granted = false;
   viewModel->refreshFullDiskAccessStatus();

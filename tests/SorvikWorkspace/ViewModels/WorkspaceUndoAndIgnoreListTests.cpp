@@ -1,12 +1,17 @@
 // Undo of the last cleanup with real files moved into the test home's own
 // Trash, and the ignore list's edits pruning every selection.
 
+#include "SorvikCore/Platform/InodeFlags.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "SorvikCore/support/IgnoreListFile.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
+#include "VornKit/Utilities/FileText.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace sorvik {
@@ -386,6 +391,120 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, EditsOfTheListAreStoredAndAlwaysAnswered)
   EXPECT_EQ(shownToast(), std::pair(std::string("Tüm yoksayılan yollar temizlendi."), false));
   EXPECT_TRUE(viewModel->ignoredEntries.get().empty());
   EXPECT_TRUE(viewModel->ignoreStore.loadEntries().empty());
+}
+
+// One bad entry costs that entry: the rest of the list is shown and still
+// protects, and the sheet says what was lost. A list that cannot be read at
+// all is named, once, at the first Trash request, and made again by the
+// next path added, with the old file kept aside.
+TEST_F(WorkspaceUndoAndIgnoreListTest, ADamagedListIsNamedAndCostsOnlyWhatIsDamaged) {
+  const fs::path listFile = viewModel->ignoreStore.fileURL();
+  const std::string keep = home("Keep");
+  fs::create_directories(listFile.parent_path());
+  vorn::writeFileAtomically(listFile, R"([
+    {"addedAt": "2026-03-01T10:00:00Z", "id": "k", "label": "Keep", "path": ")" + keep + R"("},
+    {"addedAt": "2026-03-01T10:00:00Z", "id": "x", "label": "x", "path": "/x", "path": "/y"}
+  ])");
+  viewModel = fakes.makeViewModel(bed);
+  bed.finishWork();
+  ASSERT_EQ(viewModel->ignoredEntries.get().size(), 1u);
+  EXPECT_EQ(viewModel->ignoredPaths.get(), std::set<std::string>{keep});
+  EXPECT_FALSE(viewModel->ignoreListUnreadable());
+  EXPECT_EQ(viewModel->ignoreListProblem(),
+            "1 entry of the Ignore List file (" + listFile.native() +
+                ") could not be read and protects nothing; the file is kept aside at the next change.");
+  viewModel->requestTrash({home("Keep/a")}, 1, "Kept");
+  EXPECT_FALSE(viewModel->pendingTrashRequest.get());
+
+  vorn::writeFileAtomically(listFile, "[{\"addedAt\": ");
+  viewModel = fakes.makeViewModel(bed);
+  bed.finishWork();
+  EXPECT_TRUE(viewModel->ignoredEntries.get().empty());
+  EXPECT_TRUE(viewModel->ignoreListUnreadable());
+  const std::optional<std::string> problem = viewModel->ignoreListProblem();
+  ASSERT_TRUE(problem);
+  EXPECT_TRUE(problem->starts_with("The Ignore List file cannot be read (" + listFile.native() + ")")) << *problem;
+  const std::string loose = file("loose");
+  viewModel->requestTrash({loose}, 1, "Loose");
+  EXPECT_TRUE(viewModel->pendingTrashRequest.get());
+  EXPECT_EQ(shownToast(), std::pair(*problem, true));
+  viewModel->toast.set(std::nullopt);
+  viewModel->requestTrash({loose}, 1, "Loose");
+  EXPECT_FALSE(viewModel->toast.get());  // once a session
+
+  viewModel->ignorePath(keep);
+  EXPECT_FALSE(viewModel->ignoreListUnreadable());
+  EXPECT_FALSE(viewModel->ignoreListProblem());
+  EXPECT_EQ(viewModel->ignoreStore.loadPathSet(), std::set<std::string>{keep});
+  const auto [text, isError] = shownToast();
+  EXPECT_TRUE(text.starts_with("Added 'Keep' to Ignore List — excluded from cleanups. The old Ignore List file could "
+                               "not be read whole; it was kept as " +
+                               listFile.native() + ".damaged-"))
+      << text;
+  EXPECT_TRUE(isError);
+}
+
+// The folder of the list made immutable: the file still reads, no write
+// reaches it.
+class ImmutableFolder {
+ public:
+  explicit ImmutableFolder(const fs::path& folder)
+      : descriptor_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (descriptor_ < 0 || InodeFlags::setImmutable(descriptor_) != 0) {
+      error_ = std::strerror(errno);
+    }
+  }
+  ImmutableFolder(const ImmutableFolder&) = delete;
+  ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+  ~ImmutableFolder() {
+    if (descriptor_ >= 0) {
+      InodeFlags::clearImmutable(descriptor_);
+      ::close(descriptor_);
+    }
+  }
+  bool set() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
+ private:
+  int descriptor_;
+  std::string error_;
+};
+
+// A remove or a clear that does not reach the file says what failed, and
+// the list shown is what the file holds, the list every road reads.
+TEST_F(WorkspaceUndoAndIgnoreListTest, AChangeThatCannotBeWrittenSaysSoAndShowsWhatTheFileHolds) {
+  viewModel->ignorePath(home("A"));
+  viewModel->ignorePath(home("B"));
+  const fs::path listFile = viewModel->ignoreStore.fileURL();
+  const ImmutableFolder locked(listFile.parent_path());
+  if (!locked.set()) {
+    GTEST_SKIP() << "the immutable flag cannot be set here: " << locked.error();
+  }
+  const std::set<std::string> both{home("A"), home("B")};
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::string toast;
+  } cases[] = {
+      {"remove", [&] { viewModel->unignorePath(home("A")); },
+       "Could not remove the path from the Ignore List: Operation not permitted. The list shows what its file "
+       "holds."},
+      {"clear", [&] { viewModel->clearIgnoreList(); },
+       "Could not clear the Ignore List: Operation not permitted. The list shows what its file holds."},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    test.change();
+    EXPECT_EQ(shownToast(), std::pair(test.toast, true));
+    EXPECT_EQ(viewModel->ignoredPaths.get(), both);
+    EXPECT_EQ(viewModel->ignoredEntries.get().size(), 2u);
+    EXPECT_EQ(viewModel->ignoreStore.loadPathSet(), both);
+  }
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->clearIgnoreList();
+  EXPECT_EQ(shownToast(), std::pair(std::string("Yoksayılanlar Listesi temizlenemedi: Operation not permitted. "
+                                                "Liste, dosyasında olanı gösteriyor."),
+                                    true));
 }
 
 }  // namespace

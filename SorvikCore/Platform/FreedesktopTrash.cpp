@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -31,26 +32,50 @@ constexpr int mostNameAttempts = 10'000;
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
 // The text for the user about a Trash whose folder `part` ("files", "info",
-// or empty for the Trash folder itself) is not what a Trash needs.
-std::string damageText(const std::string& trashRoot, std::string_view part, const struct stat& info, uid_t uid) {
+// or empty for the Trash folder itself) is not what a Trash needs; `whatEn`
+// and `whatTr` say what is wrong with it, after its name.
+std::string damageText(const std::string& trashRoot, std::string_view part, std::string_view whatEn,
+                       std::string_view whatTr) {
   const std::string subjectEn = part.empty() ? "it" : "its \"" + std::string(part) + "\"";
   const std::string subjectTr = part.empty() ? "klasörün kendisi" : "içindeki \"" + std::string(part) + "\"";
-  std::string whatEn;
-  std::string whatTr;
+  return vorn::vornText(
+      "The Trash folder \"" + trashRoot + "\" is damaged: " + subjectEn + " " + std::string(whatEn) +
+          ". Nothing was moved.",
+      "\"" + trashRoot + "\" Çöp klasörü hasarlı: " + subjectTr + " " + std::string(whatTr) + ". Hiçbir şey taşınmadı.");
+}
+
+// What is wrong with a folder of the Trash that is no folder of `uid`'s own.
+std::string damageText(const std::string& trashRoot, std::string_view part, const struct stat& info, uid_t uid) {
   if (S_ISLNK(info.st_mode)) {
-    whatEn = subjectEn + " is a symbolic link, not a folder";
-    whatTr = subjectTr + " bir klasör değil, sembolik bağlantı";
-  } else if (!S_ISDIR(info.st_mode)) {
-    whatEn = subjectEn + " is a file, not a folder";
-    whatTr = subjectTr + " bir klasör değil, dosya";
-  } else {
-    whatEn = subjectEn + " belongs to another user (owner " + std::to_string(info.st_uid) + ", expected " +
-             std::to_string(uid) + ")";
-    whatTr = subjectTr + " başka bir kullanıcıya ait (sahibi " + std::to_string(info.st_uid) + ", beklenen " +
-             std::to_string(uid) + ")";
+    return damageText(trashRoot, part, "is a symbolic link, not a folder", "bir klasör değil, sembolik bağlantı");
   }
-  return vorn::vornText("The Trash folder \"" + trashRoot + "\" is damaged: " + whatEn + ". Nothing was moved.",
-                        "\"" + trashRoot + "\" Çöp klasörü hasarlı: " + whatTr + ". Hiçbir şey taşınmadı.");
+  if (!S_ISDIR(info.st_mode)) {
+    return damageText(trashRoot, part, "is a file, not a folder", "bir klasör değil, dosya");
+  }
+  const std::string owner = std::to_string(info.st_uid);
+  const std::string expected = std::to_string(uid);
+  return damageText(trashRoot, part, "belongs to another user (owner " + owner + ", expected " + expected + ")",
+                    "başka bir kullanıcıya ait (sahibi " + owner + ", beklenen " + expected + ")");
+}
+
+// A folder of the Trash whose permissions keep this user from adding to it.
+std::string unwritableText(const std::string& trashRoot, std::string_view part, mode_t mode) {
+  char octal[8];
+  std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode & 07777));
+  return damageText(trashRoot, part, "cannot be written to (permissions " + std::string(octal) + ")",
+                    "yazılamıyor (izinler " + std::string(octal) + ")");
+}
+
+// A Trash folder that is a symbolic link to nothing.
+std::string danglingLinkText(const std::string& trashRoot, const std::string& target) {
+  return damageText(trashRoot, {}, "is a symbolic link to \"" + target + "\", which does not exist",
+                    "var olmayan \"" + target + "\" konumuna giden bir sembolik bağlantı");
+}
+
+// Whether this process may add entries to the folder at `path`: the
+// permission bits (and ACLs) as the kernel applies them to it.
+bool canAddTo(const std::string& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0 || errno != EACCES;
 }
 
 // A private folder of this user that is not a symbolic link, made when
@@ -60,7 +85,13 @@ std::error_code ensureOwnFolder(const std::string& trashRoot, std::string_view p
                                 std::string* damage) {
   const std::string path = part.empty() ? trashRoot : trashRoot + "/" + std::string(part);
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    return lastError();
+    const std::error_code failure = lastError();
+    struct stat rootInfo {};
+    if (failure == std::errc::permission_denied && !part.empty() && damage != nullptr &&
+        ::stat(trashRoot.c_str(), &rootInfo) == 0) {
+      *damage = unwritableText(trashRoot, {}, rootInfo.st_mode);
+    }
+    return failure;
   }
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) {
@@ -69,6 +100,14 @@ std::error_code ensureOwnFolder(const std::string& trashRoot, std::string_view p
   if (!S_ISDIR(info.st_mode) || info.st_uid != uid) {
     if (damage != nullptr) {
       *damage = damageText(trashRoot, part, info, uid);
+    }
+    return std::make_error_code(std::errc::permission_denied);
+  }
+  // The Trash's own folders take new entries: one that cannot is named now,
+  // not left to fail as a bare "Permission denied" at the move.
+  if (!part.empty() && !canAddTo(path)) {
+    if (damage != nullptr) {
+      *damage = unwritableText(trashRoot, part, info.st_mode);
     }
     return std::make_error_code(std::errc::permission_denied);
   }
@@ -187,20 +226,39 @@ std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& e
   if (damage != nullptr) {
     damage->clear();
   }
+  const uid_t uid = ::getuid();
+  const std::string shownRoot = vorn::standardizedPath(root, {});
   const bool created = std::filesystem::create_directories(root, error);
   if (error) {
-    // A file where the Trash folder should be is a damaged Trash too.
+    // A file where the Trash folder should be, or a link to nothing, is a
+    // damaged Trash too.
     struct stat info {};
-    if (damage != nullptr && ::lstat(root.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode)) {
-      *damage = damageText(vorn::standardizedPath(root, {}), {}, info, ::getuid());
+    if (damage != nullptr && ::lstat(root.c_str(), &info) == 0) {
+      struct stat target {};
+      if (!S_ISLNK(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        *damage = damageText(shownRoot, {}, info, uid);
+      } else if (S_ISLNK(info.st_mode) && ::stat(root.c_str(), &target) != 0) {
+        std::error_code linkError;
+        *damage = danglingLinkText(shownRoot, std::filesystem::read_symlink(root, linkError).string());
+      }
     }
     return std::nullopt;
   }
   if (created) {
     ::chmod(root.c_str(), 0700);  // a Trash is private to its user
   }
-  TrashFolder folder{vorn::standardizedPath(root, {})};
-  if ((error = prepareFolder(folder, ::getuid(), damage))) {
+  // The home Trash may be a link to a folder of the user's own; a Trash
+  // folder that another user made (a run under sudo) is theirs to change.
+  struct stat rootInfo {};
+  if (::stat(root.c_str(), &rootInfo) == 0 && rootInfo.st_uid != uid) {
+    if (damage != nullptr) {
+      *damage = damageText(shownRoot, {}, rootInfo, uid);
+    }
+    error = std::make_error_code(std::errc::permission_denied);
+    return std::nullopt;
+  }
+  TrashFolder folder{shownRoot};
+  if ((error = prepareFolder(folder, uid, damage))) {
     return std::nullopt;
   }
   return folder;

@@ -33,9 +33,12 @@ std::string defaultHomeTrashDirectory();
 
 // The home Trash at `root`, its "files" and "info" folders created (0700)
 // when missing. When a folder of the Trash is a symbolic link, no folder or
-// another user's, the Trash is damaged: `damage`, when given, receives a text
-// for the user naming the Trash and what is wrong with it (else it is left
-// empty), and `error` is EACCES.
+// another user's, when "files" or "info" cannot be written to (or cannot be
+// made), or when the Trash itself is another user's or a link to nothing,
+// the Trash is damaged: `damage`, when given, receives a text for the user
+// naming the Trash and what is wrong with it (else it is left empty), and
+// `error` is EACCES (or the error met). The Trash itself may be a link to
+// a folder of the user's own.
 std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& error,
                                      std::string* damage = nullptr);
 

@@ -5,6 +5,7 @@
 #include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/Safety/SafeTrashExecutor.h"
 
+#include "support/ActingAsNobody.h"
 #include "support/TemporaryFolder.h"
 #include "SorvikCore/support/FakeMountTable.h"
 #include "SorvikCore/support/IgnoreListFile.h"
@@ -1213,6 +1214,19 @@ TEST_F(TrashExecutorTest, ADamagedTrashIsNamedWithWhatIsWrongWithIt) {
        },
        damaged(trash, "its \"info\" belongs to another user (owner " + std::to_string(::getuid() + 1) +
                           ", expected " + std::to_string(::getuid()) + ")")},
+      {"the Trash belongs to another user",  // made by a run under sudo
+       [&] {
+         std::filesystem::create_directories(trash_);
+         ASSERT_EQ(::chown(trash_.c_str(), ::getuid() + 1, ::getgid()), 0) << std::strerror(errno);
+       },
+       damaged(trash, "it belongs to another user (owner " + std::to_string(::getuid() + 1) + ", expected " +
+                          std::to_string(::getuid()) + ")")},
+      {"the Trash is a link to nothing",
+       [&] {
+         std::filesystem::create_directories(trash_.parent_path());
+         std::filesystem::create_directory_symlink(folder_ / "gone/Trash", trash_);
+       },
+       damaged(trash, "it is a symbolic link to \"" + (folder_ / "gone/Trash").string() + "\", which does not exist")},
       {"the Trash is a file",
        [&] {
          std::filesystem::create_directories(trash_.parent_path());
@@ -1231,10 +1245,60 @@ TEST_F(TrashExecutorTest, ADamagedTrashIsNamedWithWhatIsWrongWithIt) {
     EXPECT_EQ(contentsOf(item), "report");
   }
 
+  // The last case's Trash, a file, is still there.
   ScopedEnvironment turkish("LANGUAGE", "tr");
   const std::string item = write("rapor.txt", "rapor");
   EXPECT_EQ(executor_.trashItems({item}).failures.at(0).reason,
             "\"" + trash + "\" Çöp klasörü hasarlı: klasörün kendisi bir klasör değil, dosya. Hiçbir şey taşınmadı.");
+}
+
+// A Trash whose own folders this user cannot add to is named with what
+// keeps the move out, never left to fail as a bare "Permission denied". The
+// run acts as an unprivileged user (the tests run as root), on a Trash whose
+// folders its real user owns.
+TEST_F(TrashExecutorTest, ATrashThatCannotBeWrittenIsNamedWithWhatIsWrongWithIt) {
+  const std::string trash = trash_.string();
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, mode_t>> folders;  // below the Trash, in order, with their modes
+    std::string reason;
+  } cases[] = {
+      {"files", {{"", 0755}, {"files", 0555}, {"info", 0755}},
+       "The Trash folder \"" + trash + "\" is damaged: its \"files\" cannot be written to (permissions 0555). "
+       "Nothing was moved."},
+      {"info", {{"", 0755}, {"files", 0777}, {"info", 0500}},
+       "The Trash folder \"" + trash + "\" is damaged: its \"info\" cannot be written to (permissions 0500). "
+       "Nothing was moved."},
+      {"the Trash itself, its folders missing", {{"", 0555}},
+       "The Trash folder \"" + trash + "\" is damaged: it cannot be written to (permissions 0555). "
+       "Nothing was moved."},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    std::filesystem::remove_all(folder_ / "home");
+    const std::string item = write("report.txt", "report");
+    for (const auto& [folder, mode] : testCase.folders) {
+      std::filesystem::create_directories(trash_ / folder);
+      ASSERT_EQ(::chmod((trash_ / folder).c_str(), mode), 0);
+    }
+    CleanupOutcome outcome;
+    {
+      const sorvik::testing::ActingAsNobody nobody(folder_.path());
+      ASSERT_TRUE(nobody.holds()) << nobody.error();
+      outcome = SafeTrashExecutor(home_, trash).trashItems({item});
+    }
+    EXPECT_EQ(outcome.succeededCount(), 0);
+    EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{item, testCase.reason, false}}));
+    EXPECT_EQ(contentsOf(item), "report");
+  }
+
+  // The last case's Trash is still there.
+  ScopedEnvironment turkish("LANGUAGE", "tr");
+  const std::string item = write("rapor.txt", "rapor");
+  const sorvik::testing::ActingAsNobody nobody(folder_.path());
+  ASSERT_TRUE(nobody.holds()) << nobody.error();
+  EXPECT_EQ(SafeTrashExecutor(home_, trash).trashItems({item}).failures.at(0).reason,
+            "\"" + trash + "\" Çöp klasörü hasarlı: klasörün kendisi yazılamıyor (izinler 0555). Hiçbir şey taşınmadı.");
 }
 
 // The Trash of another volume is named the same way when it is damaged.

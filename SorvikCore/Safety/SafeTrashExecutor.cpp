@@ -7,7 +7,10 @@
 #include "SorvikCore/Platform/PhysicalItemPath.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/PathText.h"
 
@@ -361,10 +364,6 @@ struct PendingMove {
   FreedesktopTrash::TrashReservation reservation;
 };
 
-// What a file or a folder frees: its allocated bytes, or its length when
-// nothing is allocated (a sparse or inline file).
-int64_t countedSize(int64_t allocated, int64_t logical) { return allocated >= 1 ? allocated : logical; }
-
 // Why a pending item must not be moved after all: it no longer lies where
 // it was judged (or is another item now), or a volume has been mounted
 // inside it since.
@@ -408,15 +407,9 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
   // stays, whether it is named itself or lies in a folder: its bytes count
   // in this run only when every one of its names leaves in it, with the
   // move that takes the last of them.
-  std::map<std::pair<dev_t, ino_t>, uint64_t> namesMoved;
+  LinkedFileRelease linkedFiles;
   const auto reclaimedBy = [&](const PendingMove& move) -> int64_t {
-    int64_t reclaimed = move.size;
-    for (const BulkDirectoryReader::LinkedFileName& name : move.linkedNames) {
-      if (++namesMoved[{name.deviceID, name.inode}] == name.linkCount) {
-        reclaimed += countedSize(name.allocatedSize, name.logicalSize);
-      }
-    }
-    return reclaimed;
+    return saturatingAdd(move.size, linkedFiles.release(move.linkedNames));
   };
 
   const auto finishBatch = [&] {
@@ -526,7 +519,9 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     }
     std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
     const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item, linkedNames);
-    const int64_t size = countedSize(measured.allocatedSize, measured.logicalSize);
+    // What the item frees: its allocated bytes, or its length when nothing
+    // is allocated (a sparse or inline file).
+    const int64_t size = effectiveSize(measured.allocatedSize, measured.logicalSize);
     auto [folder, reason] = mover.preferredFolder(*parent, info);
     if (!folder) {
       results.emplace_back(CleanupFailure{item, std::move(reason), false});

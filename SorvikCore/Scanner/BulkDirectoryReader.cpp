@@ -434,7 +434,7 @@ std::vector<BulkDirectoryEntry> readEntries(const std::string& directoryPath,
   for (RawBulkEntry& entry : raw) {
     entries.push_back({std::move(entry.name), std::move(entry.path), entry.isDirectory,
                        entry.isRegularFile, entry.isSymbolicLink, entry.isMountPointOrFirmlink,
-                       entry.deviceID, entry.inode, entry.allocatedSize, entry.logicalSize,
+                       entry.deviceID, entry.inode, entry.linkCount, entry.allocatedSize, entry.logicalSize,
                        entry.modificationTimeInterval
                            ? std::optional<Date>(vorn::dateFromTimeInterval(*entry.modificationTimeInterval))
                            : std::nullopt});

@@ -58,6 +58,7 @@ struct BulkDirectoryEntry {
   bool isMountPointOrFirmlink = false;
   std::optional<dev_t> deviceID;
   ino_t inode = 0;
+  uint64_t linkCount = 1;  // the file's names (hard links); 1 when unknown
   int64_t allocatedSize = 0;
   int64_t logicalSize = 0;
   std::optional<Date> modificationDate;

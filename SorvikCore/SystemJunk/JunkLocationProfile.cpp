@@ -349,7 +349,7 @@ JunkLocationProfile JunkLocationProfile::linuxHome(const std::string& home, cons
   for (const std::string& trashRoot : folders.volumeTrashRoots) {
     const std::string standardized = absolutePath(trashRoot);
     if (standardized != homeTrash) {
-      profile.trashLocations.push_back({below(standardized, "files"), below(standardized, "info")});
+      profile.trashLocations.push_back({below(standardized, "files"), below(standardized, "info"), true});
     }
   }
 

@@ -79,6 +79,9 @@ struct JunkLogSource {
 struct JunkTrashLocation {
   std::string itemsFolder;
   std::optional<std::string> infoFolder;
+  // The user's Trash on another volume, not the home Trash: its items are
+  // junk of their own, never emptied with the home Trash.
+  bool onAnotherVolume = false;
 };
 
 // The user's folders on Linux, as the profile needs them.

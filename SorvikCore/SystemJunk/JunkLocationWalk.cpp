@@ -3,6 +3,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
+#include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/SystemJunk/ModelWeights.h"
 #include "VornKit/Utilities/PathText.h"
 
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace sorvik::JunkLocationWalk {
@@ -29,6 +31,7 @@ struct Tally {
   bool sawDate = false;
   bool holdsModelWeights = false;
   bool holdsLargeFile = false;
+  std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
 
   void noteDate(double seconds) {
     if (!sawDate || seconds > latestSeconds) {
@@ -47,6 +50,7 @@ struct Tally {
     }
     holdsModelWeights = holdsModelWeights || other.holdsModelWeights;
     holdsLargeFile = holdsLargeFile || other.holdsLargeFile;
+    linkedNames.insert(linkedNames.end(), other.linkedNames.begin(), other.linkedNames.end());
   }
 };
 
@@ -71,8 +75,12 @@ std::vector<std::string> readFolder(const OpenDirectory* parent, const std::stri
       tally.noteDate(*entry.modificationTimeInterval);
     }
     if (entry.isRegularFile) {
-      tally.summary.allocatedSize = saturatingAdd(tally.summary.allocatedSize, entry.allocatedSize);
-      tally.summary.logicalSize = saturatingAdd(tally.summary.logicalSize, entry.logicalSize);
+      if (std::optional<BulkDirectoryReader::LinkedFileName> name = LinkedFileRelease::linkedName(entry)) {
+        tally.linkedNames.push_back(*name);
+      } else {
+        tally.summary.allocatedSize = saturatingAdd(tally.summary.allocatedSize, entry.allocatedSize);
+        tally.summary.logicalSize = saturatingAdd(tally.summary.logicalSize, entry.logicalSize);
+      }
       tally.summary.fileCount += 1;
       look.noteFile(entry.name, entry.logicalSize);
     } else if (entry.isDirectory) {
@@ -83,6 +91,14 @@ std::vector<std::string> readFolder(const OpenDirectory* parent, const std::stri
   tally.holdsModelWeights = tally.holdsModelWeights || look.holdsWeights();
   tally.holdsLargeFile = tally.holdsLargeFile || look.holdsLargeFile();
   return folders;
+}
+
+// What one file, by its name and length, says of the location that is it.
+void lookAtFile(const std::string& path, int64_t logicalSize, Measurement& measurement) {
+  ModelWeights::FolderLook look;
+  look.noteFile(vorn::lastPathComponent(path), logicalSize);
+  measurement.holdsModelWeights = look.holdsWeights();
+  measurement.holdsLargeFile = look.holdsLargeFile();
 }
 
 void walkSubtree(const OpenDirectory* parent, const std::string& path, int depth, dev_t device,
@@ -101,14 +117,25 @@ void walkSubtree(const OpenDirectory* parent, const std::string& path, int depth
   }
 }
 
-Measurement measureLooking(const std::string& path, const vorn::CancellationToken& cancellation) {
+}  // namespace
+
+Measurement measure(const std::string& path, bool lookForModelWeights, const vorn::CancellationToken& cancellation) {
   struct stat info {};
   if (DirectorySystemCalls::current().statPath(path.c_str(), info) != 0) {
     return {};
   }
   if (!S_ISDIR(info.st_mode)) {
-    const DirectorySizeSummary summary = BulkDirectoryReader::measureSize(path, cancellation);
-    return S_ISREG(info.st_mode) ? measureListedFile(path, summary, true) : Measurement{summary};
+    Measurement measurement;
+    measurement.summary = BulkDirectoryReader::measureSize(path, measurement.linkedNames, cancellation);
+    if (lookForModelWeights && S_ISREG(info.st_mode)) {
+      // A file of several names carries its length in its name, not in
+      // the summary.
+      lookAtFile(path,
+                 measurement.linkedNames.empty() ? measurement.summary.logicalSize
+                                                 : measurement.linkedNames.front().logicalSize,
+                 measurement);
+    }
+    return measurement;
   }
   const dev_t device = info.st_dev;
   Tally total;
@@ -150,27 +177,19 @@ Measurement measureLooking(const std::string& path, const vorn::CancellationToke
   tbb::parallel_for(size_t{0}, frontier.size(), [&](size_t index) { walkPending(frontier[index]); });
 
   const std::lock_guard lock(totalLock);
-  Measurement measurement{total.summary, total.holdsModelWeights, total.holdsLargeFile};
+  Measurement measurement{total.summary, lookForModelWeights && total.holdsModelWeights,
+                          lookForModelWeights && total.holdsLargeFile, std::move(total.linkedNames)};
   measurement.summary.latestModificationDate = vorn::dateFromTimeInterval(total.latestSeconds);
   return measurement;
 }
 
-}  // namespace
-
-Measurement measure(const std::string& path, bool lookForModelWeights, const vorn::CancellationToken& cancellation) {
-  if (!lookForModelWeights) {
-    return {BulkDirectoryReader::measureSizeParallel(path, cancellation), false};
-  }
-  return measureLooking(path, cancellation);
-}
-
 Measurement measureListedFile(const std::string& path, const DirectorySizeSummary& listed, bool lookForModelWeights) {
-  if (!lookForModelWeights) {
-    return {listed};
+  Measurement measurement;
+  measurement.summary = listed;
+  if (lookForModelWeights) {
+    lookAtFile(path, listed.logicalSize, measurement);
   }
-  ModelWeights::FolderLook look;
-  look.noteFile(vorn::lastPathComponent(path), listed.logicalSize);
-  return {listed, look.holdsWeights(), look.holdsLargeFile()};
+  return measurement;
 }
 
 }  // namespace sorvik::JunkLocationWalk

@@ -90,7 +90,9 @@ std::vector<std::pair<BulkDirectoryEntry, std::string>> applicationPlaces(const 
 bool isHidden(const std::string& name) { return !name.empty() && name.front() == '.'; }
 
 std::optional<DirectorySizeSummary> listedSize(const BulkDirectoryEntry& entry) {
-  if (!entry.isRegularFile || entry.isSymbolicLink) {
+  // A file of several names is measured for its names: its blocks count
+  // only with its last one (see LinkedFileRelease).
+  if (!entry.isRegularFile || entry.isSymbolicLink || entry.linkCount > 1) {
     return std::nullopt;
   }
   return DirectorySizeSummary{entry.allocatedSize, entry.logicalSize, 1, entry.modificationDate, 0};

@@ -1,8 +1,10 @@
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/Scanner/VolumeTelemetryService.h"
 #include "SorvikCore/SystemJunk/JunkLocationWalk.h"
 #include "SorvikCore/SystemJunk/RunningPrograms.h"
@@ -33,10 +35,10 @@ const char measuringHandOff = 0;
 
 constexpr std::chrono::milliseconds progressInterval{90};
 
-// What measuring one candidate gave: its item, and the place itself when
-// the walk could not read all of it.
+// What measuring one candidate gave: its measurement (none when the guard
+// refuses it), and the place itself when the walk could not read all of it.
 struct Measured {
-  std::optional<SystemJunkItem> item;
+  std::optional<JunkLocationWalk::Measurement> measurement;
   std::optional<UnreadablePlace> unreadable;
 };
 
@@ -63,21 +65,28 @@ Measured measure(const JunkCandidate& candidate, const std::string& homePath,
       measured.unreadable = UnreadablePlace{candidate.url, std::move(*reason)};
     }
   }
-  const int64_t size = summary.allocatedSize >= 1 ? summary.allocatedSize : summary.logicalSize;
+  measured.measurement = std::move(measurement);
+  return measured;
+}
+
+// The candidate's item when what removing it frees (`size`) reaches its
+// category's minimum.
+std::optional<SystemJunkItem> itemFor(const JunkCandidate& candidate, const JunkLocationWalk::Measurement& measurement,
+                                      int64_t size) {
   if (size < candidate.minimumBytes) {
-    return measured;
+    return std::nullopt;
   }
+  const DirectorySizeSummary& summary = measurement.summary;
   // A cache holding downloaded weights is a model store, whatever its name:
   // listed with the models for review, never cleaned unasked. One holding a
   // file too large for a cache may hold weights of a format not known: it
   // stays in its category, for review.
   const bool modelStore = measurement.holdsModelWeights;
   const bool forReview = modelStore || measurement.holdsLargeFile;
-  measured.item.emplace(modelStore ? SystemJunkCategory::aiAndMLCaches : candidate.category, candidate.name,
+  return SystemJunkItem(modelStore ? SystemJunkCategory::aiAndMLCaches : candidate.category, candidate.name,
                         candidate.detail, candidate.url, size, std::max<int64_t>(summary.fileCount, 1),
                         summary.latestModificationDate, forReview ? JunkSafetyLevel::review : candidate.safetyLevel,
                         candidate.isEvictableCloudItem, candidate.isRunningAppCache);
-  return measured;
 }
 
 // Larger first; equal sizes by name in the file browser's order.
@@ -174,9 +183,14 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
       const std::lock_guard lock(foldLock);
       ++completed;
       std::string currentPath;
-      if (result.item) {
-        keptBytes = saturatingAdd(keptBytes, result.item->sizeBytes);
-        currentPath = result.item->url;
+      // Before the files of several names are settled below: a figure for
+      // the progress only.
+      const int64_t ownBytes = result.measurement ? effectiveSize(result.measurement->summary.allocatedSize,
+                                                                  result.measurement->summary.logicalSize)
+                                                  : 0;
+      if (result.measurement && ownBytes >= candidates[index].minimumBytes) {
+        keptBytes = saturatingAdd(keptBytes, ownBytes);
+        currentPath = candidates[index].url;
       }
       measured[index] = std::move(result);
       if (onProgress) {
@@ -212,10 +226,20 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
   // too makes that order visible to the thread sanitizer, which cannot see
   // the one the task group's wait gives (TBB is built without it).
   const std::lock_guard lock(foldLock);
+  // In list order, one location after another as a cleanup of them all
+  // would go: a file of several names frees its blocks with the location
+  // that holds its last name, and nothing while a name lies elsewhere.
+  LinkedFileRelease linkedFiles;
   std::vector<SystemJunkItem> items;
-  for (Measured& result : measured) {
-    if (result.item) {
-      items.push_back(std::move(*result.item));
+  for (size_t index = 0; index < measured.size(); ++index) {
+    Measured& result = measured[index];
+    if (result.measurement) {
+      const DirectorySizeSummary& summary = result.measurement->summary;
+      const int64_t size = saturatingAdd(effectiveSize(summary.allocatedSize, summary.logicalSize),
+                                         linkedFiles.release(result.measurement->linkedNames));
+      if (std::optional<SystemJunkItem> item = itemFor(candidates[index], *result.measurement, size)) {
+        items.push_back(std::move(*item));
+      }
     }
     if (result.unreadable && unreadable != nullptr) {
       unreadable->push_back(std::move(*result.unreadable));

@@ -6,7 +6,10 @@
 // measures them with the kit's parallel size walk under a sliding window of
 // `maxConcurrency` walks, keeps those that reach their category's minimum
 // size, adds the broken preference files found by a parallel sweep, and
-// returns one report sorted by size. A scan only reads; `emptyUserTrash`
+// returns one report sorted by size. A location's size is what removing it
+// frees: a file of several names (hard links) counts once, with the
+// location (in the collectors' order) that holds its last name, and not at
+// all while a name of it lies outside every location. A scan only reads; `emptyUserTrash`
 // and `evictCloudFile` are the two operations that change the disk. A plain
 // value holding its configuration: scans on the same value may run at the
 // same time on different threads.
@@ -55,7 +58,10 @@ struct SystemJunkScanner {
   // Removes every item of the profile's Trash folders for good (on Linux
   // the home Trash and the user's Trash on every volume, each item with its
   // ".trashinfo"), one after another, each judged by the protected-path
-  // guard first. Never throws: refusals and failures are per item.
+  // guard first. An item's bytes are what its removal frees: a file of
+  // several names counts once, with the item that removes its last name,
+  // and not at all while a name of it stays outside. Never throws:
+  // refusals and failures are per item.
   CleanupOutcome emptyUserTrash() const;
 
   // Drops the local copy of a synchronised cloud file through the system's

@@ -3,7 +3,9 @@
 
 #include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+#include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/SystemJunk/TrashItemRemoval.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
@@ -21,15 +23,28 @@
 namespace sorvik {
 namespace {
 
-int64_t sizeBeforeRemoval(const BulkDirectoryEntry& entry, const std::string& path) {
+// What an entry of the Trash frees when it goes: its own bytes, and the
+// names it takes of files that have other names (those count with the last
+// of their names, see LinkedFileRelease).
+struct EntrySize {
+  int64_t ownBytes = 0;
+  std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+};
+
+EntrySize sizeBeforeRemoval(const BulkDirectoryEntry& entry, const std::string& path) {
   if (entry.isSymbolicLink) {
-    return 0;  // a link is removed as a link; what it points to stays
+    return {};  // a link is removed as a link; what it points to stays
   }
   if (entry.isRegularFile) {
-    return entry.allocatedSize >= 1 ? entry.allocatedSize : entry.logicalSize;
+    if (auto name = LinkedFileRelease::linkedName(entry)) {
+      return {0, {*name}};
+    }
+    return {effectiveSize(entry.allocatedSize, entry.logicalSize), {}};
   }
-  const DirectorySizeSummary summary = BulkDirectoryReader::measureSize(path);
-  return summary.allocatedSize >= 1 ? summary.allocatedSize : summary.logicalSize;
+  EntrySize size;
+  const DirectorySizeSummary summary = BulkDirectoryReader::measureSize(path, size.linkedNames);
+  size.ownBytes = effectiveSize(summary.allocatedSize, summary.logicalSize);
+  return size;
 }
 
 // The Trash's cache of folder sizes ("size mtime name" per line) keeps only
@@ -67,6 +82,7 @@ void forgetRemovedFolderSizes(const std::string& itemsFolder) {
 
 CleanupOutcome SystemJunkScanner::emptyUserTrash() const {
   CleanupOutcome outcome;
+  LinkedFileRelease linkedFiles;
   for (const JunkTrashLocation& trash : profile.trashLocations) {
     // A missing or unreadable Trash lists as empty. Nothing is passed over:
     // hidden entries and links are items like any other.
@@ -88,7 +104,7 @@ CleanupOutcome SystemJunkScanner::emptyUserTrash() const {
         outcome.failures.push_back({path, verdict.reason(), true});
         continue;
       }
-      const int64_t size = sizeBeforeRemoval(entry, path);
+      const EntrySize size = sizeBeforeRemoval(entry, path);
       if (auto failure = TrashItemRemoval::removeForGood(path, homeDirectory)) {
         outcome.failures.push_back({path, std::move(failure->reason), failure->wasBlockedByGuard});
         continue;
@@ -97,8 +113,9 @@ CleanupOutcome SystemJunkScanner::emptyUserTrash() const {
       if (infoFolder.get() >= 0) {
         ::unlinkat(infoFolder.get(), (entry.name + ".trashinfo").c_str(), 0);
       }
-      outcome.trashedItems.push_back({path, std::nullopt, size});
-      outcome.reclaimedBytes = saturatingAdd(outcome.reclaimedBytes, size);
+      const int64_t freed = saturatingAdd(size.ownBytes, linkedFiles.release(size.linkedNames));
+      outcome.trashedItems.push_back({path, std::nullopt, freed});
+      outcome.reclaimedBytes = saturatingAdd(outcome.reclaimedBytes, freed);
     }
     if (trash.infoFolder) {
       forgetRemovedFolderSizes(trash.itemsFolder);

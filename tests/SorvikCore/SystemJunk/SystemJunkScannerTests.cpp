@@ -10,6 +10,8 @@
 #include "SorvikCore/SystemJunk/JunkFixtures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -318,6 +320,55 @@ TEST(SystemJunkScannerTest, TheWeightLookingWalkMeasuresAsTheSizeWalkDoes) {
   EXPECT_NEAR(vorn::timeIntervalSince1970(*measured.summary.latestModificationDate),
               vorn::timeIntervalSince1970(*expected.latestModificationDate), 1.0);
   EXPECT_FALSE(measured.holdsModelWeights);
+}
+
+// What a location frees of a file of several names (hard links) follows the
+// rule of every deletion road: the file's blocks count once, with the
+// location that holds its last name, and not at all while a name of it lies
+// outside the listed junk. So the report never promises bytes twice, nor
+// bytes a cleanup would not free: for the caches' walks and for the rows of
+// the Trash alike.
+TEST(SystemJunkScannerTest, AFileOfSeveralNamesCountsOnceAndOnlyWhereAllItsNamesGo) {
+  JunkHome home;
+  const auto blocks = [](const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return static_cast<int64_t>(info.st_blocks) * 512;
+  };
+  const auto link = [&](const std::string& from, const std::string& name) {
+    std::filesystem::create_directories(std::filesystem::path(home.path(name)).parent_path());
+    ASSERT_EQ(::link(from.c_str(), home.path(name).c_str()), 0) << name;
+  };
+  // Two caches share one file; a third holds a file whose other name is the
+  // user's own.
+  const std::string blob = home.file(".cache/alpha/blob", 200'000);
+  link(blob, ".cache/beta/blob");
+  const std::string own = home.file(".cache/gamma/own", 100'000);
+  const std::string shared = home.file(".cache/gamma/shared", 300'000);
+  link(shared, "Projects/shared");
+  // The same in the Trash: two entries of one file, one entry of a file kept
+  // elsewhere too.
+  const std::string trashed = home.file(".local/share/Trash/files/twin", 150'000);
+  link(trashed, ".local/share/Trash/files/twin 2");
+  const std::string kept = home.file(".local/share/Trash/files/kept", 80'000);
+  link(kept, "Documents/kept");
+
+  const SystemJunkScanReport report = linuxScanner(home).scan({});
+  const auto listed = [&](std::initializer_list<std::string> paths) {
+    std::vector<int64_t> sizes;
+    for (const std::string& path : paths) {
+      if (const SystemJunkItem* item = find(report, home.path(path))) {
+        sizes.push_back(item->sizeBytes);
+      }
+    }
+    return sizes;
+  };
+  EXPECT_EQ(listed({".cache/alpha", ".cache/beta"}), std::vector<int64_t>{blocks(blob)});
+  EXPECT_EQ(listed({".cache/gamma"}), std::vector<int64_t>{blocks(own)});
+  EXPECT_EQ(listed({".local/share/Trash/files/twin", ".local/share/Trash/files/twin 2"}),
+            std::vector<int64_t>{blocks(trashed)});
+  EXPECT_TRUE(listed({".local/share/Trash/files/kept"}).empty());  // frees nothing
+  EXPECT_EQ(report.totalBytes(), blocks(blob) + blocks(own) + blocks(trashed));
 }
 
 // A system-call table that refuses to open the folders of chosen names, as

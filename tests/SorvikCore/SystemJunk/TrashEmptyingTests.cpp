@@ -6,10 +6,12 @@
 #include "support/FileFixtures.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 
 namespace sorvik {
 namespace {
@@ -122,6 +124,49 @@ TEST_F(FreedesktopTrashEmptyingTest, VolumeTrashFoldersAreEmptiedToo) {
   EXPECT_EQ(removedPaths(outcome), std::vector<std::string>{home_.path("volume/.Trash-1000/files/old.iso")});
   EXPECT_FALSE(isPresent(home_.path("volume/.Trash-1000/info/old.iso.trashinfo")));
   EXPECT_TRUE(isPresent(home_.path("volume/.Trash-1000/files")));
+}
+
+// A file of several names frees its blocks once, with the item that takes
+// its last name, and nothing while a name of it stays outside the Trash;
+// every record says what its own removal freed.
+TEST_F(FreedesktopTrashEmptyingTest, AFileOfSeveralNamesCountsOnceAndOnlyWhenItsLastNameGoes) {
+  const auto blocks = [](const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return static_cast<int64_t>(info.st_blocks) * 512;
+  };
+  const std::string twin = trashed("twin");
+  home_.file(".local/share/Trash/files/twin", 100'000);
+  const std::string otherTwin = trashed("other twin");
+  ASSERT_EQ(::link(twin.c_str(), otherTwin.c_str()), 0);
+  const std::string folder = trashed("folder");
+  const std::string inside = home_.file(".local/share/Trash/files/folder/inside", 60'000);
+  const std::string insideTwin = trashed("inside twin");
+  ASSERT_EQ(::link(inside.c_str(), insideTwin.c_str()), 0);
+  const std::string shared = trashed("shared");
+  home_.file(".local/share/Trash/files/shared", 50'000);
+  ASSERT_EQ(::link(shared.c_str(), home_.path("Documents-shared").c_str()), 0);
+  const std::string plain = trashed("plain");
+  home_.file(".local/share/Trash/files/plain", 10'000);
+  const int64_t twinBytes = blocks(twin);
+  const int64_t insideBytes = blocks(inside);
+  const int64_t plainBytes = blocks(plain);
+  ASSERT_GT(twinBytes, 0);
+
+  const CleanupOutcome outcome = scanner().emptyUserTrash();
+
+  ASSERT_EQ(removedPaths(outcome), (std::vector<std::string>{folder, insideTwin, otherTwin, plain, shared, twin}));
+  EXPECT_TRUE(isPresent(home_.path("Documents-shared")));
+  std::map<std::string, int64_t> freed;
+  for (const TrashedItemRecord& record : outcome.trashedItems) {
+    freed[record.originalURL] = record.reclaimedBytes;
+  }
+  EXPECT_EQ(freed[shared], 0);
+  EXPECT_EQ(freed[plain], plainBytes);
+  EXPECT_EQ(freed[twin] + freed[otherTwin], twinBytes);
+  EXPECT_TRUE(freed[twin] == 0 || freed[otherTwin] == 0);
+  EXPECT_EQ(freed[folder] + freed[insideTwin], insideBytes);
+  EXPECT_EQ(outcome.reclaimedBytes, twinBytes + insideBytes + plainBytes);
 }
 
 TEST_F(FreedesktopTrashEmptyingTest, AnEmptyOrMissingTrashGivesAnEmptyOutcome) {

@@ -462,8 +462,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // selection, the report or the ignore list: read at every refresh.
   int64_t selectedSystemJunkBytes() const;
   int64_t selectedSystemJunkCount() const;
-  // The size of the Trash's entries that are not ignored.
-  int64_t trashBinBytes() const;
+  // The size of the home Trash's entries that are not ignored: what "Empty
+  // Trash" empties. The entries of a volume's Trash are junk rows of their
+  // own and count in the category's statistics only.
+  int64_t trashBinBytes() const { return homeTrashBinBytes_; }
   // The selection becomes the safe pre-selection of the report.
   void selectSafeSystemJunk();
   // What a scan's end does with its report: publishes it with the index and
@@ -556,6 +558,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
         sections;
   };
   JunkCacheSpares junkCacheSpares_;
+  // trashBinBytes, counted with the categories' statistics.
+  int64_t homeTrashBinBytes_ = 0;
   // What the junk caches were last built from (the writes of the report and
   // of the ignore list stand for their values): a search that only grows
   // filters the listed items, not the report.

@@ -2,6 +2,7 @@
 
 #include "SorvikApp/ViewModels/EngineError.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Performance/MaintenanceTaskKind.h"
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
 #include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
@@ -65,6 +66,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   std::array<int64_t, categoryCount> counts{};
   std::array<ByteCountTotal, categoryCount> bytes{};
   std::array<ByteCountTotal, categoryCount> listedBytes{};  // the sections' totals
+  ByteCountTotal homeTrashBytes;
   std::vector<const SystemJunkItem*> listed = std::move(junkCacheSpares_.listed);
   listed.clear();
   // The listed items by category, in list order: the sections' contents.
@@ -104,6 +106,9 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
       const auto category = static_cast<size_t>(item.category);
       counts[category] += 1;
       bytes[category].add(item.sizeBytes);
+      if (item.category == SystemJunkCategory::trashBins && !FreedesktopTrash::isInVolumeTrash(item.url)) {
+        homeTrashBytes.add(item.sizeBytes);
+      }
       const bool inCategory = !filter || *filter == item.category;
       if (inCategory && junkReportIndex_.matchesSearch(*report, index, query)) {
         listed.push_back(&item);
@@ -135,6 +140,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   if (narrowing) {
     cachedJunkCategoryStats.mutate([](JunkCategoryStats&) {});
   } else {
+    homeTrashBinBytes_ = homeTrashBytes.value();
     cachedJunkCategoryStats.set(std::move(stats));
   }
   cachedFilteredJunkItems.mutate([&](ItemRefs<SystemJunkItem>& items) { items.pointers().swap(listed); });
@@ -253,12 +259,6 @@ int64_t CleanWorkspaceViewModel::selectedSystemJunkCount() const {
   }
   return junkReportIndex_.selection(*report, ignoredPaths.get(), selectedJunkIDs.get(), selectedJunkIDs.writes())
       .count;
-}
-
-int64_t CleanWorkspaceViewModel::trashBinBytes() const {
-  const JunkCategoryStats& stats = cachedJunkCategoryStats.get();
-  const auto found = stats.find(SystemJunkCategory::trashBins);
-  return found == stats.end() ? 0 : found->second.bytes;
 }
 
 void CleanWorkspaceViewModel::selectSafeSystemJunk() {

@@ -219,6 +219,8 @@ std::optional<std::string_view> volumeTopOf(std::string_view trashedPath) {
 
 }  // namespace
 
+bool isInVolumeTrash(std::string_view trashedPath) { return volumeTopOf(trashedPath).has_value(); }
+
 std::string defaultHomeTrashDirectory() { return (vorn::dataHomeDirectory() / "Trash").string(); }
 
 std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& error, std::string* damage) {

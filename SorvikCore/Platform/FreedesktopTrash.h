@@ -74,6 +74,12 @@ bool liesInsideATrash(std::string_view resolvedPath, std::string_view homeTrashR
 // mount table knows no volume Trash).
 bool isTrashedItem(std::string_view resolvedPath, std::string_view homeTrashRoot);
 
+// True when `trashedPath` names an item right inside the "files" folder of
+// a Trash at the top of a volume ("<top>/.Trash-<uid>" or
+// "<top>/.Trash/<uid>", any uid), by its path alone; false for the home
+// Trash and anything else.
+bool isInVolumeTrash(std::string_view trashedPath);
+
 // The original path that the info file of the item at `trashedPath` records
 // (its "Path=" in the "[Trash Info]" group, percent-decoded; a relative path
 // in a volume Trash is taken from the volume's top); nothing when the info

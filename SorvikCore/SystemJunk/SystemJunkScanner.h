@@ -55,9 +55,9 @@ struct SystemJunkScanner {
   // program aliases give them.
   static std::set<std::string> currentRunningBundleIDs();
 
-  // Removes every item of the profile's Trash folders for good (on Linux
-  // the home Trash and the user's Trash on every volume, each item with its
-  // ".trashinfo"), one after another, each judged by the protected-path
+  // Removes every item of the user's own Trash for good (on Linux the home
+  // Trash, each item with its ".trashinfo"; the user's Trash on another
+  // volume stays), one after another, each judged by the protected-path
   // guard first. An item's bytes are what its removal frees: a file of
   // several names counts once, with the item that removes its last name,
   // and not at all while a name of it stays outside. Never throws:

@@ -84,6 +84,11 @@ CleanupOutcome SystemJunkScanner::emptyUserTrash() const {
   CleanupOutcome outcome;
   LinkedFileRelease linkedFiles;
   for (const JunkTrashLocation& trash : profile.trashLocations) {
+    // Only the user's own Trash: what the confirmation names. The Trash of
+    // another volume is a junk item of its own.
+    if (trash.onAnotherVolume) {
+      continue;
+    }
     // A missing or unreadable Trash lists as empty. Nothing is passed over:
     // hidden entries and links are items like any other.
     int64_t skipped = 0;

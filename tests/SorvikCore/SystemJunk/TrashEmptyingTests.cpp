@@ -117,13 +117,18 @@ TEST_F(FreedesktopTrashEmptyingTest, ALockedItemIsAFailureAndTheRestIsRemoved) {
   EXPECT_EQ(outcome.reclaimedBytes, outcome.trashedItems[0].reclaimedBytes);
 }
 
-TEST_F(FreedesktopTrashEmptyingTest, VolumeTrashFoldersAreEmptiedToo) {
-  home_.file("volume/.Trash-1000/files/old.iso", 5'000);
-  home_.text("volume/.Trash-1000/info/old.iso.trashinfo", "[Trash Info]\n");
+// "Empty Trash" empties what its confirmation names, the home Trash; the
+// user's Trash on another volume is a junk item of its own and stays.
+TEST_F(FreedesktopTrashEmptyingTest, OnlyTheHomeTrashIsEmptied) {
+  const std::string home = trashed("notes.txt");
+  home_.file(".local/share/Trash/files/notes.txt", 300);
+  const std::string volumeItem = home_.file("volume/.Trash-1000/files/old.iso", 5'000);
+  const std::string volumeInfo = home_.text("volume/.Trash-1000/info/old.iso.trashinfo", "[Trash Info]\n");
   const CleanupOutcome outcome = scanner({home_.path("volume/.Trash-1000")}).emptyUserTrash();
-  EXPECT_EQ(removedPaths(outcome), std::vector<std::string>{home_.path("volume/.Trash-1000/files/old.iso")});
-  EXPECT_FALSE(isPresent(home_.path("volume/.Trash-1000/info/old.iso.trashinfo")));
-  EXPECT_TRUE(isPresent(home_.path("volume/.Trash-1000/files")));
+  EXPECT_EQ(removedPaths(outcome), std::vector<std::string>{home});
+  EXPECT_TRUE(outcome.failures.empty());
+  EXPECT_TRUE(isPresent(volumeItem));
+  EXPECT_TRUE(isPresent(volumeInfo));
 }
 
 // A file of several names frees its blocks once, with the item that takes

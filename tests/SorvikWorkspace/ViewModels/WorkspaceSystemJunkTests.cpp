@@ -116,6 +116,31 @@ TEST_F(WorkspaceSystemJunkTest, DisplayCacheTable) {
   }
 }
 
+// "Empty Trash" empties the home Trash, so its figure is the home Trash's:
+// the user's Trash on another volume is junk of its own, listed and counted
+// with its category.
+TEST_F(WorkspaceSystemJunkTest, TheEmptyTrashFigureIsTheHomeTrashsOnly) {
+  viewModel->systemJunkReport.set(junkReport({
+      junkItem(Category::trashBins, "/media/usb/.Trash-1000/files/big.iso", 9000),
+      junkItem(Category::trashBins, "/mnt/data/.Trash/1000/files/disk.img", 4000),
+      junkItem(Category::trashBins, "/h/.local/share/Trash/files/old", 2500),
+      junkItem(Category::trashBins, "/h/.local/share/Trash/files/older", 500),
+  }));
+  EXPECT_EQ(viewModel->trashBinBytes(), 3000);
+  const auto& stats = viewModel->cachedJunkCategoryStats.get();
+  ASSERT_TRUE(stats.contains(Category::trashBins));
+  EXPECT_EQ(stats.at(Category::trashBins).count, 4);
+  EXPECT_EQ(stats.at(Category::trashBins).bytes, 16000);
+
+  viewModel->ignoredPaths.set({"/h/.local/share/Trash/files/older"});
+  viewModel->rebuildJunkDisplayCaches();
+  EXPECT_EQ(viewModel->trashBinBytes(), 2500);
+  viewModel->systemJunkReport.set(junkReport({
+      junkItem(Category::trashBins, "/media/usb/.Trash-1000/files/big.iso", 9000),
+  }));
+  EXPECT_EQ(viewModel->trashBinBytes(), 0);
+}
+
 TEST_F(WorkspaceSystemJunkTest, EachInputChangeRebuildsTheCachesOnce) {
   viewModel->systemJunkReport.set(mixedReport());
   // One signal for the field, one for each of the three caches.

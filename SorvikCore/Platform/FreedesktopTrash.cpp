@@ -41,7 +41,8 @@ std::string damageText(const std::string& trashRoot, std::string_view part, std:
   return vorn::vornText(
       "The Trash folder \"" + trashRoot + "\" is damaged: " + subjectEn + " " + std::string(whatEn) +
           ". Nothing was moved.",
-      "\"" + trashRoot + "\" Çöp klasörü hasarlı: " + subjectTr + " " + std::string(whatTr) + ". Hiçbir şey taşınmadı.");
+      "\"" + trashRoot + "\" Çöp klasörü hasarlı: " + subjectTr + " " + std::string(whatTr) +
+          ". Hiçbir şey taşınmadı.");
 }
 
 // What is wrong with a folder of the Trash that is no folder of `uid`'s own.

@@ -1298,7 +1298,8 @@ TEST_F(TrashExecutorTest, ATrashThatCannotBeWrittenIsNamedWithWhatIsWrongWithIt)
   const sorvik::testing::ActingAsNobody nobody(folder_.path());
   ASSERT_TRUE(nobody.holds()) << nobody.error();
   EXPECT_EQ(SafeTrashExecutor(home_, trash).trashItems({item}).failures.at(0).reason,
-            "\"" + trash + "\" Çöp klasörü hasarlı: klasörün kendisi yazılamıyor (izinler 0555). Hiçbir şey taşınmadı.");
+            "\"" + trash +
+                "\" Çöp klasörü hasarlı: klasörün kendisi yazılamıyor (izinler 0555). Hiçbir şey taşınmadı.");
 }
 
 // The Trash of another volume is named the same way when it is damaged.

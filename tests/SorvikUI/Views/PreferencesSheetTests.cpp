@@ -208,7 +208,8 @@ TEST_F(PreferencesSheetTest, AnUnreadableListFileIsNamedUntilTheListIsMadeAgain)
             vorn::qColor(vorn::VornGlassTokens::danger));
   viewModel->language.set(VornLanguage::tr);
   settle();
-  EXPECT_TRUE(sheet->ignoreProblemLabel()->text().startsWith(QStringLiteral("Yoksayılanlar Listesi dosyası okunamıyor")))
+  EXPECT_TRUE(
+      sheet->ignoreProblemLabel()->text().startsWith(QStringLiteral("Yoksayılanlar Listesi dosyası okunamıyor")))
       << sheet->ignoreProblemLabel()->text().toStdString();
 
   ignore("Projects");

@@ -1,17 +1,22 @@
 #include "SorvikApp/Support/ImageThumbnailCache.h"
 
+#include "VornKit/Utilities/FileText.h"
+#include "VornKit/Vision/VornImage.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace sorvik {
 
 namespace {
 
 QImage decodeWith(QImageReader& reader, int maxPixelSize) {
-  if (maxPixelSize < 1) {
-    return {};
-  }
   reader.setAutoTransform(true);
   reader.setAllocationLimit(ImageThumbnailCache::allocationLimitMegabytes);
   // The stored size: a turn changes which side is which, never the longer
@@ -31,9 +36,49 @@ QImage decodeWith(QImageReader& reader, int maxPixelSize) {
   return thumbnail;
 }
 
+QImage qtImage(const vorn::VornImage& picture) {
+  QImage image(picture.width, picture.height, QImage::Format_RGBA8888);
+  if (image.isNull()) {
+    return {};
+  }
+  const size_t rowBytes = static_cast<size_t>(picture.width) * 4;
+  for (int y = 0; y < picture.height; ++y) {
+    std::memcpy(image.scanLine(y), picture.pixel(0, y), rowBytes);
+  }
+  // Painted many times, converted once (here, on the worker).
+  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The one decoding of both roads: the kit's decoder, which knows the
+// photos' formats (HEIF included) and picks by the first bytes; Qt only for
+// what the kit does not read.
+QImage decodeEncoded(std::string_view bytes, int maxPixelSize) {
+  if (maxPixelSize < 1 || bytes.empty()) {
+    return {};
+  }
+  if (const std::optional<vorn::VornImage> picture = vorn::VornImage::decodeThumbnail(bytes, maxPixelSize)) {
+    return qtImage(*picture);
+  }
+  QByteArray encoded = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  return decodeWith(reader, maxPixelSize);
+}
+
+// The whole content, or nothing when it is larger than the decoder takes.
+QByteArray readBounded(QIODevice& device) {
+  constexpr qint64 limit = static_cast<qint64>(vorn::VornImage::maximumFileBytes);
+  QByteArray bytes = device.read(limit + 1);
+  return bytes.size() > limit ? QByteArray() : bytes;
+}
+
 }  // namespace
 
-ImageThumbnailCache::ImageThumbnailCache() : cache_(countLimit, costLimit) {}
+ImageThumbnailCache::ImageThumbnailCache(Decoder decoder)
+    : decoder_(decoder ? std::move(decoder) : Decoder([](const QString& path, int size) { return decode(path, size); })),
+      cache_(countLimit, costLimit),
+      failures_(failureCountLimit, 0) {}
 
 ImageThumbnailCache& ImageThumbnailCache::shared() {
   static ImageThumbnailCache* cache = new ImageThumbnailCache();
@@ -49,28 +94,44 @@ QImage ImageThumbnailCache::cachedThumbnail(const QString& path, int maxPixelSiz
   return cache_.find(key(path, maxPixelSize)).value_or(QImage());
 }
 
+bool ImageThumbnailCache::hasFailed(const QString& path, int maxPixelSize) {
+  const std::lock_guard lock(mutex_);
+  return failures_.find(key(path, maxPixelSize)).has_value();
+}
+
 QImage ImageThumbnailCache::loadThumbnail(const QString& path, int maxPixelSize) {
-  if (QImage cached = cachedThumbnail(path, maxPixelSize); !cached.isNull()) {
-    return cached;
+  const QString entry = key(path, maxPixelSize);
+  {
+    const std::lock_guard lock(mutex_);
+    if (std::optional<QImage> cached = cache_.find(entry)) {
+      return *cached;
+    }
+    if (failures_.find(entry)) {
+      return {};
+    }
   }
-  QImage thumbnail = decode(path, maxPixelSize);
+  QImage thumbnail = decoder_(path, maxPixelSize);
+  const std::lock_guard lock(mutex_);
   if (thumbnail.isNull()) {
+    failures_.insert(entry, true);
     return {};
   }
   const int64_t cost = int64_t{thumbnail.width()} * thumbnail.height() * 4;
-  const std::lock_guard lock(mutex_);
-  cache_.insert(key(path, maxPixelSize), thumbnail, cost);
+  cache_.insert(entry, thumbnail, cost);
   return thumbnail;
 }
 
 QImage ImageThumbnailCache::decode(const QString& path, int maxPixelSize) {
-  QImageReader reader(path);
-  return decodeWith(reader, maxPixelSize);
+  // A regular file only: a FIFO named like a photo must not hold the worker.
+  std::error_code error;
+  const std::optional<std::string> bytes =
+      vorn::readWholeFile(QFile::encodeName(path).toStdString(), error, vorn::VornImage::maximumFileBytes);
+  return bytes ? decodeEncoded(*bytes, maxPixelSize) : QImage();
 }
 
 QImage ImageThumbnailCache::decode(QIODevice& device, int maxPixelSize) {
-  QImageReader reader(&device);
-  return decodeWith(reader, maxPixelSize);
+  const QByteArray bytes = readBounded(device);
+  return decodeEncoded(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), maxPixelSize);
 }
 
 size_t ImageThumbnailCache::count() const {

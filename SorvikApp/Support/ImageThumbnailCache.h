@@ -1,12 +1,17 @@
 #pragma once
 // Downscaled pictures for the similar-photo views, kept per path and size:
-// "<path>|<max pixel size>". A thumbnail is decoded at its final size (JPEG
-// scales while decoding), turned upright as its EXIF orientation says, and
-// its longer side is at most the size asked for; smaller pictures are not
-// enlarged. A picture whose decoding would allocate more than
-// `allocationLimitMegabytes` gives no thumbnail, so a small file that unpacks
-// to gigabytes cannot exhaust memory. At most 256 thumbnails and 64 MiB of
-// pixels (width × height × 4 each) are kept, least recently used first out.
+// "<path>|<max pixel size>". A thumbnail is decoded by the kit's own image
+// decoder, the one the photo finder reads photos with (so a HEIF photo it
+// groups has a thumbnail too): at its final size (JPEG scales while
+// decoding), turned upright as its EXIF orientation says, its longer side at
+// most the size asked for; smaller pictures are not enlarged. Formats only
+// Qt reads (icons, say) fall back to Qt, whose decoding may allocate at most
+// `allocationLimitMegabytes`; the kit's decoder has limits of its own, so a
+// small file that unpacks to gigabytes cannot exhaust memory. At most 256
+// thumbnails and 64 MiB of pixels (width × height × 4 each) are kept, least
+// recently used first out. A picture that gives no thumbnail is remembered
+// as such (up to 4096 of them, apart from the thumbnails), so that a card
+// asking again at every repaint never reads the file again.
 //
 // Safe from any thread. loadThumbnail reads and decodes the file on the
 // calling thread: call it from a worker, never from the GUI thread.
@@ -16,9 +21,10 @@
 #include <QImage>
 #include <QString>
 
-class QIODevice;
-
+#include <functional>
 #include <mutex>
+
+class QIODevice;
 
 namespace sorvik {
 
@@ -27,15 +33,21 @@ class ImageThumbnailCache {
   static constexpr size_t countLimit = 256;
   static constexpr int64_t costLimit = 64LL * 1024 * 1024;
   static constexpr int allocationLimitMegabytes = 256;
+  static constexpr size_t failureCountLimit = 4096;
 
-  ImageThumbnailCache();
+  // Decodes one file at one size: decode() unless a test gives another.
+  using Decoder = std::function<QImage(const QString& path, int maxPixelSize)>;
+
+  explicit ImageThumbnailCache(Decoder decoder = {});
   static ImageThumbnailCache& shared();
 
   // Lookup only: the cached thumbnail or a null image.
   QImage cachedThumbnail(const QString& path, int maxPixelSize);
+  // Lookup only: whether the file gave no thumbnail at this size before.
+  bool hasFailed(const QString& path, int maxPixelSize);
   // The cached thumbnail, else the decoded one (then cached); a null image
   // when the file is no picture, cannot be read or is too large to decode.
-  // Nothing is cached for a failure, so a later call tries again.
+  // A failure is remembered: a later call answers it without reading.
   QImage loadThumbnail(const QString& path, int maxPixelSize);
 
   // The decoding alone, without the cache: for pictures shown once, such as
@@ -48,8 +60,10 @@ class ImageThumbnailCache {
   int64_t totalCost() const;
 
  private:
+  const Decoder decoder_;
   mutable std::mutex mutex_;
   LruCache<QString, QImage> cache_;
+  LruCache<QString, bool> failures_;
 };
 
 }  // namespace sorvik

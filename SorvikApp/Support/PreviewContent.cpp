@@ -93,7 +93,9 @@ PreviewContent PreviewContent::load(const std::string& path) {
   describe(type);
 
   file.seek(0);
-  if (!QImageReader::imageFormat(&file).isEmpty()) {
+  // Qt names the formats it reads by their bytes; the pictures only the
+  // kit's decoder reads (HEIF) by their type.
+  if (type.name().startsWith(QLatin1String("image/")) || !QImageReader::imageFormat(&file).isEmpty()) {
     file.seek(0);
     content.picture = ImageThumbnailCache::decode(file, pictureSide);
     if (!content.picture.isNull()) {

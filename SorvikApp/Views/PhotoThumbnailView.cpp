@@ -14,12 +14,11 @@
 
 namespace sorvik {
 
-ThumbnailRequests::ThumbnailRequests(Loader loader, QObject* parent)
-    : QObject(parent), loader_(std::move(loader)) {
-  if (!loader_) {
-    loader_ = [](const QString& path) { return ImageThumbnailCache::shared().loadThumbnail(path, pixelSize); };
-  }
-}
+ThumbnailRequests::ThumbnailRequests(std::shared_ptr<ImageThumbnailCache> cache, QObject* parent)
+    : QObject(parent),
+      // The process's cache lives as long as the process: nothing to own.
+      cache_(cache ? std::move(cache)
+                   : std::shared_ptr<ImageThumbnailCache>(&ImageThumbnailCache::shared(), [](ImageThumbnailCache*) {})) {}
 
 ThumbnailRequests& ThumbnailRequests::shared() {
   static ThumbnailRequests* requests = new ThumbnailRequests;
@@ -27,17 +26,17 @@ ThumbnailRequests& ThumbnailRequests::shared() {
 }
 
 QImage ThumbnailRequests::cached(const QString& path) const {
-  return ImageThumbnailCache::shared().cachedThumbnail(path, pixelSize);
+  return cache_->cachedThumbnail(path, pixelSize);
 }
 
 void ThumbnailRequests::request(const QString& path) {
   Q_ASSERT(QThread::currentThread() == thread());
-  if (path.isEmpty() || loading_.contains(path) || !cached(path).isNull()) {
+  if (path.isEmpty() || loading_.contains(path) || !cached(path).isNull() || cache_->hasFailed(path, pixelSize)) {
     return;
   }
   loading_.insert(path, true);
-  runAtUtilityPriority([requests = QPointer<ThumbnailRequests>(this), loader = loader_, path] {
-    QImage image = loader(path);
+  runAtUtilityPriority([requests = QPointer<ThumbnailRequests>(this), cache = cache_, path] {
+    QImage image = cache->loadThumbnail(path, pixelSize);
     postToGuiThread([requests, path, image = std::move(image)] {
       if (!requests) {
         return;
@@ -49,7 +48,7 @@ void ThumbnailRequests::request(const QString& path) {
 }
 
 bool looksLikePicture(const QString& path) {
-  static const QStringList suffixes{".jpg", ".jpeg", ".png", ".gif", ".bmp", ".webp", ".tif", ".tiff", ".heic"};
+  static const QStringList suffixes{".jpg", ".jpeg", ".png", ".gif", ".bmp", ".webp", ".tif", ".tiff", ".heic", ".heif"};
   for (const QString& suffix : suffixes) {
     if (path.endsWith(suffix, Qt::CaseInsensitive)) {
       return true;

@@ -4,7 +4,8 @@
 // ThumbnailRequests hands out what ImageThumbnailCache holds at once and
 // decodes a miss on the utility pool (never on the GUI thread); the result
 // comes back as one queued call and is announced to every view. A path
-// already on its way is not decoded twice. Each view takes a thumbnail only
+// already on its way is not decoded twice, nor one the cache knows gives no
+// picture (asked again at every repaint). Each view takes a thumbnail only
 // for the path it shows at that moment: a late result for a path a row or
 // tile no longer shows is dropped, never drawn in the wrong place.
 //
@@ -20,25 +21,27 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 
 namespace sorvik {
+
+class ImageThumbnailCache;
 
 class ThumbnailRequests : public QObject {
   Q_OBJECT
 
  public:
   static constexpr int pixelSize = 280;
-  // Decodes a path on the utility pool (any thread): the cache's load by default.
-  using Loader = std::function<QImage(const QString& path)>;
 
-  explicit ThumbnailRequests(Loader loader = {}, QObject* parent = nullptr);
+  // Loads through `cache` (the process's by default) on the utility pool.
+  explicit ThumbnailRequests(std::shared_ptr<ImageThumbnailCache> cache = {}, QObject* parent = nullptr);
   // The process's requests, made on first use on the GUI thread.
   static ThumbnailRequests& shared();
 
   // The cached thumbnail, or a null image; never decodes.
   QImage cached(const QString& path) const;
-  // Starts decoding unless the path is cached or on its way already.
+  // Starts decoding unless the path is cached, known to give no picture or
+  // on its way already.
   void request(const QString& path);
   int inFlight() const { return static_cast<int>(loading_.size()); }
 
@@ -47,7 +50,7 @@ class ThumbnailRequests : public QObject {
   void thumbnailLoaded(const QString& path, const QImage& image);
 
  private:
-  Loader loader_;
+  std::shared_ptr<ImageThumbnailCache> cache_;
   QHash<QString, bool> loading_;
 };
 

@@ -3,6 +3,7 @@
 #include "SorvikUI/QtTestApplication.h"
 #include "support/TemporaryFolder.h"
 #include "VornKit/Vision/ExifOrientation.h"
+#include "VornKit/Vision/VornImage.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -43,6 +45,21 @@ QString written(const std::filesystem::path& file, const QByteArray& bytes) {
   out.write(bytes);
   return out.fileName();
 }
+
+// The same picture as the project's own decoder reads it.
+vorn::VornImage halvesVornImage(int width, int height) {
+  vorn::VornImage image(width, height, 0x0000FFFF);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width / 2; ++x) {
+      uint8_t* pixel = image.pixel(x, y);
+      pixel[0] = 255;
+      pixel[2] = 0;
+    }
+  }
+  return image;
+}
+
+QByteArray bytesOf(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
 
 bool isReddish(QRgb pixel) { return qRed(pixel) > 180 && qBlue(pixel) < 80; }
 bool isBluish(QRgb pixel) { return qBlue(pixel) > 180 && qRed(pixel) < 80; }
@@ -104,6 +121,52 @@ TEST_F(ImageThumbnailCacheTest, WhatIsNoPictureGivesNoThumbnailAndLeavesTheCache
   }
   EXPECT_EQ(cache.count(), 0u);
   EXPECT_EQ(cache.totalCost(), 0);
+}
+
+// Phones store photos as HEIF: the thumbnails read them with the decoder
+// the photo finder uses, and so does the preview from the file it opened.
+TEST_F(ImageThumbnailCacheTest, HeifPhotosGetAThumbnailAndAPreview) {
+  const QString heic = written(folder.path() / "IMG_0001.heic", bytesOf(halvesVornImage(200, 100).encodedHeic(90)));
+  const QImage thumbnail = cache.loadThumbnail(heic, 64);
+  ASSERT_FALSE(thumbnail.isNull());
+  EXPECT_EQ(thumbnail.size(), QSize(64, 32));
+  EXPECT_TRUE(isReddish(thumbnail.pixel(2, 16)));
+  EXPECT_TRUE(isBluish(thumbnail.pixel(61, 16)));
+
+  QFile file(heic);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QImage preview = ImageThumbnailCache::decode(file, 150);
+  ASSERT_FALSE(preview.isNull());
+  EXPECT_EQ(preview.size(), QSize(150, 75));
+}
+
+// A card shows its photo for as long as it is on screen, and asks for the
+// thumbnail at every repaint while there is none: a picture that cannot be
+// decoded is read once, and its failure is answered from then on.
+TEST_F(ImageThumbnailCacheTest, APictureThatCannotBeDecodedIsReadOnce) {
+  std::atomic<int> decodes = 0;
+  ImageThumbnailCache counting([&decodes](const QString& path, int maxPixelSize) {
+    ++decodes;
+    return ImageThumbnailCache::decode(path, maxPixelSize);
+  });
+  const QString damaged = written(folder.path() / "damaged.jpg", encoded(halvesPicture(64, 64), "JPEG").left(60));
+  const QString heic = written(folder.path() / "cut.heic", bytesOf(halvesVornImage(64, 64).encodedHeic(90)).left(90));
+  const QString good = written(folder.path() / "good.png", encoded(halvesPicture(64, 64), "PNG"));
+  for (const QString& path : {damaged, heic}) {
+    SCOPED_TRACE(path.toStdString());
+    const int before = decodes;
+    EXPECT_FALSE(counting.hasFailed(path, 32));
+    for (int ask = 0; ask < 3; ++ask) {
+      EXPECT_TRUE(counting.loadThumbnail(path, 32).isNull());
+    }
+    EXPECT_EQ(decodes - before, 1);
+    EXPECT_TRUE(counting.hasFailed(path, 32));
+    EXPECT_TRUE(counting.cachedThumbnail(path, 32).isNull());
+  }
+  EXPECT_FALSE(counting.loadThumbnail(good, 32).isNull());
+  EXPECT_FALSE(counting.hasFailed(good, 32));
+  // The failures take no room from the thumbnails.
+  EXPECT_EQ(counting.count(), 1u);
 }
 
 }  // namespace

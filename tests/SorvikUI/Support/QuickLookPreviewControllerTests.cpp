@@ -3,6 +3,7 @@
 #include "SorvikApp/Support/PreviewWindow.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "support/TemporaryFolder.h"
+#include "VornKit/Vision/VornImage.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,13 @@ TEST_F(QuickLookPreviewControllerTest, ShowsAPictureTheStartOfATextOrASummary) {
   ASSERT_TRUE(waitForContent(png));
   EXPECT_EQ(controller.panel()->shownKind(), PreviewContent::Kind::picture);
   EXPECT_EQ(controller.panel()->pictureSize(), QSize(300, 200));
+
+  // A phone's HEIF photo, which Qt alone cannot read.
+  const std::string heic = file("IMG_0002.heic", vorn::VornImage(120, 90, 0x20C040FF).encodedHeic(90));
+  controller.preview(heic);
+  ASSERT_TRUE(waitForContent(heic));
+  EXPECT_EQ(controller.panel()->shownKind(), PreviewContent::Kind::picture);
+  EXPECT_EQ(controller.panel()->pictureSize(), QSize(120, 90));
 
   controller.preview(notes);
   ASSERT_TRUE(waitForContent(notes));

@@ -1,3 +1,4 @@
+#include "SorvikApp/Support/ImageThumbnailCache.h"
 #include "SorvikApp/Views/DuplicateGroupList.h"
 #include "SorvikApp/Views/DuplicateTreeModel.h"
 #include "SorvikApp/Views/DuplicateTreeView.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -45,7 +47,23 @@ class DuplicatesWorkspaceViewTest : public DuplicateViewTest {
     return groups;
   }
 
-  ThumbnailRequests thumbnails{[](const QString&) { return QImage(); }};
+  // How often each path was decoded (on the utility pool, which may still
+  // run when the test has ended); none gives a picture.
+  struct DecodeLog {
+    std::mutex lock;
+    std::map<QString, int> decodes;
+  };
+  std::map<QString, int> decodedPaths() const {
+    const std::lock_guard<std::mutex> guard(log->lock);
+    return log->decodes;
+  }
+
+  std::shared_ptr<DecodeLog> log = std::make_shared<DecodeLog>();
+  ThumbnailRequests thumbnails{std::make_shared<ImageThumbnailCache>([log = log](const QString& path, int) {
+    const std::lock_guard<std::mutex> guard(log->lock);
+    ++log->decodes[path];
+    return QImage();
+  })};
 };
 
 TEST_F(DuplicatesWorkspaceViewTest, BeforeAnyPassTheEmptyCardAndADisabledTrashButton) {
@@ -312,13 +330,13 @@ TEST_F(DuplicatesWorkspaceViewTest, ALateThumbnailLandsOnlyWhereItsPathIsStillSh
   std::mutex lock;
   std::condition_variable changed;
   std::set<QString> released;
-  ThumbnailRequests slow([&](const QString& path) {
+  ThumbnailRequests slow(std::make_shared<ImageThumbnailCache>([&](const QString& path, int) {
     std::unique_lock<std::mutex> guard(lock);
     changed.wait(guard, [&] { return released.contains(path); });
     QImage image(8, 8, QImage::Format_ARGB32);
     image.fill(path.endsWith("old.jpg") ? Qt::red : Qt::green);
     return image;
-  });
+  }));
   PhotoThumbnailView view(QStringLiteral("/p/old.jpg"), nullptr, &slow);
   view.setPath(QStringLiteral("/p/new.jpg"));
   EXPECT_EQ(slow.inFlight(), 2);
@@ -367,6 +385,35 @@ TEST_F(DuplicatesWorkspaceViewTest, ThePlacesThePassCouldNotReadAreNamedAboveThe
   viewModel->duplicateUnreadablePlaces.set({});
   settle();
   EXPECT_FALSE(notice.isVisible());
+}
+
+// A card asks for its photos' thumbnails whenever it is painted without
+// them; a photo that cannot be decoded is decoded once, however often the
+// cards and tiles showing it are painted.
+TEST_F(DuplicatesWorkspaceViewTest, APhotoThatCannotBeDecodedIsDecodedOnce) {
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  publishPlantedGroups();
+  viewModel->similarPhotoGroups.set({SimilarPhotoGroup(std::nullopt, {"/r/photos/a.jpg", "/p/b.heic"}, {}, 0.1F)});
+  auto view = makeView();
+  const auto allDecoded = [&] {
+    testing::WorkspaceTestBed::deliverUntil([&] { return thumbnails.inFlight() == 0; });
+    settle();
+  };
+  allDecoded();
+  for (int repaint = 0; repaint < 3; ++repaint) {
+    view->groupList()->list()->viewport()->grab();
+    viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+    settle();
+    for (SimilarPhotoTile* tile : view->similarPhotos()->tiles()) {
+      tile->grab();
+    }
+    viewModel->duplicateSubMode.set(DuplicateSubMode::exactSHA256);
+    settle();
+    allDecoded();
+  }
+  const std::map<QString, int> expected{{"/r/photos/a.jpg", 1}, {"/r/backup/a.jpg", 1}, {"/r/backup/old/a.jpg", 1},
+                                        {"/r/photos/b.jpg", 1}, {"/r/backup/b.jpg", 1}, {"/p/b.heic", 1}};
+  EXPECT_EQ(decodedPaths(), expected);
 }
 
 TEST_F(DuplicatesWorkspaceViewTest, InTurkishNoEnglishIsLeftAndEveryControlIsNamed) {

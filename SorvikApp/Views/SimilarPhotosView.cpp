@@ -20,6 +20,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sorvik {
 namespace {
 
@@ -199,7 +201,7 @@ void SimilarPhotosView::rebuild() {
   reclaimLabels_.clear();
   shownGroups_.clear();
   for (const SimilarPhotoGroup& group : viewModel_.similarPhotoGroups.get()) {
-    shownGroups_.push_back(group.id);
+    shownGroups_.emplace_back(group.id, group.files);
     auto* body = new QWidget;
     auto* stack = new QVBoxLayout(body);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -243,11 +245,11 @@ void SimilarPhotosView::rebuild() {
 
 void SimilarPhotosView::refresh() {
   const std::vector<SimilarPhotoGroup>& groups = viewModel_.similarPhotoGroups.get();
-  std::vector<std::string> ids;
-  for (const SimilarPhotoGroup& group : groups) {
-    ids.push_back(group.id);
-  }
-  if (ids != shownGroups_) {
+  // A group keeps its id when a photo leaves it: its photos count as well.
+  const bool sameGroups = std::ranges::equal(groups, shownGroups_, [](const SimilarPhotoGroup& group, const auto& shown) {
+    return group.id == shown.first && group.files == shown.second;
+  });
+  if (!sameGroups) {
     rebuild();
   }
   const vorn::VornLanguage language = viewModel_.language.get();

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -87,7 +88,7 @@ class SimilarPhotosView : public QWidget {
   QScrollArea* scroll_ = nullptr;
   QWidget* cards_ = nullptr;
   QVBoxLayout* cardColumn_ = nullptr;
-  std::vector<std::string> shownGroups_;
+  std::vector<std::pair<std::string, std::vector<std::string>>> shownGroups_;  // id and photos of each card
   std::vector<QLabel*> matchBadges_;
   std::vector<QLabel*> countLabels_;
   std::vector<QLabel*> reclaimLabels_;

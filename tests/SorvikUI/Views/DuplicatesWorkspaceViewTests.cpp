@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <condition_variable>
@@ -309,6 +310,36 @@ TEST_F(DuplicatesWorkspaceViewTest, SimilarPhotosShowMatchTilesAndKeepLargest) {
   EXPECT_TRUE(viewModel->selectedSimilarPhotoURLs.get().empty());
   EXPECT_FALSE(b->isSelected());
   EXPECT_EQ(view->similarTrashButton()->label(), "Move Selected to Trash");
+}
+
+// A photo moved to the Trash leaves its group; a group of three keeps its
+// place (and its id) with two photos, and its card shows the two.
+TEST_F(DuplicatesWorkspaceViewTest, APhotoThatLeavesItsGroupLeavesTheScreen) {
+  viewModel->similarPhotoGroups.set(
+      {SimilarPhotoGroup(std::nullopt, {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"},
+                         {{"/p/a.jpg", 3000}, {"/p/b.jpg", 2000}, {"/p/c.jpg", 1000}}, 0.2F),
+       SimilarPhotoGroup(std::nullopt, {"/q/d.jpg", "/q/e.jpg"}, {{"/q/d.jpg", 500}, {"/q/e.jpg", 400}}, 0.2F)});
+  viewModel->selectedSimilarPhotoURLs.set({"/p/b.jpg"});
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  auto view = makeView();
+  const auto shownPaths = [&] {
+    std::vector<std::string> paths;
+    for (const SimilarPhotoTile* tile : view->similarPhotos()->tiles()) {
+      if (tile->isVisibleTo(view.get())) {
+        paths.push_back(tile->path());
+      }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  };
+  ASSERT_EQ(shownPaths().size(), 5U);
+
+  viewModel->reconcileRemovedPaths({"/p/b.jpg"});
+  settle();
+  EXPECT_EQ(shownPaths(), (std::vector<std::string>{"/p/a.jpg", "/p/c.jpg", "/q/d.jpg", "/q/e.jpg"}));
+  const QList<QLabel*> texts = view->similarPhotos()->findChildren<QLabel*>();
+  EXPECT_TRUE(std::ranges::any_of(texts, [](const QLabel* label) { return label->text() == "2 similar photos"; }));
+  EXPECT_TRUE(std::ranges::none_of(texts, [](const QLabel* label) { return label->text() == "3 similar photos"; }));
 }
 
 TEST_F(DuplicatesWorkspaceViewTest, SwitchingModesNeverWidensTheWindow) {

@@ -60,14 +60,25 @@ VornFloatingPanelWindow::VornFloatingPanelWindow(QSize size, bool dismissOnResig
 }
 
 void VornFloatingPanelWindow::show(bool centredOnActiveScreen, std::optional<QRect> anchor, QWidget* content) {
-  delete content_;
-  content_ = content;
-  if (content_ != nullptr) {
-    layout()->addWidget(content_);
-    content_->installEventFilter(this);
-    for (QWidget* child : content_->findChildren<QWidget*>()) {
-      child->installEventFilter(this);
+  if (content != content_) {
+    if (content_ != nullptr) {
+      // Out of sight at once, deleted once its events are done: the call
+      // may come from one of its own buttons.
+      layout()->removeWidget(content_);
+      content_->hide();
+      content_->deleteLater();
     }
+    content_ = content;
+    if (content_ != nullptr) {
+      layout()->addWidget(content_);
+      content_->installEventFilter(this);
+      for (QWidget* child : content_->findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+      }
+    }
+  }
+  if (content_ != nullptr) {
+    content_->show();
   }
   setFixedSize(size_);
   const std::optional<QRectF> anchorF = anchor ? std::optional<QRectF>(QRectF(*anchor)) : std::nullopt;
@@ -163,12 +174,22 @@ bool VornFloatingPanelWindow::handleMouse(QWidget* target, QEvent* event) {
     move(outcome.moveTo->toPoint());
     Q_EMIT dragMoved(pos());
   }
+  if (outcome.synthesiseFarAwayRelease) {
+    // The control pressed at the start of the drag lets go without a
+    // click: it gets its release where nothing of the panel lies. (The
+    // tracker is idle again, so this release passes the filter.)
+    const QPointF farAway(-10000, -10000);
+    QMouseEvent release(QEvent::MouseButtonRelease, target->mapFrom(this, farAway), farAway, mapToGlobal(farAway),
+                        Qt::LeftButton, Qt::NoButton, mouse->modifiers(), mouse->pointingDevice());
+    release.setTimestamp(mouse->timestamp());
+    QCoreApplication::sendEvent(target, &release);
+  }
   for (const VornPanelDragTracker::Event each : outcome.events) {
     if (each == VornPanelDragTracker::Event::ended) {
       Q_EMIT dragEnded(pos());
     }
   }
-  // After a drag the content sees no release over itself: it never clicks.
+  // The real release after a drag never reaches the content.
   return !outcome.forward;
 }
 

@@ -9,6 +9,7 @@
 
 #include "VornKit/Design/VornFloatingPanel.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -21,7 +22,8 @@ class VornFloatingPanelWindow : public QWidget {
  public:
   VornFloatingPanelWindow(QSize size, bool dismissOnResignKey, std::function<void()> onDismiss = {});
 
-  // `content` replaces the earlier content; it fills the panel.
+  // `content` replaces the earlier content (which is deleted, unless it is
+  // the same widget again); it fills the panel.
   void show(bool centredOnActiveScreen, std::optional<QRect> anchor, QWidget* content);
   void toggle(bool centredOnActiveScreen, std::optional<QRect> anchor, const std::function<QWidget*()>& content);
   void hidePanel();
@@ -46,7 +48,7 @@ class VornFloatingPanelWindow : public QWidget {
   QSize size_;
   bool dismissOnResignKey_;
   std::function<void()> onDismiss_;
-  QWidget* content_ = nullptr;
+  QPointer<QWidget> content_;
   VornPanelDragTracker drag_;
 };
 

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vorn {
@@ -93,6 +95,61 @@ TEST_F(VornFloatingPanelWindowTest, DraggingTheBackgroundMovesThePanelButNotTheT
   mouse(field, QEvent::MouseButtonRelease, {80, 5});
   EXPECT_EQ(panel.pos(), before);
   EXPECT_EQ(ended, 1);
+}
+
+// The caller may show the panel again with the content it already holds:
+// the content stays (it was deleted and then used); new content replaces
+// the old, which goes.
+TEST_F(VornFloatingPanelWindowTest, ShowingTheSameContentAgainKeepsItAndNewContentReplacesIt) {
+  VornFloatingPanelWindow panel(QSize(300, 200), false);
+  QPointer<QWidget> first = content();
+  for (int round = 0; round < 2; ++round) {
+    panel.show(false, QRect(10, 10, 1, 1), first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->parentWidget(), &panel);
+    panel.hidePanel();
+  }
+  panel.show(false, std::nullopt, first);  // visible: shown again in place
+  ASSERT_FALSE(first.isNull());
+
+  QPointer<QWidget> second = content();
+  panel.show(false, std::nullopt, second);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+  ASSERT_FALSE(second.isNull());
+  EXPECT_TRUE(second->isVisible());
+  EXPECT_EQ(panel.findChildren<QLineEdit*>().size(), 1);
+}
+
+// A button pressed at the start of a drag is the panel's handle, not a
+// click: when the drag ends the button gets a release far away from it, so
+// it neither stays pressed nor fires.
+TEST_F(VornFloatingPanelWindowTest, AButtonPressedAtTheStartOfADragIsReleasedWithoutAClick) {
+  VornFloatingPanelWindow panel(QSize(300, 200), false);
+  auto* widget = new QWidget;
+  auto* layout = new QVBoxLayout(widget);
+  auto* button = new QPushButton(QStringLiteral("Run"));
+  layout->addWidget(button);
+  panel.show(false, QRect(100, 100, 1, 1), widget);
+  int clicked = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicked; });
+
+  mouse(button, QEvent::MouseButtonPress, {5, 5});
+  EXPECT_TRUE(button->isDown());
+  mouse(button, QEvent::MouseMove, {25, 5});
+  EXPECT_EQ(panel.pos(), QPoint(120, 100));
+  mouse(button, QEvent::MouseButtonRelease, {25, 5});
+  EXPECT_FALSE(button->isDown());
+  EXPECT_EQ(clicked, 0);
+  EXPECT_FALSE(panel.drag().isDragging());
+
+  // Without a drag the button clicks as ever.
+  mouse(button, QEvent::MouseButtonPress, {5, 5});
+  mouse(button, QEvent::MouseButtonRelease, {6, 5});
+  EXPECT_EQ(clicked, 1);
+  EXPECT_FALSE(button->isDown());
 }
 
 }  // namespace

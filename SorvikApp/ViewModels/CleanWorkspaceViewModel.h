@@ -114,6 +114,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // frame, before a scan the command line asked for takes every processor).
   void holdWork();
   void releaseWork();
+  // The workspace's timers, for the views' own short delays: the tests'
+  // virtual time drives those too.
+  Scheduler& scheduler() const { return *services_.scheduler; }
 
   // ---- Published state: features and settings ----
 #define SORVIK_DECLARE_FIELD(Type, name, ...) Published<Type> name{*this, std::in_place, __VA_ARGS__};

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/ConfirmationDialog.h"
 
+#include "SorvikApp/ViewModels/Scheduler.h"
 #include "VornKit/Design/VornFonts.h"
 
 #include <QHBoxLayout>
@@ -9,7 +10,8 @@
 
 namespace sorvik {
 
-ConfirmationDialog::ConfirmationDialog(QWidget* parent) : QDialog(parent) {
+ConfirmationDialog::ConfirmationDialog(Scheduler& scheduler, QWidget* parent)
+    : QDialog(parent), scheduler_(scheduler) {
   setObjectName(QStringLiteral("confirmationDialog"));
   setWindowModality(Qt::WindowModal);
   setModal(true);
@@ -54,8 +56,18 @@ ConfirmationDialog::ConfirmationDialog(QWidget* parent) : QDialog(parent) {
   connect(cancel_, &QPushButton::clicked, this, &ConfirmationDialog::reject);
 }
 
+ConfirmationDialog::~ConfirmationDialog() { guard_.request_stop(); }
+
 void ConfirmationDialog::present(const QString& id, const QString& title, const QString& message,
                                  const QString& confirmText, const QString& cancelText) {
+  if (isVisible() && id != requestId_) {
+    // Each relabel starts the interval anew.
+    endGuard();
+    guard_ = std::stop_source();
+    guarded_ = true;
+    // Stopped by the destructor: never runs on a dialog that is gone.
+    scheduler_.after(relabelGuard, guard_.get_token(), [this] { guarded_ = false; });
+  }
   requestId_ = id;
   setWindowTitle(title);
   title_->setText(title);
@@ -71,14 +83,23 @@ void ConfirmationDialog::present(const QString& id, const QString& title, const 
 }
 
 void ConfirmationDialog::withdraw() {
+  endGuard();
   requestId_.clear();
   hide();
+}
+
+void ConfirmationDialog::endGuard() {
+  guard_.request_stop();
+  guarded_ = false;
 }
 
 QString ConfirmationDialog::titleText() const { return title_->text(); }
 QString ConfirmationDialog::messageText() const { return message_->text(); }
 
 void ConfirmationDialog::accept() {
+  if (guarded_) {
+    return;
+  }
   const QString id = requestId_;
   requestId_.clear();
   // The answer first, then the dialog goes: the window acts on the request
@@ -88,6 +109,9 @@ void ConfirmationDialog::accept() {
 }
 
 void ConfirmationDialog::reject() {
+  if (guarded_) {
+    return;
+  }
   const QString id = requestId_;
   requestId_.clear();
   Q_EMIT cancelled(id);

@@ -4,22 +4,33 @@
 // one request, named by its id: `confirmed` and `cancelled` carry the id of
 // the request the dialog showed when the user answered, so the window acts
 // only when that request is still the pending one. Showing a newer request
-// replaces the texts and the id in the same dialog; nothing carries over.
-// Escape and closing the window cancel. Window-modal, never run in a nested
-// event loop. GUI thread only.
+// replaces the texts and the id in the same dialog; nothing carries over,
+// and for `relabelGuard` after such a relabel the dialog takes no answer: a
+// click already on its way was aimed at the request shown before. Escape
+// and closing the window cancel. Window-modal, never run in a nested event
+// loop. GUI thread only.
 
 #include <QDialog>
+
+#include <chrono>
+#include <stop_token>
 
 class QLabel;
 class QPushButton;
 
 namespace sorvik {
 
+class Scheduler;
+
 class ConfirmationDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit ConfirmationDialog(QWidget* parent = nullptr);
+  static constexpr std::chrono::milliseconds relabelGuard{600};
+
+  // The guard interval runs on `scheduler` (the workspace's timers).
+  explicit ConfirmationDialog(Scheduler& scheduler, QWidget* parent = nullptr);
+  ~ConfirmationDialog() override;
 
   // Shows (or re-labels, when already shown) the dialog for request `id`.
   void present(const QString& id, const QString& title, const QString& message, const QString& confirmText,
@@ -28,6 +39,8 @@ class ConfirmationDialog : public QDialog {
   void withdraw();
 
   const QString& requestId() const { return requestId_; }
+  // Relabelled for another request a moment ago: answers are ignored.
+  bool isGuarded() const { return guarded_; }
   QString titleText() const;
   QString messageText() const;
   QPushButton* confirmButton() const { return confirm_; }
@@ -42,6 +55,11 @@ class ConfirmationDialog : public QDialog {
   void reject() override;
 
  private:
+  void endGuard();
+
+  Scheduler& scheduler_;
+  std::stop_source guard_;
+  bool guarded_ = false;
   QString requestId_;
   QLabel* title_;
   QLabel* message_;

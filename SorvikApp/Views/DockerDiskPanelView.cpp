@@ -87,7 +87,7 @@ DockerDiskPanelView::DockerDiskPanelView(CleanWorkspaceViewModel& viewModel, QWi
   column->addWidget(tileRow_);
   outer->addWidget(new vorn::VornGlassCard(12, 12, body));
 
-  confirmation_ = new ConfirmationDialog(this);
+  confirmation_ = new ConfirmationDialog(viewModel_.scheduler(), this);
   confirmation_->setObjectName(QStringLiteral("dockerPruneConfirmation"));
   connect(confirmation_, &ConfirmationDialog::confirmed, this, [this](const QString& id) {
     if (id == QString::number(presentation_) && pendingPrune_) {

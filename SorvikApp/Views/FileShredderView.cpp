@@ -332,7 +332,7 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   noteRow->addWidget(note_, 1);
   column->addWidget(notePanel);
 
-  confirmation_ = new ConfirmationDialog(this);
+  confirmation_ = new ConfirmationDialog(viewModel_.scheduler(), this);
   confirmation_->setObjectName(QStringLiteral("shredConfirmation"));
   // An answer counts only for the presentation it was given to.
   connect(confirmation_, &ConfirmationDialog::confirmed, this, [this](const QString& id) {

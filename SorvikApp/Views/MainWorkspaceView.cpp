@@ -101,9 +101,9 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
   highlight_ = new DropHighlight(this);
   toast_ = new ToastLayer(viewModel_, this);
 
-  trashDialog_ = new ConfirmationDialog(this);
+  trashDialog_ = new ConfirmationDialog(viewModel_.scheduler(), this);
   trashDialog_->setObjectName(QStringLiteral("trashConfirmation"));
-  emptyTrashDialog_ = new ConfirmationDialog(this);
+  emptyTrashDialog_ = new ConfirmationDialog(viewModel_.scheduler(), this);
   emptyTrashDialog_->setObjectName(QStringLiteral("emptyTrashConfirmation"));
   // An answer acts only on the request the dialog showed: a newer request
   // that came in meanwhile is shown afresh, never confirmed by the old

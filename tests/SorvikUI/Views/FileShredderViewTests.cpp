@@ -6,11 +6,13 @@
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -218,7 +220,8 @@ namespace {
 // message needs rather than cutting the lines off.
 TEST(ConfirmationDialogTest, LongMessageIsShownWhole) {
   testing::qtApplication();
-  ConfirmationDialog dialog;
+  testing::ManualScheduler scheduler;
+  ConfirmationDialog dialog(scheduler);
   const QString message = QString("Each queued file is overwritten 7 time(s) and then deleted for good. ").repeated(8);
   dialog.present("1", "Permanently Shred Selected Items?", message, "Shred", "Cancel");
   QCoreApplication::processEvents();
@@ -231,6 +234,57 @@ TEST(ConfirmationDialogTest, LongMessageIsShownWhole) {
   ASSERT_NE(label, nullptr);
   EXPECT_GE(label->height(), label->heightForWidth(label->width()));
   EXPECT_TRUE(dialog.rect().contains(label->geometry()));
+}
+
+// A dialog relabelled for a newer request takes no answer for a moment: a
+// click or key already on its way was aimed at the request shown before.
+// Showing the same request again (new texts, the same id) is no relabel.
+TEST(ConfirmationDialogTest, AnAnswerRightAfterARelabelIsIgnored) {
+  testing::qtApplication();
+  testing::ManualScheduler scheduler;
+  QWidget window;
+  window.show();
+  ConfirmationDialog dialog(scheduler, &window);
+  QStringList answers;
+  QObject::connect(&dialog, &ConfirmationDialog::confirmed, [&](const QString& id) { answers << "confirmed " + id; });
+  QObject::connect(&dialog, &ConfirmationDialog::cancelled, [&](const QString& id) { answers << "cancelled " + id; });
+  const auto present = [&](const char* id) { dialog.present(id, "Move to the Trash?", id, "Move", "Cancel"); };
+  const auto after = [&](int milliseconds) { scheduler.advanceBy(std::chrono::milliseconds(milliseconds)); };
+
+  present("1");
+  present("1");  // the same request: no guard
+  EXPECT_FALSE(dialog.isGuarded());
+  present("2");
+  EXPECT_TRUE(dialog.isGuarded());
+  dialog.confirmButton()->click();
+  dialog.cancelButton()->click();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&dialog, &escape);
+  dialog.close();
+  EXPECT_TRUE(answers.isEmpty());
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.requestId(), "2");
+
+  // Another relabel starts the interval anew.
+  after(400);
+  present("3");
+  after(400);
+  dialog.confirmButton()->click();
+  EXPECT_TRUE(answers.isEmpty());
+  after(200);
+  dialog.confirmButton()->click();
+  EXPECT_EQ(answers, QStringList{"confirmed 3"});
+  EXPECT_FALSE(dialog.isVisible());
+
+  // Shown afresh, and withdrawn during a guard: the next showing is free.
+  present("4");
+  dialog.cancelButton()->click();
+  EXPECT_EQ(answers, (QStringList{"confirmed 3", "cancelled 4"}));
+  present("5");
+  present("6");
+  dialog.withdraw();
+  present("7");
+  EXPECT_FALSE(dialog.isGuarded());
 }
 
 }  // namespace

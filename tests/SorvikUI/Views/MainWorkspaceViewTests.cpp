@@ -373,6 +373,42 @@ TEST_F(MainWorkspaceViewTest, AConfirmationConfirmsOnlyTheRequestItShowed) {
   EXPECT_FALSE(dialog.isVisible());
 }
 
+// A newer request relabels the dialog in place; a click that lands just
+// after was aimed at the request shown before and moves nothing. Once the
+// new texts have been up for a moment, a click confirms the new request.
+TEST_F(MainWorkspaceViewTest, AClickJustAfterARelabelConfirmsNothing) {
+  MainWorkspaceView& view = open();
+  const std::string a = file("Scratch/a.bin");
+  const std::string b = file("Scratch/b.bin");
+  viewModel->requestTrash({a}, 10, "First");
+  settle();
+  ConfirmationDialog& dialog = view.trashDialog();
+  ASSERT_TRUE(dialog.isVisible());
+  viewModel->requestTrash({b}, 20, "Second");
+  settle();
+  ASSERT_TRUE(dialog.isVisible());
+  ASSERT_TRUE(dialog.messageText().startsWith("Second"));
+
+  QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  settle();
+  bed.finishWork();
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_TRUE(fs::exists(b));
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "Second");
+  EXPECT_TRUE(dialog.isVisible());
+
+  bed.scheduler->advanceBy(ConfirmationDialog::relabelGuard);
+  QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+  bed.finishWork();
+  bed.finishWork();
+  settle();
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_FALSE(dialog.isVisible());
+}
+
 TEST_F(MainWorkspaceViewTest, EmptyingTheTrashAsksFirst) {
   MainWorkspaceView& view = open();
   viewModel->requestEmptyTrash();

@@ -603,11 +603,17 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::vector<std::pair<size_t, DuplicateGroup>> groupsBefore;
   };
   std::optional<TrashedDuplicateCopies> trashedDuplicateCopies_;
+  // The memory of the cleanup a running undo puts back, taken when it
+  // starts: a cleanup that ends meanwhile replaces the memory above.
+  std::optional<TrashedDuplicateCopies> restoringDuplicateCopies_;
+  // Both memories go: new groups were published.
+  void forgetTrashedDuplicateCopies();
   // The groups that lose a copy to `removed`, before `outcome` is reconciled.
   TrashedDuplicateCopies duplicateCopiesTrashedBy(const CleanupOutcome& outcome,
                                                   const RemovedPathSet& removed) const;
   // Puts the copies of the restored records back into their groups.
-  void restoreTrashedDuplicateCopies(const std::vector<TrashedItemRecord>& restored);
+  void restoreTrashedDuplicateCopies(const TrashedDuplicateCopies& memory,
+                                     const std::vector<TrashedItemRecord>& restored);
   // The folder the duplicate tree is rooted at when it holds every copy: the
   // scanned root, else the chosen folder.
   std::optional<std::string> duplicateTreeAnchor() const;

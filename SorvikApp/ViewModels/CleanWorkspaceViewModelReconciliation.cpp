@@ -211,11 +211,14 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
     smartCareReport.set(std::move(next));
   }
 
-  // A copy the last move to the Trash kept, gone now, is not brought back
-  // into its group by that move's undo.
-  if (trashedDuplicateCopies_) {
-    const RemovedPathSet trashed(trashedDuplicateCopies_->trashedPaths);
-    for (auto& [index, group] : trashedDuplicateCopies_->groupsBefore) {
+  // A copy a move to the Trash kept, gone now, is not brought back into its
+  // group by that move's undo (the one to come or the one running).
+  for (std::optional<TrashedDuplicateCopies>* memory : {&trashedDuplicateCopies_, &restoringDuplicateCopies_}) {
+    if (!*memory) {
+      continue;
+    }
+    const RemovedPathSet trashed((*memory)->trashedPaths);
+    for (auto& [index, group] : (*memory)->groupsBefore) {
       group.removeFiles([&](const std::string& file) {
         return removed.removesStandardized(file) && !trashed.removesStandardized(file);
       });

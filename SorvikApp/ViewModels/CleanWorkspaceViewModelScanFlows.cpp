@@ -188,7 +188,7 @@ std::string CleanWorkspaceViewModel::finishDuplicateScan(DuplicateFlowResult res
   const std::string count = std::to_string(result.found.groups.size());
   const std::string size = vorn::VornByteFormatter::format(result.found.stats.totalReclaimableBytes);
   duplicateGroups.set(std::move(result.found.groups));
-  trashedDuplicateCopies_.reset();
+  forgetTrashedDuplicateCopies();
   duplicateStats.set(result.found.stats);
   duplicateUnreadablePlaces.set(std::move(result.found.unreadablePlaces));
   duplicateTreeRoot.set(result.tree ? std::optional<DuplicateTreeNode>(*result.tree) : std::nullopt);

@@ -188,7 +188,7 @@ void CleanWorkspaceViewModel::publishDiskPass(uint64_t runId, const DiskScanFlow
   selectedDiskNodeID.set(std::nullopt);
   selectedLargeFileIDs.set({});
   duplicateGroups.set({});
-  trashedDuplicateCopies_.reset();
+  forgetTrashedDuplicateCopies();
   duplicateStats.set(std::nullopt);
   duplicateUnreadablePlaces.set({});
   duplicateTreeRoot.set(std::nullopt);
@@ -316,7 +316,7 @@ void CleanWorkspaceViewModel::finishBackgroundDuplicates(uint64_t runId, const s
   const size_t groupCount = result->found.groups.size();
   const int64_t reclaimable = result->found.stats.totalReclaimableBytes;
   duplicateGroups.set(std::move(result->found.groups));
-  trashedDuplicateCopies_.reset();
+  forgetTrashedDuplicateCopies();
   duplicateStats.set(result->found.stats);
   duplicateUnreadablePlaces.set(std::move(result->found.unreadablePlaces));
   duplicateTreeRoot.set(result->tree ? std::optional<DuplicateTreeNode>(*result->tree) : std::nullopt);

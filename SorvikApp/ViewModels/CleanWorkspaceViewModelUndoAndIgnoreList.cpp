@@ -27,6 +27,7 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
     return;
   }
   isRestoringTrash.set(true);
+  restoringDuplicateCopies_ = trashedDuplicateCopies_;
   const TaskHandle run = makeTaskHandle();
   restoreRun_ = run.runId;
   // The restore carries the records it puts back: a cleanup that ends while
@@ -49,6 +50,7 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
   }
   restoreRun_.reset();
   isRestoringTrash.set(false);
+  const std::optional<TrashedDuplicateCopies> memory = std::exchange(restoringDuplicateCopies_, std::nullopt);
   if (outcome.restoredCount() < 1) {
     if (!outcome.failures.empty()) {
       showToast(outcome.failures.front().reason, true);
@@ -77,7 +79,9 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
       lastRestorableCleanup.set(CleanupOutcome{std::move(remaining), remainingBytes.value(), {}});
     }
   }
-  restoreTrashedDuplicateCopies(outcome.restoredItems);
+  if (memory) {
+    restoreTrashedDuplicateCopies(*memory, outcome.restoredItems);
+  }
   if (!lastRestorableCleanup.get()) {
     trashedDuplicateCopies_.reset();
   }
@@ -117,11 +121,16 @@ CleanWorkspaceViewModel::TrashedDuplicateCopies CleanWorkspaceViewModel::duplica
   return copies;
 }
 
-void CleanWorkspaceViewModel::restoreTrashedDuplicateCopies(const std::vector<TrashedItemRecord>& restored) {
-  if (!trashedDuplicateCopies_ || trashedDuplicateCopies_->groupsBefore.empty()) {
+void CleanWorkspaceViewModel::forgetTrashedDuplicateCopies() {
+  trashedDuplicateCopies_.reset();
+  restoringDuplicateCopies_.reset();
+}
+
+void CleanWorkspaceViewModel::restoreTrashedDuplicateCopies(const TrashedDuplicateCopies& memory,
+                                                            const std::vector<TrashedItemRecord>& restored) {
+  if (memory.groupsBefore.empty()) {
     return;
   }
-  const TrashedDuplicateCopies& memory = *trashedDuplicateCopies_;
   std::unordered_set<std::string> backPaths;
   for (const TrashedItemRecord& record : restored) {
     if (memory.records.contains(record)) {

@@ -214,6 +214,44 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, UndoMakesNoGroupOfACopyWhoseTwinLeftMeanw
   EXPECT_EQ(viewModel->duplicateTreeRoot.get()->duplicateFileCount(), 2);
 }
 
+// A cleanup that ends while the undo of the one before runs becomes the
+// cleanup to undo; the copies the running undo brings back still return to
+// their groups, and that cleanup's own copies return with its undo.
+TEST_F(WorkspaceUndoAndIgnoreListTest, CopiesComeBackToTheirGroupsWhenAnotherCleanupEndsDuringTheRestore) {
+  const std::vector<std::string> pair{file("a"), file("a copy")};
+  const std::vector<std::string> triple{file("b"), file("b copy"), file("b copy 2")};
+  const std::vector<DuplicateGroup> found{DuplicateGroup("hash-b", 3000, triple), DuplicateGroup("hash-a", 3000, pair)};
+  viewModel->selectedFolderURL.set(home("Scratch"));
+  viewModel->duplicateGroups.set(found);
+  viewModel->rebuildDuplicateTree();
+  viewModel->requestTrash({pair[1]}, 1, "First");
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  ASSERT_EQ(viewModel->duplicateGroups.get(), (std::vector<DuplicateGroup>{found[0]}));
+
+  bed.engines->trash->closeRestoreGate();
+  viewModel->undoLastCleanup();
+  bed.engines->trash->waitForRestores(1);
+  viewModel->requestTrash({triple[2]}, 1, "Second");
+  viewModel->confirmPendingTrash();
+  WorkspaceTestBed::deliverUntil([&] { return !viewModel->isTrashing.get(); });
+  ASSERT_TRUE(viewModel->isRestoringTrash.get());
+  bed.engines->trash->openRestoreGate();
+  bed.finishWork();
+
+  ASSERT_TRUE(fs::exists(pair[1]));
+  EXPECT_EQ(viewModel->duplicateGroups.get(),
+            (std::vector<DuplicateGroup>{DuplicateGroup("hash-b", 3000, {triple[0], triple[1]}), found[1]}));
+  ASSERT_TRUE(viewModel->duplicateTreeRoot.get());
+  EXPECT_EQ(viewModel->duplicateTreeRoot.get()->duplicateFileCount(), 4);
+
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+  EXPECT_EQ(viewModel->duplicateGroups.get(), found);
+  EXPECT_EQ(viewModel->duplicateTreeRoot.get()->duplicateFileCount(), 5);
+  EXPECT_FALSE(viewModel->lastRestorableCleanup.get());
+}
+
 TEST_F(WorkspaceUndoAndIgnoreListTest, ARestoreThatBringsNothingBackKeepsTheOutcome) {
   struct Case {
     const char* name;

@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -124,6 +125,8 @@ void CleanWorkspaceViewModel::finishApplicationsCatalog(WorkOutcome<ApplicationC
     return;
   }
   const std::string apps = std::to_string(outcome.value->installedApps.size());
+  const std::string installed =
+      vorn::englishNoun(static_cast<int64_t>(outcome.value->installedApps.size()), "app", "apps");
   installedApps.set(std::move(outcome.value->installedApps));
   publishOrphans(outcome.value->orphanedLeftovers);
   isScanningAppsCatalog.set(false);
@@ -133,7 +136,7 @@ void CleanWorkspaceViewModel::finishApplicationsCatalog(WorkOutcome<ApplicationC
   }
   const std::string kept = std::to_string(orphanedLeftovers.get().size());
   const std::string size = vorn::VornByteFormatter::format(keptBytes.value());
-  showToast(t("Cataloged " + apps + " installed apps & " + kept + " ghost leftover(s) (" + size + ").",
+  showToast(t("Cataloged " + apps + " installed " + installed + " & " + kept + " ghost leftover(s) (" + size + ").",
               apps + " kurulu uygulama ve " + kept + " hayalet artık (" + size + ") listelendi."),
             false);
 }

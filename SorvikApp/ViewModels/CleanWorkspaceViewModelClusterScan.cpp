@@ -4,6 +4,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -175,10 +176,11 @@ void CleanWorkspaceViewModel::scanClusters(const std::vector<ScanCluster>& clust
   selectedFolderURL.set(anchor);
   const std::string clusterCount = std::to_string(active.size());
   const std::string folderCount = std::to_string(flow->folders.size());
+  const std::string folders = vorn::englishNoun(static_cast<int64_t>(flow->folders.size()), "folder", "folders");
   const std::string anchorName(vorn::lastPathComponent(anchor));
   flow->scanTitle = active.size() == 1
                         ? active.front().title
-                        : t(anchorName + " (" + clusterCount + " clusters · " + folderCount + " folders)",
+                        : t(anchorName + " (" + clusterCount + " clusters · " + folderCount + " " + folders + ")",
                             anchorName + " (" + clusterCount + " küme · " + folderCount + " klasör)");
   activeClusterLabel.set(flow->scanTitle);
   flow->options = scanOptions.get();
@@ -216,7 +218,7 @@ void CleanWorkspaceViewModel::scanClusters(const std::vector<ScanCluster>& clust
   progressMonitor.begin(t("1/" + stages + " Turbo scanning selected clusters…",
                           "1/" + stages + " Seçili kümeler turbo taranıyor…"),
                         anchor, flow->scanTitle, flow->stageCount(), true, false,
-                        t(clusterCount + " cluster(s) · " + folderCount + " folders",
+                        t(clusterCount + " cluster(s) · " + folderCount + " " + folders,
                           clusterCount + " küme · " + folderCount + " klasör"),
                         backgroundNote);
   flow->diskProgress = makeProgressHandler(run.runId, 0.02, flow->withArtifactPass() ? 0.88 : 0.98);
@@ -253,9 +255,11 @@ void CleanWorkspaceViewModel::runSequentialClusters(const TaskHandle& run, std::
         const ScanCluster& cluster = clusters[index];
         const std::string i = std::to_string(index + 1);
         const std::string folderCount = std::to_string(cluster.urls.size());
+        const std::string folderNoun =
+            vorn::englishNoun(static_cast<int64_t>(cluster.urls.size()), "folder", "folders");
         back.post([runId = run.runId, status = text("Cluster " + i + " / " + n + ": " + cluster.title,
                                                     "Küme " + i + " / " + n + ": " + cluster.title),
-                   stage = text("Scanning cluster " + i + " of " + n + " (" + folderCount + " folders)…",
+                   stage = text("Scanning cluster " + i + " of " + n + " (" + folderCount + " " + folderNoun + ")…",
                                 n + " kümeden " + i + ". taranıyor (" + folderCount + " klasör)…")](
                       CleanWorkspaceViewModel& viewModel) { viewModel.publishClusterProgress(runId, status, stage); });
         if (folders[index].empty()) {
@@ -326,7 +330,9 @@ void CleanWorkspaceViewModel::finishSequentialClusters(uint64_t runId, const Dis
   const std::string n = std::to_string(flow.clusterProgress.size());
   const std::string time = vorn::number::fixed(seconds, 1) + "s";
   const std::string size = vorn::VornByteFormatter::format(totalBytes);
-  showToast(t("All " + n + " clusters ready in " + time + ": " + size + ".",
+  const std::string clusters =
+      vorn::englishNoun(static_cast<int64_t>(flow.clusterProgress.size()), "cluster", "clusters");
+  showToast(t("All " + n + " " + clusters + " ready in " + time + ": " + size + ".",
               n + " kümenin tamamı " + time + " içinde hazır: " + size + "."),
             false);
   if (flow.options.includeDuplicatesInBackground && !candidates.empty()) {

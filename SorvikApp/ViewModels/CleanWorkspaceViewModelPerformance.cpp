@@ -4,6 +4,7 @@
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
 #include "SorvikCore/Performance/StartupAgentItem.h"
 #include "SorvikApp/ViewModels/EngineError.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <utility>
@@ -73,7 +74,9 @@ void CleanWorkspaceViewModel::finishPerformanceAudit(Shared<PerformanceAuditRepo
   refreshVolumes();
   const std::string agents = std::to_string(report->startupAgents.size());
   const std::string snapshots = std::to_string(report->localSnapshots.size());
-  showToast(t("Performance audit ready — " + agents + " startup agents · " + snapshots + " Btrfs snapshot(s).",
+  showToast(t("Performance audit ready — " + agents + " startup " +
+                  vorn::englishNoun(static_cast<int64_t>(report->startupAgents.size()), "agent", "agents") + " · " +
+                  snapshots + " Btrfs snapshot(s).",
               "Performans analizi hazır — " + agents + " başlangıç ajanı · " + snapshots +
                   " Btrfs anlık görüntü."),
             false);

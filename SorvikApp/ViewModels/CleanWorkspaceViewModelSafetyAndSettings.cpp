@@ -2,6 +2,7 @@
 
 #include "SorvikApp/ViewModels/StoredWorkspaceSettings.h"
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/System/VornLaunchAtLogin.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -140,8 +141,9 @@ void CleanWorkspaceViewModel::cleanTrashedAppAlert(const TrashedAppLeftoverAlert
     urls.push_back(leftover.url);
   }
   const std::string count = std::to_string(alert.leftovers.size());
+  const std::string items = vorn::englishNoun(static_cast<int64_t>(alert.leftovers.size()), "item", "items");
   requestTrash(urls, alert.totalLeftoverBytes(),
-               t(alert.appName + " leftovers (" + count + " items)",
+               t(alert.appName + " leftovers (" + count + " " + items + ")",
                  alert.appName + " uygulama artıkları (" + count + " öğe)"));
 }
 

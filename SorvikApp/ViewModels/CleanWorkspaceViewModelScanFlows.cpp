@@ -3,6 +3,7 @@
 #include "SorvikApp/ViewModels/EngineError.h"
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -145,11 +146,12 @@ std::string CleanWorkspaceViewModel::finishDevArtifactScan(std::vector<DevArtifa
     total.add(item.reclaimableBytes);
   }
   const std::string count = std::to_string(items.size());
+  const std::string caches = vorn::englishNoun(static_cast<int64_t>(items.size()), "cache", "caches");
   devArtifacts.set(std::move(items));
   rebuildVadUdaraDisplayCaches();
   selectedDevArtifactIDs.set({});
   const std::string size = vorn::VornByteFormatter::format(total.value());
-  return t("Found " + count + " developer caches (" + size + " reclaimable).",
+  return t("Found " + count + " developer " + caches + " (" + size + " reclaimable).",
            count + " geliştirici önbelleği bulundu (" + size + " kazanılabilir).");
 }
 
@@ -186,6 +188,7 @@ void CleanWorkspaceViewModel::scanDuplicates(const std::string& folder) {
 
 std::string CleanWorkspaceViewModel::finishDuplicateScan(DuplicateFlowResult result) {
   const std::string count = std::to_string(result.found.groups.size());
+  const std::string groups = vorn::englishNoun(static_cast<int64_t>(result.found.groups.size()), "group", "groups");
   const std::string size = vorn::VornByteFormatter::format(result.found.stats.totalReclaimableBytes);
   duplicateGroups.set(std::move(result.found.groups));
   forgetTrashedDuplicateCopies();
@@ -193,7 +196,7 @@ std::string CleanWorkspaceViewModel::finishDuplicateScan(DuplicateFlowResult res
   duplicateUnreadablePlaces.set(std::move(result.found.unreadablePlaces));
   duplicateTreeRoot.set(result.tree ? std::optional<DuplicateTreeNode>(*result.tree) : std::nullopt);
   selectedDuplicateURLs.set({});
-  return t("Verified " + count + " SHA-256 duplicate groups (" + size + " reclaimable).",
+  return t("Verified " + count + " SHA-256 duplicate " + groups + " (" + size + " reclaimable).",
            count + " SHA-256 kopya grubu doğrulandı (" + size + " kazanılabilir).");
 }
 
@@ -219,9 +222,10 @@ void CleanWorkspaceViewModel::scanSimilarPhotos(const std::string& folder) {
 
 std::string CleanWorkspaceViewModel::finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups) {
   const std::string count = std::to_string(groups.size());
+  const std::string found = vorn::englishNoun(static_cast<int64_t>(groups.size()), "group", "groups");
   similarPhotoGroups.set(std::move(groups));
   selectedSimilarPhotoURLs.set({});
-  return t("Found " + count + " visually similar photo groups by comparing their pictures.",
+  return t("Found " + count + " visually similar photo " + found + " by comparing their pictures.",
            "Resimleri karşılaştırılarak " + count + " benzer fotoğraf grubu bulundu.");
 }
 
@@ -264,12 +268,14 @@ std::string CleanWorkspaceViewModel::finishAppLeftoverScan(AppLeftoverFlowResult
     }
   }
   const std::string count = std::to_string(result.report.leftovers.size());
+  const std::string items = vorn::englishNoun(static_cast<int64_t>(result.report.leftovers.size()), "item", "items");
   const std::string name = result.report.appName;
   appReport.set(std::move(result.report));
   selectedLeftoverIDs.set(std::move(everyLeftover));
   includeAppBundleInTrash.set(result.mode == LeftoverScanMode::completeUninstall);
   if (result.mode == LeftoverScanMode::leftovers) {
-    return t("Found " + count + " leftover items for " + name + ".", name + " için " + count + " artık öğe bulundu.");
+    return t("Found " + count + " leftover " + items + " for " + name + ".",
+             name + " için " + count + " artık öğe bulundu.");
   }
   const std::string mode = result.mode == LeftoverScanMode::completeUninstall ? t("Complete Uninstall", "Tam Kaldırma")
                                                                               : t("App Reset", "Uygulama Sıfırlama");

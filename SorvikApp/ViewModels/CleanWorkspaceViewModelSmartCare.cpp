@@ -6,6 +6,7 @@
 #include "SorvikCore/SmartCare/SmartCareEngine.h"
 #include "SorvikCore/SmartCare/SmartCareReport.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <charconv>
@@ -174,8 +175,10 @@ void CleanWorkspaceViewModel::requestSmartCareSafeClean() {
     return;
   }
   const std::string count = std::to_string(urls.size());
+  const std::string items = vorn::englishNoun(static_cast<int64_t>(urls.size()), "item", "items");
   requestTrash(urls, bytes.value(),
-               t("Smart Care safe cleanup (" + count + " items)", "Akıllı Bakım güvenli temizlik (" + count + " öğe)"));
+               t("Smart Care safe cleanup (" + count + " " + items + ")",
+                 "Akıllı Bakım güvenli temizlik (" + count + " öğe)"));
 }
 
 }  // namespace sorvik

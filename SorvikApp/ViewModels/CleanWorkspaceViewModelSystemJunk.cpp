@@ -6,6 +6,7 @@
 #include "SorvikCore/Performance/MaintenanceTaskKind.h"
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
 #include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/Uuid.h"
@@ -222,7 +223,9 @@ void CleanWorkspaceViewModel::finishSystemJunkScan(WorkOutcome<PreparedJunkRepor
   publishSystemJunkReport(std::move(*outcome.value));
   isScanningSystemJunk.set(false);
   refreshVolumes();
-  showToast(t("Found " + count + " system/AI items (" + total + " total · " + safe + " safe).",
+  showToast(t("Found " + count + " system/AI " +
+                  vorn::englishNoun(static_cast<int64_t>(scanned.items.size()), "item", "items") + " (" + total +
+                  " total · " + safe + " safe).",
               count + " sistem/AI öğesi bulundu (" + total + " toplam · " + safe + " güvenli)."),
             false);
 }
@@ -387,7 +390,8 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
       appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
     }
     lifetimeStats.set(std::move(update.value));
-    text = t("Emptied Trash (" + count + " items · " + size + " freed).",
+    text = t("Emptied Trash (" + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " · " +
+                 size + " freed).",
              "Çöp Sepeti boşaltıldı (" + count + " öğe · " + size + " açıldı).");
   } else {
     // Nothing held, or nothing removable: the summary says which. A run in

@@ -5,6 +5,7 @@
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -328,7 +329,9 @@ void CleanWorkspaceViewModel::finishBackgroundDuplicates(uint64_t runId, const s
   if (groupCount > 0) {
     const std::string count = std::to_string(groupCount);
     const std::string size = vorn::VornByteFormatter::format(reclaimable);
-    showToast(t("Background SHA-256 ready: " + count + " duplicate groups (" + size + " reclaimable).",
+    showToast(t("Background SHA-256 ready: " + count + " duplicate " +
+                    vorn::englishNoun(static_cast<int64_t>(groupCount), "group", "groups") + " (" + size +
+                    " reclaimable).",
                 "Arka plan SHA-256 hazır: " + count + " kopya grubu (" + size + " kazanılabilir)."),
               false);
   }

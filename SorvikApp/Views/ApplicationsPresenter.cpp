@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -143,7 +144,8 @@ TrashRequest inspectorTrashRequest(const AppBundleReport& report, const std::set
   }
   request.estimatedBytes = estimate.value();
   request.title = report.appName + " (" + std::to_string(request.urls.size()) + " " +
-                  vorn::vornText("items", "öğe", language) + ")";
+                  vorn::vornCountNoun(static_cast<int64_t>(request.urls.size()), "item", "items", "öğe", language) +
+                  ")";
   return request;
 }
 

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/DiskMapTexts.h"
 
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/NumberText.h"
 
@@ -21,11 +22,11 @@ std::string groupedCount(int64_t count, vorn::VornLanguage language) {
 }
 
 std::string fileCount(int64_t count, vorn::VornLanguage language) {
-  return groupedCount(count, language) + " " + vorn::vornText("files", "dosya", language);
+  return groupedCount(count, language) + " " + vorn::vornCountNoun(count, "file", "files", "dosya", language);
 }
 
 std::string entryCount(int64_t count, vorn::VornLanguage language) {
-  return vorn::number::integer(count) + " " + vorn::vornText("entries", "öğe", language);
+  return vorn::number::integer(count) + " " + vorn::vornCountNoun(count, "entry", "entries", "öğe", language);
 }
 
 }  // namespace sorvik::DiskMapTexts

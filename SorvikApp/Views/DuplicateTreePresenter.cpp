@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/DuplicateTreePresenter.h"
 
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 
 #include <QLocale>
@@ -59,16 +60,16 @@ double leadingInset(int64_t depth, RowPart part) {
 }
 
 QString rowCountText(int64_t count, vorn::VornLanguage language) {
-  return grouped(count) + QLatin1Char(' ') + text("rows", "satır", language);
+  return grouped(count) + QLatin1Char(' ') + q(vorn::vornCountNoun(count, "row", "rows", "satır", language));
 }
 
 QString duplicateCountText(int64_t count, vorn::VornLanguage language) {
-  return QString::number(count) + QLatin1Char(' ') + text("dups", "kopya", language);
+  return QString::number(count) + QLatin1Char(' ') + q(vorn::vornCountNoun(count, "dup", "dups", "kopya", language));
 }
 
 QString otherCopiesText(int64_t count, vorn::VornLanguage language) {
   const std::string n = std::to_string(count);
-  return q(vorn::vornText(n + " other copy", n + " diğer kopya", language));
+  return q(vorn::vornText(n + " other " + vorn::englishNoun(count, "copy", "copies"), n + " diğer kopya", language));
 }
 
 QString overSelectionWarning(int64_t groupCount, vorn::VornLanguage language) {

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/DuplicatesWorkspacePresenter.h"
 
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -108,7 +109,8 @@ QString emptyTitle(bool hasStats, vorn::VornLanguage language) {
 
 QString copiesLabel(size_t copies, vorn::VornLanguage language) {
   return QString::number(copies) + QLatin1Char(' ') +
-         q(vorn::vornText("identical copies", "birebir kopya", language));
+         q(vorn::vornCountNoun(static_cast<int64_t>(copies), "identical copy", "identical copies", "birebir kopya",
+                               language));
 }
 
 QString hashLine(const std::string& hash) {

@@ -8,6 +8,7 @@
 #include "SorvikCore/SmartCare/SmartCareReport.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -85,6 +86,9 @@ void PlainModulePanel::readViewModel() {
 
 QStringList PlainModulePanel::summary(CleanModuleTab tab, const CleanWorkspaceViewModel& vm) {
   const auto t = [&vm](const std::string& en, const std::string& tr) { return qs(vm.t(en, tr)); };
+  const auto noun = [](size_t n, std::string_view singular, std::string_view plural) {
+    return vorn::englishNoun(static_cast<int64_t>(n), singular, plural);
+  };
   const QString nothing = t("No scan yet.", "Henüz tarama yok.");
   QStringList lines;
   switch (tab) {
@@ -99,14 +103,16 @@ QStringList PlainModulePanel::summary(CleanModuleTab tab, const CleanWorkspaceVi
       }
       const CleanupLifetimeStats& stats = vm.lifetimeStats.get();
       const std::string items = std::to_string(stats.totalItemsCleaned);
-      lines << t("Reclaimed so far: " + bytesText(stats.totalReclaimedBytes) + " in " + items + " items",
+      lines << t("Reclaimed so far: " + bytesText(stats.totalReclaimedBytes) + " in " + items + " " +
+                     vorn::englishNoun(stats.totalItemsCleaned, "item", "items"),
                  "Şimdiye dek kazanılan: " + items + " öğede " + bytesText(stats.totalReclaimedBytes));
       break;
     }
     case CleanModuleTab::systemJunk:
       if (const std::optional<SystemJunkScanReport>& report = vm.systemJunkReport.get()) {
         const std::string n = count(report->items.size());
-        lines << t(n + " items, " + bytesText(report->totalBytes()), n + " öğe, " + bytesText(report->totalBytes()));
+        lines << t(n + " " + noun(report->items.size(), "item", "items") + ", " + bytesText(report->totalBytes()),
+                   n + " öğe, " + bytesText(report->totalBytes()));
         const std::string selected = count(vm.selectedSystemJunkItems().size());
         lines << t(selected + " selected (" + bytesText(vm.selectedSystemJunkBytes()) + ")",
                    selected + " seçili (" + bytesText(vm.selectedSystemJunkBytes()) + ")");
@@ -117,7 +123,8 @@ QStringList PlainModulePanel::summary(CleanModuleTab tab, const CleanWorkspaceVi
     case CleanModuleTab::vadUdara:
       if (!vm.devArtifacts.get().empty()) {
         const std::string n = count(vm.devArtifacts.get().size());
-        lines << t(n + " developer artefacts, " + bytesText(vm.totalDevReclaimableBytes()) + " reclaimable",
+        lines << t(n + " developer " + noun(vm.devArtifacts.get().size(), "artefact", "artefacts") + ", " +
+                       bytesText(vm.totalDevReclaimableBytes()) + " reclaimable",
                    n + " geliştirici artığı, " + bytesText(vm.totalDevReclaimableBytes()) + " geri kazanılabilir");
       } else {
         lines << nothing;
@@ -141,15 +148,18 @@ QStringList PlainModulePanel::summary(CleanModuleTab tab, const CleanWorkspaceVi
         break;
       }
       if (groups > 0) {
-        lines << t(count(groups) + " duplicate groups, " + bytesText(vm.totalDuplicateReclaimableBytes()) + " reclaimable",
+        lines << t(count(groups) + " duplicate " + noun(groups, "group", "groups") + ", " +
+                       bytesText(vm.totalDuplicateReclaimableBytes()) + " reclaimable",
                    count(groups) + " kopya grubu, " + bytesText(vm.totalDuplicateReclaimableBytes()) +
                        " geri kazanılabilir");
         const std::string selected = count(vm.selectedDuplicateURLs.get().size());
-        lines << t(selected + " copies selected (" + bytesText(vm.selectedDuplicateBytes()) + ")",
+        lines << t(selected + " " + noun(vm.selectedDuplicateURLs.get().size(), "copy", "copies") + " selected (" +
+                       bytesText(vm.selectedDuplicateBytes()) + ")",
                    selected + " kopya seçili (" + bytesText(vm.selectedDuplicateBytes()) + ")");
       }
       if (photos > 0) {
-        lines << t(count(photos) + " groups of similar photos", count(photos) + " benzer fotoğraf grubu");
+        lines << t(count(photos) + " " + noun(photos, "group", "groups") + " of similar photos",
+                   count(photos) + " benzer fotoğraf grubu");
       }
       break;
     }
@@ -157,7 +167,8 @@ QStringList PlainModulePanel::summary(CleanModuleTab tab, const CleanWorkspaceVi
       if (vm.diskScanResult.get()) {
         const std::string n = count(vm.filteredLargeFiles().size());
         const std::string minimum = std::to_string(vm.largeFileMinSizeMB.get());
-        lines << t(n + " files of at least " + minimum + " MB", "En az " + minimum + " MB olan " + n + " dosya");
+        lines << t(n + " " + noun(vm.filteredLargeFiles().size(), "file", "files") + " of at least " + minimum + " MB",
+                   "En az " + minimum + " MB olan " + n + " dosya");
       } else {
         lines << nothing;
       }
@@ -165,7 +176,7 @@ QStringList PlainModulePanel::summary(CleanModuleTab tab, const CleanWorkspaceVi
     case CleanModuleTab::protection:
       if (const Shared<ProtectionScanReport>& report = vm.protectionReport.get()) {
         const std::string n = count(report->threats.size());
-        lines << t(n + " threats found", n + " tehdit bulundu");
+        lines << t(n + " " + noun(report->threats.size(), "threat", "threats") + " found", n + " tehdit bulundu");
       } else {
         lines << nothing;
       }
@@ -185,15 +196,19 @@ QStringList PlainModulePanel::summary(CleanModuleTab tab, const CleanWorkspaceVi
     case CleanModuleTab::uninstaller:
       if (const std::optional<AppBundleReport>& report = vm.appReport.get()) {
         const std::string n = count(report->leftovers.size());
-        lines << t(report->appName + ": " + n + " leftovers", report->appName + ": " + n + " artık");
+        lines << t(report->appName + ": " + n + " " + noun(report->leftovers.size(), "leftover", "leftovers"),
+                   report->appName + ": " + n + " artık");
       }
       if (!vm.installedApps.get().empty()) {
         const std::string n = count(vm.installedApps.get().size());
-        lines << t(n + " applications catalogued", n + " uygulama listelendi");
+        lines << t(n + " " + noun(vm.installedApps.get().size(), "application", "applications") + " catalogued",
+                   n + " uygulama listelendi");
       }
       if (!vm.orphanedLeftovers.get().empty()) {
         const std::string n = count(vm.orphanedLeftovers.get().size());
-        lines << t(n + " leftovers of removed applications", n + " kaldırılmış uygulama artığı");
+        lines << t(n + " " + noun(vm.orphanedLeftovers.get().size(), "leftover", "leftovers") +
+                       " of removed applications",
+                   n + " kaldırılmış uygulama artığı");
       }
       if (lines.isEmpty()) {
         lines << nothing;
@@ -201,7 +216,8 @@ QStringList PlainModulePanel::summary(CleanModuleTab tab, const CleanWorkspaceVi
       break;
     case CleanModuleTab::shredder: {
       const std::string n = count(vm.shredQueueURLs.get().size());
-      lines << t(n + " items queued for shredding", "Öğütülmek üzere " + n + " öğe sırada");
+      lines << t(n + " " + noun(vm.shredQueueURLs.get().size(), "item", "items") + " queued for shredding",
+                 "Öğütülmek üzere " + n + " öğe sırada");
       break;
     }
   }

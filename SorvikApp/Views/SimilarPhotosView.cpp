@@ -8,6 +8,7 @@
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -262,7 +263,8 @@ void SimilarPhotosView::refresh() {
   for (size_t index = 0; index < groups.size() && index < matchBadges_.size(); ++index) {
     const SimilarPhotoGroup& group = groups[index];
     countLabels_[index]->setText(QString::number(group.files.size()) + QLatin1Char(' ') +
-                                 q(vorn::vornText("similar photos", "benzer fotoğraf", language)));
+                                 q(vorn::vornCountNoun(static_cast<int64_t>(group.files.size()), "similar photo",
+                                                       "similar photos", "benzer fotoğraf", language)));
     matchBadges_[index]->setText(W::matchBadge(group.averageDistance, language));
     reclaimLabels_[index]->setText(q(vorn::vornText("Reclaimable", "Kazanılabilir", language)) + QStringLiteral(": ") +
                                    q(vorn::VornByteFormatter::format(group.reclaimableBytes())));

@@ -9,6 +9,7 @@
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -247,13 +248,17 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
     const std::string n = number(static_cast<int64_t>(in.systemJunk->itemCount));
     const std::string safe = bytes(in.systemJunk->safeBytes);
     junk.metric = qs(bytes(in.systemJunk->totalBytes));
-    junk.subtitle = text(n + " items · " + safe + " safe", n + " öğe · " + safe + " güvenli", language);
+    junk.subtitle = text(n + " " + vorn::englishNoun(static_cast<int64_t>(in.systemJunk->itemCount), "item", "items") +
+                             " · " + safe + " safe",
+                         n + " öğe · " + safe + " güvenli", language);
   }
 
   const std::string devCount = number(static_cast<int64_t>(in.devArtifactCount));
   PillarCard dev{text("VadUdara Pro", "VadUdara Pro", language),
                  in.devArtifactCount == 0 ? none : qs(bytes(in.devReclaimableBytes)),
-                 text(devCount + " Xcode/Brew/npm/pnpm/uv caches", devCount + " Xcode/Brew/npm/pnpm/uv önbelleği", language),
+                 text(devCount + " Xcode/Brew/npm/pnpm/uv " +
+                          vorn::englishNoun(static_cast<int64_t>(in.devArtifactCount), "cache", "caches"),
+                      devCount + " Xcode/Brew/npm/pnpm/uv önbelleği", language),
                  "hammer.fill", hex(0xFBBF24), CleanModuleTab::vadUdara};
 
   PillarCard protection{text("Protection & Privacy", "Güvenlik & Gizlilik", language), none,
@@ -283,7 +288,9 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
     const std::string a = number(in.performance->agents);
     const std::string s = number(static_cast<int64_t>(in.performance->snapshots));
     performance.subtitle =
-        text(a + " agents · " + s + " btrfs snapshots", a + " ajan · " + s + " btrfs görüntü", language);
+        text(a + " " + vorn::englishNoun(in.performance->agents, "agent", "agents") + " · " + s + " btrfs " +
+                 vorn::englishNoun(static_cast<int64_t>(in.performance->snapshots), "snapshot", "snapshots"),
+             a + " ajan · " + s + " btrfs görüntü", language);
   }
 
   PillarCard apps{text("Apps & Ghost Leftovers", "Uygulamalar & Hayaletler", language), none,
@@ -294,7 +301,8 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
     const std::string g = number(static_cast<int64_t>(in.orphanCount));
     const std::string u = number(static_cast<int64_t>(in.unusedAppCount));
     apps.metric = qs(bytes(in.orphanBytes));
-    apps.subtitle = text(a + " apps · " + g + " ghost · " + u + " unused",
+    apps.subtitle = text(a + " " + vorn::englishNoun(static_cast<int64_t>(in.appCount), "app", "apps") + " · " + g +
+                             " ghost · " + u + " unused",
                          a + " uygulama · " + g + " hayalet · " + u + " pasif", language);
   }
 

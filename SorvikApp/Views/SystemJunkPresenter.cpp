@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/SystemJunkPresenter.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -24,7 +25,8 @@ std::string headerSubtitle(vorn::VornLanguage language) {
 }
 
 std::string countLine(const SystemJunkScanReport& report, vorn::VornLanguage language) {
-  return std::to_string(report.items.size()) + " " + vornText("items", "öğe", language) + " · " +
+  return std::to_string(report.items.size()) + " " +
+         vorn::vornCountNoun(static_cast<int64_t>(report.items.size()), "item", "items", "öğe", language) + " · " +
          format(report.totalBytes());
 }
 

@@ -1,5 +1,7 @@
 #include "SorvikCore/Models/SquarifiedTreemapLayout.h"
 
+#include "VornKit/Localization/VornCountText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -119,7 +121,10 @@ std::vector<TreemapTile> compute(const std::vector<DiskNode>& children, TreemapR
       logical += kept[index]->logicalSize();
       files += kept[index]->fileCount();
     }
-    other.emplace(otherTileId, "+" + std::to_string(hidden) + " more items", kept[ownTiles]->path(), true,
+    other.emplace(otherTileId,
+                  "+" + std::to_string(hidden) + " more " +
+                      vorn::englishNoun(static_cast<int64_t>(hidden), "item", "items"),
+                  kept[ownTiles]->path(), true,
                   allocated, logical, files);
     visible.push_back(&*other);
   }

@@ -39,8 +39,8 @@ namespace SquarifiedTreemapLayout {
 inline constexpr const char* otherTileId = "__treemap_other__";
 
 // Tiles in layout order; at most max(1, maxTiles − 1) children get their own
-// tile, the others one "+N more items" tile. Empty for a rectangle 1 wide or
-// high or smaller, or when no child has a size.
+// tile, the others one "+N more items" tile ("+1 more item"). Empty for a
+// rectangle 1 wide or high or smaller, or when no child has a size.
 // (A folder's children as the tree holds them: `folder.children().toVector()`.)
 std::vector<TreemapTile> compute(const std::vector<DiskNode>& children, TreemapRect rect, int maxTiles);
 

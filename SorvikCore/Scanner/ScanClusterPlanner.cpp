@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/PathText.h"
@@ -153,7 +154,8 @@ std::vector<ScanCluster> buildSubfolderClusters(const std::string& folder, int f
 
     ScanCluster cluster;
     cluster.id = "sub:" + root + ":" + numberText;
-    cluster.title = vorn::vornText("Cluster " + numberText + " (" + range + ") \u00B7 " + countText + " folders",
+    cluster.title = vorn::vornText("Cluster " + numberText + " (" + range + ") \u00B7 " + countText + " " +
+                                       vorn::englishNoun(static_cast<int64_t>(count), "folder", "folders"),
                                    "Küme " + numberText + " (" + range + ") \u00B7 " + countText + " klasör",
                                    language);
     cluster.subtitle = joinedNames(batch, 4);

@@ -1,6 +1,7 @@
 #include "SorvikCore/SystemJunk/UnreadableJunkPlaces.h"
 
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 
 #include <fcntl.h>
@@ -40,8 +41,10 @@ UnreadablePlace placeFor(const std::string& path, int64_t skipped) {
   if (std::optional<std::string> reason = reasonFor(path)) {
     return {path, std::move(*reason)};
   }
-  const std::string count = std::to_string(std::max<int64_t>(skipped, 1));
-  return {path, vorn::vornText("Part of what it holds could not be read (" + count + " entries)",
+  const int64_t entries = std::max<int64_t>(skipped, 1);
+  const std::string count = std::to_string(entries);
+  return {path, vorn::vornText("Part of what it holds could not be read (" + count + " " +
+                                   vorn::englishNoun(entries, "entry", "entries") + ")",
                                "İçindekilerin bir kısmı okunamadı (" + count + " öğe)")};
 }
 

@@ -1,6 +1,7 @@
 #include "VornKit/Design/VornFeedbackError.h"
 
 #include "VornKit/Design/VornFeedbackService.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 
 namespace vorn {
@@ -29,8 +30,8 @@ std::string VornFeedbackError::localizedDescription(VornLanguage language) const
   const std::string domain(VornFeedbackService::webDomain);
   switch (kind_) {
     case Kind::tooManyScreenshots:
-      return vornText("You can attach up to " + n + " screenshots.", "En fazla " + n + " ekran görüntüsü ekleyebilirsiniz.",
-                      language);
+      return vornText("You can attach up to " + n + " " + englishNoun(number_, "screenshot", "screenshots") + ".",
+                      "En fazla " + n + " ekran görüntüsü ekleyebilirsiniz.", language);
     case Kind::screenshotTooLarge:
       return vornText("Each screenshot must be smaller than " + n + " MB.",
                       "Her ekran görüntüsü en fazla " + n + " MB olabilir.", language);

@@ -2,6 +2,7 @@
 
 #include "VornKit/Cloud/VornAI/VornAIEndpoints.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountManager.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -183,7 +184,8 @@ std::string title(VornLanguage language) {
 std::string headerSubtitle(std::string_view catalogVersion, size_t rowCount, size_t discoveredCount,
                            VornLanguage language) {
   return std::string(catalogVersion) + " · " + number::integer(static_cast<int64_t>(rowCount)) + " " +
-         vornText("models", "model", language) + " · " + number::integer(static_cast<int64_t>(discoveredCount)) +
+         vornCountNoun(static_cast<int64_t>(rowCount), "model", "models", "model", language) + " · " +
+         number::integer(static_cast<int64_t>(discoveredCount)) +
          " " + vornText("local installed", "yerel yüklü", language);
 }
 

@@ -60,7 +60,7 @@ TEST(SquarifiedTreemapLayoutTest, OtherTileFoldsTheSmallestChildren) {
   EXPECT_NEAR(tiles.back().percentOfParent, 100.0 * (7 * 1000 + 7 + 6 + 5 + 4 + 3 + 2 + 1) / (50 * 1000 + 1275), 1e-9);
 
   tiles = SquarifiedTreemapLayout::compute(equalChildren(44), {0, 0, 1000, 800}, 44);
-  EXPECT_EQ(tiles.back().node.name(), "+1 more items");
+  EXPECT_EQ(tiles.back().node.name(), "+1 more item");
   for (const int maxTiles : {std::numeric_limits<int>::min(), 0, 1, 2}) {
     tiles = SquarifiedTreemapLayout::compute(equalChildren(3), {0, 0, 100, 100}, maxTiles);
     ASSERT_EQ(tiles.size(), 2u) << maxTiles;
@@ -72,7 +72,7 @@ TEST(SquarifiedTreemapLayoutTest, ZeroSizedChildrenDroppedLogicalSizeKept) {
   const auto tiles = SquarifiedTreemapLayout::compute(
       {node("big", 1500), node("logical", 0, 500), node("nothing", 0, 0)}, {0, 0, 200, 100}, 2);
   ASSERT_EQ(tiles.size(), 2u);
-  EXPECT_EQ(tiles[1].node.name(), "+1 more items");
+  EXPECT_EQ(tiles[1].node.name(), "+1 more item");
   EXPECT_DOUBLE_EQ(tiles[1].percentOfParent, 25);
 }
 

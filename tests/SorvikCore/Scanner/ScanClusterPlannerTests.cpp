@@ -114,9 +114,9 @@ TEST(ScanClusterPlannerTest, RangeLabelsOrderAndAccentCycle) {
                                       (root / "quartz").string(), (root / "ßtraße").string()}));
   const auto single = ScanClusterPlanner::buildSubfolderClusters(root.path(), 0, VornLanguage::en);
   ASSERT_EQ(single.size(), 7u);
-  EXPECT_EQ(single[0].title, "Cluster 1 (2) \u00B7 1 folders");
-  EXPECT_EQ(single[5].title, "Cluster 6 (Q) \u00B7 1 folders");
-  EXPECT_EQ(single[6].title, "Cluster 7 (SS) \u00B7 1 folders");
+  EXPECT_EQ(single[0].title, "Cluster 1 (2) \u00B7 1 folder");
+  EXPECT_EQ(single[5].title, "Cluster 6 (Q) \u00B7 1 folder");
+  EXPECT_EQ(single[6].title, "Cluster 7 (SS) \u00B7 1 folder");
   EXPECT_EQ(single[6].accentHex, single[0].accentHex);
   const auto pairs = ScanClusterPlanner::buildSubfolderClusters(root.path(), 3, VornLanguage::en);
   EXPECT_EQ(pairs[0].title, "Cluster 1 (2\u2013B) \u00B7 3 folders");

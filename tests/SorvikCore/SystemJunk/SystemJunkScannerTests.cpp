@@ -417,7 +417,7 @@ TEST(SystemJunkScannerTest, UnreadablePlacesAreListedWithTheReason) {
     report = linuxScanner(home).scan({});
   }
   const std::string denied = std::generic_category().message(EACCES);
-  const std::string inPart = "Part of what it holds could not be read (1 entries)";
+  const std::string inPart = "Part of what it holds could not be read (1 entry)";
   EXPECT_EQ(report->unreadablePlaces,
             (std::vector<UnreadablePlace>{{home.path(".cache/partial"), inPart},
                                           {home.path(".config/google-chrome/Default/Cache"), inPart},

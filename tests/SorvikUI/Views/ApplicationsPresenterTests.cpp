@@ -176,7 +176,7 @@ TEST(ApplicationsPresenter, InspectorTrashListEstimateTitleAndLabel) {
   const Case cases[] = {
       {"nothing", {}, false, en, {}, 0, "Tool (0 items)", "Move Selected to Trash"},
       {"nothing, Turkish", {}, false, tr, {}, 0, "Tool (0 öğe)", "Seçilenleri Çöpe Taşı"},
-      {"the application alone", {}, true, en, {"/h/Applications/Tool.AppImage"}, 10'000, "Tool (1 items)",
+      {"the application alone", {}, true, en, {"/h/Applications/Tool.AppImage"}, 10'000, "Tool (1 item)",
        "Trash (" + bytes(10'000) + ")"},
       {"two leftovers and the application, report order",
        {"/h/.cache/Tool", "/h/.config/Tool"},

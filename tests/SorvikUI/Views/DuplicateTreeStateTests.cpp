@@ -230,7 +230,7 @@ TEST(DuplicateTreePresenterTest, TextsInEnglishAndTurkish) {
   EXPECT_EQ(DuplicateTreePresenter::duplicateCountText(7, en), "7 dups");
   EXPECT_EQ(DuplicateTreePresenter::duplicateCountText(7, tr), "7 kopya");
   EXPECT_EQ(DuplicateTreePresenter::otherCopiesText(1, en), "1 other copy");
-  EXPECT_EQ(DuplicateTreePresenter::otherCopiesText(21, en), "21 other copy");
+  EXPECT_EQ(DuplicateTreePresenter::otherCopiesText(21, en), "21 other copies");
   EXPECT_EQ(DuplicateTreePresenter::otherCopiesText(2, tr), "2 diğer kopya");
   EXPECT_EQ(DuplicateTreePresenter::overSelectionWarning(2, en),
             "Warning: All copies of 2 duplicate group(s) are selected. Keep at least 1 original to avoid data loss.");

@@ -147,7 +147,7 @@ TEST_F(VadUdaraViewTest, SelectVisibleKeepsHiddenSelectionAndTrashTakesIt) {
   settle();
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{path("engine/target")}));
-  EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "1 developer cache folders");
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "1 developer cache folder");
   viewModel->isTrashing.set(true);
   settle();
   EXPECT_FALSE(view->trashButton()->isEnabled());

@@ -177,7 +177,7 @@ TEST_F(WorkspaceScanFlowTest, AReplacedRunNeverTouchesTheRunThatReplacedIt) {
   EXPECT_FALSE(viewModel->isScanning.get());
   EXPECT_EQ(viewModel->duplicateGroups.get()[0].id(), "before");  // the replaced run stored nothing
   ASSERT_EQ(viewModel->similarPhotoGroups.get().size(), 1u);
-  EXPECT_EQ(toastText(), "Found 1 visually similar photo groups by comparing their pictures.");
+  EXPECT_EQ(toastText(), "Found 1 visually similar photo group by comparing their pictures.");
 
   // Progress that arrives after the run finished is ignored.
   const double fraction = viewModel->progressMonitor.overallFraction.get();
@@ -239,7 +239,7 @@ TEST_F(WorkspaceScanFlowTest, AReplacedRunEndingBeforeItsReplacementLeavesTheOve
   EXPECT_FALSE(viewModel->isScanning.get());
   EXPECT_EQ(viewModel->progressMonitor.overallFraction.get(), 1.0);
   EXPECT_EQ(viewModel->similarPhotoGroups.get().size(), 1u);
-  EXPECT_EQ(toastText(), "Found 1 visually similar photo groups by comparing their pictures.");
+  EXPECT_EQ(toastText(), "Found 1 visually similar photo group by comparing their pictures.");
 }
 
 TEST_F(WorkspaceScanFlowTest, AViewModelDestroyedMidRunIsNeverReached) {
@@ -265,7 +265,7 @@ TEST_F(WorkspaceScanFlowTest, DeveloperScanRoots) {
   bed.finishWork();
   EXPECT_EQ(engines.calls(), (std::vector<std::string>{"dev.detect", "dev.fromDiskTree /w"}));
   EXPECT_EQ(viewModel->cachedFilteredDevArtifacts.get().size(), 1u);
-  EXPECT_EQ(toastText(), "Found 1 developer caches (2.0 KB reclaimable).");
+  EXPECT_EQ(toastText(), "Found 1 developer cache (2.0 KB reclaimable).");
 }
 
 TEST_F(WorkspaceScanFlowTest, DropRouting) {

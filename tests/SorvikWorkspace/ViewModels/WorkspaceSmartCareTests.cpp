@@ -165,7 +165,7 @@ TEST_F(WorkspaceSmartCareTest, TheSafeCleanOffersOnlySafeJunk) {
   // copy, nor anything ignored (below or equal to an ignored path).
   EXPECT_EQ(request.urls, std::vector<std::string>{home(".cache/app")});
   EXPECT_EQ(request.estimatedBytes, 1'000'000'000);
-  EXPECT_EQ(request.title, "Smart Care safe cleanup (1 items)");
+  EXPECT_EQ(request.title, "Smart Care safe cleanup (1 item)");
 
   viewModel->pendingTrashRequest.set(std::nullopt);
   viewModel->ignoredPaths.set({home(".cache"), home("Ignored")});

@@ -772,7 +772,7 @@ TEST_F(WorkspaceSystemJunkTest, EmptyTrashOutcomeTable) {
        CleanupOutcome{{TrashedItemRecord{entry, std::nullopt, 2500}},
                       2500,
                       {CleanupFailure{"/h/x", "Permission denied", false}, CleanupFailure{"/h/y", "Busy", false}}},
-       {"Emptied Trash (1 items · " + size + " freed).", false}, true, "Permission denied\nBusy", true, false},
+       {"Emptied Trash (1 item · " + size + " freed).", false}, true, "Permission denied\nBusy", true, false},
       {"already empty", CleanupOutcome{}, {"Trash is already empty.", false}, true, "", false, true},
       {"every entry failed",
        CleanupOutcome{{}, 0, {CleanupFailure{"/h/x", "Permission denied", false}, CleanupFailure{"/h/y", "Busy", false}}},

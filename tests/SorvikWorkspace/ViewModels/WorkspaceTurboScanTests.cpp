@@ -435,7 +435,7 @@ TEST(WorkspaceTurboScanRealEnginesTest, ScansAFixtureTreeThroughTheViewModel) {
   std::vector<std::string> files = viewModel->duplicateGroups.get()[0].files;
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{root + "/a/report.bin", root + "/b/report-copy.bin"}));
-  EXPECT_EQ(viewModel->toast.get()->text, "Background SHA-256 ready: 1 duplicate groups (10.0 KB reclaimable).");
+  EXPECT_EQ(viewModel->toast.get()->text, "Background SHA-256 ready: 1 duplicate group (10.0 KB reclaimable).");
 
   // A duplicate scan of the folder afterwards, from the candidates the scan
   // kept (the background pass shared them), verifies the same group.

@@ -133,6 +133,17 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::runMaintenanceTask(Maint
           text("File manager thumbnail cache reset.", "Dosya yöneticisi küçük resim önbelleği sıfırlandı."),
           language);
     case clearUserFontCache:
+      // As the administrator fc-cache writes the system's caches (the first
+      // cache folder it can write), and "-r" would erase them all: the chore
+      // is a user's own cache, which fc-cache reaches as that user only.
+      if (environment_.userID == 0) {
+        return resultOf(kind, false,
+                        text("Not run as the administrator: fc-cache would rebuild the system's font caches too. "
+                             "Start Sorvik as your own user to clear your font cache.",
+                             "Yönetici olarak çalıştırılmadı: fc-cache sistemin yazı tipi önbelleklerini de yeniden "
+                             "oluştururdu. Kendi yazı tipi önbelleğinizi temizlemek için Sorvik'i kendi "
+                             "kullanıcınızla başlatın."));
+      }
       // "-r": erase the caches, then build them again.
       return runLocatedTool(kind, "fc-cache", {"-r"},
                             text("User font caches erased and rebuilt.",

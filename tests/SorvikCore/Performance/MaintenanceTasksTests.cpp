@@ -207,6 +207,30 @@ INSTANTIATE_TEST_SUITE_P(
                         200ms}),
     [](const ::testing::TestParamInfo<SearchIndexCase>& info) { return info.param.name; });
 
+// As the administrator fc-cache writes the system's caches, and "-r" would
+// erase and rebuild them all: the chore clears a user's own cache only, so
+// it refuses and says why, in the interface language, running nothing.
+TEST_F(MaintenanceTaskTest, TheFontCacheChoreRunsNothingAsTheAdministrator) {
+  tools.write("fc-cache", "exit 0");
+  PerformanceEnvironment environment = sorvik::testing::fakeEnvironment(root, tools);
+  environment.userID = 0;
+  const PerformanceAndMaintenanceService asAdministrator((root / "home").string(), environment);
+
+  const MaintenanceTaskResult english =
+      asAdministrator.runMaintenanceTask(MaintenanceTaskKind::clearUserFontCache, VornLanguage::en);
+  EXPECT_FALSE(english.succeeded);
+  EXPECT_EQ(english.summary,
+            "Not run as the administrator: fc-cache would rebuild the system's font caches too. Start Sorvik as "
+            "your own user to clear your font cache.");
+  const MaintenanceTaskResult turkish =
+      asAdministrator.runMaintenanceTask(MaintenanceTaskKind::clearUserFontCache, VornLanguage::tr);
+  EXPECT_FALSE(turkish.succeeded);
+  EXPECT_EQ(turkish.summary,
+            "Yönetici olarak çalıştırılmadı: fc-cache sistemin yazı tipi önbelleklerini de yeniden oluştururdu. "
+            "Kendi yazı tipi önbelleğinizi temizlemek için Sorvik'i kendi kullanıcınızla başlatın.");
+  EXPECT_EQ(tools.calls(), "");
+}
+
 TEST_F(MaintenanceTaskTest, RebuildsTheDesktopAndMimeDatabasesOfTheUsersOwnFolders) {
   tools.write("update-desktop-database", "echo desktop done");
   tools.write("update-mime-database", "exit 0");

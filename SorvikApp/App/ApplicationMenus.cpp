@@ -101,8 +101,9 @@ const Row rescan{"file.rescan", "Rescan Current View", "Mevcut Görünümü Yeni
                         [](W& w) { w.scanActiveTab(); }, idle};
 const Row cancelScan{"file.cancelScan", "Cancel Active Scan", "Aktif Taramayı İptal Et", ".", command,
                             [](W& w) { w.cancelActiveScan(); }, nullptr, anythingRunning};
-// The cleanup's undo keeps Ctrl+Z outside text fields: the Edit menu's
-// own Undo works only on a focused text field, which takes the key first.
+// Ctrl+Z is the cleanup's undo alone (the Edit menu's Undo, which edits a
+// focused text field, is shown without it); a text field with the focus
+// takes the key first and undoes its own edit.
 const Row undoLastCleanup{"edit.undoLastCleanup", "Undo Last Cleanup (Restore from Trash)",
                                  "Son Temizliği Geri Al (Çöpten Geri Yükle)", "z", command,
                                  [](W& w) { w.undoLastCleanup(); }, undoable};

@@ -143,6 +143,12 @@ VornAppMenuController::VornAppMenuController(QMenuBar& bar, VornAppMenuConfigura
     };
   }
 
+  claimShortcuts(configuration_.fileMenuItems);
+  claimShortcuts(configuration_.editMenuItems);
+  for (const VornCustomMenu& custom : configuration_.customMenus) {
+    claimShortcuts(custom.elements);
+  }
+
   // The application menu: its title is the application's name, in every language.
   const std::string appName = configuration_.appName;
   QMenu* app = newMenu([appName] { return appName; }, "app");
@@ -241,11 +247,28 @@ QAction* VornAppMenuController::addBound(QMenu* menu, ItemBinding binding, std::
   return action;
 }
 
+void VornAppMenuController::claimShortcuts(const std::vector<VornMenuElement>& elements) {
+  // A submenu's items are made anew on every opening: only a menu's own
+  // items hold their keys.
+  for (const VornMenuElement& element : elements) {
+    if (const auto* item = std::get_if<VornMenuElement::Item>(&element.kind)) {
+      if (std::string shortcut = vornMenuShortcut(item->keyEquivalent, item->modifiers); !shortcut.empty()) {
+        ownShortcuts_.insert(std::move(shortcut));
+      }
+    }
+  }
+}
+
+std::string VornAppMenuController::standardShortcut(std::string_view key, VornMenuModifiers modifiers) const {
+  std::string shortcut = vornMenuShortcut(key, modifiers);
+  return ownShortcuts_.contains(shortcut) ? std::string() : shortcut;
+}
+
 QAction* VornAppMenuController::addStandard(QMenu* menu, VornMenuTitle title, std::string_view key,
                                             VornMenuModifiers modifiers, std::string selector, std::string_view id) {
   QAction* action = menu->addAction(itemText(title()));
   action->setObjectName(qtString(id));
-  const std::string shortcut = vornMenuShortcut(key, modifiers);
+  const std::string shortcut = standardShortcut(key, modifiers);
   if (!shortcut.empty()) {
     action->setShortcut(QKeySequence(QString::fromStdString(shortcut), QKeySequence::PortableText));
     action->setShortcutContext(Qt::WindowShortcut);
@@ -272,6 +295,8 @@ void VornAppMenuController::populateEditMenu(QMenu* menu) {
     if (can) {
       enabled = [can] { return isTextInputFocused() || can(); };
     }
+    // addBound reads the key as it is given: a claimed one is left out here.
+    const bool claimed = standardShortcut(key, modifiers).empty();
     addBound(menu,
              {std::move(title), std::move(enabled), {}, false,
               [this, action, selector = std::string(selector)] {
@@ -281,7 +306,7 @@ void VornAppMenuController::populateEditMenu(QMenu* menu) {
                   action();
                 }
               }},
-             key, modifiers, id);
+             claimed ? std::string_view() : key, modifiers, id);
   };
   entry("Undo", "Geri Al", "z", vornMenuCommand, "undo:", overrides ? overrides->undo : VornMenuAction{},
         overrides ? overrides->canUndo : VornMenuCheck{}, "edit.undo");

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -196,6 +197,11 @@ class VornAppMenuController : public QObject {
   QAction* addStandard(QMenu* menu, VornMenuTitle title, std::string_view key, VornMenuModifiers modifiers,
                        std::string selector, std::string_view id);
   void populateEditMenu(QMenu* menu);
+  // Notes the shortcuts of the application's own items.
+  void claimShortcuts(const std::vector<VornMenuElement>& elements);
+  // The shortcut of a standard entry: none when one of the application's
+  // own items has it.
+  std::string standardShortcut(std::string_view key, VornMenuModifiers modifiers) const;
   std::string text(std::string_view en, std::string_view tr) const;
 
   QMenuBar* bar_;
@@ -209,6 +215,10 @@ class VornAppMenuController : public QObject {
   std::map<QMenu*, std::function<std::vector<VornMenuElement>()>> dynamicSubmenuBuilders_;
   // The standard items' selectors, and which of them edit text.
   std::map<QAction*, std::string> standardSelectors_;
+  // One shortcut, one command: Qt fires neither of two enabled actions on
+  // one key, so a key the application gives one of its own items is that
+  // item's alone ("Ctrl+Z").
+  std::set<std::string> ownShortcuts_;
 };
 
 }  // namespace vorn

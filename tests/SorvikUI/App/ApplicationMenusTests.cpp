@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -88,7 +89,8 @@ TEST_F(ApplicationMenusTest, EveryCommandWithItsTitlesShortcutAndPlace) {
       {"file.rescan", "Rescan Current View", "Mevcut Görünümü Yeniden Tara", "Ctrl+R"},
       {"file.cancelScan", "Cancel Active Scan", "Aktif Taramayı İptal Et", "Ctrl+."},
       {"app.quit", "Quit Sorvik", "Sorvik Uygulamasından Çık", "Ctrl+Q"},
-      {"edit.undo", "Undo", "Geri Al", "Ctrl+Z"},
+      // One command on Ctrl+Z: the cleanup's undo.
+      {"edit.undo", "Undo", "Geri Al", ""},
       {"edit.selectAll", "Select All", "Tümünü Seç", "Ctrl+A"},
       {"window.close", "Close Window", "Pencereyi Kapat", "Ctrl+W"},
   };
@@ -279,6 +281,40 @@ TEST(MainWindowTest, CtrlZInAFocusedTextFieldUndoesTheTextNotACleanup) {
   workspace.journal.clear();
   QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(workspace.journal, std::vector<std::string>{});
+}
+
+// A text that cannot be edited (the log, a read-only field) has nothing to
+// undo: Ctrl+Z there is the menu's undo too, not a key two commands share
+// and neither takes.
+TEST(MainWindowTest, CtrlZOnAReadOnlyTextUndoesTheCleanup) {
+  sorvik::testing::qtApplication();
+  FakeWorkspace workspace;
+  workspace.canUndo = true;
+  SpaceKeyPreviewFilter filter;
+  MainWindow window(workspace, &workspace, filter);
+  auto* content = new QWidget;
+  auto* layout = new QVBoxLayout(content);
+  auto* log = new QPlainTextEdit(QStringLiteral("the log"));
+  log->setReadOnly(true);
+  auto* field = new QLineEdit(QStringLiteral("a path"));
+  field->setReadOnly(true);
+  layout->addWidget(log);
+  layout->addWidget(field);
+  window.setCentralWidget(content);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  for (QWidget* text : std::initializer_list<QWidget*>{log, field}) {
+    SCOPED_TRACE(text->metaObject()->className());
+    text->setFocus();
+    window.menus().refresh();
+    workspace.journal.clear();
+    QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(workspace.journal, std::vector<std::string>{"undoLastCleanup"});
+  }
+  EXPECT_EQ(log->toPlainText(), "the log");
+  EXPECT_EQ(field->text(), "a path");
 }
 
 TEST(MainWindowTest, NamedMainWithItsSizeAndMinimum) {

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,6 +210,41 @@ TEST_F(VornAppKitMainMenuTest, ShortcutsOfTheStandardItems) {
   noKey.closeWindowModifiers = vornMenuCommand | vornMenuShift;
   controller = make(std::move(noKey));
   EXPECT_TRUE(controller->action("window.close")->shortcut().isEmpty());
+}
+
+// One shortcut, one command: a key the application gives one of its own
+// items is that item's alone, and the standard entry that would carry it
+// too is shown without it (two actions on one key would both stay silent).
+TEST_F(VornAppKitMainMenuTest, AKeyOfTheApplicationsOwnItemIsThatItemsAlone) {
+  VornAppMenuConfiguration configuration;
+  configuration.editMenuItems.push_back(VornMenuElement::item({.title = [] { return "Undo Cleanup"; },
+                                                                .keyEquivalent = "z",
+                                                                .modifiers = vornMenuCommand,
+                                                                .action = note("cleanup"),
+                                                                .id = "own.undo"}));
+  configuration.fileMenuItems.push_back(VornMenuElement::item({.title = [] { return "Minimise All"; },
+                                                                .keyEquivalent = "m",
+                                                                .modifiers = vornMenuCommand,
+                                                                .action = note("minimise"),
+                                                                .id = "own.minimise"}));
+  auto controller = make(std::move(configuration));
+  EXPECT_EQ(controller->action("own.undo")->shortcut(), QKeySequence("Ctrl+Z"));
+  EXPECT_TRUE(controller->action("edit.undo")->shortcut().isEmpty());
+  EXPECT_EQ(controller->action("own.minimise")->shortcut(), QKeySequence("Ctrl+M"));
+  EXPECT_TRUE(controller->action("window.minimize")->shortcut().isEmpty());
+  // The others keep theirs, and no key is left on two actions.
+  EXPECT_EQ(controller->action("edit.redo")->shortcut(), QKeySequence("Ctrl+Shift+Z"));
+  std::map<QString, int> actionsOfKey;
+  for (const QAction* action : bar->findChildren<QAction*>()) {
+    if (!action->shortcut().isEmpty()) {
+      ++actionsOfKey[action->shortcut().toString()];
+    }
+  }
+  for (const auto& [key, count] : actionsOfKey) {
+    EXPECT_EQ(count, 1) << key.toStdString();
+  }
+  // The standard entry still works from the menu.
+  EXPECT_EQ(controller->action("edit.undo")->text(), "Undo");
 }
 
 TEST_F(VornAppKitMainMenuTest, EditMenuWithOverridesAndTheApplicationsOwnItems) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace sorvik {
 
@@ -128,8 +129,11 @@ void ViewModelWorkspace::cancelActiveScan() { viewModel_.cancelActiveScan(); }
 void ViewModelWorkspace::toggleQuickLookForFocusedItem() { viewModel_.toggleQuickLookForFocusedItem(); }
 void ViewModelWorkspace::openItems(const std::vector<std::string>& paths) {
   // A drop counts only its first item; the desktop opens each item with
-  // the application on its own, so each is handled as a drop of one.
+  // the application on its own, so each is handled as a drop of one, and
+  // the last one given is the one shown (the shredder's queue takes all).
+  const bool queued = viewModel_.selectedTab.get() == CleanModuleTab::shredder;
   std::string missing;
+  std::vector<std::string> opened;
   for (const std::string& path : paths) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
@@ -137,13 +141,23 @@ void ViewModelWorkspace::openItems(const std::vector<std::string>& paths) {
       continue;
     }
     viewModel_.handleDroppedURLs({path});
+    opened.push_back(path);
   }
   // A drop of something that is not there ends in silence; a path the user
-  // typed deserves an answer.
+  // typed deserves an answer, and so do items given that are not shown.
+  std::string said;
   if (!missing.empty()) {
-    viewModel_.showToast(viewModel_.t("Nothing to open at " + missing + ": no such file or folder.",
-                                      missing + " açılamadı: böyle bir dosya ya da klasör yok."),
-                         true);
+    said = viewModel_.t("Nothing to open at " + missing + ": no such file or folder.",
+                        missing + " açılamadı: böyle bir dosya ya da klasör yok.");
+  }
+  if (opened.size() > 1 && !queued) {
+    const std::string shown = vorn::unicode::displayText(opened.back());
+    said += (said.empty() ? "" : " ") +
+            viewModel_.t("Only " + shown + " is shown: one item is opened at a time, the last one given.",
+                         "Yalnızca " + shown + " gösteriliyor: bir seferde tek öğe açılır, verilenlerin sonuncusu.");
+  }
+  if (!said.empty()) {
+    viewModel_.showToast(said, !missing.empty());
   }
 }
 

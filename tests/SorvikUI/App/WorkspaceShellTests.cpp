@@ -358,7 +358,9 @@ TEST_F(WorkspaceShellTest, EachPathOfTheCommandLineGoesItsOwnRoad) {
   // Said at once (a scan that ends later may put its own toast in its place).
   EXPECT_EQ(sorvik::testing::toastShown(*viewModel),
             sorvik::testing::ShownToast("Nothing to open at " + bed.folder.path().native() +
-                                            "/Gone: no such file or folder.",
+                                            "/Gone: no such file or folder. Only " + bed.folder.path().native() +
+                                            "/\ufffd\ufffd is shown: one item is opened at a time, the last one "
+                                            "given.",
                                         true));
   bed.finishWork();
   settle();
@@ -391,6 +393,45 @@ TEST_F(WorkspaceShellTest, EachPathOfTheCommandLineGoesItsOwnRoad) {
             bed.folder.path().native() + "/Gone açılamadı: böyle bir dosya ya da klasör yok.");
   viewModel->language.set(vorn::VornLanguage::en);
   vorn::VornLanguage::setFollowSystem();
+}
+
+// Two folders on the command line: one is shown (the last, as two opens
+// in a row would leave it), and the window says which, in the interface
+// language; the shredder's queue takes both without a word.
+TEST_F(WorkspaceShellTest, SeveralItemsOnTheCommandLineSayWhichOneIsShown) {
+  auto* view = new MainWorkspaceView(*viewModel);
+  ApplicationShell shell(*workspace, workspace.get(), view);
+  const std::string photos = bed.folder.makeFolder("Photos").native();
+  const std::string music = bed.folder.makeFolder("Music").native();
+
+  shell.openPaths({photos, music});
+  EXPECT_EQ(sorvik::testing::toastShown(*viewModel),
+            sorvik::testing::ShownToast("Only " + music + " is shown: one item is opened at a time, the last one given.",
+                                        false));
+  bed.finishWork();
+  settle();
+  ASSERT_TRUE(viewModel->diskScanResult.get().has_value());
+  EXPECT_EQ(viewModel->diskScanResult.get()->root.path(), music);
+
+  viewModel->language.set(vorn::VornLanguage::tr);
+  shell.openPaths({music, photos});
+  EXPECT_EQ(sorvik::testing::toastShown(*viewModel),
+            sorvik::testing::ShownToast("Yalnızca " + photos +
+                                            " gösteriliyor: bir seferde tek öğe açılır, verilenlerin sonuncusu.",
+                                        false));
+  bed.finishWork();
+  settle();
+  viewModel->language.set(vorn::VornLanguage::en);
+  vorn::VornLanguage::setFollowSystem();
+
+  viewModel->toast.set(std::nullopt);
+  viewModel->selectedTab.set(CleanModuleTab::shredder);
+  const std::string first = bed.folder.writeFile("a.txt", "a").native();
+  const std::string second = bed.folder.writeFile("b.txt", "b").native();
+  shell.openPaths({first, second});
+  const std::optional<sorvik::testing::ShownToast> queuedToast = sorvik::testing::toastShown(*viewModel);
+  EXPECT_TRUE(!queuedToast || queuedToast->first.find(" is shown") == std::string::npos) << queuedToast->first;
+  EXPECT_EQ(viewModel->shredQueueURLs.get(), (std::vector<std::string>{first, second}));
 }
 
 // An application given on the command line is inspected, not scanned as a

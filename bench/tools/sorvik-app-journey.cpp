@@ -30,7 +30,8 @@
 //                  first map and after the background duplicate pass.
 //
 // It then ends. Prints one "name value" line per figure. Run under Xvfb with
-// a private HOME by bench/app-journey.sh.
+// a private HOME by bench/app-journey.sh. Its arguments and FOLDER are
+// checked before the window is made: --help and a mistake need no display.
 
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
@@ -43,6 +44,7 @@
 #include "SorvikApp/Views/SunburstInteractiveCanvas.h"
 #include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "ToolArguments.h"
 
 #include <QApplication>
 #include <QFile>
@@ -57,7 +59,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -67,6 +69,21 @@
 #include <vector>
 
 namespace {
+
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-app-journey",
+    .usage = "FOLDER",
+    .description =
+        "Makes the application's own objects as `sorvik FOLDER` makes them, in a 1280 x 800 window on the\n"
+        "X display of $DISPLAY, and times them as a user meets them: launch to the first map of FOLDER\n"
+        "(\"first-map-ms\"), every module's first frame after a click on its sidebar entry\n"
+        "(\"switch-ms\", with each label shown narrower than its text as \"cut-label\"), the GUI\n"
+        "thread's longest events with where their time went, and the peak memory at the first map, after\n"
+        "the duplicate pass and at the end. Prints one \"name value\" line per figure, then ends. Exits 1\n"
+        "when FOLDER cannot be listed or the journey is not done within 10 minutes; 2 on a usage error.\n",
+    .minimumOperands = 1,
+    .maximumOperands = 1,
+};
 
 using Clock = std::chrono::steady_clock;
 const Clock::time_point started = Clock::now();
@@ -255,11 +272,12 @@ std::string memoryFigures() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || std::strncmp(argv[1], "-", 1) == 0) {
-    std::fprintf(stderr, "usage: sorvik-app-journey FOLDER\n");
-    return 2;
-  }
   vorn::useHugePageHeap(argv);
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const std::string folder = arguments.operands()[0];
+  if (!arguments.checkFolder(folder)) {
+    return 1;
+  }
   vorn::limitHeapArenas();
   vorn::setApplicationName("Sorvik");
   TimedApplication application(argc, argv);
@@ -267,7 +285,7 @@ int main(int argc, char** argv) {
   sorvik::ApplicationShell::applyDarkStyle();
   // The folder opened as the command line opens it: its scan starts while
   // the window is made and shown.
-  auto app = std::make_unique<sorvik::WorkspaceApplication>(std::vector<std::string>{argv[1]});
+  auto app = std::make_unique<sorvik::WorkspaceApplication>(std::vector<std::string>{folder});
   sorvik::MainWindow& window = app->shell().mainWindow();
   sorvik::MainWorkspaceView& content = app->content();
   sorvik::CleanWorkspaceViewModel& vm = app->viewModel();

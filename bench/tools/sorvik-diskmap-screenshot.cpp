@@ -1,17 +1,10 @@
 // sorvik-diskmap-screenshot [--treemap] [--turkish] [--mark] [--drill-mark] FOLDER [OUTPUT]: the disk-map
 // panel alone in a 1320 x 840 window over the theme's ground, on a real
-// scan of FOLDER made by the application's own view model and services.
-//
-// Once the first map is on screen it prints "map shown <ms> ms" (from the
-// start of main()) and the screen positions the screenshot script moves the
-// pointer to: "sector <x> <y>" (the middle of the largest inner sector) and
-// "hub <x> <y>". Then, with --mark, it ends; with --drill-mark it clicks the
-// largest folder sector itself and prints "drilled <ms> ms" (from the click
-// to the repainted map of that folder) before it ends. Otherwise it stays:
-// F12 saves the window as OUTPUT-<n>.png (n from 1), Escape ends.
-// --grab-screen OUTPUT saves the whole screen (the peers' windows, for the
-// comparison's pictures) and ends at once.
+// scan of FOLDER made by the application's own view model and services
+// (what it prints and the keys it answers: the description below).
 // Run under Xvfb by scripts/diskmap-screenshots and bench/diskmap-compare.sh.
+// Its arguments and FOLDER are checked before the window is made: --help
+// and a mistake need no display.
 
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
@@ -22,6 +15,7 @@
 #include "SorvikApp/Views/SunburstInteractiveCanvas.h"
 #include "SorvikApp/Views/TreemapDiskMapView.h"
 #include "VornKit/Design/VornGroundBackground.h"
+#include "ToolArguments.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,12 +28,31 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
+
+using sorvik::tools::ToolValue;
+
+const sorvik::tools::ToolSyntax syntax{
+    .name = "sorvik-diskmap-screenshot",
+    .usage = "[--treemap] [--turkish] [--mark] [--drill-mark] FOLDER [OUTPUT]\n--grab-screen OUTPUT",
+    .description =
+        "Shows the disk-map panel alone in a 1320 x 840 window over the theme's ground, on a real scan of\n"
+        "FOLDER made by the application's own view model, on the X display of $DISPLAY (--treemap: the\n"
+        "treemap instead of the sunburst; --turkish: in Turkish). Once the first map is on screen it\n"
+        "prints \"map shown <ms> ms\" (from the start), then \"hub <x> <y>\" and \"sector <x> <y>\" (the\n"
+        "middle of the largest inner sector, in the window). Then, with --mark, it ends; with\n"
+        "--drill-mark it clicks that sector and prints \"drilled <ms> ms\" (from the click to the\n"
+        "repainted map) before it ends. Otherwise it stays: F12 saves the window as OUTPUT-<n>.png\n"
+        "(n from 1), Escape ends. --grab-screen saves the whole screen as OUTPUT and ends at once.\n"
+        "Exits 1 when FOLDER cannot be listed or no map came within five minutes; 2 on a usage error.\n",
+    .options = {{"--treemap"}, {"--turkish"}, {"--mark"}, {"--drill-mark"}, {"--grab-screen", ToolValue::text}},
+    .maximumOperands = 2,
+};
 
 using Clock = std::chrono::steady_clock;
 const Clock::time_point started = Clock::now();
@@ -93,33 +106,26 @@ class ShotWindow : public vorn::VornGroundBackground {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool treemap = false;
-  bool turkish = false;
-  bool mark = false;
-  bool drillMark = false;
-  if (argc == 3 && std::strcmp(argv[1], "--grab-screen") == 0) {
-    QApplication application(argc, argv);
-    return QGuiApplication::primaryScreen()->grabWindow(0).save(QFile::decodeName(argv[2])) ? 0 : 1;
-  }
-  std::vector<std::string> operands;
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    if (argument == "--treemap") {
-      treemap = true;
-    } else if (argument == "--turkish") {
-      turkish = true;
-    } else if (argument == "--mark") {
-      mark = true;
-    } else if (argument == "--drill-mark") {
-      drillMark = true;
-    } else {
-      operands.push_back(argument);
+  const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
+  const std::vector<std::string>& operands = arguments.operands();
+  if (arguments.has("--grab-screen")) {
+    if (!operands.empty()) {
+      arguments.usageError("unexpected operand '" + operands.front() + "'");
     }
+    const QString output = QFile::decodeName(arguments.text("--grab-screen").c_str());
+    QApplication application(argc, argv);
+    return QGuiApplication::primaryScreen()->grabWindow(0).save(output) ? 0 : 1;
   }
-  if (operands.empty() || operands.size() > 2) {
-    std::fprintf(stderr, "usage: sorvik-diskmap-screenshot [--treemap] [--turkish] [--mark] [--drill-mark] FOLDER [OUTPUT]\n");
-    return 2;
+  if (operands.empty()) {
+    arguments.usageError("missing operand");
   }
+  if (!arguments.checkFolder(operands[0])) {
+    return 1;
+  }
+  const bool treemap = arguments.has("--treemap");
+  const bool turkish = arguments.has("--turkish");
+  const bool mark = arguments.has("--mark");
+  const bool drillMark = arguments.has("--drill-mark");
   QApplication application(argc, argv);
   sorvik::ApplicationShell::nameApplication();
   sorvik::ApplicationShell::applyDarkStyle();

@@ -51,31 +51,62 @@ ToolRun runTool(const std::string& tool, std::vector<std::string> arguments,
   return run;
 }
 
-std::vector<std::string> allTools() {
+std::vector<std::string> toolsOf(const char* commaSeparated) {
   std::vector<std::string> tools;
-  std::istringstream list(SORVIK_TOOLS);
+  std::istringstream list(commaSeparated);
   for (std::string tool; std::getline(list, tool, ',');) {
     tools.push_back(tool);
   }
   return tools;
 }
 
+std::vector<std::string> allTools() { return toolsOf(SORVIK_TOOLS); }
+
+// The programs with a window (the disk-map panel, the application's
+// journey): they read their arguments as the tools do, before any window.
+std::vector<std::string> windowTools() { return toolsOf(SORVIK_WINDOW_TOOLS); }
+
+// Every tool of the build, command-line or with a window.
+std::vector<std::string> everyTool() {
+  std::vector<std::string> tools = allTools();
+  for (std::string& tool : windowTools()) {
+    tools.push_back(std::move(tool));
+  }
+  return tools;
+}
+
+// No display to connect to: a program that made its window would end on
+// Qt's "could not connect to display", not on its own answer.
+class WithoutDisplay {
+ public:
+  WithoutDisplay() = default;
+
+ private:
+  sorvik::testing::ScopedEnvironment display_{"DISPLAY", std::nullopt};
+  sorvik::testing::ScopedEnvironment wayland_{"WAYLAND_DISPLAY", std::nullopt};
+  sorvik::testing::ScopedEnvironment platform_{"QT_QPA_PLATFORM", "xcb"};
+};
+
 std::string contentsOf(const std::filesystem::path& file) {
   std::ifstream stream(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(stream), {});
 }
 
-TEST(ToolCommandLineTest, EveryToolOfTheBuildIsListed) { EXPECT_GE(allTools().size(), 21u); }
+TEST(ToolCommandLineTest, EveryToolOfTheBuildIsListed) {
+  EXPECT_GE(allTools().size(), 21u);
+  EXPECT_EQ(windowTools(), (std::vector<std::string>{"sorvik-diskmap-screenshot", "sorvik-app-journey"}));
+}
 
 // One case per tool (each run starts a sanitizer build of the tool twice),
 // so that the cases can be spread over several test processes.
 class ToolHelpTest : public ::testing::TestWithParam<std::string> {};
 
 // Run in an empty folder: a generator that took "-h" for its output folder
-// would write its whole tree there.
+// would write its whole tree there. Without a display: help opens no window.
 TEST_P(ToolHelpTest, AnswersHelpWithItsUsageOnStandardOutputAndDoesNothingElse) {
   const std::string& tool = GetParam();
   TemporaryFolder folder;
+  const WithoutDisplay noDisplay;
   for (const char* help : {"--help", "-h"}) {
     const ToolRun run = runTool(tool, {help}, folder.path());
     EXPECT_EQ(run.status, 0) << help << ": " << run.errors;
@@ -87,7 +118,7 @@ TEST_P(ToolHelpTest, AnswersHelpWithItsUsageOnStandardOutputAndDoesNothingElse) 
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, ToolHelpTest, ::testing::ValuesIn(allTools()),
+INSTANTIATE_TEST_SUITE_P(Tools, ToolHelpTest, ::testing::ValuesIn(everyTool()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');
@@ -130,6 +161,24 @@ TEST(ToolCommandLineTest, MissingInputIsNamedOnStandardErrorAndFails) {
     EXPECT_EQ(run.output, "") << testCase.tool;
     EXPECT_NE(run.errors.find(testCase.tool + ": " + missing + testCase.shownPath + ": "), std::string::npos)
         << testCase.tool << ": " << run.errors;
+  }
+}
+
+// A program with a window refuses a folder that is not there before it
+// opens its window (here, where there is no display to open it on).
+TEST(ToolCommandLineTest, WindowToolsNameAMissingFolderBeforeAnyWindow) {
+  TemporaryFolder folder;
+  const std::string missing = (folder / "missing").string();
+  const WithoutDisplay noDisplay;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"sorvik-app-journey", missing},
+        std::vector<std::string>{"sorvik-diskmap-screenshot", "--mark", missing},
+        std::vector<std::string>{"sorvik-diskmap-screenshot", missing, (folder / "shot").string()}}) {
+    const std::string& tool = arguments.front();
+    const ToolRun run = runTool(tool, {arguments.begin() + 1, arguments.end()});
+    EXPECT_EQ(run.status, 1) << tool << ": " << run.errors;
+    EXPECT_EQ(run.output, "") << tool;
+    EXPECT_EQ(run.errors, tool + ": " + missing + ": " + std::strerror(ENOENT) + "\n") << tool;
   }
 }
 
@@ -209,6 +258,8 @@ class ToolUsageMistakeTest : public ::testing::TestWithParam<UsageMistakeCase> {
 TEST_P(ToolUsageMistakeTest, MistakeIsNamedWithTheUsageAndNothingRuns) {
   const UsageMistakeCase& testCase = GetParam();
   TemporaryFolder folder;
+  // Named before anything starts, a window included.
+  const WithoutDisplay noDisplay;
   // "FOLDER" stands for the fixture folder, in the arguments and the message.
   const auto placed = [&](std::string text) {
     if (const size_t at = text.find("FOLDER"); at != std::string::npos) {
@@ -251,7 +302,15 @@ INSTANTIATE_TEST_SUITE_P(
                          "give one of --media and --modules"},
         UsageMistakeCase{"TreeSizeThatIsNoNumber", "sorvik-make-tree", {"--files", "lots", "FOLDER/tree"}, 2,
                          "--files 'lots': a whole number of at least 0 is needed"},
-        UsageMistakeCase{"NoCommand", "sorvik-first-window", {"--timeout", "5"}, 2, "missing operand"}),
+        UsageMistakeCase{"NoCommand", "sorvik-first-window", {"--timeout", "5"}, 2, "missing operand"},
+        UsageMistakeCase{"JourneyUnknownOption", "sorvik-app-journey", {"--fast", "FOLDER"}, 2,
+                         "unknown option '--fast'"},
+        UsageMistakeCase{"JourneyWithoutFolder", "sorvik-app-journey", {}, 2, "missing operand"},
+        UsageMistakeCase{"DiskMapUnknownOption", "sorvik-diskmap-screenshot", {"--sunburst", "FOLDER"}, 2,
+                         "unknown option '--sunburst'"},
+        UsageMistakeCase{"DiskMapWithoutFolder", "sorvik-diskmap-screenshot", {"--treemap"}, 2, "missing operand"},
+        UsageMistakeCase{"DiskMapGrabWithAFolder", "sorvik-diskmap-screenshot",
+                         {"--grab-screen", "FOLDER/screen.png", "FOLDER"}, 2, "unexpected operand 'FOLDER'"}),
     [](const ::testing::TestParamInfo<UsageMistakeCase>& info) { return info.param.name; });
 
 // The duplicate tool prints the groups it could make and names the folder

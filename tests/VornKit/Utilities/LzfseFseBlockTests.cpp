@@ -231,7 +231,9 @@ class LzfseReferenceStreamTest : public ::testing::Test {
   void SetUp() override {
     if (!std::filesystem::is_regular_file(fixtureFolder / "SHA256SUMS")) {
       GTEST_SKIP() << "no LZFSE reference streams at " << fixtureFolder
-                   << " (set SORVIK_LZFSE_FIXTURES to their folder)";
+                   << ": they lie outside the clone, in shared/fixtures/lzfse of the project's shared folder "
+                      "(../shared beside the clone); put a copy there, or configure with "
+                      "-DSORVIK_LZFSE_FIXTURES=<their folder> (README, Quick start)";
     }
   }
 

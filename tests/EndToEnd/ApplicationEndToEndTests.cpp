@@ -19,6 +19,7 @@
 #include "SorvikApp/App/ApplicationMenus.h"
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
+#include "SorvikApp/App/TrayIcon.h"
 #include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
@@ -28,6 +29,7 @@
 #include "SorvikApp/Views/DuplicateTreeView.h"
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/FileShredderView.h"
+#include "SorvikApp/Views/MenuBarDiskMonitorView.h"
 #include "SorvikApp/Views/MainWorkspaceView.h"
 #include "SorvikApp/Views/ModuleSidebar.h"
 #include "SorvikApp/Views/SunburstDiskMapView.h"
@@ -76,6 +78,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -154,6 +157,59 @@ class PrivateXServer {
  private:
   pid_t pid_ = -1;
   std::string display_;
+  std::string error_;
+};
+
+// What the desktop gives the application, private to the test: an X
+// server, HOME and every XDG folder inside `home`, and a session bus. Qt's
+// own dialogs, not the desktop's (those would be another program's window).
+class DesktopSession {
+ public:
+  explicit DesktopSession(const fs::path& home) {
+    if (!server_.error().empty()) {
+      error_ = server_.error();
+      return;
+    }
+    const std::pair<const char*, std::optional<std::string>> variables[] = {
+        {"HOME", home.native()},
+        {"XDG_CONFIG_HOME", (home / ".config").native()},
+        {"XDG_DATA_HOME", (home / ".local/share").native()},
+        {"XDG_CACHE_HOME", (home / ".cache").native()},
+        {"XDG_STATE_HOME", (home / ".local/state").native()},
+        {"DISPLAY", server_.display()},
+        {"WAYLAND_DISPLAY", std::nullopt},
+        {"XDG_SESSION_TYPE", "x11"},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"QT_QPA_PLATFORMTHEME", std::nullopt},
+        {"XDG_CURRENT_DESKTOP", std::nullopt},
+    };
+    for (const auto& [variable, value] : variables) {
+      environment_.push_back(std::make_unique<ScopedEnvironment>(variable, value));
+    }
+    const fs::path runtimeFolder = home / ".runtime";
+    fs::create_directories(runtimeFolder);
+    fs::permissions(runtimeFolder, fs::perms::owner_all);
+    // The session bus the desktop gives the application (notifications,
+    // the tray, the keychain).
+    bus_ = std::make_unique<PrivateSessionBus>();
+    if (!bus_->unavailableReason().empty()) {
+      error_ = bus_->unavailableReason();
+      return;
+    }
+    // The bus takes the runtime folder away (no other bus is found through
+    // it); the application gets the home's own back, or Qt would make one
+    // in /tmp.
+    runtime_ = std::make_unique<ScopedEnvironment>("XDG_RUNTIME_DIR", runtimeFolder.native());
+  }
+
+  // Empty when the session is ready.
+  const std::string& error() const { return error_; }
+
+ private:
+  PrivateXServer server_;
+  std::vector<std::unique_ptr<ScopedEnvironment>> environment_;
+  std::unique_ptr<PrivateSessionBus> bus_;
+  std::unique_ptr<ScopedEnvironment> runtime_;  // undone before the bus goes
   std::string error_;
 };
 
@@ -713,33 +769,8 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
   }
   const TreeSnapshot before = snapshot(outside);
 
-  PrivateXServer server;
-  ASSERT_TRUE(server.error().empty()) << server.error();
-  ScopedEnvironment environment[] = {
-      {"HOME", home.native()},
-      {"XDG_CONFIG_HOME", (home / ".config").native()},
-      {"XDG_DATA_HOME", (home / ".local/share").native()},
-      {"XDG_CACHE_HOME", (home / ".cache").native()},
-      {"XDG_STATE_HOME", (home / ".local/state").native()},
-      {"DISPLAY", server.display()},
-      {"WAYLAND_DISPLAY", std::nullopt},
-      {"XDG_SESSION_TYPE", "x11"},
-      {"QT_QPA_PLATFORM", "xcb"},
-      // Qt's own dialogs (the desktop's would be another program's window).
-      {"QT_QPA_PLATFORMTHEME", std::nullopt},
-      {"XDG_CURRENT_DESKTOP", std::nullopt},
-  };
-  const fs::path runtimeFolder = home / ".runtime";
-  fs::create_directories(runtimeFolder);
-  fs::permissions(runtimeFolder, fs::perms::owner_all);
-  // The session bus the desktop gives the application (notifications, the
-  // tray, the keychain), a private one here.
-  PrivateSessionBus bus;
-  ASSERT_EQ(bus.unavailableReason(), "");
-  // The bus takes the runtime folder away (no other bus is found through
-  // it); the application gets the home's own back, or Qt would make one in
-  // /tmp.
-  const ScopedEnvironment runtime("XDG_RUNTIME_DIR", runtimeFolder.native());
+  const DesktopSession session(home);
+  ASSERT_EQ(session.error(), "");
 
   vorn::setApplicationName("Sorvik");
   int argc = 1;
@@ -940,6 +971,292 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
     EXPECT_TRUE(after.contains(path)) << "removed outside the home: " << path;
   }
 }
+
+
+// Quitting from every state the application can be in: work in flight on
+// its pools (a scan, the duplicate pass, a module's scan, a cleanup, a
+// restore, a shred), a sheet, a confirmation or the tray popup open, the
+// window closed in Turkish. Each state is reached in a process of its own,
+// which then quits the way the application does (its Quit command, the
+// tray popup's Quit or the closed window), ends as `sorvik`'s main() ends
+// and exits: everything the process tears down (the view model while its
+// work runs, the window, Qt, the static objects) runs under the sanitizers,
+// and a report, a crash or a hang fails the state.
+
+// What a state's steps reach: the application and what it shows.
+struct QuitJourney {
+  WorkspaceApplication& app;
+  const fs::path& home;
+  CleanWorkspaceViewModel& vm;
+  MainWorkspaceView& content;
+};
+
+// How the application is told to quit.
+enum class QuitRoad { quitCommand, trayPopup, closedWindow };
+
+struct QuitCase {
+  const char* name;
+  // Brings the application into the state, through its widgets; says what
+  // went wrong, or nothing once the state holds.
+  std::function<std::string(QuitJourney&)> reach;
+  QuitRoad road = QuitRoad::quitCommand;
+  // Reached as main() shows the window, before its event loop runs: the
+  // command line's scan of the small home would be over by the first turn.
+  bool beforeTheEventLoop = false;
+};
+
+bool idle(const CleanWorkspaceViewModel& vm) {
+  return !vm.isScanning.get() && !vm.isAnalyzingDuplicatesInBackground.get() && !vm.isRunningSmartCare.get() &&
+         !vm.isScanningSystemJunk.get() && !vm.isScanningAppsCatalog.get() && !vm.isScanningPerformance.get() &&
+         !vm.isScanningProtection.get() && !vm.isTrashing.get() && !vm.isRestoringTrash.get() &&
+         !vm.isShredding.get();
+}
+
+// The first scan and its duplicate pass have ended.
+std::string scanned(QuitJourney& journey) {
+  const bool done = waitFor([&] {
+    return journey.vm.diskScanResult.get().has_value() && idle(journey.vm) &&
+           !journey.vm.duplicateGroups.get().empty();
+  });
+  return done ? "" : "the first scan and its duplicate pass did not end";
+}
+
+std::string showTab(QuitJourney& journey, CleanModuleTab tab) {
+  QTest::mouseClick(journey.content.sidebar().tabButton(tab), Qt::LeftButton);
+  const bool shown = waitFor([&] {
+    return journey.content.panelTab() == tab && journey.content.panel() != nullptr &&
+           journey.content.panel()->isVisible();
+  });
+  return shown ? "" : "the " + std::string(rawValue(tab)) + " panel did not show";
+}
+
+// The module's scan from the toolbar, left running: the click returns
+// before any of its work can come back.
+std::function<std::string(QuitJourney&)> duringModuleScan(CleanModuleTab tab,
+                                                          bool (*running)(const CleanWorkspaceViewModel&)) {
+  return [tab, running](QuitJourney& journey) {
+    if (std::string failed = scanned(journey); !failed.empty()) {
+      return failed;
+    }
+    if (std::string failed = showTab(journey, tab); !failed.empty()) {
+      return failed;
+    }
+    QAbstractButton* rescan = journey.content.toolbar().control(ToolbarControl::rescan);
+    if (rescan == nullptr || !waitFor([&] { return rescan->isEnabled(); })) {
+      return std::string("the toolbar's scan stays disabled");
+    }
+    rescan->click();
+    return running(journey.vm) ? std::string() : std::string("the module's scan did not start");
+  };
+}
+
+// The duplicates to the Trash, up to the open confirmation.
+std::string confirmationOpen(QuitJourney& journey) {
+  if (std::string failed = scanned(journey); !failed.empty()) {
+    return failed;
+  }
+  if (std::string failed = showTab(journey, CleanModuleTab::duplicates); !failed.empty()) {
+    return failed;
+  }
+  auto* panel = qobject_cast<DuplicatesWorkspaceView*>(journey.content.panel());
+  if (panel == nullptr) {
+    return "the duplicates panel is not shown";
+  }
+  QTest::mouseClick(panel->keepOldestButton(), Qt::LeftButton);
+  if (!waitFor([&] { return panel->trashButton()->isEnabled(); })) {
+    return "the Trash button stays disabled";
+  }
+  QTest::mouseClick(panel->trashButton(), Qt::LeftButton);
+  return waitFor([&] { return journey.content.trashDialog().isVisible(); }) ? "" : "no confirmation was asked";
+}
+
+std::string cleanupRunning(QuitJourney& journey) {
+  if (std::string failed = confirmationOpen(journey); !failed.empty()) {
+    return failed;
+  }
+  journey.content.trashDialog().confirmButton()->click();
+  return journey.vm.isTrashing.get() ? "" : "the move to the Trash did not start";
+}
+
+std::string restoreRunning(QuitJourney& journey) {
+  if (std::string failed = cleanupRunning(journey); !failed.empty()) {
+    return failed;
+  }
+  QAction* undo = journey.app.shell().mainWindow().menus().action("edit.undoLastCleanup");
+  if (!waitFor([&] { return !journey.vm.isTrashing.get() && undo->isEnabled(); })) {
+    return "the cleanup did not end with something to undo";
+  }
+  undo->trigger();
+  return journey.vm.isRestoringTrash.get() ? "" : "the undo did not start";
+}
+
+std::string sheetOpen(QuitJourney& journey, WorkspaceSheet sheet, const std::function<void()>& open) {
+  if (std::string failed = scanned(journey); !failed.empty()) {
+    return failed;
+  }
+  open();
+  return waitFor([&] { return journey.content.sheet(sheet) != nullptr && journey.content.sheet(sheet)->isVisible(); })
+             ? ""
+             : "the sheet did not open";
+}
+
+const QuitCase quitCases[] = {
+    {"AfterTheFirstScan", scanned},
+    {"DuringTheFirstScan",
+     [](QuitJourney& journey) -> std::string {
+       return journey.vm.isScanning.get() ? "" : "the first scan was not running";
+     },
+     QuitRoad::quitCommand, true},
+    {"DuringTheDuplicatePass",
+     [](QuitJourney& journey) -> std::string {
+       return waitFor([&] { return journey.vm.isAnalyzingDuplicatesInBackground.get(); })
+                  ? ""
+                  : "the duplicate pass was not seen running";
+     }},
+    {"DuringSmartCare", duringModuleScan(CleanModuleTab::smartCare,
+                                         [](const CleanWorkspaceViewModel& vm) { return vm.isRunningSmartCare.get(); })},
+    {"DuringTheJunkScan",
+     duringModuleScan(CleanModuleTab::systemJunk,
+                      [](const CleanWorkspaceViewModel& vm) { return vm.isScanningSystemJunk.get(); })},
+    {"DuringTheProtectionScan",
+     duringModuleScan(CleanModuleTab::protection,
+                      [](const CleanWorkspaceViewModel& vm) { return vm.isScanningProtection.get(); })},
+    {"DuringThePerformanceAudit",
+     duringModuleScan(CleanModuleTab::performance,
+                      [](const CleanWorkspaceViewModel& vm) { return vm.isScanningPerformance.get(); })},
+    {"DuringTheApplicationsCatalog",
+     duringModuleScan(CleanModuleTab::uninstaller,
+                      [](const CleanWorkspaceViewModel& vm) { return vm.isScanningAppsCatalog.get(); })},
+    {"DuringTheDiskMapRescan",
+     duringModuleScan(CleanModuleTab::diskMap, [](const CleanWorkspaceViewModel& vm) { return vm.isScanning.get(); })},
+    {"WithAConfirmationOpen", confirmationOpen},
+    {"DuringACleanup", cleanupRunning},
+    {"DuringARestore", restoreRunning},
+    {"WithThePreferencesOpen",
+     [](QuitJourney& journey) -> std::string {
+       return sheetOpen(journey, WorkspaceSheet::settings, [&] {
+         QTest::mouseClick(journey.content.toolbar().control(ToolbarControl::preferences), Qt::LeftButton);
+       });
+     }},
+    {"WithTheClusterPlannerOpen",
+     [](QuitJourney& journey) -> std::string {
+       return sheetOpen(journey, WorkspaceSheet::clusterPlanner, [&] {
+         journey.app.shell().mainWindow().menus().action("file.scanClusters")->trigger();
+       });
+     }},
+    {"WithTheVersionAndLogsOpen",
+     [](QuitJourney& journey) -> std::string {
+       return sheetOpen(journey, WorkspaceSheet::versionLogs,
+                        [&] { QTest::mouseClick(journey.content.toolbar().versionButton(), Qt::LeftButton); });
+     }},
+    {"FromTheTrayPopup",
+     [](QuitJourney& journey) -> std::string {
+       if (std::string failed = scanned(journey); !failed.empty()) {
+         return failed;
+       }
+       TrayIcon* tray = journey.app.shell().trayIcon();
+       tray->showPopup(QPoint(400, 300));
+       return waitFor([&] { return tray->popup().isVisible(); }) ? "" : "the tray popup did not show";
+     },
+     QuitRoad::trayPopup},
+    {"InTurkishWithTheWindowClosed",
+     [](QuitJourney& journey) -> std::string {
+       if (std::string failed = scanned(journey); !failed.empty()) {
+         return failed;
+       }
+       chooseLanguageFromMenu(journey.content, QStringLiteral("Türkçe"));
+       return journey.vm.language.get() == vorn::VornLanguage::tr ? "" : "the language did not switch";
+     },
+     QuitRoad::closedWindow},
+};
+
+class ApplicationQuitTest : public ApplicationEndToEndTest, public ::testing::WithParamInterface<QuitCase> {
+ protected:
+  // Duplicate candidates enough for the duplicate pass to be seen running:
+  // files of one size that differ only in their middle, which the pass
+  // must read to tell apart.
+  void generateDuplicateCandidates() {
+    const std::string bytes = randomBytes(1024 * 1024, 900);
+    for (int n = 0; n < 48; ++n) {
+      std::string copy = bytes;
+      copy[copy.size() / 2] = static_cast<char>(n);
+      const fs::path path = home / "Candidates" / ("part-" + std::to_string(n) + ".bin");
+      fs::create_directories(path.parent_path());
+      std::ofstream(path, std::ios::binary) << copy;
+    }
+  }
+
+  // In the process of its own: the state, the quit, main()'s end and the
+  // exit. Exits 0 when all of it ran, 3 when the state was not reached.
+  [[noreturn]] void quitFrom(const QuitCase& quitCase) {
+    // A quit that hangs (a wait on work that never ends) fails too.
+    ::alarm(180);
+    generateHome();
+    generateDuplicateCandidates();
+    std::string failure;
+    int status = 0;
+    {
+      const DesktopSession session(home);
+      if (!session.error().empty()) {
+        std::fprintf(stderr, "no desktop session: %s\n", session.error().c_str());
+        std::exit(3);
+      }
+      vorn::setApplicationName("Sorvik");
+      int argc = 1;
+      char name[] = "sorvik";
+      char* argv[] = {name, nullptr};
+      QApplication application(argc, argv);
+      ApplicationShell::nameApplication();
+      ApplicationShell::applyDarkStyle();
+      // As main() makes and shows them.
+      auto app = std::make_unique<WorkspaceApplication>(std::vector<std::string>{home.native()});
+      app->shell().mainWindow().resize(1280, 800);
+      app->shell().openPaths({});
+      QuitJourney journey{*app, home, app->viewModel(), app->content()};
+      const auto reachAndQuit = [&] {
+        failure = quitCase.reach(journey);
+        if (!failure.empty()) {
+          QApplication::exit(3);
+          return;
+        }
+        switch (quitCase.road) {
+          case QuitRoad::quitCommand:
+            app->shell().mainWindow().menus().action("app.quit")->trigger();
+            break;
+          case QuitRoad::trayPopup:
+            app->shell().trayIcon()->perform(MenuBarMonitorAction::quit);
+            break;
+          case QuitRoad::closedWindow:
+            app->shell().mainWindow().close();
+            break;
+        }
+      };
+      if (quitCase.beforeTheEventLoop) {
+        reachAndQuit();
+      } else {
+        QTimer::singleShot(0, reachAndQuit);
+      }
+      // As main() ends.
+      status = QApplication::exec();
+      app.reset();
+      finishBackgroundWork();
+    }
+    if (!failure.empty()) {
+      std::fprintf(stderr, "state not reached: %s\n", failure.c_str());
+      std::exit(3);
+    }
+    std::fflush(stderr);
+    std::exit(status);
+  }
+};
+
+TEST_P(ApplicationQuitTest, QuitsAndExitsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(quitFrom(GetParam()), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ApplicationQuitTest, ::testing::ValuesIn(quitCases),
+                         [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sorvik

@@ -76,7 +76,9 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
         unreadable.systemJunk = junkReport->unreadablePlaces;
       }
       unreadable.duplicates = duplicateUnreadablePlaces.get();
-      content = CleanupReportExporter::exportJSONSummary(drillNode ? &*drillNode : nullptr, devArtifacts.get(),
+      // The audit names what was scanned, wherever the map is drilled.
+      const std::optional<DiskScanResult>& scan = diskScanResult.get();
+      content = CleanupReportExporter::exportJSONSummary(scan ? &scan->root : nullptr, devArtifacts.get(),
                                                          duplicateGroups.get(), services_.clock->now(), unreadable);
     } else if (tab == CleanModuleTab::vadUdara) {
       content = CleanupReportExporter::exportVadUdaraCSV(cachedFilteredDevArtifacts.get());

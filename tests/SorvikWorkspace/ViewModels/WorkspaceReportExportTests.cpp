@@ -204,15 +204,19 @@ TEST_F(WorkspaceReportExportTest, WhatTheScansCouldNotReadGoesIntoTheirExports) 
   EXPECT_EQ(summary["duplicateUnreadablePlaces"][0]["reason"], "Permission denied");
 }
 
-TEST_F(WorkspaceReportExportTest, TheSummaryDescribesTheDrillNodeAndTheSavedFileIsShown) {
+TEST_F(WorkspaceReportExportTest, TheSummaryDescribesTheScannedRootWhereverTheMapIsAndTheSavedFileIsShown) {
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->diskScanResult.set(diskResult());
+  // The map drilled into a folder: the audit still names what was scanned.
   viewModel->activeDrillNodePath.set("/r/a");
   viewModel->exportCurrentReport(CleanupReportFormat::json);
 
   ASSERT_TRUE(written());
   const nlohmann::json summary = nlohmann::json::parse(*written());
-  EXPECT_EQ(summary["scannedRoot"]["path"], "/r/a");
+  EXPECT_EQ(summary["scannedRoot"]["path"], "/r");
+  EXPECT_EQ(summary["scannedRoot"]["allocatedBytes"], 6);
+  ASSERT_EQ(summary["scannedRoot"]["topChildren"].size(), 2u);
+  EXPECT_EQ(summary["scannedRoot"]["topChildren"][0]["path"], "/r/a");
   EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Denetim raporu kaydedildi: report.out.", false));
   EXPECT_EQ(bed.fileManager->shownItems, std::vector<std::filesystem::path>{destination});
 }

@@ -5,9 +5,11 @@
 #include "SorvikCore/Protection/PersistenceScan.h"
 #include "SorvikCore/Protection/PrivacyTraceScan.h"
 #include "SorvikCore/Uninstaller/AppLocationProfile.h"
+#include "VornKit/Platform/LoginItemService.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <future>
 
 namespace sorvik {
@@ -23,7 +25,8 @@ SecurityAndPrivacyScanner::SecurityAndPrivacyScanner(ProtectionLocationProfile p
                                                      bool checkSystemPosture)
     : profile(std::move(profile)),
       checkSystemPosture(checkSystemPosture),
-      isExemptFromSignatureCheck(ExecutableLocation::isAdministratorOnly) {
+      isExemptFromSignatureCheck(ExecutableLocation::isAdministratorOnly),
+      applicationExecutable(vorn::XdgAutostartLoginItem::runningExecutable().string()) {
   homeDirectory = vorn::standardizedPath(this->profile.homeDirectory);
   this->additionalPersistenceDirs =
       additionalPersistenceDirs ? *std::move(additionalPersistenceDirs) : this->profile.systemLaunchItemFolders;
@@ -83,11 +86,20 @@ std::vector<ThreatFinding> SecurityAndPrivacyScanner::scanPersistenceAndHiddenPa
   sources.dataFolders = profile.dataFolders;
   const CodeSignatureCheck& check = *signatureCheck;
   CodeSignatureCache& cache = *signatureCache;
+  // What an item starts decides: the same file as this application's
+  // program (its login entry, also through a link), not a name.
+  const auto isApplicationItself = [this](const std::string& executable) {
+    std::error_code error;
+    return !applicationExecutable.empty() &&
+           std::filesystem::equivalent(executable, applicationExecutable, error) && !error;
+  };
   return PersistenceScan::scan(
       sources, language,
       [&](const std::string& executable) { return CodeSignatureInspector::inspect(executable, check, cache); },
-      isExemptFromSignatureCheck ? isExemptFromSignatureCheck
-                                 : PersistenceRules::SignatureExemption([](const std::string&) { return false; }));
+      [&](const std::string& executable) {
+        return (isExemptFromSignatureCheck && isExemptFromSignatureCheck(executable)) ||
+               isApplicationItself(executable);
+      });
 }
 
 std::vector<BrowserExtensionFinding> SecurityAndPrivacyScanner::scanBrowserExtensions() const {

@@ -148,6 +148,57 @@ TEST(SecurityAndPrivacyScannerTest, TheFourPartsMeetInOneReport) {
   EXPECT_EQ(own.threats[0].title, "com.pirrit.agent");
 }
 
+// The entry the application's preferences write starts the application
+// itself, from a folder no package owns (here a hidden one, which made it a
+// high threat): it is the application's own. What an entry starts decides,
+// never its file name.
+TEST(SecurityAndPrivacyScannerTest, ALoginEntryIsTheApplicationsOwnOnlyWhenItStartsTheApplicationItself) {
+  struct Case {
+    const char* name;
+    const char* entryFile;
+    const char* program;  // below the home folder
+    bool threat;
+  };
+  const std::vector<Case> cases{
+      {"its own entry", "sorvik.desktop", ".local/bin/sorvik", false},
+      {"another entry starting it through a link", "launcher.desktop", "bin/sorvik-link", false},
+      {"its name starting another program", "sorvik.desktop", ".local/bin/sorvik-helper", true},
+      {"another entry starting another program", "helper.desktop", ".local/bin/sorvik-helper", true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TemporaryFolder folder;
+    const std::string home = folder.makeFolder("home").string();
+    const std::filesystem::path application = folder.writeFile("home/.local/bin/sorvik", "#!/bin/sh\n");
+    folder.writeFile("home/.local/bin/sorvik-helper", "#!/bin/sh\n");
+    folder.makeFolder("home/bin");
+    std::filesystem::create_symlink(application, folder / "home/bin/sorvik-link");
+    folder.writeFile(std::filesystem::path("home/.config/autostart") / test.entryFile,
+                     "[Desktop Entry]\nType=Application\nName=Sorvik\nExec=\"" + home + "/" + test.program +
+                         "\"\nX-GNOME-Autostart-enabled=true\n");
+
+    SecurityAndPrivacyScanner scanner(ProtectionLocationProfile::linuxHome(home, LinuxProtectionFolders::defaults(home)),
+                                      std::vector<std::string>{}, false);
+    scanner.profile.crontabFile.reset();
+    CountingScanner::UnsignedCheck check;
+    CodeSignatureCache cache;
+    scanner.signatureCheck = &check;
+    scanner.signatureCache = &cache;
+    scanner.applicationExecutable = application.string();
+    const ProtectionScanReport report = scanner.scan(VornLanguage::en, {});
+
+    if (!test.threat) {
+      EXPECT_TRUE(report.threats.empty()) << report.threats.front().title << ": " << report.threats.front().detail;
+      EXPECT_EQ(report.securityScore, 100);
+      continue;
+    }
+    ASSERT_EQ(report.threats.size(), 1u);
+    EXPECT_EQ(report.threats[0].title, test.entryFile);
+    EXPECT_EQ(report.threats[0].severity, ThreatSeverity::high) << "a program in a hidden folder";
+    EXPECT_EQ(report.threats[0].matchedRule, "Unpackaged Launch Binary");
+  }
+}
+
 class TraceHome {
  public:
   std::string home() const { return folder_.path().string(); }

@@ -93,6 +93,7 @@ bool ViewModelWorkspace::isFullScreenOverlayShown() const {
 }
 
 void ViewModelWorkspace::mainWindowDidAppear() {
+  viewModel_.showStartupNotices();
   viewModel_.refreshVolumes();
   if (memory_) {
     viewModel_.memoryTelemetry.set(memory_->currentMemoryTelemetry());

@@ -4,6 +4,8 @@
 #include "SorvikCore/Scanner/ScanClusterPlanner.h"
 #include "VornKit/System/VornLaunchAtLogin.h"
 
+#include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace sorvik {
@@ -36,6 +38,16 @@ CleanWorkspaceViewModel::CleanWorkspaceViewModel(WorkspaceServices services, QOb
 CleanWorkspaceViewModel::~CleanWorkspaceViewModel() = default;
 
 void CleanWorkspaceViewModel::loadStoredState() {
+  // A settings file that could not be read as settings was set aside when
+  // it was first read (the interface language asked for it already), and
+  // everything in it (recent folders, the three settings) starts afresh:
+  // the log names the copy kept, and the window says so when it appears.
+  if (const std::optional<std::filesystem::path> aside = services_.settings->damagedFileMovedTo()) {
+    damagedSettingsKeptAs_ = aside->string();
+    appLogger.warn("The settings file could not be read; it was kept as " + *damagedSettingsKeptAs_ +
+                       " and the settings start afresh.",
+                   "workspace");
+  }
   std::vector<std::string> folders;
   for (const std::filesystem::path& folder : bookmarkStore_.resolveAllBookmarks()) {
     folders.push_back(folder.native());
@@ -61,6 +73,17 @@ void CleanWorkspaceViewModel::loadStoredState() {
   if (stored.reminderIntervalDays) {
     reminderIntervalDays.set(*stored.reminderIntervalDays);
   }
+}
+
+void CleanWorkspaceViewModel::showStartupNotices() {
+  if (!damagedSettingsKeptAs_) {
+    return;
+  }
+  const std::string kept = *std::exchange(damagedSettingsKeptAs_, std::nullopt);
+  showToast(t("The settings file could not be read; it was kept as " + kept +
+                  ". Recent folders and settings start afresh.",
+              "Ayarlar dosyası okunamadı; " + kept + " olarak saklandı. Son klasörler ve ayarlar baştan başlıyor."),
+            true);
 }
 
 TaskHandle CleanWorkspaceViewModel::makeTaskHandle() { return TaskHandle::make(nextRunId_++); }

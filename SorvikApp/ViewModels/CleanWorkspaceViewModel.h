@@ -210,6 +210,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
 
   // ---- Volumes, access, App Trash Guard, telemetry, settings ----
 
+  // What start-up met that the user must hear of (a damaged settings file
+  // set aside), as a toast: called when the window appears, so that a slow
+  // start cannot let the toast pass unseen. Only the first call shows it.
+  void showStartupNotices();
+
   // Lists the volumes on the utility queue and publishes them; of several
   // refreshes in flight, an older one never replaces a newer one's list.
   void refreshVolumes();
@@ -588,6 +593,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
  private:
   // Start-up after the declared values.
   void loadStoredState();
+  // Where start-up found the damaged settings file kept, until the window
+  // has said so.
+  std::optional<std::string> damagedSettingsKeptAs_;
   // The duplicate groups, their selection and their folder tree without the
   // removed paths.
   void reconcileDuplicates(const RemovedPathSet& removed, bool scanRootRemoved);

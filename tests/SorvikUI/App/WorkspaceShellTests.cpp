@@ -37,6 +37,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 namespace sorvik {
 namespace {
@@ -164,6 +166,26 @@ TEST_F(WorkspaceShellTest, TheAdapterReadsTheViewModelAndForwardsCommands) {
   EXPECT_FALSE(workspace->canUndoLastCleanup());
   EXPECT_FALSE(workspace->isFullScreenOverlayShown());
   EXPECT_EQ(workspace->language(), viewModel->language.get());
+}
+
+// A damaged settings file that start-up set aside is told when the window
+// appears: a slow start must not let its toast go by before there is a
+// window to show it in.
+TEST(WorkspaceShellStartupTest, TheWindowsAppearanceTellsOfADamagedSettingsFile) {
+  testing::qtApplication();
+  WorkspaceTestBed bed;
+  std::filesystem::create_directories(bed.settingsFile().parent_path());
+  std::ofstream(bed.settingsFile()) << "{ not settings";
+  const auto viewModel = bed.makeViewModel();
+  bed.finishWork();
+  ViewModelWorkspace workspace(*viewModel, bed.memory);
+  EXPECT_FALSE(viewModel->toast.get());
+  workspace.mainWindowDidAppear();
+  ASSERT_TRUE(viewModel->toast.get());
+  EXPECT_TRUE(viewModel->toast.get()->isError);
+  EXPECT_NE(viewModel->toast.get()->text.find("settings.json.damaged-"), std::string::npos)
+      << viewModel->toast.get()->text;
+  bed.finishWork();
 }
 
 // The Disk Map tab hosts the map panel: the last scan as a map beside its

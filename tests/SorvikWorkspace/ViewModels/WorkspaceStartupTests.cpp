@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <limits>
@@ -84,6 +85,55 @@ TEST_F(WorkspaceStartupTest, TheLaunchLineCarriesTheBundlesVersion) {
   bed.bundle.infoDictionary = {{"CFBundleShortVersionString", " 2.0.1\n"}, {"CFBundleVersion", "311"}};
   auto viewModel = bed.makeViewModel();
   EXPECT_EQ(bed.logLines().at(0).message, "Launched Sorvik v2.0.1 (311)");
+}
+
+// A settings file that is not settings is set aside and the settings start
+// afresh (the recent folders with them): the log names the copy kept, and
+// the window, once it appears, says so in the interface language (once).
+TEST_F(WorkspaceStartupTest, ADamagedSettingsFileIsSetAsideAndSaidSo) {
+  struct Case {
+    const char* language;
+    std::string toastStart;
+  };
+  const std::vector<Case> cases{
+      {"en", "The settings file could not be read; it was kept as "},
+      {"tr", "Ayarlar dosyası okunamadı; "},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.language);
+    const testing::ScopedEnvironment language("LANGUAGE", test.language);
+    WorkspaceTestBed caseBed;
+    std::filesystem::create_directories(caseBed.settingsFile().parent_path());
+    std::ofstream(caseBed.settingsFile()) << R"({"com.velmora.sorvik.bookmarks": [)";
+
+    auto viewModel = caseBed.makeViewModel();
+    std::optional<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(caseBed.settingsFile().parent_path())) {
+      if (entry.path().filename().native().starts_with("settings.json.damaged-")) {
+        aside = entry.path();
+      }
+    }
+    ASSERT_TRUE(aside);
+    std::ifstream kept(*aside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), R"({"com.velmora.sorvik.bookmarks": [)");
+
+    const std::vector<vorn::VornLogEntry> lines = caseBed.logLines();
+    const auto warning = std::find_if(lines.begin(), lines.end(), [&](const vorn::VornLogEntry& line) {
+      return line.level == vorn::VornLogLevel::warn && line.category == "workspace" &&
+             line.message.find(aside->native()) != std::string::npos;
+    });
+    EXPECT_NE(warning, lines.end()) << "a warning naming the copy kept";
+    EXPECT_FALSE(viewModel->toast.get()) << "no window to show it in yet";
+    viewModel->showStartupNotices();
+    const std::optional<testing::ShownToast> toast = testing::toastShown(*viewModel);
+    ASSERT_TRUE(toast);
+    EXPECT_TRUE(toast->first.starts_with(test.toastStart)) << toast->first;
+    EXPECT_NE(toast->first.find(aside->native()), std::string::npos) << toast->first;
+    EXPECT_TRUE(toast->second);
+    viewModel->toast.set(std::nullopt);
+    viewModel->showStartupNotices();
+    EXPECT_FALSE(viewModel->toast.get()) << "said once";
+  }
 }
 
 TEST_F(WorkspaceStartupTest, StoresAndBookmarksAreReadBackAsTheyLie) {

@@ -690,8 +690,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void publishClusterProgress(uint64_t runId, const std::string& clusterStatus, const std::string& stageText);
   void publishMergedClusters(uint64_t runId, const DiskScanFlow& flow, bool first, DiskScanResult merged,
                              std::vector<DevArtifactItem> artifacts);
-  void finishSequentialClusters(uint64_t runId, const DiskScanFlow& flow, int64_t totalBytes, double seconds,
-                                std::vector<IndexedDuplicateCandidate> candidates);
+  void finishSequentialClusters(uint64_t runId, const DiskScanFlow& flow, int64_t totalBytes, int64_t skippedEntries,
+                                double seconds, std::vector<IndexedDuplicateCandidate> candidates);
+  // A finished disk scan's toast, "<ready>" and, when the scan skipped
+  // entries it could not read, the sentence that says so (an error toast
+  // then: the map is not the whole folder).
+  void showDiskScanReadyToast(const std::string& englishReady, const std::string& turkishReady,
+                              int64_t skippedEntries);
   void finishBackgroundDuplicates(uint64_t runId, const std::exception_ptr& failure,
                                   std::optional<DuplicateFlowResult> result);
   bool isCurrentBackgroundPass(uint64_t runId) const;

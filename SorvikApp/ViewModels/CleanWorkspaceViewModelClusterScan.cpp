@@ -123,6 +123,7 @@ class ClusterMerge {
     return total.value();
   }
 
+  int64_t skippedEntries() const { return skippedEntries_; }
   const std::vector<DevArtifactItem>& artifacts() const { return artifacts_; }
   std::vector<IndexedDuplicateCandidate> takeCandidates() { return std::move(candidates_); }
 
@@ -287,9 +288,10 @@ void CleanWorkspaceViewModel::runSequentialClusters(const TaskHandle& run, std::
       }
       // The readers' listing buffers go; the next scan makes them again.
       BulkReadBufferPool::shared().releaseIdle();
-      back.post([runId = run.runId, flow, total = merge.totalEffectiveBytes(), seconds = secondsSince(flow->startedAt),
+      back.post([runId = run.runId, flow, total = merge.totalEffectiveBytes(), skipped = merge.skippedEntries(),
+                 seconds = secondsSince(flow->startedAt),
                  candidates = merge.takeCandidates()](CleanWorkspaceViewModel& viewModel) mutable {
-        viewModel.finishSequentialClusters(runId, *flow, total, seconds, std::move(candidates));
+        viewModel.finishSequentialClusters(runId, *flow, total, skipped, seconds, std::move(candidates));
       });
     } catch (...) {
       back.post([runId = run.runId, failure = std::current_exception()](CleanWorkspaceViewModel& viewModel) {
@@ -321,7 +323,7 @@ void CleanWorkspaceViewModel::publishMergedClusters(uint64_t runId, const DiskSc
 }
 
 void CleanWorkspaceViewModel::finishSequentialClusters(uint64_t runId, const DiskScanFlow& flow, int64_t totalBytes,
-                                                       double seconds,
+                                                       int64_t skippedEntries, double seconds,
                                                        std::vector<IndexedDuplicateCandidate> candidates) {
   if (!endForegroundScan(runId, nullptr)) {
     return;
@@ -332,9 +334,8 @@ void CleanWorkspaceViewModel::finishSequentialClusters(uint64_t runId, const Dis
   const std::string size = vorn::VornByteFormatter::format(totalBytes);
   const std::string clusters =
       vorn::englishNoun(static_cast<int64_t>(flow.clusterProgress.size()), "cluster", "clusters");
-  showToast(t("All " + n + " " + clusters + " ready in " + time + ": " + size + ".",
-              n + " kümenin tamamı " + time + " içinde hazır: " + size + "."),
-            false);
+  showDiskScanReadyToast("All " + n + " " + clusters + " ready in " + time + ": " + size + ".",
+                         n + " kümenin tamamı " + time + " içinde hazır: " + size + ".", skippedEntries);
   if (flow.options.includeDuplicatesInBackground && !candidates.empty()) {
     startBackgroundDuplicatePass(std::move(candidates), flow.rootPath, flow.scanTitle);
   }

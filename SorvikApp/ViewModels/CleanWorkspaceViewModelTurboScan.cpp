@@ -138,6 +138,7 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
       const DiskNode root = result.root;
       DuplicateCandidateList candidates = std::exchange(result.duplicateCandidates, {});
       const double duration = result.durationSeconds;
+      const int64_t skipped = result.skippedEntries;
       back.post([runId = run.runId, flow, result = std::move(result)](CleanWorkspaceViewModel& viewModel) mutable {
         viewModel.publishDiskPass(runId, *flow, std::move(result));
       });
@@ -161,9 +162,9 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
       // third longer (and the pass took the pages again). Without a pass it
       // would stay resident beside everything the window builds next.
       const bool passFollows = flow->options.includeDuplicatesInBackground && !candidates.empty();
-      back.post([runId = run.runId, flow, root, candidates = std::move(candidates), duration,
+      back.post([runId = run.runId, flow, root, candidates = std::move(candidates), duration, skipped,
                  artifacts = std::move(artifacts)](CleanWorkspaceViewModel& viewModel) mutable {
-        DiskScanResult summary{root, {}, std::move(candidates), 0, duration};
+        DiskScanResult summary{root, {}, std::move(candidates), skipped, duration};
         viewModel.finishDiskScan(runId, *flow, std::move(summary), std::move(artifacts));
       });
       if (!passFollows) {
@@ -219,19 +220,33 @@ void CleanWorkspaceViewModel::finishDiskScan(uint64_t runId, const DiskScanFlow&
   if (flow.kind == DiskScanFlow::Kind::turbo) {
     const std::string tail =
         background ? t(" · SHA-256 running in background", " · SHA-256 arka planda devam ediyor") : std::string();
-    showToast(t("Turbo scan ready in " + seconds + ": " + disk + " disk · " + vad + " VadUdara" + tail + ".",
-                "Turbo tarama " + seconds + " içinde hazır: " + disk + " disk · " + vad + " VadUdara" + tail + "."),
-              false);
+    showDiskScanReadyToast(
+        "Turbo scan ready in " + seconds + ": " + disk + " disk · " + vad + " VadUdara" + tail + ".",
+        "Turbo tarama " + seconds + " içinde hazır: " + disk + " disk · " + vad + " VadUdara" + tail + ".",
+        result.skippedEntries);
   } else {
-    showToast(t("Cluster scan ready in " + seconds + ": " + disk + " · " + vad + " VadUdara.",
-                "Küme taraması " + seconds + " içinde hazır: " + disk + " · " + vad + " VadUdara."),
-              false);
+    showDiskScanReadyToast("Cluster scan ready in " + seconds + ": " + disk + " · " + vad + " VadUdara.",
+                           "Küme taraması " + seconds + " içinde hazır: " + disk + " · " + vad + " VadUdara.",
+                           result.skippedEntries);
   }
   if (background) {
     startBackgroundDuplicatePass(
         std::move(result.duplicateCandidates), result.root.path(),
         flow.kind == DiskScanFlow::Kind::turbo ? std::string(result.root.name()) : flow.scanTitle);
   }
+}
+
+void CleanWorkspaceViewModel::showDiskScanReadyToast(const std::string& englishReady,
+                                                     const std::string& turkishReady, int64_t skippedEntries) {
+  if (skippedEntries <= 0) {
+    showToast(t(englishReady, turkishReady), false);
+    return;
+  }
+  const std::string count = std::to_string(skippedEntries);
+  showToast(t(englishReady + " Some folders could not be read (" + count +
+                  (skippedEntries == 1 ? " entry" : " entries") + " skipped); the map marks them.",
+              turkishReady + " Bazı klasörler okunamadı (" + count + " öğe atlandı); haritada işaretli."),
+            true);
 }
 
 void CleanWorkspaceViewModel::failDiskScan(uint64_t runId, const std::exception_ptr& failure,

@@ -60,6 +60,7 @@ bool sameOwnFields(const DiskNodeRecord& left, std::string_view leftPath, const 
          left.name() == right.name() && leftPath == rightPath && left.isDirectory() == right.isDirectory() &&
          left.allocatedSize == right.allocatedSize && left.logicalSize == right.logicalSize &&
          left.fileCount == right.fileCount && left.childCount() == right.childCount() &&
+         left.has(DiskNodeRecord::unreadable) == right.has(DiskNodeRecord::unreadable) &&
          dateOf(left) == dateOf(right);
 }
 
@@ -121,7 +122,7 @@ const DiskNodeRecord* findBelow(const DiskNodeRecord& folder, std::string_view f
 
 DiskNode::DiskNode(std::optional<std::string> id, std::string name, std::string path, bool isDirectory,
                    int64_t allocatedSize, int64_t logicalSize, int64_t fileCount, std::vector<DiskNode> children,
-                   std::optional<Date> modificationDate)
+                   std::optional<Date> modificationDate, bool isUnreadable)
     : path_(std::move(path)) {
   if (children.size() > DiskNodeRecord::maxChildCount) {
     throw std::length_error("a folder of the size tree holds too many children");
@@ -155,6 +156,7 @@ DiskNode::DiskNode(std::optional<std::string> id, std::string name, std::string 
   setRecordFields(self, isDirectory, allocatedSize, logicalSize, fileCount, modificationDate);
   self.setChildren(run.data(), static_cast<uint32_t>(run.size()));
   self.set(DiskNodeRecord::foreignBelow, hasForeignPathBelow(run));
+  self.set(DiskNodeRecord::unreadable, isUnreadable);
   arena->storeNodeText(self, name, ownId ? std::optional<std::string_view>(*id) : std::nullopt, std::nullopt);
   record_ = &self;
 

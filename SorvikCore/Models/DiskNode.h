@@ -3,6 +3,7 @@
 // are the totals measured on disk for its whole subtree and need not equal
 // the sums over its children: a crowded folder lists only its largest files
 // and an opaque folder (a build or package folder measured whole) lists none.
+// A folder the scan could not read whole stays in the tree, marked so.
 // Children are always in `sortDescending` order.
 //
 // A DiskNode is a small value that reads one node of an immutable tree held
@@ -40,7 +41,8 @@ class DiskNode {
   // `id` defaults to `path`; a synthetic root over several folders has its own.
   DiskNode(std::optional<std::string> id, std::string name, std::string path, bool isDirectory,
            int64_t allocatedSize, int64_t logicalSize, int64_t fileCount,
-           std::vector<DiskNode> children = {}, std::optional<Date> modificationDate = std::nullopt);
+           std::vector<DiskNode> children = {}, std::optional<Date> modificationDate = std::nullopt,
+           bool isUnreadable = false);
 
   // The node `record` of the tree held by `storage`, at `path`.
   DiskNode(std::shared_ptr<const DiskTreeStorage> storage, const DiskNodeRecord* record, std::string path)
@@ -58,6 +60,10 @@ class DiskNode {
   // Whether a child of this folder has exactly this name (no path is made).
   bool hasChildNamed(std::string_view name) const;
   std::optional<Date> modificationDate() const;
+  // A folder the scan could not read whole (itself, or some of its
+  // entries): its sizes, file count and children hold only what could be
+  // read, which may be nothing at all.
+  bool isUnreadable() const { return record_->has(DiskNodeRecord::unreadable); }
 
   // Allocated size when positive, else logical size.
   int64_t effectiveSize() const { return allocatedSize() > 0 ? allocatedSize() : logicalSize(); }

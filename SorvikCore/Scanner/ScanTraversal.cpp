@@ -107,7 +107,12 @@ DiskNodeRecord ScanTraversal::assemble(std::string_view name, std::optional<Date
   const std::vector<DiskNodeRecord> keptFiles = scanner_.pruneDirectFilesIfNeeded(std::move(listing.files));
   children.insert(children.end(), keptFiles.begin(), keptFiles.end());
   sortRecords(children);
-  return builder_.folder(name, allocated, logical, files, modificationDate, children);
+  DiskNodeRecord folder = builder_.folder(name, allocated, logical, files, modificationDate, children);
+  // A folder that could not be opened, or whose listing broke off or held
+  // entries that could not be examined, is marked rather than shown as if
+  // it were complete (or empty).
+  folder.set(DiskNodeRecord::unreadable, listing.skipped > 0);
+  return folder;
 }
 
 DiskNodeRecord ScanTraversal::scanDirectoryParallel(const std::string& path, std::string_view name,
@@ -290,9 +295,11 @@ DiskNodeRecord ScanTraversal::scanOpaqueFolderFast(const std::string& path, std:
       return std::nullopt;
     });
   }
-  return builder_.folder(name, summary.allocatedSize, summary.logicalSize, summary.fileCount,
-                         summary.latestModificationDate ? summary.latestModificationDate : fallbackModificationDate,
-                         {});
+  DiskNodeRecord folder =
+      builder_.folder(name, summary.allocatedSize, summary.logicalSize, summary.fileCount,
+                      summary.latestModificationDate ? summary.latestModificationDate : fallbackModificationDate, {});
+  folder.set(DiskNodeRecord::unreadable, summary.skippedEntries > 0);
+  return folder;
 }
 
 }  // namespace sorvik

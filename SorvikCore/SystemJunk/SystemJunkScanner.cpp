@@ -70,19 +70,20 @@ Measured measure(const JunkCandidate& candidate, const std::string& homePath,
 }
 
 // The candidate's item when what removing it frees (`size`) reaches its
-// category's minimum.
+// category's minimum; `readWhole` when the walk could read all of it.
 std::optional<SystemJunkItem> itemFor(const JunkCandidate& candidate, const JunkLocationWalk::Measurement& measurement,
-                                      int64_t size) {
+                                      int64_t size, bool readWhole) {
   if (size < candidate.minimumBytes) {
     return std::nullopt;
   }
   const DirectorySizeSummary& summary = measurement.summary;
   // A cache holding downloaded weights is a model store, whatever its name:
   // listed with the models for review, never cleaned unasked. One holding a
-  // file too large for a cache may hold weights of a format not known: it
-  // stays in its category, for review.
+  // file too large for a cache may hold weights of a format not known, and
+  // one not read whole may hold anything in what could not be read: they
+  // stay in their category, for review.
   const bool modelStore = measurement.holdsModelWeights;
-  const bool forReview = modelStore || measurement.holdsLargeFile;
+  const bool forReview = modelStore || measurement.holdsLargeFile || !readWhole;
   return SystemJunkItem(modelStore ? SystemJunkCategory::aiAndMLCaches : candidate.category, candidate.name,
                         candidate.detail, candidate.url, size, std::max<int64_t>(summary.fileCount, 1),
                         summary.latestModificationDate, forReview ? JunkSafetyLevel::review : candidate.safetyLevel,
@@ -237,7 +238,8 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
       const DirectorySizeSummary& summary = result.measurement->summary;
       const int64_t size = saturatingAdd(effectiveSize(summary.allocatedSize, summary.logicalSize),
                                          linkedFiles.release(result.measurement->linkedNames));
-      if (std::optional<SystemJunkItem> item = itemFor(candidates[index], *result.measurement, size)) {
+      if (std::optional<SystemJunkItem> item =
+              itemFor(candidates[index], *result.measurement, size, !result.unreadable.has_value())) {
         items.push_back(std::move(*item));
       }
     }

@@ -74,8 +74,8 @@ struct SystemJunkScanner {
   // The measuring window alone (in list order; a candidate the guard refuses
   // or that stays below its minimum gives no item; a cache holding model
   // weights is reported as a model store for review). A candidate that
-  // could not be read wholly is appended to `unreadable` when given, in
-  // list order. Throws vorn::CancellationError as `scan` does.
+  // could not be read wholly is for review, and is appended to `unreadable`
+  // when given, in list order. Throws vorn::CancellationError as `scan` does.
   std::vector<SystemJunkItem> measureCandidates(const std::vector<JunkCandidate>& candidates,
                                                 const ProgressCallback& onProgress,
                                                 const vorn::CancellationToken& cancellation,

@@ -160,6 +160,31 @@ TEST(DiskNodeTest, EqualityAndHashWalkSubtree) {
   EXPECT_NE(std::hash<DiskNode>{}(root), std::hash<DiskNode>{}(changed));
 }
 
+// The mark of a folder the scan could not read whole is part of the node:
+// two trees that differ only in it differ, and pruning below such a folder,
+// or beside it, keeps it.
+TEST(DiskNodeTest, AnUnreadableFolderKeepsItsMark) {
+  const auto tree = [](bool unreadable) {
+    DiskNode partly(std::nullopt, "partly", "/r/partly", true, 8192, 8000, 2,
+                    {file("/r/partly/x.bin", 4096, 4000), file("/r/partly/y.bin", 4096, 4000)}, std::nullopt,
+                    unreadable);
+    DiskNode closed(std::nullopt, "closed", "/r/closed", true, 0, 0, 0, {}, std::nullopt, true);
+    return folder("/r", {std::move(partly), std::move(closed), file("/r/z.bin", 4096, 10)});
+  };
+  const DiskNode root = tree(true);
+  EXPECT_TRUE(root.node("/r/partly")->isUnreadable());
+  EXPECT_TRUE(root.node("/r/closed")->isUnreadable());
+  EXPECT_FALSE(root.isUnreadable());
+  EXPECT_FALSE(root.node("/r/z.bin")->isUnreadable());
+  EXPECT_NE(root, tree(false));
+
+  const std::optional<DiskNode> pruned = root.removingPaths({"/r/partly/x.bin", "/r/z.bin"});
+  ASSERT_TRUE(pruned);
+  EXPECT_TRUE(pruned->node("/r/partly")->isUnreadable());
+  EXPECT_TRUE(pruned->node("/r/closed")->isUnreadable());
+  EXPECT_FALSE(pruned->isUnreadable());
+}
+
 // What pruning leaves, case by case, on the sample tree (root totals:
 // allocated 1,474,560, logical 909,105, files 353).
 struct PruneCase {

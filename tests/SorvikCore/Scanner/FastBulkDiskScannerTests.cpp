@@ -1,6 +1,7 @@
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 
+#include "SorvikCore/support/RefusingSystemCalls.h"
 #include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
@@ -28,6 +29,7 @@ namespace sorvik {
 namespace {
 
 using sorvik::testing::MountedTmpfs;
+using sorvik::testing::RefusingSystemCalls;
 using sorvik::testing::TemporaryFolder;
 
 constexpr int64_t largeThreshold = 100'000;
@@ -129,6 +131,52 @@ TEST(FastBulkDiskScannerTest, TreeTotalsKindsAndOrder) {
   const DiskNodeChildren children = root.children();
   EXPECT_TRUE(std::is_sorted(children.begin(), children.end(), DiskNode::sortDescending));
   EXPECT_EQ(result.skippedEntries, 0);
+}
+
+// A folder the scan cannot open stays in the tree, marked, whether it lies
+// near the root (read by the concurrent jobs) or deep (read synchronously
+// inside one); a summarised folder with a closed folder inside is marked
+// too. Their parents, read whole, are not; the count says how many were
+// missed.
+TEST(FastBulkDiskScannerTest, FoldersThatCannotBeReadStayMarked) {
+  TemporaryFolder folder;
+  folder.writeFile("root/open/a.txt", std::string(5000, 'a'));
+  folder.writeFile("root/locked/b.txt", std::string(5000, 'b'));
+  folder.writeFile("root/deep/one/two/three/locked/c.txt", "c");
+  folder.writeFile("root/deep/one/two/three/d.txt", "d");
+  folder.writeFile("root/web/node_modules/pkg/index.js", std::string(3000, 'j'));
+  folder.writeFile("root/web/node_modules/private/locked/e.js", "e");
+  const RefusingSystemCalls refusing({"locked", "closed-root"});
+  for (const int concurrency : {1, 16}) {
+    SCOPED_TRACE(concurrency);
+    std::optional<DiskScanResult> result;
+    {
+      const DirectorySystemCalls::Override installed(refusing);
+      result = scanner(concurrency).scan(folder / "root");
+    }
+    const DiskNode& root = result->root;
+    const DiskNode locked = child(root, "locked");
+    EXPECT_TRUE(locked.isDirectory());
+    EXPECT_TRUE(locked.isUnreadable());
+    EXPECT_EQ(locked.effectiveSize(), 0);
+    const DiskNode three = child(child(child(child(root, "deep"), "one"), "two"), "three");
+    EXPECT_FALSE(three.isUnreadable());
+    EXPECT_TRUE(child(three, "locked").isUnreadable());
+    const DiskNode modules = child(child(root, "web"), "node_modules");
+    EXPECT_TRUE(modules.isUnreadable()) << "summarised, with a folder inside it could not open";
+    EXPECT_EQ(modules.fileCount(), 1);
+    EXPECT_FALSE(root.isUnreadable());
+    EXPECT_FALSE(child(root, "open").isUnreadable());
+    EXPECT_FALSE(child(root, "web").isUnreadable());
+    EXPECT_EQ(result->skippedEntries, 3);
+  }
+
+  folder.writeFile("closed-root/f.txt", "f");
+  const DirectorySystemCalls::Override installed(refusing);
+  const DiskScanResult closed = scanner().scan(folder / "closed-root");
+  EXPECT_TRUE(closed.root.isUnreadable());
+  EXPECT_TRUE(closed.root.children().empty());
+  EXPECT_EQ(closed.skippedEntries, 1);
 }
 
 TEST(FastBulkDiskScannerTest, CompactsBuildFoldersOnlyBesideTheirMarker) {

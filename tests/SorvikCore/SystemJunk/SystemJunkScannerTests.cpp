@@ -7,6 +7,7 @@
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/SystemJunk/JunkLocationWalk.h"
 #include "SorvikCore/support/FakeMountTable.h"
+#include "SorvikCore/support/RefusingSystemCalls.h"
 #include "SorvikCore/SystemJunk/JunkFixtures.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ namespace sorvik {
 namespace {
 
 using sorvik::testing::JunkHome;
+using sorvik::testing::RefusingSystemCalls;
 using namespace std::chrono_literals;
 
 constexpr size_t MiB = 1'048'576;
@@ -371,31 +373,6 @@ TEST(SystemJunkScannerTest, AFileOfSeveralNamesCountsOnceAndOnlyWhereAllItsNames
   EXPECT_EQ(report.totalBytes(), blocks(blob) + blocks(own) + blocks(trashed));
 }
 
-// A system-call table that refuses to open the folders of chosen names, as
-// a folder of another user refuses a process without root.
-class RefusingSystemCalls : public DirectorySystemCalls {
- public:
-  explicit RefusingSystemCalls(std::set<std::string> names) : names_(std::move(names)) {}
-
-  int openDirectory(int parent, const char* path) const override {
-    if (names_.contains(std::string(vorn::lastPathComponent(path)))) {
-      errno = EACCES;
-      return -1;
-    }
-    return DirectorySystemCalls::openDirectory(parent, path);
-  }
-  DIR* openStream(const char* path) const override {
-    if (names_.contains(std::string(vorn::lastPathComponent(path)))) {
-      errno = EACCES;
-      return nullptr;
-    }
-    return DirectorySystemCalls::openStream(path);
-  }
-
- private:
-  std::set<std::string> names_;
-};
-
 // What the scan could not read is listed with the reason: a location it
 // could not open at all (its junk missing from the items), a folder it
 // could not list, and a location it read only in part (its item counted
@@ -428,6 +405,39 @@ TEST(SystemJunkScannerTest, UnreadablePlacesAreListedWithTheReason) {
   EXPECT_EQ(find(*report, home.path(".cache/partial"))->fileCount, 1);
   ASSERT_NE(find(*report, home.path(".config/google-chrome/Default/Cache")), nullptr);
   EXPECT_NE(find(*report, home.path(".cache/fine")), nullptr);
+}
+
+// A cache read only in part may hold anything in what could not be read:
+// it is listed for review, and so never pre-selected or cleaned unasked,
+// while a cache read whole stays safe.
+TEST(SystemJunkScannerTest, ACacheNotReadWholeIsForReview) {
+  JunkHome home;
+  home.file(".config/google-chrome/Default/Cache/readable", 50'000);
+  home.file(".config/google-chrome/Default/Cache/locked-cache/x", 50'000);
+  home.file(".cache/partial/readable", 50'000);
+  home.file(".cache/partial/locked-app/y", 50'000);
+  home.file(".cache/fine/z", 50'000);
+
+  const RefusingSystemCalls refusing({"locked-cache", "locked-app"});
+  std::optional<SystemJunkScanReport> report;
+  {
+    const DirectorySystemCalls::Override installed(refusing);
+    report = linuxScanner(home).scan({});
+  }
+  const struct {
+    const char* place;
+    JunkSafetyLevel level;
+  } cases[] = {
+      {".config/google-chrome/Default/Cache", JunkSafetyLevel::review},
+      {".cache/partial", JunkSafetyLevel::review},
+      {".cache/fine", JunkSafetyLevel::safe},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.place);
+    const SystemJunkItem* item = find(*report, home.path(test.place));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->safetyLevel, test.level);
+  }
 }
 
 // Restores the process's current folder when it ends.

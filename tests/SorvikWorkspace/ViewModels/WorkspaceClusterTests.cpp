@@ -167,7 +167,11 @@ TEST_F(WorkspaceClusterTest, TheParallelRoadRunsBothPassesOverTheMergedTree) {
   EXPECT_EQ(viewModel->progressMonitor.activeStageIndex.get(), 2);
   engines.openGate();
   bed.finishWork();
-  EXPECT_EQ(toastText(), "Cluster scan ready in 0.5s: 2.0 MB · 3.0 KB VadUdara.");
+  // The fake scanner skips one entry a pass: the toast says so.
+  EXPECT_EQ(toastText(),
+            "Cluster scan ready in 0.5s: 2.0 MB · 3.0 KB VadUdara. Some folders could not be read (1 entry skipped); "
+            "the map marks them.");
+  EXPECT_TRUE(viewModel->toast.get()->isError);
   EXPECT_TRUE(viewModel->isAnalyzingDuplicatesInBackground.get());
   EXPECT_EQ(viewModel->progressMonitor.targetName.get(), "h (2 clusters · 2 folders)");
   bed.finishWork();
@@ -215,7 +219,10 @@ TEST_F(WorkspaceClusterTest, TheProgressiveRoadMergesClusterByCluster) {
   EXPECT_FALSE(caches[2].includeXcodeDerivedData);
   EXPECT_FALSE(viewModel->isScanning.get());
   EXPECT_EQ(toastText().rfind("All 3 clusters ready in ", 0), 0u) << toastText();
-  EXPECT_NE(toastText().find(": 13.0 KB."), std::string::npos) << toastText();
+  EXPECT_NE(toastText().find(": 13.0 KB. Some folders could not be read (3 entries skipped); the map marks them."),
+            std::string::npos)
+      << toastText();
+  EXPECT_TRUE(viewModel->toast.get()->isError) << "what could not be read is no plain success";
   EXPECT_TRUE(viewModel->isAnalyzingDuplicatesInBackground.get());
   bed.finishWork();
   // The same file is never its own duplicate.

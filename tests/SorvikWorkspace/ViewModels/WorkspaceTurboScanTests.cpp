@@ -56,6 +56,50 @@ class WorkspaceTurboScanTest : public ::testing::Test {
   FakeDiskScanner& disk = *bed.engines->disk;
 };
 
+// A scan that could not read everything says so, and how much it skipped,
+// in a toast that is not a plain success: the map is not the whole folder.
+TEST_F(WorkspaceTurboScanTest, AScanThatSkippedEntriesSaysSoInItsToast) {
+  struct Case {
+    const char* name;
+    vorn::VornLanguage language;
+    int64_t skipped;
+    const char* toast;
+    bool isError;
+  };
+  const std::vector<Case> cases{
+      {"nothing skipped", vorn::VornLanguage::en, 0, "Turbo scan ready in 2.3s: 1.5 MB disk · 0 B VadUdara.", false},
+      {"one entry", vorn::VornLanguage::en, 1,
+       "Turbo scan ready in 2.3s: 1.5 MB disk · 0 B VadUdara. Some folders could not be read (1 entry skipped); "
+       "the map marks them.",
+       true},
+      {"several", vorn::VornLanguage::en, 3,
+       "Turbo scan ready in 2.3s: 1.5 MB disk · 0 B VadUdara. Some folders could not be read (3 entries skipped); "
+       "the map marks them.",
+       true},
+      {"Turkish", vorn::VornLanguage::tr, 3,
+       "Turbo tarama 2.3s içinde hazır: 1.5 MB disk · 0 B VadUdara. Bazı klasörler okunamadı (3 öğe atlandı); "
+       "haritada işaretli.",
+       true},
+  };
+  viewModel->scanOptions.set(options(false, false));
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->language.set(test.language);
+    disk.resultFor = [&test](const std::string&, const std::string& rootPath, const std::vector<std::string>&) {
+      DiskNode root(std::nullopt, "Projects", rootPath, true, 1'500'000, 1'400'000, 1234, {}, std::nullopt,
+                    test.skipped > 0);
+      return DiskScanResult{root, {}, {}, test.skipped, 2.345};
+    };
+    viewModel->scanUnifiedWorkspace("/data/Projects");
+    bed.finishWork();
+    WorkspaceTestBed::deliverUntil([&] { return !viewModel->isScanning.get(); });
+    ASSERT_TRUE(viewModel->toast.get());
+    EXPECT_EQ(toastText(), test.toast);
+    EXPECT_EQ(viewModel->toast.get()->isError, test.isError);
+    EXPECT_EQ(viewModel->diskScanResult.get()->skippedEntries, test.skipped);
+  }
+}
+
 TEST_F(WorkspaceTurboScanTest, StagesBandsAndTextsFollowTheOptionsAndTheLanguage) {
   // The file count is grouped the user's way; here the user's way is English.
   const QLocale userLocale;

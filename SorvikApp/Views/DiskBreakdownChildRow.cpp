@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/DiskBreakdownChildRow.h"
 
+#include "SorvikApp/Views/DiskMapParts.h"
 #include "SorvikApp/Views/SunburstLayoutCache.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/NumberText.h"
@@ -18,7 +19,8 @@ double share(int64_t size, int64_t parentTotal) {
   return std::clamp(quotient, 0.02, 1.0);
 }
 
-DiskBreakdownRowPresentation present(const DiskNode& child, long long colorIndex, int64_t parentTotal) {
+DiskBreakdownRowPresentation present(const DiskNode& child, long long colorIndex, int64_t parentTotal,
+                                     vorn::VornLanguage language) {
   DiskBreakdownRowPresentation row;
   row.size = child.effectiveSize();
   row.sizeText = vorn::VornByteFormatter::format(row.size);
@@ -34,6 +36,12 @@ DiskBreakdownRowPresentation present(const DiskNode& child, long long colorIndex
     row.symbol = "doc.fill";
     row.symbolColor = vorn::VornGlassTokens::textSecondary;
     row.actions = {DiskBreakdownAction::quickLook, DiskBreakdownAction::reveal, DiskBreakdownAction::trash};
+  }
+  if (child.isUnreadable()) {
+    // Marked in the map's colour for it, whatever its place in the palette.
+    row.color = SunburstLayoutCache::unreadableColor;
+    row.symbolColor = row.color;
+    row.note = DiskMapParts::unreadableText(child, language);
   }
   return row;
 }

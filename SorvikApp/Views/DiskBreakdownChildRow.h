@@ -1,7 +1,8 @@
 #pragma once
 // One row of the largest-items list beside the disk map: a direct child of
 // the folder shown, with its kind icon, name, size, its share of the folder
-// as a bar and a percentage, and its small actions (Quick Look for a file,
+// as a bar and a percentage (or, for a child that could not be read, that),
+// and its small actions (Quick Look for a file,
 // show in the file manager, move to the Trash). What a row shows is worked
 // out here, without a display; DiskBreakdownList draws it.
 //
@@ -34,13 +35,18 @@ struct DiskBreakdownRowPresentation {
   std::string_view symbol;        // "folder.fill" or "doc.fill"
   vorn::VornColor symbolColor;    // the palette colour for a folder, secondary text for a file
   std::vector<DiskBreakdownAction> actions;  // left to right
+  // Shown in place of the share bar: why the child's figures fall short
+  // (it could not be read). Empty for a child read whole.
+  std::string note;
 };
 
 namespace DiskBreakdownChildRow {
 
 // What the row of `child` shows at index `colorIndex` of a folder whose
-// effective size (raised to at least 1) is `parentTotal`.
-DiskBreakdownRowPresentation present(const DiskNode& child, long long colorIndex, int64_t parentTotal);
+// effective size (raised to at least 1) is `parentTotal`, texts in
+// `language`.
+DiskBreakdownRowPresentation present(const DiskNode& child, long long colorIndex, int64_t parentTotal,
+                                     vorn::VornLanguage language);
 
 // size ÷ parentTotal clamped to 0.02...1; NaN counts as 0.02.
 double share(int64_t size, int64_t parentTotal);

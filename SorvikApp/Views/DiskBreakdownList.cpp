@@ -85,8 +85,9 @@ QVariant DiskBreakdownListModel::data(const QModelIndex& index, int role) const 
     const DiskNode node = child(index.row());
     QString text = qText(node.name());
     if (role == Qt::AccessibleTextRole) {
-      const DiskBreakdownRowPresentation row = DiskBreakdownChildRow::present(node, index.row(), parentTotal());
-      text += ", " + qText(row.sizeText) + ", " + qText(row.percentageText);
+      const DiskBreakdownRowPresentation row =
+          DiskBreakdownChildRow::present(node, index.row(), parentTotal(), language_);
+      text += ", " + qText(row.sizeText) + ", " + qText(row.note.empty() ? row.percentageText : row.note);
     }
     return text;
   }
@@ -135,7 +136,8 @@ void DiskBreakdownDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   const auto* view = qobject_cast<const DiskBreakdownListView*>(option.widget);
   const DiskNode child = model->child(index.row());
   const bool highlighted = model->isSelected(index.row()) || (view != nullptr && view->hoveredRow() == index.row());
-  paintRow(*painter, option.rect, DiskBreakdownChildRow::present(child, index.row(), model->parentTotal()),
+  paintRow(*painter, option.rect,
+           DiskBreakdownChildRow::present(child, index.row(), model->parentTotal(), model->language()),
            qText(child.name()), highlighted);
 }
 
@@ -167,16 +169,28 @@ void DiskBreakdownDelegate::paintRow(QPainter& painter, const QRect& rect, const
   painter.setFont(sizeFont);
   painter.drawText(geometry.nameLine, Qt::AlignRight | Qt::AlignVCenter, sizeText);
 
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(vorn::qColor(vorn::vornWhite(0.08)));
-  painter.drawRoundedRect(geometry.bar, 2.5, 2.5);
-  QRectF filled = geometry.bar;
-  filled.setWidth(geometry.bar.width() * row.share);
-  painter.setBrush(withOpacity(row.color, 0.85));
-  painter.drawRoundedRect(filled, std::min(2.5, filled.width() / 2), 2.5);
-  painter.setFont(vorn::VornFonts::system(11));
-  painter.setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
-  painter.drawText(geometry.percentage, Qt::AlignRight | Qt::AlignVCenter, qText(row.percentageText));
+  if (!row.note.empty()) {
+    // The bar and its percentage would show the part that was read as if
+    // it were all: the note stands in their place.
+    const QFont noteFont = vorn::VornFonts::system(11, QFont::Medium);
+    const QRectF noteLine(geometry.bar.left(), geometry.percentage.top(),
+                          geometry.percentage.right() - geometry.bar.left(), geometry.percentage.height());
+    painter.setFont(noteFont);
+    painter.setPen(withOpacity(row.color, 1));
+    painter.drawText(noteLine, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(noteFont).elidedText(qText(row.note), Qt::ElideRight, noteLine.width()));
+  } else {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(vorn::qColor(vorn::vornWhite(0.08)));
+    painter.drawRoundedRect(geometry.bar, 2.5, 2.5);
+    QRectF filled = geometry.bar;
+    filled.setWidth(geometry.bar.width() * row.share);
+    painter.setBrush(withOpacity(row.color, 0.85));
+    painter.drawRoundedRect(filled, std::min(2.5, filled.width() / 2), 2.5);
+    painter.setFont(vorn::VornFonts::system(11));
+    painter.setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
+    painter.drawText(geometry.percentage, Qt::AlignRight | Qt::AlignVCenter, qText(row.percentageText));
+  }
 
   for (size_t button = 0; button < row.actions.size(); ++button) {
     const DiskBreakdownAction action = row.actions[button];
@@ -266,8 +280,8 @@ std::optional<DiskBreakdownAction> DiskBreakdownListView::actionAt(const QPoint&
   if (!index.isValid()) {
     return std::nullopt;
   }
-  const DiskBreakdownRowPresentation row =
-      DiskBreakdownChildRow::present(model_.child(index.row()), index.row(), model_.parentTotal());
+  const DiskBreakdownRowPresentation row = DiskBreakdownChildRow::present(model_.child(index.row()), index.row(),
+                                                                          model_.parentTotal(), model_.language());
   const DiskBreakdownRowGeometry geometry = DiskBreakdownRowGeometry::forRow(visualRect(index), row.actions.size());
   for (size_t button = 0; button < geometry.buttons.size(); ++button) {
     if (geometry.buttons[button].contains(viewportPoint)) {

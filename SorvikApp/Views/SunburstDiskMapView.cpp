@@ -2,6 +2,7 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DiskBreakdownList.h"
+#include "SorvikApp/Views/DiskMapParts.h"
 #include "SorvikApp/Views/DiskMapTexts.h"
 #include "SorvikApp/Views/SunburstInteractiveCanvas.h"
 #include "SorvikApp/Views/TreemapDiskMapView.h"
@@ -273,6 +274,7 @@ QWidget* SunburstDiskMapView::makeContent() {
   listColumn->addWidget(list_, 1);
   emptyFolder_ = makeLabel(vorn::VornFonts::system(13), vorn::qColor(vorn::VornGlassTokens::textMuted));
   emptyFolder_->setAlignment(Qt::AlignCenter);
+  emptyFolder_->setWordWrap(true);
   listColumn->addWidget(emptyFolder_, 1);
   auto* listCard = new vorn::VornGlassCard(14, 16, listInner);
   listCard->setMinimumWidth(340);
@@ -390,7 +392,9 @@ void SunburstDiskMapView::refresh() {
     files_->setText(qText(DiskMapTexts::fileCount(active->fileCount(), language)));
     listTitle_->setText(qText(vm_.t("Largest Items", "En Büyük Öğeler")));
     listCount_->setText(qText(DiskMapTexts::entryCount(static_cast<int64_t>(active->childCount()), language)));
-    emptyFolder_->setText(qText(vm_.t("Empty folder", "Boş klasör")));
+    // A folder without listed children says why: it could not be read, or
+    // the scan summarised what it holds, or it is empty.
+    emptyFolder_->setText(qText(DiskMapParts::childlessFolderText(*active, language)));
     list_->setAccessibleName(listTitle_->text());
     listModel_->setLanguage(language);
     if (!sameNode) {

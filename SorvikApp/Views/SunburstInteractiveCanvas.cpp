@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/SunburstInteractiveCanvas.h"
 
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
+#include "SorvikApp/Views/DiskMapParts.h"
 #include "SorvikApp/Views/DiskMapTexts.h"
 #include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornFonts.h"
@@ -42,6 +43,15 @@ QString qText(const std::string& text) { return QString::fromStdString(text); }
 QString nodeName(const DiskNode& node) {
   const std::string_view name = node.name();
   return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The hub's last line: the folder's file count, or, for a folder that
+// could not be read at all, that.
+std::string hubCountText(const DiskNode& folder, vorn::VornLanguage language) {
+  if (DiskMapParts::couldNotBeReadAtAll(folder)) {
+    return DiskMapParts::unreadableText(folder, language);
+  }
+  return DiskMapTexts::fileCount(folder.fileCount(), language);
 }
 
 }  // namespace
@@ -413,7 +423,7 @@ void SunburstInteractiveCanvas::paintHub(QPainter& painter, const SunburstGeomet
   if (activeNode_) {
     key += QLatin1Char('\n') + nodeName(*activeNode_) + QLatin1Char('\n') +
            qText(vorn::VornByteFormatter::format(activeNode_->effectiveSize())) + QLatin1Char('\n') +
-           qText(DiskMapTexts::fileCount(activeNode_->fileCount(), language_));
+           qText(hubCountText(*activeNode_, language_));
   }
   if (key != hubPictureKey_ || hubPicture_.isNull()) {
     const int side = static_cast<int>(std::ceil(2 * half * ratio)) + 2;
@@ -475,7 +485,7 @@ void SunburstInteractiveCanvas::paintHubLabel(QPainter& painter, const SunburstG
   painter.setFont(countFont);
   painter.setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
   painter.drawText(QRectF(left - 20, y, width + 40, countMetrics.height()), Qt::AlignCenter,
-                   qText(DiskMapTexts::fileCount(activeNode_->fileCount(), language_)));
+                   countMetrics.elidedText(qText(hubCountText(*activeNode_, language_)), Qt::ElideRight, width + 40));
 }
 
 namespace {
@@ -490,11 +500,17 @@ struct TooltipTexts {
 
 TooltipTexts tooltipTexts(const SunburstSegment& segment, vorn::VornLanguage language) {
   TooltipTexts texts;
-  texts.name = nodeName(segment.node);
+  texts.name = qText(DiskMapParts::label(segment.node, language));
   texts.size = qText(vorn::VornByteFormatter::format(segment.node.effectiveSize()));
   texts.percentage = qText(vorn::number::fixed(segment.percentOfRoot, 1) + "%");
-  if (segment.node.isDirectory()) {
+  // The unlisted part is never opened.
+  const bool opens = segment.node.isDirectory() && !DiskMapParts::isUnlistedPart(segment.id);
+  if (segment.node.isUnreadable()) {
+    texts.files = qText("• " + DiskMapParts::unreadableText(segment.node, language));
+  } else if (opens) {
     texts.files = qText("• " + DiskMapTexts::fileCount(segment.node.fileCount(), language));
+  }
+  if (opens) {
     texts.hint = qText(vorn::vornText("Click to open", "Açmak için tıkla", language));
   }
   return texts;
@@ -625,7 +641,8 @@ void SunburstInteractiveCanvas::mouseReleaseEvent(QMouseEvent* event) {
   } else if (hit.kind == SunburstHitKind::segment) {
     const Segments keep = segments_;
     const DiskNode node = (*keep)[hit.segmentIndex].node;
-    if (onDrillInto) {
+    // What a folder holds unlisted has nothing to open.
+    if (onDrillInto && !DiskMapParts::isUnlistedPart(node.id())) {
       onDrillInto(node);
     }
   }

@@ -2,7 +2,8 @@
 // The sunburst of the folder shown: three rings of sectors around a centre
 // hub that names the folder, its size and its file count. Hovering a sector
 // highlights it (the others dim) and shows its tooltip; a click opens it
-// (a folder) or selects it (a file); a click on the hub goes one level up.
+// (a folder) or selects it (a file), except the sector of what a folder
+// holds unlisted, which opens nothing; a click on the hub goes one level up.
 // The hovered node is the workspace's shared one (DiskHoverMonitor), so a
 // largest-items row lights its sector too; the canvas repaints when that
 // node changes and only then (moving within one sector writes nothing).
@@ -89,7 +90,7 @@ class SunburstInteractiveCanvas : public QWidget {
   void setContent(const DiskNode& activeNode, Segments segments, bool canDrillUp, vorn::VornLanguage language);
 
   // Asked for by a click on the hub (whether or not it can go up) and by a
-  // click on a sector.
+  // click on a sector (but a folder's unlisted part).
   std::function<void()> onDrillUp;
   std::function<void(const DiskNode&)> onDrillInto;
 

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/SunburstLayoutCache.h"
 
+#include "SorvikApp/Views/DiskMapParts.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 
 #include <algorithm>
@@ -21,7 +22,9 @@ struct LevelBuilder {
   std::vector<SunburstSegment>& result;
 
   // One level of `folder`'s children inside [rangeStart, rangeEnd], then,
-  // right after each sector, the level below it.
+  // right after each sector, the level below it; last, the folder's
+  // unlisted part. A child that could not be read and holds nothing
+  // measured takes a stand-in sweep (DiskMapParts).
   void appendLevel(const DiskNode& folder, int depth, double rangeStart, double rangeEnd,
                    const std::optional<vorn::VornColor>& parentColor) {
     const double span = rangeEnd - rangeStart;
@@ -31,9 +34,19 @@ struct LevelBuilder {
     const DiskNodeRecord& parent = folder.record();
     const size_t count = parent.childCount();
     ByteCountTotal summed;
+    int64_t standIns = 0;
     for (size_t index = 0; index < count; ++index) {
-      summed.add(effectiveSize(parent.children[index]));
+      if (DiskMapParts::takesStandIn(parent.children[index])) {
+        ++standIns;
+      } else {
+        summed.add(effectiveSize(parent.children[index]));
+      }
     }
+    const DiskMapParts::Unlisted rest = DiskMapParts::unlisted(parent);
+    summed.add(rest.bytes);
+    const int64_t standIn = DiskMapParts::standInBytes(summed.value(), standIns);
+    // At most 12 % of the sized total together (or one byte each): no overflow.
+    summed.add(standIn * standIns);
     const int64_t total = summed.value();
     if (total < 1) {
       return;
@@ -42,8 +55,10 @@ struct LevelBuilder {
     const DiskNodeChildren children = folder.children();
     double start = rangeStart;
     for (size_t index = 0; index < count; ++index) {
-      const int64_t size = effectiveSize(parent.children[index]);
-      const double sweep = span * (static_cast<double>(size) / static_cast<double>(total));
+      const DiskNodeRecord& record = parent.children[index];
+      const int64_t size = effectiveSize(record);
+      const int64_t laidOut = DiskMapParts::takesStandIn(record) ? standIn : size;
+      const double sweep = span * (static_cast<double>(laidOut) / static_cast<double>(total));
       if (sweep < SunburstLayoutCache::minimumSpan) {
         // The node's place stays empty.
         start += sweep;
@@ -53,6 +68,9 @@ struct LevelBuilder {
       if (parentColor) {
         color = *parentColor;
         color.alpha *= std::max(0.9 - 0.14 * depth - 0.04 * static_cast<double>(index % 4), 0.55);
+      }
+      if (record.has(DiskNodeRecord::unreadable)) {
+        color = SunburstLayoutCache::unreadableColor;
       }
       const double end = std::min(start + sweep, rangeEnd);
       DiskNode child = children[index];
@@ -66,6 +84,14 @@ struct LevelBuilder {
         appendLevel(below, depth + 1, start, end, parentColor ? *parentColor : color);
       }
       start = end;
+    }
+    const double sweep = span * (static_cast<double>(rest.bytes) / static_cast<double>(total));
+    if (rest.bytes > 0 && sweep >= SunburstLayoutCache::minimumSpan) {
+      DiskNode part = *DiskMapParts::unlistedPart(folder);
+      std::string id(part.id());
+      result.push_back(SunburstSegment{std::move(id), std::move(part), depth, start, std::min(start + sweep, rangeEnd),
+                                       inner, outer, SunburstLayoutCache::unlistedColor,
+                                       static_cast<double>(rest.bytes) / rootSize * 100.0});
     }
   }
 };

@@ -2,7 +2,9 @@
 // The sunburst's sectors: the folder shown (the active node) as up to three
 // rings of annular sectors, its children inside, their children around them
 // and the level below outermost, each sector's sweep its share of its
-// siblings. The one-entry cache keeps the last folder's sectors, so that the
+// siblings; after a folder's children, the part it holds without listing
+// it, and a child that could not be read keeps a narrow sector (see
+// DiskMapParts). The one-entry cache keeps the last folder's sectors, so that the
 // redraws of a hover (continuous) never lay them out again. Also the disk
 // map's ten-colour palette, which the largest-items rows and the treemap
 // share with the inner ring.
@@ -49,6 +51,12 @@ class SunburstLayoutCache {
       vorn::vornColor(0x47E6C1), vorn::vornColor(0x2DD4BF), vorn::vornColor(0x38BDF8), vorn::vornColor(0x34D399),
       vorn::vornColor(0xA3E635), vorn::vornColor(0xFBBF24), vorn::vornColor(0xFB923C), vorn::vornColor(0xF472B6),
       vorn::vornColor(0xA78BFA), vorn::vornColor(0x60A5FA)};
+  // A folder the scan could not read whole (and what lies below it), and a
+  // folder's unlisted part.
+  static constexpr vorn::VornColor unreadableColor{vorn::VornGlassTokens::warning.red,
+                                                   vorn::VornGlassTokens::warning.green,
+                                                   vorn::VornGlassTokens::warning.blue, 0.8};
+  static constexpr vorn::VornColor unlistedColor = vorn::VornGlassTokens::borderStrong;
   // Narrower sectors are not drawn (and their subtrees not visited).
   static constexpr double minimumSpan = 0.014;
 

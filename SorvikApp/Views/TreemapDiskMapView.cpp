@@ -2,6 +2,7 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
+#include "SorvikApp/Views/DiskMapParts.h"
 #include "SorvikApp/Views/SunburstLayoutCache.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -28,9 +29,13 @@ QColor accent() { return vorn::qColor(vorn::accentColor(vorn::VornProductPalette
 
 QColor white(double opacity) { return vorn::qColor(vorn::vornWhite(opacity)); }
 
-QString nodeName(const DiskNode& node) {
-  const std::string_view name = node.name();
-  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+// The second text of a tile: its size, or for a folder that could not be
+// read at all (laid out at a stand-in size), that.
+std::string tileSizeText(const DiskNode& node, vorn::VornLanguage language) {
+  if (DiskMapParts::couldNotBeReadAtAll(node)) {
+    return DiskMapParts::unreadableText(node, language);
+  }
+  return vorn::VornByteFormatter::format(node.effectiveSize());
 }
 
 QRectF qRect(const TreemapRect& rect) { return QRectF(rect.x, rect.y, rect.width, rect.height); }
@@ -72,6 +77,18 @@ void TreemapInteractiveCanvas::setActiveNode(const DiskNode& activeNode) {
   update();
 }
 
+void TreemapInteractiveCanvas::setLanguage(vorn::VornLanguage language) {
+  if (language == language_) {
+    return;
+  }
+  language_ = language;
+  // The labels are drawn into the pictures.
+  resting_ = QImage();
+  hovered_ = QImage();
+  hoveredLayerID_.reset();
+  update();
+}
+
 const std::vector<TreemapTile>& TreemapInteractiveCanvas::tiles() {
   static const std::vector<TreemapTile> none;
   if (!activeNode_) {
@@ -98,8 +115,18 @@ void TreemapInteractiveCanvas::drawTile(QPainter& painter, const TreemapTile& ti
   if (!TreemapTileDrawing::isDrawn(drawn)) {
     return;
   }
+  // The sunburst's marks: what could not be read, and what a folder holds
+  // unlisted (fainter than any child at rest).
   QColor fill = paletteColor(tile.colorIndex);
-  fill.setAlphaF(hovered ? 0.85F : 0.44F);
+  double opacity = hovered ? 0.85 : 0.44;
+  if (tile.node.isUnreadable()) {
+    fill = vorn::qColor(SunburstLayoutCache::unreadableColor);
+  } else if (DiskMapParts::isUnlistedPart(tile.id)) {
+    // White: lit, it stays dark enough for its white label.
+    fill = vorn::qColor(SunburstLayoutCache::unlistedColor);
+    opacity = SunburstLayoutCache::unlistedColor.alpha + (hovered ? 0.16 : 0);
+  }
+  fill.setAlphaF(static_cast<float>(opacity));
   const double radius = TreemapTileDrawing::cornerRadius(drawn);
   const QRectF rect = qRect(drawn);
   painter.setBrush(fill);
@@ -113,12 +140,13 @@ void TreemapInteractiveCanvas::drawTile(QPainter& painter, const TreemapTile& ti
   painter.setFont(fonts_->tileName);
   painter.setPen(Qt::white);
   painter.drawText(QRectF(rect.left() + 7, rect.top() + 6, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                   fonts_->tileNameMetrics.elidedText(nodeName(tile.node), Qt::ElideMiddle, textWidth));
+                   fonts_->tileNameMetrics.elidedText(QString::fromStdString(DiskMapParts::label(tile.node, language_)),
+                                                      Qt::ElideMiddle, textWidth));
   if (labels == TreemapTileDrawing::Labels::nameAndSize) {
     painter.setFont(fonts_->tileSize);
     painter.setPen(white(0.84));
     painter.drawText(QRectF(rect.left() + 7, rect.top() + 22, textWidth, 14), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromStdString(vorn::VornByteFormatter::format(tile.node.effectiveSize())));
+                     QString::fromStdString(tileSizeText(tile.node, language_)));
   }
 }
 
@@ -191,11 +219,14 @@ struct TooltipLayout {
   QString percentage;
 };
 
-TooltipLayout tooltipLayout(const TreemapTile& tile, const TreemapCanvasFonts& fonts) {
+TooltipLayout tooltipLayout(const TreemapTile& tile, const TreemapCanvasFonts& fonts, vorn::VornLanguage language) {
   TooltipLayout layout;
-  layout.name = nodeName(tile.node);
-  layout.size = QString::fromStdString(vorn::VornByteFormatter::format(tile.node.effectiveSize()));
-  layout.percentage = QString::fromStdString(vorn::number::fixed(tile.percentOfParent, 1) + "%");
+  layout.name = QString::fromStdString(DiskMapParts::label(tile.node, language));
+  layout.size = QString::fromStdString(tileSizeText(tile.node, language));
+  // A stand-in's share is no share of the folder's bytes.
+  layout.percentage = DiskMapParts::couldNotBeReadAtAll(tile.node)
+                          ? QString()
+                          : QString::fromStdString(vorn::number::fixed(tile.percentOfParent, 1) + "%");
   const QFontMetricsF& name = fonts.tipNameMetrics;
   const QFontMetricsF& size = fonts.tipSizeMetrics;
   const QFontMetricsF& percentage = fonts.tipPercentageMetrics;
@@ -209,13 +240,13 @@ TooltipLayout tooltipLayout(const TreemapTile& tile, const TreemapCanvasFonts& f
 
 std::optional<QRectF> TreemapInteractiveCanvas::tooltipRect() {
   if (const TreemapTile* hovered = hoveredTile()) {
-    return tooltipLayout(*hovered, *fonts_).capsule;
+    return tooltipLayout(*hovered, *fonts_, language_).capsule;
   }
   return std::nullopt;
 }
 
 void TreemapInteractiveCanvas::paintTooltip(QPainter& painter, const TreemapTile& tile) {
-  const TooltipLayout layout = tooltipLayout(tile, *fonts_);
+  const TooltipLayout layout = tooltipLayout(tile, *fonts_, language_);
   const QRectF capsule = layout.capsule;
   const double round = capsule.height() / 2;
   painter.setPen(Qt::NoPen);
@@ -284,8 +315,10 @@ void TreemapInteractiveCanvas::mouseReleaseEvent(QMouseEvent* event) {
   }
   const std::vector<TreemapTile>& laidOut = tiles();
   const std::optional<size_t> hit = treemapTileAt(laidOut, at.x(), at.y());
-  // The gathered children cannot be opened from here.
-  if (!hit || laidOut[*hit].id == SquarifiedTreemapLayout::otherTileId) {
+  // The gathered children cannot be opened from here, nor what a folder
+  // holds unlisted.
+  if (!hit || laidOut[*hit].id == SquarifiedTreemapLayout::otherTileId ||
+      DiskMapParts::isUnlistedPart(laidOut[*hit].id)) {
     return;
   }
   const DiskNode node = laidOut[*hit].node;
@@ -331,6 +364,7 @@ TreemapDiskMapView::TreemapDiskMapView(CleanWorkspaceViewModel& vm, const DiskNo
 void TreemapDiskMapView::setActiveNode(const DiskNode& activeNode) { canvas_->setActiveNode(activeNode); }
 
 void TreemapDiskMapView::setLanguage(vorn::VornLanguage language) {
+  canvas_->setLanguage(language);
   title_->setText(QString::fromStdString(vorn::vornText("Squarified Treemap", "Kareli Treemap Haritası", language)));
   hint_->setText(QString::fromStdString(
       vorn::vornText("Click folder tile to drill in", "İçine girmek için klasör kutusuna tıklayın", language)));

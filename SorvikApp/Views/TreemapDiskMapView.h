@@ -1,7 +1,8 @@
 #pragma once
 // The disk map as a squarified treemap: a glass card with a header above
 // the canvas, which draws one rounded tile per large child of the folder
-// shown (the rest gathered in one "+n more items" tile), names and sizes
+// shown (the rest gathered in one "+n more items" tile; what the folder holds
+// unlisted, and a child that could not be read, marked), names and sizes
 // where a tile is large enough, highlights the shared hovered node with a
 // tooltip and opens a folder tile on a click. The tiles come from the
 // card's one-entry layout cache, so hovers and repaints never lay them out
@@ -37,7 +38,10 @@ class TreemapInteractiveCanvas : public QWidget {
   ~TreemapInteractiveCanvas() override;
 
   void setActiveNode(const DiskNode& activeNode);
-  // Asked for by a click on any tile but the gathering one.
+  // The language of the labels drawn on the tiles and in the tooltip.
+  void setLanguage(vorn::VornLanguage language);
+  // Asked for by a click on any tile but the gathering one and the
+  // folder's unlisted part.
   std::function<void(const DiskNode&)> onDrillInto;
 
   // The tiles for the canvas's present size.
@@ -70,6 +74,7 @@ class TreemapInteractiveCanvas : public QWidget {
   TreemapLayoutCache& layoutCache_;
   std::unique_ptr<const TreemapCanvasFonts> fonts_;
   std::optional<DiskNode> activeNode_;
+  vorn::VornLanguage language_ = vorn::VornLanguage::en;
   std::optional<QPointF> pressedAt_;
   int paintCount_ = 0;
   QImage resting_;

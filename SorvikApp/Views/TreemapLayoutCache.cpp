@@ -1,5 +1,7 @@
 #include "SorvikApp/Views/TreemapLayoutCache.h"
 
+#include "SorvikApp/Views/DiskMapParts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -39,7 +41,7 @@ const std::vector<TreemapTile>& TreemapLayoutCache::tiles(const DiskNode& active
   lastKey_ = std::move(key);
   cachedNode_ = active;
   const bool usable = std::isfinite(width) && std::isfinite(height);
-  cachedTiles_ = usable ? SquarifiedTreemapLayout::compute(active.children().toVector(),
+  cachedTiles_ = usable ? SquarifiedTreemapLayout::compute(DiskMapParts::treemapChildren(active),
                                                            TreemapRect{0, 0, width, height}, maxTiles)
                         : std::vector<TreemapTile>{};
   ++builds_;

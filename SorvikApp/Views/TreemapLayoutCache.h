@@ -1,7 +1,9 @@
 #pragma once
 // The treemap's tiles for the folder shown and the canvas size, laid out by
 // the squarified layout (at most 43 children of their own and one tile that
-// gathers the rest), kept in a one-entry cache keyed by the folder and the
+// gathers the rest) over the folder's children as DiskMapParts gives them
+// (its unlisted part a tile of its own, a child that could not be read kept
+// at a stand-in size), kept in a one-entry cache keyed by the folder and the
 // canvas size in whole pixels: hovers and small resizes reuse the tiles.
 // Also the drawing rules every tile follows (inset, corner radius, which
 // labels fit) and the half-open hit test. Pure layout, no widget. GUI thread.

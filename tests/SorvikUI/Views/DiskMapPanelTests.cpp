@@ -1,6 +1,7 @@
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DiskBreakdownList.h"
+#include "SorvikApp/Views/DiskMapParts.h"
 #include "SorvikApp/Views/SunburstDiskMapView.h"
 #include "SorvikApp/Views/SunburstInteractiveCanvas.h"
 #include "SorvikApp/Views/TreemapDiskMapView.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -597,6 +599,93 @@ TEST_F(DiskMapPanelTest, TheTreemapGatheringTileIsInert) {
   expectBlend(canvas.grab().toImage().pixelColor(inFirst), ground, QColor(0x47, 0xE6, 0xC1), 0.85);
   QTest::mouseClick(&canvas, Qt::LeftButton, {}, inFirst);
   EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/c0");
+}
+
+// Drilled into a folder without listed children, the list says why, in
+// the interface language: the scan summarised it, could not read it, or it
+// is empty. A row of a folder that could not be read says so in place of
+// its share.
+TEST_F(DiskMapPanelTest, AFolderWithoutListedChildrenSaysWhatItIs) {
+  const DiskNode target(std::nullopt, "target", "/r/target", true, 1'200'000, 1'100'000, 225);
+  const DiskNode locked(std::nullopt, "locked", "/r/locked", true, 0, 0, 0, {}, std::nullopt, true);
+  show();
+  scan(diskFolder("/r", {target, diskFile("/r/a.bin", 5000), locked, diskFolder("/r/empty", {})}));
+  struct Case {
+    const char* path;
+    vorn::VornLanguage language;
+    QString text;
+  };
+  const Case cases[] = {
+      {"/r/target", vorn::VornLanguage::en, "Build folder: 225 files (1.2 MB), summarised"},
+      {"/r/target", vorn::VornLanguage::tr, "Derleme klasörü: 225 dosya (1.2 MB), özetlendi"},
+      {"/r/locked", vorn::VornLanguage::en, "Could not be read"},
+      {"/r/locked", vorn::VornLanguage::tr, "Okunamadı"},
+      {"/r/empty", vorn::VornLanguage::en, "Empty folder"},
+      {"/r/empty", vorn::VornLanguage::tr, "Boş klasör"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.text.toStdString());
+    viewModel->language.set(test.language);
+    viewModel->activeDrillNodePath.set(test.path);
+    settle();
+    EXPECT_TRUE(panel->emptyFolderLabel()->isVisible());
+    EXPECT_FALSE(panel->breakdownList()->isVisible());
+    EXPECT_EQ(panel->emptyFolderLabel()->text(), test.text);
+  }
+
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->activeDrillNodePath.set("/r");
+  settle();
+  const DiskBreakdownListModel& rows = panel->breakdownList()->listModel();
+  ASSERT_EQ(rows.rowCount(), 4);
+  const DiskBreakdownRowPresentation closed = DiskBreakdownChildRow::present(
+      rows.child(2), 2, rows.parentTotal(), viewModel->language.get());
+  EXPECT_EQ(rows.child(2).path(), "/r/locked");
+  EXPECT_EQ(closed.note, "Okunamadı");
+  EXPECT_EQ(closed.color, SunburstLayoutCache::unreadableColor);
+  EXPECT_TRUE(rows.data(rows.index(2), Qt::AccessibleTextRole).toString().endsWith("Okunamadı"));
+  EXPECT_TRUE(DiskBreakdownChildRow::present(rows.child(1), 1, rows.parentTotal(), vorn::VornLanguage::tr)
+                  .note.empty());
+  // The folder that could not be read keeps a sector of its own.
+  const auto& segments = panel->sunburst()->segments();
+  EXPECT_TRUE(std::any_of(segments.begin(), segments.end(),
+                          [](const SunburstSegment& segment) { return segment.id == "/r/locked"; }));
+}
+
+// The files a crowded folder does not list are one sector that names them
+// and opens nothing, in the sunburst and in the treemap.
+TEST_F(DiskMapPanelTest, TheUnlistedFilesOfACrowdedFolderAreOneSectorThatOpensNothing) {
+  std::vector<DiskNode> kept;
+  for (int index = 0; index < 64; ++index) {
+    kept.push_back(diskFile("/r/f" + std::to_string(index), 10'000));
+  }
+  show();
+  scan(DiskNode(std::nullopt, "r", "/r", true, 1'000'000, 1'000'000, 50'000, std::move(kept)));
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const SunburstSegment& rest = canvas.segments().back();
+  ASSERT_EQ(rest.id, DiskMapParts::unlistedPartId("/r"));
+  moveTo(canvas, middleOf(canvas, rest));
+  settle();
+  EXPECT_EQ(viewModel->hoverMonitor.hoveredNodeID.get(), rest.id);
+  EXPECT_TRUE(canvas.tooltipRect().has_value());
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, middleOf(canvas, rest));
+  settle();
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), std::nullopt);
+  EXPECT_EQ(viewModel->selectedDiskNodeID.get(), std::nullopt);
+
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  TreemapInteractiveCanvas& treemap = *panel->treemap()->canvas();
+  const TreemapTile& tile = treemap.tiles().front();
+  ASSERT_EQ(tile.id, rest.id);
+  const QPoint inTile(static_cast<int>(tile.rect.x + tile.rect.width / 2),
+                      static_cast<int>(tile.rect.y + tile.rect.height / 2));
+  moveTo(treemap, inTile);
+  settle();
+  EXPECT_TRUE(treemap.tooltipRect().has_value());
+  QTest::mouseClick(&treemap, Qt::LeftButton, {}, inTile);
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), std::nullopt);
+  EXPECT_EQ(viewModel->selectedDiskNodeID.get(), std::nullopt);
 }
 
 TEST_F(DiskMapPanelTest, SpacePreviewsOnlyWhileAMapOrTheListHasTheFocus) {

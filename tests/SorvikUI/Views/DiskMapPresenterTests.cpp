@@ -1,5 +1,6 @@
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/DiskBreakdownChildRow.h"
+#include "SorvikApp/Views/DiskMapParts.h"
 #include "SorvikApp/Views/DiskMapTexts.h"
 #include "SorvikApp/Views/SunburstHoverState.h"
 #include "SorvikUI/QtTestApplication.h"
@@ -32,7 +33,7 @@ TEST(DiskBreakdownRowTest, ShareAndPercentageAgainstTheFolderTotal) {
   };
   for (const Case& test : cases) {
     const DiskBreakdownRowPresentation row =
-        DiskBreakdownChildRow::present(diskFile("/r/x", test.size), 0, test.parentTotal);
+        DiskBreakdownChildRow::present(diskFile("/r/x", test.size), 0, test.parentTotal, vorn::VornLanguage::en);
     EXPECT_DOUBLE_EQ(row.share, test.share) << test.name;
     EXPECT_EQ(row.percentageText, test.percentage) << test.name;
   }
@@ -40,19 +41,52 @@ TEST(DiskBreakdownRowTest, ShareAndPercentageAgainstTheFolderTotal) {
 
 TEST(DiskBreakdownRowTest, ColourIconAndButtonsByKindAndIndex) {
   const DiskBreakdownRowPresentation folder =
-      DiskBreakdownChildRow::present(diskFolderOfFiles("/r/d", 2, 10), 10, 100);
+      DiskBreakdownChildRow::present(diskFolderOfFiles("/r/d", 2, 10), 10, 100, vorn::VornLanguage::en);
   EXPECT_EQ(folder.color, vorn::vornColor(0x47E6C1));
   EXPECT_EQ(folder.symbol, "folder.fill");
   EXPECT_EQ(folder.symbolColor, folder.color);
   EXPECT_EQ(folder.actions, (std::vector<DiskBreakdownAction>{DiskBreakdownAction::reveal, DiskBreakdownAction::trash}));
 
-  const DiskBreakdownRowPresentation file = DiskBreakdownChildRow::present(diskFile("/r/f", 10), 3, 100);
+  const DiskBreakdownRowPresentation file = DiskBreakdownChildRow::present(diskFile("/r/f", 10), 3, 100, vorn::VornLanguage::en);
   EXPECT_EQ(file.color, vorn::vornColor(0x34D399));
   EXPECT_EQ(file.symbol, "doc.fill");
   EXPECT_EQ(file.symbolColor, vorn::VornGlassTokens::textSecondary);
   EXPECT_EQ(file.actions, (std::vector<DiskBreakdownAction>{DiskBreakdownAction::quickLook,
                                                             DiskBreakdownAction::reveal, DiskBreakdownAction::trash}));
   EXPECT_EQ(file.sizeText, "10 B");
+}
+
+// What the list says of a folder without listed children, by what the scan
+// knew of it.
+TEST(DiskMapPartsTest, AFolderWithoutListedChildrenIsToldByWhatTheScanKnew) {
+  using vorn::VornLanguage;
+  const auto folder = [](const char* name, int64_t bytes, int64_t files, bool unreadable) {
+    return DiskNode(std::nullopt, name, std::string("/p/") + name, true, bytes, bytes, files, {}, std::nullopt,
+                    unreadable);
+  };
+  struct Case {
+    const char* name;
+    DiskNode node;
+    VornLanguage language;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a build folder", folder("node_modules", 48'200'000, 2, false), VornLanguage::en,
+       "Build folder: 2 files (48.2 MB), summarised"},
+      {"a build folder read in part", folder("target", 2'000, 225, true), VornLanguage::tr,
+       "Derleme klasörü: 225 dosya (2.0 KB), özetlendi · Tamamı okunamadı"},
+      {"a folder summarised for its depth", folder("d", 2'000, 3, true), VornLanguage::en,
+       "Summarised: 3 files (2.0 KB) · Could not be read completely"},
+      {"a folder that could not be read", folder("locked", 0, 0, true), VornLanguage::en, "Could not be read"},
+      {"an empty folder", folder("empty", 0, 0, false), VornLanguage::tr, "Boş klasör"},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(DiskMapParts::childlessFolderText(test.node, test.language), test.text) << test.name;
+  }
+  // A folder whose files are all listed has no unlisted part.
+  EXPECT_FALSE(DiskMapParts::unlistedPart(diskFolderOfFiles("/r", 3, 10)));
+  EXPECT_FALSE(DiskMapParts::isUnlistedPart("/r"));
+  EXPECT_FALSE(DiskMapParts::isUnlistedPart("cluster:/r"));
 }
 
 TEST(DiskBreakdownRowTest, ButtonTextsInBothLanguages) {

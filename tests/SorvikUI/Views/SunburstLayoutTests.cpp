@@ -1,9 +1,11 @@
+#include "SorvikApp/Views/DiskMapParts.h"
 #include "SorvikApp/Views/SunburstInteractiveCanvas.h"
 #include "SorvikApp/Views/SunburstLayoutCache.h"
 #include "SorvikUI/Views/DiskMapFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -131,6 +133,95 @@ TEST(SunburstLayoutTest, PercentagesUseTheFolderOwnSizeUnclamped) {
   ASSERT_EQ(segments.size(), 2U);
   EXPECT_DOUBLE_EQ(segments[0].percentOfRoot, 150);
   EXPECT_DOUBLE_EQ(segments[1].percentOfRoot, 50);
+}
+
+// A folder of 50,000 files that lists its 64 largest: 640,000 bytes listed
+// and 360,000 more in the 49,936 others.
+DiskNode crowdedFolder(const std::string& path) {
+  std::vector<DiskNode> kept;
+  for (int index = 0; index < 64; ++index) {
+    kept.push_back(diskFile(path + "/f" + std::to_string(index), 10'000));
+  }
+  return DiskNode(std::nullopt, testing::lastComponent(path), path, true, 1'000'000, 1'000'000, 50'000,
+                  std::move(kept));
+}
+
+// The files a crowded folder does not list take one sector after its
+// listed ones, in every ring, sized by what they hold; they are named by
+// their number.
+TEST(SunburstLayoutTest, WhatAFolderDoesNotListTakesOneSectorOfItsOwn) {
+  const auto segments = SunburstLayoutCache::buildSegments(crowdedFolder("/r"));
+  ASSERT_EQ(segments.size(), 65U);
+  EXPECT_NEAR(segments[0].endRad - segments[0].startRad, twoPi * 0.01, 1e-9);
+  const SunburstSegment& rest = segments.back();
+  EXPECT_EQ(rest.id, DiskMapParts::unlistedPartId("/r"));
+  EXPECT_EQ(rest.depth, 0);
+  EXPECT_NEAR(rest.startRad, twoPi * 0.64, 1e-9);
+  EXPECT_NEAR(rest.endRad, twoPi, 1e-9);
+  EXPECT_DOUBLE_EQ(rest.percentOfRoot, 36);
+  EXPECT_EQ(rest.color, SunburstLayoutCache::unlistedColor);
+  EXPECT_FALSE(rest.node.isDirectory());
+  EXPECT_EQ(rest.node.fileCount(), 49'936);
+  EXPECT_EQ(rest.node.effectiveSize(), 360'000);
+  EXPECT_EQ(DiskMapParts::label(rest.node, vorn::VornLanguage::en), "49,936 smaller files");
+  EXPECT_EQ(DiskMapParts::label(rest.node, vorn::VornLanguage::tr), "49.936 küçük dosya");
+
+  // One ring down, within the crowded folder's own sector.
+  const auto nested = SunburstLayoutCache::buildSegments(
+      diskFolder("/top", {crowdedFolder("/top/crowded"), diskFile("/top/z", 1'000'000)}));
+  ASSERT_EQ(nested.front().id, "/top/crowded");
+  const auto part = std::find_if(nested.begin(), nested.end(), [](const SunburstSegment& segment) {
+    return segment.id == DiskMapParts::unlistedPartId("/top/crowded");
+  });
+  ASSERT_NE(part, nested.end());
+  EXPECT_EQ(part->depth, 1);
+  EXPECT_NEAR(part->endRad, nested.front().endRad, 1e-9);
+  EXPECT_NEAR(part->endRad - part->startRad, (nested.front().endRad - nested.front().startRad) * 0.36, 1e-9);
+}
+
+// A folder the scan summarised whole is one ring of what it holds.
+TEST(SunburstLayoutTest, ASummarisedFolderIsOneRingOfWhatItHolds) {
+  const DiskNode target(std::nullopt, "target", "/p/target", true, 1'200'000, 1'100'000, 225);
+  const auto segments = SunburstLayoutCache::buildSegments(target);
+  ASSERT_EQ(segments.size(), 1U);
+  EXPECT_EQ(segments[0].id, DiskMapParts::unlistedPartId("/p/target"));
+  EXPECT_DOUBLE_EQ(segments[0].startRad, 0);
+  EXPECT_DOUBLE_EQ(segments[0].endRad, twoPi);
+  EXPECT_DOUBLE_EQ(segments[0].percentOfRoot, 100);
+  EXPECT_EQ(DiskMapParts::label(segments[0].node, vorn::VornLanguage::en),
+            "Build folder: 225 files (1.2 MB), summarised");
+  EXPECT_EQ(DiskMapParts::label(segments[0].node, vorn::VornLanguage::tr),
+            "Derleme klasörü: 225 dosya (1.2 MB), özetlendi");
+}
+
+// A child that could not be read and holds nothing measured keeps a narrow
+// sector in the colour that marks it (1.5 % of the folder's sized bytes); a
+// folder read in part is drawn by its size in that colour, its children
+// too. A folder holding nothing but such a child is that child all round.
+TEST(SunburstLayoutTest, AChildThatCouldNotBeReadKeepsAMarkedSector) {
+  const DiskNode locked(std::nullopt, "locked", "/r/locked", true, 0, 0, 0, {}, std::nullopt, true);
+  const DiskNode partly(std::nullopt, "partly", "/r/partly", true, 4000, 4000, 1, {diskFile("/r/partly/x", 4000)},
+                        std::nullopt, true);
+  const auto segments =
+      SunburstLayoutCache::buildSegments(diskFolder("/r", {diskFile("/r/a", 5000), partly, locked, diskFile("/r/b", 1000)}));
+  std::vector<std::string> ids;
+  for (const SunburstSegment& segment : segments) {
+    ids.push_back(segment.id + "@" + std::to_string(segment.depth));
+  }
+  ASSERT_EQ(ids, (std::vector<std::string>{"/r/a@0", "/r/partly@0", "/r/partly/x@1", "/r/locked@0", "/r/b@0"}));
+  const SunburstSegment& closed = segments[3];
+  EXPECT_NEAR(closed.endRad - closed.startRad, twoPi * 150 / 10'150, 1e-9);
+  EXPECT_EQ(closed.color, SunburstLayoutCache::unreadableColor);
+  EXPECT_DOUBLE_EQ(closed.percentOfRoot, 0);
+  EXPECT_EQ(segments[1].color, SunburstLayoutCache::unreadableColor);
+  EXPECT_DOUBLE_EQ(segments[2].color.red, SunburstLayoutCache::unreadableColor.red);
+  EXPECT_NE(segments[0].color, SunburstLayoutCache::unreadableColor);
+
+  const auto alone = SunburstLayoutCache::buildSegments(
+      DiskNode(std::nullopt, "r", "/r", true, 0, 0, 0,
+               {DiskNode(std::nullopt, "locked", "/r/locked", true, 0, 0, 0, {}, std::nullopt, true)}));
+  ASSERT_EQ(alone.size(), 1U);
+  EXPECT_DOUBLE_EQ(alone[0].endRad - alone[0].startRad, twoPi);
 }
 
 TEST(SunburstLayoutTest, TheCacheKeysOnIdSizeAndChildCount) {

@@ -1,7 +1,10 @@
+#include "SorvikApp/Views/DiskMapParts.h"
 #include "SorvikApp/Views/TreemapLayoutCache.h"
 #include "SorvikUI/Views/DiskMapFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace sorvik {
 namespace {
@@ -60,6 +63,40 @@ TEST(TreemapLayoutCacheTest, FiftyChildrenGiveFortyThreeTilesAndOneGatheringTile
   EXPECT_EQ(tiles.back().colorIndex, 43);
   EXPECT_TRUE(cache.tiles(diskFolderOfFiles("/e", 3, 0), 400, 400).empty());
   EXPECT_TRUE(cache.tiles(diskFolderOfFiles("/f", 3, 10), 1, 1).empty());
+}
+
+// The files a crowded folder does not list, everything of a summarised
+// folder and a child that could not be read each get a tile of their own.
+TEST(TreemapLayoutCacheTest, UnlistedFilesAndUnreadableChildrenGetTilesOfTheirOwn) {
+  std::vector<DiskNode> kept;
+  for (int index = 0; index < 64; ++index) {
+    kept.push_back(diskFile("/r/f" + std::to_string(index), 10'000));
+  }
+  TreemapLayoutCache cache;
+  const auto& crowded =
+      cache.tiles(DiskNode(std::nullopt, "r", "/r", true, 1'000'000, 1'000'000, 50'000, std::move(kept)), 1320, 840);
+  ASSERT_FALSE(crowded.empty());
+  EXPECT_EQ(crowded.front().id, DiskMapParts::unlistedPartId("/r")) << "the largest tile";
+  EXPECT_EQ(crowded.front().node.fileCount(), 49'936);
+  EXPECT_DOUBLE_EQ(crowded.front().percentOfParent, 36);
+
+  const auto& summarised =
+      cache.tiles(DiskNode(std::nullopt, "target", "/p/target", true, 1'200'000, 1'100'000, 225), 400, 300);
+  ASSERT_EQ(summarised.size(), 1U);
+  EXPECT_EQ(summarised[0].id, DiskMapParts::unlistedPartId("/p/target"));
+  EXPECT_EQ(summarised[0].rect, (TreemapRect{0, 0, 400, 300}));
+  EXPECT_EQ(summarised[0].node.fileCount(), 225);
+
+  const DiskNode locked(std::nullopt, "locked", "/r/locked", true, 0, 0, 0, {}, std::nullopt, true);
+  const auto& withLocked =
+      cache.tiles(diskFolder("/r", {diskFile("/r/a", 9000), locked, diskFile("/r/b", 1000)}), 400, 300);
+  ASSERT_EQ(withLocked.size(), 3U);
+  const auto tile = std::find_if(withLocked.begin(), withLocked.end(),
+                                 [](const TreemapTile& candidate) { return candidate.id == "/r/locked"; });
+  ASSERT_NE(tile, withLocked.end());
+  EXPECT_TRUE(tile->node.isUnreadable());
+  EXPECT_EQ(tile->node.path(), "/r/locked");
+  EXPECT_NEAR(tile->rect.width * tile->rect.height, 400.0 * 300 * 150 / 10'150, 1e-6);
 }
 
 TEST(TreemapTileDrawingTest, LabelsAndCornersFollowTheInsetRectangle) {

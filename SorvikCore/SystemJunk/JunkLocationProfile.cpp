@@ -104,42 +104,62 @@ void appendVolumeTrashRoots(const std::string& top, uid_t uid, std::vector<std::
   }
 }
 
+struct ChromiumBrowser {
+  std::string_view folder;
+  std::string_view brand;
+  std::string_view bundlePrefix;
+};
+
+// The Chromium family keeps its HTTP and code caches below $XDG_CACHE_HOME
+// (found there as user caches) and the rest in its configuration folder:
+// shader caches for the whole browser, the others in each profile.
+constexpr std::array<ChromiumBrowser, 6> chromiumFamily{{
+    {"google-chrome", "Chrome", "com.google.chrome"},
+    {"chromium", "Chromium", "org.chromium.chromium"},
+    {"BraveSoftware/Brave-Browser", "Brave", "com.brave.browser"},
+    {"microsoft-edge", "Edge", "com.microsoft.edgemac"},
+    {"vivaldi", "Vivaldi", "com.vivaldi.vivaldi"},
+    {"opera", "Opera", "com.operasoftware.opera"},
+}};
+
+std::vector<JunkProfileCacheRow> chromiumProfileRows(const std::string& configHome) {
+  struct Place {
+    std::string_view suffix;
+    std::string_view label;
+  };
+  static constexpr std::array<Place, 5> places{{
+      {"Service Worker/CacheStorage", " Service Worker Cache"},
+      {"Service Worker/ScriptCache", " Service Worker Script Cache"},
+      {"GPUCache", " GPU Cache"},
+      {"Cache", " HTTP Cache"},
+      {"Code Cache", " Code Cache"},
+  }};
+  std::vector<JunkProfileCacheRow> rows;
+  for (const ChromiumBrowser& browser : chromiumFamily) {
+    for (const Place& place : places) {
+      rows.push_back({below(configHome, browser.folder), std::string(place.suffix),
+                      std::string(browser.brand) + std::string(place.label), std::string(browser.bundlePrefix),
+                      JunkProfileFolders::chromium});
+    }
+  }
+  return rows;
+}
+
 std::vector<JunkBrowserRow> linuxBrowserRows(const std::string& configHome) {
   std::vector<JunkBrowserRow> rows;
-  struct Browser {
-    std::string_view folder;
-    std::string_view brand;
-    std::string_view bundlePrefix;
-  };
-  // The Chromium family keeps its HTTP and code caches below
-  // $XDG_CACHE_HOME (found there as user caches) and the rest here.
-  static constexpr std::array<Browser, 6> chromiumFamily{{
-      {"google-chrome", "Chrome", "com.google.chrome"},
-      {"chromium", "Chromium", "org.chromium.chromium"},
-      {"BraveSoftware/Brave-Browser", "Brave", "com.brave.browser"},
-      {"microsoft-edge", "Edge", "com.microsoft.edgemac"},
-      {"vivaldi", "Vivaldi", "com.vivaldi.vivaldi"},
-      {"opera", "Opera", "com.operasoftware.opera"},
-  }};
-  for (const Browser& browser : chromiumFamily) {
+  for (const ChromiumBrowser& browser : chromiumFamily) {
     const std::string folder = below(configHome, browser.folder);
     const std::string brand(browser.brand);
     const std::string prefix(browser.bundlePrefix);
-    rows.push_back({below(folder, "Default/Service Worker/CacheStorage"), brand + " Service Worker Cache", prefix});
-    rows.push_back(
-        {below(folder, "Default/Service Worker/ScriptCache"), brand + " Service Worker Script Cache", prefix});
     rows.push_back({below(folder, "GrShaderCache"), brand + " GPU Shader Cache", prefix});
     rows.push_back({below(folder, "ShaderCache"), brand + " Shader Cache", prefix});
-    rows.push_back({below(folder, "Default/GPUCache"), brand + " GPU Cache", prefix});
-    rows.push_back({below(folder, "Default/Cache"), brand + " HTTP Cache", prefix});
-    rows.push_back({below(folder, "Default/Code Cache"), brand + " Code Cache", prefix});
   }
   struct ElectronRow {
     std::string_view relative;
     std::string_view label;
     std::string_view bundlePrefix;
   };
-  static constexpr std::array<ElectronRow, 19> electron{{
+  static constexpr std::array<ElectronRow, 24> electron{{
       {"Code/Cache", "VS Code HTTP Cache", "com.microsoft.vscode"},
       {"Code/CachedData", "VS Code V8 Bytecode Cache", "com.microsoft.vscode"},
       {"Code/GPUCache", "VS Code GPU Cache", "com.microsoft.vscode"},
@@ -159,6 +179,14 @@ std::vector<JunkBrowserRow> linuxBrowserRows(const std::string& configHome) {
       {"discord/GPUCache", "Discord GPU Cache", "com.hnc.discord"},
       {"spotify/Cache", "Spotify Cache", "com.spotify.client"},
       {"spotify/GPUCache", "Spotify GPU Cache", "com.spotify.client"},
+      // The editors keep each extension package they downloaded; an
+      // installed extension lies unpacked elsewhere.
+      {"Code/CachedExtensionVSIXs", "VS Code Extension Package Cache", "com.microsoft.vscode"},
+      {"Code - Insiders/CachedExtensionVSIXs", "VS Code Insiders Extension Package Cache",
+       "com.microsoft.vscodeinsiders"},
+      {"Code - OSS/CachedExtensionVSIXs", "Code - OSS Extension Package Cache", "com.microsoft.vscode"},
+      {"VSCodium/CachedExtensionVSIXs", "VSCodium Extension Package Cache", "com.vscodium"},
+      {"Cursor/CachedExtensionVSIXs", "Cursor Extension Package Cache", "com.todesktop.230313mzl4w4u92"},
   }};
   for (const ElectronRow& row : electron) {
     rows.push_back({below(configHome, row.relative), std::string(row.label), std::string(row.bundlePrefix)});
@@ -206,6 +234,32 @@ LinuxHomeFolders LinuxHomeFolders::forHome(const std::string& home) {
   folders.volumeTrashRoots.erase(std::unique(folders.volumeTrashRoots.begin(), folders.volumeTrashRoots.end()),
                                  folders.volumeTrashRoots.end());
   return folders;
+}
+
+bool JunkProfileCacheRow::isProfileFolder(std::string_view name) const {
+  switch (folders) {
+    case JunkProfileFolders::every:
+      return true;
+    case JunkProfileFolders::chromium: {
+      if (name == "Default") {
+        return true;
+      }
+      constexpr std::string_view numbered = "Profile ";
+      if (!name.starts_with(numbered) || name.size() == numbered.size()) {
+        return false;
+      }
+      const std::string_view number = name.substr(numbered.size());
+      return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+  }
+  return false;
+}
+
+std::string JunkProfileCacheRow::titleFor(const std::string& name) const {
+  if (folders == JunkProfileFolders::chromium && name == "Default") {
+    return label;
+  }
+  return label + " (" + name + ")";
 }
 
 JunkLocationProfile JunkLocationProfile::macOSHome(const std::string& home) {
@@ -309,18 +363,24 @@ JunkLocationProfile JunkLocationProfile::linuxHome(const std::string& home, cons
   profile.cacheNamesUseProgramAliases = true;
   // A Flatpak application's $XDG_CACHE_HOME, the whole of it (Firefox's
   // HTTP cache of the Flatpak build included).
-  profile.applicationCacheRows.push_back({below(root, ".var/app"), "cache", {}});
+  profile.applicationCacheRows.push_back({below(root, ".var/app"), "cache", {}, std::nullopt});
 
   profile.browserRows = linuxBrowserRows(configHome);
+  profile.profileCacheRows = chromiumProfileRows(configHome);
   // Firefox keeps one HTTP cache per profile; the snap build keeps its own
   // inside its folder.
   for (const std::string& profiles :
        {below(cacheHome, "mozilla/firefox"), below(root, "snap/firefox/common/.cache/mozilla/firefox")}) {
-    profile.profileCacheRows.push_back({profiles, "cache2", "Firefox HTTP Cache", "org.mozilla.firefox"});
+    profile.profileCacheRows.push_back(
+        {profiles, "cache2", "Firefox HTTP Cache", "org.mozilla.firefox", JunkProfileFolders::every});
   }
 
   profile.logSources.push_back({root, ".xsession-errors", "", true, false, false});
-  profile.logSources.push_back({below(dataHome, "xorg"), "", ".log", true, true, false});
+  // The X server's log of this session and, as "<name>.log.old", of the one
+  // before.
+  for (const char* suffix : {".log", ".log.old"}) {
+    profile.logSources.push_back({below(dataHome, "xorg"), "", suffix, true, true, false});
+  }
   profile.logSources.push_back({absolutePath(folders.crashReportFolder), "", "", true, true, true});
   profile.logRows = {
       {below(root, ".npm/_logs"), "npm Debug Logs"},
@@ -329,12 +389,14 @@ JunkLocationProfile JunkLocationProfile::linuxHome(const std::string& home, cons
       {below(root, ".var/app/org.mozilla.firefox/.mozilla/firefox/Crash Reports"), "Firefox Crash Reports (Flatpak)"},
       {below(root, ".thunderbird/Crash Reports"), "Thunderbird Crash Reports"},
   };
-  // An Electron application keeps its logs beside the Chromium folders of
-  // its own configuration folder; a "logs" folder of any other program may
-  // be the user's own (a chat client's history), so the Chromium marks
-  // decide.
-  profile.applicationLogRows.push_back(
-      {configHome, "logs", {"Local State", "GPUCache", "Code Cache", "Session Storage"}});
+  // An Electron application keeps its logs in "logs" of its own
+  // configuration folder, whatever else lies there. A program that is no
+  // Chromium one (no Chromium folders beside) may keep the user's own
+  // history there (a chat client's), so its "logs" are for review.
+  profile.applicationLogRows.push_back({configHome,
+                                        "logs",
+                                        {"Local State", "GPUCache", "Code Cache", "Session Storage"},
+                                        JunkSafetyLevel::review});
 
   profile.mailAndChatRows = {
       {below(configHome, "Slack/IndexedDB"), "Slack Local Media Store"},

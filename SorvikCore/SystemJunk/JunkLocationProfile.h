@@ -18,6 +18,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvik {
@@ -32,24 +33,40 @@ struct JunkBrowserRow {
   std::string bundlePrefix;
 };
 
+// Which folders below a browser's folder are its profiles.
+enum class JunkProfileFolders {
+  every,     // every folder (Firefox names its profiles at random)
+  chromium,  // "Default" and "Profile <n>" only, beside the browser's other folders
+};
+
 // One cache location per profile folder of an application: `suffix` inside
-// every folder directly below `profilesFolder`; each is titled `label`
-// followed by the profile folder's name in parentheses.
+// every profile folder directly below `profilesFolder`; each is titled
+// `label` followed by the profile folder's name in parentheses (a Chromium
+// browser's "Default" profile by `label` alone).
 struct JunkProfileCacheRow {
   std::string profilesFolder;
   std::string suffix;
   std::string label;
   std::string bundlePrefix;
+  JunkProfileFolders folders = JunkProfileFolders::every;
+
+  // Whether the folder `name` below `profilesFolder` is a profile of the row.
+  bool isProfileFolder(std::string_view name) const;
+  // The title of the row's place in the profile folder `name`.
+  std::string titleFor(const std::string& name) const;
 };
 
 // One place inside each application's own folder: `suffix` inside every
-// folder directly below `applicationsFolder` (not a link, not hidden) that
-// holds one of `markers`, or every such folder when there are none. Each is
-// titled by the application folder's name.
+// folder directly below `applicationsFolder` (not a link, not hidden). Each
+// is titled by the application folder's name. With `markers`, a folder that
+// holds none of them is another program's than the row means: its place is
+// passed over, or, with `unmarkedSafety`, proposed at that level (where the
+// place is still what the row says, but may hold something of the user's).
 struct JunkApplicationFolderRow {
   std::string applicationsFolder;
   std::string suffix;
   std::vector<std::string> markers;
+  std::optional<JunkSafetyLevel> unmarkedSafety;
 };
 
 struct JunkLabelledLocation {

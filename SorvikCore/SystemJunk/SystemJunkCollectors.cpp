@@ -58,12 +58,20 @@ std::vector<BulkDirectoryEntry> list(const std::string& folder, UnreadablePlaces
   return entries;
 }
 
+// One application's place of a row: its folder's entry, the place's
+// standardised path, and whether the folder holds one of the row's marks
+// (true for a row without marks).
+struct ApplicationPlace {
+  BulkDirectoryEntry application;
+  std::string path;
+  bool marked = true;
+};
+
 // The folders directly below `row.applicationsFolder` (not links, mount
-// points or hidden names) that hold the row's place and, when the row has
-// marks, one of them: each with that place's standardised path.
-std::vector<std::pair<BulkDirectoryEntry, std::string>> applicationPlaces(const JunkApplicationFolderRow& row,
-                                                                         UnreadablePlaces& unreadable) {
-  std::vector<std::pair<BulkDirectoryEntry, std::string>> places;
+// points or hidden names) that hold the row's place, those without any of
+// the row's marks only when the row proposes them at a level of their own.
+std::vector<ApplicationPlace> applicationPlaces(const JunkApplicationFolderRow& row, UnreadablePlaces& unreadable) {
+  std::vector<ApplicationPlace> places;
   if (!exists(row.applicationsFolder, unreadable)) {
     return places;
   }
@@ -80,8 +88,8 @@ std::vector<std::pair<BulkDirectoryEntry, std::string>> applicationPlaces(const 
                                                              return existsQuietly(
                                                                  vorn::appendingPathComponent(entry.url, marker));
                                                            });
-    if (marked) {
-      places.emplace_back(std::move(entry), std::move(place));
+    if (marked || row.unmarkedSafety) {
+      places.push_back({std::move(entry), std::move(place), marked});
     }
   }
   return places;
@@ -187,9 +195,9 @@ void collectUserCaches(const JunkLocationProfile& profile, Candidates& into, Cla
     }
   }
   for (const JunkApplicationFolderRow& row : profile.applicationCacheRows) {
-    for (const auto& [application, path] : applicationPlaces(row, unreadable)) {
-      if (seen.claim(path)) {
-        into.push_back(userCache(profile, application.name, path, runningBundleIDs, std::nullopt));
+    for (const ApplicationPlace& place : applicationPlaces(row, unreadable)) {
+      if (seen.claim(place.path)) {
+        into.push_back(userCache(profile, place.application.name, place.path, runningBundleIDs, std::nullopt));
       }
     }
   }
@@ -214,9 +222,9 @@ void collectBrowserAndElectronCaches(const JunkLocationProfile& profile, Candida
       continue;
     }
     for (const BulkDirectoryEntry& entry : list(row.profilesFolder, unreadable)) {
-      if (entry.isDirectory && !entry.isSymbolicLink && !entry.isMountPointOrFirmlink) {
-        propose(vorn::standardizedPath(entry.url + "/" + row.suffix), row.label + " (" + entry.name + ")",
-                row.bundlePrefix);
+      if (entry.isDirectory && !entry.isSymbolicLink && !entry.isMountPointOrFirmlink &&
+          row.isProfileFolder(entry.name)) {
+        propose(vorn::standardizedPath(entry.url + "/" + row.suffix), row.titleFor(entry.name), row.bundlePrefix);
       }
     }
   }
@@ -252,10 +260,11 @@ void collectLogs(const JunkLocationProfile& profile, Candidates& into, ClaimedJu
     }
   }
   for (const JunkApplicationFolderRow& row : profile.applicationLogRows) {
-    for (const auto& [application, path] : applicationPlaces(row, unreadable)) {
-      if (seen.claim(path)) {
-        into.push_back({SystemJunkCategory::systemAndAppLogs, application.name, profile.displayPath(path), path,
-                        JunkSafetyLevel::safe, false, false, logMinimum, std::nullopt});
+    for (const ApplicationPlace& place : applicationPlaces(row, unreadable)) {
+      if (seen.claim(place.path)) {
+        into.push_back({SystemJunkCategory::systemAndAppLogs, place.application.name, profile.displayPath(place.path),
+                        place.path, place.marked ? JunkSafetyLevel::safe : *row.unmarkedSafety, false, false,
+                        logMinimum, std::nullopt});
       }
     }
   }

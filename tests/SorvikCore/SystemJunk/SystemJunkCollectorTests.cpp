@@ -307,7 +307,19 @@ class LinuxLayoutCollectorTest : public ::testing::Test {
     home_.text(".config/Code/Local State", "{}");
     home_.file(".config/Code/Service Worker/ScriptCache/index");
     home_.file(".config/hexchat/logs/libera/#debian.log");
+    home_.file(".config/Signal/logs/app.log");
     home_.file(".config/google-chrome/Default/Service Worker/ScriptCache/index");
+    // More profiles than the first, and folders of the browser that are none.
+    home_.file(".config/google-chrome/Profile 1/GPUCache/data_0");
+    home_.file(".config/google-chrome/Profile 12/Service Worker/CacheStorage/c");
+    home_.file(".config/google-chrome/Profile 12/Code Cache/js/d");
+    home_.file(".config/BraveSoftware/Brave-Browser/Profile 3/GPUCache/e");
+    home_.file(".config/google-chrome/Safe Browsing/Cache/f");
+    home_.file(".config/google-chrome/Profile x/GPUCache/g");
+    home_.file(".config/google-chrome/Profile /GPUCache/h");
+    // The packages the editors downloaded for their extensions.
+    home_.file(".config/Code/CachedExtensionVSIXs/ms-python.python-2024.4.0");
+    home_.file(".config/VSCodium/CachedExtensionVSIXs/rust-lang.rust-analyzer-0.3.1");
     home_.file(".mozilla/firefox/Crash Reports/InstallTime2024");
     home_.file(".npm/_logs/2024-05-01T10_15_30_000Z-debug-0.log");
     home_.file(".npm/_cacache/index-v5/x");
@@ -367,10 +379,11 @@ TEST_F(LinuxLayoutCollectorTest, ModelStoresOfTheWiderListAreForReview) {
 }
 
 // The places of a Linux desktop beyond the fixed folders: each Flatpak
-// application's cache, the logs of Electron applications (never a "logs"
-// folder of another program, which may be the user's own history), the
-// crash reports of Firefox and Thunderbird, npm's logs and the Chromium
-// family's service-worker script caches.
+// application's cache, the logs of Electron applications (whatever lies
+// beside them; a "logs" folder of a program without Chromium folders may be
+// the user's own history, so it is for review), the crash reports of Firefox
+// and Thunderbird, npm's logs, the Chromium family's service-worker script
+// caches and the editors' extension packages.
 TEST_F(LinuxLayoutCollectorTest, FlatpakCachesApplicationLogsAndScriptCaches) {
   struct Case {
     const char* location;
@@ -392,6 +405,12 @@ TEST_F(LinuxLayoutCollectorTest, FlatpakCachesApplicationLogsAndScriptCaches) {
        "Chrome Service Worker Script Cache", JunkSafetyLevel::safe},
       {".config/Code/Service Worker/ScriptCache", Category::browserCaches, "VS Code Service Worker Script Cache",
        JunkSafetyLevel::review},
+      {".config/Signal/logs", Category::systemAndAppLogs, "Signal", JunkSafetyLevel::review},
+      {".config/hexchat/logs", Category::systemAndAppLogs, "hexchat", JunkSafetyLevel::review},
+      {".config/Code/CachedExtensionVSIXs", Category::browserCaches, "VS Code Extension Package Cache",
+       JunkSafetyLevel::review},
+      {".config/VSCodium/CachedExtensionVSIXs", Category::browserCaches, "VSCodium Extension Package Cache",
+       JunkSafetyLevel::safe},
   };
   for (const Case& test : cases) {
     ASSERT_TRUE(isProposed(test.location)) << test.location;
@@ -399,7 +418,7 @@ TEST_F(LinuxLayoutCollectorTest, FlatpakCachesApplicationLogsAndScriptCaches) {
     EXPECT_EQ(found.category, test.category) << test.location;
     EXPECT_EQ(found.name, test.name) << test.location;
     EXPECT_EQ(found.safetyLevel, test.safety) << test.location;
-    EXPECT_EQ(found.detail, found.safetyLevel == JunkSafetyLevel::review && found.category != Category::browserCaches
+    EXPECT_EQ(found.detail, found.safetyLevel == JunkSafetyLevel::review && found.category == Category::userCaches
                                 ? "Active app cache — close app for full purge"
                                 : "~/" + std::string(test.location))
         << test.location;
@@ -408,7 +427,7 @@ TEST_F(LinuxLayoutCollectorTest, FlatpakCachesApplicationLogsAndScriptCaches) {
   // as the caches in ~/.cache are.
   EXPECT_TRUE(candidate(".var/app/org.gimp.GIMP/cache").looksForModelWeights);
   for (const char* never : {".var/app/org.example.NoCache", ".var/app/org.example.NoCache/data",
-                            ".var/app/org.example.Linked/cache", ".config/hexchat/logs", ".npm/_cacache",
+                            ".var/app/org.example.Linked/cache", ".npm/_cacache",
                             ".var/app/org.mozilla.firefox/cache/mozilla/firefox/p.default/cache2"}) {
     EXPECT_FALSE(isProposed(never)) << never;
   }
@@ -435,12 +454,41 @@ TEST_F(LinuxLayoutCollectorTest, CachesAndBrowsersOfThisSystem) {
   EXPECT_EQ(candidate(".config/Slack/IndexedDB").category, SystemJunkCategory::mailAndChatAttachments);
 }
 
+// Every profile of a Chromium browser has the caches of the first one
+// ("Default"); the browser's other folders are no profiles.
+TEST_F(LinuxLayoutCollectorTest, EveryChromiumProfileHasItsCaches) {
+  struct Case {
+    const char* location;
+    const char* name;
+  };
+  for (const Case& profileCache :
+       {Case{".config/google-chrome/Default/GPUCache", "Chrome GPU Cache"},
+        Case{".config/google-chrome/Profile 1/GPUCache", "Chrome GPU Cache (Profile 1)"},
+        Case{".config/google-chrome/Profile 12/Service Worker/CacheStorage", "Chrome Service Worker Cache (Profile 12)"},
+        Case{".config/google-chrome/Profile 12/Code Cache", "Chrome Code Cache (Profile 12)"},
+        Case{".config/BraveSoftware/Brave-Browser/Profile 3/GPUCache", "Brave GPU Cache (Profile 3)"}}) {
+    ASSERT_TRUE(isProposed(profileCache.location)) << profileCache.location;
+    const JunkCandidate& found = candidate(profileCache.location);
+    EXPECT_EQ(found.category, SystemJunkCategory::browserCaches) << profileCache.location;
+    EXPECT_EQ(found.name, profileCache.name) << profileCache.location;
+    EXPECT_EQ(found.safetyLevel, JunkSafetyLevel::safe) << profileCache.location;
+    EXPECT_EQ(found.detail, "~/" + std::string(profileCache.location)) << profileCache.location;
+  }
+  for (const char* none : {".config/google-chrome/Safe Browsing/Cache", ".config/google-chrome/Profile x/GPUCache",
+                           ".config/google-chrome/Profile /GPUCache"}) {
+    EXPECT_FALSE(isProposed(none)) << none;
+  }
+}
+
 TEST_F(LinuxLayoutCollectorTest, LogsInstallersAndTheTrash) {
-  for (const char* log : {".xsession-errors", ".xsession-errors.old", ".local/share/xorg/Xorg.0.log"}) {
+  // The X server's log of the session before is kept as "<name>.log.old".
+  for (const char* log : {".xsession-errors", ".xsession-errors.old", ".local/share/xorg/Xorg.0.log",
+                          ".local/share/xorg/Xorg.0.log.old"}) {
+    ASSERT_TRUE(isProposed(log)) << log;
     EXPECT_EQ(candidate(log).category, SystemJunkCategory::systemAndAppLogs) << log;
+    EXPECT_EQ(candidate(log).safetyLevel, JunkSafetyLevel::safe) << log;
   }
   EXPECT_FALSE(isProposed(".bash_history"));
-  EXPECT_FALSE(isProposed(".local/share/xorg/Xorg.0.log.old"));
   for (const char* package : {"Downloads/app_1.0_amd64.deb", "Downloads/Tool.AppImage",
                               "Downloads/flathub.flatpakref", "Desktop/fedora.rpm"}) {
     EXPECT_EQ(candidate(package).category, SystemJunkCategory::installersAndArchives) << package;

@@ -35,6 +35,7 @@ class QVBoxLayout;
 
 namespace vorn {
 class VornActivitySpinner;
+class VornAdaptiveGrid;
 class VornSuiteQuickActionsStrip;
 class VornVirtualMemoryGaugeCard;
 class VornGlassButton;
@@ -47,7 +48,7 @@ class CleanWorkspaceViewModel;
 class SuiteLiveStatus;
 class ViewRefresh;
 namespace shellWidgets {
-class AdaptiveGrid;
+using AdaptiveGrid = vorn::VornAdaptiveGrid;
 class ShapeBackground;
 }  // namespace shellWidgets
 

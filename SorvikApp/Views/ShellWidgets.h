@@ -4,6 +4,7 @@
 // the application's palette. GUI thread only.
 
 #include "VornKit/Design/ChromatophoreTheme.h"
+#include "VornKit/Design/VornAdaptiveGrid.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -108,32 +109,9 @@ class SymbolButton : public QAbstractButton {
   QColor tint_;
 };
 
-// How many columns of at least `minimumWidth` pixels, `spacing` apart, fit
-// in `width`; at least one.
-int adaptiveColumns(int width, int minimumWidth, int spacing);
-
-// Cards in as many columns as fit (adaptiveColumns), each card as wide as
-// its column and each row as tall as its tallest card (heightForWidth).
-class AdaptiveGrid : public QWidget {
- public:
-  AdaptiveGrid(int minimumWidth, int spacing, QWidget* parent = nullptr);
-  void addCard(QWidget* card);
-  int columns() const { return adaptiveColumns(width(), minimumWidth_, spacing_); }
-  // After the cards' contents changed: their heights may have.
-  void relayout();
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return place(width, false); }
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return {minimumWidth_, 0}; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  int place(int width, bool apply) const;
-  int minimumWidth_;
-  int spacing_;
-  std::vector<QWidget*> cards_;
-};
+// The design system's adaptive grid (VornAdaptiveGrid.h), by the names the
+// views use.
+using vorn::adaptiveColumns;
+using AdaptiveGrid = vorn::VornAdaptiveGrid;
 
 }  // namespace sorvik::shellWidgets

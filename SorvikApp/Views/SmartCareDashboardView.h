@@ -26,6 +26,7 @@ class QScrollArea;
 
 namespace vorn {
 class VornActivitySpinner;
+class VornAdaptiveGrid;
 class VornGlassButton;
 class VornPrimaryButton;
 }  // namespace vorn
@@ -35,7 +36,7 @@ namespace sorvik {
 class CleanWorkspaceViewModel;
 class ViewRefresh;
 namespace shellWidgets {
-class AdaptiveGrid;
+using AdaptiveGrid = vorn::VornAdaptiveGrid;
 class ShapeBackground;
 class SymbolButton;
 }  // namespace shellWidgets

@@ -1,17 +1,18 @@
 #include "VornKit/Design/VornOffloadProgressBanner.h"
 
 #include "VornKit/Design/VornActivitySpinner.h"
+#include "VornKit/Design/VornAdaptiveGrid.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,6 +63,114 @@ class OffloadBar : public QWidget {
   QColor accent_;
 };
 
+// The detail line: at most `maxLines` lines of the banner's width, the last
+// one cut short with "…" when the text goes on. Its label text is what it
+// shows; the whole detail is its accessible name.
+class OffloadDetail : public QLabel {
+ public:
+  OffloadDetail(QString text, const QFont& font, const QColor& color, int maxLines)
+      : full_(std::move(text)), maxLines_(maxLines) {
+    setObjectName(QStringLiteral("offloadDetail"));
+    setFont(font);
+    QPalette colors = palette();
+    colors.setColor(QPalette::WindowText, color);
+    setPalette(colors);
+    setAccessibleName(full_);
+    setToolTip(full_);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setText(linesAt(400).join(QLatin1Char('\n')));
+  }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    return static_cast<int>(std::max<qsizetype>(1, linesAt(width).size())) * QFontMetrics(font()).lineSpacing();
+  }
+  QSize minimumSizeHint() const override { return {0, QFontMetrics(font()).lineSpacing()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    const QString shown = linesAt(width()).join(QLatin1Char('\n'));
+    if (shown != text()) {
+      setText(shown);
+    }
+  }
+
+ private:
+  QStringList linesAt(int width) const {
+    QStringList lines;
+    const QFontMetrics metrics(font());
+    QTextLayout layout(full_, font());
+    layout.beginLayout();
+    for (int index = 0; index < maxLines_; ++index) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) {
+        break;
+      }
+      line.setLineWidth(width);
+      if (index == maxLines_ - 1) {
+        // Whatever is left goes on the last line, cut at its end.
+        lines << metrics.elidedText(full_.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+        break;
+      }
+      lines << full_.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+  }
+
+  QString full_;
+  int maxLines_;
+};
+
+// One step's pill: its symbol and title centred on a capsule of the
+// state's colour, as wide as its grid cell.
+class OffloadStepPill : public QWidget {
+ public:
+  OffloadStepPill(const VornOffloadStepPill& pill, QColor tone) : tone_(std::move(tone)) {
+    setObjectName(QStringLiteral("offloadStepPill"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    fill_ = offloadStepFillOpacity(pill);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(7, 3, 7, 3);
+    row->setSpacing(4);
+    row->addStretch(1);
+    const QFont font = VornFonts::system(
+        9.5, pill.state == VornOffloadStepState::pending ? QFont::Normal : QFont::DemiBold);
+    const int side = QFontMetrics(font).height();
+    symbol_ = new QLabel;
+    symbol_->setObjectName(QStringLiteral("offloadStepSymbol"));
+    symbolName_ = offloadStepSymbol(pill.state);
+    symbol_->setPixmap(VornSymbolIcon::pixmap(symbolName_, side, tone_, devicePixelRatioF()));
+    row->addWidget(symbol_);
+    title_ = label(pill.title, font, tone_);
+    title_->setObjectName(QStringLiteral("offloadStep"));
+    row->addWidget(title_);
+    row->addStretch(1);
+  }
+
+  std::string_view symbolName() const { return symbolName_; }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(tone_, fill_));
+    const double radius = height() / 2.0;
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+  }
+
+ private:
+  QColor tone_;
+  double fill_ = 0;
+  std::string_view symbolName_;
+  QLabel* symbol_ = nullptr;
+  QLabel* title_ = nullptr;
+};
+
 }  // namespace
 
 VornOffloadProgressBanner::VornOffloadProgressBanner(TindleOffloadLiveProgress progress, VornLanguage language,
@@ -85,8 +194,8 @@ VornOffloadProgressBanner::VornOffloadProgressBanner(TindleOffloadLiveProgress p
     auto* seal = new QLabel;
     seal->setObjectName(QStringLiteral("offloadSeal"));
     const int side = compact ? 12 : 14;
-    seal->setPixmap(
-        VornSymbolIcon::icon("checkmark.circle.fill", qColor(VornGlassTokens::success), side).pixmap(side, side));
+    seal->setPixmap(VornSymbolIcon::pixmap("checkmark.seal.fill", side, qColor(VornGlassTokens::success),
+                                           devicePixelRatioF()));
     header->addWidget(seal);
   }
   auto* badge = label(look_.badge, VornFonts::monospaced(9.5 - 0.5 * c, QFont::Bold), accent);
@@ -118,44 +227,30 @@ VornOffloadProgressBanner::VornOffloadProgressBanner(TindleOffloadLiveProgress p
     dismiss->setObjectName(QStringLiteral("offloadDismiss"));
     dismiss->setAutoRaise(true);
     dismiss->setIcon(VornSymbolIcon::icon("xmark", qColor(VornGlassTokens::textMuted)));
-    dismiss->setAccessibleName(QString::fromStdString(look_.badge));
+    dismiss->setAccessibleName(QString::fromStdString(look_.dismissText));
+    dismiss->setToolTip(dismiss->accessibleName());
     connect(dismiss, &QAbstractButton::clicked, this, [onDismiss] { onDismiss(); });
     header->addWidget(dismiss);
   }
   column->addLayout(header);
   column->addWidget(new OffloadBar(progress.fractionCompleted, accent, compact ? 5 : 7));
   if (look_.detail) {
-    auto* detail = label(*look_.detail, VornFonts::monospaced(compact ? 9.5 : 10.5),
-                         qColor(VornGlassTokens::textSecondary));
-    detail->setWordWrap(compact);
-    column->addWidget(detail);
+    // Two lines at most in the compact layout, one in the full.
+    column->addWidget(new OffloadDetail(QString::fromStdString(*look_.detail),
+                                        VornFonts::monospaced(compact ? 9.5 : 10.5),
+                                        qColor(VornGlassTokens::textSecondary), compact ? 2 : 1));
   }
   if (!compact) {
-    auto* pills = new QGridLayout;
-    pills->setSpacing(6);
-    int index = 0;
+    // As many columns of at least 135 pixels as the banner's width holds.
+    auto* pills = new VornAdaptiveGrid(pillMinimumWidth, 6);
+    pills->setObjectName(QStringLiteral("offloadSteps"));
     for (const VornOffloadStepPill& pill : look_.pills) {
       const QColor tone = pill.state == VornOffloadStepState::done      ? qColor(VornGlassTokens::success)
                           : pill.state == VornOffloadStepState::current ? accent
                                                                         : qColor(VornGlassTokens::textMuted);
-      const double opacity = pill.state == VornOffloadStepState::pending ? 0.06
-                             : pill.state == VornOffloadStepState::current || pill.markedCurrent ? 0.22
-                                                                                                 : 0.14;
-      auto* text = label(pill.title,
-                         VornFonts::system(9.5, pill.state == VornOffloadStepState::pending ? QFont::Normal
-                                                                                              : QFont::DemiBold),
-                         tone);
-      text->setObjectName(QStringLiteral("offloadStep"));
-      text->setAlignment(Qt::AlignCenter);
-      text->setContentsMargins(7, 3, 7, 3);
-      text->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 8px;")
-                              .arg(tone.red())
-                              .arg(tone.green())
-                              .arg(tone.blue())
-                              .arg(static_cast<int>(opacity * 255)));
-      pills->addWidget(text, 0, index++);
+      pills->addCard(new OffloadStepPill(pill, tone));
     }
-    column->addLayout(pills);
+    column->addWidget(pills);
   }
 }
 

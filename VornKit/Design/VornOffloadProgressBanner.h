@@ -23,6 +23,8 @@ class VornOffloadProgressBanner : public QWidget {
                             QWidget* parent = nullptr);
 
   const VornOffloadBannerLook& look() const { return look_; }
+  // The step pills' grid takes columns of at least this width.
+  static constexpr int pillMinimumWidth = 135;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

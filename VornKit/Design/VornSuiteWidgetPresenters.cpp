@@ -120,6 +120,7 @@ VornOffloadBannerLook offloadBannerLook(const TindleOffloadLiveProgress& progres
   look.offersCancel = progress.isRunning && hasCancel;
   look.offersDismiss = !progress.isRunning && hasDismiss;
   look.cancelText = text("Cancel", "İptal", language);
+  look.dismissText = text("Dismiss", "Kapat", language);
   const std::pair<const char*, const char*> titles[] = {{"1. Measure RAM", "1. Bellek Ölçümü"},
                                                         {"2. Freeze Idle Apps", "2. Pasifleri Dondur"},
                                                         {"3. Swap Wave", "3. Swap Dalgası"},
@@ -140,6 +141,30 @@ VornOffloadBannerLook offloadBannerLook(const TindleOffloadLiveProgress& progres
     look.pills.push_back(std::move(pill));
   }
   return look;
+}
+
+std::string_view offloadStepSymbol(VornOffloadStepState state) {
+  switch (state) {
+    case VornOffloadStepState::done:
+      return "checkmark.circle.fill";
+    case VornOffloadStepState::current:
+      return "bolt.circle.fill";
+    case VornOffloadStepState::pending:
+      return "circle";
+  }
+  return "circle";
+}
+
+double offloadStepFillOpacity(const VornOffloadStepPill& pill) {
+  switch (pill.state) {
+    case VornOffloadStepState::done:
+      return pill.markedCurrent ? 0.22 : 0.14;
+    case VornOffloadStepState::current:
+      return 0.22;
+    case VornOffloadStepState::pending:
+      return 0.06;
+  }
+  return 0.06;
 }
 
 double offloadBarFillWidth(double fractionCompleted, double trackWidth) {

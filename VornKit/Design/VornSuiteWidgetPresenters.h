@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorn {
@@ -42,9 +43,14 @@ struct VornOffloadStepPill {
   VornOffloadStepState state;
   bool markedCurrent = false;  // done, and the running step of a completed summary
 };
+// "checkmark.circle.fill" done, "bolt.circle.fill" current, "circle" pending.
+std::string_view offloadStepSymbol(VornOffloadStepState state);
+// The state's fill behind a pill: 0.14 done (0.22 when also marked
+// current), 0.22 current, 0.06 pending.
+double offloadStepFillOpacity(const VornOffloadStepPill& pill);
 struct VornOffloadBannerLook {
   VornColor accent;
-  bool showsSpinner = false;  // else the seal
+  bool showsSpinner = false;  // else the seal, "checkmark.seal.fill"
   std::string badge;          // "STEP 2/4", "DONE"
   std::string phaseTitle;
   std::optional<std::string> byteProgress;  // "1.20 GB / 4.00 GB" while running towards a target
@@ -53,6 +59,7 @@ struct VornOffloadBannerLook {
   bool offersCancel = false;
   bool offersDismiss = false;
   std::string cancelText;
+  std::string dismissText;  // the dismiss symbol's accessible name
   std::vector<VornOffloadStepPill> pills;  // the four steps
 };
 VornOffloadBannerLook offloadBannerLook(const TindleOffloadLiveProgress& progress, VornLanguage language,

@@ -165,6 +165,7 @@ QWidget* SunburstDiskMapView::makeEmptyState() {
   buttons->setSpacing(10);
   buttons->setContentsMargins(0, 4, 0, 0);
   choose_ = new vorn::VornPrimaryButton(QString());
+  choose_->setSymbolName("folder.badge.plus");
   split_ = new vorn::VornGlassButton("square.stack.3d.up.fill", QString());
   connect(choose_, &QAbstractButton::clicked, this, [this] { vm_.pickFolderAndScan(); });
   connect(split_, &QAbstractButton::clicked, this, [this] { vm_.pickFolderForClusterSplit(); });

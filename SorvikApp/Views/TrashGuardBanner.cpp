@@ -30,6 +30,7 @@ TrashGuardBanner::TrashGuardBanner(CleanWorkspaceViewModel& viewModel, QWidget* 
   title_ = shellWidgets::textLabel(14, QFont::DemiBold, Qt::white);
   detail_ = shellWidgets::textLabel(12, QFont::Normal, color(vorn::VornGlassTokens::textSecondary));
   clean_ = new vorn::VornPrimaryButton(QString());
+  clean_->setSymbolName("trash.fill");
   dismiss_ = new shellWidgets::SymbolButton("xmark", 12, color(vorn::VornGlassTokens::textSecondary));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);

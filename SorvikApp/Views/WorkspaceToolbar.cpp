@@ -108,6 +108,7 @@ WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* 
   smartCare_ = new vorn::VornGlassButton(std::string(present::symbol(ToolbarControl::smartCare)), QString());
   clusters_ = new vorn::VornGlassButton(std::string(present::symbol(ToolbarControl::clusters)), QString());
   scanFolder_ = new vorn::VornPrimaryButton(QString());
+  scanFolder_->setSymbolName(std::string(present::symbol(ToolbarControl::scanFolder)));
   rescan_ = new vorn::VornGlassButton(std::string(present::symbol(ToolbarControl::rescan)), QString());
   export_ = new vorn::VornGlassButton(std::string(present::symbol(ToolbarControl::exportMenu)), QString());
   preferences_ = new vorn::VornGlassButton(std::string(present::symbol(ToolbarControl::preferences)), QString());

@@ -142,6 +142,7 @@ TEST_F(DiskMapPanelTest, BeforeAScanOnlyTheEmptyStateShows) {
   EXPECT_FALSE(panel->mapContent()->isVisible());
   EXPECT_TRUE(panel->clusterChips().empty());
   EXPECT_EQ(panel->chooseFolderButton()->label(), "Choose Folder to Scan");
+  EXPECT_EQ(panel->chooseFolderButton()->symbolName(), "folder.badge.plus");
   // The explanation is laid out whole, in English and in Turkish: as wide as
   // it may be and as tall as its wrapped lines need at that width.
   const auto explanation = [&] {

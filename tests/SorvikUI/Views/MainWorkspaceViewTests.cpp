@@ -437,6 +437,7 @@ TEST_F(MainWorkspaceViewTest, TheGuardBannerNamesTheAppAndCleansOrGoes) {
   EXPECT_EQ(view.banner().titleText(), "App Trash Guard: 'Tally' was moved to Trash");
   EXPECT_EQ(view.banner().detailText(), "Found 2 leftover item(s) in your home folder occupying 4.0 KB.");
   EXPECT_EQ(view.banner().cleanButton()->label(), "Clean Leftovers (4.0 KB)");
+  EXPECT_EQ(view.banner().cleanButton()->symbolName(), "trash.fill");
   viewModel->language.set(vorn::VornLanguage::tr);
   settle();
   EXPECT_EQ(view.banner().detailText(), "Ana klasörünüzde 4.0 KB yer kaplayan 2 artık öğe tespit edildi.");
@@ -470,6 +471,8 @@ TEST_F(MainWorkspaceViewTest, TheToolbarsControlsFollowTheWorkspace) {
                                        ToolbarControl::preferences}) {
     EXPECT_FALSE(toolbar.control(control)->accessibleName().isEmpty());
   }
+  EXPECT_EQ(static_cast<vorn::VornPrimaryButton*>(toolbar.control(ToolbarControl::scanFolder))->symbolName(),
+            "folder.badge.plus");
   viewModel->selectedFolderURL.set("/home/a/Photos");
   viewModel->selectedTab.set(CleanModuleTab::diskMap);
   settle();

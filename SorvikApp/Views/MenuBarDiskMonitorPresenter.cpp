@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/MenuBarDiskMonitorPresenter.h"
 
+#include "SorvikCore/Scanner/VolumeTelemetryService.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -42,7 +43,7 @@ MenuBarMonitorPresentation presentMenuBarMonitor(const MenuBarMonitorInput& inpu
     const VolumeTelemetry& volume = input.volumes[i];
     MenuBarVolumeCard card;
     card.id = volume.id;
-    card.name = volume.name;
+    card.name = VolumeTelemetryService::displayName(volume, input.language);
     card.symbol = volume.isInternal ? "internaldrive.fill" : "externaldrive.fill";
     card.isLow = isMonitorVolumeLow(volume, input.isPrimaryDiskBelowThreshold);
     card.freeText = bytes(volume.availableBytes) + " " + text("free", "boş");

@@ -4,6 +4,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/ShellWidgets.h"
+#include "SorvikCore/Scanner/VolumeTelemetryService.h"
 #include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
@@ -677,7 +678,7 @@ void SmartCareDashboardView::readViewModel() {
   const std::optional<VolumeTelemetry> volume = vm.primaryVolume();
   showIf(volumeBox_, volume.has_value());
   if (volume) {
-    shellWidgets::setTextIfChanged(*volumeName_, qs(volume->name));
+    shellWidgets::setTextIfChanged(*volumeName_, qs(VolumeTelemetryService::displayName(*volume, language)));
     shellWidgets::setTextIfChanged(*volumeFigures_,
                                    care::volumeFigures(volume->availableBytes, volume->totalBytes, language));
     usageBar_->setValue(care::usageBarFraction(*volume), care::usageBarColor(*volume));

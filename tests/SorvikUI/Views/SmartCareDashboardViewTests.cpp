@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/SmartCareDashboardView.h"
+#include "SorvikCore/Scanner/VolumeTelemetryService.h"
 #include "SorvikCore/SmartCare/SmartCareReport.h"
 #include "SorvikUI/Views/DuplicateViewFixture.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
@@ -268,6 +269,11 @@ TEST_F(SmartCareDashboardViewTest, StorageCardFollowsTheVolumeAndTheHistory) {
 
 TEST_F(SmartCareDashboardViewTest, TurkishLeavesNoEnglish) {
   viewModel->language.set(vorn::VornLanguage::tr);
+  // The root volume without a name of its own.
+  bed.volumes->setVolumes({VolumeTelemetry(std::string(VolumeTelemetryService::rootVolumeFallbackName), "/",
+                                           1LL << 40, 1LL << 39, 0, true, true)});
+  viewModel->refreshVolumes();
+  bed.finishWork();
   auto view = makeView();
   viewModel->smartCareReport.set(report());
   bed.fullDiskAccess->granted = false;
@@ -277,12 +283,12 @@ TEST_F(SmartCareDashboardViewTest, TurkishLeavesNoEnglish) {
   for (const char* turkish : {"Akıllı Bakım Komuta Merkezi", "Yeniden Tara", "Sistem & AI Çöpleri",
                               "Güvenlik & Gizlilik", "Performans & Bakım", "Uygulamalar & Hayaletler",
                               "Disk Haritası & Kopyalar", "Son Temizlik Geçmişi",
-                              "Temizlenen Öğe", "Depolama", "Güvenlik", "Hız", "Uygulama"}) {
+                              "Temizlenen Öğe", "Depolama", "Güvenlik", "Hız", "Uygulama", "Dosya Sistemi"}) {
     EXPECT_TRUE(texts.contains(QString::fromUtf8(turkish))) << turkish;
   }
   for (const char* english : {"Smart Care", "Rescan", "Storage", "Security", "Speed", "Apps", "Open Settings",
                               "Recent Cleanup", "Items Cleaned", "Lifetime", "total reclaimable", "free",
-                              "Grant", "Scan", "Safe Smart Clean"}) {
+                              "Grant", "Scan", "Safe Smart Clean", "File System"}) {
     for (const QString& text : texts) {
       EXPECT_FALSE(text.contains(QLatin1String(english))) << english << " in " << text.toStdString();
     }

@@ -3,11 +3,11 @@
 #include "SorvikApp/Support/FileIconCache.h"
 #include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/Support/UtilityPriority.h"
+#include "VornKit/Design/VornFonts.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -31,6 +31,9 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
   resize(720, 540);
+  // Every text here in the design system's pixel sizes (the captions and
+  // the summary inherit it).
+  setFont(vorn::VornFonts::system(13));
 
   pages_ = new QStackedWidget(this);
   auto* loading = new QLabel(text("Loading…", "Yükleniyor…"));
@@ -48,7 +51,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
   textView_ = new QPlainTextEdit;
   textView_->setReadOnly(true);
   textView_->setFocusPolicy(Qt::NoFocus);
-  textView_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  textView_->setFont(vorn::VornFonts::monospaced(12));
   textNote_ = new QLabel;
   textLayout->addWidget(textView_);
   textLayout->addWidget(textNote_);

@@ -35,10 +35,9 @@ ConfirmationDialog::ConfirmationDialog(Scheduler& scheduler, QWidget* parent)
   QPalette destructive = confirm_->palette();
   destructive.setColor(QPalette::ButtonText, QColor(0xFF, 0x64, 0x7C));
   confirm_->setPalette(destructive);
-  QFont semibold = confirm_->font();
-  semibold.setWeight(QFont::DemiBold);
-  confirm_->setFont(semibold);
+  confirm_->setFont(vorn::VornFonts::system(13, QFont::DemiBold));
   cancel_ = new QPushButton;
+  cancel_->setFont(vorn::VornFonts::system(13));
   cancel_->setDefault(true);  // Return never destroys by accident
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

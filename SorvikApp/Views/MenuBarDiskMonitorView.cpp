@@ -90,13 +90,14 @@ QPushButton* button(const std::string& name, const std::string& text, std::strin
   auto* result = new QPushButton(qt(text));
   result->setObjectName(qt(name));
   result->setAccessibleName(qt(text));
+  result->setFont(vorn::VornFonts::system(12, prominent ? QFont::DemiBold : QFont::Normal));
   if (!icon.empty()) {
     result->setIcon(vorn::VornSymbolIcon::icon(icon, prominent ? QColor(Qt::black) : QColor(Qt::white)));
   }
   result->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   if (prominent) {
     result->setStyleSheet(QStringLiteral("QPushButton { background: #47E6C1; color: black; border-radius: 6px; "
-                                         "padding: 5px 8px; text-align: left; font-weight: 600; }"));
+                                         "padding: 5px 8px; text-align: left; }"));
   }
   return result;
 }

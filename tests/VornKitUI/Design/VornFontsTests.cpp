@@ -9,6 +9,7 @@
 #include "VornKit/Design/VornVersionAndLogsView.h"
 #include "VornKit/Design/VornVersionBadge.h"
 #include "VornKitUI/support/OffscreenApplication.h"
+#include "VornKitUI/support/PointSizedWidgets.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -71,44 +72,7 @@ TEST_F(VornFontsTest, DesignSizesArePixelSizes) {
   }
 }
 
-// Whether `widget` draws text in its font (a symbol-only tool button of Qt's
-// and a button that only hosts another widget draw none).
-bool drawsText(const QWidget& widget) {
-  if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
-    return !label->text().isEmpty();
-  }
-  if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
-    return !button->text().isEmpty() || qobject_cast<const VornLanguageMenuButton*>(&widget) != nullptr;
-  }
-  return qobject_cast<const QLineEdit*>(&widget) != nullptr || qobject_cast<const QComboBox*>(&widget) != nullptr ||
-         qobject_cast<const VornVersionBadge*>(&widget) != nullptr;
-}
-
-// The widgets of `root`'s window that draw text in a font sized in points,
-// or that were given a font in points: none may. Popups (the menus and the
-// drop-down's list) are the platform's and not looked at.
-std::vector<std::string> pointSizedWidgets(QWidget& root) {
-  std::vector<QWidget*> widgets{&root};
-  for (QWidget* child : root.findChildren<QWidget*>()) {
-    if (child->window() == root.window()) {
-      widgets.push_back(child);
-    }
-  }
-  std::vector<std::string> found;
-  for (const QWidget* widget : widgets) {
-    if ((widget->testAttribute(Qt::WA_SetFont) || drawsText(*widget)) && widget->font().pixelSize() <= 0) {
-      QString text;
-      if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        text = label->text();
-      } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-        text = button->text();
-      }
-      found.push_back(std::string(widget->metaObject()->className()) + " \"" + text.toStdString() + "\" at " +
-                      std::to_string(widget->font().pointSizeF()) + " pt");
-    }
-  }
-  return found;
-}
+using uitest::pointSizedWidgets;
 
 TEST_F(VornFontsTest, NoDesignViewDrawsTextInPoints) {
   TemporaryFolder folder;

@@ -19,11 +19,6 @@
 #include "VornKit/System/VornKeychainStore.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAIConfigBinding.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAIUnifiedSettingsCard.h"
-#include "VornKit/UI/VornAIAndCreditsViews/VornAppBudgetEditorBlock.h"
-#include "VornKit/UI/VornAIAndCreditsViews/VornAppBudgetSummaryBlock.h"
-#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsAccountSnapshot.h"
-#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsAuthBlock.h"
-#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsViewParts.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -73,32 +68,6 @@ QDialog* makeWindow(QWidget* parent, const std::string& title, QWidget* content,
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(content);
   return dialog;
-}
-
-// The credits section's blocks: the sign-in block and the cap editor follow
-// the store themselves; the spend summary is given a fresh snapshot each
-// time the store publishes.
-vorn::VornAICreditsBlocks creditsBlocks(const std::shared_ptr<vorn::VornCreditsAccountStore>& store) {
-  const QColor accent = vorn::qColor(vorn::accentColor(palette));
-  vorn::VornAICreditsBlocks blocks;
-  blocks.signInBlock = [store, accent](vorn::VornLanguage language) -> QWidget* {
-    return new vorn::VornCreditsAuthBlock(store, accent, language, true);
-  };
-  blocks.spendSummaryBlock = [store](vorn::VornLanguage language) -> QWidget* {
-    auto* block = new vorn::VornAppBudgetSummaryBlock({}, std::nullopt, {}, language);
-    auto update = [block, store, language] {
-      const auto account = vorn::VornCreditsAccountSnapshot::of(*store);
-      block->setInputs(account.currentAppName, account.currentAppBudget, account.budgetWarnings, language);
-    };
-    update();
-    auto* subscription = new vorn::VornCreditsStoreSubscription(store, *block, update);
-    QObject::connect(block, &QObject::destroyed, [subscription] { delete subscription; });
-    return block;
-  };
-  blocks.capEditorBlock = [store](vorn::VornLanguage language) -> QWidget* {
-    return new vorn::VornAppBudgetEditorBlock(store, language);
-  };
-  return blocks;
 }
 
 }  // namespace
@@ -184,7 +153,7 @@ void AIAndFeedbackWindows::showAISettings() {
         [this, done = std::move(done)](KeychainFailure failure) { reportKeyOutcome(failure, false, done); });
   };
   aiCard_ = new vorn::VornAIUnifiedSettingsCard(*config_, false, callbacks, vorn::qColor(vorn::accentColor(palette)),
-                                                language, credits_, catalog_, creditsBlocks(credits_));
+                                                language, credits_, catalog_);
   auto* padded = new QWidget;
   padded->setAttribute(Qt::WA_TranslucentBackground);
   auto* paddedLayout = new QVBoxLayout(padded);

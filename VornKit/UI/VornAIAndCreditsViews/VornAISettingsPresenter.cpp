@@ -2,35 +2,12 @@
 
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsEndpoints.h"
 #include "VornKit/Localization/VornText.h"
-#include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/UnicodeText.h"
-
-#include <QLocale>
-#include <QString>
-
-#include <algorithm>
-#include <cmath>
 
 namespace vorn::VornAISettingsPresenter {
 namespace {
 
 std::string host() { return std::string(creditsEndpoints::portalHostName); }
-
-// Drops trailing zeros of the fraction, keeping at least `minimumDigits`.
-QString trimFraction(QString text, QChar decimalPoint, int minimumDigits) {
-  const qsizetype point = text.indexOf(decimalPoint);
-  if (point < 0) {
-    return text;
-  }
-  qsizetype end = text.size();
-  while (end > point + 1 + minimumDigits && text.at(end - 1) == QLatin1Char('0')) {
-    --end;
-  }
-  if (end == point + 1) {
-    end = point;
-  }
-  return text.left(end);
-}
 
 }  // namespace
 
@@ -62,37 +39,6 @@ VornChipTone healthTone(VornCreditsHealthStatus status) {
       return VornChipTone::danger;
   }
   return VornChipTone::textMuted;
-}
-
-std::string formatCredits(double credits, VornLanguage language) {
-  const double value = std::isfinite(credits) && credits > 0 ? credits : 0;
-  const QLocale locale(QString::fromUtf8(language.rawValue().data(), static_cast<qsizetype>(language.rawValue().size())));
-  QString text;
-  if (value >= 100) {
-    text = locale.toString(value, 'f', 0);
-  } else if (std::fabs(value - std::round(value)) < 0.005) {
-    text = trimFraction(locale.toString(value, 'f', 1), locale.decimalPoint().at(0), 0);
-  } else {
-    text = trimFraction(locale.toString(value, 'f', 2), locale.decimalPoint().at(0), 1);
-  }
-  if (text.isEmpty()) {
-    return number::fixed(value, 0);
-  }
-  return text.toStdString();
-}
-
-std::string creditsText(const VornCreditAccountProfile& profile, VornLanguage language) {
-  const double unit = static_cast<double>(std::max<int64_t>(profile.creditUnitMicros, 1));
-  return formatCredits(static_cast<double>(profile.availableMicros) / unit, language) + " " +
-         vornText("cr", "kr", language);
-}
-
-std::string dollarText(const VornCreditAccountProfile& profile) {
-  double dollars = static_cast<double>(profile.availableMicros) / 1'000'000.0;
-  if (!std::isfinite(dollars) || dollars < 0) {
-    dollars = 0;
-  }
-  return "≈ $" + number::fixed(dollars, 2);
 }
 
 std::string refreshText(VornLanguage language) { return vornText("Refresh", "Yenile", language); }

@@ -1,7 +1,6 @@
 #pragma once
 // What the AI settings card shows and decides, as pure functions: the
-// credits section's texts (title, invitation, balance in credits and
-// dollars, the health dot), the three provider tiles, what choosing a
+// credits section's texts (title, invitation, the health dot), the three provider tiles, what choosing a
 // provider writes into the chat configuration and which model filter it
 // selects, the key field's texts and the check a key passes before it is
 // handed to the host. Safe from any thread.
@@ -50,14 +49,8 @@ std::string_view portalHost();
 std::string creditsTitle(VornLanguage language);
 std::string invitationText(VornLanguage language);
 VornChipTone healthTone(VornCreditsHealthStatus status);
-// The balance in credits with the language's grouping and decimal marks
-// ("1,234" in English, "1.234" in Turkish; "5.5", "12.25", "3", "251").
-std::string formatCredits(double credits, VornLanguage language);
-// "<credits> cr" / "<credits> kr": available micros over the credit unit
-// (a unit below 1 counts as 1).
-std::string creditsText(const VornCreditAccountProfile& profile, VornLanguage language);
-// "≈ $12.35": available dollars, 0 when negative or not finite.
-std::string dollarText(const VornCreditAccountProfile& profile);
+// The balance and its dollars are written as the credits wallet writes
+// them (creditsWallet::balanceText and dollarText).
 std::string refreshText(VornLanguage language);
 std::string topUpText(VornLanguage language);
 std::string portalText(VornLanguage language);

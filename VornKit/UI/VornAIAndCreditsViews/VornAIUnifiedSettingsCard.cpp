@@ -11,6 +11,11 @@
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAISettingsPresenter.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAIViewParts.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAppBudgetEditorBlock.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAppBudgetSummaryBlock.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsAccountSnapshot.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsAuthBlock.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsWalletPresenter.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornModelCatalogCard.h"
 #include "VornKit/Utilities/VornNotificationCenter.h"
 
@@ -127,7 +132,6 @@ VornAIUnifiedSettingsCard::VornAIUnifiedSettingsCard(VornAIConfigBinding& config
                                                      std::optional<VornLanguage> language,
                                                      std::shared_ptr<VornCreditsAccountStore> creditsStore,
                                                      std::shared_ptr<VornAIModelCatalogStore> catalogStore,
-                                                     VornAICreditsBlocks blocks,
                                                      std::optional<uint64_t> physicalMemoryBytes, QWidget* parent)
     : QWidget(parent),
       config_(config),
@@ -138,7 +142,6 @@ VornAIUnifiedSettingsCard::VornAIUnifiedSettingsCard(VornAIConfigBinding& config
       language_(language.value_or(VornLanguage::current())),
       creditsStore_(std::move(creditsStore)),
       catalogStore_(std::move(catalogStore)),
-      blocks_(std::move(blocks)),
       physicalMemoryBytes_(physicalMemoryBytes) {
   setAttribute(Qt::WA_TranslucentBackground);
   column(this, 0);
@@ -175,7 +178,7 @@ void VornAIUnifiedSettingsCard::build() {
   setLayoutDirection(language_.isRTL() ? Qt::RightToLeft : Qt::LeftToRight);
   body_ = transparentWidget(this);
   auto* stack = column(body_, 14);
-  stack->addWidget(makeCreditsSection(blocks_));
+  stack->addWidget(makeCreditsSection());
   stack->addWidget(makeProviderSection());
   catalog_ = new VornModelCatalogCard(catalogStore_, config_, accent_, language_, physicalMemoryBytes_, body_);
   stack->addWidget(catalog_);
@@ -204,7 +207,7 @@ void VornAIUnifiedSettingsCard::followInterfaceLanguage() {
   showProvider();
 }
 
-QWidget* VornAIUnifiedSettingsCard::makeCreditsSection(const VornAICreditsBlocks& blocks) {
+QWidget* VornAIUnifiedSettingsCard::makeCreditsSection() {
   auto* content = transparentWidget();
   auto* stack = column(content, 12);
 
@@ -267,13 +270,11 @@ QWidget* VornAIUnifiedSettingsCard::makeCreditsSection(const VornAICreditsBlocks
   connect(signOut_, &QAbstractButton::clicked, this, [this] { creditsStore_->signOut(); });
   signedInStack->addWidget(balanceRow_);
   signedInStack->addWidget(divider());
-  for (const auto& factory : {blocks.spendSummaryBlock, blocks.capEditorBlock}) {
-    if (factory) {
-      if (QWidget* block = factory(language_)) {
-        signedInStack->addWidget(block);
-      }
-    }
-  }
+  // The summary follows the store with the rest of the section (showCredits).
+  spendSummary_ = new VornAppBudgetSummaryBlock({}, std::nullopt, {}, language_);
+  signedInStack->addWidget(spendSummary_);
+  capEditor_ = new VornAppBudgetEditorBlock(creditsStore_, language_);
+  signedInStack->addWidget(capEditor_);
   stack->addWidget(signedIn_);
 
   // Signed out, or the profile still on its way.
@@ -283,11 +284,8 @@ QWidget* VornAIUnifiedSettingsCard::makeCreditsSection(const VornAICreditsBlocks
                           token(VornGlassTokens::textSecondary));
   invitation_->setWordWrap(true);
   signedOutStack->addWidget(invitation_);
-  if (blocks.signInBlock) {
-    if (QWidget* block = blocks.signInBlock(language_)) {
-      signedOutStack->addWidget(block);
-    }
-  }
+  signIn_ = new VornCreditsAuthBlock(creditsStore_, accent_, language_, false);
+  signedOutStack->addWidget(signIn_);
   stack->addWidget(signedOut_);
 
   // The store's last error.
@@ -400,12 +398,14 @@ void VornAIUnifiedSettingsCard::showCredits() {
   signedOut_->setVisible(!showsBalance);
   if (showsBalance) {
     const VornCreditAccountProfile& profile = *store.profile();
-    credits_->setText(qs(VornAISettingsPresenter::creditsText(profile, language_)));
-    dollars_->setText(qs(VornAISettingsPresenter::dollarText(profile)));
+    credits_->setText(qs(creditsWallet::balanceText(profile, language_)));
+    dollars_->setText(qs(creditsWallet::dollarText(profile)));
     const std::string email = profile.email.value_or("");
     email_->setVisible(!email.empty());
     email_->setText(qs(email));
   }
+  const VornCreditsAccountSnapshot account = VornCreditsAccountSnapshot::of(store);
+  spendSummary_->setInputs(account.currentAppName, account.currentAppBudget, account.budgetWarnings, language_);
   const std::string error = store.lastError().value_or("");
   errorBanner_->setVisible(!error.empty());
   errorText_->setText(qs(error));

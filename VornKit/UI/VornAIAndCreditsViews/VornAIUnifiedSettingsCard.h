@@ -11,11 +11,12 @@
 // reports, never more). Account state comes from the credits store, models
 // from the catalogue store; the card observes both for its life.
 //
-// The credits account's own blocks (sign-in, spend summary, cap editor) are
-// the credits views'; the host passes their factories, and a block without
-// one is left out. Each block is made when the card is made, and again when
-// the card follows a change of the interface language (only without a
-// language of its own).
+// The credits section holds the credits views' own blocks, made by the card
+// on its credits store: the sign-in block (full size) while no profile is
+// loaded, the application's spend summary and its cap editor while one is.
+// The balance is written as the credits wallet writes it. Everything is
+// made again when the card follows a change of the interface language (only
+// without a language of its own).
 //
 // GUI thread only; nothing here waits: store work and key storage happen
 // behind the stores and the host's callbacks.
@@ -43,6 +44,9 @@ namespace vorn {
 
 class VornModelCatalogCard;
 class VornActivitySpinner;
+class VornAppBudgetEditorBlock;
+class VornAppBudgetSummaryBlock;
+class VornCreditsAuthBlock;
 
 struct VornAIUnifiedSettingsCallbacks {
   // How a save or a removal of the key ended: nothing when it happened, else
@@ -57,13 +61,6 @@ struct VornAIUnifiedSettingsCallbacks {
   std::function<void()> onConnectXandril;
 };
 
-// Factories of the credits views' blocks, each given the card's language.
-struct VornAICreditsBlocks {
-  std::function<QWidget*(VornLanguage)> signInBlock;
-  std::function<QWidget*(VornLanguage)> spendSummaryBlock;
-  std::function<QWidget*(VornLanguage)> capEditorBlock;
-};
-
 class VornAIUnifiedSettingsCard : public QWidget {
   Q_OBJECT
 
@@ -73,7 +70,7 @@ class VornAIUnifiedSettingsCard : public QWidget {
   VornAIUnifiedSettingsCard(VornAIConfigBinding& config, bool hasSavedAPIKey, VornAIUnifiedSettingsCallbacks callbacks,
                             QColor accent, std::optional<VornLanguage> language,
                             std::shared_ptr<VornCreditsAccountStore> creditsStore,
-                            std::shared_ptr<VornAIModelCatalogStore> catalogStore, VornAICreditsBlocks blocks = {},
+                            std::shared_ptr<VornAIModelCatalogStore> catalogStore,
                             std::optional<uint64_t> physicalMemoryBytes = std::nullopt, QWidget* parent = nullptr);
   ~VornAIUnifiedSettingsCard() override;
 
@@ -106,6 +103,9 @@ class VornAIUnifiedSettingsCard : public QWidget {
   QAbstractButton* portalButton() const { return portal_; }
   QAbstractButton* signOutButton() const { return signOut_; }
   QWidget* signedInPart() const { return signedIn_; }
+  VornAppBudgetSummaryBlock* spendSummaryBlock() const { return spendSummary_; }
+  VornAppBudgetEditorBlock* capEditorBlock() const { return capEditor_; }
+  VornCreditsAuthBlock* signInBlock() const { return signIn_; }
   QWidget* signedOutPart() const { return signedOut_; }
   QLabel* invitationLabel() const { return invitation_; }
   QWidget* errorBanner() const { return errorBanner_; }
@@ -129,7 +129,7 @@ class VornAIUnifiedSettingsCard : public QWidget {
   // Makes the three sections in the card's language.
   void build();
   void followInterfaceLanguage();
-  QWidget* makeCreditsSection(const VornAICreditsBlocks& blocks);
+  QWidget* makeCreditsSection();
   QWidget* makeProviderSection();
   void showCredits();
   void showProvider();
@@ -147,7 +147,6 @@ class VornAIUnifiedSettingsCard : public QWidget {
   VornLanguage language_;
   std::shared_ptr<VornCreditsAccountStore> creditsStore_;
   std::shared_ptr<VornAIModelCatalogStore> catalogStore_;
-  VornAICreditsBlocks blocks_;
   std::optional<uint64_t> physicalMemoryBytes_;
   VornNotificationCenter::Registration languageObserver_;
   QWidget* body_ = nullptr;
@@ -169,6 +168,9 @@ class VornAIUnifiedSettingsCard : public QWidget {
   QAbstractButton* portal_ = nullptr;
   QAbstractButton* signOut_ = nullptr;
   QWidget* signedIn_ = nullptr;
+  VornAppBudgetSummaryBlock* spendSummary_ = nullptr;
+  VornAppBudgetEditorBlock* capEditor_ = nullptr;
+  VornCreditsAuthBlock* signIn_ = nullptr;
   QWidget* signedOut_ = nullptr;
   QLabel* invitation_ = nullptr;
   QWidget* errorBanner_ = nullptr;

@@ -151,14 +151,6 @@ int main(int argc, char** argv) {
     return usage();
   }
   VornAIConfigBinding config(VornAIConfig::make(VornAIProvider::openAI));
-  VornAICreditsBlocks blocks;
-  // The credits views' blocks are another view's; a placeholder marks where
-  // they go.
-  blocks.signInBlock = [](VornLanguage) {
-    auto* label = new QLabel("[credits sign-in block]");
-    label->setStyleSheet("color: rgba(255,255,255,0.4);");
-    return label;
-  };
   VornAIUnifiedSettingsCallbacks callbacks;
   callbacks.onSaveAPIKey = [](const std::string&, const VornAIUnifiedSettingsCallbacks::KeyOutcome& done) {
     done(std::nullopt);
@@ -180,8 +172,7 @@ int main(int argc, char** argv) {
   auto* paddedLayout = new QVBoxLayout(padded);
   paddedLayout->setContentsMargins(20, 20, 20, 20);
   auto* card = new VornAIUnifiedSettingsCard(config, view == "settings-signed-in", callbacks,
-                                             qColor(accentColor(palette)), *language, stores.credits, stores.catalog,
-                                             blocks);
+                                             qColor(accentColor(palette)), *language, stores.credits, stores.catalog);
   paddedLayout->addWidget(card);
   scroll->setWidget(padded);
   padded->setAutoFillBackground(false);  // setWidget turned it on: the ground shows through

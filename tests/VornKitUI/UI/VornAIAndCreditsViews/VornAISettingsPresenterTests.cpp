@@ -1,5 +1,6 @@
 #include "VornKit/Cloud/VornAI/VornAIEndpoints.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAISettingsPresenter.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsWalletPresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +13,9 @@ namespace {
 
 namespace presenter = VornAISettingsPresenter;
 
+// The card writes the balance as the wallet does: the wallet's functions,
+// on the card's cases.
 TEST(VornAISettingsPresenterTest, CreditsAndDollarTexts) {
-  struct CreditsCase {
-    double credits;
-    const char* english;
-    const char* turkish;
-  };
-  const CreditsCase credits[] = {
-      {0, "0", "0"},          {-4, "0", "0"},           {std::nan(""), "0", "0"}, {1234.4, "1,234", "1.234"},
-      {5.5, "5.5", "5,5"},    {12.25, "12.25", "12,25"}, {3.001, "3", "3"},       {0.5, "0.5", "0,5"},
-      {250.7, "251", "251"},
-  };
-  for (const CreditsCase& each : credits) {
-    EXPECT_EQ(presenter::formatCredits(each.credits, VornLanguage::en), each.english) << each.credits;
-    EXPECT_EQ(presenter::formatCredits(each.credits, VornLanguage::tr), each.turkish) << each.credits;
-  }
-
   struct ProfileCase {
     int64_t available;
     int64_t unit;
@@ -47,9 +35,9 @@ TEST(VornAISettingsPresenterTest, CreditsAndDollarTexts) {
     VornCreditAccountProfile profile;
     profile.availableMicros = each.available;
     profile.creditUnitMicros = each.unit;
-    EXPECT_EQ(presenter::creditsText(profile, VornLanguage::en), each.english) << each.available;
-    EXPECT_EQ(presenter::creditsText(profile, VornLanguage::tr), each.turkish) << each.available;
-    EXPECT_EQ(presenter::dollarText(profile), each.dollars) << each.available;
+    EXPECT_EQ(creditsWallet::balanceText(profile, VornLanguage::en), each.english) << each.available;
+    EXPECT_EQ(creditsWallet::balanceText(profile, VornLanguage::tr), each.turkish) << each.available;
+    EXPECT_EQ(creditsWallet::dollarText(profile), each.dollars) << each.available;
   }
 }
 

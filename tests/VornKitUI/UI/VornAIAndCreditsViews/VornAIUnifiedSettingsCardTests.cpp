@@ -1,6 +1,10 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAISettingsPresenter.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAIUnifiedSettingsCard.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAppBudgetEditorBlock.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAppBudgetSummaryBlock.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsAuthBlock.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsWalletPopover.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornModelCatalogCard.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornUnifiedCatalogBuilder.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornUnifiedModelListModel.h"
@@ -62,7 +66,7 @@ class VornAIUnifiedSettingsCardTest : public ::testing::Test {
  protected:
   void SetUp() override { uitest::offscreenApplication(); }
 
-  std::unique_ptr<VornAIUnifiedSettingsCard> make(VornLanguage language, VornAICreditsBlocks blocks = {}) {
+  std::unique_ptr<VornAIUnifiedSettingsCard> make(VornLanguage language) {
     VornAIUnifiedSettingsCallbacks callbacks;
     callbacks.onSaveAPIKey = [this](const std::string& key, VornAIUnifiedSettingsCallbacks::KeyOutcome done) {
       savedKeys.push_back(key);
@@ -82,7 +86,7 @@ class VornAIUnifiedSettingsCardTest : public ::testing::Test {
     }
     callbacks.onConnectXandril = [this] { ++connects; };
     auto card = std::make_unique<VornAIUnifiedSettingsCard>(config, hasSavedKey, callbacks, accent, language,
-                                                            stores.credits, stores.catalog, std::move(blocks),
+                                                            stores.credits, stores.catalog,
                                                             modelRowFixtures::sixteenGiB);
     card->resize(760, 1400);
     return card;
@@ -108,21 +112,21 @@ class VornAIUnifiedSettingsCardTest : public ::testing::Test {
   int connects = 0;
 };
 
+// The card as it is assembled: its own sign-in block of the credits views,
+// full size, on the card's store and in its language.
 TEST_F(VornAIUnifiedSettingsCardTest, SignedOutShowsTheInvitationAndTheSignInBlock) {
-  int signInBlocks = 0;
-  VornAICreditsBlocks blocks;
-  blocks.signInBlock = [&signInBlocks](VornLanguage) {
-    ++signInBlocks;
-    auto* block = new QLabel("sign-in block");
-    block->setObjectName("signInBlock");
-    return block;
-  };
-  auto card = make(VornLanguage::en, std::move(blocks));
+  auto card = make(VornLanguage::en);
   card->show();
-  EXPECT_EQ(signInBlocks, 1);
   EXPECT_TRUE(card->signedOutPart()->isVisibleTo(card.get()));
   EXPECT_FALSE(card->signedInPart()->isVisibleTo(card.get()));
-  EXPECT_TRUE(card->findChild<QLabel*>("signInBlock")->isVisibleTo(card.get()));
+  VornCreditsAuthBlock* signIn = card->signInBlock();
+  ASSERT_NE(signIn, nullptr);
+  EXPECT_TRUE(signIn->isVisibleTo(card.get()));
+  EXPECT_TRUE(card->signedOutPart()->isAncestorOf(signIn));
+  EXPECT_FALSE(signIn->isCompact());
+  EXPECT_EQ(signIn->language(), VornLanguage::en);
+  ASSERT_NE(signIn->connectButton(), nullptr);
+  EXPECT_TRUE(signIn->connectButton()->isVisibleTo(card.get()));
   EXPECT_FALSE(card->refreshButton()->isVisibleTo(card.get()));
   EXPECT_FALSE(card->errorBanner()->isVisibleTo(card.get()));
   EXPECT_EQ(card->invitationLabel()->text().toStdString(), VornAISettingsPresenter::invitationText(VornLanguage::en));
@@ -145,19 +149,30 @@ TEST_F(VornAIUnifiedSettingsCardTest, SignedInShowsTheBalanceAndFollowsTheStore)
   profile.availableMicros = 12'345'678;
   profile.creditUnitMicros = 0;
   profile.email = "ada@example.com";
+  VornAppBudgetStatus budget;
+  budget.app = stores.credits->currentAppName();
+  budget.dailyLimitCredits = 10;
+  budget.spentTodayCredits = 2.5;
+  profile.currentAppBudget = budget;
   stores.signIn(profile);
   ASSERT_TRUE(stores.credits->isSignedIn());
-  int summaries = 0;
-  VornAICreditsBlocks blocks;
-  blocks.spendSummaryBlock = [&summaries](VornLanguage language) {
-    ++summaries;
-    EXPECT_EQ(language, VornLanguage::tr);
-    return new QLabel("summary");
-  };
-  auto card = make(VornLanguage::tr, std::move(blocks));
+  auto card = make(VornLanguage::tr);
   card->show();
-  EXPECT_EQ(summaries, 1);
   EXPECT_TRUE(card->signedInPart()->isVisibleTo(card.get()));
+  // The credits views' spend summary and cap editor, in the card's language,
+  // showing the store's budget of this application.
+  VornAppBudgetSummaryBlock* summary = card->spendSummaryBlock();
+  ASSERT_NE(summary, nullptr);
+  EXPECT_TRUE(summary->isVisibleTo(card.get()));
+  const appBudgetSummary::Look expected = appBudgetSummary::present(
+      stores.credits->currentAppName(), stores.credits->currentAppBudget(), stores.credits->budgetWarnings(),
+      VornLanguage::tr);
+  EXPECT_EQ(summary->look().title, expected.title);
+  ASSERT_FALSE(summary->look().rows.empty());
+  EXPECT_EQ(summary->look().rows.size(), expected.rows.size());
+  ASSERT_NE(card->capEditorBlock(), nullptr);
+  EXPECT_TRUE(card->capEditorBlock()->isVisibleTo(card.get()));
+  EXPECT_EQ(card->capEditorBlock()->language(), VornLanguage::tr);
   EXPECT_FALSE(card->signedOutPart()->isVisibleTo(card.get()));
   EXPECT_TRUE(card->refreshButton()->isVisibleTo(card.get()));
   EXPECT_EQ(card->creditsLabel()->text(), "12.345.678 kr") << "a unit of 0 divides by 1";
@@ -179,6 +194,23 @@ TEST_F(VornAIUnifiedSettingsCardTest, SignedInShowsTheBalanceAndFollowsTheStore)
   EXPECT_FALSE(stores.credits->isSignedIn());
   EXPECT_TRUE(card->signedOutPart()->isVisibleTo(card.get()));
   EXPECT_FALSE(card->refreshButton()->isVisibleTo(card.get()));
+}
+
+// One way of writing a balance: the card shows what the wallet shows, also
+// where rounding decides (1.125 credits, halves to even).
+TEST_F(VornAIUnifiedSettingsCardTest, TheBalanceReadsAsInTheWallet) {
+  VornCreditAccountProfile profile;
+  profile.availableMicros = 1'125'000;
+  profile.creditUnitMicros = 1'000'000;
+  stores.signIn(profile);
+  for (const VornLanguage language : {VornLanguage::en, VornLanguage::tr}) {
+    SCOPED_TRACE(std::string(language.rawValue()));
+    auto card = make(language);
+    VornCreditsWalletPopover wallet(stores.credits, accent, language);
+    EXPECT_EQ(card->creditsLabel()->text(), wallet.balanceLabel()->text());
+    EXPECT_EQ(card->dollarLabel()->text(), wallet.dollarLabel()->text());
+  }
+  EXPECT_EQ(make(VornLanguage::en)->creditsLabel()->text(), "1.12 cr");
 }
 
 TEST_F(VornAIUnifiedSettingsCardTest, TheStoresLastErrorShowsInTheBanner) {
@@ -413,9 +445,9 @@ TEST_F(VornAIUnifiedSettingsCardTest, WithoutALanguageOfItsOwnTheCardFollowsTheI
   const feedbackSheetTest::InterfaceLanguageScope english(VornLanguage::en);
   VornAIUnifiedSettingsCallbacks callbacks;
   VornAIUnifiedSettingsCard following(config, false, callbacks, accent, std::nullopt, stores.credits, stores.catalog,
-                                      {}, modelRowFixtures::sixteenGiB);
+                                      modelRowFixtures::sixteenGiB);
   VornAIUnifiedSettingsCard fixed(config, false, callbacks, accent, VornLanguage::en, stores.credits, stores.catalog,
-                                  {}, modelRowFixtures::sixteenGiB);
+                                  modelRowFixtures::sixteenGiB);
   following.catalogCard().setSelectedCategory(VornAIModelFilterCategory::vision);
   following.catalogCard().setSearchQuery("velmora");
   EXPECT_TRUE(showsText(following, "AI Provider"));

@@ -1,6 +1,7 @@
 #include "SorvikApp/Support/FileIconCache.h"
 
 #include "SorvikApp/Support/IconTheme.h"
+#include "SorvikApp/Support/ImageThumbnailCache.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <cstring>
 #include <functional>
 
 namespace sorvik {
@@ -27,7 +29,10 @@ QIcon themeIcon(const FileIconCache::IconNames& names) {
 
 }  // namespace
 
-FileIconCache::FileIconCache(QObject* parent) : QObject(parent), cache_(countLimit, 0) { ensureIconTheme(); }
+FileIconCache::FileIconCache(QObject* parent)
+    : QObject(parent), cache_(countLimit, 0), applicationIcons_(countLimit, 0) {
+  ensureIconTheme();
+}
 
 FileIconCache& FileIconCache::shared() {
   Q_ASSERT(QThread::currentThread() == qApp->thread());
@@ -69,6 +74,67 @@ void FileIconCache::requestIcon(const QString& path, int pointSize) {
       Q_EMIT cache->iconLoaded(path, icon);
     });
   });
+}
+
+std::optional<QPixmap> FileIconCache::cachedApplicationIcon(const QString& applicationPath) {
+  Q_ASSERT(QThread::currentThread() == thread());
+  return applicationIcons_.find(applicationPath);
+}
+
+void FileIconCache::requestApplicationIcon(const QString& applicationPath, const QString& icon, int pixelSize) {
+  Q_ASSERT(QThread::currentThread() == thread());
+  if (applicationIcons_.contains(applicationPath) || loadingApplications_.contains(applicationPath)) {
+    return;
+  }
+  if (icon.isEmpty()) {
+    storeApplicationIcon(applicationPath, QPixmap());
+    return;
+  }
+  loadingApplications_.insert(applicationPath);
+  const bool isFile = icon.startsWith(QLatin1Char('/'));
+  runAtUtilityPriority([cache = QPointer<FileIconCache>(this), applicationPath, icon, pixelSize, isFile] {
+    // The file is read here; a theme's icon is found and drawn on the GUI
+    // thread, as the file icons are.
+    QImage image = isFile ? ImageThumbnailCache::decode(icon, pixelSize) : QImage();
+    postToGuiThread([cache, applicationPath, icon, pixelSize, isFile, image = std::move(image)] {
+      if (!cache) {
+        return;
+      }
+      cache->loadingApplications_.remove(applicationPath);
+      QPixmap drawn;
+      if (isFile) {
+        if (!image.isNull()) {
+          drawn = QPixmap::fromImage(image);
+        }
+      } else {
+        drawn = drawThemeIcon(icon, pixelSize);
+      }
+      cache->storeApplicationIcon(applicationPath, drawn);
+    });
+  });
+}
+
+QPixmap FileIconCache::drawThemeIcon(const QString& name, int pixelSize) {
+  ensureIconTheme();
+  QString themeName = name;
+  for (const char* extension : {".png", ".svg", ".xpm"}) {
+    if (themeName.endsWith(QLatin1String(extension))) {
+      themeName.chop(static_cast<qsizetype>(std::strlen(extension)));
+    }
+  }
+  if (themeName.isEmpty() || !QIcon::hasThemeIcon(themeName)) {
+    return {};
+  }
+  QPixmap icon = QIcon::fromTheme(themeName).pixmap(pixelSize, pixelSize);
+  if (!icon.isNull() && icon.size() != QSize(pixelSize, pixelSize)) {
+    icon = icon.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  return icon;
+}
+
+void FileIconCache::storeApplicationIcon(const QString& applicationPath, const QPixmap& icon) {
+  applicationIcons_.insert(applicationPath, icon);
+  Q_EMIT applicationIconLoaded(applicationPath, icon);
 }
 
 FileIconCache::IconNames FileIconCache::iconNamesForPath(const QString& path) {

@@ -1,7 +1,9 @@
 #include "SorvikApp/Views/AppLeftoverUninstallerView.h"
 
+#include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/ApplicationIconView.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -340,11 +342,8 @@ AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& 
   auto* header = new QHBoxLayout(headerBody);
   header->setContentsMargins(0, 0, 0, 0);
   header->setSpacing(14);
-  monogram_ = inspectorLabel(S::font(20, QFont::Bold), S::accent(), headerBody);
-  monogram_->setFixedSize(44, 44);
-  monogram_->setAlignment(Qt::AlignCenter);
-  monogram_->setStyleSheet(QStringLiteral("background: rgba(71, 230, 193, 36); border-radius: 10px;"));
-  header->addWidget(monogram_);
+  appIcon_ = new ApplicationIconView(44, headerBody);
+  header->addWidget(appIcon_);
   auto* identity = new QVBoxLayout;
   identity->setSpacing(3);
   appName_ = inspectorLabel(S::font(16, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
@@ -456,7 +455,8 @@ void AppLeftoverUninstallerView::readViewModel() {
     trash_->setEnabled(false);
     return;
   }
-  monogram_->setText(P::monogram(report->appName));
+  appIcon_->setApplication(QString::fromStdString(report->appURL), QString::fromStdString(report->icon),
+                           P::monogram(report->appName));
   appName_->setText(qt(report->appName));
   identifier_->setText(qt(report->bundleIdentifier));
   kind_->setText(P::kindLabel(P::reportKind(report->appURL, vm.installedApps.get()), language));

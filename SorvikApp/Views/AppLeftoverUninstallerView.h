@@ -34,6 +34,7 @@ class VornPrimaryButton;
 
 namespace sorvik {
 
+class ApplicationIconView;
 class CleanWorkspaceViewModel;
 class ViewRefresh;
 
@@ -117,6 +118,7 @@ class AppLeftoverUninstallerView : public QWidget {
   QWidget* dropZone() const { return dropZone_; }
   vorn::VornPrimaryButton* chooseButton() const { return choose_; }
   QWidget* reportPage() const { return reportPage_; }
+  ApplicationIconView* appIcon() const { return appIcon_; }
   QLabel* appName() const { return appName_; }
   QLabel* bundleIdentifier() const { return identifier_; }
   QLabel* kind() const { return kind_; }
@@ -146,7 +148,7 @@ class AppLeftoverUninstallerView : public QWidget {
   QLabel* dropText_ = nullptr;
   vorn::VornPrimaryButton* choose_ = nullptr;
   QWidget* reportPage_ = nullptr;
-  QLabel* monogram_ = nullptr;
+  ApplicationIconView* appIcon_ = nullptr;
   QLabel* appName_ = nullptr;
   QLabel* identifier_ = nullptr;
   QLabel* kind_ = nullptr;

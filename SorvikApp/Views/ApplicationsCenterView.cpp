@@ -4,6 +4,8 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/AppLeftoverUninstallerView.h"
 #include "SorvikApp/Views/ApplicationsPresenter.h"
+#include "SorvikApp/Support/FileIconCache.h"
+#include "SorvikApp/Views/ApplicationIconView.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/ModeHeader.h"
 #include "SorvikApp/Views/TintedPanel.h"
@@ -206,12 +208,9 @@ void InstalledAppDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   painter.setBrush(plate);
   painter.drawRoundedRect(layout.row, 9, 9);
 
-  // The icon's place: the name's first letter on the accent, faint.
-  painter.setBrush(S::token(vorn::accentColor(vorn::VornProductPalette::deepEmerald), 0.16));
-  painter.drawRoundedRect(layout.icon, 7, 7);
-  painter.setFont(S::font(14, QFont::Bold));
-  painter.setPen(S::accent());
-  painter.drawText(layout.icon, Qt::AlignCenter, P::monogram(app->name));
+  // The application's own icon; its initial where it has none.
+  ApplicationIconView::paint(painter, layout.icon, FileIconCache::shared(), qt(app->url), qt(app->icon),
+                             P::monogram(app->name));
 
   // First line: name, version, architecture, running.
   const QFont nameFont = S::font(13, QFont::DemiBold);
@@ -535,6 +534,9 @@ QWidget* ApplicationsCenterView::buildInstalledPage() {
   appList_ = new QListView;
   appDelegate_ = new InstalledAppDelegate(viewModel_, *appModel_, appList_);
   paintedList(appModel_, appDelegate_, appList_);
+  // An application's icon read off the GUI thread: the rows are drawn again.
+  connect(&FileIconCache::shared(), &FileIconCache::applicationIconLoaded, appList_->viewport(),
+          [viewport = appList_->viewport()] { viewport->update(); });
   listCard_ = new vorn::VornGlassCard(12, 16, appList_);
   listStack_->addWidget(listCard_);
   column->addWidget(listStack_, 1);

@@ -64,6 +64,9 @@ struct AppBundleReport {
   // entries): an uninstall takes them along, a reset keeps them, as it
   // keeps the application.
   std::vector<std::string> desktopEntryIDs;
+  // The icon its desktop entry names (a theme name or an image file);
+  // empty for none.
+  std::string icon{};
 
   // The sum of the leftovers' sizes (0 for none); stops at the 64-bit limits.
   int64_t totalLeftoverBytes() const;

@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Uninstaller/ApplicationIcon.h"
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
 #include "SorvikCore/Uninstaller/DesktopEntryPrograms.h"
 #include "VornKit/Platform/XdgDirectories.h"
@@ -113,6 +114,7 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
   report.appURL = bundle;
   report.appName = basics.name;
   report.bundleIdentifier = basics.bundleIdentifier;
+  report.icon = ApplicationIcon::find(bundle, reading.kind.value_or(InstalledAppKind::desktopEntry), desktopEntries);
   const DirectorySizeSummary own = BulkDirectoryReader::measureSize(bundle, cancellation);
   report.appSizeBytes = own.allocatedSize >= 1 ? own.allocatedSize : own.logicalSize;
 

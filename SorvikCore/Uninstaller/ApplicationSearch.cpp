@@ -33,19 +33,29 @@ class Search {
   explicit Search(const AppLocationProfile& profile) : profile_(profile) {}
 
   void offer(const std::string& url, InstalledAppKind kind, std::optional<AppBundleBasics> identity = std::nullopt,
-             std::string program = {}) {
+             std::string program = {}, std::string desktopEntry = {}) {
     std::string path = vorn::standardizedPath(url);
     if (const auto known = positions_.find(path); known != positions_.end()) {
       // A desktop entry naming an AppImage found already tells who it is.
       InstalledAppCatalogScanner::Candidate& candidate = candidates_[known->second];
-      if (!candidate.identity && identity && candidate.kind == kind) {
-        candidate.identity = std::move(identity);
+      if (candidate.kind == kind) {
+        if (!candidate.identity && identity) {
+          candidate.identity = std::move(identity);
+        }
+        if (!desktopEntry.empty()) {
+          candidate.desktopEntries.push_back(std::move(desktopEntry));
+        }
       }
       return;
     }
     const bool inUserFolder = vorn::pathLiesUnder(path, profile_.homeDirectory) && path != profile_.homeDirectory;
     positions_.emplace(path, candidates_.size());
-    candidates_.push_back({std::move(path), inUserFolder, kind, std::move(identity), std::move(program)});
+    std::vector<std::string> entries;
+    if (!desktopEntry.empty()) {
+      entries.push_back(std::move(desktopEntry));
+    }
+    candidates_.push_back(
+        {std::move(path), inUserFolder, kind, std::move(identity), std::move(program), std::move(entries)});
   }
 
   void findBundles() {
@@ -99,10 +109,10 @@ class Search {
   void findDesktopEntryPrograms() {
     for (DesktopEntryProgram& found : DesktopEntryPrograms::find(profile_)) {
       if (found.isAppImage) {
-        offer(found.program, InstalledAppKind::appImage, std::move(found.identity));
+        offer(found.program, InstalledAppKind::appImage, std::move(found.identity), {}, std::move(found.entryPath));
       } else {
         offer(found.applicationPath, InstalledAppKind::desktopEntry, std::move(found.identity),
-              std::move(found.program));
+              std::move(found.program), std::move(found.entryPath));
       }
     }
   }

@@ -106,6 +106,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text) {
   entry.exec = value("Exec").value_or("");
   entry.hidden = value("Hidden") == "true";
   entry.noDisplay = value("NoDisplay") == "true";
+  entry.icon = value("Icon").value_or("");
   entry.appImageVersion = value("X-AppImage-Version");
   return entry;
 }

@@ -21,6 +21,7 @@ struct DesktopEntry {
   std::string name;  // Name
   std::string type;  // Type ("Application")
   std::string exec;  // Exec, as decoded from the file
+  std::string icon;  // Icon: a name of the icon theme, or an image file's path
   bool hidden = false;     // Hidden=true: the entry counts as deleted
   bool noDisplay = false;  // NoDisplay=true: not shown in menus
   std::optional<std::string> appImageVersion;  // X-AppImage-Version

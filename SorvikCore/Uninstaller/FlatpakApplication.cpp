@@ -121,6 +121,7 @@ std::optional<FlatpakApplication> FlatpakApplication::fromMetadata(const std::st
     if (const auto text = QuietFileReader::readSmallFile(entryPath, largestTextFile)) {
       if (const auto entry = DesktopEntry::parse(*text)) {
         found.name = std::string(vorn::unicode::trimmingWhitespace(entry->name));
+        found.icon = entry->icon;
         break;
       }
     }

@@ -19,6 +19,7 @@ struct FlatpakApplication {
   std::string version;     // the newest release in the metainfo, else "—"
   std::string machine;     // the deployment's architecture folder ("x86_64"), or empty
   std::string deployedFiles;  // "<folder>/current/active/files"
+  std::string icon;           // the desktop entry's Icon, empty for none
 
   // "<folder>/current/active/metadata".
   static std::string metadataPath(const std::string& folder);

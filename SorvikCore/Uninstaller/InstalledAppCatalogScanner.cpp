@@ -1,6 +1,7 @@
 #include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
 
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Uninstaller/ApplicationIcon.h"
 #include "SorvikCore/Uninstaller/ElfArchitectureReader.h"
 #include "SorvikCore/Uninstaller/FlatpakApplication.h"
 #include "SorvikCore/Uninstaller/LastUseTimes.h"
@@ -108,7 +109,8 @@ std::optional<InstalledAppInfo> InstalledAppCatalogScanner::inspectAppBundle(
   return InstalledAppInfo(candidate.url, identity->name, identity->bundleIdentifier, identity->version,
                           architecture.architecture, architecture.nonNativeSliceBytes, size,
                           metadata.lastUsedDate ? metadata.lastUsedDate : fallbackDate, running,
-                          candidate.isUserFolderApp, candidate.kind, metadata.accessTimesHidden);
+                          candidate.isUserFolderApp, candidate.kind, metadata.accessTimesHidden,
+                          ApplicationIcon::find(candidate.url, candidate.kind, candidate.desktopEntries));
 }
 
 std::vector<InstalledAppInfo> InstalledAppCatalogScanner::scanInstalledApps(

@@ -36,6 +36,8 @@ struct InstalledAppCatalogScanner {
     std::optional<AppBundleBasics> identity;
     // The program a desktop entry starts, when `url` is its folder.
     std::string program;
+    // The user's desktop entries that start it, in the search's order.
+    std::vector<std::string> desktopEntries{};
   };
 
   // What stands in here for the file metadata store's record of an

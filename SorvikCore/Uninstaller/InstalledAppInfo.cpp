@@ -11,7 +11,7 @@ InstalledAppInfo::InstalledAppInfo(std::string url, std::string name, std::strin
                                    std::string version, AppBinaryArchitecture architecture,
                                    int64_t nonNativeSliceBytes, int64_t appSizeBytes,
                                    std::optional<Date> lastUsedDate, bool isRunning, bool isUserFolderApp,
-                                   InstalledAppKind kind, bool lastUseHiddenByNoatime)
+                                   InstalledAppKind kind, bool lastUseHiddenByNoatime, std::string icon)
     : id(vorn::standardizedPath(url)),
       url(id),
       name(std::move(name)),
@@ -24,7 +24,8 @@ InstalledAppInfo::InstalledAppInfo(std::string url, std::string name, std::strin
       isRunning(isRunning),
       isUserFolderApp(isUserFolderApp),
       kind(kind),
-      lastUseHiddenByNoatime(lastUseHiddenByNoatime) {}
+      lastUseHiddenByNoatime(lastUseHiddenByNoatime),
+      icon(std::move(icon)) {}
 
 std::optional<int64_t> InstalledAppInfo::daysSinceLastUsed(Date now) const {
   if (!lastUsedDate) {
@@ -54,7 +55,7 @@ size_t std::hash<sorvik::InstalledAppInfo>::operator()(const sorvik::InstalledAp
   hasher.combine(app.id, app.url, app.name, app.bundleIdentifier, app.version,
                  std::string(sorvik::rawValue(app.architecture)), app.nonNativeSliceBytes, app.appSizeBytes,
                  app.lastUsedDate, app.isRunning, app.isUserFolderApp, std::string(sorvik::rawValue(app.kind)),
-                 app.lastUseHiddenByNoatime);
+                 app.lastUseHiddenByNoatime, app.icon);
   return hasher.value();
 }
 

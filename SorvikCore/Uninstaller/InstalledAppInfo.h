@@ -23,7 +23,8 @@ struct InstalledAppInfo {
   InstalledAppInfo(std::string url, std::string name, std::string bundleIdentifier, std::string version,
                    AppBinaryArchitecture architecture, int64_t nonNativeSliceBytes, int64_t appSizeBytes,
                    std::optional<Date> lastUsedDate, bool isRunning, bool isUserFolderApp,
-                   InstalledAppKind kind = InstalledAppKind::appBundle, bool lastUseHiddenByNoatime = false);
+                   InstalledAppKind kind = InstalledAppKind::appBundle, bool lastUseHiddenByNoatime = false,
+                   std::string icon = {});
 
   std::string id;
   std::string url;  // the application's folder (or file) path
@@ -42,6 +43,8 @@ struct InstalledAppInfo {
   // The file system holding the application is mounted "noatime": it keeps
   // no access times, so `lastUsedDate` is the newest change instead.
   bool lastUseHiddenByNoatime;
+  // The icon its desktop entry names (ApplicationIcon); empty for none.
+  std::string icon;
 
   // Whole calendar days from `lastUsedDate` to `now` (local time), never
   // below 0; nothing without a date.

@@ -138,6 +138,7 @@ struct FlatpakFixture {
   std::optional<std::string> version;  // metainfo release
   std::string machine = "x86_64";
   std::string payload = std::string(10000, 'x');  // files/bin/<command>
+  std::string icon = {};                          // the entry's Icon; none when empty
 };
 
 // "<installation>/app/<id>" deployed as Flatpak deploys it: "current" links
@@ -153,7 +154,7 @@ inline std::filesystem::path writeFlatpak(const TemporaryFolder& folder, const s
   if (!app.name.empty()) {
     folder.writeFile(deploy / "files/share/applications" / (app.identifier + ".desktop"),
                      "[Desktop Entry]\nType=Application\nName=" + app.name + "\nName[tr]=Yerel\nExec=" + command +
-                         "\n");
+                         "\n" + (app.icon.empty() ? std::string() : "Icon=" + app.icon + "\n"));
   }
   if (app.version) {
     folder.writeFile(deploy / "files/share/metainfo" / (app.identifier + ".metainfo.xml"),

@@ -1,6 +1,7 @@
 #include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
 
 #include "SorvikCore/Platform/MountTable.h"
+#include "SorvikCore/Uninstaller/AppLeftoverScanner.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include "AppFixtures.h"
@@ -281,6 +282,64 @@ TEST(InstalledAppCatalogTest, LinuxProfileCataloguesFlatpaksAppImagesAndUserProg
   // The Flatpak's size is its whole folder, every deployment included.
   EXPECT_GE(findApp(apps, "org.example.Viewer")->appSizeBytes, 10000);
   EXPECT_GE(findApp(apps, "studio")->appSizeBytes, 9000);
+}
+
+// Each application's icon as its desktop entry names it: a Flatpak's among
+// the icons it exports (scalable first, then the largest), else by name; the
+// entry that starts a program or an AppImage names a theme's icon or a file.
+TEST(InstalledAppCatalogTest, EachApplicationHasTheIconItsEntryNames) {
+  LinuxHome fixture;
+  const TemporaryFolder& folder = fixture.folder;
+  const auto viewer = writeFlatpak(
+      folder, "var/lib/flatpak", {"org.example.Viewer", "Viewer", "3.2.1", "x86_64", std::string(100, 'x'), "org.example.Viewer"});
+  for (const char* size : {"64x64", "256x256"}) {
+    folder.writeFile("var/lib/flatpak/app/org.example.Viewer/x86_64/stable/0123abcd/export/share/icons/hicolor/" +
+                         std::string(size) + "/apps/org.example.Viewer.png",
+                     "png");
+  }
+  writeFlatpak(folder, "var/lib/flatpak",
+               {"org.example.Draw", "Draw", "1.0", "x86_64", std::string(100, 'x'), "org.example.Draw"});
+  folder.writeFile("var/lib/flatpak/app/org.example.Draw/x86_64/stable/0123abcd/export/share/icons/hicolor/"
+                   "scalable/apps/org.example.Draw.svg",
+                   "<svg/>");
+  folder.writeFile("var/lib/flatpak/app/org.example.Draw/x86_64/stable/0123abcd/export/share/icons/hicolor/"
+                   "512x512/apps/org.example.Draw.png",
+                   "png");
+  writeFlatpak(folder, "home/.local/share/flatpak",
+               {"com.example.Notes", "Notes", std::nullopt, "x86_64", std::string(100, 'x'), "com.example.Notes"});
+  writeFlatpak(folder, "home/.local/share/flatpak", {"com.example.Plain", "Plain", std::nullopt});
+  folder.writeFile("home/Applications/Obsidian-1.4.16-x86_64.AppImage", elfHeader(EM_X86_64));
+  folder.writeFile("home/.local/share/applications/appimagekit-obsidian.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Obsidian\nIcon=appimagekit_0f1e_obsidian\nExec=" +
+                       fixture.home + "/Applications/Obsidian-1.4.16-x86_64.AppImage\n");
+  folder.writeFile("home/.local/bin/nvim.appimage", elfHeader(EM_X86_64));
+  folder.writeFile("home/opt/studio/bin/studio", elfHeader(EM_X86_64));
+  folder.writeFile("home/.local/share/applications/studio.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Studio\nIcon=" + fixture.home +
+                       "/opt/studio/studio.png\nExec=" + fixture.home + "/opt/studio/bin/studio\n");
+
+  const std::vector<InstalledAppInfo> apps = InstalledAppCatalogScanner(fixture.profile(), 2).scanInstalledApps({});
+  const std::string exported = "/current/active/export/share/icons/hicolor/";
+  const std::pair<std::string, std::string> expected[] = {
+      {"org.example.Viewer", viewer.string() + exported + "256x256/apps/org.example.Viewer.png"},
+      {"org.example.Draw", fixture.at("var/lib/flatpak/app/org.example.Draw").string() + exported +
+                               "scalable/apps/org.example.Draw.svg"},
+      {"com.example.Notes", "com.example.Notes"},
+      {"com.example.Plain", ""},
+      {"appimagekit-obsidian", "appimagekit_0f1e_obsidian"},
+      {"nvim", ""},
+      {"studio", fixture.home + "/opt/studio/studio.png"},
+  };
+  for (const auto& [identifier, icon] : expected) {
+    const InstalledAppInfo* app = findApp(apps, identifier);
+    ASSERT_NE(app, nullptr) << identifier;
+    EXPECT_EQ(app->icon, icon) << identifier;
+  }
+
+  // The inspector's report names the same icon.
+  const AppBundleReport report = AppLeftoverScanner(fixture.profile()).scanLeftovers(fixture.home + "/opt/studio");
+  EXPECT_EQ(report.icon, fixture.home + "/opt/studio/studio.png");
+  EXPECT_EQ(AppLeftoverScanner(fixture.profile()).scanLeftovers(viewer.string()).icon, expected[0].second);
 }
 
 TEST(InstalledAppCatalogTest, LastUseIsTheNewestAccessOfWhatRunningReads) {

@@ -6,7 +6,9 @@
 // desktop entry catalogued and inspected by this build's engines over a
 // generated home; Turkish with no English left.
 
+#include "SorvikApp/Support/FileIconCache.h"
 #include "SorvikApp/Views/AppLeftoverUninstallerView.h"
+#include "SorvikApp/Views/ApplicationIconView.h"
 #include "SorvikApp/Views/ApplicationsCenterView.h"
 #include "SorvikApp/Views/ModulePanels.h"
 #include "SorvikApp/Views/TintedPanel.h"
@@ -15,6 +17,7 @@
 #include "SorvikUI/Views/DuplicateViewFixture.h"
 #include "SorvikUI/support/AccessibilityWalk.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
+#include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornGlassTokens.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -136,6 +139,59 @@ TEST_F(ApplicationsViewTest, TheRegistryHostsThePanelAndItsFirstShowingCatalogue
   auto* view = static_cast<ApplicationsCenterView*>(panel.get());
   EXPECT_EQ(view->modeButton(0)->label(), "Installed Apps (3)");
   EXPECT_EQ(view->appModel().rowCount(), 3);
+}
+
+// A row and the inspector's header show the application's own icon where
+// its desktop entry names one (an image file here), read off the GUI
+// thread; the initial only where it names none.
+TEST_F(ApplicationsViewTest, RowsAndTheInspectorShowTheApplicationsIcon) {
+  const std::string png = home("opt/alpha/alpha.png");
+  fs::create_directories(fs::path(png).parent_path());
+  QImage red(64, 64, QImage::Format_ARGB32);
+  red.fill(QColor(0xE0, 0x20, 0x20));
+  ASSERT_TRUE(red.save(QString::fromStdString(png)));
+  std::vector<Shared<InstalledAppInfo>> apps = catalogue();
+  const InstalledAppInfo alpha = *apps[0];
+  apps[0] = std::make_shared<const InstalledAppInfo>(
+      alpha.url, alpha.name, alpha.bundleIdentifier, alpha.version, alpha.architecture, alpha.nonNativeSliceBytes,
+      alpha.appSizeBytes, alpha.lastUsedDate, alpha.isRunning, alpha.isUserFolderApp, alpha.kind, false, png);
+  auto view = makeView();
+  viewModel->installedApps.set(apps);
+  settle();
+  view->appList()->viewport()->repaint();
+  FileIconCache& cache = FileIconCache::shared();
+  const QString alphaPath = QString::fromStdString(alpha.url);
+  const QString gammaPath = QString::fromStdString(home("opt/gamma"));
+  for (int round = 0; round < 200 && !cache.cachedApplicationIcon(alphaPath); ++round) {
+    QTest::qWait(10);
+  }
+  ASSERT_TRUE(cache.cachedApplicationIcon(alphaPath).has_value()) << "the icon was never read";
+  ASSERT_TRUE(cache.cachedApplicationIcon(gammaPath).has_value());
+  EXPECT_TRUE(cache.cachedApplicationIcon(gammaPath)->isNull()) << "Gamma names no icon: its initial";
+  settle();
+
+  const QImage image = view->appList()->viewport()->grab().toImage();
+  const double ratio = image.devicePixelRatio();
+  const auto iconArea = [&](const std::string& name) {
+    const QRect row = view->appList()->visualRect(view->appModel().index(rowOf(*view, name)));
+    const QRectF icon = InstalledAppDelegate::rowLayout(row, false).icon;
+    return QRectF(icon.topLeft() * ratio, icon.bottomRight() * ratio).toRect();
+  };
+  EXPECT_TRUE(showsColour(image, iconArea("Alpha Editor"), QColor(0xE0, 0x20, 0x20), 16));
+  EXPECT_FALSE(showsColour(image, iconArea("Gamma"), QColor(0xE0, 0x20, 0x20), 40));
+  EXPECT_TRUE(showsColour(image, iconArea("Gamma"), vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)),
+                          40))
+      << "the initial in the accent";
+
+  // The inspector's header, for a report whose entry names the icon.
+  fakes.factory->leftovers->report = AppBundleReport{alpha.url, "Alpha Editor", "com.example.alpha", 100, {}, {}, png};
+  viewModel->inspectInstalledApp(*apps[0], false);
+  bed.finishWork();
+  settle();
+  ApplicationIconView* header = view->inspector()->appIcon();
+  ASSERT_NE(header, nullptr);
+  EXPECT_FALSE(header->shownIcon().isNull());
+  EXPECT_FALSE(header->showsInitial());
 }
 
 TEST_F(ApplicationsViewTest, FiltersSearchAndTheNinetyDayEdge) {

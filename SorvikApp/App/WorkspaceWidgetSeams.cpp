@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace sorvik {
 namespace {
 
@@ -18,9 +20,11 @@ QString fromText(const std::string& text) { return QString::fromStdString(text);
 OpenPanelDialog::OpenPanelDialog(QWidget* parent, const OpenPanelRequest& request)
     : QFileDialog(parent, fromText(request.message)),
       choosesApplications_(request.choosesApplications),
+      choosesFilesAndFolders_(request.canChooseFiles && request.canChooseDirectories && !request.choosesApplications),
       allowsMultipleSelection_(request.allowsMultipleSelection) {
-  // The desktop's own dialog would enter an application's folder.
-  setOption(QFileDialog::DontUseNativeDialog, choosesApplications_);
+  // The desktop's own dialog would enter an application's folder, and
+  // offers files or folders, never both.
+  setOption(QFileDialog::DontUseNativeDialog, choosesApplications_ || choosesFilesAndFolders_);
   setDirectory(QDir::home());
   if (request.canChooseDirectories && !request.canChooseFiles) {
     setFileMode(QFileDialog::Directory);
@@ -42,6 +46,13 @@ void OpenPanelDialog::accept() {
   if (choosesApplications_ && selected.size() == 1 && QFileInfo(selected.front()).isDir() &&
       ApplicationIdentity::isApplication(pathBytes(selected.front()))) {
     QDialog::accept();  // chosen, where the file dialog would go into it
+    return;
+  }
+  // Files and folders alike: a selected folder is chosen; a double click
+  // still goes into it.
+  if (choosesFilesAndFolders_ && !selected.isEmpty() &&
+      std::all_of(selected.begin(), selected.end(), [](const QString& path) { return QFileInfo::exists(path); })) {
+    QDialog::accept();
     return;
   }
   QFileDialog::accept();

@@ -18,8 +18,10 @@ namespace sorvik {
 
 // Qt's open dialog as a request asks for it. Choosing applications, it lists
 // AppImages among the files, and a folder that is an application (a Flatpak
-// application's, a bundle) is chosen when confirmed rather than entered;
-// for that the dialog is Qt's own, not the desktop's.
+// application's, a bundle) is chosen when confirmed rather than entered.
+// Asked for files and folders alike, a selected folder is chosen when
+// confirmed as a file is. For both the dialog is Qt's own, not the
+// desktop's.
 class OpenPanelDialog : public QFileDialog {
   Q_OBJECT
 
@@ -34,6 +36,7 @@ class OpenPanelDialog : public QFileDialog {
 
  private:
   bool choosesApplications_;
+  bool choosesFilesAndFolders_;
   bool allowsMultipleSelection_;
 };
 

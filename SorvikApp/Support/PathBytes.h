@@ -7,10 +7,14 @@
 // dialogs hand over text: their paths are names Qt could show.
 
 #include <QFile>
+#include <QMimeData>
 #include <QString>
+#include <QUrl>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvik {
 
@@ -24,6 +28,35 @@ inline QString displayText(std::string_view bytes) {
 inline std::string pathBytes(const QString& path) {
   const QByteArray bytes = QFile::encodeName(path);
   return {bytes.constData(), static_cast<size_t>(bytes.size())};
+}
+
+// The path of a dropped or opened local-file URL, as its own bytes: a URL
+// carries a name that is not UTF-8 percent-encoded, which toLocalFile()
+// would replace. Nothing for a URL that names no local file.
+inline std::optional<std::string> localPathBytes(const QUrl& url) {
+  if (!url.isLocalFile()) {
+    return std::nullopt;
+  }
+  const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  if (bytes.isEmpty()) {
+    return std::nullopt;
+  }
+  return bytes.toStdString();
+}
+
+// The local files of a drop, in its order, as bytes (localPathBytes); web
+// links and the like are left out.
+inline std::vector<std::string> droppedPaths(const QMimeData& data) {
+  std::vector<std::string> paths;
+  if (!data.hasUrls()) {
+    return paths;
+  }
+  for (const QUrl& url : data.urls()) {
+    if (std::optional<std::string> path = localPathBytes(url)) {
+      paths.push_back(std::move(*path));
+    }
+  }
+  return paths;
 }
 
 }  // namespace sorvik

@@ -498,12 +498,12 @@ void AppLeftoverUninstallerView::dropEvent(QDropEvent* event) {
   setDropTargeted(false);
   const QList<QUrl> urls = event->mimeData()->urls();
   // Only the first item counts; one that is no local file is ignored.
-  if (urls.isEmpty() || !urls.front().isLocalFile()) {
+  const std::optional<std::string> path = urls.isEmpty() ? std::nullopt : localPathBytes(urls.front());
+  if (!path) {
     return;
   }
   event->acceptProposedAction();
-  const std::string path = urls.front().toLocalFile().toStdString();
-  QTimer::singleShot(0, this, [this, path] { viewModel_.handleDroppedURLs({path}); });
+  QTimer::singleShot(0, this, [this, path = *path] { viewModel_.handleDroppedURLs({path}); });
 }
 
 }  // namespace sorvik

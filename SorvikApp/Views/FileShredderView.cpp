@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/FileShredderView.h"
 
 #include "SorvikApp/Support/FileIconCache.h"
+#include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/ConfirmationDialog.h"
@@ -429,8 +430,8 @@ void FileShredderView::syncConfirmation() {
 bool FileShredderView::handleDrop(const QList<QUrl>& urls) {
   std::vector<std::string> paths;
   for (const QUrl& url : urls) {
-    if (url.isLocalFile()) {
-      paths.push_back(url.toLocalFile().toStdString());
+    if (std::optional<std::string> path = localPathBytes(url)) {
+      paths.push_back(std::move(*path));
     }
   }
   if (paths.empty()) {

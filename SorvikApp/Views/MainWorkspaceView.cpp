@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/MainWorkspaceView.h"
 
+#include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/ConfirmationDialog.h"
@@ -244,24 +245,6 @@ void MainWorkspaceView::layoutLayers() {
 }
 
 QWidget* MainWorkspaceView::dropHighlight() const { return highlight_; }
-
-std::vector<std::string> MainWorkspaceView::droppedPaths(const QMimeData& data) {
-  std::vector<std::string> paths;
-  if (!data.hasUrls()) {
-    return paths;
-  }
-  for (const QUrl& url : data.urls()) {
-    if (!url.isLocalFile()) {
-      continue;
-    }
-    // The path's own bytes: a name that is not UTF-8 stays as it is.
-    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    if (!bytes.isEmpty()) {
-      paths.push_back(bytes.toStdString());
-    }
-  }
-  return paths;
-}
 
 void MainWorkspaceView::setDropTargeted(bool targeted) {
   if (dropTargeted_ == targeted) {

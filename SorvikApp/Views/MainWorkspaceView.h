@@ -69,9 +69,6 @@ class MainWorkspaceView : public QWidget {
   bool isDropTargeted() const { return dropTargeted_; }
   QWidget* dropHighlight() const;
 
-  // The local paths (bytes) a drag carries; empty when it carries none.
-  static std::vector<std::string> droppedPaths(const QMimeData& data);
-
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;

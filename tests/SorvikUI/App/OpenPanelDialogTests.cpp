@@ -49,5 +49,43 @@ TEST(OpenPanelDialogTest, ChoosesApplicationFoldersAndEntersOthers) {
   }
 }
 
+// The shredder's dialog takes files and folders alike: a folder selected and
+// confirmed is chosen, not entered. A dialog for files alone enters it.
+TEST(OpenPanelDialogTest, ChoosesFoldersWhereFilesAndFoldersAreAsked) {
+  sorvik::testing::qtApplication();
+  sorvik::testing::TemporaryFolder folder;
+  const std::string secrets = folder.makeFolder("Secrets").string();
+  const std::string note = folder.writeFile("Secrets/note.txt", "x").string();
+  OpenPanelRequest both;
+  both.canChooseFiles = true;
+  both.canChooseDirectories = true;
+  both.allowsMultipleSelection = true;
+  OpenPanelRequest filesOnly;
+  filesOnly.allowsMultipleSelection = true;
+
+  struct Case {
+    const char* name;
+    const OpenPanelRequest& request;
+    std::string selected;
+    bool chosen;
+  };
+  for (const Case& c : {Case{"a folder, files and folders asked", both, secrets, true},
+                        Case{"a file, files and folders asked", both, note, true},
+                        Case{"a folder, files asked", filesOnly, secrets, false}}) {
+    SCOPED_TRACE(c.name);
+    OpenPanelDialog dialog(nullptr, c.request);
+    dialog.setDirectory(QString::fromStdString(folder.path().string()));
+    dialog.selectFile(QString::fromStdString(c.selected));
+    dialog.accept();
+    if (c.chosen) {
+      EXPECT_EQ(dialog.result(), QDialog::Accepted);
+      EXPECT_EQ(dialog.chosenItems(), std::vector<std::string>{c.selected});
+    } else {
+      EXPECT_NE(dialog.result(), QDialog::Accepted);
+      EXPECT_EQ(dialog.directory().absolutePath().toStdString(), c.selected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sorvik

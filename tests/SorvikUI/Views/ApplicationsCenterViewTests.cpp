@@ -526,6 +526,22 @@ TEST_F(ApplicationsViewTest, TheInspectorTakesTheFirstDroppedItem) {
   drop({"Projects/site"});
   EXPECT_EQ(fakes.factory->leftovers->gate.calls().size(), 1u);
   EXPECT_EQ(viewModel->selectedFolderURL.get(), home("Projects/site"));
+
+  // An application whose name is not UTF-8 is inspected at its own path.
+  touch("Applications/\xC7izim-1.0.AppImage", 100);
+  const QByteArray bytes = QByteArray::fromStdString(home("Applications/\xC7izim-1.0.AppImage"));
+  QMimeData data;
+  data.setUrls({QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"))});
+  const QPointF middle = QRectF(inspector.rect()).center();
+  QDragEnterEvent enter(middle.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&inspector, &enter);
+  QDropEvent dropped(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&inspector, &dropped);
+  settle();
+  bed.finishWork();
+  settle();
+  ASSERT_EQ(fakes.factory->leftovers->gate.calls().size(), 2u);
+  EXPECT_EQ(fakes.factory->leftovers->gate.calls().back(), "leftovers " + bytes.toStdString());
 }
 
 // The keyboard and screen-reader walk of each sub-mode with its lists

@@ -162,6 +162,13 @@ TEST_F(FileShredderViewTest, DropsQueueEachItemAndHoverHighlightsTheBorder) {
                                 QUrl::fromLocalFile(QString::fromStdString(a))}));
   EXPECT_EQ(viewModel->shredQueueURLs.get(), (std::vector<std::string>{a, b}));
 
+  // A name that is not UTF-8 is queued as its bytes, not as what Qt would
+  // show for it.
+  viewModel->shredQueueURLs.set({});
+  const std::string latin1 = file("r\xE9sum\xE9.pdf");
+  EXPECT_TRUE(view->handleDrop({QUrl::fromEncoded("file://" + QByteArray::fromStdString(latin1).toPercentEncoding("/"))}));
+  EXPECT_EQ(viewModel->shredQueueURLs.get(), std::vector<std::string>{latin1});
+
   viewModel->shredQueueURLs.set({});
   settle();
   const auto borderColour = [&] {

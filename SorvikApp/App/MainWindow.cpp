@@ -5,6 +5,7 @@
 #include "SorvikApp/App/CreditsAccountMenu.h"
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/App/WorkspaceCommands.h"
+#include "VornKit/Design/VornTitlebarMetricsObserver.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/ForegroundGate.h"
 
@@ -25,6 +26,7 @@ MainWindow::MainWindow(WorkspaceCommands& commands, QObject* guard, SpaceKeyPrev
   setMinimumSize(minimumContentSize);
   menus_ = new ApplicationMenus(*menuBar(), commands_, this);
   accountMenu_ = new CreditsAccountMenu(*menuBar(), commands_, *this, {}, this);
+  titlebar_ = new vorn::VornTitlebarMetricsObserver(*this);
 }
 
 QString MainWindow::title(vorn::VornLanguage language) {

@@ -1,13 +1,19 @@
 #pragma once
 // The main window, named "main": 1320 × 840 at first, never smaller than
-// 1020 × 660, with the menu bar of the menu table. Each time it is shown it
-// tells the workspace (which refreshes volumes and memory) and installs the
-// Space-bar hook. Closing it only hides it; the shell decides whether that
-// quits. GUI thread only.
+// 1020 × 660, with the menu bar of the menu table, in the frame the desktop
+// draws. Each time it is shown it tells the workspace (which refreshes
+// volumes and memory) and installs the Space-bar hook. It keeps its
+// title-bar metrics current for its content (full screen or framed).
+// Closing it only hides it; the shell decides whether that quits. GUI
+// thread only.
 
 #include "VornKit/Localization/VornLanguage.h"
 
 #include <QMainWindow>
+
+namespace vorn {
+class VornTitlebarMetricsObserver;
+}
 
 namespace sorvik {
 
@@ -30,6 +36,8 @@ class MainWindow : public QMainWindow {
   ApplicationMenus& menus() const { return *menus_; }
   // The "Account" menu with the credits wallet.
   CreditsAccountMenu& accountMenu() const { return *accountMenu_; }
+  // Publishes the window's title-bar metrics each time they change.
+  vorn::VornTitlebarMetricsObserver& titlebar() const { return *titlebar_; }
   // "Sorvik Pro — Linux care and VadUdara by Velmora", in `language`. It
   // names the application once: the application sets no display name,
   // which the window system's integration would append to it.
@@ -52,6 +60,7 @@ class MainWindow : public QMainWindow {
   SpaceKeyPreviewFilter& spaceFilter_;
   ApplicationMenus* menus_;
   CreditsAccountMenu* accountMenu_;
+  vorn::VornTitlebarMetricsObserver* titlebar_;
 };
 
 }  // namespace sorvik

@@ -13,6 +13,7 @@
 #include "SorvikApp/Views/TrashPresenter.h"
 #include "SorvikApp/Views/WorkspaceToolbar.h"
 #include "VornKit/Design/VornGroundBackground.h"
+#include "VornKit/Design/VornTitlebarMetricsObserver.h"
 
 #include <QDragEnterEvent>
 #include <QFrame>
@@ -21,6 +22,8 @@
 #include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace sorvik {
 namespace {
@@ -79,11 +82,10 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
   panelArea_ = new QWidget;
   auto* panelLayout = new QVBoxLayout(panelArea_);
   panelLayout->setContentsMargins(0, 0, 0, 0);
-  auto* workspaceRow = new QHBoxLayout;
-  workspaceRow->setContentsMargins(16, 16, 16, 16);
-  workspaceRow->setSpacing(16);
-  workspaceRow->addWidget(sidebar_);
-  workspaceRow->addWidget(panelArea_, 1);
+  workspaceRow_ = new QHBoxLayout;
+  workspaceRow_->setSpacing(16);
+  workspaceRow_->addWidget(sidebar_);
+  workspaceRow_->addWidget(panelArea_, 1);
   auto* column = new QVBoxLayout(column_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -95,7 +97,8 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
   toolbar_->setStatusWidget(new SuiteMemoryPillSlot(viewModel_, *suiteStatus_));
   offloadBanner_ = new SuiteOffloadBannerSlot(viewModel_, *suiteStatus_);
   column->addWidget(offloadBanner_);
-  column->addLayout(workspaceRow, 1);
+  column->addLayout(workspaceRow_, 1);
+  setTitlebarMetrics(titlebarMetrics_);
 
   overlay_ = new ScanOverlayView(viewModel_.progressMonitor, viewModel_.language.get(),
                                  [this] { viewModel_.cancelActiveScan(); }, this);
@@ -226,6 +229,27 @@ void MainWorkspaceView::syncEmptyTrashDialog() {
                              qs(trashPresenter::cancelButton(lang)));
 }
 
+void MainWorkspaceView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  followWindowTitlebar();
+}
+
+void MainWorkspaceView::followWindowTitlebar() {
+  vorn::VornTitlebarMetricsObserver* observer = vorn::VornTitlebarMetricsObserver::of(*this);
+  if (observer == followedTitlebar_) {
+    return;
+  }
+  if (followedTitlebar_) {
+    disconnect(followedTitlebar_, nullptr, this, nullptr);
+  }
+  followedTitlebar_ = observer;
+  if (observer != nullptr) {
+    connect(observer, &vorn::VornTitlebarMetricsObserver::metricsChanged, this,
+            &MainWorkspaceView::setTitlebarMetrics);
+    setTitlebarMetrics(observer->metrics());
+  }
+}
+
 void MainWorkspaceView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   layoutLayers();
@@ -245,6 +269,13 @@ void MainWorkspaceView::layoutLayers() {
 }
 
 QWidget* MainWorkspaceView::dropHighlight() const { return highlight_; }
+
+void MainWorkspaceView::setTitlebarMetrics(const vorn::VornUnifiedTitlebarMetrics& metrics) {
+  titlebarMetrics_ = metrics;
+  toolbar_->setTitlebarMetrics(metrics);
+  const int top = static_cast<int>(std::lround(vorn::sidebarTopPadding(metrics, 0)));
+  workspaceRow_->setContentsMargins(workspaceMargin, top, workspaceMargin, workspaceMargin);
+}
 
 void MainWorkspaceView::setDropTargeted(bool targeted) {
   if (dropTargeted_ == targeted) {

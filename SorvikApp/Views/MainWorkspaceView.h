@@ -11,22 +11,28 @@
 // from the view model, once per turn of the event loop after a change, and
 // every action is a call on the view model or a write of one of its fields.
 // The panel of a module comes from the ModulePanelRegistry; only the panel
-// of the selected tab exists. GUI thread only; the view model outlives the
-// view.
+// of the selected tab exists. The toolbar and the sidebar take their room
+// beside the window's buttons from the window's title-bar metrics (the view
+// tree's default until the window publishes them). GUI thread only; the
+// view model outlives the view.
 
 #include "SorvikApp/Views/ModulePanels.h"
 #include "SorvikApp/Views/WorkspaceSheets.h"
+#include "VornKit/Design/VornUnifiedTitlebar.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+class QHBoxLayout;
 class QMimeData;
 
 namespace vorn {
 class VornGroundBackground;
+class VornTitlebarMetricsObserver;
 }
 
 namespace sorvik {
@@ -69,7 +75,17 @@ class MainWorkspaceView : public QWidget {
   bool isDropTargeted() const { return dropTargeted_; }
   QWidget* dropHighlight() const;
 
+  // The window's title-bar metrics: the toolbar's leading padding and the
+  // sidebar's top padding follow them. Shown in a window that keeps its
+  // metrics (VornTitlebarMetricsObserver), the view follows that window's.
+  void setTitlebarMetrics(const vorn::VornUnifiedTitlebarMetrics& metrics);
+  const vorn::VornUnifiedTitlebarMetrics& titlebarMetrics() const { return titlebarMetrics_; }
+  // Around the sidebar and the panel beside it, and below the sidebar's
+  // top clearance.
+  static constexpr int workspaceMargin = 16;
+
  protected:
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -85,6 +101,7 @@ class MainWorkspaceView : public QWidget {
   void syncEmptyTrashDialog();
   void setDropTargeted(bool targeted);
   void layoutLayers();
+  void followWindowTitlebar();
 
   CleanWorkspaceViewModel& viewModel_;
   ModulePanelRegistry panels_;
@@ -97,6 +114,9 @@ class MainWorkspaceView : public QWidget {
   SuiteLiveStatus* suiteStatus_;
   SuiteOffloadBannerSlot* offloadBanner_;
   ModuleSidebar* sidebar_;
+  QHBoxLayout* workspaceRow_;
+  vorn::VornUnifiedTitlebarMetrics titlebarMetrics_;
+  QPointer<vorn::VornTitlebarMetricsObserver> followedTitlebar_;
   QWidget* panelArea_;
   QWidget* panel_ = nullptr;
   std::optional<CleanModuleTab> panelTab_;

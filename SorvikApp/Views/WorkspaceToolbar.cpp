@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace sorvik {
 namespace {
 
@@ -122,7 +124,7 @@ WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* 
   });
 
   row_ = new QHBoxLayout(this);
-  row_->setContentsMargins(16, 12, 16, 12);
+  applyHeaderPadding();
   row_->setSpacing(12);
   row_->addLayout(brand);
   row_->addStretch(1);
@@ -134,7 +136,7 @@ WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* 
   rebuildFeedbackButton();
   // As tall with the scan pill as without it: the window does not jump when
   // a scan goes to the background.
-  setMinimumHeight(std::max(pill_->sizeHint().height() + 2 * 12,
+  setMinimumHeight(std::max(pill_->sizeHint().height() + 2 * static_cast<int>(verticalPadding),
                             static_cast<int>(vorn::VornUnifiedTitlebarMetrics::standardHeight)));
   // The row is the window's header: its empty background moves the window.
   new vorn::VornTitlebarHeader(*this);
@@ -185,6 +187,29 @@ void WorkspaceToolbar::setStatusWidget(QWidget* widget) {
 }
 
 void WorkspaceToolbar::refresh() { refresh_->runNow(); }
+
+void WorkspaceToolbar::setTitlebarMetrics(const vorn::VornUnifiedTitlebarMetrics& metrics) {
+  titlebarMetrics_ = metrics;
+  applyHeaderPadding();
+}
+
+void WorkspaceToolbar::applyHeaderPadding() {
+  const vorn::VornHeaderBarPadding padding =
+      vorn::headerBarPadding(titlebarMetrics_, trailingPadding, verticalPadding);
+  const auto px = [](double value) { return static_cast<int>(std::lround(value)); };
+  // A layout's margins are not mirrored: the leading edge is the right one
+  // in a right-to-left language.
+  const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+  row_->setContentsMargins(px(rightToLeft ? padding.trailing : padding.leading), px(padding.top),
+                           px(rightToLeft ? padding.leading : padding.trailing), px(padding.bottom));
+}
+
+void WorkspaceToolbar::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange) {
+    applyHeaderPadding();
+  }
+}
 
 QAbstractButton* WorkspaceToolbar::control(ToolbarControl which) const {
   switch (which) {

@@ -11,6 +11,7 @@
 
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/ToolbarPresenter.h"
+#include "VornKit/Design/VornUnifiedTitlebar.h"
 
 #include <QWidget>
 
@@ -50,6 +51,12 @@ class WorkspaceToolbar : public QWidget {
 
   void refresh();
 
+  // The window's title-bar metrics: the row keeps the leading clearance at
+  // its leading edge (the header bar's padding).
+  void setTitlebarMetrics(const vorn::VornUnifiedTitlebarMetrics& metrics);
+  static constexpr double trailingPadding = 16;
+  static constexpr double verticalPadding = 12;
+
   LiveScanPill* scanPill() const { return pill_; }
   QAbstractButton* control(ToolbarControl control) const;
   QMenu* exportMenu() const { return exportMenu_; }
@@ -59,14 +66,19 @@ class WorkspaceToolbar : public QWidget {
   // What the language menu does with a choice.
   void chooseLanguage(vorn::VornLanguage language);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void readViewModel();
   void rebuildFeedbackButton();
+  void applyHeaderPadding();
 
   CleanWorkspaceViewModel& viewModel_;
   ViewRefresh* refresh_;
   QWidget* status_ = nullptr;
   vorn::VornLanguage shownLanguage_;
+  vorn::VornUnifiedTitlebarMetrics titlebarMetrics_;
   QHBoxLayout* row_;
   QHBoxLayout* titleRow_;
   shellWidgets::MiddleElidedLabel* subtitle_;

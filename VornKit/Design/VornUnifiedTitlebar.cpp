@@ -21,6 +21,28 @@ VornUnifiedTitlebarMetrics VornUnifiedTitlebarMetrics::calculate(double trafficL
   return metrics;
 }
 
+VornUnifiedTitlebarMetrics VornUnifiedTitlebarMetrics::measure(const VornTitlebarWindowFacts& facts,
+                                                               double fullscreenLeading, double gap) {
+  if (facts.isFullScreen) {
+    return calculate(0, 0, 0, true, fullscreenLeading, gap);
+  }
+  const bool framed = facts.asksForFrame && (!facts.frameTop || *facts.frameTop > 0 || facts.frameSides.value_or(0) > 0);
+  if (framed) {
+    // The buttons are the desktop's, in its frame above the content: none
+    // reaches into it.
+    return {fullscreenLeading, 26, 0, fullscreenLeading, false};
+  }
+  return calculate(0, 0, 0, false, fullscreenLeading, gap);
+}
+
+VornHeaderBarPadding headerBarPadding(const VornUnifiedTitlebarMetrics& metrics, double trailing, double vertical) {
+  return {metrics.leadingClearance, trailing, vertical, vertical};
+}
+
+double sidebarTopPadding(const VornUnifiedTitlebarMetrics& metrics, double extraTop) {
+  return extraTop + metrics.sidebarTopClearance;
+}
+
 VornTitlebarDoubleClick titlebarDoubleClickAction(std::string_view preference) {
   if (preference == "Minimize") {
     return VornTitlebarDoubleClick::minimize;

@@ -1,18 +1,33 @@
 #pragma once
 // The kit's window chrome for suite windows whose content draws the top
 // bar: the measurements a header bar needs to leave room for the window's
-// own buttons and a sidebar needs to start below them, and what a double
-// click on the header's empty background does. On this desktop the window
-// stays decorated by the window manager (client-side decorations only
-// where the platform theme asks for them), so a window usually measures
-// no buttons inside its content and the fallbacks apply. Values only; GUI
-// thread for the window-facing parts.
+// own buttons and a sidebar needs to start below them, the padding each
+// takes from them, and what a double click on the header's empty
+// background does. On this desktop the window keeps the frame the desktop
+// draws, with its buttons in it: a framed window's content lies below them
+// and is as clear of them as in full screen; where the desktop gives no
+// frame, nothing says where buttons would be and the fallbacks apply.
+// Values only; VornTitlebarMetricsObserver watches a window.
 
+#include <optional>
 #include <string_view>
 
 namespace vorn {
 
 enum class VornUnifiedTitlebarMode { unifiedHeader, fullHeightSidebar };
+
+// What can be told of a window here: the window system shows the standard
+// buttons in a frame of its own, so their place cannot be read, only
+// whether the window is full screen and framed.
+struct VornTitlebarWindowFacts {
+  bool isFullScreen = false;
+  // The window asks the desktop for its frame (it is not frameless).
+  bool asksForFrame = true;
+  // The frame's extent on each side as the window system reports it; none
+  // until the window has been shown (then the frame asked for counts).
+  std::optional<int> frameTop;
+  std::optional<int> frameSides;  // left + right + bottom
+};
 
 struct VornUnifiedTitlebarMetrics {
   double leadingClearance = 93;
@@ -37,8 +52,28 @@ struct VornUnifiedTitlebarMetrics {
                                               double gap = trafficLightGap,
                                               double sidebarVerticalGap = sidebarTrafficLightVerticalGap);
 
+  // The metrics of a window from what can be told of it: full screen, the
+  // desktop's frame around it, or neither (the fallbacks).
+  static VornUnifiedTitlebarMetrics measure(const VornTitlebarWindowFacts& facts,
+                                            double fullscreenLeading = fullscreenLeadingMargin,
+                                            double gap = trafficLightGap);
+
   friend bool operator==(const VornUnifiedTitlebarMetrics&, const VornUnifiedTitlebarMetrics&) = default;
 };
+
+// The padding a unified header bar takes: the leading clearance at its
+// leading edge, `trailing` at the other, `vertical` above and below.
+struct VornHeaderBarPadding {
+  double leading = 0;
+  double trailing = 0;
+  double top = 0;
+  double bottom = 0;
+
+  friend bool operator==(const VornHeaderBarPadding&, const VornHeaderBarPadding&) = default;
+};
+VornHeaderBarPadding headerBarPadding(const VornUnifiedTitlebarMetrics& metrics, double trailing, double vertical);
+// A sidebar's top padding: `extraTop` and the sidebar's clearance.
+double sidebarTopPadding(const VornUnifiedTitlebarMetrics& metrics, double extraTop);
 
 // What a double click on a header's empty background does, by the desktop's
 // title-bar double-click preference ("Minimize", "None", anything else or

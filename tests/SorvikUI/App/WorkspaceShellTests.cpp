@@ -17,6 +17,7 @@
 #include "SorvikApp/Views/WorkspaceToolbar.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornTitlebarMetricsObserver.h"
 #include "VornKit/Utilities/ForegroundGate.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
@@ -29,6 +30,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QMenu>
 #include <QProgressBar>
@@ -473,6 +475,59 @@ TEST_F(WorkspaceShellTest, ApplicationsAndTheShredderTabOnTheCommandLine) {
   shell.openPaths({first, second});
   bed.finishWork();
   EXPECT_EQ(viewModel->shredQueueURLs.get(), (std::vector<std::string>{first, second}));
+}
+
+// The window keeps its title-bar metrics and its content takes its room from
+// them: the toolbar's leading padding and the sidebar's top. A framed
+// window's content lies below the desktop's buttons (as in full screen);
+// a window with no frame gets the fallbacks. Full screen publishes anew,
+// and so does leaving it.
+TEST_F(WorkspaceShellTest, TheToolbarAndSidebarFollowTheWindowsTitlebarMetrics) {
+  using Metrics = vorn::VornUnifiedTitlebarMetrics;
+  auto* view = new MainWorkspaceView(*viewModel);
+  ApplicationShell shell(*workspace, workspace.get(), view);
+  MainWindow& window = shell.mainWindow();
+  shell.openPaths({});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  settle();
+  const auto leading = [&] { return view->toolbar().layout()->contentsMargins().left(); };
+  const auto sidebarTop = [&] { return view->sidebar().mapTo(view, QPoint(0, 0)).y(); };
+  const Metrics shown = Metrics::measure(vorn::VornTitlebarMetricsObserver::factsOf(window));
+  EXPECT_EQ(window.titlebar().metrics(), shown);
+  EXPECT_EQ(view->titlebarMetrics(), shown);
+  EXPECT_EQ(leading(), static_cast<int>(shown.leadingClearance));
+  const int windowedTop = sidebarTop();
+
+  window.showFullScreen();
+  settle();
+  EXPECT_TRUE(view->titlebarMetrics().isFullScreen);
+  EXPECT_EQ(leading(), 16);
+  EXPECT_EQ(windowedTop - sidebarTop(), static_cast<int>(shown.sidebarTopClearance) - 16);
+
+  window.showNormal();
+  settle();
+  EXPECT_EQ(view->titlebarMetrics(), shown);
+
+  // Without a frame nothing says where the buttons would be: the fallbacks,
+  // 93 at the toolbar's leading edge and 37 above the sidebar.
+  window.hide();
+  window.setWindowFlag(Qt::FramelessWindowHint, true);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  settle();
+  EXPECT_EQ(view->titlebarMetrics(), Metrics::calculate(0, 0, 0, false));
+  EXPECT_EQ(leading(), 93);
+  const int framelessTop = sidebarTop();
+  window.showFullScreen();
+  settle();
+  EXPECT_EQ(framelessTop - sidebarTop(), 37 - 16);
+
+  // In a right-to-left language the clearance is at the right.
+  window.showNormal();
+  settle();
+  view->toolbar().setLayoutDirection(Qt::RightToLeft);
+  EXPECT_EQ(view->toolbar().layout()->contentsMargins().right(), 93);
+  EXPECT_EQ(view->toolbar().layout()->contentsMargins().left(), 16);
 }
 
 TEST_F(WorkspaceShellTest, TheNamelessRootVolumeIsNamedInTheInterfaceLanguage) {

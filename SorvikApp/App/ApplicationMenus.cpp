@@ -4,6 +4,7 @@
 #include "VornKit/Localization/VornText.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -142,8 +143,16 @@ vorn::VornAppMenuConfiguration workspaceMenuConfiguration(WorkspaceCommands& w,
   return configuration;
 }
 
+void performApplicationStandardAction(std::string_view selector) {
+  if (selector == "terminate:") {
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  } else {
+    vorn::VornAppMenuController::performStandardAction(selector);
+  }
+}
+
 ApplicationMenus::ApplicationMenus(QMenuBar& bar, WorkspaceCommands& commands, QObject* parent) : QObject(parent) {
-  controller_ = std::make_unique<vorn::VornAppMenuController>(
+  owned_ = std::make_unique<vorn::VornAppMenuController>(
       bar, workspaceMenuConfiguration(commands, [this](std::string_view selector) {
         if (selector == "terminate:") {
           Q_EMIT quitRequested();
@@ -151,7 +160,11 @@ ApplicationMenus::ApplicationMenus(QMenuBar& bar, WorkspaceCommands& commands, Q
           vorn::VornAppMenuController::performStandardAction(selector);
         }
       }));
+  controller_ = owned_.get();
 }
+
+ApplicationMenus::ApplicationMenus(vorn::VornAppMenuController& installed, QObject* parent)
+    : QObject(parent), controller_(&installed) {}
 
 ApplicationMenus::~ApplicationMenus() = default;
 

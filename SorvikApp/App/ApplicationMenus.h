@@ -7,7 +7,9 @@
 // the states its state, whenever refresh() runs: the owner calls it after
 // every change of the workspace (one queued call for a burst), and each
 // menu refreshes itself before it opens. A hidden or disabled command's
-// shortcut does nothing. GUI thread only.
+// shortcut does nothing. The application itself starts through the kit's
+// launcher, which installs the menus and keeps their controller; these
+// menus then only use it. GUI thread only.
 
 #include "SorvikApp/App/WorkspaceCommands.h"
 
@@ -33,11 +35,20 @@ namespace sorvik {
 vorn::VornAppMenuConfiguration workspaceMenuConfiguration(
     WorkspaceCommands& commands, std::function<void(std::string_view selector)> standardHandler = {});
 
+// The standard handler of the launched application: Quit ends the event
+// loop (at its next turn), the other standard items act as the kit's do.
+void performApplicationStandardAction(std::string_view selector);
+
 class ApplicationMenus : public QObject {
   Q_OBJECT
 
  public:
+  // Builds the menus into `bar` and keeps their controller; Quit is
+  // quitRequested().
   ApplicationMenus(QMenuBar& bar, WorkspaceCommands& commands, QObject* parent = nullptr);
+  // The menus the launcher installed from workspaceMenuConfiguration; the
+  // launcher keeps `installed` for as long as the window lives.
+  explicit ApplicationMenus(vorn::VornAppMenuController& installed, QObject* parent = nullptr);
   ~ApplicationMenus() override;
 
   void refresh();
@@ -53,7 +64,8 @@ class ApplicationMenus : public QObject {
   void quitRequested();
 
  private:
-  std::unique_ptr<vorn::VornAppMenuController> controller_;
+  std::unique_ptr<vorn::VornAppMenuController> owned_;
+  vorn::VornAppMenuController* controller_;
 };
 
 }  // namespace sorvik

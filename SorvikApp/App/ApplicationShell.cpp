@@ -21,12 +21,15 @@
 
 namespace sorvik {
 
-ApplicationShell::ApplicationShell(WorkspaceCommands& commands, QObject* guard, QWidget* content, QObject* parent)
+ApplicationShell::ApplicationShell(WorkspaceCommands& commands, QObject* guard, QWidget* content, WindowMenus menus,
+                                   QObject* parent)
     : QObject(parent), commands_(commands), spaceFilter_(std::make_unique<SpaceKeyPreviewFilter>()) {
   qApp->installEventFilter(spaceFilter_.get());
-  window_ = new MainWindow(commands_, guard, *spaceFilter_);
+  window_ = new MainWindow(commands_, guard, *spaceFilter_, menus);
   window_->setCentralWidget(content);
-  connect(&window_->menus(), &ApplicationMenus::quitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
+  if (window_->hasMenus()) {
+    connect(&window_->menus(), &ApplicationMenus::quitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
+  }
 
   trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
   tray_ = new TrayIcon(commands_, [this] { openMainWindow(); }, this);
@@ -141,8 +144,7 @@ void ApplicationShell::refreshNow() {
   refreshPending_ = false;
   if (window_) {
     window_->retitle();
-    window_->menus().refresh();
-    window_->accountMenu().refresh();
+    window_->refreshMenus();
   }
   tray_->refresh();
 }

@@ -6,6 +6,8 @@
 // WorkspaceCommands; refreshes menus and tray in one queued call however
 // many changes come in a row. GUI thread only.
 
+#include "SorvikApp/App/WindowMenus.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -25,8 +27,9 @@ class ApplicationShell : public QObject {
 
  public:
   // `guard` is the QObject the workspace lives in; `content` becomes the
-  // main window's central widget.
-  ApplicationShell(WorkspaceCommands& commands, QObject* guard, QWidget* content, QObject* parent = nullptr);
+  // main window's central widget; `menus` says who fills its menu bar.
+  ApplicationShell(WorkspaceCommands& commands, QObject* guard, QWidget* content,
+                   WindowMenus menus = WindowMenus::builtByWindow, QObject* parent = nullptr);
   ~ApplicationShell() override;
 
   MainWindow& mainWindow() const { return *window_; }

@@ -17,16 +17,31 @@
 namespace sorvik {
 
 MainWindow::MainWindow(WorkspaceCommands& commands, QObject* guard, SpaceKeyPreviewFilter& spaceFilter,
-                       QWidget* parent)
+                       WindowMenus menus, QWidget* parent)
     : QMainWindow(parent), commands_(commands), guard_(guard), spaceFilter_(spaceFilter) {
   setObjectName(QStringLiteral("main"));
   retitle();
   setWindowIcon(appIcon());
   resize(defaultSize);
   setMinimumSize(minimumContentSize);
-  menus_ = new ApplicationMenus(*menuBar(), commands_, this);
-  accountMenu_ = new CreditsAccountMenu(*menuBar(), commands_, *this, {}, this);
+  if (menus == WindowMenus::builtByWindow) {
+    menus_ = new ApplicationMenus(*menuBar(), commands_, this);
+    accountMenu_ = new CreditsAccountMenu(*menuBar(), commands_, *this, {}, this);
+  }
   titlebar_ = new vorn::VornTitlebarMetricsObserver(*this);
+}
+
+void MainWindow::installMenus(vorn::VornAppMenuController& installed) {
+  Q_ASSERT(menus_ == nullptr);
+  menus_ = new ApplicationMenus(installed, this);
+  accountMenu_ = new CreditsAccountMenu(*menuBar(), commands_, *this, {}, this);
+}
+
+void MainWindow::refreshMenus() {
+  if (menus_ != nullptr) {
+    menus_->refresh();
+    accountMenu_->refresh();
+  }
 }
 
 QString MainWindow::title(vorn::VornLanguage language) {

@@ -7,11 +7,13 @@
 // Closing it only hides it; the shell decides whether that quits. GUI
 // thread only.
 
+#include "SorvikApp/App/WindowMenus.h"
 #include "VornKit/Localization/VornLanguage.h"
 
 #include <QMainWindow>
 
 namespace vorn {
+class VornAppMenuController;
 class VornTitlebarMetricsObserver;
 }
 
@@ -31,11 +33,17 @@ class MainWindow : public QMainWindow {
 
   // `guard` is the object whose life the workspace shares (the view model).
   MainWindow(WorkspaceCommands& commands, QObject* guard, SpaceKeyPreviewFilter& spaceFilter,
-             QWidget* parent = nullptr);
+             WindowMenus menus = WindowMenus::builtByWindow, QWidget* parent = nullptr);
 
+  // The launcher has put the workspace's menus into the menu bar; the
+  // "Account" menu follows them.
+  void installMenus(vorn::VornAppMenuController& installed);
+  bool hasMenus() const { return menus_ != nullptr; }
   ApplicationMenus& menus() const { return *menus_; }
   // The "Account" menu with the credits wallet.
   CreditsAccountMenu& accountMenu() const { return *accountMenu_; }
+  // Titles and states of every menu after a change of the workspace.
+  void refreshMenus();
   // Publishes the window's title-bar metrics each time they change.
   vorn::VornTitlebarMetricsObserver& titlebar() const { return *titlebar_; }
   // "Sorvik Pro — Linux care and VadUdara by Velmora", in `language`. It
@@ -58,8 +66,8 @@ class MainWindow : public QMainWindow {
   WorkspaceCommands& commands_;
   QObject* guard_;
   SpaceKeyPreviewFilter& spaceFilter_;
-  ApplicationMenus* menus_;
-  CreditsAccountMenu* accountMenu_;
+  ApplicationMenus* menus_ = nullptr;
+  CreditsAccountMenu* accountMenu_ = nullptr;
   vorn::VornTitlebarMetricsObserver* titlebar_;
 };
 

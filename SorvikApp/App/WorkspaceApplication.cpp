@@ -17,9 +17,12 @@
 
 namespace sorvik {
 
-WorkspaceApplication::WorkspaceApplication(const std::vector<std::string>& startPaths)
+WorkspaceApplication::WorkspaceApplication(const std::vector<std::string>& startPaths, WindowMenus menus)
+    : WorkspaceApplication(WorkspaceServices::forRunningApplication(QCoreApplication::instance()), startPaths, menus) {}
+
+WorkspaceApplication::WorkspaceApplication(WorkspaceServices services, const std::vector<std::string>& startPaths,
+                                           WindowMenus menus)
     : picker_(std::make_shared<DialogFilePicker>()) {
-  WorkspaceServices services = WorkspaceServices::forRunningApplication(QCoreApplication::instance());
   services.filePicker = picker_;
   services.previewPanel = std::make_shared<PreviewWindowPanel>();
   const std::shared_ptr<const MemoryTelemetrySource> memory = services.memory;
@@ -34,7 +37,7 @@ WorkspaceApplication::WorkspaceApplication(const std::vector<std::string>& start
   content_->toolbar().setAccountWidget(new vorn::VornCreditsHeaderPill(
       CreditsAccountMenu::makeProcessStore(), vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)),
       std::nullopt));
-  shell_ = std::make_unique<ApplicationShell>(*workspace_, workspace_.get(), content_);
+  shell_ = std::make_unique<ApplicationShell>(*workspace_, workspace_.get(), content_, menus);
   picker_->setParentWindow(&shell_->mainWindow());
   QObject::connect(workspace_.get(), &ViewModelWorkspace::changed, shell_.get(), &ApplicationShell::scheduleRefresh);
   aiAndFeedback_ = new AIAndFeedbackWindows([workspace = workspace_.get()] { return workspace->language(); },

@@ -6,6 +6,9 @@
 // entry and the screenshot tool make it the same way. GUI thread only; made
 // after the QApplication and destroyed before it.
 
+#include "SorvikApp/App/WindowMenus.h"
+#include "SorvikApp/ViewModels/WorkspaceServices.h"
+
 #include <QObject>
 
 #include <memory>
@@ -26,7 +29,12 @@ class WorkspaceApplication {
   // `startPaths` (the command line's) are opened as soon as the view model
   // is made, before the window is: a folder's scan runs while the window is
   // built and shown.
-  explicit WorkspaceApplication(const std::vector<std::string>& startPaths = {});
+  // `menus`: who fills the main window's menu bar.
+  explicit WorkspaceApplication(const std::vector<std::string>& startPaths = {},
+                                WindowMenus menus = WindowMenus::builtByWindow);
+  // On other services than this system's (the file picker and the preview
+  // are the window's own all the same).
+  WorkspaceApplication(WorkspaceServices services, const std::vector<std::string>& startPaths, WindowMenus menus);
   ~WorkspaceApplication();
   WorkspaceApplication(const WorkspaceApplication&) = delete;
   WorkspaceApplication& operator=(const WorkspaceApplication&) = delete;

@@ -1,48 +1,22 @@
 // sorvik: one instance per user; the main window with its menus, the tray
-// icon and the paths the application was asked to open.
+// icon and the paths the application was asked to open, started through
+// the kit's launcher.
 
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/CommandLine.h"
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/SingleInstance.h"
-#include "SorvikApp/App/WorkspaceApplication.h"
-#include "SorvikApp/Support/UtilityPriority.h"
+#include "SorvikApp/App/SorvikAppDelegate.h"
+#include "VornKit/Design/VornAppKitLauncher.h"
 #include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/System/ApplicationContext.h"
 
 #include <QApplication>
-#include <QPointer>
-#include <QWindow>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <system_error>
-
-namespace {
-
-// Prints the start-up mark once the main window is on screen (first
-// exposed, not merely asked to show), then quits: the start-up benchmark's
-// end point.
-class StartupMark : public QObject {
- public:
-  explicit StartupMark(std::chrono::steady_clock::time_point start) : start_(start) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-      const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_);
-      std::printf("sorvik: window shown %.1f ms\n", elapsed.count());
-      std::fflush(stdout);
-      watched->removeEventFilter(this);
-      QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
-    }
-    return false;
-  }
-
- private:
-  std::chrono::steady_clock::time_point start_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
@@ -57,7 +31,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   sorvik::ApplicationShell::nameApplication();
   // From argv's bytes: Qt's arguments() has replaced what is not UTF-8.
-  const sorvik::CommandLine commandLine = sorvik::CommandLine::parse(argc, argv);
+  sorvik::CommandLine commandLine = sorvik::CommandLine::parse(argc, argv);
 
   // A later launch hands its paths to this one and ends.
   std::unique_ptr<sorvik::SingleInstance> instance;
@@ -75,22 +49,7 @@ int main(int argc, char** argv) {
   }
 
   sorvik::ApplicationShell::applyDarkStyle();
-  // The paths are opened as soon as the view model is made: a folder's
-  // scan runs while the window is built and shown.
-  auto app = std::make_unique<sorvik::WorkspaceApplication>(commandLine.paths);
-  sorvik::ApplicationShell* shell = &app->shell();
-  if (instance) {
-    instance->routeTo(shell);
-  }
-
-  StartupMark mark(start);
-  // Shows the window; its first frame comes later.
-  shell->openPaths({});
-  if (commandLine.printStartupMark) {
-    shell->mainWindow().windowHandle()->installEventFilter(&mark);
-  }
-  const int status = QApplication::exec();
-  app.reset();
-  sorvik::finishBackgroundWork();
-  return status;
+  auto delegate = std::make_shared<sorvik::SorvikAppDelegate>(std::move(commandLine), std::move(instance), start);
+  vorn::VornAppMenuConfiguration menus = delegate->menuConfiguration();
+  return vorn::VornAppKitLauncher::run(std::move(delegate), std::move(menus));
 }

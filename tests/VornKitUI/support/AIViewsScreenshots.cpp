@@ -146,6 +146,15 @@ int main(int argc, char** argv) {
     VornCreditAccountProfile profile;
     profile.availableMicros = 18'420'000;
     profile.email = "ada@example.com";
+    // This application's spending against its caps, as the card's summary
+    // and cap editor show it.
+    VornAppBudgetStatus budget;
+    budget.app = "Sorvik";
+    budget.dailyLimitCredits = 50;
+    budget.spentTodayCredits = 12.5;
+    budget.monthlyLimitCredits = 500;
+    budget.spentMonthCredits = 184.25;
+    profile.currentAppBudget = budget;
     stores.signIn(profile);
   } else if (view != "settings-signed-out") {
     return usage();

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QSignalSpy>
 
+#include <chrono>
 #include <string>
 
 namespace sorvik {
@@ -31,8 +33,12 @@ class QuickLookPreviewControllerTest : public ::testing::Test {
     if (panel == nullptr) {
       return false;
     }
+    // A picture is decoded on a worker; on a loaded machine under the
+    // sanitizers that can take many seconds. The wait ends at the signal,
+    // so the generous limit costs nothing when all is well.
     QSignalSpy shown(panel, &PreviewWindow::contentShown);
-    for (int round = 0; round < 100 && (panel->isLoading() || panel->shownPath() != path); ++round) {
+    const QDeadlineTimer deadline(std::chrono::seconds(60));
+    while ((panel->isLoading() || panel->shownPath() != path) && !deadline.hasExpired()) {
       shown.wait(100);
     }
     return !panel->isLoading() && panel->shownPath() == path;

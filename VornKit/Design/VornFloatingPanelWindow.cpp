@@ -13,6 +13,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vorn {
 namespace {
 
@@ -21,7 +23,7 @@ bool tracksDragItself(QWidget* widget) {
   for (; widget != nullptr; widget = widget->parentWidget()) {
     if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QTextEdit*>(widget) ||
         qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QAbstractSlider*>(widget) ||
-        widget->property("vornTracksDrag").toBool()) {
+        widget->property(VornFloatingPanelWindow::tracksDragProperty).toBool()) {
       return true;
     }
     if (widget->isWindow()) {
@@ -71,10 +73,7 @@ void VornFloatingPanelWindow::show(bool centredOnActiveScreen, std::optional<QRe
     content_ = content;
     if (content_ != nullptr) {
       layout()->addWidget(content_);
-      content_->installEventFilter(this);
-      for (QWidget* child : content_->findChildren<QWidget*>()) {
-        child->installEventFilter(this);
-      }
+      watch(content_);
     }
   }
   if (content_ != nullptr) {
@@ -94,17 +93,18 @@ void VornFloatingPanelWindow::show(bool centredOnActiveScreen, std::optional<QRe
 void VornFloatingPanelWindow::toggle(bool centredOnActiveScreen, std::optional<QRect> anchor,
                                      const std::function<QWidget*()>& content) {
   if (isVisible()) {
-    dismiss();
+    dismiss(CloseReason::toggle);
     return;
   }
   show(centredOnActiveScreen, anchor, content ? content() : nullptr);
 }
 
-void VornFloatingPanelWindow::hidePanel() { dismiss(); }
+void VornFloatingPanelWindow::hidePanel() { dismiss(CloseReason::hide); }
 
-void VornFloatingPanelWindow::dismiss() {
+void VornFloatingPanelWindow::dismiss(CloseReason reason) {
   applyCursor(drag_.reset(true));
   hide();
+  Q_EMIT dismissed(reason);
   if (onDismiss_) {
     onDismiss_();
   }
@@ -126,7 +126,9 @@ void VornFloatingPanelWindow::applyCursor(const VornPanelDragTracker::Outcome& o
 
 void VornFloatingPanelWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    dismiss();
+    applyCursor(drag_.reset(true));
+    Q_EMIT escapePressed();
+    dismiss(CloseReason::escapePressed);
     return;
   }
   QWidget::keyPressEvent(event);
@@ -137,12 +139,27 @@ void VornFloatingPanelWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
     applyCursor(drag_.reset(true));
     if (dismissOnResignKey_ && isVisible()) {
-      dismiss();
+      dismiss(CloseReason::resignKey);
     }
   }
 }
 
+void VornFloatingPanelWindow::watch(QWidget* widget) {
+  widget->installEventFilter(this);
+  for (QWidget* child : widget->findChildren<QWidget*>()) {
+    child->installEventFilter(this);
+  }
+}
+
 bool VornFloatingPanelWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
+    // Content that grows after it was shown is a handle too, down to what
+    // an added widget already holds.
+    if (QObject* child = static_cast<QChildEvent*>(event)->child(); child != nullptr && child->isWidgetType()) {
+      watch(static_cast<QWidget*>(child));
+    }
+    return false;
+  }
   if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget->window() == this) {
     return handleMouse(widget, event);
   }
@@ -172,6 +189,9 @@ bool VornFloatingPanelWindow::handleMouse(QWidget* target, QEvent* event) {
   applyCursor(outcome);
   if (outcome.moveTo) {
     move(outcome.moveTo->toPoint());
+    if (std::ranges::find(outcome.events, VornPanelDragTracker::Event::began) != outcome.events.end()) {
+      Q_EMIT dragBegan(frameGeometry());
+    }
     Q_EMIT dragMoved(pos());
   }
   if (outcome.synthesiseFarAwayRelease) {

@@ -4,8 +4,9 @@
 // anchor or centred on the screen under the pointer (VornFloatingPanel.h),
 // hidden by Escape, by the caller or (optionally) when it stops being the
 // active window, and moved by dragging any part of it that is not a text
-// field, slider or scroll bar. Each way of hiding reports onDismiss. GUI
-// thread only.
+// field, slider or scroll bar (content added after it was shown included).
+// Each way of hiding reports onDismiss and names itself in dismissed();
+// Escape is also reported by itself first. GUI thread only.
 
 #include "VornKit/Design/VornFloatingPanel.h"
 
@@ -20,6 +21,14 @@ class VornFloatingPanelWindow : public QWidget {
   Q_OBJECT
 
  public:
+  // Why the panel was hidden.
+  enum class CloseReason { escapePressed, hide, toggle, resignKey };
+  Q_ENUM(CloseReason)
+
+  // A widget that tracks drags itself (so that a press on it or inside it
+  // never moves the panel) carries this property set to true.
+  static constexpr const char* tracksDragProperty = "vornTracksDrag";
+
   VornFloatingPanelWindow(QSize size, bool dismissOnResignKey, std::function<void()> onDismiss = {});
 
   // `content` replaces the earlier content (which is deleted, unless it is
@@ -31,9 +40,14 @@ class VornFloatingPanelWindow : public QWidget {
   const VornPanelDragTracker& drag() const { return drag_; }
 
  signals:
+  // A drag passed its threshold; `frame`: the panel's after the first move.
+  void dragBegan(QRect frame);
   void dragMoved(QPoint origin);
   void dragEnded(QPoint origin);
   void dragCancelled();
+  // Escape was pressed (after the cancellation of a drag it interrupted).
+  void escapePressed();
+  void dismissed(vorn::VornFloatingPanelWindow::CloseReason reason);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,7 +57,8 @@ class VornFloatingPanelWindow : public QWidget {
  private:
   bool handleMouse(QWidget* target, QEvent* event);
   void applyCursor(const VornPanelDragTracker::Outcome& outcome);
-  void dismiss();
+  void dismiss(CloseReason reason);
+  void watch(QWidget* widget);
 
   QSize size_;
   bool dismissOnResignKey_;

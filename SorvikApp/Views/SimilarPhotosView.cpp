@@ -18,10 +18,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace sorvik {
 namespace {
@@ -144,6 +146,26 @@ void SimilarPhotoTile::keyPressEvent(QKeyEvent* event) {
 
 // ---- View ----
 
+// An unbuilt card's place: as high as a card, empty, and a stop of the
+// keyboard's walk so that Tab reaches the card and builds it.
+class SimilarPhotosView::Placeholder : public QWidget {
+ public:
+  Placeholder(size_t index, std::function<void(const Placeholder&, Qt::FocusReason)> onEntered, QWidget* parent)
+      : QWidget(parent), index_(index), onEntered_(std::move(onEntered)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::TabFocus);
+  }
+
+  size_t index() const { return index_; }
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override { onEntered_(*this, event->reason()); }
+
+ private:
+  size_t index_;
+  std::function<void(const Placeholder&, Qt::FocusReason)> onEntered_;
+};
+
 SimilarPhotosView::SimilarPhotosView(CleanWorkspaceViewModel& viewModel, QWidget* parent,
                                      ThumbnailRequests* thumbnails)
     : QWidget(parent),
@@ -183,12 +205,34 @@ SimilarPhotosView::SimilarPhotosView(CleanWorkspaceViewModel& viewModel, QWidget
   cardColumn_->addStretch(1);
   setTransparentWidget(scroll_, cards_);
   content_->addWidget(scroll_);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildCardsInSight(); });
+  scroll_->viewport()->installEventFilter(this);
   refresh();
 }
 
 std::vector<SimilarPhotoTile*> SimilarPhotosView::tiles() const {
-  const QList<SimilarPhotoTile*> found = cards_->findChildren<SimilarPhotoTile*>();
-  return {found.begin(), found.end()};
+  std::vector<SimilarPhotoTile*> all;
+  for (const GroupCard& card : groupCards_) {
+    all.insert(all.end(), card.tiles.begin(), card.tiles.end());
+  }
+  return all;
+}
+
+std::vector<QLabel*> SimilarPhotosView::matchBadges() const {
+  std::vector<QLabel*> badges;
+  for (const GroupCard& card : groupCards_) {
+    if (card.badge != nullptr) {
+      badges.push_back(card.badge);
+    }
+  }
+  return badges;
+}
+
+bool SimilarPhotosView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    buildCardsInSight();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void SimilarPhotosView::rebuild() {
@@ -197,77 +241,182 @@ void SimilarPhotosView::rebuild() {
     delete item->widget();
     delete item;
   }
-  matchBadges_.clear();
-  countLabels_.clear();
-  reclaimLabels_.clear();
-  shownGroups_.clear();
-  for (const SimilarPhotoGroup& group : viewModel_.similarPhotoGroups.get()) {
-    shownGroups_.emplace_back(group.id, group.files);
-    auto* body = new QWidget;
-    auto* stack = new QVBoxLayout(body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(10);
-    auto* header = new QHBoxLayout;
-    QLabel* count = makeLabel(S::font(13, QFont::DemiBold), S::token(Tokens::textPrimary), body);
-    header->addWidget(count);
-    auto* badgePanel = new TintedPanel(S::token(Tokens::surface2), S::token(Tokens::surface2), vorn::glassShape::capsuleRadius, body);
-    auto* badgeRow = new QHBoxLayout(badgePanel);
-    badgeRow->setContentsMargins(8, 3, 8, 3);
-    QLabel* badge = makeLabel(S::font(S::caption, QFont::DemiBold), S::accent(), badgePanel);
-    badgeRow->addWidget(badge);
-    header->addWidget(badgePanel);
-    header->addStretch(1);
-    QLabel* reclaim = makeLabel(S::mono(S::caption), S::token(Tokens::success), body);
-    header->addWidget(reclaim);
-    stack->addLayout(header);
-    auto* tilesScroll = transparentScroll(body);
-    tilesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    tilesScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* tiles = new QWidget;
-    tiles->setAttribute(Qt::WA_TranslucentBackground);
-    auto* tileRow = new QHBoxLayout(tiles);
-    tileRow->setContentsMargins(0, 0, 0, 0);
-    tileRow->setSpacing(10);
-    for (const std::string& file : group.files) {
-      const auto size = group.fileSizes.find(file);
-      tileRow->addWidget(
-          new SimilarPhotoTile(viewModel_, file, size == group.fileSizes.end() ? 0 : size->second, thumbnails_, tiles));
-    }
-    tileRow->addStretch(1);
-    setTransparentWidget(tilesScroll, tiles);
-    tilesScroll->setFixedHeight(tiles->sizeHint().height() + 14);
-    stack->addWidget(tilesScroll);
-    cardColumn_->insertWidget(cardColumn_->count() - 1, new vorn::VornGlassCard(14, 14, body));
-    countLabels_.push_back(count);
-    matchBadges_.push_back(badge);
-    reclaimLabels_.push_back(reclaim);
+  groupCards_.clear();
+  shownGroups_ = viewModel_.similarPhotoGroups.get();
+  groupCards_.resize(shownGroups_.size());
+  for (size_t index = 0; index < shownGroups_.size(); ++index) {
+    auto* holder = new Placeholder(
+        index, [this](const Placeholder& entered, Qt::FocusReason reason) { enterCard(entered, reason); }, cards_);
+    groupCards_[index].holder = holder;
+    cardColumn_->insertWidget(cardColumn_->count() - 1, holder);
   }
+  nameHolders();
+  if (shownGroups_.empty()) {
+    return;
+  }
+  if (cardHeight_ == 0) {
+    buildCard(0);  // the first card measures them all
+    cardHeight_ = groupCards_[0].holder->minimumHeight();
+  }
+  for (GroupCard& card : groupCards_) {
+    if (card.badge == nullptr) {
+      card.holder->setFixedHeight(cardHeight_);
+    }
+  }
+  buildCardsInSight();
+}
+
+// A placeholder is named as its card's count reads: the keyboard's walk
+// stops on it.
+void SimilarPhotosView::nameHolders() {
+  const vorn::VornLanguage language = viewModel_.language.get();
+  for (size_t index = 0; index < groupCards_.size(); ++index) {
+    const size_t photos = shownGroups_[index].files.size();
+    groupCards_[index].holder->setAccessibleName(
+        QString::number(photos) + QLatin1Char(' ') +
+        q(vorn::vornCountNoun(static_cast<int64_t>(photos), "similar photo", "similar photos", "benzer fotoğraf",
+                              language)));
+  }
+}
+
+void SimilarPhotosView::buildCardsInSight() {
+  if (groupCards_.empty()) {
+    return;
+  }
+  // The placeholders have fixed heights: where each lies is known before
+  // the layout has placed them.
+  const int value = scroll_->verticalScrollBar()->value();
+  const int top = value - buildMargin;
+  const int bottom = value + scroll_->viewport()->height() + buildMargin;
+  int y = cardColumn_->contentsMargins().top();
+  for (size_t index = 0; index < groupCards_.size() && y <= bottom; ++index) {
+    if (y + groupCards_[index].holder->minimumHeight() >= top && groupCards_[index].badge == nullptr) {
+      buildCard(index);
+    }
+    y += groupCards_[index].holder->minimumHeight() + cardColumn_->spacing();  // as built
+  }
+}
+
+void SimilarPhotosView::buildCard(size_t index) {
+  GroupCard& slot = groupCards_[index];
+  const SimilarPhotoGroup& group = shownGroups_[index];
+  auto* body = new QWidget;
+  auto* stack = new QVBoxLayout(body);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(10);
+  auto* header = new QHBoxLayout;
+  slot.count = makeLabel(S::font(13, QFont::DemiBold), S::token(Tokens::textPrimary), body);
+  header->addWidget(slot.count);
+  auto* badgePanel = new TintedPanel(S::token(Tokens::surface2), S::token(Tokens::surface2),
+                                     vorn::glassShape::capsuleRadius, body);
+  auto* badgeRow = new QHBoxLayout(badgePanel);
+  badgeRow->setContentsMargins(8, 3, 8, 3);
+  slot.badge = makeLabel(S::font(S::caption, QFont::DemiBold), S::accent(), badgePanel);
+  badgeRow->addWidget(slot.badge);
+  header->addWidget(badgePanel);
+  header->addStretch(1);
+  slot.reclaim = makeLabel(S::mono(S::caption), S::token(Tokens::success), body);
+  header->addWidget(slot.reclaim);
+  stack->addLayout(header);
+  auto* tilesScroll = transparentScroll(body);
+  tilesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  tilesScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The tiles are the keyboard's stops, not the row that holds them.
+  tilesScroll->setFocusPolicy(Qt::NoFocus);
+  auto* tiles = new QWidget;
+  tiles->setAttribute(Qt::WA_TranslucentBackground);
+  auto* tileRow = new QHBoxLayout(tiles);
+  tileRow->setContentsMargins(0, 0, 0, 0);
+  tileRow->setSpacing(10);
+  for (const std::string& file : group.files) {
+    const auto size = group.fileSizes.find(file);
+    slot.tiles.push_back(
+        new SimilarPhotoTile(viewModel_, file, size == group.fileSizes.end() ? 0 : size->second, thumbnails_, tiles));
+    tileRow->addWidget(slot.tiles.back());
+  }
+  tileRow->addStretch(1);
+  setTransparentWidget(tilesScroll, tiles);
+  tilesScroll->setFixedHeight(tiles->sizeHint().height() + 14);
+  stack->addWidget(tilesScroll);
+  auto* card = new vorn::VornGlassCard(14, 14, body);
+  showTexts(index);
+
+  Placeholder& holder = *slot.holder;
+  auto* place = new QVBoxLayout(&holder);
+  place->setContentsMargins(0, 0, 0, 0);
+  place->addWidget(card);
+  holder.setFixedHeight(card->sizeHint().height());
+  // Laid out and shown at once, so that the keyboard can move onto a tile
+  // and the list can scroll to it in the same turn.
+  place->activate();
+  card->show();
+  // The tiles come after the card's place in the keyboard's walk (they
+  // were made after every other place); then the place itself is no stop.
+  QWidget* previous = &holder;
+  for (SimilarPhotoTile* tile : slot.tiles) {
+    QWidget::setTabOrder(previous, tile);
+    previous = tile;
+  }
+  holder.setFocusPolicy(Qt::NoFocus);
+}
+
+void SimilarPhotosView::enterCard(const Placeholder& holder, Qt::FocusReason reason) {
+  const size_t index = holder.index();
+  if (index >= groupCards_.size() || groupCards_[index].holder != &holder) {
+    return;
+  }
+  if (groupCards_[index].badge == nullptr) {
+    buildCard(index);
+  }
+  const std::vector<SimilarPhotoTile*>& tiles = groupCards_[index].tiles;
+  if (tiles.empty()) {
+    return;
+  }
+  SimilarPhotoTile* target = reason == Qt::BacktabFocusReason ? tiles.back() : tiles.front();
+  target->setFocus(reason);
+  scroll_->ensureWidgetVisible(target, 0, 0);
+}
+
+void SimilarPhotosView::showTexts(size_t index) {
+  const GroupCard& card = groupCards_[index];
+  if (card.badge == nullptr) {
+    return;
+  }
+  const SimilarPhotoGroup& group = shownGroups_[index];
+  const vorn::VornLanguage language = viewModel_.language.get();
+  card.count->setText(card.holder->accessibleName());
+  card.badge->setText(W::matchBadge(group.averageDistance, language));
+  card.reclaim->setText(q(vorn::vornText("Reclaimable", "Kazanılabilir", language)) + QStringLiteral(": ") +
+                        q(vorn::VornByteFormatter::format(group.reclaimableBytes())));
 }
 
 void SimilarPhotosView::refresh() {
   const std::vector<SimilarPhotoGroup>& groups = viewModel_.similarPhotoGroups.get();
   // A group keeps its id when a photo leaves it: its photos count as well.
-  const bool sameGroups = std::ranges::equal(groups, shownGroups_, [](const SimilarPhotoGroup& group, const auto& shown) {
-    return group.id == shown.first && group.files == shown.second;
+  const bool sameGroups = std::ranges::equal(groups, shownGroups_, [](const SimilarPhotoGroup& group,
+                                                                      const SimilarPhotoGroup& shown) {
+    return group.id == shown.id && group.files == shown.files;
   });
+  const vorn::VornLanguage language = viewModel_.language.get();
   if (!sameGroups) {
     rebuild();
+  } else {
+    if (shownGroups_ != groups) {
+      shownGroups_ = groups;  // sizes or distances of the same photos
+    }
+    if (language != namedLanguage_) {
+      nameHolders();
+    }
   }
-  const vorn::VornLanguage language = viewModel_.language.get();
+  namedLanguage_ = language;
   emptyTitle_->setText(q(vorn::vornText("Offline Similar Photo Finder", "Çevrimdışı Benzer Fotoğraf Bulucu", language)));
   emptyText_->setText(q(vorn::vornText(
       "Computes perceptual feature prints on this computer to cluster burst shots and near-duplicate photos without "
       "uploading anything.",
       "Hiçbir dosya yüklemeden bu bilgisayarda görsel parmak izi çıkararak seri çekim ve yakın kopyaları gruplar.",
       language)));
-  for (size_t index = 0; index < groups.size() && index < matchBadges_.size(); ++index) {
-    const SimilarPhotoGroup& group = groups[index];
-    countLabels_[index]->setText(QString::number(group.files.size()) + QLatin1Char(' ') +
-                                 q(vorn::vornCountNoun(static_cast<int64_t>(group.files.size()), "similar photo",
-                                                       "similar photos", "benzer fotoğraf", language)));
-    matchBadges_[index]->setText(W::matchBadge(group.averageDistance, language));
-    reclaimLabels_[index]->setText(q(vorn::vornText("Reclaimable", "Kazanılabilir", language)) + QStringLiteral(": ") +
-                                   q(vorn::VornByteFormatter::format(group.reclaimableBytes())));
+  for (size_t index = 0; index < groupCards_.size(); ++index) {
+    showTexts(index);
   }
   for (SimilarPhotoTile* tile : tiles()) {
     tile->refresh();

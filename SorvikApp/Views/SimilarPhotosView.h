@@ -6,20 +6,25 @@
 // file's name and size and whether it is selected; a click anywhere on it
 // selects or deselects the photo in the view model.
 //
-// Similar-photo groups are few (a scan finds dozens), so cards and tiles are
-// widgets. Thumbnails load off the GUI thread (PhotoThumbnailView). GUI
-// thread only.
+// Cards and tiles are widgets, but a scan may find hundreds of groups: a
+// card is built only when it comes within a margin of the visible part of
+// the list (by scrolling, a resize, or the keyboard moving onto it); until
+// then an empty placeholder of a card's height holds its place, so the list
+// scrolls its whole length from the start. A built card stays. Thumbnails
+// load off the GUI thread (PhotoThumbnailView). GUI thread only.
 
+#include "SorvikCore/Models/SimilarPhotoGroup.h"
+#include "VornKit/Localization/VornLanguage.h"
+
+#include <QScrollArea>
 #include <QWidget>
 
 #include <cstdint>
-
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 class QLabel;
-#include <QScrollArea>
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -27,7 +32,6 @@ namespace sorvik {
 
 class CleanWorkspaceViewModel;
 class PhotoThumbnailView;
-struct SimilarPhotoGroup;
 class ThumbnailRequests;
 
 class SimilarPhotoTile : public QWidget {
@@ -68,16 +72,41 @@ class SimilarPhotosView : public QWidget {
   explicit SimilarPhotosView(CleanWorkspaceViewModel& viewModel, QWidget* parent = nullptr,
                              ThumbnailRequests* thumbnails = nullptr);
 
-  // Rebuilds the cards when the groups changed, else refreshes the tiles.
+  // How far beyond the visible part of the list cards are built ahead.
+  static constexpr int buildMargin = 240;
+
+  // Places the cards again when the groups changed, else refreshes the
+  // built ones.
   void refresh();
 
   QWidget* emptyCard() const { return emptyCard_; }
   QWidget* groupList() const { return scroll_; }
+  // Those of the built cards, in the order of the groups.
   std::vector<SimilarPhotoTile*> tiles() const;
-  std::vector<QLabel*> matchBadges() const { return matchBadges_; }
+  std::vector<QLabel*> matchBadges() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  class Placeholder;
+  // A group's place in the list; the labels and tiles exist once built.
+  struct GroupCard {
+    Placeholder* holder = nullptr;
+    QLabel* count = nullptr;
+    QLabel* badge = nullptr;
+    QLabel* reclaim = nullptr;
+    std::vector<SimilarPhotoTile*> tiles;
+  };
+
   void rebuild();
+  void buildCardsInSight();
+  void buildCard(size_t index);
+  void showTexts(size_t index);
+  void nameHolders();
+  // The keyboard reached a card not built yet: build it and go on to its
+  // first photo, or its last one when going backwards.
+  void enterCard(const Placeholder& holder, Qt::FocusReason reason);
 
   CleanWorkspaceViewModel& viewModel_;
   ThumbnailRequests& thumbnails_;
@@ -88,10 +117,12 @@ class SimilarPhotosView : public QWidget {
   QScrollArea* scroll_ = nullptr;
   QWidget* cards_ = nullptr;
   QVBoxLayout* cardColumn_ = nullptr;
-  std::vector<std::pair<std::string, std::vector<std::string>>> shownGroups_;  // id and photos of each card
-  std::vector<QLabel*> matchBadges_;
-  std::vector<QLabel*> countLabels_;
-  std::vector<QLabel*> reclaimLabels_;
+  // The groups as last shown: a scroll between the view model's change and
+  // the refresh it schedules builds what the placeholders stand for.
+  std::vector<SimilarPhotoGroup> shownGroups_;
+  std::vector<GroupCard> groupCards_;
+  std::optional<vorn::VornLanguage> namedLanguage_;  // of the placeholders' names
+  int cardHeight_ = 0;  // of a built card, measured once: every card has one row of tiles
 };
 
 }  // namespace sorvik

@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,6 +46,18 @@ class DuplicatesWorkspaceViewTest : public DuplicateViewTest {
       const std::string name = std::to_string(index);
       groups.push_back(testing::group("h" + name, static_cast<int64_t>(100000 - index),
                                       {"/r/a/" + name + ".bin", "/r/b/" + name + ".bin"}));
+    }
+    return groups;
+  }
+
+  // `count` similar-photo groups of two photos each: /s/<n>a.jpg and
+  // /s/<n>b.jpg.
+  static std::vector<SimilarPhotoGroup> manySimilarGroups(int count) {
+    std::vector<SimilarPhotoGroup> groups;
+    for (int index = 0; index < count; ++index) {
+      const std::string stem = "/s/" + std::to_string(index);
+      groups.emplace_back(std::nullopt, std::vector<std::string>{stem + "a.jpg", stem + "b.jpg"},
+                          std::map<std::string, int64_t>{{stem + "a.jpg", 3000}, {stem + "b.jpg", 2000}}, 0.2F);
     }
     return groups;
   }
@@ -340,6 +354,115 @@ TEST_F(DuplicatesWorkspaceViewTest, APhotoThatLeavesItsGroupLeavesTheScreen) {
   const QList<QLabel*> texts = view->similarPhotos()->findChildren<QLabel*>();
   EXPECT_TRUE(std::ranges::any_of(texts, [](const QLabel* label) { return label->text() == "2 similar photos"; }));
   EXPECT_TRUE(std::ranges::none_of(texts, [](const QLabel* label) { return label->text() == "3 similar photos"; }));
+}
+
+// A scan may find hundreds of groups: only the cards in sight (and a margin
+// around it) are built, each in a placeholder of its size, so the list
+// scrolls its whole length from the start; scrolling builds the cards it
+// brings near, and only built tiles ask for thumbnails.
+TEST_F(DuplicatesWorkspaceViewTest, SimilarPhotoCardsAreBuiltAsTheyScrollIntoView) {
+  viewModel->similarPhotoGroups.set(manySimilarGroups(300));
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  auto view = makeView();
+  SimilarPhotosView& photos = *view->similarPhotos();
+  auto* scroll = qobject_cast<QScrollArea*>(photos.groupList());
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar& bar = *scroll->verticalScrollBar();
+  const auto built = [&] {
+    std::set<std::string> paths;
+    for (const SimilarPhotoTile* tile : photos.tiles()) {
+      paths.insert(tile->path());
+    }
+    return paths;
+  };
+
+  const std::set<std::string> atFirst = built();
+  EXPECT_TRUE(atFirst.contains("/s/0a.jpg"));
+  EXPECT_LT(atFirst.size(), 2U * 12);  // a handful of cards fill 700 pixels
+  EXPECT_FALSE(atFirst.contains("/s/150a.jpg"));
+  testing::WorkspaceTestBed::deliverUntil([&] { return thumbnails.inFlight() == 0; });
+  for (const auto& [path, count] : decodedPaths()) {
+    EXPECT_TRUE(atFirst.contains(path.toStdString())) << path.toStdString();
+  }
+
+  // The whole length scrolls from the start, and stays as it was once
+  // every card near the end is built.
+  const int extent = bar.maximum();
+  EXPECT_GT(extent, 300 * 150);
+  bar.setValue(bar.maximum());
+  settle();
+  EXPECT_EQ(bar.maximum(), extent);
+  std::set<std::string> now = built();
+  EXPECT_TRUE(now.contains("/s/299b.jpg"));
+  EXPECT_FALSE(now.contains("/s/150a.jpg"));
+  EXPECT_LT(now.size(), atFirst.size() * 3);
+
+  bar.setValue(extent / 2);
+  settle();
+  now = built();
+  EXPECT_TRUE(now.contains("/s/150a.jpg"));
+  EXPECT_TRUE(now.contains("/s/0a.jpg"));  // a built card stays
+  EXPECT_EQ(bar.maximum(), extent);
+}
+
+// Tab and Shift+Tab walk the photos in order, through cards not built yet,
+// and scroll each one they reach into sight.
+TEST_F(DuplicatesWorkspaceViewTest, TheKeyboardWalksThroughCardsNotBuiltYet) {
+  viewModel->similarPhotoGroups.set(manySimilarGroups(60));
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  auto view = makeView();
+  view->activateWindow();
+  settle();
+  ASSERT_TRUE(view->isActiveWindow());
+  SimilarPhotosView& photos = *view->similarPhotos();
+  QWidget* viewport = qobject_cast<QScrollArea*>(photos.groupList())->viewport();
+  const auto tileOf = [&](const std::string& path) -> SimilarPhotoTile* {
+    for (SimilarPhotoTile* tile : photos.tiles()) {
+      if (tile->path() == path) {
+        return tile;
+      }
+    }
+    return nullptr;
+  };
+  const auto walk = [&](const std::vector<std::string>& paths, Qt::Key key) {
+    for (const std::string& path : paths) {
+      SCOPED_TRACE(path);
+      QTest::keyClick(QApplication::focusWidget(), key);
+      settle();
+      auto* focused = qobject_cast<SimilarPhotoTile*>(QApplication::focusWidget());
+      ASSERT_NE(focused, nullptr);
+      EXPECT_EQ(focused->path(), path);
+      EXPECT_FALSE(focused->accessibleName().isEmpty());
+      const QRect inViewport(focused->mapTo(viewport, QPoint()), focused->size());
+      EXPECT_TRUE(viewport->rect().contains(inViewport));
+    }
+  };
+
+  ASSERT_FALSE(tileOf("/s/12a.jpg"));
+  SimilarPhotoTile* first = tileOf("/s/0a.jpg");
+  ASSERT_NE(first, nullptr);
+  first->setFocus(Qt::OtherFocusReason);
+  std::vector<std::string> forward;
+  for (int group = 0; group < 15; ++group) {
+    for (const char* side : {"a", "b"}) {
+      forward.push_back("/s/" + std::to_string(group) + side + ".jpg");
+    }
+  }
+  walk({forward.begin() + 1, forward.end()}, Qt::Key_Tab);
+
+  qobject_cast<QScrollArea*>(photos.groupList())->verticalScrollBar()->setValue(1 << 20);
+  settle();
+  ASSERT_FALSE(tileOf("/s/45b.jpg"));
+  SimilarPhotoTile* last = tileOf("/s/59b.jpg");
+  ASSERT_NE(last, nullptr);
+  last->setFocus(Qt::OtherFocusReason);
+  std::vector<std::string> backward;
+  for (int group = 59; group >= 44; --group) {
+    for (const char* side : {"b", "a"}) {
+      backward.push_back("/s/" + std::to_string(group) + side + ".jpg");
+    }
+  }
+  walk({backward.begin() + 1, backward.end()}, Qt::Key_Backtab);
 }
 
 TEST_F(DuplicatesWorkspaceViewTest, SwitchingModesNeverWidensTheWindow) {

@@ -108,7 +108,10 @@ void WorkspaceSheetHost::sync() {
       auto* layout = new QVBoxLayout(dialog);
       layout->setContentsMargins(0, 0, 0, 0);
       layout->addWidget(content);
+      // The desktop shows the sheet's title in its frame: it follows the
+      // page's, which a change of language sets again.
       dialog->setWindowTitle(content->windowTitle());
+      connect(content, &QWidget::windowTitleChanged, dialog, &QWidget::setWindowTitle);
       // However the sheet ends, its flag follows.
       connect(dialog, &QDialog::finished, this, [this, kind, guard] {
         // Only the sheet on show speaks for the flag: one closed earlier

@@ -511,6 +511,38 @@ TEST_F(MainWorkspaceViewTest, TheToolbarsControlsFollowTheWorkspace) {
   EXPECT_EQ(account->parentWidget(), &toolbar);
 }
 
+// A sheet is a window of its own, and the desktop shows its title in the
+// frame: an open sheet's title follows a change of language as its page does.
+TEST_F(MainWorkspaceViewTest, AnOpenSheetsWindowTitleFollowsTheLanguage) {
+  struct Row {
+    WorkspaceSheet sheet;
+    const char* english;
+    const char* turkish;
+  };
+  const Row rows[] = {
+      {WorkspaceSheet::settings, "Sorvik Pro Preferences & Whitelist", "Sorvik Pro Tercihler & Yoksayılanlar"},
+      {WorkspaceSheet::clusterPlanner, "Scan Clusters & Turbo Options", "Tarama Kümeleri ve Turbo Seçenekler"},
+  };
+  MainWorkspaceView& view = open();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.english);
+    viewModel->language.set(vorn::VornLanguage::en);
+    settle();
+    (row.sheet == WorkspaceSheet::settings ? viewModel->showSettingsSheet : viewModel->showClusterPlannerSheet)
+        .set(true);
+    settle();
+    QDialog* sheet = view.sheet(row.sheet);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle().toStdString(), row.english);
+    viewModel->language.set(vorn::VornLanguage::tr);
+    settle();
+    ASSERT_EQ(view.sheet(row.sheet), sheet);
+    EXPECT_EQ(sheet->windowTitle().toStdString(), row.turkish);
+    sheet->reject();
+    settle();
+  }
+}
+
 // The version sheet over a window of 1280 x 800 and over the narrowest
 // window, in both languages and with a long log line: the sheet lies inside
 // the window, and nothing of its page reaches past the sheet's right edge

@@ -6,9 +6,12 @@
 // ignore list, opens the preferences from the toolbar and saves the sheet
 // over the window (workspace-preferences-en.png, workspace-preferences-tr.png);
 // last, closes the sheet and opens the Performance module from the sidebar
-// (workspace-performance-en.png, workspace-performance-tr.png).
+// (workspace-performance-en.png, workspace-performance-tr.png). Each picture
+// waits for what it shows (ScreenPictures.h) and is the window with the
+// desktop's frame, grabbed from the screen.
 // The run is the real one, on this machine, over the home it is given. Run
-// under Xvfb by scripts/smartcare-screenshots, with a private home.
+// under Xvfb with a window manager by scripts/smartcare-screenshots, with a
+// private home.
 
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
@@ -17,18 +20,20 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/MainWorkspaceView.h"
 #include "SorvikApp/Views/ModuleSidebar.h"
+#include "SorvikApp/Views/PerformanceMaintenanceView.h"
+#include "SorvikApp/Views/PreferencesPresenter.h"
 #include "SorvikApp/Views/SmartCareDashboardView.h"
 #include "SorvikApp/Views/WorkspaceSheets.h"
 #include "SorvikApp/Views/WorkspaceToolbar.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "SorvikUI/support/ScreenPictures.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 #include <chrono>
@@ -59,40 +64,59 @@ int main(int argc, char** argv) {
   window.show();
 
   int status = 0;
+  const auto fail = [&](const char* why) {
+    std::fprintf(stderr, "sorvik-smartcare-screenshot: %s\n", why);
+    status = 1;
+    QApplication::quit();
+  };
+  // The window with its frame, and the sheet over it, as the screen shows them.
   const auto save = [&](const char* name) {
     const QString path = output.filePath(QString::fromLatin1(name));
-    if (!window.grab().save(path)) {
+    if (!sorvik::pictures::grabFramed(window).save(path)) {
       std::fprintf(stderr, "sorvik-smartcare-screenshot: could not write %s\n", qPrintable(path));
       status = 1;
     } else {
       std::printf("%s\n", qPrintable(path));
     }
   };
-
-  // The window with the sheet over it, as the screen shows them.
-  const auto saveScreen = [&](const char* name) {
-    const QString path = output.filePath(QString::fromLatin1(name));
-    const QRect frame = window.frameGeometry();
-    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    if (!shot.save(path)) {
-      std::fprintf(stderr, "sorvik-smartcare-screenshot: could not write %s\n", qPrintable(path));
-      status = 1;
-    } else {
-      std::printf("%s\n", qPrintable(path));
-    }
+  // Whether the views speak `language` (the sidebar reads the language as
+  // every view does; the pictures wait for all of them to have read it).
+  const auto speaks = [&](vorn::VornLanguage language) {
+    return content.sidebar().tabButton(sorvik::CleanModuleTab::smartCare)->title() ==
+           QString::fromStdString(sorvik::title(sorvik::CleanModuleTab::smartCare, language));
+  };
+  // The panel built whole, with the memory figures and the audit it asked
+  // for on showing.
+  const auto performanceShown = [&] {
+    auto* panel = qobject_cast<sorvik::PerformanceMaintenanceView*>(content.panel());
+    return panel != nullptr && panel->isBuilt() && viewModel.memoryTelemetry.get() != nullptr &&
+           viewModel.performanceReport.get() != nullptr && !viewModel.isScanningPerformance.get();
   };
   const auto performance = [&] {
     viewModel.showSettingsSheet.set(false);
     viewModel.language.set(vorn::VornLanguage::en);
     content.sidebar().tabButton(sorvik::CleanModuleTab::performance)->click();
-    QTimer::singleShot(2500, [&] {
-      save("workspace-performance-en.png");
-      viewModel.language.set(vorn::VornLanguage::tr);
-      QTimer::singleShot(500, [&] {
-        save("workspace-performance-tr.png");
-        QApplication::quit();
-      });
-    });
+    sorvik::pictures::when(
+        [&] { return performanceShown() && speaks(vorn::VornLanguage::en); },
+        [&] {
+          save("workspace-performance-en.png");
+          viewModel.language.set(vorn::VornLanguage::tr);
+          sorvik::pictures::when(
+              [&] { return performanceShown() && speaks(vorn::VornLanguage::tr); },
+              [&] {
+                save("workspace-performance-tr.png");
+                QApplication::quit();
+              },
+              [&] { fail("the Performance panel did not speak Turkish in time"); });
+        },
+        [&] { fail("the Performance panel did not show its figures in time"); });
+  };
+  // The sheet open, laid out and painted, speaking `language`.
+  const auto preferencesShown = [&](vorn::VornLanguage language) {
+    QDialog* sheet = content.sheet(sorvik::WorkspaceSheet::settings);
+    return sheet != nullptr && sheet->isVisible() && sheet->windowHandle() != nullptr &&
+           sheet->windowHandle()->isExposed() && speaks(language) &&
+           sheet->windowTitle() == sorvik::PreferencesPresenter::texts(language).title;
   };
   const auto preferences = [&] {
     viewModel.language.set(vorn::VornLanguage::en);
@@ -102,14 +126,23 @@ int main(int argc, char** argv) {
       viewModel.ignorePath((home + QLatin1String(path)).toStdString());
     }
     content.toolbar().control(sorvik::ToolbarControl::preferences)->click();
-    QTimer::singleShot(900, [&] {
-      saveScreen("workspace-preferences-en.png");
-      viewModel.language.set(vorn::VornLanguage::tr);
-      QTimer::singleShot(500, [&] {
-        saveScreen("workspace-preferences-tr.png");
-        performance();
-      });
-    });
+    sorvik::pictures::when(
+        [&] { return preferencesShown(vorn::VornLanguage::en); },
+        [&] {
+          save("workspace-preferences-en.png");
+          // The ignore list's toast keeps the words it came in; the pictures
+          // that follow are not of it.
+          viewModel.toast.set(std::nullopt);
+          viewModel.language.set(vorn::VornLanguage::tr);
+          sorvik::pictures::when(
+              [&] { return preferencesShown(vorn::VornLanguage::tr); },
+              [&] {
+                save("workspace-preferences-tr.png");
+                performance();
+              },
+              [&] { fail("the preferences did not speak Turkish in time"); });
+        },
+        [&] { fail("the preferences did not open in time"); });
   };
 
   Step step = Step::start;
@@ -133,7 +166,9 @@ int main(int argc, char** argv) {
           QApplication::quit();
           return;
         }
-        if (since.elapsed() > 800 && !viewModel.volumes.get().empty()) {
+        // The desktop's frame around the window, and the window laid out
+        // for it, before the first picture.
+        if (since.elapsed() > 800 && !viewModel.volumes.get().empty() && sorvik::pictures::framedByDesktop(window)) {
           dashboard->heroCard()->scanButton()->click();
           step = Step::running;
           since.restart();
@@ -141,7 +176,8 @@ int main(int argc, char** argv) {
         break;
       case Step::running:
         if (viewModel.smartCareMonitor.isRunning.get() && viewModel.smartCareMonitor.completedCount.get() >= 1 &&
-            since.elapsed() > 300) {
+            since.elapsed() > 300 && sorvik::pictures::viewsSettled()) {
+          sorvik::pictures::paintAll();
           save("workspace-smartcare-running.png");
           step = Step::finished;
         } else if (viewModel.smartCareReport.get()) {
@@ -153,14 +189,20 @@ int main(int argc, char** argv) {
         if (viewModel.smartCareReport.get() && !viewModel.isRunningSmartCare.get()) {
           step = Step::done;
           // After the ring's easing and the toast's arrival.
-          QTimer::singleShot(900, [&] {
-            save("workspace-smartcare-en.png");
-            viewModel.language.set(vorn::VornLanguage::tr);
-            QTimer::singleShot(500, [&] {
-              save("workspace-smartcare-tr.png");
-              preferences();
-            });
-          });
+          sorvik::pictures::when(
+              [&] { return speaks(vorn::VornLanguage::en); },
+              [&] {
+                save("workspace-smartcare-en.png");
+                viewModel.language.set(vorn::VornLanguage::tr);
+                sorvik::pictures::when(
+                    [&] { return speaks(vorn::VornLanguage::tr); },
+                    [&] {
+                      save("workspace-smartcare-tr.png");
+                      preferences();
+                    },
+                    [&] { fail("the dashboard did not speak Turkish in time"); });
+              },
+              [&] { fail("the dashboard did not settle in time"); }, std::chrono::milliseconds(900));
         }
         break;
       case Step::done:

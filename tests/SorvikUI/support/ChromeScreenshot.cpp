@@ -10,9 +10,10 @@
 // script installs the siblings as desktop entries that run nothing; this
 // program publishes the memory sibling's status as its own, every second,
 // so that it stays fresh. The screen is grabbed, not
-// the window, so that the open menus and the popup are in the picture. Run
-// under Xvfb with a tray host by scripts/chrome-screenshot, with a private
-// home.
+// the window, so that the desktop's frame, the open menus and the popup are
+// in the picture; each picture waits for what it shows (ScreenPictures.h).
+// Run under Xvfb with a window manager and a tray host by
+// scripts/chrome-screenshot, with a private home.
 
 #include "SorvikApp/App/ApplicationMenus.h"
 #include "SorvikApp/App/ApplicationShell.h"
@@ -21,7 +22,12 @@
 #include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/MainWorkspaceView.h"
 #include "SorvikApp/Views/MenuBarDiskMonitorView.h"
+#include "SorvikApp/Views/ModuleSidebar.h"
+#include "SorvikApp/Views/PerformanceMaintenanceView.h"
+#include "SorvikApp/Views/SuiteStatusChrome.h"
+#include "SorvikUI/support/ScreenPictures.h"
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/System/VornSuiteTelemetryBus.h"
 
@@ -104,8 +110,7 @@ int main(int argc, char** argv) {
   QScreen* screen = QGuiApplication::primaryScreen();
   const auto save = [&](const QString& name, const QRect& area) {
     const QString path = output.filePath(name);
-    const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    if (!shot.save(path)) {
+    if (!sorvik::pictures::grabScreen(window, area).save(path)) {
       std::fprintf(stderr, "sorvik-chrome-screenshot: could not write %s\n", qPrintable(path));
       status = 1;
     } else {
@@ -118,63 +123,101 @@ int main(int argc, char** argv) {
       popup->close();
     }
   };
+  const auto onScreen = [](const QWidget* widget) {
+    return widget != nullptr && widget->isVisible() && widget->windowHandle() != nullptr &&
+           widget->windowHandle()->isExposed();
+  };
+  sorvik::CleanWorkspaceViewModel& viewModel = app->viewModel();
+  sorvik::MainWorkspaceView& content = app->content();
+  // Whether the views speak `language` (the sidebar reads the language as
+  // every view does; the pictures wait for all of them to have read it).
+  const auto speaks = [&](vorn::VornLanguage language) {
+    return content.sidebar().tabButton(sorvik::CleanModuleTab::smartCare)->title() ==
+           QString::fromStdString(sorvik::title(sorvik::CleanModuleTab::smartCare, language));
+  };
+  QMenu* languageMenu = window.menus().menu("edit")->findChild<QMenu*>(QStringLiteral("language"));
 
-  // The steps, each run after the one before has had time to draw.
-  std::vector<std::function<void()>> steps;
+  // The steps: each does something, then the next waits until the screen
+  // can show what it did.
+  struct Step {
+    std::function<void()> act;
+    std::function<bool()> ready;
+  };
+  const auto always = [] { return true; };
+  std::vector<Step> steps;
+  // The desktop's frame around the window, the window laid out for it, and
+  // the figures the tray popup and the window show.
+  steps.push_back({[] {}, [&] {
+                     return sorvik::pictures::framedByDesktop(window) && !viewModel.volumes.get().empty() &&
+                            viewModel.memoryTelemetry.get() != nullptr;
+                   }});
   for (const bool turkish : {false, true}) {
     const QString suffix = turkish ? QStringLiteral("-tr.png") : QStringLiteral(".png");
-    steps.emplace_back([&, turkish] {
-      if (turkish) {
-        app->viewModel().language.set(vorn::VornLanguage::tr);
-      }
-      shell.scheduleRefresh();
-    });
+    const vorn::VornLanguage language = turkish ? vorn::VornLanguage::tr : vorn::VornLanguage::en;
+    steps.push_back({[&, language] {
+                       // A toast keeps the words it came in; the pictures
+                       // that follow are not of it.
+                       viewModel.toast.set(std::nullopt);
+                       viewModel.language.set(language);
+                       shell.scheduleRefresh();
+                     },
+                     [&, language] { return speaks(language); }});
     // The popup, where it opens below the tray.
-    steps.emplace_back([&] { shell.trayIcon()->showPopup(QPoint(screen->geometry().right() - 160, 34)); });
-    steps.emplace_back([&, suffix] {
-      const QRect popup = shell.trayIcon()->popup().frameGeometry();
-      const QRect area = QRect(popup.left() - 40, 0, screen->geometry().right() - popup.left() + 41,
-                               popup.bottom() + 20)
-                             .intersected(screen->geometry());
-      save(QStringLiteral("workspace-tray-popup") + suffix, area);
-      shell.trayIcon()->popup().hide();
-    });
-    steps.emplace_back([&] {
-      QMenu* file = window.menus().menu("file");
-      window.menuBar()->setActiveAction(file->menuAction());
-    });
-    steps.emplace_back([&, suffix] {
-      save(QStringLiteral("workspace-chrome-menus") + suffix, QRect(0, 0, 900, 560));
-      closeMenus();
-      QMenu* edit = window.menus().menu("edit");
-      window.menuBar()->setActiveAction(edit->menuAction());
-    });
-    steps.emplace_back([&] {
-      QMenu* edit = window.menus().menu("edit");
-      edit->setActiveAction(edit->findChild<QMenu*>(QStringLiteral("language"))->menuAction());
-    });
-    steps.emplace_back([&, suffix] {
-      save(QStringLiteral("workspace-chrome-language") + suffix, QRect(0, 0, 1000, 1000));
-      closeMenus();
-      app->viewModel().selectedTab.set(sorvik::CleanModuleTab::performance);
-    });
-    steps.emplace_back([] {});
-    steps.emplace_back([&, suffix] {
-      save(QStringLiteral("workspace-chrome-suite") + suffix, window.frameGeometry());
-      app->viewModel().selectedTab.set(sorvik::CleanModuleTab::smartCare);
-    });
+    steps.push_back({[&] { shell.trayIcon()->showPopup(QPoint(screen->geometry().right() - 160, 34)); },
+                     [&] { return onScreen(&shell.trayIcon()->popup()); }});
+    steps.push_back({[&, suffix] {
+                       const QRect popup = shell.trayIcon()->popup().frameGeometry();
+                       const QRect area = QRect(popup.left() - 40, 0, screen->geometry().right() - popup.left() + 41,
+                                                popup.bottom() + 20)
+                                              .intersected(screen->geometry());
+                       save(QStringLiteral("workspace-tray-popup") + suffix, area);
+                       shell.trayIcon()->popup().hide();
+                       window.activateWindow();
+                       window.menuBar()->setActiveAction(window.menus().menu("file")->menuAction());
+                     },
+                     [&] { return onScreen(window.menus().menu("file")); }});
+    steps.push_back({[&, suffix] {
+                       save(QStringLiteral("workspace-chrome-menus") + suffix, QRect(0, 0, 900, 580));
+                       closeMenus();
+                       window.menuBar()->setActiveAction(window.menus().menu("edit")->menuAction());
+                     },
+                     [&] { return onScreen(window.menus().menu("edit")); }});
+    steps.push_back({[&] { window.menus().menu("edit")->setActiveAction(languageMenu->menuAction()); },
+                     [&] { return onScreen(languageMenu); }});
+    steps.push_back({[&, suffix] {
+                       save(QStringLiteral("workspace-chrome-language") + suffix, QRect(0, 0, 1000, 1000));
+                       closeMenus();
+                       viewModel.selectedTab.set(sorvik::CleanModuleTab::performance);
+                     },
+                     [&] {
+                       // The panel built whole with its figures, and the
+                       // header's pill and the offload banner up.
+                       auto* panel = qobject_cast<sorvik::PerformanceMaintenanceView*>(content.panel());
+                       return QApplication::activePopupWidget() == nullptr && panel != nullptr && panel->isBuilt() &&
+                              viewModel.performanceReport.get() != nullptr &&
+                              !viewModel.isScanningPerformance.get() && content.offloadBanner().isVisible();
+                     }});
+    steps.push_back({[&, suffix] {
+                       save(QStringLiteral("workspace-chrome-suite") + suffix, window.frameGeometry());
+                       viewModel.selectedTab.set(sorvik::CleanModuleTab::smartCare);
+                     },
+                     always});
   }
   size_t next = 0;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
+  std::function<void()> run = [&] {
     if (next == steps.size()) {
       QApplication::quit();
       return;
     }
-    steps[next++]();
-  });
-  // A first moment for the volumes and the first paint.
-  QTimer::singleShot(1500, [&] { timer.start(700); });
+    Step& step = steps[next++];
+    step.act();
+    sorvik::pictures::when(step.ready, run, [&] {
+      std::fprintf(stderr, "sorvik-chrome-screenshot: step %zu did not come in time\n", next);
+      status = 1;
+      QApplication::quit();
+    });
+  };
+  run();
   QApplication::exec();
   app.reset();
   sorvik::finishBackgroundWork();

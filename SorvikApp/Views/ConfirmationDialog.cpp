@@ -59,7 +59,8 @@ ConfirmationDialog::~ConfirmationDialog() { guard_.request_stop(); }
 
 void ConfirmationDialog::present(const QString& id, const QString& title, const QString& message,
                                  const QString& confirmText, const QString& cancelText) {
-  if (isVisible() && id != requestId_) {
+  const bool relabelled = isVisible() && id != requestId_;
+  if (relabelled) {
     // Each relabel starts the interval anew.
     endGuard();
     guard_ = std::stop_source();
@@ -76,6 +77,14 @@ void ConfirmationDialog::present(const QString& id, const QString& title, const 
   cancel_->setText(cancelText);
   cancel_->setAccessibleName(cancelText);
   adjustSize();
+  // Return never destroys by accident: each request shown starts on
+  // Cancel. A dialog keeps its focused button while hidden, and a click on
+  // the destructive button gives it the focus, which a focused button keeps
+  // as the default: the next request would be confirmed by Return.
+  const bool newRequest = !isVisible() || relabelled;
+  if (newRequest) {
+    cancel_->setFocus(Qt::OtherFocusReason);
+  }
   if (!isVisible()) {
     open();
   }

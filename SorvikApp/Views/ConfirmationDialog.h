@@ -6,8 +6,10 @@
 // only when that request is still the pending one. Showing a newer request
 // replaces the texts and the id in the same dialog; nothing carries over,
 // and for `relabelGuard` after such a relabel the dialog takes no answer: a
-// click already on its way was aimed at the request shown before. Escape
-// and closing the window cancel. Window-modal, never run in a nested event
+// click already on its way was aimed at the request shown before. Each
+// request shown (afresh or by a relabel) starts with Cancel focused and the
+// default, so Return cancels whatever was pressed before. Escape and
+// closing the window cancel. Window-modal, never run in a nested event
 // loop. GUI thread only.
 
 #include <QDialog>

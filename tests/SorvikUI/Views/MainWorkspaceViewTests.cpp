@@ -6,6 +6,8 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/ConfirmationDialog.h"
+#include "SorvikApp/Views/DockerDiskPanelView.h"
+#include "SorvikApp/Views/FileShredderView.h"
 #include "SorvikApp/Views/LiveScanPill.h"
 #include "SorvikApp/Views/ModuleSidebar.h"
 #include "SorvikApp/Views/PlainModulePanel.h"
@@ -14,7 +16,10 @@
 #include "SorvikApp/Views/SunburstDiskMapView.h"
 #include "SorvikApp/Views/ToastLayer.h"
 #include "SorvikApp/Views/TrashGuardBanner.h"
+#include "SorvikApp/Views/VadUdaraView.h"
 #include "SorvikApp/Views/WorkspaceToolbar.h"
+#include "SorvikCore/Performance/MaintenanceTaskKind.h"
+#include "SorvikCore/SmartCare/SmartCareReport.h"
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
@@ -420,6 +425,141 @@ TEST_F(MainWorkspaceViewTest, EmptyingTheTrashAsksFirst) {
   settle();
   EXPECT_FALSE(viewModel->showEmptyTrashConfirmation.get());
   EXPECT_FALSE(dialog.isVisible());
+}
+
+// Return never confirms a destruction: every confirmation the window can
+// show has Cancel focused, also after the user's last answer to the same
+// dialog was a click on its destructive button (which took the focus).
+// Each road raises its confirmation through the operation its panel or
+// button calls; the four dialogs are the window's two, the shredder's and
+// the Docker card's.
+TEST_F(MainWorkspaceViewTest, ReturnCancelsEveryConfirmation) {
+  MainWorkspaceView& view = open();
+  int scratch = 0;
+  const auto scratchFile = [&] { return file("Scratch/item-" + std::to_string(++scratch) + ".bin"); };
+  const auto trashDialog = [](MainWorkspaceView& window) -> ConfirmationDialog& { return window.trashDialog(); };
+  const auto emptyTrashDialog = [](MainWorkspaceView& window) -> ConfirmationDialog& {
+    return window.emptyTrashDialog();
+  };
+  const auto shredderDialog = [](MainWorkspaceView& window) -> ConfirmationDialog& {
+    return qobject_cast<FileShredderView*>(window.panel())->confirmation();
+  };
+  const auto dockerDialog = [](MainWorkspaceView& window) -> ConfirmationDialog& {
+    return qobject_cast<VadUdaraView*>(window.panel())->dockerCard()->confirmation();
+  };
+  DockerDiskReport docker;
+  docker.isDockerInstalled = true;
+  docker.isDaemonRunning = true;
+  docker.categories = {{"Build Cache", "Build Cache", 9, 0, "800MB", "800MB", 800'000'000, 800'000'000}};
+  bed.features->dockerReport = docker;
+
+  struct Road {
+    const char* name;
+    CleanModuleTab tab;
+    std::function<void()> raise;
+    std::function<ConfirmationDialog&(MainWorkspaceView&)> dialog;
+  };
+  const std::vector<Road> roads{
+      {"System Junk and Duplicates (each item's size known)", CleanModuleTab::systemJunk,
+       [&] { viewModel->requestTrash({scratchFile()}, 30, {30}, "Junk"); }, trashDialog},
+      {"Large & Old, a disk-map row, Uninstall, VadUdara (an estimate)", CleanModuleTab::diskMap,
+       [&] { viewModel->requestTrash({scratchFile()}, 30, "Row"); }, trashDialog},
+      {"Safe Smart Clean", CleanModuleTab::smartCare,
+       [&] {
+         const std::string junk = scratchFile();
+         viewModel->smartCareReport.set(std::make_shared<const SmartCareReport>(SmartCareReport{
+             SmartCareHealthBreakdown(35, 30, 19, 0),
+             SystemJunkScanReport({SystemJunkItem(SystemJunkCategory::userCaches, "cache", "~/cache", junk, 30, 1,
+                                                  std::nullopt, JunkSafetyLevel::safe, false, false)},
+                                  0, {}, 1.0),
+             {},
+             ProtectionScanReport({}, {}, {}, {}, 90, {}, 0.1),
+             PerformanceAuditReport{MemoryTelemetrySnapshot(16LL << 30, 4LL << 30, 0, 0, 0, 12LL << 30, 0, 0,
+                                                            MemoryPressureLevel::nominal, {}),
+                                    {},
+                                    {},
+                                    {}},
+             {},
+             {},
+             std::nullopt,
+             {},
+             1.0}));
+         viewModel->requestSmartCareSafeClean();
+       },
+       trashDialog},
+      {"App Trash Guard's leftovers", CleanModuleTab::smartCare,
+       [&] {
+         std::vector<AppLeftoverItem> leftovers;
+         leftovers.emplace_back(scratchFile(), AppLeftoverCategory::caches, 30, std::nullopt);
+         viewModel->cleanTrashedAppAlert(TrashedAppLeftoverAlert("Tally", "org.example.Tally", "/nowhere",
+                                                                 std::move(leftovers),
+                                                                 vorn::dateFromTimeInterval(0)));
+       },
+       trashDialog},
+      {"Empty Trash of System Junk", CleanModuleTab::systemJunk, [&] { viewModel->requestEmptyTrash(); },
+       emptyTrashDialog},
+      {"Empty Trash chore of Performance", CleanModuleTab::performance,
+       [&] { viewModel->executeMaintenanceTask(MaintenanceTaskKind::emptyUserTrash); }, emptyTrashDialog},
+      {"File Shredder", CleanModuleTab::shredder,
+       [&] {
+         viewModel->shredQueueURLs.set({scratchFile()});
+         settle();
+         qobject_cast<FileShredderView*>(view.panel())->shredButton()->click();
+       },
+       shredderDialog},
+      {"Docker prune", CleanModuleTab::vadUdara,
+       [&] {
+         DockerDiskPanelView& card = *qobject_cast<VadUdaraView*>(view.panel())->dockerCard();
+         card.inspectButton()->click();
+         bed.finishWork();
+         settle();
+         card.pruneBuildCacheButton()->click();
+       },
+       dockerDialog},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    viewModel->selectedTab.set(road.tab);
+    settle();
+    ConfirmationDialog& dialog = road.dialog(view);
+    QStringList answers;
+    QObject::connect(&dialog, &ConfirmationDialog::confirmed, &dialog, [&] { answers << "confirmed"; });
+    QObject::connect(&dialog, &ConfirmationDialog::cancelled, &dialog, [&] { answers << "cancelled"; });
+    // Return goes to the focused widget, as the key of a user does.
+    const auto pressReturn = [&] {
+      QWidget* focused = dialog.focusWidget();
+      ASSERT_NE(focused, nullptr);
+      EXPECT_EQ(focused, dialog.cancelButton()) << focused->objectName().toStdString();
+      QTest::keyClick(focused, Qt::Key_Return);
+      settle();
+    };
+
+    road.raise();
+    settle();
+    ASSERT_TRUE(dialog.isVisible());
+    pressReturn();
+    EXPECT_FALSE(dialog.isVisible());
+
+    // Answered with a click on the destructive button, then asked again.
+    road.raise();
+    settle();
+    ASSERT_TRUE(dialog.isVisible());
+    QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+    bed.finishWork();
+    bed.finishWork();
+    settle();
+    road.raise();
+    settle();
+    ASSERT_TRUE(dialog.isVisible());
+    pressReturn();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(answers, (QStringList{"cancelled", "confirmed", "cancelled"}));
+    bed.finishWork();
+    settle();
+    QObject::disconnect(&dialog, nullptr, &dialog, nullptr);
+  }
+  EXPECT_EQ(viewModel->pendingTrashRequest.get(), std::nullopt);
+  EXPECT_FALSE(viewModel->showEmptyTrashConfirmation.get());
 }
 
 TEST_F(MainWorkspaceViewTest, TheGuardBannerNamesTheAppAndCleansOrGoes) {

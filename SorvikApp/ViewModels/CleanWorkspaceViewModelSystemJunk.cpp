@@ -384,8 +384,23 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
     const std::string count = std::to_string(outcome.succeededCount());
     const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);
     lastRestorableCleanup.set(std::nullopt);
-    StoreUpdate<CleanupLifetimeStats> update = historyStore.recordCleanup(
-        "trash", outcome.succeededCount(), outcome.reclaimedBytes, t("Empty the Trash", "Çöp Sepeti Boşaltma"));
+    // What a move to the Trash counted is not counted again: the entry
+    // holds the rest, and says how many were counted before.
+    std::string entry = t("Empty the Trash", "Çöp Sepeti Boşaltma");
+    const int64_t countedBefore =
+        CleanupHistoryStore::countOfEmptying(lifetimeStats.get(), outcome.trashedItems).countedBefore;
+    if (countedBefore > 0) {
+      const std::string counted = std::to_string(countedBefore);
+      entry += t(" (" + counted + " " + vorn::englishNoun(countedBefore, "item", "items") +
+                     " counted when moved there)",
+                 " (" + counted + " öğe taşındığında sayılmıştı)");
+    }
+    std::vector<std::string> notRemoved;
+    for (const CleanupFailure& failure : outcome.failures) {
+      notRemoved.push_back(failure.url);
+    }
+    StoreUpdate<CleanupLifetimeStats> update =
+        historyStore.recordTrashEmptied("trash", outcome.trashedItems, notRemoved, entry);
     if (!update.saved()) {
       appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
     }

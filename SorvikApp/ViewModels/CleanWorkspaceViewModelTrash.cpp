@@ -3,6 +3,7 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -134,14 +135,16 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
     const std::string count = std::to_string(outcome.succeededCount());
     const bool failed = !outcome.failures.empty();
     lastRestorableCleanup.set(outcome);
-    StoreUpdate<CleanupLifetimeStats> update =
-        historyStore.recordCleanup(module, outcome.succeededCount(), outcome.reclaimedBytes, title);
+    StoreUpdate<CleanupLifetimeStats> update = historyStore.recordTrashMove(module, outcome.trashedItems, title);
     if (!update.saved()) {
       appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
     }
     lifetimeStats.set(std::move(update.value));
-    std::string text = t("Moved " + count + " item(s) to Trash — reclaimed " + size + ".",
-                         count + " öğe Çöp Sepetine taşındı — " + size + " alan açıldı.");
+    // The items lie in the Trash: the space comes free when it is emptied.
+    std::string text =
+        t("Moved " + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " (" + size +
+              ") to the Trash.",
+          count + " öğe (" + size + ") Çöp Sepetine taşındı.");
     if (failed) {
       text += " (" + std::to_string(outcome.failures.size()) + " " + t("failed", "başarısız") + ")";
     }

@@ -4,6 +4,7 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
+#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -87,7 +88,19 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
   }
   refreshVolumes();
 
+  // What came back is no longer reclaimed: the totals give it up, and the
+  // history's entry of the undo says how much.
   const std::string count = std::to_string(outcome.restoredCount());
+  StoreUpdate<CleanupLifetimeStats> update = historyStore.recordRestore(
+      "undo", outcome.restoredItems,
+      t("Undo: " + count + " " + vorn::englishNoun(outcome.restoredCount(), "item", "items") +
+            " restored from the Trash",
+        "Geri alma: " + count + " öğe Çöp Sepetinden geri yüklendi"));
+  if (!update.saved()) {
+    appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
+  }
+  lifetimeStats.set(std::move(update.value));
+
   const std::string size = vorn::VornByteFormatter::format(outcome.restoredBytes);
   std::string text = t("Restored " + count + " item(s) (" + size + ") back to original locations.",
                        count + " öğe (" + size + ") orijinal konumlarına geri yüklendi.");

@@ -705,7 +705,7 @@ void SmartCareDashboardView::readViewModel() {
     if (index < rows.size()) {
       shellWidgets::setTextIfChanged(*entry.summary, qs(rows[index].summary));
       shellWidgets::setTextIfChanged(*entry.time, care::historyTimestamp(rows[index]));
-      shellWidgets::setTextIfChanged(*entry.bytes, qs(vorn::VornByteFormatter::format(rows[index].reclaimedBytes)));
+      shellWidgets::setTextIfChanged(*entry.bytes, care::historyBytes(rows[index]));
     }
   }
 }

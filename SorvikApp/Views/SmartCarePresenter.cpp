@@ -20,6 +20,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace sorvik::SmartCarePresenter {
 namespace {
@@ -359,6 +360,15 @@ QString historyTimestamp(const CleanupHistoryEntry& entry) {
   const QLocale locale = QLocale::system();
   return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
          locale.toString(time.time(), QLocale::ShortFormat);
+}
+
+QString historyBytes(const CleanupHistoryEntry& entry) {
+  if (entry.reclaimedBytes < 0) {
+    const int64_t back = entry.reclaimedBytes == std::numeric_limits<int64_t>::min() ? std::numeric_limits<int64_t>::max()
+                                                                                      : -entry.reclaimedBytes;
+    return QString(QChar(0x2212)) + qs(bytes(back));
+  }
+  return qs(bytes(entry.reclaimedBytes));
 }
 
 QString groupedCount(int64_t count) { return QLocale::system().toString(static_cast<qlonglong>(count)); }

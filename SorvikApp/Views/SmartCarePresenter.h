@@ -177,6 +177,8 @@ std::vector<CleanupHistoryEntry> historyRows(const std::vector<CleanupHistoryEnt
 QString historyEmptyText(vorn::VornLanguage language);
 // The entry's time in the system locale's short date and time.
 QString historyTimestamp(const CleanupHistoryEntry& entry);
+// The bytes of an entry; an undo's, which it took back, with a minus sign.
+QString historyBytes(const CleanupHistoryEntry& entry);
 // The item count with the system locale's grouping.
 QString groupedCount(int64_t count);
 

@@ -1,6 +1,7 @@
 #pragma once
 // One recorded cleanup: when, by which module, how many items and bytes, and
-// a one-line summary in the interface language of that moment.
+// a one-line summary in the interface language of that moment. The entry of
+// an undo holds the negative counts of what it took back from the totals.
 
 #include "VornKit/Utilities/Date.h"
 
@@ -18,7 +19,7 @@ struct CleanupHistoryEntry {
 
   std::string id;  // a random UUID in upper-case 8-4-4-4-12 form
   Date timestamp;
-  std::string module;  // the cleaning feature: a module tab's name, "shredder" or "trash"
+  std::string module;  // the cleaning feature: a module tab's name, "shredder", "trash" or "undo"
   int64_t itemCount = 0;
   int64_t reclaimedBytes = 0;
   std::string summary;

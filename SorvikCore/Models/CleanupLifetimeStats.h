@@ -1,18 +1,38 @@
 #pragma once
 // Everything the cleanup history keeps: lifetime totals over every cleanup
-// ever recorded, the last smart scan, and the latest cleanups, newest first.
+// ever recorded, the last smart scan, the latest cleanups, newest first, and
+// the items a move to the Trash counted that still lie there.
+//
+// A move to the Trash counts as reclaimed when it is made; the bytes count
+// once. Emptying the Trash later adds only what no move counted (what the
+// user put there by other means), and an undo takes back what it brought out
+// of the Trash: the undo is an entry of its own with the negative counts it
+// took back.
 
 #include "SorvikCore/Models/CleanupHistoryEntry.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace sorvik {
 
+// An item that a move to the Trash counted as reclaimed, while it lies in
+// the Trash: its path there (standardised) and the bytes counted.
+struct CountedTrashItem {
+  std::string trashPath;
+  int64_t reclaimedBytes = 0;
+
+  friend bool operator==(const CountedTrashItem&, const CountedTrashItem&) = default;
+};
+
 struct CleanupLifetimeStats {
   static constexpr size_t maximumEntries = 100;
+  // The newest counted Trash items kept: the file is read and written whole
+  // at every record. An item beyond them would count again when emptied.
+  static constexpr size_t maximumCountedTrashItems = 10'000;
 
   CleanupLifetimeStats() = default;
   // Stores the two totals raised to 0 when negative.
@@ -30,6 +50,7 @@ struct CleanupLifetimeStats {
   std::optional<Date> lastSmartScanDate;
   std::optional<int> lastHealthScore;  // 0...100
   std::vector<CleanupHistoryEntry> entries;
+  std::vector<CountedTrashItem> countedTrashItems;  // oldest first
 
   friend bool operator==(const CleanupLifetimeStats&, const CleanupLifetimeStats&) = default;
 };

@@ -6,6 +6,7 @@
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/Iso8601.h"
+#include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/Uuid.h"
 
@@ -14,6 +15,8 @@
 #include <cctype>
 #include <chrono>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace sorvik {
 namespace {
@@ -52,8 +55,8 @@ std::optional<int64_t> integerValue(const nlohmann::json& value) {
   return std::nullopt;
 }
 
-constexpr std::array<std::string_view, 5> documentKeys{"entries", "lastHealthScore", "lastSmartScanDate",
-                                                      "totalItemsCleaned", "totalReclaimedBytes"};
+constexpr std::array<std::string_view, 6> documentKeys{"countedTrashItems", "entries",           "lastHealthScore",
+                                                      "lastSmartScanDate", "totalItemsCleaned", "totalReclaimedBytes"};
 constexpr std::array<std::string_view, 6> entryKeys{"id", "itemCount", "module", "reclaimedBytes", "summary",
                                                    "timestamp"};
 
@@ -85,6 +88,40 @@ std::optional<CleanupHistoryEntry> decodeEntry(const nlohmann::json& element) {
   entry.itemCount = *itemCount;
   entry.reclaimedBytes = *reclaimedBytes;
   return entry;
+}
+
+std::optional<CountedTrashItem> decodeCountedTrashItem(const nlohmann::json& element) {
+  if (!element.is_object()) {
+    return std::nullopt;
+  }
+  const auto path = element.find("trashPath");
+  const auto bytes = element.find("reclaimedBytes");
+  if (path == element.end() || bytes == element.end() || !path->is_string()) {
+    return std::nullopt;
+  }
+  const std::optional<int64_t> counted = integerValue(*bytes);
+  if (!counted) {
+    return std::nullopt;
+  }
+  return CountedTrashItem{path->get<std::string>(), *counted};
+}
+
+// Where an item lies in the Trash, as the counted items name it.
+std::optional<std::string> trashPathOf(const TrashedItemRecord& record) {
+  if (!record.resultingTrashURL || record.resultingTrashURL->empty()) {
+    return std::nullopt;
+  }
+  return vorn::standardizedPath(*record.resultingTrashURL);
+}
+
+// The counted items by their path in the Trash.
+std::unordered_map<std::string_view, size_t> countedByPath(const std::vector<CountedTrashItem>& items) {
+  std::unordered_map<std::string_view, size_t> byPath;
+  byPath.reserve(items.size());
+  for (size_t index = 0; index < items.size(); ++index) {
+    byPath[items[index].trashPath] = index;
+  }
+  return byPath;
 }
 
 }  // namespace
@@ -124,6 +161,15 @@ struct CleanupHistoryStore::Reading {
     }
     if (stats.lastHealthScore) {
       document["lastHealthScore"] = *stats.lastHealthScore;
+    }
+    // Only when there are any: a history without moves to the Trash keeps
+    // the form older versions wrote.
+    if (!stats.countedTrashItems.empty()) {
+      nlohmann::json counted = nlohmann::json::array();
+      for (const CountedTrashItem& item : stats.countedTrashItems) {
+        counted.push_back({{"trashPath", item.trashPath}, {"reclaimedBytes", item.reclaimedBytes}});
+      }
+      document["countedTrashItems"] = std::move(counted);
     }
     return withMembers(std::move(document), unknownKeys);
   }
@@ -174,7 +220,36 @@ CleanupHistoryStore::Reading CleanupHistoryStore::read() const {
       reading.mustPreserve = true;
     }
   }
+  // Written by this version on; a file of an older one has none.
+  if (const auto found = document.find("countedTrashItems"); found != document.end() && !found->is_null()) {
+    if (!found->is_array()) {
+      reading.mustPreserve = true;
+    } else {
+      for (const nlohmann::json& element : *found) {
+        if (auto item = decodeCountedTrashItem(element)) {
+          stats.countedTrashItems.push_back(std::move(*item));
+        } else {
+          reading.mustPreserve = true;
+        }
+      }
+    }
+  }
   return reading;
+}
+
+void CleanupHistoryStore::addEntry(Reading& reading, std::string_view module, int64_t items, int64_t bytes,
+                                   std::string_view summary) {
+  CleanupLifetimeStats& stats = reading.stats;
+  CleanupHistoryEntry entry(vorn::uuid::randomUppercase(), nowInWholeSeconds(), vorn::unicode::displayText(module),
+                            0, 0, vorn::unicode::displayText(summary));
+  entry.itemCount = items;  // an undo's are negative
+  entry.reclaimedBytes = bytes;
+  stats.entries.insert(stats.entries.begin(), std::move(entry));
+  reading.unknownEntryKeys.insert(reading.unknownEntryKeys.begin(), nlohmann::json::object());
+  if (stats.entries.size() > CleanupLifetimeStats::maximumEntries) {
+    stats.entries.erase(stats.entries.begin() + CleanupLifetimeStats::maximumEntries, stats.entries.end());
+    reading.unknownEntryKeys.resize(CleanupLifetimeStats::maximumEntries);
+  }
 }
 
 StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::save(Reading reading, const StoreFileLock& lock) const {
@@ -194,14 +269,119 @@ StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordCleanup(std::string
   const int64_t items = std::max<int64_t>(0, itemCount);
   stats.totalReclaimedBytes = saturatingAdd(stats.totalReclaimedBytes, bytes);
   stats.totalItemsCleaned = saturatingAdd(stats.totalItemsCleaned, items);
-  stats.entries.insert(stats.entries.begin(),
-                       CleanupHistoryEntry(vorn::uuid::randomUppercase(), nowInWholeSeconds(), vorn::unicode::displayText(module),
-                                           items, bytes, vorn::unicode::displayText(summary)));
-  reading.unknownEntryKeys.insert(reading.unknownEntryKeys.begin(), nlohmann::json::object());
-  if (stats.entries.size() > CleanupLifetimeStats::maximumEntries) {
-    stats.entries.erase(stats.entries.begin() + CleanupLifetimeStats::maximumEntries, stats.entries.end());
-    reading.unknownEntryKeys.resize(CleanupLifetimeStats::maximumEntries);
+  addEntry(reading, module, items, bytes, summary);
+  return save(std::move(reading), lock);
+}
+
+StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordTrashMove(std::string_view module,
+                                                                       const std::vector<TrashedItemRecord>& moved,
+                                                                       std::string_view summary) const {
+  const StoreFileLock lock(fileURL_);
+  Reading reading = read();
+  CleanupLifetimeStats& stats = reading.stats;
+  int64_t bytes = 0;
+  std::unordered_map<std::string, int64_t> counted;  // by path in the Trash
+  for (const TrashedItemRecord& record : moved) {
+    const int64_t recordBytes = std::max<int64_t>(0, record.reclaimedBytes);
+    bytes = saturatingAdd(bytes, recordBytes);
+    if (std::optional<std::string> path = trashPathOf(record)) {
+      counted[std::move(*path)] = recordBytes;
+    }
   }
+  const auto items = static_cast<int64_t>(moved.size());
+  stats.totalReclaimedBytes = saturatingAdd(stats.totalReclaimedBytes, bytes);
+  stats.totalItemsCleaned = saturatingAdd(stats.totalItemsCleaned, items);
+  addEntry(reading, module, items, bytes, summary);
+
+  // A path the Trash gives again was given up by its earlier item (restored
+  // or removed without this application): the new item takes its place.
+  std::vector<CountedTrashItem>& ledger = stats.countedTrashItems;
+  std::erase_if(ledger, [&](const CountedTrashItem& item) { return counted.contains(item.trashPath); });
+  for (const TrashedItemRecord& record : moved) {
+    if (std::optional<std::string> path = trashPathOf(record)) {
+      if (const auto found = counted.find(*path); found != counted.end()) {
+        ledger.push_back({std::move(*path), found->second});
+        counted.erase(found);
+      }
+    }
+  }
+  if (ledger.size() > CleanupLifetimeStats::maximumCountedTrashItems) {
+    ledger.erase(ledger.begin(),
+                 ledger.begin() + static_cast<ptrdiff_t>(ledger.size() - CleanupLifetimeStats::maximumCountedTrashItems));
+  }
+  return save(std::move(reading), lock);
+}
+
+StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordRestore(std::string_view module,
+                                                                     const std::vector<TrashedItemRecord>& restored,
+                                                                     std::string_view summary) const {
+  const StoreFileLock lock(fileURL_);
+  Reading reading = read();
+  CleanupLifetimeStats& stats = reading.stats;
+  std::unordered_set<std::string> back;
+  for (const TrashedItemRecord& record : restored) {
+    if (std::optional<std::string> path = trashPathOf(record)) {
+      back.insert(std::move(*path));
+    }
+  }
+  int64_t items = 0;
+  int64_t bytes = 0;
+  std::erase_if(stats.countedTrashItems, [&](const CountedTrashItem& item) {
+    if (!back.erase(item.trashPath)) {
+      return false;
+    }
+    items += 1;
+    bytes = saturatingAdd(bytes, std::max<int64_t>(0, item.reclaimedBytes));
+    return true;
+  });
+  stats.totalReclaimedBytes = std::max<int64_t>(0, saturatingSubtract(stats.totalReclaimedBytes, bytes));
+  stats.totalItemsCleaned = std::max<int64_t>(0, saturatingSubtract(stats.totalItemsCleaned, items));
+  addEntry(reading, module, -items, -bytes, summary);
+  return save(std::move(reading), lock);
+}
+
+CleanupHistoryStore::EmptyingCount CleanupHistoryStore::countOfEmptying(const CleanupLifetimeStats& stats,
+                                                                        const std::vector<TrashedItemRecord>& removed) {
+  const std::unordered_map<std::string_view, size_t> counted = countedByPath(stats.countedTrashItems);
+  EmptyingCount count;
+  for (const TrashedItemRecord& record : removed) {
+    if (counted.contains(vorn::standardizedPath(record.originalURL))) {
+      count.countedBefore += 1;
+    } else {
+      count.items += 1;
+      count.bytes = saturatingAdd(count.bytes, std::max<int64_t>(0, record.reclaimedBytes));
+    }
+  }
+  return count;
+}
+
+StoreUpdate<CleanupLifetimeStats> CleanupHistoryStore::recordTrashEmptied(
+    std::string_view module, const std::vector<TrashedItemRecord>& removed, const std::vector<std::string>& notRemoved,
+    std::string_view summary) const {
+  const StoreFileLock lock(fileURL_);
+  Reading reading = read();
+  CleanupLifetimeStats& stats = reading.stats;
+  const EmptyingCount count = countOfEmptying(stats, removed);
+  stats.totalReclaimedBytes = saturatingAdd(stats.totalReclaimedBytes, count.bytes);
+  stats.totalItemsCleaned = saturatingAdd(stats.totalItemsCleaned, count.items);
+  addEntry(reading, module, count.items, count.bytes, summary);
+
+  // What lay in an emptied folder is gone now, also the counted items that
+  // had left it before by other means; only what could not be removed stays.
+  std::unordered_set<std::string> emptied;
+  std::unordered_set<std::string> stays;
+  for (const TrashedItemRecord& record : removed) {
+    emptied.insert(std::string(vorn::deletingLastPathComponent(vorn::standardizedPath(record.originalURL))));
+  }
+  for (const std::string& path : notRemoved) {
+    const std::string standardized = vorn::standardizedPath(path);
+    emptied.insert(std::string(vorn::deletingLastPathComponent(standardized)));
+    stays.insert(standardized);
+  }
+  std::erase_if(stats.countedTrashItems, [&](const CountedTrashItem& item) {
+    return emptied.contains(std::string(vorn::deletingLastPathComponent(item.trashPath))) &&
+           !stays.contains(item.trashPath);
+  });
   return save(std::move(reading), lock);
 }
 

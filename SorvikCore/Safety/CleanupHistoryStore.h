@@ -1,7 +1,8 @@
 #pragma once
 // What the application has cleaned, across launches, in
-// "cleanup-history.json": lifetime totals, the last smart scan and the latest
-// 100 cleanups, newest first. Nothing is kept in memory: every operation reads
+// "cleanup-history.json": lifetime totals, the last smart scan, the latest
+// 100 cleanups, newest first, and the items moves to the Trash counted that
+// still lie there (so that their bytes count once, see CleanupLifetimeStats). Nothing is kept in memory: every operation reads
 // the file, every change writes it back whole. An entry that cannot be read
 // is skipped and a file that cannot be read at all counts as the zero state;
 // either way the old file is kept aside before it is next written, so that
@@ -11,11 +12,14 @@
 // several processes or threads (each with its own store value) all count.
 
 #include "SorvikCore/Models/CleanupLifetimeStats.h"
+#include "SorvikCore/Models/TrashedItemRecord.h"
 #include "SorvikCore/Safety/StoreUpdate.h"
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvik {
 
@@ -37,6 +41,37 @@ class CleanupHistoryStore {
   // at the largest 64-bit value, and puts its entry first, keeping 100.
   StoreUpdate<CleanupLifetimeStats> recordCleanup(std::string_view module, int64_t itemCount,
                                                   int64_t reclaimedBytes, std::string_view summary) const;
+  // A move to the Trash, counted as recordCleanup counts it (the items and
+  // bytes of `moved`); each moved item whose place in the Trash is known is
+  // remembered there as counted.
+  StoreUpdate<CleanupLifetimeStats> recordTrashMove(std::string_view module,
+                                                    const std::vector<TrashedItemRecord>& moved,
+                                                    std::string_view summary) const;
+  // An undo that brought `restored` back out of the Trash: those of them a
+  // move counted come off the totals (never below 0) and are forgotten. Its
+  // entry holds what came off, as negative counts.
+  StoreUpdate<CleanupLifetimeStats> recordRestore(std::string_view module,
+                                                  const std::vector<TrashedItemRecord>& restored,
+                                                  std::string_view summary) const;
+
+  // What emptying the Trash adds to the totals: of the removed items (each
+  // `originalURL` its path in the Trash, `reclaimedBytes` what its removal
+  // freed), those no move counted.
+  struct EmptyingCount {
+    int64_t items = 0;
+    int64_t bytes = 0;
+    int64_t countedBefore = 0;  // removed items a move had counted
+  };
+  static EmptyingCount countOfEmptying(const CleanupLifetimeStats& stats,
+                                       const std::vector<TrashedItemRecord>& removed);
+  // Emptying the Trash: counts what countOfEmptying says, and forgets every
+  // counted item of the emptied folders (the folders of `removed` and
+  // `notRemoved`) but those of `notRemoved`, which are still there.
+  StoreUpdate<CleanupLifetimeStats> recordTrashEmptied(std::string_view module,
+                                                       const std::vector<TrashedItemRecord>& removed,
+                                                       const std::vector<std::string>& notRemoved,
+                                                       std::string_view summary) const;
+
   // Records the moment and the score (limited to 0...100); totals and
   // entries stay as they are.
   StoreUpdate<CleanupLifetimeStats> recordSmartScan(int healthScore) const;
@@ -44,6 +79,9 @@ class CleanupHistoryStore {
  private:
   struct Reading;
   Reading read() const;
+  // Puts a new entry first (keeping 100) with `items` and `bytes` as given.
+  static void addEntry(Reading& reading, std::string_view module, int64_t items, int64_t bytes,
+                       std::string_view summary);
   StoreUpdate<CleanupLifetimeStats> save(Reading reading, const StoreFileLock& lock) const;
 
   std::filesystem::path fileURL_;

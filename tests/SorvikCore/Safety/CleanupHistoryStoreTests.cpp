@@ -47,6 +47,7 @@ TEST_F(CleanupHistoryStoreTest, FirstRecordWritesTheFormat) {
   EXPECT_EQ(file["totalItemsCleaned"], 3);
   EXPECT_FALSE(file.contains("lastSmartScanDate"));
   EXPECT_FALSE(file.contains("lastHealthScore"));
+  EXPECT_FALSE(file.contains("countedTrashItems"));  // the form older versions wrote
   ASSERT_EQ(file["entries"].size(), 1u);
   const nlohmann::json& entry = file["entries"][0];
   EXPECT_EQ(entry.size(), 6u);
@@ -89,6 +90,90 @@ TEST_F(CleanupHistoryStoreTest, NegativeCountsAddNothingAndTotalsStopAtTheLarges
   vorn::writeFileAtomically(file_, R"({"totalReclaimedBytes": )" + std::to_string(largest - 10) +
                                        R"(, "totalItemsCleaned": 1, "entries": []})");
   EXPECT_EQ(store_.recordCleanup("trash", 1, 100, "").value.totalReclaimedBytes, largest);
+}
+
+// A move to the Trash counts when it is made; an undo takes back what it
+// restored and emptying the Trash adds only what no move counted, so every
+// byte counts once. The counted items live in the file, across launches.
+TEST_F(CleanupHistoryStoreTest, MovesUndoAndEmptyingCountEachByteOnce) {
+  const std::string trash = "/home/u/.local/share/Trash/files/";
+  const auto moved = [&](const std::string& name, int64_t bytes) {
+    return TrashedItemRecord{"/home/u/" + name, trash + name, bytes};
+  };
+  auto update = store_.recordTrashMove(
+      "diskMap", {moved("a", 100), moved("b", 200), TrashedItemRecord{"/home/u/c", std::nullopt, 50}}, "three");
+  ASSERT_TRUE(update.saved());
+  EXPECT_EQ(update.value.totalReclaimedBytes, 350);
+  EXPECT_EQ(update.value.totalItemsCleaned, 3);
+  EXPECT_EQ(update.value.entries[0].reclaimedBytes, 350);
+  EXPECT_EQ(update.value.countedTrashItems,
+            (std::vector<CountedTrashItem>{{trash + "a", 100}, {trash + "b", 200}}));
+  EXPECT_EQ(document()["countedTrashItems"][1], (nlohmann::json{{"reclaimedBytes", 200}, {"trashPath", trash + "b"}}));
+
+  update = store_.recordRestore("undo", {moved("a", 100)}, "a came back");
+  EXPECT_EQ(update.value.totalReclaimedBytes, 250);
+  EXPECT_EQ(update.value.totalItemsCleaned, 2);
+  EXPECT_EQ(update.value.entries[0].module, "undo");
+  EXPECT_EQ(update.value.entries[0].itemCount, -1);
+  EXPECT_EQ(update.value.entries[0].reclaimedBytes, -100);
+  EXPECT_EQ(update.value, store_.load());  // the undo's negative counts read back as written
+
+  // Then: d is counted, "gone" left the Trash by other means, and a volume's
+  // Trash holds one more; the home Trash is emptied with b, a file the user
+  // put there by hand, and d, which could not be removed.
+  store_.recordTrashMove("largeFiles", {moved("d", 40), moved("gone", 7)}, "two");
+  store_.recordTrashMove("diskMap", {TrashedItemRecord{"/mnt/x/v", "/mnt/x/.Trash-0/files/v", 9}}, "volume");
+  EXPECT_EQ(store_.load().totalReclaimedBytes, 306);
+  const std::vector<TrashedItemRecord> removed{{trash + "b", std::nullopt, 200}, {trash + "own", std::nullopt, 70}};
+  const CleanupHistoryStore::EmptyingCount count = CleanupHistoryStore::countOfEmptying(store_.load(), removed);
+  EXPECT_EQ(count.items, 1);
+  EXPECT_EQ(count.bytes, 70);
+  EXPECT_EQ(count.countedBefore, 1);
+  update = store_.recordTrashEmptied("trash", removed, {trash + "d"}, "emptied");
+  EXPECT_EQ(update.value.totalReclaimedBytes, 376);
+  EXPECT_EQ(update.value.totalItemsCleaned, 6);
+  EXPECT_EQ(update.value.entries[0].itemCount, 1);
+  EXPECT_EQ(update.value.entries[0].reclaimedBytes, 70);
+  EXPECT_EQ(update.value.countedTrashItems,
+            (std::vector<CountedTrashItem>{{trash + "d", 40}, {"/mnt/x/.Trash-0/files/v", 9}}));
+
+  // An undo never takes the totals below zero, nor back what it did not count.
+  vorn::writeFileAtomically(file_, R"({"totalReclaimedBytes": 10, "totalItemsCleaned": 0, "entries": [],
+      "countedTrashItems": [{"trashPath": "/t/files/x", "reclaimedBytes": 500}]})");
+  update = store_.recordRestore("undo", {{"/x", "/t/files/x", 500}, {"/y", "/t/files/y", 60}}, "back");
+  EXPECT_EQ(update.value.totalReclaimedBytes, 0);
+  EXPECT_EQ(update.value.totalItemsCleaned, 0);
+  EXPECT_EQ(update.value.entries[0].reclaimedBytes, -500);
+  EXPECT_TRUE(update.value.countedTrashItems.empty());
+  EXPECT_FALSE(document().contains("countedTrashItems"));
+}
+
+TEST_F(CleanupHistoryStoreTest, CountedTrashItemsKeepTheNewestAndAPathGivenAgainOnce) {
+  std::vector<TrashedItemRecord> many;
+  for (size_t index = 0; index <= CleanupLifetimeStats::maximumCountedTrashItems; ++index) {
+    const std::string name = std::to_string(index);
+    many.push_back({"/h/" + name, "/h/.local/share/Trash/files/" + name, 1});
+  }
+  const auto update = store_.recordTrashMove("duplicates", many, "many");
+  ASSERT_EQ(update.value.countedTrashItems.size(), CleanupLifetimeStats::maximumCountedTrashItems);
+  EXPECT_EQ(update.value.countedTrashItems.front().trashPath, "/h/.local/share/Trash/files/1");
+  EXPECT_EQ(update.value.totalItemsCleaned, static_cast<int64_t>(many.size()));
+
+  // The Trash gives a freed name again: the new item takes the old one's place.
+  const auto again = store_.recordTrashMove("diskMap", {{"/h/5", "/h/.local/share/Trash/files/5", 30}}, "again");
+  EXPECT_EQ(again.value.countedTrashItems.size(), CleanupLifetimeStats::maximumCountedTrashItems);
+  EXPECT_EQ(again.value.countedTrashItems.back(), (CountedTrashItem{"/h/.local/share/Trash/files/5", 30}));
+}
+
+TEST_F(CleanupHistoryStoreTest, ADamagedCountedItemCostsThatItemAndKeepsTheFileAside) {
+  const std::string original = R"({"totalReclaimedBytes": 10, "totalItemsCleaned": 1, "entries": [],
+      "countedTrashItems": [{"trashPath": "/t/files/a", "reclaimedBytes": 4}, {"trashPath": 3}]})";
+  vorn::writeFileAtomically(file_, original);
+  EXPECT_EQ(store_.load().countedTrashItems, (std::vector<CountedTrashItem>{{"/t/files/a", 4}}));
+  const auto update = store_.recordCleanup("trash", 1, 1, "after");
+  ASSERT_TRUE(update.damagedFileMovedTo);
+  EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), original);
+  EXPECT_EQ(store_.load().countedTrashItems.size(), 1u);
 }
 
 TEST_F(CleanupHistoryStoreTest, SmartScanRecordsTheLimitedScoreOnly) {

@@ -296,6 +296,13 @@ TEST(SmartCareDashboardPresenter, HistoryListsTheFiveNewest) {
   EXPECT_EQ(presenter::historyEmptyText(tr),
             "Tamamlanan temizlikler, çöp boşaltmaları ve öğütülen dosyalar burada kayıt altına alınır.");
   EXPECT_FALSE(presenter::historyTimestamp(entries.front()).isEmpty());
+
+  // An undo's entry holds what it took back from the totals: shown as such.
+  CleanupHistoryEntry undo("ID", vorn::dateFromTimeInterval(1'800'000'000), "undo", 0, 0, "Undo");
+  undo.itemCount = -2;
+  undo.reclaimedBytes = -1'500'000;
+  EXPECT_EQ(presenter::historyBytes(undo), QString::fromUtf8("\u22121.5 MB"));
+  EXPECT_EQ(presenter::historyBytes(entries.front()), "100 B");
 }
 
 TEST(SmartCareDashboardPresenter, AccessNoticeOnlyWithoutAccessAndUndismissed) {

@@ -48,7 +48,7 @@ TEST(WorkspaceJunkIntegrationTest, FixtureJunkGoesToTheTrashAndUndoBringsItBack)
   EXPECT_FALSE(fs::exists(alpha));
   EXPECT_FALSE(fs::exists(beta));
   EXPECT_TRUE(fs::exists(bed.home() / ".local/share/Trash/files/sorvik-fixture-alpha/blob.bin"));
-  EXPECT_TRUE(viewModel->toast.get()->text.starts_with("Moved 2 item(s) to Trash")) << viewModel->toast.get()->text;
+  EXPECT_TRUE(viewModel->toast.get()->text.starts_with("Moved 2 items (")) << viewModel->toast.get()->text;
   for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
     EXPECT_NE(item.url, alphaFolder);
     EXPECT_NE(item.url, betaFolder);

@@ -109,9 +109,9 @@ TEST_F(WorkspaceTrashTest, MovedFilesLeaveTheResultsAreRecordedUnderTheConfirmin
   EXPECT_TRUE(fs::exists(bed.home() / ".local/share/Trash/files/a.bin"));
   const CleanupOutcome& outcome = *viewModel->lastRestorableCleanup.get();
   EXPECT_EQ(outcome.succeededCount(), 3);
-  EXPECT_EQ(shownToast(), std::pair("Moved 3 item(s) to Trash — reclaimed " +
-                                        vorn::VornByteFormatter::format(outcome.reclaimedBytes) + ".",
-                                    false));
+  EXPECT_EQ(shownToast(),
+            std::pair("Moved 3 items (" + vorn::VornByteFormatter::format(outcome.reclaimedBytes) + ") to the Trash.",
+                      false));
   EXPECT_TRUE(viewModel->duplicateGroups.get().empty());
   EXPECT_GT(bed.volumes->listings(), listingsBefore);
   const CleanupLifetimeStats stats = viewModel->historyStore.load();

@@ -2,10 +2,12 @@
 // Trash, and the ignore list's edits pruning every selection.
 
 #include "SorvikCore/Platform/InodeFlags.h"
+#include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "SorvikCore/support/IgnoreListFile.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
 #include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -87,6 +89,65 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, APartialRestoreKeepsWhatStayedInTheTrashU
   EXPECT_FALSE(shownToast().second);
   EXPECT_FALSE(viewModel->lastRestorableCleanup.get());
   EXPECT_EQ(fs::file_size(files[1]), 3000u);
+}
+
+// The lifetime totals count what moves to the Trash reclaimed, once: an undo
+// takes back what it restored (its own entry says so), and emptying the
+// Trash adds only what no move counted, here a file put there by hand.
+TEST_F(WorkspaceUndoAndIgnoreListTest, EachByteCountsOnceThroughMovesUndoAndEmptyingTheTrash) {
+  const std::vector<std::string> files{file("a"), file("b")};
+  const auto moveBoth = [&] {
+    viewModel->requestTrash(files, 6000, "Two");
+    viewModel->confirmPendingTrash();
+    bed.finishWork();
+    return viewModel->lastRestorableCleanup.get()->reclaimedBytes;
+  };
+  const int64_t moved = moveBoth();
+  ASSERT_GT(moved, 0);
+  EXPECT_EQ(shownToast(), std::pair("Moved 2 items (" + vorn::VornByteFormatter::format(moved) + ") to the Trash.",
+                                    false));
+  EXPECT_EQ(viewModel->lifetimeStats.get().totalReclaimedBytes, moved);
+
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_TRUE(fs::exists(files[0]) && fs::exists(files[1]));
+  CleanupLifetimeStats stats = viewModel->historyStore.load();
+  EXPECT_EQ(viewModel->lifetimeStats.get(), stats);
+  EXPECT_EQ(stats.totalReclaimedBytes, 0);
+  EXPECT_EQ(stats.totalItemsCleaned, 0);
+  ASSERT_EQ(stats.entries.size(), 2u);
+  EXPECT_EQ(stats.entries[0].module, "undo");
+  EXPECT_EQ(stats.entries[0].itemCount, -2);
+  EXPECT_EQ(stats.entries[0].reclaimedBytes, -moved);
+
+  // Moved again, a file of the user's own beside them, then emptied for
+  // good by the real engine.
+  const int64_t movedAgain = moveBoth();
+  EXPECT_EQ(shownToast().first.rfind("Moved 2 items (", 0), 0u) << shownToast().first;
+  const fs::path byHand = bed.folder.writeFile("home/.local/share/Trash/files/own.bin", std::string(9000, 'o'));
+  bed.folder.writeFile("home/.local/share/Trash/info/own.bin.trashinfo",
+                       "[Trash Info]\nPath=/elsewhere/own.bin\nDeletionDate=2026-01-01T00:00:00\n");
+  fakes.factory->junk->trashOutcome = SystemJunkScanner(bed.home().native(), 1).emptyUserTrash();
+  ASSERT_EQ(fakes.factory->junk->trashOutcome.succeededCount(), 3);
+  ASSERT_FALSE(fs::exists(byHand));
+  int64_t ownBytes = 0;
+  for (const TrashedItemRecord& removed : fakes.factory->junk->trashOutcome.trashedItems) {
+    ownBytes += removed.originalURL == byHand.native() ? removed.reclaimedBytes : 0;
+  }
+  ASSERT_GT(ownBytes, 0);
+  viewModel->requestEmptyTrash();
+  viewModel->confirmEmptyTrashNow();
+  bed.finishWork();
+  stats = viewModel->historyStore.load();
+  EXPECT_EQ(viewModel->lifetimeStats.get(), stats);
+  EXPECT_EQ(stats.totalReclaimedBytes, movedAgain + ownBytes);
+  EXPECT_EQ(stats.totalItemsCleaned, 3);
+  EXPECT_EQ(stats.entries[0].module, "trash");
+  EXPECT_EQ(stats.entries[0].itemCount, 1);
+  EXPECT_EQ(stats.entries[0].reclaimedBytes, ownBytes);
+  // The toast says what left the disk now.
+  EXPECT_EQ(shownToast().first.rfind("Emptied Trash (3 items · ", 0), 0u) << shownToast().first;
 }
 
 TEST_F(WorkspaceUndoAndIgnoreListTest, AMoveThatEndsWhileARestoreRunsIsNotTakenForTheRestoresOwnCleanup) {

@@ -474,6 +474,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Trash" empties. The entries of a volume's Trash are junk rows of their
   // own and count in the category's statistics only.
   int64_t trashBinBytes() const { return homeTrashBinBytes_; }
+  // What the views show as the junk found (header, chips, sidebar, Smart
+  // Care): ignored items left out, counted with the categories' statistics.
+  const JunkTotals& shownJunkTotals() const { return shownJunkTotals_; }
   // The selection becomes the safe pre-selection of the report.
   void selectSafeSystemJunk();
   // What a scan's end does with its report: publishes it with the index and
@@ -491,6 +494,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void requestEmptyTrash();
   // Empties the user's Trash for good, on the user-initiated queue.
   void confirmEmptyTrashNow();
+  // Measures the Trash's rows of the junk report again, on the utility
+  // queue, and puts them in place of those it holds (the other rows and
+  // their selection stay): what every change of the Trash (a move to it, an
+  // undo, emptying it, a shred) calls, so that the Trash's figures show what
+  // it holds now. Nothing without a report.
+  void refreshTrashBins();
   // Offers the smart-care report's safe junk to the Trash road.
   void requestSmartCareSafeClean();
   // The catalogue filtered by appFilterMode and appSearchText, order kept.
@@ -518,6 +527,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void finishSystemJunkScan(WorkOutcome<PreparedJunkReport> outcome);
   void finishCloudEviction(const SystemJunkItem& item, const std::exception_ptr& failure);
   void finishEmptyTrash(const CleanupOutcome& outcome);
+  void finishTrashBinsRefresh(uint64_t runId, std::vector<SystemJunkItem> rows);
   bool isCurrentSmartCareRun(uint64_t runId) const;
   void applySmartCarePillar(uint64_t runId, const SmartCarePillarUpdate& update);
   void finishSmartCare(uint64_t runId, WorkOutcome<Shared<SmartCareReport>> outcome);
@@ -566,8 +576,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
         sections;
   };
   JunkCacheSpares junkCacheSpares_;
-  // trashBinBytes, counted with the categories' statistics.
+  // trashBinBytes and shownJunkTotals, counted with the categories'
+  // statistics.
   int64_t homeTrashBinBytes_ = 0;
+  JunkTotals shownJunkTotals_;
   // What the junk caches were last built from (the writes of the report and
   // of the ignore list stand for their values): a search that only grows
   // filters the listed items, not the report.
@@ -711,6 +723,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   std::optional<uint64_t> trashRun_;
   // The run id of the restore under way, if any.
   std::optional<uint64_t> restoreRun_;
+  // The run id of the latest measuring of the Trash's rows.
+  std::optional<uint64_t> trashBinsRun_;
   // The run id of the foreground scan under way, if any.
   std::optional<uint64_t> runningScan_;
   // Whether the duplicate candidates of the kept disk result went to the

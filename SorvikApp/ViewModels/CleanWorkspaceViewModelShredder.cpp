@@ -161,6 +161,9 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
   const int64_t survivingItems = static_cast<int64_t>(surviving.size());
   reconcileRemovedPaths(removed);
   refreshVolumes();
+  if (!removed.empty()) {
+    refreshTrashBins();  // a shredded item may have lain in the Trash
+  }
 
   // A file with another name (a hard link) is unlinked but not overwritten:
   // its data lives on under the other names, and the user is told so.

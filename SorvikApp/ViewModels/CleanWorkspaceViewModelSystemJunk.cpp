@@ -5,6 +5,7 @@
 #include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Performance/MaintenanceTaskKind.h"
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
+#include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -68,6 +69,9 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
   std::array<ByteCountTotal, categoryCount> bytes{};
   std::array<ByteCountTotal, categoryCount> listedBytes{};  // the sections' totals
   ByteCountTotal homeTrashBytes;
+  ByteCountTotal shownBytes;
+  ByteCountTotal shownSafeBytes;
+  int64_t shownCount = 0;
   std::vector<const SystemJunkItem*> listed = std::move(junkCacheSpares_.listed);
   listed.clear();
   // The listed items by category, in list order: the sections' contents.
@@ -107,6 +111,11 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
       const auto category = static_cast<size_t>(item.category);
       counts[category] += 1;
       bytes[category].add(item.sizeBytes);
+      shownCount += 1;
+      shownBytes.add(item.sizeBytes);
+      if (item.safetyLevel == JunkSafetyLevel::safe) {
+        shownSafeBytes.add(item.sizeBytes);
+      }
       if (item.category == SystemJunkCategory::trashBins && !FreedesktopTrash::isInVolumeTrash(item.url)) {
         homeTrashBytes.add(item.sizeBytes);
       }
@@ -142,6 +151,7 @@ void CleanWorkspaceViewModel::rebuildJunkDisplayCaches() {
     cachedJunkCategoryStats.mutate([](JunkCategoryStats&) {});
   } else {
     homeTrashBinBytes_ = homeTrashBytes.value();
+    shownJunkTotals_ = {shownCount, shownBytes.value(), shownSafeBytes.value()};
     cachedJunkCategoryStats.set(std::move(stats));
   }
   cachedFilteredJunkItems.mutate([&](ItemRefs<SystemJunkItem>& items) { items.pointers().swap(listed); });
@@ -341,6 +351,61 @@ void CleanWorkspaceViewModel::finishCloudEviction(const SystemJunkItem& item, co
             false);
 }
 
+void CleanWorkspaceViewModel::refreshTrashBins() {
+  if (!systemJunkReport.get()) {
+    return;
+  }
+  const std::shared_ptr<const SystemJunkEngine> engine =
+      services_.engines->makeSystemJunkEngine(homeDirectory(), flowWorkerCount());
+  if (!engine) {
+    return;
+  }
+  const TaskHandle run = makeTaskHandle();
+  trashBinsRun_ = run.runId;
+  services_.workQueues->startUtility([engine, runId = run.runId, back = wayBack()] {
+    std::vector<SystemJunkItem> rows = engine->scanTrashBins();
+    back.post([runId, rows = std::move(rows)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishTrashBinsRefresh(runId, std::move(rows));
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::finishTrashBinsRefresh(uint64_t runId, std::vector<SystemJunkItem> rows) {
+  // Only the latest measuring counts: an earlier one saw the Trash before
+  // a later change.
+  if (trashBinsRun_ != runId) {
+    return;
+  }
+  trashBinsRun_.reset();
+  const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
+  if (!report) {
+    return;
+  }
+  std::vector<SystemJunkItem> items;
+  items.reserve(report->items.size() + rows.size());
+  for (const SystemJunkItem& item : report->items) {
+    if (item.category != SystemJunkCategory::trashBins) {
+      items.push_back(item);
+    }
+  }
+  const size_t kept = items.size();
+  items.insert(items.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  // The kept rows are in the report's order already: the new ones are
+  // sorted and merged in.
+  std::stable_sort(items.begin() + static_cast<ptrdiff_t>(kept), items.end(), SystemJunkScanner::listsBefore);
+  std::inplace_merge(items.begin(), items.begin() + static_cast<ptrdiff_t>(kept), items.end(),
+                     SystemJunkScanner::listsBefore);
+  std::set<std::string> selection;
+  for (const SystemJunkItem& item : items) {
+    if (selectedJunkIDs.get().contains(item.id)) {
+      selection.insert(item.id);
+    }
+  }
+  systemJunkReport.set(SystemJunkScanReport(std::move(items), std::max<int64_t>(report->purgeableAPFSBytes, 0),
+                                            report->scannedAt, report->durationSeconds, report->unreadablePlaces));
+  selectedJunkIDs.set(std::move(selection));
+}
+
 void CleanWorkspaceViewModel::requestEmptyTrash() {
   if (isEmptyingTrash.get()) {
     return;
@@ -377,6 +442,7 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
   }
   reconcileRemovedPaths(removed);
   refreshVolumes();
+  refreshTrashBins();
 
   const TrashEmptyingSummary summary = TrashEmptyingSummary::of(outcome, language.get());
   std::string text;

@@ -12,7 +12,7 @@
 // Every move of chosen items to the Trash: screened by the protected-path
 // guard and the ignore list, confirmed by the user, moved by the safe Trash
 // executor (which judges every item again), pruned from the results, kept for
-// undo and recorded in the history.
+// undo and recorded in the history; the Trash's junk rows are measured again.
 
 namespace sorvik {
 
@@ -128,6 +128,9 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
   }
   reconcileRemovedPaths(removed);
   refreshVolumes();
+  if (outcome.succeededCount() >= 1) {
+    refreshTrashBins();
+  }
 
   if (outcome.succeededCount() >= 1) {
     trashedDuplicateCopies_ = std::move(trashedCopies);

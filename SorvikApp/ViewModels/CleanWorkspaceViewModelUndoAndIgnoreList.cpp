@@ -87,6 +87,7 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
     trashedDuplicateCopies_.reset();
   }
   refreshVolumes();
+  refreshTrashBins();
 
   // What came back is no longer reclaimed: the totals give it up, and the
   // history's entry of the undo says how much.

@@ -64,4 +64,15 @@ struct JunkCategoryStat {
   friend bool operator==(const JunkCategoryStat&, const JunkCategoryStat&) = default;
 };
 
+// The system-junk totals every view shows: the report's items with those on
+// the ignore list left out, as in the categories' statistics, and of them
+// the bytes of the safe ones. Zero without a report.
+struct JunkTotals {
+  int64_t count = 0;
+  int64_t bytes = 0;
+  int64_t safeBytes = 0;
+
+  friend bool operator==(const JunkTotals&, const JunkTotals&) = default;
+};
+
 }  // namespace sorvik

@@ -11,6 +11,7 @@
 #include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
 #include "SorvikCore/Safety/SafeTrashExecutor.h"
 #include "SorvikCore/Safety/SecureFileShredder.h"
+#include "SorvikCore/SystemJunk/SystemJunkCollectors.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/Uninstaller/AppTrashWatcher.h"
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
@@ -253,6 +254,13 @@ class CoreSystemJunkEngine final : public SystemJunkEngine {
     return scanner_.scan(SystemJunkScanner::currentRunningBundleIDs(), {}, cancellation);
   }
   CleanupOutcome emptyUserTrash() const override { return scanner_.emptyUserTrash(); }
+  std::vector<SystemJunkItem> scanTrashBins() const override {
+    SystemJunkCollectors::Candidates candidates;
+    ClaimedJunkPaths claimed;
+    SystemJunkCollectors::UnreadablePlaces unreadable;
+    SystemJunkCollectors::collectTrashItems(scanner_.profile, candidates, claimed, unreadable);
+    return scanner_.measureCandidates(candidates, {}, {});
+  }
   void evictCloudFile(const std::string& path) const override {
     try {
       (void)SystemJunkScanner::evictCloudFile(path);

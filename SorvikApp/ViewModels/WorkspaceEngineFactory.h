@@ -208,6 +208,9 @@ class SystemJunkEngine {
   virtual ~SystemJunkEngine() = default;
   virtual SystemJunkScanReport scan(const vorn::CancellationToken& cancellation) const = 0;
   virtual CleanupOutcome emptyUserTrash() const = 0;
+  // The rows of the Trash category as a scan would list them now; never
+  // fails (what cannot be read gives no row).
+  virtual std::vector<SystemJunkItem> scanTrashBins() const = 0;
   virtual void evictCloudFile(const std::string& path) const = 0;
 };
 

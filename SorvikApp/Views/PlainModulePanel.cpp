@@ -109,10 +109,11 @@ QStringList PlainModulePanel::summary(CleanModuleTab tab, const CleanWorkspaceVi
       break;
     }
     case CleanModuleTab::systemJunk:
-      if (const std::optional<SystemJunkScanReport>& report = vm.systemJunkReport.get()) {
-        const std::string n = count(report->items.size());
-        lines << t(n + " " + noun(report->items.size(), "item", "items") + ", " + bytesText(report->totalBytes()),
-                   n + " öğe, " + bytesText(report->totalBytes()));
+      if (vm.systemJunkReport.get()) {
+        const JunkTotals& shown = vm.shownJunkTotals();
+        const std::string n = count(static_cast<size_t>(shown.count));
+        lines << t(n + " " + noun(static_cast<size_t>(shown.count), "item", "items") + ", " + bytesText(shown.bytes),
+                   n + " öğe, " + bytesText(shown.bytes));
         const std::string selected = count(vm.selectedSystemJunkItems().size());
         lines << t(selected + " selected (" + bytesText(vm.selectedSystemJunkBytes()) + ")",
                    selected + " seçili (" + bytesText(vm.selectedSystemJunkBytes()) + ")");

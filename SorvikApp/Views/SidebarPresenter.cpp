@@ -30,8 +30,8 @@ SidebarBadgeInput SidebarBadgeInput::from(const CleanWorkspaceViewModel& vm) {
   if (const std::optional<int>& score = vm.lifetimeStats.get().lastHealthScore) {
     input.lastHealthScore = *score;
   }
-  if (const std::optional<SystemJunkScanReport>& report = vm.systemJunkReport.get()) {
-    input.junkTotalBytes = report->totalBytes();
+  if (vm.systemJunkReport.get()) {
+    input.junkTotalBytes = vm.shownJunkTotals().bytes;
   }
   input.hasDevArtifacts = !vm.devArtifacts.get().empty();
   input.devReclaimableBytes = vm.totalDevReclaimableBytes();

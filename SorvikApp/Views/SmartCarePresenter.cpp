@@ -207,8 +207,9 @@ QString noticeDetail(VornLanguage language) {
 
 DashboardInputs dashboardInputs(const CleanWorkspaceViewModel& vm) {
   DashboardInputs inputs;
-  if (const std::optional<SystemJunkScanReport>& junk = vm.systemJunkReport.get()) {
-    inputs.systemJunk = DashboardInputs::Junk{junk->items.size(), junk->totalBytes(), junk->safeBytes()};
+  if (vm.systemJunkReport.get()) {
+    const JunkTotals& junk = vm.shownJunkTotals();
+    inputs.systemJunk = DashboardInputs::Junk{static_cast<size_t>(junk.count), junk.bytes, junk.safeBytes};
   }
   inputs.devArtifactCount = vm.devArtifacts.get().size();
   inputs.devReclaimableBytes = vm.cachedTotalDevReclaimableBytes.get();

@@ -24,10 +24,9 @@ std::string headerSubtitle(vorn::VornLanguage language) {
       language);
 }
 
-std::string countLine(const SystemJunkScanReport& report, vorn::VornLanguage language) {
-  return std::to_string(report.items.size()) + " " +
-         vorn::vornCountNoun(static_cast<int64_t>(report.items.size()), "item", "items", "öğe", language) + " · " +
-         format(report.totalBytes());
+std::string countLine(const JunkTotals& shown, vorn::VornLanguage language) {
+  return std::to_string(shown.count) + " " + vorn::vornCountNoun(shown.count, "item", "items", "öğe", language) +
+         " · " + format(shown.bytes);
 }
 
 std::optional<std::string> purgeablePill(const SystemJunkScanReport& report) {
@@ -51,11 +50,13 @@ std::string cleanButton(bool hasSelection, int64_t selectedBytes, vorn::VornLang
 
 bool cleanButtonEnabled(bool hasSelection, bool isTrashing) { return hasSelection && !isTrashing; }
 
-std::vector<Chip> chips(const std::optional<SystemJunkScanReport>& report,
-                        const std::map<SystemJunkCategory, JunkCategoryStat>& stats,
+std::vector<Chip> chips(const std::map<SystemJunkCategory, JunkCategoryStat>& stats,
                         std::optional<SystemJunkCategory> activeFilter, vorn::VornLanguage language) {
   std::vector<Chip> result;
-  const size_t count = report ? report->items.size() : 0;
+  int64_t count = 0;
+  for (const auto& [category, stat] : stats) {
+    count += stat.count;
+  }
   result.push_back({std::nullopt, vornText("All", "Tümü", language) + " (" + std::to_string(count) + ")",
                     !activeFilter.has_value()});
   for (const SystemJunkCategory category : allSystemJunkCategories()) {

@@ -25,8 +25,8 @@ namespace sorvik::SystemJunkPresenter {
 std::string headerTitle(vorn::VornLanguage language);
 // Shown in place of the count line while there is no report.
 std::string headerSubtitle(vorn::VornLanguage language);
-// "<count> items · <size>" of the whole report.
-std::string countLine(const SystemJunkScanReport& report, vorn::VornLanguage language);
+// "<count> items · <size>" of the junk shown (ignored items left out).
+std::string countLine(const JunkTotals& shown, vorn::VornLanguage language);
 // "Purgeable: <size>", only from 1 byte on.
 std::optional<std::string> purgeablePill(const SystemJunkScanReport& report);
 std::string searchPlaceholder(vorn::VornLanguage language);
@@ -47,9 +47,9 @@ struct Chip {
 
   friend bool operator==(const Chip&, const Chip&) = default;
 };
-// "All (<report's item count>)" first, then each category with items, or
-// the active filter's even without any, in category order.
-std::vector<Chip> chips(const std::optional<SystemJunkScanReport>& report, const std::map<SystemJunkCategory, JunkCategoryStat>& stats,
+// "All (<count of the categories' items>)" first, then each category with
+// items, or the active filter's even without any, in category order.
+std::vector<Chip> chips(const std::map<SystemJunkCategory, JunkCategoryStat>& stats,
                         std::optional<SystemJunkCategory> activeFilter, vorn::VornLanguage language);
 // The filter after a tap on a category's chip: off for the active one.
 std::optional<SystemJunkCategory> filterAfterTap(std::optional<SystemJunkCategory> activeFilter,

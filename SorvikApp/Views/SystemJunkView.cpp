@@ -191,8 +191,7 @@ void SystemJunkView::tapChip(std::optional<SystemJunkCategory> category) {
 void SystemJunkView::rebuildChips() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const std::vector<JunkP::Chip> chips =
-      JunkP::chips(vm.systemJunkReport.get(), vm.cachedJunkCategoryStats.get(), vm.activeJunkCategoryFilter.get(),
-               vm.language.get());
+      JunkP::chips(vm.cachedJunkCategoryStats.get(), vm.activeJunkCategoryFilter.get(), vm.language.get());
   std::vector<std::string> texts;
   for (const JunkP::Chip& chip : chips) {
     texts.push_back(chip.text + (chip.category ? std::string(rawValue(*chip.category)) : std::string()));
@@ -229,7 +228,7 @@ void SystemJunkView::refreshNow() {
   subtitle_->setVisible(!report);
   count_->setVisible(report.has_value());
   if (report) {
-    setTextIfChanged(*count_, junkText(JunkP::countLine(*report, language)));
+    setTextIfChanged(*count_, junkText(JunkP::countLine(vm.shownJunkTotals(), language)));
   } else {
     const QString subtitle = junkText(JunkP::headerSubtitle(language));
     static_cast<shellWidgets::MiddleElidedLabel*>(subtitle_)->setFullText(subtitle);

@@ -90,15 +90,14 @@ std::optional<SystemJunkItem> itemFor(const JunkCandidate& candidate, const Junk
                         candidate.isEvictableCloudItem, candidate.isRunningAppCache);
 }
 
-// Larger first; equal sizes by name in the file browser's order.
-bool listsBefore(const SystemJunkItem& left, const SystemJunkItem& right) {
+}  // namespace
+
+bool SystemJunkScanner::listsBefore(const SystemJunkItem& left, const SystemJunkItem& right) {
   if (left.sizeBytes != right.sizeBytes) {
     return left.sizeBytes > right.sizeBytes;
   }
   return vorn::unicode::localizedStandardLess(left.name, right.name);
 }
-
-}  // namespace
 
 SystemJunkScanner::SystemJunkScanner(const std::string& homeDirectory, int64_t maxConcurrency)
     : SystemJunkScanner(JunkLocationProfile::forThisSystem(homeDirectory), maxConcurrency) {}

@@ -50,6 +50,10 @@ struct SystemJunkScanner {
   SystemJunkScanReport scan(const std::set<std::string>& runningBundleIDs, const ProgressCallback& onProgress = {},
                             const vorn::CancellationToken& cancellation = {}) const;
 
+  // The order of a report's items: larger first, equal sizes by name in the
+  // file browser's order.
+  static bool listsBefore(const SystemJunkItem& left, const SystemJunkItem& right);
+
   // The identifiers of the applications the user is running, lower-cased:
   // the program names of the user's processes and the identifiers the Linux
   // program aliases give them.

@@ -70,14 +70,7 @@ TEST(CountTextsTest, EveryCountTextAgreesWithItsCountInEnglishAndTurkish) {
       {"disk map entries", [](int64_t n, VornLanguage l) { return q(DiskMapTexts::entryCount(n, l)); }, "1 entry",
        "2 entries", "1 öğe", "2 öğe"},
       {"junk count line",
-       [](int64_t n, VornLanguage l) {
-         std::vector<SystemJunkItem> items;
-         for (int64_t index = 0; index < n; ++index) {
-           const std::string name = "c" + std::to_string(index);
-           items.push_back(testing::junkPanel::junkItem(SystemJunkCategory::userCaches, name, 0));
-         }
-         return q(SystemJunkPresenter::countLine(testing::junkPanel::junkReport(std::move(items)), l));
-       },
+       [](int64_t n, VornLanguage l) { return q(SystemJunkPresenter::countLine({n, 0, 0}, l)); },
        "1 item · 0 B", "2 items · 0 B", "1 öğe · 0 B", "2 öğe · 0 B"},
       {"developer caches to the Trash",
        [](int64_t n, VornLanguage l) {

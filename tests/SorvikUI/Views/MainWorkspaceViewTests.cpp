@@ -13,7 +13,9 @@
 #include "SorvikApp/Views/PlainModulePanel.h"
 #include "SorvikApp/Views/SmartCareDashboardView.h"
 #include "SorvikApp/Views/ScanOverlayView.h"
+#include "SorvikApp/Views/SmartCarePresenter.h"
 #include "SorvikApp/Views/SunburstDiskMapView.h"
+#include "SorvikApp/Views/SystemJunkView.h"
 #include "SorvikApp/Views/ToastLayer.h"
 #include "SorvikApp/Views/TrashGuardBanner.h"
 #include "SorvikApp/Views/VadUdaraView.h"
@@ -560,6 +562,47 @@ TEST_F(MainWorkspaceViewTest, ReturnCancelsEveryConfirmation) {
   }
   EXPECT_EQ(viewModel->pendingTrashRequest.get(), std::nullopt);
   EXPECT_FALSE(viewModel->showEmptyTrashConfirmation.get());
+}
+
+// An ignored item is neither listed nor cleaned, so no total shown counts
+// it: the panel's header and "All" chip, the sidebar's badge and the Smart
+// Care card add up to what the category chips add up to.
+TEST_F(MainWorkspaceViewTest, TheJunkTotalsShownLeaveIgnoredItemsOut) {
+  const std::string kept = (bed.home() / ".cache/app").native();
+  const std::string review = (bed.home() / ".cache/logs").native();
+  const std::string ignored = (bed.home() / ".cache/keep/models").native();
+  const auto item = [](SystemJunkCategory category, const std::string& url, int64_t bytes, JunkSafetyLevel level) {
+    return SystemJunkItem(category, url.substr(url.rfind('/') + 1), url, url, bytes, 1, std::nullopt, level, false,
+                          false);
+  };
+  viewModel->ignoredPaths.set({(bed.home() / ".cache/keep").native()});
+  viewModel->systemJunkReport.set(SystemJunkScanReport(
+      {item(SystemJunkCategory::aiAndMLCaches, ignored, 70'000'000, JunkSafetyLevel::safe),
+       item(SystemJunkCategory::userCaches, kept, 30'000'000, JunkSafetyLevel::safe),
+       item(SystemJunkCategory::systemAndAppLogs, review, 20'100'000, JunkSafetyLevel::review)},
+      0, {}, 1.0));
+  viewModel->selectedTab.set(CleanModuleTab::systemJunk);
+  MainWorkspaceView& view = open();
+  auto* panel = qobject_cast<SystemJunkView*>(view.panel());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->countLabel()->text(), "2 items · 50.1 MB");
+  QStringList chips;
+  for (const vorn::VornGlassButton* chip : panel->chipButtons()) {
+    chips << chip->label();
+  }
+  EXPECT_EQ(chips, (QStringList{"All (2)", "User App Caches · 30.0 MB", "App & Crash Logs · 20.1 MB"}));
+  EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::systemJunk)->badge(), "50.1 MB");
+  const SmartCarePresenter::DashboardInputs dashboard = SmartCarePresenter::dashboardInputs(*viewModel);
+  ASSERT_TRUE(dashboard.systemJunk.has_value());
+  EXPECT_EQ(dashboard.systemJunk->itemCount, 2u);
+  EXPECT_EQ(dashboard.systemJunk->totalBytes, 50'100'000);
+  EXPECT_EQ(dashboard.systemJunk->safeBytes, 30'000'000);
+
+  // Taken off the list, the item counts again everywhere.
+  viewModel->unignorePath((bed.home() / ".cache/keep").native());
+  settle();
+  EXPECT_EQ(panel->countLabel()->text(), "3 items · 120.1 MB");
+  EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::systemJunk)->badge(), "120.1 MB");
 }
 
 TEST_F(MainWorkspaceViewTest, TheGuardBannerNamesTheAppAndCleansOrGoes) {

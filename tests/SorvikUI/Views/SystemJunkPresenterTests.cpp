@@ -45,23 +45,20 @@ TEST(SystemJunkPresenterTest, CleanRequestLeavesOutCloudCopiesAndTrashEntries) {
 }
 
 TEST(SystemJunkPresenterTest, ChipsShowTheCategoriesWithItemsAndTheActiveFilter) {
-  const auto report = junkReport({junkItem(C::aiAndMLCaches, "model", 4000), junkItem(C::userCaches, "a", 1000),
-                                  junkItem(C::userCaches, "b", 2000)});
-  // The statistics as the view model keeps them, here out of category order.
+  // The statistics as the view model keeps them (ignored items left out),
+  // here out of category order; "All" counts what they count.
   const std::map<C, JunkCategoryStat> stats = {{C::aiAndMLCaches, {1, 4000}}, {C::userCaches, {2, 3000}}};
   struct Case {
     const char* name;
-    std::optional<SystemJunkScanReport> report;
     std::map<C, JunkCategoryStat> stats;
     std::optional<C> filter;
     VornLanguage language;
     std::vector<JunkP::Chip> expected;
   };
   const std::vector<Case> cases = {
-      {"no report: only All with 0", std::nullopt, {}, std::nullopt, VornLanguage::en,
+      {"no report: only All with 0", {}, std::nullopt, VornLanguage::en,
        {{std::nullopt, "All (0)", true}}},
       {"categories in category order",
-       report,
        stats,
        std::nullopt,
        VornLanguage::en,
@@ -69,7 +66,6 @@ TEST(SystemJunkPresenterTest, ChipsShowTheCategoriesWithItemsAndTheActiveFilter)
         {C::userCaches, "User App Caches · " + junkSize(3000), false},
         {C::aiAndMLCaches, "AI & LLM Model Caches · " + junkSize(4000), false}}},
       {"the active filter",
-       report,
        stats,
        C::aiAndMLCaches,
        VornLanguage::tr,
@@ -77,7 +73,6 @@ TEST(SystemJunkPresenterTest, ChipsShowTheCategoriesWithItemsAndTheActiveFilter)
         {C::userCaches, "Uygulama Önbellekleri · " + junkSize(3000), false},
         {C::aiAndMLCaches, "AI & LLM Model Önbelleği · " + junkSize(4000), true}}},
       {"an active filter whose items are gone stays, at 0",
-       report,
        stats,
        C::trashBins,
        VornLanguage::en,
@@ -86,15 +81,14 @@ TEST(SystemJunkPresenterTest, ChipsShowTheCategoriesWithItemsAndTheActiveFilter)
         {C::trashBins, "Trash Bins · " + junkSize(0), true},
         {C::aiAndMLCaches, "AI & LLM Model Caches · " + junkSize(4000), false}}},
       {"a statistic of no items shows no chip",
-       report,
-       {{C::userCaches, {0, 0}}},
+       {{C::userCaches, {0, 0}}, {C::aiAndMLCaches, {3, 10}}},
        std::nullopt,
        VornLanguage::en,
-       {{std::nullopt, "All (3)", true}}},
+       {{std::nullopt, "All (3)", true}, {C::aiAndMLCaches, "AI & LLM Model Caches · " + junkSize(10), false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(JunkP::chips(c.report, c.stats, c.filter, c.language), c.expected);
+    EXPECT_EQ(JunkP::chips(c.stats, c.filter, c.language), c.expected);
   }
 }
 
@@ -127,8 +121,8 @@ TEST(SystemJunkPresenterTest, StateTable) {
 
 TEST(SystemJunkPresenterTest, HeaderLinesAndCommands) {
   const auto report = junkReport({junkItem(C::userCaches, "a", 1000), junkItem(C::userCaches, "b", 2500)});
-  EXPECT_EQ(JunkP::countLine(report, VornLanguage::en), "2 items · " + junkSize(3500));
-  EXPECT_EQ(JunkP::countLine(report, VornLanguage::tr), "2 öğe · " + junkSize(3500));
+  EXPECT_EQ(JunkP::countLine({2, 3500, 0}, VornLanguage::en), "2 items · " + junkSize(3500));
+  EXPECT_EQ(JunkP::countLine({2, 3500, 0}, VornLanguage::tr), "2 öğe · " + junkSize(3500));
   EXPECT_EQ(JunkP::purgeablePill(report), std::nullopt);
   EXPECT_EQ(JunkP::purgeablePill(junkReport({}, 1)), "Purgeable: " + junkSize(1));
 

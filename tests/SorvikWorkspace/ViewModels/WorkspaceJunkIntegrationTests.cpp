@@ -40,6 +40,7 @@ TEST(WorkspaceJunkIntegrationTest, FixtureJunkGoesToTheTrashAndUndoBringsItBack)
   }
   ASSERT_EQ(fixtures.size(), 2u) << "both fixture caches are safe junk, pre-selected";
 
+  const int64_t trashBefore = viewModel->trashBinBytes();
   viewModel->selectedTab.set(CleanModuleTab::systemJunk);
   viewModel->requestTrash(fixtures, 1, "System junk");
   viewModel->confirmPendingTrash();
@@ -55,6 +56,15 @@ TEST(WorkspaceJunkIntegrationTest, FixtureJunkGoesToTheTrashAndUndoBringsItBack)
   }
   EXPECT_EQ(viewModel->historyStore.load().entries.at(0).module, "systemJunk");
   ASSERT_TRUE(viewModel->canUndoLastCleanup());
+  // The Trash was measured again: it holds the two caches now.
+  bed.finishWork();
+  EXPECT_GE(viewModel->trashBinBytes(), trashBefore + (64 + 48) * 1024);
+  int trashRows = 0;
+  for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
+    trashRows += item.category == SystemJunkCategory::trashBins &&
+                 item.url == (bed.home() / ".local/share/Trash/files/sorvik-fixture-alpha").native();
+  }
+  EXPECT_EQ(trashRows, 1);
 
   viewModel->undoLastCleanup();
   bed.finishWork();
@@ -65,6 +75,8 @@ TEST(WorkspaceJunkIntegrationTest, FixtureJunkGoesToTheTrashAndUndoBringsItBack)
   EXPECT_TRUE(viewModel->toast.get()->text.starts_with("Restored 2 item(s)")) << viewModel->toast.get()->text;
   EXPECT_FALSE(viewModel->toast.get()->isError);
   EXPECT_FALSE(viewModel->canUndoLastCleanup());
+  bed.finishWork();
+  EXPECT_EQ(viewModel->trashBinBytes(), trashBefore);
 }
 
 }  // namespace

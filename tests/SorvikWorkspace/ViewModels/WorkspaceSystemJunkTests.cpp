@@ -141,6 +141,50 @@ TEST_F(WorkspaceSystemJunkTest, TheEmptyTrashFigureIsTheHomeTrashsOnly) {
   EXPECT_EQ(viewModel->trashBinBytes(), 0);
 }
 
+// The Trash's rows are measured again whenever the Trash changes (a move to
+// it, an undo, emptying it), so "Empty Trash (…)" of Smart Care and of this
+// panel shows what the Trash holds now; the other rows and the selection of
+// them stay.
+TEST_F(WorkspaceSystemJunkTest, TheTrashRowsFollowEveryChangeOfTheTrash) {
+  const std::string trash = (bed.home() / ".local/share/Trash/files/").native();
+  const std::string cache = (bed.home() / ".cache/app").native();
+  viewModel->systemJunkReport.set(junkReport({junkItem(Category::userCaches, cache, 9000),
+                                              junkItem(Category::trashBins, trash + "old", 2500)}));
+  viewModel->selectedJunkIDs.set({"userCaches:" + cache});
+  ASSERT_EQ(viewModel->trashBinBytes(), 2500);
+  const auto trashNow = [&](std::vector<SystemJunkItem> rows) { fakes.factory->junk->trashBins = std::move(rows); };
+
+  // A move to the Trash.
+  const std::string moved = bed.folder.writeFile("home/Scratch/new.bin", std::string(3000, 'n')).native();
+  trashNow({junkItem(Category::trashBins, trash + "new.bin", 4096), junkItem(Category::trashBins, trash + "old", 2500)});
+  viewModel->requestTrash({moved}, 3000, "One");
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  bed.finishWork();
+  EXPECT_EQ(viewModel->trashBinBytes(), 6596);
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{"userCaches:" + cache});
+  ASSERT_EQ(viewModel->systemJunkReport.get()->items.size(), 3u);
+  EXPECT_EQ(viewModel->systemJunkReport.get()->items.front().url, cache);  // largest first
+
+  // The undo takes it out again.
+  trashNow({junkItem(Category::trashBins, trash + "old", 2500)});
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+  bed.finishWork();
+  EXPECT_EQ(viewModel->trashBinBytes(), 2500);
+
+  // Emptied, with one entry that could not be removed.
+  trashNow({junkItem(Category::trashBins, trash + "stuck", 700)});
+  fakes.factory->junk->trashOutcome = CleanupOutcome{{TrashedItemRecord{trash + "old", std::nullopt, 2500}}, 2500,
+                                                     {CleanupFailure{trash + "stuck", "Busy", false}}};
+  viewModel->requestEmptyTrash();
+  viewModel->confirmEmptyTrashNow();
+  bed.finishWork();
+  bed.finishWork();
+  EXPECT_EQ(viewModel->trashBinBytes(), 700);
+  EXPECT_EQ(viewModel->shownJunkTotals().bytes, 9700);
+}
+
 TEST_F(WorkspaceSystemJunkTest, EachInputChangeRebuildsTheCachesOnce) {
   viewModel->systemJunkReport.set(mixedReport());
   // One signal for the field, one for each of the three caches.

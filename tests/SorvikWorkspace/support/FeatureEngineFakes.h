@@ -82,6 +82,10 @@ class FakeSystemJunkEngine final : public SystemJunkEngine {
     gate.pass("emptyUserTrash");
     return trashOutcome;
   }
+  std::vector<SystemJunkItem> scanTrashBins() const override {
+    gate.pass("scanTrashBins");
+    return trashBins;
+  }
   void evictCloudFile(const std::string& path) const override {
     gate.pass("evict " + path);
     endCall({}, evictFailure);
@@ -91,6 +95,7 @@ class FakeSystemJunkEngine final : public SystemJunkEngine {
   std::optional<SystemJunkScanReport> report;
   Failure failure;
   CleanupOutcome trashOutcome;
+  std::vector<SystemJunkItem> trashBins;  // the Trash's rows as measured now
   Failure evictFailure;
 };
 

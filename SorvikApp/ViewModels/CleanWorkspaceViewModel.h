@@ -532,8 +532,25 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void applySmartCarePillar(uint64_t runId, const SmartCarePillarUpdate& update);
   void finishSmartCare(uint64_t runId, WorkOutcome<Shared<SmartCareReport>> outcome);
   void finishApplicationsCatalog(WorkOutcome<ApplicationCatalogEngine::Catalog> outcome);
+  // What a restore brought back into the scanned folders, measured on the
+  // restore's worker as a scan measures: the nodes to put into the tree
+  // and the large files among them.
+  struct RestoredTreeParts {
+    std::vector<DiskNode> nodes;
+    std::vector<LargeFileItem> largeFiles;
+  };
   // The end of the restore `runId` of `records` (the records it was given).
-  void finishRestore(uint64_t runId, const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome);
+  void finishRestore(uint64_t runId, const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome,
+                     RestoredTreeParts restoredParts);
+  // Measures the restored items the scanned `tree` should hold again, of
+  // those in `heldByMap`; runs on the restore's worker.
+  static RestoredTreeParts measureRestored(const DiskNode& tree, const std::vector<TrashedItemRecord>& restored,
+                                           const std::unordered_set<std::string>& heldByMap,
+                                           const DiskScanEngine& scanner, int64_t largeFileThresholdBytes);
+  // Puts what came back into the disk result: the tree (the folders on the
+  // way grow by it) and the large files; what the tree holds already, or
+  // has no folder for, stays out.
+  void putRestoredItemsBack(RestoredTreeParts parts);
   // The ids of the report's safe junk (safe, not in the Trash, not a cloud
   // copy, not ignored), in report order.
   std::vector<const SystemJunkItem*> safeJunk(const SystemJunkScanReport& report) const;
@@ -623,6 +640,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::vector<std::pair<size_t, DuplicateGroup>> groupsBefore;
   };
   std::optional<TrashedDuplicateCopies> trashedDuplicateCopies_;
+  // Of the last move to the Trash, the standardised paths of the items the
+  // disk map held as nodes when it began. An undo puts only these back into
+  // the map: the map never held the others, or still counts them (a file a
+  // crowded folder counts without listing it, a summarised folder's content),
+  // as the move took from the map only what it held.
+  std::unordered_set<std::string> mapPathsOfLastCleanup_;
   // The memory of the cleanup a running undo puts back, taken when it
   // starts: a cleanup that ends meanwhile replaces the memory above.
   std::optional<TrashedDuplicateCopies> restoringDuplicateCopies_;
@@ -679,7 +702,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   std::string finishDuplicateScan(DuplicateFlowResult result);
   std::string finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups);
   std::string finishAppLeftoverScan(AppLeftoverFlowResult result);
-  void finishTrash(uint64_t runId, CleanupOutcome outcome, const std::string& title, const std::string& module);
+  // `heldByMap`: the standardised paths of the trashed items the disk map
+  // held as nodes when the move began.
+  void finishTrash(uint64_t runId, CleanupOutcome outcome, const std::string& title, const std::string& module,
+                   std::unordered_set<std::string> heldByMap);
   // The feature operations' ends (shredder, performance, protection, Docker).
   void finishShred(ShredOutcome outcome, const std::vector<std::string>& queued, ShredPassMode mode);
   void finishPerformanceAudit(Shared<PerformanceAuditReport> report);

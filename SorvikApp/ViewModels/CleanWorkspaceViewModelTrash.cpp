@@ -15,6 +15,25 @@
 // undo and recorded in the history; the Trash's junk rows are measured again.
 
 namespace sorvik {
+namespace {
+
+// The standardised paths of the trashed items `tree` holds as nodes.
+std::unordered_set<std::string> pathsHeldBy(const std::optional<DiskNode>& tree,
+                                            const std::vector<TrashedItemRecord>& trashed) {
+  std::unordered_set<std::string> held;
+  if (!tree) {
+    return held;
+  }
+  for (const TrashedItemRecord& record : trashed) {
+    std::string path = vorn::standardizedPath(record.originalURL);
+    if (tree->node(path)) {
+      held.insert(std::move(path));
+    }
+  }
+  return held;
+}
+
+}  // namespace
 
 void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls, int64_t estimatedBytes,
                                            const std::string& title) {
@@ -98,19 +117,26 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
   trashRun_ = run.runId;
   // The module is the one the user confirmed in, not the one shown at the end.
   std::string module(rawValue(selectedTab.get()));
+  // Which items the map holds is found on the worker, in the tree as it is
+  // now (a handle: nothing is copied).
+  std::optional<DiskNode> tree;
+  if (const std::optional<DiskScanResult>& result = diskScanResult.get()) {
+    tree = result->root;
+  }
   services_.workQueues->startUserInitiated([trash = services_.engines->makeTrashEngine(homeDirectory()),
                                             urls = request.urls, back = wayBack(), run, title = request.title,
-                                            module = std::move(module)]() mutable {
+                                            module = std::move(module), tree = std::move(tree)]() mutable {
     CleanupOutcome outcome = trash->trashItems(urls, run.cancellation());
-    back.post([runId = run.runId, outcome = std::move(outcome), title = std::move(title),
-               module = std::move(module)](CleanWorkspaceViewModel& viewModel) mutable {
-      viewModel.finishTrash(runId, std::move(outcome), title, module);
+    std::unordered_set<std::string> heldByMap = pathsHeldBy(tree, outcome.trashedItems);
+    back.post([runId = run.runId, outcome = std::move(outcome), title = std::move(title), module = std::move(module),
+               heldByMap = std::move(heldByMap)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishTrash(runId, std::move(outcome), title, module, std::move(heldByMap));
     });
   });
 }
 
 void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome, const std::string& title,
-                                          const std::string& module) {
+                                          const std::string& module, std::unordered_set<std::string> heldByMap) {
   if (trashRun_ != runId) {
     return;
   }
@@ -134,6 +160,7 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
 
   if (outcome.succeededCount() >= 1) {
     trashedDuplicateCopies_ = std::move(trashedCopies);
+    mapPathsOfLastCleanup_ = std::move(heldByMap);
     const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);
     const std::string count = std::to_string(outcome.succeededCount());
     const bool failed = !outcome.failures.empty();

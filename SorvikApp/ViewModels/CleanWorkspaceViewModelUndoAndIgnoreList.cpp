@@ -1,15 +1,21 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModelDiskScanFlow.h"
 #include "SorvikApp/ViewModels/ParallelTest.h"
 #include "SorvikApp/ViewModels/RemovedPathSet.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/DiskNodePaths.h"
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -21,6 +27,67 @@
 namespace sorvik {
 
 // ---- Undo ----
+
+// The items of `restored` the scanned tree should hold again (those the map
+// held when they left), measured as the scan measures them: a folder by the
+// disk scanner, anything else by itself. An item goes in under the deepest
+// folder of the tree on its way; when the restore made folders on that way
+// anew (their first one is not in the tree), that first folder is what is
+// measured and goes in, the item inside it. A measuring that fails costs
+// that item alone.
+CleanWorkspaceViewModel::RestoredTreeParts CleanWorkspaceViewModel::measureRestored(
+    const DiskNode& tree, const std::vector<TrashedItemRecord>& restored,
+    const std::unordered_set<std::string>& heldByMap, const DiskScanEngine& scanner, int64_t largeFileThresholdBytes) {
+  RestoredTreeParts parts;
+  std::set<std::string> measured;
+  for (const TrashedItemRecord& record : restored) {
+    const std::string path = vorn::standardizedPath(record.originalURL);
+    if (!heldByMap.contains(path)) {
+      continue;
+    }
+    const std::vector<DiskNode> chain = tree.breadcrumbPath(path);
+    if (chain.empty()) {
+      continue;
+    }
+    const DiskNode& deepest = chain.back();
+    // A synthetic root holds only the folders scanned under it.
+    if (!deepest.isDirectory() || deepest.id() != deepest.path() || !liesStrictlyUnder(path, deepest.path())) {
+      continue;
+    }
+    const size_t offset = childNameOffset(deepest.path());
+    const size_t end = path.find('/', offset);
+    std::string item = path.substr(0, end == std::string::npos ? path.size() : end);
+    if (!measured.insert(item).second) {
+      continue;
+    }
+    struct stat info {};
+    if (::lstat(item.c_str(), &info) != 0) {
+      continue;
+    }
+    const std::string name(vorn::lastPathComponent(item));
+    if (S_ISDIR(info.st_mode)) {
+      try {
+        DiskScanResult result = scanner.scan(item, {}, {});
+        parts.nodes.push_back(std::move(result.root));
+        parts.largeFiles.insert(parts.largeFiles.end(), std::make_move_iterator(result.largeFiles.begin()),
+                                std::make_move_iterator(result.largeFiles.end()));
+      } catch (...) {
+        // Not measured: the tree goes without it until the next scan.
+      }
+      continue;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      continue;  // the scan makes no node of it either
+    }
+    const DirectorySizeSummary size = BulkDirectoryReader::measureSize(item);
+    parts.nodes.emplace_back(std::nullopt, name, item, false, size.allocatedSize, size.logicalSize, 1,
+                             std::vector<DiskNode>{}, size.latestModificationDate);
+    if (isLargeFile(size.allocatedSize, size.logicalSize, largeFileThresholdBytes)) {
+      parts.largeFiles.emplace_back(item, name, size.allocatedSize, size.logicalSize, size.latestModificationDate);
+    }
+  }
+  return parts;
+}
 
 void CleanWorkspaceViewModel::undoLastCleanup() {
   const std::optional<CleanupOutcome>& cleanup = lastRestorableCleanup.get();
@@ -34,18 +101,62 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
   // The restore carries the records it puts back: a cleanup that ends while
   // it runs replaces lastRestorableCleanup, and the end of this restore must
   // not read that one as its own.
+  // What comes back is measured on the same worker, against the tree as it
+  // stands now, to be put back into the disk map when the restore ends.
+  std::optional<DiskNode> tree;
+  if (const std::optional<DiskScanResult>& result = diskScanResult.get(); result && !mapPathsOfLastCleanup_.empty()) {
+    tree = result->root;
+  }
+  DiskScanFlow flow;
+  flow.options = scanOptions.get();
+  DiskScanSettings settings = flow.scannerSettings();
+  settings.collectDuplicateCandidates = false;
   services_.workQueues->startUserInitiated([trash = services_.engines->makeTrashEngine(homeDirectory()),
+                                            engines = services_.engines, settings, tree = std::move(tree),
+                                            heldByMap = mapPathsOfLastCleanup_,
                                             records = cleanup->trashedItems, back = wayBack(),
                                             runId = run.runId]() mutable {
     RestoreOutcome outcome = trash->restoreItems(records);
-    back.post([runId, records = std::move(records), outcome = std::move(outcome)](CleanWorkspaceViewModel& viewModel) {
-      viewModel.finishRestore(runId, records, outcome);
+    RestoredTreeParts parts;
+    if (tree && !outcome.restoredItems.empty()) {
+      parts = measureRestored(*tree, outcome.restoredItems, heldByMap, *engines->makeDiskScanner(settings),
+                              settings.largeFileThresholdBytes);
+    }
+    back.post([runId, records = std::move(records), outcome = std::move(outcome),
+               parts = std::move(parts)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishRestore(runId, records, outcome, std::move(parts));
     });
   });
 }
 
+void CleanWorkspaceViewModel::putRestoredItemsBack(RestoredTreeParts parts) {
+  const std::optional<DiskScanResult>& result = diskScanResult.get();
+  if (!result || (parts.nodes.empty() && parts.largeFiles.empty())) {
+    return;
+  }
+  DiskNode grown = result->root.insertingNodes(parts.nodes);
+  const bool treeGrew = grown.storage() != result->root.storage();
+  std::unordered_set<std::string> listed;
+  for (const LargeFileItem& file : result->largeFiles) {
+    listed.insert(file.id);
+  }
+  std::erase_if(parts.largeFiles, [&listed](const LargeFileItem& file) { return !listed.insert(file.id).second; });
+  if (!treeGrew && parts.largeFiles.empty()) {
+    return;
+  }
+  DiskScanFlow flow;
+  flow.options = scanOptions.get();
+  const int cap = flow.scannerSettings().maxLargeFiles;
+  diskScanResult.mutate([&](std::optional<DiskScanResult>& next) {
+    next->root = std::move(grown);
+    next->largeFiles.insert(next->largeFiles.end(), std::make_move_iterator(parts.largeFiles.begin()),
+                            std::make_move_iterator(parts.largeFiles.end()));
+    orderAndCapLargeFiles(next->largeFiles, cap);
+  });
+}
+
 void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<TrashedItemRecord>& records,
-                                            const RestoreOutcome& outcome) {
+                                            const RestoreOutcome& outcome, RestoredTreeParts restoredParts) {
   if (restoreRun_ != runId) {
     return;
   }
@@ -83,8 +194,10 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
   if (memory) {
     restoreTrashedDuplicateCopies(*memory, outcome.restoredItems);
   }
+  putRestoredItemsBack(std::move(restoredParts));
   if (!lastRestorableCleanup.get()) {
     trashedDuplicateCopies_.reset();
+    mapPathsOfLastCleanup_.clear();
   }
   refreshVolumes();
   refreshTrashBins();

@@ -77,6 +77,15 @@ class DiskNode {
   // Only the folders above removed nodes are made anew; every other subtree
   // is shared with this tree, which stays as it was.
   std::optional<DiskNode> removingPaths(const std::unordered_set<std::string>& removed) const;
+  // The reverse: the tree with `nodes` put in, each under the folder of this
+  // tree at its parent's path, whose totals, and those of every folder above
+  // it, grow by exactly the node's. A node is left out when the tree holds
+  // its path already, holds no folder at its parent's path, holds that
+  // folder summarised (no children, yet files: measured whole, nothing below
+  // it was ever a node to remove), or when it lies below another node
+  // given. Only the folders on the way are made anew; every other subtree,
+  // and each node put in, is shared with the tree it comes from.
+  DiskNode insertingNodes(std::span<const DiskNode> nodes) const;
 
   // Visits this node and every node below it, depth first with children in
   // order, without a recursion or an allocation per node. `visit` sees a

@@ -3,6 +3,8 @@
 #include "SorvikCore/Models/ValueHashing.h"
 #include "VornKit/Utilities/PathText.h"
 
+#include <algorithm>
+
 namespace sorvik {
 
 LargeFileItem::LargeFileItem(std::string url, std::string name, int64_t allocatedSize,
@@ -16,6 +18,19 @@ LargeFileItem::LargeFileItem(std::string url, std::string name, int64_t allocate
 
 int64_t LargeFileItem::daysSinceModified(Date now) const {
   return modificationDate ? vorn::wholeDaysBetween(*modificationDate, now) : 0;
+}
+
+void orderAndCapLargeFiles(std::vector<LargeFileItem>& files, int cap) {
+  std::stable_sort(files.begin(), files.end(), [](const LargeFileItem& left, const LargeFileItem& right) {
+    if (left.effectiveSize() != right.effectiveSize()) {
+      return left.effectiveSize() > right.effectiveSize();
+    }
+    return left.logicalSize > right.logicalSize;
+  });
+  const auto limit = static_cast<size_t>(std::max(cap, 0));
+  if (files.size() > limit) {
+    files.erase(files.begin() + static_cast<ptrdiff_t>(limit), files.end());
+  }
 }
 
 }  // namespace sorvik

@@ -4,9 +4,11 @@
 
 #include "VornKit/Utilities/Date.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sorvik {
 
@@ -30,6 +32,15 @@ struct LargeFileItem {
 
   friend bool operator==(const LargeFileItem&, const LargeFileItem&) = default;
 };
+
+// Whether a file of these sizes is a large file for a scan of this threshold.
+inline bool isLargeFile(int64_t allocatedSize, int64_t logicalSize, int64_t thresholdBytes) {
+  return std::max(allocatedSize, logicalSize) >= thresholdBytes;
+}
+
+// The order of a scan's large files: largest effective size first, then
+// largest logical size, arrival order otherwise; at most `cap` of them.
+void orderAndCapLargeFiles(std::vector<LargeFileItem>& files, int cap);
 
 }  // namespace sorvik
 

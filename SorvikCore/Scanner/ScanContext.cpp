@@ -102,25 +102,6 @@ void ScanContext::flushWorkerBatch(int64_t items, int64_t bytes, int64_t skipped
   });
 }
 
-namespace {
-
-// Largest effective size first, then largest logical size; arrival order
-// otherwise; at most `cap` entries.
-void orderAndCapLargeFiles(std::vector<LargeFileItem>& files, int cap) {
-  std::stable_sort(files.begin(), files.end(), [](const LargeFileItem& left, const LargeFileItem& right) {
-    if (left.effectiveSize() != right.effectiveSize()) {
-      return left.effectiveSize() > right.effectiveSize();
-    }
-    return left.logicalSize > right.logicalSize;
-  });
-  const auto limit = static_cast<size_t>(std::max(cap, 0));
-  if (files.size() > limit) {
-    files.erase(files.begin() + static_cast<ptrdiff_t>(limit), files.end());
-  }
-}
-
-}  // namespace
-
 ScanContext::Snapshot ScanContext::finalizeSnapshot() const {
   std::lock_guard lock(mutex_);
   Snapshot snapshot{state_.scannedItems, state_.scannedBytes, state_.skippedEntries, state_.largeFiles,

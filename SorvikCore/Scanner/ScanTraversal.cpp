@@ -81,7 +81,7 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
           saturatingAdd(listing.fileEffective, allocated >= 1 ? allocated : entry.logicalSize);
     }
     const std::optional<Date> date = dateFromInterval(entry.modificationTimeInterval);
-    if (std::max(entry.allocatedSize, entry.logicalSize) >= context_.largeFileThresholdBytes) {
+    if (isLargeFile(entry.allocatedSize, entry.logicalSize, context_.largeFileThresholdBytes)) {
       listing.largeFiles.emplace_back(pathOf(entry), entry.name, entry.allocatedSize, entry.logicalSize, date);
     }
     if (collectsDuplicates && entry.logicalSize >= scanner_.duplicateMinimumBytes() &&

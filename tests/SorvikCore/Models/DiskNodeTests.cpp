@@ -282,6 +282,114 @@ TEST(DiskNodeTest, PruningSharesUntouchedSubtreesAndLeavesTheOldTreeAlone) {
   EXPECT_EQ(crowdedOfPruned, *reference.node("/r/crowded"));
 }
 
+// Putting back what a pruning took gives the tree it started from, node for
+// node, in the same order, with every folder's totals as they were.
+TEST(DiskNodeTest, InsertingWhatWasRemovedGivesTheTreeBack) {
+  const DiskNode root = sampleTree(vorn::dateFromTimeInterval(1'700'000'000));
+  const std::vector<std::vector<std::string>> removals{
+      {"/r/a/y.bin"}, {"/r/a"}, {"/r/ab.txt"}, {"/r/opaque"}, {"/r/crowded/f0", "/r/crowded/f63", "/r/a/x.bin"}};
+  for (const std::vector<std::string>& paths : removals) {
+    SCOPED_TRACE(paths.front());
+    std::vector<DiskNode> taken;
+    for (const std::string& path : paths) {
+      taken.push_back(*root.node(path));
+    }
+    const std::optional<DiskNode> pruned = root.removingPaths({paths.begin(), paths.end()});
+    ASSERT_TRUE(pruned);
+    const DiskNode back = pruned->insertingNodes(taken);
+    EXPECT_EQ(back, root);
+    EXPECT_EQ(allPaths(back), allPaths(root));
+    EXPECT_EQ(back.fileCount(), root.fileCount());
+  }
+}
+
+// A node is left out where no removal could have taken it: the tree holds
+// its path, its folder is missing or was measured whole, or another node
+// given holds it.
+TEST(DiskNodeTest, InsertingLeavesOutWhatHasNoPlace) {
+  const DiskNode root = sampleTree();
+  const struct {
+    const char* name;
+    std::vector<DiskNode> nodes;
+  } cases[] = {
+      {"held already", {file("/r/a/x.bin", 1, 1), folder("/r/a", {})}},
+      {"no folder at its parent's path", {file("/r/missing/new.bin", 100, 100), file("/q/new.bin", 100, 100)}},
+      {"below a file", {file("/r/ab.txt/new.bin", 100, 100)}},
+      {"in a folder measured whole", {file("/r/opaque/new.bin", 100, 100)}},
+      {"the root itself", {folder("/r", {})}},
+      {"nothing", {}},
+  };
+  for (const auto& test : cases) {
+    const DiskNode inserted = root.insertingNodes(test.nodes);
+    EXPECT_EQ(inserted, root) << test.name;
+    EXPECT_EQ(inserted.storage(), root.storage()) << test.name;  // the very same tree
+  }
+
+  // Of a folder and a file below it, the folder comes with what it holds.
+  const DiskNode outer = folder("/r/a/new", {file("/r/a/new/inner.bin", 4096, 10)});
+  const DiskNode inserted = root.insertingNodes(std::vector<DiskNode>{file("/r/a/new/inner.bin", 9, 9), outer});
+  EXPECT_EQ(inserted.node("/r/a")->fileCount(), 3);
+  EXPECT_EQ(inserted.node("/r/a/new/inner.bin")->logicalSize(), 10);
+  EXPECT_EQ(inserted.allocatedSize(), root.allocatedSize() + 4096);
+
+  // An empty folder takes what comes; so does a folder that lists all it holds.
+  const DiskNode emptied = folder("/e", {folder("/e/empty", {})});
+  const DiskNode filled = emptied.insertingNodes(std::vector<DiskNode>{file("/e/empty/back.bin", 700, 600)});
+  EXPECT_EQ(filled.node("/e/empty")->fileCount(), 1);
+  EXPECT_EQ(filled.logicalSize(), 600);
+}
+
+// Every folder on the way grows by exactly the node's totals and moves to
+// its place in the size order; untouched folders are shared, and the tree
+// it was put in, like the one the node came from, stays as it was.
+TEST(DiskNodeTest, InsertingGrowsEachAncestorAndSharesTheRest) {
+  const DiskNode reference = sampleTree();
+  const DiskNode root = sampleTree();
+  const DiskNode arriving = folder("/r/a/deep", {folder("/r/a/deep/er", {file("/r/a/deep/er/big", 3'000'000, 2'900'000),
+                                                                          file("/r/a/deep/er/small", 4096, 3)})});
+  const DiskNode inserted = root.insertingNodes(std::vector<DiskNode>{arriving});
+  for (const char* path : {"/r", "/r/a"}) {
+    const DiskNode before = *root.node(path);
+    const DiskNode after = *inserted.node(path);
+    EXPECT_EQ(after.allocatedSize(), before.allocatedSize() + arriving.allocatedSize()) << path;
+    EXPECT_EQ(after.logicalSize(), before.logicalSize() + arriving.logicalSize()) << path;
+    EXPECT_EQ(after.fileCount(), before.fileCount() + 2) << path;
+  }
+  EXPECT_EQ(inserted.children().front().path(), "/r/a");  // now the largest
+  EXPECT_EQ(inserted.node("/r/a")->children().front().path(), "/r/a/deep");
+  EXPECT_EQ(*inserted.node("/r/a/deep"), arriving);
+  EXPECT_TRUE(inserted.node("/r/a/deep")->sharesChildrenWith(arriving));
+  EXPECT_TRUE(inserted.node("/r/crowded")->sharesChildrenWith(*root.node("/r/crowded")));
+  EXPECT_EQ(root, reference);
+  EXPECT_LT(inserted.storage()->usedBytes() - root.storage()->usedBytes() - arriving.storage()->usedBytes(), 1024u);
+
+  // Under a synthetic root, through a child with a path of its own.
+  const DiskNode picked("cluster:/picked", "Picked", "/picked", true, 500, 500, 2,
+                        {folder("/srv/data", {file("/srv/data/a", 300, 300), file("/srv/data/b", 200, 200)})});
+  const DiskNode grown = picked.insertingNodes(std::vector<DiskNode>{file("/srv/data/c", 900, 900)});
+  EXPECT_EQ(allPaths(grown),
+            (std::vector<std::string>{"/picked", "/srv/data", "/srv/data/c", "/srv/data/a", "/srv/data/b"}));
+  EXPECT_EQ(grown.fileCount(), 3);
+  EXPECT_EQ(grown.id(), "cluster:/picked");
+}
+
+// Many nodes into one wide folder: each lands by name, the folder's list
+// in the one order.
+TEST(DiskNodeTest, InsertingManyNodesIntoAWideFolder) {
+  std::vector<DiskNode> listed;
+  std::vector<DiskNode> arriving;
+  for (int index = 0; index < 400; ++index) {
+    const std::string name = "/w/f" + std::to_string(index);
+    (index % 4 == 0 ? arriving : listed).push_back(file(name, 4096 * (index % 7 + 1), index));
+  }
+  std::vector<DiskNode> all = listed;
+  all.insert(all.end(), arriving.begin(), arriving.end());
+  const DiskNode full = folder("/w", all);
+  const DiskNode inserted = folder("/w", listed).insertingNodes(arriving);
+  EXPECT_EQ(inserted, full);
+  EXPECT_EQ(allPaths(inserted), allPaths(full));
+}
+
 // One thread prunes again and again while others walk and compare the
 // tree the pruning started from.
 TEST(DiskNodeTest, TreesAreReadWhileOthersPruneThem) {

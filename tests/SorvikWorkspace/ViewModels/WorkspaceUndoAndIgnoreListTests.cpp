@@ -2,6 +2,7 @@
 // Trash, and the ignore list's edits pruning every selection.
 
 #include "SorvikCore/Platform/InodeFlags.h"
+#include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "SorvikCore/support/IgnoreListFile.h"
@@ -15,6 +16,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace sorvik {
 namespace {
@@ -148,6 +150,98 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, EachByteCountsOnceThroughMovesUndoAndEmpt
   EXPECT_EQ(stats.entries[0].reclaimedBytes, ownBytes);
   // The toast says what left the disk now.
   EXPECT_EQ(shownToast().first.rfind("Emptied Trash (3 items · ", 0), 0u) << shownToast().first;
+}
+
+// What an undo brings back is in the disk map again at once, with its
+// sizes, in every folder above it and among the large files, as a new scan
+// would show it; a folder the restore had to make anew comes with it.
+TEST_F(WorkspaceUndoAndIgnoreListTest, TheDiskMapHoldsWhatAnUndoBroughtBack) {
+  const fs::path work = bed.home() / "Work";
+  bed.folder.writeFile("home/Work/Small/c.bin", std::string(5000, 'c'));
+  bed.folder.writeFile("home/Work/Small/deep/d.bin", std::string(9000, 'd'));
+  bed.folder.writeFile("home/Work/Big/notes.txt", std::string(300, 'n'));
+  const fs::path big = bed.folder.writeFile("home/Work/Big/movie.mkv", "");
+  fs::resize_file(big, 60'000'000);  // a large file, without the disk it would take
+  // More files than a folder lists (16 here): the smallest are counted, not listed.
+  for (int index = 0; index < 20; ++index) {
+    bed.folder.writeFile("home/Work/Crowd/f" + std::to_string(100 + index), std::string((index + 1) * 5000, 'f'));
+  }
+  const FastBulkDiskScanner real(52'428'800, 500, 4, false, 16, false, 4096);
+  bed.engines->disk->resultFor = [&real](const std::string&, const std::string& rootPath,
+                                         const std::vector<std::string>&) { return real.scan(rootPath); };
+  viewModel->scanUnifiedWorkspace(work.native());
+  for (int round = 0; round < 4; ++round) {
+    bed.finishWork();
+  }
+  ASSERT_TRUE(viewModel->diskScanResult.get());
+  const DiskNode scanned = viewModel->diskScanResult.get()->root;
+  ASSERT_TRUE(scanned.node((work / "Big/movie.mkv").native()));
+  const auto largeFiles = [&] {
+    std::vector<std::string> ids;
+    for (const LargeFileItem& file : viewModel->diskScanResult.get()->largeFiles) {
+      ids.push_back(file.id);
+    }
+    return ids;
+  };
+  ASSERT_EQ(largeFiles(), std::vector<std::string>{big.native()});
+
+  const auto moveAndUndo = [&](const std::vector<std::string>& paths, const std::function<void()>& meanwhile) {
+    viewModel->requestTrash(paths, 1, "Map");
+    viewModel->confirmPendingTrash();
+    bed.finishWork();
+    bed.finishWork();
+    for (const std::string& path : paths) {
+      EXPECT_FALSE(viewModel->diskScanResult.get()->root.node(path)) << path;
+    }
+    meanwhile();
+    viewModel->undoLastCleanup();
+    bed.finishWork();
+    bed.finishWork();
+  };
+
+  // Every node with its sizes (a folder's date is that of its measuring).
+  const auto sizes = [](const DiskNode& tree) {
+    std::vector<std::string> lines;
+    tree.walk([&lines](const DiskNode& node) {
+      lines.push_back(node.path() + " " + std::to_string(node.allocatedSize()) + " " +
+                      std::to_string(node.logicalSize()) + " " + std::to_string(node.fileCount()));
+      return true;
+    });
+    return lines;
+  };
+
+  // A folder with a large file, from the first level.
+  moveAndUndo({(work / "Big").native()}, [&] { EXPECT_TRUE(largeFiles().empty()); });
+  EXPECT_EQ(sizes(viewModel->diskScanResult.get()->root), sizes(scanned));
+  EXPECT_EQ(largeFiles(), std::vector<std::string>{big.native()});
+
+  // A file whose folder left meanwhile by another road: the folder comes
+  // back with it (the restore made it anew), and the folders above count it.
+  const std::string deep = (work / "Small/deep").native();
+  moveAndUndo({deep + "/d.bin"}, [&] {
+    fs::remove_all(deep);
+    viewModel->reconcileRemovedPaths({deep});
+  });
+  const DiskNode& root = viewModel->diskScanResult.get()->root;
+  ASSERT_TRUE(root.node(deep + "/d.bin"));
+  EXPECT_EQ(root.node(deep)->fileCount(), 1);
+  EXPECT_EQ(root.node((work / "Small").native())->fileCount(), scanned.node((work / "Small").native())->fileCount());
+  EXPECT_EQ(root.fileCount(), scanned.fileCount());
+  EXPECT_EQ(root.node(deep + "/d.bin")->logicalSize(), 9000);
+  EXPECT_EQ(root.logicalSize() - scanned.logicalSize(),
+            root.node(deep)->logicalSize() - scanned.node(deep)->logicalSize());
+
+  // What the map did not hold stays out of it: a file its crowded folder
+  // counted without listing it (the move took nothing from the folder's
+  // totals), and a file outside the scanned folder.
+  const DiskNode before = viewModel->diskScanResult.get()->root;
+  const std::string unlisted = (work / "Crowd/f100").native();
+  ASSERT_FALSE(before.node(unlisted));
+  ASSERT_EQ(before.node((work / "Crowd").native())->fileCount(), 20);
+  moveAndUndo({unlisted, file("outside")}, [] {});
+  EXPECT_TRUE(fs::exists(unlisted));
+  EXPECT_FALSE(viewModel->canUndoLastCleanup());
+  EXPECT_EQ(sizes(viewModel->diskScanResult.get()->root), sizes(before));
 }
 
 TEST_F(WorkspaceUndoAndIgnoreListTest, AMoveThatEndsWhileARestoreRunsIsNotTakenForTheRestoresOwnCleanup) {

@@ -21,7 +21,8 @@
 # Without FOLDER the tree is a sorvik-make-tree tree of FILES files (default
 # 1,000,000), made in $SORVIK_JOURNEY_TREE (default /tmp/sorvik-journey-tree)
 # when missing and removed afterwards unless KEEP_TREE=1. BUILD_DIR names a
-# configured release build to use instead of the release preset.
+# configured release build to use instead of the release preset; XVFB_DISPLAY
+# a display number for the private Xvfb (else it takes a free one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 files=${FILES:-1000000}
@@ -55,7 +56,7 @@ else
 fi
 
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ${XVFB_DISPLAY:+":$XVFB_DISPLAY"} -displayfd "$display_fd" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 10 display_number <&"$display_fd"
 export DISPLAY=":$display_number"

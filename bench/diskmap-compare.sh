@@ -13,19 +13,22 @@
 #    itself, `sorvik FOLDER`: its main window scans the folder and shows it
 #    on the Disk Map tab; its start panel and overlay are tinted, so its
 #    share is 15 % (below).
-# 2. Drill: the time from a click on the largest folder's ring sector to the
-#    repainted map of that folder, ours only, from the disk-map panel's own
-#    mark in sorvik-diskmap-screenshot (the panel the window hosts, on the
-#    same view model, services and scan): the click is sent to the canvas,
-#    the map's next paint ends the time. Neither the window's map nor the
-#    peers' maps are driven by a script here.
+# 2. Hover and drill on the window's own map, ours only: sorvik-map-drill
+#    starts `sorvik --map-marks FOLDER`, reads where its sectors lie, and
+#    moves the pointer and clicks there through the X test extension, as a
+#    user would; each figure runs from that input to the end of the frame
+#    that showed the result (the application's mark of the frame, on the
+#    same monotonic clock): the pointer onto a sector (first time, then from
+#    sector to sector), a click on the largest folder's sector to its map,
+#    and a click on the hub back up. The peers' maps are not driven.
 #
 # FOLDER may be any folder (the figures in docs/benchmarks.md are of /usr/share,
 # read only); without one, the folder is a sorvik-make-tree tree (FILES files, default 40000; small
 # files hold real bytes, so keep it modest), made when FOLDER does not exist
 # and removed afterwards unless KEEP_TREE=1. Caches are warm (one untimed
 # round first). BUILD_DIR names a configured release build to use instead of
-# the release preset.
+# the release preset; XVFB_DISPLAY a display number for the private Xvfb
+# (else it takes a free one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder=${1:-/tmp/sorvik-bench/diskmap-tree}
@@ -39,9 +42,9 @@ else
   cmake --preset release >/dev/null
   build=build/release
 fi
-cmake --build "$build" --target sorvik sorvik-diskmap-screenshot sorvik-first-map sorvik-make-tree -j3 >/dev/null
+cmake --build "$build" --target sorvik sorvik-map-drill sorvik-first-map sorvik-make-tree -j3 >/dev/null
 ours=$PWD/$build/SorvikApp/sorvik
-panel=$PWD/$build/bench/sorvik-diskmap-screenshot
+drill=$PWD/$build/bench/sorvik-map-drill
 watch=$PWD/$build/bench/sorvik-first-map
 
 made=0
@@ -61,7 +64,7 @@ cleanup() {
 trap cleanup EXIT
 
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ${XVFB_DISPLAY:+":$XVFB_DISPLAY"} -displayfd "$display_fd" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 10 display_number <&"$display_fd"
 export DISPLAY=":$display_number"
@@ -129,9 +132,17 @@ launch "baobab" 0.04 baobab "$folder"
 launch "qdirstat" 0.02 qdirstat "$folder"
 
 echo
-drills=()
+echo "sorvik, the window's own map, driven through the X test extension ($runs runs of ${ROUNDS:-5} rounds each):"
+all=()
 for _ in $(seq "$runs"); do
-  drills+=("$("$panel" --drill-mark "$folder" 2>/dev/null | sed -n 's/^drilled \([0-9.]*\) ms$/\1/p')")
+  dbus-run-session -- "$drill" --rounds "${ROUNDS:-5}" -- "$ours" --map-marks "$folder" >"$work/drill.out" 2>"$work/drill.err" || {
+    echo "sorvik-map-drill failed: $(cat "$work/drill.err")"
+  }
+  all+=("$(cat "$work/drill.out")")
+  end_leftovers
 done
-printf 'sorvik (disk-map panel), click on the largest folder sector to the repainted drilled map: %s\n' \
-  "$(printf '%s\n' "${drills[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "median %.2f ms (min %.2f, max %.2f)", v[int((NR + 1) / 2)], v[1], v[NR] }')"
+# Each figure: the median of every run's values, the smallest and the largest.
+for figure in hover-first-ms hover-ms drill-ms up-ms; do
+  printf '%s\n' "${all[@]}" | awk -v f="$figure" '$1 == f { print $2 }' | sort -n |
+    awk -v f="$figure" '{ v[NR] = $1 } END { if (NR) printf "%s: median %.1f (min %.1f, max %.1f, %d values)\n", f, v[int((NR + 1) / 2)], v[1], v[NR], NR }'
+done

@@ -10,7 +10,8 @@
 # mapped top-level window and ends it; hyperfine times that whole round,
 # which adds the same small ending to every program. sorvik's own mark
 # (--startup-mark: from main() to the window's first exposure) follows.
-# Environment: RUNS (default 20), WARMUP (default 3).
+# Environment: RUNS (default 20), WARMUP (default 3), XVFB_DISPLAY (a display
+# number for the private Xvfb; else it takes a free one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +20,7 @@ warmup=${WARMUP:-3}
 
 scripts/install-deps bench
 cmake --preset release >/dev/null
-cmake --build --preset release --target sorvik sorvik-first-window --parallel "$(nproc)" >/dev/null
+cmake --build --preset release --target sorvik sorvik-first-window --parallel "${JOBS:-4}" >/dev/null
 sorvik=$PWD/build/release/SorvikApp/sorvik
 watch=$PWD/build/release/bench/sorvik-first-window
 
@@ -33,7 +34,7 @@ trap cleanup EXIT
 
 # A private display: Xvfb picks a free number and writes it to the pipe.
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ${XVFB_DISPLAY:+":$XVFB_DISPLAY"} -displayfd "$display_fd" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 10 display_number <&"$display_fd"
 export DISPLAY=":$display_number"

@@ -52,6 +52,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments, const 
       line.printStartupMark = true;
       continue;
     }
+    if (!optionsEnded && argument == "--map-marks") {
+      line.printMapMarks = true;
+      continue;
+    }
     if (!optionsEnded && argument.starts_with('-')) {
       continue;  // options of Qt or of a later version: not a path
     }

@@ -19,6 +19,10 @@ struct CommandLine {
   // "--startup-mark": print "sorvik: window shown <ms>" when the main window
   // is first shown.
   bool printStartupMark = false;
+  // "--map-marks": print what each frame of the disk map shows and where its
+  // sectors lie on the screen (MapMarks.h), for the drill and hover
+  // benchmark that drives the window from outside.
+  bool printMapMarks = false;
 
   // `arguments` without the program name; relative paths are taken from
   // `workingDirectory`.

@@ -5,6 +5,7 @@
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/CommandLine.h"
 #include "SorvikApp/App/MainWindow.h"
+#include "SorvikApp/App/MapMarks.h"
 #include "SorvikApp/App/SingleInstance.h"
 #include "SorvikApp/App/SorvikAppDelegate.h"
 #include "VornKit/Design/VornAppKitLauncher.h"
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
 
   // A later launch hands its paths to this one and ends.
   std::unique_ptr<sorvik::SingleInstance> instance;
-  if (!commandLine.printStartupMark) {
+  // A benchmark's run is a program of its own, never handed to another.
+  if (!commandLine.printStartupMark && !commandLine.printMapMarks) {
     try {
       instance = std::make_unique<sorvik::SingleInstance>(commandLine.paths);
     } catch (const std::system_error& error) {
@@ -49,6 +51,10 @@ int main(int argc, char** argv) {
   }
 
   sorvik::ApplicationShell::applyDarkStyle();
+  sorvik::MapMarks mapMarks;
+  if (commandLine.printMapMarks) {
+    application.installEventFilter(&mapMarks);
+  }
   auto delegate = std::make_shared<sorvik::SorvikAppDelegate>(std::move(commandLine), std::move(instance), start);
   vorn::VornAppMenuConfiguration menus = delegate->menuConfiguration();
   return vorn::VornAppKitLauncher::run(std::move(delegate), std::move(menus));

@@ -95,6 +95,8 @@ class SunburstInteractiveCanvas : public QWidget {
   std::function<void(const DiskNode&)> onDrillInto;
 
   const std::vector<SunburstSegment>& segments() const { return *segments_; }
+  // The folder shown, once content was handed in.
+  const std::optional<DiskNode>& activeNode() const { return activeNode_; }
   bool canDrillUp() const { return canDrillUp_; }
   bool isHubHovered() const { return hover_.isHubHovered(); }
   SunburstGeometry drawingGeometry() const;

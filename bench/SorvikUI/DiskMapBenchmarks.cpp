@@ -4,8 +4,12 @@
 // magnitude), built in memory as a scan builds it. Measured: the sunburst's
 // layout of the root, a layout-cache hit, a hit test over the full sector
 // list, the treemap's layout, and the paint of both maps at 1320 x 840 into
-// an offscreen raster image (the median and the 90th percentile of 100
-// frames, with and without a hovered node).
+// an offscreen raster image: the frames that draw (a folder's first map, with
+// its sectors' picture drawn on the worker, and the frame of a new hovered
+// node) as well as the repaints of an unchanged map, each the median and
+// the 90th percentile; a drill (a folder opened and its map drawn, then the
+// parent again) and a hover change (the pointer from one sector or tile to
+// the next), each to the end of the frame that shows it.
 
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/SunburstInteractiveCanvas.h"
@@ -204,7 +208,30 @@ void BM_TreemapLayoutOfTheRoot(benchmark::State& state) {
 }
 BENCHMARK(BM_TreemapLayoutOfTheRoot)->Unit(benchmark::kMicrosecond);
 
-// 100 frames of `widget` into one raster image; the median and the 90th
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median and the 90th percentile of `times` as the counters
+// `<prefix>median_ms` and `<prefix>p90_ms`.
+void countTimes(benchmark::State& state, std::vector<double> times, const std::string& prefix = "") {
+  if (times.empty()) {
+    return;
+  }
+  std::sort(times.begin(), times.end());
+  state.counters[prefix + "median_ms"] = times[times.size() / 2];
+  state.counters[prefix + "p90_ms"] = times[times.size() * 9 / 10];
+}
+
+// One frame of `widget` into `image`, in milliseconds.
+double renderFrame(QWidget& widget, QImage& image) {
+  image.fill(Qt::transparent);
+  const auto start = std::chrono::steady_clock::now();
+  widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return millisecondsSince(start);
+}
+
+// 100 repaints of `widget`, its map unchanged; the median and the 90th
 // percentile in milliseconds.
 void paintFrames(benchmark::State& state, QWidget& widget) {
   QImage image(1320, 840, QImage::Format_ARGB32_Premultiplied);
@@ -212,42 +239,145 @@ void paintFrames(benchmark::State& state, QWidget& widget) {
   for (auto _ : state) {
     frames.clear();
     for (int frame = 0; frame < 100; ++frame) {
-      image.fill(Qt::transparent);
-      const auto start = std::chrono::steady_clock::now();
-      widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-      frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      frames.push_back(renderFrame(widget, image));
     }
   }
-  std::sort(frames.begin(), frames.end());
-  state.counters["median_ms"] = frames[frames.size() / 2];
-  state.counters["p90_ms"] = frames[frames.size() * 9 / 10];
+  countTimes(state, frames, "repaint_");
 }
 
-// Until the canvas's sectors' pictures, drawn on a worker, have come back.
-void awaitPictures(SunburstInteractiveCanvas& canvas) {
-  QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
-  while (!canvas.isPictureCurrent()) {
+// Frames of the canvas, as the window asks for them, until one laid down the
+// pictures of its present sectors (drawn on a worker, which hands them back
+// through the event loop); the time to the end of that frame in
+// milliseconds, from `start`.
+double drawUntilCurrent(SunburstInteractiveCanvas& canvas, QImage& image,
+                        std::chrono::steady_clock::time_point start) {
+  for (;;) {
+    const bool current = canvas.isPictureCurrent();
     canvas.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (current) {
+      return millisecondsSince(start);
+    }
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
   }
 }
 
+// The folder a drill opens: the root's largest (its children are sorted
+// largest first).
+DiskNode largestFolder(const DiskNode& root) {
+  for (const DiskNode child : root.children()) {
+    if (child.isDirectory()) {
+      return child;
+    }
+  }
+  return root;
+}
+
+// The sectors' ids a hover goes over: every top-ring sector but the first.
+std::vector<std::string> topRingIDs(const std::vector<SunburstSegment>& segments) {
+  std::vector<std::string> ids;
+  for (const SunburstSegment& segment : segments) {
+    if (segment.depth == 0) {
+      ids.push_back(segment.id);
+    }
+  }
+  return ids;
+}
+
+// A folder's first frames (its picture drawn on the worker, then laid down)
+// and then the repaints of the same map. The first figure is the frame a
+// user waits for; the repaints' are what every later frame costs.
 void BM_SunburstPaint(benchmark::State& state) {
+  const Tree& tree = homeTree();
+  const bool hovered = state.range(0) == 1;
+  DiskHoverMonitor monitor;
+  SunburstLayoutCache cache;
+  QImage image(1320, 840, QImage::Format_ARGB32_Premultiplied);
+  std::vector<double> draws;
+  const DiskNode folders[] = {tree.root, largestFolder(tree.root)};
+  // Ten first frames, each of a folder other than the last (a canvas keeps
+  // the last picture any canvas drew and would not draw it again).
+  for (int draw = 0; draw < 10; ++draw) {
+    const DiskNode& folder = folders[draw % 2];
+    SunburstInteractiveCanvas canvas(monitor);
+    canvas.resize(1320, 840);
+    const auto start = std::chrono::steady_clock::now();
+    cache.segments(folder);
+    canvas.setContent(folder, cache.sharedSegments(), true, vorn::VornLanguage::en);
+    monitor.setHovered(hovered ? std::optional(cache.cachedSegments().front().id) : std::nullopt);
+    draws.push_back(drawUntilCurrent(canvas, image, start));
+  }
+  SunburstInteractiveCanvas canvas(monitor);
+  canvas.resize(1320, 840);
+  canvas.setContent(tree.root, std::make_shared<const std::vector<SunburstSegment>>(cache.segments(tree.root)), true,
+                    vorn::VornLanguage::en);
+  monitor.setHovered(hovered ? std::optional(cache.cachedSegments().front().id) : std::nullopt);
+  drawUntilCurrent(canvas, image, std::chrono::steady_clock::now());
+  paintFrames(state, canvas);
+  countTimes(state, draws, "draw_");
+  state.counters["segments"] = static_cast<double>(cache.cachedSegments().size());
+}
+
+// A drill as the panel makes it, on the GUI thread and the worker: the
+// folder's sectors laid out, handed to the canvas, and frames until the one
+// that shows its picture; then the hub's click back to the parent, the same
+// way. A drill clears the hovered node, so only the resting picture is
+// wanted.
+void BM_SunburstDrill(benchmark::State& state) {
   const Tree& tree = homeTree();
   DiskHoverMonitor monitor;
   SunburstLayoutCache cache;
-  cache.segments(tree.root);
   SunburstInteractiveCanvas canvas(monitor);
   canvas.resize(1320, 840);
-  canvas.setContent(tree.root, cache.sharedSegments(), true, vorn::VornLanguage::en);
-  if (state.range(0) == 1) {
-    monitor.setHovered(cache.cachedSegments().front().id);
+  QImage image(1320, 840, QImage::Format_ARGB32_Premultiplied);
+  const auto show = [&](const DiskNode& folder) {
+    const auto start = std::chrono::steady_clock::now();
+    cache.segments(folder);
+    canvas.setContent(folder, cache.sharedSegments(), true, vorn::VornLanguage::en);
+    return drawUntilCurrent(canvas, image, start);
+  };
+  show(tree.root);
+  const DiskNode inner = largestFolder(tree.root);
+  std::vector<double> into;
+  std::vector<double> up;
+  for (auto _ : state) {
+    into.push_back(show(inner));
+    up.push_back(show(tree.root));
   }
-  awaitPictures(canvas);
-  paintFrames(state, canvas);
-  state.counters["segments"] = static_cast<double>(cache.cachedSegments().size());
+  countTimes(state, into, "into_");
+  countTimes(state, up, "up_");
 }
+BENCHMARK(BM_SunburstDrill)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The pointer from one top-ring sector to the next: the monitor's new id and
+// the frame that shows it lit (the dimmed picture is there from the first
+// hover, which is counted on its own).
+void BM_SunburstHoverChange(benchmark::State& state) {
+  const Tree& tree = homeTree();
+  DiskHoverMonitor monitor;
+  SunburstLayoutCache cache;
+  SunburstInteractiveCanvas canvas(monitor);
+  canvas.resize(1320, 840);
+  canvas.setContent(tree.root, std::make_shared<const std::vector<SunburstSegment>>(cache.segments(tree.root)), true,
+                    vorn::VornLanguage::en);
+  QImage image(1320, 840, QImage::Format_ARGB32_Premultiplied);
+  drawUntilCurrent(canvas, image, std::chrono::steady_clock::now());
+  const std::vector<std::string> ids = topRingIDs(cache.cachedSegments());
+  const auto firstStart = std::chrono::steady_clock::now();
+  monitor.setHovered(ids.front());
+  const double first = drawUntilCurrent(canvas, image, firstStart);
+  std::vector<double> changes;
+  size_t next = 1;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    monitor.setHovered(ids[next++ % ids.size()]);
+    changes.push_back(drawUntilCurrent(canvas, image, start));
+  }
+  state.counters["first_hover_ms"] = first;
+  countTimes(state, changes, "change_");
+  state.counters["sectors"] = static_cast<double>(ids.size());
+}
+BENCHMARK(BM_SunburstHoverChange)->Iterations(100)->Unit(benchmark::kMillisecond);
 // The first frame of a folder on the GUI thread: its sectors' picture is
 // drawn on a worker (the frame shows none), or taken from the last canvas.
 void BM_SunburstFirstPaint(benchmark::State& state) {
@@ -271,9 +401,7 @@ void BM_SunburstFirstPaint(benchmark::State& state) {
   // The pictures the canvases asked for end before the next benchmark.
   QThreadPool::globalInstance()->waitForDone();
   QCoreApplication::processEvents();
-  std::sort(frames.begin(), frames.end());
-  state.counters["median_ms"] = frames[frames.size() / 2];
-  state.counters["p90_ms"] = frames[frames.size() * 9 / 10];
+  countTimes(state, frames);
 }
 BENCHMARK(BM_SunburstFirstPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -297,20 +425,91 @@ BENCHMARK(BM_SunburstPictureOnAWorker)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_SunburstPaint)->Arg(0)->Arg(1)->ArgNames({"hovered"})->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The treemap draws its tiles into its picture in the frame itself: the
+// first frame of a folder (its layout and picture), then the repaints.
 void BM_TreemapPaint(benchmark::State& state) {
+  const Tree& tree = homeTree();
+  const bool hovered = state.range(0) == 1;
+  DiskHoverMonitor monitor;
+  QImage image(1320, 840, QImage::Format_ARGB32_Premultiplied);
+  std::vector<double> draws;
+  const DiskNode folders[] = {tree.root, largestFolder(tree.root)};
+  for (int draw = 0; draw < 10; ++draw) {
+    TreemapLayoutCache cache;
+    TreemapInteractiveCanvas canvas(monitor, cache);
+    canvas.resize(1320, 840);
+    const auto start = std::chrono::steady_clock::now();
+    canvas.setActiveNode(folders[draw % 2]);
+    monitor.setHovered(hovered ? std::optional(canvas.tiles().front().id) : std::nullopt);
+    canvas.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    draws.push_back(millisecondsSince(start));
+  }
+  TreemapLayoutCache cache;
+  TreemapInteractiveCanvas canvas(monitor, cache);
+  canvas.resize(1320, 840);
+  canvas.setActiveNode(tree.root);
+  monitor.setHovered(hovered ? std::optional(canvas.tiles().front().id) : std::nullopt);
+  paintFrames(state, canvas);
+  countTimes(state, draws, "draw_");
+  state.counters["tiles"] = static_cast<double>(canvas.tiles().size());
+}
+BENCHMARK(BM_TreemapPaint)->Arg(0)->Arg(1)->ArgNames({"hovered"})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A drill on the treemap: the folder handed to the canvas and its frame
+// (layout and picture), then the parent again.
+void BM_TreemapDrill(benchmark::State& state) {
+  const Tree& tree = homeTree();
+  DiskHoverMonitor monitor;
+  TreemapLayoutCache cache;
+  TreemapInteractiveCanvas canvas(monitor, cache);
+  canvas.resize(1320, 840);
+  QImage image(1320, 840, QImage::Format_ARGB32_Premultiplied);
+  const auto show = [&](const DiskNode& folder) {
+    const auto start = std::chrono::steady_clock::now();
+    canvas.setActiveNode(folder);
+    canvas.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return millisecondsSince(start);
+  };
+  show(tree.root);
+  const DiskNode inner = largestFolder(tree.root);
+  std::vector<double> into;
+  std::vector<double> up;
+  for (auto _ : state) {
+    into.push_back(show(inner));
+    up.push_back(show(tree.root));
+  }
+  countTimes(state, into, "into_");
+  countTimes(state, up, "up_");
+}
+BENCHMARK(BM_TreemapDrill)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The pointer from one tile to the next, to the end of the frame that shows
+// the new tile lit.
+void BM_TreemapHoverChange(benchmark::State& state) {
   const Tree& tree = homeTree();
   DiskHoverMonitor monitor;
   TreemapLayoutCache cache;
   TreemapInteractiveCanvas canvas(monitor, cache);
   canvas.resize(1320, 840);
   canvas.setActiveNode(tree.root);
-  if (state.range(0) == 1) {
-    monitor.setHovered(canvas.tiles().front().id);
+  QImage image(1320, 840, QImage::Format_ARGB32_Premultiplied);
+  renderFrame(canvas, image);
+  std::vector<std::string> ids;
+  for (const TreemapTile& tile : canvas.tiles()) {
+    ids.push_back(tile.id);
   }
-  paintFrames(state, canvas);
-  state.counters["tiles"] = static_cast<double>(canvas.tiles().size());
+  std::vector<double> changes;
+  size_t next = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    monitor.setHovered(ids[next++ % ids.size()]);
+    canvas.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    changes.push_back(millisecondsSince(start));
+  }
+  countTimes(state, changes, "change_");
+  state.counters["tiles"] = static_cast<double>(ids.size());
 }
-BENCHMARK(BM_TreemapPaint)->Arg(0)->Arg(1)->ArgNames({"hovered"})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreemapHoverChange)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

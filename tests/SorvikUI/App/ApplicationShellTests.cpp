@@ -28,6 +28,7 @@ TEST(CommandLineTest, KeepsLocalPathsAndTheMark) {
     Paths arguments;
     Paths paths;
     bool mark;
+    bool mapMarks = false;
   };
   const Case cases[] = {
       {"nothing", {}, {}, false},
@@ -43,12 +44,15 @@ TEST(CommandLineTest, KeepsLocalPathsAndTheMark) {
       {"bytes that are not UTF-8", {"/data/\xff\xfe", "rel\xff", "file:///data/%FF%FEx", "file:///data/\xff y"},
        {"/data/\xff\xfe", "/work/rel\xff", "/data/\xff\xfex", "/data/\xff y"}, false},
       {"a tilde the shell left is a name", {"~", "~/x"}, {"/work/~", "/work/~/x"}, false},
+      {"the map's marks, before the end of options only", {"--map-marks", "/x", "--", "--map-marks"},
+       {"/x", "/work/--map-marks"}, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const CommandLine line = CommandLine::parse(c.arguments, "/work");
     EXPECT_EQ(line.paths, c.paths);
     EXPECT_EQ(line.printStartupMark, c.mark);
+    EXPECT_EQ(line.printMapMarks, c.mapMarks);
   }
 }
 

@@ -2,24 +2,27 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace sorvik::duplicates_detail {
 
 std::vector<FileEntryMeta> DuplicateSizeBuckets::takeSurvivors() {
   // One stable sort of indices stands in for a map of size → list: it keeps
   // the order of adding within a size and allocates nothing per size.
-  std::vector<size_t> order(entries_.size());
+  const size_t count = entries_.size();
+  std::vector<size_t> order(count);
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t left, size_t right) { return entries_[left].size > entries_[right].size; });
 
-  // The survivors' indices first, so that their list is made at its size
-  // (hundreds of thousands of entries on a large home).
-  std::vector<size_t> kept;
+  // The survivors' indices, in their final order, gathered at the front of
+  // `order`: a run's survivors are never more than its entries, so they land
+  // on places already read.
+  size_t kept = 0;
   std::vector<size_t> bucket;
-  for (size_t start = 0; start < order.size();) {
+  for (size_t start = 0; start < count;) {
     size_t end = start + 1;
-    while (end < order.size() && entries_[order[end]].size == entries_[order[start]].size) {
+    while (end < count && entries_[order[end]].size == entries_[order[start]].size) {
       ++end;
     }
     if (end - start >= 2) {
@@ -27,20 +30,48 @@ std::vector<FileEntryMeta> DuplicateSizeBuckets::takeSurvivors() {
                     order.begin() + static_cast<std::ptrdiff_t>(end));
       dropLaterHardLinks(bucket, [&](size_t index) { return entries_[index].identity; });
       if (bucket.size() >= 2) {
-        kept.insert(kept.end(), bucket.begin(), bucket.end());
+        std::copy(bucket.begin(), bucket.end(), order.begin() + static_cast<std::ptrdiff_t>(kept));
+        kept += bucket.size();
       }
     }
     start = end;
   }
-  std::vector<size_t>().swap(order);
-  std::vector<FileEntryMeta> survivors;
-  survivors.reserve(kept.size());
-  for (const size_t index : kept) {
-    survivors.push_back(std::move(entries_[index]));
+
+  // The entries are put in that order where they lie, and the rest cut off:
+  // on a large home they are hundreds of thousands, and a second list of the
+  // survivors beside them would hold them twice at the pass's highest point.
+  // The other indices complete the order to a permutation, which is then
+  // followed cycle by cycle (each index set to itself once its place is
+  // filled).
+  std::vector<bool> placed(count, false);
+  for (size_t position = 0; position < kept; ++position) {
+    placed[order[position]] = true;
   }
-  // The room goes too: the scan holds on to this instance while it hashes.
-  std::vector<FileEntryMeta>().swap(entries_);
-  return survivors;
+  for (size_t index = 0, next = kept; index < count; ++index) {
+    if (!placed[index]) {
+      order[next++] = index;
+    }
+  }
+  std::vector<bool>().swap(placed);
+  for (size_t first = 0; first < count; ++first) {
+    if (order[first] == first) {
+      continue;
+    }
+    FileEntryMeta held = std::move(entries_[first]);
+    size_t position = first;
+    for (;;) {
+      const size_t source = order[position];
+      order[position] = position;
+      if (source == first) {
+        entries_[position] = std::move(held);
+        break;
+      }
+      entries_[position] = std::move(entries_[source]);
+      position = source;
+    }
+  }
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+  return std::exchange(entries_, {});
 }
 
 }  // namespace sorvik::duplicates_detail

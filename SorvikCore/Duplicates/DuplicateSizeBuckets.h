@@ -18,7 +18,9 @@ class DuplicateSizeBuckets {
   // The files of every shared size, largest size first (so that the longest
   // reads start first), each size's files in the order they were added. A
   // file whose identity equals that of a file added before it is a hard link
-  // of that file and is left out before the sizes are counted.
+  // of that file and is left out before the sizes are counted. The list
+  // handed back is the one the files were added to (no second list is made
+  // beside it); this instance is empty afterwards.
   std::vector<FileEntryMeta> takeSurvivors();
 
  private:

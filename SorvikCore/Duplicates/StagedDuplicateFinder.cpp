@@ -213,7 +213,15 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(DuplicateCandidateList
     const auto first = std::lower_bound(sizes.begin(), sizes.end(), size);
     return sizes.end() - first >= 2 && first[1] == size;
   };
+  // Counted first, so that the entries' list is made at its size: grown by
+  // doubling it would hold up to twice their room, and three times while it
+  // moves, at the background pass's highest point.
+  const auto entryCount = static_cast<size_t>(
+      std::count_if(candidates.begin(), candidates.end(), [&](const IndexedDuplicateCandidate& candidate) {
+        return candidate.logicalSize >= minimumFileSize_ && isShared(candidate.logicalSize);
+      }));
   DuplicateSizeBuckets buckets;
+  buckets.reserve(entryCount);
   for (const IndexedDuplicateCandidate& candidate : candidates) {
     if (candidate.logicalSize >= minimumFileSize_ && isShared(candidate.logicalSize)) {
       FileEntryMeta entry;

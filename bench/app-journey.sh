@@ -70,9 +70,14 @@ echo "cores: $(nproc)   load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "folder: $folder"
 "$build/bench/sorvik-scan" "$folder" >/dev/null 2>&1 || true  # warm the caches
 scan_line=$( { /usr/bin/time -f "scan-peak-kib %M" "$build/bench/sorvik-scan" "$folder" 2>&1 >/dev/null; } | tail -1)
+# sorvik-scan restarts itself onto a heap of huge pages, which the
+# application no longer does: its peak on the plain heap too.
+plain_line=$( { GLIBC_TUNABLES=glibc.malloc.hugetlb=0 /usr/bin/time -f "scan-peak-kib-plain-heap %M" \
+  "$build/bench/sorvik-scan" "$folder" 2>&1 >/dev/null; } | tail -1)
 scan_result=$("$build/bench/sorvik-scan" "$folder" 2>/dev/null || true)
 echo "sorvik-scan: $scan_result"
 echo "$scan_line"
+echo "$plain_line"
 # What the journey printed is shown even when it fails (a step that never
 # came ends it after ten minutes).
 journey_status=0
@@ -84,4 +89,7 @@ if [ "$journey_status" -ne 0 ]; then
 fi
 scan_peak=$(echo "$scan_line" | awk '{print $2}')
 app_peak=$(echo "$journey" | awk '$1 == "peak-kib" {print $2}')
-awk -v a="$app_peak" -v s="$scan_peak" 'BEGIN { printf "peak-ratio %.2f (application %.0f MiB, sorvik-scan %.0f MiB)\n", a / s, a / 1024, s / 1024 }'
+plain_peak=$(echo "$plain_line" | awk '{print $2}')
+awk -v a="$app_peak" -v s="$scan_peak" -v p="$plain_peak" 'BEGIN {
+  printf "peak-ratio %.2f (application %.0f MiB, sorvik-scan %.0f MiB)\n", a / s, a / 1024, s / 1024
+  printf "peak-ratio-plain-heap %.2f (sorvik-scan on the plain heap %.0f MiB)\n", a / p, p / 1024 }'

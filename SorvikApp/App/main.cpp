@@ -21,10 +21,11 @@
 
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
-  // A scan builds its whole tree in memory: a heap on huge pages takes a
-  // quarter off a scan of a home folder (see HugePageHeap.h). Before any
-  // thread starts; the restart it may do is part of the start-up time.
-  vorn::useHugePageHeap(argv);
+  // No restart onto a heap of huge pages (HugePageHeap.h): the tree's own
+  // blocks ask for huge pages themselves, and on the rest of the heap they
+  // no longer save a scan measurable time, while the restart loads the
+  // program and its hundred libraries a second time before the window and
+  // rounds every arena up to whole 2 MiB pages (docs/benchmarks.md).
   // The pools' threads would otherwise each keep an arena of freed memory
   // beside the window's live data (see HugePageHeap.h).
   vorn::limitHeapArenas();

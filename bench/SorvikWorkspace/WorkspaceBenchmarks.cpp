@@ -493,7 +493,7 @@ std::filesystem::path makeTemporaryHome() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vorn::useHugePageHeap(argv);  // the heap the application runs with
+  vorn::limitHeapArenas();  // the heap the application runs with
   const std::filesystem::path home = makeTemporaryHome();
   {
     QCoreApplication application(argc, argv);

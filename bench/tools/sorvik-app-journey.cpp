@@ -272,12 +272,12 @@ std::string memoryFigures() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vorn::useHugePageHeap(argv);
   const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
   const std::string folder = arguments.operands()[0];
   if (!arguments.checkFolder(folder)) {
     return 1;
   }
+  // The heap as `sorvik` sets it up: its arenas limited, no huge-page restart.
   vorn::limitHeapArenas();
   vorn::setApplicationName("Sorvik");
   TimedApplication application(argc, argv);

@@ -204,6 +204,12 @@ void SunburstInteractiveCanvas::setContent(const DiskNode& activeNode, Segments 
   setAccessibleName(qText(vorn::vornText("Sunburst disk map of ", "Sunburst disk haritası: ", language)) +
                     nodeName(activeNode));
   update();
+  // A shown canvas (a drill, a click on the hub) has its size: the worker
+  // starts on the new sectors' picture now, not at the frame asked for
+  // above, which would come a frame's wait and paint later.
+  if (isVisible() && !segments_->empty()) {
+    requestPictures(hoverMonitor_.hoveredNodeID.get().has_value());
+  }
 }
 
 void SunburstInteractiveCanvas::setPictureRunner(PictureRunner runner) {

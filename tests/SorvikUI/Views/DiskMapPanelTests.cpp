@@ -1,5 +1,6 @@
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/DiskBreakdownList.h"
 #include "SorvikApp/Views/DiskMapParts.h"
 #include "SorvikApp/Views/SunburstDiskMapView.h"
@@ -459,6 +460,39 @@ TEST_F(DiskMapPanelTest, ASunburstPictureForAnOlderLayoutIsDropped) {
   flush();
   EXPECT_TRUE(canvas.isPictureCurrent());
   EXPECT_EQ(canvas.restingLayerKey(), shown);
+}
+
+// A drill on a shown map asks for the new sectors' picture as the canvas
+// receives them, before any frame; a canvas not shown asks for none until
+// it is painted (its size is not final).
+TEST_F(DiskMapPanelTest, AShownCanvasAsksForANewFoldersPictureBeforeItsFrame) {
+  show();
+  scan(diskFolder("/r", {diskFolderOfFiles("/r/a", 3, 600), diskFolderOfFiles("/r/b", 3, 100)}));
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  ASSERT_TRUE(canvas.isPictureCurrent());
+  HeldPictures held;
+  canvas.setPictureRunner(held.runner());
+  const std::optional<DiskNode> inner = viewModel->diskScanResult.get()->root.node("/r/a");
+  ASSERT_TRUE(inner.has_value());
+  const int paints = canvas.paintCount();
+  SunburstLayoutCache cache;
+  cache.segments(*inner);
+  canvas.setContent(*inner, cache.sharedSegments(), true, vorn::VornLanguage::en);
+  EXPECT_EQ(canvas.paintCount(), paints);
+  EXPECT_EQ(held.size(), 1U);
+  EXPECT_EQ(canvas.picturesInFlight(), 1);
+  held.deliver(0);
+  flush();
+  EXPECT_TRUE(canvas.isPictureCurrent());
+
+  DiskHoverMonitor monitor;
+  SunburstInteractiveCanvas hidden(monitor);
+  hidden.resize(600, 400);
+  HeldPictures notShown;
+  hidden.setPictureRunner(notShown.runner());
+  cache.segments(viewModel->diskScanResult.get()->root);
+  hidden.setContent(viewModel->diskScanResult.get()->root, cache.sharedSegments(), false, vorn::VornLanguage::en);
+  EXPECT_EQ(notShown.size(), 0U);
 }
 
 // A canvas gone while a worker draws its picture is never touched again.

@@ -7,9 +7,10 @@
 # manager, in a private session bus, with a private HOME that earlier runs
 # have warmed up (each program's settings written, fonts and icons in the
 # page cache). sorvik-first-window starts each program, waits for its first
-# mapped top-level window and ends it; hyperfine times that whole round,
-# which adds the same small ending to every program. sorvik's own mark
-# (--startup-mark: from main() to the window's first exposure) follows.
+# mapped top-level window and prints how long that took, then ends it. The
+# programs take turns, RUNS rounds after WARMUP untimed ones; the medians and
+# each beside sorvik's follow, then sorvik's own mark
+# (--startup-mark: from main() to the window's first exposure).
 # Environment: RUNS (default 20), WARMUP (default 3), XVFB_DISPLAY (a display
 # number for the private Xvfb; else it takes a free one).
 set -euo pipefail
@@ -48,13 +49,44 @@ export QT_QPA_PLATFORM=xcb GDK_BACKEND=x11 NO_AT_BRIDGE=1
 echo "nproc: $(nproc); $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo "sorvik $(git rev-parse --short HEAD); $(dpkg-query -W -f='qdirstat ${Version}; ' qdirstat)$(dpkg-query -W -f='baobab ${Version}' baobab)"
 
-dbus-run-session -- hyperfine --warmup "$warmup" --runs "$runs" --style basic \
-  --export-markdown "$work/startup.md" \
-  -n sorvik "$watch -- $sorvik" \
-  -n qdirstat "$watch -- qdirstat" \
-  -n baobab "$watch -- baobab"
-cat "$work/startup.md"
-
+# Alternating rounds (sorvik, qdirstat, baobab, again), so that the shared
+# machine's load falls on all three alike; each figure is sorvik-first-window's
+# own, from the start to the first mapped window. The watcher's ending of the
+# program afterwards is left out: the kernel takes a moment to tear a process
+# down, and longer for a larger one, which is no part of how soon its window
+# came.
+names=(sorvik qdirstat baobab)
+commands=("$sorvik" qdirstat baobab)
+dbus-run-session -- bash -c '
+  watch=$1 warmup=$2 runs=$3 out=$4
+  shift 4
+  for round in $(seq $((warmup + runs))); do
+    for command in "$@"; do
+      time=$("$watch" -- "$command" 2>/dev/null | tail -n 1)
+      if [ "$round" -gt "$warmup" ]; then printf "%s %s\n" "$command" "$time" >>"$out"; fi
+    done
+  done' - "$watch" "$warmup" "$runs" "$work/times" "${commands[@]}"
+echo "| program | median [ms] | min [ms] | max [ms] | ÷ sorvik |"
+echo "|:---|---:|---:|---:|---:|"
+python3 - "$work/times" "${names[@]}" -- "${commands[@]}" <<'PY'
+import statistics, sys
+path = sys.argv[1]
+split = sys.argv.index("--")
+names, commands = sys.argv[2:split], sys.argv[split + 1:]
+times = {command: [] for command in commands}
+for line in open(path):
+    command, _, value = line.rstrip("\n").rpartition(" ")
+    if command in times and value:
+        times[command].append(float(value))
+medians = {command: statistics.median(values) for command, values in times.items() if values}
+for name, command in zip(names, commands):
+    values = times[command]
+    if not values:
+        print(f"| {name} | no window | | | |")
+        continue
+    print(f"| {name} | {medians[command]:.0f} | {min(values):.0f} | {max(values):.0f} | "
+          f"{medians[command] / medians[commands[0]]:.2f} |")
+PY
 echo
 echo "sorvik's own mark, main() to first exposure (ms), $runs runs:"
 for _ in $(seq "$runs"); do

@@ -93,10 +93,43 @@ void SidebarTabButton::present(const QString& title, const std::optional<std::st
   setText(title);
   setAccessibleName(badgeText.isEmpty() ? title : title + QStringLiteral(" (") + badgeText + QLatin1Char(')'));
   setFont(vorn::VornFonts::system(13, selected ? QFont::DemiBold : QFont::Medium));
+  updateTitleTip();
   update();
 }
 
 QSize SidebarTabButton::sizeHint() const { return {200, fontMetrics().height() + 16}; }
+
+QFont SidebarTabButton::badgeFont() { return vorn::VornFonts::system(caption2Size, QFont::DemiBold); }
+
+QRectF SidebarTabButton::badgeRect() const {
+  if (badge_.isEmpty()) {
+    return {};
+  }
+  const QFontMetrics metrics(badgeFont());
+  const int badgeWidth = metrics.horizontalAdvance(badge_) + 12;
+  const int badgeHeight = metrics.height() + 4;
+  return {width() - 10.0 - badgeWidth, (height() - badgeHeight) / 2.0, static_cast<double>(badgeWidth),
+          static_cast<double>(badgeHeight)};
+}
+
+QRect SidebarTabButton::titleRect() const {
+  const int left = 10 + 20 + 9;
+  const int right = badge_.isEmpty() ? width() - 10 : static_cast<int>(badgeRect().left()) - 6;
+  return {left, 0, right - left, height()};
+}
+
+void SidebarTabButton::updateTitleTip() {
+  // A title shortened to its room is read whole from the tooltip.
+  const QString tip = fontMetrics().horizontalAdvance(title_) > titleRect().width() ? title_ : QString();
+  if (toolTip() != tip) {
+    setToolTip(tip);
+  }
+}
+
+void SidebarTabButton::resizeEvent(QResizeEvent* event) {
+  QAbstractButton::resizeEvent(event);
+  updateTitleTip();
+}
 
 void SidebarTabButton::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
@@ -106,30 +139,22 @@ void SidebarTabButton::paintEvent(QPaintEvent* /*event*/) {
                                           color(VornGlassTokens::borderStrong));
   }
   const QColor tint = selected_ ? accent() : color(VornGlassTokens::textSecondary);
-  int x = 10;
-  painter.drawPixmap(QPoint(x + (20 - tabSymbolSide) / 2, (height() - tabSymbolSide) / 2),
+  painter.drawPixmap(QPoint(10 + (20 - tabSymbolSide) / 2, (height() - tabSymbolSide) / 2),
                      vorn::VornSymbolIcon::pixmap(symbolName(tab_), tabSymbolSide, tint, devicePixelRatioF()));
-  x += 20 + 9;
-  int right = width() - 10;
   if (!badge_.isEmpty()) {
-    QFont badgeFont = vorn::VornFonts::system(caption2Size, QFont::DemiBold);
-    const QFontMetrics metrics(badgeFont);
-    const int badgeWidth = metrics.horizontalAdvance(badge_) + 12;
-    const int badgeHeight = metrics.height() + 4;
-    const QRectF capsule(right - badgeWidth, (height() - badgeHeight) / 2.0, badgeWidth, badgeHeight);
+    const QRectF capsule = badgeRect();
     painter.setPen(Qt::NoPen);
     painter.setBrush(color(VornGlassTokens::surface2));
     painter.drawPath(vorn::glassShape::capsule(capsule));
-    painter.setFont(badgeFont);
+    painter.setFont(badgeFont());
     painter.setPen(selected_ ? accent() : color(VornGlassTokens::textSecondary));
     painter.drawText(capsule, Qt::AlignCenter, badge_);
-    right = static_cast<int>(capsule.left()) - 6;
   }
   painter.setFont(font());
   painter.setPen(selected_ ? QColor(Qt::white) : color(VornGlassTokens::textSecondary));
-  const QRect titleRect(x, 0, right - x, height());
-  painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   fontMetrics().elidedText(title_, Qt::ElideRight, titleRect.width()));
+  const QRect title = titleRect();
+  painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(title_, Qt::ElideRight, title.width()));
 }
 
 // ---- Volume card ----
@@ -251,12 +276,15 @@ ModuleSidebar::ModuleSidebar(CleanWorkspaceViewModel& viewModel, QWidget* parent
   tabsLayout->addWidget(foldersBlock_);
   tabsLayout->addStretch(1);
 
-  auto* scroll = new QScrollArea;
+  scroll_ = new QScrollArea;
+  QScrollArea* scroll = scroll_;
   scroll->setWidget(tabsColumn);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A window too short for every row shows the scroll bar: without one
+  // nothing would say that the shredder and the folders lie below.
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   // The card shows through: neither the area nor its page paints a ground.
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   scroll->viewport()->setAutoFillBackground(false);
@@ -312,6 +340,11 @@ void ModuleSidebar::readViewModel() {
   for (const CleanModuleTab tab : allCleanModuleTabs()) {
     tabs_[static_cast<size_t>(tab)]->present(qs(title(tab, lang)), present::badgeText(badges, tab),
                                           vm.selectedTab.get() == tab);
+  }
+  // A tab chosen elsewhere (a menu, a card of the dashboard) is scrolled to.
+  if (vm.selectedTab.get() != shownSelectedTab_) {
+    shownSelectedTab_ = vm.selectedTab.get();
+    scroll_->ensureWidgetVisible(tabs_[static_cast<size_t>(shownSelectedTab_)], 0, 4);
   }
 
   const std::vector<std::string>& folders = vm.bookmarkedFolders.get();

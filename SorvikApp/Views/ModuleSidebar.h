@@ -17,6 +17,7 @@
 #include <vector>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace sorvik {
@@ -24,7 +25,8 @@ namespace sorvik {
 class CleanWorkspaceViewModel;
 class ViewRefresh;
 
-// One tab row: symbol, title and badge; drawn selected or not.
+// One tab row: symbol, title and badge; drawn selected or not. A title
+// shortened to fit beside its badge is whole in the tooltip.
 class SidebarTabButton : public QAbstractButton {
   Q_OBJECT
 
@@ -42,8 +44,14 @@ class SidebarTabButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  static QFont badgeFont();
+  QRectF badgeRect() const;
+  QRect titleRect() const;
+  void updateTitleTip();
+
   CleanModuleTab tab_;
   QString title_;
   QString badge_;
@@ -68,6 +76,7 @@ class ModuleSidebar : public QWidget {
   QAbstractButton* folderOpenButton(int row) const;
   QAbstractButton* folderRemoveButton(int row) const;
   QLabel* foldersHeading() const { return foldersHeading_; }
+  QScrollArea* scrollArea() const { return scroll_; }
   // The volume card (hidden without a primary volume) and its texts.
   QWidget* volumeCard() const;
   QString volumeName() const;
@@ -84,6 +93,8 @@ class ModuleSidebar : public QWidget {
 
   CleanWorkspaceViewModel& viewModel_;
   ViewRefresh* refresh_;
+  QScrollArea* scroll_;
+  CleanModuleTab shownSelectedTab_ = CleanModuleTab::smartCare;
   std::array<QLabel*, 4> sectionTitles_{};
   std::array<SidebarTabButton*, 10> tabs_{};
   QWidget* foldersBlock_;

@@ -280,7 +280,9 @@ QWidget* SunburstDiskMapView::makeContent() {
   auto* listCard = new vorn::VornGlassCard(14, 16, listInner);
   listCard->setMinimumWidth(340);
   listCard->setMaximumWidth(460);
-  body->addWidget(listCard, 0);
+  // The map and the list share the row alike, so that the list reaches its
+  // widest as soon as the window allows and the names are read whole.
+  body->addWidget(listCard, 1);
   column->addLayout(body, 1);
   return content;
 }

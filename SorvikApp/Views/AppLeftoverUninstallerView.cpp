@@ -5,6 +5,8 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/ApplicationIconView.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
@@ -263,7 +265,7 @@ void LeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
   const QFont pathFont = S::font(S::caption2);
   painter.setFont(pathFont);
   painter.setPen(S::token(Tokens::textMuted));
-  painter.drawText(layout.path, Qt::AlignVCenter | Qt::AlignLeft,
+  ListRowPainting::paintTextLine(painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetricsF(pathFont).elidedText(qt(leftover->url), Qt::ElideMiddle, layout.path.width()));
   painter.setFont(S::mono(12.5, QFont::DemiBold));
   painter.setPen(S::token(Tokens::textPrimary));
@@ -316,12 +318,13 @@ AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& 
   dropColumn->addWidget(box, 0, Qt::AlignHCenter);
   dropTitle_ = inspectorLabel(S::font(20, QFont::DemiBold), S::token(Tokens::textPrimary), dropBody);
   dropTitle_->setAlignment(Qt::AlignCenter);
-  dropColumn->addWidget(dropTitle_, 0, Qt::AlignHCenter);
+  dropTitle_->setWordWrap(true);
+  shellWidgets::addCentredLabel(*dropColumn, dropTitle_);
   dropText_ = inspectorLabel(S::font(S::callout), S::token(Tokens::textSecondary), dropBody);
   dropText_->setAlignment(Qt::AlignCenter);
   dropText_->setWordWrap(true);
   dropText_->setMaximumWidth(480);
-  dropColumn->addWidget(dropText_, 0, Qt::AlignHCenter);
+  shellWidgets::addCentredLabel(*dropColumn, dropText_);
   choose_ = new vorn::VornPrimaryButton(QString(), dropBody);
   choose_->setSymbolName("app.badge.checkmark");
   connect(choose_, &QAbstractButton::clicked, this, [this] {

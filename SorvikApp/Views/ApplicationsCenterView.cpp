@@ -7,6 +7,7 @@
 #include "SorvikApp/Support/FileIconCache.h"
 #include "SorvikApp/Views/ApplicationIconView.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/ListRowPainting.h"
 #include "SorvikApp/Views/ModeHeader.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -253,7 +254,7 @@ void InstalledAppDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
                std::max(0.0, layout.secondLine.width() - (lastUse ? lastUseWidth + 8 : 0)));
   painter.setFont(smallMono);
   painter.setPen(S::token(Tokens::textMuted));
-  painter.drawText(QRectF(layout.secondLine.left(), layout.secondLine.top(), identifierWidth,
+  ListRowPainting::paintTextLine(painter, QRectF(layout.secondLine.left(), layout.secondLine.top(), identifierWidth,
                            layout.secondLine.height()),
                     Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(smallMono).elidedText(identifier, Qt::ElideRight, identifierWidth));
@@ -405,7 +406,7 @@ void GhostLeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewIt
   const QFont pathFont = S::font(S::caption2);
   painter.setFont(pathFont);
   painter.setPen(S::token(Tokens::textMuted));
-  painter.drawText(layout.path, Qt::AlignVCenter | Qt::AlignLeft,
+  ListRowPainting::paintTextLine(painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(pathFont).elidedText(qt(item->url), Qt::ElideMiddle, layout.path.width()));
   painter.setFont(S::mono(12.5, QFont::Bold));
   painter.setPen(S::token(Tokens::textPrimary));

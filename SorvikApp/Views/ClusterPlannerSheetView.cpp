@@ -3,6 +3,7 @@
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/ListRowPainting.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
@@ -179,7 +180,7 @@ void ClusterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const QFont subtitleFont = S::font(S::caption2);
   painter->setFont(subtitleFont);
   painter->setPen(S::token(Tokens::textSecondary));
-  painter->drawText(layout.subtitle, Qt::AlignVCenter | Qt::AlignLeft,
+  ListRowPainting::paintTextLine(*painter, layout.subtitle, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(subtitleFont)
                         .elidedText(plannerText(cluster->subtitle), Qt::ElideRight, layout.subtitle.width()));
   // "Scan Now" drawn as the glass button draws itself.

@@ -4,6 +4,7 @@
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/DuplicatesWorkspacePresenter.h"
 #include "SorvikApp/Views/DuplicateTreePresenter.h"
+#include "SorvikApp/Views/ListRowPainting.h"
 #include "SorvikApp/Views/PhotoThumbnailView.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornSymbolIcon.h"
@@ -275,7 +276,7 @@ void DuplicateGroupCardDelegate::paint(QPainter* painter, const QStyleOptionView
                       QFontMetricsF(nameFont).elidedText(q(fileName(path)), Qt::ElideRight, row.name.width()));
     painter->setFont(folderFont);
     painter->setPen(S::token(Tokens::textMuted));
-    painter->drawText(row.folder, Qt::AlignVCenter | Qt::AlignLeft,
+    ListRowPainting::paintTextLine(*painter, row.folder, Qt::AlignVCenter | Qt::AlignLeft,
                       QFontMetricsF(folderFont).elidedText(q(W::parentFolder(path)), Qt::ElideMiddle,
                                                            row.folder.width()));
     if (const std::optional<Date> date = group->modificationDate(path)) {

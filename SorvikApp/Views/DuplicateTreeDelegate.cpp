@@ -4,6 +4,7 @@
 #include "SorvikApp/Views/DuplicateTreeModel.h"
 #include "SorvikApp/Views/DuplicateTreePresenter.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/ListRowPainting.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -324,7 +325,7 @@ void DuplicateTreeDelegate::paintCopy(QPainter& painter, const Layout& layout, i
   drawSymbol(painter, layout.symbol, "arrow.turn.down.right", S::token(vorn::VornGlassTokens::textMuted));
   painter.setFont(copyPath_);
   painter.setPen(S::token(vorn::VornGlassTokens::textSecondary));
-  painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
+  ListRowPainting::paintTextLine(painter, layout.name, Qt::AlignVCenter | Qt::AlignLeft,
                    copyPathMetrics_.elidedText(QString::fromStdString(model_.copyURL(row)), Qt::ElideMiddle,
                                                layout.name.width()));
   painter.setFont(caption2Medium_);

@@ -10,6 +10,7 @@
 #include "SorvikApp/Views/SimilarPhotosView.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "SorvikApp/Views/UnreadablePlacesNotice.h"
+#include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornPrimaryButton.h"
@@ -115,10 +116,11 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
   header->addLayout(modes);
   header->addStretch(1);
 
+  // Each group of actions wraps within itself too when even a line of its
+  // own is too narrow for it (the smallest window).
   exactActions_ = new QWidget(headerBody);
-  auto* exactRow = new QHBoxLayout(exactActions_);
+  auto* exactRow = new vorn::VornFlowLayout(12, 8, exactActions_);
   exactRow->setContentsMargins(0, 0, 0, 0);
-  exactRow->setSpacing(12);
   buildArtifacts_ = new QCheckBox(exactActions_);
   buildArtifacts_->setFont(S::font(S::caption2));
   QPalette checkPalette = buildArtifacts_->palette();
@@ -139,9 +141,8 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
   header->addWidget(exactActions_);
 
   similarActions_ = new QWidget(headerBody);
-  auto* similarRow = new QHBoxLayout(similarActions_);
+  auto* similarRow = new vorn::VornFlowLayout(12, 8, similarActions_);
   similarRow->setContentsMargins(0, 0, 0, 0);
-  similarRow->setSpacing(12);
   keepLargest_ = new vorn::VornGlassButton(QString(), similarActions_);
   keepLargest_->setLabelFont(S::font(S::caption, QFont::Medium));
   findSimilar_ = new vorn::VornGlassButton("sparkles", QString(), similarActions_);
@@ -162,11 +163,25 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
   auto* funnelRow = new QHBoxLayout(funnel_);
   funnelRow->setContentsMargins(0, 0, 0, 0);
   funnelRow->setSpacing(10);
+  // The stages wrap onto a second line in a narrow window; the style
+  // switch stays at the right.
+  auto* stages = new QWidget(funnel_);
+  auto* stageRow = new vorn::VornFlowLayout(10, 8, stages);
+  stageRow->setContentsMargins(0, 0, 0, 0);
   for (int pill = 0; pill < 4; ++pill) {
+    auto* panel = new TintedPanel(S::token(Tokens::surface1), S::token(Tokens::borderSubtle), 9, stages);
     if (pill > 0) {
-      funnelRow->addWidget(makeSymbol("arrow.right", 10, S::token(Tokens::textMuted), funnel_));
+      // The arrow goes with the stage it points to.
+      auto* step = new QWidget(stages);
+      auto* stepRow = new QHBoxLayout(step);
+      stepRow->setContentsMargins(0, 0, 0, 0);
+      stepRow->setSpacing(10);
+      stepRow->addWidget(makeSymbol("arrow.right", 10, S::token(Tokens::textMuted), step), 0, Qt::AlignVCenter);
+      stepRow->addWidget(panel);
+      stageRow->addWidget(step);
+    } else {
+      stageRow->addWidget(panel);
     }
-    auto* panel = new TintedPanel(S::token(Tokens::surface1), S::token(Tokens::borderSubtle), 9, funnel_);
     auto* stack = new QVBoxLayout(panel);
     stack->setContentsMargins(10, 6, 10, 6);
     stack->setSpacing(2);
@@ -175,9 +190,8 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
                                     pill == 3 ? S::accent() : S::token(Tokens::textPrimary), panel);
     stack->addWidget(funnelLabels_[pill]);
     stack->addWidget(funnelValues_[pill]);
-    funnelRow->addWidget(panel);
   }
-  funnelRow->addStretch(1);
+  funnelRow->addWidget(stages, 1);
   auto* styles = new QHBoxLayout;
   styles->setSpacing(3);
   folderTree_ = new vorn::VornGlassButton("list.bullet.indent", QString(), funnel_);
@@ -187,6 +201,7 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
     styles->addWidget(button);
   }
   funnelRow->addLayout(styles);
+  funnelRow->setAlignment(styles, Qt::AlignTop);
   exactColumn->addWidget(funnel_);
   unreadable_ = new UnreadablePlacesNotice(exactSide_);
   exactColumn->addWidget(unreadable_);

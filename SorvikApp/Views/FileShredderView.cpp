@@ -8,8 +8,10 @@
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/FileShredderPresenter.h"
 #include "SorvikApp/Views/LargeFilesPresenter.h"
+#include "SorvikApp/Views/ListRowPainting.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
+#include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
@@ -168,7 +170,7 @@ void ShredQueueDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const QFont pathFont = S::font(S::caption2);
   painter->setFont(pathFont);
   painter->setPen(S::token(Tokens::textMuted));
-  painter->drawText(layout.path, Qt::AlignVCenter | Qt::AlignLeft,
+  ListRowPainting::paintTextLine(*painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(pathFont).elidedText(path, Qt::ElideMiddle, layout.path.width()));
   symbols_.draw(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
   symbols_.draw(*painter, layout.remove, "xmark.circle.fill", S::token(Tokens::textMuted));
@@ -227,12 +229,17 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   header->setSpacing(12);
   auto* titleColumn = new QVBoxLayout;
   titleColumn->setSpacing(4);
-  title_ = makeLabel(S::font(15, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
+  // The title gives way to the commands (shortened, whole in its tooltip);
+  // the pass chips and the unlock switch wrap onto more lines.
+  auto* title = new shellWidgets::ElidedLabel(Qt::ElideRight, headerBody);
+  title->setFont(S::font(15, QFont::DemiBold));
+  shellWidgets::setTextColor(*title, S::token(Tokens::textPrimary));
+  title_ = title;
   titleColumn->addWidget(title_);
-  auto* controls = new QHBoxLayout;
-  controls->setSpacing(10);
-  auto* picker = new QHBoxLayout;
-  picker->setSpacing(2);
+  auto* controlsBody = new QWidget(headerBody);
+  auto* controls = new vorn::VornFlowLayout(4, 4, controlsBody);
+  controls->setContentsMargins(0, 0, 0, 0);
+  auto* picker = controls;
   for (size_t index = 0; index < passModes_.size(); ++index) {
     const ShredPassMode mode = allShredPassModes[index];
     auto* button = new vorn::VornGlassButton(QString(), headerBody);
@@ -241,7 +248,6 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
     picker->addWidget(button);
     passModes_[index] = button;
   }
-  controls->addLayout(picker);
   forceUnlock_ = new QCheckBox(headerBody);
   forceUnlock_->setFont(S::font(S::caption));
   QPalette checkPalette = forceUnlock_->palette();
@@ -253,9 +259,8 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
     }
   });
   controls->addWidget(forceUnlock_);
-  titleColumn->addLayout(controls);
-  header->addLayout(titleColumn);
-  header->addStretch(1);
+  titleColumn->addWidget(controlsBody);
+  header->addLayout(titleColumn, 1);
   addFiles_ = new vorn::VornGlassButton("plus.circle", QString(), headerBody);
   connect(addFiles_, &QAbstractButton::clicked, this, [this] { viewModel_.pickFilesForShredder(); });
   header->addWidget(addFiles_);
@@ -364,7 +369,8 @@ void FileShredderView::readViewModel() {
   model_->refresh();
   const size_t queued = vm.shredQueueURLs.get().size();
 
-  title_->setText(text("Secure Cryptographic File Shredder", "Güvenli Kriptografik Dosya Öğütücü"));
+  static_cast<shellWidgets::ElidedLabel*>(title_)->setFullText(
+      text("Secure Cryptographic File Shredder", "Güvenli Kriptografik Dosya Öğütücü"));
   for (size_t index = 0; index < passModes_.size(); ++index) {
     const ShredPassMode mode = allShredPassModes[index];
     S::setButtonText(passModes_[index], q(displayName(mode, language)));

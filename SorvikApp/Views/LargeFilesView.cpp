@@ -5,7 +5,9 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/LargeFilesPresenter.h"
+#include "SorvikApp/Views/ListRowPainting.h"
 #include "SorvikApp/Views/ShellWidgets.h"
+#include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassInputField.h"
@@ -231,7 +233,7 @@ void LargeFileRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   const QFont folderFont = S::font(S::caption2);
   painter.setFont(folderFont);
   painter.setPen(S::token(Tokens::textMuted));
-  painter.drawText(layout.folder, Qt::AlignVCenter | Qt::AlignLeft,
+  ListRowPainting::paintTextLine(painter, layout.folder, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(folderFont).elidedText(q(P::containingFolder(file->url)), Qt::ElideMiddle,
                                                          layout.folder.width()));
   // The age badge: a capsule as wide as its text, at the right of its slot.
@@ -291,8 +293,11 @@ LargeFilesView::LargeFilesView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   auto* header = new QHBoxLayout(headerBody);
   header->setContentsMargins(0, 0, 0, 0);
   header->setSpacing(10);
-  auto* chipRow = new QHBoxLayout;
-  chipRow->setSpacing(4);
+  // The threshold chips wrap onto a second line in a narrow window rather
+  // than squeeze the filter or the commands.
+  auto* chips = new QWidget(headerBody);
+  auto* chipRow = new vorn::VornFlowLayout(4, 4, chips);
+  chipRow->setContentsMargins(0, 0, 0, 0);
   for (size_t index = 0; index < chips_.size(); ++index) {
     const int64_t megabytes = P::thresholdsMB[index];
     auto* chip = new vorn::VornGlassButton(P::chipLabel(megabytes), headerBody);
@@ -302,10 +307,11 @@ LargeFilesView::LargeFilesView(CleanWorkspaceViewModel& viewModel, QWidget* pare
     chipRow->addWidget(chip);
     chips_[index] = chip;
   }
-  header->addLayout(chipRow);
+  header->addWidget(chips);
   filter_ = new QLineEdit(headerBody);
   vorn::applyGlassInputField(*filter_, 8, 10, 6);
   filter_->setFont(S::font(S::callout));
+  filter_->setMinimumWidth(120);
   filter_->setMaximumWidth(220);
   connect(filter_, &QLineEdit::textEdited, this,
           [this](const QString& text) { viewModel_.largeFileSearchText.set(text.toStdString()); });

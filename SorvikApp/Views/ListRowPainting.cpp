@@ -45,6 +45,10 @@ int paintBadge(QPainter& painter, int left, int centreY, const QString& text, co
   return width;
 }
 
+void paintTextLine(QPainter& painter, const QRectF& rect, int alignment, const QString& text) {
+  painter.drawText(rect, alignment | Qt::TextSingleLine | Qt::TextDontClip, text);
+}
+
 void paintSymbol(QPainter& painter, const QRect& square, std::string_view symbol, const QColor& tint) {
   const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
   const int side = std::min(square.width(), square.height());

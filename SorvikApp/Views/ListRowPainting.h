@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
@@ -26,6 +27,13 @@ int paintBadge(QPainter& painter, int left, int centreY, const QString& text, co
                double fillOpacity, int horizontalPadding, int verticalPadding);
 
 void paintSymbol(QPainter& painter, const QRect& square, std::string_view symbol, const QColor& tint);
+
+// Paints one line of `text` (already elided to the rectangle's width) in
+// the painter's font and pen. A glyph may reach below the font's descent
+// (the underscore of the system font at 10 pixels lies a pixel under it):
+// the line is not clipped to a rectangle one line tall, so that ".npm/_logs"
+// keeps its underscore.
+void paintTextLine(QPainter& painter, const QRectF& rect, int alignment, const QString& text);
 // A square checkbox: an outline when off, filled with `tint` and ticked when on.
 void paintCheckbox(QPainter& painter, const QRect& square, bool checked, const QColor& tint);
 

@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/ModeHeader.h"
 
 #include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 
@@ -18,16 +19,18 @@ ModeHeader makeModeHeader(std::span<const std::string_view> symbols, QObject* co
   header.row = new QHBoxLayout(body);
   header.row->setContentsMargins(0, 0, 0, 0);
   header.row->setSpacing(10);
-  auto* modes = new QHBoxLayout;
-  modes->setSpacing(6);
+  // The mode buttons wrap onto a second line rather than be cut in a narrow
+  // window; what is left of a wide one lies after them.
+  auto* modesBody = new QWidget(body);
+  auto* modes = new vorn::VornFlowLayout(6, 6, modesBody);
+  modes->setContentsMargins(0, 0, 0, 0);
   for (size_t index = 0; index < symbols.size(); ++index) {
     auto* button = new vorn::VornGlassButton(std::string(symbols[index]), QString(), body);
     QObject::connect(button, &QAbstractButton::clicked, context, [pick, index] { pick(index); });
     modes->addWidget(button);
     header.buttons.push_back(button);
   }
-  header.row->addLayout(modes);
-  header.row->addStretch(1);
+  header.row->addWidget(modesBody, 1);
   header.card = new vorn::VornGlassCard(14, 14, body);
   return header;
 }

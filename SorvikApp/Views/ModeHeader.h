@@ -1,7 +1,7 @@
 #pragma once
 // The header card that opens a panel with sub-modes: one glass button per
-// mode (its symbol, then its label) at the start, a stretch, then whatever
-// the panel adds to `row`. The panel keeps the buttons and shows the
+// mode (its symbol, then its label) at the start, wrapping onto more lines
+// when the card is narrow, then whatever the panel adds to `row`. The panel keeps the buttons and shows the
 // labels and the active mode on every refresh. GUI thread only.
 
 #include <QString>

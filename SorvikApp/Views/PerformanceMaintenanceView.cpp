@@ -341,17 +341,17 @@ void PerformanceMaintenanceView::addTaskTiles(size_t first, size_t last) {
     topLayout->addWidget(tile.run);
     connect(tile.run, &QAbstractButton::clicked, this, [this, kind] { viewModel_.executeMaintenanceTask(kind); });
     tile.title = text(12.5, QFont::DemiBold, style::token(VornGlassTokens::textPrimary), true);
+    // The whole description and the whole result: a row of cards is as tall
+    // as its tallest.
     tile.description = text(style::caption2, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
-    // At most two lines; a longer text shows its first two.
-    tile.description->setMaximumHeight(tile.description->fontMetrics().lineSpacing() * 2 + 2);
     tile.description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     tile.resultRow = new QWidget;
     auto* resultLayout = across(tile.resultRow, 4);
     resultLayout->setContentsMargins(0, 2, 0, 0);
     tile.resultIcon = new QLabel;
     tile.resultIcon->setFixedSize(10, 10);
-    tile.resultText = text(10, QFont::Normal, style::token(VornGlassTokens::textPrimary));
-    resultLayout->addWidget(tile.resultIcon, 0, Qt::AlignVCenter);
+    tile.resultText = text(10, QFont::Normal, style::token(VornGlassTokens::textPrimary), true);
+    resultLayout->addWidget(tile.resultIcon, 0, Qt::AlignTop);
     resultLayout->addWidget(tile.resultText, 1);
     tile.resultRow->hide();
     boxLayout->addWidget(top);
@@ -480,7 +480,7 @@ QWidget* PerformanceMaintenanceView::makeAgentRow(const StartupAgentItem& agent)
   signature->setMinimumWidth(0);
   secondLayout->addWidget(signature);
   if (!view.executable.isEmpty()) {
-    auto* path = new shellWidgets::MiddleElidedLabel;
+    auto* path = new shellWidgets::ElidedLabel;
     path->setFont(style::mono(10));
     shellWidgets::setTextColor(*path, style::token(VornGlassTokens::textMuted));
     path->setFullText(view.executable);

@@ -11,6 +11,7 @@
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornActivitySpinner.h"
+#include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
@@ -286,11 +287,13 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   toolbar->setContentsMargins(0, 0, 0, 0);
   toolbar->setSpacing(8);
   privacyCaption_ = fontLabel(S::font(S::caption, QFont::DemiBold), S::token(Tokens::textSecondary), toolbarBody);
-  toolbar->addWidget(privacyCaption_);
-  auto* chipsBody = new QWidget;
-  auto* chipsRow = new QHBoxLayout(chipsBody);
+  // Beside the chips' first line.
+  privacyCaption_->setContentsMargins(0, 4, 0, 0);
+  toolbar->addWidget(privacyCaption_, 0, Qt::AlignTop);
+  // The settings chips wrap onto a second line in a narrow window.
+  auto* chipsBody = new QWidget(toolbarBody);
+  auto* chipsRow = new vorn::VornFlowLayout(6, 6, chipsBody);
   chipsRow->setContentsMargins(0, 0, 0, 0);
-  chipsRow->setSpacing(6);
   for (const ProtP::PrivacyChip& chip : ProtP::privacyChips(viewModel_.language.get())) {
     auto* button = new vorn::VornGlassButton(std::string(chip.symbol), QString(), chipsBody);
     button->setLabelFont(S::font(S::caption2, QFont::Medium));
@@ -299,11 +302,7 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
     chipsRow->addWidget(button);
     privacyChips_.push_back(button);
   }
-  chipsRow->addStretch(1);
-  QScrollArea* chipsScroll = protScroll(chipsBody, Qt::ScrollBarAlwaysOff);
-  chipsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipsScroll->setFixedHeight(chipsBody->sizeHint().height() + 2);
-  toolbar->addWidget(chipsScroll, 1);
+  toolbar->addWidget(chipsBody, 1);
   clear_ = new vorn::VornPrimaryButton(QString(), toolbarBody);
   clear_->setSymbolName("hand.raised.slash.fill");
   toolbar->addWidget(clear_);
@@ -359,13 +358,15 @@ QWidget* ProtectionAndPrivacyView::makePostureTile(const SecurityPostureItem& it
   title->setText(protText(item.title));
   column->addWidget(title);
   QLabel* detail = fontLabel(S::font(10.5), S::token(Tokens::textMuted), tile);
+  // The whole explanation: the tiles of a row are as tall as the tallest.
   detail->setWordWrap(true);
-  // At most two lines.
-  detail->setMaximumHeight(2 * QFontMetrics(detail->font()).lineSpacing());
   detail->setText(protText(item.detail));
   detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // The grid gives the width; the wrapped lines ask for their height.
+  QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
   for (QLabel* label : {title, detail}) {
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setSizePolicy(policy);
   }
   column->addWidget(detail);
   column->addStretch(1);
@@ -386,8 +387,12 @@ QWidget* ProtectionAndPrivacyView::makeThreatRow(const ThreatFinding& finding, v
   texts->setSpacing(3);
   auto* first = new QHBoxLayout;
   first->setSpacing(6);
-  QLabel* title = fontLabel(S::font(12.5, QFont::DemiBold), S::token(Tokens::textPrimary), row);
-  title->setText(protText(finding.title));
+  // A long title or rule is shortened (whole in its tooltip) rather than
+  // widen the row past the panel.
+  auto* title = new shellWidgets::ElidedLabel(Qt::ElideRight, row);
+  title->setFont(S::font(12.5, QFont::DemiBold));
+  shellWidgets::setTextColor(*title, S::token(Tokens::textPrimary));
+  title->setFullText(protText(finding.title));
   first->addWidget(title);
   first->addWidget(protBadge(protText(displayName(finding.severity, language)), S::font(10, QFont::Bold), severity,
                              0.16, 6, 2));
@@ -396,16 +401,18 @@ QWidget* ProtectionAndPrivacyView::makeThreatRow(const ThreatFinding& finding, v
     badge->setObjectName(QStringLiteral("reviewNote"));
     first->addWidget(badge);
   }
-  QLabel* rule = fontLabel(S::font(S::caption2), S::token(Tokens::textSecondary), row);
-  rule->setText(protText(finding.matchedRule));
+  auto* rule = new shellWidgets::ElidedLabel(Qt::ElideRight, row);
+  rule->setFont(S::font(S::caption2));
+  shellWidgets::setTextColor(*rule, S::token(Tokens::textSecondary));
+  rule->setFullText(protText(finding.matchedRule));
   first->addWidget(rule);
   first->addStretch(1);
   texts->addLayout(first);
   QLabel* detail = fontLabel(S::font(S::caption2), S::token(Tokens::textSecondary), row);
   detail->setWordWrap(true);
-  detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  // A long title may be cut rather than widen the row past the panel.
-  title->setMinimumWidth(60);
+  QSizePolicy detailPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  detailPolicy.setHeightForWidth(true);
+  detail->setSizePolicy(detailPolicy);
   detail->setText(protText(finding.detail));
   texts->addWidget(detail);
   texts->addWidget(new ProtectionMiddleElidedLabel(protText(finding.url), S::mono(10), S::token(Tokens::textMuted)));

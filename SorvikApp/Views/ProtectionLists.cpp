@@ -178,7 +178,7 @@ void BrowserExtensionDelegate::paint(QPainter* painter, const QStyleOptionViewIt
   p.setFont(lineFont);
   p.setPen(permissions ? severity : S::token(Tokens::success));
   const int width = std::max(0, textRight - inner.left());
-  p.drawText(QRect(inner.left(), inner.top() + lineHeight + 3, width, lineMetrics.height()),
+  RowPaint::paintTextLine(p, QRect(inner.left(), inner.top() + lineHeight + 3, width, lineMetrics.height()),
              Qt::AlignLeft | Qt::AlignVCenter,
              lineMetrics.elidedText(qText(permissions.value_or(ProtP::noRiskyPermissions(language))), Qt::ElideRight,
                                     width));
@@ -353,7 +353,7 @@ void PrivacyTraceDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   }
   p.setFont(detailFont);
   p.setPen(S::token(Tokens::textMuted));
-  p.drawText(QRect(text.left(), text.top() + titleMetrics.height() + 2, text.width(), detailMetrics.height()),
+  RowPaint::paintTextLine(p, QRect(text.left(), text.top() + titleMetrics.height() + 2, text.width(), detailMetrics.height()),
              Qt::AlignLeft | Qt::AlignVCenter, detailMetrics.elidedText(qText(trace->detail), Qt::ElideRight, text.width()));
   p.setFont(S::font(S::caption, QFont::DemiBold));
   p.setPen(S::token(Tokens::textPrimary));

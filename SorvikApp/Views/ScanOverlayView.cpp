@@ -28,7 +28,7 @@ namespace {
 namespace present = scanProgressPresenter;
 using shellWidgets::accent;
 using shellWidgets::color;
-using shellWidgets::MiddleElidedLabel;
+using shellWidgets::ElidedLabel;
 using shellWidgets::qs;
 using shellWidgets::setTextIfChanged;
 using vorn::VornGlassTokens;
@@ -313,7 +313,7 @@ ScanOverlayView::ScanOverlayView(ScanProgressMonitor& monitor, vorn::VornLanguag
   stage_->setAlignment(Qt::AlignCenter);
 
   bar_ = new ScanProgressBar;
-  auto* path = new MiddleElidedLabel;
+  auto* path = new ElidedLabel;
   path->setFont(vorn::VornFonts::monospaced(12));
   shellWidgets::setTextColor(*path, color(VornGlassTokens::textSecondary));
   fixSize(*path, columnWidth - 12 - elapsedWidth);
@@ -435,7 +435,7 @@ void ScanOverlayView::readMonitor() {
   setTextIfChanged(
       *stage_, qs(present::overlayStageLine(m.stageText.get(), progress ? std::optional(progress->phase) : std::nullopt,
                                             lang)));
-  static_cast<MiddleElidedLabel*>(path_)->setFullText(progress ? qs(progress->currentPath) : QString());
+  static_cast<ElidedLabel*>(path_)->setFullText(progress ? qs(progress->currentPath) : QString());
   setTextIfChanged(*elapsed_, qs(present::elapsedUnderBar(m.elapsedSeconds.get())));
 
   const int64_t totalStages = m.totalStages.get();
@@ -473,7 +473,7 @@ void ScanOverlayView::readMonitor() {
 
 QString ScanOverlayView::titleText() const { return title_->text(); }
 QString ScanOverlayView::stageText() const { return stage_->text(); }
-QString ScanOverlayView::pathText() const { return static_cast<const MiddleElidedLabel*>(path_)->fullText(); }
+QString ScanOverlayView::pathText() const { return static_cast<const ElidedLabel*>(path_)->fullText(); }
 QString ScanOverlayView::elapsedText() const { return elapsed_->text(); }
 
 QList<QWidget*> ScanOverlayView::pipelineCards() const {

@@ -7,6 +7,7 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -42,10 +43,13 @@ void addCentredLabel(QBoxLayout& column, QLabel* label) {
     column.addWidget(label, 0, Qt::AlignHCenter);
     return;
   }
+  // The label takes all the width it may (up to its maximum width) and the
+  // stretches share what is left: its row's height is worked out for the
+  // width it really gets.
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
   row->addStretch(1);
-  row->addWidget(label);
+  row->addWidget(label, 1000);
   row->addStretch(1);
   column.addLayout(row);
 }
@@ -137,7 +141,11 @@ void SymbolButton::paintEvent(QPaintEvent* /*event*/) {
   painter.drawPixmap(QPoint((width() - side_) / 2, (height() - side_) / 2), symbol);
 }
 
-void MiddleElidedLabel::setFullText(const QString& text) {
+ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget* parent) : QLabel(parent), mode_(mode) {
+  setTextFormat(Qt::PlainText);
+}
+
+void ElidedLabel::setFullText(const QString& text) {
   if (text == full_) {
     return;
   }
@@ -146,17 +154,32 @@ void MiddleElidedLabel::setFullText(const QString& text) {
   updateGeometry();
 }
 
-QSize MiddleElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
-QSize MiddleElidedLabel::sizeHint() const {
-  return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()};
+QSize ElidedLabel::sizeHint() const {
+  const QMargins margins = contentsMargins();
+  return {fontMetrics().horizontalAdvance(full_) + 2 + margins.left() + margins.right(), QLabel::sizeHint().height()};
 }
 
-void MiddleElidedLabel::resizeEvent(QResizeEvent* event) {
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
   elide();
 }
 
-void MiddleElidedLabel::elide() { setTextIfChanged(*this, fontMetrics().elidedText(full_, Qt::ElideMiddle, width())); }
+void ElidedLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    elide();
+    updateGeometry();
+  }
+}
+
+void ElidedLabel::elide() {
+  setTextIfChanged(*this, fontMetrics().elidedText(full_, mode_, contentsRect().width()));
+  const QString tip = isElided() ? full_ : QString();
+  if (toolTip() != tip) {
+    setToolTip(tip);
+  }
+}
 
 }  // namespace sorvik::shellWidgets

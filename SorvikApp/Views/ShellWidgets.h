@@ -75,23 +75,32 @@ class ShapeBackground : public QWidget {
   double radius_;
 };
 
-// A one-line label that shortens its text in the middle to its width, so
-// that a path keeps its start and its last folder.
-class MiddleElidedLabel : public QLabel {
+// A one-line label that shortens its text to its width with an ellipsis:
+// at the end for a title (`Qt::ElideRight`), in the middle for a path
+// (`Qt::ElideMiddle`, which keeps its start and its last folder). While
+// shortened, its tooltip holds the whole text. It asks for the width of the
+// whole text but is content with none.
+class ElidedLabel : public QLabel {
  public:
-  using QLabel::QLabel;
+  explicit ElidedLabel(Qt::TextElideMode mode = Qt::ElideMiddle, QWidget* parent = nullptr);
+  explicit ElidedLabel(QWidget* parent) : ElidedLabel(Qt::ElideMiddle, parent) {}
   void setFullText(const QString& text);
   const QString& fullText() const { return full_; }
+  bool isElided() const { return text() != full_; }
   QSize minimumSizeHint() const override;
   QSize sizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void elide();
+  Qt::TextElideMode mode_;
   QString full_;
 };
+// The path lines' name for it (its default shortens in the middle).
+using MiddleElidedLabel = ElidedLabel;
 
 // A plain button that is only a symbol (no bezel): the pill's cancel, the
 // banner's dismiss, a folder row's remove. Give it an accessible name.

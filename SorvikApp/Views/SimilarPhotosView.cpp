@@ -2,6 +2,7 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/DuplicatesWorkspacePresenter.h"
 #include "SorvikApp/Views/PhotoThumbnailView.h"
 #include "SorvikApp/Views/TintedPanel.h"
@@ -186,12 +187,13 @@ SimilarPhotosView::SimilarPhotosView(CleanWorkspaceViewModel& viewModel, QWidget
   emptyColumn->addWidget(symbol, 0, Qt::AlignHCenter);
   emptyTitle_ = makeLabel(S::font(S::title3, QFont::DemiBold), S::token(Tokens::textPrimary), empty);
   emptyTitle_->setAlignment(Qt::AlignCenter);
-  emptyColumn->addWidget(emptyTitle_, 0, Qt::AlignHCenter);
+  emptyTitle_->setWordWrap(true);
+  shellWidgets::addCentredLabel(*emptyColumn, emptyTitle_);
   emptyText_ = makeLabel(S::font(S::callout), S::token(Tokens::textSecondary), empty);
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setWordWrap(true);
   emptyText_->setMaximumWidth(480);
-  emptyColumn->addWidget(emptyText_, 0, Qt::AlignHCenter);
+  shellWidgets::addCentredLabel(*emptyColumn, emptyText_);
   emptyColumn->addStretch(1);
   emptyCard_ = new vorn::VornGlassCard(36, 16, empty);
   content_->addWidget(emptyCard_);

@@ -6,6 +6,7 @@
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikCore/Scanner/VolumeTelemetryService.h"
 #include "VornKit/Design/VornActivitySpinner.h"
+#include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornPrimaryButton.h"
@@ -287,6 +288,12 @@ SmartCareHeroCard::SmartCareHeroCard(QWidget* parent) : QWidget(parent) {
 
   description_ = label(style::callout, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
   description_->setMaximumWidth(560);
+  // In a row of its own with room after it: the row's height is worked out
+  // for the 560 pixels the text gets, not for the column's whole width.
+  auto* descriptionRow = new QWidget;
+  auto* descriptionLayout = row(descriptionRow, 0);
+  descriptionLayout->addWidget(description_, 1);
+  descriptionLayout->addStretch(0);
 
   scan_ = new vorn::VornPrimaryButton(QString());
   scan_->setSymbolName("sparkles");
@@ -308,20 +315,20 @@ SmartCareHeroCard::SmartCareHeroCard(QWidget* parent) : QWidget(parent) {
       onEmptyTrash();
     }
   });
+  // The commands wrap onto a second line in a narrow window.
   auto* buttons = new QWidget;
-  auto* buttonLayout = row(buttons, 10);
+  auto* buttonLayout = new vorn::VornFlowLayout(10, 8, buttons);
   buttonLayout->setContentsMargins(0, 2, 0, 0);
   buttonLayout->addWidget(scan_);
   buttonLayout->addWidget(safeClean_);
   buttonLayout->addWidget(emptyTrash_);
-  buttonLayout->addStretch(1);
 
   auto* main = new QWidget;
   auto* mainLayout = column(main, 10);
   mainLayout->addWidget(titleRow);
   mainLayout->addWidget(progressBox_);
   mainLayout->addWidget(reportBox_);
-  mainLayout->addWidget(description_);
+  mainLayout->addWidget(descriptionRow);
   mainLayout->addWidget(buttons);
 
   auto* content = new QWidget;
@@ -355,7 +362,8 @@ void SmartCareHeroCard::setInputs(const care::HeroInputs& inputs, vorn::VornLang
 
   showIf(progressBox_, state == care::HeroState::running);
   showIf(reportBox_, state == care::HeroState::report);
-  showIf(description_, state == care::HeroState::rememberedScore || state == care::HeroState::ready);
+  // The description's row, which holds it.
+  showIf(description_->parentWidget(), state == care::HeroState::rememberedScore || state == care::HeroState::ready);
   if (state == care::HeroState::running) {
     shellWidgets::setTextIfChanged(*progressLine_, care::progressLine(inputs.completedCount, inputs.stageText));
     progressBar_->setValue(inputs.progressFraction, style::accent());

@@ -259,7 +259,7 @@ void SystemJunkRowDelegate::paintHeader(QPainter& painter, const QRect& rect, in
   painter.setFont(subtitleFont);
   painter.setPen(S::token(Tokens::textSecondary));
   const QFontMetrics subtitleMetrics(subtitleFont);
-  painter.drawText(QRect(textLeft, top - 2 + titleMetrics.height() + 1, textWidth, subtitleMetrics.height()),
+  RowPaint::paintTextLine(painter, QRect(textLeft, top - 2 + titleMetrics.height() + 1, textWidth, subtitleMetrics.height()),
                    Qt::AlignLeft | Qt::AlignVCenter,
                    subtitleMetrics.elidedText(junkListText(subtitle(section->category, language)), Qt::ElideRight, textWidth));
   // The divider under the header.
@@ -321,7 +321,7 @@ void SystemJunkRowDelegate::paintItem(QPainter& painter, const QRect& rect, int 
   }
   painter.setFont(detailFont);
   painter.setPen(S::token(Tokens::textMuted));
-  painter.drawText(QRect(text.left(), nameTop + nameMetrics.height() + 2, text.width(), detailMetrics.height()),
+  RowPaint::paintTextLine(painter, QRect(text.left(), nameTop + nameMetrics.height() + 2, text.width(), detailMetrics.height()),
                    Qt::AlignLeft | Qt::AlignVCenter,
                    detailMetrics.elidedText(junkListText(item->detail), Qt::ElideMiddle, text.width()));
 

@@ -10,6 +10,7 @@
 #include "SorvikApp/Views/TintedPanel.h"
 #include "SorvikApp/Views/UnreadablePlacesNotice.h"
 #include "VornKit/Design/VornActivitySpinner.h"
+#include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassInputField.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -54,13 +54,18 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   header->setSpacing(12);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(3);
-  title_ = fontLabel(S::font(15, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
+  // The title gives way to the search and the commands: shortened with an
+  // ellipsis, whole in its tooltip.
+  auto* title = new shellWidgets::ElidedLabel(Qt::ElideRight, headerBody);
+  title->setFont(S::font(15, QFont::DemiBold));
+  shellWidgets::setTextColor(*title, S::token(Tokens::textPrimary));
+  title_ = title;
   titles->addWidget(title_);
   auto* secondLine = new QHBoxLayout;
   secondLine->setSpacing(8);
   // Longer than the header leaves it beside the search and the commands:
   // shortened to its width, whole in its tooltip.
-  subtitle_ = new shellWidgets::MiddleElidedLabel(headerBody);
+  subtitle_ = new shellWidgets::ElidedLabel(headerBody);
   subtitle_->setFont(S::font(S::caption));
   subtitle_->setTextFormat(Qt::PlainText);
   shellWidgets::setTextColor(*subtitle_, S::token(Tokens::textSecondary));
@@ -94,32 +99,20 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   column->addWidget(new vorn::VornGlassCard(14, 14, headerBody));
 
   // ---- The chip strip ----
+  // The chips wrap onto a second line rather than run out of the window.
   auto* strip = new QHBoxLayout;
   strip->setSpacing(8);
   auto* chipHolder = new QWidget;
+  chipHolder->setObjectName(QStringLiteral("junkChips"));
   chipHolder->setAttribute(Qt::WA_TranslucentBackground);
-  chipRow_ = new QHBoxLayout(chipHolder);
+  chipRow_ = new vorn::VornFlowLayout(6, 6, chipHolder);
   chipRow_->setContentsMargins(0, 0, 0, 0);
-  chipRow_->setSpacing(6);
-  chipRow_->addStretch(1);
-  auto* chipScroll = new QScrollArea;
-  chipScroll->setObjectName(QStringLiteral("junkChipScroll"));
-  chipScroll->setWidget(chipHolder);
-  chipScroll->setWidgetResizable(true);
-  chipScroll->setFrameShape(QFrame::NoFrame);
-  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Transparent without a style sheet, which would style every chip
-  // through the style-sheet style: the area paints nothing itself, and the
-  // chips' holder is translucent.
-  chipScroll->viewport()->setAutoFillBackground(false);
-  chipScroll->setFixedHeight(34);
-  strip->addWidget(chipScroll, 1);
+  strip->addWidget(chipHolder, 1, Qt::AlignTop);
   safeOnly_ = new vorn::VornGlassButton(QString());
   toggleVisible_ = new vorn::VornGlassButton(QString());
   for (vorn::VornGlassButton* button : {safeOnly_, toggleVisible_}) {
     button->setLabelFont(S::font(S::caption));
-    strip->addWidget(button);
+    strip->addWidget(button, 0, Qt::AlignTop);
   }
   column->addLayout(strip);
   unreadable_ = new UnreadablePlacesNotice;
@@ -209,7 +202,7 @@ void SystemJunkView::rebuildChips() {
       button->setAccessibleName(junkText(chip.text));
       const std::optional<SystemJunkCategory> category = chip.category;
       connect(button, &QAbstractButton::clicked, this, [this, category] { tapChip(category); });
-      chipRow_->insertWidget(static_cast<int>(chips_.size()), button);
+      chipRow_->addWidget(button);
       chips_.push_back(button);
     }
     chipTexts_ = std::move(texts);
@@ -224,15 +217,14 @@ void SystemJunkView::refreshNow() {
   const vorn::VornLanguage language = vm.language.get();
   const std::optional<SystemJunkScanReport>& report = vm.systemJunkReport.get();
 
-  setTextIfChanged(*title_, junkText(JunkP::headerTitle(language)));
+  static_cast<shellWidgets::ElidedLabel*>(title_)->setFullText(junkText(JunkP::headerTitle(language)));
   subtitle_->setVisible(!report);
   count_->setVisible(report.has_value());
   if (report) {
     setTextIfChanged(*count_, junkText(JunkP::countLine(vm.shownJunkTotals(), language)));
   } else {
     const QString subtitle = junkText(JunkP::headerSubtitle(language));
-    static_cast<shellWidgets::MiddleElidedLabel*>(subtitle_)->setFullText(subtitle);
-    subtitle_->setToolTip(subtitle);
+    static_cast<shellWidgets::ElidedLabel*>(subtitle_)->setFullText(subtitle);
   }
   const std::optional<std::string> pill = report ? JunkP::purgeablePill(*report) : std::nullopt;
   purgeableBox_->setVisible(pill.has_value());

@@ -27,6 +27,7 @@ class QLineEdit;
 class QStackedWidget;
 
 namespace vorn {
+class VornFlowLayout;
 class VornGlassButton;
 class VornPrimaryButton;
 }  // namespace vorn
@@ -86,7 +87,7 @@ class SystemJunkView : public QWidget {
   vorn::VornGlassButton* scan_ = nullptr;
   vorn::VornGlassButton* emptyTrash_ = nullptr;
   vorn::VornPrimaryButton* clean_ = nullptr;
-  QHBoxLayout* chipRow_ = nullptr;
+  vorn::VornFlowLayout* chipRow_ = nullptr;
   std::vector<vorn::VornGlassButton*> chips_;
   std::vector<std::string> chipTexts_;  // what the chips were built from
   vorn::VornGlassButton* safeOnly_ = nullptr;

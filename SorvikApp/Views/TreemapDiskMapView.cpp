@@ -3,6 +3,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/DiskMapParts.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/SunburstLayoutCache.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -344,7 +345,8 @@ TreemapDiskMapView::TreemapDiskMapView(CleanWorkspaceViewModel& vm, const DiskNo
   QPalette titlePalette = title_->palette();
   titlePalette.setColor(QPalette::WindowText, vorn::qColor(vorn::VornGlassTokens::textSecondary));
   title_->setPalette(titlePalette);
-  hint_ = new QLabel;
+  // The hint gives way to the title: shortened, whole in its tooltip.
+  hint_ = new shellWidgets::ElidedLabel(Qt::ElideRight);
   hint_->setFont(vorn::VornFonts::system(11));
   QPalette hintPalette = hint_->palette();
   hintPalette.setColor(QPalette::WindowText, vorn::qColor(vorn::VornGlassTokens::textMuted));
@@ -366,7 +368,7 @@ void TreemapDiskMapView::setActiveNode(const DiskNode& activeNode) { canvas_->se
 void TreemapDiskMapView::setLanguage(vorn::VornLanguage language) {
   canvas_->setLanguage(language);
   title_->setText(QString::fromStdString(vorn::vornText("Squarified Treemap", "Kareli Treemap Haritası", language)));
-  hint_->setText(QString::fromStdString(
+  static_cast<shellWidgets::ElidedLabel*>(hint_)->setFullText(QString::fromStdString(
       vorn::vornText("Click folder tile to drill in", "İçine girmek için klasör kutusuna tıklayın", language)));
   canvas_->setAccessibleName(
       QString::fromStdString(vorn::vornText("Treemap disk map", "Treemap disk haritası", language)));

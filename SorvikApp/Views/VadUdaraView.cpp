@@ -5,7 +5,10 @@
 #include "SorvikApp/Views/DevSweepPresenter.h"
 #include "SorvikApp/Views/DockerDiskPanelView.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
+#include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
@@ -20,7 +23,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -259,7 +261,7 @@ void DevArtifactDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem
   const QFont pathFont = S::font(S::caption2);
   painter.setFont(pathFont);
   painter.setPen(S::token(Tokens::textMuted));
-  painter.drawText(layout.path, Qt::AlignVCenter | Qt::AlignLeft,
+  ListRowPainting::paintTextLine(painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(pathFont).elidedText(qt(artifact.url), Qt::ElideMiddle, layout.path.width()));
   // Age badge.
   const V::AgeBadge badge = V::ageBadge(artifact.daysSinceModified, language);
@@ -318,10 +320,16 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   header->setSpacing(16);
   auto* titleColumn = new QVBoxLayout;
   titleColumn->setSpacing(4);
-  title_ = sweepLabel(S::font(15, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
+  // The title gives way to the total and the commands: shortened with an
+  // ellipsis, whole in its tooltip.
+  auto* title = new shellWidgets::ElidedLabel(Qt::ElideRight, headerBody);
+  title->setFont(S::font(15, QFont::DemiBold));
+  shellWidgets::setTextColor(*title, S::token(Tokens::textPrimary));
+  title_ = title;
   titleColumn->addWidget(title_);
-  auto* switchRow = new QHBoxLayout;
-  switchRow->setSpacing(10);
+  auto* switches = new QWidget(headerBody);
+  auto* switchRow = new vorn::VornFlowLayout(10, 4, switches);
+  switchRow->setContentsMargins(0, 0, 0, 0);
   Published<bool>* fields[] = {&viewModel_.includeXcodeDerivedData, &viewModel_.includeXcodeDeepCaches,
                                &viewModel_.includePackageManagerCaches, &viewModel_.includeHomebrewCache};
   for (size_t index = 0; index < switches_.size(); ++index) {
@@ -339,8 +347,7 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
     switchRow->addWidget(box);
     switches_[index] = box;
   }
-  switchRow->addStretch(1);
-  titleColumn->addLayout(switchRow);
+  titleColumn->addWidget(switches);
   header->addLayout(titleColumn, 1);
   auto* reclaimBox = new TintedPanel(S::token(Tokens::surface2), Qt::transparent, 10, headerBody);
   auto* reclaimColumn = new QVBoxLayout(reclaimBox);
@@ -390,23 +397,12 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   auto* divider = new TintedPanel(QColor(255, 255, 255, 26), Qt::transparent, 0, this);
   divider->setFixedSize(1, 18);
   filterBar->addWidget(divider);
+  // The kind chips wrap onto a second line rather than run out of the window.
   auto* chipHolder = new QWidget;
   chipHolder->setAttribute(Qt::WA_TranslucentBackground);
-  chipRow_ = new QHBoxLayout(chipHolder);
+  chipRow_ = new vorn::VornFlowLayout(6, 6, chipHolder);
   chipRow_->setContentsMargins(0, 0, 0, 0);
-  chipRow_->setSpacing(6);
-  chipRow_->addStretch(1);
-  auto* chipScroll = new QScrollArea(this);
-  chipScroll->setWidget(chipHolder);
-  chipScroll->setWidgetResizable(true);
-  chipScroll->setFrameShape(QFrame::NoFrame);
-  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Transparent without a style sheet (which would style every chip): the
-  // area paints nothing itself, and the chips' holder is translucent.
-  chipScroll->viewport()->setAutoFillBackground(false);
-  chipScroll->setFixedHeight(32);
-  filterBar->addWidget(chipScroll, 1);
+  filterBar->addWidget(chipHolder, 1);
   filterBar->addSpacing(8);
   selectVisible_ = new vorn::VornGlassButton(QString(), this);
   selectVisible_->setLabelFont(S::font(S::caption));
@@ -444,12 +440,13 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   emptyColumn->addWidget(hammer, 0, Qt::AlignHCenter);
   emptyTitle_ = sweepLabel(S::font(S::title3, QFont::DemiBold), S::token(Tokens::textPrimary), emptyBody);
   emptyTitle_->setAlignment(Qt::AlignCenter);
-  emptyColumn->addWidget(emptyTitle_, 0, Qt::AlignHCenter);
+  emptyTitle_->setWordWrap(true);
+  shellWidgets::addCentredLabel(*emptyColumn, emptyTitle_);
   emptyText_ = sweepLabel(S::font(S::callout), S::token(Tokens::textSecondary), emptyBody);
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setWordWrap(true);
   emptyText_->setMaximumWidth(500);
-  emptyColumn->addWidget(emptyText_, 0, Qt::AlignHCenter);
+  shellWidgets::addCentredLabel(*emptyColumn, emptyText_);
   auto* emptyButtons = new QHBoxLayout;
   emptyButtons->setSpacing(10);
   resetFilters_ = new vorn::VornGlassButton(QString(), emptyBody);
@@ -498,7 +495,7 @@ void VadUdaraView::rebuildChips() {
       connect(button, &QAbstractButton::clicked, this, [this, kind] {
         viewModel_.devKindFilter.set(kind ? V::tappedKind(viewModel_.devKindFilter.get(), *kind) : std::nullopt);
       });
-      chipRow_->insertWidget(static_cast<int>(chips_.size()), button);
+      chipRow_->addWidget(button);
       chips_.push_back(button);
     }
     chipKinds_ = std::move(kinds);
@@ -517,7 +514,8 @@ void VadUdaraView::readViewModel() {
   const auto text = [language](std::string_view en, std::string_view tr) { return qt(vorn::vornText(en, tr, language)); };
   model_->refresh();
 
-  title_->setText(text("VadUdara Cache Cleaner", "VadUdara Geliştirici Önbellek Temizleyici"));
+  static_cast<shellWidgets::ElidedLabel*>(title_)->setFullText(
+      text("VadUdara Cache Cleaner", "VadUdara Geliştirici Önbellek Temizleyici"));
   const QString switchLabels[] = {QStringLiteral("DerivedData"), text("iOS / Archives / Sim", "iOS / Arşiv / Sim"),
                                   QStringLiteral("npm / pnpm / Cargo"), QStringLiteral("Homebrew")};
   const bool values[] = {vm.includeXcodeDerivedData.get(), vm.includeXcodeDeepCaches.get(),

@@ -31,6 +31,7 @@ class QListView;
 class QStackedWidget;
 
 namespace vorn {
+class VornFlowLayout;
 class VornGlassButton;
 class VornPrimaryButton;
 }
@@ -150,7 +151,7 @@ class VadUdaraView : public QWidget {
   vorn::VornPrimaryButton* trash_ = nullptr;
   DockerDiskPanelView* docker_ = nullptr;
   std::array<vorn::VornGlassButton*, 4> ageButtons_{};
-  QHBoxLayout* chipRow_ = nullptr;
+  vorn::VornFlowLayout* chipRow_ = nullptr;
   std::vector<vorn::VornGlassButton*> chips_;
   std::vector<std::optional<DevArtifactKind>> chipKinds_;
   vorn::VornGlassButton* selectVisible_ = nullptr;

@@ -23,6 +23,8 @@ void VornAdaptiveGrid::addCard(QWidget* card) {
   if (isVisible()) {
     card->show();
   }
+  // The layouts above keep the height they last asked for.
+  updateGeometry();
 }
 
 void VornAdaptiveGrid::relayout() {

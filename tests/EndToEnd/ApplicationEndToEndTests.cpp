@@ -113,7 +113,7 @@ class PrivateXServer {
     posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> arguments{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1600x1000x24"};
+    std::vector<std::string> arguments{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1920x1080x24"};
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
       argv.push_back(argument.data());
@@ -644,7 +644,10 @@ void chooseLanguageFromMenu(MainWorkspaceView& content, const QString& entry) {
 
 // With SORVIK_GALLERY_DIR set, the run saves the window as the screen shows
 // it (a sheet over it included) as <folder>/<name>.png: the gallery of
-// every module and sheet (scripts/gallery). Without it, nothing.
+// every module and sheet (scripts/gallery). SORVIK_GALLERY_SIZES lists the
+// window sizes to picture ("1320x840,1024x700,1920x1000"): the first is
+// saved as <name>.png, each other as <name>-<width>x<height>.png, and the
+// window gets its size back afterwards. Without the folder, nothing.
 class Gallery {
  public:
   Gallery() {
@@ -652,12 +655,35 @@ class Gallery {
       folder_ = folder;
       fs::create_directories(folder_);
     }
+    const char* sizes = ::getenv("SORVIK_GALLERY_SIZES");
+    for (const QString& size : QString::fromUtf8(sizes != nullptr ? sizes : "").split(',', Qt::SkipEmptyParts)) {
+      const QStringList sides = size.trimmed().split('x');
+      if (sides.size() == 2 && sides[0].toInt() > 0 && sides[1].toInt() > 0) {
+        sizes_.emplace_back(sides[0].toInt(), sides[1].toInt());
+      }
+    }
   }
 
-  void take(const QWidget& window, const std::string& name) const {
+  void take(QWidget& window, const std::string& name) const {
     if (folder_.empty()) {
       return;
     }
+    if (sizes_.empty()) {
+      save(window, name);
+      return;
+    }
+    const QSize journeySize = window.size();
+    for (std::size_t index = 0; index < sizes_.size(); ++index) {
+      window.resize(sizes_[index]);
+      const QSize size = sizes_[index];
+      save(window, index == 0 ? name : name + "-" + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    }
+    window.resize(journeySize);
+    QTest::qWait(200);
+  }
+
+ private:
+  void save(const QWidget& window, const std::string& name) const {
     // The panels refresh once per burst of changes, the cards' shadows a
     // frame later: a picture waits for both to settle.
     QTest::qWait(400);
@@ -667,8 +693,8 @@ class Gallery {
     EXPECT_TRUE(shot.save(QString::fromStdString(path.native()))) << "could not write " << path;
   }
 
- private:
   fs::path folder_;
+  std::vector<QSize> sizes_;
 };
 
 // The three sheets, each opened as a user opens it (the toolbar's version

@@ -1,3 +1,4 @@
+#include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/SystemJunkItemList.h"
 #include "SorvikApp/Views/SystemJunkView.h"
 #include "SorvikApp/Views/UnreadablePlacesNotice.h"
@@ -117,6 +118,7 @@ TEST_F(SystemJunkViewTest, NoStyleSheetStylesThePanelAndThePurgeablePillKeepsIts
   // The header line before a scan, longer than the room it has, shortened
   // to it and whole in its tooltip.
   viewModel->systemJunkReport.set(std::nullopt);
+  view->resize(800, 700);
   settle();
   const QLabel& subtitle = *view->subtitleLabel();
   ASSERT_TRUE(subtitle.isVisible());
@@ -199,6 +201,38 @@ TEST_F(SystemJunkViewTest, TickingARowHighlightsItAndCleanSelectedAsksForTheMova
   viewModel->isTrashing.set(true);
   settle();
   EXPECT_FALSE(view->cleanButton()->isEnabled());
+}
+
+// The path under a row's name is drawn at 10 pixels, where the system
+// font's underscore lies below the line's descent: ".npm/_logs" must not
+// read ".npm/ logs". The underscore is the only glyph over its columns.
+TEST_F(SystemJunkViewTest, ThePathLineKeepsItsUnderscores) {
+  auto view = makeView();
+  SystemJunkItemListView& list = *view->itemList();
+  const QString prefix = QStringLiteral("~/.npm/");
+  viewModel->systemJunkReport.set(junkReport({SystemJunkItem(C::systemAndAppLogs, "logs", (prefix + "_logs").toStdString(),
+                                                             "/home/tester/.npm/_logs", 4000, 1, std::nullopt,
+                                                             JunkSafetyLevel::safe, false, false)}));
+  settle();
+  const int row = rowOf(list, "logs");
+  ASSERT_GE(row, 0);
+  const QRect rowRect = list.visualRect(list.listModel().index(row));
+  const QImage picture = list.viewport()->grab(rowRect).toImage();
+  const QRect text = junkRowGeometry(QRect(QPoint(0, 0), rowRect.size()), true, 0).text;
+  const QFontMetrics detail(DuplicateViewStyle::font(DuplicateViewStyle::caption2));
+  const int left = text.left() + detail.horizontalAdvance(prefix);
+  const int right = left + detail.horizontalAdvance(QStringLiteral("_"));
+  // The detail's line, under the name's.
+  const int top = text.top() + QFontMetrics(DuplicateViewStyle::font(12.5, QFont::Medium)).height() + 2;
+  int inked = 0;
+  for (int x = left + 1; x < right - 1; ++x) {
+    for (int y = top; y < std::min(picture.height(), top + detail.height() + 4); ++y) {
+      // Ink, not the row's translucent ground.
+      inked += picture.pixelColor(x, y).alpha() > 60 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(inked, 0) << "the underscore was not drawn";
+
 }
 
 TEST_F(SystemJunkViewTest, ASelectionOfOnlyTrashEntriesAndCloudCopiesAsksNothing) {

@@ -135,7 +135,8 @@ void DiskBreakdownDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   }
   const auto* view = qobject_cast<const DiskBreakdownListView*>(option.widget);
   const DiskNode child = model->child(index.row());
-  const bool highlighted = model->isSelected(index.row()) || (view != nullptr && view->hoveredRow() == index.row());
+  const bool highlighted = model->isSelected(index.row()) ||
+                           (view != nullptr && (view->hoveredRow() == index.row() || view->mapHoveredRow() == index.row()));
   paintRow(*painter, option.rect,
            DiskBreakdownChildRow::present(child, index.row(), model->parentTotal(), model->language()),
            qText(child.name()), highlighted);
@@ -255,7 +256,46 @@ DiskBreakdownListView::DiskBreakdownListView(DiskBreakdownListModel& model, Disk
   palette.setColor(QPalette::Base, Qt::transparent);
   setPalette(palette);
   connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { resetHover(); });
+  connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+    mapHoveredRow_ = -1;
+    scheduleMapHoverSync();
+  });
+  // The monitor signals before it stores: the row is looked up a turn later.
+  connect(&hoverMonitor_, &ObservableObject::objectWillChange, this, [this] { scheduleMapHoverSync(); });
   warmUpNextLook();
+}
+
+void DiskBreakdownListView::scheduleMapHoverSync() {
+  if (mapHoverSyncPending_) {
+    return;
+  }
+  mapHoverSyncPending_ = true;
+  QTimer::singleShot(0, this, [this] { syncMapHover(); });
+}
+
+void DiskBreakdownListView::syncMapHover() {
+  mapHoverSyncPending_ = false;
+  int row = -1;
+  if (const std::optional<std::string>& hovered = hoverMonitor_.hoveredNodeID.get()) {
+    for (int candidate = 0; candidate < model_.rowCount(); ++candidate) {
+      if (model_.childID(candidate) == *hovered) {
+        row = candidate;
+        break;
+      }
+    }
+  }
+  if (row == mapHoveredRow_) {
+    return;
+  }
+  const int previous = mapHoveredRow_;
+  mapHoveredRow_ = row;
+  // Only the two rows whose look changed.
+  if (previous >= 0 && previous < model_.rowCount()) {
+    viewport()->update(visualRect(model_.index(previous)));
+  }
+  if (row >= 0) {
+    viewport()->update(visualRect(model_.index(row)));
+  }
 }
 
 void DiskBreakdownListView::warmUpNextLook() {

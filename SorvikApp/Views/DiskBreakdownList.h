@@ -98,6 +98,9 @@ class DiskBreakdownListView : public QListView {
   DiskBreakdownListModel& listModel() const { return model_; }
   // The row under the pointer (the row's own hover flag), -1 for none.
   int hoveredRow() const { return hoveredRow_; }
+  // The row of the node the maps hover (the shared hover monitor's), -1 for
+  // none: lit as the row under the pointer is.
+  int mapHoveredRow() const { return mapHoveredRow_; }
   // The action button at a point of the viewport, if any.
   std::optional<DiskBreakdownAction> actionAt(const QPoint& viewportPoint) const;
   // Forgets the hovered row (the list changed under the pointer).
@@ -118,6 +121,9 @@ class DiskBreakdownListView : public QListView {
 
  private:
   void setHoveredRow(int row);
+  // Follows the shared hover once the monitor has stored its new value.
+  void scheduleMapHoverSync();
+  void syncMapHover();
   // Paints the delegate's next look not yet painted, then the next, one per
   // turn of the event loop.
   void warmUpNextLook();
@@ -126,6 +132,8 @@ class DiskBreakdownListView : public QListView {
   DiskHoverMonitor& hoverMonitor_;
   int hoveredRow_ = -1;
   std::string hoveredID_;
+  int mapHoveredRow_ = -1;
+  bool mapHoverSyncPending_ = false;
   QPoint pressedAt_;
   bool pressed_ = false;
 };

@@ -165,8 +165,23 @@ const QImage& TreemapInteractiveCanvas::restingLayer() {
   resting_.fill(Qt::transparent);
   QPainter painter(&resting_);
   painter.setRenderHint(QPainter::Antialiasing);
+  labelRects_.clear();
   for (const TreemapTile& tile : laidOut) {
     drawTile(painter, tile, false);
+    const TreemapRect drawn = TreemapTileDrawing::drawnRect(tile.rect);
+    const TreemapTileDrawing::Labels labels = TreemapTileDrawing::labels(drawn);
+    if (!TreemapTileDrawing::isDrawn(drawn) || labels == TreemapTileDrawing::Labels::none) {
+      continue;
+    }
+    const double room = drawn.width - 14;
+    double textWidth = std::min(room, fonts_->tileNameMetrics.horizontalAdvance(
+                                          QString::fromStdString(DiskMapParts::label(tile.node, language_))));
+    if (labels == TreemapTileDrawing::Labels::nameAndSize) {
+      textWidth = std::max(textWidth, std::min(room, QFontMetricsF(fonts_->tileSize).horizontalAdvance(
+                                                         QString::fromStdString(tileSizeText(tile.node, language_)))));
+    }
+    labelRects_.push_back(
+        TreemapRect{drawn.x + 7, drawn.y + 6, textWidth, labels == TreemapTileDrawing::Labels::nameAndSize ? 30.0 : 16.0});
   }
   layerKey_ = layoutCache_.lastKey();
   layerTiles_ = laidOut.data();
@@ -215,12 +230,16 @@ namespace {
 
 struct TooltipLayout {
   QRectF capsule;
+  double nameWidth = 0;
   QString name;
   QString size;
   QString percentage;
 };
 
-TooltipLayout tooltipLayout(const TreemapTile& tile, const TreemapCanvasFonts& fonts, vorn::VornLanguage language) {
+// `canvasWidth`: the name gives way (shortened in the middle) so that the
+// capsule fits within the canvas, 8 in from both sides.
+TooltipLayout tooltipLayout(const TreemapTile& tile, const TreemapCanvasFonts& fonts, vorn::VornLanguage language,
+                            double canvasWidth) {
   TooltipLayout layout;
   layout.name = QString::fromStdString(DiskMapParts::label(tile.node, language));
   layout.size = QString::fromStdString(tileSizeText(tile.node, language));
@@ -231,24 +250,33 @@ TooltipLayout tooltipLayout(const TreemapTile& tile, const TreemapCanvasFonts& f
   const QFontMetricsF& name = fonts.tipNameMetrics;
   const QFontMetricsF& size = fonts.tipSizeMetrics;
   const QFontMetricsF& percentage = fonts.tipPercentageMetrics;
-  const double width = 10 + 14 + 8 + std::min(name.horizontalAdvance(layout.name), 360.0) + 8 +
-                       size.horizontalAdvance(layout.size) + 8 + percentage.horizontalAdvance(layout.percentage) + 10;
+  const double others =
+      10 + 14 + 8 + 8 + size.horizontalAdvance(layout.size) + 8 + percentage.horizontalAdvance(layout.percentage) + 10;
+  layout.nameWidth = std::max(0.0, std::min({name.horizontalAdvance(layout.name), 360.0, canvasWidth - 16 - others}));
+  const double width = others + layout.nameWidth;
   layout.capsule = QRectF(8, 8, width, 6 + std::max(name.height(), 14.0) + 6);
   return layout;
 }
 
 }  // namespace
 
+QRectF TreemapInteractiveCanvas::placedTooltip(const QRectF& capsule) {
+  restingLayer();
+  const TreemapRect placed =
+      TreemapTileDrawing::hoverChipRect(labelRects_, width(), height(), capsule.width(), capsule.height());
+  return QRectF(placed.x, placed.y, placed.width, placed.height);
+}
+
 std::optional<QRectF> TreemapInteractiveCanvas::tooltipRect() {
   if (const TreemapTile* hovered = hoveredTile()) {
-    return tooltipLayout(*hovered, *fonts_, language_).capsule;
+    return placedTooltip(tooltipLayout(*hovered, *fonts_, language_, width()).capsule);
   }
   return std::nullopt;
 }
 
 void TreemapInteractiveCanvas::paintTooltip(QPainter& painter, const TreemapTile& tile) {
-  const TooltipLayout layout = tooltipLayout(tile, *fonts_, language_);
-  const QRectF capsule = layout.capsule;
+  const TooltipLayout layout = tooltipLayout(tile, *fonts_, language_, width());
+  const QRectF capsule = placedTooltip(layout.capsule);
   const double round = capsule.height() / 2;
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0, 0, 0, 209));
@@ -264,7 +292,7 @@ void TreemapInteractiveCanvas::paintTooltip(QPainter& painter, const TreemapTile
   x += 14 + 8;
   const QFont& nameFont = fonts_->tipName;
   const QFontMetricsF& nameMetrics = fonts_->tipNameMetrics;
-  const double nameWidth = std::min(nameMetrics.horizontalAdvance(layout.name), 360.0);
+  const double nameWidth = layout.nameWidth;
   painter.setFont(nameFont);
   painter.setPen(Qt::white);
   painter.drawText(QRectF(x, capsule.top(), nameWidth + 1, capsule.height()), Qt::AlignLeft | Qt::AlignVCenter,

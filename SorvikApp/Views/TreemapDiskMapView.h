@@ -64,6 +64,8 @@ class TreemapInteractiveCanvas : public QWidget {
 
  private:
   void paintTooltip(QPainter& painter, const TreemapTile& tile);
+  // The tooltip's capsule moved to the corner that covers no label.
+  QRectF placedTooltip(const QRectF& capsule);
   void drawTile(QPainter& painter, const TreemapTile& tile, bool hovered) const;
   // The tiles drawn once into an image, and with the hovered tile lit: a
   // repaint lays an image on the canvas and the tooltip over it.
@@ -83,6 +85,9 @@ class TreemapInteractiveCanvas : public QWidget {
   const TreemapTile* layerTiles_ = nullptr;
   QSize layerSize_;
   std::optional<std::string> hoveredLayerID_;
+  // Where the resting layer's labels lie (their text, not their tile's
+  // width): the hover chip keeps off them.
+  std::vector<TreemapRect> labelRects_;
 };
 
 class TreemapDiskMapView : public vorn::VornGlassCard {

@@ -65,6 +65,36 @@ Labels labels(const TreemapRect& drawn) {
   return drawn.height >= 44 ? Labels::nameAndSize : Labels::name;
 }
 
+TreemapRect hoverChipRect(const std::vector<TreemapRect>& labels, double canvasWidth, double canvasHeight,
+                          double width, double height) {
+  constexpr double inset = 8;
+  const double left = inset;
+  const double top = inset;
+  const double right = std::max(inset, canvasWidth - inset - width);
+  const double bottom = std::max(inset, canvasHeight - inset - height);
+  const TreemapRect corners[] = {{left, top, width, height},
+                                 {left, bottom, width, height},
+                                 {right, top, width, height},
+                                 {right, bottom, width, height}};
+  const auto overlaps = [](const TreemapRect& a, const TreemapRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  const TreemapRect* best = &corners[0];
+  size_t fewest = std::numeric_limits<size_t>::max();
+  for (const TreemapRect& corner : corners) {
+    const auto covered = static_cast<size_t>(
+        std::count_if(labels.begin(), labels.end(), [&](const TreemapRect& label) { return overlaps(corner, label); }));
+    if (covered < fewest) {
+      fewest = covered;
+      best = &corner;
+    }
+    if (covered == 0) {
+      break;
+    }
+  }
+  return *best;
+}
+
 }  // namespace TreemapTileDrawing
 
 std::optional<size_t> treemapTileAt(const std::vector<TreemapTile>& tiles, double x, double y) {

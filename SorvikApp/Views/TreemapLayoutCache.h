@@ -56,6 +56,13 @@ double cornerRadius(const TreemapRect& drawn);
 // The name from 68 × 36 on, the size as well from 68 × 44 on.
 Labels labels(const TreemapRect& drawn);
 
+// Where the hover chip (`width` × `height`) lies, 8 in from a corner of the
+// canvas: the top-left one unless it covers one of the tiles' `labels` (the
+// largest tile's lies there), else the first of bottom-left, top-right and
+// bottom-right that covers none, else the corner that covers the fewest.
+TreemapRect hoverChipRect(const std::vector<TreemapRect>& labels, double canvasWidth, double canvasHeight,
+                          double width, double height);
+
 }  // namespace TreemapTileDrawing
 
 // The first tile in list order whose full (not inset) rectangle holds the

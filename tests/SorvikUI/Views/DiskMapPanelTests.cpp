@@ -263,6 +263,79 @@ TEST_F(DiskMapPanelTest, RowHoverLightsTheSectorAndItsTooltip) {
   EXPECT_TRUE(panel->sunburst()->tooltipRect().has_value());
 }
 
+// The other way round: a sector or a tile under the pointer lights its row
+// of the list as the row's own hover does, and only that row; leaving the
+// map puts the row back as it was.
+TEST_F(DiskMapPanelTest, MapHoverLightsItsRowInTheList) {
+  show();
+  scan(tree());
+  DiskBreakdownListView& list = *panel->breakdownList();
+  const auto rowPicture = [&](int row) {
+    return list.viewport()->grab(list.visualRect(list.model()->index(row, 0))).toImage();
+  };
+  const QImage restingA = rowPicture(0);
+  const QImage restingB = rowPicture(1);
+
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const auto& segments = canvas.segments();
+  const auto b = std::find_if(segments.begin(), segments.end(),
+                              [](const SunburstSegment& segment) { return segment.id == "/r/b"; });
+  ASSERT_NE(b, segments.end());
+  moveTo(canvas, middleOf(canvas, *b));
+  settle();
+  EXPECT_EQ(viewModel->hoverMonitor.hoveredNodeID.get(), "/r/b");
+  EXPECT_EQ(list.mapHoveredRow(), 1);
+  EXPECT_EQ(list.hoveredRow(), -1);
+  EXPECT_NE(rowPicture(1), restingB) << "the hovered sector's row is not lit";
+  EXPECT_EQ(rowPicture(0), restingA);
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&canvas, &leave);
+  settle();
+  EXPECT_EQ(list.mapHoveredRow(), -1);
+  EXPECT_EQ(rowPicture(1), restingB);
+
+  // The treemap's tiles light their rows alike.
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  TreemapInteractiveCanvas& treemap = *panel->treemap()->canvas();
+  const auto& tiles = treemap.tiles();
+  const auto tileA = std::find_if(tiles.begin(), tiles.end(), [](const TreemapTile& tile) { return tile.id == "/r/a"; });
+  ASSERT_NE(tileA, tiles.end());
+  moveTo(treemap, QPoint(static_cast<int>(tileA->rect.x + tileA->rect.width / 2),
+                         static_cast<int>(tileA->rect.y + tileA->rect.height / 2)));
+  settle();
+  EXPECT_EQ(list.mapHoveredRow(), 0);
+  EXPECT_NE(rowPicture(0), restingA);
+  // Its chip leaves the largest tile's label (at its top left) readable.
+  const TreemapTile& largest = tiles.front();
+  const std::optional<QRectF> chip = treemap.tooltipRect();
+  ASSERT_TRUE(chip.has_value());
+  EXPECT_FALSE(chip->intersects(QRectF(largest.rect.x + 9, largest.rect.y + 8, 40, 30)))
+      << "the chip covers the label of " << largest.id;
+}
+
+// A long name in a narrow treemap: the chip shortens the name and stays
+// within the canvas, 8 pixels in from its sides.
+TEST_F(DiskMapPanelTest, TheTreemapChipStaysWithinANarrowCanvas) {
+  show();
+  // The panel of the smallest window with the sidebar beside it.
+  panel->resize(760, 600);
+  const std::string name = "Holiday photos from the summer of 2026 in Lisbon and Porto with the family";
+  scan(diskFolder("/r", {diskFolderOfFiles("/r/" + name, 3, 3000), diskFile("/r/small.bin", 100)}));
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  TreemapInteractiveCanvas& treemap = *panel->treemap()->canvas();
+  const TreemapTile& tile = treemap.tiles().front();
+  moveTo(treemap, QPoint(static_cast<int>(tile.rect.x + tile.rect.width / 2),
+                         static_cast<int>(tile.rect.y + tile.rect.height / 2)));
+  settle();
+  const std::optional<QRectF> chip = treemap.tooltipRect();
+  ASSERT_TRUE(chip.has_value());
+  EXPECT_GE(chip->left(), 8);
+  EXPECT_LE(chip->right(), treemap.width() - 8 + 0.5) << "the canvas is " << treemap.width() << " wide";
+}
+
 TEST_F(DiskMapPanelTest, SectorsAreDrawnInTheirColourAndDimAroundTheHoveredOne) {
   show();
   scan(tree());

@@ -125,6 +125,41 @@ TEST(TreemapTileDrawingTest, LabelsAndCornersFollowTheInsetRectangle) {
   }
 }
 
+// The hover chip (200 x 28 in a 600 x 400 canvas) keeps off the labels:
+// the largest tile's label lies at the top left, where the chip goes first.
+TEST(TreemapTileDrawingTest, TheHoverChipKeepsOffTheLabels) {
+  const TreemapRect topLeftLabel{9, 8, 120, 30};
+  const TreemapRect bottomLeftLabel{9, 360, 120, 16};
+  const TreemapRect topRightLabel{420, 8, 120, 30};
+  const TreemapRect bottomRightLabel{440, 380, 120, 16};
+  const TreemapRect middleLabel{250, 150, 100, 30};
+  struct Case {
+    const char* name;
+    std::vector<TreemapRect> labels;
+    double x;
+    double y;
+  };
+  const Case cases[] = {
+      {"no labels", {}, 8, 8},
+      {"a label away from every corner", {middleLabel}, 8, 8},
+      {"the largest tile's label", {topLeftLabel, middleLabel}, 8, 364},
+      {"both left corners", {topLeftLabel, bottomLeftLabel}, 392, 8},
+      {"three corners", {topLeftLabel, bottomLeftLabel, topRightLabel}, 392, 364},
+      // Every corner covers one: the first of them.
+      {"every corner", {topLeftLabel, bottomLeftLabel, topRightLabel, bottomRightLabel}, 8, 8},
+      // Two under the top left, one under each other corner.
+      {"the fewest", {topLeftLabel, TreemapRect{100, 20, 60, 10}, bottomLeftLabel, topRightLabel, bottomRightLabel}, 8,
+       364},
+  };
+  for (const Case& test : cases) {
+    const TreemapRect chip = TreemapTileDrawing::hoverChipRect(test.labels, 600, 400, 200, 28);
+    EXPECT_DOUBLE_EQ(chip.x, test.x) << test.name;
+    EXPECT_DOUBLE_EQ(chip.y, test.y) << test.name;
+    EXPECT_DOUBLE_EQ(chip.width, 200) << test.name;
+    EXPECT_DOUBLE_EQ(chip.height, 28) << test.name;
+  }
+}
+
 TEST(TreemapHitTest, EdgesBelongToTheTileWhoseLeftOrTopEdgeTheyAre) {
   const DiskNode a = diskFile("/r/a", 1);
   const DiskNode b = diskFile("/r/b", 1);

@@ -8,6 +8,8 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -139,6 +141,35 @@ void PreviewWindow::showContent(const PreviewContent& content) {
 QString PreviewWindow::summaryText() const { return summaryLabel_->text(); }
 QString PreviewWindow::previewText() const { return textView_->toPlainText(); }
 QSize PreviewWindow::pictureSize() const { return picture_.size(); }
+
+void PreviewWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The window never has the focus: Escape comes to the window that has.
+  qApp->installEventFilter(this);
+}
+
+void PreviewWindow::hideEvent(QHideEvent* event) {
+  qApp->removeEventFilter(this);
+  QWidget::hideEvent(event);
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+    return QWidget::eventFilter(watched, event);
+  }
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) {
+    return false;
+  }
+  // A dialog's or a menu's Escape is theirs.
+  const QWidget* window = static_cast<QWidget*>(watched)->window();
+  if (QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr ||
+      qobject_cast<const QDialog*>(window) != nullptr) {
+    return false;
+  }
+  close();
+  return true;
+}
 
 void PreviewWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -1,6 +1,7 @@
 #pragma once
 // The preview window: a read-only tool window beside the main window that
-// never blocks it and never takes the keyboard focus from it. It shows a picture scaled to fit, the start of a text
+// never blocks it and never takes the keyboard focus from it; Escape closes
+// it wherever the focus is, outside a dialog or a popup. It shows a picture scaled to fit, the start of a text
 // (with a note when the file goes on), or the file's icon, name, size and
 // kind. The content is read on a worker; a file asked for later replaces one
 // still loading. Paths are the file names' bytes (see PathBytes.h). GUI
@@ -42,6 +43,10 @@ class PreviewWindow : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  // While shown: the application's key presses, for Escape.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void showContent(const PreviewContent& content);

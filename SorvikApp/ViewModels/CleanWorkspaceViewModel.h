@@ -347,6 +347,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void selectSafeCopiesInFolder(const std::string& folderPath);
   void protectMasterFolderInDuplicateTree(const std::string& folderPath);
   void preserveAtLeastOneOriginalPerGroup();
+  // The eye of a row: remembers the item for the Space bar and previews it;
+  // pressed again while the window shows it, closes the window.
   void previewWithQuickLook(const std::string& path);
   void toggleQuickLookForFocusedItem();
   void scanSystemJunk();

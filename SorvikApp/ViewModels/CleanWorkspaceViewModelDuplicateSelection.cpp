@@ -86,7 +86,7 @@ void CleanWorkspaceViewModel::preserveAtLeastOneOriginalPerGroup() {
 void CleanWorkspaceViewModel::previewWithQuickLook(const std::string& path) {
   focusedPreviewURL.set(vorn::standardizedPath(path, homeDirectory()));
   if (services_.previewPanel) {
-    services_.previewPanel->preview(path);
+    services_.previewPanel->toggle(path);
   }
 }
 

@@ -9,6 +9,9 @@
 
 #include <QBuffer>
 #include <QDeadlineTimer>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -95,6 +98,50 @@ TEST_F(QuickLookPreviewControllerTest, PathsAreComparedCleaned) {
   EXPECT_EQ(controller.previewPaths(), std::vector<std::string>{notes});
   controller.toggle(at("dir/sub/../notes.txt"));
   EXPECT_FALSE(controller.isPanelVisible());
+}
+
+// The window never takes the focus: Escape pressed in the main window
+// closes it. A dialog's Escape stays the dialog's, and once closed the
+// window takes no Escape from anyone.
+TEST_F(QuickLookPreviewControllerTest, EscapeClosesThePreviewOutsideDialogs) {
+  const std::string notes = file("notes.txt");
+  QWidget main;
+  auto* field = new QLineEdit(&main);
+  main.show();
+  field->setFocus();
+
+  controller.preview(notes);
+  ASSERT_TRUE(controller.isPanelVisible());
+  QTest::keyClick(field, Qt::Key_Escape, Qt::ShiftModifier);
+  EXPECT_TRUE(controller.isPanelVisible()) << "Shift+Escape is not Escape";
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_FALSE(controller.isPanelVisible());
+
+  controller.preview(notes);
+  ASSERT_TRUE(controller.isPanelVisible());
+  QDialog dialog(&main);
+  QSignalSpy rejected(&dialog, &QDialog::rejected);
+  dialog.open();
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_EQ(rejected.count(), 1);
+  EXPECT_TRUE(controller.isPanelVisible());
+
+  // Closed, it lets Escape through to whoever has the focus.
+  controller.panel()->close();
+  bool seen = false;
+  struct Watcher : QObject {
+    bool* seen;
+    explicit Watcher(bool* flag) : seen(flag) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::KeyPress) {
+        *seen = true;
+      }
+      return false;
+    }
+  } watcher(&seen);
+  field->installEventFilter(&watcher);
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(QuickLookPreviewControllerTest, AnswersForItsOneItemOnly) {

@@ -243,7 +243,17 @@ TEST_F(WorkspaceDuplicateSelectionTest, AnExplicitPreviewIsRememberedForTheSpace
   viewModel->toggleQuickLookForFocusedItem();
   viewModel->toggleQuickLookForFocusedItem();
   EXPECT_EQ(panel->calls,
-            (std::vector<std::string>{"preview /r/x/../photo.png", "toggle /r/photo.png", "toggle /r/photo.png"}));
+            (std::vector<std::string>{"toggle /r/x/../photo.png", "toggle /r/photo.png", "toggle /r/photo.png"}));
+}
+
+// A row's eye pressed a second time closes the window it opened, as Space
+// does: each press is a toggle, which closes the window showing that file.
+TEST_F(WorkspaceDuplicateSelectionTest, TheEyePressedAgainClosesThePreview) {
+  viewModel->previewWithQuickLook("/r/photo.png");
+  viewModel->previewWithQuickLook("/r/photo.png");
+  viewModel->previewWithQuickLook("/r/other.png");
+  EXPECT_EQ(panel->calls,
+            (std::vector<std::string>{"toggle /r/photo.png", "toggle /r/photo.png", "toggle /r/other.png"}));
 }
 
 }  // namespace

@@ -215,6 +215,12 @@ void DuplicateTreeView::refreshNow() {
   model_->refresh(top.isValid() ? top.row() : 0,
                   bottom.isValid() ? bottom.row() : std::numeric_limits<int>::max());
   const vorn::VornLanguage language = viewModel_.language.get();
+  // The rows draw their texts themselves: each one on screen in the new
+  // language, not only those whose marks changed.
+  if (language != shownLanguage_) {
+    shownLanguage_ = language;
+    list_->viewport()->update();
+  }
   const P::Texts texts = P::texts(language);
   filter_->setPlaceholderText(texts.filterPlaceholder);
   filter_->setAccessibleName(texts.filterName);

@@ -14,10 +14,12 @@
 
 #include "SorvikApp/Views/DuplicateTreeUIState.h"
 #include "SorvikCore/Duplicates/DuplicateTreeNode.h"
+#include "VornKit/Localization/VornLanguage.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QLabel;
@@ -89,6 +91,7 @@ class DuplicateTreeView : public QWidget {
   QWidget* noMatchCard_ = nullptr;
   QLabel* noMatchMessage_ = nullptr;
   bool refreshPending_ = false;
+  std::optional<vorn::VornLanguage> shownLanguage_;
 };
 
 }  // namespace sorvik

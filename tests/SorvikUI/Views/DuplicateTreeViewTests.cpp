@@ -147,6 +147,26 @@ TEST_F(DuplicateTreeViewTest, ACheckBoxSelectsACopyAndRepaintsOnlyItsRow) {
       << tinted.name().toStdString() << " " << plain.name().toStdString();
 }
 
+// The rows paint their buttons and counts in the interface language: a
+// switch of language paints every row on screen again ("Select Copies" and
+// "4 dups" were left in English beside Turkish texts), and their names
+// follow.
+TEST_F(DuplicateTreeViewTest, ALanguageSwitchPaintsEveryRowAgain) {
+  publishPlantedGroups();
+  DuplicateTreeView* view = makeView();
+  PaintCounter counter(*view->list()->viewport());
+  viewModel->language.set(vorn::VornLanguage::tr);
+  settle();
+  const QRect first = view->list()->visualRect(view->model().index(0));
+  const QRect last = view->list()->visualRect(view->model().index(view->model().rowCount() - 1));
+  EXPECT_TRUE(counter.region.contains(first) && counter.region.contains(last))
+      << "painted " << counter.region.boundingRect().height() << " pixels of rows";
+  EXPECT_EQ(view->list()->model()->data(view->model().index(0), Qt::AccessibleTextRole).toString(), "backup, 4 kopya");
+  EXPECT_EQ(view->delegate().rowLayout(first, 0).capsuleText, "4 kopya");
+  viewModel->language.set(vorn::VornLanguage::en);
+  settle();
+}
+
 TEST_F(DuplicateTreeViewTest, EveryCopySelectedShowsTheBannerAndKeepOneEachPutsTheFirstBack) {
   publishPlantedGroups();
   DuplicateTreeView* view = makeView();

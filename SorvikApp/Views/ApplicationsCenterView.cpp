@@ -489,6 +489,7 @@ QWidget* ApplicationsCenterView::buildInstalledPage() {
   column->setSpacing(10);
   auto* filterBar = new QHBoxLayout;
   filterBar->setSpacing(8);
+  static_assert(std::tuple_size_v<decltype(chips_)> == P::filterModes.size());
   for (size_t index = 0; index < chips_.size(); ++index) {
     auto* chip = new vorn::VornGlassButton(QString(), page);
     chip->setLabelFont(S::font(S::caption, QFont::Medium));
@@ -540,6 +541,19 @@ QWidget* ApplicationsCenterView::buildInstalledPage() {
           [viewport = appList_->viewport()] { viewport->update(); });
   listCard_ = new vorn::VornGlassCard(12, 16, appList_);
   listStack_->addWidget(listCard_);
+  // No application, or none that the filter and the search leave: said so.
+  auto* emptyBody = new QWidget;
+  auto* emptyColumn = new QVBoxLayout(emptyBody);
+  appsEmptyText_ = panelLabel(S::font(S::callout), S::token(Tokens::textSecondary), emptyBody);
+  appsEmptyText_->setAlignment(Qt::AlignCenter);
+  appsEmptyText_->setWordWrap(true);
+  emptyColumn->addWidget(appsEmptyText_);
+  auto* emptyHolder = new QWidget;
+  auto* emptyHolderColumn = new QVBoxLayout(emptyHolder);
+  emptyHolderColumn->setContentsMargins(0, 0, 0, 0);
+  emptyHolderColumn->addWidget(new vorn::VornGlassCard(36, 16, emptyBody));
+  emptyHolderColumn->addStretch(1);
+  listStack_->addWidget(emptyHolder);
   column->addWidget(listStack_, 1);
   return page;
 }
@@ -662,8 +676,14 @@ void ApplicationsCenterView::readViewModel() {
   placeholderText_->setText(text("Reading ELF Architectures, Sizes & Last-Used Dates…",
                                  "ELF Mimarileri, Boyutlar ve Son Kullanım Tarihleri Okunuyor…"));
   const bool placeholder = vm.isScanningAppsCatalog.get() && vm.installedApps.get().empty();
-  listStack_->setCurrentIndex(placeholder ? 0 : 1);
   appModel_->refresh();
+  appsEmptyText_->setText(
+      vm.installedApps.get().empty()
+          ? text("No applications found. Refresh Apps reads the applications installed on this system and in your "
+                 "home folder.",
+                 "Uygulama bulunamadı. Uygulamaları Tara, bu sistemde ve ev klasörünüzde kurulu uygulamaları okur.")
+          : text("No applications match this filter or search.", "Bu filtreye ya da aramaya uyan uygulama yok."));
+  listStack_->setCurrentIndex(placeholder ? 0 : appModel_->rowCount() == 0 ? 2 : 1);
   appList_->setAccessibleName(text("Installed applications", "Kurulu uygulamalar"));
 
   // Ghost leftovers.

@@ -170,6 +170,8 @@ class ApplicationsCenterView : public QWidget {
   QLineEdit* searchField() const { return search_; }
   QWidget* scanningPlaceholder() const { return placeholder_; }
   QListView* appList() const { return appList_; }
+  // Shown in place of an empty list: why it is empty.
+  QLabel* appsEmptyLabel() const { return appsEmptyText_; }
   InstalledAppListModel& appModel() const { return *appModel_; }
   InstalledAppDelegate& appDelegate() const { return *appDelegate_; }
   vorn::VornPrimaryButton* cleanSelectedButton() const { return cleanSelected_; }
@@ -196,13 +198,14 @@ class ApplicationsCenterView : public QWidget {
   QWidget* installedPage_ = nullptr;
   QWidget* ghostPage_ = nullptr;
   AppLeftoverUninstallerView* inspector_ = nullptr;
-  std::array<vorn::VornGlassButton*, 5> chips_{};
+  std::array<vorn::VornGlassButton*, 3> chips_{};  // one per ApplicationsPresenter::filterModes
   QLineEdit* search_ = nullptr;
   QStackedWidget* listStack_ = nullptr;
   QWidget* placeholder_ = nullptr;
   QLabel* placeholderText_ = nullptr;
   QWidget* listCard_ = nullptr;
   QListView* appList_ = nullptr;
+  QLabel* appsEmptyText_ = nullptr;
   InstalledAppListModel* appModel_ = nullptr;
   InstalledAppDelegate* appDelegate_ = nullptr;
   QLabel* ghostTitle_ = nullptr;

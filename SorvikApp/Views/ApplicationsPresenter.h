@@ -36,8 +36,10 @@ bool showsUniversalCapsule(int64_t totalNonNativeBytes, ApplicationsSubMode mode
 QString universalCapsuleText(int64_t totalNonNativeBytes, vorn::VornLanguage language);
 
 // ---- Filter bar ----
-inline constexpr std::array<AppFilterMode, 5> filterModes{AppFilterMode::all, AppFilterMode::unused90d,
-                                                          AppFilterMode::universal, AppFilterMode::intel,
+// No "Universal" or "Intel (Rosetta)" chip: an application here is one ELF
+// program of one machine, never a bundle of several, and nothing translates
+// one machine's code for another.
+inline constexpr std::array<AppFilterMode, 3> filterModes{AppFilterMode::all, AppFilterMode::unused90d,
                                                           AppFilterMode::running};
 QString filterLabel(AppFilterMode mode, vorn::VornLanguage language);
 

@@ -205,9 +205,7 @@ TEST_F(ApplicationsViewTest, FiltersSearchAndTheNinetyDayEdge) {
     std::vector<std::string> names;
   } chips[] = {
       {1, "Unused > 90d", {"Beta"}},  // 89 days is still in use
-      {2, "Universal", {"Alpha Editor"}},
-      {3, "Intel (Rosetta)", {"Beta"}},
-      {4, "Running", {"Alpha Editor"}},
+      {2, "Running", {"Alpha Editor"}},
       {0, "All", {"Alpha Editor", "Beta", "Gamma"}},
   };
   for (const auto& test : chips) {
@@ -222,12 +220,38 @@ TEST_F(ApplicationsViewTest, FiltersSearchAndTheNinetyDayEdge) {
   settle();
   EXPECT_EQ(viewModel->appSearchText.get(), "ORG.beta");
   EXPECT_EQ(names(*view), (std::vector<std::string>{"Beta"}));
-  // A filter that matches nothing leaves the list empty, without a message.
-  view->filterChip(4)->click();
+  // A filter that matches nothing leaves the list empty, and says why.
+  view->filterChip(2)->click();
   settle();
   EXPECT_EQ(view->appModel().rowCount(), 0);
-  EXPECT_TRUE(view->appList()->isVisible());
+  EXPECT_FALSE(view->appList()->isVisible());
+  EXPECT_TRUE(view->appsEmptyLabel()->isVisible());
+  EXPECT_EQ(view->appsEmptyLabel()->text(), "No applications match this filter or search.");
   expectAccessibleNames(*view);
+  view->filterChip(0)->click();
+  settle();
+  EXPECT_TRUE(view->appList()->isVisible());
+  EXPECT_FALSE(view->appsEmptyLabel()->isVisible());
+}
+
+// Without any application (none found, or before the first reading) the
+// list's place says so, in the interface language.
+TEST_F(ApplicationsViewTest, AnEmptyCatalogueSaysSo) {
+  auto view = makeView();
+  viewModel->installedApps.set({});
+  viewModel->isScanningAppsCatalog.set(false);
+  for (const auto& [language, text] :
+       {std::pair{vorn::VornLanguage::en, "No applications found. Refresh Apps reads the applications installed on "
+                                          "this system and in your home folder."},
+        std::pair{vorn::VornLanguage::tr,
+                  "Uygulama bulunamadı. Uygulamaları Tara, bu sistemde ve ev klasörünüzde kurulu uygulamaları okur."}}) {
+    viewModel->language.set(language);
+    settle();
+    EXPECT_FALSE(view->appList()->isVisible());
+    EXPECT_TRUE(view->appsEmptyLabel()->isVisible());
+    EXPECT_EQ(view->appsEmptyLabel()->text().toStdString(), text);
+  }
+  viewModel->language.set(vorn::VornLanguage::en);
 }
 
 TEST_F(ApplicationsViewTest, RowsShowBadgesAndTheRunningAppAloneHasQuit) {

@@ -325,6 +325,9 @@ void PerformanceMaintenanceView::addTaskTiles(size_t first, size_t last) {
   const auto kinds = allMaintenanceTaskKinds();
   for (size_t at = first; at < last && at < kinds.size(); ++at) {
     const MaintenanceTaskKind kind = kinds[at];
+    if (!perf::hasChoreCard(kind)) {
+      continue;
+    }
     TaskTile& tile = tiles_[index(kind)];
     auto* box = new ShapeBackground(style::token(VornGlassTokens::surface2), style::token(VornGlassTokens::borderSubtle), 10);
     auto* boxLayout = down(box, 7);

@@ -66,6 +66,10 @@ QString agentsTitle(size_t count, vorn::VornLanguage language) {
          QString::number(count) + QLatin1Char(')');
 }
 
+bool hasChoreCard(MaintenanceTaskKind kind) {
+  return kind != MaintenanceTaskKind::thinLocalSnapshots && kind != MaintenanceTaskKind::pruneUnavailableSimulators;
+}
+
 AgentRow agentRow(const StartupAgentItem& agent, vorn::VornLanguage language) {
   AgentRow row;
   row.label = QString::fromStdString(agent.label);

@@ -48,6 +48,9 @@ struct Tile {
 };
 Tile tile(MaintenanceTaskKind kind, const std::optional<MaintenanceTaskKind>& running,
           const MaintenanceResults& results);
+// Whether the chore has a card: not the two whose Run could only answer
+// that they are not available here (thinning snapshots, pruning simulators).
+bool hasChoreCard(MaintenanceTaskKind kind);
 
 QString snapshotsTitle(size_t count, vorn::VornLanguage language);
 QString agentsTitle(size_t count, vorn::VornLanguage language);

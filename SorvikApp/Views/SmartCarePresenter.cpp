@@ -244,7 +244,7 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
   const QString none = QStringLiteral("—");
 
   PillarCard junk{text("System & AI Junk", "Sistem & AI Çöpleri", language), none,
-                  text("Caches, logs, broken plists, AI models", "Önbellek, log, bozuk plist, AI modelleri", language),
+                  text("Caches, logs, installers, AI models", "Önbellek, log, kurucu, AI modelleri", language),
                   "wand.and.stars", hex(0x47E6C1), CleanModuleTab::systemJunk};
   if (in.systemJunk) {
     const std::string n = number(static_cast<int64_t>(in.systemJunk->itemCount));
@@ -258,9 +258,10 @@ std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage la
   const std::string devCount = number(static_cast<int64_t>(in.devArtifactCount));
   PillarCard dev{text("VadUdara Pro", "VadUdara Pro", language),
                  in.devArtifactCount == 0 ? none : qs(bytes(in.devReclaimableBytes)),
-                 text(devCount + " Xcode/Brew/npm/pnpm/uv " +
+                 // What the sweep finds here: build folders and package caches.
+                 text(devCount + " build & package " +
                           vorn::englishNoun(static_cast<int64_t>(in.devArtifactCount), "cache", "caches"),
-                      devCount + " Xcode/Brew/npm/pnpm/uv önbelleği", language),
+                      devCount + " derleme ve paket önbelleği", language),
                  "hammer.fill", hex(0xFBBF24), CleanModuleTab::vadUdara};
 
   PillarCard protection{text("Protection & Privacy", "Güvenlik & Gizlilik", language), none,

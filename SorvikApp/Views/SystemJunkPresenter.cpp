@@ -16,11 +16,12 @@ std::string headerTitle(vorn::VornLanguage language) {
 
 // No cloud tool here drops a local copy while keeping the file in the
 // cloud: the subtitle names the cloud copies the scan lists, not an eviction.
+// Nor are there property-list preferences or phone backups in a home here:
+// the scan looks for neither, and the texts name neither.
 std::string headerSubtitle(vorn::VornLanguage language) {
   return vornText(
-      "Includes User/Browser/Electron caches, logs, corrupted plists, installers, Ollama/HuggingFace & cloud copies",
-      "Kullanıcı/Tarayıcı/Electron önbellekleri, loglar, bozuk plistler, kurucular, Ollama/HuggingFace ve bulut "
-      "kopyaları dahil",
+      "Includes User/Browser/Electron caches, logs, installers, Trash, Ollama/HuggingFace & cloud copies",
+      "Kullanıcı/Tarayıcı/Electron önbellekleri, loglar, kurucular, Çöp, Ollama/HuggingFace ve bulut kopyaları dahil",
       language);
 }
 
@@ -112,12 +113,10 @@ std::string emptyTitle(bool hasReport, vorn::VornLanguage language) {
 // own kind, and its cloud copies are listed, not evicted.
 std::string emptyDescription(vorn::VornLanguage language) {
   return vornText(
-      "Safely scans user app caches, Chromium/Electron shader caches, diagnostic logs, corrupted .plist preferences, "
-      "leftover .deb/.rpm/.AppImage installers, iOS backups, Ollama/HuggingFace models, and local copies of cloud "
-      "files.",
-      "Kullanıcı uygulama önbellekleri, Chromium/Electron GPU önbellekleri, çökme logları, bozuk .plist dosyaları, eski "
-      ".deb/.rpm/.AppImage kurucuları, iOS yedekleri, Ollama/HuggingFace modelleri ve bulut dosyalarının yerel "
-      "kopyalarını güvenle tarar.",
+      "Safely scans user app caches, Chromium/Electron shader caches, diagnostic logs, leftover .deb/.rpm/.AppImage "
+      "installers, the Trash, Ollama/HuggingFace models, and local copies of cloud files.",
+      "Kullanıcı uygulama önbellekleri, Chromium/Electron GPU önbellekleri, çökme logları, eski .deb/.rpm/.AppImage "
+      "kurucuları, Çöp, Ollama/HuggingFace modelleri ve bulut dosyalarının yerel kopyalarını güvenle tarar.",
       language);
 }
 

@@ -347,6 +347,11 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
     switchRow->addWidget(box);
     switches_[index] = box;
   }
+  // Xcode's DerivedData, device support, archives and simulators live in a
+  // home of that system only: their switches could include nothing here and
+  // are not shown. Homebrew keeps its cache here too, and npm, pnpm and Cargo.
+  switches_[0]->setVisible(false);
+  switches_[1]->setVisible(false);
   titleColumn->addWidget(switches);
   header->addLayout(titleColumn, 1);
   auto* reclaimBox = new TintedPanel(S::token(Tokens::surface2), Qt::transparent, 10, headerBody);

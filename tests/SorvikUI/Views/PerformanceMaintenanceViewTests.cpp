@@ -96,6 +96,19 @@ TEST(PerformancePresenter, OneChoreAtATimeWithItsLastResult) {
   EXPECT_EQ(withResult.resultSummary, "resolver not found");
 }
 
+// Thinning snapshots and pruning simulators can only answer "Not available
+// on Linux": they get no card. Every other chore does.
+TEST(PerformancePresenter, OnlyChoresThatActHereHaveACard) {
+  std::vector<MaintenanceTaskKind> withoutCard;
+  for (const MaintenanceTaskKind kind : allMaintenanceTaskKinds()) {
+    if (!perfPresenter::hasChoreCard(kind)) {
+      withoutCard.push_back(kind);
+    }
+  }
+  EXPECT_EQ(withoutCard, (std::vector<MaintenanceTaskKind>{MaintenanceTaskKind::thinLocalSnapshots,
+                                                           MaintenanceTaskKind::pruneUnavailableSimulators}));
+}
+
 TEST(PerformancePresenter, AgentRowsAndHeaders) {
   const QColor success = vorn::qColor(vorn::VornGlassTokens::success);
   const QColor warning = vorn::qColor(vorn::VornGlassTokens::warning);
@@ -260,6 +273,12 @@ TEST_F(PerformanceViewTest, TheLowerCardsComeInTurnsAndEndAsWhenBuiltAtOnce) {
     EXPECT_EQ(below(turns, *turns.agentRows()[row]), below(once, *once.agentRows()[row])) << row;
   }
   for (const MaintenanceTaskKind kind : allMaintenanceTaskKinds()) {
+    // No card for a chore that cannot act here.
+    if (!perfPresenter::hasChoreCard(kind)) {
+      EXPECT_EQ(turns.runButton(kind), nullptr) << rawValue(kind);
+      EXPECT_EQ(once.runButton(kind), nullptr) << rawValue(kind);
+      continue;
+    }
     EXPECT_TRUE(turns.runButton(kind)->isVisible()) << rawValue(kind);
     EXPECT_TRUE(once.runButton(kind)->isVisible()) << rawValue(kind);
     EXPECT_EQ(turns.runButton(kind)->accessibleName(), once.runButton(kind)->accessibleName());
@@ -323,7 +342,9 @@ TEST_F(PerformanceViewTest, AChoreRunsAloneAndKeepsItsResult) {
   settle();
   EXPECT_TRUE(view->tileSpinner(MaintenanceTaskKind::flushDNSCache)->isVisible());
   for (const MaintenanceTaskKind kind : allMaintenanceTaskKinds()) {
-    EXPECT_FALSE(view->runButton(kind)->isEnabled()) << rawValue(kind);
+    if (perfPresenter::hasChoreCard(kind)) {
+      EXPECT_FALSE(view->runButton(kind)->isEnabled()) << rawValue(kind);
+    }
   }
   EXPECT_FALSE(view->thinButton()->isEnabled());
   bed.features->openGate();

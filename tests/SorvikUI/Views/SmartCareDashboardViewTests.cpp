@@ -79,7 +79,7 @@ TEST_F(SmartCareDashboardViewTest, BeforeAnyRunTheCardInvitesAScanAndThePillarsA
     }
   }
   EXPECT_TRUE(view->pillarMetric(3)->text().endsWith("% RAM"));
-  EXPECT_EQ(view->pillarSubtitle(1)->text(), "0 Xcode/Brew/npm/pnpm/uv caches");
+  EXPECT_EQ(view->pillarSubtitle(1)->text(), "0 build & package caches");
   EXPECT_TRUE(view->historyEmptyLabel()->isVisible());
   EXPECT_TRUE(view->historySummaries().isEmpty());
   EXPECT_FALSE(view->notice()->isVisible());

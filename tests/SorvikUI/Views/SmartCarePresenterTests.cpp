@@ -167,8 +167,8 @@ TEST(SmartCareDashboardPresenter, PillarsBeforeAnythingWasScanned) {
   nothing.memoryUsageFraction = 0.4999;
   const auto cards = presenter::pillarCards(nothing, en);
   const char* metrics[] = {"—", "—", "—", "49% RAM", "—", "Turbo"};
-  const char* subtitles[] = {"Caches, logs, broken plists, AI models",
-                             "0 Xcode/Brew/npm/pnpm/uv caches",
+  const char* subtitles[] = {"Caches, logs, installers, AI models",
+                             "0 build & package caches",
                              "Secure Boot, AppArmor, Persistence & Extensions",
                              "RAM, Autostart, DNS & btrfs snapshots",
                              "Complete uninstaller, App Reset & orphans",
@@ -190,7 +190,7 @@ TEST(SmartCareDashboardPresenter, PillarsBeforeAnythingWasScanned) {
   for (size_t index = 0; index < turkish.size(); ++index) {
     EXPECT_EQ(turkish[index].title, titlesTr[index]);
   }
-  EXPECT_EQ(turkish[1].subtitle, "0 Xcode/Brew/npm/pnpm/uv önbelleği");
+  EXPECT_EQ(turkish[1].subtitle, "0 derleme ve paket önbelleği");
   EXPECT_EQ(turkish[5].metric, "Turbo");
 }
 
@@ -213,7 +213,7 @@ TEST(SmartCareDashboardPresenter, PillarsWithResults) {
   EXPECT_EQ(cards[0].metric, "3.0 MB");
   EXPECT_EQ(cards[0].subtitle, "12 items · 1.0 MB safe");
   EXPECT_EQ(cards[1].metric, "7.0 MB");
-  EXPECT_EQ(cards[1].subtitle, "4 Xcode/Brew/npm/pnpm/uv caches");
+  EXPECT_EQ(cards[1].subtitle, "4 build & package caches");
   EXPECT_EQ(cards[2].metric, "73/100");
   EXPECT_EQ(cards[2].subtitle, "2 finding(s) require review");
   EXPECT_EQ(cards[2].tint, vorn::qColor(vorn::VornGlassTokens::danger));

@@ -170,5 +170,17 @@ TEST(SystemJunkPresenterTest, OnlyItemsOutsideTheTrashAndTheCloudGetACheckbox) {
   }
 }
 
+// The header and the empty state name only what the scan looks for in a
+// home here: no property-list preferences, no phone backups.
+TEST(SystemJunkPresenter, TheTextsNameNothingThatIsNotLookedForHere) {
+  for (const VornLanguage language : {VornLanguage::en, VornLanguage::tr}) {
+    for (const std::string& text : {JunkP::headerSubtitle(language), JunkP::emptyDescription(language)}) {
+      for (const char* absent : {"plist", "iOS", "Xcode"}) {
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent << " in: " << text;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sorvik

@@ -79,6 +79,12 @@ TEST_F(VadUdaraViewTest, WithoutResultsTheScanInvitation) {
   EXPECT_NE(view->dockerCard(), nullptr);
   expectAccessibleNames(*view);
 
+  // Only the switches of caches that lie in a home here are shown.
+  EXPECT_FALSE(view->includeSwitch(0)->isVisible()) << "DerivedData";
+  EXPECT_FALSE(view->includeSwitch(1)->isVisible()) << "iOS / Archives / Sim";
+  EXPECT_TRUE(view->includeSwitch(2)->isVisible());
+  EXPECT_TRUE(view->includeSwitch(3)->isVisible());
+
   // The switches only store their values.
   view->includeSwitch(2)->click();
   settle();
@@ -317,7 +323,7 @@ TEST_F(VadUdaraViewTest, TurkishLeavesNoEnglish) {
   const QString texts = shownTexts(*view).join('\n');
   for (const char* turkish : {"VadUdara Geliştirici Önbellek Temizleyici", "Kazanılabilir", "Önbellekleri Tara",
                               "Seçilenleri Çöpe Taşı", "Tüm yaşlar", "> 30 gün", "Tümü (4)", "Görünürleri Seç",
-                              "Docker Disk Denetleyici", "Docker'ı Tara", "iOS / Arşiv / Sim"}) {
+                              "Docker Disk Denetleyici", "Docker'ı Tara", "npm / pnpm / Cargo"}) {
     EXPECT_TRUE(texts.contains(QString::fromUtf8(turkish))) << turkish;
   }
   for (const char* english : {"Cache Cleaner", "Reclaimable", "Scan Caches", "Move Selected", "All ages", "days",

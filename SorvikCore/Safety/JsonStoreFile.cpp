@@ -1,9 +1,17 @@
 #include "SorvikCore/Safety/JsonStoreFile.h"
 
+#include "SorvikCore/Safety/StoreFileError.h"
+
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/JsonText.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <string>
 #include <vector>
@@ -97,17 +105,46 @@ JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool
   // Where the lock found the store: a store reached through a link is kept
   // aside and written where the link leads, as every other name of it sees.
   const std::filesystem::path& file = lock.resolvedFile();
-  if (preserveExisting) {
-    std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
-      result.damagedFileMovedTo = vorn::moveDamagedFileAside(file);
-      if (!result.damagedFileMovedTo) {
-        result.error = std::make_error_code(std::errc::operation_not_permitted);
-        return result;
-      }
-    }
+  struct stat present {};
+  const bool exists = ::lstat(file.c_str(), &present) == 0;
+  // The rename below gives the store's name a new file: another name of the
+  // old one would go on holding the old list, and the store would be two.
+  if (exists && S_ISREG(present.st_mode) && present.st_nlink > 1) {
+    result.error = make_error_code(StoreFileError::hasAnotherName);
+    return result;
   }
-  result.error = vorn::writeFileAtomically(file, vorn::json::encode(document));
+  // The damaged file stays at the store's name until the new one is on the
+  // disk and a copy of it has been kept: a write that fails at any step
+  // (a full disk) leaves the store as it was, its readable entries still in
+  // force.
+  std::optional<std::filesystem::path> keptAside;
+  bool movedAside = false;
+  vorn::AtomicWriteOptions options;
+  if (preserveExisting && exists) {
+    options.beforeReplacing = [&](const std::filesystem::path& destination) {
+      std::error_code error;
+      keptAside = vorn::keepDamagedFileCopy(destination, error);
+      if (!keptAside && !S_ISREG(present.st_mode)) {
+        // A folder or the like in the store's place holds no list to lose,
+        // and only moving it makes room for the file.
+        keptAside = vorn::moveDamagedFileAside(destination);
+        movedAside = keptAside.has_value();
+        error = keptAside ? std::error_code{} : std::error_code(errno, std::generic_category());
+      }
+      return error;
+    };
+  }
+  result.error = vorn::writeFileAtomically(file, vorn::json::encode(document), options);
+  if (result.error && keptAside) {
+    // Put back as it was: the copy goes, what was moved returns.
+    if (movedAside) {
+      ::renameat2(AT_FDCWD, keptAside->c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE);
+    } else {
+      ::unlink(keptAside->c_str());
+    }
+    keptAside.reset();
+  }
+  result.damagedFileMovedTo = std::move(keptAside);
   return result;
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 // The file of one small JSON store, read whole and written whole. A file that
 // exists but could not be used completely (unreadable, not JSON, naming one
-// key twice in an object, or holding elements the store had to skip) is moved
-// aside as "<name>.damaged-<stamp>" before it is first overwritten, and when
-// it cannot be moved aside it is not overwritten at all. Writes are atomic
-// (temporary file, fsync, rename), pretty-printed with sorted keys. A change
-// holds the file's StoreFileLock from its read to its write, and is written
-// where the lock found the store (through its link, if it has one); a plain
-// read needs none.
+// key twice in an object, or holding elements the store had to skip) is kept
+// as "<name>.damaged-<stamp>" (a copy, or a second name) when it is first
+// overwritten: once the new file is on the disk and before it takes the
+// store's name, so a write that fails at any step leaves the store as it
+// was; when no copy can be kept it is not overwritten at all. Writes are
+// atomic (temporary file, fsync, rename), pretty-printed with sorted keys. A
+// store file with more than one name (a hard link) is not written: the
+// rename would split it into two lists (StoreFileError::hasAnotherName). A
+// change holds the file's StoreFileLock from its read to its write, and is
+// written where the lock found the store (through its link, if it has one);
+// a plain read needs none.
 
 #include "SorvikCore/Safety/StoreFileLock.h"
 
@@ -46,8 +50,8 @@ class JsonStoreFile {
     std::error_code error;
     std::optional<std::filesystem::path> damagedFileMovedTo;
   };
-  // Moves the present file aside first when `preserveExisting` is set. Writes
-  // nothing, and reports why, when `lock` could not be taken.
+  // Keeps the present file aside (see above) when `preserveExisting` is set.
+  // Writes nothing, and reports why, when `lock` could not be taken.
   Writing write(const nlohmann::json& document, bool preserveExisting, const StoreFileLock& lock) const;
 
  private:

@@ -2,7 +2,7 @@
 // What a change to one of the small JSON stores gives back: the value after
 // the change as the store computed it, and whether it reached the disk. When
 // `writeError` is set the file still holds what it held before. When the old
-// file could not be read completely it was moved aside first, to
+// file could not be read completely a copy of it was kept, at
 // `damagedFileMovedTo`, so that nothing in it is lost.
 
 #include <filesystem>

@@ -222,6 +222,11 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
   if (::close(file.release()) != 0) {
     return fail(lastError());
   }
+  if (options.beforeReplacing) {
+    if (const std::error_code failure = options.beforeReplacing(path)) {
+      return fail(failure);
+    }
+  }
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     return fail(lastError());
   }
@@ -233,7 +238,13 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
   return {};
 }
 
-std::optional<std::filesystem::path> moveDamagedFileAside(const std::filesystem::path& path) {
+namespace {
+
+// "<name>.damaged-<yyyyMMdd-HHmmss>", then with "-1", "-2" ... added, offered
+// to `place` in turn until it takes one (true) or fails otherwise (errno
+// other than EEXIST): an earlier damaged copy is never replaced.
+std::optional<std::filesystem::path> placeDamagedFile(
+    const std::filesystem::path& path, const std::function<bool(const std::filesystem::path&)>& place) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -246,15 +257,107 @@ std::optional<std::filesystem::path> moveDamagedFileAside(const std::filesystem:
     if (attempt > 0) {
       target += "-" + std::to_string(attempt);
     }
-    // Never replace an earlier damaged copy.
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    if (place(target)) {
       return target;
     }
     if (errno != EEXIST) {
       return std::nullopt;
     }
   }
+  errno = EEXIST;
   return std::nullopt;
+}
+
+// A new file at `target` (never replacing one) with the contents and mode of
+// the open file `source`, flushed; removed again when any step fails.
+bool copyInto(int source, const struct stat& info, const std::filesystem::path& target) {
+  UniqueDescriptor copy(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                               static_cast<mode_t>(info.st_mode & 0666)));
+  if (copy.get() < 0) {
+    return false;
+  }
+  const auto fail = [&] {
+    const int failure = errno;
+    ::unlink(target.c_str());
+    errno = failure;
+    return false;
+  };
+  if (::lseek(source, 0, SEEK_SET) != 0) {
+    return fail();
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(source, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count < 0) {
+      return fail();
+    }
+    if (count == 0) {
+      break;
+    }
+    for (ssize_t done = 0; done < count;) {
+      const ssize_t written = ::write(copy.get(), buffer + done, static_cast<size_t>(count - done));
+      if (written < 0 && errno == EINTR) {
+        continue;
+      }
+      if (written <= 0) {
+        if (written == 0) {
+          errno = EIO;
+        }
+        return fail();
+      }
+      done += written;
+    }
+  }
+  if (::fsync(copy.get()) != 0 || ::close(copy.release()) != 0) {
+    return fail();
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> moveDamagedFileAside(const std::filesystem::path& path) {
+  return placeDamagedFile(path, [&](const std::filesystem::path& target) {
+    return ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+  });
+}
+
+std::optional<std::filesystem::path> keepDamagedFileCopy(const std::filesystem::path& path, std::error_code& error) {
+  error.clear();
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    error = lastError();
+    return std::nullopt;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = std::make_error_code(std::errc::operation_not_supported);
+    return std::nullopt;
+  }
+  const UniqueDescriptor source(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  std::optional<std::filesystem::path> kept;
+  if (source.get() >= 0) {
+    kept = placeDamagedFile(path, [&](const std::filesystem::path& target) { return copyInto(source.get(), info, target); });
+  }
+  if (!kept) {
+    // Unreadable, or no room for a copy: a second name needs neither.
+    kept = placeDamagedFile(path, [&](const std::filesystem::path& target) {
+      return ::link(path.c_str(), target.c_str()) == 0;
+    });
+  }
+  if (!kept) {
+    error = lastError();
+    return std::nullopt;
+  }
+  // The new name's entry in its folder reaches the disk too.
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  UniqueDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() >= 0) {
+    ::fsync(directory.get());
+  }
+  return kept;
 }
 
 }  // namespace vorn

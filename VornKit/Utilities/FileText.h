@@ -30,6 +30,11 @@ bool forEachLineOfFile(const std::filesystem::path& path, std::error_code& error
 struct AtomicWriteOptions {
   bool createParentFolders = true;
   unsigned permissions = 0644;  // of a new file; an existing one keeps its own, narrowed to these
+  // Called once the new contents are on the disk in the temporary file,
+  // right before that replaces the destination (the path written, a link
+  // followed): what must happen before the old file goes, and may fail
+  // without losing it. An error stops the write there and is returned.
+  std::function<std::error_code(const std::filesystem::path& destination)> beforeReplacing = {};
 };
 
 // Writes `contents` atomically; returns the error of the step that failed, and
@@ -42,5 +47,12 @@ std::error_code writeFileAtomically(const std::filesystem::path& path, std::stri
 // being overwritten. Returns the new location, or nothing when it could not
 // be moved.
 std::optional<std::filesystem::path> moveDamagedFileAside(const std::filesystem::path& path);
+
+// Keeps a copy of a damaged file under the same kind of name, the file
+// itself staying where it is: a new file with its contents (made durable),
+// or, where it cannot be read or copied, a second name (a hard link). For
+// what is not a regular file, nothing. Returns the copy's location, or
+// nothing with `error` set.
+std::optional<std::filesystem::path> keepDamagedFileCopy(const std::filesystem::path& path, std::error_code& error);
 
 }  // namespace vorn

@@ -8,18 +8,27 @@
 
 #include "SorvikCore/Safety/CleanupHistoryStore.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
+#include "SorvikCore/Safety/StoreFileError.h"
 #include "VornKit/Utilities/FileText.h"
 
 #include "support/FileFixtures.h"
+#include "support/PrivateMountNamespace.h"
 #include "support/TemporaryFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 namespace sorvik {
 namespace {
 
+using sorvik::testing::MountedTmpfs;
 using sorvik::testing::TemporaryFolder;
 using sorvik::testing::contentsOf;
+using sorvik::testing::inPrivateMountNamespace;
 
 struct KeyCase {
   std::string name;
@@ -124,6 +133,141 @@ TEST(JsonStoreFileDuplicateKeyTest, EitherStoreReadsItAsDamageAndKeepsItAside) {
   ASSERT_TRUE(recorded.saved());
   ASSERT_TRUE(recorded.damagedFileMovedTo);
   EXPECT_EQ(contentsOf(*recorded.damagedFileMovedTo), history);
+}
+
+// Each store, partly damaged (one readable entry, one not), and a change
+// that must rewrite it whole. Nothing else lies in the store's folder.
+struct DamagedStoreCase {
+  const char* name;
+  const char* file;
+  std::string text;
+  // Makes the change; true when it was written.
+  std::function<bool(const std::filesystem::path&)> change;
+  // What the store reads from the file: still the readable part.
+  std::function<void(const std::filesystem::path&)> expectStillInForce;
+};
+
+const DamagedStoreCase damagedStores[] = {
+    {"ignore list", "ignore-list.json",
+     R"([
+  {"addedAt": "2026-03-01T10:00:00Z", "id": "/data/keep", "label": "keep", "path": "/data/keep"},
+  {"addedAt": "2026-03-01T10:00:00Z", "id": "/data/other", "path": "/data/other"}
+])",
+     [](const std::filesystem::path& file) { return IgnoreListStore(file).add("/data/new").saved(); },
+     [](const std::filesystem::path& file) {
+       EXPECT_EQ(IgnoreListStore(file).loadPathSet(), (std::set<std::string>{"/data/keep"}));
+     }},
+    {"cleanup history", "cleanup-history.json",
+     R"({"entries": [
+  {"id": "0C3F3A52-7D1E-4C55-9B0E-2F8D0E6A1B11", "itemCount": 4, "module": "largeFiles", "reclaimedBytes": 9000,
+   "summary": "4 files", "timestamp": "2026-03-01T10:00:00Z"},
+  {"id": "not a uuid", "itemCount": 3, "module": "trash", "reclaimedBytes": 5, "summary": "x",
+   "timestamp": "2026-03-01T10:00:00Z"}
+], "totalItemsCleaned": 7, "totalReclaimedBytes": 9005})",
+     [](const std::filesystem::path& file) {
+       return CleanupHistoryStore(file).recordCleanup("trash", 1, 10, "Empty the Trash").saved();
+     },
+     [](const std::filesystem::path& file) {
+       const CleanupLifetimeStats stats = CleanupHistoryStore(file).load();
+       EXPECT_EQ(stats.totalItemsCleaned, 7);
+       EXPECT_EQ(stats.totalReclaimedBytes, 9005);
+       EXPECT_EQ(stats.entries.size(), 1u);
+     }},
+};
+
+std::set<std::string> namesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Fills the file system that holds `folder` with a file of its own, until
+// not a block is left.
+void fillTheDisk(const std::filesystem::path& folder) {
+  const int file = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  const std::string block(4096, 'x');
+  while (::write(file, block.data(), block.size()) > 0) {
+  }
+  EXPECT_EQ(errno, ENOSPC);
+  ::close(file);
+}
+
+// A damaged store is rewritten whole at its next change. On a full disk that
+// write fails, and the store stays as it was: the list's readable entries
+// still protect, the history's totals still count, and nothing is left
+// beside it.
+TEST(JsonStoreFileFullDiskTest, AFailedWriteLeavesADamagedStoreAsItWas) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const TemporaryFolder folder;
+  const std::filesystem::path volume = folder.makeFolder("volume");
+  const MountedTmpfs tmpfs(volume, "64k");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  for (const DamagedStoreCase& store : damagedStores) {
+    SCOPED_TRACE(store.name);
+    const std::filesystem::path file = volume / store.file;
+    ASSERT_FALSE(vorn::writeFileAtomically(file, store.text));
+    fillTheDisk(volume);
+
+    EXPECT_FALSE(store.change(file));
+    EXPECT_EQ(contentsOf(file), store.text);
+    store.expectStillInForce(file);
+    EXPECT_EQ(namesIn(volume), (std::set<std::string>{"filler", store.file}));
+
+    // With room again, the change is made and the damaged file kept.
+    std::filesystem::remove(volume / "filler");
+    EXPECT_TRUE(store.change(file));
+    std::set<std::string> names = namesIn(volume);
+    ASSERT_EQ(names.size(), 2u);
+    ASSERT_EQ(names.erase(store.file), 1u);
+    const std::string& kept = *names.begin();
+    EXPECT_TRUE(kept.starts_with(std::string(store.file) + ".damaged-")) << kept;
+    EXPECT_EQ(contentsOf(volume / kept), store.text);
+    std::filesystem::remove(volume / kept);
+    std::filesystem::remove(file);
+  }
+}
+
+// A second name of a store's file (a hard link) would keep the old list when
+// a rewrite gives the store's name a new file: two lists, each changed by
+// whoever uses its name. The change is refused with a reason, and both names
+// keep the one file.
+TEST(JsonStoreFileLinkTest, AStoreFileWithASecondNameIsNotWritten) {
+  const TemporaryFolder folder;
+  for (const DamagedStoreCase& store : damagedStores) {
+    SCOPED_TRACE(store.name);
+    const std::filesystem::path file = folder / store.file;
+    const std::filesystem::path otherName = folder / "elsewhere" / store.file;
+    std::filesystem::create_directories(otherName.parent_path());
+    ASSERT_FALSE(vorn::writeFileAtomically(file, store.text));
+    ASSERT_EQ(::link(file.c_str(), otherName.c_str()), 0);
+
+    EXPECT_FALSE(store.change(file));
+    EXPECT_FALSE(store.change(otherName));
+    struct stat one {};
+    struct stat other {};
+    ASSERT_EQ(::stat(file.c_str(), &one), 0);
+    ASSERT_EQ(::stat(otherName.c_str(), &other), 0);
+    EXPECT_EQ(one.st_ino, other.st_ino);
+    EXPECT_EQ(one.st_nlink, 2u);
+    EXPECT_EQ(contentsOf(file), store.text);
+    EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"elsewhere", store.file}));
+    std::filesystem::remove_all(otherName.parent_path());
+    std::filesystem::remove(file);
+  }
+
+  const std::filesystem::path list = folder / "ignore-list.json";
+  ASSERT_FALSE(vorn::writeFileAtomically(list, "[]"));
+  ASSERT_EQ(::link(list.c_str(), (folder / "second-name.json").c_str()), 0);
+  const auto refused = IgnoreListStore(list).add("/data/new");
+  EXPECT_EQ(refused.writeError, StoreFileError::hasAnotherName);
+  EXPECT_EQ(refused.writeError.message(),
+            "The file has another name (a hard link), and writing it would split it into two different files; it "
+            "was left as it was. Remove the other name, then try again");
 }
 
 }  // namespace

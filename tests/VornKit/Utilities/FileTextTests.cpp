@@ -133,6 +133,50 @@ TEST(FileTextTest, DamagedFileMovesAsideWithoutReplacingEarlierCopy) {
   EXPECT_EQ(readWholeFile(*first, error), "{broken");
 }
 
+// The copy is a file of its own: the damaged file stays at its name with
+// one link, and an earlier copy is never replaced.
+TEST(FileTextTest, DamagedFileCopyLeavesTheFileInPlace) {
+  TemporaryFolder folder;
+  const auto file = folder.writeFile("history.json", "{broken");
+  ::chmod(file.c_str(), 0600);
+  std::error_code error;
+  const auto first = keepDamagedFileCopy(file, error);
+  ASSERT_TRUE(first) << error.message();
+  const auto second = keepDamagedFileCopy(file, error);
+  ASSERT_TRUE(second) << error.message();
+  EXPECT_NE(*first, *second);
+  EXPECT_NE(first->filename().string().find("history.json.damaged-"), std::string::npos);
+  for (const auto& path : {file, *first, *second}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 1u) << path;
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << path;
+    EXPECT_EQ(readWholeFile(path, error), "{broken") << path;
+  }
+  EXPECT_FALSE(keepDamagedFileCopy(folder.makeFolder("folder"), error));
+  EXPECT_EQ(error, std::errc::operation_not_supported);
+}
+
+// What must happen before the old file goes runs once the new contents are
+// on the disk; when it fails, the old file stays.
+TEST(FileTextTest, AWriteStopsWhereItsStepBeforeReplacingFails) {
+  TemporaryFolder folder;
+  const auto file = folder.writeFile("store.json", "old");
+  std::string seen;
+  const std::error_code refused = writeFileAtomically(file, "new", {.beforeReplacing = [&](const auto& destination) {
+    std::error_code error;
+    seen = readWholeFile(destination, error).value_or("");
+    return std::make_error_code(std::errc::no_space_on_device);
+  }});
+  EXPECT_EQ(refused, std::errc::no_space_on_device);
+  EXPECT_EQ(seen, "old");
+  std::error_code error;
+  EXPECT_EQ(readWholeFile(file, error), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+  EXPECT_FALSE(writeFileAtomically(file, "new", {.beforeReplacing = [](const auto&) { return std::error_code{}; }}));
+  EXPECT_EQ(readWholeFile(file, error), "new");
+}
+
 TEST(JsonTextTest, SortedKeysAndOptionalSlashEscapes) {
   const nlohmann::json value{{"zeta", 1}, {"alpha", "/Users/x"}, {"mid", {{"b", true}, {"a", nullptr}}}};
   EXPECT_EQ(json::encode(value, {.pretty = false}),

@@ -1,0 +1,26 @@
+#pragma once
+// Why a change to one of the small JSON stores was not written, where the
+// system has no error number of its own for it. The message is worded in the
+// interface language at the moment it is asked for.
+
+#include <system_error>
+
+namespace sorvik {
+
+enum class StoreFileError {
+  // The store's file has another name (a hard link): a rewrite would give
+  // the store's name a new file and leave the old list behind the other
+  // name, two lists where there was one.
+  hasAnotherName = 1,
+};
+
+const std::error_category& storeFileErrorCategory();
+
+inline std::error_code make_error_code(StoreFileError error) {
+  return {static_cast<int>(error), storeFileErrorCategory()};
+}
+
+}  // namespace sorvik
+
+template <>
+struct std::is_error_code_enum<sorvik::StoreFileError> : std::true_type {};

@@ -98,7 +98,11 @@ std::optional<IgnoredPathEntry> decodeEntry(const nlohmann::json& element) {
     }
   }
   const auto addedAt = vorn::iso8601::parse(element["addedAt"].get<std::string>());
-  if (!addedAt) {
+  // The application writes absolute paths. One that is not ("docs", "~/x",
+  // an empty one) would name a place that depends on the folder the program
+  // starts in: it is damage, never taken against that folder.
+  const std::string& path = element["path"].get_ref<const std::string&>();
+  if (!addedAt || path.empty() || path.front() != '/') {
     return std::nullopt;
   }
   IgnoredPathEntry entry(element["path"].get<std::string>(), element["label"].get<std::string>(), *addedAt);

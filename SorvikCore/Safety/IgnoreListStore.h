@@ -8,7 +8,9 @@
 // standardised, and the tests also as what they name on the disk (a link on
 // the way or at the end followed). An element that cannot be read (a key
 // missing or named twice, a value of the wrong kind) costs that entry
-// alone: it is skipped, and the file is kept aside before it is next
+// alone (so does a path that is not absolute, "~/" ones included, which
+// would depend on the folder the program starts in): it is skipped, and the
+// file is kept aside before it is next
 // written. A file that is there but cannot be read at all (no permission,
 // not JSON, not a list) reads as unreadable, which the shredder refuses to
 // work with; the next change keeps it aside and starts the list again. Keys

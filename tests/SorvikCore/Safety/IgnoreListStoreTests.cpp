@@ -7,6 +7,7 @@
 #include "support/ConcurrentWriters.h"
 #include "support/TemporaryFolder.h"
 #include "support/FileFixtures.h"
+#include "support/WorkingFolderScope.h"
 #include "SorvikCore/support/IgnoreListFile.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +294,35 @@ TEST_F(IgnoreListStoreTest, AKeyNamedTwiceInOneEntryCostsThatEntryOnly) {
   EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), original);
   EXPECT_TRUE(store_.load().intact());
   EXPECT_EQ(paths(store_.loadEntries()), (std::vector<std::string>{"/a"}));
+}
+
+// The application writes absolute paths only. A path written by hand that
+// is not absolute ("docs/keep", "~/keep", "") would name one place when the
+// program starts in one folder and another elsewhere: it is damage, left out
+// and counted like any other damaged entry, never taken against the
+// process's folder.
+TEST_F(IgnoreListStoreTest, AnEntryThatIsNotAbsoluteIsDamage) {
+  folder_.writeFile("run-a/docs/keep.txt", "a");
+  folder_.writeFile("run-b/docs/keep.txt", "b");
+  const std::string original = R"([
+    {"addedAt": "2026-03-01T10:00:00Z", "id": "/data/keep", "label": "keep", "path": "/data/keep"},
+    {"addedAt": "2026-03-01T10:00:00Z", "id": "docs", "label": "docs", "path": "docs"},
+    {"addedAt": "2026-03-01T10:00:00Z", "id": "~/docs", "label": "docs", "path": "~/docs"},
+    {"addedAt": "2026-03-01T10:00:00Z", "id": "", "label": "", "path": ""}
+  ])";
+  vorn::writeFileAtomically(file_, original);
+  for (const char* run : {"run-a", "run-b"}) {
+    SCOPED_TRACE(run);
+    const sorvik::testing::WorkingFolderScope workingFolder(folder_ / run);
+    const IgnoreListStore::Contents contents = store_.load();
+    EXPECT_EQ(paths(contents.entries), (std::vector<std::string>{"/data/keep"}));
+    EXPECT_EQ(contents.skippedEntries, 3u);
+    EXPECT_FALSE(IgnoreListStore::isIgnored((folder_ / run / "docs/keep.txt").string(), store_.loadPathSet()));
+  }
+  const auto update = store_.add("/data/new");
+  ASSERT_TRUE(update.damagedFileMovedTo);
+  EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), original);
+  EXPECT_EQ(paths(store_.loadEntries()), (std::vector<std::string>{"/data/new", "/data/keep"}));
 }
 
 // A file that is there but cannot be read at all is told apart from a

@@ -1,6 +1,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
 #include "SorvikApp/ViewModels/FilePicker.h"
+#include "SorvikCore/Safety/IgnoredPlaces.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -37,13 +38,16 @@ void CleanWorkspaceViewModel::addURLsToShredQueue(const std::vector<std::string>
   for (const std::string& url : shredQueueURLs.get()) {
     queued.insert(vorn::standardizedPath(url));
   }
-  const IgnoredPathMatcher ignoreList(ignoredPaths.get());
+  // Protected places and the list's places are looked up once for the
+  // whole request; each item is judged by its paths and its places.
+  const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(home);
+  const IgnoredPlaces ignoreList(ignoredPaths.get());
   std::vector<std::string> added;
   int64_t blocked = 0;
   int64_t ignored = 0;
   for (const std::string& url : urls) {
     const std::string path = vorn::standardizedPath(url);
-    if (!SIPProtectedPathGuard::validate(path, home).isAllowed()) {
+    if (!SIPProtectedPathGuard::validate(path, guard).isAllowed()) {
       ++blocked;
     } else if (ignoreList.isIgnored(path)) {
       ++ignored;

@@ -2,6 +2,7 @@
 #include "SorvikApp/ViewModels/RemovedPathSet.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Safety/IgnoredPlaces.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -46,15 +47,17 @@ void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls,
     return;
   }
   const bool sized = itemBytes.size() == urls.size();
-  const std::string home = homeDirectory();
-  const IgnoredPathMatcher ignored(ignoredPaths.get());
+  // Protected places and the list's places are looked up once for the
+  // whole request; each item is judged by its paths and its places.
+  const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(homeDirectory());
+  const IgnoredPlaces ignored(ignoredPaths.get());
   std::vector<std::string> kept;
   ByteCountTotal keptBytes;
   int64_t refused = 0;
   int64_t skipped = 0;
   for (size_t index = 0; index < urls.size(); ++index) {
     const std::string& url = urls[index];
-    if (!SIPProtectedPathGuard::validate(url, home).isAllowed()) {
+    if (!SIPProtectedPathGuard::validate(url, guard).isAllowed()) {
       ++refused;
     } else if (ignored.isIgnored(vorn::standardizedPath(url))) {
       ++skipped;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -242,26 +243,66 @@ PathSafetyResult homeFolderRefusal() {
                                                   "Kullanıcı ana dizini veya temel klasörlerinden biri silinemez."));
 }
 
+PathSafetyResult rootRefusal() {
+  return PathSafetyResult::blocked(vorn::vornText("Root filesystem '/' is permanently protected.",
+                                                  "Kök dosya sistemi '/' kalıcı olarak korunmaktadır."));
+}
+
+PathSafetyResult systemFolderRefusal() {
+  return PathSafetyResult::blocked(
+      vorn::vornText("Critical system root directory cannot be deleted.", "Kritik sistem kök klasörü silinemez."));
+}
+
+PathSafetyResult credentialsRefusal() {
+  return PathSafetyResult::blocked(vorn::vornText("Sensitive credential/keychain directory is permanently protected.",
+                                                  "Hassas kimlik/anahtar zinciri klasörü kalıcı olarak korunmaktadır."));
+}
+
+PathSafetyResult systemSubtreeRefusal(const std::string& prefix) {
+  return PathSafetyResult::blocked(vorn::vornText("System protected path '" + prefix + "' is blocked.",
+                                                  "Sistem korumalı '" + prefix + "' yolu engellendi."));
+}
+
+PathSafetyResult homesHolderRefusal() {
+  return PathSafetyResult::blocked(vorn::vornText(
+      "This item lies directly in a folder of user homes and may be another user's home; it cannot be deleted "
+      "as a whole.",
+      "Bu öğe doğrudan kullanıcı ana dizinlerinin bulunduğu bir klasörde ve başka bir kullanıcının ana dizini "
+      "olabilir; bütün olarak silinemez."));
+}
+
+PathSafetyResult refusalFor(const ProtectedPlace& place) {
+  switch (place.kind) {
+    case ProtectedPlaceKind::root:
+      return rootRefusal();
+    case ProtectedPlaceKind::systemFolder:
+      return systemFolderRefusal();
+    case ProtectedPlaceKind::homeFolder:
+      return homeFolderRefusal();
+    case ProtectedPlaceKind::credentials:
+      return credentialsRefusal();
+    case ProtectedPlaceKind::systemSubtree:
+      return systemSubtreeRefusal(place.subtree);
+  }
+  return homeFolderRefusal();
+}
+
 std::optional<PathSafetyResult> check(const std::string& candidate, const std::set<std::string>& homePaths,
                                       const std::vector<std::string>& homeSubtrees,
                                       const std::vector<std::string>& mountPoints,
                                       const AccountHomePlaces& accounts) {
   if (candidate.empty() || candidate == "/") {
-    return PathSafetyResult::blocked(vorn::vornText("Root filesystem '/' is permanently protected.",
-                                                    "Kök dosya sistemi '/' kalıcı olarak korunmaktadır."));
+    return rootRefusal();
   }
   if (blockedExactSystemPaths().contains(candidate) || linuxExactSystemPaths().contains(candidate)) {
-    return PathSafetyResult::blocked(
-        vorn::vornText("Critical system root directory cannot be deleted.", "Kritik sistem kök klasörü silinemez."));
+    return systemFolderRefusal();
   }
   if (homePaths.contains(candidate) || isVolumeTrashFolder(candidate, mountPoints)) {
     return homeFolderRefusal();
   }
   for (const std::string& subtree : homeSubtrees) {
     if (vorn::pathLiesUnder(candidate, subtree)) {
-      return PathSafetyResult::blocked(
-          vorn::vornText("Sensitive credential/keychain directory is permanently protected.",
-                         "Hassas kimlik/anahtar zinciri klasörü kalıcı olarak korunmaktadır."));
+      return credentialsRefusal();
     }
   }
   if (isVolumeRootOfOtherSystem(candidate) ||
@@ -270,8 +311,7 @@ std::optional<PathSafetyResult> check(const std::string& candidate, const std::s
         vorn::vornText("Mounted volume root cannot be deleted.", "Bağlı disk biriminin kökü silinemez."));
   }
   if (const auto prefix = protectingSubtree(candidate)) {
-    return PathSafetyResult::blocked(vorn::vornText("System protected path '" + *prefix + "' is blocked.",
-                                                    "Sistem korumalı '" + *prefix + "' yolu engellendi."));
+    return systemSubtreeRefusal(*prefix);
   }
   if (accounts.homes.contains(candidate) || accounts.ancestors.contains(candidate)) {
     return homeFolderRefusal();
@@ -280,11 +320,119 @@ std::optional<PathSafetyResult> check(const std::string& candidate, const std::s
   // one of a directory service's users) may still be someone's home; what
   // lies inside it is a matter of the other rules.
   if (accounts.holders.contains(vorn::deletingLastPathComponent(candidate))) {
-    return PathSafetyResult::blocked(vorn::vornText(
-        "This item lies directly in a folder of user homes and may be another user's home; it cannot be deleted "
-        "as a whole.",
-        "Bu öğe doğrudan kullanıcı ana dizinlerinin bulunduğu bir klasörde ve başka bir kullanıcının ana dizini "
-        "olabilir; bütün olarak silinemez."));
+    return homesHolderRefusal();
+  }
+  return std::nullopt;
+}
+
+// The same places met by identity, wherever the item's path leads: the item
+// is one of the refused places, lies right inside a folder of homes, or lies
+// inside a protected subtree (on that subtree's own volume, where the
+// subtree asks for that).
+std::optional<PathSafetyResult> checkPlaces(const ItemPlaces& item, const PreparedGuard& guard) {
+  const std::vector<ItemPlaces::Place>& places = item.places;
+  if (item.itemExists && !places.empty()) {
+    if (const auto found = guard.exactPlaces.find(places.front().identity); found != guard.exactPlaces.end()) {
+      return refusalFor(found->second);
+    }
+    if (places.size() > 1 && guard.homeHolders.contains(places[1].identity)) {
+      return homesHolderRefusal();
+    }
+  }
+  // Where the item's folder is missing, a volume may yet be mounted on the
+  // way to it: what a subtree of its own volume holds is left to the paths.
+  bool crossedAMount = !item.reachesItemFolder;
+  for (const ItemPlaces::Place& place : places) {
+    if (const auto found = guard.subtreePlaces.find(place.identity);
+        found != guard.subtreePlaces.end() && !(found->second.ownVolumeOnly && crossedAMount)) {
+      return refusalFor(found->second);
+    }
+    crossedAMount = crossedAMount || place.isMountRoot;
+  }
+  return std::nullopt;
+}
+
+// Every top-level folder whose name begins with "lib".
+std::vector<std::string> topLevelLibraryFolders() {
+  std::vector<std::string> folders;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry("/", error), end; !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.starts_with("lib")) {
+      folders.push_back("/" + name);
+    }
+  }
+  return folders;
+}
+
+// The identities of the protected places that exist now. The first kind
+// given to a place stands (the order of the path checks).
+void addProtectedPlaces(PreparedGuard& guard, const AccountHomePlaces& accounts) {
+  const auto add = [](std::map<PlaceIdentity, ProtectedPlace>& places, const std::string& path,
+                      ProtectedPlace place) {
+    if (const std::optional<PlaceIdentity> identity = placeIdentity(path)) {
+      places.emplace(*identity, std::move(place));
+    }
+  };
+  add(guard.exactPlaces, "/", {ProtectedPlaceKind::root});
+  for (const std::set<std::string>* table : {&blockedExactSystemPaths(), &linuxExactSystemPaths()}) {
+    for (const std::string& path : *table) {
+      add(guard.exactPlaces, path, {ProtectedPlaceKind::systemFolder});
+    }
+  }
+  for (const std::set<std::string, std::less<>>* table : {&accounts.homes, &accounts.ancestors}) {
+    for (const std::string& path : *table) {
+      add(guard.exactPlaces, path, {ProtectedPlaceKind::homeFolder});
+    }
+  }
+  for (const std::string& path : guard.exactPaths) {
+    add(guard.exactPlaces, path, {ProtectedPlaceKind::homeFolder});
+  }
+  for (const std::string& path : guard.subtrees) {
+    add(guard.subtreePlaces, path, {ProtectedPlaceKind::credentials});
+  }
+  for (const std::string& prefix : blockedSubtreePrefixes()) {
+    add(guard.subtreePlaces, prefix, {ProtectedPlaceKind::systemSubtree, prefix});
+  }
+  for (const std::string& prefix : linuxSubtreePrefixes()) {
+    if (prefix == "/lib*") {
+      for (const std::string& folder : topLevelLibraryFolders()) {
+        add(guard.subtreePlaces, folder, {ProtectedPlaceKind::systemSubtree, folder});
+      }
+    } else {
+      // What is mounted below /run (removable media) is not /run's.
+      add(guard.subtreePlaces, prefix, {ProtectedPlaceKind::systemSubtree, prefix, prefix == "/run"});
+    }
+  }
+  for (const std::string& holder : accounts.holders) {
+    if (const std::optional<PlaceIdentity> identity = placeIdentity(holder)) {
+      guard.homeHolders.insert(*identity);
+    }
+  }
+}
+
+// The checks by path: every candidate form, then the conditions without
+// which nothing is allowed.
+std::optional<PathSafetyResult> checkPath(const std::optional<std::string>& physical,
+                                          const std::vector<std::string>& candidates, const PreparedGuard& guard) {
+  const auto mountPoints = MountTable::current().mountPoints();
+  static const std::vector<std::string> noMountPoints;
+  const std::shared_ptr<const AccountHomePlaces> accounts = accountHomePlaces();
+  for (const std::string& candidate : candidates) {
+    if (auto refusal = check(candidate, guard.exactPaths, guard.subtrees, mountPoints ? *mountPoints : noMountPoints,
+                             *accounts)) {
+      return refusal;
+    }
+  }
+  if (!physical) {
+    return PathSafetyResult::blocked(vorn::vornText("The item's real location cannot be determined.",
+                                                    "Öğenin gerçek konumu belirlenemiyor."));
+  }
+  if (!mountPoints) {
+    // Without the table no volume root can be recognised: nothing is allowed.
+    return PathSafetyResult::blocked(
+        vorn::vornText("The list of mounted volumes cannot be read; nothing can be deleted until it can.",
+                       "Bağlı disk birimlerinin listesi okunamıyor; okunabilene kadar hiçbir şey silinemez."));
   }
   return std::nullopt;
 }
@@ -363,59 +511,88 @@ const std::vector<std::string>& protectedHomeSubtreeEntries() {
   return entries;
 }
 
-PreparedHome prepareHome(std::string_view homeDirectory) {
-  PreparedHome prepared;
-  prepared.userHome = vorn::homeDirectory().native();
+PreparedGuard prepare(std::string_view homeDirectory) {
+  PreparedGuard guard;
+  guard.userHome = vorn::homeDirectory().native();
   const std::vector<std::string> forms = homeForms(homeDirectory);
-  prepared.exactPaths = exactProtectedHomePaths(forms);
-  prepared.subtrees = protectedHomeSubtreePrefixes(forms);
-  return prepared;
+  guard.exactPaths = exactProtectedHomePaths(forms);
+  guard.subtrees = protectedHomeSubtreePrefixes(forms);
+  addProtectedPlaces(guard, *accountHomePlaces());
+  return guard;
 }
 
 PathSafetyResult validate(std::string_view url, std::string_view homeDirectory) {
-  return validate(url, prepareHome(homeDirectory));
+  return validate(url, prepare(homeDirectory));
 }
 
-PathSafetyResult validate(std::string_view url, const PreparedHome& home) {
-  if (!url.empty() && url.front() != '/') {
-    return PathSafetyResult::blocked(vorn::vornText("Only local file URLs can be modified.",
-                                                    "Yalnızca yerel dosya yolları üzerinde işlem yapılabilir."));
-  }
-  // A ".." is taken from the folder really reached, as the kernel takes it.
+namespace {
+
+// The item's path as the kernel reaches it (a ".." taken from the folder
+// really reached), nothing when that folder cannot be reached; and the forms
+// the path checks judge.
+struct JudgedPath {
+  std::optional<std::string> physical;
+  std::vector<std::string> candidates;
+};
+
+JudgedPath judgedPath(std::string_view url, const PreparedGuard& guard) {
+  JudgedPath judged{physicalItemPath(url, guard.userHome), {}};
   // When that folder cannot be reached, the item cannot be either: the text
   // reading is judged for its reason, and refused in any case.
-  const std::optional<std::string> physical = physicalItemPath(url, home.userHome);
-  const std::vector<std::string> candidates =
-      url.empty() ? std::vector<std::string>{""} : normalizedCandidatePaths(physical ? *physical : std::string(url));
-  const auto mountPoints = MountTable::current().mountPoints();
-  static const std::vector<std::string> noMountPoints;
-  const std::shared_ptr<const AccountHomePlaces> accounts = accountHomePlaces();
-  for (const std::string& candidate : candidates) {
-    if (auto refusal = check(candidate, home.exactPaths, home.subtrees, mountPoints ? *mountPoints : noMountPoints,
-                             *accounts)) {
-      return std::move(*refusal);
-    }
+  judged.candidates = url.empty() ? std::vector<std::string>{""}
+                                  : normalizedCandidatePaths(judged.physical ? *judged.physical : std::string(url));
+  return judged;
+}
+
+PathSafetyResult notLocalRefusal() {
+  return PathSafetyResult::blocked(vorn::vornText("Only local file URLs can be modified.",
+                                                  "Yalnızca yerel dosya yolları üzerinde işlem yapılabilir."));
+}
+
+}  // namespace
+
+PathSafetyResult validate(std::string_view url, const PreparedGuard& guard) {
+  if (!url.empty() && url.front() != '/') {
+    return notLocalRefusal();
   }
-  if (!physical) {
-    return PathSafetyResult::blocked(vorn::vornText("The item's real location cannot be determined.",
-                                                    "Öğenin gerçek konumu belirlenemiyor."));
+  const JudgedPath judged = judgedPath(url, guard);
+  if (auto refusal = checkPath(judged.physical, judged.candidates, guard)) {
+    return std::move(*refusal);
   }
-  if (!mountPoints) {
-    // Without the table no volume root can be recognised: nothing is allowed.
-    return PathSafetyResult::blocked(
-        vorn::vornText("The list of mounted volumes cannot be read; nothing can be deleted until it can.",
-                       "Bağlı disk birimlerinin listesi okunamıyor; okunabilene kadar hiçbir şey silinemez."));
+  if (auto refusal = checkPlaces(ItemPlaces::of(judged.candidates.front()), guard)) {
+    return std::move(*refusal);
+  }
+  return PathSafetyResult::allowed();
+}
+
+PathSafetyResult validate(std::string_view url, const ItemPlaces& places, const PreparedGuard& guard) {
+  if (!url.empty() && url.front() != '/') {
+    return notLocalRefusal();
+  }
+  const JudgedPath judged = judgedPath(url, guard);
+  if (auto refusal = checkPath(judged.physical, judged.candidates, guard)) {
+    return std::move(*refusal);
+  }
+  if (auto refusal = checkPlaces(places, guard)) {
+    return std::move(*refusal);
   }
   return PathSafetyResult::allowed();
 }
 
 PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParentFolder& parent,
                                     std::string_view homeDirectory) {
-  return validateOpenedItem(judgedUrl, parent, prepareHome(homeDirectory));
+  return validateOpenedItem(judgedUrl, parent, prepare(homeDirectory));
 }
 
 PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParentFolder& parent,
-                                    const PreparedHome& home) {
+                                    const PreparedGuard& guard) {
+  // The places are those reached through the folder opened, whatever its
+  // path: the item is acted on through it.
+  return validateOpenedItem(judgedUrl, parent, ItemPlaces::of(parent.descriptor(), parent.name()), guard);
+}
+
+PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParentFolder& parent,
+                                    const ItemPlaces& places, const PreparedGuard& guard) {
   const std::optional<std::string> resolved = parent.resolvedItemPath();
   if (!resolved) {
     return PathSafetyResult::blocked(vorn::vornText("The item's real location cannot be determined.",
@@ -424,9 +601,12 @@ PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParent
   // The same path as judged names a folder without links on the way, whose
   // both forms the first look has covered.
   if (*resolved == normalize(judgedUrl)) {
+    if (auto refusal = checkPlaces(places, guard)) {
+      return std::move(*refusal);
+    }
     return PathSafetyResult::allowed();
   }
-  return validate(*resolved, home);
+  return validate(*resolved, places, guard);
 }
 
 bool isProtected(std::string_view url, std::string_view homeDirectory) {

@@ -8,7 +8,9 @@
 // mounted volume, and credential folders; everything else is allowed. Both the item's path as
 // given (standardised; a ".." taken from the folder really reached, as the
 // kernel takes it) and its path with every existing symbolic link resolved
-// are checked, so a link cannot lead around the guard; a caller that acts
+// are checked, so a link cannot lead around the guard; and so are the places
+// the item and its folders occupy, by identity, so a bind mount or a second
+// mount of a file system cannot either. A caller that acts
 // through an opened parent folder asks once more for the place that folder
 // really has, so a folder swapped meanwhile is noticed. An unreadable mount
 // table refuses every path. The tables of the system this was first made for
@@ -16,8 +18,10 @@
 // protected. Pure apart from resolving links and reading the mount table and
 // the password database (through AccountHomeTable); safe from any thread.
 
+#include "SorvikCore/Platform/ItemPlaces.h"
 #include "SorvikCore/Safety/PathSafetyResult.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -51,29 +55,59 @@ const std::vector<std::string>& protectedHomeSubtreeEntries();
 // user's home folder; when it is not absolute the current user's is used.
 PathSafetyResult validate(std::string_view url, std::string_view homeDirectory);
 
-// The protected places of one home (its forms with links resolved, its core
-// and credential folders, the XDG base and user folders), read once for a
-// run that judges many items; `validate` with them judges as `validate`
-// with the home itself would have at the time they were prepared.
-struct PreparedHome {
+// What a protected place is refused as when it is met by identity.
+enum class ProtectedPlaceKind { root, systemFolder, homeFolder, credentials, systemSubtree };
+
+struct ProtectedPlace {
+  ProtectedPlaceKind kind = ProtectedPlaceKind::homeFolder;
+  std::string subtree = {};  // the protected subtree a systemSubtree refusal names
+  // Refuses only what lies on the place's own volume: a volume mounted
+  // inside it (removable media below /run/media) is not its content.
+  bool ownVolumeOnly = false;
+};
+
+// The guard prepared for one request (a run of the Trash or the shredder, a
+// screening before a confirmation): the home's protected paths (its forms
+// with links resolved, its core and credential folders, the XDG base and
+// user folders), and every protected place that exists, stat'ed once, by
+// identity. `validate` with it judges as `validate` with the home itself
+// would at the moment it was prepared, each item by its paths and by the
+// places it occupies: an item that is a protected place, or lies inside a
+// protected subtree, reached by another path (a bind mount, a second mount
+// of the same file system) is refused as well.
+struct PreparedGuard {
   std::string userHome;  // the account's home, for "~" and ".." in items
   std::set<std::string> exactPaths;
   std::vector<std::string> subtrees;
+  // Refused themselves (what lies inside them is not).
+  std::map<PlaceIdentity, ProtectedPlace> exactPlaces;
+  // Refused with everything inside them.
+  std::map<PlaceIdentity, ProtectedPlace> subtreePlaces;
+  // Folders that hold homes: what lies right inside one may be a home.
+  std::set<PlaceIdentity> homeHolders;
 };
 
-PreparedHome prepareHome(std::string_view homeDirectory);
+PreparedGuard prepare(std::string_view homeDirectory);
 
-PathSafetyResult validate(std::string_view url, const PreparedHome& home);
+// The places of the item are learnt from its path (its folder opened, links
+// followed); the second form takes them as already learnt.
+PathSafetyResult validate(std::string_view url, const PreparedGuard& guard);
+PathSafetyResult validate(std::string_view url, const ItemPlaces& places, const PreparedGuard& guard);
 
 // The second look, after the item's parent folder has been opened: judges
-// the path that folder really has now with the item's name, unless that is
-// `judgedUrl` itself (already judged by `validate`). Refused when the real
-// path cannot be learnt.
+// the path that folder really has now with the item's name (unless that is
+// `judgedUrl` itself, already judged by `validate`), and the places the item
+// occupies as reached through that folder. Refused when the real path cannot
+// be learnt.
 PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParentFolder& parent,
                                     std::string_view homeDirectory);
 
 PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParentFolder& parent,
-                                    const PreparedHome& home);
+                                    const PreparedGuard& guard);
+// With the places already learnt through `parent` (ItemPlaces::of its
+// descriptor and the item's name).
+PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParentFolder& parent,
+                                    const ItemPlaces& places, const PreparedGuard& guard);
 
 bool isProtected(std::string_view url, std::string_view homeDirectory);
 

@@ -6,6 +6,7 @@
 #include "SorvikCore/Platform/NoReplaceRename.h"
 #include "SorvikCore/Platform/PhysicalItemPath.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
+#include "SorvikCore/Safety/IgnoredPlaces.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/SizeOrdering.h"
@@ -362,6 +363,7 @@ struct PendingMove {
   // bytes count with the move that takes their last name.
   std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
   FreedesktopTrash::TrashReservation reservation;
+  uint64_t ignoreListGeneration;  // of the list the item was tested against
 };
 
 // Why a pending item must not be moved after all: it no longer lies where
@@ -399,10 +401,17 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
   TrashMover mover(homeTrashDirectory);
   std::vector<ItemResult> results;  // of the current batch, in item order
   std::vector<PendingMove> pending;
-  const IgnoredPathMatcher ignored(IgnoreListStore(ignoreListFile).loadPathSet());
-  // The home's protected places are read once per run; every item is still
-  // judged against them on its own.
-  const SIPProtectedPathGuard::PreparedHome guardedHome = SIPProtectedPathGuard::prepareHome(homeDirectory);
+  // Read again whenever its file changes during the run.
+  IgnoredPlaces ignored(ignoreListFile);
+  // The protected places are read once per run; every item is still judged
+  // against them on its own.
+  const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(homeDirectory);
+  // The ignore list is the user's word: an item on it, reached through a
+  // link to something on it, or lying in a place on it by another path,
+  // stays wherever the request came from.
+  const auto isIgnored = [&](const std::string& item, const std::string& resolvedItem, const ItemPlaces& places) {
+    return ignored.isIgnored(item, places) || ignored.listsPath(resolvedItem);
+  };
   // A file with other names (hard links) frees nothing while one of them
   // stays, whether it is named itself or lies in a folder: its bytes count
   // in this run only when every one of its names leaves in it, with the
@@ -431,6 +440,14 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       if (std::optional<std::string> refusal = changedSinceCheck(move)) {
         FreedesktopTrash::releaseReservation(move.reservation);
         results[move.slot] = CleanupFailure{move.item, std::move(*refusal), false};
+        continue;
+      }
+      // An entry added to the ignore list since the item was tested counts.
+      ignored.refresh();
+      if (ignored.generation() != move.ignoreListGeneration &&
+          isIgnored(move.item, move.resolvedItem, ItemPlaces::of(move.parent.descriptor(), move.parent.name()))) {
+        FreedesktopTrash::releaseReservation(move.reservation);
+        results[move.slot] = CleanupFailure{move.item, ignoredReason(), false};
         continue;
       }
       FreedesktopTrash::MoveResult moved =
@@ -475,7 +492,9 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     if (onProgress) {
       onProgress(index + 1, total, item);
     }
-    const PathSafetyResult verdict = SIPProtectedPathGuard::validate(item, guardedHome);
+    // The first look judges the path; the places the item occupies are
+    // judged through its folder once that is open.
+    const PathSafetyResult verdict = SIPProtectedPathGuard::validate(item, ItemPlaces{}, guard);
     if (!verdict.isAllowed()) {
       results.emplace_back(CleanupFailure{item, verdict.reason(), true});
       continue;
@@ -489,7 +508,8 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       results.emplace_back(CleanupFailure{item, unreachableReason(errno), false});
       continue;
     }
-    const PathSafetyResult opened = SIPProtectedPathGuard::validateOpenedItem(item, *parent, guardedHome);
+    const ItemPlaces places = ItemPlaces::of(parent->descriptor(), parent->name());
+    const PathSafetyResult opened = SIPProtectedPathGuard::validateOpenedItem(item, *parent, places, guard);
     if (!opened.isAllowed()) {
       results.emplace_back(CleanupFailure{item, opened.reason(), true});
       continue;
@@ -501,9 +521,8 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       gone();
       continue;
     }
-    // The ignore list is the user's word: an item on it, or reached through
-    // a link to something on it, stays wherever the request came from.
-    if (ignored.isIgnored(item) || ignored.isIgnored(*resolvedItem)) {
+    ignored.refresh();
+    if (isIgnored(item, *resolvedItem, places)) {
       results.emplace_back(CleanupFailure{item, ignoredReason(), false});
       continue;
     }
@@ -536,7 +555,7 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     }
     results.emplace_back(std::monostate{});
     pending.push_back({results.size() - 1, item, std::move(*parent), std::move(*resolvedItem), info, size,
-                       std::move(linkedNames), std::move(*reservation)});
+                       std::move(linkedNames), std::move(*reservation), ignored.generation()});
     if (pending.size() == batchLimit) {
       finishBatch();
     }
@@ -549,6 +568,7 @@ RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemReco
                                                const vorn::CancellationToken& cancellation) const {
   RestoreOutcome outcome;
   const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
+  const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(homeDirectory);
   for (const TrashedItemRecord& receipt : receipts) {
     if (cancellation.isCancelled()) {
       break;
@@ -601,7 +621,7 @@ RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemReco
       continue;
     }
     // Every destination is judged before anything is made or moved.
-    if (const PathSafetyResult verdict = SIPProtectedPathGuard::validate(destination, homeDirectory);
+    if (const PathSafetyResult verdict = SIPProtectedPathGuard::validate(destination, guard);
         !verdict.isAllowed()) {
       outcome.failures.push_back({destination, verdict.reason(), true});
       continue;

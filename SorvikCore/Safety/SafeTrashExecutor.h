@@ -61,7 +61,9 @@ struct SafeTrashExecutor {
   std::string homeDirectory;
   std::string homeTrashDirectory;
   // The user's ignore list ("ignore-list.json" in the data folder by
-  // default), read at the start of every run: listed items are refused.
+  // default), read at the start of every run and again whenever its file
+  // changes during it, up to the move of each item: listed items, and items
+  // in a listed place however they are reached, are refused.
   std::string ignoreListFile;
 };
 

@@ -4,6 +4,7 @@
 #include "SorvikCore/Platform/ItemParentFolder.h"
 #include "SorvikCore/Platform/PhysicalItemPath.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
+#include "SorvikCore/Safety/IgnoredPlaces.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "VornKit/Localization/VornText.h"
@@ -83,15 +84,19 @@ class ShredRun {
         operations_(shredder.operations ? *shredder.operations : *ShredFileOperations::system()),
         mode_(mode),
         force_(forceUnlockImmutable),
-        ignoreList_(IgnoreListStore(shredder.ignoreListFile).load()),
-        ignored_(IgnoreListStore::pathSet(ignoreList_.entries)) {}
+        guard_(SIPProtectedPathGuard::prepare(shredder.homeDirectory)),
+        ignored_(shredder.ignoreListFile) {}
 
   void shredItem(const std::string& path) {
-    if (ignoreList_.unreadable) {
+    // An entry added to the list while the run goes on counts from here.
+    ignored_.refresh();
+    if (ignored_.unreadable()) {
       fail(path, unreadableListReason(shredder_.ignoreListFile));
       return;
     }
-    const PathSafetyResult verdict = SIPProtectedPathGuard::validate(path, shredder_.homeDirectory);
+    // The first look judges the path; the places the item occupies are
+    // judged through its folder once that is open.
+    const PathSafetyResult verdict = SIPProtectedPathGuard::validate(path, ItemPlaces{}, guard_);
     if (!verdict.isAllowed()) {
       fail(path, verdict.reason(), true);
       return;
@@ -104,15 +109,17 @@ class ShredRun {
       fail(path, vorn::vornText("Item does not exist.", "Öğe bulunamadı."));
       return;
     }
-    const PathSafetyResult opened = SIPProtectedPathGuard::validateOpenedItem(path, *parent, shredder_.homeDirectory);
+    const ItemPlaces places = ItemPlaces::of(parent->descriptor(), parent->name());
+    const PathSafetyResult opened = SIPProtectedPathGuard::validateOpenedItem(path, *parent, places, guard_);
     if (!opened.isAllowed()) {
       fail(path, opened.reason(), true);
       return;
     }
-    // The ignore list is the user's word: an item on it, or reached through
-    // a link to something on it, stays.
+    // The ignore list is the user's word: an item on it, reached through a
+    // link to something on it, or lying in a place on it by another path,
+    // stays.
     const std::optional<std::string> resolved = parent->resolvedItemPath();
-    if (isIgnored(path) || (resolved && isIgnored(*resolved))) {
+    if (ignored_.isIgnored(path, places) || (resolved && ignored_.listsPath(*resolved))) {
       fail(path, ignoredReason());
       return;
     }
@@ -130,7 +137,7 @@ class ShredRun {
         fail(path, errorText(errno));
       }
     } else if (S_ISDIR(info.st_mode)) {
-      shredDirectoryAt(directory, name, path, resolved.value_or(path));
+      shredDirectoryAt(directory, name, path, resolved.value_or(path), places);
     } else if (S_ISREG(info.st_mode)) {
       record(path, shredFileAt(directory, name.c_str()));
     } else {
@@ -141,8 +148,6 @@ class ShredRun {
   ShredOutcome outcome;
 
  private:
-  bool isIgnored(const std::string& path) const { return ignored_.isIgnored(path); }
-
   void fail(const std::string& path, std::string reason, bool byGuard = false) {
     outcome.failures.push_back({path, std::move(reason), byGuard});
   }
@@ -356,6 +361,7 @@ class ShredRun {
     dev_t device = 0;
     std::vector<RawBulkEntry> entries;
     size_t next = 0;
+    ItemPlaces places = {};  // the folder's own first
   };
 
   // Removes the folder `name` in `parent`, reporting any failure but ENOENT.
@@ -395,15 +401,16 @@ class ShredRun {
   // `resolvedPath` is where the folder `path` really lies: an entry met
   // inside is ignored when listed by either name.
   void shredDirectoryAt(int parent, const std::string& name, const std::string& path,
-                        const std::string& resolvedPath) {
-    const auto entryIsIgnored = [&](const std::string& entryPath) {
-      return isIgnored(entryPath) ||
+                        const std::string& resolvedPath, const ItemPlaces& places) {
+    const auto entryIsIgnored = [&](const std::string& entryPath, const ItemPlaces& entryPlaces) {
+      return ignored_.isIgnored(entryPath, entryPlaces) ||
              (resolvedPath != path && entryPath.starts_with(path) &&
-              isIgnored(resolvedPath + entryPath.substr(path.size())));
+              ignored_.listsPath(resolvedPath + entryPath.substr(path.size())));
     };
     BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
     std::vector<Folder> stack;
     if (auto top = openFolder(parent, name, path, *buffer)) {
+      top->places = places;
       stack.push_back(std::move(*top));
     }
     while (!stack.empty()) {
@@ -419,12 +426,19 @@ class ShredRun {
         continue;
       }
       const RawBulkEntry entry = folder.entries[folder.next++];
-      const PathSafetyResult verdict = SIPProtectedPathGuard::validate(entry.path, shredder_.homeDirectory);
+      // The list as it stands before each entry is destroyed.
+      ignored_.refresh();
+      if (ignored_.unreadable()) {
+        fail(entry.path, unreadableListReason(shredder_.ignoreListFile));
+        continue;
+      }
+      ItemPlaces entryPlaces = ItemPlaces::ofEntry(folder.places, folder.descriptor, entry.name);
+      const PathSafetyResult verdict = SIPProtectedPathGuard::validate(entry.path, entryPlaces, guard_);
       if (!verdict.isAllowed()) {
         fail(entry.path, verdict.reason(), true);
         continue;
       }
-      if (entryIsIgnored(entry.path)) {
+      if (entryIsIgnored(entry.path, entryPlaces)) {
         fail(entry.path, ignoredReason());
         continue;
       }
@@ -443,6 +457,7 @@ class ShredRun {
           ::close(child->descriptor);  // another volume mounted here stays untouched
           continue;
         }
+        child->places = std::move(entryPlaces);
         stack.push_back(std::move(*child));  // `folder` is not used after this
       } else if (entry.isRegularFile && !entry.isMountPointOrFirmlink) {
         record(entry.path, shredFileAt(folder.descriptor, entry.name.c_str()));
@@ -456,8 +471,8 @@ class ShredRun {
   const ShredFileOperations& operations_;
   ShredPassMode mode_;
   bool force_;
-  IgnoreListStore::Contents ignoreList_;
-  IgnoredPathMatcher ignored_;
+  const SIPProtectedPathGuard::PreparedGuard guard_;
+  IgnoredPlaces ignored_;
   std::vector<unsigned char> buffer_;
 };
 

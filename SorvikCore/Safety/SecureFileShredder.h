@@ -53,9 +53,11 @@ struct SecureFileShredder {
   std::string homeDirectory;
   std::shared_ptr<const ShredFileOperations> operations;
   // The user's ignore list ("ignore-list.json" in the data folder by
-  // default), read at the start of every run: listed items, and listed
-  // entries met inside a folder, are left in place. While the file is there
-  // but cannot be read at all, every item is left in place and reported.
+  // default), read at the start of every run and again whenever its file
+  // changes during it, before each item and each entry met inside a folder:
+  // listed items and entries, and those in a listed place however they are
+  // reached, are left in place. While the file is there but cannot be read
+  // at all, every item is left in place and reported.
   std::string ignoreListFile;
 };
 

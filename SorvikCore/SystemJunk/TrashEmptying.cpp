@@ -83,6 +83,7 @@ void forgetRemovedFolderSizes(const std::string& itemsFolder) {
 CleanupOutcome SystemJunkScanner::emptyUserTrash() const {
   CleanupOutcome outcome;
   LinkedFileRelease linkedFiles;
+  const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(homeDirectory);
   for (const JunkTrashLocation& trash : profile.trashLocations) {
     // Only the user's own Trash: what the confirmation names. The Trash of
     // another volume is a junk item of its own.
@@ -104,13 +105,13 @@ CleanupOutcome SystemJunkScanner::emptyUserTrash() const {
     }
     for (const BulkDirectoryEntry& entry : entries) {
       const std::string path = vorn::standardizedPath(entry.url);
-      const PathSafetyResult verdict = SIPProtectedPathGuard::validate(path, homeDirectory);
+      const PathSafetyResult verdict = SIPProtectedPathGuard::validate(path, guard);
       if (!verdict.isAllowed()) {
         outcome.failures.push_back({path, verdict.reason(), true});
         continue;
       }
       const EntrySize size = sizeBeforeRemoval(entry, path);
-      if (auto failure = TrashItemRemoval::removeForGood(path, homeDirectory)) {
+      if (auto failure = TrashItemRemoval::removeForGood(path, guard)) {
         outcome.failures.push_back({path, std::move(failure->reason), failure->wasBlockedByGuard});
         continue;
       }

@@ -113,11 +113,15 @@ class FolderRemoval {
 }  // namespace
 
 std::optional<Failure> removeForGood(const std::string& path, const std::string& homeDirectory) {
+  return removeForGood(path, SIPProtectedPathGuard::prepare(homeDirectory));
+}
+
+std::optional<Failure> removeForGood(const std::string& path, const SIPProtectedPathGuard::PreparedGuard& guard) {
   const std::optional<ItemParentFolder> parent = ItemParentFolder::open(path);
   if (!parent) {
     return Failure{errorText(errno), false};
   }
-  const PathSafetyResult opened = SIPProtectedPathGuard::validateOpenedItem(path, *parent, homeDirectory);
+  const PathSafetyResult opened = SIPProtectedPathGuard::validateOpenedItem(path, *parent, guard);
   if (!opened.isAllowed()) {
     return Failure{opened.reason(), true};
   }

@@ -8,6 +8,8 @@
 // another volume is entered: a volume mounted inside keeps the item. Safe
 // from any thread.
 
+#include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+
 #include <optional>
 #include <string>
 
@@ -21,5 +23,7 @@ struct Failure {
 // Nothing when the item is gone; else why (the first problem met). What was
 // removed before a failure stays removed.
 std::optional<Failure> removeForGood(const std::string& path, const std::string& homeDirectory);
+// The same with the guard prepared once for a run of many items.
+std::optional<Failure> removeForGood(const std::string& path, const SIPProtectedPathGuard::PreparedGuard& guard);
 
 }  // namespace sorvik::TrashItemRemoval

@@ -6,6 +6,7 @@
 #include "support/TemporaryFolder.h"
 #include "SorvikCore/support/FakeMountTable.h"
 #include "support/FileFixtures.h"
+#include "support/PrivateMountNamespace.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -24,6 +25,8 @@ using sorvik::testing::ScopedEnvironment;
 using sorvik::testing::TemporaryFolder;
 using sorvik::testing::MountedTmpfs;
 using sorvik::testing::FakeMountTable;
+using sorvik::testing::MountedBind;
+using sorvik::testing::inPrivateMountNamespace;
 
 const std::string fileOnly = "Only local file URLs can be modified.";
 const std::string rootText = "Root filesystem '/' is permanently protected.";
@@ -420,6 +423,55 @@ TEST(MountTableTest, AnUnreadableTableIsReportedAndRefusesEveryPath) {
   }
   // A reason of its own still comes first.
   EXPECT_EQ(SIPProtectedPathGuard::validate("/", home), PathSafetyResult::blocked(rootText));
+}
+
+// A bind mount is a second path to a place: what the guard refuses under
+// one name it refuses under every other, the places themselves and what lies
+// in a protected subtree. What a home folder holds stays allowed however it
+// is reached. Judged one by one and with a guard prepared for the request.
+TEST(GuardPlacesTest, AProtectedPlaceReachedThroughABindMountIsRefused) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const TemporaryFolder folder;
+  const MountedTmpfs volume(folder / "volume", "1m");
+  ASSERT_TRUE(volume.mounted()) << volume.error();
+  const std::string home = (folder / "volume/home").string();
+  folder.writeFile("volume/home/.ssh/id_rsa", "key");
+  folder.writeFile("volume/home/Documents/report.txt", "report");
+  folder.writeFile("volume/home/notes.txt", "notes");
+  const MountedBind boundKeys(home + "/.ssh", folder.makeFolder("volume/bound-keys"));
+  const MountedBind boundHome(home, folder.makeFolder("volume/bound-home"));
+  const MountedBind boundEtc("/etc", folder.makeFolder("volume/bound-etc"));
+  for (const MountedBind* bind : {&boundKeys, &boundHome, &boundEtc}) {
+    ASSERT_TRUE(bind->mounted()) << bind->error();
+  }
+  const struct {
+    const char* name;
+    std::string path;
+    std::string expected;  // empty: allowed
+  } cases[] = {
+      {"a key in a bound .ssh", (folder / "volume/bound-keys/id_rsa").string(), credentialText},
+      {".ssh of a bound home", (folder / "volume/bound-home/.ssh").string(), credentialText},
+      {"a key through a bound home", (folder / "volume/bound-home/.ssh/id_rsa").string(), credentialText},
+      {"Documents of a bound home", (folder / "volume/bound-home/Documents").string(), homeText},
+      {"the passwords of a bound /etc", (folder / "volume/bound-etc/passwd").string(), systemText("/etc")},
+      {"a new file in a bound /etc", (folder / "volume/bound-etc/new-file").string(), systemText("/etc")},
+      {"a file in Documents", (folder / "volume/bound-home/Documents/report.txt").string(), ""},
+      {"a file of a bound home", (folder / "volume/bound-home/notes.txt").string(), ""},
+  };
+  const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(home);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (const PathSafetyResult& result :
+         {SIPProtectedPathGuard::validate(test.path, home), SIPProtectedPathGuard::validate(test.path, guard)}) {
+      if (test.expected.empty()) {
+        EXPECT_TRUE(result.isAllowed()) << result.reason();
+      } else {
+        EXPECT_EQ(result, PathSafetyResult::blocked(test.expected));
+      }
+    }
+  }
 }
 
 TEST(MountTableTest, FindsTheDeepestMountHoldingAPath) {

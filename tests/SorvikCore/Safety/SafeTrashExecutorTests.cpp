@@ -11,9 +11,12 @@
 #include "SorvikCore/support/IgnoreListFile.h"
 #include "SorvikCore/support/FolderSwappingMountTable.h"
 #include "support/FileFixtures.h"
+#include "support/PrivateMountNamespace.h"
+#include "SorvikCore/support/CleanupPrinting.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +33,7 @@ namespace {
 
 using sorvik::testing::TemporaryFolder;
 using sorvik::testing::MountedTmpfs;
+using sorvik::testing::inPrivateMountNamespace;
 using sorvik::testing::MountedBind;
 using sorvik::testing::FakeMountTable;
 using sorvik::testing::FolderSwappingMountTable;
@@ -804,6 +808,34 @@ TEST_F(TrashExecutorTest, RestoreJudgesEveryDestinationAndTakesOnlyFromATrash) {
   EXPECT_EQ(contentsOf(path("fake/files/outside.txt")), "planted");
 }
 
+// An entry added to the list while a run goes on counts up to each item's
+// move: here after the item was judged, while its batch was still being
+// prepared.
+TEST_F(TrashExecutorTest, AnEntryAddedDuringTheRunKeepsAnItemNotMovedYet) {
+  const std::string first = write("a1.txt");
+  const std::string second = write("b2.txt");
+  const std::string third = write("c3.txt");
+  const std::string listFile = (folder_ / "ignore-list.json").string();
+  const IgnoreListStore list{std::filesystem::path(listFile)};
+  ASSERT_TRUE(list.add(path("unrelated")).saved());
+  SafeTrashExecutor executor = executor_;
+  executor.ignoreListFile = listFile;
+
+  const CleanupOutcome outcome =
+      executor.trashItems({first, second, third}, {}, [&](int position, int, const std::string&) {
+        if (position == 3) {
+          ASSERT_TRUE(list.add(second).saved());
+        }
+      });
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{
+                                  {second, "This item is on the ignore list; it was left in place.", false}}));
+  EXPECT_EQ(outcome.succeededCount(), 2);
+  EXPECT_EQ(contentsOf(second), "data");
+  EXPECT_FALSE(isPresent(first));
+  EXPECT_FALSE(isPresent(third));
+  EXPECT_EQ(countEntries(trash_ / "info"), 2u);
+}
+
 // The ignore list holds on the road itself, not only where the workspace
 // screens what it offers: an ignored item, or one reached through a link to
 // an ignored folder, stays.
@@ -1340,6 +1372,53 @@ TEST(CleanupRecordsTest, CountsAndEquality) {
   EXPECT_NE(withTrash, withoutTrash);
   EXPECT_NE(std::hash<TrashedItemRecord>{}(withTrash), std::hash<TrashedItemRecord>{}(withoutTrash));
   EXPECT_NE((TrashedItemRecord{"/a", "/t/a", 1}), (TrashedItemRecord{"/a/", "/t/a", 1}));
+}
+
+// The Trash road by the same second paths: the user's key and credential
+// folder, an ignored file and a file in a folder the list names by its bind
+// mount, each named through a bind mount, all stay where they are.
+TEST(TrashExecutorPlacesTest, ProtectedAndIgnoredPlacesReachedThroughABindMountStay) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const TemporaryFolder folder;
+  const MountedTmpfs tmpfs(folder / "volume", "2m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  const std::filesystem::path volume = folder / "volume";
+  const std::string home = (volume / "home").string();
+  folder.writeFile("volume/home/.ssh/id_rsa", "key");
+  folder.writeFile("volume/data/keep/secret.txt", "secret");
+  folder.writeFile("volume/data/named/kept.txt", "kept");
+  folder.writeFile("volume/data/other.txt", "other");
+  const MountedBind boundKeys(home + "/.ssh", folder.makeFolder("volume/bound-keys"));
+  const MountedBind boundHome(home, folder.makeFolder("volume/bound-home"));
+  const MountedBind boundData(volume / "data", folder.makeFolder("volume/bound-data"));
+  const MountedBind boundNamed(volume / "data/named", folder.makeFolder("volume/bound-named"));
+  for (const MountedBind* bind : {&boundKeys, &boundHome, &boundData, &boundNamed}) {
+    ASSERT_TRUE(bind->mounted()) << bind->error();
+  }
+  const std::filesystem::path listFile = volume / "ignore-list.json";
+  writeIgnoreListAsWritten(listFile, {(volume / "data/keep").string(), (volume / "bound-named").string()});
+  SafeTrashExecutor executor(home, (volume / "home/.local/share/Trash").string());
+  executor.ignoreListFile = listFile.string();
+
+  const std::string ignored = "This item is on the ignore list; it was left in place.";
+  const std::string credentials = "Sensitive credential/keychain directory is permanently protected.";
+  const std::vector<std::string> items{
+      (volume / "bound-keys/id_rsa").string(),   (volume / "bound-home/.ssh").string(),
+      (volume / "bound-data/keep/secret.txt").string(), (volume / "data/named/kept.txt").string(),
+      (volume / "data/other.txt").string(),
+  };
+  const CleanupOutcome outcome = executor.trashItems(items);
+  EXPECT_THAT(outcome.failures, ::testing::UnorderedElementsAre(CleanupFailure{items[0], credentials, true},
+                                                                CleanupFailure{items[1], credentials, true},
+                                                                CleanupFailure{items[2], ignored, false},
+                                                                CleanupFailure{items[3], ignored, false}));
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(outcome.trashedItems[0].originalURL, items[4]);
+  EXPECT_EQ(contentsOf(volume / "home/.ssh/id_rsa"), "key");
+  EXPECT_EQ(contentsOf(volume / "data/keep/secret.txt"), "secret");
+  EXPECT_EQ(contentsOf(volume / "data/named/kept.txt"), "kept");
 }
 
 }  // namespace

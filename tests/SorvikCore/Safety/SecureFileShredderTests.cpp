@@ -9,6 +9,8 @@
 #include "SorvikCore/support/IgnoreListFile.h"
 #include "SorvikCore/support/FolderSwappingMountTable.h"
 #include "support/FileFixtures.h"
+#include "support/PrivateMountNamespace.h"
+#include "SorvikCore/support/CleanupPrinting.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -27,6 +29,8 @@ namespace {
 
 using sorvik::testing::TemporaryFolder;
 using sorvik::testing::MountedTmpfs;
+using sorvik::testing::MountedBind;
+using sorvik::testing::inPrivateMountNamespace;
 using sorvik::testing::FakeMountTable;
 using sorvik::testing::FolderSwappingMountTable;
 using sorvik::testing::isPresent;
@@ -712,6 +716,57 @@ TEST_F(ShredderTest, IgnoredItemsAndEntriesStay) {
   EXPECT_EQ(contentsOf(ignored), "keep me");
 }
 
+// An entry added to the list while a run goes on counts for what comes
+// after it: the next item given, and the next file met inside a folder.
+TEST_F(ShredderTest, AnEntryAddedDuringTheRunKeepsWhatComesAfterIt) {
+  const std::string first = write("first.txt", "first");
+  const std::string second = write("second.txt", "second");
+  const std::string listFile = (folder_ / "ignore-list.json").string();
+  const IgnoreListStore list{std::filesystem::path(listFile)};
+  ASSERT_TRUE(list.add(path("unrelated")).saved());
+  SecureFileShredder shredder(home_, operations_);
+  shredder.ignoreListFile = listFile;
+  const std::string reason = "This item is on the ignore list; it was left in place.";
+
+  ShredOutcome outcome = shredder.shred({first, second}, ShredPassMode::singleZero, false, {},
+                                        [&](int position, int, const std::string&) {
+                                          if (position == 2) {
+                                            ASSERT_TRUE(list.add(second).saved());
+                                          }
+                                        });
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{second, reason, false}}));
+  EXPECT_FALSE(isPresent(first));
+  EXPECT_EQ(contentsOf(second), "second");
+
+  // Inside a folder: while the first of its two files is overwritten, the
+  // other is listed.
+  write("folder/a.txt", "a");
+  write("folder/b.txt", "b");
+  std::string listed;
+  struct ListingOperations : RecordingOperations {
+    std::function<void()> onFirstWrite;
+    ssize_t write(int descriptor, const void* bytes, size_t count) const override {
+      if (onFirstWrite) {
+        std::exchange(const_cast<ListingOperations*>(this)->onFirstWrite, nullptr)();
+      }
+      return RecordingOperations::write(descriptor, bytes, count);
+    }
+  };
+  auto operations = std::make_shared<ListingOperations>();
+  operations->onFirstWrite = [&] {
+    listed = isPresent(path("folder/a.txt")) ? path("folder/a.txt") : path("folder/b.txt");
+    ASSERT_TRUE(list.add(listed).saved());
+  };
+  SecureFileShredder walking(home_, operations);
+  walking.ignoreListFile = listFile;
+  outcome = walking.shred({path("folder")}, ShredPassMode::singleZero, false);
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(outcome.shreddedFiles, 1);
+  EXPECT_TRUE(isPresent(listed)) << listed;
+  ASSERT_FALSE(outcome.failures.empty());
+  EXPECT_EQ(outcome.failures.front(), (CleanupFailure{listed, reason, false}));
+}
+
 // The shredder has no undo: with a list it cannot read at all it shreds
 // nothing and says why; a bad entry costs that entry alone, and the others
 // still protect what they name.
@@ -849,6 +904,67 @@ TEST(ShredPassModeTest, RawValuesAndNames) {
   EXPECT_EQ(shredPassModeFromRawValue(""), std::nullopt);
   EXPECT_EQ(displayName(ShredPassMode::gutmann7Pass, vorn::VornLanguage::en), "7-Pass Cryptographic Random");
   EXPECT_EQ(displayName(ShredPassMode::singleZero, vorn::VornLanguage::tr), "1 Geçiş Sıfırlama (Hızlı)");
+}
+
+// A bind mount is a second path to a place. The shredder, given the user's
+// key, credential folder, an ignored folder and an ignored file by such a
+// path (or an item in a folder the list names by its bind mount), destroys
+// none of them; a folder holding an ignored place by another name keeps it.
+TEST(ShredderPlacesTest, ProtectedAndIgnoredPlacesReachedThroughABindMountStay) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const TemporaryFolder folder;
+  const MountedTmpfs tmpfs(folder / "volume", "2m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  const std::filesystem::path volume = folder / "volume";
+  const std::string home = (volume / "home").string();
+  folder.writeFile("volume/home/.ssh/id_rsa", "key");
+  folder.writeFile("volume/data/keep/secret.txt", "secret");
+  folder.writeFile("volume/data/named/kept.txt", "kept");
+  folder.writeFile("volume/data/other.txt", "other");
+  folder.writeFile("volume/data/work/named-too.txt", "work");
+  const MountedBind boundKeys(home + "/.ssh", folder.makeFolder("volume/bound-keys"));
+  const MountedBind boundHome(home, folder.makeFolder("volume/bound-home"));
+  const MountedBind boundData(volume / "data", folder.makeFolder("volume/bound-data"));
+  const MountedBind boundNamed(volume / "data/named", folder.makeFolder("volume/bound-named"));
+  for (const MountedBind* bind : {&boundKeys, &boundHome, &boundData, &boundNamed}) {
+    ASSERT_TRUE(bind->mounted()) << bind->error();
+  }
+  // One entry names a folder, the other the bind mount of one.
+  const std::filesystem::path listFile = volume / "ignore-list.json";
+  writeIgnoreListAsWritten(listFile, {(volume / "data/keep").string(), (volume / "bound-named").string()});
+  SecureFileShredder shredder(home);
+  shredder.ignoreListFile = listFile.string();
+
+  const std::string ignored = "This item is on the ignore list; it was left in place.";
+  const std::string credentials = "Sensitive credential/keychain directory is permanently protected.";
+  const std::vector<std::string> items{
+      (volume / "bound-keys/id_rsa").string(),         (volume / "bound-home/.ssh").string(),
+      (volume / "bound-data/keep").string(),           (volume / "bound-data/keep/secret.txt").string(),
+      (volume / "data/named/kept.txt").string(),       (volume / "bound-data/named").string(),
+      (volume / "bound-data/other.txt").string(),
+  };
+  const ShredOutcome outcome = shredder.shred(items, ShredPassMode::singleZero, false);
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{items[0], credentials, true},
+                                                           {items[1], credentials, true},
+                                                           {items[2], ignored, false},
+                                                           {items[3], ignored, false},
+                                                           {items[4], ignored, false},
+                                                           {items[5], ignored, false}}));
+  EXPECT_EQ(outcome.shreddedFiles, 1);
+  EXPECT_EQ(contentsOf(volume / "home/.ssh/id_rsa"), "key");
+  EXPECT_EQ(contentsOf(volume / "data/keep/secret.txt"), "secret");
+  EXPECT_EQ(contentsOf(volume / "data/named/kept.txt"), "kept");
+  EXPECT_FALSE(isPresent(volume / "data/other.txt"));
+
+  // Inside a folder: the entry that is the listed bind mount's place stays.
+  const ShredOutcome walked = shredder.shred({(volume / "data").string()}, ShredPassMode::singleZero, false);
+  EXPECT_EQ(contentsOf(volume / "data/named/kept.txt"), "kept");
+  EXPECT_EQ(contentsOf(volume / "data/keep/secret.txt"), "secret");
+  EXPECT_FALSE(isPresent(volume / "data/work"));
+  EXPECT_TRUE(std::count(walked.failures.begin(), walked.failures.end(),
+                         CleanupFailure{(volume / "data/named").string(), ignored, false}) == 1);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
+#include "support/FileFixtures.h"
+#include "support/PrivateMountNamespace.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -78,6 +81,37 @@ TEST_F(WorkspaceTrashTest, ScreeningTable) {
   testing::ChangeCounter changes(*viewModel);
   viewModel->requestTrash({}, 5, "none");
   EXPECT_EQ(changes.count(), 0);
+}
+
+// The screening before a confirmation judges places too: the user's key and
+// an ignored file named through bind mounts are held back from the Trash
+// request and from the shredder's queue, as by their own paths.
+TEST_F(WorkspaceTrashTest, ScreeningKnowsPlacesReachedThroughABindMount) {
+  if (!sorvik::testing::inPrivateMountNamespace()) {
+    return;
+  }
+  bed.folder.writeFile("home/.ssh/id_rsa", "key");
+  bed.folder.writeFile("home/Keep/b.txt", "kept");
+  const std::string plain = file("a.txt");
+  const sorvik::testing::MountedBind boundKeys(bed.home() / ".ssh", bed.folder.makeFolder("elsewhere/keys"));
+  const sorvik::testing::MountedBind boundKeep(bed.home() / "Keep", bed.folder.makeFolder("elsewhere/keep"));
+  ASSERT_TRUE(boundKeys.mounted()) << boundKeys.error();
+  ASSERT_TRUE(boundKeep.mounted()) << boundKeep.error();
+  viewModel->ignoredPaths.set({(bed.home() / "Keep").native()});
+  const std::string key = (bed.folder / "elsewhere/keys/id_rsa").native();
+  const std::string kept = (bed.folder / "elsewhere/keep/b.txt").native();
+
+  viewModel->requestTrash({key, kept, plain}, 3, "Mixed");
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, std::vector{plain});
+  EXPECT_EQ(shownToast(), std::pair(std::string("Skipped 1 protected system path(s) from selection."), true));
+
+  viewModel->requestTrash({kept, plain}, 2, "Mixed");
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, std::vector{plain});
+  EXPECT_EQ(shownToast(), std::pair(std::string("Skipped 1 whitelisted Ignore List path(s) from selection."), false));
+
+  viewModel->addURLsToShredQueue({key, kept, plain});
+  EXPECT_EQ(viewModel->shredQueueURLs.get(), std::vector{plain});
 }
 
 TEST_F(WorkspaceTrashTest, WithItemSizesTheRequestShowsOnlyWhatWillMove) {

@@ -1,0 +1,14 @@
+#pragma once
+// How a cleanup's per-item failures appear in test failure messages.
+
+#include "SorvikCore/Models/CleanupFailure.h"
+
+#include <ostream>
+
+namespace sorvik {
+
+inline void PrintTo(const CleanupFailure& failure, std::ostream* out) {
+  *out << "{" << failure.url << ": " << failure.reason << (failure.wasBlockedByGuard ? " (guard)" : "") << "}";
+}
+
+}  // namespace sorvik

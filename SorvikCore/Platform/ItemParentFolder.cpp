@@ -43,7 +43,7 @@ std::optional<ItemParentFolder> ItemParentFolder::openWithoutLinks(std::string_v
   }
   // Judged before anything is made: a path the kernel cannot name in one
   // piece, or a name no file system holds, could only be made in part.
-  if (itemPath.size() >= PATH_MAX || hasOverLongName(itemPath)) {
+  if (exceedsPathLimits(itemPath)) {
     errno = ENAMETOOLONG;
     return std::nullopt;
   }
@@ -70,6 +70,10 @@ std::optional<ItemParentFolder> ItemParentFolder::openWithoutLinks(std::string_v
     return std::nullopt;
   }
   return ItemParentFolder(folder.release(), std::string(vorn::lastPathComponent(itemPath)));
+}
+
+bool ItemParentFolder::exceedsPathLimits(std::string_view itemPath) {
+  return itemPath.size() >= PATH_MAX || hasOverLongName(itemPath);
 }
 
 ItemParentFolder::ItemParentFolder(ItemParentFolder&& other) noexcept

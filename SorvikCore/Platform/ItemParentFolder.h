@@ -25,6 +25,10 @@ class ItemParentFolder {
   // is opened or made, for a path of PATH_MAX bytes or more or with a name
   // longer than NAME_MAX.
   static std::optional<ItemParentFolder> openWithoutLinks(std::string_view itemPath, bool createMissing);
+  // A path that openWithoutLinks refuses for its length: PATH_MAX bytes or
+  // more, or a name longer than NAME_MAX. What lies there can be reached
+  // through an open folder, but never from the root in one piece.
+  static bool exceedsPathLimits(std::string_view itemPath);
 
   ItemParentFolder(ItemParentFolder&& other) noexcept;
   ItemParentFolder& operator=(ItemParentFolder&& other) noexcept;

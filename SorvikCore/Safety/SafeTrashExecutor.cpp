@@ -226,6 +226,13 @@ std::string overLongDestinationReason() {
       "klasör oluşturulmadı.");
 }
 
+std::string unrestorablePathReason() {
+  return vorn::vornText(
+      "The item's path is longer than the system allows: it could not be restored from the Trash, so it was left "
+      "in place.",
+      "Öğenin yolu sistemin izin verdiğinden uzun: Çöp Sepetinden geri yüklenemezdi, bu yüzden yerinde bırakıldı.");
+}
+
 std::string alreadyInTrashReason() {
   return vorn::vornText("The item is already in the Trash; it was left in place.",
                         "Öğe zaten Çöp Sepetinde; yerinde bırakıldı.");
@@ -524,6 +531,12 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     ignored.refresh();
     if (isIgnored(item, *resolvedItem, places)) {
       results.emplace_back(CleanupFailure{item, ignoredReason(), false});
+      continue;
+    }
+    // Restore puts an item back by its recorded path, reached from the root:
+    // what it could never reach is not taken away in the first place.
+    if (ItemParentFolder::exceedsPathLimits(item) || ItemParentFolder::exceedsPathLimits(*resolvedItem)) {
+      results.emplace_back(CleanupFailure{item, unrestorablePathReason(), false});
       continue;
     }
     // Moving an item from a Trash into a Trash would lose the record of

@@ -12,7 +12,9 @@
 // with several names (hard links), named itself or lying in a folder, count
 // only in a run that moves every one of its names, with the move of the
 // last. An item on the home Trash's volume goes to the home Trash or stays;
-// no Trash is made at the root of the system, and a damaged Trash is named
+// no Trash is made at the root of the system; an item whose path restore
+// could not reach again (PATH_MAX bytes or more, or a name too long) stays
+// where it is; and a damaged Trash is named
 // in the failure with what is wrong with it. Each item's ".trashinfo" reaches the disk before
 // the item is moved; the info files of up to 1,024 items are flushed together,
 // and right before its move each item is looked at again: one that no longer

@@ -485,6 +485,43 @@ TEST_F(TrashExecutorTest, AnItemBeyondThePathLengthLimitIsNotReportedAsGone) {
   EXPECT_EQ(outcome.failures[0].reason, std::generic_category().message(ENAMETOOLONG));
 }
 
+// An item whose folder can still be opened, but whose own path reaches the
+// system's limit, could be moved to the Trash and never restored from it:
+// it stays, with the reason restore would give.
+TEST_F(TrashExecutorTest, AnItemRestoreCouldNotBringBackStaysWhereItIs) {
+  const std::string component(200, 'd');
+  std::string deep = folder_.makeFolder("home/work").string();
+  int folder = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  while (deep.size() + 1 + component.size() < PATH_MAX - 100) {
+    ASSERT_EQ(::mkdirat(folder, component.c_str(), 0755), 0);
+    const int inner = ::openat(folder, component.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(folder);
+    ASSERT_GE(inner, 0);
+    folder = inner;
+    deep += "/" + component;
+  }
+  const std::string name(PATH_MAX - deep.size(), 'f');  // the path is PATH_MAX bytes and more
+  ASSERT_LE(name.size(), static_cast<size_t>(NAME_MAX));
+  const int file = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(file, 0);
+  ::close(file);
+
+  const std::string item = deep + "/" + name;
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  EXPECT_EQ(outcome.succeededCount(), 0);
+  EXPECT_EQ(outcome.failures,
+            (std::vector<CleanupFailure>{
+                {item,
+                 "The item's path is longer than the system allows: it could not be restored from the Trash, so "
+                 "it was left in place.",
+                 false}}));
+  struct stat info {};
+  EXPECT_EQ(::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW), 0);
+  ::close(folder);
+  EXPECT_EQ(countEntries(trash_ / "info"), 0u);
+}
+
 TEST_F(TrashExecutorTest, RestoreReportsReceiptsItCannotUse) {
   const std::string item = write("emptied.txt");
   const CleanupOutcome outcome = executor_.trashItems({item});

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace sorvik::FreedesktopTrash {
 namespace {
@@ -221,6 +223,33 @@ std::optional<std::string_view> volumeTopOf(std::string_view trashedPath) {
 }  // namespace
 
 bool isInVolumeTrash(std::string_view trashedPath) { return volumeTopOf(trashedPath).has_value(); }
+
+std::vector<std::string> userTrashItemFoldersOn(dev_t device, std::string_view homeTrashRoot) {
+  std::vector<std::string> roots;
+  if (!homeTrashRoot.empty()) {
+    roots.emplace_back(homeTrashRoot);
+  }
+  if (const auto mounts = MountTable::current().entries()) {
+    const std::string uid = std::to_string(::getuid());
+    for (const MountInfoEntry& mount : *mounts) {
+      if (makedev(mount.major, mount.minor) == device) {
+        roots.push_back(vorn::appendingPathComponent(mount.mountPoint, ".Trash-" + uid));
+        roots.push_back(vorn::appendingPathComponent(vorn::appendingPathComponent(mount.mountPoint, ".Trash"), uid));
+      }
+    }
+  }
+  std::vector<std::string> folders;
+  std::set<ino_t> seen;
+  for (const std::string& root : roots) {
+    const std::string files = vorn::appendingPathComponent(root, "files");
+    struct stat info {};
+    if (::lstat(files.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_dev == device &&
+        isUsersTrashRoot(root, homeTrashRoot) && seen.insert(info.st_ino).second) {
+      folders.push_back(files);
+    }
+  }
+  return folders;
+}
 
 std::string defaultHomeTrashDirectory() { return (vorn::dataHomeDirectory() / "Trash").string(); }
 

@@ -74,6 +74,13 @@ bool liesInsideATrash(std::string_view resolvedPath, std::string_view homeTrashR
 // mount table knows no volume Trash).
 bool isTrashedItem(std::string_view resolvedPath, std::string_view homeTrashRoot);
 
+// The "files" folders of this user's Trashes that lie on the file system
+// `device`: the home Trash's (at `homeTrashRoot`, resolved) when it does,
+// and those of the Trashes at the top of every mount of that file system,
+// as isTrashedItem knows them; each folder once, however many mounts show
+// it. Links are not followed.
+std::vector<std::string> userTrashItemFoldersOn(dev_t device, std::string_view homeTrashRoot);
+
 // True when `trashedPath` names an item right inside the "files" folder of
 // a Trash at the top of a volume ("<top>/.Trash-<uid>" or
 // "<top>/.Trash/<uid>", any uid), by its path alone; false for the home

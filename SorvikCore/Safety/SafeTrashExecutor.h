@@ -10,8 +10,8 @@
 // is refused, and so is an item on the user's ignore list. The ".trashinfo"
 // records where the item really lay (links resolved). The bytes of a file
 // with several names (hard links), named itself or lying in a folder, count
-// only in a run that moves every one of its names, with the move of the
-// last. An item on the home Trash's volume goes to the home Trash or stays;
+// with the move of its last name still outside a Trash, whichever run
+// moves it. An item on the home Trash's volume goes to the home Trash or stays;
 // no Trash is made at the root of the system; an item whose path restore
 // could not reach again (PATH_MAX bytes or more, or a name too long) stays
 // where it is; and a damaged Trash is named

@@ -6,13 +6,38 @@
 namespace sorvik {
 
 int64_t LinkedFileRelease::release(const std::vector<BulkDirectoryReader::LinkedFileName>& names) {
+  for (const BulkDirectoryReader::LinkedFileName& name : names) {
+    ++namesGone_[{name.deviceID, name.inode}];
+  }
   int64_t freed = 0;
   for (const BulkDirectoryReader::LinkedFileName& name : names) {
-    if (++namesGone_[{name.deviceID, name.inode}] == name.linkCount) {
+    const FileKey key{name.deviceID, name.inode};
+    uint64_t gone = namesGone_[key];
+    if (gone < name.linkCount && namesInTrash_) {
+      countNamesInTrash(name.deviceID);
+      const auto before = namesTrashedBefore_.find(key);
+      gone += before == namesTrashedBefore_.end() ? 0 : before->second;
+    }
+    if (gone >= name.linkCount && counted_.insert(key).second) {
       freed = saturatingAdd(freed, effectiveSize(name.allocatedSize, name.logicalSize));
     }
   }
   return freed;
+}
+
+void LinkedFileRelease::countNamesInTrash(dev_t device) {
+  if (!devicesCounted_.insert(device).second) {
+    return;
+  }
+  // Asked after this run's own moves so far: the names it moved lie there
+  // too, and are already counted as gone.
+  for (const auto& [inode, count] : namesInTrash_(device)) {
+    const auto moved = namesGone_.find({device, inode});
+    const uint64_t own = moved == namesGone_.end() ? 0 : moved->second;
+    if (count > own) {
+      namesTrashedBefore_[{device, inode}] = count - own;
+    }
+  }
 }
 
 }  // namespace sorvik

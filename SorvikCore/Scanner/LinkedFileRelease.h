@@ -4,16 +4,21 @@
 // anywhere it frees nothing. One value follows one run (a move to the
 // Trash, an emptying of the Trash, the rows of one junk scan); the names
 // each item takes away are noted in the run's order, and a file's bytes
-// count once, with the item that takes the last of its names. A plain
-// value; not thread-safe.
+// count once, with the item that takes the last of its names. A run that
+// moves names into a Trash also knows the names earlier runs moved there:
+// those are gone from the user's view already, so the bytes count with the
+// last name still outside a Trash, whichever run moves it. A plain value;
+// not thread-safe.
 
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -32,13 +37,31 @@ class LinkedFileRelease {
                                                entry.logicalSize};
   }
 
-  // Notes that `names` go, with one item, and returns the bytes of the files
-  // whose last name this took (each file's allocated size, or its length
-  // when nothing is allocated).
+  // How many names of each file (by inode) of the file system `device` lie
+  // in a Trash at the moment of asking.
+  using TrashedNameCount = std::function<std::map<ino_t, uint64_t>(dev_t device)>;
+
+  LinkedFileRelease() = default;
+  // For a run of moves into a Trash: the names already there (asked once a
+  // file system, when a file of it first needs them) count as gone.
+  explicit LinkedFileRelease(TrashedNameCount namesInTrash) : namesInTrash_(std::move(namesInTrash)) {}
+
+  // Notes that `names` go, with one item (already moved, when the run moves
+  // into a Trash), and returns the bytes of the files whose last name this
+  // took (each file's allocated size, or its length when nothing is
+  // allocated).
   int64_t release(const std::vector<BulkDirectoryReader::LinkedFileName>& names);
 
  private:
-  std::map<std::pair<dev_t, ino_t>, uint64_t> namesGone_;
+  using FileKey = std::pair<dev_t, ino_t>;
+  void countNamesInTrash(dev_t device);
+
+  std::map<FileKey, uint64_t> namesGone_;
+  std::set<FileKey> counted_;
+  TrashedNameCount namesInTrash_;
+  std::set<dev_t> devicesCounted_;
+  // Names that lay in a Trash before this run moved any of them.
+  std::map<FileKey, uint64_t> namesTrashedBefore_;
 };
 
 }  // namespace sorvik

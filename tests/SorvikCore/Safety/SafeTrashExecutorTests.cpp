@@ -938,7 +938,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TrashIgnoreSpellingCase>& info) { return info.param.name; });
 
 // Moving one name of a file with several frees nothing: its bytes count
-// only with its last name.
+// only with its last name outside a Trash, whichever run moves it.
 TEST_F(TrashExecutorTest, AHardLinkedFileCountsOnlyWithItsLastName) {
   const std::string first = write("first.bin", std::string(20'000, 'x'));
   ASSERT_EQ(::link(first.c_str(), path("second.bin").c_str()), 0);
@@ -951,7 +951,8 @@ TEST_F(TrashExecutorTest, AHardLinkedFileCountsOnlyWithItsLastName) {
   outcome = executor_.trashItems({path("second.bin"), path("third.bin")});
   ASSERT_EQ(outcome.succeededCount(), 2);
   EXPECT_EQ(outcome.trashedItems[0].reclaimedBytes, 0);
-  EXPECT_EQ(outcome.trashedItems[1].reclaimedBytes, 0) << "the first name still lies in the Trash";
+  EXPECT_GE(outcome.trashedItems[1].reclaimedBytes, 20'000) << "the first name already lies in the Trash";
+  EXPECT_EQ(outcome.reclaimedBytes, outcome.trashedItems[1].reclaimedBytes);
 
   const std::string pair = write("pair.bin", std::string(20'000, 'y'));
   ASSERT_EQ(::link(pair.c_str(), path("pair-2.bin").c_str()), 0);
@@ -960,6 +961,31 @@ TEST_F(TrashExecutorTest, AHardLinkedFileCountsOnlyWithItsLastName) {
   EXPECT_EQ(outcome.trashedItems[0].reclaimedBytes, 0);
   EXPECT_GE(outcome.trashedItems[1].reclaimedBytes, 20'000);
   EXPECT_EQ(outcome.reclaimedBytes, outcome.trashedItems[1].reclaimedBytes);
+}
+
+// The two names of one file trashed in two runs: the second run moves the
+// last name outside a Trash and counts the file, named itself or inside a
+// folder; a name that stays outside keeps it from counting.
+TEST_F(TrashExecutorTest, AHardLinkedFileCountsWithTheRunThatMovesItsLastNameOutsideATrash) {
+  const auto allocated = [](const std::string& file) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(file.c_str(), &info), 0) << file;
+    return static_cast<int64_t>(info.st_blocks) * 512;
+  };
+  const std::string one = write("one.bin", std::string(50'000, 'a'));
+  ASSERT_EQ(::link(one.c_str(), path("two.bin").c_str()), 0);
+  const int64_t bytes = allocated(one);
+  ASSERT_GT(bytes, 0);
+  EXPECT_EQ(executor_.trashItems({one}).reclaimedBytes, 0);
+  EXPECT_EQ(executor_.trashItems({path("two.bin")}).reclaimedBytes, bytes);
+
+  const std::string linked = write("dir/linked.bin", std::string(50'000, 'b'));
+  ASSERT_EQ(::link(linked.c_str(), path("outside.bin").c_str()), 0);
+  ASSERT_EQ(::link(linked.c_str(), path("last.bin").c_str()), 0);
+  const int64_t linkedBytes = allocated(linked);
+  EXPECT_EQ(executor_.trashItems({path("outside.bin")}).reclaimedBytes, 0);
+  EXPECT_EQ(executor_.trashItems({path("dir")}).reclaimedBytes, 0) << "a name of it is still outside";
+  EXPECT_EQ(executor_.trashItems({path("last.bin")}).reclaimedBytes, linkedBytes);
 }
 
 // A volume Trash may record paths from the volume's top (as other Trash

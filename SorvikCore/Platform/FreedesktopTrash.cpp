@@ -173,6 +173,16 @@ bool isTrashRoot(std::string_view root, std::string_view homeTrashRoot) {
   return isNumber(name) && vorn::lastPathComponent(vorn::deletingLastPathComponent(root)) == ".Trash";
 }
 
+// Whether a volume is mounted at `path` now; nothing when the mount table
+// cannot be read.
+std::optional<bool> isMountPoint(std::string_view path) {
+  const auto mountPoints = MountTable::current().mountPoints();
+  if (!mountPoints) {
+    return std::nullopt;
+  }
+  return std::find(mountPoints->begin(), mountPoints->end(), path) != mountPoints->end();
+}
+
 // The home Trash, or a Trash of this user at the top of a mounted volume
 // where the freedesktop.org Trash rules place one: "<top>/.Trash-<uid>", or
 // "<top>/.Trash/<uid>" with ".Trash" a real folder with the sticky bit (a
@@ -197,8 +207,7 @@ bool isUsersTrashRoot(std::string_view root, std::string_view homeTrashRoot) {
   } else {
     return false;
   }
-  const auto mountPoints = MountTable::current().mountPoints();
-  return mountPoints && std::find(mountPoints->begin(), mountPoints->end(), top) != mountPoints->end();
+  return isMountPoint(top).value_or(false);
 }
 
 // The top folder of the volume whose Trash holds `trashedPath`; nothing for
@@ -223,6 +232,14 @@ std::optional<std::string_view> volumeTopOf(std::string_view trashedPath) {
 }  // namespace
 
 bool isInVolumeTrash(std::string_view trashedPath) { return volumeTopOf(trashedPath).has_value(); }
+
+std::optional<std::string> unmountedVolumeOfTrashedItem(std::string_view trashedPath) {
+  const std::optional<std::string_view> top = volumeTopOf(trashedPath);
+  if (!top || isMountPoint(*top).value_or(true)) {
+    return std::nullopt;
+  }
+  return std::string(*top);
+}
 
 std::vector<std::string> userTrashItemFoldersOn(dev_t device, std::string_view homeTrashRoot) {
   std::vector<std::string> roots;

@@ -86,6 +86,11 @@ std::vector<std::string> userTrashItemFoldersOn(dev_t device, std::string_view h
 // "<top>/.Trash/<uid>", any uid), by its path alone; false for the home
 // Trash and anything else.
 bool isInVolumeTrash(std::string_view trashedPath);
+// The top of the volume whose Trash `trashedPath` names an item of (by its
+// path alone) when no volume is mounted there now: the item may still lie on
+// it. Nothing for the home Trash, anything else, a mounted volume, or a
+// mount table that cannot be read.
+std::optional<std::string> unmountedVolumeOfTrashedItem(std::string_view trashedPath);
 
 // The original path that the info file of the item at `trashedPath` records
 // (its "Path=" in the "[Trash Info]" group, percent-decoded; a relative path

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,7 +37,20 @@ std::optional<ItemParentFolder> ItemParentFolder::open(std::string_view itemPath
   return ItemParentFolder(descriptor, std::string(vorn::lastPathComponent(itemPath)));
 }
 
-std::optional<ItemParentFolder> ItemParentFolder::openWithoutLinks(std::string_view itemPath, bool createMissing) {
+std::optional<MountIdentity> mountOf(int folderDescriptor, const char* name) {
+  struct statx info {};
+  const int flags = (*name == '\0' ? AT_EMPTY_PATH : 0) | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+  if (::statx(folderDescriptor, name, flags, STATX_MNT_ID, &info) != 0) {
+    return std::nullopt;
+  }
+  if ((info.stx_mask & STATX_MNT_ID) != 0) {
+    return MountIdentity{info.stx_mnt_id, false};
+  }
+  return MountIdentity{makedev(info.stx_dev_major, info.stx_dev_minor), true};
+}
+
+std::optional<ItemParentFolder> ItemParentFolder::openWithoutLinks(std::string_view itemPath, bool createMissing,
+                                                                   std::optional<MountIdentity> onMount) {
   if (itemPath.empty() || itemPath.front() != '/') {
     errno = EINVAL;
     return std::nullopt;
@@ -59,6 +73,12 @@ std::optional<ItemParentFolder> ItemParentFolder::openWithoutLinks(std::string_v
     }
     int next = ::openat(folder.get(), component.c_str(), flags);
     if (next < 0 && errno == ENOENT && createMissing) {
+      // What is made here lies on this folder's mount: a folder made on
+      // another one would stay behind for nothing.
+      if (onMount && mountOf(folder.get(), "") != onMount) {
+        errno = EXDEV;
+        return std::nullopt;
+      }
       if (::mkdirat(folder.get(), component.c_str(), 0777) != 0 && errno != EEXIST) {
         return std::nullopt;
       }
@@ -67,6 +87,10 @@ std::optional<ItemParentFolder> ItemParentFolder::openWithoutLinks(std::string_v
     folder.reset(next);
   }
   if (folder.get() < 0) {
+    return std::nullopt;
+  }
+  if (onMount && mountOf(folder.get(), "") != onMount) {
+    errno = EXDEV;
     return std::nullopt;
   }
   return ItemParentFolder(folder.release(), std::string(vorn::lastPathComponent(itemPath)));

@@ -5,11 +5,24 @@
 // It also tells where the opened folder really lies, for a second look by
 // the protected-path guard. Move-only; closes its descriptor when destroyed.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace sorvik {
+
+// Which mount a file is reached through: the kernel's mount id, or where
+// the kernel gives none, its file system's device. A rename never crosses
+// from one to another.
+struct MountIdentity {
+  uint64_t value = 0;
+  bool isDevice = false;
+
+  friend bool operator==(const MountIdentity&, const MountIdentity&) = default;
+};
+
+std::optional<MountIdentity> mountOf(int folderDescriptor, const char* name);
 
 class ItemParentFolder {
  public:
@@ -23,8 +36,11 @@ class ItemParentFolder {
   // mode), each inside the one just opened. Nothing with errno set; ENOTDIR
   // where a component is a link or no folder; ENAMETOOLONG, before anything
   // is opened or made, for a path of PATH_MAX bytes or more or with a name
-  // longer than NAME_MAX.
-  static std::optional<ItemParentFolder> openWithoutLinks(std::string_view itemPath, bool createMissing);
+  // longer than NAME_MAX. With `onMount`, the folder must lie on that mount:
+  // EXDEV, before anything is made, when the folder (or the nearest existing
+  // one above it, where folders are missing) lies on another.
+  static std::optional<ItemParentFolder> openWithoutLinks(std::string_view itemPath, bool createMissing,
+                                                          std::optional<MountIdentity> onMount = std::nullopt);
   // A path that openWithoutLinks refuses for its length: PATH_MAX bytes or
   // more, or a name longer than NAME_MAX. What lies there can be reached
   // through an open folder, but never from the root in one piece.

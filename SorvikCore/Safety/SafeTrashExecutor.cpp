@@ -233,6 +233,20 @@ std::string unrestorablePathReason() {
       "Öğenin yolu sistemin izin verdiğinden uzun: Çöp Sepetinden geri yüklenemezdi, bu yüzden yerinde bırakıldı.");
 }
 
+std::string unmountedVolumeReason(const std::string& top) {
+  return vorn::vornText(
+      "The volume that holds this item's Trash is not mounted (" + top + "); mount it again, then restore.",
+      "Bu öğenin Çöp Sepetini barındıran birim bağlı değil (" + top + "); yeniden bağlayıp geri yükleyin.");
+}
+
+std::string coveredDestinationReason() {
+  return vorn::vornText(
+      "The original folder now lies on another volume (one is mounted over it); nothing was made, and the item was "
+      "left in the Trash.",
+      "Orijinal klasör artık başka bir birimde (üzerine bir birim bağlanmış); hiçbir şey oluşturulmadı ve öğe Çöp "
+      "Sepetinde bırakıldı.");
+}
+
 std::string alreadyInTrashReason() {
   return vorn::vornText("The item is already in the Trash; it was left in place.",
                         "Öğe zaten Çöp Sepetinde; yerinde bırakıldı.");
@@ -605,17 +619,22 @@ RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemReco
                                   false});
       continue;
     }
+    // The item leaves through its Trash folder opened once: only an item
+    // that really lies inside a Trash is taken (the receipts are a file the
+    // user can edit).
+    const std::string trashed = vorn::standardizedPath(*receipt.resultingTrashURL, homeDirectory);
     const auto noLongerInTrash = [&] {
+      // A volume that is not mounted may still hold the item.
+      if (const std::optional<std::string> top = FreedesktopTrash::unmountedVolumeOfTrashedItem(trashed)) {
+        outcome.failures.push_back({receipt.originalURL, unmountedVolumeReason(*top), false});
+        return;
+      }
       outcome.failures.push_back(
           {receipt.originalURL,
            vorn::vornText("Item is no longer in Trash (Trash may have been emptied).",
                           "Öğe artık Çöp Sepetinde değil (Çöp boşaltılmış olabilir)."),
            false});
     };
-    // The item leaves through its Trash folder opened once: only an item
-    // that really lies inside a Trash is taken (the receipts are a file the
-    // user can edit).
-    const std::string trashed = vorn::standardizedPath(*receipt.resultingTrashURL, homeDirectory);
     std::optional<ItemParentFolder> source = ItemParentFolder::open(trashed);
     const std::optional<std::string> realTrashed = source ? source->resolvedItemPath() : std::nullopt;
     struct stat info {};
@@ -659,10 +678,15 @@ RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemReco
     // from the root without following a link and made where it is missing:
     // a folder on the way swapped for a link (a shared folder's owner can do
     // that) leads nowhere, and nothing is made through one.
-    std::optional<ItemParentFolder> folder = ItemParentFolder::openWithoutLinks(destination, true);
+    // A rename cannot leave the item's mount: where another volume now
+    // covers the way back, nothing is made.
+    std::optional<ItemParentFolder> folder =
+        ItemParentFolder::openWithoutLinks(destination, true, mountOf(source->descriptor(), source->name().c_str()));
     if (!folder) {
       const int failure = errno;
-      if (failure == ENOTDIR || failure == ELOOP) {
+      if (failure == EXDEV) {
+        outcome.failures.push_back({destination, coveredDestinationReason(), false});
+      } else if (failure == ENOTDIR || failure == ELOOP) {
         outcome.failures.push_back({destination, linkedDestinationReason(), true});
       } else if (failure == ENAMETOOLONG) {
         outcome.failures.push_back({destination, overLongDestinationReason(), false});

@@ -1484,5 +1484,55 @@ TEST(TrashExecutorPlacesTest, ProtectedAndIgnoredPlacesReachedThroughABindMountS
   EXPECT_EQ(contentsOf(volume / "data/named/kept.txt"), "kept");
 }
 
+// A receipt whose item lies in the Trash of a volume that is not mounted
+// now: the item may well be there still, so the reason names the volume
+// rather than an emptied Trash.
+TEST_F(TrashExecutorTest, RestoreFromAVolumeThatIsNotMountedSaysSo) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const std::filesystem::path volume = folder_.makeFolder("home/work/disk");
+  std::optional<MountedTmpfs> tmpfs(std::in_place, volume, "1m");
+  ASSERT_TRUE(tmpfs->mounted()) << tmpfs->error();
+  const std::string item = folder_.writeFile("home/work/disk/photo.jpg", "photo").string();
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  ASSERT_TRUE(FreedesktopTrash::isInVolumeTrash(*outcome.trashedItems[0].resultingTrashURL));
+  tmpfs.reset();
+
+  const RestoreOutcome restored = executor_.restoreItems(outcome.trashedItems);
+  EXPECT_EQ(restored.restoredCount(), 0);
+  EXPECT_EQ(restored.failures,
+            (std::vector<CleanupFailure>{{item,
+                                          "The volume that holds this item's Trash is not mounted (" +
+                                              volume.string() + "); mount it again, then restore.",
+                                          false}}));
+}
+
+// A volume mounted since over the folder the item left: the item cannot go
+// back there (it would land on the other volume), so restore makes nothing,
+// not even the missing folders, and says why.
+TEST_F(TrashExecutorTest, RestoreIntoAFolderAnotherVolumeNowCoversMakesNothing) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const std::string item = write("project/sub/notes.txt", "notes");
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  std::filesystem::remove_all(path("project/sub"));
+  const MountedTmpfs tmpfs(path("project"), "1m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+
+  const RestoreOutcome restored = executor_.restoreItems(outcome.trashedItems);
+  EXPECT_EQ(restored.restoredCount(), 0);
+  EXPECT_EQ(restored.failures,
+            (std::vector<CleanupFailure>{{item,
+                                          "The original folder now lies on another volume (one is mounted over "
+                                          "it); nothing was made, and the item was left in the Trash.",
+                                          false}}));
+  EXPECT_EQ(countEntries(path("project")), 0u);
+  EXPECT_EQ(contentsOf(trashFile("notes.txt")), "notes");
+}
+
 }  // namespace
 }  // namespace sorvik

@@ -61,7 +61,10 @@ void CleanWorkspaceViewModel::loadStoredState() {
   if (const std::optional<std::string> problem = ignoreListProblem()) {
     appLogger.warn(*problem, "workspace");
   }
-  launchAtLoginEnabled.set(services_.loginItem && vorn::VornLaunchAtLogin::isEnabled(*services_.loginItem));
+  readLaunchAtLogin();
+  if (const std::optional<std::string> problem = launchAtLoginProblem()) {
+    appLogger.warn(*problem, "workspace");
+  }
 
   const StoredWorkspaceSettings::StoredValues stored = StoredWorkspaceSettings::read(*services_.settings);
   if (stored.trashGuardEnabled) {

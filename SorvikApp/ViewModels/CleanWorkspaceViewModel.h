@@ -233,6 +233,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // At least 0, stored in the settings.
   void setReminderIntervalDays(int64_t days);
   void setLaunchAtLogin(bool enabled);
+  // What the login entry starts instead of this application (another
+  // program, the version before an upgrade, say), in the interface language;
+  // nothing otherwise. Changes only together with launchAtLoginOtherProgram.
+  std::optional<std::string> launchAtLoginProblem() const;
 
   // ---- Scan clusters ----
 
@@ -624,6 +628,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
  private:
   // Start-up after the declared values.
   void loadStoredState();
+  // launchAtLoginEnabled and launchAtLoginOtherProgram as the entry reads now.
+  void readLaunchAtLogin();
   // Where start-up found the damaged settings file kept, until the window
   // has said so.
   std::optional<std::string> damagedSettingsKeptAs_;

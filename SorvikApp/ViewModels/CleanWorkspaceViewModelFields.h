@@ -57,7 +57,7 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
 
 }  // namespace sorvik
 
-// Feature state and settings: 63 fields.
+// Feature state and settings: 64 fields.
 #define SORVIK_WORKSPACE_FEATURE_FIELDS(FIELD, OBSERVED)                                            \
   /* General */                                                                                     \
   FIELD(CleanModuleTab, selectedTab, CleanModuleTab::smartCare)                                     \
@@ -128,6 +128,7 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
   FIELD(Shared<TrashedAppLeftoverAlert>, trashedAppAlert, nullptr)                                  \
   FIELD(bool, appTrashGuardEnabled, true)                                                           \
   FIELD(bool, launchAtLoginEnabled, false)                                                          \
+  FIELD(std::optional<std::string>, launchAtLoginOtherProgram, std::nullopt)                        \
   FIELD(int64_t, lowDiskThresholdGB, 20)                                                            \
   FIELD(int64_t, reminderIntervalDays, 7)                                                           \
   FIELD(bool, hasFullDiskAccess, true)                                                              \

@@ -120,7 +120,7 @@ void CleanWorkspaceViewModel::setLaunchAtLogin(bool enabled) {
   // The autostart entry is the truth: the field shows what it says now,
   // whatever was wished for.
   const bool changed = services_.loginItem && vorn::VornLaunchAtLogin::setEnabled(*services_.loginItem, enabled);
-  launchAtLoginEnabled.set(services_.loginItem && vorn::VornLaunchAtLogin::isEnabled(*services_.loginItem));
+  readLaunchAtLogin();
   if (!changed) {
     showToast(t("Could not update the login autostart entry of your desktop session.",
                 "Masaüstü oturumunun otomatik başlatma kaydı güncellenemedi."),
@@ -131,6 +131,29 @@ void CleanWorkspaceViewModel::setLaunchAtLogin(bool enabled) {
                 ? t("Sorvik will start automatically at login.", "Sorvik oturum açıldığında otomatik başlayacak.")
                 : t("Disabled automatic launch at login.", "Oturum açılışında otomatik başlatma kapatıldı."),
             false);
+}
+
+void CleanWorkspaceViewModel::readLaunchAtLogin() {
+  launchAtLoginEnabled.set(services_.loginItem && vorn::VornLaunchAtLogin::isEnabled(*services_.loginItem));
+  std::optional<std::string> other;
+  if (services_.loginItem &&
+      services_.loginItem->status() == vorn::LoginItemService::Status::startsAnotherProgram) {
+    if (const std::optional<std::filesystem::path> program = services_.loginItem->startedProgram()) {
+      other = program->string();
+    }
+  }
+  launchAtLoginOtherProgram.set(std::move(other));
+}
+
+std::optional<std::string> CleanWorkspaceViewModel::launchAtLoginProblem() const {
+  const std::optional<std::string>& program = launchAtLoginOtherProgram.get();
+  if (!program) {
+    return std::nullopt;
+  }
+  return t("The login entry starts another program (" + *program +
+               "), not this Sorvik; switch it on to start this one.",
+           "Oturum açılış kaydı bu Sorvik'i değil, başka bir programı (" + *program +
+               ") başlatıyor; bunu başlatmak için anahtarı açın.");
 }
 
 void CleanWorkspaceViewModel::cleanTrashedAppAlert(const TrashedAppLeftoverAlert& alert) {

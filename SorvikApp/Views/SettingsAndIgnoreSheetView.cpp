@@ -257,6 +257,11 @@ SettingsAndIgnoreSheetView::SettingsAndIgnoreSheetView(CleanWorkspaceViewModel& 
   login_ = new PreferenceSwitch;
   guard_ = new PreferenceSwitch;
   addRow(0, login_);
+  // What the login entry starts instead of this application.
+  loginProblem_ = shellWidgets::textLabel(style::caption2, QFont::Medium, style::token(VornGlassTokens::warning));
+  loginProblem_->setWordWrap(true);
+  loginProblem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  automationLayout->addWidget(loginProblem_);
   automationLayout->addWidget(divider());
   addRow(1, guard_);
   automationLayout->addWidget(divider());
@@ -395,6 +400,11 @@ void SettingsAndIgnoreSheetView::readViewModel() {
 
   login_->setChecked(vm.launchAtLoginEnabled.get());
   login_->setAccessibleName(text.loginTitle);
+  const std::optional<std::string> loginProblem = vm.launchAtLoginProblem();
+  if (loginProblem) {
+    shellWidgets::setTextIfChanged(*loginProblem_, QString::fromStdString(*loginProblem));
+  }
+  showWhen(loginProblem_, loginProblem.has_value());
   guard_->setChecked(vm.appTrashGuardEnabled.get());
   guard_->setAccessibleName(text.guardTitle);
 

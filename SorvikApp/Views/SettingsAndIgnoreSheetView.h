@@ -100,6 +100,8 @@ class SettingsAndIgnoreSheetView : public QWidget {
   QLabel* titleLabel() const { return title_; }
   vorn::VornPrimaryButton* doneButton() const { return done_; }
   PreferenceSwitch* loginSwitch() const { return login_; }
+  // What the login entry starts instead; hidden when it starts this program.
+  QLabel* loginProblemLabel() const { return loginProblem_; }
   PreferenceSwitch* guardSwitch() const { return guard_; }
   vorn::VornGlassButton* thresholdChip(size_t index) const { return thresholdChips_[index]; }
   vorn::VornGlassButton* reminderChip(size_t index) const { return reminderChips_[index]; }
@@ -123,6 +125,7 @@ class SettingsAndIgnoreSheetView : public QWidget {
   vorn::VornPrimaryButton* done_ = nullptr;
   QLabel* section_ = nullptr;
   PreferenceSwitch* login_ = nullptr;
+  QLabel* loginProblem_ = nullptr;
   PreferenceSwitch* guard_ = nullptr;
   // Title and description of the five rows: login, guard, threshold, reminder, access.
   std::array<QLabel*, 5> rowTitles_{};

@@ -144,7 +144,7 @@ bool programFound(const std::string& program) { return foundProgram(program).has
 // starts one. GLib's loader and systemd's autostart generator look for the
 // first argument as it is written, before "%%" becomes "%"; the program that
 // then runs must be there too.
-std::optional<std::string> startedProgram(std::string_view exec) {
+std::optional<std::string> programStartedBy(std::string_view exec) {
   const auto words = execWords(unescapedDesktopValue(exec));
   if (!words || words->empty() || !programFound(words->front().value)) {
     return std::nullopt;
@@ -152,8 +152,6 @@ std::optional<std::string> startedProgram(std::string_view exec) {
   const auto index = programIndex(*words);
   return index ? foundProgram(expandedPercent((*words)[*index].value)) : std::nullopt;
 }
-
-bool execStarts(std::string_view exec) { return startedProgram(exec).has_value(); }
 
 bool isProgram(const std::optional<std::string>& found, const std::filesystem::path& executable) {
   std::error_code error;
@@ -163,7 +161,7 @@ bool isProgram(const std::optional<std::string>& found, const std::filesystem::p
 // Whether the Exec value starts `executable` itself, under whatever name
 // (a link to it, or its name found through PATH).
 bool execStartsProgram(std::string_view exec, const std::filesystem::path& executable) {
-  return isProgram(startedProgram(exec), executable);
+  return isProgram(programStartedBy(exec), executable);
 }
 
 // Whether an entry's TryExec, which sessions look for before they start the
@@ -301,34 +299,42 @@ std::optional<std::filesystem::path> XdgAutostartLoginItem::effectiveEntry() con
   return std::nullopt;
 }
 
-LoginItemService::Status XdgAutostartLoginItem::status() const {
+std::pair<LoginItemService::Status, std::optional<std::filesystem::path>> XdgAutostartLoginItem::readEntry() const {
   const auto entry = effectiveEntry();
   if (!entry) {
-    return Status::notRegistered;
+    return {Status::notRegistered, std::nullopt};
   }
   std::error_code error;
   const auto contents = readWholeFile(*entry, error);
   if (!contents) {
-    return Status::notRegistered;
+    return {Status::notRegistered, std::nullopt};
   }
   const DesktopEntryFile file(*contents);
   if (file.value("Hidden") == "true") {
-    return Status::notRegistered;
+    return {Status::notRegistered, std::nullopt};
   }
   if (file.value("X-GNOME-Autostart-enabled") == "false") {
-    return Status::requiresApproval;
+    return {Status::requiresApproval, std::nullopt};
   }
   // Sessions skip an entry whose TryExec program is missing.
   if (const auto tryExec = file.value("TryExec");
       tryExec && !tryExec->empty() && !programFound(unescapedDesktopValue(*tryExec))) {
-    return Status::notFound;
+    return {Status::notFound, std::nullopt};
   }
   const auto exec = file.value("Exec");
-  if (!exec || !execStarts(*exec)) {
-    return Status::notFound;
+  const auto started = exec ? programStartedBy(*exec) : std::nullopt;
+  if (!started) {
+    return {Status::notFound, std::nullopt};
   }
-  return Status::enabled;
+  // An entry that starts another program (an older version that is still
+  // there) does not start this application, whatever it is called.
+  return {isProgram(started, executable_) ? Status::enabled : Status::startsAnotherProgram,
+          std::filesystem::path(*started)};
 }
+
+LoginItemService::Status XdgAutostartLoginItem::status() const { return readEntry().first; }
+
+std::optional<std::filesystem::path> XdgAutostartLoginItem::startedProgram() const { return readEntry().second; }
 
 bool XdgAutostartLoginItem::registerItem() {
   const auto entry = effectiveEntry();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -24,10 +25,16 @@ class LoginItemService {
     enabled,           // the session starts the application at login
     requiresApproval,  // an entry the user switched off in the session settings
     notFound,          // an entry whose program no longer exists
+    // An entry that starts another program at login (the version before an
+    // upgrade, say): the application itself does not start.
+    startsAnotherProgram,
   };
 
   virtual ~LoginItemService() = default;
   virtual Status status() const = 0;
+  // The program the session starts from the entry at login; nothing when it
+  // starts none (no entry, hidden, switched off, a program that is missing).
+  virtual std::optional<std::filesystem::path> startedProgram() const = 0;
   // Both return false when the change could not be made.
   virtual bool registerItem() = 0;
   virtual bool unregisterItem() = 0;
@@ -54,6 +61,7 @@ class XdgAutostartLoginItem final : public LoginItemService {
   const std::filesystem::path& desktopFile() const { return desktopFile_; }
 
   Status status() const override;
+  std::optional<std::filesystem::path> startedProgram() const override;
   bool registerItem() override;
   bool unregisterItem() override;
 
@@ -67,6 +75,8 @@ class XdgAutostartLoginItem final : public LoginItemService {
  private:
   // The entry the session reads: the user's file, else the first system one.
   std::optional<std::filesystem::path> effectiveEntry() const;
+  // The status, with the program the entry starts where it starts one.
+  std::pair<Status, std::optional<std::filesystem::path>> readEntry() const;
 
   std::string appName_;
   std::filesystem::path executable_;

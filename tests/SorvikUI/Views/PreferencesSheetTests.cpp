@@ -145,6 +145,32 @@ TEST_F(PreferencesSheetTest, SwitchesWriteTheSettingBeforeTheWatcherChangesAndRe
   EXPECT_TRUE(viewModel->launchAtLoginEnabled.get());
 }
 
+// An entry that starts another program (an older version's) leaves the
+// switch off and is named under it, in the warning colour, until it starts
+// this one.
+TEST_F(PreferencesSheetTest, ALoginEntryThatStartsAnotherProgramIsNamedUnderTheSwitch) {
+  auto sheet = makeSheet();
+  EXPECT_FALSE(sheet->loginProblemLabel()->isVisible());
+  bed.loginItem->status_ = vorn::LoginItemService::Status::startsAnotherProgram;
+  bed.loginItem->startedProgram_ = "/opt/sorvik-1.0/sorvik";
+  QTest::mouseClick(sheet->loginSwitch(), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(sheet->loginSwitch()->isChecked());
+  ASSERT_TRUE(sheet->loginProblemLabel()->isVisible());
+  EXPECT_EQ(sheet->loginProblemLabel()->text(),
+            "The login entry starts another program (/opt/sorvik-1.0/sorvik), not this Sorvik; switch it on to start "
+            "this one.");
+  EXPECT_EQ(sheet->loginProblemLabel()->palette().color(QPalette::WindowText),
+            vorn::qColor(vorn::VornGlassTokens::warning));
+
+  bed.loginItem->status_ = vorn::LoginItemService::Status::enabled;
+  bed.loginItem->startedProgram_ = "/usr/bin/sorvik";
+  viewModel->setLaunchAtLogin(true);
+  settle();
+  EXPECT_TRUE(sheet->loginSwitch()->isChecked());
+  EXPECT_FALSE(sheet->loginProblemLabel()->isVisible());
+}
+
 TEST_F(PreferencesSheetTest, IgnoreListRestoreClearAllAndTheEmptyState) {
   auto sheet = makeSheet();
   EXPECT_EQ(sheet->ignoreHeading()->text(), "IGNORE LIST / WHITELIST (0)");

@@ -124,6 +124,36 @@ TEST_F(WorkspaceLoginItemTest, ARefusedChangeIsAnErrorAndTheFieldKeepsTheRealSta
   EXPECT_EQ(viewModel->toast.get()->text, "Could not update the login autostart entry of your desktop session.");
 }
 
+// An entry left by another program (the version before an upgrade, still
+// installed) starts that one at login: the switch is off, the window names
+// the program, and switching on makes the entry start this one.
+TEST_F(WorkspaceLoginItemTest, AnEntryThatStartsAnotherProgramIsNotEnabledAndIsNamed) {
+  std::filesystem::create_directories(autostart());
+  std::ofstream(autostart() / "sorvik.desktop") << "[Desktop Entry]\nType=Application\nName=Sorvik\n"
+                                                   "Exec=/usr/bin/false --minimized\n";
+  viewModel = std::make_unique<CleanWorkspaceViewModel>([&] {
+    WorkspaceServices services = bed.services();
+    services.loginItem = loginItem;
+    return services;
+  }());
+  EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
+  EXPECT_EQ(viewModel->launchAtLoginOtherProgram.get(), "/usr/bin/false");
+  EXPECT_EQ(viewModel->launchAtLoginProblem(),
+            "The login entry starts another program (/usr/bin/false), not this Sorvik; switch it on to start this "
+            "one.");
+  viewModel->language.set(vorn::VornLanguage::tr);
+  EXPECT_EQ(viewModel->launchAtLoginProblem(),
+            "Oturum açılış kaydı bu Sorvik'i değil, başka bir programı (/usr/bin/false) başlatıyor; bunu başlatmak "
+            "için anahtarı açın.");
+
+  viewModel->language.set(vorn::VornLanguage::en);
+  viewModel->setLaunchAtLogin(true);
+  EXPECT_TRUE(viewModel->launchAtLoginEnabled.get());
+  EXPECT_EQ(viewModel->launchAtLoginOtherProgram.get(), std::nullopt);
+  EXPECT_EQ(viewModel->launchAtLoginProblem(), std::nullopt);
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Sorvik will start automatically at login.", false));
+}
+
 // Local midnight of 2 March 2026 plus `hours`.
 vorn::Date localTime(int day, int hour) {
   std::tm local{};

@@ -145,10 +145,12 @@ class FakeAppTrashWatch final : public AppTrashWatch {
 class FakeLoginItem final : public vorn::LoginItemService {
  public:
   Status status() const override { return status_; }
+  std::optional<std::filesystem::path> startedProgram() const override { return startedProgram_; }
   bool registerItem() override { return false; }
   bool unregisterItem() override { return false; }
 
   Status status_ = Status::notRegistered;
+  std::optional<std::filesystem::path> startedProgram_;
 };
 
 // The folder-scan engines of the tests. Each call records its road (for

@@ -310,6 +310,8 @@ TEST(VornLaunchAtLoginTest, ReadBackAgreesWithWhatReallyStarts) {
   writeRecordingProgram(percent, folder / "started");
   const auto plain = folder / "bin/app";
   writeRecordingProgram(plain, folder / "started");
+  const auto older = folder / "old/app";
+  writeRecordingProgram(older, folder / "started");
   const auto readable = folder.writeFile("bin/readable", "#!/bin/sh\n");
   std::filesystem::permissions(readable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   const ScopedEnvironment path("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
@@ -320,28 +322,45 @@ TEST(VornLaunchAtLoginTest, ReadBackAgreesWithWhatReallyStarts) {
     std::string lines;  // after "[Desktop Entry]\nType=Application\nName=Sample\n"
     LoginItemService::Status status;
     bool glibLoads;
+    // The application's own program; `plain` unless named.
+    std::filesystem::path program;
+    // What the read-back names as started, where something starts.
+    std::optional<std::filesystem::path> started;
   };
   using Status = LoginItemService::Status;
   const Case cases[] = {
-      {"QuotedPath", "Exec=\"" + plain.string() + "\"\n", Status::enabled, true},
-      {"PercentPathAsTheProgram", "Exec=" + percentQuoted + "\n", Status::notFound, false},
-      {"PercentPathThroughEnv", "Exec=env " + percentQuoted + " --minimized\n", Status::enabled, true},
-      {"PercentPathThroughEnvWithVariables", "Exec=env A=1 B=2 " + percentQuoted + "\n", Status::enabled, true},
+      {"QuotedPath", "Exec=\"" + plain.string() + "\"\n", Status::enabled, true, {}, plain},
+      {"PercentPathAsTheProgram", "Exec=" + percentQuoted + "\n", Status::notFound, false, percent, std::nullopt},
+      {"PercentPathThroughEnv", "Exec=env " + percentQuoted + " --minimized\n", Status::enabled, true, percent,
+       percent},
+      {"PercentPathThroughEnvWithVariables", "Exec=env A=1 B=2 " + percentQuoted + "\n", Status::enabled, true,
+       percent, percent},
       // GLib finds env, but env finds no program: nothing starts.
-      {"EnvWithMissingProgram", "Exec=env \"" + (folder / "gone").string() + "\"\n", Status::notFound, true},
-      {"ProgramThatCannotRun", "Exec=\"" + readable.string() + "\"\n", Status::notFound, false},
-      {"BareNameThroughPath", "Exec=app %U\n", Status::enabled, true},
-      {"TryExecMissing", "TryExec=gone\nExec=app\n", Status::notFound, false},
-      {"TryExecPresent", "TryExec=app\nExec=app\n", Status::enabled, true},
+      {"EnvWithMissingProgram", "Exec=env \"" + (folder / "gone").string() + "\"\n", Status::notFound, true, {},
+       std::nullopt},
+      {"ProgramThatCannotRun", "Exec=\"" + readable.string() + "\"\n", Status::notFound, false, {}, std::nullopt},
+      {"BareNameThroughPath", "Exec=app %U\n", Status::enabled, true, {}, plain},
+      {"TryExecMissing", "TryExec=gone\nExec=app\n", Status::notFound, false, {}, std::nullopt},
+      {"TryExecPresent", "TryExec=app\nExec=app\n", Status::enabled, true, {}, plain},
       // GLib loads it, but there is nothing to start.
-      {"NoExec", "", Status::notFound, true},
+      {"NoExec", "", Status::notFound, true, {}, std::nullopt},
+      // Something starts at login, but not this application's program (the
+      // version before an upgrade, say): the application is not enabled.
+      {"AnotherProgram", "Exec=\"" + older.string() + "\" --minimized\n", Status::startsAnotherProgram, true, {},
+       older},
+      {"AnotherProgramBehindEnv", "Exec=env LANG=C \"" + older.string() + "\"\n", Status::startsAnotherProgram,
+       true, {}, older},
+      {"AnotherProgramForAPercentPath", "Exec=\"" + plain.string() + "\"\n", Status::startsAnotherProgram, true,
+       percent, plain},
   };
-  XdgAutostartLoginItem item("Sample", plain, folder / "autostart");
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
+    XdgAutostartLoginItem item("Sample", each.program.empty() ? plain : each.program, folder / "autostart");
     ASSERT_FALSE(writeFileAtomically(item.desktopFile(),
                                      "[Desktop Entry]\nType=Application\nName=Sample\n" + each.lines));
     EXPECT_EQ(item.status(), each.status);
+    EXPECT_EQ(VornLaunchAtLogin::isEnabled(item), each.status == Status::enabled);
+    EXPECT_EQ(item.startedProgram(), each.started);
     EXPECT_EQ(glibLoads(item.desktopFile()), each.glibLoads);
   }
 }

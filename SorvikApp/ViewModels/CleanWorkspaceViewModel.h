@@ -324,13 +324,17 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // list does nothing.
   void requestTrash(const std::vector<std::string>& urls, int64_t estimatedBytes, const std::string& title);
   // As above with each item's size (`itemBytes` parallel to `urls`): the
-  // request then shows the size of the items kept, not the estimate.
+  // request then shows the size of the items kept, not the estimate. Those
+  // of `urls` also in `removedForGood` (items of another volume's Trash) are
+  // deleted for good at confirmation, and the request says so.
   void requestTrash(const std::vector<std::string>& urls, int64_t estimatedBytes,
-                    const std::vector<int64_t>& itemBytes, const std::string& title);
+                    const std::vector<int64_t>& itemBytes, const std::string& title,
+                    const std::vector<std::string>& removedForGood = {});
   // Moves the pending request's items to the Trash on the user-initiated
-  // queue; at the end prunes the moved items from every result, refreshes the
-  // volumes, keeps the outcome for undo, records the history under the tab
-  // shown at confirmation and reports. While a move runs, a confirmation is
+  // queue (and deletes those it removes for good); at the end prunes the
+  // items from every result, refreshes the volumes, keeps the moves for
+  // undo, records the history under the tab shown at confirmation and
+  // reports. While a move runs, a confirmation is
   // refused and the request stays pending.
   void confirmPendingTrash();
 
@@ -711,9 +715,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   std::string finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups);
   std::string finishAppLeftoverScan(AppLeftoverFlowResult result);
   // `heldByMap`: the standardised paths of the trashed items the disk map
-  // held as nodes when the move began.
-  void finishTrash(uint64_t runId, CleanupOutcome outcome, const std::string& title, const std::string& module,
-                   std::unordered_set<std::string> heldByMap);
+  // held as nodes when the move began; `removedForGood`: what was deleted
+  // from another volume's Trash in the same request.
+  void finishTrash(uint64_t runId, CleanupOutcome outcome, const CleanupOutcome& removedForGood,
+                   const std::string& title, const std::string& module, std::unordered_set<std::string> heldByMap);
   // The feature operations' ends (shredder, performance, protection, Docker).
   void finishShred(ShredOutcome outcome, const std::vector<std::string>& queued, ShredPassMode mode);
   void finishPerformanceAudit(Shared<PerformanceAuditReport> report);

@@ -303,7 +303,7 @@ void CleanWorkspaceViewModel::setSystemJunkSelection(const std::vector<std::stri
 void CleanWorkspaceViewModel::toggleVisibleSystemJunkSelection() {
   std::vector<std::string> visible;
   for (const SystemJunkItem& item : cachedFilteredJunkItems.get()) {
-    if (!item.isEvictableCloudItem && item.category != SystemJunkCategory::trashBins) {
+    if (isSelectableJunk(item)) {
       visible.push_back(item.id);
     }
   }

@@ -5,9 +5,11 @@
 #include "SorvikCore/Safety/IgnoredPlaces.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
+#include <algorithm>
 #include <utility>
 
 // Every move of chosen items to the Trash: screened by the protected-path
@@ -42,7 +44,8 @@ void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls,
 }
 
 void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls, int64_t estimatedBytes,
-                                           const std::vector<int64_t>& itemBytes, const std::string& title) {
+                                           const std::vector<int64_t>& itemBytes, const std::string& title,
+                                           const std::vector<std::string>& removedForGood) {
   if (urls.empty()) {
     return;
   }
@@ -52,6 +55,7 @@ void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls,
   const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(homeDirectory());
   const IgnoredPlaces ignored(ignoredPaths.get());
   std::vector<std::string> kept;
+  std::vector<std::string> keptForGood;
   ByteCountTotal keptBytes;
   int64_t refused = 0;
   int64_t skipped = 0;
@@ -63,6 +67,9 @@ void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls,
       ++skipped;
     } else {
       kept.push_back(url);
+      if (std::find(removedForGood.begin(), removedForGood.end(), url) != removedForGood.end()) {
+        keptForGood.push_back(url);
+      }
       if (sized) {
         keptBytes.add(itemBytes[index]);
       }
@@ -97,7 +104,9 @@ void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls,
   // With the size of every item known, the request shows only what will
   // move; otherwise the caller's estimate stands.
   const int64_t shownBytes = sized ? keptBytes.value() : estimatedBytes;
-  pendingTrashRequest.set(TrashConfirmationRequest::make(std::move(kept), shownBytes, title));
+  TrashConfirmationRequest request = TrashConfirmationRequest::make(std::move(kept), shownBytes, title);
+  request.removedForGood = std::move(keptForGood);
+  pendingTrashRequest.set(std::move(request));
   warnOfUnreadableIgnoreListOnce();
 }
 
@@ -120,6 +129,18 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
   trashRun_ = run.runId;
   // The module is the one the user confirmed in, not the one shown at the end.
   std::string module(rawValue(selectedTab.get()));
+  // Items of another volume's Trash cannot be moved to a Trash: they are
+  // deleted for good, as the confirmation said.
+  std::vector<std::string> moved;
+  for (std::string& url : request.urls) {
+    if (std::find(request.removedForGood.begin(), request.removedForGood.end(), url) == request.removedForGood.end()) {
+      moved.push_back(std::move(url));
+    }
+  }
+  std::shared_ptr<const SystemJunkEngine> junk;
+  if (!request.removedForGood.empty()) {
+    junk = services_.engines->makeSystemJunkEngine(homeDirectory(), flowWorkerCount());
+  }
   // Which items the map holds is found on the worker, in the tree as it is
   // now (a handle: nothing is copied).
   std::optional<DiskNode> tree;
@@ -127,18 +148,33 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
     tree = result->root;
   }
   services_.workQueues->startUserInitiated([trash = services_.engines->makeTrashEngine(homeDirectory()),
-                                            urls = request.urls, back = wayBack(), run, title = request.title,
-                                            module = std::move(module), tree = std::move(tree)]() mutable {
-    CleanupOutcome outcome = trash->trashItems(urls, run.cancellation());
+                                            urls = std::move(moved), junk = std::move(junk),
+                                            forGood = std::move(request.removedForGood), back = wayBack(), run,
+                                            title = request.title, module = std::move(module),
+                                            tree = std::move(tree)]() mutable {
+    CleanupOutcome outcome = urls.empty() ? CleanupOutcome() : trash->trashItems(urls, run.cancellation());
     std::unordered_set<std::string> heldByMap = pathsHeldBy(tree, outcome.trashedItems);
-    back.post([runId = run.runId, outcome = std::move(outcome), title = std::move(title), module = std::move(module),
+    CleanupOutcome removed;
+    if (!forGood.empty() && junk && !run.cancellation().isCancelled()) {
+      removed = junk->removeVolumeTrashItems(forGood);
+    } else if (!forGood.empty() && !junk) {
+      for (const std::string& url : forGood) {
+        removed.failures.push_back({url,
+                                    vorn::vornText("Deleting items of a volume's Trash is not available here.",
+                                                   "Bir birimin Çöp Sepetindeki öğeleri silmek burada kullanılamıyor."),
+                                    false});
+      }
+    }
+    back.post([runId = run.runId, outcome = std::move(outcome), removed = std::move(removed),
+               title = std::move(title), module = std::move(module),
                heldByMap = std::move(heldByMap)](CleanWorkspaceViewModel& viewModel) mutable {
-      viewModel.finishTrash(runId, std::move(outcome), title, module, std::move(heldByMap));
+      viewModel.finishTrash(runId, std::move(outcome), removed, title, module, std::move(heldByMap));
     });
   });
 }
 
-void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome, const std::string& title,
+void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome,
+                                          const CleanupOutcome& removedForGood, const std::string& title,
                                           const std::string& module, std::unordered_set<std::string> heldByMap) {
   if (trashRun_ != runId) {
     return;
@@ -147,9 +183,12 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
   isTrashing.set(false);
 
   std::unordered_set<std::string> removed;
-  removed.reserve(outcome.trashedItems.size());
+  removed.reserve(outcome.trashedItems.size() + removedForGood.trashedItems.size());
   for (const TrashedItemRecord& receipt : outcome.trashedItems) {
     removed.insert(vorn::standardizedPath(receipt.originalURL));
+  }
+  for (const TrashedItemRecord& record : removedForGood.trashedItems) {
+    removed.insert(vorn::standardizedPath(record.originalURL));
   }
   TrashedDuplicateCopies trashedCopies;
   if (!removed.empty()) {
@@ -157,33 +196,56 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
   }
   reconcileRemovedPaths(removed);
   refreshVolumes();
-  if (outcome.succeededCount() >= 1) {
+  if (outcome.succeededCount() + removedForGood.succeededCount() >= 1) {
     refreshTrashBins();
   }
 
-  if (outcome.succeededCount() >= 1) {
-    trashedDuplicateCopies_ = std::move(trashedCopies);
-    mapPathsOfLastCleanup_ = std::move(heldByMap);
-    const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);
-    const std::string count = std::to_string(outcome.succeededCount());
-    const bool failed = !outcome.failures.empty();
-    lastRestorableCleanup.set(outcome);
-    StoreUpdate<CleanupLifetimeStats> update = historyStore.recordTrashMove(module, outcome.trashedItems, title);
-    if (!update.saved()) {
-      appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
+  const int64_t succeeded = outcome.succeededCount() + removedForGood.succeededCount();
+  const size_t failures = outcome.failures.size() + removedForGood.failures.size();
+  if (succeeded >= 1) {
+    std::string text;
+    // Only what went to the Trash can come back from it.
+    if (outcome.succeededCount() >= 1) {
+      trashedDuplicateCopies_ = std::move(trashedCopies);
+      mapPathsOfLastCleanup_ = std::move(heldByMap);
+      lastRestorableCleanup.set(outcome);
+      StoreUpdate<CleanupLifetimeStats> update = historyStore.recordTrashMove(module, outcome.trashedItems, title);
+      if (!update.saved()) {
+        appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
+      }
+      lifetimeStats.set(std::move(update.value));
+      // The items lie in the Trash: the space comes free when it is emptied.
+      const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);
+      const std::string count = std::to_string(outcome.succeededCount());
+      text = t("Moved " + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " (" + size +
+                   ") to the Trash.",
+               count + " öğe (" + size + ") Çöp Sepetine taşındı.");
     }
-    lifetimeStats.set(std::move(update.value));
-    // The items lie in the Trash: the space comes free when it is emptied.
-    std::string text =
-        t("Moved " + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " (" + size +
-              ") to the Trash.",
-          count + " öğe (" + size + ") Çöp Sepetine taşındı.");
-    if (failed) {
-      text += " (" + std::to_string(outcome.failures.size()) + " " + t("failed", "başarısız") + ")";
+    if (removedForGood.succeededCount() >= 1) {
+      // What a move of ours already counted is not counted again, as when
+      // the Trash is emptied.
+      const CleanupHistoryStore::EmptyingCount fresh =
+          CleanupHistoryStore::countOfEmptying(lifetimeStats.get(), removedForGood.trashedItems);
+      StoreUpdate<CleanupLifetimeStats> update = historyStore.recordCleanup(module, fresh.items, fresh.bytes, title);
+      if (!update.saved()) {
+        appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
+      }
+      lifetimeStats.set(std::move(update.value));
+      const std::string size = vorn::VornByteFormatter::format(removedForGood.reclaimedBytes);
+      const std::string count = std::to_string(removedForGood.succeededCount());
+      text += (text.empty() ? "" : " ") +
+              t("Deleted " + count + " " + vorn::englishNoun(removedForGood.succeededCount(), "item", "items") +
+                    " of a volume's Trash for good — freed " + size + ".",
+                "Bir birimin Çöp Sepetindeki " + count + " öğe kalıcı olarak silindi — " + size + " alan açıldı.");
     }
-    showToast(text, failed);
+    if (failures > 0) {
+      text += " (" + std::to_string(failures) + " " + t("failed", "başarısız") + ")";
+    }
+    showToast(text, failures > 0);
   } else if (!outcome.failures.empty()) {
     showToast(outcome.failures.front().reason, true);
+  } else if (!removedForGood.failures.empty()) {
+    showToast(removedForGood.failures.front().reason, true);
   }
 }
 

@@ -15,6 +15,9 @@ struct TrashConfirmationRequest {
   std::vector<std::string> urls;
   int64_t estimatedBytes = 0;
   std::string title;
+  // Those of `urls` that lie in the Trash of another volume: there is no
+  // Trash for them, so they are deleted for good, not moved.
+  std::vector<std::string> removedForGood;
 
   static TrashConfirmationRequest make(std::vector<std::string> urls, int64_t estimatedBytes, std::string title);
 };

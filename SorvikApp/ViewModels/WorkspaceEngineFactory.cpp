@@ -261,6 +261,9 @@ class CoreSystemJunkEngine final : public SystemJunkEngine {
     SystemJunkCollectors::collectTrashItems(scanner_.profile, candidates, claimed, unreadable);
     return scanner_.measureCandidates(candidates, {}, {});
   }
+  CleanupOutcome removeVolumeTrashItems(const std::vector<std::string>& paths) const override {
+    return scanner_.removeVolumeTrashItems(paths);
+  }
   void evictCloudFile(const std::string& path) const override {
     try {
       (void)SystemJunkScanner::evictCloudFile(path);

@@ -211,6 +211,9 @@ class SystemJunkEngine {
   // The rows of the Trash category as a scan would list them now; never
   // fails (what cannot be read gives no row).
   virtual std::vector<SystemJunkItem> scanTrashBins() const = 0;
+  // The chosen items of the user's Trash on other volumes, deleted for good;
+  // never fails as a whole.
+  virtual CleanupOutcome removeVolumeTrashItems(const std::vector<std::string>& paths) const = 0;
   virtual void evictCloudFile(const std::string& path) const = 0;
 };
 

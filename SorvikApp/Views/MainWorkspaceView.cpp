@@ -205,10 +205,15 @@ void MainWorkspaceView::syncTrashDialog() {
     return;
   }
   const vorn::VornLanguage lang = vm.language.get();
-  trashDialog_->present(id, qs(trashPresenter::moveTitle(lang)), qs(trashPresenter::moveMessage(pending->title, lang)),
-                        qs(trashPresenter::moveButton(static_cast<int64_t>(pending->urls.size()),
-                                                      pending->estimatedBytes, lang)),
-                        qs(trashPresenter::cancelButton(lang)));
+  const size_t count = pending->urls.size();
+  const size_t forGood = pending->removedForGood.size();
+  const bool allForGood = forGood > 0 && forGood >= count;
+  trashDialog_->present(
+      id, qs(allForGood ? trashPresenter::deleteForGoodTitle(lang) : trashPresenter::moveTitle(lang)),
+      qs(trashPresenter::moveMessage(pending->title, count, forGood, lang)),
+      qs(allForGood ? trashPresenter::deleteForGoodButton(static_cast<int64_t>(count), pending->estimatedBytes, lang)
+                    : trashPresenter::moveButton(static_cast<int64_t>(count), pending->estimatedBytes, lang)),
+      qs(trashPresenter::cancelButton(lang)));
 }
 
 void MainWorkspaceView::syncEmptyTrashDialog() {

@@ -124,9 +124,7 @@ std::string emptyScanButton(vorn::VornLanguage language) {
   return vornText("Scan System & AI Junk", "Sistem & AI Çöplerini Tara", language);
 }
 
-bool isSelectable(const SystemJunkItem& item) {
-  return !item.isEvictableCloudItem && item.category != SystemJunkCategory::trashBins;
-}
+bool isSelectable(const SystemJunkItem& item) { return isSelectableJunk(item); }
 
 std::string_view leadSymbol(const SystemJunkItem& item) {
   if (isSelectable(item)) {
@@ -158,6 +156,9 @@ std::optional<TrashRequest> cleanRequest(const std::vector<SystemJunkItem>& sele
     }
     request.urls.push_back(item.url);
     request.itemBytes.push_back(item.sizeBytes);
+    if (isVolumeTrashJunk(item)) {
+      request.removedForGood.push_back(item.url);
+    }
     total.add(item.sizeBytes);
   }
   if (request.urls.empty()) {

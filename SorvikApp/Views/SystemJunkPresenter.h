@@ -68,7 +68,7 @@ std::string emptyScanButton(vorn::VornLanguage language);
 
 // ---- A row ----
 
-// Neither a cloud copy (evicted from its row) nor an entry of the Trash
+// Neither a cloud copy (evicted from its row) nor an entry of the home Trash
 // (emptied as a whole): only these get a checkbox.
 bool isSelectable(const SystemJunkItem& item);
 // The symbol shown in place of the checkbox of an item that is not
@@ -86,11 +86,14 @@ struct TrashRequest {
   std::vector<int64_t> itemBytes;
   int64_t estimatedBytes = 0;
   std::string title;
+  // The items of another volume's Trash among `urls`: deleted for good.
+  std::vector<std::string> removedForGood;
 
   friend bool operator==(const TrashRequest&, const TrashRequest&) = default;
 };
-// The selected items in report order without the cloud copies and the
-// Trash's entries, which this button never moves; titled "<count> system
+// The selected items in report order without the cloud copies and the home
+// Trash's entries, which this button never moves; the entries of another
+// volume's Trash are marked to be deleted for good. Titled "<count> system
 // junk item(s)". Nothing when no item is left: then no confirmation shows.
 std::optional<TrashRequest> cleanRequest(const std::vector<SystemJunkItem>& selectedItems,
                                          vorn::VornLanguage language);

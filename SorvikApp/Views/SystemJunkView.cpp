@@ -171,7 +171,8 @@ void SystemJunkView::cleanSelected() {
   const std::optional<JunkP::TrashRequest> request =
       JunkP::cleanRequest(viewModel_.selectedSystemJunkItems(), viewModel_.language.get());
   if (request) {
-    viewModel_.requestTrash(request->urls, request->estimatedBytes, request->itemBytes, request->title);
+    viewModel_.requestTrash(request->urls, request->estimatedBytes, request->itemBytes, request->title,
+                            request->removedForGood);
   }
 }
 

@@ -23,14 +23,44 @@ std::string moveButton(int64_t itemCount, int64_t estimatedBytes, VornLanguage l
                   count + " Öğeyi Çöpe Taşı (" + size(estimatedBytes) + ")", language);
 }
 
-std::string moveMessage(const std::string& requestTitle, VornLanguage language) {
-  return vornText(requestTitle +
-                      " will be moved safely to the Trash (reversible via Restore). Protected system paths are "
-                      "always blocked.",
-                  requestTitle +
-                      " güvenle Çöp Sepetine taşınacak (Geri Yükle ile geri alınabilir). Korumalı sistem yolları "
-                      "her zaman engellenir.",
-                  language);
+std::string moveMessage(const std::string& requestTitle, size_t itemCount, size_t removedForGood,
+                        VornLanguage language) {
+  // There is no Trash for a Trash: its items go for good.
+  if (removedForGood > 0 && removedForGood >= itemCount) {
+    return vornText(requestTitle +
+                        " in the Trash of another volume will be deleted permanently: there is no Trash for a Trash, "
+                        "and this cannot be undone. Protected system paths are always blocked.",
+                    requestTitle +
+                        " başka bir birimin Çöp Sepetinde ve kalıcı olarak silinecek: Çöp Sepeti için bir Çöp Sepeti "
+                        "yok, bu geri alınamaz. Korumalı sistem yolları her zaman engellenir.",
+                    language);
+  }
+  std::string message = vornText(requestTitle +
+                                     " will be moved safely to the Trash (reversible via Restore). Protected system "
+                                     "paths are always blocked.",
+                                 requestTitle +
+                                     " güvenle Çöp Sepetine taşınacak (Geri Yükle ile geri alınabilir). Korumalı "
+                                     "sistem yolları her zaman engellenir.",
+                                 language);
+  if (removedForGood > 0) {
+    const std::string count = std::to_string(removedForGood);
+    message += vornText(" " + count + " of them " + (removedForGood == 1 ? "is" : "are") +
+                            " in the Trash of another volume and will be deleted permanently: this cannot be undone.",
+                        " Bunlardan " + count +
+                            " tanesi başka bir birimin Çöp Sepetinde ve kalıcı olarak silinecek: bu geri alınamaz.",
+                        language);
+  }
+  return message;
+}
+
+std::string deleteForGoodTitle(VornLanguage language) {
+  return vornText("Delete Permanently?", "Kalıcı Olarak Silinsin mi?", language);
+}
+
+std::string deleteForGoodButton(int64_t itemCount, int64_t estimatedBytes, VornLanguage language) {
+  const std::string count = std::to_string(itemCount);
+  return vornText("Delete " + count + " Item(s) Permanently (" + size(estimatedBytes) + ")",
+                  count + " Öğeyi Kalıcı Olarak Sil (" + size(estimatedBytes) + ")", language);
 }
 
 std::string cancelButton(VornLanguage language) { return vornText("Cancel", "İptal", language); }

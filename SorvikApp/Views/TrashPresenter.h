@@ -16,7 +16,14 @@ namespace sorvik::trashPresenter {
 // Move to Trash, for a pending request.
 std::string moveTitle(vorn::VornLanguage language);
 std::string moveButton(int64_t itemCount, int64_t estimatedBytes, vorn::VornLanguage language);
-std::string moveMessage(const std::string& requestTitle, vorn::VornLanguage language);
+// With `removedForGood` of the `itemCount` items in another volume's Trash,
+// it says that those are deleted for good and cannot be restored.
+std::string moveMessage(const std::string& requestTitle, size_t itemCount, size_t removedForGood,
+                        vorn::VornLanguage language);
+// A request whose every item lies in another volume's Trash deletes them
+// all for good: its dialog's title and button say so.
+std::string deleteForGoodTitle(vorn::VornLanguage language);
+std::string deleteForGoodButton(int64_t itemCount, int64_t estimatedBytes, vorn::VornLanguage language);
 std::string cancelButton(vorn::VornLanguage language);
 
 // Empty the Trash: the size only from one byte on.

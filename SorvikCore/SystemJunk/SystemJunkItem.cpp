@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/ValueHashing.h"
+#include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
@@ -60,6 +61,14 @@ int64_t SystemJunkScanReport::bytes(SystemJunkCategory category) const {
     }
   }
   return total;
+}
+
+bool isVolumeTrashJunk(const SystemJunkItem& item) {
+  return item.category == SystemJunkCategory::trashBins && FreedesktopTrash::isInVolumeTrash(item.url);
+}
+
+bool isSelectableJunk(const SystemJunkItem& item) {
+  return !item.isEvictableCloudItem && (item.category != SystemJunkCategory::trashBins || isVolumeTrashJunk(item));
 }
 
 }  // namespace sorvik

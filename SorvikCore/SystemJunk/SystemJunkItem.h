@@ -39,6 +39,15 @@ struct SystemJunkItem {
   friend bool operator==(const SystemJunkItem&, const SystemJunkItem&) = default;
 };
 
+// An item of the user's Trash on another volume: junk of its own, cleaned by
+// deleting it for good (there is no Trash for a Trash), never with the home
+// Trash.
+bool isVolumeTrashJunk(const SystemJunkItem& item);
+// Whether the user may select the item to clean it: not a cloud file (its
+// local copy is evicted instead) and not an item of the home Trash (emptied
+// with the Trash).
+bool isSelectableJunk(const SystemJunkItem& item);
+
 struct SystemJunkScanReport {
   // Stores a negative purgeable figure as 0.
   SystemJunkScanReport(std::vector<SystemJunkItem> items, int64_t purgeableAPFSBytes, vorn::Date scannedAt,

@@ -9,8 +9,8 @@
 // returns one report sorted by size. A location's size is what removing it
 // frees: a file of several names (hard links) counts once, with the
 // location (in the collectors' order) that holds its last name, and not at
-// all while a name of it lies outside every location. A scan only reads; `emptyUserTrash`
-// and `evictCloudFile` are the two operations that change the disk. A plain
+// all while a name of it lies outside every location. A scan only reads; `emptyUserTrash`,
+// `removeVolumeTrashItems` and `evictCloudFile` change the disk. A plain
 // value holding its configuration: scans on the same value may run at the
 // same time on different threads.
 
@@ -67,6 +67,12 @@ struct SystemJunkScanner {
   // and not at all while a name of it stays outside. Never throws:
   // refusals and failures are per item.
   CleanupOutcome emptyUserTrash() const;
+  // Removes the given items of the user's Trash on other volumes for good
+  // (there is no Trash for a Trash), each with its ".trashinfo", judged by
+  // the protected-path guard first and counted as emptyUserTrash counts. A
+  // path that is no entry of such a Trash (the home Trash's included) is
+  // refused and left as it is. Never throws.
+  CleanupOutcome removeVolumeTrashItems(const std::vector<std::string>& paths) const;
 
   // Drops the local copy of a synchronised cloud file through the system's
   // cloud tool, and returns the tool's output. Linux has no such tool:

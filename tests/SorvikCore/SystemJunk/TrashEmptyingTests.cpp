@@ -131,6 +131,44 @@ TEST_F(FreedesktopTrashEmptyingTest, OnlyTheHomeTrashIsEmptied) {
   EXPECT_TRUE(isPresent(volumeInfo));
 }
 
+// The Trash of another volume is cleaned item by item, as junk: only the
+// chosen entries go, for good, each with its info file; an entry of the
+// home Trash or anything outside a volume's Trash is refused and stays, and
+// an entry gone meanwhile says so.
+TEST_F(FreedesktopTrashEmptyingTest, ChosenItemsOfAVolumesTrashAreDeletedForGoodAndNothingElse) {
+  const std::string home = trashed("notes.txt");
+  home_.file(".local/share/Trash/files/notes.txt", 300);
+  const std::string chosen = home_.file("volume/.Trash-1000/files/old.iso", 5'000);
+  const std::string chosenInfo = home_.text("volume/.Trash-1000/info/old.iso.trashinfo", "[Trash Info]\n");
+  const std::string folder = home_.file("volume/.Trash-1000/files/album/a.jpg", 4'096);
+  const std::string other = home_.file("volume/.Trash-1000/files/kept.txt", 100);
+  const std::string otherInfo = home_.text("volume/.Trash-1000/info/kept.txt.trashinfo", "[Trash Info]\n");
+  const std::string outside = home_.file("volume/data/report.txt", 100);
+  const std::string gone = home_.path("volume/.Trash-1000/files/gone.txt");
+
+  const CleanupOutcome outcome = scanner({home_.path("volume/.Trash-1000")})
+                                     .removeVolumeTrashItems({chosen, home_.path("volume/.Trash-1000/files/album"),
+                                                              home, outside, gone});
+
+  EXPECT_EQ(removedPaths(outcome),
+            (std::vector<std::string>{home_.path("volume/.Trash-1000/files/album"), chosen}));
+  EXPECT_GT(outcome.reclaimedBytes, 0);
+  EXPECT_FALSE(isPresent(chosen));
+  EXPECT_FALSE(isPresent(chosenInfo));
+  EXPECT_FALSE(isPresent(folder));
+  for (const std::string& path : {other, otherInfo, outside, home}) {
+    EXPECT_TRUE(isPresent(path)) << path;
+  }
+  std::map<std::string, std::string> reasons;
+  for (const CleanupFailure& failure : outcome.failures) {
+    reasons[failure.url] = failure.reason;
+  }
+  EXPECT_EQ(reasons, (std::map<std::string, std::string>{
+                         {home, "The item is not in the Trash of another volume; it was left in place."},
+                         {outside, "The item is not in the Trash of another volume; it was left in place."},
+                         {gone, "Item is no longer in Trash (Trash may have been emptied)."}}));
+}
+
 // A file of several names frees its blocks once, with the item that takes
 // its last name, and nothing while a name of it stays outside the Trash;
 // every record says what its own removal freed.

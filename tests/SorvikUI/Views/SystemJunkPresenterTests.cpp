@@ -15,10 +15,19 @@ using C = SystemJunkCategory;
 
 std::string junkSize(int64_t bytes) { return vorn::VornByteFormatter::format(bytes); }
 
+// An entry of the user's Trash on another volume, as the scanner lists it.
+SystemJunkItem volumeTrashItem(const std::string& path, int64_t sizeBytes) {
+  return SystemJunkItem(C::trashBins, path.substr(path.rfind('/') + 1), path, path, sizeBytes, 1, std::nullopt,
+                        JunkSafetyLevel::safe);
+}
+
 TEST(SystemJunkPresenterTest, CleanRequestLeavesOutCloudCopiesAndTrashEntries) {
   const SystemJunkItem cache = junkItem(C::userCaches, "cache", 1000);
   const SystemJunkItem log = junkItem(C::systemAndAppLogs, "log", 500, JunkSafetyLevel::review);
   const SystemJunkItem trashed = junkItem(C::trashBins, "trashed", 7000);
+  // The Trash of another volume is junk of its own, deleted for good.
+  const SystemJunkItem onVolume = volumeTrashItem("/media/usb/.Trash-1000/files/big.iso", 3000);
+  const SystemJunkItem onShared = volumeTrashItem("/mnt/data/.Trash/1000/files/disk.img", 2000);
   const SystemJunkItem cloud = junkItem(C::cloudLocalCaches, "cloud", 9000, JunkSafetyLevel::safe, true);
   // A cloud copy filed under another category is still never moved.
   const SystemJunkItem cloudCache = junkItem(C::userCaches, "cloudCache", 9000, JunkSafetyLevel::safe, true);
@@ -32,10 +41,19 @@ TEST(SystemJunkPresenterTest, CleanRequestLeavesOutCloudCopiesAndTrashEntries) {
       {"the movable items in the selection's order",
        {log, trashed, cache, cloud},
        VornLanguage::en,
-       JunkP::TrashRequest{{log.url, cache.url}, {500, 1000}, 1500, "2 system junk item(s)"}},
-      {"Turkish title", {cache}, VornLanguage::tr, JunkP::TrashRequest{{cache.url}, {1000}, 1000, "1 sistem çöpü öğesi"}},
-      {"only Trash entries and cloud copies: nothing to ask", {trashed, cloud, cloudCache}, VornLanguage::en,
+       JunkP::TrashRequest{{log.url, cache.url}, {500, 1000}, 1500, "2 system junk item(s)", {}}},
+      {"Turkish title", {cache}, VornLanguage::tr,
+       JunkP::TrashRequest{{cache.url}, {1000}, 1000, "1 sistem çöpü öğesi", {}}},
+      {"only home Trash entries and cloud copies: nothing to ask", {trashed, cloud, cloudCache}, VornLanguage::en,
        std::nullopt},
+      {"a volume's Trash entries go for good",
+       {cache, onVolume, trashed, onShared},
+       VornLanguage::en,
+       JunkP::TrashRequest{{cache.url, onVolume.url, onShared.url},
+                           {1000, 3000, 2000},
+                           6000,
+                           "3 system junk item(s)",
+                           {onVolume.url, onShared.url}}},
       {"nothing selected", {}, VornLanguage::en, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -162,6 +180,8 @@ TEST(SystemJunkPresenterTest, OnlyItemsOutsideTheTrashAndTheCloudGetACheckbox) {
            Case{junkItem(C::userCaches, "cache", 1), true, ""},
            Case{junkItem(C::aiAndMLCaches, "model", 1, JunkSafetyLevel::review), true, ""},
            Case{junkItem(C::trashBins, "trashed", 1), false, "trash.fill"},
+           Case{volumeTrashItem("/media/usb/.Trash-1000/files/big.iso", 1), true, ""},
+           Case{volumeTrashItem("/mnt/data/.Trash/1000/files/disk.img", 1), true, ""},
            Case{junkItem(C::cloudLocalCaches, "copy", 1, JunkSafetyLevel::safe, true), false, "icloud.fill"},
        }) {
     SCOPED_TRACE(c.item.name);

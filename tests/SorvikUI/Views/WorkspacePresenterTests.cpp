@@ -298,9 +298,25 @@ TEST(ScanPillPresenterTest, VisibilityLabelsAndBorder) {
 TEST(TrashPresenterTest, DialogAndBannerTexts) {
   EXPECT_EQ(trashPresenter::moveButton(1, 2'000'000, VornLanguage::en), "Move 1 Item(s) to Trash (2.0 MB)");
   EXPECT_EQ(trashPresenter::moveButton(3, 2'000'000, VornLanguage::tr), "3 Öğeyi Çöpe Taşı (2.0 MB)");
-  EXPECT_EQ(trashPresenter::moveMessage("Cache", VornLanguage::tr),
+  EXPECT_EQ(trashPresenter::moveMessage("Cache", 1, 0, VornLanguage::tr),
             "Cache güvenle Çöp Sepetine taşınacak (Geri Yükle ile geri alınabilir). Korumalı sistem yolları her "
             "zaman engellenir.");
+  // Items of another volume's Trash have no Trash to go to: the dialog says
+  // they are deleted for good, some of them or all.
+  EXPECT_EQ(trashPresenter::moveMessage("3 system junk item(s)", 3, 1, VornLanguage::en),
+            "3 system junk item(s) will be moved safely to the Trash (reversible via Restore). Protected system "
+            "paths are always blocked. 1 of them is in the Trash of another volume and will be deleted "
+            "permanently: this cannot be undone.");
+  EXPECT_EQ(trashPresenter::moveMessage("3 sistem çöpü öğesi", 3, 2, VornLanguage::tr),
+            "3 sistem çöpü öğesi güvenle Çöp Sepetine taşınacak (Geri Yükle ile geri alınabilir). Korumalı sistem "
+            "yolları her zaman engellenir. Bunlardan 2 tanesi başka bir birimin Çöp Sepetinde ve kalıcı olarak "
+            "silinecek: bu geri alınamaz.");
+  EXPECT_EQ(trashPresenter::moveMessage("2 system junk item(s)", 2, 2, VornLanguage::en),
+            "2 system junk item(s) in the Trash of another volume will be deleted permanently: there is no Trash "
+            "for a Trash, and this cannot be undone. Protected system paths are always blocked.");
+  EXPECT_EQ(trashPresenter::deleteForGoodTitle(VornLanguage::tr), "Kalıcı Olarak Silinsin mi?");
+  EXPECT_EQ(trashPresenter::deleteForGoodButton(2, 2'000'000, VornLanguage::en),
+            "Delete 2 Item(s) Permanently (2.0 MB)");
   EXPECT_EQ(trashPresenter::emptyButton(0, VornLanguage::en), "Empty Trash Permanently");
   EXPECT_EQ(trashPresenter::emptyButton(1, VornLanguage::tr), "Çöpü Kalıcı Olarak Boşalt (1 B)");
   EXPECT_EQ(trashPresenter::bannerTitle("Tool", VornLanguage::en), "App Trash Guard: 'Tool' was moved to Trash");

@@ -858,5 +858,56 @@ TEST_F(WorkspaceSystemJunkTest, EmptyTrashOutcomeTable) {
   }
 }
 
+// The Trash of another volume is junk of its own: its rows are chosen by
+// hand (the safe pre-selection never takes them, the home Trash's rows stay
+// with Empty Trash), and cleaning them deletes them for good, as there is
+// no Trash for a Trash, together with the chosen items that go to the
+// Trash. The history counts both; undo brings back only what was moved.
+TEST_F(WorkspaceSystemJunkTest, AVolumesTrashIsChosenByHandAndDeletedForGoodWithTheRest) {
+  const std::string cache =
+      bed.folder.writeFile("home/.cache/app/blob.bin", std::string(8192, 'a')).parent_path().native();
+  const std::string onVolume = "/media/usb/.Trash-1000/files/big.iso";
+  const std::string inHomeTrash = (bed.home() / ".local/share/Trash/files/old").native();
+  const SystemJunkItem volumeRow = junkItem(Category::trashBins, onVolume, 9000);
+  const SystemJunkItem cacheRow = junkItem(Category::userCaches, cache, 8192);
+  viewModel->systemJunkReport.set(
+      junkReport({volumeRow, cacheRow, junkItem(Category::trashBins, inHomeTrash, 2500)}));
+  viewModel->selectSafeSystemJunk();
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{cacheRow.id});
+  viewModel->selectedJunkIDs.set({});
+  viewModel->toggleVisibleSystemJunkSelection();
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(), (std::set<std::string>{volumeRow.id, cacheRow.id}));
+
+  fakes.factory->junk->volumeTrashOutcome = CleanupOutcome{{TrashedItemRecord{onVolume, std::nullopt, 9000}}, 9000, {}};
+  viewModel->selectedTab.set(CleanModuleTab::systemJunk);
+  viewModel->requestTrash({cache, onVolume}, 17192, {8192, 9000}, "2 system junk item(s)", {onVolume});
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->removedForGood, std::vector<std::string>{onVolume});
+  const size_t historyBefore = viewModel->historyStore.load().entries.size();
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  bed.finishWork();
+
+  EXPECT_EQ(fakes.factory->junk->gate.calls(), std::vector<std::string>{"removeVolumeTrashItems " + onVolume});
+  EXPECT_FALSE(std::filesystem::exists(cache));
+  ASSERT_TRUE(viewModel->lastRestorableCleanup.get());
+  const CleanupOutcome& moved = *viewModel->lastRestorableCleanup.get();
+  ASSERT_EQ(moved.trashedItems.size(), 1u);
+  EXPECT_EQ(moved.trashedItems[0].originalURL, cache);
+  EXPECT_EQ(shownToast(),
+            std::pair("Moved 1 item(s) to Trash — reclaimed " + vorn::VornByteFormatter::format(moved.reclaimedBytes) +
+                          ". Deleted 1 item(s) of a volume's Trash for good — freed " +
+                          vorn::VornByteFormatter::format(9000) + ".",
+                      false));
+  const CleanupLifetimeStats stats = viewModel->historyStore.load();
+  ASSERT_EQ(stats.entries.size(), historyBefore + 1);
+  EXPECT_EQ(stats.entries[0].module, "systemJunk");
+  EXPECT_EQ(stats.entries[0].itemCount, 2);
+  EXPECT_EQ(stats.entries[0].reclaimedBytes, moved.reclaimedBytes + 9000);
+  const std::vector<SystemJunkItem>& left = viewModel->systemJunkReport.get()->items;
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].url, inHomeTrash);
+}
+
 }  // namespace
 }  // namespace sorvik

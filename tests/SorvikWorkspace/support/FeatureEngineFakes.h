@@ -86,6 +86,14 @@ class FakeSystemJunkEngine final : public SystemJunkEngine {
     gate.pass("scanTrashBins");
     return trashBins;
   }
+  CleanupOutcome removeVolumeTrashItems(const std::vector<std::string>& paths) const override {
+    std::string call = "removeVolumeTrashItems";
+    for (const std::string& path : paths) {
+      call += " " + path;
+    }
+    gate.pass(call);
+    return volumeTrashOutcome;
+  }
   void evictCloudFile(const std::string& path) const override {
     gate.pass("evict " + path);
     endCall({}, evictFailure);
@@ -96,6 +104,7 @@ class FakeSystemJunkEngine final : public SystemJunkEngine {
   Failure failure;
   CleanupOutcome trashOutcome;
   std::vector<SystemJunkItem> trashBins;  // the Trash's rows as measured now
+  CleanupOutcome volumeTrashOutcome;
   Failure evictFailure;
 };
 

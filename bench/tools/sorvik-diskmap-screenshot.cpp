@@ -2,7 +2,8 @@
 // panel alone in a 1320 x 840 window over the theme's ground, on a real
 // scan of FOLDER made by the application's own view model and services
 // (what it prints and the keys it answers: the description below).
-// Run under Xvfb by scripts/diskmap-screenshots and bench/diskmap-compare.sh.
+// Run under Xvfb by scripts/diskmap-screenshots (with a window manager) and
+// bench/diskmap-compare.sh.
 // Its arguments and FOLDER are checked before the window is made: --help
 // and a mistake need no display.
 
@@ -15,6 +16,7 @@
 #include "SorvikApp/Views/SunburstInteractiveCanvas.h"
 #include "SorvikApp/Views/TreemapDiskMapView.h"
 #include "VornKit/Design/VornGroundBackground.h"
+#include "SorvikUI/support/ScreenPictures.h"
 #include "ToolArguments.h"
 
 #include <QApplication>
@@ -47,8 +49,9 @@ const sorvik::tools::ToolSyntax syntax{
         "prints \"map shown <ms> ms\" (from the start), then \"hub <x> <y>\" and \"sector <x> <y>\" (the\n"
         "middle of the largest inner sector, in the window). Then, with --mark, it ends; with\n"
         "--drill-mark it clicks that sector and prints \"drilled <ms> ms\" (from the click to the\n"
-        "repainted map) before it ends. Otherwise it stays: F12 saves the window as OUTPUT-<n>.png\n"
-        "(n from 1), Escape ends. --grab-screen saves the whole screen as OUTPUT and ends at once.\n"
+        "repainted map) before it ends. Otherwise it stays: F12 saves the window with its frame as\n"
+        "OUTPUT-<n>.png (n from 1) once the map is drawn for the pointer where it is, Escape ends.\n"
+        "--grab-screen saves the whole screen as OUTPUT and ends at once.\n"
         "Exits 1 when FOLDER cannot be listed or no map came within five minutes; 2 on a usage error.\n",
     .options = {{"--treemap"}, {"--turkish"}, {"--mark"}, {"--drill-mark"}, {"--grab-screen", ToolValue::text}},
     .maximumOperands = 2,
@@ -78,17 +81,27 @@ class PaintWatch : public QObject {
   std::function<void(QWidget*)> painted_;
 };
 
-// The window: F12 saves it, Escape ends.
+// The window: F12 saves it with the desktop's frame, as the screen shows it,
+// once `shown` holds (the map drawn whole for the pointer where it is now),
+// Escape ends.
 class ShotWindow : public vorn::VornGroundBackground {
  public:
   explicit ShotWindow(QString output) : VornGroundBackground(vorn::VornProductPalette::deepEmerald), output_(std::move(output)) {}
+
+  std::function<bool()> shown = [] { return true; };
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_F12 && !output_.isEmpty()) {
       const QString file = output_ + "-" + QString::number(++shots_) + ".png";
-      std::printf("%s %s\n", grab().save(file) ? "saved" : "could not save", qPrintable(file));
-      std::fflush(stdout);
+      const auto report = [file](const char* what) {
+        std::printf("%s %s\n", what, qPrintable(file));
+        std::fflush(stdout);
+      };
+      sorvik::pictures::when(
+          [this] { return sorvik::pictures::framed(*this) && shown(); },
+          [this, file, report] { report(sorvik::pictures::grabFramed(*this).save(file) ? "saved" : "could not save"); },
+          [report] { report("could not save (the map was not drawn in time)"); });
       return;
     }
     if (event->key() == Qt::Key_Escape) {
@@ -148,6 +161,14 @@ int main(int argc, char** argv) {
   viewModel->scanUnifiedWorkspace(operands[0]);
 
   sorvik::SunburstInteractiveCanvas* sunburst = panel->sunburst();
+  // The map drawn whole, for the folder drilled into and what the pointer
+  // is on.
+  window->shown = [&] {
+    if (treemap) {
+      return panel->treemap() != nullptr && !panel->treemap()->canvas()->tiles().empty();
+    }
+    return !sunburst->segments().empty() && sunburst->isPictureCurrent() && sunburst->picturesInFlight() == 0;
+  };
   int status = 0;
   bool announced = false;
   Clock::time_point clickedAt;

@@ -14,7 +14,9 @@
 // its treemap (workspace-diskmap-treemap-turkish.png). The pointer is moved
 // on the X server as a user moves it; the buttons are pressed as a user
 // presses them (a click on the button), a sector by a press and release at
-// its middle. Run under Xvfb by scripts/app-screenshot, with a private home.
+// its middle. Each picture waits for what it shows (ScreenPictures.h) and is
+// the window with the desktop's frame, grabbed from the screen. Run under
+// Xvfb with a window manager by scripts/app-screenshot, with a private home.
 
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/CommandLine.h"
@@ -22,8 +24,10 @@
 #include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/LiveScanPill.h"
 #include "SorvikApp/Views/MainWorkspaceView.h"
+#include "SorvikApp/Views/PhotoThumbnailView.h"
 #include "SorvikApp/Views/ScanOverlayView.h"
 #include "SorvikApp/Views/SunburstDiskMapView.h"
 #include "SorvikApp/Views/SunburstInteractiveCanvas.h"
@@ -31,18 +35,17 @@
 #include "SorvikApp/Views/WorkspaceToolbar.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "SorvikUI/support/ScreenPictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
 
-#include <chrono>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -52,8 +55,6 @@
 #include <vector>
 
 namespace {
-
-enum class Step { start, overlay, pill, scanned, turkish, done };
 
 // The middle of a sector, in the canvas's coordinates.
 QPoint middleOf(const sorvik::SunburstInteractiveCanvas& canvas, const sorvik::SunburstSegment& segment) {
@@ -92,17 +93,6 @@ void clickAt(QWidget& widget, QPoint at) {
   QApplication::sendEvent(&widget, &release);
 }
 
-// Runs each action after its delay, one after the other.
-void runInTurn(std::shared_ptr<std::vector<std::pair<int, std::function<void()>>>> actions, size_t next = 0) {
-  if (next >= actions->size()) {
-    return;
-  }
-  QTimer::singleShot((*actions)[next].first, [actions, next] {
-    (*actions)[next].second();
-    runInTurn(actions, next + 1);
-  });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,9 +115,10 @@ int main(int argc, char** argv) {
   window.show();
 
   int status = 0;
+  // The window with its frame, as the screen shows it.
   const auto save = [&](const char* name) {
     const QString path = output.filePath(QString::fromLatin1(name));
-    if (!window.grab().save(path)) {
+    if (!sorvik::pictures::grabFramed(window).save(path)) {
       std::fprintf(stderr, "sorvik-app-screenshot: could not write %s\n", qPrintable(path));
       status = 1;
     } else {
@@ -135,170 +126,159 @@ int main(int argc, char** argv) {
     }
   };
 
-  Step step = Step::start;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-  QTimer poll;
-  QElapsedTimer since;
-  since.start();
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (std::chrono::steady_clock::now() > deadline) {
-      std::fprintf(stderr, "sorvik-app-screenshot: the scan did not finish in time\n");
-      status = 1;
-      QApplication::quit();
-      return;
+  const sorvik::ScanProgressMonitor& monitor = viewModel.progressMonitor;
+  // The Disk Map tab's panel (made anew whenever the tab is shown again),
+  // if it shows.
+  const auto panel = [&content] { return qobject_cast<sorvik::SunburstDiskMapView*>(content.panel()); };
+  const auto sunburst = [panel]() -> sorvik::SunburstInteractiveCanvas* {
+    sorvik::SunburstDiskMapView* shown = panel();
+    return shown != nullptr && shown->sunburst()->isVisible() ? shown->sunburst() : nullptr;
+  };
+  const auto treemap = [panel]() -> sorvik::TreemapInteractiveCanvas* {
+    sorvik::SunburstDiskMapView* shown = panel();
+    return shown != nullptr && shown->treemap() != nullptr && shown->treemap()->canvas()->isVisible()
+               ? shown->treemap()->canvas()
+               : nullptr;
+  };
+  // The sunburst drawn whole for the folder drilled into, and with a sector
+  // under the pointer when `hovered`.
+  const auto sunburstDrawn = [sunburst] {
+    const sorvik::SunburstInteractiveCanvas* canvas = sunburst();
+    return canvas != nullptr && !canvas->segments().empty() && canvas->isPictureCurrent();
+  };
+  const auto sunburstShown = [sunburst, sunburstDrawn](bool hovered) {
+    return sunburstDrawn() && (sunburst()->hoveredSegment() != nullptr) == hovered;
+  };
+  const auto treemapShown = [treemap](bool hovered) {
+    sorvik::TreemapInteractiveCanvas* canvas = treemap();
+    return canvas != nullptr && !canvas->tiles().empty() && (canvas->hoveredTile() != nullptr) == hovered;
+  };
+  // The pointer on a sector of the rank-th largest folder of the folder
+  // shown.
+  const auto hoverFolder = [sunburst](size_t rank) {
+    if (sorvik::SunburstInteractiveCanvas* canvas = sunburst()) {
+      if (const sorvik::SunburstSegment* sector = largestFolderSector(*canvas, rank)) {
+        pointAt(*canvas, middleOf(*canvas, *sector));
+      }
     }
-    const sorvik::ScanProgressMonitor& monitor = viewModel.progressMonitor;
-    switch (step) {
-      case Step::start:
-        if (since.elapsed() > 800 && !viewModel.volumes.get().empty()) {
-          save("workspace-start.png");
-          app->shell().openPaths(folder.paths);
-          step = Step::overlay;
-          since.restart();
-        }
-        break;
-      case Step::overlay:
-        // A moment into the scan, once the overlay shows some progress.
-        if (content.overlay().isVisible() && monitor.scanProgress.get() &&
-            (monitor.scanProgress.get()->scannedItems > 0 || since.elapsed() > 2500) && since.elapsed() > 300) {
-          save("workspace-overlay.png");
-          content.overlay().backgroundButton()->click();
-          step = Step::pill;
-          since.restart();
-        } else if (!viewModel.isScanning.get() && since.elapsed() > 2000) {
-          std::fprintf(stderr, "sorvik-app-screenshot: the scan ended before the overlay was taken\n");
-          status = 1;
-          step = Step::scanned;
-        }
-        break;
-      case Step::pill:
-        if (content.toolbar().scanPill()->isVisible() && since.elapsed() > 100) {
-          save("workspace-pill.png");
-          step = Step::scanned;
-        } else if (!viewModel.isScanning.get()) {
-          std::fprintf(stderr, "sorvik-app-screenshot: the scan ended before the pill was taken\n");
-          status = 1;
-          step = Step::scanned;
-        }
-        break;
-      case Step::scanned:
-        if (viewModel.diskScanResult.get().has_value() && !viewModel.isScanning.get() &&
-            !viewModel.isAnalyzingDuplicatesInBackground.get()) {
-          viewModel.selectedTab.set(sorvik::CleanModuleTab::diskMap);
-          step = Step::turkish;
-          // The Disk Map tab's panel (made anew whenever the tab is shown
-          // again); its absence fails the run, and the steps that need it
-          // do nothing.
-          const auto panel = [&content, &status]() -> sorvik::SunburstDiskMapView* {
-            auto* shown = qobject_cast<sorvik::SunburstDiskMapView*>(content.panel());
-            if (shown == nullptr) {
-              std::fprintf(stderr, "sorvik-app-screenshot: the Disk Map tab shows no disk map\n");
-              status = 1;
-            }
-            return shown;
-          };
-          // The pointer on a sector of the rank-th largest folder of the
-          // folder shown.
-          const auto hoverFolder = [panel](size_t rank) {
-            if (sorvik::SunburstDiskMapView* shown = panel()) {
-              sorvik::SunburstInteractiveCanvas& canvas = *shown->sunburst();
-              if (const sorvik::SunburstSegment* sector = largestFolderSector(canvas, rank)) {
-                pointAt(canvas, middleOf(canvas, *sector));
-              }
-            }
-          };
-          const auto hoverTile = [panel](size_t rank) {
-            sorvik::SunburstDiskMapView* shown = panel();
-            if (shown == nullptr || shown->treemap() == nullptr) {
-              return;
-            }
-            sorvik::TreemapInteractiveCanvas& canvas = *shown->treemap()->canvas();
-            const auto& tiles = canvas.tiles();
-            if (!tiles.empty()) {
-              const sorvik::TreemapTile& tile = tiles[std::min(rank, tiles.size() - 1)];
-              pointAt(canvas, QPoint(static_cast<int>(tile.rect.x + tile.rect.width / 2),
-                                     static_cast<int>(tile.rect.y + tile.rect.height * 0.6)));
-            }
-          };
-          const auto drillLargest = [panel] {
-            if (sorvik::SunburstDiskMapView* shown = panel()) {
-              sorvik::SunburstInteractiveCanvas& canvas = *shown->sunburst();
-              if (const sorvik::SunburstSegment* sector = largestFolderSector(canvas, 0)) {
-                clickAt(canvas, middleOf(canvas, *sector));
-              }
-            }
-          };
-          const auto showTreemap = [panel] {
-            if (sorvik::SunburstDiskMapView* shown = panel()) {
-              shown->treemapButton()->click();
-            }
-          };
-          // Off the maps, so that no hover lingers into the next picture.
-          const auto pointAway = [&window] { pointAt(window, QPoint(window.width() - 2, window.height() - 2)); };
-          using Action = std::pair<int, std::function<void()>>;
-          auto actions = std::make_shared<std::vector<Action>>(std::vector<Action>{
-              // The steps outlive this block: what it made is taken by value.
-              {600,
-               [&, hoverFolder] {
-                 save("workspace-after-scan.png");
-                 save("app-window.png");
-                 save("workspace-diskmap-sunburst.png");
-                 hoverFolder(0);
-               }},
-              {500,
-               [&, drillLargest] {
-                 save("workspace-diskmap-hovered.png");
-                 drillLargest();
-               }},
-              {500, [hoverFolder] { hoverFolder(1); }},
-              {500,
-               [&, pointAway, showTreemap] {
-                 save("workspace-diskmap-drilled.png");
-                 pointAway();
-                 // The folder drilled into, as a treemap.
-                 showTreemap();
-               }},
-              {500, [hoverTile] { hoverTile(1); }},
-              {500,
-               [&, pointAway] {
-                 save("workspace-diskmap-treemap.png");
-                 pointAway();
-                 // The Duplicates module's panel over the background pass's groups.
-                 viewModel.selectedTab.set(sorvik::CleanModuleTab::duplicates);
-               }},
-              {800,
-               [&] {
-                 save("workspace-duplicates.png");
-                 viewModel.diskMapStyle.set(sorvik::DiskMapVisualStyle::sunburst);
-                 viewModel.selectedTab.set(sorvik::CleanModuleTab::diskMap);
-                 viewModel.language.set(vorn::VornLanguage::tr);
-               }},
-              {500, drillLargest},
-              {500, [hoverFolder] { hoverFolder(0); }},
-              {500,
-               [&, pointAway, showTreemap] {
-                 save("workspace-turkish.png");
-                 save("workspace-diskmap-turkish.png");
-                 pointAway();
-                 showTreemap();
-               }},
-              {500, [hoverTile] { hoverTile(0); }},
-              {500,
-               [&] {
-                 save("workspace-diskmap-treemap-turkish.png");
-                 step = Step::done;
-                 QApplication::quit();
-               }},
-          });
-          runInTurn(actions);
-        }
-        break;
-      case Step::turkish:
-      case Step::done:
-        break;
+  };
+  const auto hoverTile = [treemap](size_t rank) {
+    if (sorvik::TreemapInteractiveCanvas* canvas = treemap()) {
+      const auto& tiles = canvas->tiles();
+      if (!tiles.empty()) {
+        const sorvik::TreemapTile& tile = tiles[std::min(rank, tiles.size() - 1)];
+        pointAt(*canvas, QPoint(static_cast<int>(tile.rect.x + tile.rect.width / 2),
+                                static_cast<int>(tile.rect.y + tile.rect.height * 0.6)));
+      }
     }
+  };
+  // The folder the last click drilled into.
+  std::string drilled;
+  const auto drillLargest = [&] {
+    if (sorvik::SunburstInteractiveCanvas* canvas = sunburst()) {
+      if (const sorvik::SunburstSegment* sector = largestFolderSector(*canvas, 0)) {
+        drilled = sector->node.path();
+        clickAt(*canvas, middleOf(*canvas, *sector));
+      }
+    }
+  };
+  // Drilled in, whatever sector of the new map the pointer is on now.
+  const auto drilledShown = [&] {
+    const std::optional<sorvik::DiskNode> node = viewModel.activeDiskNode();
+    return node.has_value() && node->path() == drilled && sunburstDrawn();
+  };
+  const auto showTreemap = [panel] {
+    if (sorvik::SunburstDiskMapView* shown = panel()) {
+      shown->treemapButton()->click();
+    }
+  };
+  // Off the maps, so that no hover lingers into the next picture.
+  const auto pointAway = [&window] { pointAt(window, QPoint(window.width() - 2, window.height() - 2)); };
+  const auto speaks = [&](vorn::VornLanguage language) { return sorvik::pictures::speaks(content, language); };
+  const auto turkish = vorn::VornLanguage::tr;
+
+  using sorvik::pictures::Step;
+  auto steps = std::make_shared<const std::vector<Step>>(std::vector<Step>{
+      // The desktop's frame around the window, the window laid out for it,
+      // and the volumes in the sidebar.
+      {[] {}, [&] { return sorvik::pictures::framedByDesktop(window) && !viewModel.volumes.get().empty(); }},
+      // A moment into the scan, once the overlay counts what it found.
+      {[&] {
+         save("workspace-start.png");
+         app->shell().openPaths(folder.paths);
+       },
+       [&] {
+         return content.overlay().isVisible() && monitor.scanProgress.get() &&
+                monitor.scanProgress.get()->scannedItems > 0;
+       }},
+      {[&] {
+         save("workspace-overlay.png");
+         content.overlay().backgroundButton()->click();
+       },
+       [&] { return viewModel.isScanning.get() && content.toolbar().scanPill()->isVisible(); }},
+      {[&] { save("workspace-pill.png"); },
+       [&] {
+         return viewModel.diskScanResult.get().has_value() && !viewModel.isScanning.get() &&
+                !viewModel.isAnalyzingDuplicatesInBackground.get();
+       }},
+      {[&] { viewModel.selectedTab.set(sorvik::CleanModuleTab::diskMap); }, [&] { return sunburstShown(false); }},
+      {[&] {
+         save("workspace-after-scan.png");
+         save("app-window.png");
+         save("workspace-diskmap-sunburst.png");
+         hoverFolder(0);
+       },
+       [&] { return sunburstShown(true); }},
+      {[&] {
+         save("workspace-diskmap-hovered.png");
+         drillLargest();
+       },
+       drilledShown},
+      {[&] { hoverFolder(1); }, [&] { return sunburstShown(true); }},
+      // The folder drilled into, as a treemap.
+      {[&] {
+         save("workspace-diskmap-drilled.png");
+         pointAway();
+         showTreemap();
+       },
+       [&] { return treemapShown(false); }},
+      {[&] { hoverTile(1); }, [&] { return treemapShown(true); }},
+      // The Duplicates module's panel over the background pass's groups,
+      // with the thumbnails its cards asked for.
+      {[&] {
+         save("workspace-diskmap-treemap.png");
+         pointAway();
+         viewModel.selectedTab.set(sorvik::CleanModuleTab::duplicates);
+       },
+       [&] { return qobject_cast<sorvik::DuplicatesWorkspaceView*>(content.panel()) != nullptr; }},
+      // Painted, the cards have asked for their thumbnails.
+      {[] {}, [] { return sorvik::ThumbnailRequests::shared().inFlight() == 0; }},
+      {[&] {
+         save("workspace-duplicates.png");
+         viewModel.diskMapStyle.set(sorvik::DiskMapVisualStyle::sunburst);
+         viewModel.selectedTab.set(sorvik::CleanModuleTab::diskMap);
+         sorvik::pictures::switchLanguage(viewModel, turkish);
+       },
+       [&] { return speaks(turkish) && sunburstShown(false); }},
+      {drillLargest, drilledShown},
+      {[&] { hoverFolder(0); }, [&] { return sunburstShown(true); }},
+      {[&] {
+         save("workspace-turkish.png");
+         save("workspace-diskmap-turkish.png");
+         pointAway();
+         showTreemap();
+       },
+       [&] { return treemapShown(false); }},
+      {[&] { hoverTile(0); }, [&] { return treemapShown(true); }},
+      {[&] { save("workspace-diskmap-treemap-turkish.png"); }, [] { return true; }},
   });
-  poll.start(20);
+  sorvik::pictures::runSteps(
+      steps, [] { QApplication::quit(); },
+      [&](size_t step) {
+        std::fprintf(stderr, "sorvik-app-screenshot: step %zu did not come in time\n", step);
+        status = 1;
+        QApplication::quit();
+      });
   QApplication::exec();
   app.reset();
   sorvik::finishBackgroundWork();

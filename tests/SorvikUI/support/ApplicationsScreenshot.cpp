@@ -6,35 +6,36 @@
 // (workspace-applications-ghosts-en.png), then, after a click on the
 // Uninstall button of the AppImage's row, the inspector's report
 // (workspace-applications-inspector-en.png, -tr.png). Nothing is moved to the
-// Trash. Run under Xvfb by scripts/applications-screenshots, with a
+// Trash. Each picture waits for what it shows (ScreenPictures.h) and is the
+// window with the desktop's frame, grabbed from the screen. Run under Xvfb
+// with a window manager by scripts/applications-screenshots, with a
 // generated home.
 
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/WorkspaceApplication.h"
+#include "SorvikApp/Support/FileIconCache.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/AppLeftoverUninstallerView.h"
 #include "SorvikApp/Views/ApplicationsCenterView.h"
 #include "SorvikApp/Views/MainWorkspaceView.h"
 #include "SorvikApp/Views/ModuleSidebar.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "SorvikUI/support/ScreenPictures.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
 #include <QMouseEvent>
-#include <QTimer>
+#include <QStackedWidget>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-enum class Step { start, catalogued, inspecting, done };
 
 // A press and release of the left button at `point` of `widget`, as a
 // user's click arrives.
@@ -67,9 +68,10 @@ int main(int argc, char** argv) {
   window.show();
 
   int status = 0;
+  // The window with its frame, as the screen shows it.
   const auto save = [&](const char* name) {
     const QString path = output.filePath(QString::fromLatin1(name));
-    if (!window.grab().save(path)) {
+    if (!sorvik::pictures::grabFramed(window).save(path)) {
       std::fprintf(stderr, "sorvik-applications-screenshot: could not write %s\n", qPrintable(path));
       status = 1;
     } else {
@@ -81,73 +83,88 @@ int main(int argc, char** argv) {
     status = 1;
     QApplication::quit();
   };
+  const auto panel = [&] { return qobject_cast<sorvik::ApplicationsCenterView*>(content.panel()); };
+  const auto speaks = [&](vorn::VornLanguage language) { return sorvik::pictures::speaks(content, language); };
+  // Every application's own icon looked for (the rows and the inspector's
+  // header show it, or the initial where there is none).
+  const auto iconsLoaded = [&] {
+    for (const auto& app : viewModel.installedApps.get()) {
+      if (!sorvik::FileIconCache::shared().cachedApplicationIcon(QString::fromStdString(app->url)).has_value()) {
+        return false;
+      }
+    }
+    return true;
+  };
+  // The panel on `mode`, catalogued, in `language`.
+  const auto shows = [&](sorvik::ApplicationsSubMode mode, vorn::VornLanguage language) {
+    return [&, mode, language] {
+      sorvik::ApplicationsCenterView* shown = panel();
+      return shown != nullptr && !viewModel.installedApps.get().empty() && !viewModel.isScanningAppsCatalog.get() &&
+             viewModel.applicationsSubMode.get() == mode && speaks(language) && iconsLoaded();
+    };
+  };
+  const auto english = vorn::VornLanguage::en;
+  const auto turkish = vorn::VornLanguage::tr;
+  const auto inspected = [&](vorn::VornLanguage language) {
+    return [&, language] {
+      sorvik::ApplicationsCenterView* shown = panel();
+      return shown != nullptr && viewModel.appReport.get() && !viewModel.isScanning.get() &&
+             shown->pages()->currentWidget() == shown->inspector() && speaks(language) && iconsLoaded();
+    };
+  };
 
-  Step step = Step::start;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  QTimer poll;
-  QElapsedTimer since;
-  since.start();
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (std::chrono::steady_clock::now() > deadline) {
-      fail("the catalogue or the inspection did not finish in time");
-      return;
-    }
-    auto* panel = qobject_cast<sorvik::ApplicationsCenterView*>(content.panel());
-    switch (step) {
-      case Step::start:
-        if (since.elapsed() > 600 && panel == nullptr) {
-          content.sidebar().tabButton(sorvik::CleanModuleTab::uninstaller)->click();
-        }
-        if (panel != nullptr && !viewModel.installedApps.get().empty() && !viewModel.isScanningAppsCatalog.get()) {
-          step = Step::catalogued;
-          QTimer::singleShot(900, [&, panel] {
-            save("workspace-applications-en.png");
-            viewModel.language.set(vorn::VornLanguage::tr);
-            QTimer::singleShot(500, [&, panel] {
-              save("workspace-applications-tr.png");
-              viewModel.language.set(vorn::VornLanguage::en);
-              panel->modeButton(1)->click();
-              QTimer::singleShot(600, [&, panel] {
-                save("workspace-applications-ghosts-en.png");
-                panel->modeButton(0)->click();
-                QTimer::singleShot(400, [&, panel] {
-                  for (int row = 0; row < panel->appModel().rowCount(); ++row) {
-                    const sorvik::InstalledAppInfo* shown = panel->appModel().app(row);
-                    if (shown->kind == sorvik::InstalledAppKind::appImage) {
-                      const QRect rect = panel->appList()->visualRect(panel->appModel().index(row));
-                      const auto layout = sorvik::InstalledAppDelegate::rowLayout(rect, shown->isRunning);
-                      click(panel->appList()->viewport(), layout.uninstall.center().toPoint());
-                      step = Step::inspecting;
-                      since.restart();
-                      return;
-                    }
-                  }
-                  fail("the catalogue lists no AppImage");
-                });
-              });
-            });
-          });
-        }
-        break;
-      case Step::inspecting:
-        if (viewModel.appReport.get() && !viewModel.isScanning.get() && since.elapsed() > 300) {
-          step = Step::done;
-          QTimer::singleShot(1200, [&] {
-            save("workspace-applications-inspector-en.png");
-            viewModel.language.set(vorn::VornLanguage::tr);
-            QTimer::singleShot(500, [&] {
-              save("workspace-applications-inspector-tr.png");
-              QApplication::quit();
-            });
-          });
-        }
-        break;
-      case Step::catalogued:
-      case Step::done:
-        break;
-    }
+  using sorvik::pictures::Step;
+  auto steps = std::make_shared<const std::vector<Step>>(std::vector<Step>{
+      // The desktop's frame around the window, and the window laid out for it.
+      {[] {}, [&] { return sorvik::pictures::framedByDesktop(window); }},
+      // Its first showing catalogues the home.
+      {[&] { content.sidebar().tabButton(sorvik::CleanModuleTab::uninstaller)->click(); },
+       shows(sorvik::ApplicationsSubMode::installedApps, english)},
+      {[&] {
+         save("workspace-applications-en.png");
+         sorvik::pictures::switchLanguage(viewModel, turkish);
+       },
+       shows(sorvik::ApplicationsSubMode::installedApps, turkish)},
+      {[&] {
+         save("workspace-applications-tr.png");
+         sorvik::pictures::switchLanguage(viewModel, english);
+         panel()->modeButton(1)->click();
+       },
+       shows(sorvik::ApplicationsSubMode::ghostLeftovers, english)},
+      {[&] {
+         save("workspace-applications-ghosts-en.png");
+         panel()->modeButton(0)->click();
+       },
+       shows(sorvik::ApplicationsSubMode::installedApps, english)},
+      // A click on the Uninstall button of the AppImage's row.
+      {[&] {
+         sorvik::ApplicationsCenterView* shown = panel();
+         for (int row = 0; row < shown->appModel().rowCount(); ++row) {
+           const sorvik::InstalledAppInfo* app = shown->appModel().app(row);
+           if (app->kind == sorvik::InstalledAppKind::appImage) {
+             const QRect rect = shown->appList()->visualRect(shown->appModel().index(row));
+             const auto layout = sorvik::InstalledAppDelegate::rowLayout(rect, app->isRunning);
+             click(shown->appList()->viewport(), layout.uninstall.center().toPoint());
+             return;
+           }
+         }
+         fail("the catalogue lists no AppImage");
+       },
+       inspected(english)},
+      {[&] {
+         save("workspace-applications-inspector-en.png");
+         sorvik::pictures::switchLanguage(viewModel, turkish);
+       },
+       inspected(turkish)},
+      {[&] { save("workspace-applications-inspector-tr.png"); }, [] { return true; }},
   });
-  poll.start(20);
+  sorvik::pictures::runSteps(
+      steps, [] { QApplication::quit(); },
+      [&](size_t step) {
+        std::fprintf(stderr, "sorvik-applications-screenshot: step %zu did not come in time\n", step);
+        status = 1;
+        QApplication::quit();
+      });
   QApplication::exec();
   app.reset();
   sorvik::finishBackgroundWork();

@@ -123,18 +123,10 @@ int main(int argc, char** argv) {
       popup->close();
     }
   };
-  const auto onScreen = [](const QWidget* widget) {
-    return widget != nullptr && widget->isVisible() && widget->windowHandle() != nullptr &&
-           widget->windowHandle()->isExposed();
-  };
+  const auto onScreen = [](const QWidget* widget) { return sorvik::pictures::onScreen(widget); };
   sorvik::CleanWorkspaceViewModel& viewModel = app->viewModel();
   sorvik::MainWorkspaceView& content = app->content();
-  // Whether the views speak `language` (the sidebar reads the language as
-  // every view does; the pictures wait for all of them to have read it).
-  const auto speaks = [&](vorn::VornLanguage language) {
-    return content.sidebar().tabButton(sorvik::CleanModuleTab::smartCare)->title() ==
-           QString::fromStdString(sorvik::title(sorvik::CleanModuleTab::smartCare, language));
-  };
+  const auto speaks = [&](vorn::VornLanguage language) { return sorvik::pictures::speaks(content, language); };
   QMenu* languageMenu = window.menus().menu("edit")->findChild<QMenu*>(QStringLiteral("language"));
 
   // The steps: each does something, then the next waits until the screen

@@ -7,7 +7,9 @@
 //   duplicates-tree-<en|tr>.png     the folder tree with a selection
 //   duplicates-groups-<en|tr>.png   the hash-group cards with thumbnails
 //   duplicates-similar-<en|tr>.png  the similar photos after Keep Largest
-// Run under Xvfb by scripts/duplicates-screenshots, with a private home.
+// Each picture waits for what it shows (ScreenPictures.h) and is the window
+// with the desktop's frame, grabbed from the screen. Run under Xvfb with a
+// window manager by scripts/duplicates-screenshots, with a private home.
 
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
@@ -18,6 +20,7 @@
 #include "SorvikApp/Views/PhotoThumbnailView.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGroundBackground.h"
+#include "SorvikUI/support/ScreenPictures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,15 +28,13 @@
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPixmap>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -133,81 +134,73 @@ int main(int argc, char** argv) {
   const std::string folder = QFile::encodeName(root).toStdString();
   vm.selectedFolderURL.set(folder);
 
-  // Steps run one after the other; each waits until its condition holds.
-  struct Step {
-    std::function<bool()> ready;
-    std::function<void()> run;
-  };
-  std::deque<Step> steps;
   int status = 0;
-  const auto idle = [&] {
-    return !vm.isScanning.get() && sorvik::ThumbnailRequests::shared().inFlight() == 0;
+  // Idle: no scan running and no thumbnail on its way. A step that shows
+  // new cards waits once more after the paint in which they asked for
+  // their thumbnails.
+  const auto idle = [&] { return !vm.isScanning.get() && sorvik::ThumbnailRequests::shared().inFlight() == 0; };
+  // The window with its frame, as the screen shows it.
+  const auto save = [&](const QString& name) {
+    const QString path = output + "/" + name;
+    if (!sorvik::pictures::grabFramed(window).save(path)) {
+      std::fprintf(stderr, "sorvik-duplicates-screenshot: could not write %s\n", qPrintable(path));
+      status = 1;
+    }
   };
-  const auto shoot = [&](const QString& name) {
-    steps.push_back({idle, [&, name] {
-                       const QString path = output + "/" + name;
-                       if (!window.grab().save(path)) {
-                         std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-                         status = 1;
-                       }
-                     }});
+  using sorvik::pictures::Step;
+  std::vector<Step> steps{
+      // The desktop's frame around the window.
+      {[] {}, [&] { return sorvik::pictures::framed(window); }},
+      // The panel is used through its own buttons where it has them.
+      {[&] { workspace->scanDuplicatesButton()->click(); },
+       [&] { return idle() && !vm.duplicateGroups.get().empty(); }},
+      {[&] {
+         workspace->keepOldestButton()->click();
+         // Every copy of one group: the warning banner shows.
+         vm.selectedDuplicateURLs.mutate([&](std::set<std::string>& chosen) {
+           for (const std::string& file : vm.duplicateGroups.get().back().files) {
+             chosen.insert(file);
+           }
+         });
+       },
+       idle},
   };
-  // The panel is used through its own buttons where it has them.
-  steps.push_back({[] { return true; }, [&] { workspace->scanDuplicatesButton()->click(); }});
-  steps.push_back({[&] { return idle() && !vm.duplicateGroups.get().empty(); }, [&] {
-                     workspace->keepOldestButton()->click();
-                     // Every copy of one group: the warning banner shows.
-                     vm.selectedDuplicateURLs.mutate([&](std::set<std::string>& chosen) {
-                       for (const std::string& file : vm.duplicateGroups.get().back().files) {
-                         chosen.insert(file);
-                       }
-                     });
-                   }});
   for (const vorn::VornLanguage language : {vorn::VornLanguage::en, vorn::VornLanguage::tr}) {
     const QString suffix = language == vorn::VornLanguage::en ? "en" : "tr";
-    steps.push_back({idle, [&, language] {
+    steps.push_back({[&, language] {
                        vm.language.set(language);
                        workspace->exactModeButton()->click();
-                     }});
-    steps.push_back({idle, [&] { workspace->folderTreeButton()->click(); }});
-    shoot("duplicates-tree-" + suffix + ".png");
-    steps.push_back({idle, [&] { workspace->hashGroupsButton()->click(); }});
-    // Let the cards ask for their thumbnails, then wait for them.
-    steps.push_back({idle, [] {}});
-    shoot("duplicates-groups-" + suffix + ".png");
-    steps.push_back({idle, [&] { workspace->similarModeButton()->click(); }});
-    steps.push_back({idle, [&] {
+                     },
+                     idle});
+    steps.push_back({[&] { workspace->folderTreeButton()->click(); }, idle});
+    steps.push_back({[&, suffix] {
+                       save("duplicates-tree-" + suffix + ".png");
+                       workspace->hashGroupsButton()->click();
+                     },
+                     idle});
+    steps.push_back({[] {}, idle});
+    steps.push_back({[&, suffix] {
+                       save("duplicates-groups-" + suffix + ".png");
+                       workspace->similarModeButton()->click();
+                     },
+                     idle});
+    steps.push_back({[&] {
                        if (vm.similarPhotoGroups.get().empty()) {
                          workspace->findSimilarButton()->click();
                        }
-                     }});
-    steps.push_back({[&] { return idle() && !vm.similarPhotoGroups.get().empty(); },
-                     [&] { workspace->keepLargestButton()->click(); }});
-    steps.push_back({idle, [] {}});
-    shoot("duplicates-similar-" + suffix + ".png");
+                     },
+                     [&] { return idle() && !vm.similarPhotoGroups.get().empty(); }});
+    steps.push_back({[&] { workspace->keepLargestButton()->click(); }, idle});
+    steps.push_back({[] {}, idle});
+    steps.push_back({[&, suffix] { save("duplicates-similar-" + suffix + ".png"); }, [] { return true; }});
   }
-
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (std::chrono::steady_clock::now() > deadline) {
-      std::fprintf(stderr, "sorvik-duplicates-screenshot: the scans did not finish in time\n");
-      status = 1;
-      QApplication::quit();
-      return;
-    }
-    if (steps.empty()) {
-      QApplication::quit();
-      return;
-    }
-    if (steps.front().ready()) {
-      Step step = std::move(steps.front());
-      steps.pop_front();
-      step.run();
-    }
-  });
-  // Slow enough for each queued refresh and repaint to land between steps.
-  poll.start(400);
+  sorvik::pictures::runSteps(
+      std::make_shared<const std::vector<Step>>(std::move(steps)), [] { QApplication::quit(); },
+      [&](size_t step) {
+        std::fprintf(stderr, "sorvik-duplicates-screenshot: step %zu did not come in time\n", step);
+        status = 1;
+        QApplication::quit();
+      });
   QApplication::exec();
   delete workspace;
   app.reset();

@@ -6,7 +6,9 @@
 // module after its "Run Security Scan" (workspace-protection-en.png), its
 // other two modes (workspace-protection-extensions-en.png,
 // workspace-protection-privacy-en.png) and a scan in Turkish
-// (workspace-protection-tr.png). Run under Xvfb by
+// (workspace-protection-tr.png). Each picture waits for what it shows
+// (ScreenPictures.h) and is the window with the desktop's frame, grabbed
+// from the screen. Run under Xvfb with a window manager by
 // scripts/junk-protection-screenshots, with a private, generated home:
 // nothing is moved or deleted.
 
@@ -21,14 +23,12 @@
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "SorvikUI/support/ScreenPictures.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -51,99 +51,89 @@ int main(int argc, char** argv) {
   window.show();
 
   int status = 0;
+  // The window with its frame, as the screen shows it.
   const auto save = [&](const char* name) {
     const QString path = output.filePath(QString::fromLatin1(name));
-    if (!window.grab().save(path)) {
+    if (!sorvik::pictures::grabFramed(window).save(path)) {
       std::fprintf(stderr, "sorvik-junk-protection-screenshot: could not write %s\n", qPrintable(path));
       status = 1;
     } else {
       std::printf("%s\n", qPrintable(path));
     }
   };
-
-  // The steps, each run once its condition holds (polled every 20 ms).
-  struct Step {
-    std::function<bool()> ready;
-    std::function<void()> run;
+  const auto junkPanel = [&] { return qobject_cast<sorvik::SystemJunkView*>(content.panel()); };
+  const auto protectionPanel = [&] { return qobject_cast<sorvik::ProtectionAndPrivacyView*>(content.panel()); };
+  const auto speaks = [&](vorn::VornLanguage language) { return sorvik::pictures::speaks(content, language); };
+  const auto junkScanned = [&] {
+    return junkPanel() != nullptr && viewModel.systemJunkReport.get().has_value() &&
+           !viewModel.isScanningSystemJunk.get();
   };
-  const auto settled = std::make_shared<QElapsedTimer>();
-  settled->start();
-  const auto after = [settled](int ms) { return [settled, ms] { return settled->elapsed() > ms; }; };
+  const auto protectionScanned = [&] {
+    return protectionPanel() != nullptr && viewModel.protectionReport.get() != nullptr &&
+           !viewModel.isScanningProtection.get();
+  };
+  const auto showMode = [&](sorvik::ProtectionSubMode mode) {
+    if (sorvik::ProtectionAndPrivacyView* panel = protectionPanel()) {
+      panel->modeButton(mode)->click();
+    }
+  };
+  const auto showsMode = [&](sorvik::ProtectionSubMode mode) {
+    return [&, mode] { return protectionScanned() && viewModel.protectionSubMode.get() == mode; };
+  };
   const auto english = vorn::VornLanguage::en;
   const auto turkish = vorn::VornLanguage::tr;
+  const auto switchTo = [&](vorn::VornLanguage language) { sorvik::pictures::switchLanguage(viewModel, language); };
   const void* englishReport = nullptr;
-  std::vector<Step> steps = {
-      {after(800), [&] { viewModel.selectedTab.set(sorvik::CleanModuleTab::systemJunk); }},
-      {after(400),
-       [&] {
-         auto* panel = content.findChild<sorvik::SystemJunkView*>();
-         if (panel != nullptr) {
-           panel->scanButton()->click();
-         }
-       }},
-      {[&] { return viewModel.systemJunkReport.get().has_value() && !viewModel.isScanningSystemJunk.get(); }, [] {}},
-      {after(500), [&] { save("workspace-systemjunk-en.png"); viewModel.language.set(turkish); }},
-      {after(500), [&] { save("workspace-systemjunk-tr.png"); viewModel.language.set(english); }},
-      {after(300), [&] { viewModel.selectedTab.set(sorvik::CleanModuleTab::protection); }},
-      {after(400),
-       [&] {
-         auto* panel = content.findChild<sorvik::ProtectionAndPrivacyView*>();
-         if (panel != nullptr) {
-           panel->scanButton()->click();
-         }
-       }},
-      {[&] { return viewModel.protectionReport.get() != nullptr && !viewModel.isScanningProtection.get(); }, [] {}},
-      {after(500),
-       [&] {
-         save("workspace-protection-en.png");
-         auto* panel = content.findChild<sorvik::ProtectionAndPrivacyView*>();
-         panel->modeButton(sorvik::ProtectionSubMode::browserExtensions)->click();
-       }},
-      {after(500),
-       [&] {
-         save("workspace-protection-extensions-en.png");
-         auto* panel = content.findChild<sorvik::ProtectionAndPrivacyView*>();
-         panel->modeButton(sorvik::ProtectionSubMode::privacyTraces)->click();
-       }},
-      {after(500),
-       [&] {
-         save("workspace-protection-privacy-en.png");
-         // The engine writes its findings in the language of the scan: the
-         // Turkish picture comes from a scan in Turkish.
-         viewModel.language.set(turkish);
-         auto* panel = content.findChild<sorvik::ProtectionAndPrivacyView*>();
-         panel->modeButton(sorvik::ProtectionSubMode::threatsAndPosture)->click();
-         englishReport = viewModel.protectionReport.get().get();
-         panel->scanButton()->click();
-       }},
-      {[&] {
-         return viewModel.protectionReport.get().get() != englishReport && !viewModel.isScanningProtection.get();
-       },
-       [] {}},
-      {after(500), [&] { save("workspace-protection-tr.png"); }},
-  };
 
-  size_t next = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (next == steps.size()) {
-      QApplication::quit();
-      return;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      std::fprintf(stderr, "sorvik-junk-protection-screenshot: step %zu did not come in time\n", next);
-      status = 1;
-      QApplication::quit();
-      return;
-    }
-    if (steps[next].ready()) {
-      steps[next].run();
-      ++next;
-      settled->restart();
-    }
+  using sorvik::pictures::Step;
+  auto steps = std::make_shared<const std::vector<Step>>(std::vector<Step>{
+      // The desktop's frame around the window, and the window laid out for it.
+      {[] {}, [&] { return sorvik::pictures::framedByDesktop(window) && !viewModel.volumes.get().empty(); }},
+      {[&] { viewModel.selectedTab.set(sorvik::CleanModuleTab::systemJunk); }, [&] { return junkPanel() != nullptr; }},
+      {[&] { junkPanel()->scanButton()->click(); }, junkScanned},
+      {[&] {
+         save("workspace-systemjunk-en.png");
+         switchTo(turkish);
+       },
+       [&] { return junkScanned() && speaks(turkish); }},
+      {[&] {
+         save("workspace-systemjunk-tr.png");
+         switchTo(english);
+         viewModel.selectedTab.set(sorvik::CleanModuleTab::protection);
+       },
+       [&] { return protectionPanel() != nullptr && speaks(english); }},
+      {[&] { protectionPanel()->scanButton()->click(); }, protectionScanned},
+      {[&] {
+         save("workspace-protection-en.png");
+         showMode(sorvik::ProtectionSubMode::browserExtensions);
+       },
+       showsMode(sorvik::ProtectionSubMode::browserExtensions)},
+      {[&] {
+         save("workspace-protection-extensions-en.png");
+         showMode(sorvik::ProtectionSubMode::privacyTraces);
+       },
+       showsMode(sorvik::ProtectionSubMode::privacyTraces)},
+      // The engine writes its findings in the language of the scan: the
+      // Turkish picture comes from a scan in Turkish.
+      {[&] {
+         save("workspace-protection-privacy-en.png");
+         switchTo(turkish);
+         showMode(sorvik::ProtectionSubMode::threatsAndPosture);
+         englishReport = viewModel.protectionReport.get().get();
+         protectionPanel()->scanButton()->click();
+       },
+       [&] {
+         return protectionScanned() && viewModel.protectionReport.get().get() != englishReport && speaks(turkish);
+       }},
+      {[&] { save("workspace-protection-tr.png"); }, [] { return true; }},
   });
-  poll.start(20);
+  sorvik::pictures::runSteps(
+      steps, [] { QApplication::quit(); },
+      [&](size_t step) {
+        std::fprintf(stderr, "sorvik-junk-protection-screenshot: step %zu did not come in time\n", step);
+        status = 1;
+        QApplication::quit();
+      });
   QApplication::exec();
   app.reset();
   sorvik::finishBackgroundWork();

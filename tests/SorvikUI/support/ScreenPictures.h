@@ -7,6 +7,9 @@
 // (scripts/lib/private-display.sh).
 
 #include "SorvikApp/Support/ViewRefresh.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/MainWorkspaceView.h"
+#include "SorvikApp/Views/ModuleSidebar.h"
 #include "VornKit/Design/VornTitlebarMetricsObserver.h"
 #include "VornKit/Design/VornUnifiedTitlebar.h"
 
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace sorvik::pictures {
 
@@ -36,13 +40,39 @@ inline bool viewsSettled() {
   return true;
 }
 
+// Whether `window` is on the screen in the frame the desktop drew around it.
+inline bool framed(const QWidget& window) {
+  const QWindow* handle = window.windowHandle();
+  return handle != nullptr && handle->isExposed() && handle->frameMargins().top() > 0;
+}
+
 // Whether the desktop has framed `window` and the window has published the
 // title-bar metrics of a framed window (its content laid out for them).
 inline bool framedByDesktop(const QWidget& window) {
-  const QWindow* handle = window.windowHandle();
   const vorn::VornTitlebarMetricsObserver* titlebar = vorn::VornTitlebarMetricsObserver::of(window);
-  return handle != nullptr && handle->isExposed() && handle->frameMargins().top() > 0 && titlebar != nullptr &&
+  return framed(window) && titlebar != nullptr &&
          titlebar->metrics().leadingClearance < vorn::VornUnifiedTitlebarMetrics::fallbackLeadingClearance;
+}
+
+// Whether the window's views speak `language` (the sidebar reads the
+// language as every view does; when() waits for all of them to have read it).
+inline bool speaks(const MainWorkspaceView& content, vorn::VornLanguage language) {
+  return content.sidebar().tabButton(CleanModuleTab::smartCare)->title() ==
+         QString::fromStdString(title(CleanModuleTab::smartCare, language));
+}
+
+// Switches the interface to `language`. A toast keeps the words it came in:
+// the pictures in the other language are not of it.
+inline void switchLanguage(CleanWorkspaceViewModel& viewModel, vorn::VornLanguage language) {
+  viewModel.toast.set(std::nullopt);
+  viewModel.language.set(language);
+}
+
+// Whether `widget` is shown and its window exposed: a dialog, a sheet or a
+// menu the screen shows.
+inline bool onScreen(const QWidget* widget) {
+  return widget != nullptr && widget->isVisible() && widget->window()->windowHandle() != nullptr &&
+         widget->window()->windowHandle()->isExposed();
 }
 
 // Paints every window now, so that the screen shows what the widgets hold.
@@ -87,6 +117,26 @@ inline void when(std::function<bool()> ready, std::function<void()> then, std::f
     }
   });
   poll->start(20);
+}
+
+// A step of a picture program: it does something, and the step after it
+// waits until the screen can show what it did.
+struct Step {
+  std::function<void()> act;
+  std::function<bool()> ready;
+};
+
+// Runs `steps` from `next` in turn, each once the one before is ready
+// (when()), then `done`; `late` with the number of the step that did not
+// come in time.
+inline void runSteps(std::shared_ptr<const std::vector<Step>> steps, std::function<void()> done,
+                     std::function<void(size_t)> late, size_t next = 0) {
+  if (next == steps->size()) {
+    done();
+    return;
+  }
+  (*steps)[next].act();
+  when((*steps)[next].ready, [=] { runSteps(steps, done, late, next + 1); }, [=] { late(next); });
 }
 
 }  // namespace sorvik::pictures

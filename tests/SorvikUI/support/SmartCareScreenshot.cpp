@@ -79,12 +79,7 @@ int main(int argc, char** argv) {
       std::printf("%s\n", qPrintable(path));
     }
   };
-  // Whether the views speak `language` (the sidebar reads the language as
-  // every view does; the pictures wait for all of them to have read it).
-  const auto speaks = [&](vorn::VornLanguage language) {
-    return content.sidebar().tabButton(sorvik::CleanModuleTab::smartCare)->title() ==
-           QString::fromStdString(sorvik::title(sorvik::CleanModuleTab::smartCare, language));
-  };
+  const auto speaks = [&](vorn::VornLanguage language) { return sorvik::pictures::speaks(content, language); };
   // The panel built whole, with the memory figures and the audit it asked
   // for on showing.
   const auto performanceShown = [&] {
@@ -114,8 +109,7 @@ int main(int argc, char** argv) {
   // The sheet open, laid out and painted, speaking `language`.
   const auto preferencesShown = [&](vorn::VornLanguage language) {
     QDialog* sheet = content.sheet(sorvik::WorkspaceSheet::settings);
-    return sheet != nullptr && sheet->isVisible() && sheet->windowHandle() != nullptr &&
-           sheet->windowHandle()->isExposed() && speaks(language) &&
+    return sorvik::pictures::onScreen(sheet) && speaks(language) &&
            sheet->windowTitle() == sorvik::PreferencesPresenter::texts(language).title;
   };
   const auto preferences = [&] {

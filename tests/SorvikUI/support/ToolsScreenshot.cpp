@@ -8,33 +8,34 @@
 // (workspace-shredder-*.png) and the cluster planner over HOME/Projects
 // (workspace-planner-*.png). Docker is a stand-in command written here; no
 // real docker command or daemon is run. Buttons are pressed as a user
-// presses them (a click). Run under Xvfb by scripts/tools-screenshot, with a
-// private home.
+// presses them (a click). Each picture waits for what it shows
+// (ScreenPictures.h) and is the window with the desktop's frame, grabbed
+// from the screen. Run under Xvfb with a window manager by
+// scripts/tools-screenshot, with a private home.
 
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/ConfirmationDialog.h"
 #include "SorvikApp/Views/DockerDiskPanelView.h"
 #include "SorvikApp/Views/FileShredderView.h"
 #include "SorvikApp/Views/LargeFilesView.h"
 #include "SorvikApp/Views/MainWorkspaceView.h"
 #include "SorvikApp/Views/VadUdaraView.h"
+#include "SorvikApp/Views/WorkspaceSheets.h"
 #include "SorvikCore/VadUdara/DockerDiskService.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "SorvikUI/support/ScreenPictures.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPixmap>
-#include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -94,12 +95,11 @@ int main(int argc, char** argv) {
   window.show();
 
   int status = 0;
-  // The window and whatever dialog or sheet stands over it.
+  // The window with its frame and whatever dialog or sheet stands over it,
+  // as the screen shows them.
   const auto save = [&](const QString& name) {
     const QString path = output.filePath(name);
-    const QRect frame = window.frameGeometry();
-    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    if (!shot.save(path)) {
+    if (!sorvik::pictures::grabFramed(window).save(path)) {
       std::fprintf(stderr, "sorvik-tools-screenshot: could not write %s\n", qPrintable(path));
       status = 1;
     } else {
@@ -109,126 +109,96 @@ int main(int argc, char** argv) {
   const auto dockerReport = [](const std::optional<std::filesystem::path>& docker) {
     return sorvik::DockerDiskService(docker).inspect().get();
   };
-  const auto panel = [&]<typename Panel>(Panel*) { return content.findChild<Panel*>(); };
-
-  // Each step runs when the one before it is done and its condition holds;
-  // a step that returns false is asked again.
-  std::vector<std::function<bool()>> steps;
-  const auto pictures = [&](const char* suffix) {
-    const QString s = QString::fromLatin1(suffix);
-    steps.push_back([&] {
-      vm.selectedTab.set(sorvik::CleanModuleTab::largeFiles);
-      return true;
-    });
-    steps.push_back([&, s] {
-      save("workspace-largefiles-" + s + ".png");
-      vm.selectedTab.set(sorvik::CleanModuleTab::vadUdara);
-      return true;
-    });
-    steps.push_back([&, s] {
-      vm.dockerReport.set(dockerReport(runningDocker));
-      return true;
-    });
-    steps.push_back([&, s] {
-      save("workspace-devsweep-" + s + ".png");
-      vm.dockerReport.set(dockerReport(downDocker));
-      return true;
-    });
-    steps.push_back([&, s] {
-      save("workspace-docker-no-daemon-" + s + ".png");
-      vm.dockerReport.set(dockerReport(std::nullopt));
-      return true;
-    });
-    steps.push_back([&, s] {
-      save("workspace-docker-no-command-" + s + ".png");
-      vm.dockerReport.set(dockerReport(runningDocker));
-      vm.selectedTab.set(sorvik::CleanModuleTab::shredder);
-      return true;
-    });
-    steps.push_back([&, s] {
-      save("workspace-shredder-" + s + ".png");
-      panel(static_cast<sorvik::FileShredderView*>(nullptr))->shredButton()->click();
-      return true;
-    });
-    steps.push_back([&, s] {
-      save("workspace-shredder-confirm-" + s + ".png");
-      vm.showShredConfirmation.set(false);
-      vm.openClusterPlanner(home + "/Projects");
-      return true;
-    });
-    steps.push_back([&, s] {
-      if (vm.subfolderClusters.get().empty()) {
-        return false;
-      }
-      save("workspace-planner-" + s + ".png");
-      vm.showClusterPlannerSheet.set(false);
-      return true;
-    });
+  // The module's panel when it is the one shown.
+  const auto panel = [&]<typename Panel>(Panel*) { return qobject_cast<Panel*>(content.panel()); };
+  const auto shows = [&]<typename Panel>(Panel* kind) { return [&, kind] { return panel(kind) != nullptr; }; };
+  constexpr auto* largeFiles = static_cast<sorvik::LargeFilesView*>(nullptr);
+  constexpr auto* vadUdara = static_cast<sorvik::VadUdaraView*>(nullptr);
+  constexpr auto* shredder = static_cast<sorvik::FileShredderView*>(nullptr);
+  const auto speaks = [&](vorn::VornLanguage language) { return sorvik::pictures::speaks(content, language); };
+  const auto always = [] { return true; };
+  const auto confirmationShown = [&] {
+    return panel(shredder) != nullptr && sorvik::pictures::onScreen(&panel(shredder)->confirmation());
+  };
+  const auto plannerShown = [&] {
+    return sorvik::pictures::onScreen(content.sheet(sorvik::WorkspaceSheet::clusterPlanner));
   };
 
-  steps.push_back([&] {
-    if (vm.volumes.get().empty()) {
-      return false;
-    }
-    app->shell().openPaths({home});
-    return true;
-  });
-  steps.push_back([&] {
-    if (!vm.diskScanResult.get() || vm.isScanning.get() || vm.isAnalyzingDuplicatesInBackground.get()) {
-      return false;
-    }
-    vm.selectedTab.set(sorvik::CleanModuleTab::vadUdara);
-    return true;
-  });
-  steps.push_back([&] {
-    panel(static_cast<sorvik::VadUdaraView*>(nullptr))->scanButton()->click();
-    return true;
-  });
-  steps.push_back([&] {
-    if (vm.isScanning.get() || vm.devArtifacts.get().empty()) {
-      return false;
-    }
-    // Two large files and a node_modules folder chosen, as a user would.
-    vm.selectedTab.set(sorvik::CleanModuleTab::largeFiles);
-    return true;
-  });
-  steps.push_back([&] {
-    sorvik::LargeFilesView* large = panel(static_cast<sorvik::LargeFilesView*>(nullptr));
-    large->delegate().activate(0, sorvik::LargeFileRowDelegate::Part::checkBox);
-    large->delegate().activate(2, sorvik::LargeFileRowDelegate::Part::checkBox);
-    vm.addURLsToShredQueue({home + "/Private/passport-scan.pdf", home + "/Private/tax-return-2019.ods",
-                            home + "/Private/old-keys"});
-    return true;
-  });
-  pictures("en");
-  steps.push_back([&] {
-    vm.language.set(vorn::VornLanguage::tr);
-    return true;
-  });
-  pictures("tr");
-
-  size_t next = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (std::chrono::steady_clock::now() > deadline) {
-      std::fprintf(stderr, "sorvik-tools-screenshot: step %zu did not finish in time\n", next);
-      status = 1;
-      QApplication::quit();
-      return;
-    }
-    if (next == steps.size()) {
-      QApplication::quit();
-      return;
-    }
-    if (steps[next]()) {
-      ++next;
-      // Let the panels redraw before the next step looks at them.
-      poll.stop();
-      QTimer::singleShot(700, &poll, [&] { poll.start(50); });
-    }
-  });
-  poll.start(50);
+  using sorvik::pictures::Step;
+  std::vector<Step> steps{
+      // The desktop's frame around the window, and the window laid out for it.
+      {[] {}, [&] { return sorvik::pictures::framedByDesktop(window) && !vm.volumes.get().empty(); }},
+      {[&] { app->shell().openPaths({home}); },
+       [&] { return vm.diskScanResult.get() && !vm.isScanning.get() && !vm.isAnalyzingDuplicatesInBackground.get(); }},
+      {[&] { vm.selectedTab.set(sorvik::CleanModuleTab::vadUdara); }, shows(vadUdara)},
+      {[&] { panel(vadUdara)->scanButton()->click(); },
+       [&] { return !vm.isScanning.get() && !vm.devArtifacts.get().empty(); }},
+      {[&] { vm.selectedTab.set(sorvik::CleanModuleTab::largeFiles); }, shows(largeFiles)},
+      // Two large files and a node_modules folder chosen, as a user would.
+      {[&] {
+         sorvik::LargeFilesView* large = panel(largeFiles);
+         large->delegate().activate(0, sorvik::LargeFileRowDelegate::Part::checkBox);
+         large->delegate().activate(2, sorvik::LargeFileRowDelegate::Part::checkBox);
+         vm.addURLsToShredQueue({home + "/Private/passport-scan.pdf", home + "/Private/tax-return-2019.ods",
+                                 home + "/Private/old-keys"});
+       },
+       [&] { return vm.shredQueueURLs.get().size() == 3; }},
+  };
+  const auto pictures = [&](vorn::VornLanguage language) {
+    const QString s = language == vorn::VornLanguage::tr ? QStringLiteral("tr") : QStringLiteral("en");
+    steps.push_back({[&, language] {
+                       sorvik::pictures::switchLanguage(vm, language);
+                       vm.selectedTab.set(sorvik::CleanModuleTab::largeFiles);
+                     },
+                     [&, language] { return panel(largeFiles) != nullptr && speaks(language); }});
+    steps.push_back({[&, s] {
+                       save("workspace-largefiles-" + s + ".png");
+                       vm.selectedTab.set(sorvik::CleanModuleTab::vadUdara);
+                       vm.dockerReport.set(dockerReport(runningDocker));
+                     },
+                     shows(vadUdara)});
+    steps.push_back({[&, s] {
+                       save("workspace-devsweep-" + s + ".png");
+                       vm.dockerReport.set(dockerReport(downDocker));
+                     },
+                     always});
+    steps.push_back({[&, s] {
+                       save("workspace-docker-no-daemon-" + s + ".png");
+                       vm.dockerReport.set(dockerReport(std::nullopt));
+                     },
+                     always});
+    steps.push_back({[&, s] {
+                       save("workspace-docker-no-command-" + s + ".png");
+                       vm.dockerReport.set(dockerReport(runningDocker));
+                       vm.selectedTab.set(sorvik::CleanModuleTab::shredder);
+                     },
+                     shows(shredder)});
+    steps.push_back({[&, s] {
+                       save("workspace-shredder-" + s + ".png");
+                       panel(shredder)->shredButton()->click();
+                     },
+                     confirmationShown});
+    steps.push_back({[&, s] {
+                       save("workspace-shredder-confirm-" + s + ".png");
+                       vm.showShredConfirmation.set(false);
+                       vm.openClusterPlanner(home + "/Projects");
+                     },
+                     [&] { return !vm.subfolderClusters.get().empty() && plannerShown() && !confirmationShown(); }});
+    steps.push_back({[&, s] {
+                       save("workspace-planner-" + s + ".png");
+                       vm.showClusterPlannerSheet.set(false);
+                     },
+                     [&] { return !plannerShown(); }});
+  };
+  pictures(vorn::VornLanguage::en);
+  pictures(vorn::VornLanguage::tr);
+  sorvik::pictures::runSteps(
+      std::make_shared<const std::vector<Step>>(std::move(steps)), [] { QApplication::quit(); },
+      [&](size_t step) {
+        std::fprintf(stderr, "sorvik-tools-screenshot: step %zu did not come in time\n", step);
+        status = 1;
+        QApplication::quit();
+      });
   QApplication::exec();
   app.reset();
   sorvik::finishBackgroundWork();

@@ -6,6 +6,7 @@
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/App/TrayIcon.h"
 #include "SorvikApp/App/WorkspaceCommands.h"
+#include "VornKit/Design/VornFocusRing.h"
 #include "VornKit/Localization/VornText.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPalette>
-#include <QStyleFactory>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QWindow>
@@ -155,7 +155,8 @@ void ApplicationShell::nameApplication() {
 }
 
 void ApplicationShell::applyDarkStyle() {
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  // Fusion, with the focus ring of the design tokens on every control.
+  vorn::VornFocusRingTracker::install(*qApp);
   QPalette dark;
   const QColor window(0x14, 0x18, 0x1C);
   const QColor base(0x1B, 0x20, 0x26);

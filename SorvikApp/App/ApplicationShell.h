@@ -49,7 +49,8 @@ class ApplicationShell : public QObject {
   // No display name: the window system's integration would append it to
   // every window title, and the main window's title already names it.
   static void nameApplication();
-  // Fusion with the dark palette of the suite's glass theme.
+  // Fusion with the dark palette of the suite's glass theme and the focus
+  // ring of its tokens.
   static void applyDarkStyle();
 
  private:

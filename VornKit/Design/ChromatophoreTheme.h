@@ -104,6 +104,9 @@ struct VornGlassTokens {
   static constexpr VornColor warning = vornColor(0xFFB84D);    // error toast icon
   static constexpr VornColor danger = vornColor(0xFF647C);
   static constexpr VornColor accentViolet = vornColor(0xA98BFF);
+  // The keyboard focus ring: a light blue that stands apart from every
+  // palette's ground, accent and surface.
+  static constexpr VornColor focusRing = vornColor(0x6CCBFF);
 };
 
 }  // namespace vorn

@@ -130,6 +130,7 @@ TEST(ChromatophoreThemeTest, GlassTokens) {
       {"warning", VornGlassTokens::warning, vornColor(0xFFB84D)},
       {"danger", VornGlassTokens::danger, vornColor(0xFF647C)},
       {"accentViolet", VornGlassTokens::accentViolet, accentColor(VornProductPalette::deepViolet)},
+      {"focusRing", VornGlassTokens::focusRing, vornColor(0x6CCBFF)},
   };
   for (const Token& token : tokens) {
     EXPECT_EQ(token.color, token.expected) << token.name;

@@ -1,0 +1,201 @@
+#include "VornKit/Design/VornFocusRing.h"
+
+#include "VornKit/Design/VornGlassTokens.h"
+#include "VornKit/Design/VornQtColor.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFocusFrame>
+#include <QPainter>
+#include <QPen>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <algorithm>
+
+namespace vorn {
+
+namespace focusRing {
+
+QColor color() { return qColor(VornGlassTokens::focusRing); }
+
+void paint(QPainter& painter, const QRectF& around, double radius) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(color(), lineWidth));
+  painter.setBrush(Qt::NoBrush);
+  const double offset = 1 + lineWidth / 2;
+  painter.drawRoundedRect(around.adjusted(-offset, -offset, offset, offset), radius + offset, radius + offset);
+  painter.restore();
+}
+
+}  // namespace focusRing
+
+namespace {
+
+// A widget whose focus an item view shows on its current item.
+bool showsItsOwnFocus(const QWidget& widget) {
+  const auto* view = qobject_cast<const QAbstractItemView*>(&widget);
+  return view != nullptr && view->model() != nullptr && view->model()->rowCount(view->rootIndex()) > 0;
+}
+
+}  // namespace
+
+// ---- The style ----
+
+VornFocusRingStyle::VornFocusRingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+void VornFocusRingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                       const QWidget* widget) const {
+  if (element != PE_FrameFocusRect) {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    return;
+  }
+  // An item view's current item: the ring inside the item, where the rows
+  // beside it do not paint over it. Every other widget's focus is the
+  // tracker's frame; a second ring inside it would say nothing more.
+  const QWidget* view = widget;
+  if (view != nullptr && qobject_cast<const QAbstractItemView*>(view) == nullptr) {
+    view = view->parentWidget();
+  }
+  if (view == nullptr || qobject_cast<const QAbstractItemView*>(view) == nullptr ||
+      !VornFocusRingTracker::showsRings()) {
+    return;
+  }
+  const double inset = focusRing::margin;
+  const QRectF inside = QRectF(option->rect).adjusted(inset, inset, -inset, -inset);
+  focusRing::paint(*painter, inside, std::min(6.0, inside.height() / 2));
+}
+
+int VornFocusRingStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+  if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin) {
+    return focusRing::margin;
+  }
+  return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+int VornFocusRingStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                                  QStyleHintReturn* returnData) const {
+  // The ring's frame lies above the widget and its neighbours, in the
+  // window or the scroll area's viewport, so that no tight layout cuts it.
+  if (hint == SH_FocusFrame_AboveWidget) {
+    return 1;
+  }
+  return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+// ---- The frame around the focused widget ----
+
+class VornFocusRingFrame : public QFocusFrame {
+ public:
+  explicit VornFocusRingFrame(QWidget* parent) : QFocusFrame(parent) {
+    setObjectName(QStringLiteral("vornFocusRing"));
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QWidget* ringed = widget();
+    if (ringed == nullptr) {
+      return;
+    }
+    // Only where the widget shows: a control half scrolled out of its
+    // panel has half a ring.
+    QWidget* host = parentWidget();
+    if (host == nullptr) {
+      return;
+    }
+    const int margin = focusRing::margin;
+    QRect shown(ringed->mapTo(host, QPoint(0, 0)), ringed->size());
+    for (QWidget* outer = ringed->parentWidget(); outer != nullptr && outer != host; outer = outer->parentWidget()) {
+      shown &= QRect(outer->mapTo(host, QPoint(0, 0)), outer->size());
+    }
+    QPainter painter(this);
+    painter.setClipRect(shown.translated(-pos()).adjusted(-margin, -margin, margin, margin));
+    const QRectF around(margin, margin, ringed->width(), ringed->height());
+    focusRing::paint(painter, around, std::min(8.0, ringed->height() / 2.0));
+  }
+};
+
+// ---- The tracker ----
+
+VornFocusRingTracker::VornFocusRingTracker(QObject* parent) : QObject(parent) {}
+
+VornFocusRingTracker::~VornFocusRingTracker() { delete frame_.data(); }
+
+QPointer<VornFocusRingTracker>& VornFocusRingTracker::instance() {
+  static QPointer<VornFocusRingTracker> tracker;
+  return tracker;
+}
+
+bool VornFocusRingTracker::showsRings() {
+  const QPointer<VornFocusRingTracker>& tracker = instance();
+  return tracker == nullptr || tracker->visible_;
+}
+
+VornFocusRingTracker& VornFocusRingTracker::install(QApplication& application) {
+  QPointer<VornFocusRingTracker>& tracker = instance();
+  if (tracker == nullptr) {
+    QApplication::setStyle(new VornFocusRingStyle);
+    tracker = new VornFocusRingTracker(&application);
+    application.installEventFilter(tracker);
+    tracker->follow(QApplication::focusWidget());
+  }
+  return *tracker;
+}
+
+QWidget* VornFocusRingTracker::ringedWidget() const {
+  return frame_ != nullptr && frame_->isVisible() ? frame_->widget() : nullptr;
+}
+
+void VornFocusRingTracker::follow(QWidget* widget) {
+  if (widget != nullptr && showsItsOwnFocus(*widget)) {
+    // Its current item shows the ring, or hides it, as `visible_` says.
+    static_cast<QAbstractItemView*>(widget)->viewport()->update();
+  }
+  const bool ringed = widget != nullptr && visible_ && !widget->isWindow() && !showsItsOwnFocus(*widget);
+  if (!ringed) {
+    if (frame_ != nullptr) {
+      frame_->setWidget(nullptr);
+    }
+    return;
+  }
+  if (frame_ == nullptr) {
+    frame_ = new VornFocusRingFrame(widget->window());
+  }
+  if (frame_->widget() == widget && frame_->isVisible()) {
+    frame_->update();
+    return;
+  }
+  // Set anew: a frame hidden for its widget shows again only this way.
+  frame_->setWidget(nullptr);
+  frame_->setWidget(widget);
+}
+
+bool VornFocusRingTracker::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::FocusIn:
+      if (watched->isWidgetType() && watched == QApplication::focusWidget()) {
+        visible_ = static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason;
+        follow(static_cast<QWidget*>(watched));
+      }
+      break;
+    case QEvent::FocusOut:
+      if (frame_ != nullptr && watched == frame_->widget() && QApplication::focusWidget() != watched) {
+        follow(nullptr);
+      }
+      break;
+    case QEvent::KeyPress:
+      if (!visible_) {
+        visible_ = true;
+        follow(QApplication::focusWidget());
+      }
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+}  // namespace vorn

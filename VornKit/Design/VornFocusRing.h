@@ -1,0 +1,84 @@
+#pragma once
+// The keyboard focus ring of the suite's windows, drawn in one place for
+// every control: a two-pixel rounded line in the focus token just outside
+// what has the focus. `paint` draws it; the application's style
+// (VornFocusRingStyle) draws it where Qt's own widgets ask for a focus
+// rectangle (an item view's current item); and one VornFocusRingTracker per
+// application keeps a frame around whichever widget has the keyboard focus,
+// the kit's painted controls included, so no control draws a ring of its
+// own. An item view that has rows shows the ring on its current item
+// instead. The ring shows once the focus moves by the keyboard (or by the
+// program) and hides after a click gives the focus, until the next key:
+// a click needs no pointer to where it went. GUI thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QProxyStyle>
+
+class QApplication;
+class QColor;
+class QPainter;
+class QRectF;
+class QWidget;
+
+namespace vorn {
+
+namespace focusRing {
+
+inline constexpr double lineWidth = 2;
+// How far outside a widget its ring lies (the line included).
+inline constexpr int margin = 3;
+
+QColor color();
+// Draws the ring just outside `around` (its line starts one pixel out),
+// rounded by `radius` (plus the offset) at its corners.
+void paint(QPainter& painter, const QRectF& around, double radius);
+
+}  // namespace focusRing
+
+// Fusion, with the focus rectangle Qt's widgets and item delegates ask for
+// drawn as the ring. Owns its base style.
+class VornFocusRingStyle : public QProxyStyle {
+  Q_OBJECT
+
+ public:
+  VornFocusRingStyle();
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+  int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr) const override;
+  int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                QStyleHintReturn* returnData = nullptr) const override;
+};
+
+class VornFocusRingFrame;
+
+class VornFocusRingTracker : public QObject {
+  Q_OBJECT
+
+ public:
+  // Installs the style and one tracker on the application (once; later
+  // calls return the same tracker).
+  static VornFocusRingTracker& install(QApplication& application);
+  // Takes its frame away; the style stays.
+  ~VornFocusRingTracker() override;
+
+  // The widget the ring is shown around now, if any.
+  QWidget* ringedWidget() const;
+  // Whether rings show now (not since a click gave the focus): what an item
+  // view asks before it rings its current item. True without a tracker.
+  static bool showsRings();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  explicit VornFocusRingTracker(QObject* parent);
+  static QPointer<VornFocusRingTracker>& instance();
+  void follow(QWidget* widget);
+
+  QPointer<VornFocusRingFrame> frame_;
+  bool visible_ = true;
+};
+
+}  // namespace vorn

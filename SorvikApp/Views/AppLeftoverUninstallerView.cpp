@@ -166,8 +166,8 @@ QVariant LeftoverListModel::data(const QModelIndex& index, int role) const {
 // ---- Delegate ----
 
 LeftoverDelegate::LeftoverDelegate(CleanWorkspaceViewModel& viewModel, LeftoverListModel& model, QObject* parent)
-    : RowActionDelegate({previewButton(static_cast<int>(Part::preview)), ignoreButton(static_cast<int>(Part::ignore)),
-                         revealButton(static_cast<int>(Part::reveal))},
+    : RowActionDelegate({checkBox(static_cast<int>(Part::checkBox)), previewButton(static_cast<int>(Part::preview)),
+                         ignoreButton(static_cast<int>(Part::ignore)), revealButton(static_cast<int>(Part::reveal))},
                         parent),
       viewModel_(viewModel),
       model_(model) {}
@@ -205,11 +205,13 @@ LeftoverDelegate::RowLayout LeftoverDelegate::rowLayout(const QRect& rect) {
 }
 
 std::vector<RowActionDelegate::Target> LeftoverDelegate::targets(const QRect& rowRect, const QModelIndex& index) const {
-  if (model_.item(index.row()) == nullptr) {
+  const auto* leftover = model_.item(index.row());
+  if (leftover == nullptr) {
     return {};
   }
   const RowLayout layout = rowLayout(rowRect);
-  return {{static_cast<int>(Part::checkBox), layout.checkBox, 4},
+  return {{static_cast<int>(Part::checkBox), layout.checkBox, 4,
+           viewModel_.selectedLeftoverIDs.get().contains(leftover->id)},
           {static_cast<int>(Part::preview), layout.preview, 3},
           {static_cast<int>(Part::ignore), layout.ignore, 3},
           {static_cast<int>(Part::reveal), layout.reveal, 3}};
@@ -408,7 +410,7 @@ AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& 
   model_ = new LeftoverListModel(viewModel_, this);
   delegate_ = new LeftoverDelegate(viewModel_, *model_, list_);
   list_->setModel(model_);
-  list_->setItemDelegate(delegate_);
+  delegate_->install(*list_);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setFrameShape(QFrame::NoFrame);

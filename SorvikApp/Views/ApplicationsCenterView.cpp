@@ -46,9 +46,9 @@ QLabel* panelLabel(const QFont& font, const QColor& color, QWidget* parent) {
   return label;
 }
 
-QListView* paintedList(QAbstractItemModel* model, QAbstractItemDelegate* delegate, QListView* list) {
+QListView* paintedList(QAbstractItemModel* model, RowActionDelegate* delegate, QListView* list) {
   list->setModel(model);
-  list->setItemDelegate(delegate);
+  delegate->install(*list);
   list->setSelectionMode(QAbstractItemView::NoSelection);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setFrameShape(QFrame::NoFrame);
@@ -332,7 +332,8 @@ QVariant GhostLeftoverListModel::data(const QModelIndex& index, int role) const 
 GhostLeftoverDelegate::GhostLeftoverDelegate(CleanWorkspaceViewModel& viewModel, GhostLeftoverListModel& model,
                                              QObject* parent)
     // The ghost list names its ignore button in Turkish by the shorter name.
-    : RowActionDelegate({ignoreButton(static_cast<int>(Part::ignore)).withTurkishTip("Yoksayılanlara Ekle"),
+    : RowActionDelegate({checkBox(static_cast<int>(Part::checkBox)),
+                         ignoreButton(static_cast<int>(Part::ignore)).withTurkishTip("Yoksayılanlara Ekle"),
                          revealButton(static_cast<int>(Part::reveal))},
                         parent),
       viewModel_(viewModel),
@@ -369,11 +370,12 @@ GhostLeftoverDelegate::RowLayout GhostLeftoverDelegate::rowLayout(const QRect& r
 
 std::vector<RowActionDelegate::Target> GhostLeftoverDelegate::targets(const QRect& rowRect,
                                                                     const QModelIndex& index) const {
-  if (model_.item(index.row()) == nullptr) {
+  const OrphanedLeftoverItem* item = model_.item(index.row());
+  if (item == nullptr) {
     return {};
   }
   const RowLayout layout = rowLayout(rowRect);
-  return {{static_cast<int>(Part::checkBox), layout.checkBox, 4},
+  return {{static_cast<int>(Part::checkBox), layout.checkBox, 4, viewModel_.selectedOrphanIDs.get().contains(item->id)},
           {static_cast<int>(Part::ignore), layout.ignore, 3},
           {static_cast<int>(Part::reveal), layout.reveal, 3}};
 }

@@ -138,7 +138,8 @@ LargeFileListModel::SelectedTotals LargeFileListModel::selectedTotals(const std:
 LargeFileRowDelegate::LargeFileRowDelegate(CleanWorkspaceViewModel& viewModel, LargeFileListModel& model,
                                            QObject* parent)
     // Reveal and Trash show no tooltip of their own in this list.
-    : RowActionDelegate({previewButton(static_cast<int>(Part::quickLook)), ignoreButton(static_cast<int>(Part::ignore)),
+    : RowActionDelegate({checkBox(static_cast<int>(Part::checkBox)), previewButton(static_cast<int>(Part::quickLook)),
+                         ignoreButton(static_cast<int>(Part::ignore)),
                          revealButton(static_cast<int>(Part::reveal)).withoutTip(),
                          trashButton(static_cast<int>(Part::trash)).withoutTip()},
                         parent),
@@ -183,11 +184,12 @@ LargeFileRowDelegate::RowLayout LargeFileRowDelegate::rowLayout(const QRect& rec
 
 std::vector<RowActionDelegate::Target> LargeFileRowDelegate::targets(const QRect& rowRect,
                                                                    const QModelIndex& index) const {
-  if (model_.item(index.row()) == nullptr) {
+  const auto* file = model_.item(index.row());
+  if (file == nullptr) {
     return {};
   }
   const RowLayout layout = rowLayout(rowRect);
-  return {{static_cast<int>(Part::checkBox), layout.checkBox, 4},
+  return {{static_cast<int>(Part::checkBox), layout.checkBox, 4, viewModel_.selectedLargeFileIDs.get().contains(file->id)},
           {static_cast<int>(Part::quickLook), layout.quickLook, 3},
           {static_cast<int>(Part::ignore), layout.ignore, 3},
           {static_cast<int>(Part::reveal), layout.reveal, 3},
@@ -334,7 +336,7 @@ LargeFilesView::LargeFilesView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   model_ = new LargeFileListModel(viewModel_, this);
   delegate_ = new LargeFileRowDelegate(viewModel_, *model_, list_);
   list_->setModel(model_);
-  list_->setItemDelegate(delegate_);
+  delegate_->install(*list_);
   list_->setUniformItemSizes(true);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);

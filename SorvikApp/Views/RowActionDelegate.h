@@ -1,17 +1,31 @@
 #pragma once
-// The delegate of a painted list whose rows end in action buttons (preview,
-// ignore, reveal, Trash, Uninstall and the like). A view describes its
-// buttons once (symbol or labelled plate, tint, tooltip in both languages,
-// the id its action is known by) and, per row, where its check box and
-// buttons stand; this class hit-tests them, takes a click on the release
-// over the very place the press was on, shows each button's tooltip and
-// paints the buttons over the row the view paints. GUI thread only.
+// The one base of every painted list whose rows hold controls (preview,
+// ignore, reveal, Trash, Uninstall, a check box, the row itself where a
+// click on it acts). A view describes its controls once (look, symbol or
+// label, tint, accessible name and tooltip in both languages, the id its
+// action is known by) and, per row, where each stands and its state; this
+// class owns everything else, the same in every list:
+// - the click: a press and a release on the same control of the same row,
+//   judged by the left button alone; the hovered and the pressed control;
+// - the keys, once `install` put it on its view: the arrows move between
+//   rows (the view's own keys), Tab and Shift+Tab or Left and Right between
+//   the current row's controls (Tab leaves the list past its last one),
+//   Space and Return work the control that has the focus (Space toggles a
+//   check box), the Menu key or Shift+F10 lists the row's controls in a
+//   menu, Delete asks for the Trash where the row offers it;
+// - the focus ring (the kit's) around the control that has the focus;
+// - what assistive technology reads: each row's controls are children of
+//   the row with their name, role, state and action
+//   (RowActionAccessibility.h), so a screen reader says "Uninstall,
+//   button" and can press it.
+// Every action runs through `trigger`. GUI thread only.
 
 #include "SorvikApp/Views/SymbolPixmapCache.h"
 #include "VornKit/Localization/VornText.h"
 
 #include <QColor>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QRectF>
 #include <QStyledItemDelegate>
 
@@ -21,6 +35,10 @@
 #include <string_view>
 #include <vector>
 
+class QAbstractItemView;
+class QKeyEvent;
+class QMenu;
+
 namespace sorvik {
 
 class RowActionDelegate : public QStyledItemDelegate {
@@ -29,9 +47,12 @@ class RowActionDelegate : public QStyledItemDelegate {
  public:
   static constexpr int noTarget = -1;
 
-  // How a button is drawn: a bare symbol filling its place, or a glass plate
-  // with an optional symbol before a label.
-  enum class Look { symbol, plate };
+  // How a control is drawn: a bare symbol filling its place, a glass plate
+  // with an optional symbol before a label, or by the row's own painting
+  // (a check box, a button of the row's own look, the row itself).
+  enum class Look { symbol, plate, painted };
+  // What it is to assistive technology and to the keys.
+  enum class Role { button, checkBox };
   // Its texts and symbol name are views of string literals, kept as long as
   // the delegate.
   struct Button {
@@ -44,6 +65,13 @@ class RowActionDelegate : public QStyledItemDelegate {
     // Empty: the button has no tooltip of its own (the row's shows, if any).
     std::string_view englishTip{};
     std::string_view turkishTip{};
+    // What a screen reader calls it where it shows no label; empty: the
+    // label, else the tooltip.
+    std::string_view englishName{};
+    std::string_view turkishName{};
+    Role role = Role::button;
+    // Delete asks for it: it moves the row's item to the Trash.
+    bool movesToTrash = false;
 
     Button withoutTip() const {
       Button copy = *this;
@@ -55,17 +83,29 @@ class RowActionDelegate : public QStyledItemDelegate {
       copy.turkishTip = tip;
       return copy;
     }
+    Button painted() const {
+      Button copy = *this;
+      copy.look = Look::painted;
+      return copy;
+    }
   };
-  // The buttons the lists share, with the tooltip most of them show.
+  // The controls the lists share, with the tooltip most of them show.
   static Button previewButton(int id);
   static Button ignoreButton(int id);
   static Button revealButton(int id);
   static Button trashButton(int id);
-  // A place in a row that takes a click: a button or the row's check box.
+  // A row's check box, painted by the row.
+  static Button checkBox(int id);
+  // A place in a row that takes a click: a control or the row itself.
   struct Target {
     int id = noTarget;
     QRectF rect;        // empty: not in this row
     double margin = 0;  // how far around `rect` a pointer still counts
+    bool checked = false;  // a check box's state
+    bool enabled = true;
+    // The row itself (or its card): a click counts here only where no
+    // other control of the row is.
+    bool wholeRow = false;
   };
 
   // The target under `point` in the row drawn in `rowRect`, or noTarget.
@@ -76,19 +116,61 @@ class RowActionDelegate : public QStyledItemDelegate {
   // Paints the row's check box in `rect` (for the views' row painting).
   void paintCheckBox(QPainter& painter, const QRectF& rect, bool on) const;
 
+  // Puts the delegate on `view` and takes its keys, focus and pointer
+  // moves. Once per view; the delegate works on that view only.
+  void install(QAbstractItemView& view);
+  // The view it was installed on; none while that view is being destroyed.
+  QAbstractItemView* view() const;
+
+  // ---- What the keys, the menu and assistive technology use ----
+  // The row's targets that show now (in the view's geometry), in key order.
+  std::vector<Target> shownTargets(const QModelIndex& index) const;
+  QString targetName(const QModelIndex& index, int id) const;
+  QString targetDescription(const QModelIndex& index, int id) const;
+  Role targetRole(int id) const;
+  // Works the target of the row as its click does; false when it has no
+  // action there now.
+  bool activate(const QModelIndex& index, int id);
+  // The control of the current row that has the keyboard focus, noTarget
+  // for the row itself.
+  int focusedTarget() const { return focusedTarget_; }
+  // Gives the current row and its control `id` the keyboard focus (the
+  // view's focus stays where it is).
+  void focusTarget(const QModelIndex& index, int id);
+  // The row's actions as a menu, one entry per shown control (a check box
+  // as a checkable entry); the caller shows it.
+  QMenu* makeRowMenu(const QModelIndex& index, QWidget* parent);
+
+  // The view's property, true while one of its painted controls has the
+  // keyboard focus: Space is that control's, not the preview's.
+  static constexpr const char* controlHasFocusProperty = "rowControlHasFocus";
+
+ Q_SIGNALS:
+  // The keyboard focus moved to another row or control (for assistive
+  // technology).
+  void focusedTargetChanged(const QModelIndex& index, int id);
+
  protected:
   RowActionDelegate(std::vector<Button> buttons, QObject* parent);
 
   virtual vorn::VornLanguage language() const = 0;
-  // The row's targets, in hit-test order; none for a row that takes no
-  // click (a header, a row whose item is gone).
+  // The row's targets, in key order (left to right); none for a row that
+  // takes no click (a header, a row whose item is gone).
   virtual std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const = 0;
-  // Everything of the row but its buttons, which are painted over it.
+  // Everything of the row but its symbol and plate buttons, which are
+  // painted over it.
   virtual void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const = 0;
   // Runs the target's action for the row; false when there is none.
   virtual bool trigger(int row, int id) = 0;
   // The tooltip over the row where no button has one of its own.
   virtual QString rowToolTip(const QModelIndex&) const { return {}; }
+  // A control's accessible name where its texts are not fixed (a label
+  // made from the row); empty: the button's own.
+  virtual QString dynamicName(const QModelIndex&, int /*id*/) const { return {}; }
+
+  // The pointer over, and the left button down on, the row's control now.
+  bool isHovered(const QModelIndex& index, int id) const;
+  bool isPressed(const QModelIndex& index, int id) const;
 
   // Runs `action` once the event being handled is done: it may reset the
   // list (a selection, an ignore) under the delegate's feet.
@@ -109,16 +191,32 @@ class RowActionDelegate : public QStyledItemDelegate {
                    const QModelIndex& index) override;
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                  const QModelIndex& index) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   const Button* button(int id) const;
-  void paintButton(QPainter& painter, const Button& button, const QRectF& rect) const;
+  void paintButton(QPainter& painter, const Button& button, const Target& target, bool hovered,
+                   bool pressed) const;
+  QRect rowRect(const QModelIndex& index) const;
+  void updateRow(const QModelIndex& index) const;
+  bool takeKey(QKeyEvent& event);
+  // Moves the focus `step` controls along the current row; false at its end.
+  bool stepFocus(int step);
+  void showRowMenu(const QModelIndex& index, const QPoint& globalPosition);
+  void setHovered(const QModelIndex& index, int id);
+  void currentRowChanged(const QModelIndex& current, const QModelIndex& previous);
+  void announceFocus();
 
   std::vector<Button> buttons_;
   mutable SymbolPixmapCache symbols_;
+  // A QObject pointer: a view being destroyed is no longer a view.
+  QPointer<QObject> view_;
   // Where the left button went down: the row and its target.
   QPersistentModelIndex pressedIndex_;
   int pressedTarget_ = noTarget;
+  QPersistentModelIndex hoveredIndex_;
+  int hoveredTarget_ = noTarget;
+  int focusedTarget_ = noTarget;
 };
 
 }  // namespace sorvik

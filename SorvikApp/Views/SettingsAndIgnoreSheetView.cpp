@@ -132,8 +132,28 @@ QVariant IgnoreListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+namespace {
+constexpr int restoreId = 1;
+}  // namespace
+
 IgnoreListDelegate::IgnoreListDelegate(std::function<void(int)> restore, QObject* parent)
-    : QStyledItemDelegate(parent), restore_(std::move(restore)) {}
+    // The button is drawn as the glass button draws itself, by the row.
+    : RowActionDelegate({{.id = restoreId, .look = Look::painted}}, parent), restore_(std::move(restore)) {}
+
+std::vector<RowActionDelegate::Target> IgnoreListDelegate::targets(const QRect& rowRect, const QModelIndex& index) const {
+  if (!index.isValid()) {
+    return {};
+  }
+  return {{restoreId, QRectF(restoreRect(rowRect)), 0}};
+}
+
+bool IgnoreListDelegate::trigger(int row, int id) {
+  if (id != restoreId) {
+    return false;
+  }
+  // Restored after the event: the list is rebuilt under the click.
+  return runAfterEvent([this, row] { restore_(row); });
+}
 
 QRect IgnoreListDelegate::restoreRect(const QRect& row) const {
   const QFontMetrics metrics(style::font(style::caption2, QFont::DemiBold));
@@ -146,16 +166,14 @@ QSize IgnoreListDelegate::sizeHint(const QStyleOptionViewItem& /*option*/, const
   return {200, rowHeight};
 }
 
-void IgnoreListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
+void IgnoreListDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QRect row = option.rect;
-  vorn::glassShape::fillAndStrokeInside(*painter, QRectF(row), 8, style::token(VornGlassTokens::surface2),
+  vorn::glassShape::fillAndStrokeInside(painter, QRectF(row), 8, style::token(VornGlassTokens::surface2),
                                         Qt::transparent);
   const int iconSide = 12;
   const QPixmap icon = vorn::VornSymbolIcon::pixmap("eye.slash.fill", iconSide, style::accent(),
-                                                    painter->device()->devicePixelRatioF());
-  painter->drawPixmap(QPoint(row.left() + 8, row.center().y() - iconSide / 2), icon);
+                                                    painter.device()->devicePixelRatioF());
+  painter.drawPixmap(QPoint(row.left() + 8, row.center().y() - iconSide / 2), icon);
 
   const QRect button = restoreRect(row);
   const int textLeft = row.left() + 8 + iconSide + 10;
@@ -165,39 +183,23 @@ void IgnoreListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const int labelHeight = QFontMetrics(labelFont).height();
   const int pathHeight = QFontMetrics(pathFont).height();
   const int top = row.center().y() - (labelHeight + 1 + pathHeight) / 2;
-  painter->setFont(labelFont);
-  painter->setPen(style::token(VornGlassTokens::textPrimary));
-  painter->drawText(QRect(textLeft, top, textWidth, labelHeight), Qt::AlignLeft | Qt::AlignVCenter,
+  painter.setFont(labelFont);
+  painter.setPen(style::token(VornGlassTokens::textPrimary));
+  painter.drawText(QRect(textLeft, top, textWidth, labelHeight), Qt::AlignLeft | Qt::AlignVCenter,
                     index.data(Qt::DisplayRole).toString());
-  painter->setFont(pathFont);
-  painter->setPen(style::token(VornGlassTokens::textMuted));
+  painter.setFont(pathFont);
+  painter.setPen(style::token(VornGlassTokens::textMuted));
   const QString path = QFontMetrics(pathFont).elidedText(index.data(IgnoreListModel::pathRole).toString(),
                                                          Qt::ElideMiddle, textWidth);
-  painter->drawText(QRect(textLeft, top + labelHeight + 1, textWidth, pathHeight), Qt::AlignLeft | Qt::AlignVCenter,
+  painter.drawText(QRect(textLeft, top + labelHeight + 1, textWidth, pathHeight), Qt::AlignLeft | Qt::AlignVCenter,
                     path);
 
-  vorn::glassShape::fillAndStrokeInside(*painter, QRectF(button), vorn::VornGlassButton::cornerRadius,
+  vorn::glassShape::fillAndStrokeInside(painter, QRectF(button), vorn::VornGlassButton::cornerRadius,
                                         style::token(VornGlassTokens::surface2),
                                         style::token(VornGlassTokens::borderSubtle));
-  painter->setFont(style::font(style::caption2, QFont::DemiBold));
-  painter->setPen(style::token(VornGlassTokens::textPrimary));
-  painter->drawText(button, Qt::AlignCenter, restoreText_);
-  painter->restore();
-}
-
-bool IgnoreListDelegate::editorEvent(QEvent* event, QAbstractItemModel* /*model*/, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index) {
-  if (event->type() == QEvent::MouseButtonRelease) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton && restoreRect(option.rect).contains(mouse->position().toPoint())) {
-      // Restored after the event: the list is rebuilt under the click.
-      const int row = index.row();
-      QMetaObject::invokeMethod(
-          this, [this, row] { restore_(row); }, Qt::QueuedConnection);
-      return true;
-    }
-  }
-  return false;
+  painter.setFont(style::font(style::caption2, QFont::DemiBold));
+  painter.setPen(style::token(VornGlassTokens::textPrimary));
+  painter.drawText(button, Qt::AlignCenter, restoreText_);
 }
 
 // ---- The sheet ----
@@ -351,7 +353,7 @@ SettingsAndIgnoreSheetView::SettingsAndIgnoreSheetView(CleanWorkspaceViewModel& 
       this);
   list_ = new QListView;
   list_->setModel(model_);
-  list_->setItemDelegate(delegate_);
+  delegate_->install(*list_);
   list_->setSpacing(3);
   list_->setUniformItemSizes(true);
   list_->setFrameShape(QFrame::NoFrame);
@@ -441,7 +443,7 @@ void SettingsAndIgnoreSheetView::readViewModel() {
   shellWidgets::setTextIfChanged(*emptyList_, text.emptyList);
   showWhen(emptyList_, entries.empty());
   showWhen(list_, !entries.empty());
-  delegate_->setRestoreText(text.restore);
+  delegate_->setRestoreText(text.restore, vm.language.get());
   model_->setEntries(entries);
   // As tall as its rows, never taller than the limit: more rows scroll. On
   // a crowded sheet (descriptions that wrap) it gives way down to one row.

@@ -13,11 +13,11 @@
 // stays light. What it shows is worked out by PreferencesPresenter. GUI
 // thread only; the view model outlives the sheet.
 
+#include "SorvikApp/Views/RowActionDelegate.h"
 #include "SorvikCore/Models/IgnoredPathEntry.h"
 
 #include <QAbstractButton>
 #include <QAbstractListModel>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <array>
@@ -65,23 +65,33 @@ class IgnoreListModel : public QAbstractListModel {
   std::vector<IgnoredPathEntry> entries_;
 };
 
-// Paints an ignore-list row and takes the click on its Restore button.
-class IgnoreListDelegate : public QStyledItemDelegate {
+// Paints an ignore-list row; its Restore button is the row's one control.
+class IgnoreListDelegate : public RowActionDelegate {
+  Q_OBJECT
+
  public:
   explicit IgnoreListDelegate(std::function<void(int row)> restore, QObject* parent = nullptr);
-  void setRestoreText(const QString& text) { restoreText_ = text; }
+  void setRestoreText(const QString& text, vorn::VornLanguage language) {
+    restoreText_ = text;
+    language_ = language;
+  }
   // Where a row's Restore button lies.
   QRect restoreRect(const QRect& row) const;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
 
   static constexpr int rowHeight = 40;
+
+ protected:
+  vorn::VornLanguage language() const override { return language_; }
+  std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
+  void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool trigger(int row, int id) override;
+  QString dynamicName(const QModelIndex&, int) const override { return restoreText_; }
 
  private:
   std::function<void(int)> restore_;
   QString restoreText_;
+  vorn::VornLanguage language_ = vorn::VornLanguage::en;
 };
 
 class SettingsAndIgnoreSheetView : public QWidget {

@@ -133,7 +133,8 @@ QVariant DevArtifactListModel::data(const QModelIndex& index, int role) const {
 DevArtifactDelegate::DevArtifactDelegate(CleanWorkspaceViewModel& viewModel, DevArtifactListModel& model,
                                          QObject* parent)
     // The sweep names its ignore button in Turkish by the shorter name.
-    : RowActionDelegate({ignoreButton(static_cast<int>(Part::ignore)).withTurkishTip("Yoksayılanlara Ekle"),
+    : RowActionDelegate({checkBox(static_cast<int>(Part::checkBox)),
+                         ignoreButton(static_cast<int>(Part::ignore)).withTurkishTip("Yoksayılanlara Ekle"),
                          revealButton(static_cast<int>(Part::reveal)), trashButton(static_cast<int>(Part::trash))},
                         parent),
       viewModel_(viewModel),
@@ -176,11 +177,13 @@ DevArtifactDelegate::RowLayout DevArtifactDelegate::rowLayout(const QRect& rect)
 
 std::vector<RowActionDelegate::Target> DevArtifactDelegate::targets(const QRect& rowRect,
                                                                   const QModelIndex& index) const {
-  if (model_.item(index.row()) == nullptr) {
+  const auto* artifact = model_.item(index.row());
+  if (artifact == nullptr) {
     return {};
   }
   const RowLayout layout = rowLayout(rowRect);
-  return {{static_cast<int>(Part::checkBox), layout.checkBox, 4},
+  return {{static_cast<int>(Part::checkBox), layout.checkBox, 4,
+           viewModel_.selectedDevArtifactIDs.get().contains(artifact->id)},
           {static_cast<int>(Part::ignore), layout.ignore, 3},
           {static_cast<int>(Part::reveal), layout.reveal, 3},
           {static_cast<int>(Part::trash), layout.trash, 3}};
@@ -424,7 +427,7 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   model_ = new DevArtifactListModel(viewModel_, this);
   delegate_ = new DevArtifactDelegate(viewModel_, *model_, list_);
   list_->setModel(model_);
-  list_->setItemDelegate(delegate_);
+  delegate_->install(*list_);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setFrameShape(QFrame::NoFrame);

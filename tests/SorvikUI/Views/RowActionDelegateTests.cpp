@@ -1,16 +1,23 @@
 #include "SorvikApp/Views/RowActionDelegate.h"
 
 #include "SorvikUI/QtTestApplication.h"
+#include "VornKit/Design/VornGlassTokens.h"
+#include "VornKit/Design/VornQtColor.h"
 
 #include <gtest/gtest.h>
 
 #include <QHelpEvent>
+#include <QAccessible>
+#include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QVBoxLayout>
 #include <QStringListModel>
 #include <QTest>
 #include <QToolTip>
 
 #include <memory>
+#include <set>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -28,13 +35,23 @@ class SampleDelegate : public RowActionDelegate {
   static constexpr int headerRow = 2;
 
   explicit SampleDelegate(QObject* parent)
-      : RowActionDelegate({{.id = keep,
+      : RowActionDelegate({RowActionDelegate::checkBox(checkBox),
+                           {.id = keep,
                             .symbol = "trash",
                             .tint = QColor(255, 0, 0),
                             .englishTip = "Keep this",
                             .turkishTip = "Bunu tut"},
-                           {.id = drop, .symbol = "eye.slash", .tint = QColor(0, 0, 255)},
-                           {.id = quit, .symbol = "trash", .tint = QColor(0, 255, 0)}},
+                           {.id = drop,
+                            .symbol = "eye.slash",
+                            .tint = QColor(0, 0, 255),
+                            .englishName = "Drop",
+                            .turkishName = "Bırak",
+                            .movesToTrash = true},
+                           {.id = quit,
+                            .symbol = "trash",
+                            .tint = QColor(0, 255, 0),
+                            .englishName = "Quit",
+                            .turkishName = "Kapat"}},
                           parent) {}
 
   // The places of a row drawn in `rect`.
@@ -48,6 +65,7 @@ class SampleDelegate : public RowActionDelegate {
   }
 
   std::vector<std::pair<int, int>> triggered;  // row, id
+  std::set<int> checkedRows;
   vorn::VornLanguage shownLanguage = vorn::VornLanguage::en;
 
  protected:
@@ -56,7 +74,7 @@ class SampleDelegate : public RowActionDelegate {
     if (index.row() == headerRow) {
       return {};
     }
-    return {{checkBox, checkBoxIn(rowRect), 4},
+    return {{checkBox, checkBoxIn(rowRect), 4, checkedRows.contains(index.row())},
             {keep, keepIn(rowRect), 3},
             {drop, dropIn(rowRect), 3},
             {quit, index.row() == 0 ? quitIn(rowRect) : QRectF(), 3}};
@@ -76,14 +94,22 @@ class RowActionDelegateTest : public ::testing::Test {
   void SetUp() override {
     testing::qtApplication();
     model = std::make_unique<QStringListModel>(QStringList{"first", "second", "header"});
-    view = std::make_unique<QListView>();
-    delegate = new SampleDelegate(view.get());
+    // The list between two fields, as a panel holds it.
+    window = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window.get());
+    before = new QLineEdit;
+    view = new QListView;
+    after = new QLineEdit;
+    column->addWidget(before);
+    column->addWidget(view);
+    column->addWidget(after);
+    delegate = new SampleDelegate(view);
     view->setModel(model.get());
-    view->setItemDelegate(delegate);
+    delegate->install(*view);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->resize(400, 300);
-    view->show();
+    window->resize(400, 300);
+    window->show();
     QCoreApplication::processEvents();
   }
 
@@ -91,7 +117,7 @@ class RowActionDelegateTest : public ::testing::Test {
   QPoint keep(int row) const { return SampleDelegate::keepIn(rowRect(row)).center().toPoint(); }
   QPoint drop(int row) const { return SampleDelegate::dropIn(rowRect(row)).center().toPoint(); }
   QPoint blank(int row) const { return rowRect(row).center(); }
-  QPoint belowTheRows() const { return {200, 3 * SampleDelegate::rowHeight + 60}; }
+  QPoint belowTheRows() const { return {200, 3 * SampleDelegate::rowHeight + 30}; }
 
   // The tooltip over `point`, if the delegate shows one there.
   std::optional<QString> toolTipAt(const QPoint& point) {
@@ -100,14 +126,17 @@ class RowActionDelegateTest : public ::testing::Test {
     option.rect = view->visualRect(index);
     QHelpEvent help(QEvent::ToolTip, point, view->viewport()->mapToGlobal(point));
     QAbstractItemDelegate& shared = *delegate;
-    if (!shared.helpEvent(&help, view.get(), option, index)) {
+    if (!shared.helpEvent(&help, view, option, index)) {
       return std::nullopt;
     }
     return QToolTip::text();
   }
 
   std::unique_ptr<QStringListModel> model;
-  std::unique_ptr<QListView> view;
+  std::unique_ptr<QWidget> window;
+  QLineEdit* before = nullptr;
+  QListView* view = nullptr;
+  QLineEdit* after = nullptr;
   SampleDelegate* delegate = nullptr;
 };
 
@@ -205,6 +234,207 @@ TEST_F(RowActionDelegateTest, ButtonsArePaintedInTheirTintWhereTheRowShowsThem) 
   // The button the second row does not show, and the header's.
   EXPECT_EQ(tinted(SampleDelegate::quitIn(rowRect(1)), qRgb(0, 255, 0)), 0);
   EXPECT_EQ(tinted(SampleDelegate::keepIn(rowRect(SampleDelegate::headerRow)), qRgb(255, 0, 0)), 0);
+}
+
+TEST_F(RowActionDelegateTest, TheKeysWalkTheRowsControlsAndWorkTheOneWithTheFocus) {
+  using Id = SampleDelegate::Id;
+  using Clicks = std::vector<std::pair<int, int>>;
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  before->setFocus(Qt::OtherFocusReason);
+  // Tab into the list: its first row, its first control.
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), view);
+  EXPECT_EQ(view->currentIndex().row(), 0);
+  EXPECT_EQ(delegate->focusedTarget(), Id::checkBox);
+  EXPECT_TRUE(view->property(RowActionDelegate::controlHasFocusProperty).toBool());
+
+  // Tab and Right go along the row, Space works the control.
+  QTest::keyClick(view, Qt::Key_Tab);
+  EXPECT_EQ(delegate->focusedTarget(), Id::keep);
+  QTest::keyClick(view, Qt::Key_Right);
+  EXPECT_EQ(delegate->focusedTarget(), Id::drop);
+  QTest::keyClick(view, Qt::Key_Space);
+  EXPECT_EQ(delegate->triggered, (Clicks{{0, Id::drop}}));
+  // Down keeps the column; Return works it on the new row.
+  QTest::keyClick(view, Qt::Key_Down);
+  EXPECT_EQ(view->currentIndex().row(), 1);
+  EXPECT_EQ(delegate->focusedTarget(), Id::drop);
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(delegate->triggered, (Clicks{{0, Id::drop}, {1, Id::drop}}));
+  // The first row's quit button stands last: back up there, Left twice.
+  QTest::keyClick(view, Qt::Key_Up);
+  QTest::keyClick(view, Qt::Key_Tab);
+  EXPECT_EQ(delegate->focusedTarget(), Id::quit);
+  QTest::keyClick(view, Qt::Key_Left);
+  QTest::keyClick(view, Qt::Key_Left);
+  EXPECT_EQ(delegate->focusedTarget(), Id::keep);
+  QTest::keyClick(view, Qt::Key_Left);
+  EXPECT_EQ(delegate->focusedTarget(), Id::checkBox);
+  QTest::keyClick(view, Qt::Key_Space);
+  EXPECT_EQ(delegate->triggered.back(), std::make_pair(0, static_cast<int>(Id::checkBox)));
+
+  // Delete asks for the control that moves the row's item to the Trash.
+  delegate->triggered.clear();
+  QTest::keyClick(view, Qt::Key_Down);
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(delegate->triggered, (Clicks{{1, Id::drop}}));
+  // A row without controls takes no key of theirs.
+  QTest::keyClick(view, Qt::Key_Down);
+  EXPECT_EQ(delegate->focusedTarget(), RowActionDelegate::noTarget);
+  EXPECT_FALSE(view->property(RowActionDelegate::controlHasFocusProperty).toBool());
+  QTest::keyClick(view, Qt::Key_Delete);
+  QTest::keyClick(view, Qt::Key_Space);
+  EXPECT_EQ(delegate->triggered.size(), 1u);
+
+  // Tab past the row's last control leaves the list; Shift+Tab comes back
+  // to the last control.
+  QTest::keyClick(view, Qt::Key_Up);
+  QTest::keyClick(view, Qt::Key_Tab);
+  QTest::keyClick(view, Qt::Key_Tab);
+  QTest::keyClick(view, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), after);
+  QTest::keyClick(after, Qt::Key_Backtab);
+  ASSERT_EQ(QApplication::focusWidget(), view);
+  EXPECT_EQ(delegate->focusedTarget(), Id::drop);
+}
+
+TEST_F(RowActionDelegateTest, TheMenuKeyListsTheRowsControlsByNameAndAChoiceWorksIt) {
+  using Id = SampleDelegate::Id;
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  view->setFocus(Qt::TabFocusReason);
+  delegate->checkedRows = {0};
+  QMenu* menu = nullptr;
+  for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+    QTest::keyClick(view, key, modifiers);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      menu = view->findChild<QMenu*>(QStringLiteral("rowActionsMenu"));
+      return menu != nullptr && menu->isVisible();
+    })) << "no menu for key " << key;
+    QStringList entries;
+    for (const QAction* action : menu->actions()) {
+      entries << action->text() + (action->isCheckable() ? (action->isChecked() ? " [x]" : " [ ]") : "");
+    }
+    EXPECT_EQ(entries, (QStringList{"Select [x]", "Keep this", "Drop", "Quit"}));
+    menu->close();
+    QCoreApplication::processEvents();
+  }
+  QTest::keyClick(view, Qt::Key_Menu);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    menu = view->findChild<QMenu*>(QStringLiteral("rowActionsMenu"));
+    return menu != nullptr && menu->isVisible();
+  }));
+  menu->actions().at(1)->trigger();
+  EXPECT_EQ(delegate->triggered, (std::vector<std::pair<int, int>>{{0, Id::keep}}));
+  menu->close();
+}
+
+TEST_F(RowActionDelegateTest, AScreenReaderFindsEachRowsControlsWithNameRoleStateAndAction) {
+  using Id = SampleDelegate::Id;
+  delegate->checkedRows = {1};
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  ASSERT_EQ(list->childCount(), 3);
+  QAccessibleInterface* first = list->child(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->role(), QAccessible::ListItem);
+  EXPECT_EQ(first->text(QAccessible::Name), "first");
+  EXPECT_EQ(first->parent(), list);
+
+  struct Control {
+    QString name;
+    QAccessible::Role role;
+    QString action;
+  };
+  const auto controls = [](QAccessibleInterface* row) {
+    std::vector<Control> found;
+    for (int at = 0; at < row->childCount(); ++at) {
+      QAccessibleInterface* control = row->child(at);
+      EXPECT_EQ(control->parent(), row);
+      EXPECT_EQ(row->indexOfChild(control), at);
+      found.push_back({control->text(QAccessible::Name), control->role(),
+                       control->actionInterface() != nullptr ? control->actionInterface()->actionNames().join(",")
+                                                             : QString()});
+    }
+    return found;
+  };
+  const std::vector<Control> firstControls = controls(first);
+  ASSERT_EQ(firstControls.size(), 4u);
+  EXPECT_EQ(firstControls[0].name, "Select");
+  EXPECT_EQ(firstControls[0].role, QAccessible::CheckBox);
+  EXPECT_EQ(firstControls[0].action, QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(firstControls[1].name, "Keep this");
+  EXPECT_EQ(firstControls[1].role, QAccessible::Button);
+  EXPECT_EQ(firstControls[1].action, QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(firstControls[2].name, "Drop");
+  EXPECT_EQ(firstControls[3].name, "Quit");
+  // The second row shows no quit button; the header row no control.
+  EXPECT_EQ(controls(list->child(1)).size(), 3u);
+  EXPECT_EQ(list->child(2)->childCount(), 0);
+  EXPECT_FALSE(first->child(0)->state().checked);
+  EXPECT_TRUE(list->child(1)->child(0)->state().checked);
+  EXPECT_TRUE(list->child(1)->child(0)->state().checkable);
+
+  // The action works the control as a click does.
+  first->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  list->child(1)->child(0)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(delegate->triggered, (std::vector<std::pair<int, int>>{{0, Id::keep}, {1, Id::checkBox}}));
+
+  // In Turkish, the names follow.
+  delegate->shownLanguage = vorn::VornLanguage::tr;
+  EXPECT_EQ(first->child(0)->text(QAccessible::Name), "Seç");
+  EXPECT_EQ(first->child(2)->text(QAccessible::Name), "Bırak");
+  EXPECT_EQ(first->child(3)->text(QAccessible::Name), "Kapat");
+
+  // The focused control is the list's focus child, and states its focus.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  view->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(view, Qt::Key_Right);
+  QAccessibleInterface* focused = list->focusChild();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->text(QAccessible::Name), "Bunu tut");
+  EXPECT_TRUE(focused->state().focused);
+  EXPECT_FALSE(first->child(0)->state().focused);
+
+  // A new model drops the rows' interfaces: none names a row that is gone.
+  model->setStringList({"only"});
+  EXPECT_EQ(list->childCount(), 1);
+  EXPECT_EQ(list->child(0)->text(QAccessible::Name), "only");
+}
+
+TEST_F(RowActionDelegateTest, TheFocusedControlIsRingedInTheFocusColour) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  view->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(view, Qt::Key_Tab);  // the keep button of the first row
+  const QImage image = view->viewport()->grab().toImage();
+  const QColor ring = vorn::qColor(vorn::VornGlassTokens::focusRing);
+  const auto ringed = [&](const QRectF& rect) {
+    int count = 0;
+    const QRect around = rect.toAlignedRect().adjusted(-4, -4, 4, 4);
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+      for (int x = around.left(); x <= around.right(); ++x) {
+        const QColor pixel = image.pixelColor(QPoint(x, y) * image.devicePixelRatio());
+        count += std::abs(pixel.red() - ring.red()) + std::abs(pixel.green() - ring.green()) +
+                             std::abs(pixel.blue() - ring.blue()) <
+                         24
+                     ? 1
+                     : 0;
+      }
+    }
+    return count;
+  };
+  EXPECT_GT(ringed(SampleDelegate::keepIn(rowRect(0))), 60);
+  EXPECT_EQ(ringed(SampleDelegate::dropIn(rowRect(0))), 0);
+  EXPECT_EQ(ringed(SampleDelegate::keepIn(rowRect(1))), 0);
+  // Without the focus, no ring.
+  before->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  const QImage unfocused = view->viewport()->grab().toImage();
+  EXPECT_NE(unfocused, image);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 
 #include "SorvikApp/ViewModels/ThreadHandOff.h"
+#include "SorvikApp/Views/RowActionDelegate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -18,6 +19,11 @@ bool SpaceKeyPreviewFilter::previewsOnSpace(const QWidget* widget) {
   }
   if (qobject_cast<const QAbstractItemView*>(widget) == nullptr &&
       !widget->property(previewsOnSpaceProperty).toBool()) {
+    return false;
+  }
+  // A painted control of the list's current row has the keys: Space is
+  // that control's, as it is a button's.
+  if (widget->property(RowActionDelegate::controlHasFocusProperty).toBool()) {
     return false;
   }
   // The list of an open combo box or completer is a popup, and a file

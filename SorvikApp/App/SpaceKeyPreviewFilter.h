@@ -3,7 +3,8 @@
 // on the application, the filter sees every key press first and hands a
 // Space to the hook only where items are shown: an item view (a list, a
 // tree, a table) or a widget that marks itself with the property
-// "previewsOnSpace" (the disk maps), outside popups and dialogs. Everywhere
+// "previewsOnSpace" (the disk maps), outside popups and dialogs, unless a
+// painted control of a list row has the keys (RowActionDelegate). Everywhere
 // else Space keeps its own meaning: a focused button is pressed, a check box
 // toggled, a space typed. Ctrl, Alt or Meta held is never ours (those
 // combinations belong to the desktop and to other shortcuts); Shift does not

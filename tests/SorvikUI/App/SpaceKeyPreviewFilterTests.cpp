@@ -1,4 +1,5 @@
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
+#include "SorvikApp/Views/RowActionDelegate.h"
 
 #include "SorvikUI/QtTestApplication.h"
 
@@ -179,6 +180,16 @@ TEST_F(SpaceKeyPreviewFilterTest, ListsOfDialogsAndPopupsDoNotPreview) {
   EXPECT_FALSE(SpaceKeyPreviewFilter::offersToHook(space, dialogList));
   EXPECT_FALSE(SpaceKeyPreviewFilter::offersToHook(space, popupList));
   EXPECT_FALSE(SpaceKeyPreviewFilter::offersToHook(space, nullptr));
+}
+
+// A painted control of a list row that has the keys (a check box, a
+// button) takes Space as any control does; the row itself previews.
+TEST_F(SpaceKeyPreviewFilterTest, APaintedRowControlWithTheFocusTakesSpace) {
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  list->setProperty(RowActionDelegate::controlHasFocusProperty, true);
+  EXPECT_FALSE(SpaceKeyPreviewFilter::offersToHook(space, list));
+  list->setProperty(RowActionDelegate::controlHasFocusProperty, false);
+  EXPECT_TRUE(SpaceKeyPreviewFilter::offersToHook(space, list));
 }
 
 TEST_F(SpaceKeyPreviewFilterTest, AHookWhoseWorkspaceIsGoneLetsTheKeyPass) {

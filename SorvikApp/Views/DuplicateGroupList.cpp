@@ -130,7 +130,53 @@ void DuplicateGroupListModel::takeThumbnail(const QString& path) {
 DuplicateGroupCardDelegate::DuplicateGroupCardDelegate(CleanWorkspaceViewModel& viewModel,
                                                        DuplicateGroupListModel& model, ThumbnailRequests& thumbnails,
                                                        QObject* parent)
-    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model), thumbnails_(thumbnails) {}
+    : RowActionDelegate({checkBox(static_cast<int>(Part::checkBox)),
+                         previewButton(static_cast<int>(Part::quickLook)).painted(),
+                         revealButton(static_cast<int>(Part::reveal)).painted()},
+                        parent),
+      viewModel_(viewModel),
+      model_(model),
+      thumbnails_(thumbnails) {}
+
+vorn::VornLanguage DuplicateGroupCardDelegate::language() const { return viewModel_.language.get(); }
+
+std::vector<RowActionDelegate::Target> DuplicateGroupCardDelegate::targets(const QRect& rowRect,
+                                                                         const QModelIndex& index) const {
+  const DuplicateGroup* group = model_.group(index.row());
+  if (group == nullptr) {
+    return {};
+  }
+  const CardLayout layout = cardLayout(rowRect, *group);
+  const std::set<std::string>& selected = viewModel_.selectedDuplicateURLs.get();
+  std::vector<Target> found;
+  for (size_t file = 0; file < layout.files.size(); ++file) {
+    const FileRowLayout& row = layout.files[file];
+    found.push_back({targetId(file, Part::checkBox), row.checkBox, 3, selected.contains(group->files[file])});
+    found.push_back({targetId(file, Part::quickLook), row.quickLook, 0});
+    found.push_back({targetId(file, Part::reveal), row.reveal, 0});
+  }
+  return found;
+}
+
+QString DuplicateGroupCardDelegate::dynamicName(const QModelIndex& index, int id) const {
+  // Each control names its file: a card holds several of each kind.
+  const DuplicateGroup* group = model_.group(index.row());
+  const size_t file = static_cast<size_t>(id / 3);
+  if (group == nullptr || file >= group->files.size()) {
+    return {};
+  }
+  const DuplicateTreePresenter::Texts texts = DuplicateTreePresenter::texts(viewModel_.language.get());
+  const QString name = q(fileName(group->files[file]));
+  switch (static_cast<Part>(id % 3)) {
+    case Part::checkBox:
+      return texts.selectFile + QStringLiteral(": ") + name;
+    case Part::quickLook:
+      return texts.quickLook + QStringLiteral(": ") + name;
+    case Part::reveal:
+      return texts.reveal + QStringLiteral(": ") + name;
+  }
+  return {};
+}
 
 double DuplicateGroupCardDelegate::cardHeight(size_t files) {
   return inset + headerHeight + rowSpacing + 1 + static_cast<double>(files) * (rowSpacing + fileRowHeight) + inset +
@@ -175,8 +221,9 @@ DuplicateGroupCardDelegate::CardLayout DuplicateGroupCardDelegate::cardLayout(co
   return layout;
 }
 
-void DuplicateGroupCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) const {
+void DuplicateGroupCardDelegate::paintRow(QPainter& painterRef, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+  QPainter* painter = &painterRef;
   const vorn::VornLanguage language = viewModel_.language.get();
   const DuplicateGroup* group = model_.group(index.row());
   painter->save();
@@ -290,60 +337,32 @@ void DuplicateGroupCardDelegate::paint(QPainter* painter, const QStyleOptionView
 }
 
 bool DuplicateGroupCardDelegate::activate(const QRect& rect, int row, const QPointF& point) {
+  const int id = targetAt(rect, model_.index(row), point);
+  return id != noTarget && trigger(row, id);
+}
+
+bool DuplicateGroupCardDelegate::trigger(int row, int id) {
   const DuplicateGroup* group = model_.group(row);
-  if (group == nullptr) {
+  const size_t file = static_cast<size_t>(id / 3);
+  if (group == nullptr || id < 0 || file >= group->files.size()) {
     return false;
   }
-  const CardLayout layout = cardLayout(rect, *group);
-  for (size_t file = 0; file < layout.files.size(); ++file) {
-    const FileRowLayout& part = layout.files[file];
-    const std::string path = group->files[file];
-    std::function<void()> action;
-    if (part.checkBox.adjusted(-3, -3, 3, 3).contains(point)) {
-      action = [this, path] {
+  const std::string path = group->files[file];
+  switch (static_cast<Part>(id % 3)) {
+    case Part::checkBox:
+      return runAfterEvent([this, path] {
         viewModel_.selectedDuplicateURLs.mutate([&](std::set<std::string>& chosen) {
           if (!chosen.erase(path)) {
             chosen.insert(path);
           }
         });
-      };
-    } else if (part.quickLook.contains(point)) {
-      action = [this, path] { viewModel_.previewWithQuickLook(path); };
-    } else if (part.reveal.contains(point)) {
-      action = [this, path] { viewModel_.revealInFinder(path); };
-    }
-    if (action) {
-      QTimer::singleShot(0, this, std::move(action));
-      return true;
-    }
+      });
+    case Part::quickLook:
+      return runAfterEvent([this, path] { viewModel_.previewWithQuickLook(path); });
+    case Part::reveal:
+      return runAfterEvent([this, path] { viewModel_.revealInFinder(path); });
   }
   return false;
-}
-
-bool DuplicateGroupCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                             const QModelIndex& index) {
-  if (event->type() == QEvent::MouseButtonRelease) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton) {
-      return activate(option.rect, index.row(), mouse->position());
-    }
-  }
-  return false;
-}
-
-bool DuplicateGroupCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
-                                           const QStyleOptionViewItem& option, const QModelIndex& index) {
-  const DuplicateGroup* group = model_.group(index.row());
-  if (group != nullptr && event->type() == QEvent::ToolTip) {
-    for (const FileRowLayout& row : cardLayout(option.rect, *group).files) {
-      if (row.quickLook.contains(event->pos())) {
-        QToolTip::showText(event->globalPos(),
-                           DuplicateTreePresenter::texts(viewModel_.language.get()).quickLook, view);
-        return true;
-      }
-    }
-  }
-  return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 // ---- View ----
@@ -359,7 +378,7 @@ DuplicateGroupListView::DuplicateGroupListView(CleanWorkspaceViewModel& viewMode
   model_ = new DuplicateGroupListModel(viewModel, requests, this);
   delegate_ = new DuplicateGroupCardDelegate(viewModel, *model_, requests, list_);
   list_->setModel(model_);
-  list_->setItemDelegate(delegate_);
+  delegate_->install(*list_);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setFrameShape(QFrame::NoFrame);

@@ -10,9 +10,10 @@
 // Thumbnails are decoded off the GUI thread (ThumbnailRequests); one that
 // arrives repaints only the cards that still show its path. GUI thread only.
 
+#include "SorvikApp/Views/RowActionDelegate.h"
+
 #include <QAbstractListModel>
 #include <QRectF>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <string>
@@ -55,10 +56,15 @@ class DuplicateGroupListModel : public QAbstractListModel {
   std::vector<std::string> shownHashes_;
 };
 
-class DuplicateGroupCardDelegate : public QStyledItemDelegate {
+// A card's controls: per file of the group (a number `file` from 0) its
+// check box, preview and reveal, each id made by `targetId`.
+class DuplicateGroupCardDelegate : public RowActionDelegate {
   Q_OBJECT
 
  public:
+  enum class Part { checkBox, quickLook, reveal };
+  static int targetId(size_t file, Part part) { return static_cast<int>(file) * 3 + static_cast<int>(part); }
+
   static constexpr double cardGap = 12;
   static constexpr double inset = 14;
   static constexpr double headerHeight = 20;
@@ -87,15 +93,17 @@ class DuplicateGroupCardDelegate : public QStyledItemDelegate {
   static double cardHeight(size_t files);
   CardLayout cardLayout(const QRect& rect, const DuplicateGroup& group) const;
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool activate(const QRect& rect, int row, const QPointF& point);
+  using RowActionDelegate::activate;
 
  protected:
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override;
+  vorn::VornLanguage language() const override;
+  std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
+  void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool trigger(int row, int id) override;
+  QString dynamicName(const QModelIndex& index, int id) const override;
+  int buttonOf(int id) const override { return id % 3; }
 
  private:
   CleanWorkspaceViewModel& viewModel_;

@@ -87,7 +87,14 @@ double buttonWidth(const QFontMetricsF& metrics, const QString& label, bool with
 
 DuplicateTreeDelegate::DuplicateTreeDelegate(CleanWorkspaceViewModel& viewModel, DuplicateTreeModel& model,
                                              QObject* parent)
-    : QStyledItemDelegate(parent),
+    : RowActionDelegate({{.id = static_cast<int>(Part::toggle), .look = Look::painted},
+                         checkBox(static_cast<int>(Part::checkBox)),
+                         {.id = static_cast<int>(Part::copies), .look = Look::painted},
+                         {.id = static_cast<int>(Part::selectCopies), .look = Look::painted},
+                         {.id = static_cast<int>(Part::keepMaster), .look = Look::painted},
+                         previewButton(static_cast<int>(Part::quickLook)).painted(),
+                         revealButton(static_cast<int>(Part::reveal)).painted()},
+                        parent),
       viewModel_(viewModel),
       model_(model),
       nameFolder_(S::font(12.5, QFont::DemiBold)),
@@ -215,28 +222,77 @@ DuplicateTreeDelegate::Layout DuplicateTreeDelegate::rowLayout(const QRect& rect
   return layout;
 }
 
-void DuplicateTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const {
+void DuplicateTreeDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
   if (!index.isValid() || index.row() >= model_.rowCount()) {
     return;
   }
   ++paintedRows_;
   const Layout layout = rowLayout(option.rect, index.row());
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
-  painter->setRenderHint(QPainter::TextAntialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
   switch (model_.kind(index.row())) {
     case DuplicateTreeModel::Kind::folder:
-      paintFolder(*painter, layout, index.row());
+      paintFolder(painter, layout, index.row());
       break;
     case DuplicateTreeModel::Kind::file:
-      paintFile(*painter, layout, index.row());
+      paintFile(painter, layout, index.row());
       break;
     case DuplicateTreeModel::Kind::copy:
-      paintCopy(*painter, layout, index.row());
+      paintCopy(painter, layout, index.row());
       break;
   }
-  painter->restore();
+}
+
+vorn::VornLanguage DuplicateTreeDelegate::language() const { return viewModel_.language.get(); }
+
+std::vector<RowActionDelegate::Target> DuplicateTreeDelegate::targets(const QRect& rowRect,
+                                                                    const QModelIndex& index) const {
+  const int row = index.row();
+  if (!index.isValid() || row >= model_.rowCount()) {
+    return {};
+  }
+  const Layout layout = rowLayout(rowRect, row);
+  const auto id = [](Part part) { return static_cast<int>(part); };
+  switch (model_.kind(row)) {
+    case DuplicateTreeModel::Kind::folder:
+      return {{id(Part::toggle), layout.toggle, 0},
+              {id(Part::selectCopies), layout.selectCopies, 0},
+              {id(Part::keepMaster), layout.keepMaster, 0},
+              {id(Part::reveal), layout.reveal, 0}};
+    case DuplicateTreeModel::Kind::file:
+      return {{id(Part::checkBox), layout.checkBox, 3, model_.isSelected(*model_.treeRow(row).node)},
+              {id(Part::copies), layout.copiesButton, 0},
+              {id(Part::quickLook), layout.quickLook, 0},
+              {id(Part::reveal), layout.reveal, 0}};
+    case DuplicateTreeModel::Kind::copy:
+      return {{id(Part::reveal), layout.reveal, 0}};
+  }
+  return {};
+}
+
+QString DuplicateTreeDelegate::dynamicName(const QModelIndex& index, int id) const {
+  const int row = index.row();
+  if (!index.isValid() || row >= model_.rowCount()) {
+    return {};
+  }
+  const P::Texts& shown = texts();
+  switch (static_cast<Part>(id)) {
+    case Part::toggle:
+      return model_.treeRow(row).isExpanded ? text("Close Folder", "Klasörü Kapat") : text("Open Folder", "Klasörü Aç");
+    case Part::checkBox:
+      return shown.selectFile;
+    case Part::copies:
+      return rowLayout(view() != nullptr ? view()->visualRect(index) : QRect(0, 0, 600, rowPitch), row).copiesText;
+    case Part::selectCopies:
+      return shown.selectCopies;
+    case Part::keepMaster:
+      return shown.keepMaster;
+    case Part::quickLook:
+      return shown.quickLook;
+    case Part::reveal:
+      return model_.kind(row) == DuplicateTreeModel::Kind::copy ? shown.revealCopy : shown.reveal;
+  }
+  return {};
 }
 
 void DuplicateTreeDelegate::paintFolder(QPainter& painter, const Layout& layout, int row) const {
@@ -337,37 +393,45 @@ bool DuplicateTreeDelegate::activate(const QRect& rect, int row, const QPointF& 
   if (row < 0 || row >= model_.rowCount()) {
     return false;
   }
-  const Layout layout = rowLayout(rect, row);
+  const int id = targetAt(rect, model_.index(row, 0), point);
+  return id != noTarget && trigger(row, id);
+}
+
+bool DuplicateTreeDelegate::trigger(int row, int id) {
+  if (row < 0 || row >= model_.rowCount()) {
+    return false;
+  }
   const DuplicateTreeModel::Kind kind = model_.kind(row);
   const DuplicateTreeNode& node = *model_.treeRow(row).node;
   // The action runs after the click is handled: most of them change the rows
   // the view is still working with. By then the rows may have changed (a
   // scan ended, a move to the Trash pruned the tree): a row action runs only
   // while its row still shows the same node.
-  const std::string id = model_.treeRow(row).id;
-  const auto sameRow = [this, row, id] {
+  const std::string rowId = model_.treeRow(row).id;
+  const auto sameRow = [this, row, rowId] {
     return row < model_.rowCount() && model_.kind(row) != DuplicateTreeModel::Kind::copy &&
-           model_.treeRow(row).id == id;
+           model_.treeRow(row).id == rowId;
   };
   std::function<void()> action;
+  const Part part = static_cast<Part>(id);
   if (kind == DuplicateTreeModel::Kind::folder) {
     const std::string path = node.path();
-    if (layout.toggle.contains(point)) {
+    if (part == Part::toggle) {
       action = [this, row, sameRow] {
         if (sameRow()) {
           model_.toggleDirectory(row);
         }
       };
-    } else if (layout.selectCopies.contains(point)) {
+    } else if (part == Part::selectCopies) {
       action = [this, path] { viewModel_.selectSafeCopiesInFolder(path); };
-    } else if (layout.keepMaster.contains(point)) {
+    } else if (part == Part::keepMaster) {
       action = [this, path] { viewModel_.protectMasterFolderInDuplicateTree(path); };
-    } else if (layout.reveal.contains(point)) {
+    } else if (part == Part::reveal) {
       action = [this, path] { viewModel_.revealInFinder(path); };
     }
   } else if (kind == DuplicateTreeModel::Kind::file) {
     const std::string url = DuplicateTreeModel::fileURL(node);
-    if (layout.checkBox.adjusted(-3, -3, 3, 3).contains(point)) {
+    if (part == Part::checkBox) {
       const bool selected = model_.isSelected(node);
       action = [this, url, selected] {
         viewModel_.selectedDuplicateURLs.mutate([&](std::set<std::string>& chosen) {
@@ -378,52 +442,25 @@ bool DuplicateTreeDelegate::activate(const QRect& rect, int row, const QPointF& 
           }
         });
       };
-    } else if (!layout.copiesButton.isEmpty() && layout.copiesButton.contains(point)) {
+    } else if (part == Part::copies) {
       action = [this, row, sameRow] {
         if (sameRow()) {
           model_.toggleCopies(row);
         }
       };
-    } else if (layout.quickLook.contains(point)) {
+    } else if (part == Part::quickLook) {
       action = [this, url] { viewModel_.previewWithQuickLook(url); };
-    } else if (layout.reveal.contains(point)) {
+    } else if (part == Part::reveal) {
       action = [this, url] { viewModel_.revealInFinder(url); };
     }
-  } else if (layout.reveal.contains(point)) {
+  } else if (part == Part::reveal) {
     const std::string url = model_.copyURL(row);
     action = [this, url] { viewModel_.revealInFinder(url); };
   }
   if (!action) {
     return false;
   }
-  QTimer::singleShot(0, this, std::move(action));
-  return true;
-}
-
-bool DuplicateTreeDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                        const QModelIndex& index) {
-  if (event->type() == QEvent::MouseButtonRelease) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton) {
-      return activate(option.rect, index.row(), mouse->position());
-    }
-  }
-  return false;
-}
-
-}  // namespace sorvik
-
-namespace sorvik {
-
-bool DuplicateTreeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                      const QModelIndex& index) {
-  if (event->type() == QEvent::ToolTip && index.isValid() && model_.kind(index.row()) == DuplicateTreeModel::Kind::file &&
-      rowLayout(option.rect, index.row()).quickLook.contains(event->pos())) {
-    QToolTip::showText(event->globalPos(), texts().quickLook, view);
-    return true;
-  }
-  QToolTip::hideText();
-  return QStyledItemDelegate::helpEvent(event, view, option, index);
+  return runAfterEvent(std::move(action));
 }
 
 }  // namespace sorvik

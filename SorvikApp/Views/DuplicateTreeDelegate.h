@@ -9,13 +9,13 @@
 // thread only.
 
 #include "SorvikApp/Views/DuplicateTreePresenter.h"
+#include "SorvikApp/Views/RowActionDelegate.h"
 #include "VornKit/Localization/VornLanguage.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QRectF>
 #include <QString>
-#include <QStyledItemDelegate>
 
 #include <functional>
 #include <optional>
@@ -26,10 +26,13 @@ namespace sorvik {
 class CleanWorkspaceViewModel;
 class DuplicateTreeModel;
 
-class DuplicateTreeDelegate : public QStyledItemDelegate {
+class DuplicateTreeDelegate : public RowActionDelegate {
   Q_OBJECT
 
  public:
+  // A row's controls, every one drawn by the row.
+  enum class Part { toggle = 1, checkBox, copies, selectCopies, keepMaster, quickLook, reveal };
+
   // Row height with the 4 pixels between rows.
   static constexpr int rowPitch = 32;
 
@@ -60,21 +63,21 @@ class DuplicateTreeDelegate : public QStyledItemDelegate {
   };
   Layout rowLayout(const QRect& rect, int row) const;
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   // A click on a row's part: returns true when it was one.
   bool activate(const QRect& rect, int row, const QPointF& point);
+  using RowActionDelegate::activate;
 
   // Paints counted for the benchmarks and tests.
   int64_t paintedRows() const { return paintedRows_; }
 
  protected:
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
-  // The preview button's tooltip, "Quick Look (Space)".
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override;
+  vorn::VornLanguage language() const override;
+  std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
+  void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool trigger(int row, int id) override;
+  QString dynamicName(const QModelIndex& index, int id) const override;
 
  private:
   void paintFolder(QPainter& painter, const Layout& layout, int row) const;

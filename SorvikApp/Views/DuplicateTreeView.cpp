@@ -129,7 +129,7 @@ DuplicateTreeView::DuplicateTreeView(CleanWorkspaceViewModel& viewModel, const D
   list_ = new RowList;
   list_->setModel(model_.get());
   delegate_ = new DuplicateTreeDelegate(viewModel_, *model_, list_);
-  list_->setItemDelegate(delegate_);
+  delegate_->install(*list_);
   list_->setUniformItemSizes(true);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);

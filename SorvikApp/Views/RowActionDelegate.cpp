@@ -93,8 +93,9 @@ RowActionDelegate::Button RowActionDelegate::checkBox(int id) {
 }
 
 const RowActionDelegate::Button* RowActionDelegate::button(int id) const {
+  const int described = buttonOf(id);
   for (const Button& candidate : buttons_) {
-    if (candidate.id == id) {
+    if (candidate.id == described) {
       return &candidate;
     }
   }

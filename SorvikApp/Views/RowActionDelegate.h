@@ -164,6 +164,9 @@ class RowActionDelegate : public QStyledItemDelegate {
   virtual bool trigger(int row, int id) = 0;
   // The tooltip over the row where no button has one of its own.
   virtual QString rowToolTip(const QModelIndex&) const { return {}; }
+  // The id of the Button that describes target `id`, where a row holds
+  // several controls of one kind (a card's files); the same id by default.
+  virtual int buttonOf(int id) const { return id; }
   // A control's accessible name where its texts are not fixed (a label
   // made from the row); empty: the button's own.
   virtual QString dynamicName(const QModelIndex&, int /*id*/) const { return {}; }

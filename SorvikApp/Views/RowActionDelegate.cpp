@@ -254,11 +254,11 @@ QString RowActionDelegate::targetName(const QModelIndex& index, int id) const {
 }
 
 QString RowActionDelegate::targetDescription(const QModelIndex& index, int id) const {
+  QString tip = dynamicTip(index, id);
   const Button* shown = button(id);
-  if (shown == nullptr || shown->englishTip.empty()) {
-    return {};
+  if (tip.isEmpty() && shown != nullptr && !shown->englishTip.empty()) {
+    tip = qt(vorn::vornText(shown->englishTip, shown->turkishTip, language()));
   }
-  const QString tip = qt(vorn::vornText(shown->englishTip, shown->turkishTip, language()));
   return tip == targetName(index, id) ? QString() : tip;
 }
 
@@ -287,7 +287,7 @@ void RowActionDelegate::focusTarget(const QModelIndex& index, int id) {
     view()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
   }
   focusedTarget_ = id;
-  view()->setProperty(controlHasFocusProperty, id != noTarget);
+  publishControlFocus();
   updateRow(index);
   announceFocus();
 }
@@ -308,11 +308,28 @@ void RowActionDelegate::currentRowChanged(const QModelIndex& current, const QMod
   if (!kept) {
     focusedTarget_ = shown.empty() ? noTarget : shown.front().id;
   }
-  if (view() != nullptr) {
-    view()->setProperty(controlHasFocusProperty, focusedTarget_ != noTarget);
-  }
+  publishControlFocus();
   updateRow(current);
   announceFocus();
+}
+
+bool RowActionDelegate::spaceIsTheControls() const {
+  if (view() == nullptr || focusedTarget_ == noTarget) {
+    return false;
+  }
+  // The row itself as a button (open it): Space is the list's preview.
+  for (const Target& target : shownTargets(view()->currentIndex())) {
+    if (target.id == focusedTarget_) {
+      return !target.wholeRow || targetRole(target.id) == Role::checkBox;
+    }
+  }
+  return false;
+}
+
+void RowActionDelegate::publishControlFocus() {
+  if (view() != nullptr) {
+    view()->setProperty(controlHasFocusProperty, spaceIsTheControls());
+  }
 }
 
 bool RowActionDelegate::stepFocus(int step) {
@@ -407,11 +424,13 @@ bool RowActionDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QS
 bool RowActionDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) {
   if (event->type() == QEvent::ToolTip && !targets(option.rect, index).empty()) {
-    QString tip;
-    const Button* shown = button(targetAt(option.rect, index, event->pos()));
-    if (shown != nullptr && !shown->englishTip.empty()) {
+    const int id = targetAt(option.rect, index, event->pos());
+    QString tip = id != noTarget ? dynamicTip(index, id) : QString();
+    const Button* shown = button(id);
+    if (tip.isEmpty() && shown != nullptr && !shown->englishTip.empty()) {
       tip = qt(vorn::vornText(shown->englishTip, shown->turkishTip, language()));
-    } else {
+    }
+    if (tip.isEmpty()) {
       tip = rowToolTip(index);
     }
     if (!tip.isEmpty()) {
@@ -469,6 +488,11 @@ bool RowActionDelegate::takeKey(QKeyEvent& event) {
       stepFocus(event.key() == Qt::Key_Right ? 1 : -1);
       return !shownTargets(current).empty();
     case Qt::Key_Space:
+      if (!spaceIsTheControls()) {
+        return false;
+      }
+      activate(current, focusedTarget_);
+      return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (focusedTarget_ == noTarget) {

@@ -167,9 +167,10 @@ class RowActionDelegate : public QStyledItemDelegate {
   // The id of the Button that describes target `id`, where a row holds
   // several controls of one kind (a card's files); the same id by default.
   virtual int buttonOf(int id) const { return id; }
-  // A control's accessible name where its texts are not fixed (a label
-  // made from the row); empty: the button's own.
+  // A control's accessible name and tooltip where its texts are not fixed
+  // (a label made from the row, a presenter's text); empty: the button's.
   virtual QString dynamicName(const QModelIndex&, int /*id*/) const { return {}; }
+  virtual QString dynamicTip(const QModelIndex&, int /*id*/) const { return {}; }
 
   // The pointer over, and the left button down on, the row's control now.
   bool isHovered(const QModelIndex& index, int id) const;
@@ -209,6 +210,10 @@ class RowActionDelegate : public QStyledItemDelegate {
   void setHovered(const QModelIndex& index, int id);
   void currentRowChanged(const QModelIndex& current, const QModelIndex& previous);
   void announceFocus();
+  // Whether Space works the focused control (a check box, a button) rather
+  // than what the list does with it (the preview); the view's property.
+  bool spaceIsTheControls() const;
+  void publishControlFocus();
 
   std::vector<Button> buttons_;
   mutable SymbolPixmapCache symbols_;

@@ -193,7 +193,64 @@ JunkRowGeometry junkRowGeometry(const QRect& rowRect, bool lastOfSection, int ev
 
 SystemJunkRowDelegate::SystemJunkRowDelegate(CleanWorkspaceViewModel& viewModel, SystemJunkListModel& model,
                                              QObject* parent)
-    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
+    // The row draws every control in its own look.
+    : RowActionDelegate({checkBox(static_cast<int>(JunkRowAction::toggleSelection)),
+                         {.id = static_cast<int>(JunkRowAction::evict), .look = Look::painted},
+                         ignoreButton(static_cast<int>(JunkRowAction::ignore)).painted(),
+                         previewButton(static_cast<int>(JunkRowAction::quickLook)).painted().withoutTip(),
+                         revealButton(static_cast<int>(JunkRowAction::reveal)).painted().withoutTip()},
+                        parent),
+      viewModel_(viewModel),
+      model_(model) {}
+
+vorn::VornLanguage SystemJunkRowDelegate::language() const { return viewModel_.language.get(); }
+
+std::vector<RowActionDelegate::Target> SystemJunkRowDelegate::targets(const QRect& rowRect,
+                                                                    const QModelIndex& index) const {
+  const SystemJunkItem* item = model_.item(index.row());
+  if (item == nullptr) {
+    return {};
+  }
+  const SystemJunkListModel::Position at = model_.position(index.row());
+  const JunkRowGeometry geometry =
+      junkRowGeometry(rowRect, at.lastOfSection, item->isEvictableCloudItem ? evictWidth() : 0);
+  const auto id = [](JunkRowAction action) { return static_cast<int>(action); };
+  std::vector<Target> found;
+  if (JunkP::isSelectable(*item)) {
+    found.push_back({id(JunkRowAction::toggleSelection), QRectF(geometry.lead), 4,
+                     viewModel_.selectedJunkIDs.get().contains(item->id)});
+  }
+  found.push_back({.id = id(JunkRowAction::evict),
+                   .rect = QRectF(geometry.evict),
+                   .enabled = !viewModel_.isEvictingCloudItem.get()});
+  found.push_back({id(JunkRowAction::ignore), QRectF(geometry.ignore), 0});
+  found.push_back({id(JunkRowAction::quickLook), QRectF(geometry.quickLook), 0});
+  found.push_back({id(JunkRowAction::reveal), QRectF(geometry.reveal), 0});
+  return found;
+}
+
+bool SystemJunkRowDelegate::trigger(int row, int id) {
+  Q_EMIT actionRequested(row, static_cast<JunkRowAction>(id));
+  return true;
+}
+
+QString SystemJunkRowDelegate::dynamicName(const QModelIndex&, int id) const {
+  return static_cast<JunkRowAction>(id) == JunkRowAction::evict
+             ? junkListText(JunkP::evictButton(viewModel_.language.get()))
+             : QString();
+}
+
+QString SystemJunkRowDelegate::dynamicTip(const QModelIndex&, int id) const {
+  const vorn::VornLanguage language = viewModel_.language.get();
+  switch (static_cast<JunkRowAction>(id)) {
+    case JunkRowAction::evict:
+      return junkListText(JunkP::evictTooltip(language));
+    case JunkRowAction::ignore:
+      return junkListText(JunkP::ignoreTooltip(language));
+    default:
+      return {};
+  }
+}
 
 int SystemJunkRowDelegate::evictWidth() const {
   const QString text = junkListText(JunkP::evictButton(viewModel_.language.get()));
@@ -208,16 +265,13 @@ QSize SystemJunkRowDelegate::sizeHint(const QStyleOptionViewItem& option, const 
   return {view != nullptr ? view->viewport()->width() : std::max(option.rect.width(), 400), height};
 }
 
-void SystemJunkRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const {
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
+void SystemJunkRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
   if (model_.position(index.row()).item) {
-    paintItem(*painter, option.rect, index.row());
+    paintItem(painter, option.rect, index.row());
   } else {
-    paintHeader(*painter, option.rect, index.row());
+    paintHeader(painter, option.rect, index.row());
   }
-  painter->restore();
 }
 
 void SystemJunkRowDelegate::paintHeader(QPainter& painter, const QRect& rect, int row) const {
@@ -349,80 +403,13 @@ void SystemJunkRowDelegate::paintItem(QPainter& painter, const QRect& rect, int 
                  S::token(Tokens::textSecondary));
 }
 
-std::optional<JunkRowAction> SystemJunkRowDelegate::hit(const QRect& rect, int row, const QPoint& point) const {
-  const SystemJunkItem* item = model_.item(row);
-  if (item == nullptr) {
-    return std::nullopt;
-  }
-  const SystemJunkListModel::Position at = model_.position(row);
-  const JunkRowGeometry geometry =
-      junkRowGeometry(rect, at.lastOfSection, item->isEvictableCloudItem ? evictWidth() : 0);
-  if (JunkP::isSelectable(*item) && geometry.lead.adjusted(-4, -4, 4, 4).contains(point)) {
-    return JunkRowAction::toggleSelection;
-  }
-  if (!geometry.evict.isEmpty() && geometry.evict.contains(point)) {
-    return JunkRowAction::evict;
-  }
-  if (geometry.ignore.contains(point)) {
-    return JunkRowAction::ignore;
-  }
-  if (geometry.quickLook.contains(point)) {
-    return JunkRowAction::quickLook;
-  }
-  if (geometry.reveal.contains(point)) {
-    return JunkRowAction::reveal;
-  }
-  return std::nullopt;
-}
-
-bool SystemJunkRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* /*model*/,
-                                        const QStyleOptionViewItem& option, const QModelIndex& index) {
-  if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonPress &&
-      event->type() != QEvent::MouseButtonDblClick) {
-    return false;
-  }
-  const auto* mouse = static_cast<QMouseEvent*>(event);
-  if (mouse->button() != Qt::LeftButton) {
-    return false;
-  }
-  const std::optional<JunkRowAction> action = hit(option.rect, index.row(), mouse->position().toPoint());
-  if (!action) {
-    return false;
-  }
-  // The press and a double click are taken too, so that the view neither
-  // selects nor edits the row: only the release acts.
-  if (event->type() == QEvent::MouseButtonRelease) {
-    Q_EMIT actionRequested(index.row(), *action);
-  }
-  return true;
-}
-
-bool SystemJunkRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                      const QModelIndex& index) {
-  if (event->type() != QEvent::ToolTip) {
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
-  }
-  const vorn::VornLanguage language = viewModel_.language.get();
-  const std::optional<JunkRowAction> action = hit(option.rect, index.row(), event->pos());
-  if (action == JunkRowAction::evict) {
-    QToolTip::showText(event->globalPos(), junkListText(JunkP::evictTooltip(language)), view);
-    return true;
-  }
-  if (action == JunkRowAction::ignore) {
-    QToolTip::showText(event->globalPos(), junkListText(JunkP::ignoreTooltip(language)), view);
-    return true;
-  }
-  QToolTip::hideText();
-  return true;
-}
-
 // ---- View ----
 
 SystemJunkItemListView::SystemJunkItemListView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
     : QListView(parent), viewModel_(viewModel), model_(viewModel), delegate_(viewModel, model_) {
   setObjectName(QStringLiteral("systemJunkItems"));
   setModel(&model_);
-  setItemDelegate(&delegate_);
+  delegate_.install(*this);
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -13,11 +13,11 @@
 // hit-tested by the delegate and carried out by the view through one
 // view-model operation each. GUI thread only.
 
+#include "SorvikApp/Views/RowActionDelegate.h"
 #include "SorvikCore/SystemJunk/SystemJunkItem.h"
 
 #include <QAbstractListModel>
 #include <QListView>
-#include <QStyledItemDelegate>
 
 #include <cstddef>
 #include <optional>
@@ -88,28 +88,31 @@ JunkRowGeometry junkRowGeometry(const QRect& rowRect, bool lastOfSection, int ev
 int junkHeaderHeight(bool first);
 int junkItemHeight(bool lastOfSection);
 
-class SystemJunkRowDelegate : public QStyledItemDelegate {
+class SystemJunkRowDelegate : public RowActionDelegate {
   Q_OBJECT
 
  public:
   SystemJunkRowDelegate(CleanWorkspaceViewModel& viewModel, SystemJunkListModel& model, QObject* parent = nullptr);
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override;
 
   int evictWidth() const;
 
  Q_SIGNALS:
   void actionRequested(int row, JunkRowAction action);
 
+ protected:
+  vorn::VornLanguage language() const override;
+  // The target ids are the JunkRowAction values.
+  std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
+  void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool trigger(int row, int id) override;
+  QString dynamicName(const QModelIndex& index, int id) const override;
+  QString dynamicTip(const QModelIndex& index, int id) const override;
+
  private:
   void paintHeader(QPainter& painter, const QRect& rect, int row) const;
   void paintItem(QPainter& painter, const QRect& rect, int row) const;
-  std::optional<JunkRowAction> hit(const QRect& rect, int row, const QPoint& point) const;
 
   CleanWorkspaceViewModel& viewModel_;
   SystemJunkListModel& model_;

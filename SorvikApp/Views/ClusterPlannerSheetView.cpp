@@ -120,7 +120,28 @@ void ClusterListModel::refresh() {
 // ---- Rows ----
 
 ClusterRowDelegate::ClusterRowDelegate(CleanWorkspaceViewModel& viewModel, ClusterListModel& model, QObject* parent)
-    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
+    // The row draws its check and its "Scan Now" in its own look.
+    : RowActionDelegate({checkBox(select),
+                         {.id = scanNow,
+                          .look = Look::painted,
+                          .englishLabel = "Scan Now",
+                          .turkishLabel = "Hemen Tara"}},
+                        parent),
+      viewModel_(viewModel),
+      model_(model) {}
+
+vorn::VornLanguage ClusterRowDelegate::language() const { return viewModel_.language.get(); }
+
+std::vector<RowActionDelegate::Target> ClusterRowDelegate::targets(const QRect& rowRect,
+                                                                 const QModelIndex& index) const {
+  const ScanCluster* cluster = model_.cluster(index.row());
+  if (cluster == nullptr) {
+    return {};
+  }
+  const RowLayout layout = rowLayout(rowRect, viewModel_.language.get());
+  return {{.id = select, .rect = layout.row, .checked = cluster->isSelected, .wholeRow = true},
+          {.id = scanNow, .rect = layout.scanNow}};
+}
 
 QSize ClusterRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   return {std::max(option.rect.width(), 300), static_cast<int>(rowHeight + rowSpacing)};
@@ -143,7 +164,8 @@ ClusterRowDelegate::RowLayout ClusterRowDelegate::rowLayout(const QRect& rect, v
   return layout;
 }
 
-void ClusterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void ClusterRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
   const ScanCluster* cluster = model_.cluster(index.row());
   if (cluster == nullptr) {
     return;
@@ -151,45 +173,42 @@ void ClusterRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const vorn::VornLanguage language = viewModel_.language.get();
   const RowLayout layout = rowLayout(option.rect, language);
   const QColor accent = rowAccent(cluster->accentHex);
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
   vorn::glassShape::fillAndStrokeInside(
-      *painter, layout.row, 10, S::token(cluster->isSelected ? Tokens::surface3 : Tokens::surface1),
+      painter, layout.row, 10, S::token(cluster->isSelected ? Tokens::surface3 : Tokens::surface1),
       cluster->isSelected ? rowAccent(cluster->accentHex, 0.6) : S::token(Tokens::borderSubtle));
   // The check: a filled square with a tick in the sheet accent, else an empty square.
   const QRectF box = layout.check.adjusted(1, 1, -1, -1);
   if (cluster->isSelected) {
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(S::accent());
-    painter->drawRoundedRect(box, 3, 3);
-    symbols_.draw(*painter, box, "checkmark", QColor(0, 0, 0, 220));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(S::accent());
+    painter.drawRoundedRect(box, 3, 3);
+    symbols().draw(painter, box, "checkmark", QColor(0, 0, 0, 220));
   } else {
-    painter->setPen(QPen(S::token(Tokens::textMuted), 1.2));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(box, 3, 3);
+    painter.setPen(QPen(S::token(Tokens::textMuted), 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box, 3, 3);
   }
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(rowAccent(cluster->accentHex, 0.16));
-  painter->drawRoundedRect(layout.symbol, 8, 8);
-  symbols_.draw(*painter, layout.symbol.adjusted(7, 7, -7, -7), cluster->symbolName, accent);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(rowAccent(cluster->accentHex, 0.16));
+  painter.drawRoundedRect(layout.symbol, 8, 8);
+  symbols().draw(painter, layout.symbol.adjusted(7, 7, -7, -7), cluster->symbolName, accent);
   const QFont titleFont = S::font(13, QFont::DemiBold);
-  painter->setFont(titleFont);
-  painter->setPen(Qt::white);
-  painter->drawText(layout.title, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetricsF(titleFont).elidedText(plannerText(cluster->title), Qt::ElideRight, layout.title.width()));
+  painter.setFont(titleFont);
+  painter.setPen(Qt::white);
+  painter.drawText(layout.title, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(titleFont).elidedText(plannerText(cluster->title), Qt::ElideRight, layout.title.width()));
   const QFont subtitleFont = S::font(S::caption2);
-  painter->setFont(subtitleFont);
-  painter->setPen(S::token(Tokens::textSecondary));
-  ListRowPainting::paintTextLine(*painter, layout.subtitle, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetricsF(subtitleFont)
-                        .elidedText(plannerText(cluster->subtitle), Qt::ElideRight, layout.subtitle.width()));
+  painter.setFont(subtitleFont);
+  painter.setPen(S::token(Tokens::textSecondary));
+  ListRowPainting::paintTextLine(painter, layout.subtitle, Qt::AlignVCenter | Qt::AlignLeft,
+                                 QFontMetricsF(subtitleFont)
+                       .elidedText(plannerText(cluster->subtitle), Qt::ElideRight, layout.subtitle.width()));
   // "Scan Now" drawn as the glass button draws itself.
-  vorn::glassShape::fillAndStrokeInside(*painter, layout.scanNow, vorn::VornGlassButton::cornerRadius,
+  vorn::glassShape::fillAndStrokeInside(painter, layout.scanNow, vorn::VornGlassButton::cornerRadius,
                                         S::token(Tokens::surface2), S::token(Tokens::borderSubtle));
-  painter->setFont(S::font(S::caption2, QFont::DemiBold));
-  painter->setPen(S::token(Tokens::textPrimary));
-  painter->drawText(layout.scanNow, Qt::AlignCenter, scanNowText(language));
-  painter->restore();
+  painter.setFont(S::font(S::caption2, QFont::DemiBold));
+  painter.setPen(S::token(Tokens::textPrimary));
+  painter.drawText(layout.scanNow, Qt::AlignCenter, scanNowText(language));
 }
 
 bool ClusterRowDelegate::activate(int row, bool onScanNow) {
@@ -210,24 +229,7 @@ bool ClusterRowDelegate::activate(int row, bool onScanNow) {
   } else {
     action = [this, id = copy.id] { viewModel_.toggleSubfolderClusterSelection(id); };
   }
-  QTimer::singleShot(0, this, std::move(action));
-  return true;
-}
-
-bool ClusterRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index) {
-  if (event->type() != QEvent::MouseButtonRelease) {
-    return false;
-  }
-  const auto* mouse = static_cast<QMouseEvent*>(event);
-  if (mouse->button() != Qt::LeftButton) {
-    return false;
-  }
-  const RowLayout layout = rowLayout(option.rect, viewModel_.language.get());
-  if (!layout.row.contains(mouse->position())) {
-    return false;
-  }
-  return activate(index.row(), layout.scanNow.contains(mouse->position()));
+  return runAfterEvent(std::move(action));
 }
 
 // ---- Sheet ----
@@ -314,7 +316,7 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
   smartModel_ = new ClusterListModel(viewModel_, true, this);
   smartDelegate_ = new ClusterRowDelegate(viewModel_, *smartModel_, smartList_);
   smartList_->setModel(smartModel_);
-  smartList_->setItemDelegate(smartDelegate_);
+  smartDelegate_->install(*smartList_);
   smartColumn->addWidget(smartList_, 1);
   sections_->addWidget(new vorn::VornGlassCard(14, 14, smartSection_));
 
@@ -376,7 +378,7 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
   subfolderModel_ = new ClusterListModel(viewModel_, false, this);
   subfolderDelegate_ = new ClusterRowDelegate(viewModel_, *subfolderModel_, subfolderList_);
   subfolderList_->setModel(subfolderModel_);
-  subfolderList_->setItemDelegate(subfolderDelegate_);
+  subfolderDelegate_->install(*subfolderList_);
   splitContent_->addWidget(subfolderList_);
   splitColumn->addWidget(splitContent_, 1);
   sections_->addWidget(new vorn::VornGlassCard(14, 14, splitSection_));

@@ -13,11 +13,10 @@
 
 #include "SorvikApp/Views/ClusterPlannerPresenter.h"
 
-#include "SorvikApp/Views/SymbolPixmapCache.h"
+#include "SorvikApp/Views/RowActionDelegate.h"
 
 #include <QAbstractListModel>
 #include <QRectF>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <array>
@@ -59,7 +58,7 @@ class ClusterListModel : public QAbstractListModel {
   std::vector<std::string> shownIds_;
 };
 
-class ClusterRowDelegate : public QStyledItemDelegate {
+class ClusterRowDelegate : public RowActionDelegate {
   Q_OBJECT
 
  public:
@@ -81,17 +80,19 @@ class ClusterRowDelegate : public QStyledItemDelegate {
   // the row toggles its selection.
   bool activate(int row, bool onScanNow);
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  protected:
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
+  // The row's check box (the whole row takes its click) and "Scan Now".
+  enum Id { select, scanNow };
+  vorn::VornLanguage language() const override;
+  std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
+  void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool trigger(int row, int id) override { return activate(row, id == scanNow); }
 
  private:
   CleanWorkspaceViewModel& viewModel_;
   ClusterListModel& model_;
-  mutable SymbolPixmapCache symbols_;
 };
 
 class ClusterPlannerSheetView : public QWidget {

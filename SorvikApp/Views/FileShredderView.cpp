@@ -121,7 +121,16 @@ void ShredQueueModel::refresh() {
 // ---- Queue rows ----
 
 ShredQueueDelegate::ShredQueueDelegate(CleanWorkspaceViewModel& viewModel, ShredQueueModel& model, QObject* parent)
-    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
+    // The queue's reveal shows no tooltip of its own.
+    : RowActionDelegate({revealButton(static_cast<int>(Part::reveal)).withoutTip(),
+                         {.id = static_cast<int>(Part::remove),
+                          .symbol = "xmark.circle.fill",
+                          .tint = S::token(Tokens::textMuted),
+                          .englishName = "Remove from Shred Queue",
+                          .turkishName = "Öğütme Kuyruğundan Çıkar"}},
+                        parent),
+      viewModel_(viewModel),
+      model_(model) {}
 
 ShredQueueDelegate::RowLayout ShredQueueDelegate::rowLayout(const QRect& rect) {
   RowLayout layout;
@@ -138,77 +147,61 @@ ShredQueueDelegate::RowLayout ShredQueueDelegate::rowLayout(const QRect& rect) {
   return layout;
 }
 
+vorn::VornLanguage ShredQueueDelegate::language() const { return viewModel_.language.get(); }
+
+std::vector<RowActionDelegate::Target> ShredQueueDelegate::targets(const QRect& rowRect,
+                                                                 const QModelIndex& index) const {
+  if (index.row() < 0 || index.row() >= model_.rowCount()) {
+    return {};
+  }
+  const RowLayout layout = rowLayout(rowRect);
+  return {{static_cast<int>(Part::reveal), layout.reveal, 3}, {static_cast<int>(Part::remove), layout.remove, 3}};
+}
+
 QSize ShredQueueDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   return {std::max(option.rect.width(), 300), static_cast<int>(rowHeight + rowSpacing)};
 }
 
-void ShredQueueDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void ShredQueueDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
   if (index.row() >= model_.rowCount()) {
     return;
   }
   const std::string& url = model_.url(index.row());
   const RowLayout layout = rowLayout(option.rect);
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(S::token(Tokens::surface2));
-  painter->drawRoundedRect(layout.row, 9, 9);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(S::token(Tokens::surface2));
+  painter.drawRoundedRect(layout.row, 9, 9);
   const QString path = q(url);
   const QPixmap icon = FileIconCache::shared().cachedIcon(path);
   if (!icon.isNull()) {
-    painter->drawPixmap(layout.icon, icon, QRectF(icon.rect()));
+    painter.drawPixmap(layout.icon, icon, QRectF(icon.rect()));
   } else {
     FileIconCache::shared().requestIcon(path, 24);
-    symbols_.draw(*painter, layout.icon.adjusted(3, 3, -3, -3), "doc.fill",
-                                       S::token(Tokens::textMuted));
+    symbols().draw(painter, layout.icon.adjusted(3, 3, -3, -3), "doc.fill", S::token(Tokens::textMuted));
   }
   const QFont nameFont = S::font(13, QFont::DemiBold);
-  painter->setFont(nameFont);
-  painter->setPen(S::token(Tokens::textPrimary));
-  painter->drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetricsF(nameFont).elidedText(q(lastComponent(url)), Qt::ElideRight, layout.name.width()));
+  painter.setFont(nameFont);
+  painter.setPen(S::token(Tokens::textPrimary));
+  painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(nameFont).elidedText(q(lastComponent(url)), Qt::ElideRight, layout.name.width()));
   const QFont pathFont = S::font(S::caption2);
-  painter->setFont(pathFont);
-  painter->setPen(S::token(Tokens::textMuted));
-  ListRowPainting::paintTextLine(*painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetricsF(pathFont).elidedText(path, Qt::ElideMiddle, layout.path.width()));
-  symbols_.draw(*painter, layout.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));
-  symbols_.draw(*painter, layout.remove, "xmark.circle.fill", S::token(Tokens::textMuted));
-  painter->restore();
+  painter.setFont(pathFont);
+  painter.setPen(S::token(Tokens::textMuted));
+  ListRowPainting::paintTextLine(painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
+                                 QFontMetricsF(pathFont).elidedText(path, Qt::ElideMiddle, layout.path.width()));
 }
 
 bool ShredQueueDelegate::activate(int row, Part part) {
   if (row < 0 || row >= model_.rowCount() || part == Part::none) {
     return false;
   }
+  // A copy: the action runs after the event, when the row may be gone.
   const std::string url = model_.url(row);
-  std::function<void()> action;
   if (part == Part::reveal) {
-    action = [this, url] { viewModel_.revealInFinder(url); };
-  } else {
-    action = [this, url] { viewModel_.removeURLFromShredQueue(url); };
+    return runAfterEvent([this, url] { viewModel_.revealInFinder(url); });
   }
-  QTimer::singleShot(0, this, std::move(action));
-  return true;
-}
-
-bool ShredQueueDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index) {
-  if (event->type() != QEvent::MouseButtonRelease) {
-    return false;
-  }
-  const auto* mouse = static_cast<QMouseEvent*>(event);
-  if (mouse->button() != Qt::LeftButton) {
-    return false;
-  }
-  const RowLayout layout = rowLayout(option.rect);
-  if (layout.reveal.adjusted(-3, -3, 3, 3).contains(mouse->position())) {
-    return activate(index.row(), Part::reveal);
-  }
-  if (layout.remove.adjusted(-3, -3, 3, 3).contains(mouse->position())) {
-    return activate(index.row(), Part::remove);
-  }
-  return false;
+  return runAfterEvent([this, url] { viewModel_.removeURLFromShredQueue(url); });
 }
 
 // ---- Panel ----
@@ -311,7 +304,7 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   model_ = new ShredQueueModel(viewModel_, this);
   delegate_ = new ShredQueueDelegate(viewModel_, *model_, list_);
   list_->setModel(model_);
-  list_->setItemDelegate(delegate_);
+  delegate_->install(*list_);
   list_->setUniformItemSizes(true);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);

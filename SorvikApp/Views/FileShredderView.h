@@ -13,11 +13,10 @@
 // showed. The panel keeps nothing but whether a drag hovers it; everything
 // else is the view model's. GUI thread only.
 
-#include "SorvikApp/Views/SymbolPixmapCache.h"
+#include "SorvikApp/Views/RowActionDelegate.h"
 
 #include <QAbstractListModel>
 #include <QRectF>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <array>
@@ -58,7 +57,7 @@ class ShredQueueModel : public QAbstractListModel {
   std::vector<std::string> queue_;
 };
 
-class ShredQueueDelegate : public QStyledItemDelegate {
+class ShredQueueDelegate : public RowActionDelegate {
   Q_OBJECT
 
  public:
@@ -79,17 +78,17 @@ class ShredQueueDelegate : public QStyledItemDelegate {
   static RowLayout rowLayout(const QRect& rect);
   bool activate(int row, Part part);
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  protected:
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
+  vorn::VornLanguage language() const override;
+  std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
+  void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool trigger(int row, int id) override { return activate(row, static_cast<Part>(id)); }
 
  private:
   CleanWorkspaceViewModel& viewModel_;
   ShredQueueModel& model_;
-  mutable SymbolPixmapCache symbols_;
 };
 
 class FileShredderView : public QWidget {

@@ -45,21 +45,6 @@ void setUpListView(QListView& view, const char* name) {
   view.setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
 }
 
-// The left button's release on a control; the press and a double click on
-// one are taken too, so that the view neither selects nor edits the row.
-template <typename Hit>
-bool takeClick(QEvent* event, const Hit& hit) {
-  if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonPress &&
-      event->type() != QEvent::MouseButtonDblClick) {
-    return false;
-  }
-  const auto* mouse = static_cast<QMouseEvent*>(event);
-  if (mouse->button() != Qt::LeftButton) {
-    return false;
-  }
-  return hit(mouse->position().toPoint(), event->type() == QEvent::MouseButtonRelease);
-}
-
 }  // namespace
 
 // ---- Browser extensions ----
@@ -109,7 +94,25 @@ QVariant BrowserExtensionListModel::data(const QModelIndex& index, int role) con
 
 BrowserExtensionDelegate::BrowserExtensionDelegate(CleanWorkspaceViewModel& viewModel,
                                                    BrowserExtensionListModel& model, QObject* parent)
-    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
+    // The row draws its reveal in its own look.
+    : RowActionDelegate({revealButton(static_cast<int>(ProtectionRowAction::reveal)).painted().withoutTip()}, parent),
+      viewModel_(viewModel),
+      model_(model) {}
+
+vorn::VornLanguage BrowserExtensionDelegate::language() const { return viewModel_.language.get(); }
+
+std::vector<RowActionDelegate::Target> BrowserExtensionDelegate::targets(const QRect& rowRect,
+                                                                       const QModelIndex& index) const {
+  if (model_.extension(index.row()) == nullptr) {
+    return {};
+  }
+  return {{static_cast<int>(ProtectionRowAction::reveal), QRectF(revealRect(rowRect)), 0}};
+}
+
+bool BrowserExtensionDelegate::trigger(int row, int id) {
+  Q_EMIT actionRequested(row, static_cast<ProtectionRowAction>(id));
+  return true;
+}
 
 QSize BrowserExtensionDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
@@ -121,16 +124,13 @@ QRect BrowserExtensionDelegate::revealRect(const QRect& rect) {
   return {row.right() - 10 - 18 + 1, row.center().y() - 9, 18, 18};
 }
 
-void BrowserExtensionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index) const {
+void BrowserExtensionDelegate::paintRow(QPainter& p, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
   const BrowserExtensionFinding* extension = model_.extension(index.row());
   if (extension == nullptr) {
     return;
   }
   const vorn::VornLanguage language = viewModel_.language.get();
-  QPainter& p = *painter;
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
   const QRect row = option.rect.adjusted(0, 0, 0, -extensionSpacing);
   p.setPen(Qt::NoPen);
   p.setBrush(S::token(Tokens::surface2));
@@ -182,27 +182,13 @@ void BrowserExtensionDelegate::paint(QPainter* painter, const QStyleOptionViewIt
              Qt::AlignLeft | Qt::AlignVCenter,
              lineMetrics.elidedText(qText(permissions.value_or(ProtP::noRiskyPermissions(language))), Qt::ElideRight,
                                     width));
-  p.restore();
-}
-
-bool BrowserExtensionDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                           const QModelIndex& index) {
-  return takeClick(event, [&](const QPoint& point, bool release) {
-    if (!revealRect(option.rect).contains(point)) {
-      return false;
-    }
-    if (release) {
-      Q_EMIT actionRequested(index.row(), ProtectionRowAction::reveal);
-    }
-    return true;
-  });
 }
 
 BrowserExtensionListView::BrowserExtensionListView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
     : QListView(parent), viewModel_(viewModel), model_(viewModel), delegate_(viewModel, model_) {
   setUpListView(*this, "browserExtensions");
   setModel(&model_);
-  setItemDelegate(&delegate_);
+  delegate_.install(*this);
   connect(&delegate_, &BrowserExtensionDelegate::actionRequested, this, &BrowserExtensionListView::act);
   refresh();
 }
@@ -305,23 +291,44 @@ TraceRowGeometry traceRowGeometry(const QRect& rect) {
 
 PrivacyTraceDelegate::PrivacyTraceDelegate(CleanWorkspaceViewModel& viewModel, PrivacyTraceListModel& model,
                                            QObject* parent)
-    : QStyledItemDelegate(parent), viewModel_(viewModel), model_(model) {}
+    // The row draws its check box and its reveal in its own look.
+    : RowActionDelegate({checkBox(static_cast<int>(ProtectionRowAction::toggleSelection)),
+                         revealButton(static_cast<int>(ProtectionRowAction::reveal)).painted().withoutTip()},
+                        parent),
+      viewModel_(viewModel),
+      model_(model) {}
+
+vorn::VornLanguage PrivacyTraceDelegate::language() const { return viewModel_.language.get(); }
+
+std::vector<RowActionDelegate::Target> PrivacyTraceDelegate::targets(const QRect& rowRect,
+                                                                   const QModelIndex& index) const {
+  const PrivacyTraceItem* trace = model_.trace(index.row());
+  if (trace == nullptr) {
+    return {};
+  }
+  const TraceRowGeometry geometry = traceRowGeometry(rowRect);
+  return {{static_cast<int>(ProtectionRowAction::toggleSelection), QRectF(geometry.checkbox), 4,
+           viewModel_.selectedPrivacyTraceIDs.get().contains(trace->id)},
+          {static_cast<int>(ProtectionRowAction::reveal), QRectF(geometry.reveal), 0}};
+}
+
+bool PrivacyTraceDelegate::trigger(int row, int id) {
+  Q_EMIT actionRequested(row, static_cast<ProtectionRowAction>(id));
+  return true;
+}
 
 QSize PrivacyTraceDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
   return {view != nullptr ? view->viewport()->width() : std::max(option.rect.width(), 300), traceHeight + traceSpacing};
 }
 
-void PrivacyTraceDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const {
+void PrivacyTraceDelegate::paintRow(QPainter& p, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
   const PrivacyTraceItem* trace = model_.trace(index.row());
   if (trace == nullptr) {
     return;
   }
   const vorn::VornLanguage language = viewModel_.language.get();
-  QPainter& p = *painter;
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
   const TraceRowGeometry geometry = traceRowGeometry(option.rect);
   const bool selected = viewModel_.selectedPrivacyTraceIDs.get().contains(trace->id);
   if (selected) {
@@ -360,34 +367,13 @@ void PrivacyTraceDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   p.drawText(geometry.size, Qt::AlignRight | Qt::AlignVCenter, qText(vorn::VornByteFormatter::format(trace->sizeBytes)));
   RowPaint::paintSymbol(p, geometry.reveal.adjusted(1, 1, -1, -1), "magnifyingglass.circle",
                         S::token(Tokens::textSecondary));
-  p.restore();
-}
-
-bool PrivacyTraceDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) {
-  return takeClick(event, [&](const QPoint& point, bool release) {
-    const TraceRowGeometry geometry = traceRowGeometry(option.rect);
-    std::optional<ProtectionRowAction> action;
-    if (geometry.checkbox.adjusted(-4, -4, 4, 4).contains(point)) {
-      action = ProtectionRowAction::toggleSelection;
-    } else if (geometry.reveal.contains(point)) {
-      action = ProtectionRowAction::reveal;
-    }
-    if (!action) {
-      return false;
-    }
-    if (release) {
-      Q_EMIT actionRequested(index.row(), *action);
-    }
-    return true;
-  });
 }
 
 PrivacyTraceListView::PrivacyTraceListView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
     : QListView(parent), viewModel_(viewModel), model_(viewModel), delegate_(viewModel, model_) {
   setUpListView(*this, "privacyTraces");
   setModel(&model_);
-  setItemDelegate(&delegate_);
+  delegate_.install(*this);
   connect(&delegate_, &PrivacyTraceDelegate::actionRequested, this, &PrivacyTraceListView::act);
   refresh();
 }

@@ -9,11 +9,11 @@
 // never read as markup. GUI thread only.
 
 #include "SorvikApp/ViewModels/PendingEngineResults.h"
+#include "SorvikApp/Views/RowActionDelegate.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
 
 #include <QAbstractListModel>
 #include <QListView>
-#include <QStyledItemDelegate>
 
 #include <optional>
 
@@ -41,21 +41,25 @@ class BrowserExtensionListModel : public QAbstractListModel {
   Shared<ProtectionScanReport> report_;
 };
 
-class BrowserExtensionDelegate : public QStyledItemDelegate {
+// The target ids of both lists' rows are the ProtectionRowAction values.
+class BrowserExtensionDelegate : public RowActionDelegate {
   Q_OBJECT
 
  public:
   BrowserExtensionDelegate(CleanWorkspaceViewModel& viewModel, BrowserExtensionListModel& model,
                            QObject* parent = nullptr);
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
   // Where the reveal button lies in a row of `rect`.
   static QRect revealRect(const QRect& rect);
 
  Q_SIGNALS:
   void actionRequested(int row, ProtectionRowAction action);
+
+ protected:
+  vorn::VornLanguage language() const override;
+  std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
+  void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool trigger(int row, int id) override;
 
  private:
   CleanWorkspaceViewModel& viewModel_;
@@ -108,18 +112,21 @@ struct TraceRowGeometry {
 };
 TraceRowGeometry traceRowGeometry(const QRect& rect);
 
-class PrivacyTraceDelegate : public QStyledItemDelegate {
+class PrivacyTraceDelegate : public RowActionDelegate {
   Q_OBJECT
 
  public:
   PrivacyTraceDelegate(CleanWorkspaceViewModel& viewModel, PrivacyTraceListModel& model, QObject* parent = nullptr);
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
 
  Q_SIGNALS:
   void actionRequested(int row, ProtectionRowAction action);
+
+ protected:
+  vorn::VornLanguage language() const override;
+  std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
+  void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool trigger(int row, int id) override;
 
  private:
   CleanWorkspaceViewModel& viewModel_;

@@ -6,6 +6,7 @@
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QFontMetricsF>
@@ -123,23 +124,70 @@ DiskBreakdownRowGeometry DiskBreakdownRowGeometry::forRow(const QRect& itemRect,
 
 // ---- Delegate ----
 
+DiskBreakdownDelegate::DiskBreakdownDelegate(DiskBreakdownListModel& model, QObject* parent)
+    // The row paints its buttons itself (paintRow below, shared with the
+    // warm-up); their tooltips are the row's action texts.
+    : RowActionDelegate({{.id = openRow, .look = Look::painted, .englishName = "Open", .turkishName = "Aç"},
+                         previewButton(targetOf(DiskBreakdownAction::quickLook)).painted(),
+                         revealButton(targetOf(DiskBreakdownAction::reveal)).painted(),
+                         trashButton(targetOf(DiskBreakdownAction::trash)).painted()},
+                        parent),
+      model_(model) {}
+
+vorn::VornLanguage DiskBreakdownDelegate::language() const { return model_.language(); }
+
 QSize DiskBreakdownDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   return QSize(option.rect.width(), DiskBreakdownRowGeometry::rowHeight + DiskBreakdownRowGeometry::rowSpacing);
 }
 
-void DiskBreakdownDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const {
-  const auto* model = qobject_cast<const DiskBreakdownListModel*>(index.model());
-  if (model == nullptr) {
+std::vector<RowActionDelegate::Target> DiskBreakdownDelegate::targets(const QRect& rowRect,
+                                                                    const QModelIndex& index) const {
+  if (index.row() < 0 || index.row() >= model_.rowCount()) {
+    return {};
+  }
+  const DiskNode child = model_.child(index.row());
+  const std::vector<DiskBreakdownAction> actions =
+      DiskBreakdownChildRow::present(child, index.row(), model_.parentTotal(), model_.language()).actions;
+  const DiskBreakdownRowGeometry geometry = DiskBreakdownRowGeometry::forRow(rowRect, actions.size());
+  std::vector<Target> found{{.id = openRow, .rect = QRectF(rowRect), .wholeRow = true}};
+  for (size_t button = 0; button < actions.size(); ++button) {
+    found.push_back({.id = targetOf(actions[button]), .rect = geometry.buttons[button]});
+  }
+  return found;
+}
+
+void DiskBreakdownDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+  if (index.row() < 0 || index.row() >= model_.rowCount()) {
     return;
   }
   const auto* view = qobject_cast<const DiskBreakdownListView*>(option.widget);
-  const DiskNode child = model->child(index.row());
-  const bool highlighted = model->isSelected(index.row()) ||
+  const DiskNode child = model_.child(index.row());
+  const bool highlighted = model_.isSelected(index.row()) ||
                            (view != nullptr && (view->hoveredRow() == index.row() || view->mapHoveredRow() == index.row()));
-  paintRow(*painter, option.rect,
-           DiskBreakdownChildRow::present(child, index.row(), model->parentTotal(), model->language()),
+  paintRow(painter, option.rect,
+           DiskBreakdownChildRow::present(child, index.row(), model_.parentTotal(), model_.language()),
            qText(child.name()), highlighted);
+}
+
+bool DiskBreakdownDelegate::trigger(int row, int id) {
+  if (row < 0 || row >= model_.rowCount()) {
+    return false;
+  }
+  if (id == openRow) {
+    Q_EMIT rowOpened(row);
+  } else {
+    Q_EMIT rowAction(row, static_cast<DiskBreakdownAction>(id - 1));
+  }
+  return true;
+}
+
+QString DiskBreakdownDelegate::dynamicName(const QModelIndex& index, int id) const {
+  // A file's row selects it (what Space previews); a folder's opens it.
+  if (id != openRow || index.row() < 0 || index.row() >= model_.rowCount() || model_.child(index.row()).isDirectory()) {
+    return {};
+  }
+  return QString::fromStdString(vorn::vornText("Select", "Seç", model_.language()));
 }
 
 void DiskBreakdownDelegate::paintRow(QPainter& painter, const QRect& rect, const DiskBreakdownRowPresentation& row,
@@ -243,7 +291,11 @@ DiskBreakdownListView::DiskBreakdownListView(DiskBreakdownListModel& model, Disk
                                              QWidget* parent)
     : QListView(parent), model_(model), hoverMonitor_(hoverMonitor) {
   setModel(&model_);
-  setItemDelegate(new DiskBreakdownDelegate(this));
+  auto* rows = new DiskBreakdownDelegate(model_, this);
+  rows->install(*this);
+  connect(rows, &DiskBreakdownDelegate::rowOpened, this, [this](int row) { Q_EMIT drillRequested(model_.child(row)); });
+  connect(rows, &DiskBreakdownDelegate::rowAction, this,
+          [this](int row, DiskBreakdownAction action) { Q_EMIT actionRequested(model_.child(row), action); });
   setMouseTracking(true);
   setSelectionMode(QAbstractItemView::NoSelection);
   setUniformItemSizes(true);
@@ -370,68 +422,6 @@ void DiskBreakdownListView::mouseMoveEvent(QMouseEvent* event) {
 void DiskBreakdownListView::leaveEvent(QEvent* event) {
   setHoveredRow(-1);
   QListView::leaveEvent(event);
-}
-
-void DiskBreakdownListView::mousePressEvent(QMouseEvent* event) {
-  pressed_ = event->button() == Qt::LeftButton;
-  pressedAt_ = event->position().toPoint();
-  setFocus(Qt::MouseFocusReason);
-  const QModelIndex index = indexAt(pressedAt_);
-  if (index.isValid()) {
-    setCurrentIndex(index);
-  }
-}
-
-void DiskBreakdownListView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
-
-void DiskBreakdownListView::mouseReleaseEvent(QMouseEvent* event) {
-  if (!pressed_ || event->button() != Qt::LeftButton) {
-    return;
-  }
-  pressed_ = false;
-  const QPoint at = event->position().toPoint();
-  const QModelIndex index = indexAt(at);
-  if (!index.isValid() || index != indexAt(pressedAt_)) {
-    return;
-  }
-  const DiskNode child = model_.child(index.row());
-  const std::optional<DiskBreakdownAction> action = actionAt(at);
-  if (action) {
-    // A button of a folder row has no Quick Look; only what the row shows is pressed.
-    if (action != actionAt(pressedAt_)) {
-      return;
-    }
-    Q_EMIT actionRequested(child, *action);
-    return;
-  }
-  Q_EMIT drillRequested(child);
-}
-
-void DiskBreakdownListView::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
-    Q_EMIT drillRequested(model_.child(currentIndex().row()));
-    return;
-  }
-  if (event->key() == Qt::Key_Delete && currentIndex().isValid()) {
-    Q_EMIT actionRequested(model_.child(currentIndex().row()), DiskBreakdownAction::trash);
-    return;
-  }
-  QListView::keyPressEvent(event);
-}
-
-bool DiskBreakdownListView::viewportEvent(QEvent* event) {
-  if (event->type() == QEvent::ToolTip) {
-    auto* help = static_cast<QHelpEvent*>(event);
-    if (const std::optional<DiskBreakdownAction> action = actionAt(help->pos())) {
-      QToolTip::showText(help->globalPos(),
-                         QString::fromStdString(DiskBreakdownChildRow::actionText(*action, model_.language())),
-                         viewport());
-    } else {
-      QToolTip::hideText();
-    }
-    return true;
-  }
-  return QListView::viewportEvent(event);
 }
 
 }  // namespace sorvik

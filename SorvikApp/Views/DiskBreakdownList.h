@@ -8,12 +8,12 @@
 // the tree. GUI thread only.
 
 #include "SorvikApp/Views/DiskBreakdownChildRow.h"
+#include "SorvikApp/Views/RowActionDelegate.h"
 #include "SorvikCore/Models/DiskNode.h"
 #include "VornKit/Localization/VornLanguage.h"
 
 #include <QAbstractListModel>
 #include <QListView>
-#include <QStyledItemDelegate>
 
 #include <optional>
 #include <string>
@@ -68,13 +68,18 @@ struct DiskBreakdownRowGeometry {
   static DiskBreakdownRowGeometry forRow(const QRect& itemRect, size_t actionCount);
 };
 
-class DiskBreakdownDelegate : public QStyledItemDelegate {
+// The row itself (open it) and its buttons, through the one row delegate.
+class DiskBreakdownDelegate : public RowActionDelegate {
   Q_OBJECT
 
  public:
-  explicit DiskBreakdownDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+  // Target ids: the row's own click, then the DiskBreakdownAction values
+  // after it.
+  static constexpr int openRow = 0;
+  static int targetOf(DiskBreakdownAction action) { return 1 + static_cast<int>(action); }
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  explicit DiskBreakdownDelegate(DiskBreakdownListModel& model, QObject* parent = nullptr);
+
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   // Paints one row: `row` as the child row presents it, `name` elided to fit.
@@ -87,6 +92,20 @@ class DiskBreakdownDelegate : public QStyledItemDelegate {
   // for 0 <= look < warmUpLooks, so that the first frame finds them made.
   static constexpr int warmUpLooks = 11;
   static void warmUp(int look, qreal devicePixelRatio);
+
+ Q_SIGNALS:
+  void rowOpened(int row);
+  void rowAction(int row, sorvik::DiskBreakdownAction action);
+
+ protected:
+  vorn::VornLanguage language() const override;
+  std::vector<Target> targets(const QRect& rowRect, const QModelIndex& index) const override;
+  void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool trigger(int row, int id) override;
+  QString dynamicName(const QModelIndex& index, int id) const override;
+
+ private:
+  DiskBreakdownListModel& model_;
 };
 
 class DiskBreakdownListView : public QListView {
@@ -112,12 +131,7 @@ class DiskBreakdownListView : public QListView {
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  bool viewportEvent(QEvent* event) override;
 
  private:
   void setHoveredRow(int row);
@@ -134,8 +148,6 @@ class DiskBreakdownListView : public QListView {
   std::string hoveredID_;
   int mapHoveredRow_ = -1;
   bool mapHoverSyncPending_ = false;
-  QPoint pressedAt_;
-  bool pressed_ = false;
 };
 
 }  // namespace sorvik

@@ -3,6 +3,7 @@
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/DiskBreakdownList.h"
 #include "SorvikApp/Views/DiskMapParts.h"
+#include "SorvikApp/Views/RowActionDelegate.h"
 #include "SorvikApp/Views/SunburstDiskMapView.h"
 #include "SorvikApp/Views/SunburstInteractiveCanvas.h"
 #include "SorvikApp/Views/TreemapDiskMapView.h"
@@ -246,6 +247,37 @@ TEST_F(DiskMapPanelTest, RowsOpenSelectAndAskForTheTrash) {
 
   // Opening the folder row drills in.
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(0));
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+}
+
+// By keys alone: the row itself comes first (Return opens it, Space stays
+// the preview's), then its buttons; Delete asks for the Trash.
+TEST_F(DiskMapPanelTest, RowsOpenAndAskForTheTrashByKeys) {
+  show();
+  scan(tree());
+  DiskBreakdownListView& list = *panel->breakdownList();
+  const auto* rows = qobject_cast<const RowActionDelegate*>(list.itemDelegate());
+  ASSERT_NE(rows, nullptr);
+  list.setFocus(Qt::TabFocusReason);
+  settle();
+  ASSERT_EQ(list.currentIndex().row(), 0);
+  EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::openRow);
+  EXPECT_EQ(rows->targetName(list.currentIndex(), rows->focusedTarget()), "Open");
+  EXPECT_TRUE(SpaceKeyPreviewFilter::previewsOnSpace(&list)) << "Space on the row is the preview's";
+  QTest::keyClick(&list, Qt::Key_Right);
+  EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::targetOf(DiskBreakdownAction::reveal));
+  EXPECT_FALSE(SpaceKeyPreviewFilter::previewsOnSpace(&list)) << "Space on a button presses it";
+  QTest::keyClick(&list, Qt::Key_Left);
+
+  QTest::keyClick(&list, Qt::Key_Delete);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{"/r/a"}));
+  viewModel->pendingTrashRequest.set(std::nullopt);
+
+  QTest::keyClick(&list, Qt::Key_Left);
+  EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::openRow);
+  QTest::keyClick(&list, Qt::Key_Return);
+  settle();
   EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
 }
 

@@ -4,9 +4,14 @@
 // spin boxes, item views, sliders, editable text) must carry a name that
 // assistive technology reads (its accessible name, or what Qt derives from
 // its text or buddy label), and must be reachable with Tab while it is
-// enabled. Returns one line per gap, naming the control by its class, its
-// object name and its text, and the path of its parents, so that a failure
-// says where to look.
+// enabled. A list whose rows are painted by a delegate of its own must
+// have the one row delegate (RowActionDelegate) on it, so that its rows'
+// controls are reached by the keys, and every control of its rows must
+// have a name and an action. Returns one line per gap, naming the control
+// by its class, its object name and its text, and the path of its parents,
+// so that a failure says where to look.
+
+#include "SorvikApp/Views/RowActionDelegate.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -15,12 +20,16 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QItemDelegate>
+#include <QStyledItemDelegate>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextEdit>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace sorvik::testing {
 
@@ -75,7 +84,11 @@ struct AccessibilityGaps {
   int controls = 0;  // how many controls the walk checked
   QStringList unnamed;
   QStringList untabbable;
-  bool empty() const { return unnamed.isEmpty() && untabbable.isEmpty(); }
+  QStringList paintedWithoutKeys;  // painted rows without the row delegate
+  QStringList unnamedRowControls;
+  bool empty() const {
+    return unnamed.isEmpty() && untabbable.isEmpty() && paintedWithoutKeys.isEmpty() && unnamedRowControls.isEmpty();
+  }
   QString report() const {
     QString text;
     for (const QString& line : unnamed) {
@@ -84,20 +97,66 @@ struct AccessibilityGaps {
     for (const QString& line : untabbable) {
       text += QStringLiteral("  not reachable by Tab: ") + line + QLatin1Char('\n');
     }
+    for (const QString& line : paintedWithoutKeys) {
+      text += QStringLiteral("  painted rows without the row delegate: ") + line + QLatin1Char('\n');
+    }
+    for (const QString& line : unnamedRowControls) {
+      text += QStringLiteral("  row control without a name or an action: ") + line + QLatin1Char('\n');
+    }
     return text;
   }
 };
+
+// A list whose delegate paints rows of its own: it must be the row
+// delegate, on this list, and name every control of its first rows.
+inline void checkPaintedRows(QAbstractItemView& view, AccessibilityGaps& gaps) {
+  const QAbstractItemDelegate* delegate = view.itemDelegate();
+  if (delegate == nullptr || delegate->metaObject() == &QStyledItemDelegate::staticMetaObject ||
+      delegate->metaObject() == &QItemDelegate::staticMetaObject) {
+    return;
+  }
+  const auto* rows = qobject_cast<const RowActionDelegate*>(delegate);
+  if (rows == nullptr || rows->view() != &view) {
+    gaps.paintedWithoutKeys << describeControl(view) + QStringLiteral(" (") +
+                                   QString::fromLatin1(delegate->metaObject()->className()) + QLatin1Char(')');
+    return;
+  }
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+  for (int row = 0; list != nullptr && row < std::min(list->childCount(), 40); ++row) {
+    QAccessibleInterface* item = list->child(row);
+    for (int at = 0; item != nullptr && at < item->childCount(); ++at) {
+      QAccessibleInterface* control = item->child(at);
+      const bool named = control != nullptr && !control->text(QAccessible::Name).trimmed().isEmpty();
+      const bool acts = control != nullptr && control->actionInterface() != nullptr &&
+                        !control->actionInterface()->actionNames().isEmpty();
+      if (!named || !acts) {
+        gaps.unnamedRowControls << describeControl(view) + QStringLiteral(", row %1 \"%2\", control %3")
+                                                               .arg(row)
+                                                               .arg(item->text(QAccessible::Name))
+                                                               .arg(at);
+      }
+    }
+  }
+}
 
 // The gaps of the controls shown below `root` (root included), leaving out
 // the subtrees of `skip` (e.g. a panel walked on its own).
 inline AccessibilityGaps accessibilityGaps(QWidget& root, const QWidget* skip = nullptr) {
   AccessibilityGaps gaps;
   const auto visit = [&](auto& self, QWidget& widget) -> void {
-    if (&widget == skip || (&widget != &root && !widget.isVisibleTo(&root))) {
-      return;
-    }
-    if (widget.isWindow() && &widget != &root) {
+    if (&widget == skip || (widget.isWindow() && &widget != &root)) {
       return;  // a dialog or popup of its own: walked when it is shown
+    }
+    if (&widget != &root && !widget.isVisibleTo(&root)) {
+      // A list hidden while it is empty (a queue, a report not yet made)
+      // still takes its rows' keys from the row delegate once it shows.
+      for (QAbstractItemView* view : widget.findChildren<QAbstractItemView*>()) {
+        checkPaintedRows(*view, gaps);
+      }
+      if (auto* view = qobject_cast<QAbstractItemView*>(&widget)) {
+        checkPaintedRows(*view, gaps);
+      }
+      return;
     }
     if (isInteractiveControl(widget)) {
       ++gaps.controls;
@@ -107,6 +166,9 @@ inline AccessibilityGaps accessibilityGaps(QWidget& root, const QWidget* skip = 
       const QWidget& focusTaker = widget.focusProxy() != nullptr ? *widget.focusProxy() : widget;
       if (widget.isEnabled() && (focusTaker.focusPolicy() & Qt::TabFocus) != Qt::TabFocus) {
         gaps.untabbable << describeControl(widget);
+      }
+      if (auto* view = qobject_cast<QAbstractItemView*>(&widget)) {
+        checkPaintedRows(*view, gaps);
       }
     }
     for (QObject* child : widget.children()) {

@@ -13,6 +13,8 @@
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,11 +74,48 @@ class FolderButton : public QAbstractButton {
   bool selected_;
 };
 
+// What assistive technology reads of a module's button: a page tab,
+// selected while its module is shown, that a client presses as a click does.
+class SidebarTabInterface : public QAccessibleWidget {
+ public:
+  explicit SidebarTabInterface(SidebarTabButton* button) : QAccessibleWidget(button, QAccessible::PageTab) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.selectable = true;
+    state.selected = tab().isSelectedTab();
+    return state;
+  }
+  QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+  void doAction(const QString& action) override {
+    if (action == pressAction()) {
+      tab().click();
+    } else {
+      QAccessibleWidget::doAction(action);
+    }
+  }
+
+ private:
+  SidebarTabButton& tab() const { return *static_cast<SidebarTabButton*>(widget()); }
+};
+
+QAccessibleInterface* sidebarTabInterface(const QString& className, QObject* object) {
+  if (className == QLatin1String(SidebarTabButton::staticMetaObject.className()) && object->isWidgetType()) {
+    return new SidebarTabInterface(static_cast<SidebarTabButton*>(object));
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- Tab row ----
 
 SidebarTabButton::SidebarTabButton(CleanModuleTab tab, QWidget* parent) : QAbstractButton(parent), tab_(tab) {
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(sidebarTabInterface);
+    return true;
+  }();
+  (void)factoryInstalled;
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFont(vorn::VornFonts::system(13, QFont::Medium));
@@ -89,11 +128,18 @@ void SidebarTabButton::present(const QString& title, const std::optional<std::st
   }
   title_ = title;
   badge_ = badgeText;
+  const bool selectionChanged = selected != selected_;
   selected_ = selected;
   setText(title);
   setAccessibleName(badgeText.isEmpty() ? title : title + QStringLiteral(" (") + badgeText + QLatin1Char(')'));
   setFont(vorn::VornFonts::system(13, selected ? QFont::DemiBold : QFont::Medium));
   updateTitleTip();
+  if (selectionChanged) {
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+  }
   update();
 }
 

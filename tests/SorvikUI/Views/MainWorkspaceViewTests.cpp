@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMenu>
@@ -122,6 +123,24 @@ TEST_F(MainWorkspaceViewTest, TheFrameShowsTheTenTabsAndOnlyTheSelectedPanel) {
   EXPECT_TRUE(first.isNull()) << "the old panel stays alive";
   EXPECT_TRUE(view.sidebar().tabButton(CleanModuleTab::diskMap)->isSelectedTab());
   EXPECT_FALSE(view.sidebar().tabButton(CleanModuleTab::smartCare)->isSelectedTab());
+  // A screen reader hears the buttons as page tabs and which module is
+  // shown, and can open another one.
+  const auto tabInterface = [&](CleanModuleTab tab) {
+    return QAccessible::queryAccessibleInterface(view.sidebar().tabButton(tab));
+  };
+  EXPECT_EQ(tabInterface(CleanModuleTab::diskMap)->role(), QAccessible::PageTab);
+  EXPECT_TRUE(tabInterface(CleanModuleTab::diskMap)->state().selected);
+  EXPECT_FALSE(tabInterface(CleanModuleTab::smartCare)->state().selected);
+  QAccessibleActionInterface* press = tabInterface(CleanModuleTab::duplicates)->actionInterface();
+  ASSERT_NE(press, nullptr);
+  ASSERT_TRUE(press->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  press->doAction(QAccessibleActionInterface::pressAction());
+  settle();
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::duplicates);
+  EXPECT_TRUE(tabInterface(CleanModuleTab::duplicates)->state().selected);
+  EXPECT_FALSE(tabInterface(CleanModuleTab::diskMap)->state().selected);
+  QTest::mouseClick(view.sidebar().tabButton(CleanModuleTab::diskMap), Qt::LeftButton);
+  settle();
 
   // A panel is plugged in on the registry, one line.
   ModulePanelRegistry panels;

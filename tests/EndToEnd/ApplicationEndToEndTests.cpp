@@ -24,6 +24,8 @@
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/ConfirmationDialog.h"
+#include "SorvikApp/Views/ApplicationsCenterView.h"
+#include "SorvikApp/Views/AppLeftoverUninstallerView.h"
 #include "SorvikApp/Views/DiskBreakdownList.h"
 #include "SorvikApp/Views/DuplicateGroupList.h"
 #include "SorvikApp/Views/DuplicateTreeView.h"
@@ -32,8 +34,11 @@
 #include "SorvikApp/Views/MenuBarDiskMonitorView.h"
 #include "SorvikApp/Views/MainWorkspaceView.h"
 #include "SorvikApp/Views/ModuleSidebar.h"
+#include "SorvikApp/Views/RowActionDelegate.h"
+#include "SorvikApp/Views/SettingsAndIgnoreSheetView.h"
 #include "SorvikApp/Views/SunburstDiskMapView.h"
 #include "SorvikApp/Views/SystemJunkView.h"
+#include "SorvikApp/Views/VadUdaraView.h"
 #include "SorvikApp/Views/WorkspaceSheets.h"
 #include "SorvikApp/Views/WorkspaceToolbar.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
@@ -65,6 +70,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWindow>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -998,6 +1004,259 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
   }
 }
 
+
+// ---- The same user without a mouse ----
+
+// A key as the keyboard gives it: to the window that has the focus, through
+// the platform's way in (shortcuts, focus chain, popups), never to a widget.
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWindow* window = QGuiApplication::focusWindow();
+  ASSERT_NE(window, nullptr) << "no window has the keyboard";
+  QTest::keyClick(window, static_cast<Qt::Key>(key), modifiers);
+  QCoreApplication::processEvents();
+}
+
+// Presses Tab until the control with the focus is the one `reached` picks;
+// false after a full round of the window and more.
+bool tabTo(const std::function<bool(QWidget*)>& reached, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  for (int presses = 0; presses < 400; ++presses) {
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && reached(focus)) {
+      return true;
+    }
+    press(Qt::Key_Tab, modifiers);
+    if (::testing::Test::HasFatalFailure()) {
+      return false;
+    }
+  }
+  return false;
+}
+
+bool tabToWidget(const QWidget* widget) {
+  return tabTo([widget](QWidget* focus) { return focus == widget; });
+}
+
+const RowActionDelegate* rowsOf(const QAbstractItemView& list) {
+  return qobject_cast<const RowActionDelegate*>(list.itemDelegate());
+}
+
+// With the list focused: Down (from the top) until the current row is the
+// one `wanted` picks by its accessible text, then Right along its controls
+// until the one named `control` has the keys.
+bool keyToRowControl(QAbstractItemView& list, const std::function<bool(const QString&)>& wanted,
+                     const QString& control) {
+  const RowActionDelegate* rows = rowsOf(list);
+  if (rows == nullptr || QApplication::focusWidget() != &list) {
+    return false;
+  }
+  press(Qt::Key_Home);
+  for (int step = 0; step <= list.model()->rowCount() && !wanted(list.currentIndex().data(Qt::AccessibleTextRole).toString());
+       ++step) {
+    press(Qt::Key_Down);
+  }
+  if (!wanted(list.currentIndex().data(Qt::AccessibleTextRole).toString())) {
+    return false;
+  }
+  for (int step = 0; step < 12; ++step) {
+    if (rows->targetName(list.currentIndex(), rows->focusedTarget()) == control) {
+      return true;
+    }
+    press(Qt::Key_Right);
+  }
+  return false;
+}
+
+// Once a sheet or dialog closed, the window has the keys again: a desktop's
+// window manager gives them back; the private X server has none.
+bool keysBackTo(QWidget& window) {
+  if (!window.isActiveWindow()) {
+    window.activateWindow();
+  }
+  return waitFor([&] { return window.isActiveWindow(); });
+}
+
+// The window's confirmation, by keys: Tab to its destructive button (Return
+// would press Cancel, the default), Space presses it.
+void confirmByKeys(ConfirmationDialog& dialog) {
+  ASSERT_TRUE(waitFor([&] { return dialog.isVisible() && dialog.isActiveWindow(); })) << "no confirmation was asked";
+  ASSERT_TRUE(tabToWidget(dialog.confirmButton())) << "Tab never reaches the confirmation's button";
+  press(Qt::Key_Space);
+  ASSERT_TRUE(waitFor([&] { return !dialog.isVisible(); }));
+  ASSERT_TRUE(keysBackTo(*dialog.parentWidget()->window()));
+}
+
+// A suite of its own: each makes the process's one QApplication, so it runs
+// in a process of its own (tests/support/suite-costs.txt).
+class KeyboardOnlyEndToEndTest : public ApplicationEndToEndTest {};
+
+TEST_F(KeyboardOnlyEndToEndTest, AUserWithoutAMouseUninstallsRestoresAnIgnoredPathAndTrashesDuplicates) {
+  generateHome();
+  const DesktopSession session(home);
+  ASSERT_EQ(session.error(), "");
+
+  vorn::setApplicationName("Sorvik");
+  int argc = 1;
+  char name[] = "sorvik";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  ApplicationShell::nameApplication();
+  ApplicationShell::applyDarkStyle();
+  {
+    auto app = std::make_unique<WorkspaceApplication>(std::vector<std::string>{home.native()});
+    MainWindow& window = app->shell().mainWindow();
+    MainWorkspaceView& content = app->content();
+    CleanWorkspaceViewModel& vm = app->viewModel();
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The private X server has no window manager to give the new window the
+    // keyboard, as a desktop does.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto idle = [&] {
+      return waitFor([&] {
+        return vm.diskScanResult.get().has_value() && !vm.isScanning.get() &&
+               !vm.isAnalyzingDuplicatesInBackground.get() && !vm.isRunningSmartCare.get() &&
+               !vm.isScanningSystemJunk.get() && !vm.isScanningAppsCatalog.get() &&
+               !vm.isScanningPerformance.get() && !vm.isScanningProtection.get() && !vm.isTrashing.get() &&
+               !vm.isRestoringTrash.get();
+      });
+    };
+    ASSERT_TRUE(idle()) << "the scan of the home did not finish";
+
+    // Every module from the Navigate menu's keys: Ctrl+1 to Ctrl+9, Ctrl+0.
+    const auto& tabs = allCleanModuleTabs();
+    for (size_t n = 0; n < tabs.size(); ++n) {
+      SCOPED_TRACE(content.sidebar().tabButton(tabs[n])->title().toStdString());
+      press(n < 9 ? Qt::Key_1 + static_cast<int>(n) : Qt::Key_0, Qt::ControlModifier);
+      ASSERT_TRUE(waitFor([&] {
+        return content.panelTab() == tabs[n] && content.panel() != nullptr && content.panel()->isVisible();
+      })) << "Ctrl+" << (n + 1) % 10 << " did not open the module";
+    }
+
+    // The developer caches: a row's "Add to Ignore List" by keys.
+    press(Qt::Key_3, Qt::ControlModifier);
+    auto* sweep = qobject_cast<VadUdaraView*>(content.panel());
+    ASSERT_NE(sweep, nullptr);
+    QListView& sweepList = *sweep->list();
+    ASSERT_TRUE(waitFor([&] { return sweepList.isVisible() && sweepList.model()->rowCount() > 0; }))
+        << "the developer caches are not listed";
+    ASSERT_TRUE(tabToWidget(&sweepList)) << "Tab never reaches the developer caches";
+    const fs::path ignored = home / "Projects/atlas/node_modules";
+    ASSERT_TRUE(keyToRowControl(sweepList, [](const QString& row) { return row.contains("atlas/node_modules"); },
+                                "Add to Ignore List"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return vm.ignoredPaths.get().contains(ignored.native()); }))
+        << "the row's ignore by Return did not ignore the folder";
+
+    // Preferences (Ctrl+,): that path's Restore, by keys; Escape closes.
+    press(Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] {
+      QDialog* sheet = content.sheet(WorkspaceSheet::settings);
+      return sheet != nullptr && sheet->isActiveWindow();
+    })) << "Ctrl+, did not open the preferences";
+    auto* preferences = content.sheet(WorkspaceSheet::settings)->findChild<SettingsAndIgnoreSheetView*>();
+    ASSERT_NE(preferences, nullptr);
+    QListView& ignoreList = *preferences->ignoreList();
+    ASSERT_TRUE(waitFor([&] { return ignoreList.isVisible() && ignoreList.model()->rowCount() > 0; }));
+    ASSERT_TRUE(tabToWidget(&ignoreList)) << "Tab never reaches the ignore list";
+    const QString restore = QStringLiteral("Restore");
+    ASSERT_TRUE(keyToRowControl(ignoreList, [](const QString& row) { return row.contains("node_modules"); }, restore))
+        << "no row control named " << restore.toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !vm.ignoredPaths.get().contains(ignored.native()); }))
+        << "Restore by Return did not take the path off the ignore list";
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !content.sheet(WorkspaceSheet::settings) ||
+                                     !content.sheet(WorkspaceSheet::settings)->isVisible(); }))
+        << "Escape did not close the preferences";
+    ASSERT_TRUE(keysBackTo(window));
+
+    // Applications: the Flatpak application's Uninstall, one leftover
+    // unticked, its selection to the Trash.
+    press(Qt::Key_9, Qt::ControlModifier);
+    auto* applications = qobject_cast<ApplicationsCenterView*>(content.panel());
+    ASSERT_NE(applications, nullptr);
+    QListView& appList = *applications->appList();
+    ASSERT_TRUE(waitFor([&] { return appList.isVisible() && appList.model()->rowCount() > 0; }));
+    ASSERT_TRUE(tabToWidget(&appList)) << "Tab never reaches the applications";
+    ASSERT_TRUE(keyToRowControl(appList, [](const QString& row) { return row.startsWith("Sketch"); }, "Uninstall"))
+        << "no Uninstall on the Sketch row by keys";
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] {
+      return vm.appReport.get().has_value() && vm.appReport.get()->bundleIdentifier == "org.example.Sketch" &&
+             !vm.appReport.get()->leftovers.empty();
+    })) << "Uninstall did not inspect the application";
+    AppLeftoverUninstallerView& inspector = *applications->inspector();
+    QListView& leftoverList = *inspector.leftoverList();
+    ASSERT_TRUE(waitFor([&] { return leftoverList.isVisible() && leftoverList.model()->rowCount() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return !vm.selectedLeftoverIDs.get().empty(); })) << "no leftover is selected";
+    // The first selected leftover is the one kept.
+    std::string keptLeftover;
+    for (const AppLeftoverItem& leftover : vm.appReport.get()->leftovers) {
+      if (keptLeftover.empty() && vm.selectedLeftoverIDs.get().contains(leftover.id)) {
+        keptLeftover = leftover.url;
+      }
+    }
+    ASSERT_FALSE(keptLeftover.empty());
+    ASSERT_TRUE(tabToWidget(&leftoverList)) << "Tab never reaches the leftovers";
+    ASSERT_TRUE(keyToRowControl(
+        leftoverList, [&](const QString& row) { return row.contains(QString::fromStdString(keptLeftover) + ","); },
+        "Select"));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return !vm.selectedLeftoverIDs.get().contains(keptLeftover); }))
+        << "Space did not untick the leftover";
+    const std::set<std::string> trashedLeftovers = vm.selectedLeftoverIDs.get();
+    // An uninstall takes the application itself along.
+    ASSERT_TRUE(vm.includeAppBundleInTrash.get());
+    const std::string installed = vm.appReport.get()->appURL;
+    ASSERT_TRUE(fs::exists(installed));
+    ASSERT_TRUE(tabToWidget(inspector.trashButton())) << "Tab never reaches the inspector's Trash";
+    press(Qt::Key_Space);
+    confirmByKeys(content.trashDialog());
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(idle());
+    ASSERT_TRUE(waitFor([&] { return vm.canUndoLastCleanup(); })) << "the uninstall did not end";
+    for (const std::string& leftover : trashedLeftovers) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(leftover))) << "still in place: " << leftover;
+    }
+    EXPECT_TRUE(fs::exists(fs::symlink_status(keptLeftover))) << "the unticked leftover went too: " << keptLeftover;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(installed))) << "the application is still installed";
+
+    // Duplicates: Keep Oldest, the Trash, the confirmation; Ctrl+Z undoes.
+    press(Qt::Key_5, Qt::ControlModifier);
+    auto* duplicatesPanel = qobject_cast<DuplicatesWorkspaceView*>(content.panel());
+    ASSERT_NE(duplicatesPanel, nullptr);
+    ASSERT_TRUE(waitFor([&] { return duplicatesPanel->keepOldestButton()->isVisible(); }));
+    std::set<std::string> copies;
+    for (const std::vector<std::string>& group : duplicates) {
+      for (std::size_t n = 1; n < group.size(); ++n) {
+        copies.insert((home / group[n]).native());
+      }
+    }
+    const FileContents before = fileContents(userFolders(home));
+    ASSERT_TRUE(tabToWidget(duplicatesPanel->keepOldestButton())) << "Tab never reaches Keep Oldest";
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return vm.selectedDuplicateURLs.get() == copies; }))
+        << "Keep Oldest by Space selected" << listed(vm.selectedDuplicateURLs.get());
+    ASSERT_TRUE(waitFor([&] { return duplicatesPanel->trashButton()->isEnabled(); }));
+    ASSERT_TRUE(tabToWidget(duplicatesPanel->trashButton())) << "Tab never reaches the Trash button";
+    press(Qt::Key_Space);
+    confirmByKeys(content.trashDialog());
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(waitFor([&] {
+      return !vm.isTrashing.get() && std::none_of(copies.begin(), copies.end(), [](const std::string& copy) {
+        return fs::exists(fs::symlink_status(copy));
+      });
+    })) << "the copies did not move to the Trash";
+    press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return !vm.isRestoringTrash.get() && fileContents(userFolders(home)) == before; }))
+        << "Ctrl+Z did not put every copy back";
+
+    window.close();
+    app.reset();
+    finishBackgroundWork();
+  }
+}
 
 // Quitting from every state the application can be in: work in flight on
 // its pools (a scan, the duplicate pass, a module's scan, a cleanup, a

@@ -253,21 +253,23 @@ def check(application):
             problems.append(str(error))
             continue
         # The panel is made when its module opens: settled once two
-        # readings a poll apart agree.
+        # readings a poll apart find the same objects (by role and actions:
+        # a live figure in a name, the performance gauge's, may change).
         previous = []
 
         def settled():
             nonlocal previous
-            now = [(describe(node), tuple(names)) for node, names in actionable(our_frame())]
+            now = [(node.getRoleName(), tuple(names)) for node, names in actionable(our_frame())]
             same = now == previous
             previous = now
             return same and now
 
-        listing = wait_for(settled, "the \"%s\" module to settle" % title)
+        wait_for(settled, "the \"%s\" module to settle" % title)
+        listing = actionable(our_frame())
         print("\n== %s: %d actionable object(s)" % (title, len(listing)))
-        for where, names in listing:
-            print("  %s [%s]" % (where, ", ".join(names)))
-        for node, names in actionable(our_frame()):
+        for node, names in listing:
+            print("  %s [%s]" % (describe(node), ", ".join(names)))
+        for node, names in listing:
             if not node.name.strip():
                 problems.append("%s: an action without a name (%s)" % (title, describe(node)))
             if any(not name.strip() for name in names):

@@ -1,17 +1,18 @@
 #!/usr/bin/python3
 """Sorvik as a screen reader meets it, through AT-SPI.
 
-Run inside a private session bus (`dbus-run-session -- screen_reader_client.py
-<sorvik>`): the script starts a private Xvfb server, the application with
-Qt's accessibility on (its accessibility bus is started by the session bus
-on first use, as on a desktop), on a generated home in a temporary folder.
+`screen_reader_client.py <sorvik>` generates a home in a temporary folder
+and runs itself again inside a private session bus (dbus-run-session),
+where it starts a private Xvfb server and the application with Qt's
+accessibility on; the session bus starts the accessibility bus on first
+use, as on a desktop.
 Then, as an assistive technology does, it opens every module with the
 sidebar button's action, lists every actionable object the window shows
 (role, name, actions: the painted rows' controls among them) and checks
 that:
   - each has a name and each of its actions a name;
-  - the sidebar's actions really open their module (the button reports
-    itself checked);
+  - the sidebar's buttons (page tabs) open their module when the client
+    presses them (the tab reports itself selected);
   - in every list whose rows hold a check box, the first one is toggled
     through the client and back, and its state follows.
 Every wait is on a condition with a deadline; exits 1 with the list of
@@ -135,34 +136,52 @@ def actionable(frame):
 
 
 def main():
+    """Makes the generated home and runtime folder, then runs the check
+    inside a private session bus whose daemon, and the accessibility bus it
+    starts, live in them too."""
     if len(sys.argv) != 2:
         print("usage: screen_reader_client.py <sorvik program>", file=sys.stderr)
         return 2
-    program = sys.argv[1]
     work = tempfile.mkdtemp(prefix="sorvik-a11y-")
-    home = os.path.join(work, "home")
-    runtime = os.path.join(work, "runtime")
-    os.makedirs(runtime, mode=0o700)
-    generate_home(home)
+    try:
+        home = os.path.join(work, "home")
+        os.makedirs(os.path.join(work, "runtime"), mode=0o700)
+        generate_home(home)
+        environment = dict(os.environ)
+        environment.update({
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_DATA_HOME": os.path.join(home, ".local/share"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_STATE_HOME": os.path.join(home, ".local/state"),
+            "XDG_RUNTIME_DIR": os.path.join(work, "runtime"),
+            "GSETTINGS_BACKEND": "memory",
+            "SORVIK_A11Y_WORK": work,
+        })
+        for variable in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "DISPLAY",
+                         "QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP"):
+            environment.pop(variable, None)
+        return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), sys.argv[1]],
+                               env=environment)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def session(program, work):
+    """Inside the private session bus: the X server, the application, the check."""
     server, display = start_xvfb()
-    log = open(os.path.join(work, "sorvik.log"), "wb")
+    log_path = os.path.join(work, "sorvik.log")
+    log = open(log_path, "wb")
     environment = dict(os.environ)
     environment.update({
-        "HOME": home,
-        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-        "XDG_DATA_HOME": os.path.join(home, ".local/share"),
-        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-        "XDG_STATE_HOME": os.path.join(home, ".local/state"),
-        "XDG_RUNTIME_DIR": runtime,
         "DISPLAY": display,
         "QT_QPA_PLATFORM": "xcb",
         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         "QT_ACCESSIBILITY": "1",
         "LANG": "C.UTF-8",
     })
-    for variable in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP"):
-        environment.pop(variable, None)
-    application = subprocess.Popen([program, home], env=environment, stdout=log, stderr=subprocess.STDOUT)
+    application = subprocess.Popen([program, os.path.join(work, "home")], env=environment, stdout=log,
+                                   stderr=subprocess.STDOUT)
     problems = []
     try:
         problems = check(application)
@@ -178,12 +197,10 @@ def main():
         server.terminate()
         server.wait()
         log.close()
-        if problems:
-            with open(os.path.join(work, "sorvik.log"), "rb") as written:
-                tail = written.read()[-4000:].decode(errors="replace")
-            print("---- the application's output (last lines) ----\n" + tail)
-        shutil.rmtree(work, ignore_errors=True)
     if problems:
+        with open(log_path, "rb") as written:
+            tail = written.read()[-4000:].decode(errors="replace")
+        print("---- the application's output (last lines) ----\n" + tail)
         print("\n%d problem(s):" % len(problems))
         for problem in problems:
             print("  " + problem)
@@ -319,9 +336,11 @@ def toggle_row_check_boxes(title, frame):
 
 
 if __name__ == "__main__":
+    if "SORVIK_A11Y_WORK" not in os.environ:
+        sys.exit(main())
     try:
         import pyatspi
     except ImportError:
         print("python3-pyatspi is missing (scripts/install-deps installs it)", file=sys.stderr)
         sys.exit(1)
-    sys.exit(main())
+    sys.exit(session(sys.argv[1], os.environ["SORVIK_A11Y_WORK"]))

@@ -272,8 +272,11 @@ TEST_F(DiskMapPanelTest, RowsOpenAndAskForTheTrashByKeys) {
   QTest::keyClick(&list, Qt::Key_Delete);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{"/r/a"}));
+  EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::targetOf(DiskBreakdownAction::trash))
+      << "the ring moves to the Trash button Delete pressed";
   viewModel->pendingTrashRequest.set(std::nullopt);
 
+  QTest::keyClick(&list, Qt::Key_Left);
   QTest::keyClick(&list, Qt::Key_Left);
   EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::openRow);
   QTest::keyClick(&list, Qt::Key_Return);

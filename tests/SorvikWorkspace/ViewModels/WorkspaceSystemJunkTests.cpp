@@ -870,8 +870,8 @@ TEST_F(WorkspaceSystemJunkTest, AVolumesTrashIsChosenByHandAndDeletedForGoodWith
   const std::string inHomeTrash = (bed.home() / ".local/share/Trash/files/old").native();
   const SystemJunkItem volumeRow = junkItem(Category::trashBins, onVolume, 9000);
   const SystemJunkItem cacheRow = junkItem(Category::userCaches, cache, 8192);
-  viewModel->systemJunkReport.set(
-      junkReport({volumeRow, cacheRow, junkItem(Category::trashBins, inHomeTrash, 2500)}));
+  const SystemJunkItem homeTrashRow = junkItem(Category::trashBins, inHomeTrash, 2500);
+  viewModel->systemJunkReport.set(junkReport({volumeRow, cacheRow, homeTrashRow}));
   viewModel->selectSafeSystemJunk();
   EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{cacheRow.id});
   viewModel->selectedJunkIDs.set({});
@@ -879,6 +879,8 @@ TEST_F(WorkspaceSystemJunkTest, AVolumesTrashIsChosenByHandAndDeletedForGoodWith
   EXPECT_EQ(viewModel->selectedJunkIDs.get(), (std::set<std::string>{volumeRow.id, cacheRow.id}));
 
   fakes.factory->junk->volumeTrashOutcome = CleanupOutcome{{TrashedItemRecord{onVolume, std::nullopt, 9000}}, 9000, {}};
+  // What the Trash holds once the cleanup is done, measured again.
+  fakes.factory->junk->trashBins = {homeTrashRow};
   viewModel->selectedTab.set(CleanModuleTab::systemJunk);
   viewModel->requestTrash({cache, onVolume}, 17192, {8192, 9000}, "2 system junk item(s)", {onVolume});
   ASSERT_TRUE(viewModel->pendingTrashRequest.get());
@@ -888,22 +890,28 @@ TEST_F(WorkspaceSystemJunkTest, AVolumesTrashIsChosenByHandAndDeletedForGoodWith
   bed.finishWork();
   bed.finishWork();
 
-  EXPECT_EQ(fakes.factory->junk->gate.calls(), std::vector<std::string>{"removeVolumeTrashItems " + onVolume});
+  EXPECT_EQ(fakes.factory->junk->gate.calls(),
+            (std::vector<std::string>{"removeVolumeTrashItems " + onVolume, "scanTrashBins"}));
   EXPECT_FALSE(std::filesystem::exists(cache));
   ASSERT_TRUE(viewModel->lastRestorableCleanup.get());
   const CleanupOutcome& moved = *viewModel->lastRestorableCleanup.get();
   ASSERT_EQ(moved.trashedItems.size(), 1u);
   EXPECT_EQ(moved.trashedItems[0].originalURL, cache);
   EXPECT_EQ(shownToast(),
-            std::pair("Moved 1 item(s) to Trash — reclaimed " + vorn::VornByteFormatter::format(moved.reclaimedBytes) +
-                          ". Deleted 1 item(s) of a volume's Trash for good — freed " +
+            std::pair("Moved 1 item (" + vorn::VornByteFormatter::format(moved.reclaimedBytes) +
+                          ") to the Trash. Deleted 1 item of a volume's Trash for good — freed " +
                           vorn::VornByteFormatter::format(9000) + ".",
                       false));
+  // The move is counted as every move is (and taken back by an undo); the
+  // deletion as emptying a Trash is, once.
   const CleanupLifetimeStats stats = viewModel->historyStore.load();
-  ASSERT_EQ(stats.entries.size(), historyBefore + 1);
+  ASSERT_EQ(stats.entries.size(), historyBefore + 2);
   EXPECT_EQ(stats.entries[0].module, "systemJunk");
-  EXPECT_EQ(stats.entries[0].itemCount, 2);
-  EXPECT_EQ(stats.entries[0].reclaimedBytes, moved.reclaimedBytes + 9000);
+  EXPECT_EQ(stats.entries[0].itemCount, 1);
+  EXPECT_EQ(stats.entries[0].reclaimedBytes, 9000);
+  EXPECT_EQ(stats.entries[1].module, "systemJunk");
+  EXPECT_EQ(stats.entries[1].itemCount, 1);
+  EXPECT_EQ(stats.entries[1].reclaimedBytes, moved.reclaimedBytes);
   const std::vector<SystemJunkItem>& left = viewModel->systemJunkReport.get()->items;
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].url, inHomeTrash);

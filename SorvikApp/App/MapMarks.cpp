@@ -1,5 +1,6 @@
 #include "SorvikApp/App/MapMarks.h"
 
+#include "SorvikApp/ViewModels/ThreadHandOff.h"
 #include "SorvikApp/Views/DiskMapParts.h"
 #include "SorvikApp/Views/SunburstInteractiveCanvas.h"
 
@@ -20,6 +21,8 @@ constexpr int sectorsNamed = 8;
 }  // namespace
 
 bool MapMarks::eventFilter(QObject* watched, QEvent* event) {
+  // Posted from workers too: take their hand-over before reading.
+  threadHandOff::acquired(event);
   if (event->type() != QEvent::Paint || pending_) {
     return false;
   }

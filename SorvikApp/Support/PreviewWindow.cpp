@@ -3,6 +3,7 @@
 #include "SorvikApp/Support/FileIconCache.h"
 #include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/Support/UtilityPriority.h"
+#include "SorvikApp/ViewModels/ThreadHandOff.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -154,6 +155,9 @@ void PreviewWindow::hideEvent(QHideEvent* event) {
 }
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  // An application filter sees calls posted from workers before their
+  // receiver does: take the hand-over before reading any event.
+  threadHandOff::acquired(event);
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
     return QWidget::eventFilter(watched, event);
   }

@@ -2,6 +2,7 @@
 
 #include "VornKit/Design/VornGlassTokens.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Utilities/ThreadSanitizerHandOff.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -174,6 +175,9 @@ void VornFocusRingTracker::follow(QWidget* widget) {
 }
 
 bool VornFocusRingTracker::eventFilter(QObject* watched, QEvent* event) {
+  // An application filter sees calls posted from worker threads before
+  // their receiver: take the hand-over their senders marked before reading.
+  threadSanitizer::acquired(event);
   switch (event->type()) {
     case QEvent::FocusIn:
       if (watched->isWidgetType() && watched == QApplication::focusWidget()) {

@@ -8,6 +8,7 @@
 #include "SorvikApp/Views/ApplicationIconView.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/ModeHeader.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -36,15 +37,6 @@ namespace P = ApplicationsPresenter;
 using Tokens = vorn::VornGlassTokens;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* panelLabel(const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
 
 QListView* paintedList(QAbstractItemModel* model, RowActionDelegate* delegate, QListView* list) {
   list->setModel(model);
@@ -456,7 +448,7 @@ ApplicationsCenterView::ApplicationsCenterView(CleanWorkspaceViewModel& viewMode
   capsule_ = new TintedPanel(QColor(56, 189, 248, 36), Qt::transparent, 10, topBody);
   auto* capsuleRow = new QHBoxLayout(capsule_);
   capsuleRow->setContentsMargins(8, 4, 8, 4);
-  capsuleText_ = panelLabel(S::mono(S::caption2), QColor(56, 189, 248), capsule_);
+  capsuleText_ = shellWidgets::fontLabel(S::mono(S::caption2), QColor(56, 189, 248), capsule_);
   capsuleRow->addWidget(capsuleText_);
   top->addWidget(capsule_);
   updates_ = new vorn::VornGlassButton("arrow.down.app.fill", QString(), topBody);
@@ -523,7 +515,8 @@ QWidget* ApplicationsCenterView::buildInstalledPage() {
                                          "border-radius: 3px; }")
                               .arg(S::accent().name()));
   placeholderColumn->addWidget(progress, 0, Qt::AlignHCenter);
-  placeholderText_ = panelLabel(S::font(14, QFont::DemiBold), S::token(Tokens::textPrimary), placeholderBody);
+  placeholderText_ =
+      shellWidgets::fontLabel(S::font(14, QFont::DemiBold), S::token(Tokens::textPrimary), placeholderBody);
   placeholderText_->setAlignment(Qt::AlignCenter);
   placeholderColumn->addWidget(placeholderText_, 0, Qt::AlignHCenter);
   placeholder_ = new vorn::VornGlassCard(36, 16, placeholderBody);
@@ -546,7 +539,7 @@ QWidget* ApplicationsCenterView::buildInstalledPage() {
   // No application, or none that the filter and the search leave: said so.
   auto* emptyBody = new QWidget;
   auto* emptyColumn = new QVBoxLayout(emptyBody);
-  appsEmptyText_ = panelLabel(S::font(S::callout), S::token(Tokens::textSecondary), emptyBody);
+  appsEmptyText_ = shellWidgets::fontLabel(S::font(S::callout), S::token(Tokens::textSecondary), emptyBody);
   appsEmptyText_->setAlignment(Qt::AlignCenter);
   appsEmptyText_->setWordWrap(true);
   emptyColumn->addWidget(appsEmptyText_);
@@ -570,8 +563,8 @@ QWidget* ApplicationsCenterView::buildGhostPage() {
   header->setContentsMargins(0, 0, 0, 0);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  ghostTitle_ = panelLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
-  ghostDescription_ = panelLabel(S::font(S::caption2), S::token(Tokens::textSecondary), headerBody);
+  ghostTitle_ = shellWidgets::fontLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
+  ghostDescription_ = shellWidgets::fontLabel(S::font(S::caption2), S::token(Tokens::textSecondary), headerBody);
   ghostDescription_->setWordWrap(true);
   texts->addWidget(ghostTitle_);
   texts->addWidget(ghostDescription_);
@@ -603,7 +596,7 @@ QWidget* ApplicationsCenterView::buildGhostPage() {
   seal->setPixmap(vorn::VornSymbolIcon::pixmap("checkmark.seal.fill", 38, S::token(Tokens::success),
                                                devicePixelRatioF()));
   emptyColumn->addWidget(seal, 0, Qt::AlignHCenter);
-  ghostEmptyTitle_ = panelLabel(S::font(14, QFont::DemiBold), S::token(Tokens::textPrimary), emptyBody);
+  ghostEmptyTitle_ = shellWidgets::fontLabel(S::font(14, QFont::DemiBold), S::token(Tokens::textPrimary), emptyBody);
   ghostEmptyTitle_->setAlignment(Qt::AlignCenter);
   emptyColumn->addWidget(ghostEmptyTitle_, 0, Qt::AlignHCenter);
   ghostEmpty_ = new vorn::VornGlassCard(36, 16, emptyBody);

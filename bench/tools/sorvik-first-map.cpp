@@ -1,6 +1,7 @@
 // sorvik-first-map [--timeout SECONDS] [--share FRACTION] [--] COMMAND [ARGUMENT...]: the time from
 // starting a program to the first frame on screen that shows a disk map (see the description below).
 
+#include "ChildProcess.h"
 #include "ToolArguments.h"
 
 #include <X11/Xatom.h>
@@ -59,18 +60,6 @@ std::optional<long> windowProcessId(Display* display, Window window) {
     XFree(data);
   }
   return pid;
-}
-
-void endChild(pid_t child) {
-  ::kill(child, SIGTERM);
-  for (int waited = 0; waited < 200; ++waited) {
-    if (::waitpid(child, nullptr, WNOHANG) == child) {
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
 }
 
 // A window read while it changes (or reaching past the screen) answers with

@@ -2,6 +2,7 @@
 // time from starting a program to its first window (see the description
 // below).
 
+#include "ChildProcess.h"
 #include "ToolArguments.h"
 
 #include <X11/Xatom.h>
@@ -57,18 +58,6 @@ std::optional<long> windowProcessId(Display* display, Window window) {
     XFree(data);
   }
   return pid;
-}
-
-void endChild(pid_t child) {
-  ::kill(child, SIGTERM);
-  for (int waited = 0; waited < 200; ++waited) {
-    if (::waitpid(child, nullptr, WNOHANG) == child) {
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the disk map of a running `sorvik --map-marks FOLDER` from outside, as a user would, and times a hover
 // change and a drill on the window's own map (see the description below).
 
+#include "ChildProcess.h"
 #include "ToolArguments.h"
 
 #include <X11/Xlib.h>
@@ -166,18 +167,6 @@ class Marks {
 
 long long nowMicroseconds() {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
-}
-
-void endChild(pid_t child) {
-  ::kill(child, SIGTERM);
-  for (int waited = 0; waited < 200; ++waited) {
-    if (::waitpid(child, nullptr, WNOHANG) == child) {
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
 }
 
 double median(std::vector<double> values) {

@@ -9,7 +9,6 @@
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
-#include <algorithm>
 #include <utility>
 
 // Every move of chosen items to the Trash: screened by the protected-path
@@ -56,6 +55,7 @@ void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls,
   const IgnoredPlaces ignored(ignoredPaths.get());
   std::vector<std::string> kept;
   std::vector<std::string> keptForGood;
+  const std::unordered_set<std::string> forGood(removedForGood.begin(), removedForGood.end());
   ByteCountTotal keptBytes;
   int64_t refused = 0;
   int64_t skipped = 0;
@@ -67,7 +67,7 @@ void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls,
       ++skipped;
     } else {
       kept.push_back(url);
-      if (std::find(removedForGood.begin(), removedForGood.end(), url) != removedForGood.end()) {
+      if (forGood.contains(url)) {
         keptForGood.push_back(url);
       }
       if (sized) {
@@ -131,9 +131,10 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
   std::string module(rawValue(selectedTab.get()));
   // Items of another volume's Trash cannot be moved to a Trash: they are
   // deleted for good, as the confirmation said.
+  const std::unordered_set<std::string> forGood(request.removedForGood.begin(), request.removedForGood.end());
   std::vector<std::string> moved;
   for (std::string& url : request.urls) {
-    if (std::find(request.removedForGood.begin(), request.removedForGood.end(), url) == request.removedForGood.end()) {
+    if (!forGood.contains(url)) {
       moved.push_back(std::move(url));
     }
   }

@@ -25,7 +25,8 @@ CleanWorkspaceViewModel::CleanWorkspaceViewModel(WorkspaceServices services, QOb
       ignoreStore(services_.paths->ignoreListFile()),
       appTrashWatcher(services_.engines->makeAppTrashWatch(services_.paths->homeDirectory())),
       progressMonitor(*services_.clock),
-      bookmarkStore_(std::string(vorn::VornSecurityBookmarkStore::sorvikStorageKey), *services_.settings) {
+      bookmarkStore_(std::make_shared<vorn::VornSecurityBookmarkStore>(
+          std::string(vorn::VornSecurityBookmarkStore::sorvikStorageKey), *services_.settings)) {
   loadStoredState();
 
   appLogger.info("Launched Sorvik " + appVersion.detailedDisplay(), "lifecycle");
@@ -48,11 +49,7 @@ void CleanWorkspaceViewModel::loadStoredState() {
                        " and the settings start afresh.",
                    "workspace");
   }
-  std::vector<std::string> folders;
-  for (const std::filesystem::path& folder : bookmarkStore_.resolveAllBookmarks()) {
-    folders.push_back(folder.native());
-  }
-  bookmarkedFolders.set(std::move(folders));
+  bookmarkedFolders.set(resolvedBookmarkedFolders(*bookmarkStore_));
   smartClusters.set(
       ScanClusterPlanner::smartSystemClusters(vorn::VornLanguage::current(*services_.settings), homeDirectory()));
   lifetimeStats.set(historyStore.load());

@@ -76,10 +76,12 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <tuple>
 #include <type_traits>
 #include <unordered_set>
@@ -146,7 +148,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
 #undef SORVIK_DECLARE_OBSERVED_FIELD
 
  private:
-  vorn::VornSecurityBookmarkStore bookmarkStore_;
+  // Shared with the workers that change it (the settings it writes are
+  // kept alive by them too).
+  const std::shared_ptr<vorn::VornSecurityBookmarkStore> bookmarkStore_;
+  // The newest change of the bookmarks asked for.
+  uint64_t bookmarkChanges_ = 0;
   std::optional<TaskHandle> activeTask_;
   std::optional<TaskHandle> backgroundDuplicateTask_;
   std::optional<TaskHandle> toastDismissTask_;
@@ -270,7 +276,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Stops the foreground scan and the background duplicate pass; always
   // shows "Scan cancelled.".
   void cancelActiveScan();
-  // Forgets the folder's bookmark; nothing else changes.
+  // Forgets the folder's bookmark; nothing else changes. Like the bookmark
+  // selectFolderAndScan makes, on a worker: bookmarkedFolders follows when
+  // the settings file is written.
   void removeBookmark(const std::string& folder);
 
   // ---- Scan flows ----
@@ -378,7 +386,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Saves the JSON audit summary, or the CSV table of the tab shown, where
   // the user chooses. A tab without a table of its own (protection,
   // performance, applications, shredder) says so before asking; a tab with
-  // nothing in its table yet says so after.
+  // nothing in its table yet says so after. The report is built and written
+  // on a worker; the toast (and the file manager) follow once it is saved.
   void exportCurrentReport(CleanupReportFormat format);
 
   // ---- Turbo scan, duplicate selections, preview and cluster planner ----
@@ -523,7 +532,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // whether the request reached any of them, then catalogues the
   // applications again 0.7 seconds later.
   void quitRunningApp(const std::string& bundleIdentifier, const std::string& appName);
-  // Adds the path to the ignore list and drops it from every selection.
+  // Adds the path to the ignore list and drops it from every selection at
+  // once. The three changes write the list's file on a worker, in the order
+  // asked; the list is published, and the toast shown, once it is written.
   void ignorePath(const std::string& url, const std::optional<std::string>& label = std::nullopt);
   void unignorePath(const std::string& path);
   void clearIgnoreList();
@@ -567,10 +578,25 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The list as the file holds it (read at start, or read again after a
   // write that failed), with what reading it met.
   void publishIgnoreList(IgnoreListStore::Contents contents);
+  // Runs `change` on the list's file on a worker, after the changes asked
+  // before it; then finishIgnoreListChange, and with `added` the list is
+  // applied to the results, else only the caches are rebuilt.
+  void changeIgnoreList(std::function<StoreUpdate<IgnoreListStore::Entries>(const IgnoreListStore&)> change,
+                        std::string doneText, std::string_view failedEnglish, std::string_view failedTurkish,
+                        bool added);
   // The end of a change of the list: the list written, or when the write
-  // failed what the file still holds, with a toast that says which.
-  void finishIgnoreListChange(StoreUpdate<IgnoreListStore::Entries> update, const std::string& doneText,
+  // failed what the file still holds (`stored`, read again by the worker),
+  // with a toast that says which.
+  void finishIgnoreListChange(StoreUpdate<IgnoreListStore::Entries> update,
+                              std::optional<IgnoreListStore::Contents> stored, const std::string& doneText,
                               std::string_view failedEnglish, std::string_view failedTurkish);
+  // Drops what `ignoredList` covers from every selection, the shred queue
+  // and the orphans.
+  void pruneIgnoredFromSelections(const std::set<std::string>& ignoredList);
+  // Records a cleanup or a smart scan in the history on a worker, after the
+  // records asked before it, then publishes lifetimeStats (a failed write
+  // is logged; the statistics then are those kept for this run).
+  void recordInHistory(std::function<StoreUpdate<CleanupLifetimeStats>(const CleanupHistoryStore&)> record);
   // Once a session, at the first Trash or shred request: an unreadable
   // list is named, since it protects nothing.
   void warnOfUnreadableIgnoreListOnce();
@@ -680,7 +706,11 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The refusal of an operation this build does not have.
   void refuseUnavailableOperation(std::string_view operation);
   void clearDiskHover();
-  void reloadBookmarkedFolders();
+  // Runs `change` on the bookmark store on a worker, after every change
+  // asked before it, then publishes the folders that still resolve.
+  void changeBookmarks(std::function<void(vorn::VornSecurityBookmarkStore&)> change);
+  void finishBookmarkChange(uint64_t request, std::vector<std::string> folders);
+  static std::vector<std::string> resolvedBookmarkedFolders(const vorn::VornSecurityBookmarkStore& store);
 
   // The foreground scan flows' shared start, progress and end.
   struct DuplicateFlowResult {
@@ -760,6 +790,15 @@ class CleanWorkspaceViewModel : public ObservableObject {
   uint64_t nextRunId_ = 1;
   // The run id of the move to the Trash under way, if any.
   std::optional<uint64_t> trashRun_;
+  // The run id of the newest report export under way, if any.
+  std::optional<uint64_t> reportExportRun_;
+  // What an export's worker met: the report could not be built, or not
+  // written.
+  struct ReportExportResult {
+    std::optional<std::string> buildFailure;
+    std::error_code writeError;
+  };
+  void finishReportExport(uint64_t runId, const std::string& destination, const ReportExportResult& result);
   // The run id of the restore under way, if any.
   std::optional<uint64_t> restoreRun_;
   // The run id of the latest measuring of the Trash's rows.

@@ -5,6 +5,7 @@
 #include "VornKit/Utilities/PathText.h"
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 // Which scan runs, on which folder or bundle, and which tab shows it: the
@@ -97,12 +98,13 @@ void CleanWorkspaceViewModel::pickAppForUninstaller() {
 void CleanWorkspaceViewModel::selectFolderAndScan(const std::string& folder) {
   const std::string standardized = vorn::standardizedPath(folder, homeDirectory());
   selectedFolderURL.set(standardized);
-  try {
-    bookmarkStore_.saveBookmark(standardized);
-  } catch (const std::exception&) {
-    // The scan runs all the same; the folder is just not remembered.
-  }
-  reloadBookmarkedFolders();
+  changeBookmarks([standardized](vorn::VornSecurityBookmarkStore& store) {
+    try {
+      store.saveBookmark(standardized);
+    } catch (const std::exception&) {
+      // The scan runs all the same; the folder is just not remembered.
+    }
+  });
   switch (selectedTab.get()) {
     case CleanModuleTab::smartCare:
     case CleanModuleTab::systemJunk:
@@ -186,14 +188,38 @@ void CleanWorkspaceViewModel::cancelActiveScan() {
 }
 
 void CleanWorkspaceViewModel::removeBookmark(const std::string& folder) {
-  bookmarkStore_.removeBookmark(vorn::standardizedPath(folder, homeDirectory()));
-  reloadBookmarkedFolders();
+  changeBookmarks([path = vorn::standardizedPath(folder, homeDirectory())](vorn::VornSecurityBookmarkStore& store) {
+    (void)store.removeBookmark(path);
+  });
 }
 
-void CleanWorkspaceViewModel::reloadBookmarkedFolders() {
+std::vector<std::string> CleanWorkspaceViewModel::resolvedBookmarkedFolders(
+    const vorn::VornSecurityBookmarkStore& store) {
   std::vector<std::string> folders;
-  for (const std::filesystem::path& folder : bookmarkStore_.resolveAllBookmarks()) {
+  for (const std::filesystem::path& folder : store.resolveAllBookmarks()) {
     folders.push_back(folder.native());
+  }
+  return folders;
+}
+
+void CleanWorkspaceViewModel::changeBookmarks(std::function<void(vorn::VornSecurityBookmarkStore&)> change) {
+  // The settings file's write and fsync, and a look at every remembered
+  // folder, go to a worker: on a slow home they take seconds. In order, so
+  // that a folder chosen and then removed stays removed.
+  const uint64_t request = ++bookmarkChanges_;
+  services_.workQueues->startInOrder([store = bookmarkStore_, settings = services_.settings,
+                                      change = std::move(change), back = wayBack(), request] {
+    change(*store);
+    back.post([request, folders = resolvedBookmarkedFolders(*store)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishBookmarkChange(request, std::move(folders));
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::finishBookmarkChange(uint64_t request, std::vector<std::string> folders) {
+  // Only the newest change's list is the stored one.
+  if (request != bookmarkChanges_) {
+    return;
   }
   bookmarkedFolders.set(std::move(folders));
 }

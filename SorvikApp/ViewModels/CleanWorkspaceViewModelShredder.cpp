@@ -188,12 +188,10 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
     summary += t("; " + unlinked + " file(s) only unlinked, not overwritten (hard links)",
                  "; " + unlinked + " dosyanın yalnızca bağlantısı silindi, üzerine yazılmadı (sabit bağlantı)");
   }
-  StoreUpdate<CleanupLifetimeStats> update = historyStore.recordCleanup(
-      "shredder", outcome.shreddedFiles + unlinkedOnly, outcome.shreddedBytes, summary);
-  if (!update.saved()) {
-    appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
-  }
-  lifetimeStats.set(std::move(update.value));
+  recordInHistory([count = outcome.shreddedFiles + unlinkedOnly, bytes = outcome.shreddedBytes,
+                   summary](const CleanupHistoryStore& store) {
+    return store.recordCleanup("shredder", count, bytes, summary);
+  });
 
   // Some files survived: say how many, and that what holds them is still
   // queued, rather than report the run as a clean success.

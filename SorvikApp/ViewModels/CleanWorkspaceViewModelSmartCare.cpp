@@ -141,11 +141,9 @@ void CleanWorkspaceViewModel::finishSmartCare(uint64_t runId, WorkOutcome<Shared
   publishOrphans(report->orphanedLeftovers);
   isRunningSmartCare.set(false);
   smartCareMonitor.finish();
-  StoreUpdate<CleanupLifetimeStats> update = historyStore.recordSmartScan(report->health.overallScore);
-  if (!update.saved()) {
-    appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
-  }
-  lifetimeStats.set(std::move(update.value));
+  recordInHistory([score = report->health.overallScore](const CleanupHistoryStore& store) {
+    return store.recordSmartScan(score);
+  });
   refreshVolumes();
 
   const std::string duration = oneDecimal(report->durationSeconds) + "s";

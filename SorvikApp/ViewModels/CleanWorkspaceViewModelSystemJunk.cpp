@@ -465,12 +465,10 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
     for (const CleanupFailure& failure : outcome.failures) {
       notRemoved.push_back(failure.url);
     }
-    StoreUpdate<CleanupLifetimeStats> update =
-        historyStore.recordTrashEmptied("trash", outcome.trashedItems, notRemoved, entry);
-    if (!update.saved()) {
-      appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
-    }
-    lifetimeStats.set(std::move(update.value));
+    recordInHistory([items = outcome.trashedItems, notRemoved = std::move(notRemoved),
+                     entry = std::move(entry)](const CleanupHistoryStore& store) {
+      return store.recordTrashEmptied("trash", items, notRemoved, entry);
+    });
     text = t("Emptied Trash (" + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " · " +
                  size + " freed).",
              "Çöp Sepeti boşaltıldı (" + count + " öğe · " + size + " açıldı).");

@@ -210,11 +210,9 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
       trashedDuplicateCopies_ = std::move(trashedCopies);
       mapPathsOfLastCleanup_ = std::move(heldByMap);
       lastRestorableCleanup.set(outcome);
-      StoreUpdate<CleanupLifetimeStats> update = historyStore.recordTrashMove(module, outcome.trashedItems, title);
-      if (!update.saved()) {
-        appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
-      }
-      lifetimeStats.set(std::move(update.value));
+      recordInHistory([module, items = outcome.trashedItems, title](const CleanupHistoryStore& store) {
+        return store.recordTrashMove(module, items, title);
+      });
       // The items lie in the Trash: the space comes free when it is emptied.
       const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);
       const std::string count = std::to_string(outcome.succeededCount());
@@ -227,11 +225,9 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
       // the Trash is emptied.
       const CleanupHistoryStore::EmptyingCount fresh =
           CleanupHistoryStore::countOfEmptying(lifetimeStats.get(), removedForGood.trashedItems);
-      StoreUpdate<CleanupLifetimeStats> update = historyStore.recordCleanup(module, fresh.items, fresh.bytes, title);
-      if (!update.saved()) {
-        appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
-      }
-      lifetimeStats.set(std::move(update.value));
+      recordInHistory([module, fresh, title](const CleanupHistoryStore& store) {
+        return store.recordCleanup(module, fresh.items, fresh.bytes, title);
+      });
       const std::string size = vorn::VornByteFormatter::format(removedForGood.reclaimedBytes);
       const std::string count = std::to_string(removedForGood.succeededCount());
       text += (text.empty() ? "" : " ") +

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -173,11 +174,14 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
   // What stayed in the Trash stays undoable: of this restore's own records,
   // those not restored are kept, so undo can be tried again for them. A
   // cleanup that ended meanwhile is the one to undo now and is left alone.
+  // The restored receipts in a hash set (path, Trash path, size): a 50,000-item
+  // cleanup undone is one pass over each list, not one over the other per
+  // record.
+  const std::unordered_set<TrashedItemRecord> restored(outcome.restoredItems.begin(), outcome.restoredItems.end());
   std::vector<TrashedItemRecord> remaining;
   ByteCountTotal remainingBytes;
   for (const TrashedItemRecord& record : records) {
-    if (std::find(outcome.restoredItems.begin(), outcome.restoredItems.end(), record) ==
-        outcome.restoredItems.end()) {
+    if (!restored.contains(record)) {
       remaining.push_back(record);
       remainingBytes.add(record.reclaimedBytes);
     }
@@ -205,15 +209,11 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
   // What came back is no longer reclaimed: the totals give it up, and the
   // history's entry of the undo says how much.
   const std::string count = std::to_string(outcome.restoredCount());
-  StoreUpdate<CleanupLifetimeStats> update = historyStore.recordRestore(
-      "undo", outcome.restoredItems,
-      t("Undo: " + count + " " + vorn::englishNoun(outcome.restoredCount(), "item", "items") +
-            " restored from the Trash",
-        "Geri alma: " + count + " öğe Çöp Sepetinden geri yüklendi"));
-  if (!update.saved()) {
-    appLogger.error("The cleanup history could not be saved: " + update.writeError.message(), "workspace");
-  }
-  lifetimeStats.set(std::move(update.value));
+  recordInHistory([items = outcome.restoredItems,
+                   entry = t("Undo: " + count + " " + vorn::englishNoun(outcome.restoredCount(), "item", "items") +
+                                 " restored from the Trash",
+                             "Geri alma: " + count + " öğe Çöp Sepetinden geri yüklendi")](
+                      const CleanupHistoryStore& store) { return store.recordRestore("undo", items, entry); });
 
   const std::string size = vorn::VornByteFormatter::format(outcome.restoredBytes);
   std::string text = t("Restored " + count + " item(s) (" + size + ") back to original locations.",
@@ -333,6 +333,25 @@ void CleanWorkspaceViewModel::restoreTrashedDuplicateCopies(const TrashedDuplica
   rebuildDuplicateTree();
 }
 
+// ---- The cleanup history ----
+
+void CleanWorkspaceViewModel::recordInHistory(
+    std::function<StoreUpdate<CleanupLifetimeStats>(const CleanupHistoryStore&)> record) {
+  // The history file's lock, write and fsync go to a worker, after the
+  // records asked before: each brings back the statistics as they then
+  // stand, so the last published is the newest.
+  services_.workQueues->startInOrder([store = historyStore, record = std::move(record), back = wayBack()] {
+    StoreUpdate<CleanupLifetimeStats> update = record(store);
+    back.post([update = std::move(update)](CleanWorkspaceViewModel& viewModel) mutable {
+      if (!update.saved()) {
+        viewModel.appLogger.error("The cleanup history could not be saved: " + update.writeError.message(),
+                                  "workspace");
+      }
+      viewModel.lifetimeStats.set(std::move(update.value));
+    });
+  });
+}
+
 // ---- The ignore list ----
 
 void CleanWorkspaceViewModel::publishIgnoreList(IgnoreListStore::Contents contents) {
@@ -375,7 +394,36 @@ void CleanWorkspaceViewModel::warnOfUnreadableIgnoreListOnce() {
   showToast(*ignoreListProblem(), true);
 }
 
+void CleanWorkspaceViewModel::changeIgnoreList(
+    std::function<StoreUpdate<IgnoreListStore::Entries>(const IgnoreListStore&)> change, std::string doneText,
+    std::string_view failedEnglish, std::string_view failedTurkish, bool added) {
+  // The file's lock, its write and its fsync go to a worker, in the order
+  // the changes were asked for, so the list each brings back is the newest
+  // when it is published.
+  services_.workQueues->startInOrder(
+      [store = ignoreStore, change = std::move(change), back = wayBack(), doneText = std::move(doneText),
+       failed = std::make_pair(std::string(failedEnglish), std::string(failedTurkish)), added]() mutable {
+        StoreUpdate<IgnoreListStore::Entries> update = change(store);
+        std::optional<IgnoreListStore::Contents> stored;
+        if (update.writeError) {
+          stored = store.load();
+        }
+        back.post([update = std::move(update), stored = std::move(stored), doneText = std::move(doneText),
+                   failed = std::move(failed), added](CleanWorkspaceViewModel& viewModel) mutable {
+          viewModel.finishIgnoreListChange(std::move(update), std::move(stored), doneText, failed.first,
+                                           failed.second);
+          if (added) {
+            viewModel.applyIgnoreListToActiveResults();
+          } else {
+            viewModel.rebuildJunkDisplayCaches();
+            viewModel.rebuildVadUdaraDisplayCaches();
+          }
+        });
+      });
+}
+
 void CleanWorkspaceViewModel::finishIgnoreListChange(StoreUpdate<IgnoreListStore::Entries> update,
+                                                     std::optional<IgnoreListStore::Contents> stored,
                                                      const std::string& doneText, std::string_view failedEnglish,
                                                      std::string_view failedTurkish) {
   if (update.writeError) {
@@ -383,7 +431,7 @@ void CleanWorkspaceViewModel::finishIgnoreListChange(StoreUpdate<IgnoreListStore
     // what the file holds, read again, and the toast says what failed.
     const std::string reason = update.writeError.message();
     appLogger.error("The ignore list could not be saved: " + reason, "workspace");
-    publishIgnoreList(ignoreStore.load());
+    publishIgnoreList(stored ? std::move(*stored) : IgnoreListStore::Contents{});
     showToast(t(std::string(failedEnglish) + ": " + reason + ". The list shows what its file holds.",
                 std::string(failedTurkish) + ": " + reason + ". Liste, dosyasında olanı gösteriyor."),
               true);
@@ -405,34 +453,40 @@ void CleanWorkspaceViewModel::finishIgnoreListChange(StoreUpdate<IgnoreListStore
 void CleanWorkspaceViewModel::ignorePath(const std::string& url, const std::optional<std::string>& label) {
   const std::string path = vorn::standardizedPath(url);
   const std::string name = label ? *label : std::string(vorn::lastPathComponent(url));
+  // The path leaves every selection now, before the list is written: a
+  // cleanup confirmed meanwhile cannot take it.
+  std::set<std::string> withPath = ignoredPaths.get();
+  withPath.insert(path);
+  pruneIgnoredFromSelections(withPath);
   // Not stored means not protected: the toast says so rather than report
   // success.
-  finishIgnoreListChange(ignoreStore.add(path, label),
-                         t("Added '" + name + "' to Ignore List — excluded from cleanups.",
-                           "'" + name + "' Yoksayılanlar Listesine eklendi — temizliklerden hariç tutulacak."),
-                         "Could not add the path to the Ignore List", "Yol Yoksayılanlar Listesine eklenemedi");
-  applyIgnoreListToActiveResults();
+  changeIgnoreList([path, label](const IgnoreListStore& store) { return store.add(path, label); },
+                   t("Added '" + name + "' to Ignore List — excluded from cleanups.",
+                     "'" + name + "' Yoksayılanlar Listesine eklendi — temizliklerden hariç tutulacak."),
+                   "Could not add the path to the Ignore List", "Yol Yoksayılanlar Listesine eklenemedi", true);
 }
 
 void CleanWorkspaceViewModel::unignorePath(const std::string& path) {
-  finishIgnoreListChange(ignoreStore.remove(path),
-                         t("Removed path from Ignore List.", "Öğe Yoksayılanlar Listesinden çıkarıldı."),
-                         "Could not remove the path from the Ignore List",
-                         "Yol Yoksayılanlar Listesinden çıkarılamadı");
-  rebuildJunkDisplayCaches();
-  rebuildVadUdaraDisplayCaches();
+  changeIgnoreList([path](const IgnoreListStore& store) { return store.remove(path); },
+                   t("Removed path from Ignore List.", "Öğe Yoksayılanlar Listesinden çıkarıldı."),
+                   "Could not remove the path from the Ignore List", "Yol Yoksayılanlar Listesinden çıkarılamadı",
+                   false);
 }
 
 void CleanWorkspaceViewModel::clearIgnoreList() {
-  finishIgnoreListChange(ignoreStore.clearAll(),
-                         t("Cleared all ignored paths.", "Tüm yoksayılan yollar temizlendi."),
-                         "Could not clear the Ignore List", "Yoksayılanlar Listesi temizlenemedi");
+  changeIgnoreList([](const IgnoreListStore& store) { return store.clearAll(); },
+                   t("Cleared all ignored paths.", "Tüm yoksayılan yollar temizlendi."),
+                   "Could not clear the Ignore List", "Yoksayılanlar Listesi temizlenemedi", false);
+}
+
+void CleanWorkspaceViewModel::applyIgnoreListToActiveResults() {
+  pruneIgnoredFromSelections(ignoredPaths.get());
   rebuildJunkDisplayCaches();
   rebuildVadUdaraDisplayCaches();
 }
 
-void CleanWorkspaceViewModel::applyIgnoreListToActiveResults() {
-  const IgnoredPathMatcher ignored(ignoredPaths.get());
+void CleanWorkspaceViewModel::pruneIgnoredFromSelections(const std::set<std::string>& ignoredList) {
+  const IgnoredPathMatcher ignored(ignoredList);
   const auto pruneIgnored = [&ignored](std::set<std::string>& ids) {
     std::erase_if(ids, [&ignored](const std::string& id) { return ignored.isIgnored(id); });
   };
@@ -447,7 +501,7 @@ void CleanWorkspaceViewModel::applyIgnoreListToActiveResults() {
       ids.clear();
       return;
     }
-    junkReportIndex_.pruneSelection(*report, ignoredPaths.get(), ids);
+    junkReportIndex_.pruneSelection(*report, ignoredList, ids);
   });
   selectedDevArtifactIDs.mutate(pruneIgnored);
   selectedLargeFileIDs.mutate(pruneIgnored);
@@ -461,8 +515,6 @@ void CleanWorkspaceViewModel::applyIgnoreListToActiveResults() {
   });
   selectedOrphanIDs.mutate(pruneIgnored);
   selectedLeftoverIDs.mutate(pruneIgnored);
-  rebuildJunkDisplayCaches();
-  rebuildVadUdaraDisplayCaches();
 }
 
 }  // namespace sorvik

@@ -37,6 +37,35 @@ void WorkQueues::startUserInitiated(Job job) { start(userInitiated_, std::move(j
 
 void WorkQueues::startUtility(Job job) { start(utility_, std::move(job), true); }
 
+void WorkQueues::startInOrder(Job job) {
+  {
+    const std::lock_guard lock(inOrderLock_);
+    inOrder_.push_back(std::move(job));
+    ++inOrderJobsGiven_;
+    if (runningInOrder_) {
+      return;
+    }
+    runningInOrder_ = true;
+  }
+  start(userInitiated_, [this] { runInOrder(); }, false);
+}
+
+void WorkQueues::runInOrder() {
+  while (true) {
+    Job next;
+    {
+      const std::lock_guard lock(inOrderLock_);
+      if (inOrder_.empty()) {
+        runningInOrder_ = false;
+        return;
+      }
+      next = std::move(inOrder_.front());
+      inOrder_.pop_front();
+    }
+    next();
+  }
+}
+
 namespace {
 
 // A job handed to a pool, built whole before the pool sees it, so that

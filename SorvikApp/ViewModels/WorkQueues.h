@@ -12,6 +12,9 @@
 
 #include <QThreadPool>
 
+#include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -34,6 +37,16 @@ class WorkQueues {
 
   void startUserInitiated(Job job);
   void startUtility(Job job);
+  // Jobs given here run one at a time, each after the one given before it
+  // has ended, on the user-initiated pool: the writes of one stored file
+  // (settings, the ignore list, the cleanup history) land in the order the
+  // user made them, however slow the disk.
+  void startInOrder(Job job);
+
+  // How many jobs were given in order so far: a caller that waited for the
+  // jobs and delivered their way back can tell whether that delivery asked
+  // for more stored writes.
+  uint64_t inOrderJobsGiven() const { return inOrderJobsGiven_.load(); }
 
   // Jobs started between `hold` and its `release` wait, in their order,
   // and start at the release (holds nest: the last release starts them).
@@ -61,12 +74,19 @@ class WorkQueues {
   void startNow(QThreadPool& pool, Job job, bool lowerPriority);
   // Starts the held jobs when nothing holds them any more.
   void startHeldUnlessHeld();
+  // Runs the jobs in order until none is left.
+  void runInOrder();
 
   QThreadPool userInitiated_;
   QThreadPool utility_;
   std::mutex heldLock_;
   int holds_ = 0;
   std::vector<HeldJob> held_;
+  std::mutex inOrderLock_;
+  std::deque<Job> inOrder_;
+  // Whether a pool job runs the jobs in order (and will take the next).
+  bool runningInOrder_ = false;
+  std::atomic<uint64_t> inOrderJobsGiven_{0};
   // The address the jobs' ends are announced on (see ThreadHandOff).
   char jobsEnded_ = 0;
 };

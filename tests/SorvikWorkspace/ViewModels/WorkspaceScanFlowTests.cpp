@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <fstream>
 #include <functional>
 #include <utility>
 
@@ -279,6 +282,7 @@ TEST_F(WorkspaceScanFlowTest, DropRouting) {
 
   viewModel->selectedTab.set(CleanModuleTab::performance);
   viewModel->handleDroppedURLs({file, "/elsewhere"});
+  bed.finishWork();
   EXPECT_EQ(viewModel->selectedFolderURL.get(), folder);
   EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::diskMap);
   EXPECT_EQ(viewModel->bookmarkedFolders.get(), std::vector<std::string>{folder});
@@ -293,8 +297,50 @@ TEST_F(WorkspaceScanFlowTest, DropRouting) {
   EXPECT_EQ(viewModel->applicationsSubMode.get(), ApplicationsSubMode::bundleInspector);
 
   viewModel->removeBookmark(folder + "/../Reports");
+  bed.finishWork();
   EXPECT_TRUE(viewModel->bookmarkedFolders.get().empty());
   EXPECT_EQ(viewModel->selectedFolderURL.get(), folder);
+}
+
+// Choosing a folder and forgetting one write the settings file (and fsync
+// it) on a worker, never on the calling thread, and in the order asked: a
+// folder chosen and forgotten at once stays forgotten.
+TEST_F(WorkspaceScanFlowTest, RememberedFoldersAreWrittenOnAWorkerInTheOrderAsked) {
+  const std::string folder = bed.folder.makeFolder("home/Reports").native();
+  const std::string other = bed.folder.makeFolder("home/Other").native();
+  const auto stored = [this] {
+    std::ifstream file(bed.settingsFile());
+    const nlohmann::json settings = nlohmann::json::parse(file, nullptr, false);
+    std::vector<std::string> keys;
+    if (settings.is_object() && settings.contains("com.velmora.sorvik.bookmarks")) {
+      for (const auto& [key, value] : settings["com.velmora.sorvik.bookmarks"].items()) {
+        keys.push_back(key);
+      }
+    }
+    return keys;
+  };
+
+  viewModel->holdWork();
+  viewModel->selectFolderAndScan(folder);
+  EXPECT_EQ(viewModel->selectedFolderURL.get(), folder);
+  EXPECT_TRUE(stored().empty());
+  EXPECT_TRUE(viewModel->bookmarkedFolders.get().empty());
+  viewModel->removeBookmark(folder);
+  viewModel->selectFolderAndScan(other);
+  EXPECT_TRUE(stored().empty());
+  viewModel->releaseWork();
+  bed.finishWork();
+  EXPECT_EQ(stored(), std::vector<std::string>{other});
+  EXPECT_EQ(viewModel->bookmarkedFolders.get(), std::vector<std::string>{other});
+
+  viewModel->holdWork();
+  viewModel->removeBookmark(other);
+  EXPECT_EQ(stored(), std::vector<std::string>{other});
+  EXPECT_EQ(viewModel->bookmarkedFolders.get(), std::vector<std::string>{other});
+  viewModel->releaseWork();
+  bed.finishWork();
+  EXPECT_TRUE(stored().empty());
+  EXPECT_TRUE(viewModel->bookmarkedFolders.get().empty());
 }
 
 TEST_F(WorkspaceScanFlowTest, TheScanButtonFollowsTheTab) {

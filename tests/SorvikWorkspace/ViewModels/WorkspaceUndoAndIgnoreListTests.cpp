@@ -244,6 +244,35 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, TheDiskMapHoldsWhatAnUndoBroughtBack) {
   EXPECT_EQ(sizes(viewModel->diskScanResult.get()->root), sizes(before));
 }
 
+// Many records, every third one not restored: the records kept undoable
+// are exactly those, in their order, with their bytes.
+TEST_F(WorkspaceUndoAndIgnoreListTest, ALargePartialRestoreKeepsExactlyTheRecordsNotRestoredInOrder) {
+  std::vector<std::string> files;
+  for (int index = 0; index < 120; ++index) {
+    files.push_back(file("f" + std::to_string(index)));
+  }
+  viewModel->requestTrash(files, 1, "Many");
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  ASSERT_EQ(viewModel->lastRestorableCleanup.get()->succeededCount(), 120);
+  std::vector<TrashedItemRecord> occupied;
+  int64_t occupiedBytes = 0;
+  for (size_t index = 1; index < files.size(); index += 3) {
+    file("f" + std::to_string(index));
+    occupied.push_back(viewModel->lastRestorableCleanup.get()->trashedItems[index]);
+    occupiedBytes += occupied.back().reclaimedBytes;
+  }
+
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+
+  ASSERT_TRUE(viewModel->lastRestorableCleanup.get());
+  const CleanupOutcome& left = *viewModel->lastRestorableCleanup.get();
+  EXPECT_EQ(left.trashedItems, occupied);
+  EXPECT_EQ(left.reclaimedBytes, occupiedBytes);
+  EXPECT_TRUE(shownToast().first.starts_with("Restored 80 item(s) (")) << shownToast().first;
+}
+
 TEST_F(WorkspaceUndoAndIgnoreListTest, AMoveThatEndsWhileARestoreRunsIsNotTakenForTheRestoresOwnCleanup) {
   const std::vector<std::string> first{file("a"), file("b"), file("c")};
   viewModel->requestTrash(first, 1, "First");
@@ -462,6 +491,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, IgnoringAFolderPrunesEverySelectionButNot
   viewModel->selectedLeftoverIDs.set({inside, sibling});
 
   viewModel->ignorePath(home("Projects") + "/");
+  bed.finishWork();
 
   EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{siblingJunk});
   EXPECT_EQ(viewModel->selectedDevArtifactIDs.get(), std::set<std::string>{sibling});
@@ -502,6 +532,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, AHandWrittenListProtectsWhatItsEntriesNam
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, std::vector<std::string>{plain});
 
   viewModel->unignorePath(keep);
+  bed.finishWork();
   ASSERT_EQ(viewModel->ignoredEntries.get().size(), 1u);
   EXPECT_EQ(viewModel->ignoredEntries.get()[0].path, throughDoor);
 }
@@ -530,6 +561,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, TheJunkSelectionIsPrunedAgainstTheReportA
   viewModel->systemJunkReport.set(junkReport(items));
   viewModel->selectedJunkIDs.set({a, c, d, "twice", "userCaches:" + keep + "/gone", ""});
   viewModel->ignorePath(skip);
+  bed.finishWork();
   EXPECT_EQ(viewModel->selectedJunkIDs.get(), (std::set<std::string>{a, c}));
 
   // Changed in place, same size: the first item of `a` moves under the
@@ -560,7 +592,9 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, TheJunkSelectionIsPrunedAgainstTheReportA
 TEST_F(WorkspaceUndoAndIgnoreListTest, EditsOfTheListAreStoredAndAlwaysAnswered) {
   viewModel->systemJunkReport.set(junkReport({junkItem(SystemJunkCategory::userCaches, home("Keep/c"), 10)}));
   viewModel->ignorePath(home("Keep"), "My folder");
+  bed.finishWork();
   viewModel->ignorePath(home("Keep"));
+  bed.finishWork();
   EXPECT_EQ(shownToast(), std::pair(std::string("Added 'Keep' to Ignore List — excluded from cleanups."), false));
   ASSERT_EQ(viewModel->ignoredEntries.get().size(), 1u);
   EXPECT_EQ(viewModel->ignoredEntries.get()[0].label, "My folder");
@@ -570,20 +604,68 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, EditsOfTheListAreStoredAndAlwaysAnswered)
   EXPECT_TRUE(viewModel->selectedJunkIDs.get().empty());
 
   viewModel->unignorePath(home("Keep"));
+  bed.finishWork();
   EXPECT_EQ(shownToast(), std::pair(std::string("Removed path from Ignore List."), false));
   EXPECT_TRUE(viewModel->ignoredPaths.get().empty());
   EXPECT_EQ(viewModel->filteredSystemJunkItems().size(), 1u);  // shown again
   EXPECT_TRUE(viewModel->selectedJunkIDs.get().empty());       // but not selected again
 
   viewModel->unignorePath(home("Never listed"));
+  bed.finishWork();
   EXPECT_EQ(shownToast().first, "Removed path from Ignore List.");
   viewModel->ignorePath(home("A"));
+  bed.finishWork();
   viewModel->ignorePath(home("B"));
+  bed.finishWork();
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->clearIgnoreList();
+  bed.finishWork();
   EXPECT_EQ(shownToast(), std::pair(std::string("Tüm yoksayılan yollar temizlendi."), false));
   EXPECT_TRUE(viewModel->ignoredEntries.get().empty());
   EXPECT_TRUE(viewModel->ignoreStore.loadEntries().empty());
+}
+
+// A change of the list takes the file's lock and writes it on a worker, in
+// the order asked; the path leaves every selection at once all the same.
+TEST_F(WorkspaceUndoAndIgnoreListTest, ChangesOfTheListAreWrittenOnAWorkerInTheOrderAsked) {
+  const std::string keep = home("Keep");
+  const std::string other = home("Other");
+  viewModel->selectedLargeFileIDs.set({keep + "/a", home("Scratch/b")});
+
+  viewModel->holdWork();
+  viewModel->ignorePath(keep);
+  EXPECT_EQ(viewModel->selectedLargeFileIDs.get(), std::set<std::string>{home("Scratch/b")});
+  EXPECT_TRUE(viewModel->ignoreStore.loadPathSet().empty());
+  EXPECT_TRUE(viewModel->ignoredPaths.get().empty());
+  EXPECT_EQ(shownToast(), std::pair(std::string(), false));
+  viewModel->unignorePath(keep);
+  viewModel->ignorePath(other);
+  EXPECT_TRUE(viewModel->ignoreStore.loadPathSet().empty());
+  viewModel->releaseWork();
+  bed.finishWork();
+
+  EXPECT_EQ(viewModel->ignoreStore.loadPathSet(), std::set<std::string>{other});
+  EXPECT_EQ(viewModel->ignoredPaths.get(), std::set<std::string>{other});
+  EXPECT_EQ(shownToast(), std::pair(std::string("Added 'Other' to Ignore List — excluded from cleanups."), false));
+}
+
+// A cleanup's end records it in the history on a worker: the history file
+// is written, and lifetimeStats published, after the end was shown.
+TEST_F(WorkspaceUndoAndIgnoreListTest, ACleanupIsRecordedInTheHistoryOnAWorker) {
+  const std::string one = file("one");
+  viewModel->requestTrash({one}, 1, "One");
+  viewModel->confirmPendingTrash();
+  bed.workQueues->waitForDone();
+  viewModel->holdWork();
+  testing::deliverQueuedCalls();
+  ASSERT_FALSE(viewModel->isTrashing.get());
+  EXPECT_TRUE(shownToast().first.starts_with("Moved 1 item(s) to Trash")) << shownToast().first;
+  EXPECT_EQ(viewModel->historyStore.load().totalItemsCleaned, 0);
+  EXPECT_EQ(viewModel->lifetimeStats.get().totalItemsCleaned, 0);
+  viewModel->releaseWork();
+  bed.finishWork();
+  EXPECT_EQ(viewModel->historyStore.load().totalItemsCleaned, 1);
+  EXPECT_EQ(viewModel->lifetimeStats.get().totalItemsCleaned, 1);
 }
 
 // One bad entry costs that entry: the rest of the list is shown and still
@@ -626,6 +708,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ADamagedListIsNamedAndCostsOnlyWhatIsDama
   EXPECT_FALSE(viewModel->toast.get());  // once a session
 
   viewModel->ignorePath(keep);
+  bed.finishWork();
   EXPECT_FALSE(viewModel->ignoreListUnreadable());
   EXPECT_FALSE(viewModel->ignoreListProblem());
   EXPECT_EQ(viewModel->ignoreStore.loadPathSet(), std::set<std::string>{keep});
@@ -667,7 +750,9 @@ class ImmutableFolder {
 // the list shown is what the file holds, the list every road reads.
 TEST_F(WorkspaceUndoAndIgnoreListTest, AChangeThatCannotBeWrittenSaysSoAndShowsWhatTheFileHolds) {
   viewModel->ignorePath(home("A"));
+  bed.finishWork();
   viewModel->ignorePath(home("B"));
+  bed.finishWork();
   const fs::path listFile = viewModel->ignoreStore.fileURL();
   const ImmutableFolder locked(listFile.parent_path());
   if (!locked.set()) {
@@ -688,6 +773,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, AChangeThatCannotBeWrittenSaysSoAndShowsW
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     test.change();
+    bed.finishWork();
     EXPECT_EQ(shownToast(), std::pair(test.toast, true));
     EXPECT_EQ(viewModel->ignoredPaths.get(), both);
     EXPECT_EQ(viewModel->ignoredEntries.get().size(), 2u);
@@ -695,6 +781,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, AChangeThatCannotBeWrittenSaysSoAndShowsW
   }
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->clearIgnoreList();
+  bed.finishWork();
   EXPECT_EQ(shownToast(), std::pair(std::string("Yoksayılanlar Listesi temizlenemedi: Operation not permitted. "
                                                 "Liste, dosyasında olanı gösteriyor."),
                                     true));

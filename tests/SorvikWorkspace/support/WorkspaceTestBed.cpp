@@ -236,8 +236,14 @@ std::unique_ptr<CleanWorkspaceViewModel> WorkspaceTestBed::makeViewModel() {
 }
 
 void WorkspaceTestBed::finishWork() {
-  workQueues->waitForDone();
-  deliverQueuedCalls();
+  // A way back may ask for a stored write (a cleanup's end records it in
+  // the history): until a delivery asks for none.
+  uint64_t given = 0;
+  do {
+    given = workQueues->inOrderJobsGiven();
+    workQueues->waitForDone();
+    deliverQueuedCalls();
+  } while (workQueues->inOrderJobsGiven() != given);
 }
 
 void WorkspaceTestBed::deliverUntil(const std::function<bool()>& condition) {

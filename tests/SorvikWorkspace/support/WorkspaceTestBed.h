@@ -418,7 +418,9 @@ class WorkspaceTestBed {
   WorkspaceServices services();
   std::unique_ptr<CleanWorkspaceViewModel> makeViewModel();
 
-  // Waits for every job on the work queues, then delivers their way back.
+  // Waits for every job on the work queues, then delivers their way back,
+  // again while that delivery asked for more stored writes (the end of a
+  // scan that starts another pass is delivered once: a test sees between).
   void finishWork();
   // Delivers the way back until `condition` holds (fails the test after ten
   // seconds): for a test that keeps one job held while others end.

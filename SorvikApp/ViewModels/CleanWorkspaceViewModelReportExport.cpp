@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 // Saving what the workspace shows: a CSV of the active tab or the JSON audit
 // summary, to a place the user chooses, written atomically and then shown in
@@ -68,61 +69,96 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
                        : t("Scan a folder first before exporting.", "Dışa aktarmadan önce bir klasör tarayın."),
               true);
   };
-  std::string content;
-  try {
-    if (format == CleanupReportFormat::json) {
-      CleanupReportExporter::UnreadablePlaces unreadable;
-      if (junkReport) {
-        unreadable.systemJunk = junkReport->unreadablePlaces;
-      }
-      unreadable.duplicates = duplicateUnreadablePlaces.get();
-      // The audit names what was scanned, wherever the map is drilled.
-      const std::optional<DiskScanResult>& scan = diskScanResult.get();
-      content = CleanupReportExporter::exportJSONSummary(scan ? &scan->root : nullptr, devArtifacts.get(),
-                                                         duplicateGroups.get(), services_.clock->now(), unreadable);
-    } else if (tab == CleanModuleTab::vadUdara) {
-      content = CleanupReportExporter::exportVadUdaraCSV(cachedFilteredDevArtifacts.get());
-    } else if (tab == CleanModuleTab::duplicates) {
-      content = CleanupReportExporter::exportDuplicatesCSV(duplicateGroups.get(), duplicateUnreadablePlaces.get());
-    } else if (tab == CleanModuleTab::diskMap) {
-      if (!drillNode) {
-        nothingToExport(false);
-        return;
-      }
-      content = CleanupReportExporter::exportDiskBreakdownCSV(*drillNode);
-    } else if (tab == CleanModuleTab::largeFiles) {
-      if (!diskScanResult.get()) {
-        nothingToExport(false);
-        return;
-      }
-      const ItemRefs<LargeFileItem> listed = filteredLargeFiles();
-      content = CleanupReportExporter::exportLargeFilesCSV(std::vector<LargeFileItem>(listed.begin(), listed.end()),
-                                                           services_.clock->now());
-    } else if (junk) {
-      content = CleanupReportExporter::exportSystemJunkCSV(junk->items, junk->unreadablePlaces);
-    } else if (!devArtifacts.get().empty()) {
-      content = CleanupReportExporter::exportVadUdaraCSV(devArtifacts.get());
-    } else {
-      nothingToExport(true);
+  // The table is built from copies of what the tab shows, and built and
+  // written on a worker: a summary of 100,000 artefacts takes most of a
+  // second, and the write an fsync.
+  std::function<std::string()> build;
+  const vorn::Date now = services_.clock->now();
+  if (format == CleanupReportFormat::json) {
+    CleanupReportExporter::UnreadablePlaces unreadable;
+    if (junkReport) {
+      unreadable.systemJunk = junkReport->unreadablePlaces;
+    }
+    unreadable.duplicates = duplicateUnreadablePlaces.get();
+    // The audit names what was scanned, wherever the map is drilled.
+    const std::optional<DiskScanResult>& scan = diskScanResult.get();
+    std::optional<DiskNode> root;
+    if (scan) {
+      root = scan->root;
+    }
+    build = [root = std::move(root), artifacts = devArtifacts.get(), groups = duplicateGroups.get(), now,
+             unreadable = std::move(unreadable)] {
+      return CleanupReportExporter::exportJSONSummary(root ? &*root : nullptr, artifacts, groups, now, unreadable);
+    };
+  } else if (tab == CleanModuleTab::vadUdara) {
+    build = [artifacts = cachedFilteredDevArtifacts.get()] { return CleanupReportExporter::exportVadUdaraCSV(artifacts); };
+  } else if (tab == CleanModuleTab::duplicates) {
+    build = [groups = duplicateGroups.get(), unreadable = duplicateUnreadablePlaces.get()] {
+      return CleanupReportExporter::exportDuplicatesCSV(groups, unreadable);
+    };
+  } else if (tab == CleanModuleTab::diskMap) {
+    if (!drillNode) {
+      nothingToExport(false);
       return;
     }
-  } catch (const std::exception& error) {
-    showToast(t("Could not build the report: " + std::string(error.what()),
-                "Rapor oluşturulamadı: " + std::string(error.what())),
-              true);
+    build = [node = *drillNode] { return CleanupReportExporter::exportDiskBreakdownCSV(node); };
+  } else if (tab == CleanModuleTab::largeFiles) {
+    if (!diskScanResult.get()) {
+      nothingToExport(false);
+      return;
+    }
+    const ItemRefs<LargeFileItem> listed = filteredLargeFiles();
+    build = [files = std::vector<LargeFileItem>(listed.begin(), listed.end()), now] {
+      return CleanupReportExporter::exportLargeFilesCSV(files, now);
+    };
+  } else if (junk) {
+    build = [items = junk->items, unreadable = junk->unreadablePlaces] {
+      return CleanupReportExporter::exportSystemJunkCSV(items, unreadable);
+    };
+  } else if (!devArtifacts.get().empty()) {
+    build = [artifacts = devArtifacts.get()] { return CleanupReportExporter::exportVadUdaraCSV(artifacts); };
+  } else {
+    nothingToExport(true);
     return;
   }
 
-  if (const std::error_code error = vorn::writeFileAtomically(*destination, content); error) {
-    showToast(t("Could not save the report: " + error.message() + ".",
-                "Rapor kaydedilemedi: " + error.message() + "."),
+  const TaskHandle run = makeTaskHandle();
+  reportExportRun_ = run.runId;
+  services_.workQueues->startUserInitiated(
+      [build = std::move(build), destination = *destination, back = wayBack(), runId = run.runId] {
+        ReportExportResult result;
+        try {
+          const std::string content = build();
+          result.writeError = vorn::writeFileAtomically(destination, content);
+        } catch (const std::exception& error) {
+          result.buildFailure = error.what();
+        }
+        back.post([runId, destination, result = std::move(result)](CleanWorkspaceViewModel& viewModel) {
+          viewModel.finishReportExport(runId, destination, result);
+        });
+      });
+}
+
+void CleanWorkspaceViewModel::finishReportExport(uint64_t runId, const std::string& destination,
+                                                 const ReportExportResult& result) {
+  if (reportExportRun_ != runId) {
+    return;
+  }
+  reportExportRun_.reset();
+  if (result.buildFailure) {
+    showToast(t("Could not build the report: " + *result.buildFailure, "Rapor oluşturulamadı: " + *result.buildFailure),
               true);
     return;
   }
-  const std::string fileName = std::filesystem::path(*destination).filename().string();
+  if (result.writeError) {
+    const std::string reason = result.writeError.message();
+    showToast(t("Could not save the report: " + reason + ".", "Rapor kaydedilemedi: " + reason + "."), true);
+    return;
+  }
+  const std::string fileName = std::filesystem::path(destination).filename().string();
   showToast(t("Saved audit report to " + fileName + ".", "Denetim raporu kaydedildi: " + fileName + "."), false);
   if (services_.fileManager) {
-    services_.fileManager->showItem(*destination);
+    services_.fileManager->showItem(destination);
   }
 }
 

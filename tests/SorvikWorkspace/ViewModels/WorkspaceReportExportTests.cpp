@@ -74,9 +74,12 @@ TEST_F(WorkspaceReportExportTest, TheProposedNameCarriesTheFormatTheTabAndTheLoc
   viewModel->selectedTab.set(CleanModuleTab::diskMap);
   bed.filePicker->saveLocation.reset();  // cancelled: nothing else happens
   viewModel->exportCurrentReport(CleanupReportFormat::csv);
+  bed.finishWork();
   viewModel->selectedTab.set(CleanModuleTab::vadUdara);
   viewModel->exportCurrentReport(CleanupReportFormat::csv);
+  bed.finishWork();
   viewModel->exportCurrentReport(CleanupReportFormat::json);
+  bed.finishWork();
 
   ASSERT_EQ(bed.filePicker->saveRequests.size(), 3u);
   EXPECT_EQ(bed.filePicker->saveRequests[0].proposedFileName, "sorvik-diskMap-20260302-0905.csv");
@@ -140,6 +143,7 @@ TEST_F(WorkspaceReportExportTest, EachTabExportsItsRowsOrFallsBackInOrder) {
     viewModel->cachedFilteredDevArtifacts.set({});
 
     viewModel->exportCurrentReport(CleanupReportFormat::csv);
+    bed.finishWork();
 
     if (test.error.empty()) {
       ASSERT_TRUE(written());
@@ -191,12 +195,14 @@ TEST_F(WorkspaceReportExportTest, WhatTheScansCouldNotReadGoesIntoTheirExports) 
     viewModel->selectedTab.set(test.tab);
     viewModel->systemJunkReport.set(test.report);
     viewModel->exportCurrentReport(CleanupReportFormat::csv);
+    bed.finishWork();
     ASSERT_TRUE(written());
     EXPECT_EQ(*written(), test.expected);
     EXPECT_NE(written()->find(",Permission denied\n"), std::string::npos);
   }
 
   viewModel->exportCurrentReport(CleanupReportFormat::json);
+  bed.finishWork();
   ASSERT_TRUE(written());
   const nlohmann::json summary = nlohmann::json::parse(*written());
   EXPECT_EQ(summary["systemJunkUnreadablePlaces"][0]["path"], "/r/.cache/locked");
@@ -210,6 +216,7 @@ TEST_F(WorkspaceReportExportTest, TheSummaryDescribesTheScannedRootWhereverTheMa
   // The map drilled into a folder: the audit still names what was scanned.
   viewModel->activeDrillNodePath.set("/r/a");
   viewModel->exportCurrentReport(CleanupReportFormat::json);
+  bed.finishWork();
 
   ASSERT_TRUE(written());
   const nlohmann::json summary = nlohmann::json::parse(*written());
@@ -225,9 +232,11 @@ TEST_F(WorkspaceReportExportTest, TheNothingToExportErrorsInTurkish) {
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->selectedTab.set(CleanModuleTab::largeFiles);
   viewModel->exportCurrentReport(CleanupReportFormat::csv);
+  bed.finishWork();
   EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Dışa aktarmadan önce bir klasör tarayın.", true));
   viewModel->selectedTab.set(CleanModuleTab::smartCare);
   viewModel->exportCurrentReport(CleanupReportFormat::csv);
+  bed.finishWork();
   EXPECT_EQ(testing::toastShown(*viewModel),
             testing::ShownToast("Dışa aktarmadan önce Akıllı Bakım veya Sistem Çöpü taraması çalıştırın.", true));
 }
@@ -255,6 +264,7 @@ TEST_F(WorkspaceReportExportTest, ATabWithoutATableOfItsOwnSaysSoBeforeAskingWhe
     viewModel->language.set(test.language);
     viewModel->selectedTab.set(test.tab);
     viewModel->exportCurrentReport(CleanupReportFormat::csv);
+    bed.finishWork();
     const std::string expected =
         !test.toast.empty() ? test.toast
         : test.language == vorn::VornLanguage::tr
@@ -268,8 +278,29 @@ TEST_F(WorkspaceReportExportTest, ATabWithoutATableOfItsOwnSaysSoBeforeAskingWhe
 
   // The JSON summary belongs to no tab and is saved from any.
   viewModel->exportCurrentReport(CleanupReportFormat::json);
+  bed.finishWork();
   ASSERT_EQ(bed.filePicker->saveRequests.size(), 1u);
   EXPECT_TRUE(written());
+}
+
+// The report is built from what the tab showed when it was asked for, and
+// built and written on a worker: the caller returns before the file is
+// there, and the toast and the file manager follow it.
+TEST_F(WorkspaceReportExportTest, TheReportIsBuiltAndWrittenOnAWorkerFromWhatWasShown) {
+  viewModel->selectedTab.set(CleanModuleTab::vadUdara);
+  viewModel->devArtifacts.set(artifacts());
+  viewModel->holdWork();
+  viewModel->exportCurrentReport(CleanupReportFormat::csv);
+  EXPECT_FALSE(written());
+  EXPECT_FALSE(viewModel->toast.get());
+  viewModel->devArtifacts.set({});
+  viewModel->releaseWork();
+  bed.finishWork();
+
+  ASSERT_TRUE(written());
+  EXPECT_EQ(*written(), CleanupReportExporter::exportVadUdaraCSV(artifacts()));
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Saved audit report to report.out.", false));
+  EXPECT_EQ(bed.fileManager->shownItems, std::vector<std::filesystem::path>{destination});
 }
 
 TEST_F(WorkspaceReportExportTest, AFailedWriteIsAnErrorAndShowsNothing) {
@@ -278,6 +309,7 @@ TEST_F(WorkspaceReportExportTest, AFailedWriteIsAnErrorAndShowsNothing) {
   bed.filePicker->saveLocation = (destination.parent_path() / "plain" / "report.csv").native();
   viewModel->selectedTab.set(CleanModuleTab::duplicates);
   viewModel->exportCurrentReport(CleanupReportFormat::csv);
+  bed.finishWork();
 
   ASSERT_TRUE(viewModel->toast.get());
   EXPECT_TRUE(viewModel->toast.get()->isError);

@@ -1,6 +1,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
 #include "SorvikApp/ViewModels/StoredWorkspaceSettings.h"
+#include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/ScanClusterPlanner.h"
 #include "VornKit/System/VornLaunchAtLogin.h"
 
@@ -32,6 +33,10 @@ CleanWorkspaceViewModel::CleanWorkspaceViewModel(WorkspaceServices services, QOb
   appLogger.info("Launched Sorvik " + appVersion.detailedDisplay(), "lifecycle");
   refreshFullDiskAccessStatus();
   refreshVolumes();
+  // The guard's first judgement reads the account table (every account's
+  // home) and the mount table: a utility job takes that first read, so the
+  // first Trash request on the GUI thread does not.
+  services_.workQueues->startUtility([home = homeDirectory()] { (void)SIPProtectedPathGuard::validate(home, home); });
   configureAppTrashGuard();
   startLowPowerTelemetryLoop();
 }

@@ -15,6 +15,7 @@
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Platform/UrlOpener.h"
 #include "VornKit/Platform/VornUserDefaults.h"
+#include "VornKit/System/VornAppLogger.h"
 #include "VornKit/System/VornBundle.h"
 #include "VornKit/System/VornKeychainStore.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAIConfigBinding.h"
@@ -28,6 +29,7 @@
 
 #include <exception>
 #include <optional>
+#include <system_error>
 
 namespace sorvik {
 namespace {
@@ -59,6 +61,10 @@ std::optional<vorn::VornKeychainError> keychainFailureOf(vorn::VornKeychainError
   }
 }
 
+void logSettingsFailure(const std::error_code& error) {
+  vorn::VornAppLogger::shared("Sorvik").error("The AI settings could not be saved: " + error.message(), "settings");
+}
+
 QDialog* makeWindow(QWidget* parent, const std::string& title, QWidget* content, vorn::VornLanguage language) {
   auto* dialog = new QDialog(parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -86,8 +92,23 @@ AIAndFeedbackWindows::~AIAndFeedbackWindows() {
 void AIAndFeedbackWindows::ensureStores() {
   if (config_ == nullptr) {
     config_ = new vorn::VornAIConfigBinding(storedConfig(), this);
-    connect(config_, &vorn::VornAIConfigBinding::changed, this, [](const vorn::VornAIConfig& config) {
-      vorn::VornUserDefaults::standard().set(configDefaultsKey, config.encoded());
+    // Every keystroke in the endpoint and model fields is a change: each is
+    // kept in memory at once, and the file is written off the GUI thread,
+    // once for a run of keystrokes. A failure is logged.
+    connect(config_, &vorn::VornAIConfigBinding::changed, this, [this](const vorn::VornAIConfig& config) {
+      vorn::VornUserDefaults& settings = vorn::VornUserDefaults::standard();
+      std::error_code error = settings.setInMemory(configDefaultsKey, config.encoded());
+      if (error) {
+        logSettingsFailure(error);
+        return;
+      }
+      vorn::backgroundWork::run<std::error_code>(
+          this, [&settings] { return settings.flush(); },
+          [](std::error_code failure) {
+            if (failure) {
+              logSettingsFailure(failure);
+            }
+          });
     });
   }
   if (!runtime_) {

@@ -94,7 +94,8 @@ void CleanWorkspaceViewModel::showStartupNotices() {
 TaskHandle CleanWorkspaceViewModel::makeTaskHandle() { return TaskHandle::make(nextRunId_++); }
 
 void CleanWorkspaceViewModel::languageDidSet() {
-  vorn::VornLanguage::setCurrent(language.get(), *services_.settings);
+  vorn::VornLanguage::setCurrentInMemory(language.get(), *services_.settings);
+  writeSettingsFile();
   refreshSmartClustersLocalized();
 }
 

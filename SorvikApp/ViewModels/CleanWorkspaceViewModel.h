@@ -233,6 +233,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // (Re)starts the loop that refreshes the volumes and the memory sample
   // (refreshLiveMemoryTelemetry) every 60 seconds.
   void startLowPowerTelemetryLoop();
+  // The three settings are stored in memory at once and written to the
+  // settings file on a worker; a write that fails is logged and shown as an
+  // error toast. The guard's watcher follows its switch once it is stored.
   void setAppTrashGuardEnabled(bool enabled);
   // At least 5 and at most 1,048,576 GiB, stored in the settings.
   void setLowDiskThresholdGB(int64_t gigabytes);
@@ -528,9 +531,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   vorn::Date currentDate() const;
   int64_t totalUniversalNonNativeBytes() const;
   int64_t selectedOrphanBytes() const;
-  // Asks the user's processes of the application to quit (SIGTERM), says
-  // whether the request reached any of them, then catalogues the
-  // applications again 0.7 seconds later.
+  // Asks the user's processes of the application to quit (SIGTERM), on a
+  // worker; says whether the request reached any of them, then catalogues
+  // the applications again 0.7 seconds later.
   void quitRunningApp(const std::string& bundleIdentifier, const std::string& appName);
   // Adds the path to the ignore list and drops it from every selection at
   // once. The three changes write the list's file on a worker, in the order
@@ -553,6 +556,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void applySmartCarePillar(uint64_t runId, const SmartCarePillarUpdate& update);
   void finishSmartCare(uint64_t runId, WorkOutcome<Shared<SmartCareReport>> outcome);
   void finishApplicationsCatalog(WorkOutcome<ApplicationCatalogEngine::Catalog> outcome);
+  // The toasts of a quit request that found `targets` processes, of which
+  // `unreached` did not take the signal; then the catalogue is read again.
+  void finishQuitRunningApp(const std::string& appName, size_t targets, const std::vector<pid_t>& unreached);
   // What a restore brought back into the scanned folders, measured on the
   // restore's worker as a scan measures: the nodes to put into the tree
   // and the large files among them.
@@ -706,6 +712,14 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // The refusal of an operation this build does not have.
   void refuseUnavailableOperation(std::string_view operation);
   void clearDiskHover();
+  // One setting stored: see setAppTrashGuardEnabled.
+  // `then` runs on the GUI thread once the file was written (or failed).
+  void storeSetting(std::string_view key, nlohmann::json value,
+                    std::function<void(CleanWorkspaceViewModel&)> then = {});
+  // Has what the settings hold in memory written to their file on a worker,
+  // after the writes asked before; a failure is reported.
+  void writeSettingsFile(std::function<void(CleanWorkspaceViewModel&)> then = {});
+  void reportSettingsWriteFailure(const std::error_code& error);
   // Runs `change` on the bookmark store on a worker, after every change
   // asked before it, then publishes the folders that still resolve.
   void changeBookmarks(std::function<void(vorn::VornSecurityBookmarkStore&)> change);

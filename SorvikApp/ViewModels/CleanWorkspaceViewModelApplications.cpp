@@ -152,22 +152,33 @@ void CleanWorkspaceViewModel::quitRunningApp(const std::string& bundleIdentifier
     refuseUnavailableOperation("quitRunningApp");
     return;
   }
-  const std::vector<RunningProcess> targets =
-      quitTargets(services_.runningApplications->list(), bundleIdentifier, ::getuid(), ::getpid());
-  if (targets.empty()) {
+  // Listing the processes walks /proc and each signal opens a process: on a
+  // worker, the toast once the requests were sent.
+  services_.workQueues->startUserInitiated([processes = services_.runningApplications, bundleIdentifier,
+                                            appName, back = wayBack(), user = ::getuid(), self = ::getpid()] {
+    const std::vector<RunningProcess> targets = quitTargets(processes->list(), bundleIdentifier, user, self);
+    std::vector<pid_t> unreached;
+    for (const RunningProcess& process : targets) {
+      if (!processes->requestQuit(process)) {
+        unreached.push_back(process.pid);
+      }
+    }
+    back.post([appName, targets = targets.size(), unreached = std::move(unreached)](CleanWorkspaceViewModel& viewModel) {
+      viewModel.finishQuitRunningApp(appName, targets, unreached);
+    });
+  });
+}
+
+void CleanWorkspaceViewModel::finishQuitRunningApp(const std::string& appName, size_t targets,
+                                                   const std::vector<pid_t>& unreached) {
+  if (targets == 0) {
     showToast(t(appName + " is not currently running.", appName + " şu an çalışmıyor."), false);
     return;
   }
-  bool reachedAny = false;
-  for (const RunningProcess& process : targets) {
-    if (services_.runningApplications->requestQuit(process)) {
-      reachedAny = true;
-    } else {
-      appLogger.warn("The quit request did not reach process " + std::to_string(process.pid) + " of " + appName,
-                     "workspace");
-    }
+  for (const pid_t pid : unreached) {
+    appLogger.warn("The quit request did not reach process " + std::to_string(pid) + " of " + appName, "workspace");
   }
-  if (reachedAny) {
+  if (unreached.size() < targets) {
     showToast(t("Sent Quit signal to " + appName + ".", appName + " uygulamasına kapatma sinyali gönderildi."), false);
   } else {
     showToast(t("Could not send the Quit signal to " + appName + ".",

@@ -100,20 +100,61 @@ void CleanWorkspaceViewModel::scheduleTelemetryCycle(const TaskHandle& loop) {
                              });
 }
 
+void CleanWorkspaceViewModel::storeSetting(std::string_view key, nlohmann::json value,
+                                           std::function<void(CleanWorkspaceViewModel&)> then) {
+  // In memory now, where every reader finds it; the file's write and its
+  // fsyncs on a worker, after the writes asked before (a run of changes
+  // costs one write). A failure is said, not swallowed: the value then
+  // holds for this run only.
+  if (const std::error_code error = services_.settings->setInMemory(key, std::move(value))) {
+    reportSettingsWriteFailure(error);
+    if (then) {
+      then(*this);
+    }
+    return;
+  }
+  writeSettingsFile(std::move(then));
+}
+
+void CleanWorkspaceViewModel::writeSettingsFile(std::function<void(CleanWorkspaceViewModel&)> then) {
+  services_.workQueues->startInOrder([settings = services_.settings, back = wayBack(), then = std::move(then)] {
+    const std::error_code error = settings->flush();
+    if (error || then) {
+      back.post([error, then](CleanWorkspaceViewModel& viewModel) {
+        if (error) {
+          viewModel.reportSettingsWriteFailure(error);
+        }
+        if (then) {
+          then(viewModel);
+        }
+      });
+    }
+  });
+}
+
+void CleanWorkspaceViewModel::reportSettingsWriteFailure(const std::error_code& error) {
+  const std::string reason = error.message();
+  appLogger.error("The settings could not be saved: " + reason, "workspace");
+  showToast(t("Could not save the settings: " + reason + ". The change holds until Sorvik quits.",
+              "Ayarlar kaydedilemedi: " + reason + ". Değişiklik Sorvik kapanana kadar geçerli."),
+            true);
+}
+
 void CleanWorkspaceViewModel::setAppTrashGuardEnabled(bool enabled) {
   appTrashGuardEnabled.set(enabled);
-  (void)services_.settings->set(StoredWorkspaceSettings::trashGuardEnabledKey, enabled);
-  configureAppTrashGuard();
+  // The watcher follows once the switch is stored, as it always did.
+  storeSetting(StoredWorkspaceSettings::trashGuardEnabledKey, enabled,
+               [](CleanWorkspaceViewModel& viewModel) { viewModel.configureAppTrashGuard(); });
 }
 
 void CleanWorkspaceViewModel::setLowDiskThresholdGB(int64_t gigabytes) {
   lowDiskThresholdGB.set(StoredWorkspaceSettings::clampedLowDiskThresholdGB(gigabytes));
-  (void)services_.settings->set(StoredWorkspaceSettings::lowDiskThresholdGBKey, lowDiskThresholdGB.get());
+  storeSetting(StoredWorkspaceSettings::lowDiskThresholdGBKey, lowDiskThresholdGB.get());
 }
 
 void CleanWorkspaceViewModel::setReminderIntervalDays(int64_t days) {
   reminderIntervalDays.set(std::max<int64_t>(days, 0));
-  (void)services_.settings->set(StoredWorkspaceSettings::reminderDaysKey, reminderIntervalDays.get());
+  storeSetting(StoredWorkspaceSettings::reminderDaysKey, reminderIntervalDays.get());
 }
 
 void CleanWorkspaceViewModel::setLaunchAtLogin(bool enabled) {

@@ -3,7 +3,9 @@
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/UnicodeText.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -98,6 +100,17 @@ void CleanWorkspaceViewModel::pickAppForUninstaller() {
 void CleanWorkspaceViewModel::selectFolderAndScan(const std::string& folder) {
   const std::string standardized = vorn::standardizedPath(folder, homeDirectory());
   selectedFolderURL.set(standardized);
+  // Listed at once, where the stored list will have it; the list read back
+  // once the bookmark is written replaces it.
+  bookmarkedFolders.mutate([&standardized](std::vector<std::string>& folders) {
+    if (std::find(folders.begin(), folders.end(), standardized) == folders.end()) {
+      const std::string composed = vorn::unicode::canonicallyComposed(standardized);
+      const auto place = std::find_if(folders.begin(), folders.end(), [&composed](const std::string& folder) {
+        return composed < vorn::unicode::canonicallyComposed(folder);
+      });
+      folders.insert(place, standardized);
+    }
+  });
   changeBookmarks([standardized](vorn::VornSecurityBookmarkStore& store) {
     try {
       store.saveBookmark(standardized);
@@ -188,7 +201,10 @@ void CleanWorkspaceViewModel::cancelActiveScan() {
 }
 
 void CleanWorkspaceViewModel::removeBookmark(const std::string& folder) {
-  changeBookmarks([path = vorn::standardizedPath(folder, homeDirectory())](vorn::VornSecurityBookmarkStore& store) {
+  const std::string path = vorn::standardizedPath(folder, homeDirectory());
+  // Gone from the list at once; the list read back replaces it.
+  bookmarkedFolders.mutate([&path](std::vector<std::string>& folders) { std::erase(folders, path); });
+  changeBookmarks([path](vorn::VornSecurityBookmarkStore& store) {
     (void)store.removeBookmark(path);
   });
 }

@@ -122,6 +122,9 @@ WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* 
   language_ = new vorn::VornLanguageMenuButton(vm.language.get(), [this](vorn::VornLanguage chosen) {
     chooseLanguage(chosen);
   });
+  // The view model stores the choice and has the settings file written on
+  // a worker: the menu only keeps it in the settings' memory.
+  language_->model().leaveWritingToHost();
 
   row_ = new QHBoxLayout(this);
   applyHeaderPadding();
@@ -234,9 +237,9 @@ QAbstractButton* WorkspaceToolbar::control(ToolbarControl which) const {
 QString WorkspaceToolbar::subtitleText() const { return subtitle_->fullText(); }
 
 void WorkspaceToolbar::chooseLanguage(vorn::VornLanguage language) {
+  // The field's did-set hook stores and announces the language (off the
+  // GUI thread's disk) and relabels the clusters.
   viewModel_.language.set(language);
-  vorn::VornLanguage::setCurrent(viewModel_.language.get());
-  viewModel_.refreshSmartClustersLocalized();
 }
 
 void WorkspaceToolbar::rebuildFeedbackButton() {

@@ -35,7 +35,11 @@ void VornLanguagePickerModel::chooseSystem() {
 }
 
 void VornLanguagePickerModel::choose(VornLanguage language) {
-  VornLanguage::setCurrent(language, defaults_);
+  if (hostWrites_) {
+    VornLanguage::setCurrentInMemory(language, defaults_);
+  } else {
+    VornLanguage::setCurrent(language, defaults_);
+  }
   followingSystem_ = false;
   if (onSelect_) {
     onSelect_(language);

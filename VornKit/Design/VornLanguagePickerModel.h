@@ -44,6 +44,10 @@ class VornLanguagePickerModel {
   bool syncFromDefaults();
   void chooseSystem();
   void choose(VornLanguage language);
+  // For a host that writes the settings file itself, off its GUI thread
+  // (its handler of the choice stores the language again): choose() then
+  // keeps the choice in the store's memory only and writes no file.
+  void leaveWritingToHost() { hostWrites_ = true; }
   void choose(const VornLanguageSelection& selection);
 
   // "System Language (<native name of the system language>)" in the shown language.
@@ -64,6 +68,7 @@ class VornLanguagePickerModel {
   OnSelect onSelect_;
   VornUserDefaults& defaults_;
   bool followingSystem_;
+  bool hostWrites_ = false;
 };
 
 }  // namespace vorn

@@ -276,6 +276,13 @@ void VornLanguage::setCurrent(VornLanguage language, VornUserDefaults& defaults)
   announce(language);
 }
 
+void VornLanguage::setCurrentInMemory(VornLanguage language, VornUserDefaults& defaults) {
+  if (PersistenceGuard::shared().depth() == 0) {
+    (void)defaults.setInMemory(defaultsKey, std::string(language.rawValue()));
+  }
+  announce(language);
+}
+
 void VornLanguage::setFollowSystem(VornUserDefaults& defaults) {
   defaults.set(defaultsKey, std::string(systemPreferenceCode));
   announce(systemResolved());

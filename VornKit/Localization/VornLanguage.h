@@ -76,6 +76,10 @@ class VornLanguage {
   // Chooses an explicit language: stores it (unless a follow-system body is
   // running), preloads its texts and posts the change.
   static void setCurrent(VornLanguage language, VornUserDefaults& defaults = VornUserDefaults::standard());
+  // As setCurrent, but the choice is stored in the store's memory only: the
+  // caller has the file written (VornUserDefaults::flush) on a thread that
+  // may wait for the disk.
+  static void setCurrentInMemory(VornLanguage language, VornUserDefaults& defaults);
   // Stores "system", preloads the system language's texts and posts it.
   static void setFollowSystem(VornUserDefaults& defaults = VornUserDefaults::standard());
   // setFollowSystem(), then runs `body` while setCurrent() leaves the stored

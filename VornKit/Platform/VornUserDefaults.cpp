@@ -46,8 +46,12 @@ std::error_code VornUserDefaults::loadIfNeeded() const {
   return {};
 }
 
-std::error_code VornUserDefaults::writeLocked() const {
-  return writeFileAtomically(file_, json::encode(values_) + "\n");
+std::error_code VornUserDefaults::writeLocked() {
+  const std::error_code error = writeFileAtomically(file_, json::encode(values_) + "\n");
+  if (!error) {
+    writtenChanges_ = changes_;  // what setInMemory stored went with it
+  }
+  return error;
 }
 
 std::optional<nlohmann::json> VornUserDefaults::value(std::string_view key) const {
@@ -87,6 +91,7 @@ std::optional<double> VornUserDefaults::number(std::string_view key) const {
 }
 
 std::error_code VornUserDefaults::set(std::string_view key, nlohmann::json value) {
+  std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
   if (const auto error = loadIfNeeded()) {
     return error;
@@ -95,7 +100,39 @@ std::error_code VornUserDefaults::set(std::string_view key, nlohmann::json value
   return writeLocked();
 }
 
+std::error_code VornUserDefaults::setInMemory(std::string_view key, nlohmann::json value) {
+  std::lock_guard lock(mutex_);
+  if (const auto error = loadIfNeeded()) {
+    return error;
+  }
+  values_[std::string(key)] = std::move(value);
+  ++changes_;
+  return {};
+}
+
+std::error_code VornUserDefaults::flush() {
+  std::lock_guard writing(writeMutex_);
+  std::string text;
+  uint64_t changes = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (changes_ == writtenChanges_) {
+      return {};
+    }
+    changes = changes_;
+    text = json::encode(values_) + "\n";
+  }
+  // Outside mutex_: a reader on another thread does not wait for the disk.
+  // A write that failed is tried again by the next flush.
+  const std::error_code error = writeFileAtomically(file_, text);
+  if (!error) {
+    writtenChanges_ = changes;
+  }
+  return error;
+}
+
 std::error_code VornUserDefaults::remove(std::string_view key) {
+  std::lock_guard writing(writeMutex_);
   std::lock_guard lock(mutex_);
   if (const auto error = loadIfNeeded()) {
     return error;

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -45,16 +46,35 @@ class VornUserDefaults {
   std::error_code set(std::string_view key, nlohmann::json value);
   std::error_code remove(std::string_view key);
 
+  // For a caller that must not wait on the disk (the GUI thread): the value
+  // is stored in memory only, and every reader sees it at once; the file
+  // follows at the next flush(), which the caller runs elsewhere. While the
+  // file cannot be read nothing is stored, and that error is returned.
+  std::error_code setInMemory(std::string_view key, nlohmann::json value);
+  // Writes what setInMemory stored unless a write made since holds it
+  // already: many changes in a row (a field typed into) cost one write, and
+  // a write never puts an older state over a newer one. The error of the
+  // write this call made; none when there was nothing left to write. The
+  // store's readers do not wait for the write.
+  std::error_code flush();
+
   // Where a damaged file was moved when it was loaded, if it was.
   std::optional<std::filesystem::path> damagedFileMovedTo() const;
 
  private:
   // Reads the file unless it was read; the error when it could not be.
   std::error_code loadIfNeeded() const;
-  std::error_code writeLocked() const;
+  // With writeMutex_ and mutex_ held.
+  std::error_code writeLocked();
 
   std::filesystem::path file_;
+  // Taken before mutex_ by every write of the file, so writes land in turn.
+  std::mutex writeMutex_;
   mutable std::mutex mutex_;
+  // Changes stored in memory (under mutex_), and how many of them the file
+  // holds (under writeMutex_).
+  uint64_t changes_ = 0;
+  uint64_t writtenChanges_ = 0;
   mutable bool loaded_ = false;
   mutable nlohmann::json values_ = nlohmann::json::object();
   mutable std::optional<std::filesystem::path> damagedMovedTo_;

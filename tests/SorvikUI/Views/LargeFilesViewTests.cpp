@@ -169,6 +169,8 @@ TEST_F(LargeFilesViewTest, RowActionsReachTheViewModel) {
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "old.iso");
 
   click(*view, 1, Delegate::Part::ignore);
+  bed.finishWork();  // the ignore list is written on a worker
+  settle();
   EXPECT_TRUE(viewModel->ignoredPaths.get().contains(path("backup.tar")));
   EXPECT_EQ(names(*view), (std::vector<std::string>{"movie.mkv", "old.iso"}));
 }

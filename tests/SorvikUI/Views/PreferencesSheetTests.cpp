@@ -59,6 +59,13 @@ TEST(PreferencesPresenter, ChipsBadgeAndHeadingInBothLanguages) {
 
 class PreferencesSheetTest : public DuplicateViewTest {
  protected:
+  // The settings and the ignore list are written on workers: their way
+  // back is delivered before the sheet is looked at.
+  void settle() {
+    bed.finishWork();
+    DuplicateViewTest::settle();
+  }
+
   std::unique_ptr<SettingsAndIgnoreSheetView> makeSheet() {
     auto sheet = std::make_unique<SettingsAndIgnoreSheetView>(*viewModel);
     sheet->show();

@@ -388,6 +388,8 @@ TEST_F(SystemJunkViewTest, RowButtonsIgnorePreviewAndReveal) {
 
   // Ignoring the only log removes its row and its whole card, and its chip.
   click(list, rowOf(list, "old.log"), JunkRowAction::ignore);
+  bed.finishWork();  // the ignore list is written on a worker
+  settle();
   EXPECT_EQ(rowOf(list, "old.log"), -1);
   EXPECT_EQ(list.listModel().sectionStarts().size(), 3U);
   EXPECT_FALSE(chipTexts(*view).join("|").contains("Logs"));

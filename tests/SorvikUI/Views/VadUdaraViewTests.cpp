@@ -164,6 +164,7 @@ TEST_F(VadUdaraViewTest, RowIgnoreDropsTheRowButNotTheAllCount) {
   publishArtifacts();
   settle();
   ASSERT_TRUE(view->delegate().activate(rowOf(*view, "site"), Part::ignore));
+  bed.finishWork();  // the ignore list is written on a worker
   settle();
   EXPECT_TRUE(viewModel->ignoredPaths.get().contains(path("site/node_modules")));
   EXPECT_EQ(rowOf(*view, "site"), -1);

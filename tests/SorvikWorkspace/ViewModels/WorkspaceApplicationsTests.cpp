@@ -232,7 +232,13 @@ TEST_F(WorkspaceApplicationsTest, AQuitReachesOnlyTheUsersOwnProcessesOfTheAppli
   };
   fakes.factory->catalog->catalog.installedApps = catalogue();
 
+  // Listing /proc and signalling happen on a worker.
+  viewModel->holdWork();
   viewModel->quitRunningApp("COM.Example.ALPHA", "Alpha");
+  EXPECT_TRUE(fakes.processes->quitRequests.empty());
+  EXPECT_EQ(shownToast(), std::pair(std::string(), false));
+  viewModel->releaseWork();
+  bed.finishWork();
   EXPECT_EQ(fakes.processes->quitRequests, (std::vector<pid_t>{4242, 5001}));
   EXPECT_EQ(shownToast(), std::pair(std::string("Sent Quit signal to Alpha."), false));
   // The catalogue is read again 0.7 seconds later.
@@ -247,6 +253,7 @@ TEST_F(WorkspaceApplicationsTest, AQuitReachesOnlyTheUsersOwnProcessesOfTheAppli
     fakes.processes->quitRequests.clear();
     viewModel->language.set(vorn::VornLanguage::tr);
     viewModel->quitRunningApp(identifier, "Hiçbiri");
+    bed.finishWork();
     EXPECT_TRUE(fakes.processes->quitRequests.empty());
     EXPECT_EQ(shownToast(), std::pair(std::string("Hiçbiri şu an çalışmıyor."), false));
     EXPECT_TRUE(bed.scheduler->pendingDueTimes().empty() ||
@@ -278,6 +285,7 @@ TEST_F(WorkspaceApplicationsTest, AQuitThatReachedNoProcessIsReportedAsFailed) {
     fakes.processes->refusing = test.refusing;
     fakes.processes->quitRequests.clear();
     viewModel->quitRunningApp("com.example.alpha", "Alpha");
+    bed.finishWork();
     EXPECT_EQ(fakes.processes->quitRequests, (std::vector<pid_t>{4242, 5001}));
     EXPECT_EQ(testing::toastShown(*viewModel), test.toast);
   }
@@ -289,7 +297,7 @@ TEST_F(WorkspaceApplicationsTest, AQuitDuringACatalogueScanLeavesThatScanAlone) 
   engine.gate.close();
   viewModel->scanApplicationsCatalog();
   viewModel->quitRunningApp("com.example.alpha", "Alpha");
-  EXPECT_EQ(shownToast().first, "Sent Quit signal to Alpha.");
+  WorkspaceTestBed::deliverUntil([&] { return shownToast().first == "Sent Quit signal to Alpha."; });
   bed.scheduler->advanceBy(700ms);  // the re-catalogue finds a scan running
   engine.gate.open();
   bed.finishWork();

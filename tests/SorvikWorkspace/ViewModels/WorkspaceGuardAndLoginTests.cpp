@@ -76,6 +76,7 @@ TEST_F(WorkspaceGuardTest, AnAlertLeavesByDismissalANewerAlertOrTheGuardSwitched
 
   viewModel->trashedAppAlert.set(first);
   viewModel->setAppTrashGuardEnabled(false);
+  bed.finishWork();  // the watcher follows the stored switch
   EXPECT_EQ(viewModel->trashedAppAlert.get(), nullptr);
   EXPECT_FALSE(bed.watch->isWatching());
 }

@@ -320,12 +320,14 @@ TEST_F(WorkspaceScanFlowTest, RememberedFoldersAreWrittenOnAWorkerInTheOrderAske
     return keys;
   };
 
+  // The list shows each change at once; the file follows on the worker.
   viewModel->holdWork();
   viewModel->selectFolderAndScan(folder);
   EXPECT_EQ(viewModel->selectedFolderURL.get(), folder);
   EXPECT_TRUE(stored().empty());
-  EXPECT_TRUE(viewModel->bookmarkedFolders.get().empty());
+  EXPECT_EQ(viewModel->bookmarkedFolders.get(), std::vector<std::string>{folder});
   viewModel->removeBookmark(folder);
+  EXPECT_TRUE(viewModel->bookmarkedFolders.get().empty());
   viewModel->selectFolderAndScan(other);
   EXPECT_TRUE(stored().empty());
   viewModel->releaseWork();
@@ -336,7 +338,7 @@ TEST_F(WorkspaceScanFlowTest, RememberedFoldersAreWrittenOnAWorkerInTheOrderAske
   viewModel->holdWork();
   viewModel->removeBookmark(other);
   EXPECT_EQ(stored(), std::vector<std::string>{other});
-  EXPECT_EQ(viewModel->bookmarkedFolders.get(), std::vector<std::string>{other});
+  EXPECT_TRUE(viewModel->bookmarkedFolders.get().empty());
   viewModel->releaseWork();
   bed.finishWork();
   EXPECT_TRUE(stored().empty());

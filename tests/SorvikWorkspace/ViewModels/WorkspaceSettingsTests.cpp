@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
 
 namespace sorvik {
@@ -53,6 +54,7 @@ TEST_F(WorkspaceSettingsTest, TheReminderSetterKeepsZeroOrMoreAndTheGuardSetterS
   viewModel->setAppTrashGuardEnabled(false);
   EXPECT_EQ(stored("com.velmora.sorvik.trashGuardEnabled"), nlohmann::json(false));
   viewModel->setAppTrashGuardEnabled(true);
+  bed.finishWork();  // the watcher follows the stored switch
   EXPECT_TRUE(bed.watch->isWatching());
   EXPECT_EQ(stored("com.velmora.sorvik.trashGuardEnabled"), nlohmann::json(true));
 }
@@ -62,6 +64,36 @@ TEST_F(WorkspaceSettingsTest, AssigningTheFieldsAloneStoresNothing) {
   viewModel->clusterFoldersPerBatch.set(20);
   viewModel->shredForceUnlock.set(false);
   EXPECT_FALSE(std::filesystem::exists(bed.settingsFile()));
+}
+
+// A setter keeps the value in memory at once and writes the settings file
+// on a worker; a write that fails is logged and said in an error toast,
+// and the value holds for the run.
+TEST_F(WorkspaceSettingsTest, TheSettersWriteTheFileOnAWorkerAndSayWhenItFails) {
+  const auto onDisk = [this](std::string_view key) {
+    return vorn::VornUserDefaults(bed.settingsFile()).value(key);
+  };
+  viewModel->holdWork();
+  viewModel->setReminderIntervalDays(3);
+  EXPECT_EQ(stored("com.velmora.sorvik.reminderDays"), nlohmann::json(3));
+  EXPECT_FALSE(std::filesystem::exists(bed.settingsFile()));
+  viewModel->releaseWork();
+  bed.finishWork();
+  EXPECT_EQ(onDisk("com.velmora.sorvik.reminderDays"), nlohmann::json(3));
+  EXPECT_FALSE(viewModel->toast.get());
+
+  // The settings' folder replaced by a file: no write can land.
+  const std::filesystem::path folder = bed.settingsFile().parent_path();
+  std::filesystem::remove_all(folder);
+  std::ofstream(folder.native()) << "a file, not a folder";
+  viewModel->setLowDiskThresholdGB(40);
+  bed.finishWork();
+  EXPECT_EQ(viewModel->lowDiskThresholdGB.get(), 40);
+  EXPECT_EQ(stored("com.velmora.sorvik.lowDiskThresholdGB"), nlohmann::json(40));
+  const std::optional<testing::ShownToast> toast = testing::toastShown(*viewModel);
+  ASSERT_TRUE(toast);
+  EXPECT_TRUE(toast->first.starts_with("Could not save the settings: ")) << toast->first;
+  EXPECT_TRUE(toast->second);
 }
 
 TEST(StoredWorkspaceSettingsTest, HandEditedValuesAreReadLeniently) {

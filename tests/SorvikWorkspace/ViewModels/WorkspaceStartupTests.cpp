@@ -220,6 +220,7 @@ TEST_F(WorkspaceStartupTest, AGuardAlertComesBackToTheGuiThreadAndIsLogged) {
   EXPECT_NE(lines[1].message.find("Krita"), std::string::npos);
 
   viewModel->setAppTrashGuardEnabled(false);
+  bed.finishWork();  // the watcher follows the stored switch
   EXPECT_EQ(viewModel->trashedAppAlert.get(), nullptr);
   EXPECT_FALSE(bed.watch->isWatching());
   EXPECT_EQ(bed.services().settings->boolean(guardKey), false);

@@ -98,5 +98,38 @@ TEST(VornUserDefaultsTest, WriteFailureIsReported) {
   EXPECT_EQ(defaults.number("key"), 1.0);  // still applies for this run
 }
 
+// A change kept in memory is read at once and reaches the file at the
+// next flush; a run of changes costs one write, a flush with nothing new
+// writes nothing, and a write that failed is tried again by the next.
+TEST(VornUserDefaultsTest, ChangesInMemoryReachTheFileAtTheNextFlush) {
+  TemporaryFolder folder;
+  const std::filesystem::path file = folder / "settings.json";
+  VornUserDefaults defaults(file);
+  EXPECT_FALSE(defaults.setInMemory("model", "a"));
+  EXPECT_FALSE(defaults.setInMemory("model", "ab"));
+  EXPECT_EQ(defaults.string("model"), "ab");
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  EXPECT_FALSE(defaults.flush());
+  EXPECT_EQ(VornUserDefaults(file).string("model"), "ab");
+  std::filesystem::remove(file);
+  EXPECT_FALSE(defaults.flush());
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  // A set() writes what was kept in memory with its own value.
+  EXPECT_FALSE(defaults.setInMemory("endpoint", "http://a"));
+  EXPECT_FALSE(defaults.set("other", 1));
+  EXPECT_EQ(VornUserDefaults(file).string("endpoint"), "http://a");
+
+  folder.writeFile("not-a-folder", "");
+  VornUserDefaults blocked(folder / "not-a-folder/settings.json");
+  EXPECT_FALSE(blocked.setInMemory("key", 1));
+  EXPECT_TRUE(blocked.flush());
+  EXPECT_TRUE(blocked.flush());  // tried again, failing again
+  std::filesystem::remove(folder / "not-a-folder");
+  EXPECT_FALSE(blocked.flush());
+  EXPECT_EQ(VornUserDefaults(folder / "not-a-folder/settings.json").number("key"), 1.0);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -3,6 +3,8 @@
 #include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/System/VornSuiteTelemetryBus.h"
 
+#include <QCoreApplication>
+
 namespace sorvik {
 
 SuiteLiveStatus::SuiteLiveStatus(QObject* parent, Reader reader, std::chrono::milliseconds interval)
@@ -28,6 +30,11 @@ void SuiteLiveStatus::readNow() {
                                                  snapshot_ = std::move(read);
                                                  Q_EMIT changed();
                                                });
+}
+
+SuiteLiveStatus& SuiteLiveStatus::shared() {
+  static SuiteLiveStatus* const status = new SuiteLiveStatus(QCoreApplication::instance());
+  return *status;
 }
 
 SuiteLiveStatus::Reader SuiteLiveStatus::systemReader() {

@@ -45,6 +45,12 @@ class SuiteLiveStatus : public QObject {
 
   static Reader systemReader();
 
+  // The window's one status, made with the system reader on first use (on
+  // the GUI thread, once the application object exists, which owns it):
+  // every view that shows the status follows this one, so the folder and
+  // the kernel's files are read once every few seconds, not once a view.
+  static SuiteLiveStatus& shared();
+
  Q_SIGNALS:
   void changed();
 

@@ -93,7 +93,7 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
   column->addWidget(divider);
   column->addWidget(bannerRow_);
   // The suite's live status: its pill in the header, the offload banner below.
-  suiteStatus_ = new SuiteLiveStatus(this);
+  suiteStatus_ = &SuiteLiveStatus::shared();
   toolbar_->setStatusWidget(new SuiteMemoryPillSlot(viewModel_, *suiteStatus_));
   offloadBanner_ = new SuiteOffloadBannerSlot(viewModel_, *suiteStatus_);
   column->addWidget(offloadBanner_);

@@ -255,7 +255,7 @@ QWidget* PerformanceMaintenanceView::makeSuiteStrip() {
 }
 
 QWidget* PerformanceMaintenanceView::makeVirtualMemoryCard() {
-  suiteStatus_ = new SuiteLiveStatus(this);
+  suiteStatus_ = &SuiteLiveStatus::shared();
   virtualMemoryCard_ = new vorn::VornVirtualMemoryGaugeCard(
       suiteStatus_->snapshot().summary, viewModel_.language.get(), vorn::suiteTeal,
       vorn::VornSuiteApp::sorvik, [vm = &viewModel_](const std::string& message) { vm->showToast(message, false); });

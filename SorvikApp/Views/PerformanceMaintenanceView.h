@@ -90,6 +90,8 @@ class PerformanceMaintenanceView : public QWidget {
   QLabel* totalMemoryLabel() const { return total_; }
   vorn::VornSuiteQuickActionsStrip* suiteStrip() const { return suiteStrip_; }
   vorn::VornVirtualMemoryGaugeCard* virtualMemoryCard() const { return virtualMemoryCard_; }
+  // The status the virtual-memory card follows.
+  SuiteLiveStatus* suiteStatus() const { return suiteStatus_; }
   vorn::VornGlassButton* runButton(MaintenanceTaskKind kind) const { return tiles_[index(kind)].run; }
   vorn::VornActivitySpinner* tileSpinner(MaintenanceTaskKind kind) const { return tiles_[index(kind)].spinner; }
   QWidget* tileResult(MaintenanceTaskKind kind) const { return tiles_[index(kind)].resultRow; }

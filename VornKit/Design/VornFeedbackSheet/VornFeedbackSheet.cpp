@@ -2,6 +2,7 @@
 
 #include "VornKit/Design/Emblems/VornAppIdentity.h"
 #include "VornKit/Design/VornActivitySpinner.h"
+#include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -14,9 +15,11 @@
 #include "VornKit/Localization/VornText.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -240,14 +243,25 @@ QString fieldsStyle() {
       .arg(token(VornGlassTokens::textPrimary).name(QColor::HexArgb));
 }
 
-// The image of an attachment scaled to fill `size`, cropped in the middle,
-// with rounded corners; null when the data is no image.
-QPixmap thumbnailImage(const QByteArray& data, QSize size, qreal ratio) {
-  QImage image;
-  if (!image.loadFromData(data)) {
-    return {};
+// The picture of an attachment decoded at about the size it is shown at,
+// never whole (a 5 MiB photo decoded whole takes hundreds of megabytes):
+// the reader scales while it decodes. Null when the data is no image. Any
+// thread.
+QImage decodedThumbnail(QByteArray data, QSize pixels) {
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  const QSize whole = reader.size();
+  if (whole.isValid() && whole.width() > pixels.width() && whole.height() > pixels.height()) {
+    reader.setScaledSize(whole.scaled(pixels, Qt::KeepAspectRatioByExpanding));
   }
-  const QSize pixels(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio)));
+  return reader.read();
+}
+
+// The decoded picture scaled to fill `pixels`, cropped in the middle, with
+// rounded corners.
+QPixmap roundedThumbnail(const QImage& image, QSize pixels, qreal ratio) {
   const QImage scaled = image.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
   QPixmap result(pixels);
   result.fill(Qt::transparent);
@@ -260,6 +274,13 @@ QPixmap thumbnailImage(const QByteArray& data, QSize size, qreal ratio) {
   painter.end();
   result.setDevicePixelRatio(ratio);
   return result;
+}
+
+constexpr QSize thumbnailSize(112, 68);
+
+QSize thumbnailPixels(qreal ratio) {
+  return {static_cast<int>(std::ceil(thumbnailSize.width() * ratio)),
+          static_cast<int>(std::ceil(thumbnailSize.height() * ratio))};
 }
 
 }  // namespace
@@ -542,6 +563,9 @@ void VornFeedbackSheet::rebuildThumbnails() {
     return;
   }
   shownScreenshotIds_ = ids;
+  std::erase_if(thumbnailPictures_, [&ids](const auto& kept) {
+    return std::find(ids.begin(), ids.end(), kept.first) == ids.end();
+  });
   auto* strip = static_cast<QHBoxLayout*>(thumbnails_->layout());
   while (strip->count() > 1) {
     QLayoutItem* item = strip->takeAt(0);
@@ -555,13 +579,17 @@ void VornFeedbackSheet::rebuildThumbnails() {
     tile->setObjectName(qs("thumbnail-" + shot.id));
     auto* tileLayout = column(tile, 4);
     tileLayout->setContentsMargins(6, 6, 6, 6);
-    const QPixmap image = thumbnailImage(shot.data, QSize(112, 68), devicePixelRatioF());
-    if (!image.isNull()) {
-      auto* picture = new QLabel(tile);
-      picture->setObjectName("thumbnailImage");
-      picture->setPixmap(image);
-      picture->setFixedSize(112, 68);
-      tileLayout->addWidget(picture);
+    // Each picture is decoded once, on a worker, and kept while its
+    // attachment is: adding or removing one decodes no other.
+    if (const auto kept = thumbnailPictures_.find(shot.id); kept != thumbnailPictures_.end()) {
+      if (!kept->second.isNull()) {
+        tileLayout->addWidget(thumbnailLabel(kept->second, tile));
+      }
+    } else if (thumbnailsDecoding_.insert(shot.id).second) {
+      const QSize pixels = thumbnailPixels(devicePixelRatioF());
+      backgroundWork::run<QImage>(
+          this, [data = QByteArray(shot.data), pixels] { return decodedThumbnail(data, pixels); },
+          [this, id = shot.id](QImage image) { showThumbnail(id, image); });
     }
     auto* sizeRow = row(4);
     sizeRow->addWidget(textLabel(qs(shot.formattedSize()), VornFonts::monospaced(caption2Size),
@@ -576,6 +604,29 @@ void VornFeedbackSheet::rebuildThumbnails() {
     tileLayout->addLayout(sizeRow);
     tileLayout->addStretch(1);
     strip->insertWidget(position++, tile);
+  }
+}
+
+QLabel* VornFeedbackSheet::thumbnailLabel(const QPixmap& picture, QWidget* tile) {
+  auto* label = new QLabel(tile);
+  label->setObjectName("thumbnailImage");
+  label->setPixmap(picture);
+  label->setFixedSize(thumbnailSize);
+  return label;
+}
+
+void VornFeedbackSheet::showThumbnail(const std::string& id, const QImage& image) {
+  thumbnailsDecoding_.erase(id);
+  const std::vector<VornFeedbackScreenshot>& shots = state_->screenshots();
+  if (std::none_of(shots.begin(), shots.end(), [&](const VornFeedbackScreenshot& shot) { return shot.id == id; })) {
+    return;  // removed meanwhile
+  }
+  const QPixmap picture =
+      image.isNull() ? QPixmap() : roundedThumbnail(image, thumbnailPixels(devicePixelRatioF()), devicePixelRatioF());
+  thumbnailPictures_[id] = picture;
+  auto* tile = thumbnails_->findChild<QWidget*>(qs("thumbnail-" + id));
+  if (tile != nullptr && !picture.isNull()) {
+    static_cast<QVBoxLayout*>(tile->layout())->insertWidget(0, thumbnailLabel(picture, tile));
   }
 }
 

@@ -14,10 +14,14 @@
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornFeedbackSheet/VornFeedbackSheetState.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +78,9 @@ class VornFeedbackSheet : public QWidget {
   QWidget* makeForm();
   void refresh();
   void rebuildThumbnails();
+  // A decoded picture arrives (null: the data is no image).
+  void showThumbnail(const std::string& id, const QImage& image);
+  static QLabel* thumbnailLabel(const QPixmap& picture, QWidget* tile);
   void rebuildReceipt();
 
   VornProductPalette palette_;
@@ -108,6 +115,10 @@ class VornFeedbackSheet : public QWidget {
   QLabel* reference_ = nullptr;
   QLabel* attachments_ = nullptr;
   std::vector<std::string> shownScreenshotIds_;
+  // The pictures of the attachments shown, by id (null: no image), and the
+  // ids whose picture is being decoded.
+  std::map<std::string, QPixmap> thumbnailPictures_;
+  std::set<std::string> thumbnailsDecoding_;
 };
 
 }  // namespace vorn

@@ -9,7 +9,9 @@
 #include "SorvikApp/Views/DockerDiskPanelView.h"
 #include "SorvikApp/Views/FileShredderView.h"
 #include "SorvikApp/Views/LiveScanPill.h"
+#include "SorvikApp/Support/SuiteLiveStatus.h"
 #include "SorvikApp/Views/ModuleSidebar.h"
+#include "SorvikApp/Views/PerformanceMaintenanceView.h"
 #include "SorvikApp/Views/PlainModulePanel.h"
 #include "SorvikApp/Views/SmartCareDashboardView.h"
 #include "SorvikApp/Views/ScanOverlayView.h"
@@ -152,6 +154,16 @@ TEST_F(MainWorkspaceViewTest, TheFrameShowsTheTenTabsAndOnlyTheSelectedPanel) {
   viewModel->selectedTab.set(CleanModuleTab::shredder);
   MainWorkspaceView plugged(*viewModel, panels);
   EXPECT_EQ(plugged.panel()->objectName(), "ownShredder");
+}
+
+// The toolbar's pill, the offload banner and the Performance panel's card
+// follow one status: its files are read once a period, not once a view.
+TEST_F(MainWorkspaceViewTest, EveryViewOfTheSuiteStatusFollowsTheOneStatus) {
+  MainWorkspaceView& view = open();
+  PerformanceMaintenanceView panel(*viewModel);
+  EXPECT_EQ(&view.suiteStatus(), &SuiteLiveStatus::shared());
+  EXPECT_EQ(panel.suiteStatus(), &SuiteLiveStatus::shared());
+  bed.finishWork();
 }
 
 TEST_F(MainWorkspaceViewTest, TheMinimumSizeHolds) {

@@ -10,11 +10,15 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QThread>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace vorn {
@@ -48,6 +52,19 @@ bool showsText(const QWidget& root, const QString& text) {
     }
   }
   return false;
+}
+
+// Turns the event loop until `condition` holds, at most ten seconds.
+bool waitUntil(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return true;
 }
 
 QByteArray pngOfSize(int width, int height) {
@@ -174,11 +191,36 @@ TEST_F(VornFeedbackSheetTest, SubmittingThenTheReceiptThenAnotherNote) {
   EXPECT_EQ(plain->doneButton(), nullptr);
 }
 
+// Each attachment's picture is decoded once, at the size it is shown, off
+// the GUI thread: adding another, or removing one, keeps the others'.
+TEST_F(VornFeedbackSheetTest, EachThumbnailIsDecodedOnceAtItsShownSize) {
+  auto sheet = make(VornLanguage::en);
+  const auto picture = [&](const std::string& id) -> const QLabel* {
+    auto* tile = sheet->thumbnailStrip()->findChild<QWidget*>(QString::fromStdString("thumbnail-" + id));
+    return tile != nullptr ? tile->findChild<QLabel*>("thumbnailImage") : nullptr;
+  };
+  outside.clipboard = VornFeedbackScreenshot{"a", "a.png", "image/png", pngOfSize(1600, 1200)};
+  sheet->pasteButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return picture("a") != nullptr; }));
+  const qint64 first = picture("a")->pixmap().cacheKey();
+  EXPECT_EQ(picture("a")->pixmap().deviceIndependentSize().toSize(), QSize(112, 68));
+
+  outside.clipboard = VornFeedbackScreenshot{"b", "b.png", "image/png", pngOfSize(40, 20)};
+  sheet->pasteButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return picture("b") != nullptr; }));
+  ASSERT_NE(picture("a"), nullptr);
+  EXPECT_EQ(picture("a")->pixmap().cacheKey(), first);
+  sheet->thumbnailStrip()->findChild<QWidget*>("thumbnail-b")->findChild<QAbstractButton*>()->click();
+  ASSERT_NE(picture("a"), nullptr);
+  EXPECT_EQ(picture("a")->pixmap().cacheKey(), first);
+}
+
 TEST_F(VornFeedbackSheetTest, ErrorsShowInTheErrorRowAndThumbnailsCanBeRemoved) {
   auto sheet = make(VornLanguage::en);
   outside.clipboard = VornFeedbackScreenshot{"a", "a.png", "image/png", pngOfSize(40, 20)};
   sheet->pasteButton()->click();
-  ASSERT_EQ(sheet->thumbnailStrip()->findChildren<QLabel*>("thumbnailImage").size(), 1);
+  // The picture is decoded on a worker and shown when it comes back.
+  ASSERT_TRUE(waitUntil([&] { return sheet->thumbnailStrip()->findChildren<QLabel*>("thumbnailImage").size() == 1; }));
   auto* remove = sheet->thumbnailStrip()->findChild<QWidget*>("thumbnail-a")->findChild<QAbstractButton*>();
   ASSERT_NE(remove, nullptr);
   EXPECT_EQ(remove->accessibleName(), "Remove screenshot a.png");

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 
 namespace sorvik {
 namespace {
@@ -79,8 +80,17 @@ std::vector<std::string> DialogFilePicker::chooseItems(const OpenPanelRequest& r
 }
 
 std::optional<std::string> DialogFilePicker::chooseSaveLocation(const SavePanelRequest& request) {
-  QFileDialog dialog(parent_, fromText(request.message));
+  // Without a window to keep it, the dialog lives for this request alone.
+  std::unique_ptr<QFileDialog> ownDialog;
+  if (parent_.isNull()) {
+    ownDialog = std::make_unique<QFileDialog>();
+  } else if (saveDialog_.isNull() || saveDialog_->parentWidget() != parent_) {
+    delete saveDialog_.data();
+    saveDialog_ = new QFileDialog(parent_);
+  }
+  QFileDialog& dialog = ownDialog ? *ownDialog : *saveDialog_;
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setWindowTitle(fromText(request.message));
   dialog.setDirectory(QDir::home());
   dialog.selectFile(fromText(request.proposedFileName));
   dialog.setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);

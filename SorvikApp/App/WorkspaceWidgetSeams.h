@@ -40,6 +40,10 @@ class OpenPanelDialog : public QFileDialog {
   bool allowsMultipleSelection_;
 };
 
+// The save dialog is made once and kept, hidden, with its window: Qt's file
+// dialog writes its settings file (a lock, a write, an fsync) when it is
+// destroyed, which then happens once, at quit, rather than on the GUI thread
+// after every save.
 class DialogFilePicker : public FilePicker {
  public:
   // The dialogs are modal to `parent` when it is still there.
@@ -50,6 +54,7 @@ class DialogFilePicker : public FilePicker {
 
  private:
   QPointer<QWidget> parent_;
+  QPointer<QFileDialog> saveDialog_;
 };
 
 class PreviewWindowPanel : public PreviewPanel {

@@ -16,6 +16,9 @@ WorkspaceServices WorkspaceServices::forRunningApplication(QObject* timerContext
   WorkspaceServices services;
   services.settings = unowned(vorn::VornUserDefaults::standard());
   services.logger = unowned(vorn::VornAppLogger::shared("Sorvik"));
+  // The view model logs on the GUI thread (every toast is a line): the
+  // log's lock and append go to the logger's own thread.
+  services.logger->writeOffTheCallingThread();
   services.bundle = vorn::VornBundle::main();
   services.paths = std::make_shared<LinuxPlatformPaths>();
   services.loginItem = vorn::XdgAutostartLoginItem::forRunningApplication();

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <thread>
 
 namespace vorn {
 namespace {
@@ -183,7 +184,52 @@ void VornAppLogger::log(VornLogLevel level, VornLogCategory category, std::strin
     }
   }
 
-  const std::string line = entry.encodedLine() + "\n";
+  std::string line = entry.encodedLine() + "\n";
+  {
+    std::lock_guard pending(pendingLock_);
+    if (writesOffTheCallingThread_) {
+      pendingLines_.push_back(std::move(line));
+      if (!writerRunning_) {
+        writerRunning_ = true;
+        std::thread([this] { writePendingLines(); }).detach();
+      }
+      return;
+    }
+  }
+  writeLine(line);
+}
+
+VornAppLogger::~VornAppLogger() { waitForPendingLines(); }
+
+void VornAppLogger::writeOffTheCallingThread() {
+  std::lock_guard pending(pendingLock_);
+  writesOffTheCallingThread_ = true;
+}
+
+void VornAppLogger::writePendingLines() {
+  while (true) {
+    std::deque<std::string> lines;
+    {
+      std::lock_guard pending(pendingLock_);
+      if (pendingLines_.empty()) {
+        writerRunning_ = false;
+        pendingWritten_.notify_all();
+        return;
+      }
+      lines.swap(pendingLines_);
+    }
+    for (const std::string& line : lines) {
+      writeLine(line);
+    }
+  }
+}
+
+void VornAppLogger::waitForPendingLines() const {
+  std::unique_lock pending(pendingLock_);
+  pendingWritten_.wait(pending, [this] { return pendingLines_.empty() && !writerRunning_; });
+}
+
+void VornAppLogger::writeLine(const std::string& line) {
   std::lock_guard lock(lock_);
   std::error_code error;
   std::filesystem::create_directories(logDirectoryURL_, error);
@@ -221,6 +267,7 @@ void VornAppLogger::rotateIfNeededLocked() {
 }
 
 std::vector<VornLogEntry> VornAppLogger::recentEntries(size_t limit, VornLogLevel minimumLevel) const {
+  waitForPendingLines();
   limit = std::max<size_t>(limit, 1);
   std::vector<VornLogEntry> entries;
   std::lock_guard lock(lock_);
@@ -275,6 +322,7 @@ void VornAppLogger::revealInFileManager() const {
 }
 
 void VornAppLogger::clear() {
+  waitForPendingLines();
   std::lock_guard lock(lock_);
   const FolderLock folderLock(currentLogFileURL_);
   std::error_code error;

@@ -25,7 +25,9 @@
 #include "VornKit/System/VornLogEntry.h"
 #include "VornKit/System/VornLogLevel.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -66,6 +68,15 @@ class VornAppLogger {
                 Services services = platformServices());
   VornAppLogger(const VornAppLogger&) = delete;
   VornAppLogger& operator=(const VornAppLogger&) = delete;
+  // Waits for the lines still to be written (see writeOffTheCallingThread).
+  ~VornAppLogger();
+
+  // From now on the file work of each line (the folder lock, the rotation,
+  // the append) runs on a thread of the logger's own, in the order the lines
+  // were logged: a caller that must never wait on the disk (the GUI thread)
+  // may log. The readers below (and clear) first wait for the lines logged
+  // before them. The application turns this on once, at start.
+  void writeOffTheCallingThread();
 
   const std::string& appName() const { return appName_; }
   const std::filesystem::path& logDirectoryURL() const { return logDirectoryURL_; }
@@ -109,6 +120,11 @@ class VornAppLogger {
  private:
   void rotateIfNeededLocked();
   void reportWriteFailure(std::string_view reason) const;
+  // The file work of one line, on the calling thread.
+  void writeLine(const std::string& line);
+  // The writer thread's loop: until no line is pending.
+  void writePendingLines();
+  void waitForPendingLines() const;
 
   std::string appName_;
   std::filesystem::path logDirectoryURL_;
@@ -119,6 +135,12 @@ class VornAppLogger {
   mutable std::mutex lock_;
   Services services_;
   VersionProvider versionProvider_;
+  // The lines the writer thread has still to write, and whether it runs.
+  mutable std::mutex pendingLock_;
+  mutable std::condition_variable pendingWritten_;
+  std::deque<std::string> pendingLines_;
+  bool writesOffTheCallingThread_ = false;
+  bool writerRunning_ = false;
 };
 
 }  // namespace vorn

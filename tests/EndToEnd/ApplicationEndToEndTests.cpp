@@ -50,6 +50,7 @@
 #include "SorvikCore/Uninstaller/AppFixtures.h"  // the tests' Flatpak fixture
 #include "VornKit/Vision/SyntheticImages.h"      // the tests' generated photos
 #include "support/FileFixtures.h"
+#include "support/GuiThreadFileWatch.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TemporaryFolder.h"
 
@@ -98,6 +99,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using sorvik::testing::contentsOf;
+namespace guiThreadFileWatch = sorvik::testing::guiThreadFileWatch;
 using sorvik::testing::PrivateSessionBus;
 using sorvik::testing::ScopedEnvironment;
 using sorvik::testing::TemporaryFolder;
@@ -760,6 +762,11 @@ void exportAuditReport(Journey& journey) {
   exportJson->trigger();
   answer.stop();
   ASSERT_TRUE(answered) << "no save dialog was shown";
+  // The report is built and written on a worker; its toast says it is saved.
+  ASSERT_TRUE(waitFor([&] {
+    const auto& toast = journey.app.viewModel().toast.get();
+    return toast && toast->text.starts_with("Saved audit report to ");
+  })) << "the export never said it saved the report";
   std::vector<fs::path> saved;
   for (const fs::directory_entry& entry : fs::directory_iterator(journey.home)) {
     if (!earlier.contains(entry.path())) {
@@ -823,6 +830,13 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
     window.resize(1280, 800);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // From here on the GUI thread never writes, locks or syncs a file: the
+    // watch records each time it does, with its stack (see
+    // GuiThreadFileWatch), and the test fails on it below.
+    guiThreadFileWatch::watchThisThread();
+    const struct StopWatching {
+      ~StopWatching() { guiThreadFileWatch::stop(); }
+    } stopWatching;
     ASSERT_TRUE(waitFor([&] { return !vm.volumes.get().empty(); })) << "the volumes were never listed";
 
     ASSERT_TRUE(waitFor([&] {
@@ -989,6 +1003,9 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
              undo->text() == englishUndo && window.windowTitle() == MainWindow::title(vorn::VornLanguage::en);
     })) << "the window did not come back to English";
 
+    guiThreadFileWatch::stop();
+    const std::string guiThreadFileWork = guiThreadFileWatch::takeReports();
+    EXPECT_EQ(guiThreadFileWork, "") << "file work on the GUI thread:\n" << guiThreadFileWork;
     window.close();
     app.reset();
     finishBackgroundWork();

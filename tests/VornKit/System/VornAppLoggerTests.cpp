@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -259,6 +260,30 @@ TEST_F(VornAppLoggerTest, ConcurrentWritersNeverInterleaveLines) {
   }
   // 1,200 lines of about 200 bytes fit in the six files: none was lost.
   EXPECT_EQ(lines, 1200u);
+}
+
+// Written off the calling thread, a line never waits for the log's lock:
+// it is written once the lock is free, in the order logged, and the readers
+// wait for it.
+TEST_F(VornAppLoggerTest, LinesWrittenOffTheCallingThreadKeepTheirOrder) {
+  VornAppLogger logger("Sample App", folder / "logs", 64 * 1024, 5, [this] { return version; },
+                       {nullptr, fileManager});
+  logger.writeOffTheCallingThread();
+  std::filesystem::create_directories(folder / "logs");
+  const int held = ::open((logger.currentLogFileURL().string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);  // another process holds the log
+  for (const char* message : {"first", "second", "third"}) {
+    logger.info(message, "workspace");
+  }
+  EXPECT_FALSE(std::filesystem::exists(logger.currentLogFileURL()));
+  ::close(held);
+
+  const std::vector<VornLogEntry> entries = logger.recentEntries(10, VornLogLevel::debug);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].message, "third");
+  EXPECT_EQ(entries[1].message, "second");
+  EXPECT_EQ(entries[2].message, "first");
 }
 
 TEST_F(VornAppLoggerTest, ExportAndMirrorShowControlCharactersAsEscapes) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# bench/app-journey.sh [FOLDER]: the application as a user meets it, on a
-# large tree, against its goals:
+# bench/app-journey.sh [--slow-disk] [FOLDER]: the application as a user
+# meets it, on a large tree, against its goals:
 #
 #   launch to map     `sorvik FOLDER` from its start to the first drawn map
 #                     after the scan (goal: under 100 ms beyond the scan; the
@@ -18,6 +18,13 @@
 # display with no window manager, a private session bus and a private,
 # empty HOME. Caches are warm: one untimed scan first.
 #
+# With --slow-disk every fsync, fdatasync and flock of a file under the
+# private HOME, and every open of one, takes 100 ms longer (SLOW_DISK_MS to
+# change it): the library bench/slow-disk preloaded into the journey, as a
+# home over a network file system or a disk busy with another program's
+# writes would have it. The goal of the longest event is then 50 ms. The
+# scanned tree lies outside the home and keeps its speed.
+#
 # Without FOLDER the tree is a sorvik-make-tree tree of FILES files (default
 # 1,000,000), made in $SORVIK_JOURNEY_TREE (default /tmp/sorvik-journey-tree)
 # when missing and removed afterwards unless KEEP_TREE=1. BUILD_DIR names a
@@ -26,6 +33,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 files=${FILES:-1000000}
+slow_disk=0
+if [ "${1:-}" = "--slow-disk" ]; then
+  slow_disk=1
+  shift
+fi
 
 if [ -n "${BUILD_DIR:-}" ]; then
   build=$BUILD_DIR
@@ -33,7 +45,7 @@ else
   cmake --preset release >/dev/null
   build=build/release
 fi
-cmake --build "$build" --target sorvik-app-journey sorvik-scan sorvik-make-tree --parallel "${JOBS:-3}" >/dev/null
+cmake --build "$build" --target sorvik-app-journey sorvik-scan sorvik-make-tree sorvik-slow-disk --parallel "${JOBS:-3}" >/dev/null
 
 work=$(mktemp -d /tmp/sorvik-journey-XXXXXX)
 xvfb_pid=""
@@ -81,7 +93,13 @@ echo "$plain_line"
 # What the journey printed is shown even when it fails (a step that never
 # came ends it after ten minutes).
 journey_status=0
-journey=$(dbus-run-session -- "$build/bench/sorvik-app-journey" "$folder" 2>/dev/null) || journey_status=$?
+preload=()
+if [ "$slow_disk" = 1 ]; then
+  echo "slow disk: +${SLOW_DISK_MS:-100} ms for each fsync, fdatasync, flock and open under $HOME"
+  preload=(env "LD_PRELOAD=$(cd "$build/bench" && pwd)/libsorvik-slow-disk.so" "SORVIK_SLOW_DISK_ROOT=$HOME"
+           "SORVIK_SLOW_DISK_MS=${SLOW_DISK_MS:-100}")
+fi
+journey=$(dbus-run-session -- "${preload[@]}" "$build/bench/sorvik-app-journey" "$folder" 2>/dev/null) || journey_status=$?
 echo "$journey"
 if [ "$journey_status" -ne 0 ]; then
   echo "sorvik-app-journey failed ($journey_status)" >&2

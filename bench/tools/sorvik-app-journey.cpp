@@ -26,6 +26,10 @@
 //                  Every event also says how much of it the thread spent on
 //                  the processor: on a loaded machine the rest is waiting
 //                  for a core, for the X server or for Qt's paint threads;
+//   actions        after the switches, the actions that write the user's
+//                  stored files (choose a folder, remove it from the recent
+//                  folders, add and remove ignore entries, change the
+//                  settings), each from its call to what the window shows;
 //   peak memory    VmHWM of this process at the end, and on the way: at the
 //                  first map and after the background duplicate pass.
 //
@@ -47,6 +51,7 @@
 #include "ToolArguments.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
@@ -319,12 +324,81 @@ int main(int argc, char** argv) {
     return vm.diskScanResult.get().has_value() && !vm.isScanning.get() &&
            vm.diskScanResult.get()->root.path() != std::string();
   };
+  // After the switches, the actions that write the user's stored files:
+  // each is timed from its call to what it shows, and its events count in
+  // the longest event like every other.
+  struct Action {
+    std::string name;
+    std::function<void()> run;
+    std::function<bool()> shown;
+  };
+  const std::string home = QDir::homePath().toStdString();
+  const std::string smallFolder = home + "/Journey/small";
+  QDir().mkpath(QString::fromStdString(smallFolder));
+  std::ofstream(smallFolder + "/note.txt") << "a small folder to choose";
+  const auto listed = [&vm](const std::string& folder) {
+    const std::vector<std::string>& folders = vm.bookmarkedFolders.get();
+    return std::find(folders.begin(), folders.end(), folder) != folders.end();
+  };
+  const std::vector<Action> actions{
+      {"choose a folder", [&] { vm.selectFolderAndScan(smallFolder); },
+       [&] { return scanEnded() && vm.diskScanResult.get()->root.path() == smallFolder && listed(smallFolder); }},
+      {"remove a recent folder", [&] { vm.removeBookmark(smallFolder); }, [&] { return !listed(smallFolder); }},
+      {"add ignore entries",
+       [&] {
+         for (int index = 0; index < 5; ++index) {
+           vm.ignorePath(home + "/Ignored " + std::to_string(index));
+         }
+       },
+       [&] { return vm.ignoredPaths.get().size() == 5; }},
+      {"remove ignore entries",
+       [&] {
+         for (int index = 0; index < 5; ++index) {
+           vm.unignorePath(home + "/Ignored " + std::to_string(index));
+         }
+       },
+       [&] { return vm.ignoredPaths.get().empty(); }},
+      {"change the settings",
+       [&] {
+         for (int gigabytes = 20; gigabytes <= 30; ++gigabytes) {
+           vm.setLowDiskThresholdGB(gigabytes);
+         }
+         vm.setReminderIntervalDays(3);
+       },
+       [&] { return vm.lowDiskThresholdGB.get() == 30; }},
+  };
+  size_t nextAction = 0;
+  Clock::time_point actedAt;
+  QTimer watch;
+  application.untimed.insert(&watch);
+  watch.setInterval(20);
   QTimer pause;
   pause.setSingleShot(true);
-  const auto switchNext = [&] {
-    if (next == tabs.size()) {
+  const auto actNext = [&] {
+    if (nextAction == actions.size()) {
       step = Step::done;
       QTimer::singleShot(0, &application, &QApplication::quit);
+      return;
+    }
+    const Action& action = actions[nextAction++];
+    application.phase = action.name;
+    actedAt = Clock::now();
+    action.run();
+    watch.start();
+  };
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const Action& action = actions[nextAction - 1];
+    if (action.shown()) {
+      watch.stop();
+      std::printf("action-ms %s %.1f\n", action.name.c_str(), millisecondsBetween(actedAt, Clock::now()));
+      std::fflush(stdout);
+      QTimer::singleShot(300, actNext);
+    }
+  });
+  const auto switchNext = [&] {
+    if (next == tabs.size()) {
+      step = Step::settling;
+      actNext();
       return;
     }
     const sorvik::CleanModuleTab tab = tabs[next++];

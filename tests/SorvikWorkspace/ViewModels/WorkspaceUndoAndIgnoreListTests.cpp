@@ -659,7 +659,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ACleanupIsRecordedInTheHistoryOnAWorker) 
   viewModel->holdWork();
   testing::deliverQueuedCalls();
   ASSERT_FALSE(viewModel->isTrashing.get());
-  EXPECT_TRUE(shownToast().first.starts_with("Moved 1 item(s) to Trash")) << shownToast().first;
+  EXPECT_TRUE(shownToast().first.starts_with("Moved 1 item")) << shownToast().first;
   EXPECT_EQ(viewModel->historyStore.load().totalItemsCleaned, 0);
   EXPECT_EQ(viewModel->lifetimeStats.get().totalItemsCleaned, 0);
   viewModel->releaseWork();

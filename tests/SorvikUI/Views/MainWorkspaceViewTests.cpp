@@ -631,6 +631,7 @@ TEST_F(MainWorkspaceViewTest, TheJunkTotalsShownLeaveIgnoredItemsOut) {
 
   // Taken off the list, the item counts again everywhere.
   viewModel->unignorePath((bed.home() / ".cache/keep").native());
+  bed.finishWork();
   settle();
   EXPECT_EQ(panel->countLabel()->text(), "3 items · 120.1 MB");
   EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::systemJunk)->badge(), "120.1 MB");

@@ -164,12 +164,9 @@ VornAppMenuController::VornAppMenuController(QMenuBar& bar, VornAppMenuConfigura
   addBound(app, {[this] { return text("Send Feedback & Ideas…", "Geri Bildirim & Fikir Gönder…"); }, {}, {}, false,
                  [this] { configuration_.openFeedback(); }},
            {}, 0, "app.feedback");
-  app->addSeparator();
-  // No "Hide Others" here: a desktop application cannot hide the others.
-  addStandard(app, [this, appName] { return text("Hide " + appName, appName + " Uygulamasını Gizle"); }, "h",
-              vornMenuCommand, "hide:", "app.hide");
-  addStandard(app, [this] { return text("Show All", "Tümünü Göster"); }, {}, 0, "unhideAllApplications:",
-              "app.showAll");
+  // No "Hide" and "Show All" here: a Linux desktop hides no application as
+  // a whole, and the menu bar is part of the window it would hide, so "Show
+  // All" could never be reached. Window ▸ Minimize does what is possible.
   app->addSeparator();
   addStandard(app, [this, appName] { return text("Quit " + appName, appName + " Uygulamasından Çık"); }, "q",
               vornMenuCommand, "terminate:", "app.quit");
@@ -520,17 +517,13 @@ void VornAppMenuController::performStandardAction(std::string_view selector) {
     active->showMinimized();
   } else if (selector == "performClose:" && active != nullptr) {
     active->close();
-  } else if (selector == "hide:" || selector == "unhideAllApplications:" || selector == "arrangeInFront:") {
+  } else if (selector == "arrangeInFront:") {
     for (QWidget* window : QApplication::topLevelWidgets()) {
       if (!window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip ||
           qobject_cast<QMenu*>(window) != nullptr) {
         continue;
       }
-      if (selector == "hide:" && window->isVisible()) {
-        window->showMinimized();
-      } else if (selector == "unhideAllApplications:" && window->isMinimized()) {
-        window->showNormal();
-      } else if (selector == "arrangeInFront:" && window->isVisible()) {
+      if (window->isVisible()) {
         window->raise();
       }
     }

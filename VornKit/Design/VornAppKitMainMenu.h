@@ -168,9 +168,8 @@ class VornAppMenuController : public QObject {
   static bool isTextInputFocused();
   // The Mac's responder actions here: undo:, redo:, cut:, copy:, paste:,
   // selectAll: go to the focused widget (or the nearest parent that has the
-  // slot); hide: minimises the application's windows, unhideAllApplications:
-  // shows them again, performMiniaturize: and performClose: act on the
-  // active window, arrangeInFront: raises every window, terminate: quits.
+  // slot); performMiniaturize: and performClose: act on the active window,
+  // arrangeInFront: raises every window, terminate: quits.
   static void performStandardAction(std::string_view selector);
   // Whether the focused widget (or a parent) can take an editing action.
   static bool focusedWidgetResponds(std::string_view selector);

@@ -117,8 +117,8 @@ TEST_F(ApplicationMenusTest, EveryCommandWithItsTitlesShortcutAndPlace) {
   EXPECT_EQ(itemsOf(*menus->menu("edit")),
             (std::vector<std::string>{"edit.undo", "edit.redo", "edit.undoLastCleanup", "-", "edit.aiSettings",
                                       "language", "-", "edit.cut", "edit.copy", "edit.paste", "edit.selectAll"}));
-  EXPECT_EQ(itemsOf(*menus->menu("app")), (std::vector<std::string>{"app.settings", "-", "app.feedback", "-",
-                                                                     "app.hide", "app.showAll", "-", "app.quit"}));
+  EXPECT_EQ(itemsOf(*menus->menu("app")),
+            (std::vector<std::string>{"app.settings", "-", "app.feedback", "-", "app.quit"}));
   EXPECT_EQ(menus->menu("app")->title(), "Sorvik");
   EXPECT_EQ(itemsOf(*menus->menu("help")), (std::vector<std::string>{"help.sendFeedback"}));
   EXPECT_EQ(menus->menu("help")->title(), "&Help");

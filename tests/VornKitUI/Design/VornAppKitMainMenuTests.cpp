@@ -122,15 +122,16 @@ TEST_F(VornAppKitMainMenuTest, StandardMenusInTheirOrderWithAndWithoutTheOptiona
     std::vector<std::string> menus;
     std::vector<std::string> appItems;
   };
-  const std::vector<std::string> plainApp{"Send Feedback & Ideas…", "-", "Hide Demo", "Show All", "-", "Quit Demo"};
+  // No Hide or Show All: a Linux desktop hides no application as a whole.
+  const std::vector<std::string> plainApp{"Send Feedback & Ideas…", "-", "Quit Demo"};
   const Case cases[] = {
       {"no File items, no settings", false, false, true, {"app", "edit", "tools", "window"}, plainApp},
       {"File items: File between the application menu and Edit", true, false, false,
        {"app", "file", "edit", "tools", "window"}, plainApp},
       {"settings without a title", false, true, false, {"app", "edit", "tools", "window"},
-       {"Settings…", "-", "Send Feedback & Ideas…", "-", "Hide Demo", "Show All", "-", "Quit Demo"}},
+       {"Settings…", "-", "Send Feedback & Ideas…", "-", "Quit Demo"}},
       {"settings with the application's title", false, true, true, {"app", "edit", "tools", "window"},
-       {"Preferences…", "-", "Send Feedback & Ideas…", "-", "Hide Demo", "Show All", "-", "Quit Demo"}},
+       {"Preferences…", "-", "Send Feedback & Ideas…", "-", "Quit Demo"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,7 +164,7 @@ TEST_F(VornAppKitMainMenuTest, TurkishTitlesKeepTheApplicationsName) {
   EXPECT_EQ(controller->menu("app")->title(), "Demo");
   EXPECT_EQ(shownItems(*controller->menu("app")),
             (std::vector<std::string>{"Ayarlar…", "-", "Geri Bildirim & Fikir Gönder…", "-",
-                                      "Demo Uygulamasını Gizle", "Tümünü Göster", "-", "Demo Uygulamasından Çık"}));
+                                      "Demo Uygulamasından Çık"}));
   EXPECT_EQ(shownItems(*controller->menu("edit")),
             (std::vector<std::string>{"Geri Al", "Yinele", "-", "Kes", "Kopyala", "Yapıştır", "Tümünü Seç"}));
   EXPECT_EQ(shownItems(*controller->windowsMenu()),
@@ -191,9 +192,8 @@ TEST_F(VornAppKitMainMenuTest, ShortcutsOfTheStandardItems) {
   configuration.onOpenSettings = note("settings");
   configuration.editOverrides = VornEditMenuOverrides{.duplicate = note("duplicate")};
   auto controller = make(std::move(configuration));
-  for (const Case& c : {Case{"app.settings", "Ctrl+,"}, Case{"app.feedback", ""}, Case{"app.hide", "Ctrl+H"},
-                        Case{"app.showAll", ""}, Case{"app.quit", "Ctrl+Q"}, Case{"edit.undo", "Ctrl+Z"},
-                        Case{"edit.redo", "Ctrl+Shift+Z"}, Case{"edit.cut", "Ctrl+X"}, Case{"edit.copy", "Ctrl+C"},
+  for (const Case& c : {Case{"app.settings", "Ctrl+,"}, Case{"app.feedback", ""}, Case{"app.quit", "Ctrl+Q"},
+                        Case{"edit.undo", "Ctrl+Z"}, Case{"edit.redo", "Ctrl+Shift+Z"}, Case{"edit.cut", "Ctrl+X"}, Case{"edit.copy", "Ctrl+C"},
                         Case{"edit.paste", "Ctrl+V"}, Case{"edit.duplicate", "Ctrl+D"},
                         Case{"edit.selectAll", "Ctrl+A"}, Case{"window.minimize", "Ctrl+M"},
                         Case{"window.close", "Ctrl+W"}, Case{"window.bringAllToFront", ""}}) {

@@ -12,7 +12,6 @@
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassInputField.h"
-#include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornSuiteQuickActionsStrip.h"
 #include "VornKit/Design/VornVirtualMemoryGaugeCard.h"
 #include "VornKit/Localization/VornText.h"
@@ -374,12 +373,11 @@ QWidget* PerformanceMaintenanceView::makeSnapshotsCard() {
   auto* header = new QWidget;
   auto* headerLayout = across(header, 8);
   headerLayout->addWidget(titled("clock.arrow.2.circlepath", snapshotsTitle_, 13.5), 1);
-  thin_ = new vorn::VornPrimaryButton(QString());
-  thin_->setSymbolName("scissors");
-  connect(thin_, &QAbstractButton::clicked, this,
-          [this] { viewModel_.executeMaintenanceTask(MaintenanceTaskKind::thinLocalSnapshots); });
-  headerLayout->addWidget(thin_);
   layout->addWidget(header);
+  // No thinning button: the tool that took the snapshots keeps them and knows
+  // which it still needs; the note says so where the button would be.
+  thinningNote_ = text(style::caption, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
+  layout->addWidget(thinningNote_);
   for (size_t index = 0; index < snapshotRows_.size(); ++index) {
     snapshotRows_[index] = new QWidget;
     auto* rowLayout = across(snapshotRows_[index], 6);
@@ -453,10 +451,20 @@ QWidget* PerformanceMaintenanceView::makeAgentRow(const StartupAgentItem& agent)
   auto* textsLayout = down(texts, 2);
   auto* first = new QWidget;
   auto* firstLayout = across(first, 6);
-  QLabel* label = text(12.5, QFont::DemiBold,
-                       style::token(view.dimmed ? VornGlassTokens::textMuted : VornGlassTokens::textPrimary));
+  QLabel* label = text(12.5, QFont::DemiBold, view.labelColour);
   label->setText(view.label);
   firstLayout->addWidget(label);
+  if (view.disabledBadge) {
+    QLabel* off = text(10, QFont::DemiBold, style::token(VornGlassTokens::textSecondary));
+    off->setObjectName(QStringLiteral("disabledBadge"));
+    off->setText(*view.disabledBadge);
+    off->setMinimumWidth(0);
+    auto* offBadge = new ShapeBackground(Qt::transparent, style::token(VornGlassTokens::borderStrong), -1);
+    auto* offLayout = across(offBadge, 0);
+    offLayout->setContentsMargins(6, 2, 6, 2);
+    offLayout->addWidget(off);
+    firstLayout->addWidget(offBadge);
+  }
   QLabel* scope = text(10, QFont::Medium, style::token(VornGlassTokens::textSecondary));
   scope->setText(view.scope);
   scope->setMinimumWidth(0);
@@ -579,9 +587,8 @@ void PerformanceMaintenanceView::readViewModel() {
     const Shared<PerformanceAuditReport>& report = vm.performanceReport.get();
     const size_t snapshotCount = report ? report->localSnapshots.size() : 0;
     shellWidgets::setTextIfChanged(*snapshotsTitle_, perf::snapshotsTitle(snapshotCount, language));
-    visibleIf(thin_, snapshotCount > 0);
-    style::setButtonText(thin_, words.thin);
-    thin_->setEnabled(!vm.runningMaintenanceKind.get().has_value());
+    visibleIf(thinningNote_, snapshotCount > 0);
+    shellWidgets::setTextIfChanged(*thinningNote_, words.thinningNote);
     for (size_t index = 0; index < snapshotRows_.size(); ++index) {
       const bool listed = index < std::min(snapshotCount, perf::listedSnapshotLimit);
       visibleIf(snapshotRows_[index], listed);

@@ -3,7 +3,7 @@
 // memory and swap (a segmented bar and five figures, the pressure badge,
 // Refresh All), the nine one-click chores in an adaptive grid (one runs at
 // a time; each keeps its last result line), the local btrfs snapshots with
-// the thinning action, and the startup items with search, the system-items
+// a note on who thins them, and the startup items with search, the system-items
 // switch, enable/disable of the user's own items, reveal and Trash.
 //
 // Built with the one view model; showing it takes a fresh memory sample and,
@@ -39,7 +39,6 @@ class VornAdaptiveGrid;
 class VornSuiteQuickActionsStrip;
 class VornVirtualMemoryGaugeCard;
 class VornGlassButton;
-class VornPrimaryButton;
 }  // namespace vorn
 
 namespace sorvik {
@@ -99,7 +98,7 @@ class PerformanceMaintenanceView : public QWidget {
   // The parts of the lower cards are null until their card is built.
   int taskGridColumns() const;
   QLabel* snapshotsTitle() const { return snapshotsTitle_; }
-  vorn::VornPrimaryButton* thinButton() const { return thin_; }
+  QLabel* thinningNote() const { return thinningNote_; }
   QStringList listedSnapshots() const;
   QLabel* agentsTitle() const { return agentsTitle_; }
   QCheckBox* systemItemsBox() const { return systemItems_; }
@@ -167,7 +166,7 @@ class PerformanceMaintenanceView : public QWidget {
   };
   std::array<TaskTile, 9> tiles_{};
   QLabel* snapshotsTitle_ = nullptr;
-  vorn::VornPrimaryButton* thin_ = nullptr;
+  QLabel* thinningNote_ = nullptr;
   std::array<QWidget*, 8> snapshotRows_{};
   std::array<QLabel*, 8> snapshotNames_{};
   std::array<QLabel*, 8> snapshotDates_{};

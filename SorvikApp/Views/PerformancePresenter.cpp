@@ -86,6 +86,11 @@ AgentRow agentRow(const StartupAgentItem& agent, vorn::VornLanguage language) {
     row.canTrash = true;
   }
   row.dimmed = agent.isDisabled;
+  row.labelColour =
+      vorn::qColor(agent.isDisabled ? vorn::VornGlassTokens::textSecondary : vorn::VornGlassTokens::textPrimary);
+  if (agent.isDisabled) {
+    row.disabledBadge = localized("Disabled", "Devre dışı", language);
+  }
   return row;
 }
 
@@ -96,7 +101,10 @@ Texts texts(vorn::VornLanguage language) {
       t("Refresh All", "Tümünü Yenile"),
       t("One-Click Linux Maintenance Scripts", "Tek Tık Linux Bakım Görevleri"),
       t("Run", "Çalıştır"),
-      t("Thin Snapshots (Free Hidden Snapshot Space)", "Anlık Görüntüleri Seyrelt (Gizli Alanı Aç)"),
+      t("Thinning is left to the tool that took these snapshots (Snapper, Timeshift, btrbk): it knows which it "
+        "still needs.",
+        "Seyreltme, bu anlık görüntüleri alan araca bırakılır (Snapper, Timeshift, btrbk): hangilerine hâlâ "
+        "ihtiyaç duyduğunu o bilir."),
       t("No local btrfs snapshots currently occupying hidden disk space.",
         "Şu an gizli disk alanı tutan yerel btrfs anlık görüntüsü yok."),
       t("Show system items", "Sistem öğelerini göster"),

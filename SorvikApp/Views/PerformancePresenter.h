@@ -64,13 +64,17 @@ struct AgentRow {
   QColor signatureColour;
   QString executable;            // empty when the item names no program
   std::optional<QString> toggle;  // "Enable" / "Disable", only for the user's own items
-  bool dimmed = false;            // a disabled item
+  bool dimmed = false;            // a disabled item: its dot is muted
+  // A disabled item reads as disabled but stays legible: the label in the
+  // secondary text colour (never the muted one) and a "Disabled" badge.
+  QColor labelColour;
+  std::optional<QString> disabledBadge;
   bool canTrash = false;
 };
 AgentRow agentRow(const StartupAgentItem& agent, vorn::VornLanguage language);
 
 struct Texts {
-  QString memoryTitle, refreshAll, maintenanceTitle, run, thin, noSnapshots, systemItems, searchAgents, noAgents;
+  QString memoryTitle, refreshAll, maintenanceTitle, run, thinningNote, noSnapshots, systemItems, searchAgents, noAgents;
 };
 Texts texts(vorn::VornLanguage language);
 

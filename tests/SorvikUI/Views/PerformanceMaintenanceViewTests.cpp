@@ -11,7 +11,9 @@
 #include "VornKit/Design/VornSuiteQuickActionsStrip.h"
 #include "VornKit/Design/VornVirtualMemoryGaugeCard.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QThreadPool>
@@ -135,6 +137,7 @@ TEST(PerformancePresenter, AgentRowsAndHeaders) {
     EXPECT_EQ(row.toggle, c.toggle);
     EXPECT_EQ(row.canTrash, c.toggle.has_value());
     EXPECT_EQ(row.dimmed, c.dimmed);
+    EXPECT_EQ(row.disabledBadge.has_value(), c.dimmed);
     EXPECT_EQ(row.signatureColour, c.signature);
   }
   EXPECT_EQ(perfPresenter::agentRow(agent("notes", StartupItemScope::userLaunchAgent, true), VornLanguage::tr).toggle,
@@ -196,7 +199,15 @@ TEST_F(PerformanceViewTest, ShowingAuditsOnceAndListsTheReport) {
 
   EXPECT_EQ(view->snapshotsTitle()->text(), "Local btrfs Snapshots (10)");
   EXPECT_EQ(view->listedSnapshots().size(), 8);
-  EXPECT_TRUE(view->thinButton()->isVisible());
+  // Thinning is the snapshot tool's job here: no button that could only
+  // answer that it is not available, a note saying why in its place.
+  for (const QAbstractButton* button : view->findChildren<QAbstractButton*>()) {
+    EXPECT_FALSE(button->isVisible() && button->accessibleName().contains("Thin")) << button->accessibleName().toStdString();
+  }
+  const QList<QLabel*> labels = view->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+    return label->isVisible() && label->text().startsWith("Thinning is left to the tool that took these snapshots");
+  }));
   // The system's own item stays hidden until asked for.
   EXPECT_EQ(view->agentsTitle()->text(), "Startup & Background Agents (3)");
   EXPECT_EQ(view->agentRows().size(), 3u);
@@ -210,6 +221,37 @@ TEST_F(PerformanceViewTest, ShowingAuditsOnceAndListsTheReport) {
   EXPECT_TRUE(view->agentRows().empty());
   EXPECT_TRUE(view->noAgentsLabel()->isVisible());
   expectAccessibleNames(*view);
+}
+
+// A disabled startup item reads as disabled but stays legible: its name in
+// the secondary text colour (not the muted one) on the row's usual ground,
+// with a "Disabled" badge, in both languages; an enabled one has no badge.
+TEST_F(PerformanceViewTest, ADisabledStartupItemIsMarkedAndLegible) {
+  bed.features->auditReport = audit();
+  for (const auto& [language, badgeText] : {std::pair{VornLanguage::en, "Disabled"}, std::pair{VornLanguage::tr, "Devre dışı"}}) {
+    SCOPED_TRACE(badgeText);
+    viewModel->language.set(language);
+    auto view = makeView();
+    bed.finishWork();
+    settle();
+    ASSERT_EQ(view->agentRows().size(), 3u);
+    for (QWidget* row : view->agentRows()) {
+      const QList<QLabel*> labels = row->findChildren<QLabel*>();
+      const auto named = [&](const QString& text) -> QLabel* {
+        for (QLabel* label : labels) {
+          if (label->isVisibleTo(row) && label->text() == text) return label;
+        }
+        return nullptr;
+      };
+      const bool disabled = named("syncer") != nullptr;
+      QLabel* name = disabled ? named("syncer") : (named("notes") ? named("notes") : named("cupsd"));
+      ASSERT_NE(name, nullptr);
+      EXPECT_EQ(name->palette().color(QPalette::WindowText),
+                vorn::qColor(disabled ? vorn::VornGlassTokens::textSecondary : vorn::VornGlassTokens::textPrimary))
+          << name->text().toStdString();
+      EXPECT_EQ(named(QString::fromUtf8(badgeText)) != nullptr, disabled) << name->text().toStdString();
+    }
+  }
 }
 
 TEST_F(PerformanceViewTest, TheLowerCardsComeInTurnsAndEndAsWhenBuiltAtOnce) {
@@ -346,7 +388,6 @@ TEST_F(PerformanceViewTest, AChoreRunsAloneAndKeepsItsResult) {
       EXPECT_FALSE(view->runButton(kind)->isEnabled()) << rawValue(kind);
     }
   }
-  EXPECT_FALSE(view->thinButton()->isEnabled());
   bed.features->openGate();
   bed.finishWork();
   settle();

@@ -137,11 +137,15 @@ TrashRequest rowTrashRequest(const DevArtifactItem& item) {
 
 EmptyCard emptyCard(bool hasArtifacts, vorn::VornLanguage language) {
   EmptyCard card;
+  // What the detector looks for in a home here: the IDE's folders of the
+  // original system are never there.
   card.description = q(vorn::vornText(
-      "Detects node_modules, Rust target, SwiftPM .build, Xcode DerivedData, Python .venv, Gradle, Pods, .next, "
-      "Composer vendor, and Homebrew caches — never double-counting nested packages.",
-      "node_modules, Rust target, SwiftPM .build, Xcode DerivedData, Python .venv, Gradle, Pods, .next, Composer "
-      "vendor ve Homebrew önbelleklerini iç içe sayım yapmadan tespit eder.",
+      "Detects the build folders of your projects (node_modules, Rust target, SwiftPM .build, Python .venv, "
+      "Gradle, Pods, .next, Composer vendor) and the npm, pnpm, Yarn, Cargo, pip, Go, Maven and Homebrew caches "
+      "— never double-counting nested packages.",
+      "Projelerinizin derleme klasörlerini (node_modules, Rust target, SwiftPM .build, Python .venv, Gradle, Pods, "
+      ".next, Composer vendor) ve npm, pnpm, Yarn, Cargo, pip, Go, Maven ile Homebrew önbelleklerini iç içe sayım "
+      "yapmadan tespit eder.",
       language));
   if (hasArtifacts) {
     card.title = q(vorn::vornText("No caches match the active filter", "Seçili filtreye uyan önbellek yok", language));

@@ -119,6 +119,20 @@ TEST(DevSweepPresenterTest, EmptyCardInvitesAScanOrResetsTheFilters) {
   EXPECT_EQ(none.description, V::emptyCard(true, VornLanguage::en).description);
 }
 
+// The invitation names what the detector looks for in a home here: build
+// folders and package caches, nothing of the IDE that is not on this system.
+TEST(DevSweepPresenterTest, EmptyCardNamesWhatIsLookedForHere) {
+  for (const VornLanguage language : {VornLanguage::en, VornLanguage::tr}) {
+    const std::string description = V::emptyCard(false, language).description.toStdString();
+    for (const char* absent : {"DerivedData", "Xcode", "iOS"}) {
+      EXPECT_EQ(description.find(absent), std::string::npos) << absent << " in: " << description;
+    }
+    for (const char* present : {"node_modules", "target", ".venv", "npm", "Cargo", "pip"}) {
+      EXPECT_NE(description.find(present), std::string::npos) << present << " not in: " << description;
+    }
+  }
+}
+
 TEST(DockerDiskPresenterTest, CardStatesFollowTheReportAndFlags) {
   DockerDiskReport missing;
   missing.diagnosticMessage = "Docker CLI not detected on this computer.";

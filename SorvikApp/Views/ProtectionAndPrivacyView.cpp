@@ -10,6 +10,7 @@
 #include "SorvikApp/Views/ProtectionPresenter.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
+#include "SorvikCore/Protection/PersistenceRules.h"
 #include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -404,7 +405,7 @@ QWidget* ProtectionAndPrivacyView::makeThreatRow(const ThreatFinding& finding, v
   auto* rule = new shellWidgets::ElidedLabel(Qt::ElideRight, row);
   rule->setFont(S::font(S::caption2));
   shellWidgets::setTextColor(*rule, S::token(Tokens::textSecondary));
-  rule->setFullText(protText(finding.matchedRule));
+  rule->setFullText(protText(PersistenceRules::ruleDisplayName(finding.matchedRule, language)));
   first->addWidget(rule);
   first->addStretch(1);
   texts->addLayout(first);

@@ -77,6 +77,32 @@ const std::vector<CommandPattern>& suspiciousLaunchArgPatterns() {
   return table;
 }
 
+std::string ruleDisplayName(std::string_view matchedRule, VornLanguage language) {
+  struct Name {
+    std::string_view english;
+    std::string_view turkish;
+  };
+  static constexpr Name names[] = {
+      {"Remote shell payload download (curl)", "Uzaktan kabuk yükü indirme (curl)"},
+      {"Remote shell payload download (wget)", "Uzaktan kabuk yükü indirme (wget)"},
+      {"Obfuscated Base64 launch command", "Gizlenmiş Base64 başlatma komutu"},
+      {"Hidden executable launched from /tmp", "/tmp içinden başlatılan gizli dosya"},
+      {"Hidden executable launched from /Users/Shared", "/Users/Shared içinden başlatılan gizli dosya"},
+      {"Dynamic shell eval persistence", "Dinamik kabuk eval kalıcılığı"},
+      {"Hidden executable launched from /var/tmp", "/var/tmp içinden başlatılan gizli dosya"},
+      {"Hidden executable launched from /dev/shm", "/dev/shm içinden başlatılan gizli dosya"},
+      {"Modified Package Binary", "Değiştirilmiş paket ikilisi"},
+      {"Orphaned Startup Item", "Yetim başlangıç öğesi"},
+      {"Unpackaged Launch Binary", "Paketsiz başlangıç ikilisi"},
+  };
+  for (const Name& name : names) {
+    if (name.english == matchedRule) {
+      return vornText(name.english, name.turkish, language);
+    }
+  }
+  return std::string(matchedRule);
+}
+
 namespace {
 
 std::optional<ThreatFinding> firstRuleThatFires(const LaunchItem& item, VornLanguage language,

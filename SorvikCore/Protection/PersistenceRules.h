@@ -35,6 +35,11 @@ struct CommandPattern {
 const std::vector<ThreatIndicator>& knownThreatIndicators();
 const std::vector<CommandPattern>& suspiciousLaunchArgPatterns();
 
+// The name of a rule that fired (a finding's `matchedRule`, kept in English
+// as data) in `language`, for display; a family's name, or any text that is
+// not one of these rules' names, as it is.
+std::string ruleDisplayName(std::string_view matchedRule, vorn::VornLanguage language);
+
 // Characters of a command line shown in a finding.
 inline constexpr size_t shownCommandCharacters = 120;
 

@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/ProtectionAndPrivacyView.h"
 #include "SorvikApp/Views/ProtectionLists.h"
 #include "SorvikApp/Views/ProtectionPresenter.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikUI/Views/DuplicateViewFixture.h"
 #include "SorvikUI/Views/ProtectionFixtures.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -235,6 +236,57 @@ TEST_F(ProtectionViewTest, PrivacyTracesSelectAndClearThroughTheWorkspace) {
   EXPECT_TRUE(view->noTracesLabel()->isVisible());
   EXPECT_FALSE(view->traceList()->isVisible());
   EXPECT_TRUE(view->clearButton()->isEnabled());
+}
+
+// A finding keeps the name of the rule that fired as data; the row names the
+// rule in the language shown, also for findings made before a switch of
+// language. A family's name is a name and stays as it is.
+TEST_F(ProtectionViewTest, RuleNamesFollowTheLanguageShown) {
+  auto view = makeView();
+  const auto fired = [](const std::string& title, const std::string& rule) {
+    return ThreatFinding(title, "Flagged", "/home/tester/.config/autostart/" + title + ".desktop",
+                         ThreatCategory::suspiciousPersistence, ThreatSeverity::high, std::nullopt, rule, true);
+  };
+  viewModel->protectionReport.set(protectionReport(
+      {},
+      {fired("fetcher", "Remote shell payload download (curl)"), fired("helper", "Unpackaged Launch Binary"),
+       fired("miner", "XMRig Cryptominer")},
+      {}, {}, 80));
+  settle();
+  const struct {
+    vorn::VornLanguage language;
+    std::vector<const char*> shown;
+    std::vector<const char*> absent;
+  } cases[] = {
+      {vorn::VornLanguage::en,
+       {"Remote shell payload download (curl)", "Unpackaged Launch Binary", "XMRig Cryptominer"},
+       {}},
+      {vorn::VornLanguage::tr,
+       {"Uzaktan kabuk yükü indirme (curl)", "Paketsiz başlangıç ikilisi", "XMRig Cryptominer"},
+       {"Remote shell payload download", "Unpackaged Launch Binary"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language.rawValue()));
+    viewModel->language.set(c.language);
+    settle();
+    QStringList texts = shownTexts(*view);
+    // Whole, also where a row is too narrow for it (the elided label has no
+    // meta-object of its own: found among the labels).
+    for (const QLabel* label : view->findChildren<QLabel*>()) {
+      const auto* elided = dynamic_cast<const shellWidgets::ElidedLabel*>(label);
+      if (elided != nullptr && elided->isVisibleTo(view.get())) {
+        texts << elided->fullText();
+      }
+    }
+    for (const char* name : c.shown) {
+      EXPECT_TRUE(texts.contains(QString::fromUtf8(name))) << name;
+    }
+    for (const char* english : c.absent) {
+      for (const QString& text : texts) {
+        EXPECT_FALSE(text.contains(english)) << text.toStdString();
+      }
+    }
+  }
 }
 
 TEST_F(ProtectionViewTest, TurkishLeavesNoEnglishText) {

@@ -245,12 +245,30 @@ TEST_F(AIModelRegistryTest, FailedAnswersChangeNothing) {
     catalogue.serve(row.status, row.body, "\"e2\"");
     now += 1000s;
     const auto after = chat->syncIfNeeded(false);
+    EXPECT_FALSE(before.catalogUnreachable);
+    EXPECT_TRUE(after.catalogUnreachable);
     EXPECT_FALSE(after.updated);
     EXPECT_EQ(after.document, before.document);
     EXPECT_EQ(after.meta, before.meta);
     EXPECT_EQ(fileText(cache() / "models.json"), models);
     EXPECT_EQ(fileText(cache() / "sync-meta.json"), meta);
   }
+}
+
+// Without a connection the current document stays and the result says the
+// catalogue could not be reached; a check skipped as still fresh says nothing.
+TEST_F(AIModelRegistryTest, AnUnreachableCatalogueIsSaidAndTheCurrentOneStays) {
+  auto chat = registry(offline.url("/models.json"));
+  const auto forced = chat->syncIfNeeded(true);
+  EXPECT_TRUE(forced.catalogUnreachable);
+  EXPECT_FALSE(forced.updated);
+  EXPECT_EQ(forced.document.catalogVersion, "shipped-1");
+
+  CatalogueServer catalogue;
+  catalogue.serve(200, standardDocument("v1", 3600), "\"e1\"");
+  auto online = registry(catalogue.url());
+  EXPECT_FALSE(online->syncIfNeeded(true).catalogUnreachable);
+  EXPECT_FALSE(online->syncIfNeeded(false).catalogUnreachable) << "fresh: not asked for";
 }
 
 TEST_F(AIModelRegistryTest, RecordNamesANewTagOnlyAfterItsDocumentWasStored) {

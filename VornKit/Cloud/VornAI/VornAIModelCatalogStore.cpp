@@ -104,6 +104,7 @@ void VornAIModelCatalogStore::refresh(bool force, bool discoverLocal, std::funct
         store.document_ = synced.document;
         store.meta_ = synced.meta;
         store.lastStorageFailure_ = synced.storageFailure;
+        store.catalogUnreachable_ = synced.catalogUnreachable;
       });
     }
     if (discoverLocal && !stop.stop_requested()) {

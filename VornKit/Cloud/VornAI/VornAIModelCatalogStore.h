@@ -51,6 +51,9 @@ class VornAIModelCatalogStore : public std::enable_shared_from_this<VornAIModelC
   const std::vector<VornAIDiscoveredLocalModel>& discoveredLocalModels() const { return discovered_; }
   bool isSyncing() const { return isSyncing_; }
   const std::optional<std::string>& lastStorageFailure() const { return lastStorageFailure_; }
+  // The last refresh asked for the catalogue and could not have it; the
+  // document shown is the one held before. Cleared by the next that can.
+  bool catalogUnreachable() const { return catalogUnreachable_; }
   const std::shared_ptr<VornAIModelRegistry>& registry() const { return registry_; }
 
   // Called on the store's thread after every change.
@@ -82,6 +85,7 @@ class VornAIModelCatalogStore : public std::enable_shared_from_this<VornAIModelC
   std::vector<VornAIDiscoveredLocalModel> discovered_;
   bool isSyncing_ = false;
   std::optional<std::string> lastStorageFailure_;
+  bool catalogUnreachable_ = false;
 
   std::map<int, std::function<void()>> observers_;
   int nextObserver_ = 1;

@@ -254,6 +254,8 @@ VornAIModelCatalogState VornAIModelRegistry::loadCurrent() {
 VornAIModelSyncResult VornAIModelRegistry::syncIfNeeded(bool force, std::stop_token stop) {
   const auto current = loadCurrent();
   VornAIModelSyncResult unchanged{current.document, current.meta, false, std::nullopt};
+  VornAIModelSyncResult unreachable = unchanged;
+  unreachable.catalogUnreachable = true;
   const std::string address = catalogURL();
 
   if (!force && current.meta.lastCheckedAt) {
@@ -269,7 +271,7 @@ VornAIModelSyncResult VornAIModelRegistry::syncIfNeeded(bool force, std::stop_to
   // The catalogue decides which addresses the settings offer: it comes only
   // over https, or plain http from this machine.
   if (!webAddress::isSecureOrLoopback(address)) {
-    return unchanged;
+    return unreachable;
   }
 
   VornHttpRequest request;
@@ -287,7 +289,7 @@ VornAIModelSyncResult VornAIModelRegistry::syncIfNeeded(bool force, std::stop_to
   try {
     response = session_->send(request, std::move(stop));
   } catch (const VornHttpTransferError&) {
-    return unchanged;
+    return unreachable;
   }
   if (response.status == 304) {
     VornAIModelSyncMeta meta = current.meta;
@@ -305,16 +307,16 @@ VornAIModelSyncResult VornAIModelRegistry::syncIfNeeded(bool force, std::stop_to
     return {current.document, meta, false, failure};
   }
   if (response.status < 200 || response.status > 299) {
-    return unchanged;
+    return unreachable;
   }
   VornAIModelCatalogDocument document;
   try {
     document = VornAIModelCatalogDocument::decode(std::string_view(response.body));
   } catch (const VornAICatalogDecodingError&) {
-    return unchanged;
+    return unreachable;
   }
   if (document.models.empty()) {
-    return unchanged;
+    return unreachable;
   }
   const auto etag = response.header("ETag");
   const VornAIModelSyncMeta meta{etag ? etag : current.meta.etag, noted, noted, address, document.catalogVersion,

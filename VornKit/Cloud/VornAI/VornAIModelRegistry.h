@@ -87,6 +87,9 @@ struct VornAIModelSyncResult {
   bool updated = false;
   // What could not be written to the cache, when something could not.
   std::optional<std::string> storageFailure;
+  // The catalogue was asked for and could not be had (no connection, an
+  // error answer, a document that could not be read): the current one stays.
+  bool catalogUnreachable = false;
 };
 
 // What tests replace: the clock, the shipped document and the time limits.

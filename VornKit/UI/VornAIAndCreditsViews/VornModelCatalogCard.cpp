@@ -98,6 +98,11 @@ VornModelCatalogCard::VornModelCatalogCard(std::shared_ptr<VornAIModelCatalogSto
   header->addWidget(update_);
   stack->addLayout(header);
   connect(update_, &QAbstractButton::clicked, this, [this] { store_->refresh(true, true); });
+  unreachable_ = textLabel(qs(VornModelCatalogPresenter::unreachableText(language_)), VornFonts::system(11),
+                           token(VornGlassTokens::warning));
+  unreachable_->setWordWrap(true);
+  unreachable_->hide();
+  stack->addWidget(unreachable_);
 
   // Search field.
   auto* searchPanel = new RoundedPanel(token(VornGlassTokens::surface2), 9, token(VornGlassTokens::borderSubtle));
@@ -229,6 +234,7 @@ void VornModelCatalogCard::rebuildRows() {
   const bool syncing = store_->isSyncing();
   update_->setEnabled(!syncing);
   updateSpinner_->setVisible(syncing);
+  unreachable_->setVisible(!syncing && store_->catalogUnreachable());
   showFilter();
 }
 

@@ -57,6 +57,7 @@ class VornModelCatalogCard : public QWidget {
   QListView* listView() const { return list_; }
   QLabel* subtitleLabel() const { return subtitle_; }
   QLabel* emptyLabel() const { return empty_; }
+  QLabel* unreachableLabel() const { return unreachable_; }
   QAbstractButton* updateButton() const { return update_; }
   QLineEdit* searchField() const { return search_; }
   QAbstractButton* clearSearchButton() const { return clearSearch_; }
@@ -81,6 +82,7 @@ class VornModelCatalogCard : public QWidget {
   VornUnifiedModelListModel* model_ = nullptr;
   QListView* list_ = nullptr;
   QLabel* subtitle_ = nullptr;
+  QLabel* unreachable_ = nullptr;
   QLabel* empty_ = nullptr;
   QAbstractButton* update_ = nullptr;
   VornActivitySpinner* updateSpinner_ = nullptr;

@@ -193,6 +193,11 @@ std::string updateButtonText(VornLanguage language) {
   return vornText("Update Catalog", "Kataloğu Güncelle", language);
 }
 
+std::string unreachableText(VornLanguage language) {
+  return vornText("Could not reach the model catalog; the current catalog stays in use.",
+                  "Model kataloğuna ulaşılamadı; mevcut katalog kullanılmaya devam ediyor.", language);
+}
+
 std::string searchPlaceholder(VornLanguage language) {
   return vornText("Search models (velmora-auto, Claude, GPT, Gemini, Qwen, Llama…)",
                   "Model ara (velmora-auto, Claude, GPT, Gemini, Qwen, Llama…)", language);

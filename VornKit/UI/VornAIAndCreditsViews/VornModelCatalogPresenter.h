@@ -66,6 +66,8 @@ std::string title(VornLanguage language);
 std::string headerSubtitle(std::string_view catalogVersion, size_t rowCount, size_t discoveredCount,
                            VornLanguage language);
 std::string updateButtonText(VornLanguage language);
+// Under the header after a refresh that could not have the catalogue.
+std::string unreachableText(VornLanguage language);
 std::string searchPlaceholder(VornLanguage language);
 std::string clearSearchText(VornLanguage language);
 std::string emptyListText(VornLanguage language);

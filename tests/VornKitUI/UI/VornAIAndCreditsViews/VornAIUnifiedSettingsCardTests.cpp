@@ -407,6 +407,32 @@ TEST_F(VornAIUnifiedSettingsCardTest, CatalogueListFiltersAndChoosesRows) {
   EXPECT_EQ(catalog.modelField()->placeholderText(), "velmora-auto");
 }
 
+// Offline, "Update Catalog" says that the catalogue could not be reached
+// and that the one shown stays in use, in the card's language.
+TEST_F(VornAIUnifiedSettingsCardTest, AnUpdateThatCannotReachTheCatalogueSaysSo) {
+  const struct {
+    VornLanguage language;
+    const char* said;
+  } cases[] = {
+      {VornLanguage::en, "Could not reach the model catalog; the current catalog stays in use."},
+      {VornLanguage::tr, "Model kataloğuna ulaşılamadı; mevcut katalog kullanılmaya devam ediyor."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    Stores offline;  // its catalogue's address is a closed port
+    VornModelCatalogCard catalog(offline.catalog, config, accent, c.language, modelRowFixtures::sixteenGiB);
+    catalog.resize(760, 900);
+    catalog.show();
+    const size_t models = catalog.listModel().totalCount();
+    EXPECT_FALSE(showsText(catalog, QString::fromUtf8(c.said))) << "nothing said before an update";
+    catalog.updateButton()->click();
+    offline.runtime->drain();
+    EXPECT_TRUE(showsText(catalog, QString::fromUtf8(c.said)));
+    EXPECT_EQ(catalog.listModel().totalCount(), models) << "the catalogue shown stays";
+    EXPECT_TRUE(catalog.updateButton()->isEnabled());
+  }
+}
+
 TEST_F(VornAIUnifiedSettingsCardTest, TurkishLeavesNoEnglishAndArabicMirrors) {
   VornCreditAccountProfile profile;
   profile.availableMicros = 5'000'000;

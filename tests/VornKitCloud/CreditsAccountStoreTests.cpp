@@ -482,11 +482,18 @@ TEST_F(CreditsAccountStoreTest, BrowserSignIn) {
   EXPECT_EQ(asked.timeoutSeconds, 180);
   EXPECT_TRUE(asked.openBrowser);
   EXPECT_FALSE(asked.syncSharedStore);
-  EXPECT_FALSE(asked.onConnectURLReady);
+  // The connect page, once the manager has it, is shown with the wait (a
+  // desktop may have no browser); the flow's end takes it away.
+  ASSERT_TRUE(asked.onConnectURLReady);
+  EXPECT_FALSE(store->pendingConnectURL());
+  asked.onConnectURLReady("https://portal.example/baglan?x=1");
+  runtime->drainExcept(1);
+  EXPECT_EQ(store->pendingConnectURL(), "https://portal.example/baglan?x=1");
   const int profiles = service->calls("profile");
   service->finishBrowserSignIn("tok-2");
   runtime->drain();
   EXPECT_FALSE(store->isSigningIn());
+  EXPECT_FALSE(store->pendingConnectURL());
   EXPECT_EQ(service->calls("profile"), profiles + 1);
   EXPECT_FALSE(store->lastError());
 

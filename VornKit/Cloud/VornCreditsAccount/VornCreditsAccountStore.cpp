@@ -429,6 +429,7 @@ void VornCreditsAccountStore::endFlow(uint64_t id) {
   activeFlow_.reset();
   isSigningIn_ = false;
   pendingDeviceSignIn_.reset();
+  pendingConnectURL_.reset();
   publish();
 }
 
@@ -454,6 +455,7 @@ void VornCreditsAccountStore::cancelPendingSignIn() {
   }
   isSigningIn_ = false;
   pendingDeviceSignIn_.reset();
+  pendingConnectURL_.reset();
   publish();
 }
 
@@ -471,6 +473,17 @@ void VornCreditsAccountStore::startOneClickSignIn() {
   signIn.portalBase = portal;
   signIn.timeoutSeconds = options_.browserSignInTimeoutSeconds;
   signIn.openBrowser = true;
+  // A desktop may have no browser, or one that fails to start: the address
+  // is shown with the wait so that it can be opened elsewhere. It comes from
+  // the worker; only the flow that asked for it shows it.
+  signIn.onConnectURLReady = [weak = weak_from_this(), runtime = runtime_.get(), id](const std::string& address) {
+    runtime->postToMain([weak, id, address] {
+      if (const auto store = weak.lock(); store && store->isCurrentFlow(id)) {
+        store->pendingConnectURL_ = address;
+        store->publish();
+      }
+    });
+  };
   inBackground<Outcome<std::string>>(
       [manager, signIn, stop] {
         return attempt<std::string>([&] { return manager->startOneClickSignIn(signIn, stop); });

@@ -65,6 +65,9 @@ class VornCreditsAccountStore : public std::enable_shared_from_this<VornCreditsA
   bool isSigningIn() const { return isSigningIn_; }
   bool isSavingBudget() const { return isSavingBudget_; }
   const std::optional<VornDeviceSignInStart>& pendingDeviceSignIn() const { return pendingDeviceSignIn_; }
+  // The connect page of a running browser sign-in, once it is known: shown
+  // beside the wait, so it can be opened elsewhere when no browser opened.
+  const std::optional<std::string>& pendingConnectURL() const { return pendingConnectURL_; }
   const std::optional<std::chrono::system_clock::time_point>& lastSyncedAt() const { return lastSyncedAt_; }
   const std::optional<std::string>& lastError() const { return lastError_; }
 
@@ -153,6 +156,7 @@ class VornCreditsAccountStore : public std::enable_shared_from_this<VornCreditsA
   bool isSigningIn_ = false;
   bool isSavingBudget_ = false;
   std::optional<VornDeviceSignInStart> pendingDeviceSignIn_;
+  std::optional<std::string> pendingConnectURL_;
   std::optional<std::chrono::system_clock::time_point> lastSyncedAt_;
   std::optional<std::string> lastError_;
 

@@ -14,6 +14,7 @@ VornCreditsAccountSnapshot VornCreditsAccountSnapshot::of(const VornCreditsAccou
   snapshot.isSigningIn = store.isSigningIn();
   snapshot.isSavingBudget = store.isSavingBudget();
   snapshot.pendingDeviceSignIn = store.pendingDeviceSignIn();
+  snapshot.pendingConnectURL = store.pendingConnectURL();
   snapshot.lastError = store.lastError();
   snapshot.currentAppName = store.currentAppName();
   snapshot.currentAppBudget = store.currentAppBudget();

@@ -28,6 +28,7 @@ struct VornCreditsAccountSnapshot {
   bool isSigningIn = false;
   bool isSavingBudget = false;
   std::optional<VornDeviceSignInStart> pendingDeviceSignIn;
+  std::optional<std::string> pendingConnectURL;
   std::optional<std::string> lastError;
   std::string currentAppName;
   std::optional<VornAppBudgetStatus> currentAppBudget;

@@ -53,7 +53,10 @@ VornCreditsAuthBlock::VornCreditsAuthBlock(std::shared_ptr<VornCreditsAccountSto
   connect_ = new VornPrimaryButton(QString(), buttons);
   connect_->setObjectName(QStringLiteral("connect"));
   connect_->setSymbolName(std::string(creditsAuth::connectSymbol));
-  connect(connect_, &QAbstractButton::clicked, this, [this] { store_->startOneClickSignIn(); });
+  connect(connect_, &QAbstractButton::clicked, this, [this] {
+    uiState_.setCopiedConnectLink(false);  // a new sign-in's link is not copied yet
+    store_->startOneClickSignIn();
+  });
   flow->addWidget(connect_);
   device_ = new VornGlassButton(std::string(creditsAuth::deviceSymbol), QString(), buttons);
   device_->setObjectName(QStringLiteral("deviceCode"));
@@ -108,6 +111,30 @@ VornCreditsAuthBlock::VornCreditsAuthBlock(std::shared_ptr<VornCreditsAccountSto
   code->addWidget(open_);
   code->addStretch(1);
   controlsColumn->addWidget(codeRow_);
+
+  // The connect page while the browser sign-in waits: read-only, selectable
+  // and scrollable (an address is longer than the block is wide).
+  linkRow_ = new QWidget(controls_);
+  auto* link = new QVBoxLayout(linkRow_);
+  link->setContentsMargins(0, 0, 0, 0);
+  link->setSpacing(4);
+  linkHint_ = creditsLabel(11, QFont::Normal, VornGlassTokens::textSecondary, linkRow_);
+  linkHint_->setWordWrap(true);
+  link->addWidget(linkHint_);
+  auto* linkLine = new QHBoxLayout;
+  linkLine->setSpacing(6);
+  linkField_ = new QLineEdit(linkRow_);
+  linkField_->setObjectName(QStringLiteral("connectLink"));
+  linkField_->setReadOnly(true);
+  applyGlassInputField(*linkField_, 8, 8, 6);
+  linkField_->setFont(VornFonts::monospaced(11));
+  linkLine->addWidget(linkField_, 1);
+  copyLink_ = new VornGlassButton(QString(), linkRow_);
+  copyLink_->setObjectName(QStringLiteral("copyConnectLink"));
+  connect(copyLink_, &QAbstractButton::clicked, this, &VornCreditsAuthBlock::copyConnectLink);
+  linkLine->addWidget(copyLink_);
+  link->addLayout(linkLine);
+  controlsColumn->addWidget(linkRow_);
 
   tokenRow_ = new QWidget(controls_);
   auto* token = new QHBoxLayout(tokenRow_);
@@ -172,6 +199,19 @@ void VornCreditsAuthBlock::refresh() {
     open_->setAccessibleName(qText(look_.deviceCodeRow->openText));
   }
 
+  linkRow_->setVisible(look_.connectLinkRow.has_value());
+  if (look_.connectLinkRow) {
+    linkHint_->setText(qText(look_.connectLinkRow->hint));
+    const QString address = qText(look_.connectLinkRow->address);
+    if (linkField_->text() != address) {
+      linkField_->setText(address);
+      linkField_->setCursorPosition(0);
+    }
+    linkField_->setAccessibleName(qText(look_.connectLinkRow->fieldName));
+    copyLink_->setLabel(qText(look_.connectLinkRow->copyText));
+    copyLink_->setAccessibleName(qText(look_.connectLinkRow->copyText));
+  }
+
   tokenRow_->setVisible(look_.showsManualTokenRow);
   tokenField_->setPlaceholderText(qText(look_.tokenPlaceholder));
   tokenField_->setAccessibleName(qText(look_.tokenPlaceholder));
@@ -207,6 +247,17 @@ void VornCreditsAuthBlock::copyCode() {
   clipboard->clear();
   clipboard->setText(QString::fromStdString(pending->userCode));
   uiState_.setCopiedCode(true);
+}
+
+void VornCreditsAuthBlock::copyConnectLink() {
+  const auto& address = store_->pendingConnectURL();
+  if (!address) {
+    return;
+  }
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  clipboard->setText(QString::fromStdString(*address));
+  uiState_.setCopiedConnectLink(true);
 }
 
 void VornCreditsAuthBlock::openVerificationPage() {

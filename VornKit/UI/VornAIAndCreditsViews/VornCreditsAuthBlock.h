@@ -63,6 +63,9 @@ class VornCreditsAuthBlock : public QWidget {
   QWidget* deviceCodeRow() const { return codeRow_; }
   QLabel* userCodeLabel() const { return userCode_; }
   VornGlassButton* copyButton() const { return copy_; }
+  QWidget* connectLinkRow() const { return linkRow_; }
+  QLineEdit* connectLinkField() const { return linkField_; }
+  VornGlassButton* copyLinkButton() const { return copyLink_; }
   VornGlassButton* openButton() const { return open_; }
   QWidget* manualTokenRow() const { return tokenRow_; }
   QLineEdit* tokenField() const { return tokenField_; }
@@ -71,6 +74,7 @@ class VornCreditsAuthBlock : public QWidget {
  private:
   void saveToken();
   void copyCode();
+  void copyConnectLink();
   void openVerificationPage();
 
   std::shared_ptr<VornCreditsAccountStore> store_;
@@ -91,6 +95,10 @@ class VornCreditsAuthBlock : public QWidget {
   QLabel* progressText_;
   VornGlassButton* cancel_;
   QWidget* codeRow_;
+  QWidget* linkRow_;
+  QLabel* linkHint_;
+  QLineEdit* linkField_;
+  VornGlassButton* copyLink_;
   QLabel* userCode_;
   VornGlassButton* copy_;
   VornGlassButton* open_;

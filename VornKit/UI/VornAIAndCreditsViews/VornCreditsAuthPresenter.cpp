@@ -49,6 +49,15 @@ Look present(const VornCreditsAccountSnapshot& account, const VornCreditsAuthUIV
         deviceOpenAddress(*account.pendingDeviceSignIn), vornText("Open ↗", "Aç ↗", language)};
   }
 
+  if (browserFlow && account.pendingConnectURL) {
+    look.connectLinkRow = ConnectLinkRow{
+        vornText("No browser opened? Open this link in one:", "Tarayıcı açılmadı mı? Bu bağlantıyı birinde açın:",
+                 language),
+        *account.pendingConnectURL,
+        state.copiedConnectLink ? vornText("Copied", "Kopyalandı", language) : vornText("Copy", "Kopyala", language),
+        vornText("Sign-in link", "Oturum açma bağlantısı", language)};
+  }
+
   look.showsManualTokenRow = state.showManualToken;
   look.tokenPlaceholder =
       vornText("Paste account.velmora.app token…", "account.velmora.app jetonunu yapıştırın…", language);

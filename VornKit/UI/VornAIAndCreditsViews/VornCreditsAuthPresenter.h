@@ -23,6 +23,14 @@ struct DeviceCodeRow {
   std::string openText;
 };
 
+// The connect page of a waiting browser sign-in, to copy and open elsewhere.
+struct ConnectLinkRow {
+  std::string hint;
+  std::string address;
+  std::string copyText;
+  std::string fieldName;  // the address field's accessible name
+};
+
 struct Look {
   // Signed in: the "Switch Account / Token" row, folded or not.
   bool showsDisclosureRow = false;
@@ -44,6 +52,7 @@ struct Look {
   std::string cancelText;
 
   std::optional<DeviceCodeRow> deviceCodeRow;
+  std::optional<ConnectLinkRow> connectLinkRow;
 
   bool showsManualTokenRow = false;
   std::string tokenPlaceholder;

@@ -22,4 +22,9 @@ void VornCreditsAuthUIState::setCopiedCode(bool copied) {
   Q_EMIT changed();
 }
 
+void VornCreditsAuthUIState::setCopiedConnectLink(bool copied) {
+  values_.copiedConnectLink = copied;
+  Q_EMIT changed();
+}
+
 }  // namespace vorn

@@ -16,6 +16,7 @@ struct VornCreditsAuthUIValues {
   std::string manualTokenInput;
   bool showReconnectOptions = false;
   bool copiedCode = false;
+  bool copiedConnectLink = false;
 };
 
 class VornCreditsAuthUIState : public QObject {
@@ -29,11 +30,13 @@ class VornCreditsAuthUIState : public QObject {
   const std::string& manualTokenInput() const { return values_.manualTokenInput; }
   bool showReconnectOptions() const { return values_.showReconnectOptions; }
   bool copiedCode() const { return values_.copiedCode; }
+  bool copiedConnectLink() const { return values_.copiedConnectLink; }
 
   void setShowManualToken(bool show);
   void setManualTokenInput(std::string text);
   void setShowReconnectOptions(bool show);
   void setCopiedCode(bool copied);
+  void setCopiedConnectLink(bool copied);
 
  signals:
   void changed();

@@ -387,6 +387,57 @@ TEST_F(CreditsAuthBlockTest, DeviceSignInShowsTheCodeWithCopyAndOpen) {
   EXPECT_TRUE(block.connectButton()->isEnabled());
 }
 
+// The browser sign-in's wait shows its link with a Copy button: a desktop
+// without a browser (or one that failed to start) can open it elsewhere.
+TEST_F(CreditsAuthBlockTest, BrowserSignInShowsItsLinkToCopyWhileItWaits) {
+  VornCreditsAuthBlock block(store, accent, VornLanguage::en, true, opener);
+  block.show();
+  block.connectButton()->click();
+  // Whatever fails below, the sign-in's wait ends with the test.
+  struct EndsTheWait {
+    VornCreditsAccountStore& store;
+    ~EndsTheWait() { store.cancelPendingSignIn(); }
+  } endsTheWait{*store};
+  const std::string address = opener->waitForOpened(1);
+  runtime->drainExcept(1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(block.connectButton()->isBusy());
+  QLineEdit* field = nullptr;
+  for (QLineEdit* candidate : block.findChildren<QLineEdit*>()) {
+    if (candidate->isVisible() && candidate->text().toStdString() == address) {
+      field = candidate;
+    }
+  }
+  ASSERT_NE(field, nullptr) << "the link is shown";
+  EXPECT_TRUE(field->isReadOnly());
+  EXPECT_FALSE(field->accessibleName().isEmpty());
+  const std::vector<QString> texts = uitest::shownTexts(block);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "No browser opened? Open this link in one:"), texts.end());
+  VornGlassButton* copy = nullptr;
+  for (VornGlassButton* button : block.findChildren<VornGlassButton*>()) {
+    if (button->isVisible() && button->label() == "Copy") {
+      copy = button;
+    }
+  }
+  ASSERT_NE(copy, nullptr);
+  copy->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), address);
+  EXPECT_EQ(copy->label(), "Copied");
+
+  block.setLanguage(VornLanguage::tr);
+  const std::vector<QString> turkish = uitest::shownTexts(block);
+  EXPECT_NE(std::find(turkish.begin(), turkish.end(), QString::fromUtf8("Tarayıcı açılmadı mı? Bu bağlantıyı birinde açın:")),
+            turkish.end());
+  EXPECT_EQ(copy->label(), QString::fromUtf8("Kopyalandı"));
+
+  // Cancelled: the wait and its link go.
+  block.cancelButton()->click();
+  settle();
+  EXPECT_FALSE(field->isVisibleTo(&block));
+  EXPECT_FALSE(copy->isVisibleTo(&block));
+}
+
 TEST_F(CreditsAuthBlockTest, PastedTokenSignsInMaskedAndFoldsTheBlock) {
   gateway.on("GET /v1/me", HttpAnswer{200, R"({"email":"ada@example.com","available_micros":2000000})", {}});
   VornCreditsAuthBlock block(store, accent, VornLanguage::en, false, opener);

@@ -22,9 +22,11 @@ constexpr double callout = 12.5;
 constexpr double title3 = 16;
 
 inline QColor token(const vorn::VornColor& color) { return vorn::qColor(color); }
+// A token "at N % opacity": its own opacity times N. The white tokens are
+// already translucent; replacing their alpha would draw them pale and solid.
 inline QColor token(const vorn::VornColor& color, double opacity) {
   QColor result = vorn::qColor(color);
-  result.setAlphaF(static_cast<float>(opacity));
+  result.setAlphaF(static_cast<float>(result.alphaF() * opacity));
   return result;
 }
 inline QColor accent() { return vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)); }

@@ -250,6 +250,10 @@ TEST_F(PerformanceViewTest, ADisabledStartupItemIsMarkedAndLegible) {
                 vorn::qColor(disabled ? vorn::VornGlassTokens::textSecondary : vorn::VornGlassTokens::textPrimary))
           << name->text().toStdString();
       EXPECT_EQ(named(QString::fromUtf8(badgeText)) != nullptr, disabled) << name->text().toStdString();
+      // The row's ground is the translucent surface at 65 % of its opacity,
+      // never a pale solid grey under the white texts.
+      const QColor ground = row->grab().toImage().pixelColor(4, row->height() / 2);
+      EXPECT_LT(ground.alpha(), 40) << name->text().toStdString();
     }
   }
 }

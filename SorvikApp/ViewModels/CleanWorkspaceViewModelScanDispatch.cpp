@@ -3,6 +3,7 @@
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
@@ -57,9 +58,8 @@ void CleanWorkspaceViewModel::handleDroppedURLs(const std::vector<std::string>& 
   }
   // The folder that really holds the item: its parent as the system reaches
   // it, so a link in the path cannot make another folder the one scanned.
-  const std::filesystem::path parent(vorn::deletingLastPathComponent(item));
-  const std::filesystem::path real = std::filesystem::canonical(parent, error);
-  selectFolderAndScan(error ? parent.native() : real.native());
+  const std::string parent(vorn::deletingLastPathComponent(item));
+  selectFolderAndScan(vorn::realPath(parent).value_or(parent));
 }
 
 void CleanWorkspaceViewModel::pickFolderAndScan() {

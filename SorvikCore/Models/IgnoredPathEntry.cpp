@@ -2,10 +2,7 @@
 
 #include "SorvikCore/Models/ValueHashing.h"
 #include "VornKit/Utilities/PathText.h"
-
-#include <unistd.h>
-
-#include <climits>
+#include "VornKit/Utilities/ResolvedPath.h"
 
 namespace sorvik {
 
@@ -15,15 +12,7 @@ IgnoredPathEntry::IgnoredPathEntry(std::string_view path, std::optional<std::str
 }
 
 std::string IgnoredPathEntry::normalize(std::string_view path) {
-  std::string absolute;
-  if (path.empty() || path.front() != '/') {
-    char buffer[PATH_MAX];
-    absolute = ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
-    absolute.push_back('/');
-  }
-  absolute.append(path);
-  // The path is absolute here, so no "~" is expanded.
-  return vorn::standardizedPath(absolute, {});
+  return vorn::absolutePath(path, vorn::LeadingTilde::plainName);
 }
 
 }  // namespace sorvik

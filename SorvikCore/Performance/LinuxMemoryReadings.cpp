@@ -1,6 +1,7 @@
 #include "SorvikCore/Performance/LinuxMemoryReadings.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "VornKit/Utilities/FileText.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,32 +12,6 @@
 
 namespace sorvik::LinuxMemoryReadings {
 namespace {
-
-// /proc files report no size: read until the end, into a buffer that holds
-// the whole of meminfo (about 1.5 KiB) at once.
-std::optional<std::string> readProcFile(const std::filesystem::path& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    return std::nullopt;
-  }
-  std::string contents;
-  std::array<char, 8192> buffer{};
-  while (true) {
-    const ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
-    if (count > 0) {
-      contents.append(buffer.data(), static_cast<size_t>(count));
-      continue;
-    }
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    ::close(descriptor);
-    if (count < 0) {
-      return std::nullopt;
-    }
-    return contents;
-  }
-}
 
 // The fields of /proc/meminfo that a sample reads, in bytes.
 struct MeminfoFields {
@@ -172,12 +147,12 @@ MemoryReadings read(const std::filesystem::path& procRoot) {
   if (pages > 0 && pageSize > 0) {
     readings.physicalMemoryBytes = saturatingMultiply(pages, pageSize);
   }
-  if (const std::optional<std::string> meminfo = readProcFile(procRoot / "meminfo")) {
+  if (const std::optional<std::string> meminfo = vorn::readWholeFile(procRoot / "meminfo")) {
     const MeminfoFields fields = parseMeminfo(*meminfo);
     readings.statistics = statisticsOf(fields);
     readings.swap = swapOf(fields);
   }
-  if (const std::optional<std::string> pressure = readProcFile(procRoot / "pressure/memory")) {
+  if (const std::optional<std::string> pressure = vorn::readWholeFile(procRoot / "pressure/memory")) {
     readings.stall = parsePressureStall(*pressure);
   }
   return readings;

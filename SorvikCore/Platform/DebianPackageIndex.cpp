@@ -14,11 +14,6 @@
 namespace sorvik {
 namespace {
 
-std::optional<std::string> readText(const std::string& path) {
-  std::error_code error;
-  return vorn::readWholeFile(path, error);
-}
-
 // The top-level folders that are links to their /usr twin ("bin" →
 // "usr/bin"), as a merged-/usr system has them.
 std::vector<std::string> mergedUsrFolders(const std::string& root) {
@@ -125,7 +120,7 @@ std::shared_ptr<const DebianPackageIndex> DebianPackageIndex::read(const std::st
   index->mergedFolders_ = mergedUsrFolders(root);
   const std::string admin = DpkgDatabase::adminDirectory(root);
   index->conffiles_ =
-      DpkgDatabase::parseConffiles(readText(vorn::appendingPathComponent(admin, "status")).value_or(""));
+      DpkgDatabase::parseConffiles(vorn::readWholeFile(vorn::appendingPathComponent(admin, "status")).value_or(""));
 
   DebianPackageIndexBuilder builder(*index);
   for (DpkgDatabase::InstalledPackage& package : DpkgDatabase::installedPackages(admin)) {
@@ -140,8 +135,8 @@ std::shared_ptr<const DebianPackageIndex> DebianPackageIndex::read(const std::st
 
   // A diverted path holds the diverting package's file; the others' file of
   // that name lies at the diversion's target.
-  for (const DpkgDatabase::Diversion& diversion :
-       DpkgDatabase::parseDiversions(readText(vorn::appendingPathComponent(admin, "diversions")).value_or(""))) {
+  for (const DpkgDatabase::Diversion& diversion : DpkgDatabase::parseDiversions(
+           vorn::readWholeFile(vorn::appendingPathComponent(admin, "diversions")).value_or(""))) {
     Diversion canonical{index->canonicalPath(diversion.from), index->canonicalPath(diversion.to)};
     builder.divert(canonical.from, canonical.to, diversion.package);
     index->diversions_.push_back(std::move(canonical));
@@ -185,7 +180,7 @@ std::optional<std::string> DebianPackageIndex::recordedSum(const Owner& owner) c
   if (package == packages_.end() || !checksumFiles_[package - packages_.begin()]) {
     return std::nullopt;
   }
-  const std::optional<std::string> text = readText(*checksumFiles_[package - packages_.begin()]);
+  const std::optional<std::string> text = vorn::readWholeFile(*checksumFiles_[package - packages_.begin()]);
   if (!text) {
     return std::nullopt;
   }

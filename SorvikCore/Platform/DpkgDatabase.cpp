@@ -36,11 +36,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-std::optional<std::string> readText(const std::string& path) {
-  std::error_code error;
-  return vorn::readWholeFile(path, error);
-}
-
 std::vector<std::string> namesIn(const std::string& folder) {
   std::vector<std::string> names;
   DIR* directory = ::opendir(folder.c_str());
@@ -192,12 +187,14 @@ PathFilter readPathFilters(const std::string& root) {
       return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
     });
     if (plainName) {
-      if (const std::optional<std::string> text = readText(vorn::appendingPathComponent(partsFolder, name))) {
+      if (const std::optional<std::string> text =
+              vorn::readWholeFile(vorn::appendingPathComponent(partsFolder, name))) {
         addPathFilters(*text, filter);
       }
     }
   }
-  if (const std::optional<std::string> text = readText(vorn::appendingPathComponent(configFolder, "dpkg.cfg"))) {
+  if (const std::optional<std::string> text =
+          vorn::readWholeFile(vorn::appendingPathComponent(configFolder, "dpkg.cfg"))) {
     addPathFilters(*text, filter);
   }
   return filter;

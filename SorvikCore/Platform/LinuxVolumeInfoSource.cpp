@@ -3,6 +3,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -202,12 +203,12 @@ std::optional<std::string> LinuxVolumeInfoSource::label(unsigned major, unsigned
 }
 
 std::optional<bool> LinuxVolumeInfoSource::isInternalDevice(unsigned major, unsigned minor) const {
-  std::error_code error;
   const std::filesystem::path link = blockDeviceFolder_ / (std::to_string(major) + ":" + std::to_string(minor));
-  const std::filesystem::path device = std::filesystem::canonical(link, error);
-  if (error) {
+  const std::optional<std::string> resolved = vorn::realPath(link);
+  if (!resolved) {
     return std::nullopt;  // not a block device (overlay, FUSE, network)
   }
+  const std::filesystem::path device = *resolved;
   if (device.string().find("/usb") != std::string::npos) {
     return false;
   }

@@ -33,11 +33,6 @@ struct Check {
   std::string md5;
 };
 
-std::optional<std::string> readText(const std::string& path) {
-  std::error_code error;
-  return vorn::readWholeFile(path, error);
-}
-
 std::string withoutArchitecture(std::string_view package) {
   return std::string(package.substr(0, package.find(':')));
 }
@@ -61,10 +56,10 @@ int openInsideRoot(int root, bool rootIsSlash, const std::string& path, int flag
 Summary verify(const std::string& root, const std::vector<std::string>& packages, int concurrency) {
   const std::string admin = DpkgDatabase::adminDirectory(root);
   const std::set<std::string> conffiles =
-      DpkgDatabase::parseConffiles(readText(vorn::appendingPathComponent(admin, "status")).value_or(""));
+      DpkgDatabase::parseConffiles(vorn::readWholeFile(vorn::appendingPathComponent(admin, "status")).value_or(""));
   std::map<std::string, DpkgDatabase::Diversion> diversions;
-  for (DpkgDatabase::Diversion& diversion :
-       DpkgDatabase::parseDiversions(readText(vorn::appendingPathComponent(admin, "diversions")).value_or(""))) {
+  for (DpkgDatabase::Diversion& diversion : DpkgDatabase::parseDiversions(
+           vorn::readWholeFile(vorn::appendingPathComponent(admin, "diversions")).value_or(""))) {
     diversions.insert_or_assign(diversion.from, std::move(diversion));
   }
   const DpkgDatabase::PathFilter filter = DpkgDatabase::readPathFilters(root);
@@ -78,7 +73,7 @@ Summary verify(const std::string& root, const std::vector<std::string>& packages
       continue;
     }
     const std::vector<DpkgDatabase::ChecksumRecord> sums =
-        DpkgDatabase::parseChecksums(readText(*package.checksumFile).value_or(""));
+        DpkgDatabase::parseChecksums(vorn::readWholeFile(*package.checksumFile).value_or(""));
     for (const DpkgDatabase::ChecksumRecord& sum : sums) {
       sumsByPath[sum.path].push_back(sum.md5);
     }

@@ -1,24 +1,9 @@
 #include "SorvikCore/Platform/PhysicalItemPath.h"
 
 #include "VornKit/Utilities/PathText.h"
-
-#include <stdlib.h>
-
-#include <memory>
+#include "VornKit/Utilities/ResolvedPath.h"
 
 namespace sorvik {
-namespace {
-
-std::optional<std::string> realPath(const std::string& path) {
-  const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
-  if (!real) {
-    return std::nullopt;
-  }
-  return std::string(real.get());
-}
-
-}  // namespace
-
 bool hasParentComponent(std::string_view path) {
   while (!path.empty()) {
     const size_t slash = path.find('/');
@@ -50,9 +35,9 @@ std::optional<std::string> physicalItemPath(std::string_view path, std::string_v
   const size_t slash = raw.rfind('/');
   const std::string_view name = std::string_view(raw).substr(slash + 1);
   if (name == ".." || name == ".") {
-    return realPath(raw);
+    return vorn::realPath(raw);
   }
-  const std::optional<std::string> folder = realPath(slash == 0 ? "/" : raw.substr(0, slash));
+  const std::optional<std::string> folder = vorn::realPath(slash == 0 ? "/" : raw.substr(0, slash));
   if (!folder) {
     return std::nullopt;
   }

@@ -5,6 +5,7 @@
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <nlohmann/json.hpp>
@@ -109,30 +110,11 @@ bool isUsersAddon(const json& addon) {
                        *location != "app-system-addons" && *location != "temporary");
 }
 
-// The path as the kernel reaches it: the real path of its nearest part that
-// exists, with the rest of the standardised path after it.
-std::string resolvedPath(const std::string& path) {
-  if (const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free); real) {
-    return real.get();
-  }
-  std::string existing = vorn::standardizedPath(path);
-  std::string rest;
-  while (existing != "/" && !existing.empty()) {
-    const std::string name(vorn::lastPathComponent(existing));
-    rest = rest.empty() ? name : vorn::appendingPathComponent(name, rest);
-    existing = std::string(vorn::deletingLastPathComponent(existing));
-    if (const std::unique_ptr<char, decltype(&::free)> real(::realpath(existing.c_str(), nullptr), &::free); real) {
-      return vorn::appendingPathComponent(real.get(), rest);
-    }
-  }
-  return vorn::standardizedPath(path);
-}
-
 // Whether `location` lies below the profile folder (not the folder itself),
 // links resolved on both sides.
 bool liesInsideProfile(const std::string& location, const std::string& profile) {
-  const std::string resolvedProfile = resolvedPath(profile);
-  const std::string resolvedLocation = resolvedPath(location);
+  const std::string resolvedProfile = vorn::realPathOfExistingPart(profile);
+  const std::string resolvedLocation = vorn::realPathOfExistingPart(location);
   return resolvedLocation != resolvedProfile && vorn::pathLiesUnder(resolvedLocation, resolvedProfile);
 }
 

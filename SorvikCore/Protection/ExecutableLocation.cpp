@@ -1,6 +1,7 @@
 #include "SorvikCore/Protection/ExecutableLocation.h"
 
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 
 #include <sys/stat.h>
 
@@ -23,14 +24,14 @@ bool isAdministratorOnly(const std::string& path) {
   }
   // The nearest part of the path that exists, with every link resolved.
   std::string existing = vorn::standardizedPath(path);
-  char resolved[PATH_MAX];
-  while (::realpath(existing.c_str(), resolved) == nullptr) {
+  std::optional<std::string> resolved;
+  while (!(resolved = vorn::realPath(existing))) {
     if (existing == "/") {
       return false;
     }
     existing = std::string(vorn::deletingLastPathComponent(existing));
   }
-  for (std::string current = resolved;; current = std::string(vorn::deletingLastPathComponent(current))) {
+  for (std::string current = *resolved;; current = std::string(vorn::deletingLastPathComponent(current))) {
     if (!ownedByRootAndClosed(current)) {
       return false;
     }

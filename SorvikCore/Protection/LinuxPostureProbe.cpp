@@ -2,6 +2,7 @@
 
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 
 #include <dirent.h>
 #include <glob.h>
@@ -25,11 +26,6 @@ std::string under(const std::string& root, std::string_view relative) {
     relative.remove_prefix(1);
   }
   return vorn::appendingPathComponent(root, relative);
-}
-
-std::optional<std::string> readSmall(const std::string& path) {
-  std::error_code error;
-  return vorn::readWholeFile(path, error, smallFileLimit);
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -65,21 +61,22 @@ std::vector<std::string> sortedNames(const std::string& folder) {
 
 bool secureBootEnabled(const std::string& root) {
   // Four bytes of attributes, then the value: 1 when Secure Boot is on.
-  const std::optional<std::string> variable = readSmall(under(root, secureBootVariable));
+  const std::optional<std::string> variable = vorn::readWholeFile(under(root, secureBootVariable), smallFileLimit);
   return variable && variable->size() >= 5 && (*variable)[4] == '\x01';
 }
 
 bool mandatoryAccessControl(const std::string& root) {
-  const std::optional<std::string> apparmor = readSmall(under(root, "sys/module/apparmor/parameters/enabled"));
+  const std::optional<std::string> apparmor =
+      vorn::readWholeFile(under(root, "sys/module/apparmor/parameters/enabled"), smallFileLimit);
   if (apparmor && trimmed(*apparmor) == "Y") {
     return true;
   }
-  const std::optional<std::string> selinux = readSmall(under(root, "sys/fs/selinux/enforce"));
+  const std::optional<std::string> selinux = vorn::readWholeFile(under(root, "sys/fs/selinux/enforce"), smallFileLimit);
   return selinux && trimmed(*selinux) == "1";
 }
 
 bool ufwEnabled(const std::string& root) {
-  const std::optional<std::string> configuration = readSmall(under(root, "etc/ufw/ufw.conf"));
+  const std::optional<std::string> configuration = vorn::readWholeFile(under(root, "etc/ufw/ufw.conf"), smallFileLimit);
   if (!configuration) {
     return false;
   }
@@ -118,7 +115,7 @@ bool unitEnabled(const std::string& root, std::string_view unit) {
 // The configuration with its `include` statements replaced by the files
 // they name (inside the root, a few levels deep).
 std::string expandedNftables(const std::string& root, const std::string& file, int depth) {
-  const std::optional<std::string> text = readSmall(under(root, file));
+  const std::optional<std::string> text = vorn::readWholeFile(under(root, file), smallFileLimit);
   if (!text || depth > 4) {
     return {};
   }
@@ -195,11 +192,12 @@ AutomaticUpdates automaticUpdates(const std::string& root) {
   std::vector<std::string> configurations;
   const std::string parts = under(root, "etc/apt/apt.conf.d");
   for (const std::string& name : sortedNames(parts)) {
-    if (std::optional<std::string> text = readSmall(vorn::appendingPathComponent(parts, name))) {
+    if (std::optional<std::string> text =
+            vorn::readWholeFile(vorn::appendingPathComponent(parts, name), smallFileLimit)) {
       configurations.push_back(*std::move(text));
     }
   }
-  if (std::optional<std::string> text = readSmall(under(root, "etc/apt/apt.conf"))) {
+  if (std::optional<std::string> text = vorn::readWholeFile(under(root, "etc/apt/apt.conf"), smallFileLimit)) {
     configurations.push_back(*std::move(text));
   }
   return unattendedUpgradesEnabled(configurations) ? AutomaticUpdates::on : AutomaticUpdates::off;
@@ -209,7 +207,8 @@ bool deviceIsEncrypted(const std::string& deviceFolder, int depth) {
   if (depth > 8) {
     return false;
   }
-  if (const std::optional<std::string> uuid = readSmall(vorn::appendingPathComponent(deviceFolder, "dm/uuid"))) {
+  if (const std::optional<std::string> uuid =
+          vorn::readWholeFile(vorn::appendingPathComponent(deviceFolder, "dm/uuid"), smallFileLimit)) {
     if (trimmed(*uuid).starts_with("CRYPT-")) {
       return true;
     }
@@ -397,7 +396,8 @@ LinuxPostureFacts read(const std::string& root, const std::string& homeDirectory
                        const std::vector<MountInfoEntry>& mounts) {
   LinuxPostureFacts facts;
   facts.secureBootEnabled = secureBootEnabled(root);
-  if (const std::optional<std::string> lockdown = readSmall(under(root, "sys/kernel/security/lockdown"))) {
+  if (const std::optional<std::string> lockdown =
+          vorn::readWholeFile(under(root, "sys/kernel/security/lockdown"), smallFileLimit)) {
     facts.lockdownMode = selectedLockdownMode(*lockdown);
   }
   facts.mandatoryAccessControl = mandatoryAccessControl(root);
@@ -416,9 +416,7 @@ LinuxPostureFacts read(const std::string& root, const std::string& homeDirectory
 }
 
 LinuxPostureFacts readThisSystem(const std::string& root, const std::string& homeDirectory) {
-  char resolved[PATH_MAX];
-  const std::string home =
-      ::realpath(homeDirectory.c_str(), resolved) != nullptr ? std::string(resolved) : homeDirectory;
+  const std::string home = vorn::realPath(homeDirectory).value_or(homeDirectory);
   struct stat status {};
   const dev_t device = ::stat(home.c_str(), &status) == 0 ? status.st_dev : 0;
   return read(root, home, device, readMountInfo().value_or(std::vector<MountInfoEntry>{}));

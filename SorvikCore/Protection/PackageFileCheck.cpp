@@ -3,6 +3,7 @@
 #include "SorvikCore/Models/ValueHashing.h"
 #include "SorvikCore/Platform/DpkgDatabase.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 #include "VornKit/Utilities/VornChecksum.h"
 
@@ -34,14 +35,6 @@ std::optional<std::string> insideRoot(const std::string& root, const std::string
     return std::nullopt;
   }
   return path.substr(root.size());
-}
-
-std::optional<std::string> resolvedPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) {
-    return std::nullopt;
-  }
-  return std::string(resolved);
 }
 
 std::optional<std::string> md5OfFile(const std::string& path) {
@@ -87,7 +80,7 @@ std::shared_ptr<const DebianPackageIndex> PackageFileCheck::index() const {
 CodeSignatureStatus PackageFileCheck::verdict(const std::string& path, int64_t /*fileSize*/) const {
   const std::shared_ptr<const DebianPackageIndex> packages = index();
   // What runs is the file a link leads to; the database may name either.
-  const std::optional<std::string> resolved = resolvedPath(path);
+  const std::optional<std::string> resolved = vorn::realPath(path);
   std::vector<DebianPackageIndex::Owner> owners;
   std::string fileToRead = path;
   if (resolved) {

@@ -23,8 +23,7 @@ std::optional<std::string> readLaunchFile(const std::string& path, std::error_co
 }
 
 std::optional<std::string> readLaunchFile(const std::string& path) {
-  std::error_code error;
-  return readLaunchFile(path, error);
+  return vorn::readWholeFile(path, largestLaunchFile);
 }
 
 // A regular file, or a link that leads to one.

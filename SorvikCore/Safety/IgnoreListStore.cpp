@@ -5,6 +5,7 @@
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/Iso8601.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
@@ -46,16 +47,6 @@ std::string standardEntryPath(const std::string& written) {
   return vorn::isStandardizedPath(written) ? written : IgnoredPathEntry::normalize(written);
 }
 
-std::optional<std::string> realPath(const std::string& path) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) {
-    return std::nullopt;
-  }
-  std::string text(resolved);
-  std::free(resolved);
-  return text;
-}
-
 // The forms in which a member of the list is compared, composed: its
 // standard path and, where the disk leads it elsewhere (a link on its way, a
 // link itself, a ".." taken after a link), what it really names, so that an
@@ -69,7 +60,7 @@ std::vector<std::string> comparedForms(const std::string& member) {
   const std::string standard = standardEntryPath(member);
   std::vector<std::string> forms{composedPath(standard)};
   const auto addResolved = [&forms](const std::string& path) {
-    if (std::optional<std::string> resolved = realPath(path)) {
+    if (std::optional<std::string> resolved = vorn::realPath(path)) {
       std::string composed = composedPath(*resolved);
       if (std::find(forms.begin(), forms.end(), composed) == forms.end()) {
         forms.push_back(std::move(composed));

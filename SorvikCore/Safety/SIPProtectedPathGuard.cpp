@@ -8,6 +8,7 @@
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -28,28 +29,10 @@ constexpr std::string_view removableMediaPrefix = "/run/media/";
 
 std::string normalize(std::string_view path) { return vorn::standardizedPath(path); }
 
-// The path with every symbolic link in its existing leading components
-// resolved; the components that do not exist are kept as they are.
-std::string resolvingSymlinks(const std::string& normalized) {
-  std::string head = normalized;
-  std::string tail;
-  for (;;) {
-    std::unique_ptr<char, decltype(&::free)> real(::realpath(head.c_str(), nullptr), &::free);
-    if (real) {
-      return normalize(std::string(real.get()) + tail);
-    }
-    if (head.size() <= 1) {
-      return normalized;
-    }
-    tail.insert(0, "/" + std::string(vorn::lastPathComponent(head)));
-    head = std::string(vorn::deletingLastPathComponent(head));
-  }
-}
-
 // The given form first, then the resolved form when it differs.
 std::vector<std::string> normalizedCandidatePaths(std::string_view path) {
   std::vector<std::string> candidates{normalize(path)};
-  std::string resolved = resolvingSymlinks(candidates.front());
+  std::string resolved = vorn::realPathOfExistingPart(candidates.front());
   if (resolved != candidates.front()) {
     candidates.push_back(std::move(resolved));
   }

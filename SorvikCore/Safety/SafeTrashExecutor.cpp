@@ -14,6 +14,7 @@
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -37,21 +38,10 @@
 namespace sorvik {
 namespace {
 
-// The folder with its links resolved; nothing when it cannot be resolved.
-std::optional<std::string> resolvedFolder(const std::string& folder) {
-  char* resolved = ::realpath(folder.c_str(), nullptr);
-  if (resolved == nullptr) {
-    return std::nullopt;
-  }
-  std::string result(resolved);
-  ::free(resolved);
-  return result;
-}
-
 // The path with its folder's links resolved (the item itself is not
 // followed); the path as it is when its folder cannot be resolved.
 std::string withResolvedFolder(const std::string& path) {
-  const std::optional<std::string> folder = resolvedFolder(std::string(vorn::deletingLastPathComponent(path)));
+  const std::optional<std::string> folder = vorn::realPath(std::string(vorn::deletingLastPathComponent(path)));
   return folder ? vorn::appendingPathComponent(*folder, vorn::lastPathComponent(path)) : path;
 }
 
@@ -78,7 +68,7 @@ std::vector<std::string> collapseNestedPaths(const std::vector<std::string>& url
     const std::string folder(vorn::deletingLastPathComponent(path));
     auto known = resolvedFolders.find(folder);
     if (known == resolvedFolders.end()) {
-      known = resolvedFolders.emplace(folder, resolvedFolder(folder)).first;
+      known = resolvedFolders.emplace(folder, vorn::realPath(folder)).first;
     }
     std::string place =
         known->second ? vorn::appendingPathComponent(*known->second, vorn::lastPathComponent(path)) : path;

@@ -1,4 +1,5 @@
 #include "SorvikCore/Safety/StoreFileLock.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -35,16 +36,6 @@ bool isHeldByThisThread(const LockIdentity& identity) {
 // again; this many times at most.
 constexpr int maximumAttempts = 16;
 
-std::optional<std::string> realPath(const std::filesystem::path& path) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) {
-    return std::nullopt;
-  }
-  std::string text(resolved);
-  std::free(resolved);
-  return text;
-}
-
 // Where the store really lies, by the rule its writes follow: a link to a
 // file is followed (it is written where it leads), anything else at the
 // store's name is the store's own entry, in its folder as the kernel
@@ -54,12 +45,12 @@ std::optional<std::filesystem::path> resolvedStoreFile(const std::filesystem::pa
   if (::lstat(file.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
     struct stat target {};
     if (::stat(file.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
-      if (std::optional<std::string> resolved = realPath(file)) {
+      if (std::optional<std::string> resolved = vorn::realPath(file)) {
         return std::filesystem::path(std::move(*resolved));
       }
     }
   }
-  std::optional<std::string> folder = realPath(file.has_parent_path() ? file.parent_path() : ".");
+  std::optional<std::string> folder = vorn::realPath(file.has_parent_path() ? file.parent_path() : ".");
   if (!folder) {
     error = lastError();
     return std::nullopt;

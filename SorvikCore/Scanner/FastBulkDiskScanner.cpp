@@ -8,6 +8,7 @@
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/ScanTraversal.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/ThreadSanitizerHandOff.h"
 
 #include <stdlib.h>
@@ -161,9 +162,8 @@ std::string FastBulkDiskScanner::resolvedRootPath(const std::string& url) {
   std::string path = vorn::standardizedPath(url);
   struct stat info {};
   if (DirectorySystemCalls::current().statPath(path.c_str(), info) == 0 && S_ISLNK(info.st_mode)) {
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-      path = resolved;
-      ::free(resolved);
+    if (std::optional<std::string> resolved = vorn::realPath(path)) {
+      path = std::move(*resolved);
     }
   }
   return path;

@@ -5,6 +5,7 @@
 #include "VornKit/System/VornProcessError.h"
 #include "VornKit/System/VornProcessRunner.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 
 namespace sorvik {
 
@@ -15,10 +16,7 @@ std::string SystemJunkScanner::evictCloudFile(std::string_view url, const std::f
     throw vorn::VornProcessError::binaryNotFound(tool.filename().string());
   }
   // Handed over absolute, so that no path can be read as an option.
-  std::string path = vorn::standardizedPath(url);
-  if (!path.starts_with("/")) {
-    path = vorn::standardizedPath(std::filesystem::absolute(path).native());
-  }
+  const std::string path = vorn::absolutePath(url);
   vorn::VornProcessRunner::Options options;
   options.captureFullStdout = true;
   const vorn::VornProcessResult result = vorn::VornProcessRunner::run(tool, {"evict", path}, options);

@@ -3,13 +3,13 @@
 #include "SorvikCore/Platform/MountTable.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <array>
 #include <string_view>
 
@@ -23,19 +23,8 @@ std::string below(const std::string& folder, std::string_view relative) {
 // A folder given relative (as a command line gives it) is taken against the
 // current folder, so that every location of the profile is absolute: the
 // directory reader and the protected-path guard work on absolute paths only,
-// and a relative home would otherwise find nothing without a word. ("~" is
-// the user's home, as everywhere.)
-std::string absolutePath(std::string_view path) {
-  std::string standardized = vorn::standardizedPath(path);
-  if (!standardized.empty() && standardized.front() == '/') {
-    return standardized;
-  }
-  char buffer[PATH_MAX];
-  std::string absolute = ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
-  absolute.push_back('/');
-  absolute.append(standardized);
-  return vorn::standardizedPath(absolute, {});
-}
+// and a relative home would otherwise find nothing without a word.
+using vorn::absolutePath;
 
 // The folders that belong to system services or to the suite; never junk.
 const std::vector<std::string>& excludedCachePrefixTable() {

@@ -19,7 +19,7 @@ namespace sorvik::RunningPrograms {
 namespace {
 
 // At most `limit` bytes of a small file; empty when it cannot be read.
-std::string readSmallFile(const std::string& path, size_t limit) {
+std::string firstBytesOf(const std::string& path, size_t limit) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (descriptor < 0) {
     return {};
@@ -111,8 +111,8 @@ std::vector<UserProcess> runningProcesses(const std::string& procRoot, uid_t uid
     UserProcess found;
     found.pid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
     std::set<std::string>& identifiers = found.identifiers;
-    addName(readSmallFile(process + "/comm", 64), identifiers);
-    addFlatpakApplication(readSmallFile(process + "/cgroup", 4096), identifiers);
+    addName(firstBytesOf(process + "/comm", 64), identifiers);
+    addFlatpakApplication(firstBytesOf(process + "/cgroup", 4096), identifiers);
     std::array<char, 4096> target{};
     const ssize_t length = ::readlink((process + "/exe").c_str(), target.data(), target.size() - 1);
     if (length > 0) {
@@ -124,7 +124,7 @@ std::vector<UserProcess> runningProcesses(const std::string& procRoot, uid_t uid
       }
       addName(vorn::lastPathComponent(executable), identifiers);
     }
-    const std::string arguments = readSmallFile(process + "/cmdline", 4096);
+    const std::string arguments = firstBytesOf(process + "/cmdline", 4096);
     std::string_view first(arguments.c_str());  // up to the first NUL
     // Programs that rewrite their arguments put them all into the first one.
     if (const size_t options = first.find(" -"); options != std::string_view::npos) {

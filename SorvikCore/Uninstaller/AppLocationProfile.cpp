@@ -2,12 +2,11 @@
 
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 
 #include <sys/utsname.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <string_view>
 
@@ -38,21 +37,7 @@ void makeAbsolute(std::vector<std::string>& paths) {
 }  // namespace
 
 std::string absoluteFolderPath(std::string_view path) {
-  if (path.empty() || path.front() == '/') {
-    return vorn::standardizedPath(path, {});
-  }
-  if (path.front() == '~') {
-    // "~user" is no home here; taken as a name like any other.
-    const std::string expanded = vorn::standardizedPath(path);
-    if (expanded.starts_with('/')) {
-      return expanded;
-    }
-  }
-  char buffer[PATH_MAX];
-  std::string absolute = ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
-  absolute.push_back('/');
-  absolute.append(path);
-  return vorn::standardizedPath(absolute, {});
+  return path.empty() ? std::string() : vorn::absolutePath(path);
 }
 
 LinuxApplicationFolders LinuxApplicationFolders::defaults(const std::string& home) {

@@ -3,6 +3,7 @@
 #include "SorvikCore/Uninstaller/DesktopEntry.h"
 #include "SorvikCore/Uninstaller/FlatpakApplication.h"
 #include "SorvikCore/Uninstaller/QuietFileReader.h"
+#include "VornKit/Platform/DesktopEntry.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <sys/stat.h>
@@ -12,8 +13,6 @@
 namespace sorvik::ApplicationIcon {
 namespace {
 
-constexpr size_t largestEntry = 1 << 20;
-
 bool isRegularFile(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -21,7 +20,8 @@ bool isRegularFile(const std::string& path) {
 
 // The Icon an entry names; empty when it cannot be read or names none.
 std::string iconOfEntry(const std::string& entryPath) {
-  const std::optional<std::string> text = QuietFileReader::readSmallFile(entryPath, largestEntry);
+  const std::optional<std::string> text =
+      QuietFileReader::readSmallFile(entryPath, vorn::DesktopEntry::largestFileBytes);
   const std::optional<DesktopEntry> entry = text ? DesktopEntry::parse(*text) : std::nullopt;
   return entry ? entry->icon : std::string();
 }
@@ -46,7 +46,8 @@ std::optional<std::string> exportedFlatpakIcon(const std::string& folder, std::s
       {"32x32", ".png"},
   }};
   for (const auto& [size, extension] : sizes) {
-    const std::string candidate = icons + "/" + std::string(size) + "/apps/" + std::string(name) + std::string(extension);
+    const std::string candidate =
+        icons + "/" + std::string(size) + "/apps/" + std::string(name) + std::string(extension);
     if (isRegularFile(candidate)) {
       return candidate;
     }

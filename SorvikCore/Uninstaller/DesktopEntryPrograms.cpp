@@ -6,7 +6,9 @@
 #include "SorvikCore/Uninstaller/AppImageName.h"
 #include "SorvikCore/Uninstaller/DesktopEntry.h"
 #include "SorvikCore/Uninstaller/QuietFileReader.h"
+#include "VornKit/Platform/DesktopEntry.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <sys/stat.h>
@@ -71,9 +73,7 @@ struct Found {
 class Finder {
  public:
   explicit Finder(const AppLocationProfile& profile) : profile_(profile) {
-    char resolved[PATH_MAX];
-    resolvedHome_ = ::realpath(profile.homeDirectory.c_str(), resolved) != nullptr ? std::string(resolved)
-                                                                                   : profile.homeDirectory;
+    resolvedHome_ = vorn::realPath(profile.homeDirectory).value_or(profile.homeDirectory);
     // The desktop entries lie in "<data home>/applications"; the Trash
     // beside them.
     homeTrash_ = profile.desktopEntryFolders.empty()
@@ -113,7 +113,7 @@ class Finder {
 
  private:
   std::optional<Found> programOf(const BulkDirectoryEntry& file) const {
-    const std::optional<std::string> text = QuietFileReader::readSmallFile(file.url, 1 << 20);
+    const std::optional<std::string> text = QuietFileReader::readSmallFile(file.url, vorn::DesktopEntry::largestFileBytes);
     const std::optional<DesktopEntry> entry = text ? DesktopEntry::parse(*text) : std::nullopt;
     if (!entry || !entry->isShownApplication()) {
       return std::nullopt;
@@ -122,14 +122,13 @@ class Finder {
     if (!program || !program->starts_with('/')) {
       return std::nullopt;
     }
-    char resolved[PATH_MAX];
+    const std::optional<std::string> resolved = vorn::realPath(*program);
     struct stat info {};
-    if (::realpath(program->c_str(), resolved) == nullptr || ::stat(resolved, &info) != 0 ||
-        !S_ISREG(info.st_mode)) {
+    if (!resolved || ::stat(resolved->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
       return std::nullopt;
     }
     // Programs outside the home folder belong to the system's packages.
-    const std::string_view inResolvedHome = resolved;
+    const std::string_view inResolvedHome = *resolved;
     if (inResolvedHome == resolvedHome_ || !vorn::pathLiesUnder(inResolvedHome, resolvedHome_)) {
       return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Platform/MountTable.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <dirent.h>
@@ -107,8 +108,7 @@ std::optional<Date> newestAccessTime(const std::string& path, const std::set<std
 }
 
 bool recordsAccessTimes(const std::string& path) {
-  char resolved[PATH_MAX];
-  const std::string real = ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+  const std::string real = vorn::realPath(path).value_or(path);
   const MountTable& table = MountTable::current();
   const auto entries = table.entries();
   if (!entries) {

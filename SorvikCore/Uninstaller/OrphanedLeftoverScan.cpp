@@ -8,6 +8,7 @@
 #include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
 #include "SorvikCore/Uninstaller/QuietFileReader.h"
 #include "SorvikCore/Uninstaller/SlidingWindow.h"
+#include "VornKit/Platform/DesktopEntry.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
@@ -138,7 +139,7 @@ OrphanOwners knownOwners(const AppLocationProfile& profile, const std::vector<In
         continue;
       }
       std::string name;
-      if (const auto text = QuietFileReader::readSmallFile(entry.url, 1 << 20)) {
+      if (const auto text = QuietFileReader::readSmallFile(entry.url, vorn::DesktopEntry::largestFileBytes)) {
         if (const auto parsed = DesktopEntry::parse(*text)) {
           name = std::string(vorn::unicode::trimmingWhitespace(parsed->name));
         }

@@ -5,6 +5,7 @@
 #include "SorvikCore/VadUdara/DevArtifactClassification.h"
 #include "SorvikCore/VadUdara/DevArtifactMeasurement.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -37,17 +38,14 @@ std::optional<std::string> rootPath(const std::string& given) {
   if (path.empty()) {
     return std::nullopt;
   }
-  if (path.front() != '/') {
-    std::error_code error;
-    path = vorn::standardizedPath(std::filesystem::absolute(path, error).string());
-  }
+  path = vorn::absolutePath(path);
   struct stat status {};
   if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-    std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr), &::free);
-    if (resolved == nullptr) {
+    std::optional<std::string> resolved = vorn::realPath(path);
+    if (!resolved) {
       return std::nullopt;
     }
-    path = resolved.get();
+    path = std::move(*resolved);
   }
   if (::stat(path.c_str(), &status) != 0) {
     return std::nullopt;

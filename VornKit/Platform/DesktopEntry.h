@@ -4,12 +4,17 @@
 // string escapes, the quoting of "Exec" values and ";"-separated lists.
 // Pure text functions; nothing here touches the disk.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vorn::DesktopEntry {
+
+// Desktop entries are a few kilobytes; a larger file is not one, and is not
+// read whole.
+inline constexpr size_t largestFileBytes = size_t{1} << 20;
 
 // The value of `key` in the [Desktop Entry] group, trimmed, escapes kept;
 // localised variants ("Name[tr]") are other keys.

@@ -1,6 +1,7 @@
 #include "VornKit/Platform/SessionApplications.h"
 
 #include "VornKit/Platform/ApplicationLauncher.h"
+#include "VornKit/Platform/DesktopEntry.h"
 #include "VornKit/Platform/DesktopEntryFile.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/FileText.h"
@@ -8,12 +9,6 @@
 #include <unistd.h>
 
 namespace vorn::SessionApplications {
-namespace {
-
-// Desktop entries are a few kilobytes; a larger file is not one.
-constexpr size_t largestDesktopEntry = 1 << 20;
-
-}  // namespace
 
 std::optional<std::string> runningBusName(std::string_view applicationId, SessionBusClient& bus) {
   const uid_t user = ::geteuid();
@@ -35,7 +30,7 @@ bool activate(const std::string& busName, SessionBusClient& bus) { return bus.ac
 
 bool launchDesktopEntry(const std::filesystem::path& entry, bool bringForward, SessionBusClient& bus) {
   std::error_code error;
-  const auto contents = readWholeFile(entry, error, largestDesktopEntry);
+  const auto contents = readWholeFile(entry, error, DesktopEntry::largestFileBytes);
   if (!contents) {
     return false;
   }

@@ -1,6 +1,7 @@
 #include "VornKit/System/ApplicationContext.h"
 
 #include "VornKit/Utilities/AsciiText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 
 #include <errno.h>
 #include <sys/stat.h>
@@ -49,11 +50,11 @@ std::optional<std::filesystem::path> applicationResourcesDirectory() {
 }
 
 bool onlyRootOrUserCanChange(const std::filesystem::path& folder) {
-  std::error_code error;
-  const std::filesystem::path real = std::filesystem::canonical(folder, error);
-  if (error) {
+  const std::optional<std::string> resolved = realPath(folder);
+  if (!resolved) {
     return false;
   }
+  const std::filesystem::path real = *resolved;
   const uid_t user = ::geteuid();
   bool first = true;
   for (std::filesystem::path current = real;; current = current.parent_path()) {

@@ -1,6 +1,6 @@
 #include "VornKit/System/SuitePublisherLiveness.h"
 
-#include "VornKit/Utilities/UniqueDescriptor.h"
+#include "VornKit/Utilities/FileText.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -22,30 +22,10 @@ namespace {
 // appear to have started up to two seconds after its record.
 constexpr double startTimeSlackSeconds = 2.0;
 
-std::optional<std::string> readSmallFile(const std::string& path) {
-  UniqueDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
-    return std::nullopt;
-  }
-  std::array<char, 4096> buffer{};
-  std::string contents;
-  while (true) {
-    const ssize_t count = ::read(file.get(), buffer.data(), buffer.size());
-    if (count > 0) {
-      contents.append(buffer.data(), static_cast<size_t>(count));
-      continue;
-    }
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    return count < 0 ? std::nullopt : std::optional<std::string>(std::move(contents));
-  }
-}
-
 // The fields after the command of "pid (command) state ppid ...": the
 // command may hold spaces and parentheses, so it ends at the last ")".
 std::optional<std::string> statFields(int32_t pid) {
-  auto contents = readSmallFile("/proc/" + std::to_string(pid) + "/stat");
+  auto contents = readWholeFile("/proc/" + std::to_string(pid) + "/stat");
   if (!contents) {
     return std::nullopt;
   }
@@ -60,7 +40,7 @@ std::optional<std::string> statFields(int32_t pid) {
 // Read at each call: it is the clock's time less the time since boot, so it
 // moves whenever the clock is set (a clock put right after boot, say).
 std::optional<int64_t> bootTime() {
-  const auto contents = readSmallFile("/proc/stat");
+  const auto contents = readWholeFile("/proc/stat");
   if (!contents) {
     return std::nullopt;
   }

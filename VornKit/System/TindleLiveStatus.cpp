@@ -2,19 +2,11 @@
 
 #include "VornKit/System/SuitePublisherLiveness.h"
 #include "VornKit/System/SuiteRecordJson.h"
+#include "VornKit/Utilities/SaturatingArithmetic.h"
 
-#include <limits>
 
 namespace vorn {
 namespace {
-
-int64_t saturatingSum(int64_t left, int64_t right) {
-  int64_t sum = 0;
-  if (__builtin_add_overflow(left, right, &sum)) {
-    return right > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-  }
-  return sum;
-}
 
 // A share of the whole offload: 0 to 1, not a number counting as 0.
 double completedShare(double fraction) { return suiteJson::clamped(fraction, 0, 1); }
@@ -81,11 +73,11 @@ bool TindleLiveStatus::hasVirtualDiskExpansion() const {
 }
 
 int64_t TindleLiveStatus::totalVirtualPoolCapacityBytes() const {
-  return saturatingSum(diskPoolVirtualBytes, sparseDiskVirtualBytes);
+  return saturatingAdd(diskPoolVirtualBytes, sparseDiskVirtualBytes);
 }
 
 int64_t TindleLiveStatus::totalVirtualDiskActualBytes() const {
-  return saturatingSum(diskPoolActualDiskBytes, sparseDiskActualBytes);
+  return saturatingAdd(diskPoolActualDiskBytes, sparseDiskActualBytes);
 }
 
 std::optional<nlohmann::json> TindleLiveStatus::encoded() const {

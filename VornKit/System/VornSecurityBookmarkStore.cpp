@@ -1,6 +1,7 @@
 #include "VornKit/System/VornSecurityBookmarkStore.h"
 
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <sys/stat.h>
@@ -147,11 +148,7 @@ std::optional<std::string> realPathOf(const std::string& given) {
   if (given == "~" || given.starts_with("~/")) {
     expanded = standardizedPath("~") + given.substr(1);
   }
-  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(expanded.c_str(), nullptr), &std::free);
-  if (!real) {
-    return std::nullopt;
-  }
-  return std::string(real.get());
+  return realPath(expanded);
 }
 
 // The stored dictionary, or an empty one when the value has another shape or

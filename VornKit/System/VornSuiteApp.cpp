@@ -85,9 +85,6 @@ constexpr bool rowsFollowTheCases() {
 }
 static_assert(rowsFollowTheCases(), "one row per case, in declaration order");
 
-// Desktop entries are a few kilobytes; a larger file is not one.
-constexpr size_t largestDesktopEntry = size_t{1} << 20;
-
 bool somethingExistsAt(const std::filesystem::path& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
@@ -97,7 +94,7 @@ bool somethingExistsAt(const std::filesystem::path& path) {
 // names it by an absolute path: a sibling's tools are shipped beside it.
 std::optional<std::filesystem::path> programFolder(const std::filesystem::path& entry) {
   std::error_code error;
-  const auto contents = readWholeFile(entry, error, largestDesktopEntry);
+  const auto contents = readWholeFile(entry, error, DesktopEntry::largestFileBytes);
   if (!contents) {
     return std::nullopt;
   }

@@ -4,6 +4,7 @@
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/JsonText.h"
+#include "VornKit/Utilities/SaturatingArithmetic.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <dirent.h>
@@ -30,11 +31,6 @@ constexpr int64_t kibibyte = 1024;
 // Percent of the last ten seconds in which tasks waited for memory.
 constexpr double stallThreshold = 10.0;
 constexpr int deepestDeviceStack = 8;
-
-std::optional<std::string> readText(const std::filesystem::path& path, size_t limit = largestProcFile) {
-  std::error_code error;
-  return readWholeFile(path, error, limit);
-}
 
 std::vector<std::string_view> fields(std::string_view line) {
   std::vector<std::string_view> result;
@@ -92,16 +88,6 @@ std::string unescapedKernelPath(std::string_view text) {
   return result;
 }
 
-int64_t saturatingProduct(int64_t value, int64_t factor) {
-  int64_t product = 0;
-  return __builtin_mul_overflow(value, factor, &product) ? std::numeric_limits<int64_t>::max() : product;
-}
-
-int64_t saturatingSum(int64_t left, int64_t right) {
-  int64_t sum = 0;
-  return __builtin_add_overflow(left, right, &sum) ? std::numeric_limits<int64_t>::max() : sum;
-}
-
 // "Name:   1234 kB" lines, in bytes; lines without the kB unit are counts and left out.
 std::map<std::string, int64_t, std::less<>> meminfoBytes(std::string_view text) {
   std::map<std::string, int64_t, std::less<>> values;
@@ -113,7 +99,7 @@ std::map<std::string, int64_t, std::less<>> meminfoBytes(std::string_view text) 
     const auto parts = fields(line.substr(colon + 1));
     if (parts.size() == 2 && parts[1] == "kB") {
       if (const auto value = integer(parts[0]); value && *value >= 0) {
-        values.emplace(std::string(line.substr(0, colon)), saturatingProduct(*value, kibibyte));
+        values.emplace(std::string(line.substr(0, colon)), saturatingMultiply(*value, kibibyte));
       }
     }
   }
@@ -137,7 +123,7 @@ std::optional<VornVolumeCapacity> statvfsCapacity(const std::filesystem::path& m
     return std::nullopt;
   }
   const auto bytes = [&](fsblkcnt_t blocks) {
-    return saturatingProduct(static_cast<int64_t>(std::min<uint64_t>(blocks, INT64_MAX)),
+    return saturatingMultiply(static_cast<int64_t>(std::min<uint64_t>(blocks, INT64_MAX)),
                              static_cast<int64_t>(status.f_frsize));
   };
   return VornVolumeCapacity{bytes(status.f_blocks), bytes(status.f_bavail)};
@@ -162,7 +148,7 @@ std::vector<std::string> listNames(const std::filesystem::path& folder) {
 
 VornKernelMemoryFigures VornVirtualMemoryProbe::readKernelMemoryAndSwap() const {
   VornKernelMemoryFigures figures;
-  const auto meminfo = meminfoBytes(readText(sources_.procRoot / "meminfo").value_or(""));
+  const auto meminfo = meminfoBytes(readWholeFile(sources_.procRoot / "meminfo", largestProcFile).value_or(""));
   const auto value = [&](std::string_view name) -> std::optional<int64_t> {
     const auto found = meminfo.find(name);
     return found == meminfo.end() ? std::nullopt : std::optional<int64_t>(found->second);
@@ -172,23 +158,23 @@ VornKernelMemoryFigures VornVirtualMemoryProbe::readKernelMemoryAndSwap() const 
   } else {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
-    figures.physicalTotal = pages > 0 && pageSize > 0 ? saturatingProduct(pages, pageSize) : 0;
+    figures.physicalTotal = pages > 0 && pageSize > 0 ? saturatingMultiply(pages, pageSize) : 0;
   }
   const auto activeAnonymous = value("Active(anon)");
   const auto inactiveAnonymous = value("Inactive(anon)");
   if (activeAnonymous && inactiveAnonymous) {
     // Linux drops no anonymous page without swapping it: nothing is purgeable.
-    const int64_t application = saturatingSum(*activeAnonymous, *inactiveAnonymous);
+    const int64_t application = saturatingAdd(*activeAnonymous, *inactiveAnonymous);
     int64_t wired = 0;
     for (const char* name : {"KernelStack", "PageTables", "SecPageTables", "SUnreclaim", "Hugetlb", "Unevictable"}) {
-      wired = saturatingSum(wired, value(name).value_or(0));
+      wired = saturatingAdd(wired, value(name).value_or(0));
     }
     figures.compressed = value("Zswap").value_or(0);
     figures.physicalUsed =
-        std::min(saturatingSum(saturatingSum(application, wired), figures.compressed), figures.physicalTotal);
+        std::min(saturatingAdd(saturatingAdd(application, wired), figures.compressed), figures.physicalTotal);
   }
 
-  if (const auto swaps = readText(sources_.procRoot / "swaps")) {
+  if (const auto swaps = readWholeFile(sources_.procRoot / "swaps", largestProcFile)) {
     const auto sysBlock = sources_.sysRoot / "class" / "block";
     const auto deviceName = [&](const std::filesystem::path& area, bool isFile) -> std::string {
       // The block device under the area: its own node for a partition, the
@@ -214,7 +200,7 @@ VornKernelMemoryFigures VornVirtualMemoryProbe::readKernelMemoryAndSwap() const 
       if (name.starts_with("zram")) {
         return true;
       }
-      if (readText(sysBlock / name / "dm" / "uuid").value_or("").starts_with("CRYPT-")) {
+      if (readWholeFile(sysBlock / name / "dm" / "uuid", largestProcFile).value_or("").starts_with("CRYPT-")) {
         return true;
       }
       const auto slaves = listNames(sysBlock / name / "slaves");
@@ -233,15 +219,15 @@ VornKernelMemoryFigures VornVirtualMemoryProbe::readKernelMemoryAndSwap() const 
       }
       const auto size = integer(parts[2]);
       const auto used = integer(parts[3]);
-      figures.swapTotal = saturatingSum(figures.swapTotal, saturatingProduct(std::max<int64_t>(size.value_or(0), 0), kibibyte));
-      figures.swapUsed = saturatingSum(figures.swapUsed, saturatingProduct(std::max<int64_t>(used.value_or(0), 0), kibibyte));
+      figures.swapTotal = saturatingAdd(figures.swapTotal, saturatingMultiply(std::max<int64_t>(size.value_or(0), 0), kibibyte));
+      figures.swapUsed = saturatingAdd(figures.swapUsed, saturatingMultiply(std::max<int64_t>(used.value_or(0), 0), kibibyte));
       const std::filesystem::path area = unescapedKernelPath(parts[0]);
       everyAreaEncrypted = everyAreaEncrypted && encryptedDevice(deviceName(area, parts[1] == "file"), 0);
     }
     figures.swapEncrypted = everyAreaEncrypted;
   }
 
-  if (const auto pressure = readText(sources_.procRoot / "pressure" / "memory")) {
+  if (const auto pressure = readWholeFile(sources_.procRoot / "pressure" / "memory", largestProcFile)) {
     double some = 0;
     double full = 0;
     for (const auto line : lines(*pressure)) {
@@ -267,7 +253,7 @@ VornMountedDiskImages VornVirtualMemoryProbe::detectMountedTindleSparseDisks() c
   const auto cacheHome = sources_.cacheHome.value_or(cacheHomeDirectory());
   const auto support = sources_.applicationSupport.value_or(applicationSupportDirectory());
   std::vector<std::filesystem::path> pools{cacheHome / "Tindle" / "Pools"};
-  if (const auto text = readText(support / "Tindle" / "config.json", largestConfiguration)) {
+  if (const auto text = readWholeFile(support / "Tindle" / "config.json", largestConfiguration)) {
     if (const auto configuration = json::decode(*text); configuration && configuration->is_object()) {
       const auto custom = configuration->find("customPoolDirectory");
       if (custom != configuration->end() && custom->is_string()) {
@@ -295,7 +281,7 @@ VornMountedDiskImages VornVirtualMemoryProbe::detectMountedTindleSparseDisks() c
   const auto mountPointOf = [&](const std::string& name) -> std::optional<std::filesystem::path> {
     if (!mountPoints) {
       mountPoints.emplace();
-      const std::string table = readText(sources_.mountInfo).value_or("");
+      const std::string table = readWholeFile(sources_.mountInfo, largestProcFile).value_or("");
       for (const auto line : lines(table)) {
         const auto parts = fields(line);
         if (parts.size() < 5) {
@@ -338,8 +324,8 @@ VornMountedDiskImages VornVirtualMemoryProbe::detectMountedTindleSparseDisks() c
         continue;
       }
       images.count += 1;
-      images.totalCapacityBytes = saturatingSum(images.totalCapacityBytes, total);
-      images.usedBytes = saturatingSum(images.usedBytes, std::max<int64_t>(total - capacity->availableBytes.value_or(0), 0));
+      images.totalCapacityBytes = saturatingAdd(images.totalCapacityBytes, total);
+      images.usedBytes = saturatingAdd(images.usedBytes, std::max<int64_t>(total - capacity->availableBytes.value_or(0), 0));
       images.names.push_back(name);
     }
   }

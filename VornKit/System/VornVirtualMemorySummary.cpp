@@ -1,24 +1,13 @@
 #include "VornKit/System/VornVirtualMemorySummary.h"
 
 #include "VornKit/Utilities/NumberText.h"
+#include "VornKit/Utilities/SaturatingArithmetic.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <algorithm>
-#include <initializer_list>
-#include <limits>
 
 namespace vorn {
 namespace {
-
-int64_t saturatingSum(std::initializer_list<int64_t> terms) {
-  int64_t sum = 0;
-  for (const int64_t term : terms) {
-    if (__builtin_add_overflow(sum, term, &sum)) {
-      sum = term > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-    }
-  }
-  return sum;
-}
 
 // part / whole × 100 within 0 to 100; 0 when the whole is below 1.
 double percent(int64_t part, int64_t whole) {
@@ -45,16 +34,17 @@ double VornVirtualMemorySummary::physicalUsedPercent() const { return percent(ph
 double VornVirtualMemorySummary::swapUsedPercent() const { return percent(swapUsedBytes, swapTotalBytes); }
 
 int64_t VornVirtualMemorySummary::totalTindleVirtualCapacityBytes() const {
-  return saturatingSum({diskPoolVirtualBytes, sparseDiskVirtualBytes, ramDiskTotalBytes});
+  return SaturatingTotal{diskPoolVirtualBytes, sparseDiskVirtualBytes, ramDiskTotalBytes}.value();
 }
 
 int64_t VornVirtualMemorySummary::totalVirtualAllocatedBytes() const {
-  return saturatingSum(
-      {diskPoolVirtualBytes, sparseDiskVirtualBytes, ramDiskTotalBytes, std::max(swapTotalBytes, swapUsedBytes)});
+  return SaturatingTotal{diskPoolVirtualBytes, sparseDiskVirtualBytes, ramDiskTotalBytes,
+                         std::max(swapTotalBytes, swapUsedBytes)}
+      .value();
 }
 
 int64_t VornVirtualMemorySummary::totalVirtualUsedBytes() const {
-  return saturatingSum({swapUsedBytes, diskPoolActualDiskBytes, sparseDiskActualBytes, ramDiskTotalBytes});
+  return SaturatingTotal{swapUsedBytes, diskPoolActualDiskBytes, sparseDiskActualBytes, ramDiskTotalBytes}.value();
 }
 
 double VornVirtualMemorySummary::virtualUsedPercent() const {
@@ -62,11 +52,11 @@ double VornVirtualMemorySummary::virtualUsedPercent() const {
 }
 
 int64_t VornVirtualMemorySummary::totalEffectiveMemoryCapacityBytes() const {
-  return saturatingSum({physicalTotalBytes, totalVirtualAllocatedBytes()});
+  return SaturatingTotal{physicalTotalBytes, totalVirtualAllocatedBytes()}.value();
 }
 
 int64_t VornVirtualMemorySummary::totalEffectiveUsedBytes() const {
-  return saturatingSum({totalVirtualUsedBytes(), physicalUsedBytes});
+  return SaturatingTotal{totalVirtualUsedBytes(), physicalUsedBytes}.value();
 }
 
 std::string VornVirtualMemorySummary::virtualSpaceUsageText() const {

@@ -1,5 +1,6 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
+#include "VornKit/Utilities/ResolvedPath.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -124,6 +125,11 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
   return contents;
 }
 
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, size_t maximumBytes) {
+  std::error_code error;
+  return readWholeFile(path, error, maximumBytes);
+}
+
 bool forEachLineOfFile(const std::filesystem::path& path, std::error_code& error,
                        const std::function<void(std::string_view line)>& visit) {
   struct stat status {};
@@ -163,14 +169,13 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
   bool exists = ::lstat(givenPath.c_str(), &existing) == 0;
   if (exists && S_ISLNK(existing.st_mode)) {
     exists = false;
-    if (char* resolved = ::realpath(givenPath.c_str(), nullptr)) {
+    if (const std::optional<std::string> resolved = realPath(givenPath)) {
       struct stat target {};
-      if (::stat(resolved, &target) == 0 && S_ISREG(target.st_mode)) {
-        path = resolved;
+      if (::stat(resolved->c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+        path = *resolved;
         existing = target;
         exists = true;
       }
-      std::free(resolved);
     }
   }
   // A rewrite keeps the file's own permissions (a user who made it private

@@ -18,6 +18,10 @@ namespace vorn {
 // block or never end), and so is a file of more than `maximumBytes`.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error,
                                          size_t maximumBytes = std::numeric_limits<size_t>::max());
+// The same for a reader that needs no reason: nothing when the file cannot
+// be read whole.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path,
+                                         size_t maximumBytes = std::numeric_limits<size_t>::max());
 
 // Each line of the file, without its line feed (a last line without one
 // included), read 64 KiB at a time rather than whole: for a file of many

@@ -2,6 +2,7 @@
 
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/System/VornPhysicalMemory.h"
+#include "VornKit/Utilities/SaturatingArithmetic.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
@@ -50,18 +51,6 @@ constexpr std::array<ManagedModel, 3> managedModels{{
 std::string lower(std::string_view text) { return unicode::lowercased(text); }
 
 bool equalsIgnoringCase(std::string_view left, std::string_view right) { return lower(left) == lower(right); }
-
-// A catalogue's sort order is outside data: the sum saturates instead of
-// overflowing.
-int64_t saturatingSum(int64_t base, int64_t offset) {
-  if (offset > 0 && base > std::numeric_limits<int64_t>::max() - offset) {
-    return std::numeric_limits<int64_t>::max();
-  }
-  if (offset < 0 && base < std::numeric_limits<int64_t>::min() - offset) {
-    return std::numeric_limits<int64_t>::min();
-  }
-  return base + offset;
-}
 
 VornUnifiedModelRowItem managedRow(const ManagedModel& entry, const VornAIModelCatalogDocument& document,
                                    VornLanguage language) {
@@ -221,7 +210,9 @@ std::vector<VornUnifiedModelRowItem> buildRows(const VornAIModelCatalogDocument&
     row.summaryText = entry.summary.resolved(language);
     row.tags = entry.tags;
     row.tags.push_back(entry.family);
-    row.sortPriority = saturatingSum(base, entry.sortOrder);
+    // A catalogue's sort order is outside data: the sum saturates instead of
+    // overflowing.
+    row.sortPriority = saturatingAdd(base, entry.sortOrder);
     rows.push_back(std::move(row));
   }
 

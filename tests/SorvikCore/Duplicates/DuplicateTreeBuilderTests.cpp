@@ -2,6 +2,8 @@
 
 #include "SorvikCore/Duplicates/DuplicateFilePaths.h"
 #include "VornKit/Utilities/PathText.h"
+#include "support/TemporaryFolder.h"
+#include "support/WorkingFolderScope.h"
 
 #include <gtest/gtest.h>
 
@@ -759,6 +761,28 @@ TEST(DuplicateSmartSelectionTest, FullySelectedGroupsCountAFileSelectedUnderAnot
   EXPECT_EQ(DuplicateTreeBuilder::fullySelectedGroupHashes(
                 listedPlain, {"/F/./f.jpg", "/F/x/../g//h.jpg", "/F/i.jpg/.", "/F/j.jpg/../k.jpg"}),
             (Selection{"spelled"}));
+}
+
+// A file's path is made absolute as every engine makes one: a relative path
+// from the current folder, a leading "~" alone or before "/" the home, and
+// "~name" a folder's name like any other.
+TEST(DuplicateFilePathsTest, RelativePathsAreTakenFromTheCurrentFolder) {
+  const testing::TemporaryFolder folder;
+  const std::string current = std::filesystem::canonical(folder.path()).string();
+  const testing::WorkingFolderScope inFixture(current);
+  const std::string home = vorn::standardizedPath("~");
+  const struct {
+    const char* given;
+    std::string standard;
+  } cases[] = {
+      {"pics/./a.jpg", current + "/pics/a.jpg"},
+      {"~photos/a.jpg", current + "/~photos/a.jpg"},
+      {"~/a.jpg", home + "/a.jpg"},
+      {"/F//g/../a.jpg", "/F/a.jpg"},
+  };
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(duplicates_detail::standardizedFilePath(testCase.given), testCase.standard) << testCase.given;
+  }
 }
 
 // The one-pass summary against the plain definitions, for a table of

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace vorn {
 namespace {
 
@@ -98,6 +100,28 @@ TEST(VornVirtualMemorySummaryTest, PercentagesAndTotals) {
 
   const VornVirtualMemorySummary huge{.physicalTotalBytes = INT64_MAX, .swapTotalBytes = INT64_MAX};
   EXPECT_EQ(huge.totalEffectiveMemoryCapacityBytes(), INT64_MAX);  // stops at the limit
+}
+
+// A sibling's figures come from outside: a total stops at the largest value
+// instead of wrapping, and a negative figure after an absurd one still gives
+// the true total, whatever the order of the figures.
+TEST(VornVirtualMemorySummaryTest, TotalsOfAbsurdFiguresSaturateWhateverTheirOrder) {
+  constexpr int64_t most = std::numeric_limits<int64_t>::max();
+  struct Case {
+    const char* name;
+    VornVirtualMemorySummary summary;
+    int64_t used;
+  };
+  const Case cases[] = {
+      {"one figure at the top, one above it", {.swapUsedBytes = most, .diskPoolActualDiskBytes = 1}, most},
+      {"a negative figure after the overflow",
+       {.swapUsedBytes = most, .diskPoolActualDiskBytes = 1, .sparseDiskActualBytes = -1}, most},
+      {"the same figures in another order",
+       {.swapUsedBytes = -1, .diskPoolActualDiskBytes = most, .sparseDiskActualBytes = 1}, most},
+  };
+  for (const Case& testCase : cases) {
+    EXPECT_EQ(testCase.summary.totalVirtualUsedBytes(), testCase.used) << testCase.name;
+  }
 }
 
 }  // namespace

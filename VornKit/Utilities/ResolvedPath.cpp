@@ -1,0 +1,61 @@
+#include "VornKit/Utilities/ResolvedPath.h"
+
+#include "VornKit/Utilities/PathText.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <memory>
+#include <utility>
+
+namespace vorn {
+
+std::string absolutePath(std::string_view path, LeadingTilde tilde) {
+  if (isStandardizedPath(path)) {
+    return std::string(path);
+  }
+  if (!path.empty() && path.front() == '/') {
+    return standardizedPath(path, {});
+  }
+  // Only a leading "~" needs the home folder looked up.
+  if (tilde == LeadingTilde::userHome && path.starts_with('~') && (path.size() == 1 || path[1] == '/')) {
+    return standardizedPath(path);
+  }
+  char buffer[PATH_MAX];
+  std::string absolute = ::getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
+  absolute.push_back('/');
+  absolute.append(path);
+  // Absolute now, so a "~" left in it is a name.
+  return standardizedPath(absolute, {});
+}
+
+std::optional<std::string> realPath(const std::string& path) {
+  const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
+  if (!real) {
+    return std::nullopt;
+  }
+  return std::string(real.get());
+}
+
+std::string realPathOfExistingPart(std::string_view path) {
+  // Where the whole path exists, the kernel takes its ".." after a link.
+  if (std::optional<std::string> real = realPath(std::string(path))) {
+    return std::move(*real);
+  }
+  const std::string standardized = standardizedPath(path);
+  std::string head = standardized;
+  std::string tail;
+  for (;;) {
+    if (const std::optional<std::string> real = realPath(head)) {
+      return standardizedPath(*real + tail, {});
+    }
+    if (head.size() <= 1) {
+      return standardized;
+    }
+    tail.insert(0, "/" + std::string(lastPathComponent(head)));
+    head = std::string(deletingLastPathComponent(head));
+  }
+}
+
+}  // namespace vorn

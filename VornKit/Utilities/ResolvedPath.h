@@ -1,0 +1,31 @@
+#pragma once
+// Paths as this process and the disk see them, beside the pure texts of
+// PathText: made absolute against the current folder, and resolved through
+// the links on the disk. Raw bytes; safe from any thread (the current
+// folder is the process's).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+// What a leading "~" (alone or before "/") of a path stands for.
+enum class LeadingTilde { userHome, plainName };
+
+// `path` standardised and, when relative, taken against the current folder
+// (the root when that cannot be read); an empty path is the current folder.
+// A leading "~" is the user's home, or, as `plainName`, a folder of that
+// name like any other.
+std::string absolutePath(std::string_view path, LeadingTilde tilde = LeadingTilde::userHome);
+
+// The path with every link resolved (realpath(3)); nothing when a part of it
+// does not exist or cannot be reached.
+std::optional<std::string> realPath(const std::string& path);
+
+// The real path of `path`; where it does not exist, that of the nearest
+// part of it (standardised) that does, with the rest after it as it stands;
+// `path` itself standardised when no part of it can be resolved.
+std::string realPathOfExistingPart(std::string_view path);
+
+}  // namespace vorn

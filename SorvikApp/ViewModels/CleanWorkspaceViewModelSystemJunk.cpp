@@ -168,8 +168,7 @@ std::vector<const SystemJunkItem*> CleanWorkspaceViewModel::safeJunk(const Syste
   const IgnoredPathMatcher ignored(ignoredPaths.get());
   std::vector<const SystemJunkItem*> safe;
   for (const SystemJunkItem& item : report.items) {
-    if (item.safetyLevel == JunkSafetyLevel::safe && item.category != SystemJunkCategory::trashBins &&
-        !item.isEvictableCloudItem && !ignored.isIgnored(item.url)) {
+    if (isPreselectedJunk(item) && !ignored.isIgnored(item.url)) {
       safe.push_back(&item);
     }
   }

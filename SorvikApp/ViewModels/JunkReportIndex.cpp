@@ -309,8 +309,7 @@ std::set<std::string> JunkReportIndex::safeSelection(const SystemJunkScanReport&
   safe.reserve(report.items.size());
   for (size_t index = 0; index < report.items.size(); ++index) {
     const SystemJunkItem& item = report.items[index];
-    if (item.safetyLevel == JunkSafetyLevel::safe && item.category != SystemJunkCategory::trashBins &&
-        !item.isEvictableCloudItem && !ignored[index]) {
+    if (isPreselectedJunk(item) && !ignored[index]) {
       safe.push_back(&item);
     }
   }

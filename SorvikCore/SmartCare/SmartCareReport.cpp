@@ -7,19 +7,11 @@
 #include <unordered_set>
 
 namespace sorvik {
-namespace {
-
-bool isSafeAutoClean(const SystemJunkItem& item) {
-  return item.safetyLevel == JunkSafetyLevel::safe && item.category != SystemJunkCategory::trashBins;
-}
-
-}  // namespace
-
 std::vector<std::string> SmartCareReport::safeAutoCleanURLs() const {
   std::vector<std::string> urls;
   std::unordered_set<std::string> taken;
   for (const SystemJunkItem& item : systemJunk.items) {
-    if (isSafeAutoClean(item) && taken.insert(item.url).second) {
+    if (isPreselectedJunk(item) && taken.insert(item.url).second) {
       urls.push_back(item.url);
     }
   }
@@ -29,7 +21,7 @@ std::vector<std::string> SmartCareReport::safeAutoCleanURLs() const {
 int64_t SmartCareReport::safeAutoCleanBytes() const {
   int64_t total = 0;
   for (const SystemJunkItem& item : systemJunk.items) {
-    if (isSafeAutoClean(item)) {
+    if (isPreselectedJunk(item)) {
       total = saturatingAdd(total, item.sizeBytes);
     }
   }

@@ -33,8 +33,8 @@ struct SmartCareReport {
   vorn::Date scannedAt;
   double durationSeconds = 0.01;  // never below 0.01
 
-  // The paths of the safe junk items outside the Trash category, in item
-  // order, each path once.
+  // The paths of the junk items safe to clean unlooked-at (isPreselectedJunk),
+  // in item order, each path once.
   std::vector<std::string> safeAutoCleanURLs() const;
   // The sizes of the same items, a path listed twice counted twice.
   int64_t safeAutoCleanBytes() const;

@@ -67,6 +67,11 @@ bool isVolumeTrashJunk(const SystemJunkItem& item) {
   return item.category == SystemJunkCategory::trashBins && FreedesktopTrash::isInVolumeTrash(item.url);
 }
 
+bool isPreselectedJunk(const SystemJunkItem& item) {
+  return item.safetyLevel == JunkSafetyLevel::safe && item.category != SystemJunkCategory::trashBins &&
+         !item.isEvictableCloudItem;
+}
+
 bool isSelectableJunk(const SystemJunkItem& item) {
   return !item.isEvictableCloudItem && (item.category != SystemJunkCategory::trashBins || isVolumeTrashJunk(item));
 }

@@ -47,6 +47,11 @@ bool isVolumeTrashJunk(const SystemJunkItem& item);
 // local copy is evicted instead) and not an item of the home Trash (emptied
 // with the Trash).
 bool isSelectableJunk(const SystemJunkItem& item);
+// Whether the item is safe to clean without being looked at: ticked when a
+// junk list is first shown and taken by a safe clean. A safe item, but
+// never a Trash's (the Trash is emptied on its own) nor a cloud file (its
+// local copy is evicted, not deleted). The ignore list is the caller's.
+bool isPreselectedJunk(const SystemJunkItem& item);
 
 struct SystemJunkScanReport {
   // Stores a negative purgeable figure as 0.

@@ -333,6 +333,17 @@ TEST(SmartCareReportTest, SafeCleanTakesEachSafePathOnceAndLeavesTheTrash) {
   EXPECT_EQ(report.totalReclaimablePotentialBytes(), 100 + 200 + 400 + 800 + 500 + 70);
 }
 
+// A synchronised file's local copy is evicted, never moved to the Trash: the
+// safe clean leaves it as the junk list's preselection does.
+TEST(SmartCareReportTest, SafeCleanLeavesWhatIsEvictedRatherThanDeleted) {
+  SystemJunkItem evictable = junkItem(SystemJunkCategory::cloudLocalCaches, 1600, JunkSafetyLevel::safe, "/cloud");
+  evictable.isEvictableCloudItem = true;
+  const SmartCareReport report =
+      reportWith({junkItem(SystemJunkCategory::userCaches, 100, JunkSafetyLevel::safe, "/a"), evictable});
+  EXPECT_EQ(report.safeAutoCleanURLs(), (std::vector<std::string>{"/a"}));
+  EXPECT_EQ(report.safeAutoCleanBytes(), 100);
+}
+
 // A place two pillars found, or one lying inside another pillar's item,
 // counts once in the headline: the outer item's size holds the inner one,
 // and of two items at one place the junk item counts.

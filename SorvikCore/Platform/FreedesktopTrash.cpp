@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -157,20 +158,27 @@ std::string trashNameFor(std::string_view itemName) {
   return std::string(itemName.substr(0, length));
 }
 
-bool isNumber(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+// A user id written in decimal digits alone.
+std::optional<uid_t> userIdNamed(std::string_view text) {
+  uid_t uid = 0;
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), uid);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return uid;
 }
 
-// The home Trash, "<top>/.Trash-<uid>" or "<top>/.Trash/<uid>" (any uid).
-bool isTrashRoot(std::string_view root, std::string_view homeTrashRoot) {
-  if (!homeTrashRoot.empty() && root == homeTrashRoot) {
-    return true;
+// Whether the Trash folder at `path` is `uid`'s own: a real folder of that
+// user, or no folder yet.
+bool isOwnFolderOrMissing(const std::string& path, uid_t uid) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    return errno == ENOENT;
   }
-  const std::string_view name = vorn::lastPathComponent(root);
-  if (name.starts_with(".Trash-") && isNumber(name.substr(7))) {
-    return true;
-  }
-  return isNumber(name) && vorn::lastPathComponent(vorn::deletingLastPathComponent(root)) == ".Trash";
+  return S_ISDIR(info.st_mode) && info.st_uid == uid;
 }
 
 // Whether a volume is mounted at `path` now; nothing when the mount table
@@ -183,31 +191,8 @@ std::optional<bool> isMountPoint(std::string_view path) {
   return std::find(mountPoints->begin(), mountPoints->end(), path) != mountPoints->end();
 }
 
-// The home Trash, or a Trash of this user at the top of a mounted volume
-// where the freedesktop.org Trash rules place one: "<top>/.Trash-<uid>", or
-// "<top>/.Trash/<uid>" with ".Trash" a real folder with the sticky bit (a
-// link or a folder anyone may empty is no shared Trash).
 bool isUsersTrashRoot(std::string_view root, std::string_view homeTrashRoot) {
-  if (!homeTrashRoot.empty() && root == homeTrashRoot) {
-    return true;
-  }
-  const std::string uid = std::to_string(::getuid());
-  const std::string_view name = vorn::lastPathComponent(root);
-  std::string_view top;
-  if (name.starts_with(".Trash-") && name.substr(7) == uid) {
-    top = vorn::deletingLastPathComponent(root);
-  } else if (name == uid && vorn::lastPathComponent(vorn::deletingLastPathComponent(root)) == ".Trash") {
-    const std::string_view shared = vorn::deletingLastPathComponent(root);
-    struct stat info {};
-    if (::lstat(std::string(shared).c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        (info.st_mode & S_ISVTX) == 0) {
-      return false;
-    }
-    top = vorn::deletingLastPathComponent(shared);
-  } else {
-    return false;
-  }
-  return isMountPoint(top).value_or(false);
+  return trashOwner(root, homeTrashRoot) == ::getuid();
 }
 
 // The top folder of the volume whose Trash holds `trashedPath`; nothing for
@@ -217,19 +202,60 @@ std::optional<std::string_view> volumeTopOf(std::string_view trashedPath) {
   if (vorn::lastPathComponent(files) != "files") {
     return std::nullopt;
   }
-  const std::string_view root = vorn::deletingLastPathComponent(files);
+  const std::optional<VolumeTrashPlace> place = volumeTrashPlace(vorn::deletingLastPathComponent(files));
+  if (!place) {
+    return std::nullopt;
+  }
+  return place->top;
+}
+
+}  // namespace
+
+std::optional<VolumeTrashPlace> volumeTrashPlace(std::string_view root) {
   const std::string_view name = vorn::lastPathComponent(root);
-  if (name.starts_with(".Trash-") && isNumber(name.substr(7))) {
-    return vorn::deletingLastPathComponent(root);
+  if (name.starts_with(".Trash-")) {
+    if (const std::optional<uid_t> uid = userIdNamed(name.substr(7))) {
+      return VolumeTrashPlace{vorn::deletingLastPathComponent(root), *uid, false};
+    }
+    return std::nullopt;
   }
   const std::string_view shared = vorn::deletingLastPathComponent(root);
-  if (isNumber(name) && vorn::lastPathComponent(shared) == ".Trash") {
-    return vorn::deletingLastPathComponent(shared);
+  if (vorn::lastPathComponent(shared) == ".Trash" && shared != root) {
+    if (const std::optional<uid_t> uid = userIdNamed(name)) {
+      return VolumeTrashPlace{vorn::deletingLastPathComponent(shared), *uid, true};
+    }
   }
   return std::nullopt;
 }
 
-}  // namespace
+bool isSharedTrashFolder(const std::string& folder) {
+  struct stat info {};
+  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
+}
+
+std::optional<uid_t> trashOwner(std::string_view root, std::string_view homeTrashRoot) {
+  if (!homeTrashRoot.empty() && root == homeTrashRoot) {
+    const uid_t uid = ::getuid();
+    return isOwnFolderOrMissing(std::string(root), uid) ? std::optional<uid_t>(uid) : std::nullopt;
+  }
+  const std::optional<VolumeTrashPlace> place = volumeTrashPlace(root);
+  if (!place || !isMountPoint(place->top).value_or(false)) {
+    return std::nullopt;
+  }
+  if (place->shared) {
+    // A shared ".Trash" that is there must be one: a link or a folder
+    // anyone may empty holds no Trash.
+    const std::string shared(vorn::deletingLastPathComponent(root));
+    struct stat info {};
+    if ((::lstat(shared.c_str(), &info) == 0 || errno != ENOENT) && !isSharedTrashFolder(shared)) {
+      return std::nullopt;
+    }
+  }
+  if (!isOwnFolderOrMissing(std::string(root), place->uid)) {
+    return std::nullopt;
+  }
+  return place->uid;
+}
 
 bool isInVolumeTrash(std::string_view trashedPath) { return volumeTopOf(trashedPath).has_value(); }
 
@@ -321,8 +347,7 @@ std::optional<TrashFolder> volumeTrash(const std::string& topDirectory, uid_t ui
   }
   const std::string uidText = std::to_string(uid);
   const std::string shared = vorn::appendingPathComponent(topDirectory, ".Trash");
-  struct stat info {};
-  if (::lstat(shared.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0) {
+  if (isSharedTrashFolder(shared)) {
     TrashFolder folder{vorn::appendingPathComponent(shared, uidText)};
     if (!ensureOwnFolder(folder.root, {}, uid, nullptr) && !prepareFolder(folder, uid, nullptr)) {
       return folder;
@@ -387,7 +412,7 @@ bool liesInsideATrash(std::string_view resolvedPath, std::string_view homeTrashR
   for (std::string_view folder = vorn::deletingLastPathComponent(resolvedPath); folder.size() > 1;
        folder = vorn::deletingLastPathComponent(folder)) {
     const std::string_view name = vorn::lastPathComponent(folder);
-    if ((name == "files" || name == "info") && isTrashRoot(vorn::deletingLastPathComponent(folder), homeTrashRoot)) {
+    if ((name == "files" || name == "info") && trashOwner(vorn::deletingLastPathComponent(folder), homeTrashRoot)) {
       return true;
     }
   }

@@ -48,6 +48,28 @@ std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& e
 std::optional<TrashFolder> volumeTrash(const std::string& topDirectory, uid_t uid, std::error_code& error,
                                        std::string* damage = nullptr);
 
+// Where a folder lies when its path alone names a Trash at the top of a
+// volume: "<top>/.Trash-<uid>", or "<top>/.Trash/<uid>" (`shared`).
+struct VolumeTrashPlace {
+  std::string_view top;
+  uid_t uid = 0;
+  bool shared = false;
+};
+std::optional<VolumeTrashPlace> volumeTrashPlace(std::string_view root);
+
+// Whether `folder` may hold the users' Trashes of its volume: a real folder
+// (no link) with the sticky bit, so that no user can empty another's.
+bool isSharedTrashFolder(const std::string& folder);
+
+// The user whose Trash the folder `root` (links resolved) is, by the
+// freedesktop.org Trash rules: the home Trash at `homeTrashRoot` (resolved
+// too; this user's), or a volume Trash (volumeTrashPlace) at the top of a
+// volume mounted now. A Trash folder that exists is a real folder, no link,
+// owned by its user, and a shared ".Trash" above it isSharedTrashFolder; a
+// place where nothing is yet is judged by its path. Nothing for any other
+// folder, and for a volume Trash when the mount table cannot be read.
+std::optional<uid_t> trashOwner(std::string_view root, std::string_view homeTrashRoot);
+
 // "[Trash Info]", "Path=" with the percent-encoded absolute path and
 // "DeletionDate=" in local time (YYYY-MM-DDThh:mm:ss), each line ending in
 // a newline.
@@ -61,17 +83,13 @@ std::string percentEncodedPath(std::string_view path);
 std::optional<std::string> infoFileForTrashedItem(std::string_view trashedPath);
 
 // True when `resolvedPath` (links resolved) lies inside the "files" or
-// "info" folder of a Trash: the home Trash at `homeTrashRoot` (resolved too),
-// or a volume Trash ("<top>/.Trash/<uid>" or "<top>/.Trash-<uid>", any uid).
+// "info" folder of a Trash of any user (trashOwner).
 bool liesInsideATrash(std::string_view resolvedPath, std::string_view homeTrashRoot);
 
 // True when `resolvedPath` (links resolved) is an item right inside the
-// "files" folder of one of this user's Trashes: the home Trash at
-// `homeTrashRoot` (resolved too), "<top>/.Trash-<uid>", or
-// "<top>/.Trash/<uid>" where ".Trash" is a real folder with the sticky bit,
-// <top> being a mount point of the mount table and <uid> this user's. A
-// folder merely named like a Trash anywhere else is none (an unreadable
-// mount table knows no volume Trash).
+// "files" folder of one of this user's Trashes (trashOwner). A folder merely
+// named like a Trash anywhere else is none (an unreadable mount table knows
+// no volume Trash).
 bool isTrashedItem(std::string_view resolvedPath, std::string_view homeTrashRoot);
 
 // The "files" folders of this user's Trashes that lie on the file system

@@ -1,6 +1,7 @@
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 
 #include "SorvikCore/Platform/AccountHomeTable.h"
+#include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Platform/ItemParentFolder.h"
 #include "SorvikCore/Platform/MountTable.h"
 #include "SorvikCore/Platform/PhysicalItemPath.h"
@@ -89,41 +90,20 @@ std::vector<std::string> protectedHomeSubtreePrefixes(const std::vector<std::str
   return prefixes;
 }
 
-// The folder whose Trash folders the candidate names when it is one of them:
-// "<M>/.Trash", "<M>/.Trash/<uid>", "<M>/.Trash-<uid>", or the "files" or
-// "info" folder of either of the last two. Losing one of these breaks every
-// receipt of that volume; what lies inside "files" stays deletable.
-std::optional<std::string_view> volumeTrashOwner(std::string_view candidate, std::string_view uid,
-                                                 std::string_view userTrashName) {
-  std::string_view folder = candidate;
-  std::string_view name = vorn::lastPathComponent(folder);
-  const bool inner = name == "files" || name == "info";
-  if (inner) {
-    folder = vorn::deletingLastPathComponent(folder);
-    name = vorn::lastPathComponent(folder);
-  }
-  if (name == userTrashName) {
-    return vorn::deletingLastPathComponent(folder);
-  }
-  if (name == uid) {
-    folder = vorn::deletingLastPathComponent(folder);
-    if (vorn::lastPathComponent(folder) == ".Trash") {
-      return vorn::deletingLastPathComponent(folder);
-    }
-    return std::nullopt;
-  }
-  if (name == ".Trash" && !inner) {
-    return vorn::deletingLastPathComponent(folder);
-  }
-  return std::nullopt;
-}
-
+// Whether the candidate is one of the folders of this user's Trash on a
+// volume (FreedesktopTrash::trashOwner), its "files" or "info", or the
+// ".Trash" at a volume's top that holds every user's. Losing one of these
+// breaks every receipt of that volume; what lies inside "files" stays
+// deletable.
 bool isVolumeTrashFolder(const std::string& candidate, const std::vector<std::string>& mountPoints) {
-  static const std::string uid = std::to_string(::getuid());
-  static const std::string userTrashName = ".Trash-" + uid;
-  const auto owner = volumeTrashOwner(candidate, uid, userTrashName);
-  return owner && std::any_of(mountPoints.begin(), mountPoints.end(),
-                              [&](const std::string& mountPoint) { return mountPoint == *owner; });
+  const std::string_view name = vorn::lastPathComponent(candidate);
+  if (name == ".Trash") {
+    const std::string_view top = vorn::deletingLastPathComponent(candidate);
+    return std::find(mountPoints.begin(), mountPoints.end(), top) != mountPoints.end();
+  }
+  const std::string_view root =
+      name == "files" || name == "info" ? vorn::deletingLastPathComponent(candidate) : std::string_view(candidate);
+  return FreedesktopTrash::volumeTrashPlace(root) && FreedesktopTrash::trashOwner(root, {}) == ::getuid();
 }
 
 // The homes of the accounts in the password database, each in both forms,

@@ -1,5 +1,6 @@
 #include "SorvikCore/SystemJunk/JunkLocationProfile.h"
 
+#include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Platform/MountTable.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/PathText.h"
@@ -71,25 +72,16 @@ bool passedOverForTrash(std::string_view type) {
          type.rfind("fuse.davfs", 0) == 0 || type == "davfs" || type == "glusterfs";
 }
 
-bool isRealFolder(const std::string& path, struct stat& info) {
-  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The user's Trash folders on the volume mounted at `top`, as the
 // freedesktop.org Trash rules place them; only existing ones.
 void appendVolumeTrashRoots(const std::string& top, uid_t uid, std::vector<std::string>& roots) {
   const std::string id = std::to_string(uid);
-  struct stat info {};
-  const std::string shared = vorn::appendingPathComponent(top, ".Trash");
-  if (isRealFolder(shared, info) && (info.st_mode & S_ISVTX) != 0) {
-    const std::string own = vorn::appendingPathComponent(shared, id);
-    if (isRealFolder(own, info) && info.st_uid == uid) {
-      roots.push_back(own);
+  for (const std::string& root : {vorn::appendingPathComponent(vorn::appendingPathComponent(top, ".Trash"), id),
+                                  vorn::appendingPathComponent(top, ".Trash-" + id)}) {
+    struct stat info {};
+    if (::lstat(root.c_str(), &info) == 0 && FreedesktopTrash::trashOwner(root, {}) == uid) {
+      roots.push_back(root);
     }
-  }
-  const std::string own = vorn::appendingPathComponent(top, ".Trash-" + id);
-  if (isRealFolder(own, info) && info.st_uid == uid) {
-    roots.push_back(own);
   }
 }
 

@@ -234,10 +234,15 @@ TEST(GuardTest, TheTrashFoldersOfEveryVolumeAreProtectedButNotWhatTheyHold) {
   TemporaryFolder folder;
   const std::string home = folder.makeFolder("home").string();
   const std::string volume = folder.makeFolder("usb").string();
-  const FakeMountTable mounts({"/", volume});
-  MountTable::Override override(mounts);
+  // A folder with this user's Trash name that another user owns is no Trash
+  // of this user's.
+  const std::string taken = folder.makeFolder("taken").string();
   const std::string uid = std::to_string(::getuid());
   const std::string otherUid = std::to_string(::getuid() + 1);
+  const std::string takenTrash = folder.makeFolder("taken/.Trash-" + uid + "/files").parent_path().string();
+  ASSERT_EQ(::chown(takenTrash.c_str(), ::getuid() + 1, ::getgid()), 0);
+  const FakeMountTable mounts({"/", volume, taken});
+  MountTable::Override override(mounts);
 
   const std::vector<std::string> trashFolders{volume + "/.Trash",
                                               volume + "/.Trash/" + uid,
@@ -262,7 +267,9 @@ TEST(GuardTest, TheTrashFoldersOfEveryVolumeAreProtectedButNotWhatTheyHold) {
                                            volume + "/.Trash/" + otherUid + "/files",
                                            volume + "/photos/.Trash-" + uid + "/info",
                                            (folder / ".Trash-").string() + uid + "/info",
-                                           volume + "/files"};
+                                           volume + "/files",
+                                           takenTrash,
+                                           takenTrash + "/files"};
   for (const std::string& path : deletable) {
     EXPECT_TRUE(SIPProtectedPathGuard::validate(path, home).isAllowed()) << path;
   }

@@ -439,6 +439,10 @@ TEST_F(TrashExecutorTest, ItemsAlreadyInATrashAreLeftInPlace) {
 
 TEST(FreedesktopTrashTest, TellsWhatLiesInsideATrash) {
   const std::string home = "/home/u/.local/share/Trash";
+  // A volume Trash lies at the top of a mounted volume; those of this table
+  // are not made yet, and are judged by their names.
+  const FakeMountTable mounts({"/", "/media/disk"});
+  MountTable::Override override(mounts);
   const struct {
     const char* path;
     bool inside;
@@ -452,6 +456,8 @@ TEST(FreedesktopTrashTest, TellsWhatLiesInsideATrash) {
       {"/home/u/work/files/a.txt", false},
       {"/media/disk/.Trash-abc/files/a.txt", false},
       {"/media/disk/Trash/1000/files/a.txt", false},
+      {"/media/disk/photos/.Trash-1000/files/a.txt", false},  // not at the volume's top
+      {"/home/u/work/.Trash/1000/info/a.txt.trashinfo", false},
       {"/home/u/.local/share/Trash/expunged/a.txt", false},
   };
   for (const auto& testCase : cases) {
@@ -1165,10 +1171,17 @@ TEST_F(TrashExecutorTest, RestoreTakesOnlyFromTheTrashesOfMountedVolumes) {
       {"decoy-shared", work + "/decoy/.Trash/" + uid, false},
       {"another-users", volume + "/.Trash-" + otherUid, false},
       {"shared-without-sticky-bit", plainVolume + "/.Trash/" + uid, false},
+      {"own-name-another-owner", plainVolume + "/.Trash-" + uid, false},
+      {"home-trash-another-owner", trash_.string(), false},
   };
   std::vector<TrashedItemRecord> receipts;
   for (const auto& testCase : cases) {
     receipts.push_back(plant(testCase.trashRoot, testCase.name, work + "/" + testCase.name + ".txt"));
+  }
+  // A Trash folder is its user's own: one that another user owns (made for
+  // this one, or taken over) is none of this user's Trashes.
+  for (const std::string& root : {plainVolume + "/.Trash-" + uid, trash_.string()}) {
+    ASSERT_EQ(::chown(root.c_str(), ::getuid() + 1, ::getgid()), 0) << root;
   }
   const RestoreOutcome restored = executor_.restoreItems(receipts);
 

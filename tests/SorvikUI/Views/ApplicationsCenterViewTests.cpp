@@ -280,7 +280,10 @@ TEST_F(ApplicationsViewTest, RowsShowBadgesAndTheRunningAppAloneHasQuit) {
   EXPECT_TRUE(betaLayout.quit.isEmpty());
   EXPECT_FALSE(view->appDelegate().activate(rowOf(*view, "Beta"), AppPart::quit));
   QTest::mouseClick(view->appList()->viewport(), Qt::LeftButton, {}, alphaLayout.quit.center().toPoint());
-  bed.finishWork();  // the quit request is sent on a worker
+  // The click's action runs after its event and sends the request on a
+  // worker: the action first, then the worker waited for.
+  settle();
+  bed.finishWork();
   settle();
   EXPECT_EQ(fakes.processes->quitRequests, (std::vector<pid_t>{4242}));
 

@@ -49,6 +49,7 @@
 #include "VornKit/Vision/VornImage.h"
 #include "SorvikCore/Uninstaller/AppFixtures.h"  // the tests' Flatpak fixture
 #include "VornKit/Vision/SyntheticImages.h"      // the tests' generated photos
+#include "SorvikUI/support/ScreenPictures.h"
 #include "support/FileFixtures.h"
 #include "support/GuiThreadFileWatch.h"
 #include "support/PrivateSessionBus.h"
@@ -107,10 +108,17 @@ using sorvik::testing::TemporaryFolder;
 constexpr auto stepDeadline = std::chrono::seconds(30);
 
 // An Xvfb server of the test's own; -displayfd reports the display number
-// it chose, so two runs never meet on one display.
+// it chose, so two runs never meet on one display. The gallery's run draws
+// on the display SORVIK_GALLERY_DISPLAY names instead (scripts/gallery
+// starts it with a window manager, so that the window is framed as on a
+// user's desktop).
 class PrivateXServer {
  public:
   PrivateXServer() {
+    if (const char* given = ::getenv("SORVIK_GALLERY_DISPLAY"); given != nullptr && *given != '\0') {
+      display_ = given;
+      return;
+    }
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
       error_ = "no pipe";
@@ -651,11 +659,15 @@ void chooseLanguageFromMenu(MainWorkspaceView& content, const QString& entry) {
 }
 
 // With SORVIK_GALLERY_DIR set, the run saves the window as the screen shows
-// it (a sheet over it included) as <folder>/<name>.png: the gallery of
-// every module and sheet (scripts/gallery). SORVIK_GALLERY_SIZES lists the
-// window sizes to picture ("1320x840,1024x700,1920x1000"): the first is
-// saved as <name>.png, each other as <name>-<width>x<height>.png, and the
-// window gets its size back afterwards. Without the folder, nothing.
+// it (its frame and a sheet over it included) as <folder>/<name>.png: the
+// gallery of every module and sheet (scripts/gallery). SORVIK_GALLERY_SIZES
+// lists the window sizes to picture ("1320x840,1024x700,1920x1000"): the
+// first is saved as <name>.png, each other as <name>-<width>x<height>.png,
+// and the window gets its size back afterwards. A picture waits until the
+// window manager has framed the window at its size and the content has
+// laid itself out for that frame: without one, the content keeps the room
+// of buttons the desktop would draw, which no user sees. Without the
+// folder, nothing.
 class Gallery {
  public:
   Gallery() {
@@ -676,29 +688,33 @@ class Gallery {
     if (folder_.empty()) {
       return;
     }
+    const QSize journeySize = window.size();
     if (sizes_.empty()) {
-      save(window, name);
+      save(window, journeySize, name);
       return;
     }
-    const QSize journeySize = window.size();
     for (std::size_t index = 0; index < sizes_.size(); ++index) {
-      window.resize(sizes_[index]);
       const QSize size = sizes_[index];
-      save(window, index == 0 ? name : name + "-" + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+      window.resize(size);
+      save(window, size,
+           index == 0 ? name : name + "-" + std::to_string(size.width()) + "x" + std::to_string(size.height()));
     }
     window.resize(journeySize);
-    QTest::qWait(200);
+    EXPECT_TRUE(waitFor([&] { return window.size() == journeySize; })) << "the window did not get its size back";
   }
 
  private:
-  void save(const QWidget& window, const std::string& name) const {
+  void save(const QWidget& window, const QSize& size, const std::string& name) const {
+    EXPECT_TRUE(waitFor([&] {
+      return window.size() == size && pictures::framedByDesktop(window) && pictures::viewsSettled();
+    })) << name << ": the window was not framed at " << size.width() << "x" << size.height()
+        << " (scripts/gallery runs it under a window manager)";
     // The panels refresh once per burst of changes, the cards' shadows a
     // frame later: a picture waits for both to settle.
     QTest::qWait(400);
-    const QRect frame = window.frameGeometry();
-    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    pictures::paintAll();
     const fs::path path = folder_ / (name + ".png");
-    EXPECT_TRUE(shot.save(QString::fromStdString(path.native()))) << "could not write " << path;
+    EXPECT_TRUE(pictures::grabFramed(window).save(QString::fromStdString(path.native()))) << "could not write " << path;
   }
 
   fs::path folder_;

@@ -534,11 +534,16 @@ QRectF SunburstInteractiveCanvas::tooltipCard(const SunburstSegment& segment) co
   if (!texts.files.isEmpty()) {
     secondLine += 8 + captionMetrics.horizontalAdvance(texts.files);
   }
-  const double textWidth = std::min(std::max(nameMetrics.horizontalAdvance(texts.name), secondLine), 420.0);
-  double width = 12 + 10 + 10 + textWidth + 12;
+  double others = 12 + 10 + 10 + 12;
   if (!texts.hint.isEmpty()) {
-    width += 10 + 4 + hintMetrics.horizontalAdvance(texts.hint);
+    others += 10 + 4 + hintMetrics.horizontalAdvance(texts.hint);
   }
+  // The texts give way (the name shortened in its middle, the file count at
+  // its end) so that the card stays within the canvas, 8 in from its sides.
+  const double textWidth = std::max(
+      0.0, std::min({std::max(nameMetrics.horizontalAdvance(texts.name), secondLine), 420.0,
+                     this->width() - 16 - others}));
+  const double width = others + textWidth;
   const double height = 8 + nameMetrics.height() + 2 + captionMetrics.height() + 8;
   return QRectF((this->width() - width) / 2, 4, width, height);
 }
@@ -591,7 +596,8 @@ void SunburstInteractiveCanvas::paintTooltip(QPainter& painter, const SunburstSe
   painter.drawText(QPointF(lineX, y + captionMetrics.ascent()), texts.percentage);
   lineX += captionMetrics.horizontalAdvance(texts.percentage) + 8;
   if (!texts.files.isEmpty()) {
-    painter.drawText(QPointF(lineX, y + captionMetrics.ascent()), texts.files);
+    painter.drawText(QPointF(lineX, y + captionMetrics.ascent()),
+                     captionMetrics.elidedText(texts.files, Qt::ElideRight, std::max(0.0, x + textWidth - lineX)));
   }
   if (!texts.hint.isEmpty()) {
     painter.setFont(fonts_->caption2);

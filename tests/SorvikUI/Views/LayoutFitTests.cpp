@@ -8,6 +8,7 @@
 #include "SorvikApp/Views/DiskBreakdownList.h"
 #include "SorvikApp/Views/ModuleSidebar.h"
 #include "SorvikApp/Views/SunburstDiskMapView.h"
+#include "SorvikApp/Views/SunburstInteractiveCanvas.h"
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
 #include "SorvikCore/Protection/SecurityPostureAudit.h"
 #include "SorvikCore/SmartCare/SmartCareReport.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -303,6 +305,44 @@ TEST_F(LayoutFitTest, TheLargestItemsShowLongNamesWholeInAWideWindow) {
   const double nameRoom = geometry.nameLine.width() - sizeWidth - 10;
   EXPECT_GE(nameRoom, QFontMetricsF(vorn::VornFonts::system(12.5, QFont::Medium)).horizontalAdvance(QString::fromStdString(name)))
       << "the list is " << list.width() << " pixels wide";
+}
+
+// The chip of the sector under the pointer, in the smallest window, in
+// either language: a long name gives way (shortened in its middle) so that
+// the chip stays within the map, 8 pixels in from its sides.
+TEST_F(LayoutFitTest, TheSunburstChipStaysWithinTheMapInTheSmallestWindow) {
+  using namespace sorvik::testing;
+  const std::string name = "Holiday photos from the summer of 2026 in Lisbon and Porto with the family";
+  viewModel->diskScanResult.set(DiskScanResult{
+      diskFolder("/r", {diskFolderOfFiles("/r/" + name, 3, 300'000), diskFile("/r/notes.txt", 1'000)}), {}, {}, 0, 0});
+  viewModel->selectedTab.set(CleanModuleTab::diskMap);
+  for (const vorn::VornLanguage language : {vorn::VornLanguage::en, vorn::VornLanguage::tr}) {
+    SCOPED_TRACE(language == vorn::VornLanguage::tr ? "Turkish" : "English");
+    viewModel->language.set(language);
+    MainWorkspaceView& view = open({1024, 700});
+    auto* panel = qobject_cast<SunburstDiskMapView*>(view.panel());
+    ASSERT_NE(panel, nullptr);
+    SunburstInteractiveCanvas& canvas = *panel->sunburst();
+    const auto& segments = canvas.segments();
+    const auto folder = std::find_if(segments.begin(), segments.end(),
+                                     [&](const SunburstSegment& segment) { return segment.id == "/r/" + name; });
+    ASSERT_NE(folder, segments.end());
+    const SunburstGeometry geometry = canvas.drawingGeometry();
+    const double angle = (folder->startRad + folder->endRad) / 2;
+    const double radius = geometry.radius * (folder->innerRatio + folder->outerRatio) / 2;
+    const QPointF at(geometry.centerX + radius * std::sin(angle), geometry.centerY - radius * std::cos(angle));
+    QMouseEvent move(QEvent::MouseMove, at, canvas.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &move);
+    settle();
+    ASSERT_NE(canvas.hoveredSegment(), nullptr);
+    ASSERT_EQ(canvas.hoveredSegment()->id, folder->id);
+    const std::optional<QRectF> chip = canvas.tooltipRect();
+    ASSERT_TRUE(chip.has_value());
+    EXPECT_GE(chip->left(), 8 - 0.5) << "the map is " << canvas.width() << " wide";
+    EXPECT_LE(chip->right(), canvas.width() - 8 + 0.5) << "the map is " << canvas.width() << " wide";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&canvas, &leave);
+  }
 }
 
 }  // namespace

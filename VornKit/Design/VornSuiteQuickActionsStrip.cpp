@@ -1,6 +1,7 @@
 #include "VornKit/Design/VornSuiteQuickActionsStrip.h"
 
 #include "VornKit/Design/VornBackgroundWork.h"
+#include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -101,29 +101,17 @@ VornSuiteQuickActionsStrip::VornSuiteQuickActionsStrip(VornSuiteApp currentApp, 
   input_.language = language;
   input_.compact = compact;
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("suiteQuickActionsScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setAttribute(Qt::WA_TranslucentBackground);
-  scroll->viewport()->setAttribute(Qt::WA_TranslucentBackground);
-  row_ = new QWidget;
-  row_->setAttribute(Qt::WA_TranslucentBackground);
-  rowLayout_ = new QHBoxLayout(row_);
-  rowLayout_->setSpacing(compact ? 6 : 8);
+  // The chips wrap onto more lines when the strip is narrower than they
+  // need: none is ever cut at the strip's edge.
+  flow_ = new VornFlowLayout(compact ? 6 : 8, compact ? 4 : 6, this);
   if (compact) {
-    rowLayout_->setContentsMargins(2, 0, 2, 0);
+    flow_->setContentsMargins(2, 0, 2, 0);
   } else {
-    rowLayout_->setContentsMargins(14, 7, 14, 7);
+    flow_->setContentsMargins(14, 7, 14, 7);
   }
-  scroll->setWidget(row_);
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scroll);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
 
   setVisible(false);  // until the first answer says a sibling is there
   refreshPresence();
@@ -203,11 +191,10 @@ void VornSuiteQuickActionsStrip::rebuild() {
     delete button;
   }
   buttons_.clear();
-  delete headerIcon_;
-  delete headerTitle_;
-  headerIcon_ = nullptr;
+  delete header_;
+  header_ = nullptr;
   headerTitle_ = nullptr;
-  while (QLayoutItem* item = rowLayout_->takeAt(0)) {
+  while (QLayoutItem* item = flow_->takeAt(0)) {
     delete item;
   }
   if (chips_.empty()) {
@@ -216,33 +203,42 @@ void VornSuiteQuickActionsStrip::rebuild() {
     Q_EMIT chipsChanged();
     return;
   }
-  rowLayout_->setAlignment(Qt::AlignVCenter);
+  std::vector<SuiteChipButton*> made;
+  for (const VornSuiteChip& chip : chips_) {
+    auto* button = new SuiteChipButton(chip, compact_);
+    connect(button, &QAbstractButton::clicked, this, [this, chip] { run(chip); });
+    made.push_back(button);
+  }
   if (!compact_) {
+    // As tall as a chip, so that its symbol and title stand in the middle
+    // of the chips' line.
     const QColor muted = qColor(VornGlassTokens::textMuted);
-    headerIcon_ = new QLabel;
-    headerIcon_->setPixmap(VornSymbolIcon::icon("square.grid.2x2.fill", muted, 10).pixmap(10, 10));
+    header_ = new QWidget;
+    header_->setFixedHeight(made.front()->sizeHint().height());
+    auto* icon = new QLabel;
+    icon->setPixmap(VornSymbolIcon::icon("square.grid.2x2.fill", muted, 10).pixmap(10, 10));
     headerTitle_ = new QLabel(QString::fromStdString(vornText("Suite Actions", "Suite Hızlı İşlemler", input_.language)));
     headerTitle_->setObjectName(QStringLiteral("suiteQuickActionsTitle"));
     headerTitle_->setFont(VornFonts::system(10.5, QFont::Bold));
     QPalette palette = headerTitle_->palette();
     palette.setColor(QPalette::WindowText, muted);
     headerTitle_->setPalette(palette);
-    auto* header = new QHBoxLayout;
+    auto* header = new QHBoxLayout(header_);
+    header->setContentsMargins(0, 0, 2, 0);
     header->setSpacing(5);
-    header->addWidget(headerIcon_);
-    header->addWidget(headerTitle_);
-    header->addSpacing(2);
-    rowLayout_->addLayout(header);
+    header->addWidget(icon, 0, Qt::AlignVCenter);
+    header->addWidget(headerTitle_, 0, Qt::AlignVCenter);
+    flow_->addWidget(header_);
+    header_->show();
   }
-  for (const VornSuiteChip& chip : chips_) {
-    auto* button = new SuiteChipButton(chip, compact_);
-    connect(button, &QAbstractButton::clicked, this, [this, chip] { run(chip); });
-    rowLayout_->addWidget(button);
+  // Shown now, not a turn later as a layout shows what is added to it: the
+  // strip's height is asked of what it shows.
+  for (SuiteChipButton* button : made) {
+    flow_->addWidget(button);
+    button->show();
     buttons_.push_back(button);
   }
-  rowLayout_->addStretch(1);
-  row_->adjustSize();
-  setFixedHeight(row_->sizeHint().height());
+  updateGeometry();
   showingChips_ = true;
   setVisible(true);
   showingChips_ = false;

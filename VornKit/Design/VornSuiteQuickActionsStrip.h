@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-class QHBoxLayout;
 class QLabel;
 
 namespace vorn {
@@ -73,9 +72,8 @@ class VornSuiteQuickActionsStrip : public QWidget {
   bool showingChips_ = false;     // the strip shows itself: no new question
   double cornerRadius_ = 0;
   std::vector<VornSuiteChip> chips_;
-  QWidget* row_ = nullptr;
-  QHBoxLayout* rowLayout_ = nullptr;
-  QLabel* headerIcon_ = nullptr;
+  class VornFlowLayout* flow_ = nullptr;
+  QWidget* header_ = nullptr;  // the full form's symbol and title
   QLabel* headerTitle_ = nullptr;
   std::vector<QAbstractButton*> buttons_;
 };

@@ -132,6 +132,42 @@ TEST(VornSuiteQuickActionsStripTest, CountsEmphasisAndTurkish) {
   EXPECT_EQ(strip.chipButton(VornSuiteCommandKind::wendropAllFrozen)->text(), "Kill Frozen");
 }
 
+// Narrower than its chips, the strip wraps them onto more lines and grows
+// as tall as they are; new texts are laid out again. No chip is cut.
+TEST(VornSuiteQuickActionsStripTest, EveryChipIsWholeInANarrowStripAndAfterNewTexts) {
+  uitest::offscreenApplication();
+  SuiteActionsFake fake({VornSuiteApp::tindle, VornSuiteApp::wendrop, VornSuiteApp::vastrel});
+  QWidget host;
+  auto* layout = new QVBoxLayout(&host);
+  auto* strip = new VornSuiteQuickActionsStrip(VornSuiteApp::sorvik, 3, 2, VornLanguage::en, false, {}, fake.actions());
+  layout->addWidget(strip);
+  layout->addStretch(1);
+  host.resize(420, 600);
+  host.show();
+  settle(*strip);
+  const auto expectWhole = [&](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(strip->chips().size(), 9u);
+    for (const VornSuiteChip& chip : strip->chips()) {
+      QAbstractButton* button = strip->chipButton(chip.kind);
+      ASSERT_NE(button, nullptr);
+      const QRect shown(button->mapTo(strip, QPoint(0, 0)), button->size());
+      EXPECT_TRUE(button->isVisible()) << chip.title;
+      EXPECT_TRUE(strip->rect().contains(shown)) << chip.title << " lies at " << shown.x() << "," << shown.y() << " "
+                                                 << shown.width() << "x" << shown.height() << " in a strip of "
+                                                 << strip->width() << "x" << strip->height();
+      EXPECT_GE(button->width(), button->sizeHint().width()) << chip.title;
+    }
+  };
+  expectWhole("English");
+  // Laid out again at once; the layout of the new chips a turn later.
+  strip->setInputs(3, 2, VornLanguage::tr);
+  for (int round = 0; round < 4; ++round) {
+    QCoreApplication::processEvents();
+  }
+  expectWhole("Turkish");
+}
+
 TEST(VornSuiteQuickActionsStripTest, ChipsActOffTheGuiThreadAndReportEachOutcome) {
   uitest::offscreenApplication();
   struct Case {

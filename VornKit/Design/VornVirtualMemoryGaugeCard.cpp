@@ -387,6 +387,12 @@ void VornVirtualMemoryGaugeCard::rebuild() {
     tiles->add(widget);
   }
   bodyLayout_->addWidget(tiles);
+  // Shown now, not a turn later as a layout shows what is added to it: the
+  // body was measured while the parts of a rebuild (a new language, a new
+  // summary) were still hidden, and kept an empty band where they went.
+  for (QWidget* part : {static_cast<QWidget*>(header_), static_cast<QWidget*>(gauges), static_cast<QWidget*>(tiles)}) {
+    part->show();
+  }
   header_->arrange(body_->width() > 0 ? body_->width() : 10000);
   Q_EMIT lookChanged();
 }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QThreadPool>
+#include <QVBoxLayout>
 
 namespace vorn {
 namespace {
@@ -110,6 +111,49 @@ TEST(VornVirtualMemoryGaugeCardTest, NarrowCardStacksTheHeader) {
   card.resize(360, 600);
   QCoreApplication::processEvents();
   EXPECT_FALSE(card.headerInOneRow());
+}
+
+// A card shown in one language and changed to the other is laid out as a
+// card made in that language: as tall, its tiles and gauges where that
+// card has them, no band left empty.
+TEST(VornVirtualMemoryGaugeCardTest, AChangeOfLanguageLaysTheCardOutAgain) {
+  uitest::offscreenApplication();
+  SuiteActionsFake fake({VornSuiteApp::tindle});
+  const auto placed = [](VornVirtualMemoryGaugeCard& card) {
+    std::vector<QRect> rects;
+    for (const char* name : {"physicalGauge", "virtualGauge", "virtualMemoryTile"}) {
+      for (const QWidget* part : card.findChildren<QWidget*>(name)) {
+        rects.emplace_back(part->mapTo(&card, QPoint(0, 0)), part->size());
+      }
+    }
+    return rects;
+  };
+  for (const int width : {700, 1000}) {
+    SCOPED_TRACE(width);
+    const auto shown = [&](VornVirtualMemoryGaugeCard& card, QWidget& host) {
+      auto* layout = new QVBoxLayout(&host);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(&card);
+      layout->addStretch(1);
+      host.resize(width, 800);
+      host.show();
+      settle(card, fake, true);
+    };
+    QWidget madeInTurkish;
+    auto* turkish = new VornVirtualMemoryGaugeCard(swapInUse(), VornLanguage::tr, suiteViolet, VornSuiteApp::sorvik,
+                                                   {}, fake.actions());
+    shown(*turkish, madeInTurkish);
+    QWidget changed;
+    auto* card = new VornVirtualMemoryGaugeCard(swapInUse(), VornLanguage::en, suiteViolet, VornSuiteApp::sorvik, {},
+                                                fake.actions());
+    shown(*card, changed);
+    card->setSummary(swapInUse(), VornLanguage::tr);
+    for (int round = 0; round < 4; ++round) {
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(card->height(), turkish->height());
+    EXPECT_EQ(placed(*card), placed(*turkish));
+  }
 }
 
 TEST(VornVirtualMemoryGaugeCardTest, CommandsRunOffTheGuiThreadAndReport) {

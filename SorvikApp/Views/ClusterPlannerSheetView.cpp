@@ -371,7 +371,9 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
   emptyText_ = plannerLabel(S::font(S::callout), S::token(Tokens::textSecondary), emptyState_);
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setWordWrap(true);
-  emptyColumn->addWidget(emptyText_, 0, Qt::AlignHCenter);
+  // The whole width, its lines centred: a wrapped label aligned in its
+  // column is given its hint's width and one line's height, and is cut.
+  emptyColumn->addWidget(emptyText_);
   emptyColumn->addStretch(1);
   splitContent_->addWidget(emptyState_);
   subfolderList_ = makeClusterList(splitSection_);

@@ -1,12 +1,15 @@
-// Every panel of the workspace window at the smallest window, the default
-// one and a wide one, in English and in Turkish, before any scan and with
-// results: no text is cut (LayoutProbe.h), and the sidebar can be scrolled
-// to its last row.
+// Every panel of the workspace window and every sheet at the smallest
+// window, the default one and a wide one, in English and in Turkish, before
+// any scan, with results and after the language changed under them: no text
+// is cut (LayoutProbe.h), and the sidebar can be scrolled to its last row.
+// The suite's siblings are installed, so that the performance panel shows
+// every chip of the suite and the memory card's commands.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/MainWorkspaceView.h"
 #include "SorvikApp/Views/DiskBreakdownList.h"
 #include "SorvikApp/Views/ModuleSidebar.h"
+#include "SorvikApp/Views/PerformanceMaintenanceView.h"
 #include "SorvikApp/Views/SunburstDiskMapView.h"
 #include "SorvikApp/Views/SunburstInteractiveCanvas.h"
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
@@ -20,15 +23,21 @@
 #include "SorvikUI/support/LayoutProbe.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornSuiteQuickActionsStrip.h"
+#include "VornKit/Design/VornVirtualMemoryGaugeCard.h"
 
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QDialog>
 #include <QScrollBar>
 #include <QTest>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace sorvik {
@@ -80,6 +89,13 @@ std::vector<PanelView> panelViews() {
 class LayoutFitTest : public ::testing::Test {
  protected:
   LayoutFitTest() {
+    // The three siblings of the suite's chips as this session sees them:
+    // their desktop entries in the bed's data home (never started).
+    std::filesystem::create_directories(applications());
+    for (const char* sibling : siblings) {
+      std::ofstream(applications() / (std::string("com.velmora.") + sibling + ".desktop"))
+          << "[Desktop Entry]\nType=Application\nName=" << sibling << "\nExec=/bin/true\n";
+    }
     viewModel = bed.makeViewModel();
     bed.finishWork();
   }
@@ -88,6 +104,14 @@ class LayoutFitTest : public ::testing::Test {
     bed.finishWork();
     viewModel->language.set(vorn::VornLanguage::en);
     vorn::VornLanguage::setFollowSystem();
+    for (const char* sibling : siblings) {
+      std::filesystem::remove(applications() / (std::string("com.velmora.") + sibling + ".desktop"));
+    }
+  }
+
+  static constexpr const char* siblings[] = {"tindle", "wendrop", "vastrel"};
+  static std::filesystem::path applications() {
+    return std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "applications";
   }
 
   // Long enough for the panels built in portions, one a frame, and for the
@@ -108,7 +132,40 @@ class LayoutFitTest : public ::testing::Test {
     }
     window->resize(size);
     settle();
+    // The suite's chips and the memory card's commands come once their
+    // sibling has been looked for, off the GUI thread.
+    if (auto* performance = qobject_cast<PerformanceMaintenanceView*>(window->panel())) {
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] {
+            return performance->isBuilt() && !performance->suiteStrip()->chips().empty() &&
+                   !performance->virtualMemoryCard()->look().buttons.empty();
+          },
+          20000))
+          << "the siblings were not found";
+      settle();
+    }
     return *window;
+  }
+
+  // The cuts of the window and of the sheet on show, if any.
+  QStringList cutsShown() {
+    QStringList cuts = sorvik::testing::cutTexts(*window);
+    for (const WorkspaceSheet sheet : {WorkspaceSheet::clusterPlanner, WorkspaceSheet::versionLogs,
+                                       WorkspaceSheet::settings}) {
+      if (QDialog* shown = window->sheet(sheet); shown != nullptr && shown->isVisible()) {
+        cuts << sorvik::testing::cutTexts(*shown);
+      }
+    }
+    return cuts;
+  }
+
+  // Back to each panel's first view.
+  void resetPanelViews() {
+    viewModel->duplicateSubMode.set(DuplicateSubMode::exactSHA256);
+    viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::tree);
+    viewModel->diskMapStyle.set(DiskMapVisualStyle::sunburst);
+    viewModel->protectionSubMode.set(ProtectionSubMode::threatsAndPosture);
+    viewModel->applicationsSubMode.set(ApplicationsSubMode::installedApps);
   }
 
   std::string home(const std::string& relative) const { return (bed.home() / relative).native(); }
@@ -203,6 +260,8 @@ class LayoutFitTest : public ::testing::Test {
                          DevArtifactItem(DevArtifactKind::rustTarget, home("Projects/forge/target"), "forge", 49'200,
                                          12, std::nullopt, 3)});
     vm.shredQueueURLs.set({home("Documents/Tax return 2025 with every receipt scanned.pdf")});
+    // The planner on a folder whose name is as long as a real one's.
+    vm.clusterParentURL.set(home("Photo library exports from the cameras of the whole family"));
     bed.finishWork();
   }
 
@@ -214,19 +273,52 @@ class LayoutFitTest : public ::testing::Test {
         viewModel->selectedTab.set(panel.tab);
         panel.choose(*viewModel);
         for (const WindowSize& size : windowSizes) {
-          MainWorkspaceView& view = open(size.size);
-          const QStringList cuts = sorvik::testing::cutTexts(view);
+          open(size.size);
+          const QStringList cuts = cutsShown();
           EXPECT_TRUE(cuts.isEmpty()) << panel.name << ", " << size.name << ", "
                                       << (language == vorn::VornLanguage::tr ? "Turkish" : "English") << ":\n  "
                                       << cuts.join("\n  ").toStdString();
         }
-        // Back to the panel's first view for the next.
-        viewModel->duplicateSubMode.set(DuplicateSubMode::exactSHA256);
-        viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::tree);
-        viewModel->diskMapStyle.set(DiskMapVisualStyle::sunburst);
-        viewModel->protectionSubMode.set(ProtectionSubMode::threatsAndPosture);
-        viewModel->applicationsSubMode.set(ApplicationsSubMode::installedApps);
+        resetPanelViews();
       }
+      // Each sheet over the window, as its flag opens it.
+      const std::pair<const char*, std::function<void(bool)>> sheets[] = {
+          {"cluster planner", [&](bool on) { viewModel->showClusterPlannerSheet.set(on); }},
+          {"version history and logs", [&](bool on) { viewModel->showVersionLogsSheet.set(on); }},
+          {"preferences", [&](bool on) { viewModel->showSettingsSheet.set(on); }},
+      };
+      for (const auto& [name, show] : sheets) {
+        show(true);
+        for (const WindowSize& size : windowSizes) {
+          open(size.size);
+          const QStringList cuts = cutsShown();
+          EXPECT_TRUE(cuts.isEmpty()) << name << " sheet, " << size.name << ", "
+                                      << (language == vorn::VornLanguage::tr ? "Turkish" : "English") << ":\n  "
+                                      << cuts.join("\n  ").toStdString();
+        }
+        show(false);
+        settle();
+      }
+    }
+  }
+
+  // Each view of each panel at each size, shown in one language and then
+  // changed to the other under it: the cuts found after the change.
+  void expectNothingCutAfterTheLanguageChanges(vorn::VornLanguage from, vorn::VornLanguage to) {
+    for (const PanelView& panel : panelViews()) {
+      for (const WindowSize& size : windowSizes) {
+        viewModel->language.set(from);
+        viewModel->selectedTab.set(panel.tab);
+        panel.choose(*viewModel);
+        open(size.size);
+        viewModel->language.set(to);
+        open(size.size);
+        const QStringList cuts = cutsShown();
+        EXPECT_TRUE(cuts.isEmpty()) << panel.name << ", " << size.name << ", changed to "
+                                    << (to == vorn::VornLanguage::tr ? "Turkish" : "English") << ":\n  "
+                                    << cuts.join("\n  ").toStdString();
+      }
+      resetPanelViews();
     }
   }
 
@@ -244,6 +336,15 @@ TEST_P(LanguageLayoutFitTest, NoTextIsCutBeforeAnyScan) { expectNothingCut(GetPa
 TEST_P(LanguageLayoutFitTest, NoTextIsCutWithResults) {
   publishResults();
   expectNothingCut(GetParam());
+}
+
+// The language changed under the panels shown, to the other: each lays
+// itself out again for its new texts.
+TEST_P(LanguageLayoutFitTest, NoTextIsCutAfterTheLanguageChanges) {
+  publishResults();
+  const vorn::VornLanguage to = GetParam();
+  expectNothingCutAfterTheLanguageChanges(to == vorn::VornLanguage::tr ? vorn::VornLanguage::en : vorn::VornLanguage::tr,
+                                          to);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageLayoutFitTest,

@@ -3,10 +3,12 @@
 // shown must be whole. A label's one line must fit its width (a label that
 // elides shows the shorter text, and so fits); a wrapped label must be as tall
 // as its lines; a button, a check box or an edit field must have at least
-// the room it asks for; and nothing may lie partly outside what its parents
+// the room it asks for (a glass button, the room of its label); and nothing may lie partly outside what its parents
 // show (a scroll area's viewport counts as showing what the user can scroll
 // to). Returns one line per cut, naming the widget by its class, its text
 // and the path of its parents, so that a failure says where to look.
+
+#include "VornKit/Design/VornGlassButton.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -102,6 +104,14 @@ inline QStringList cutTexts(QWidget& root) {
         if (widest > room.width() + 1) {
           why = QStringLiteral("one line wider than the label");
         }
+      }
+    } else if (auto* glass = qobject_cast<vorn::VornGlassButton*>(&widget)) {
+      // A glass button squeezed by its layout draws its label into its
+      // padding: the label is whole while it fits the whole width.
+      text = glass->label();
+      if (!text.isEmpty() &&
+          glass->sizeHint().width() - 2 * vorn::VornGlassButton::horizontalPadding > glass->width() + 1) {
+        why = QStringLiteral("narrower than its text");
       }
     } else if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
       text = button->text();

@@ -9,6 +9,11 @@
 #include <QVBoxLayout>
 
 namespace sorvik {
+namespace {
+
+constexpr int labelPadding = 14;
+
+}  // namespace
 
 ConfirmationDialog::ConfirmationDialog(Scheduler& scheduler, QWidget* parent)
     : QDialog(parent), scheduler_(scheduler) {
@@ -76,6 +81,11 @@ void ConfirmationDialog::present(const QString& id, const QString& title, const 
   confirm_->setAccessibleName(confirmText);
   cancel_->setText(cancelText);
   cancel_->setAccessibleName(cancelText);
+  // The style fits a push button to its label with a few pixels to spare:
+  // a long label ("… (3 Geçiş)") stood against the button's edges.
+  for (QPushButton* button : {confirm_, cancel_}) {
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 2 * labelPadding);
+  }
   adjustSize();
   // Return never destroys by accident: each request shown starts on
   // Cancel. A dialog keeps its focused button while hidden, and a click on

@@ -243,6 +243,22 @@ TEST(ConfirmationDialogTest, LongMessageIsShownWhole) {
   EXPECT_TRUE(dialog.rect().contains(label->geometry()));
 }
 
+// Each button leaves room around its label, however long: a long
+// destructive label ("… (3 Geçiş)") stood against the button's edges.
+TEST(ConfirmationDialogTest, EachButtonLeavesRoomAroundItsLabel) {
+  testing::qtApplication();
+  testing::ManualScheduler scheduler;
+  ConfirmationDialog dialog(scheduler);
+  dialog.present("1", QString::fromUtf8("Seçili Öğeler Kalıcı Olarak Öğütülsün mü?"), "Kuyruktaki her dosya.",
+                 QString::fromUtf8("3 Öğeyi Kalıcı Öğüt (3 Geçiş)"), QString::fromUtf8("İptal"));
+  QCoreApplication::processEvents();
+  for (const QPushButton* button : {dialog.confirmButton(), dialog.cancelButton()}) {
+    SCOPED_TRACE(button->text().toStdString());
+    EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 2 * 12);
+  }
+  dialog.hide();
+}
+
 // A dialog relabelled for a newer request takes no answer for a moment: a
 // click or key already on its way was aimed at the request shown before.
 // Showing the same request again (new texts, the same id) is no relabel.

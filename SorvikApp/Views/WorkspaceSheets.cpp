@@ -35,6 +35,8 @@ QWidget* versionLogsSheet(CleanWorkspaceViewModel& vm, std::function<void()> clo
                                                 vorn::VornProductPalette::deepEmerald, vm.language.get(), {},
                                                 std::move(close));
   auto* sheet = new QWidget;
+  // The frame's title; the sheet is made anew in the language of each opening.
+  sheet->setWindowTitle(QString::fromStdString(view->model().headerTitle()));
   auto* layout = new QGridLayout(sheet);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setColumnMinimumWidth(0, versionLogsSize.width());

@@ -758,6 +758,27 @@ TEST_F(MainWorkspaceViewTest, AnOpenSheetsWindowTitleFollowsTheLanguage) {
   }
 }
 
+// The version sheet's frame names it in the language it opened in, not the
+// program's file name.
+TEST_F(MainWorkspaceViewTest, TheVersionSheetIsTitledInItsLanguage) {
+  MainWorkspaceView& view = open();
+  const std::pair<vorn::VornLanguage, const char*> rows[] = {
+      {vorn::VornLanguage::en, "Sorvik · Version & Logs"},
+      {vorn::VornLanguage::tr, "Sorvik · Sürüm & Loglar"},
+  };
+  for (const auto& [language, title] : rows) {
+    SCOPED_TRACE(title);
+    viewModel->language.set(language);
+    viewModel->showVersionLogsSheet.set(true);
+    settle();
+    QDialog* sheet = view.sheet(WorkspaceSheet::versionLogs);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle().toStdString(), title);
+    sheet->reject();
+    settle();
+  }
+}
+
 // The version sheet over a window of 1280 x 800 and over the narrowest
 // window, in both languages and with a long log line: the sheet lies inside
 // the window, and nothing of its page reaches past the sheet's right edge

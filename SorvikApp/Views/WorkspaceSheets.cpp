@@ -6,6 +6,7 @@
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornVersionAndLogsView.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -61,7 +62,27 @@ QWidget* WorkspaceSheetRegistry::makeContent(WorkspaceSheet sheet, CleanWorkspac
 
 WorkspaceSheetHost::WorkspaceSheetHost(CleanWorkspaceViewModel& viewModel, WorkspaceSheetRegistry registry,
                                        QWidget& window)
-    : QObject(&window), viewModel_(viewModel), registry_(std::move(registry)), window_(window) {}
+    : QObject(&window), viewModel_(viewModel), registry_(std::move(registry)), window_(window) {
+  window_.installEventFilter(this);
+}
+
+bool WorkspaceSheetHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_ && event->type() == QEvent::Resize) {
+    for (const QPointer<QDialog>& shown : sheets_) {
+      if (shown != nullptr && shown->isVisible()) {
+        centre(*shown);
+      }
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// Where the sheet first opened: in the middle of the window it belongs to.
+void WorkspaceSheetHost::centre(QDialog& dialog) const {
+  const QRect window = window_.window()->frameGeometry();
+  const QRect frame = dialog.frameGeometry();
+  dialog.move(window.center() - QPoint(frame.width() / 2, frame.height() / 2));
+}
 
 bool WorkspaceSheetHost::flag(WorkspaceSheet sheet) const {
   switch (sheet) {

@@ -32,7 +32,8 @@ class WorkspaceSheetRegistry {
 };
 
 // Follows the three flags: opens a window-modal sheet over `window` when a
-// flag is raised, closes it when the flag drops.
+// flag is raised, closes it when the flag drops. A sheet stays centred over
+// the window when the window is resized.
 class WorkspaceSheetHost : public QObject {
   Q_OBJECT
 
@@ -44,7 +45,11 @@ class WorkspaceSheetHost : public QObject {
   // The sheet shown for the flag, or null.
   QDialog* sheet(WorkspaceSheet sheet) const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void centre(QDialog& dialog) const;
   bool flag(WorkspaceSheet sheet) const;
   void clearFlag(WorkspaceSheet sheet);
 

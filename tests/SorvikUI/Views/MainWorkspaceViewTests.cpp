@@ -758,6 +758,28 @@ TEST_F(MainWorkspaceViewTest, AnOpenSheetsWindowTitleFollowsTheLanguage) {
   }
 }
 
+// A sheet belongs to its window: resized wider or narrower, the window keeps
+// the sheet in its middle, as the sheet first opened.
+TEST_F(MainWorkspaceViewTest, ASheetStaysInTheMiddleOfItsResizedWindow) {
+  MainWorkspaceView& view = open();
+  viewModel->showClusterPlannerSheet.set(true);
+  settle();
+  QDialog* sheet = view.sheet(WorkspaceSheet::clusterPlanner);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(sheet->isVisible());
+  for (const QSize size : {QSize(1920, 1000), QSize(1024, 700), QSize(1320, 840)}) {
+    SCOPED_TRACE(size.width());
+    view.resize(size);
+    settle();
+    const QPoint middle = view.frameGeometry().center();
+    const QPoint sheetMiddle = sheet->frameGeometry().center();
+    EXPECT_LE(std::abs(sheetMiddle.x() - middle.x()), 1) << sheetMiddle.x() << " against " << middle.x();
+    EXPECT_LE(std::abs(sheetMiddle.y() - middle.y()), 1) << sheetMiddle.y() << " against " << middle.y();
+  }
+  sheet->reject();
+  settle();
+}
+
 // The version sheet's frame names it in the language it opened in, not the
 // program's file name.
 TEST_F(MainWorkspaceViewTest, TheVersionSheetIsTitledInItsLanguage) {

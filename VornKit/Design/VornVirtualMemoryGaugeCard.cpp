@@ -12,7 +12,6 @@
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QFontMetrics>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -20,6 +19,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vorn {
 namespace {
@@ -154,53 +154,73 @@ class StatTile : public QWidget {
   VornMemoryStatTileLook look_;
 };
 
-// Items in as many columns of at least `minimum` pixels as fit.
+// Items in as many columns of at least `minimum` pixels as fit, in rows as
+// tall as their tallest item. Its height follows its width (heightForWidth),
+// so that the layout around it asks for the rows of the width it gives and
+// keeps no band for the rows of a width it had before.
 class AdaptiveColumns : public QWidget {
  public:
-  AdaptiveColumns(int minimum, int columnSpacing, int rowSpacing) : minimum_(minimum) {
-    grid_ = new QGridLayout(this);
-    grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setHorizontalSpacing(columnSpacing);
-    grid_->setVerticalSpacing(rowSpacing);
+  AdaptiveColumns(int minimum, int columnSpacing, int rowSpacing)
+      : minimum_(minimum), columnSpacing_(columnSpacing), rowSpacing_(rowSpacing) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
   }
   void add(QWidget* item) {
+    item->setParent(this);
     items_.push_back(item);
-    place(columnsFor(width()));
+    updateGeometry();
   }
-  QSize minimumSizeHint() const override { return {minimum_, QWidget::minimumSizeHint().height()}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const int columns = columnsFor(width);
+    int height = 0;
+    for (size_t first = 0; first < items_.size(); first += static_cast<size_t>(columns)) {
+      height += (first > 0 ? rowSpacing_ : 0) + rowHeight(first, columns);
+    }
+    return height;
+  }
+  QSize sizeHint() const override {
+    const int width = static_cast<int>(items_.size()) * (minimum_ + columnSpacing_) - columnSpacing_;
+    return {std::max(minimum_, width), heightForWidth(std::max(minimum_, width))};
+  }
+  QSize minimumSizeHint() const override { return {minimum_, heightForWidth(minimum_)}; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
-    const int columns = columnsFor(event->size().width());
-    if (columns != columns_) {
-      place(columns);
-    }
+    place();
   }
 
  private:
   int columnsFor(int width) const {
-    const int spacing = grid_->horizontalSpacing();
-    return std::clamp((width + spacing) / (minimum_ + spacing), 1, std::max<int>(1, static_cast<int>(items_.size())));
+    return std::clamp((width + columnSpacing_) / (minimum_ + columnSpacing_), 1,
+                      std::max<int>(1, static_cast<int>(items_.size())));
   }
-  void place(int columns) {
-    columns_ = columns;
-    for (QWidget* item : items_) {
-      grid_->removeWidget(item);
+  int rowHeight(size_t first, int columns) const {
+    int tallest = 0;
+    for (size_t index = first; index < std::min(items_.size(), first + static_cast<size_t>(columns)); ++index) {
+      tallest = std::max(tallest, items_[index]->sizeHint().height());
     }
-    for (int column = 0; column < grid_->columnCount(); ++column) {
-      grid_->setColumnStretch(column, 0);
-    }
-    for (size_t index = 0; index < items_.size(); ++index) {
-      grid_->addWidget(items_[index], static_cast<int>(index) / columns, static_cast<int>(index) % columns);
-    }
-    for (int column = 0; column < columns; ++column) {
-      grid_->setColumnStretch(column, 1);
+    return tallest;
+  }
+  void place() {
+    const int columns = columnsFor(width());
+    const double columnWidth = (width() - (columns - 1) * columnSpacing_) / static_cast<double>(columns);
+    int top = 0;
+    for (size_t first = 0; first < items_.size(); first += static_cast<size_t>(columns)) {
+      const int height = rowHeight(first, columns);
+      for (int column = 0; column < columns && first + static_cast<size_t>(column) < items_.size(); ++column) {
+        const int left = static_cast<int>(std::lround(column * (columnWidth + columnSpacing_)));
+        const int right = static_cast<int>(std::lround(column * (columnWidth + columnSpacing_) + columnWidth));
+        items_[first + static_cast<size_t>(column)]->setGeometry(left, top, right - left, height);
+      }
+      top += height + rowSpacing_;
     }
   }
   int minimum_;
-  int columns_ = 0;
-  QGridLayout* grid_;
+  int columnSpacing_;
+  int rowSpacing_;
   std::vector<QWidget*> items_;
 };
 

@@ -156,6 +156,37 @@ TEST(VornVirtualMemoryGaugeCardTest, AChangeOfLanguageLaysTheCardOutAgain) {
   }
 }
 
+// A card made narrow (its gauges and tiles in fewer columns, on more rows)
+// and widened is laid out as a card made at the new width: the rows it no
+// longer needs leave no empty band behind.
+TEST(VornVirtualMemoryGaugeCardTest, AWidenedCardKeepsNoEmptyRows) {
+  uitest::offscreenApplication();
+  SuiteActionsFake fake({});
+  const auto shown = [&](QWidget& host, int width) {
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* card = new VornVirtualMemoryGaugeCard(swapInUse(), VornLanguage::en, suiteViolet, VornSuiteApp::sorvik, {},
+                                                fake.actions());
+    layout->addWidget(card);
+    layout->addStretch(1);
+    host.resize(width, 900);
+    host.show();
+    settle(*card, fake, false);
+    return card;
+  };
+  QWidget wide;
+  VornVirtualMemoryGaugeCard* madeWide = shown(wide, 1400);
+  QWidget widened;
+  VornVirtualMemoryGaugeCard* card = shown(widened, 320);
+  const int narrowHeight = card->height();
+  widened.resize(1400, 900);
+  for (int round = 0; round < 4; ++round) {
+    QCoreApplication::processEvents();
+  }
+  EXPECT_LT(card->height(), narrowHeight);
+  EXPECT_EQ(card->height(), madeWide->height());
+}
+
 TEST(VornVirtualMemoryGaugeCardTest, CommandsRunOffTheGuiThreadAndReport) {
   uitest::offscreenApplication();
   struct Case {

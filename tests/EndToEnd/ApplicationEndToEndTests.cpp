@@ -666,12 +666,18 @@ void chooseLanguageFromMenu(MainWorkspaceView& content, const QString& entry) {
 // and the window gets its size back afterwards. A picture waits until the
 // window manager has framed the window at its size and the content has
 // laid itself out for that frame: without one, the content keeps the room
-// of buttons the desktop would draw, which no user sees. Without the
-// folder, nothing.
+// of buttons the desktop would draw, which no user sees; so the folder
+// alone, without the display scripts/gallery gives (SORVIK_GALLERY_DISPLAY),
+// is a failure. Without the folder, nothing.
 class Gallery {
  public:
   Gallery() {
     if (const char* folder = ::getenv("SORVIK_GALLERY_DIR"); folder != nullptr && *folder != '\0') {
+      const char* display = ::getenv("SORVIK_GALLERY_DISPLAY");
+      if (display == nullptr || *display == '\0') {
+        ADD_FAILURE() << "the gallery is taken on a display with a window manager: run scripts/gallery";
+        return;
+      }
       folder_ = folder;
       fs::create_directories(folder_);
     }

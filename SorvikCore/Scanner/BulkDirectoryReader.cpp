@@ -112,7 +112,7 @@ ListingOutcome listOpenDirectory(const DirectorySystemCalls& calls, int director
 }
 
 RawBulkEntry rawEntry(const std::string& prefix, const char* name, size_t nameLength,
-                      const struct statx& info, std::optional<dev_t> expectedDeviceID, EntryPaths paths) {
+                      const struct statx& info, bool anotherVolume, EntryPaths paths) {
   RawBulkEntry entry;
   entry.name.assign(name, nameLength);
   entry.isDirectory = S_ISDIR(info.stx_mode);
@@ -122,7 +122,7 @@ RawBulkEntry rawEntry(const std::string& prefix, const char* name, size_t nameLe
   }
   entry.isRegularFile = S_ISREG(info.stx_mode);
   entry.isSymbolicLink = S_ISLNK(info.stx_mode);
-  entry.isMountPointOrFirmlink = leadsToAnotherVolume(info, expectedDeviceID);
+  entry.isMountPointOrFirmlink = anotherVolume;
   entry.deviceID = deviceOf(info);
   entry.inode = info.stx_ino;
   entry.linkCount = linkCountOf(info);
@@ -141,17 +141,15 @@ std::string entryPrefix(const std::string& directoryPath) {
 
 // Lists an open stream through readdir, examining each entry with the same
 // statx as the fast listing so that the boundary rule (mount roots included)
-// is the same. A folder on another device than the listed folder itself
-// counts as another volume too, also when no device is expected.
-std::vector<RawBulkEntry> listDirectoryStream(const DirectorySystemCalls& calls, DIR* stream,
-                                              const std::string& directoryPath,
-                                              std::optional<dev_t> expectedDeviceID, int64_t& skippedCount,
-                                              EntryPaths paths) {
+// is the same, and calls `listing.entry` for each. A folder on another
+// device than the listed folder itself counts as another volume too, also
+// when no device is expected.
+template <typename Listing>
+void listDirectoryStream(const DirectorySystemCalls& calls, DIR* stream, std::optional<dev_t> expectedDeviceID,
+                         int64_t& skippedCount, Listing& listing) {
   const int directory = ::dirfd(stream);
   struct stat own {};
   const bool knowsOwnDevice = ::fstat(directory, &own) == 0;
-  const std::string prefix = entryPrefix(directoryPath);
-  std::vector<RawBulkEntry> entries;
   for (;;) {
     errno = 0;
     const dirent* record = calls.readStream(stream);
@@ -169,14 +167,58 @@ std::vector<RawBulkEntry> listDirectoryStream(const DirectorySystemCalls& calls,
       ++skippedCount;
       continue;
     }
-    RawBulkEntry entry = rawEntry(prefix, record->d_name, std::strlen(record->d_name), info, expectedDeviceID, paths);
-    if (knowsOwnDevice && entry.isDirectory && entry.deviceID != own.st_dev) {
-      entry.isMountPointOrFirmlink = true;
-    }
-    entries.push_back(std::move(entry));
+    const bool anotherVolume = leadsToAnotherVolume(info, expectedDeviceID) ||
+                               (knowsOwnDevice && S_ISDIR(info.stx_mode) && deviceOf(info) != own.st_dev);
+    listing.entry(record->d_name, std::strlen(record->d_name), info, anotherVolume);
   }
-  return entries;
 }
+
+// Lists an open folder, calling `listing.entry(name, nameLength, info,
+// leadsToAnotherVolume)` for each entry that could be examined: through
+// getdents64, or, when that cannot be used, again from the folder's start
+// through readdir on a descriptor of its own (the caller's stays open),
+// after `listing.restart()` has dropped what the fast listing gave, so that
+// no entry is listed twice. Adds the entries and listings that fail to
+// `skippedCount`.
+template <typename Listing>
+void listOpenFolder(const DirectorySystemCalls& calls, int directory, std::optional<dev_t> expectedDeviceID,
+                    BulkReadBuffer& buffer, int64_t& skippedCount, Listing& listing) {
+  int64_t entryFailures = 0;
+  const ListingOutcome outcome = listOpenDirectory(
+      calls, directory, expectedDeviceID, buffer, entryFailures,
+      [&](const char* name, size_t nameLength, const struct statx& info) {
+        listing.entry(name, nameLength, info, leadsToAnotherVolume(info, expectedDeviceID));
+      });
+  if (outcome != ListingOutcome::needsFallback) {
+    skippedCount += entryFailures + (outcome == ListingOutcome::brokeOff ? 1 : 0);
+    return;
+  }
+  listing.restart();
+  const int copy = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
+  DIR* stream = copy >= 0 ? ::fdopendir(copy) : nullptr;
+  if (stream == nullptr) {
+    if (copy >= 0) {
+      ::close(copy);
+    }
+    ++skippedCount;
+    return;
+  }
+  ::rewinddir(stream);
+  listDirectoryStream(calls, stream, expectedDeviceID, skippedCount, listing);
+  ::closedir(stream);
+}
+
+// A listing kept as raw entries.
+struct RawListing {
+  const std::string& prefix;
+  EntryPaths paths;
+  std::vector<RawBulkEntry> entries;
+
+  void entry(const char* name, size_t nameLength, const struct statx& info, bool anotherVolume) {
+    entries.push_back(rawEntry(prefix, name, nameLength, info, anotherVolume, paths));
+  }
+  void restart() { entries.clear(); }
+};
 
 // The slower listing through readdir and statx.
 std::vector<RawBulkEntry> readWithDirectoryStream(const std::string& directoryPath,
@@ -188,97 +230,109 @@ std::vector<RawBulkEntry> readWithDirectoryStream(const std::string& directoryPa
     ++skippedCount;
     return {};
   }
-  std::vector<RawBulkEntry> entries =
-      listDirectoryStream(calls, stream, directoryPath, expectedDeviceID, skippedCount, paths);
+  const std::string prefix = entryPrefix(directoryPath);
+  RawListing listing{prefix, paths, {}};
+  listDirectoryStream(calls, stream, expectedDeviceID, skippedCount, listing);
   calls.closeStream(stream);
-  return entries;
+  return std::move(listing.entries);
 }
 
-Date dateFromStat(const struct stat& info) {
-  return Date(std::chrono::duration_cast<Date::duration>(std::chrono::seconds(info.st_mtim.tv_sec) +
-                                                         std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+Date dateFromTimestamp(int64_t seconds, int64_t nanoseconds) {
+  return Date(std::chrono::duration_cast<Date::duration>(std::chrono::seconds(seconds) +
+                                                         std::chrono::nanoseconds(nanoseconds)));
 }
 
-// Sums one subtree over descriptors: each folder is listed completely and its
-// subfolder names copied onto `names_` before any of them is opened, so one
-// buffer serves the whole recursion.
-class SubtreeWalk {
+Date dateFromStat(const struct stat& info) { return dateFromTimestamp(info.st_mtim.tv_sec, info.st_mtim.tv_nsec); }
+
+void noteDate(std::optional<Date>& latest, Date date) {
+  if (!latest || *latest < date) {
+    latest = date;
+  }
+}
+
+// Adds a part of a tree measured apart (a subtree walked on another thread).
+void addPart(DirectorySizeSummary& total, const DirectorySizeSummary& part) {
+  total.allocatedSize = saturatingAdd(total.allocatedSize, part.allocatedSize);
+  total.logicalSize = saturatingAdd(total.logicalSize, part.logicalSize);
+  total.fileCount += part.fileCount;
+  total.skippedEntries += part.skippedEntries;
+  if (part.latestModificationDate) {
+    noteDate(total.latestModificationDate, *part.latestModificationDate);
+  }
+}
+
+// The size walk: every form of measuring a tree (one thread, in parallel,
+// with or without a look at each folder) sums its folders here, by one set
+// of rules. A folder is opened relative to its parent's descriptor, never
+// again by its whole path, and entered only down to 64 levels below the
+// measured root. It is listed completely, its subfolders' names copied onto
+// `names_`, before any of them is opened, so one buffer serves the whole
+// recursion; what it holds is added to the totals once its listing is
+// complete, so that a listing started again through readdir counts nothing
+// twice. The date is the newest modification time (with its fraction) of
+// the entries kept: links by their own date, and not an entry that leads to
+// another volume, which is neither counted nor entered.
+class SizeWalk {
  public:
-  SubtreeWalk(std::optional<dev_t> expectedDeviceID, BulkReadBuffer& scratch,
-              const vorn::CancellationToken& cancellation, const BatchCallback& onBatchCounted,
-              HardLinkLedger* hardLinks, std::vector<LinkedFileName>* linkedNames = nullptr)
+  SizeWalk(std::optional<dev_t> expectedDeviceID, BulkReadBuffer& scratch,
+           const vorn::CancellationToken& cancellation, const BatchCallback& onBatchCounted,
+           HardLinkLedger* hardLinks, std::vector<LinkedFileName>* linkedNames = nullptr,
+           const FolderHook* lookAtFolder = nullptr)
       : calls_(DirectorySystemCalls::current()),
         expectedDeviceID_(expectedDeviceID),
         scratch_(scratch),
         cancellation_(cancellation),
         onBatchCounted_(onBatchCounted),
         hardLinks_(hardLinks),
-        linkedNames_(linkedNames) {}
+        linkedNames_(linkedNames),
+        lookAtFolder_(lookAtFolder != nullptr && *lookAtFolder ? lookAtFolder : nullptr) {}
 
-  // `path` is relative to `parent` (AT_FDCWD for an absolute path).
-  DirectorySizeSummary run(int parent, const char* path) {
-    const int root = calls_.openDirectory(parent, path);
-    if (root < 0) {
-      summary_.skippedEntries = 1;
-      return summary_;
-    }
-    walk(root, 0);
-    calls_.closeDescriptor(root);
-    if (itemCounter_ > 0 && onBatchCounted_) {
-      onBatchCounted_(itemCounter_, byteCounter_);
-    }
-    if (sawModificationTime_) {
-      summary_.latestModificationDate = Date(std::chrono::seconds(latestSeconds_));
-    }
-    return summary_;
-  }
-
- private:
-  void walk(int directory, int depth) {
-    if (cancellation_.isCancelled()) {
+  // Walks the folder `path` (relative to `parent`, AT_FDCWD for an absolute
+  // path), `depth` levels below the measured root, and all below it.
+  void walk(int parent, const char* path, int depth) {
+    const int directory = open(parent, path, depth);
+    if (directory < 0) {
       return;
     }
-    const size_t levelStart = names_.size();
-    int64_t entryFailures = 0;
-    const ListingOutcome outcome = listOpenDirectory(
-        calls_, directory, expectedDeviceID_, scratch_, entryFailures,
-        [&](const char* name, size_t nameLength, const struct statx& info) {
-          if ((info.stx_mask & STATX_MTIME) != 0) {
-            const int64_t seconds = info.stx_mtime.tv_sec;
-            if (!sawModificationTime_ || seconds > latestSeconds_) {
-              latestSeconds_ = seconds;
-              sawModificationTime_ = true;
-            }
-          }
-          if (leadsToAnotherVolume(info, expectedDeviceID_)) {
-            return;
-          }
-          if (S_ISDIR(info.stx_mode)) {
-            names_.append(name, nameLength + 1);  // with its terminator
-          } else if (S_ISREG(info.stx_mode)) {
-            summary_.fileCount += 1;
-            itemCounter_ += 1;
-            const uint64_t linkCount = linkCountOf(info);
-            if (linkCount > 1 && linkedNames_ != nullptr) {
-              // The caller counts a file of several names itself, where its last name goes.
-              linkedNames_->push_back({deviceOf(info), info.stx_ino, linkCount, clampedSize(info.stx_blocks * 512),
-                                       clampedSize(info.stx_size)});
-              return;
-            }
-            // A later name of a file met before adds its length, not its blocks.
-            const bool metBefore = linkCount > 1 && !hardLinks().claim(deviceOf(info), info.stx_ino);
-            const int64_t allocated = metBefore ? 0 : clampedSize(info.stx_blocks * 512);
-            const int64_t logical = clampedSize(info.stx_size);
-            summary_.allocatedSize = saturatingAdd(summary_.allocatedSize, allocated);
-            summary_.logicalSize = saturatingAdd(summary_.logicalSize, logical);
-            if (!metBefore) {
-              byteCounter_ = saturatingAdd(byteCounter_, allocated != 0 ? allocated : logical);
-            }
-          }
-        });
-    summary_.skippedEntries += entryFailures + (outcome == ListingOutcome::complete ? 0 : 1);
+    walkOpen(directory, depth);
+    calls_.closeDescriptor(directory);
+  }
 
-    itemCounter_ += 1;
+  // The folder `path` opened relative to `parent`, or -1, counted as
+  // skipped, when it lies too deep to enter or cannot be opened.
+  int open(int parent, const char* path, int depth) {
+    if (depth > maximumWalkDepth) {
+      summary_.skippedEntries += 1;
+      return -1;
+    }
+    const int directory = calls_.openDirectory(parent, path);
+    if (directory < 0) {
+      summary_.skippedEntries += 1;
+    }
+    return directory;
+  }
+
+  // Lists the open folder and counts what it holds; the names of its
+  // subfolders are left on `names_`, each with its terminator.
+  void list(int directory) {
+    startFolder(names_.size(), linkedNames_ != nullptr ? linkedNames_->size() : 0);
+    listOpenFolder(calls_, directory, expectedDeviceID_, scratch_, summary_.skippedEntries, *this);
+    for (const PendingClaim& file : pendingClaims_) {
+      // A later name of a file met before adds its length, not its blocks.
+      if (hardLinks().claim(file.device, file.inode)) {
+        folder_.allocated = saturatingAdd(folder_.allocated, file.allocated);
+        folder_.bytes = saturatingAdd(folder_.bytes, file.allocated != 0 ? file.allocated : file.logical);
+      }
+    }
+    pendingClaims_.clear();
+    summary_.allocatedSize = saturatingAdd(summary_.allocatedSize, folder_.allocated);
+    summary_.logicalSize = saturatingAdd(summary_.logicalSize, folder_.logical);
+    summary_.fileCount += folder_.files;
+    if (folder_.latest) {
+      noteDate(summary_.latestModificationDate, *folder_.latest);
+    }
+    itemCounter_ += folder_.files + 1;
+    byteCounter_ = saturatingAdd(byteCounter_, folder_.bytes);
     if (itemCounter_ > progressBatchItems) {
       if (onBatchCounted_) {
         onBatchCounted_(itemCounter_, byteCounter_);
@@ -286,22 +340,131 @@ class SubtreeWalk {
       itemCounter_ = 0;
       byteCounter_ = 0;
     }
+    if (lookAtFolder_ != nullptr) {
+      for (size_t index = 0; index < lookedAt_.size(); ++index) {
+        const auto [start, length] = lookedAtNameSpans_[index];
+        lookedAt_[index].name = std::string_view(lookedAtNames_).substr(start, length);
+      }
+      (*lookAtFolder_)(lookedAt_);
+      lookedAt_.clear();
+      lookedAtNames_.clear();
+      lookedAtNameSpans_.clear();
+    }
+  }
 
-    const size_t levelEnd = names_.size();
-    for (size_t offset = levelStart; offset < levelEnd;) {
+  // Calls `visit(name)` for each subfolder name the folders listed so far
+  // left, and forgets them.
+  template <typename Visit>
+  void takeSubfolderNames(Visit&& visit) {
+    for (size_t offset = 0; offset < names_.size();) {
       const char* name = names_.data() + offset;
       offset += std::strlen(name) + 1;
-      if (depth >= maximumWalkDepth) {
-        summary_.skippedEntries += 1;  // too deep to enter
-        continue;
-      }
-      const int child = calls_.openDirectory(directory, name);
-      if (child < 0) {
-        summary_.skippedEntries += 1;
-      } else {
-        walk(child, depth + 1);
-        calls_.closeDescriptor(child);
-      }
+      visit(name);
+    }
+    names_.clear();
+  }
+
+  // The totals, after the last batch of progress is reported.
+  DirectorySizeSummary finish() {
+    if (itemCounter_ > 0 && onBatchCounted_) {
+      onBatchCounted_(itemCounter_, byteCounter_);
+    }
+    itemCounter_ = 0;
+    byteCounter_ = 0;
+    return summary_;
+  }
+
+  // For listOpenFolder: one entry of the folder being listed.
+  void entry(const char* name, size_t nameLength, const struct statx& info, bool anotherVolume) {
+    if (anotherVolume) {
+      return;
+    }
+    if ((info.stx_mask & STATX_MTIME) != 0) {
+      noteDate(folder_.latest, dateFromTimestamp(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec));
+    }
+    const int64_t logical = clampedSize(info.stx_size);
+    if (lookAtFolder_ != nullptr) {
+      // The name is placed once the listing is complete: the names' text may move as it grows.
+      lookedAtNameSpans_.emplace_back(lookedAtNames_.size(), nameLength);
+      lookedAtNames_.append(name, nameLength);
+      lookedAt_.push_back({{}, S_ISDIR(info.stx_mode), S_ISREG(info.stx_mode), S_ISLNK(info.stx_mode), logical});
+    }
+    if (S_ISDIR(info.stx_mode)) {
+      names_.append(name, nameLength + 1);  // with its terminator
+      return;
+    }
+    if (!S_ISREG(info.stx_mode)) {
+      return;
+    }
+    folder_.files += 1;
+    const int64_t allocated = clampedSize(info.stx_blocks * 512);
+    const uint64_t linkCount = linkCountOf(info);
+    if (linkCount > 1 && linkedNames_ != nullptr) {
+      // The caller counts a file of several names itself, where its last name goes.
+      linkedNames_->push_back({deviceOf(info), info.stx_ino, linkCount, allocated, logical});
+      return;
+    }
+    folder_.logical = saturatingAdd(folder_.logical, logical);
+    if (linkCount > 1) {
+      pendingClaims_.push_back({deviceOf(info), info.stx_ino, allocated, logical});
+      return;
+    }
+    folder_.allocated = saturatingAdd(folder_.allocated, allocated);
+    folder_.bytes = saturatingAdd(folder_.bytes, allocated != 0 ? allocated : logical);
+  }
+
+  // For listOpenFolder: the folder is listed again from its start.
+  void restart() {
+    names_.resize(folder_.namesStart);
+    if (linkedNames_ != nullptr) {
+      linkedNames_->resize(folder_.linkedNamesStart);
+    }
+    pendingClaims_.clear();
+    lookedAt_.clear();
+    lookedAtNames_.clear();
+    lookedAtNameSpans_.clear();
+    startFolder(folder_.namesStart, folder_.linkedNamesStart);
+  }
+
+ private:
+  // What the folder being listed holds, added to the totals once its
+  // listing is complete.
+  struct FolderTally {
+    int64_t allocated = 0;
+    int64_t logical = 0;
+    int64_t files = 0;
+    int64_t bytes = 0;  // for progress
+    std::optional<Date> latest;
+    size_t namesStart = 0;
+    size_t linkedNamesStart = 0;
+  };
+  // A file of several names met in the folder being listed, claimed in the
+  // ledger once the listing is complete.
+  struct PendingClaim {
+    dev_t device;
+    ino_t inode;
+    int64_t allocated;
+    int64_t logical;
+  };
+
+  void startFolder(size_t namesStart, size_t linkedNamesStart) {
+    folder_ = FolderTally();
+    folder_.namesStart = namesStart;
+    folder_.linkedNamesStart = linkedNamesStart;
+  }
+
+  void walkOpen(int directory, int depth) {
+    if (cancellation_.isCancelled()) {
+      return;
+    }
+    const size_t levelStart = names_.size();
+    list(directory);
+    const size_t levelEnd = names_.size();
+    for (size_t offset = levelStart; offset < levelEnd;) {
+      // Read before the walk below it appends to `names_`, which may move it.
+      const char* name = names_.data() + offset;
+      offset += std::strlen(name) + 1;
+      walk(directory, name, depth + 1);
     }
     names_.resize(levelStart);
   }
@@ -318,15 +481,19 @@ class SubtreeWalk {
   std::optional<dev_t> expectedDeviceID_;
   BulkReadBuffer& scratch_;
   const vorn::CancellationToken& cancellation_;
-  const BatchCallback& onBatchCounted_;
+  BatchCallback onBatchCounted_;
   HardLinkLedger* hardLinks_;                       // made on the first file of several names
   std::unique_ptr<HardLinkLedger> ownHardLinks_;  // when the caller gave none
   // When given, files of several names are listed here instead of counted.
   std::vector<LinkedFileName>* linkedNames_;
+  const FolderHook* lookAtFolder_;  // when given and set
 
   DirectorySizeSummary summary_;
-  int64_t latestSeconds_ = 0;
-  bool sawModificationTime_ = false;
+  FolderTally folder_;
+  std::vector<PendingClaim> pendingClaims_;
+  std::vector<WalkedEntry> lookedAt_;
+  std::string lookedAtNames_;
+  std::vector<std::pair<size_t, size_t>> lookedAtNameSpans_;  // in `lookedAtNames_`
   int64_t itemCounter_ = 0;
   int64_t byteCounter_ = 0;
   std::string names_;
@@ -390,35 +557,10 @@ std::vector<RawBulkEntry> readRawEntriesOfOpenDirectory(int directory, const std
                                                         BulkReadBuffer& buffer,
                                                         std::optional<dev_t> expectedDeviceID,
                                                         int64_t& skippedCount, EntryPaths paths) {
-  const DirectorySystemCalls& calls = DirectorySystemCalls::current();
   const std::string prefix = entryPrefix(directoryPath);
-  std::vector<RawBulkEntry> entries;
-  int64_t entryFailures = 0;
-  const ListingOutcome outcome = listOpenDirectory(
-      calls, directory, expectedDeviceID, buffer, entryFailures,
-      [&](const char* name, size_t nameLength, const struct statx& info) {
-        entries.push_back(rawEntry(prefix, name, nameLength, info, expectedDeviceID, paths));
-      });
-  if (outcome != ListingOutcome::needsFallback) {
-    skippedCount += entryFailures + (outcome == ListingOutcome::brokeOff ? 1 : 0);
-    return entries;
-  }
-  // The fallback lists the same open folder again from its start, on a
-  // descriptor of its own so that the caller's stays open.
-  entries.clear();
-  const int copy = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
-  DIR* stream = copy >= 0 ? ::fdopendir(copy) : nullptr;
-  if (stream == nullptr) {
-    if (copy >= 0) {
-      ::close(copy);
-    }
-    ++skippedCount;
-    return entries;
-  }
-  ::rewinddir(stream);
-  entries = listDirectoryStream(calls, stream, directoryPath, expectedDeviceID, skippedCount, paths);
-  ::closedir(stream);
-  return entries;
+  RawListing listing{prefix, paths, {}};
+  listOpenFolder(DirectorySystemCalls::current(), directory, expectedDeviceID, buffer, skippedCount, listing);
+  return std::move(listing.entries);
 }
 
 std::vector<BulkDirectoryEntry> readEntries(const std::string& directoryPath,
@@ -447,8 +589,9 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const std::string& directory
                                                     BulkReadBuffer& scratch,
                                                     const vorn::CancellationToken& cancellation,
                                                     const BatchCallback& onBatchCounted, HardLinkLedger* hardLinks) {
-  return SubtreeWalk(expectedDeviceID, scratch, cancellation, onBatchCounted, hardLinks)
-      .run(AT_FDCWD, directoryPath.c_str());
+  SizeWalk walk(expectedDeviceID, scratch, cancellation, onBatchCounted, hardLinks);
+  walk.walk(AT_FDCWD, directoryPath.c_str(), 0);
+  return walk.finish();
 }
 
 DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const OpenDirectory& parent, const std::string& directoryPath,
@@ -461,14 +604,103 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const OpenDirectory& parent,
                                           hardLinks);
   }
   const std::string name(vorn::lastPathComponent(directoryPath));
-  return SubtreeWalk(expectedDeviceID, scratch, cancellation, onBatchCounted, hardLinks)
-      .run(parent.descriptor(), name.c_str());
+  SizeWalk walk(expectedDeviceID, scratch, cancellation, onBatchCounted, hardLinks);
+  walk.walk(parent.descriptor(), name.c_str(), 0);
+  return walk.finish();
 }
 
 namespace {
 
+// The upper levels of the parallel form are read on the calling thread until
+// this many folders wait, for at most this many passes; then the subtrees
+// below them are walked side by side.
+constexpr size_t fanOutFolders = 12;
+constexpr int breadthFirstPasses = 4;
+
+// The tree of the folder `root` (standardised, on `device`) by the walk, on
+// this thread.
+DirectorySizeSummary walkOnThisThread(const std::string& root, dev_t device, const vorn::CancellationToken& cancellation,
+                                      std::vector<LinkedFileName>* linkedNames) {
+  BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
+  SizeWalk walk(device, *buffer, cancellation, {}, nullptr, linkedNames);
+  walk.walk(AT_FDCWD, root.c_str(), 0);
+  return walk.finish();
+}
+
+// The same, the upper levels read breadth-first and the subtrees below them
+// walked side by side, each with its own buffer.
+DirectorySizeSummary walkInParallel(const std::string& root, dev_t device, const vorn::CancellationToken& cancellation,
+                                    std::vector<LinkedFileName>* linkedNames, const FolderHook* lookAtFolder) {
+  HardLinkLedger hardLinks;  // shared by the upper levels and every subtree walk
+
+  // A folder still to be read, opened later relative to its parent (held
+  // open by every folder of the same parent), never again by its whole path:
+  // a folder above it swapped for a link meanwhile cannot lead elsewhere.
+  // Only the root has no parent. A pass reads fewer than 12 folders, so no
+  // more than 11 parents are ever held open for the next level.
+  struct PendingFolder {
+    std::shared_ptr<const OpenDirectory> parent;
+    std::string name;  // the root's whole path
+    int depth = 0;
+  };
+  std::vector<PendingFolder> frontier{{nullptr, root, 0}};
+  DirectorySizeSummary totals;
+  {
+    BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
+    SizeWalk upper(device, *buffer, cancellation, {}, &hardLinks, linkedNames, lookAtFolder);
+    for (int pass = 0; pass < breadthFirstPasses && !cancellation.isCancelled(); ++pass) {
+      std::vector<PendingFolder> next;
+      for (const PendingFolder& folder : frontier) {
+        const int directory =
+            upper.open(folder.parent ? folder.parent->descriptor() : AT_FDCWD, folder.name.c_str(), folder.depth);
+        if (directory < 0) {
+          continue;
+        }
+        const auto opened = std::make_shared<const OpenDirectory>(directory);
+        upper.list(directory);
+        upper.takeSubfolderNames([&](const char* name) { next.push_back({opened, name, folder.depth + 1}); });
+      }
+      frontier = std::move(next);
+      if (frontier.empty() || frontier.size() >= fanOutFolders) {
+        break;
+      }
+    }
+    totals = upper.finish();
+  }
+
+  std::mutex totalsMutex;
+  const auto walkSubtree = [&](const PendingFolder& folder) {
+    if (cancellation.isCancelled()) {
+      return;
+    }
+    std::vector<LinkedFileName> subtreeLinkedNames;
+    DirectorySizeSummary subtree;
+    {
+      BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
+      SizeWalk walk(device, *buffer, cancellation, {}, &hardLinks, linkedNames ? &subtreeLinkedNames : nullptr,
+                    lookAtFolder);
+      walk.walk(folder.parent ? folder.parent->descriptor() : AT_FDCWD, folder.name.c_str(), folder.depth);
+      subtree = walk.finish();
+    }
+    const std::lock_guard lock(totalsMutex);
+    addPart(totals, subtree);
+    if (linkedNames != nullptr) {
+      linkedNames->insert(linkedNames->end(), subtreeLinkedNames.begin(), subtreeLinkedNames.end());
+    }
+  };
+  if (frontier.size() > 1) {
+    tbb::parallel_for(size_t{0}, frontier.size(), [&](size_t index) { walkSubtree(frontier[index]); });
+  } else if (frontier.size() == 1) {
+    walkSubtree(frontier.front());
+  }
+  return totals;
+}
+
+// Every form of measureSize: a file, a link or a path that cannot be
+// examined here, a folder by the walk.
 DirectorySizeSummary measure(const std::string& path, const vorn::CancellationToken& cancellation,
-                             std::vector<LinkedFileName>* linkedNames) {
+                             std::vector<LinkedFileName>* linkedNames, bool inParallel,
+                             const FolderHook* lookAtFolder = nullptr) {
   const std::string standardized = vorn::standardizedPath(path);
   struct stat info {};
   if (DirectorySystemCalls::current().statPath(standardized.c_str(), info) != 0) {
@@ -487,116 +719,32 @@ DirectorySizeSummary measure(const std::string& path, const vorn::CancellationTo
     }
     return {.allocatedSize = allocated, .logicalSize = logical, .fileCount = 1, .latestModificationDate = ownDate};
   }
-  BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
   DirectorySizeSummary summary =
-      SubtreeWalk(info.st_dev, *buffer, cancellation, {}, nullptr, linkedNames).run(AT_FDCWD, standardized.c_str());
-  if (!summary.latestModificationDate || *summary.latestModificationDate < ownDate) {
-    summary.latestModificationDate = ownDate;
-  }
+      inParallel ? walkInParallel(standardized, info.st_dev, cancellation, linkedNames, lookAtFolder)
+                 : walkOnThisThread(standardized, info.st_dev, cancellation, linkedNames);
+  noteDate(summary.latestModificationDate, ownDate);
   return summary;
 }
 
 }  // namespace
 
 DirectorySizeSummary measureSize(const std::string& path, const vorn::CancellationToken& cancellation) {
-  return measure(path, cancellation, nullptr);
+  return measure(path, cancellation, nullptr, false);
 }
 
 DirectorySizeSummary measureSize(const std::string& path, std::vector<LinkedFileName>& linkedNames,
                                  const vorn::CancellationToken& cancellation) {
-  return measure(path, cancellation, &linkedNames);
+  return measure(path, cancellation, &linkedNames, false);
 }
 
-DirectorySizeSummary measureSizeParallel(const std::string& path,
+DirectorySizeSummary measureSizeParallel(const std::string& path, const vorn::CancellationToken& cancellation) {
+  return measure(path, cancellation, nullptr, true);
+}
+
+DirectorySizeSummary measureSizeParallel(const std::string& path, std::vector<LinkedFileName>& linkedNames,
+                                         const FolderHook& lookAtFolder,
                                          const vorn::CancellationToken& cancellation) {
-  const std::string standardized = vorn::standardizedPath(path);
-  struct stat info {};
-  if (DirectorySystemCalls::current().statPath(standardized.c_str(), info) != 0) {
-    return {};
-  }
-  if (!S_ISDIR(info.st_mode)) {
-    return measureSize(standardized, cancellation);
-  }
-  const dev_t rootDevice = info.st_dev;
-  DirectorySizeSummary totals;
-  double latest = vorn::timeIntervalSince1970(dateFromStat(info));
-  HardLinkLedger hardLinks;  // shared by the upper levels and every subtree walk
-
-  // A folder still to be read, opened later relative to its parent (held
-  // open by every folder of the same parent), never again by its whole path:
-  // a folder above it swapped for a link meanwhile cannot lead elsewhere.
-  // Only the root has no parent. A pass reads fewer than 12 folders, so no
-  // more than 11 parents are ever held open for the next level.
-  struct PendingFolder {
-    std::shared_ptr<const OpenDirectory> parent;
-    std::string path;
-  };
-
-  // Breadth-first passes on this thread until the upper levels have fanned
-  // out into enough folders to keep every worker busy.
-  std::vector<PendingFolder> frontier{{nullptr, standardized}};
-  for (int pass = 0; pass < 4; ++pass) {
-    if (cancellation.isCancelled()) {
-      break;
-    }
-    std::vector<PendingFolder> next;
-    for (const PendingFolder& folder : frontier) {
-      std::vector<RawBulkEntry> entries;
-      auto opened = std::make_shared<OpenDirectory>();
-      {
-        BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
-        entries = openAndReadRawEntries(folder.parent.get(), folder.path, *buffer, rootDevice,
-                                        totals.skippedEntries, *opened);
-      }
-      for (RawBulkEntry& entry : entries) {
-        if (entry.isSymbolicLink || entry.isMountPointOrFirmlink) {
-          continue;
-        }
-        if (entry.modificationTimeInterval) {
-          latest = std::max(latest, *entry.modificationTimeInterval);
-        }
-        if (entry.isRegularFile) {
-          const bool metBefore =
-              entry.linkCount > 1 && entry.deviceID && !hardLinks.claim(*entry.deviceID, entry.inode);
-          totals.allocatedSize = saturatingAdd(totals.allocatedSize, metBefore ? 0 : entry.allocatedSize);
-          totals.logicalSize = saturatingAdd(totals.logicalSize, entry.logicalSize);
-          totals.fileCount += 1;
-        } else if (entry.isDirectory) {
-          next.push_back({opened, std::move(entry.path)});
-        }
-      }
-    }
-    frontier = std::move(next);
-    if (frontier.empty() || frontier.size() >= 12) {
-      break;
-    }
-  }
-
-  static const OpenDirectory noParent;
-  std::mutex totalsMutex;
-  const auto measureSubtree = [&](const PendingFolder& folder) {
-    if (cancellation.isCancelled()) {
-      return;
-    }
-    BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
-    const DirectorySizeSummary subtree = fastAggregateSubtreeWithOpenAt(
-        folder.parent ? *folder.parent : noParent, folder.path, rootDevice, *buffer, cancellation, {}, &hardLinks);
-    std::lock_guard lock(totalsMutex);
-    totals.allocatedSize = saturatingAdd(totals.allocatedSize, subtree.allocatedSize);
-    totals.logicalSize = saturatingAdd(totals.logicalSize, subtree.logicalSize);
-    totals.fileCount += subtree.fileCount;
-    totals.skippedEntries += subtree.skippedEntries;
-    if (subtree.latestModificationDate) {
-      latest = std::max(latest, vorn::timeIntervalSince1970(*subtree.latestModificationDate));
-    }
-  };
-  if (frontier.size() > 1) {
-    tbb::parallel_for(size_t{0}, frontier.size(), [&](size_t index) { measureSubtree(frontier[index]); });
-  } else if (frontier.size() == 1) {
-    measureSubtree(frontier.front());
-  }
-  totals.latestModificationDate = vorn::dateFromTimeInterval(latest);
-  return totals;
+  return measure(path, cancellation, &linkedNames, true, &lookAtFolder);
 }
 
 }  // namespace sorvik::BulkDirectoryReader

@@ -9,7 +9,12 @@
 // throws. Every function may run on any thread, concurrently with the others.
 // Names and paths are raw bytes. Size walks count a file of several names
 // (hard links) once: all its names count as files with their length, but
-// only the first one met counts its allocated bytes.
+// only the first one met counts its allocated bytes. Every size walk (one
+// thread or parallel) follows one set of rules: folders are opened relative
+// to their parent, entered down to 64 levels below the measured root, and a
+// tree's date is the newest modification time, to the nanosecond, of its
+// root and of the entries kept (a link by its own date; not an entry that
+// leads to another volume, which adds neither size nor date).
 
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
 #include "SorvikCore/Scanner/HardLinkLedger.h"
@@ -21,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,6 +79,22 @@ struct DirectorySizeSummary {
   // Folders and entries inside that could not be opened or read.
   int64_t skippedEntries = 0;
 };
+
+// One entry of a folder as a size walk shows it to a FolderHook.
+struct WalkedEntry {
+  std::string_view name;
+  bool isDirectory = false;
+  bool isRegularFile = false;
+  bool isSymbolicLink = false;
+  int64_t logicalSize = 0;
+};
+
+// A look at every folder a size walk lists, so that a caller who looks for
+// something by its name needs no second walk. Called once a folder's listing
+// is complete, with the entries the walk keeps (links too; not one that
+// leads to another volume), on the thread that listed it: the parallel walk
+// calls it from several threads at once. The entries last for the call.
+using FolderHook = std::function<void(std::span<const WalkedEntry> entries)>;
 
 // A folder held open so that the folders below it can be opened relative to
 // it, without resolving their whole path again. Closed when destroyed.
@@ -148,8 +170,8 @@ std::vector<RawBulkEntry> readRawEntriesOfOpenDirectory(int directory, const std
 
 // Sums the whole subtree below `directoryPath` without building a tree, on
 // the calling thread, reusing `scratch` for every level. Folders more than
-// 64 levels down are not entered; each counts as skipped. Cancellation is consulted every fourth
-// level; a cancelled walk returns what it has counted. `onBatchCounted`, when
+// 64 levels down are not entered; each counts as skipped. Cancellation is consulted before each
+// folder is listed; a cancelled walk returns what it has counted. `onBatchCounted`, when
 // given, receives progress after every listing that takes the count above
 // 511 items, and once more with the remainder at the end. A file of several
 // names counts its allocated bytes only when `hardLinks` (shared with the
@@ -194,11 +216,16 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const OpenDirectory& parent,
                                                     const BatchCallback& onBatchCounted = {},
                                                     HardLinkLedger* hardLinks = nullptr);
 
-// As measureSize, but a folder's upper levels are read breadth-first and,
-// once 12 or more subfolders are found (at most four levels down), each of
-// them is walked concurrently with its own buffer. Below the root every
-// folder is opened relative to its parent's descriptor, as in the walk.
+// As measureSize, with the same result, but a folder's upper levels are read
+// breadth-first and, once 12 or more subfolders are found (at most four
+// levels down), each of them is walked concurrently with its own buffer.
 DirectorySizeSummary measureSizeParallel(const std::string& path,
+                                         const vorn::CancellationToken& cancellation = {});
+
+// The same for a caller that counts files of several names itself (as
+// measureSize with `linkedNames`) and looks at every folder listed.
+DirectorySizeSummary measureSizeParallel(const std::string& path, std::vector<LinkedFileName>& linkedNames,
+                                         const FolderHook& lookAtFolder,
                                          const vorn::CancellationToken& cancellation = {});
 
 }  // namespace BulkDirectoryReader

@@ -1,11 +1,8 @@
 #pragma once
-// Measures one junk location by a walk of the directory reader's rules
-// (links never followed, other volumes never entered, folders opened
-// relative to their parent, the upper levels read first and the subtrees
-// below them walked side by side). A location that may hide downloaded
-// model weights (a cache folder named after no known model store) has
-// every name the walk lists looked at, so finding the weights costs no
-// second walk. A file of several names (hard links) is named, not counted:
+// Measures one junk location by the directory reader's parallel size walk,
+// on its rules. A location that may hide downloaded model weights (a cache
+// folder named after no known model store) has every folder the walk lists
+// looked at, so finding the weights costs no second walk. A file of several names (hard links) is named, not counted:
 // what removing the location frees of it depends on where its other names
 // lie (LinkedFileRelease). Safe from any thread; never throws.
 

@@ -7,15 +7,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -585,6 +588,14 @@ TEST(BulkDirectoryReaderTest, WalkCountsDepth64AndSkipsDeeper) {
       BulkDirectoryReader::fastAggregateSubtreeWithOpenAt(folder / "root", std::nullopt, buffer);
   EXPECT_EQ(summary.fileCount, 65);  // depths 0...64
   EXPECT_EQ(summary.skippedEntries, 1);  // the folder at depth 65, not entered
+
+  // The parallel form reads the upper levels first and walks on from there:
+  // its limit still counts from the measured root.
+  for (const auto& [form, measured] : {std::pair{"one thread", BulkDirectoryReader::measureSize(folder / "root")},
+                                       std::pair{"parallel", BulkDirectoryReader::measureSizeParallel(folder / "root")}}) {
+    EXPECT_EQ(measured.fileCount, 65) << form;
+    EXPECT_EQ(measured.skippedEntries, 1) << form;
+  }
 }
 
 TEST(BulkDirectoryReaderTest, UnopenableSubfolderCountsAsSkipped) {
@@ -599,6 +610,128 @@ TEST(BulkDirectoryReaderTest, UnopenableSubfolderCountsAsSkipped) {
   EXPECT_EQ(summary.fileCount, 1);
   EXPECT_EQ(summary.skippedEntries, 1);
   EXPECT_EQ(BulkDirectoryReader::measureSize(folder / "root").skippedEntries, 1);
+}
+
+// Gives `path` itself (a link not followed) the modification time `seconds`
+// plus `nanoseconds`.
+void setModificationTime(const std::filesystem::path& path, int64_t seconds, long nanoseconds) {
+  const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path << ": " << std::strerror(errno);
+}
+
+int64_t nanosecondsOf(const std::optional<Date>& date) {
+  return date ? std::chrono::duration_cast<std::chrono::nanoseconds>(date->time_since_epoch()).count() : -1;
+}
+
+// A measured tree's date is the newest modification time, to the
+// nanosecond, of its root and of every entry the walk keeps: a link by its
+// own date; an entry that leads to another volume tells of that volume, and
+// its date counts no more than its size. Twelve subfolders make the
+// parallel form walk them side by side below its first level, so each case
+// stands in the upper levels and below them.
+TEST(BulkDirectoryReaderTest, SizeWalksDateATreeByTheNewestEntryOfItsVolume) {
+  constexpr int64_t base = 1'600'000'000;
+  const struct {
+    const char* newest;  // below the root
+    bool counts;
+  } cases[] = {
+      {"top.txt", true},          {"s4/deep/deeper.txt", true}, {"link", true},
+      {"s4/deep/link", true},     {"s4/deep", true},            {"mounted", false},
+      {"s4/deep/mounted", false},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.newest);
+    TemporaryFolder folder;
+    const auto root = folder / "root";
+    folder.writeFile("root/top.txt", "t");
+    for (int index = 0; index < 12; ++index) {
+      folder.writeFile("root/s" + std::to_string(index) + "/f.txt", "f");
+    }
+    folder.writeFile("root/s4/deep/deeper.txt", "d");
+    folder.writeFile("root/mounted/inside.txt", "m");
+    folder.writeFile("root/s4/deep/mounted/inside.txt", "m");
+    std::filesystem::create_symlink("top.txt", root / "link");
+    std::filesystem::create_symlink("deeper.txt", root / "s4/deep/link");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      setModificationTime(entry.path(), base, 0);
+    }
+    setModificationTime(root, base, 200'000'000);
+    setModificationTime(root / testCase.newest, base + 1, 700'000'000);
+    FakeSystemCalls fake;
+    fake.reportMountRoot = {"mounted"};
+    DirectorySystemCalls::Override override(fake);
+    const int64_t expected = testCase.counts ? (base + 1) * 1'000'000'000 + 700'000'000
+                                             : base * 1'000'000'000 + 200'000'000;
+    EXPECT_EQ(nanosecondsOf(BulkDirectoryReader::measureSize(root).latestModificationDate), expected) << "one thread";
+    EXPECT_EQ(nanosecondsOf(BulkDirectoryReader::measureSizeParallel(root).latestModificationDate), expected)
+        << "parallel";
+  }
+}
+
+// A folder whose fast listing cannot be used (the file system refuses
+// getdents64, or it fails with EINVAL after a first read) is listed again
+// from its start through readdir, by every size walk: counted whole,
+// nothing twice, a file of several names still once.
+TEST(BulkDirectoryReaderTest, SizeWalksListAFolderAgainWhenItsFastListingCannotBeUsed) {
+  TemporaryFolder folder;
+  const auto root = folder / "root";
+  const auto original = folder.writeFile("root/original.bin", std::string(9'000, 'o'));
+  std::filesystem::create_hard_link(original, root / "second.bin");
+  for (int index = 0; index < 13; ++index) {
+    folder.writeFile("root/s" + std::to_string(index) + "/deep/f", std::string(static_cast<size_t>(index), 'f'));
+  }
+  for (int index = 0; index < 100; ++index) {
+    folder.writeFile("root/s0/many" + std::to_string(index), "12345");
+  }
+  const auto expected = sorvik::testing::findRegularFileTotals(root);
+  FakeSystemCalls fake;
+  fake.failReadErrno = EINVAL;
+  fake.endOfListingMarked = false;  // every listing reads on until the read that fails
+  DirectorySystemCalls::Override override(fake);
+  const auto failingFrom = [&](int read, const std::function<DirectorySizeSummary()>& measure) {
+    fake.failReadAfterCalls = read;
+    fake.readCalls = 0;
+    return measure();
+  };
+  const struct {
+    const char* name;
+    DirectorySizeSummary summary;
+  } cases[] = {
+      {"one thread, no fast listing", failingFrom(0, [&] { return BulkDirectoryReader::measureSize(root); })},
+      {"parallel, no fast listing", failingFrom(0, [&] { return BulkDirectoryReader::measureSizeParallel(root); })},
+      {"walk, the root's fast listing failing after its first read", failingFrom(1, [&] {
+         BulkReadBuffer buffer(BulkReadBufferPool::defaultBufferSize);
+         return BulkDirectoryReader::fastAggregateSubtreeWithOpenAt(root, std::nullopt, buffer);
+       })},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    EXPECT_EQ(testCase.summary.fileCount, expected.files);
+    EXPECT_EQ(testCase.summary.allocatedSize, expected.allocated);
+    EXPECT_EQ(testCase.summary.logicalSize, expected.logical);
+    EXPECT_EQ(testCase.summary.skippedEntries, 0);
+  }
+}
+
+// A folder that fails to open for an unusual reason (not refused, missing
+// or a link) counts as skipped in every size walk. It is never opened
+// again by its whole path, nor is a folder below it: a folder above it
+// swapped for a link meanwhile would lead that path elsewhere.
+TEST(BulkDirectoryReaderTest, SizeWalksSkipAFolderThatFailsToOpenAndNeverOpenItByItsPath) {
+  TemporaryFolder folder;
+  folder.writeFile("root/kept.txt", "k");
+  folder.writeFile("root/a/b/below.txt", "b");
+  FakeSystemCalls fake;
+  fake.refuseOpen["a"] = EIO;
+  DirectorySystemCalls::Override override(fake);
+  for (const auto& [form, summary] : {std::pair{"one thread", BulkDirectoryReader::measureSize(folder / "root")},
+                                      std::pair{"parallel", BulkDirectoryReader::measureSizeParallel(folder / "root")}}) {
+    EXPECT_EQ(summary.fileCount, 1) << form;
+    EXPECT_EQ(summary.skippedEntries, 1) << form;
+  }
+  EXPECT_EQ(std::count_if(fake.opened.begin(), fake.opened.end(),
+                          [](const FakeSystemCalls::OpenCall& call) { return call.byAbsolutePath; }),
+            2);  // each measure's root
 }
 
 TEST(BulkDirectoryReaderTest, WalkReportsProgressInBatches) {

@@ -10,6 +10,7 @@
 #include "SorvikCore/support/RefusingSystemCalls.h"
 #include "SorvikCore/SystemJunk/JunkFixtures.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -299,7 +300,8 @@ TEST(SystemJunkScannerTest, CachesHoldingModelWeightsAreModelStoresForReview) {
 
 // The walk that looks for weights adds up what the reader's size walk adds
 // up, on the same rules: links are not followed, folders are entered at
-// any depth, and a wide folder is split into subtrees.
+// any depth, a wide folder is split into subtrees, and the location is
+// dated by its newest entry (a link by its own date).
 TEST(SystemJunkScannerTest, TheWeightLookingWalkMeasuresAsTheSizeWalkDoes) {
   JunkHome home;
   home.file("cache/a", 5'000);
@@ -310,6 +312,9 @@ TEST(SystemJunkScannerTest, TheWeightLookingWalkMeasuresAsTheSizeWalkDoes) {
   }
   home.link("cache/link-to-outside", home.path("elsewhere"));
   home.file("elsewhere/big", 2 * MiB);
+  // The newest entry, whose date is the location's.
+  const struct timespec later[2] = {{2'000'000'000, 123'456'789}, {2'000'000'000, 123'456'789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, home.path("cache/link-to-outside").c_str(), later, AT_SYMLINK_NOFOLLOW), 0);
   const std::string folder = home.path("cache");
   const DirectorySizeSummary expected = BulkDirectoryReader::measureSizeParallel(folder);
   const JunkLocationWalk::Measurement measured = JunkLocationWalk::measure(folder, true);
@@ -317,10 +322,9 @@ TEST(SystemJunkScannerTest, TheWeightLookingWalkMeasuresAsTheSizeWalkDoes) {
   EXPECT_EQ(measured.summary.logicalSize, expected.logicalSize);
   EXPECT_EQ(measured.summary.fileCount, expected.fileCount);
   EXPECT_EQ(measured.summary.skippedEntries, expected.skippedEntries);
-  ASSERT_TRUE(measured.summary.latestModificationDate && expected.latestModificationDate);
-  // The reader keeps whole seconds below its upper levels.
-  EXPECT_NEAR(vorn::timeIntervalSince1970(*measured.summary.latestModificationDate),
-              vorn::timeIntervalSince1970(*expected.latestModificationDate), 1.0);
+  EXPECT_EQ(measured.summary.latestModificationDate, expected.latestModificationDate);
+  EXPECT_EQ(expected.latestModificationDate,
+            vorn::Date(std::chrono::seconds(2'000'000'000) + std::chrono::nanoseconds(123'456'789)));
   EXPECT_FALSE(measured.holdsModelWeights);
 }
 

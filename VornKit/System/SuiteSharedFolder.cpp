@@ -1,12 +1,12 @@
 #include "VornKit/System/SuiteSharedFolder.h"
 
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/RandomName.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,25 +23,6 @@ constexpr mode_t fileMode = 0600;
 bool isPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
-}
-
-std::string randomSuffix() {
-  static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[12] = {};
-  size_t filled = 0;
-  while (filled < sizeof bytes) {
-    const ssize_t got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (got > 0) {
-      filled += static_cast<size_t>(got);
-    } else if (errno != EINTR) {
-      break;  // an unlucky name only fails its O_EXCL creation
-    }
-  }
-  std::string suffix;
-  for (const unsigned char byte : bytes) {
-    suffix.push_back(alphabet[byte % (sizeof alphabet - 1)]);
-  }
-  return suffix;
 }
 
 // Each missing folder on the way is made 0700; existing ones are left.
@@ -189,7 +170,7 @@ bool SuiteSharedFolder::write(std::string_view name, std::string_view contents) 
     return false;
   }
   const std::string finalName(name);
-  const std::string temporary = "." + finalName + ".tmp-" + randomSuffix();
+  const std::string temporary = "." + finalName + ".tmp-" + randomNameSuffix(12);
   UniqueDescriptor file(
       ::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode));
   if (file.get() < 0) {
@@ -242,7 +223,7 @@ SuiteFileRead SuiteSharedFolder::take(std::string_view name) const {
   if (folder.get() < 0) {
     return refused(refusal);
   }
-  const std::string taken = "." + std::string(name) + ".taken-" + randomSuffix();
+  const std::string taken = "." + std::string(name) + ".taken-" + randomNameSuffix(12);
   if (::renameat(folder.get(), std::string(name).c_str(), folder.get(), taken.c_str()) != 0) {
     return refused(errno == ENOENT ? SuiteFileRefusal::missing : SuiteFileRefusal::unreadable);
   }

@@ -1,10 +1,10 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
+#include "VornKit/Utilities/RandomName.h"
 #include "VornKit/Utilities/ResolvedPath.h"
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,35 +19,6 @@ namespace vorn {
 namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
-
-// Fresh bytes from the kernel for every name: a generator kept in the process
-// would be copied into forked children, which would then all pick the same
-// names for writes to the same file.
-std::string temporarySuffix() {
-  static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[10] = {};
-  size_t filled = 0;
-  while (filled < sizeof bytes) {
-    const ssize_t got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (got > 0) {
-      filled += static_cast<size_t>(got);
-    } else if (errno != EINTR) {
-      // Only before the kernel's pool is ready: the process, the clock and
-      // the time still make a repeated name unlikely.
-      const auto fallback = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ULL ^
-                            static_cast<uint64_t>(std::clock()) ^ static_cast<uint64_t>(std::time(nullptr));
-      for (size_t index = filled; index < sizeof bytes; ++index) {
-        bytes[index] = static_cast<unsigned char>(fallback >> (8 * (index % 8)));
-      }
-      break;
-    }
-  }
-  std::string suffix = ".tmp-";
-  for (const unsigned char byte : bytes) {
-    suffix.push_back(alphabet[byte % (sizeof alphabet - 1)]);
-  }
-  return suffix;
-}
 
 // `path` opened for reading when it is a regular file. Non-blocking, so that
 // opening a FIFO without a writer returns at once.
@@ -193,7 +164,7 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
   }
 
   std::filesystem::path temporary = path;
-  temporary += temporarySuffix();
+  temporary += ".tmp-" + randomNameSuffix(10);
   UniqueDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions));
   if (file.get() < 0) {
     return lastError();

@@ -74,11 +74,16 @@ void CleanWorkspaceViewModel::finishPerformanceAudit(Shared<PerformanceAuditRepo
   refreshVolumes();
   const std::string agents = std::to_string(report->startupAgents.size());
   const std::string snapshots = std::to_string(report->localSnapshots.size());
+  // The list may hold back the system's items or those the search leaves
+  // out: the toast then says how many of the agents the list shows.
+  const size_t listed = filteredStartupAgents().size();
+  const std::string shown = std::to_string(listed);
+  const bool allListed = listed == report->startupAgents.size();
   showToast(t("Performance audit ready — " + agents + " startup " +
-                  vorn::englishNoun(static_cast<int64_t>(report->startupAgents.size()), "agent", "agents") + " · " +
-                  snapshots + " Btrfs snapshot(s).",
-              "Performans analizi hazır — " + agents + " başlangıç ajanı · " + snapshots +
-                  " Btrfs anlık görüntü."),
+                  vorn::englishNoun(static_cast<int64_t>(report->startupAgents.size()), "agent", "agents") +
+                  (allListed ? "" : " (" + shown + " shown)") + " · " + snapshots + " Btrfs snapshot(s).",
+              "Performans analizi hazır — " + agents + " başlangıç ajanı" +
+                  (allListed ? "" : " (" + shown + " gösteriliyor)") + " · " + snapshots + " Btrfs anlık görüntü."),
             false);
 }
 

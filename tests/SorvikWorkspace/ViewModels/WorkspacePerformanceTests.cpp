@@ -103,6 +103,47 @@ TEST_F(WorkspacePerformanceTest, TheAuditPublishesItsReportAndMemoryOnceAndCount
             testing::ShownToast("Performance audit ready — 2 startup agents · 3 Btrfs snapshot(s).", false));
 }
 
+TEST(WorkspaceAuditToastTest, TheToastSaysHowManyOfTheAgentsTheListShows) {
+  const std::vector<StartupAgentItem> agents{
+      agent("Syncthing", "/usr/bin/syncthing", StartupItemScope::userLaunchAgent, false, false),
+      agent("gnome-keyring-ssh", "/usr/bin/gnome-keyring-daemon", StartupItemScope::globalLaunchAgent, false, true),
+      agent("xdg-user-dirs", "/usr/bin/xdg-user-dirs-update", StartupItemScope::globalLaunchAgent, false, true)};
+  struct Case {
+    const char* name;
+    std::vector<StartupAgentItem> agents;
+    bool showSystem;
+    std::string search;
+    vorn::VornLanguage language;
+    std::string toast;
+  };
+  const std::vector<Case> cases{
+      {"every agent listed", agents, true, "", vorn::VornLanguage::en,
+       "Performance audit ready — 3 startup agents · 1 Btrfs snapshot(s)."},
+      {"system items hidden", agents, false, "", vorn::VornLanguage::en,
+       "Performance audit ready — 3 startup agents (1 shown) · 1 Btrfs snapshot(s)."},
+      {"only system items, hidden", {agents[1], agents[2]}, false, "", vorn::VornLanguage::en,
+       "Performance audit ready — 2 startup agents (0 shown) · 1 Btrfs snapshot(s)."},
+      {"a search keeps out the rest", agents, true, "xdg", vorn::VornLanguage::en,
+       "Performance audit ready — 3 startup agents (1 shown) · 1 Btrfs snapshot(s)."},
+      {"system items hidden, in Turkish", agents, false, "", vorn::VornLanguage::tr,
+       "Performans analizi hazır — 3 başlangıç ajanı (1 gösteriliyor) · 1 Btrfs anlık görüntü."},
+      {"no agents at all", {}, false, "", vorn::VornLanguage::en,
+       "Performance audit ready — 0 startup agents · 1 Btrfs snapshot(s)."},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    WorkspaceTestBed caseBed;
+    std::unique_ptr<CleanWorkspaceViewModel> model = caseBed.makeViewModel();
+    model->language.set(test.language);
+    model->showAppleStartupAgents.set(test.showSystem);
+    model->startupAgentSearchText.set(test.search);
+    caseBed.features->auditReport = reportWith(test.agents, 1, 100);
+    model->scanPerformanceAudit();
+    caseBed.finishWork();
+    EXPECT_EQ(testing::toastShown(*model), testing::ShownToast(test.toast, false));
+  }
+}
+
 TEST(WorkspaceStartupSwitchTest, OnlyTheUsersOwnItemsAreSwitchedAndTheResultIsAuditedAgain) {
   struct Case {
     const char* name;

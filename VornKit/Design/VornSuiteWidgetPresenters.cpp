@@ -84,7 +84,7 @@ VornVirtualMemoryPillLook virtualMemoryPillLook(const VornVirtualMemorySummary& 
   }
   look.symbol = expansion ? "externaldrive.badge.timemachine" : "memorychip";
   const std::string word = text("VM", "Sanal Bellek", language);
-  const std::string badge = summary.compactBadgeText();
+  const std::string badge = summary.compactBadgeText(language);
   look.title = badge.empty() ? word + " ON" : word + ": " + badge;
   look.tooltip = text("Virtual Memory active — click to open Tindle",
                       "Sanal Bellek aktif — Tindle ile yönetmek için tıklayın", language);

@@ -51,6 +51,23 @@ TEST(VornVirtualMemoryPillTest, StatusColourSymbolAndTitle) {
   }
 }
 
+TEST(VornVirtualMemoryPillTest, TheTitleNamesEveryPartInTheLanguageShown) {
+  VornVirtualMemorySummary summary;
+  summary.activeDiskPoolCount = 1;
+  summary.diskPoolVirtualBytes = 8'000'000'000;
+  summary.mountedSparseDiskCount = 1;
+  summary.sparseDiskVirtualBytes = 500'000'000;
+  summary.mountedRAMDiskCount = 1;
+  summary.ramDiskTotalBytes = 2'000'000'000;
+  summary.swapUsedBytes = 1'500'000'000;
+  EXPECT_EQ(virtualMemoryPillLook(summary, VornLanguage::en).title,
+            "VM: Pool 8.00 GB + vDisk 500.0 MB + RAMDisk 2.00 GB + Swap 1.50 GB");
+  EXPECT_EQ(virtualMemoryPillLook(summary, VornLanguage::tr).title,
+            "Sanal Bellek: Havuz 8.00 GB + Sanal Disk 500.0 MB + RAMDisk 2.00 GB + Swap 1.50 GB");
+  // A language without texts of its own reads as English.
+  EXPECT_EQ(virtualMemoryPillLook(summary, VornLanguage::de).title.substr(0, 12), "VM: Pool 8.0");
+}
+
 TindleOffloadLiveProgress running(int64_t step, double fraction, std::string pressure) {
   TindleOffloadLiveProgress progress;
   progress.isRunning = true;

@@ -1,5 +1,6 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
 
@@ -84,10 +85,10 @@ void CleanWorkspaceViewModel::requestThreatRemoval(const std::vector<std::string
   for (const ThreatFinding* finding : kept) {
     urls.push_back(finding->url);
   }
-  const std::string count = std::to_string(kept.size());
-  const std::string title = kept.size() == 1 ? kept.front()->title
-                                             : t("Remove " + count + " threat finding(s)",
-                                                 count + " tehdit bulgusunu kaldır");
+  const std::string title =
+      kept.size() == 1
+          ? kept.front()->title
+          : cleanupSummary::text(cleanupSummary::Form::threatFindings, {std::to_string(kept.size())}, language.get());
   requestTrash(urls, saturatingMultiply(threatRemovalEstimateBytes, static_cast<int64_t>(kept.size())), title);
 }
 

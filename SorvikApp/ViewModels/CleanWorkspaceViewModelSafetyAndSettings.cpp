@@ -1,8 +1,8 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikApp/ViewModels/StoredWorkspaceSettings.h"
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
-#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/System/VornLaunchAtLogin.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -204,11 +204,9 @@ void CleanWorkspaceViewModel::cleanTrashedAppAlert(const TrashedAppLeftoverAlert
   for (const AppLeftoverItem& leftover : alert.leftovers) {
     urls.push_back(leftover.url);
   }
-  const std::string count = std::to_string(alert.leftovers.size());
-  const std::string items = vorn::englishNoun(static_cast<int64_t>(alert.leftovers.size()), "item", "items");
   requestTrash(urls, alert.totalLeftoverBytes(),
-               t(alert.appName + " leftovers (" + count + " " + items + ")",
-                 alert.appName + " uygulama artıkları (" + count + " öğe)"));
+               cleanupSummary::text(cleanupSummary::Form::appLeftovers,
+                                    {alert.appName, std::to_string(alert.leftovers.size())}, language.get()));
 }
 
 void CleanWorkspaceViewModel::dismissTrashedAppAlert() { trashedAppAlert.set(nullptr); }

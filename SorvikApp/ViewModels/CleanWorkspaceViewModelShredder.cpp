@@ -1,5 +1,6 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikApp/ViewModels/FilePicker.h"
 #include "SorvikCore/Safety/IgnoredPlaces.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
@@ -182,11 +183,9 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
   const std::string passes = std::to_string(passCount(mode));
   const std::string size = vorn::VornByteFormatter::format(outcome.shreddedBytes);
   const std::string unlinked = std::to_string(unlinkedOnly);
-  std::string summary = t("Securely shredded " + files + " file(s) (" + passes + "-pass)",
-                          files + " dosya kalıcı öğütüldü (" + passes + " geçiş)");
+  std::string summary = cleanupSummary::text(cleanupSummary::Form::shredded, {files, passes}, language.get());
   if (unlinkedOnly > 0) {
-    summary += t("; " + unlinked + " file(s) only unlinked, not overwritten (hard links)",
-                 "; " + unlinked + " dosyanın yalnızca bağlantısı silindi, üzerine yazılmadı (sabit bağlantı)");
+    summary += cleanupSummary::text(cleanupSummary::Tail::unlinkedOnly, {unlinked}, language.get());
   }
   recordInHistory([count = outcome.shreddedFiles + unlinkedOnly, bytes = outcome.shreddedBytes,
                    summary](const CleanupHistoryStore& store) {

@@ -1,12 +1,12 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
 #include "SorvikCore/Protection/ProtectionScanReport.h"
 #include "SorvikCore/SmartCare/SmartCareEngine.h"
 #include "SorvikCore/SmartCare/SmartCareReport.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
-#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <charconv>
@@ -172,11 +172,9 @@ void CleanWorkspaceViewModel::requestSmartCareSafeClean() {
               false);
     return;
   }
-  const std::string count = std::to_string(urls.size());
-  const std::string items = vorn::englishNoun(static_cast<int64_t>(urls.size()), "item", "items");
   requestTrash(urls, bytes.value(),
-               t("Smart Care safe cleanup (" + count + " " + items + ")",
-                 "Akıllı Bakım güvenli temizlik (" + count + " öğe)"));
+               cleanupSummary::text(cleanupSummary::Form::smartCareSafeCleanup, {std::to_string(urls.size())},
+                                    language.get()));
 }
 
 }  // namespace sorvik

@@ -1,5 +1,6 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikApp/ViewModels/EngineError.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Platform/FreedesktopTrash.h"
@@ -451,14 +452,12 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
     lastRestorableCleanup.set(std::nullopt);
     // What a move to the Trash counted is not counted again: the entry
     // holds the rest, and says how many were counted before.
-    std::string entry = t("Empty the Trash", "Çöp Sepeti Boşaltma");
+    std::string entry = cleanupSummary::text(cleanupSummary::Form::emptiedTrash, {}, language.get());
     const int64_t countedBefore =
         CleanupHistoryStore::countOfEmptying(lifetimeStats.get(), outcome.trashedItems).countedBefore;
     if (countedBefore > 0) {
       const std::string counted = std::to_string(countedBefore);
-      entry += t(" (" + counted + " " + vorn::englishNoun(countedBefore, "item", "items") +
-                     " counted when moved there)",
-                 " (" + counted + " öğe taşındığında sayılmıştı)");
+      entry += cleanupSummary::text(cleanupSummary::Tail::countedWhenMoved, {counted}, language.get());
     }
     std::vector<std::string> notRemoved;
     for (const CleanupFailure& failure : outcome.failures) {

@@ -1,5 +1,6 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModelDiskScanFlow.h"
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikApp/ViewModels/ParallelTest.h"
 #include "SorvikApp/ViewModels/RemovedPathSet.h"
 
@@ -7,7 +8,6 @@
 #include "SorvikCore/Models/DiskNodePaths.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
-#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -210,9 +210,7 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
   // history's entry of the undo says how much.
   const std::string count = std::to_string(outcome.restoredCount());
   recordInHistory([items = outcome.restoredItems,
-                   entry = t("Undo: " + count + " " + vorn::englishNoun(outcome.restoredCount(), "item", "items") +
-                                 " restored from the Trash",
-                             "Geri alma: " + count + " öğe Çöp Sepetinden geri yüklendi")](
+                   entry = cleanupSummary::text(cleanupSummary::Form::undoRestored, {count}, language.get())](
                       const CleanupHistoryStore& store) { return store.recordRestore("undo", items, entry); });
 
   const std::string size = vorn::VornByteFormatter::format(outcome.restoredBytes);

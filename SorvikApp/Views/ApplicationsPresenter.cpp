@@ -1,8 +1,8 @@
 #include "SorvikApp/Views/ApplicationsPresenter.h"
 
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Design/VornQtColor.h"
-#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -124,7 +124,7 @@ TrashRequest ghostTrashRequest(const std::vector<Shared<OrphanedLeftoverItem>>& 
   }
   request.estimatedBytes = selectedBytes;
   const std::string count = std::to_string(request.urls.size());
-  request.title = vorn::vornText(count + " ghost leftover(s)", count + " hayalet artık", language);
+  request.title = cleanupSummary::text(cleanupSummary::Form::ghostLeftovers, {count}, language);
   return request;
 }
 
@@ -143,9 +143,8 @@ TrashRequest inspectorTrashRequest(const AppBundleReport& report, const std::set
     estimate.add(report.appSizeBytes);
   }
   request.estimatedBytes = estimate.value();
-  request.title = report.appName + " (" + std::to_string(request.urls.size()) + " " +
-                  vorn::vornCountNoun(static_cast<int64_t>(request.urls.size()), "item", "items", "öğe", language) +
-                  ")";
+  request.title = cleanupSummary::text(cleanupSummary::Form::appItems,
+                                       {report.appName, std::to_string(request.urls.size())}, language);
   return request;
 }
 

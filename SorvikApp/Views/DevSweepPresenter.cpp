@@ -1,7 +1,7 @@
 #include "SorvikApp/Views/DevSweepPresenter.h"
 
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "VornKit/Design/VornSymbolIcon.h"
-#include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -125,9 +125,7 @@ TrashRequest selectionTrashRequest(const std::vector<DevArtifactItem>& artifacts
   }
   request.estimatedBytes = selectedBytes;
   const std::string n = std::to_string(request.urls.size());
-  request.title = vorn::vornText(
-      n + " developer cache " + vorn::englishNoun(static_cast<int64_t>(request.urls.size()), "folder", "folders"),
-      n + " geliştirici önbellek klasörü", language);
+  request.title = cleanupSummary::text(cleanupSummary::Form::developerCacheFolders, {n}, language);
   return request;
 }
 

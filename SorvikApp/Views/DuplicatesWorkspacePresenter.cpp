@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/DuplicatesWorkspacePresenter.h"
 
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -87,7 +88,7 @@ TrashRequest duplicateTrashRequest(const std::vector<DuplicateGroup>& groups, co
     return {};
   }
   const std::string count = std::to_string(request.urls.size());
-  request.title = vorn::vornText(count + " duplicate file(s)", count + " kopya dosya", language);
+  request.title = cleanupSummary::text(cleanupSummary::Form::duplicateFiles, {count}, language);
   return request;
 }
 
@@ -172,7 +173,7 @@ TrashRequest similarPhotoTrashRequest(const std::vector<SimilarPhotoGroup>& grou
     return {};
   }
   const std::string count = std::to_string(request.urls.size());
-  request.title = vorn::vornText(count + " similar photo(s)", count + " benzer fotoğraf", language);
+  request.title = cleanupSummary::text(cleanupSummary::Form::similarPhotos, {count}, language);
   return request;
 }
 

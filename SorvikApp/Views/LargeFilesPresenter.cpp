@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/LargeFilesPresenter.h"
 
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -63,7 +64,7 @@ TrashRequest selectionTrashRequest(const ItemRefs<LargeFileItem>& listed, const 
     }
   }
   const std::string count = std::to_string(request.urls.size());
-  request.title = vorn::vornText(count + " large file(s)", count + " büyük dosya", language);
+  request.title = cleanupSummary::text(cleanupSummary::Form::largeFiles, {count}, language);
   return request;
 }
 

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/ProtectionPresenter.h"
 
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -195,7 +196,7 @@ TraceRequest clearRequest(const std::vector<PrivacyTraceItem>& selectedTraces, i
   }
   request.estimatedBytes = selectedBytes;
   const std::string count = std::to_string(selectedTraces.size());
-  request.title = vornText(count + " privacy trace(s)", count + " gizlilik izi", language);
+  request.title = cleanupSummary::text(cleanupSummary::Form::privacyTraces, {count}, language);
   return request;
 }
 

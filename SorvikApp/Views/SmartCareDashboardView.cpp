@@ -711,7 +711,7 @@ void SmartCareDashboardView::readViewModel() {
     const HistoryRow& entry = historyRows_[index];
     showIf(entry.row, index < rows.size());
     if (index < rows.size()) {
-      shellWidgets::setTextIfChanged(*entry.summary, qs(rows[index].summary));
+      shellWidgets::setTextIfChanged(*entry.summary, care::historySummary(rows[index], language));
       shellWidgets::setTextIfChanged(*entry.time, care::historyTimestamp(rows[index]));
       shellWidgets::setTextIfChanged(*entry.bytes, care::historyBytes(rows[index]));
     }

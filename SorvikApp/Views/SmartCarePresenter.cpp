@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/SmartCarePresenter.h"
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikCore/Performance/MemoryTelemetrySnapshot.h"
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
@@ -353,6 +354,10 @@ std::vector<CleanupHistoryEntry> historyRows(const std::vector<CleanupHistoryEnt
 QString historyEmptyText(VornLanguage language) {
   return text("Completed cleanups, trash purges, and shredded items are logged here.",
               "Tamamlanan temizlikler, çöp boşaltmaları ve öğütülen dosyalar burada kayıt altına alınır.", language);
+}
+
+QString historySummary(const CleanupHistoryEntry& entry, VornLanguage language) {
+  return qs(cleanupSummary::inLanguage(entry.summary, language));
 }
 
 QString historyTimestamp(const CleanupHistoryEntry& entry) {

@@ -175,6 +175,9 @@ std::optional<QString> purgeableLine(int64_t purgeableBytes, vorn::VornLanguage 
 constexpr size_t historyRowLimit = 5;
 std::vector<CleanupHistoryEntry> historyRows(const std::vector<CleanupHistoryEntry>& entries);
 QString historyEmptyText(vorn::VornLanguage language);
+// The entry's summary in `language` where it is one of the history's forms
+// (recorded before a switch of language, too); otherwise as recorded.
+QString historySummary(const CleanupHistoryEntry& entry, vorn::VornLanguage language);
 // The entry's time in the system locale's short date and time.
 QString historyTimestamp(const CleanupHistoryEntry& entry);
 // The bytes of an entry; an undo's, which it took back, with a minus sign.

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/SystemJunkPresenter.h"
 
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
@@ -166,7 +167,7 @@ std::optional<TrashRequest> cleanRequest(const std::vector<SystemJunkItem>& sele
   }
   request.estimatedBytes = total.value();
   const std::string count = std::to_string(request.urls.size());
-  request.title = vornText(count + " system junk item(s)", count + " sistem çöpü öğesi", language);
+  request.title = cleanupSummary::text(cleanupSummary::Form::systemJunkItems, {count}, language);
   return request;
 }
 

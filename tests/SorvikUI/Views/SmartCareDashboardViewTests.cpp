@@ -267,6 +267,28 @@ TEST_F(SmartCareDashboardViewTest, StorageCardFollowsTheVolumeAndTheHistory) {
   EXPECT_EQ(view->usageBar()->fill(), shellWidgets::accent());
 }
 
+TEST_F(SmartCareDashboardViewTest, TheHistoryReadsInTheLanguageShownWhicheverItWasRecordedIn) {
+  std::vector<CleanupHistoryEntry> entries;
+  for (const char* summary : {"Undo: 3 items restored from the Trash", "3 duplicate file(s)",
+                              "Securely shredded 1 file(s) (3-pass)", "Empty the Trash (2 items counted when moved there)",
+                              "node_modules"}) {
+    entries.emplace_back("ID", someDate, "duplicates", 1, 1'000, summary);
+  }
+  viewModel->lifetimeStats.set(CleanupLifetimeStats(5'000, 5, std::nullopt, std::nullopt, entries));
+  viewModel->language.set(vorn::VornLanguage::tr);
+  auto view = makeView();
+  settle();
+  EXPECT_EQ(view->historySummaries(),
+            QStringList({QString::fromUtf8("Geri alma: 3 öğe Çöp Sepetinden geri yüklendi"),
+                         QString::fromUtf8("3 kopya dosya"), QString::fromUtf8("1 dosya kalıcı öğütüldü (3 geçiş)"),
+                         QString::fromUtf8("Çöp Sepeti Boşaltma (2 öğe taşındığında sayılmıştı)"),
+                         "node_modules"}));
+
+  viewModel->language.set(vorn::VornLanguage::en);
+  settle();
+  EXPECT_EQ(view->historySummaries().at(1), "3 duplicate file(s)");
+}
+
 TEST_F(SmartCareDashboardViewTest, TurkishLeavesNoEnglish) {
   viewModel->language.set(vorn::VornLanguage::tr);
   // The root volume without a name of its own.

@@ -1,0 +1,205 @@
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
+
+#include "VornKit/Localization/VornText.h"
+
+#include <array>
+#include <optional>
+
+namespace sorvik::cleanupSummary {
+namespace {
+
+// "{n}" is a count (digits only), "{name}" any text of at least one
+// character. `englishOne` is empty where the English form has no singular.
+struct Wording {
+  std::string_view englishOne;
+  std::string_view englishOther;
+  std::string_view turkish;
+};
+
+constexpr std::string_view countPlace = "{n}";
+constexpr std::string_view namePlace = "{name}";
+
+// In the order a recorded summary is tried: a form whose words are all
+// fixed before the forms that take a name, so that "Smart Care safe
+// cleanup (3 items)" is never read as an application called "Smart Care
+// safe cleanup".
+constexpr std::array<std::pair<Form, Wording>, 14> forms{{
+    {Form::duplicateFiles, {"", "{n} duplicate file(s)", "{n} kopya dosya"}},
+    {Form::similarPhotos, {"", "{n} similar photo(s)", "{n} benzer fotoğraf"}},
+    {Form::largeFiles, {"", "{n} large file(s)", "{n} büyük dosya"}},
+    {Form::systemJunkItems, {"", "{n} system junk item(s)", "{n} sistem çöpü öğesi"}},
+    {Form::ghostLeftovers, {"", "{n} ghost leftover(s)", "{n} hayalet artık"}},
+    {Form::privacyTraces, {"", "{n} privacy trace(s)", "{n} gizlilik izi"}},
+    {Form::developerCacheFolders,
+     {"{n} developer cache folder", "{n} developer cache folders", "{n} geliştirici önbellek klasörü"}},
+    {Form::threatFindings, {"", "Remove {n} threat finding(s)", "{n} tehdit bulgusunu kaldır"}},
+    {Form::smartCareSafeCleanup,
+     {"Smart Care safe cleanup ({n} item)", "Smart Care safe cleanup ({n} items)",
+      "Akıllı Bakım güvenli temizlik ({n} öğe)"}},
+    {Form::undoRestored,
+     {"Undo: {n} item restored from the Trash", "Undo: {n} items restored from the Trash",
+      "Geri alma: {n} öğe Çöp Sepetinden geri yüklendi"}},
+    {Form::shredded, {"", "Securely shredded {n} file(s) ({n}-pass)", "{n} dosya kalıcı öğütüldü ({n} geçiş)"}},
+    {Form::emptiedTrash, {"", "Empty the Trash", "Çöp Sepeti Boşaltma"}},
+    {Form::appLeftovers,
+     {"{name} leftovers ({n} item)", "{name} leftovers ({n} items)", "{name} uygulama artıkları ({n} öğe)"}},
+    {Form::appItems, {"{name} ({n} item)", "{name} ({n} items)", "{name} ({n} öğe)"}},
+}};
+
+constexpr std::array<std::pair<Tail, Wording>, 2> tails{{
+    {Tail::unlinkedOnly,
+     {"", "; {n} file(s) only unlinked, not overwritten (hard links)",
+      "; {n} dosyanın yalnızca bağlantısı silindi, üzerine yazılmadı (sabit bağlantı)"}},
+    {Tail::countedWhenMoved,
+     {" ({n} item counted when moved there)", " ({n} items counted when moved there)",
+      " ({n} öğe taşındığında sayılmıştı)"}},
+}};
+
+template <typename Key, size_t count>
+const Wording& wordingOf(const std::array<std::pair<Key, Wording>, count>& table, Key key) {
+  for (const auto& [each, wording] : table) {
+    if (each == key) {
+      return wording;
+    }
+  }
+  return table.front().second;
+}
+
+bool startsWithPlace(std::string_view pattern, std::string_view place) { return pattern.substr(0, place.size()) == place; }
+
+// The pattern with its places filled in order; a place without a value is
+// left empty.
+std::string filled(std::string_view pattern, const std::vector<std::string>& values) {
+  std::string result;
+  size_t next = 0;
+  while (!pattern.empty()) {
+    std::string_view place;
+    if (startsWithPlace(pattern, countPlace)) {
+      place = countPlace;
+    } else if (startsWithPlace(pattern, namePlace)) {
+      place = namePlace;
+    }
+    if (place.empty()) {
+      result += pattern.front();
+      pattern.remove_prefix(1);
+      continue;
+    }
+    if (next < values.size()) {
+      result += values[next];
+    }
+    ++next;
+    pattern.remove_prefix(place.size());
+  }
+  return result;
+}
+
+size_t placeCount(std::string_view pattern) {
+  size_t places = 0;
+  for (size_t at = pattern.find('{'); at != std::string_view::npos; at = pattern.find('{', at + 1)) {
+    ++places;
+  }
+  return places;
+}
+
+// The value in the place of the pattern's first count, if any.
+std::optional<std::string_view> firstCount(std::string_view pattern, const std::vector<std::string>& values) {
+  size_t index = 0;
+  for (size_t at = pattern.find('{'); at != std::string_view::npos; at = pattern.find('{', at + 1), ++index) {
+    if (startsWithPlace(pattern.substr(at), countPlace)) {
+      return index < values.size() ? std::optional<std::string_view>(values[index]) : std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// The English form follows the first count: the singular for exactly 1.
+std::string rendered(const Wording& wording, const std::vector<std::string>& values, vorn::VornLanguage language) {
+  const bool one = !wording.englishOne.empty() && firstCount(wording.englishOther, values) == "1";
+  return vorn::vornText(filled(one ? wording.englishOne : wording.englishOther, values),
+                        filled(wording.turkish, values), language);
+}
+
+// Whether all of `text` is `pattern` with its places filled; the values of
+// the places are added to `values` in order. Short patterns and one-line
+// summaries: trying each length of a name is cheap.
+bool matches(std::string_view pattern, std::string_view text, std::vector<std::string>& values) {
+  if (pattern.empty()) {
+    return text.empty();
+  }
+  if (startsWithPlace(pattern, countPlace)) {
+    const std::string_view rest = pattern.substr(countPlace.size());
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+      ++digits;
+    }
+    for (size_t length = digits; length >= 1; --length) {
+      values.emplace_back(text.substr(0, length));
+      if (matches(rest, text.substr(length), values)) {
+        return true;
+      }
+      values.pop_back();
+    }
+    return false;
+  }
+  if (startsWithPlace(pattern, namePlace)) {
+    const std::string_view rest = pattern.substr(namePlace.size());
+    for (size_t length = 1; length <= text.size(); ++length) {
+      values.emplace_back(text.substr(0, length));
+      if (matches(rest, text.substr(length), values)) {
+        return true;
+      }
+      values.pop_back();
+    }
+    return false;
+  }
+  return !text.empty() && text.front() == pattern.front() && matches(pattern.substr(1), text.substr(1), values);
+}
+
+// The patterns of one wording in one of the two languages.
+std::vector<std::string_view> patternsIn(const Wording& wording, bool turkish) {
+  if (turkish) {
+    return {wording.turkish};
+  }
+  if (wording.englishOne.empty()) {
+    return {wording.englishOther};
+  }
+  return {wording.englishOne, wording.englishOther};
+}
+
+}  // namespace
+
+std::string text(Form form, const std::vector<std::string>& values, vorn::VornLanguage language) {
+  return rendered(wordingOf(forms, form), values, language);
+}
+
+std::string text(Tail tail, const std::vector<std::string>& values, vorn::VornLanguage language) {
+  return rendered(wordingOf(tails, tail), values, language);
+}
+
+std::string inLanguage(std::string_view recorded, vorn::VornLanguage language) {
+  for (const auto& [form, wording] : forms) {
+    for (const bool turkish : {false, true}) {
+      for (const std::string_view head : patternsIn(wording, turkish)) {
+        std::vector<std::string> values;
+        if (matches(head, recorded, values)) {
+          return rendered(wording, values, language);
+        }
+        for (const auto& [tail, tailWording] : tails) {
+          for (const std::string_view end : patternsIn(tailWording, turkish)) {
+            values.clear();
+            if (matches(std::string(head) + std::string(end), recorded, values)) {
+              // The head's places come first, then the tail's.
+              const auto split = values.end() - static_cast<std::ptrdiff_t>(placeCount(end));
+              const std::vector<std::string> headValues(values.begin(), split);
+              const std::vector<std::string> tailValues(split, values.end());
+              return rendered(wording, headValues, language) + rendered(tailWording, tailValues, language);
+            }
+          }
+        }
+      }
+    }
+  }
+  return std::string(recorded);
+}
+
+}  // namespace sorvik::cleanupSummary

@@ -1,0 +1,83 @@
+// The history's summaries: built in either language and read back in the
+// language shown, with their counts, names and tails; anything else as it
+// was recorded.
+
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvik::cleanupSummary {
+namespace {
+
+using vorn::VornLanguage;
+
+TEST(CleanupSummaryTextTest, ARecordedSummaryReadsInTheLanguageShown) {
+  struct Case {
+    const char* recorded;
+    const char* english;
+    const char* turkish;
+  };
+  const Case cases[] = {
+      {"Undo: 3 items restored from the Trash", "Undo: 3 items restored from the Trash",
+       "Geri alma: 3 öğe Çöp Sepetinden geri yüklendi"},
+      {"Undo: 1 item restored from the Trash", "Undo: 1 item restored from the Trash",
+       "Geri alma: 1 öğe Çöp Sepetinden geri yüklendi"},
+      {"Geri alma: 1 öğe Çöp Sepetinden geri yüklendi", "Undo: 1 item restored from the Trash",
+       "Geri alma: 1 öğe Çöp Sepetinden geri yüklendi"},
+      {"3 duplicate file(s)", "3 duplicate file(s)", "3 kopya dosya"},
+      {"12 kopya dosya", "12 duplicate file(s)", "12 kopya dosya"},
+      {"3 system junk item(s)", "3 system junk item(s)", "3 sistem çöpü öğesi"},
+      {"Securely shredded 1 file(s) (3-pass)", "Securely shredded 1 file(s) (3-pass)",
+       "1 dosya kalıcı öğütüldü (3 geçiş)"},
+      {"Securely shredded 4 file(s) (7-pass); 2 file(s) only unlinked, not overwritten (hard links)",
+       "Securely shredded 4 file(s) (7-pass); 2 file(s) only unlinked, not overwritten (hard links)",
+       "4 dosya kalıcı öğütüldü (7 geçiş); 2 dosyanın yalnızca bağlantısı silindi, üzerine yazılmadı (sabit "
+       "bağlantı)"},
+      {"Empty the Trash", "Empty the Trash", "Çöp Sepeti Boşaltma"},
+      {"Empty the Trash (1 item counted when moved there)", "Empty the Trash (1 item counted when moved there)",
+       "Çöp Sepeti Boşaltma (1 öğe taşındığında sayılmıştı)"},
+      {"Smart Care safe cleanup (5 items)", "Smart Care safe cleanup (5 items)",
+       "Akıllı Bakım güvenli temizlik (5 öğe)"},
+      {"Zed Editor leftovers (2 items)", "Zed Editor leftovers (2 items)", "Zed Editor uygulama artıkları (2 öğe)"},
+      {"Zed Editor (1 item)", "Zed Editor (1 item)", "Zed Editor (1 öğe)"},
+      {"1 developer cache folder", "1 developer cache folder", "1 geliştirici önbellek klasörü"},
+      {"Remove 2 threat finding(s)", "Remove 2 threat finding(s)", "2 tehdit bulgusunu kaldır"},
+      // Names and titles of no form stay as recorded.
+      {"node_modules", "node_modules", "node_modules"},
+      {"Undo: many items restored from the Trash", "Undo: many items restored from the Trash",
+       "Undo: many items restored from the Trash"},
+      {"3 duplicate file(s) and more", "3 duplicate file(s) and more", "3 duplicate file(s) and more"},
+      {"", "", ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.recorded);
+    EXPECT_EQ(inLanguage(test.recorded, VornLanguage::en), test.english);
+    EXPECT_EQ(inLanguage(test.recorded, VornLanguage::tr), test.turkish);
+  }
+}
+
+TEST(CleanupSummaryTextTest, EveryFormBuiltInOneLanguageReadsBackInTheOther) {
+  struct Case {
+    Form form;
+    std::vector<std::string> values;
+  };
+  const Case cases[] = {
+      {Form::duplicateFiles, {"3"}},       {Form::similarPhotos, {"2"}},     {Form::largeFiles, {"1"}},
+      {Form::systemJunkItems, {"40"}},     {Form::ghostLeftovers, {"5"}},    {Form::privacyTraces, {"7"}},
+      {Form::developerCacheFolders, {"2"}}, {Form::threatFindings, {"2"}},   {Form::smartCareSafeCleanup, {"1"}},
+      {Form::appLeftovers, {"Foo (Beta)", "3"}}, {Form::appItems, {"Foo", "1"}}, {Form::undoRestored, {"9"}},
+      {Form::shredded, {"2", "35"}},       {Form::emptiedTrash, {}},
+  };
+  for (const Case& test : cases) {
+    const std::string english = text(test.form, test.values, VornLanguage::en);
+    const std::string turkish = text(test.form, test.values, VornLanguage::tr);
+    SCOPED_TRACE(english);
+    EXPECT_NE(english, turkish);
+    EXPECT_EQ(inLanguage(english, VornLanguage::tr), turkish);
+    EXPECT_EQ(inLanguage(turkish, VornLanguage::en), english);
+    EXPECT_EQ(inLanguage(english, VornLanguage::en), english);
+  }
+}
+
+}  // namespace
+}  // namespace sorvik::cleanupSummary

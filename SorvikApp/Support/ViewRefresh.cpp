@@ -12,18 +12,21 @@ void ViewRefresh::schedule() {
     return;
   }
   pending_ = true;
+  // A reading run at once meanwhile (the view's own action) has answered
+  // this one.
+  const auto runIfPending = [this] {
+    if (pending_) {
+      runNow();
+    }
+  };
   if (minimumInterval_.count() > 0 && sinceLastRun_.isValid()) {
     const qint64 wait = minimumInterval_.count() - sinceLastRun_.elapsed();
     if (wait > 0) {
-      QTimer::singleShot(std::chrono::milliseconds(wait), this, [this] {
-        if (pending_) {
-          runNow();
-        }
-      });
+      QTimer::singleShot(std::chrono::milliseconds(wait), this, runIfPending);
       return;
     }
   }
-  QMetaObject::invokeMethod(this, &ViewRefresh::runNow, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, runIfPending, Qt::QueuedConnection);
 }
 
 void ViewRefresh::runNow() {

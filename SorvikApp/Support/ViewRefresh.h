@@ -34,7 +34,8 @@ class ViewRefresh : public QObject {
 
   // One refresh after the current burst of announcements.
   void schedule();
-  // Refreshes and repaints now (a view's first reading, a test).
+  // Refreshes and repaints now (a view's first reading, its own action, a
+  // test); a refresh scheduled before it then reads nothing again.
   void runNow();
   bool isPending() const { return pending_; }
 

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/DuplicateTreeView.h"
 
+#include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicateTreeDelegate.h"
 #include "SorvikApp/Views/DuplicateTreeModel.h"
@@ -173,8 +174,12 @@ DuplicateTreeView::DuplicateTreeView(CleanWorkspaceViewModel& viewModel, const D
   });
   connect(clearSelection_, &QAbstractButton::clicked, this, [this] { viewModel_.selectedDuplicateURLs.set({}); });
   connect(keepOne_, &QAbstractButton::clicked, this, [this] { viewModel_.preserveAtLeastOneOriginalPerGroup(); });
-  connect(&viewModel_, &ObservableObject::objectWillChange, this, &DuplicateTreeView::scheduleRefresh);
-  connect(model_.get(), &QAbstractItemModel::modelReset, this, &DuplicateTreeView::scheduleRefresh);
+  refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
+  // A refresh repaints what it changed: a selection, only the rows it
+  // touches.
+  refresh_->setRepaintsWholeView(false);
+  connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  connect(model_.get(), &QAbstractItemModel::modelReset, refresh_, &ViewRefresh::schedule);
 
   model_->setRoot(root);
   // The view comes on screen with its first rows.
@@ -193,23 +198,9 @@ void DuplicateTreeView::setRoot(const DuplicateTreeNode& root) {
   }
 }
 
-void DuplicateTreeView::scheduleRefresh() {
-  if (refreshPending_) {
-    return;
-  }
-  refreshPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (refreshPending_) {
-          refreshNow();
-        }
-      },
-      Qt::QueuedConnection);
-}
+void DuplicateTreeView::refreshNow() { refresh_->runNow(); }
 
-void DuplicateTreeView::refreshNow() {
-  refreshPending_ = false;
+void DuplicateTreeView::readViewModel() {
   const QModelIndex top = list_->indexAt(QPoint(1, 0));
   const QModelIndex bottom = list_->indexAt(QPoint(1, list_->viewport()->height() - 1));
   model_->refresh(top.isValid() ? top.row() : 0,

@@ -9,8 +9,8 @@
 // holds; setRoot() hands it a newer tree. The open folders, open copy lists
 // and the filter are its own (DuplicateTreeUIState) and start afresh with
 // every new view; the selection is the view model's. It follows the view
-// model through one queued refresh per burst of changes, and a selection
-// change repaints only the rows it touches. GUI thread only.
+// model through ViewRefresh (one reading per burst of changes), and a
+// selection change repaints only the rows it touches. GUI thread only.
 
 #include "SorvikApp/Views/DuplicateTreeUIState.h"
 #include "SorvikCore/Duplicates/DuplicateTreeNode.h"
@@ -37,6 +37,7 @@ namespace sorvik {
 class CleanWorkspaceViewModel;
 class DuplicateTreeDelegate;
 class DuplicateTreeModel;
+class ViewRefresh;
 
 class DuplicateTreeView : public QWidget {
   Q_OBJECT
@@ -47,8 +48,8 @@ class DuplicateTreeView : public QWidget {
 
   // A newer tree of the view model (the same tree again changes nothing).
   void setRoot(const DuplicateTreeNode& root);
-  // Reads the view model and the state into the widgets now (the queued
-  // refresh does the same after a burst of changes).
+  // Reads the view model and the state into the widgets now (the refresh
+  // does the same after a burst of changes).
   void refreshNow();
 
   DuplicateTreeUIState& state() { return state_; }
@@ -69,7 +70,7 @@ class DuplicateTreeView : public QWidget {
   QLabel* noMatchMessage() const { return noMatchMessage_; }
 
  private:
-  void scheduleRefresh();
+  void readViewModel();
 
   CleanWorkspaceViewModel& viewModel_;
   DuplicateTreeUIState state_;
@@ -90,7 +91,7 @@ class DuplicateTreeView : public QWidget {
   QListView* list_ = nullptr;
   QWidget* noMatchCard_ = nullptr;
   QLabel* noMatchMessage_ = nullptr;
-  bool refreshPending_ = false;
+  ViewRefresh* refresh_ = nullptr;
   std::optional<vorn::VornLanguage> shownLanguage_;
 };
 

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/DuplicatesWorkspaceView.h"
 
+#include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicateGroupList.h"
 #include "SorvikApp/Views/DuplicateTreeView.h"
@@ -269,8 +270,12 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
     }
   });
   connect(similarTrash_, &QAbstractButton::clicked, this, &DuplicatesWorkspaceView::requestSimilarTrash);
-  connect(&viewModel_, &ObservableObject::objectWillChange, this, &DuplicatesWorkspaceView::scheduleRefresh);
-  refreshNow();
+  refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
+  // A refresh repaints what it changed: the tree and the cards ask for the
+  // repaints of their own rows.
+  refresh_->setRepaintsWholeView(false);
+  connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  refresh_->runNow();
 }
 
 DuplicatesWorkspaceView::~DuplicatesWorkspaceView() = default;
@@ -315,21 +320,6 @@ void DuplicatesWorkspaceView::placeActions() {
   }
 }
 
-void DuplicatesWorkspaceView::scheduleRefresh() {
-  if (refreshPending_) {
-    return;
-  }
-  refreshPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (refreshPending_) {
-          refreshNow();
-        }
-      },
-      Qt::QueuedConnection);
-}
-
 void DuplicatesWorkspaceView::requestExactTrash() {
   const W::TrashRequest request = W::duplicateTrashRequest(
       viewModel_.duplicateGroups.get(), viewModel_.selectedDuplicateURLs.get(), viewModel_.language.get());
@@ -351,8 +341,9 @@ bool DuplicatesWorkspaceView::confirmTrashRequest(const std::string& requestId) 
   return true;
 }
 
-void DuplicatesWorkspaceView::refreshNow() {
-  refreshPending_ = false;
+void DuplicatesWorkspaceView::refreshNow() { refresh_->runNow(); }
+
+void DuplicatesWorkspaceView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
   const auto text = [language](std::string_view en, std::string_view tr) {

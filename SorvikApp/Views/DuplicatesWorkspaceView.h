@@ -11,8 +11,9 @@
 // time they are shown: a panel opened on the folder tree builds neither.
 //
 // Built with the one view model and nothing else; it keeps no state of its
-// own beyond its widgets, follows the view model through one queued refresh
-// per burst of changes and calls one view-model operation per action. A
+// own beyond its widgets, follows the view model through ViewRefresh (one
+// reading per burst of changes) and calls one view-model operation per
+// action. A
 // Trash button asks the view model's Trash road (requestTrash), which
 // screens the items and publishes a pending request; the window confirms it
 // by its id (confirmTrashRequest). GUI thread only.
@@ -42,6 +43,7 @@ class DuplicateTreeView;
 class SimilarPhotosView;
 class ThumbnailRequests;
 class UnreadablePlacesNotice;
+class ViewRefresh;
 
 class DuplicatesWorkspaceView : public QWidget {
   Q_OBJECT
@@ -97,7 +99,7 @@ class DuplicatesWorkspaceView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void scheduleRefresh();
+  void readViewModel();
   void placeActions();
   void requestExactTrash();
   void requestSimilarTrash();
@@ -139,7 +141,7 @@ class DuplicatesWorkspaceView : public QWidget {
   DuplicateGroupListView* groupList_ = nullptr;
   SimilarPhotosView* similarPhotos_ = nullptr;
   std::optional<std::string> announcedRequest_;
-  bool refreshPending_ = false;
+  ViewRefresh* refresh_ = nullptr;
 };
 
 }  // namespace sorvik

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/SunburstDiskMapView.h"
 
+#include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DiskBreakdownList.h"
 #include "SorvikApp/Views/DiskMapParts.h"
@@ -136,8 +137,12 @@ SunburstDiskMapView::SunburstDiskMapView(CleanWorkspaceViewModel& vm, QWidget* p
   content_ = makeContent();
   pages_->addWidget(emptyState_);
   pages_->addWidget(content_);
-  connect(&vm_, &ObservableObject::objectWillChange, this, [this] { scheduleRefresh(); });
-  refresh();
+  refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
+  // A refresh repaints what it changed: the canvas and the list ask for
+  // their own repaints, and the hover reaches them without the panel.
+  refresh_->setRepaintsWholeView(false);
+  connect(&vm_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  refresh_->runNow();
 }
 
 SunburstDiskMapView::~SunburstDiskMapView() = default;
@@ -287,21 +292,6 @@ QWidget* SunburstDiskMapView::makeContent() {
   return content;
 }
 
-void SunburstDiskMapView::scheduleRefresh() {
-  if (refreshPending_) {
-    return;
-  }
-  refreshPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (refreshPending_) {
-          refresh();
-        }
-      },
-      Qt::QueuedConnection);
-}
-
 void SunburstDiskMapView::readEmptyState(vorn::VornLanguage language) {
   const std::vector<ScanCluster>& clusters = vm_.smartClusters.get();
   if (emptyLanguage_ != language) {
@@ -367,8 +357,9 @@ void SunburstDiskMapView::readBreadcrumbs(const std::vector<DiskNode>& chain, vo
   crumbRow_->addStretch(1);
 }
 
-void SunburstDiskMapView::refresh() {
-  refreshPending_ = false;
+void SunburstDiskMapView::refresh() { refresh_->runNow(); }
+
+void SunburstDiskMapView::readViewModel() {
   ++refreshCount_;
   const vorn::VornLanguage language = vm_.language.get();
   const std::optional<DiskNode> active = vm_.activeDiskNode();

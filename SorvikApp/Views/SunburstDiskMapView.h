@@ -12,8 +12,9 @@
 // (drilling through its navigation, previews through its preview, reveals
 // through its asynchronous file-manager call, moves to the Trash through its
 // confirmed request road). It follows the view model's change announcements
-// with one queued refresh per burst and rebuilds only what changed; the
-// hover reaches the maps through the shared monitor without the panel.
+// through ViewRefresh (one reading per burst) and rebuilds only what
+// changed; the hover reaches the maps through the shared monitor without
+// the panel.
 //
 // Host it as the Disk Map module's content: `new SunburstDiskMapView(vm)`;
 // it needs nothing else and emits nothing. GUI thread only; the view model
@@ -47,6 +48,7 @@ class DiskBreakdownListModel;
 class DiskBreakdownListView;
 class SunburstInteractiveCanvas;
 class TreemapDiskMapView;
+class ViewRefresh;
 enum class DiskBreakdownAction;
 
 class SunburstDiskMapView : public QWidget {
@@ -85,7 +87,7 @@ class SunburstDiskMapView : public QWidget {
  private:
   QWidget* makeEmptyState();
   QWidget* makeContent();
-  void scheduleRefresh();
+  void readViewModel();
   void readEmptyState(vorn::VornLanguage language);
   void readBreadcrumbs(const std::vector<DiskNode>& chain, vorn::VornLanguage language);
   void rowAction(const DiskNode& child, DiskBreakdownAction action);
@@ -93,7 +95,7 @@ class SunburstDiskMapView : public QWidget {
 
   CleanWorkspaceViewModel& vm_;
   SunburstLayoutCache layoutCache_;
-  bool refreshPending_ = false;
+  ViewRefresh* refresh_ = nullptr;
   int refreshCount_ = 0;
 
   QStackedLayout* pages_ = nullptr;

@@ -115,6 +115,18 @@ TEST_F(ViewRefreshTest, ABurstOfAnnouncementsIsReadOnce) {
   EXPECT_FALSE(view.refresh->isPending());
 }
 
+// A view that reads at once (its own button, a newer tree handed in) has
+// read what the announcements before it asked for: the next turn of the
+// loop reads nothing again.
+TEST_F(ViewRefreshTest, AReadingRunAtOnceAnswersTheAnnouncementsBeforeIt) {
+  const int before = view.reads;
+  view.refresh->schedule();
+  view.refresh->runNow();
+  EXPECT_FALSE(view.refresh->isPending());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view.reads, before + 1);
+}
+
 // A view that follows a flood of reports: at most one reading per interval,
 // and the last announcement is never lost.
 TEST_F(ViewRefreshTest, AMinimumIntervalSpacesTheReadingsAndLosesNone) {

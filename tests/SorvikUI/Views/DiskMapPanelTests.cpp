@@ -1,4 +1,5 @@
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
+#include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/DiskBreakdownList.h"
@@ -203,6 +204,30 @@ TEST_F(DiskMapPanelTest, TheBreadcrumbBarFollowsTheDrillPath) {
   settle();
   EXPECT_EQ(viewModel->activeDiskNode()->path(), "/r");
   EXPECT_EQ(panel->breadcrumbButtons().size(), 1U);
+}
+
+// The panel follows the view model as every view does (ViewRefresh): a
+// burst of changes waits for the next turn of the loop, where it is read
+// once; until then the panel says it has not read it, so that a picture of
+// the window (pictures::viewsSettled) is not taken of the state before.
+TEST_F(DiskMapPanelTest, ABurstOfChangesIsReadOnceAtTheNextTurnOfTheLoop) {
+  show();
+  scan(tree());
+  auto* refresh = panel->findChild<ViewRefresh*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(refresh, nullptr);
+  EXPECT_FALSE(refresh->isPending());
+  const int refreshes = panel->refreshCount();
+  viewModel->drillInto(*tree().node("/r/a"));
+  viewModel->language.set(vorn::VornLanguage::tr);
+  EXPECT_TRUE(refresh->isPending());
+  EXPECT_EQ(panel->listTitle()->text(), "Largest Items");
+  settle();
+  EXPECT_FALSE(refresh->isPending());
+  EXPECT_EQ(panel->refreshCount(), refreshes + 1);
+  EXPECT_EQ(panel->listTitle()->text(), "En Büyük Öğeler");
+  ASSERT_EQ(panel->breadcrumbButtons().size(), 2U);
+  viewModel->language.set(vorn::VornLanguage::en);
+  settle();
 }
 
 TEST_F(DiskMapPanelTest, TheListShowsTheFirst150ChildrenAndCountsThemAll) {

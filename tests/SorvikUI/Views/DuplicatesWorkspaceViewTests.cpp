@@ -1,4 +1,5 @@
 #include "SorvikApp/Support/ImageThumbnailCache.h"
+#include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/Views/DuplicateGroupList.h"
 #include "SorvikApp/Views/DuplicateTreeModel.h"
 #include "SorvikApp/Views/DuplicateTreeView.h"
@@ -111,6 +112,41 @@ TEST_F(DuplicatesWorkspaceViewTest, BeforeAnyPassTheEmptyCardAndADisabledTrashBu
   settle();
   EXPECT_FALSE(view->analysisCard()->isVisible());
   EXPECT_NE(view->treeView(), nullptr);
+}
+
+// The workspace and its folder tree follow the view model as every view
+// does (ViewRefresh): a burst of changes waits for the next turn of the
+// loop, where each reads it; until then each says it has not read it, so
+// that a picture of the window (pictures::viewsSettled) is not taken of the
+// state before.
+TEST_F(DuplicatesWorkspaceViewTest, TheWorkspaceAndItsTreeReadABurstOfChangesAtTheNextTurnOfTheLoop) {
+  publishPlantedGroups();
+  auto view = makeView();
+  DuplicateTreeView* tree = view->treeView();
+  ASSERT_NE(tree, nullptr);
+  const std::vector<ViewRefresh*> refreshes = {
+      view->findChild<ViewRefresh*>(QString(), Qt::FindDirectChildrenOnly),
+      tree->findChild<ViewRefresh*>(QString(), Qt::FindDirectChildrenOnly)};
+  for (const ViewRefresh* refresh : refreshes) {
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_FALSE(refresh->isPending());
+  }
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->selectedDuplicateURLs.set({"/r/backup/b.jpg"});
+  for (const ViewRefresh* refresh : refreshes) {
+    EXPECT_TRUE(refresh->isPending());
+  }
+  EXPECT_EQ(view->folderTreeButton()->label(), "Folder Tree");
+  EXPECT_EQ(tree->expandAllButton()->label(), "Expand All");
+  settle();
+  for (const ViewRefresh* refresh : refreshes) {
+    EXPECT_FALSE(refresh->isPending());
+  }
+  EXPECT_EQ(view->folderTreeButton()->label(), "Klasör Ağacı");
+  EXPECT_EQ(tree->expandAllButton()->label(), "Tümünü Aç");
+  EXPECT_TRUE(tree->clearSelectionButton()->isVisibleTo(tree));
+  viewModel->language.set(vorn::VornLanguage::en);
+  settle();
 }
 
 TEST_F(DuplicatesWorkspaceViewTest, StyleSwitchChoosesTreeOrCardsAndTheTreeStartsAfreshEachTime) {

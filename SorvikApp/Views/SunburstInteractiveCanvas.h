@@ -13,25 +13,18 @@
 // canvas has the keyboard focus. GUI thread only; the monitor outlives the
 // canvas.
 //
-// The sectors are drawn into pictures off the GUI thread (tens of
-// milliseconds for a large folder), once per list, canvas size and pixel
-// ratio: the resting picture, and the dimmed one when a sector is first
-// hovered. A paint only lays a finished picture down. Until the picture for
-// the current sectors arrives the canvas shows the last one it had, fitted
-// to the current circle, or no sectors at all; never a picture half drawn.
-// New sectors or a new size drop the pictures still being drawn.
+// What it paints is drawn once into pictures kept by SunburstPictures
+// (the sectors on a worker), which also says when each is stale; a paint
+// only lays the pictures down and adds the tooltip.
 
 #include "SorvikApp/Views/SunburstHoverState.h"
 #include "SorvikApp/Views/SunburstLayoutCache.h"
+#include "SorvikApp/Views/SunburstPictures.h"
 #include "VornKit/Localization/VornLanguage.h"
 
-#include <QImage>
-#include <QPainterPath>
 #include <QPointF>
 #include <QWidget>
 
-#include <atomic>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,45 +35,13 @@ namespace sorvik {
 class DiskHoverMonitor;
 struct SunburstCanvasFonts;
 
-// The outline of one annular sector: the outer arc clockwise from `startRad`
-// to `endRad` (radians from 12 o'clock), the inner arc back, closed.
-QPainterPath sunburstSectorPath(const SunburstGeometry& geometry, double startRad, double endRad,
-                                double innerRatio, double outerRatio);
-
-// What a sector picture is drawn from: plain values a worker may read.
-struct SunburstSectorShape {
-  double startRad;
-  double endRad;
-  double innerRatio;
-  double outerRatio;
-  vorn::VornColor color;
-
-  friend bool operator==(const SunburstSectorShape&, const SunburstSectorShape&) = default;
-};
-
-struct SunburstLayerOrder {
-  std::shared_ptr<const std::vector<SunburstSectorShape>> sectors;
-  SunburstGeometry geometry;
-  QSize size;
-  qreal ratio = 1;
-  double opacity = 1;  // of every sector: 1 at rest, 0.72 dimmed
-};
-
-// The guide circles and the sectors at `order.opacity`, on a transparent
-// image of the canvas's size. Any thread. Stops early with a null image
-// once `dropped` is set.
-QImage drawSunburstLayer(const SunburstLayerOrder& order, const std::atomic<bool>& dropped);
-
 class SunburstInteractiveCanvas : public QWidget {
   Q_OBJECT
 
  public:
   using Segments = std::shared_ptr<const std::vector<SunburstSegment>>;
-  // Runs `draw` on a worker and hands its picture to `done` on the GUI
-  // thread, unless `context` is gone by then. Tests hold pictures back and
-  // hand them over in any order.
-  using PictureRunner =
-      std::function<void(QObject* context, std::function<QImage()> draw, std::function<void(QImage)> done)>;
+  // Tests hold pictures back and hand them over in any order.
+  using PictureRunner = SunburstPictures::Runner;
 
   explicit SunburstInteractiveCanvas(DiskHoverMonitor& hoverMonitor, QWidget* parent = nullptr);
   ~SunburstInteractiveCanvas() override;
@@ -106,13 +67,13 @@ class SunburstInteractiveCanvas : public QWidget {
   int paintCount() const { return paintCount_; }
   // The resting picture's key (a test's probe that a new canvas for the same
   // sectors at the same size reuses the last one drawn).
-  qint64 restingLayerKey() const { return resting_.cacheKey(); }
+  qint64 restingLayerKey() const { return pictures_.restingKey(); }
   // Whether what a paint would lay down is drawn for the current sectors,
   // size and pixel ratio (the dimmed picture too while a sector is hovered).
-  bool isPictureCurrent() const;
+  bool isPictureCurrent() const { return pictures_.isCurrent(pictureInputs()); }
   // Pictures asked for and not yet handed back or dropped.
-  int picturesInFlight() const;
-  void setPictureRunner(PictureRunner runner);
+  int picturesInFlight() const { return pictures_.inFlight(); }
+  void setPictureRunner(PictureRunner runner) { pictures_.setRunner(std::move(runner)); }
   // The tooltip's card, in canvas coordinates, while one is shown.
   std::optional<QRectF> tooltipRect() const;
 
@@ -125,34 +86,10 @@ class SunburstInteractiveCanvas : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // What the pictures are drawn for: the sectors, the size, the ratio.
-  struct PictureKey {
-    std::uint64_t content = 0;  // contentSerial_ of the sectors
-    QSize size;
-    qreal ratio = 0;
-
-    friend bool operator==(const PictureKey&, const PictureKey&) = default;
-  };
-  // A picture being drawn: its generation and the flag that stops it.
-  struct PictureJob {
-    std::uint64_t generation = 0;
-    std::shared_ptr<std::atomic<bool>> dropped;
-  };
-
-  PictureKey currentKey() const;
-  // Takes the kept picture or asks a worker for the resting picture (and
-  // for the dimmed one when `hovered`), unless one is on its way.
-  void requestPictures(bool hovered);
-  SunburstLayerOrder layerOrder(double opacity);
-  void startPicture(std::optional<PictureJob>& job, double opacity, bool resting);
-  void finishPicture(std::uint64_t generation, bool resting, QImage image, SunburstLayerOrder order);
-  // Stops the pictures in flight: their results are dropped.
-  void dropPictures();
-  // The dimmed picture with the hovered sector lifted out of it.
-  const QImage& hoveredLayer(const std::string& hoveredID, const SunburstSegment* hovered);
-  void paintSectors(QPainter& painter, const SunburstSegment* hovered);
+  // What the pictures are drawn for now.
+  SunburstPictureInputs pictureInputs() const;
   // The disc over the centre and the folder's name, size and file count.
-  void paintHub(QPainter& painter, const SunburstGeometry& geometry, bool lit);
+  void paintHub(QPainter& painter, const SunburstPictureInputs& now);
   void drawHub(QPainter& painter, const SunburstGeometry& geometry, bool lit) const;
   void paintHubLabel(QPainter& painter, const SunburstGeometry& geometry) const;
   double hubLabelHeight() const;
@@ -169,27 +106,8 @@ class SunburstInteractiveCanvas : public QWidget {
   bool canDrillUp_ = false;
   vorn::VornLanguage language_ = vorn::VornLanguage::en;
   SunburstHoverState hover_;
-  PictureRunner pictureRunner_;
-  // Counts the sector lists handed in (a list's address may come again).
-  std::uint64_t contentSerial_ = 0;
-  // The last resting picture, drawn for `restingKey_` at `restingGeometry_`
-  // (an older key: shown fitted to the current circle until the new one comes).
-  QImage resting_;
-  PictureKey restingKey_;
-  SunburstGeometry restingGeometry_;
-  std::shared_ptr<const std::vector<SunburstSectorShape>> restingSectors_;
-  // Drawn for `restingKey_` only.
-  QImage dimmed_;
-  QImage hovered_;
-  std::optional<std::string> hoveredLayerID_;
-  // Bumped whenever the pictures in flight stop counting.
-  std::uint64_t generation_ = 0;
-  std::optional<PictureJob> restingJob_;
-  std::optional<PictureJob> dimmedJob_;
+  SunburstPictures pictures_;
   std::optional<QPointF> pressedAt_;
-  // The hub as last drawn, and what it showed where.
-  QPixmap hubPicture_;
-  QString hubPictureKey_;
   int paintCount_ = 0;
 };
 

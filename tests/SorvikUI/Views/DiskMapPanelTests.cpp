@@ -485,6 +485,35 @@ class HeldPictures {
   std::vector<Held> held_;
 };
 
+// A switch of language makes the hub's picture stale and no other: the hub
+// says the file count in Turkish, and the sectors' picture is kept, not
+// asked of a worker again.
+TEST_F(DiskMapPanelTest, ALanguageSwitchDrawsTheHubAgainAndKeepsTheSectorsPicture) {
+  show();
+  scan(tree());
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const SunburstGeometry geometry = canvas.drawingGeometry();
+  const QPoint center(static_cast<int>(geometry.centerX), static_cast<int>(geometry.centerY));
+  const int reach = static_cast<int>(geometry.radius * SunburstGeometry::hubDiscRatio) - 2;
+  const QRect hub(center - QPoint(reach, reach), center + QPoint(reach, reach));
+  const QImage english = canvas.grab().toImage();
+  const qint64 sectors = canvas.restingLayerKey();
+  HeldPictures held;
+  canvas.setPictureRunner(held.runner());
+
+  viewModel->language.set(vorn::VornLanguage::tr);
+  settle();
+  const QImage turkish = canvas.grab().toImage();
+  EXPECT_NE(turkish.copy(hub), english.copy(hub));
+  EXPECT_EQ(held.size(), 0U);
+  EXPECT_EQ(canvas.restingLayerKey(), sectors);
+
+  viewModel->language.set(vorn::VornLanguage::en);
+  settle();
+  EXPECT_TRUE(canvas.grab().toImage() == english);
+  EXPECT_EQ(held.size(), 0U);
+}
+
 // Every sector of full opacity in its own colour at its middle, as the
 // worker drew it; the hub over the centre.
 TEST_F(DiskMapPanelTest, EverySectorIsDrawnFromTheWorkersPicture) {

@@ -146,7 +146,7 @@ void ViewModelWorkspace::openItems(const std::vector<std::string>& paths) {
   }
   // A drop of something that is not there ends in silence; a path the user
   // typed deserves an answer, and so do items given that are not shown.
-  std::string said;
+  vorn::VornBilingualText said;
   if (!missing.empty()) {
     said = viewModel_.t("Nothing to open at " + missing + ": no such file or folder.",
                         missing + " açılamadı: böyle bir dosya ya da klasör yok.");

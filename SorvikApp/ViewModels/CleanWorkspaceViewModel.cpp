@@ -60,8 +60,8 @@ void CleanWorkspaceViewModel::loadStoredState() {
   lifetimeStats.set(historyStore.load());
   memoryTelemetry.set(declared.memorySample());
   publishIgnoreList(ignoreStore.load());
-  if (const std::optional<std::string> problem = ignoreListProblem()) {
-    appLogger.warn(*problem, "workspace");
+  if (const std::optional<vorn::VornBilingualText> problem = ignoreListProblemText()) {
+    appLogger.warn(problem->english, "workspace");
   }
   readLaunchAtLogin();
   if (const std::optional<std::string> problem = launchAtLoginProblem()) {

@@ -63,6 +63,7 @@
 #include "SorvikApp/ViewModels/WayBack.h"
 #include "SorvikApp/ViewModels/WorkspaceDeclaredValues.h"
 #include "SorvikApp/ViewModels/WorkspaceServices.h"
+#include "SorvikApp/ViewModels/WorkspaceText.h"
 #include "SorvikApp/ViewModels/WorkOutcome.h"
 #include "SorvikCore/Models/RestoreOutcome.h"
 #include "SorvikCore/Models/IndexedDuplicateCandidate.h"
@@ -167,12 +168,17 @@ class CleanWorkspaceViewModel : public ObservableObject {
 
   // ---- Toasts and texts ----
 
-  // Logs the text under "workspace" (error level for an error), shows it as
-  // the new toast and clears it 4.2 seconds later unless a newer toast has
-  // replaced it by then.
+  // Logs the text in English under "workspace" (error level for an error),
+  // shows it as the new toast (rendered in the language shown, also after a
+  // change of language) and clears it 4.2 seconds later unless a newer toast
+  // has replaced it by then.
+  void showToast(const vorn::VornBilingualText& text, bool isError);
+  // A text in one form only (a failure's reason, another program's words),
+  // shown as it is in every language.
   void showToast(const std::string& text, bool isError);
-  // The English or Turkish text, or a language pack's, in `language`.
-  std::string t(std::string_view english, std::string_view turkish) const;
+  // The English and Turkish text: a string in `language` as it is now, both
+  // texts for a toast.
+  WorkspaceText t(std::string_view english, std::string_view turkish) const;
 
   // ---- Derived values and display caches ----
 
@@ -545,6 +551,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // read at all, or some entries could not), in the interface language;
   // nothing when it read whole. Changes only together with ignoredEntries.
   std::optional<std::string> ignoreListProblem() const;
+  // The same in English and Turkish.
+  std::optional<vorn::VornBilingualText> ignoreListProblemText() const;
   bool ignoreListUnreadable() const { return ignoreListUnreadable_; }
 
  private:
@@ -588,13 +596,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // before it; then finishIgnoreListChange, and with `added` the list is
   // applied to the results, else only the caches are rebuilt.
   void changeIgnoreList(std::function<StoreUpdate<IgnoreListStore::Entries>(const IgnoreListStore&)> change,
-                        std::string doneText, std::string_view failedEnglish, std::string_view failedTurkish,
-                        bool added);
+                        vorn::VornBilingualText doneText, std::string_view failedEnglish,
+                        std::string_view failedTurkish, bool added);
   // The end of a change of the list: the list written, or when the write
   // failed what the file still holds (`stored`, read again by the worker),
   // with a toast that says which.
   void finishIgnoreListChange(StoreUpdate<IgnoreListStore::Entries> update,
-                              std::optional<IgnoreListStore::Contents> stored, const std::string& doneText,
+                              std::optional<IgnoreListStore::Contents> stored, const vorn::VornBilingualText& doneText,
                               std::string_view failedEnglish, std::string_view failedTurkish);
   // Drops what `ignoredList` covers from every selection, the shred queue
   // and the orphans.
@@ -616,7 +624,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // An engine's failure as an error toast; a cancellation stays silent.
   void showEngineFailure(const std::exception_ptr& failure);
   // As above; `unknownFailure` is shown for a failure of no known kind.
-  void showEngineFailure(const std::exception_ptr& failure, const std::string& unknownFailure);
+  void showEngineFailure(const std::exception_ptr& failure, const vorn::VornBilingualText& unknownFailure);
   std::optional<uint64_t> smartCareRun_;
   // The hook of systemJunkReport: the index is dropped, the caches rebuilt.
   void systemJunkReportDidSet();
@@ -753,11 +761,12 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // only then does the scan end (isScanning false, the monitor finished) and
   // the toast show: a view that redraws as the scan ends finds the results.
   template <typename Result, typename Work>
-  void runForegroundScan(const TaskHandle& run, Work work, std::string (CleanWorkspaceViewModel::*success)(Result));
-  std::string finishDevArtifactScan(std::vector<DevArtifactItem> items);
-  std::string finishDuplicateScan(DuplicateFlowResult result);
-  std::string finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups);
-  std::string finishAppLeftoverScan(AppLeftoverFlowResult result);
+  void runForegroundScan(const TaskHandle& run, Work work,
+                         vorn::VornBilingualText (CleanWorkspaceViewModel::*success)(Result));
+  vorn::VornBilingualText finishDevArtifactScan(std::vector<DevArtifactItem> items);
+  vorn::VornBilingualText finishDuplicateScan(DuplicateFlowResult result);
+  vorn::VornBilingualText finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups);
+  vorn::VornBilingualText finishAppLeftoverScan(AppLeftoverFlowResult result);
   // `heldByMap`: the standardised paths of the trashed items the disk map
   // held as nodes when the move began; `removedForGood`: what was deleted
   // from another volume's Trash in the same request.

@@ -24,8 +24,8 @@ void CleanWorkspaceViewModel::inspectDockerDisk() {
     DockerDiskReport report = docker->inspect();
     back.post([report = std::move(report)](CleanWorkspaceViewModel& viewModel) mutable {
       const bool diagnosed = report.diagnosticMessage && !report.isDaemonRunning;
-      const std::string text =
-          diagnosed ? *report.diagnosticMessage
+      const vorn::VornBilingualText text =
+          diagnosed ? vorn::VornBilingualText::untranslated(*report.diagnosticMessage)
                     : viewModel.t("Docker inspected — " +
                                       vorn::VornByteFormatter::format(report.totalReclaimableBytes()) +
                                       " safely reclaimable.",

@@ -142,8 +142,8 @@ void CleanWorkspaceViewModel::executeMaintenanceTask(MaintenanceTaskKind kind) {
   }
   runningMaintenanceKind.set(kind);
   const TaskHandle run = makeTaskHandle();
-  services_.workQueues->startUserInitiated([engine, run, back = wayBack(), kind, language = language.get()] {
-    Shared<MaintenanceTaskResult> result = engine->runMaintenanceTask(kind, language, run.cancellation());
+  services_.workQueues->startUserInitiated([engine, run, back = wayBack(), kind] {
+    Shared<MaintenanceTaskResult> result = engine->runMaintenanceTask(kind, run.cancellation());
     Shared<PerformanceAuditReport> report = engine->audit(run.cancellation());
     back.post([kind, result = std::move(result), report = std::move(report)](CleanWorkspaceViewModel& viewModel) {
       viewModel.finishMaintenanceTask(kind, result, report);

@@ -80,7 +80,7 @@ bool CleanWorkspaceViewModel::endForegroundScan(uint64_t runId, const std::excep
 
 template <typename Result, typename Work>
 void CleanWorkspaceViewModel::runForegroundScan(const TaskHandle& run, Work work,
-                                                std::string (CleanWorkspaceViewModel::*success)(Result)) {
+                                                vorn::VornBilingualText (CleanWorkspaceViewModel::*success)(Result)) {
   services_.workQueues->startUserInitiated([run, work = std::move(work), back = wayBack(), success]() mutable {
     std::optional<Result> result;
     std::exception_ptr failure;
@@ -101,7 +101,7 @@ void CleanWorkspaceViewModel::runForegroundScan(const TaskHandle& run, Work work
         viewModel.endForegroundScan(runId, failure);
         return;
       }
-      const std::string toast = (viewModel.*success)(std::move(*result));
+      const vorn::VornBilingualText toast = (viewModel.*success)(std::move(*result));
       viewModel.endForegroundScan(runId, nullptr);
       viewModel.showToast(toast, false);
     });
@@ -140,7 +140,7 @@ void CleanWorkspaceViewModel::scanDevArtifacts() {
       &CleanWorkspaceViewModel::finishDevArtifactScan);
 }
 
-std::string CleanWorkspaceViewModel::finishDevArtifactScan(std::vector<DevArtifactItem> items) {
+vorn::VornBilingualText CleanWorkspaceViewModel::finishDevArtifactScan(std::vector<DevArtifactItem> items) {
   ByteCountTotal total;
   for (const DevArtifactItem& item : items) {
     total.add(item.reclaimableBytes);
@@ -186,7 +186,7 @@ void CleanWorkspaceViewModel::scanDuplicates(const std::string& folder) {
       &CleanWorkspaceViewModel::finishDuplicateScan);
 }
 
-std::string CleanWorkspaceViewModel::finishDuplicateScan(DuplicateFlowResult result) {
+vorn::VornBilingualText CleanWorkspaceViewModel::finishDuplicateScan(DuplicateFlowResult result) {
   const std::string count = std::to_string(result.found.groups.size());
   const std::string groups = vorn::englishNoun(static_cast<int64_t>(result.found.groups.size()), "group", "groups");
   const std::string size = vorn::VornByteFormatter::format(result.found.stats.totalReclaimableBytes);
@@ -220,7 +220,7 @@ void CleanWorkspaceViewModel::scanSimilarPhotos(const std::string& folder) {
       &CleanWorkspaceViewModel::finishSimilarPhotoScan);
 }
 
-std::string CleanWorkspaceViewModel::finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups) {
+vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups) {
   const std::string count = std::to_string(groups.size());
   const std::string found = vorn::englishNoun(static_cast<int64_t>(groups.size()), "group", "groups");
   similarPhotoGroups.set(std::move(groups));
@@ -256,7 +256,7 @@ void CleanWorkspaceViewModel::startAppLeftoverScan(const std::string& applicatio
       &CleanWorkspaceViewModel::finishAppLeftoverScan);
 }
 
-std::string CleanWorkspaceViewModel::finishAppLeftoverScan(AppLeftoverFlowResult result) {
+vorn::VornBilingualText CleanWorkspaceViewModel::finishAppLeftoverScan(AppLeftoverFlowResult result) {
   std::set<std::string> everyLeftover;
   for (const AppLeftoverItem& item : result.report.leftovers) {
     everyLeftover.insert(item.id);
@@ -277,10 +277,11 @@ std::string CleanWorkspaceViewModel::finishAppLeftoverScan(AppLeftoverFlowResult
     return t("Found " + count + " leftover " + items + " for " + name + ".",
              name + " için " + count + " artık öğe bulundu.");
   }
-  const std::string mode = result.mode == LeftoverScanMode::completeUninstall ? t("Complete Uninstall", "Tam Kaldırma")
-                                                                              : t("App Reset", "Uygulama Sıfırlama");
-  return t(mode + ": " + count + " related item(s) found for " + name + ".",
-           mode + ": " + name + " için " + count + " ilişkili öğe bulundu.");
+  const vorn::VornBilingualText mode = result.mode == LeftoverScanMode::completeUninstall
+                                           ? t("Complete Uninstall", "Tam Kaldırma")
+                                           : t("App Reset", "Uygulama Sıfırlama");
+  return mode + t(": " + count + " related item(s) found for " + name + ".",
+                  ": " + name + " için " + count + " ilişkili öğe bulundu.");
 }
 
 }  // namespace sorvik

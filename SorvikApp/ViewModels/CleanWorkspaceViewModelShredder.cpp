@@ -175,7 +175,7 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
   const auto unlinkedOnly = static_cast<int64_t>(outcome.unlinkedWithoutOverwrite.size());
   if (outcome.shreddedFiles < 1 && unlinkedOnly < 1) {
     if (!outcome.failures.empty()) {
-      showToast(outcome.failures.front().reason, true);
+      showToast(vorn::VornBilingualText::untranslated(outcome.failures.front().reason), true);
     }
     return;
   }
@@ -196,7 +196,7 @@ void CleanWorkspaceViewModel::finishShred(ShredOutcome outcome, const std::vecto
   // queued, rather than report the run as a clean success.
   const std::string failures = std::to_string(outcome.failures.size());
   const std::string kept = std::to_string(survivingItems);
-  std::string text;
+  vorn::VornBilingualText text;
   if (outcome.shreddedFiles >= 1 && outcome.failures.empty()) {
     text = t("Permanently shredded " + files + " file(s) (" + size + ") with " + passes + "-pass overwrite.",
              files + " dosya (" + size + ") " + passes + " geçişli üzerine yazma ile kalıcı silindi.");

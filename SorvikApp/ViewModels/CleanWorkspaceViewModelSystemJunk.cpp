@@ -180,7 +180,8 @@ void CleanWorkspaceViewModel::showEngineFailure(const std::exception_ptr& failur
   showEngineFailure(failure, t("The operation failed.", "İşlem başarısız oldu."));
 }
 
-void CleanWorkspaceViewModel::showEngineFailure(const std::exception_ptr& failure, const std::string& unknownFailure) {
+void CleanWorkspaceViewModel::showEngineFailure(const std::exception_ptr& failure,
+                                                const vorn::VornBilingualText& unknownFailure) {
   if (!failure) {
     return;
   }
@@ -189,9 +190,9 @@ void CleanWorkspaceViewModel::showEngineFailure(const std::exception_ptr& failur
   } catch (const vorn::CancellationError&) {
     // Silent.
   } catch (const EngineError& error) {
-    showToast(error.localizedDescription(language.get()), true);
+    showToast(error.text(), true);
   } catch (const std::exception& error) {
-    showToast(error.what(), true);
+    showToast(vorn::VornBilingualText::untranslated(error.what()), true);
   } catch (...) {
     showToast(unknownFailure, true);
   }
@@ -444,8 +445,8 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
   refreshVolumes();
   refreshTrashBins();
 
-  const TrashEmptyingSummary summary = TrashEmptyingSummary::of(outcome, language.get());
-  std::string text;
+  const TrashEmptyingSummary summary = TrashEmptyingSummary::of(outcome);
+  vorn::VornBilingualText text;
   if (outcome.succeededCount() >= 1) {
     const std::string count = std::to_string(outcome.succeededCount());
     const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);

@@ -1,7 +1,5 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
-#include "VornKit/Localization/VornText.h"
-
 #include <chrono>
 
 namespace sorvik {
@@ -11,8 +9,8 @@ constexpr std::chrono::milliseconds toastDisplayTime{4200};
 
 }  // namespace
 
-void CleanWorkspaceViewModel::showToast(const std::string& text, bool isError) {
-  appLogger.log(isError ? vorn::VornLogLevel::error : vorn::VornLogLevel::info, "workspace", text);
+void CleanWorkspaceViewModel::showToast(const vorn::VornBilingualText& text, bool isError) {
+  appLogger.log(isError ? vorn::VornLogLevel::error : vorn::VornLogLevel::info, "workspace", text.english);
   if (toastDismissTask_) {
     toastDismissTask_->cancel();
   }
@@ -28,8 +26,12 @@ void CleanWorkspaceViewModel::showToast(const std::string& text, bool isError) {
                              });
 }
 
-std::string CleanWorkspaceViewModel::t(std::string_view english, std::string_view turkish) const {
-  return vorn::vornText(english, turkish, language.get());
+void CleanWorkspaceViewModel::showToast(const std::string& text, bool isError) {
+  showToast(vorn::VornBilingualText::untranslated(text), isError);
+}
+
+WorkspaceText CleanWorkspaceViewModel::t(std::string_view english, std::string_view turkish) const {
+  return WorkspaceText(vorn::VornBilingualText(std::string(english), std::string(turkish)), language.get());
 }
 
 }  // namespace sorvik

@@ -204,7 +204,7 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
   const int64_t succeeded = outcome.succeededCount() + removedForGood.succeededCount();
   const size_t failures = outcome.failures.size() + removedForGood.failures.size();
   if (succeeded >= 1) {
-    std::string text;
+    vorn::VornBilingualText text;
     // Only what went to the Trash can come back from it.
     if (outcome.succeededCount() >= 1) {
       trashedDuplicateCopies_ = std::move(trashedCopies);
@@ -240,9 +240,9 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
     }
     showToast(text, failures > 0);
   } else if (!outcome.failures.empty()) {
-    showToast(outcome.failures.front().reason, true);
+    showToast(vorn::VornBilingualText::untranslated(outcome.failures.front().reason), true);
   } else if (!removedForGood.failures.empty()) {
-    showToast(removedForGood.failures.front().reason, true);
+    showToast(vorn::VornBilingualText::untranslated(removedForGood.failures.front().reason), true);
   }
 }
 

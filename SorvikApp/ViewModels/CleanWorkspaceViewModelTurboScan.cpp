@@ -218,11 +218,11 @@ void CleanWorkspaceViewModel::finishDiskScan(uint64_t runId, const DiskScanFlow&
   const std::string disk = vorn::VornByteFormatter::format(result.root.effectiveSize());
   const std::string vad = vorn::VornByteFormatter::format(artifactSize);
   if (flow.kind == DiskScanFlow::Kind::turbo) {
-    const std::string tail =
-        background ? t(" · SHA-256 running in background", " · SHA-256 arka planda devam ediyor") : std::string();
+    const std::string englishTail = background ? " · SHA-256 running in background" : "";
+    const std::string turkishTail = background ? " · SHA-256 arka planda devam ediyor" : "";
     showDiskScanReadyToast(
-        "Turbo scan ready in " + seconds + ": " + disk + " disk · " + vad + " VadUdara" + tail + ".",
-        "Turbo tarama " + seconds + " içinde hazır: " + disk + " disk · " + vad + " VadUdara" + tail + ".",
+        "Turbo scan ready in " + seconds + ": " + disk + " disk · " + vad + " VadUdara" + englishTail + ".",
+        "Turbo tarama " + seconds + " içinde hazır: " + disk + " disk · " + vad + " VadUdara" + turkishTail + ".",
         result.skippedEntries);
   } else {
     showDiskScanReadyToast("Cluster scan ready in " + seconds + ": " + disk + " · " + vad + " VadUdara.",

@@ -166,7 +166,7 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
   const std::optional<TrashedDuplicateCopies> memory = std::exchange(restoringDuplicateCopies_, std::nullopt);
   if (outcome.restoredCount() < 1) {
     if (!outcome.failures.empty()) {
-      showToast(outcome.failures.front().reason, true);
+      showToast(vorn::VornBilingualText::untranslated(outcome.failures.front().reason), true);
     }
     return;
   }
@@ -214,7 +214,7 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
                       const CleanupHistoryStore& store) { return store.recordRestore("undo", items, entry); });
 
   const std::string size = vorn::VornByteFormatter::format(outcome.restoredBytes);
-  std::string text = t("Restored " + count + " item(s) (" + size + ") back to original locations.",
+  vorn::VornBilingualText text = t("Restored " + count + " item(s) (" + size + ") back to original locations.",
                        count + " öğe (" + size + ") orijinal konumlarına geri yüklendi.");
   if (notRestored > 0) {
     const std::string failed = std::to_string(notRestored);
@@ -363,6 +363,11 @@ void CleanWorkspaceViewModel::publishIgnoreList(IgnoreListStore::Contents conten
 }
 
 std::optional<std::string> CleanWorkspaceViewModel::ignoreListProblem() const {
+  const std::optional<vorn::VornBilingualText> problem = ignoreListProblemText();
+  return problem ? std::optional(problem->in(language.get())) : std::nullopt;
+}
+
+std::optional<vorn::VornBilingualText> CleanWorkspaceViewModel::ignoreListProblemText() const {
   const std::string file = ignoreStore.fileURL().string();
   if (ignoreListUnreadable_) {
     return t("The Ignore List file cannot be read (" + file +
@@ -389,12 +394,12 @@ void CleanWorkspaceViewModel::warnOfUnreadableIgnoreListOnce() {
     return;
   }
   warnedOfUnreadableIgnoreList_ = true;
-  showToast(*ignoreListProblem(), true);
+  showToast(*ignoreListProblemText(), true);
 }
 
 void CleanWorkspaceViewModel::changeIgnoreList(
-    std::function<StoreUpdate<IgnoreListStore::Entries>(const IgnoreListStore&)> change, std::string doneText,
-    std::string_view failedEnglish, std::string_view failedTurkish, bool added) {
+    std::function<StoreUpdate<IgnoreListStore::Entries>(const IgnoreListStore&)> change,
+    vorn::VornBilingualText doneText, std::string_view failedEnglish, std::string_view failedTurkish, bool added) {
   // The file's lock, its write and its fsync go to a worker, in the order
   // the changes were asked for, so the list each brings back is the newest
   // when it is published.
@@ -422,7 +427,8 @@ void CleanWorkspaceViewModel::changeIgnoreList(
 
 void CleanWorkspaceViewModel::finishIgnoreListChange(StoreUpdate<IgnoreListStore::Entries> update,
                                                      std::optional<IgnoreListStore::Contents> stored,
-                                                     const std::string& doneText, std::string_view failedEnglish,
+                                                     const vorn::VornBilingualText& doneText,
+                                                     std::string_view failedEnglish,
                                                      std::string_view failedTurkish) {
   if (update.writeError) {
     // Not stored means the roads read something else: the list shown is

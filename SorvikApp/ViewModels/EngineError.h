@@ -3,6 +3,7 @@
 // CancellationError, which the workspace ends in silence) or this error,
 // which carries the text shown to the user in English and Turkish.
 
+#include "VornKit/Localization/VornBilingualText.h"
 #include "VornKit/Localization/VornLanguage.h"
 #include "VornKit/Localization/VornText.h"
 
@@ -14,16 +15,15 @@ namespace sorvik {
 
 class EngineError : public std::exception {
  public:
-  EngineError(std::string english, std::string turkish) : english_(std::move(english)), turkish_(std::move(turkish)) {}
+  EngineError(std::string english, std::string turkish) : text_(std::move(english), std::move(turkish)) {}
 
-  std::string localizedDescription(vorn::VornLanguage language) const {
-    return vorn::vornText(english_, turkish_, language);
-  }
-  const char* what() const noexcept override { return english_.c_str(); }
+  std::string localizedDescription(vorn::VornLanguage language) const { return text_.in(language); }
+  // Both texts, for what is shown until after a change of language.
+  const vorn::VornBilingualText& text() const { return text_; }
+  const char* what() const noexcept override { return text_.english.c_str(); }
 
  private:
-  std::string english_;
-  std::string turkish_;
+  vorn::VornBilingualText text_;
 };
 
 }  // namespace sorvik

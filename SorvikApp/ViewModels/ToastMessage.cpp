@@ -6,7 +6,7 @@
 
 namespace sorvik {
 
-ToastMessage ToastMessage::make(std::string text, bool isError) {
+ToastMessage ToastMessage::make(vorn::VornBilingualText text, bool isError) {
   return ToastMessage{vorn::uuid::randomUppercase(), std::move(text), isError};
 }
 

@@ -169,9 +169,9 @@ class CorePerformanceEngine final : public PerformanceEngine {
   Shared<PerformanceAuditReport> audit(const vorn::CancellationToken&) const override {
     return std::make_shared<const PerformanceAuditReport>(service_.auditPerformance(true));
   }
-  Shared<MaintenanceTaskResult> runMaintenanceTask(MaintenanceTaskKind kind, vorn::VornLanguage language,
+  Shared<MaintenanceTaskResult> runMaintenanceTask(MaintenanceTaskKind kind,
                                                    const vorn::CancellationToken&) const override {
-    return std::make_shared<const MaintenanceTaskResult>(service_.runMaintenanceTask(kind, language));
+    return std::make_shared<const MaintenanceTaskResult>(service_.runMaintenanceTask(kind));
   }
   void setUserAgentEnabled(const StartupAgentItem& item, bool enabled) const override {
     try {

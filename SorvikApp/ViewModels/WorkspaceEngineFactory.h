@@ -75,8 +75,9 @@ class PerformanceEngine {
   virtual ~PerformanceEngine() = default;
   // Global startup items included; never fails.
   virtual Shared<PerformanceAuditReport> audit(const vorn::CancellationToken& cancellation) const = 0;
-  // Never fails: a chore that failed says so in its result, in `language`.
-  virtual Shared<MaintenanceTaskResult> runMaintenanceTask(MaintenanceTaskKind kind, vorn::VornLanguage language,
+  // Never fails: a chore that failed says so in its result (in English and
+  // Turkish).
+  virtual Shared<MaintenanceTaskResult> runMaintenanceTask(MaintenanceTaskKind kind,
                                                            const vorn::CancellationToken& cancellation) const = 0;
   // Switches one of the user's own startup items; an EngineError when the
   // system refused.

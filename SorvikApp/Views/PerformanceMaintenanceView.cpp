@@ -247,7 +247,9 @@ QWidget* PerformanceMaintenanceView::makeSuiteStrip() {
   // No summary and no process-killer status: the counted chips stay plain.
   suiteStrip_ = new vorn::VornSuiteQuickActionsStrip(
       vorn::VornSuiteApp::sorvik, std::nullopt, std::nullopt, viewModel_.language.get(), false,
-      [vm = &viewModel_](const std::string& message) { vm->showToast(message, false); });
+      [vm = &viewModel_](const std::string& message) {
+        vm->showToast(vorn::VornBilingualText::untranslated(message), false);
+      });
   // Rounded like the cards around it.
   suiteStrip_->setBackgroundCornerRadius(12);
   return suiteStrip_;
@@ -257,7 +259,9 @@ QWidget* PerformanceMaintenanceView::makeVirtualMemoryCard() {
   suiteStatus_ = &SuiteLiveStatus::shared();
   virtualMemoryCard_ = new vorn::VornVirtualMemoryGaugeCard(
       suiteStatus_->snapshot().summary, viewModel_.language.get(), vorn::suiteTeal,
-      vorn::VornSuiteApp::sorvik, [vm = &viewModel_](const std::string& message) { vm->showToast(message, false); });
+      vorn::VornSuiteApp::sorvik, [vm = &viewModel_](const std::string& message) {
+        vm->showToast(vorn::VornBilingualText::untranslated(message), false);
+      });
   return virtualMemoryCard_;
 }
 
@@ -562,7 +566,7 @@ void PerformanceMaintenanceView::readViewModel() {
       if (tile.run == nullptr) {
         continue;
       }
-      const perf::Tile state = perf::tile(kind, vm.runningMaintenanceKind.get(), vm.maintenanceResults.get());
+      const perf::Tile state = perf::tile(kind, vm.runningMaintenanceKind.get(), vm.maintenanceResults.get(), language);
       style::setButtonText(tile.run, words.run);
       tile.run->setAccessibleName(words.run + QStringLiteral(" ") + qs(sorvik::title(kind, language)));
       tile.run->setEnabled(state.runEnabled);

@@ -45,13 +45,13 @@ QString totalMemory(const MemoryTelemetrySnapshot& memory, vorn::VornLanguage la
 QColor pressureColour(MemoryPressureLevel level) { return QColor::fromRgb(static_cast<QRgb>(accentHex(level))); }
 
 Tile tile(MaintenanceTaskKind kind, const std::optional<MaintenanceTaskKind>& running,
-          const MaintenanceResults& results) {
+          const MaintenanceResults& results, vorn::VornLanguage language) {
   Tile result;
   result.running = running == kind;
   result.runEnabled = !running.has_value();
   if (const auto found = results.find(kind); found != results.end() && found->second) {
     result.succeeded = found->second->succeeded;
-    result.resultSummary = QString::fromStdString(found->second->summary);
+    result.resultSummary = QString::fromStdString(found->second->summary.in(language));
   }
   return result;
 }

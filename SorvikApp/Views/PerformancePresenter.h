@@ -46,8 +46,10 @@ struct Tile {
   std::optional<bool> succeeded;  // the last result, if any
   QString resultSummary;
 };
+// The result line in `language`, also for a result made before a change of
+// language.
 Tile tile(MaintenanceTaskKind kind, const std::optional<MaintenanceTaskKind>& running,
-          const MaintenanceResults& results);
+          const MaintenanceResults& results, vorn::VornLanguage language);
 // Whether the chore has a card: not the two whose Run could only answer
 // that they are not available here (thinning snapshots, pruning simulators).
 bool hasChoreCard(MaintenanceTaskKind kind);

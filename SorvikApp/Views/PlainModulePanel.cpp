@@ -74,10 +74,12 @@ void PlainModulePanel::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   shellWidgets::setTextIfChanged(*title_, qs(title(tab_, vm.language.get())));
   shellWidgets::setTextIfChanged(
-      *note_, qs(vm.t("This module's full panel is not part of this build yet; its latest results are listed here.",
-                      "Bu modülün tam paneli henüz bu sürümde yok; son sonuçları burada listelenir.")));
+      *note_,
+      qs(std::string(vm.t("This module's full panel is not part of this build yet; its latest results are listed here.",
+                          "Bu modülün tam paneli henüz bu sürümde yok; son sonuçları burada listelenir."))));
   shellWidgets::setTextIfChanged(*lines_, summary(tab_, vm).join(QLatin1Char('\n')));
-  const QString scan = qs(tab_ == CleanModuleTab::shredder ? vm.t("Add Files…", "Dosya Ekle…") : vm.t("Scan", "Tara"));
+  const QString scan = qs(tab_ == CleanModuleTab::shredder ? std::string(vm.t("Add Files…", "Dosya Ekle…"))
+                                                            : std::string(vm.t("Scan", "Tara")));
   if (scan_->label() != scan) {
     scan_->setLabel(scan);
     scan_->setAccessibleName(scan);
@@ -85,7 +87,7 @@ void PlainModulePanel::readViewModel() {
 }
 
 QStringList PlainModulePanel::summary(CleanModuleTab tab, const CleanWorkspaceViewModel& vm) {
-  const auto t = [&vm](const std::string& en, const std::string& tr) { return qs(vm.t(en, tr)); };
+  const auto t = [&vm](const std::string& en, const std::string& tr) { return qs(std::string(vm.t(en, tr))); };
   const auto noun = [](size_t n, std::string_view singular, std::string_view plural) {
     return vorn::englishNoun(static_cast<int64_t>(n), singular, plural);
   };

@@ -342,7 +342,7 @@ void ProtectionAndPrivacyView::clearSelectedTraces() {
   }
 }
 
-QWidget* ProtectionAndPrivacyView::makePostureTile(const SecurityPostureItem& item) {
+QWidget* ProtectionAndPrivacyView::makePostureTile(const SecurityPostureItem& item, vorn::VornLanguage language) {
   const QColor state = RowPaint::accent(accentHex(item.state));
   auto* tile = new TintedPanel(S::token(Tokens::surface2), S::token(Tokens::borderSubtle), 10);
   tile->setObjectName(QStringLiteral("postureTile"));
@@ -352,16 +352,17 @@ QWidget* ProtectionAndPrivacyView::makePostureTile(const SecurityPostureItem& it
   auto* top = new QHBoxLayout;
   top->addWidget(protSymbol(item.symbolName, 16, state));
   top->addStretch(1);
-  top->addWidget(protBadge(protText(item.statusText), S::font(S::caption2, QFont::Bold), state, 0.15, 7, 2));
+  top->addWidget(
+      protBadge(protText(item.statusText.in(language)), S::font(S::caption2, QFont::Bold), state, 0.15, 7, 2));
   column->addLayout(top);
   QLabel* title = fontLabel(S::font(S::caption, QFont::DemiBold), S::token(Tokens::textPrimary), tile);
   title->setWordWrap(true);
-  title->setText(protText(item.title));
+  title->setText(protText(item.title.in(language)));
   column->addWidget(title);
   QLabel* detail = fontLabel(S::font(10.5), S::token(Tokens::textMuted), tile);
   // The whole explanation: the tiles of a row are as tall as the tallest.
   detail->setWordWrap(true);
-  detail->setText(protText(item.detail));
+  detail->setText(protText(item.detail.in(language)));
   detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // The grid gives the width; the wrapped lines ask for their height.
   QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -414,7 +415,7 @@ QWidget* ProtectionAndPrivacyView::makeThreatRow(const ThreatFinding& finding, v
   QSizePolicy detailPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   detailPolicy.setHeightForWidth(true);
   detail->setSizePolicy(detailPolicy);
-  detail->setText(protText(finding.detail));
+  detail->setText(protText(finding.detail.in(language)));
   texts->addWidget(detail);
   texts->addWidget(new ProtectionMiddleElidedLabel(protText(finding.url), S::mono(10), S::token(Tokens::textMuted)));
   line->addLayout(texts, 1);
@@ -446,7 +447,7 @@ void ProtectionAndPrivacyView::rebuildReportWidgets(const Shared<ProtectionScanR
   std::vector<QWidget*> tiles;
   if (report) {
     for (const SecurityPostureItem& item : report->posture) {
-      tiles.push_back(makePostureTile(item));
+      tiles.push_back(makePostureTile(item, language));
     }
     for (const ThreatFinding& finding : report->threats) {
       QWidget* row = makeThreatRow(finding, language);

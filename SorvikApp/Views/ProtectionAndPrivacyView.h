@@ -99,7 +99,7 @@ class ProtectionAndPrivacyView : public QWidget {
  private:
   void rebuildReportWidgets(const Shared<ProtectionScanReport>& report, vorn::VornLanguage language);
   QWidget* makeThreatRow(const ThreatFinding& finding, vorn::VornLanguage language);
-  QWidget* makePostureTile(const SecurityPostureItem& item);
+  QWidget* makePostureTile(const SecurityPostureItem& item, vorn::VornLanguage language);
 
   CleanWorkspaceViewModel& viewModel_;
   ViewRefresh* refresh_ = nullptr;

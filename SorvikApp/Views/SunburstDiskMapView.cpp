@@ -296,18 +296,19 @@ void SunburstDiskMapView::readEmptyState(vorn::VornLanguage language) {
   const std::vector<ScanCluster>& clusters = vm_.smartClusters.get();
   if (emptyLanguage_ != language) {
     emptyLanguage_ = language;
-    emptyTitle_->setText(qText(vm_.t("Visual Disk Space Map", "Görsel Disk Alanı Haritası")));
-    emptyText_->setText(qText(vm_.t(
+    emptyTitle_->setText(qText(std::string(vm_.t("Visual Disk Space Map", "Görsel Disk Alanı Haritası"))));
+    emptyText_->setText(qText(std::string(vm_.t(
         "Choose or drop any folder to scan once and populate Disk Map, VadUdara, Large Files, and Duplicate Tree "
         "simultaneously.",
         "Tek taramayla Disk Haritası, VadUdara, Büyük Dosyalar ve Kopya Ağacını eşzamanlı doldurmak için bir klasör "
-        "seçin veya sürükleyip bırakın.")));
+        "seçin veya sürükleyip bırakın."))));
     emptyText_->setMinimumHeight(emptyText_->heightForWidth(emptyText_->width()));
-    choose_->setLabel(qText(vm_.t("Choose Folder to Scan", "Taranacak Klasörü Seç")));
+    choose_->setLabel(qText(std::string(vm_.t("Choose Folder to Scan", "Taranacak Klasörü Seç"))));
     choose_->setAccessibleName(choose_->label());
-    split_->setLabel(qText(vm_.t("Split Folder into Clusters", "Kümelere Bölerek Tara")));
+    split_->setLabel(qText(std::string(vm_.t("Split Folder into Clusters", "Kümelere Bölerek Tara"))));
     split_->setAccessibleName(split_->label());
-    chipCaption_->setText(qText(vm_.t("Or launch a 1-click Smart Cluster:", "Veya tek tıkla Akıllı Küme tarayın:")));
+    chipCaption_->setText(
+        qText(std::string(vm_.t("Or launch a 1-click Smart Cluster:", "Veya tek tıkla Akıllı Küme tarayın:"))));
   }
   if (clusters == shownClusters_ && (!chips_.empty() || clusters.empty())) {
     chipBlock_->setVisible(!clusters.empty());
@@ -380,11 +381,11 @@ void SunburstDiskMapView::readViewModel() {
   const bool sameLanguage = shownLanguage_ == language;
   if (!sameNode || !sameLanguage || chain.size() != shownChain_) {
     readBreadcrumbs(chain, language);
-    up_->setLabel(qText(vm_.t("Up", "Yukarı")));
+    up_->setLabel(qText(std::string(vm_.t("Up", "Yukarı"))));
     up_->setAccessibleName(up_->label());
     size_->setText(qText(vorn::VornByteFormatter::format(active->effectiveSize())));
     files_->setText(qText(DiskMapTexts::fileCount(active->fileCount(), language)));
-    listTitle_->setText(qText(vm_.t("Largest Items", "En Büyük Öğeler")));
+    listTitle_->setText(qText(std::string(vm_.t("Largest Items", "En Büyük Öğeler"))));
     listCount_->setText(qText(DiskMapTexts::entryCount(static_cast<int64_t>(active->childCount()), language)));
     // A folder without listed children says why: it could not be read, or
     // the scan summarised what it holds, or it is empty.

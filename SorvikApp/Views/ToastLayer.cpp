@@ -23,17 +23,20 @@ void ToastLayer::sync() {
     delete banner_;
     banner_ = nullptr;
     shownId_.clear();
+    shownLanguage_.reset();
     hide();
     return;
   }
-  if (toast->id == shownId_ && banner_ != nullptr) {
+  const vorn::VornLanguage language = viewModel_.language.get();
+  if (toast->id == shownId_ && shownLanguage_ == language && banner_ != nullptr) {
     return;
   }
   delete banner_;
-  banner_ = new vorn::VornToastBanner(shellWidgets::qs(toast->text), toast->isError, this);
+  banner_ = new vorn::VornToastBanner(shellWidgets::qs(toast->textIn(language)), toast->isError, this);
   banner_->setAccessibleName(banner_->message());
   layout()->addWidget(banner_);
   shownId_ = toast->id;
+  shownLanguage_ = language;
   if (parentWidget() != nullptr) {
     place(parentWidget()->rect());
   }

@@ -12,7 +12,7 @@
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
 #include "SorvikCore/SystemJunk/TrashItemRemoval.h"
-#include "VornKit/Localization/VornText.h"
+#include "VornKit/Localization/VornBilingualText.h"
 #include "VornKit/System/VornBinaryLocator.h"
 #include "VornKit/System/VornProcessError.h"
 #include "VornKit/System/VornProcessTimeLimit.h"
@@ -30,7 +30,9 @@
 namespace sorvik {
 namespace {
 
-MaintenanceTaskResult resultOf(MaintenanceTaskKind kind, bool succeeded, std::string summary,
+using vorn::VornBilingualText;
+
+MaintenanceTaskResult resultOf(MaintenanceTaskKind kind, bool succeeded, VornBilingualText summary,
                                std::string detailOutput = {}) {
   return MaintenanceTaskResult{vorn::uuid::randomUppercase(), kind,          succeeded, std::move(summary),
                                std::move(detailOutput),       std::chrono::system_clock::now()};
@@ -62,6 +64,11 @@ std::string joinedLines(const std::vector<std::string>& parts) {
   return joined;
 }
 
+VornBilingualText toolNotFound(std::string tool) {
+  const vorn::VornProcessError error = vorn::VornProcessError::binaryNotFound(std::move(tool));
+  return VornBilingualText::of([&error](vorn::VornLanguage language) { return error.localizedDescription(language); });
+}
+
 bool isFolder(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -72,66 +79,65 @@ bool isFolder(const std::string& path) {
 MaintenanceTaskResult PerformanceAndMaintenanceService::runSimpleTool(MaintenanceTaskKind kind,
                                                                       const std::filesystem::path& executable,
                                                                       const std::vector<std::string>& arguments,
-                                                                      const std::string& successText) const {
+                                                                      const VornBilingualText& successText) const {
   return runToolWithLimit(kind, executable, arguments, successText, environment_.toolTimeLimit);
 }
 
 MaintenanceTaskResult PerformanceAndMaintenanceService::runToolWithLimit(MaintenanceTaskKind kind,
                                                                          const std::filesystem::path& executable,
                                                                          const std::vector<std::string>& arguments,
-                                                                         const std::string& successText,
+                                                                         const VornBilingualText& successText,
                                                                          std::chrono::milliseconds limit) const {
   const std::string name = executable.filename().string();
   if (!vorn::VornBinaryLocator::isExecutableFile(executable)) {
-    return resultOf(kind, false, vorn::VornProcessError::binaryNotFound(name).localizedDescription());
+    return resultOf(kind, false, toolNotFound(name));
   }
   std::optional<vorn::VornProcessResult> result;
   try {
     result = vorn::VornProcessRunner::runWithin(executable, arguments, limit);
   } catch (const std::system_error& error) {
-    return resultOf(kind, false, error.code().message());
+    return resultOf(kind, false, VornBilingualText::untranslated(error.code().message()));
   }
   if (!result) {
     const std::string seconds = secondsText(limit);
     return resultOf(kind, false,
-                    vorn::vornText("'" + name + "' did not finish within " + seconds + " seconds.",
-                                   "'" + name + "' " + seconds + " saniye içinde bitmedi."));
+                    {"'" + name + "' did not finish within " + seconds + " seconds.",
+                     "'" + name + "' " + seconds + " saniye içinde bitmedi."});
   }
   const std::string detail = joinedLines({std::string(vorn::unicode::trimmingWhitespace(result->stdoutString())),
                                           std::string(vorn::unicode::trimmingWhitespace(result->stderrString()))});
   if (result->exitCode == 0) {
     return resultOf(kind, true, successText, detail);
   }
-  return resultOf(kind, false, detail.empty() ? "Exited with code " + std::to_string(result->exitCode) : detail,
-                  detail);
+  const std::string said = detail.empty() ? "Exited with code " + std::to_string(result->exitCode) : detail;
+  return resultOf(kind, false, VornBilingualText::untranslated(said), detail);
 }
 
 MaintenanceTaskResult PerformanceAndMaintenanceService::runLocatedTool(MaintenanceTaskKind kind, std::string_view tool,
                                                                        const std::vector<std::string>& arguments,
-                                                                       const std::string& successText) const {
+                                                                       const VornBilingualText& successText) const {
   const std::optional<std::filesystem::path> executable = environment_.locateTool(tool);
   if (!executable) {
-    return resultOf(kind, false, vorn::VornProcessError::binaryNotFound(std::string(tool)).localizedDescription());
+    return resultOf(kind, false, toolNotFound(std::string(tool)));
   }
   return runSimpleTool(kind, *executable, arguments, successText);
 }
 
-MaintenanceTaskResult PerformanceAndMaintenanceService::runMaintenanceTask(MaintenanceTaskKind kind,
-                                                                           vorn::VornLanguage language) const {
+MaintenanceTaskResult PerformanceAndMaintenanceService::runMaintenanceTask(MaintenanceTaskKind kind) const {
   using enum MaintenanceTaskKind;
-  const auto text = [language](std::string_view en, std::string_view tr) { return vorn::vornText(en, tr, language); };
+  const auto text = [](std::string english, std::string turkish) {
+    return VornBilingualText(std::move(english), std::move(turkish));
+  };
   switch (kind) {
     case flushDNSCache:
       return runLocatedTool(kind, "resolvectl", {"flush-caches"},
                             text("DNS resolver cache flushed.", "DNS önbelleği başarıyla temizlendi."));
     case rebuildLaunchServices:
       return rebuildApplicationDatabases(text("User desktop and MIME databases rebuilt.",
-                                              "Kullanıcı masaüstü ve MIME veritabanları yenilendi."),
-                                         language);
+                                              "Kullanıcı masaüstü ve MIME veritabanları yenilendi."));
     case resetQuickLookCache:
       return resetThumbnailCache(
-          text("File manager thumbnail cache reset.", "Dosya yöneticisi küçük resim önbelleği sıfırlandı."),
-          language);
+          text("File manager thumbnail cache reset.", "Dosya yöneticisi küçük resim önbelleği sıfırlandı."));
     case clearUserFontCache:
       // As the administrator fc-cache writes the system's caches (the first
       // cache folder it can write), and "-r" would erase them all: the chore
@@ -149,20 +155,20 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::runMaintenanceTask(Maint
                             text("User font caches erased and rebuilt.",
                                  "Kullanıcı yazı tipi önbellekleri silinip yeniden oluşturuldu."));
     case verifySpotlightIndex:
-      return checkSearchIndexes(language);
+      return checkSearchIndexes();
     case thinLocalSnapshots:
     case pruneUnavailableSimulators:
       return resultOf(kind, false, text("Not available on Linux.", "Linux'ta kullanılamaz."));
     case emptyUserTrash:
-      return emptyTrash(language);
+      return emptyTrash();
     case optimizeRAM:
-      return relieveMemoryPressure(language);
+      return relieveMemoryPressure();
   }
   return resultOf(kind, false, text("Not available on Linux.", "Linux'ta kullanılamaz."));
 }
 
-MaintenanceTaskResult PerformanceAndMaintenanceService::rebuildApplicationDatabases(const std::string& successText,
-                                                                                    vorn::VornLanguage language) const {
+MaintenanceTaskResult PerformanceAndMaintenanceService::rebuildApplicationDatabases(
+    const VornBilingualText& successText) const {
   constexpr MaintenanceTaskKind kind = MaintenanceTaskKind::rebuildLaunchServices;
   struct Database {
     std::string_view tool;
@@ -184,15 +190,14 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::rebuildApplicationDataba
     }
     const std::optional<std::filesystem::path> tool = environment_.locateTool(database.tool);
     if (!tool) {
-      return resultOf(kind, false,
-                      vorn::VornProcessError::binaryNotFound(std::string(database.tool)).localizedDescription());
+      return resultOf(kind, false, toolNotFound(std::string(database.tool)));
     }
     runs.emplace_back(*tool, database.folder);
   }
   if (runs.empty()) {
     return resultOf(kind, true,
-                    vorn::vornText("No user desktop or MIME database to rebuild.",
-                                   "Yenilenecek kullanıcı masaüstü veya MIME veritabanı yok.", language));
+                    {"No user desktop or MIME database to rebuild.",
+                     "Yenilenecek kullanıcı masaüstü veya MIME veritabanı yok."});
   }
   std::vector<std::string> details;
   for (const auto& [tool, folder] : runs) {
@@ -205,8 +210,8 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::rebuildApplicationDataba
   return resultOf(kind, true, successText, joinedLines(details));
 }
 
-MaintenanceTaskResult PerformanceAndMaintenanceService::resetThumbnailCache(const std::string& successText,
-                                                                            vorn::VornLanguage language) const {
+MaintenanceTaskResult PerformanceAndMaintenanceService::resetThumbnailCache(
+    const VornBilingualText& successText) const {
   constexpr MaintenanceTaskKind kind = MaintenanceTaskKind::resetQuickLookCache;
   // The folder itself stays; everything in it (the size folders and the
   // failure records) goes, each item judged by the protected-path guard and
@@ -230,26 +235,27 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::resetThumbnailCache(cons
   }
   const std::string count = std::to_string(removedFiles);
   const std::string bytes = vorn::VornByteFormatter::format(removedBytes);
-  std::string removed = vorn::vornText("Removed " + count + " thumbnail file(s), " + bytes + ".",
-                                       count + " küçük resim dosyası silindi, " + bytes + ".", language);
+  // The detail is the tool-like record of the run: in English, as a tool's
+  // output would be.
+  std::string removed = "Removed " + count + " thumbnail file(s), " + bytes + ".";
   if (!failures.empty()) {
     failures.insert(failures.begin(), std::move(removed));
     return resultOf(kind, false,
-                    vorn::vornText("Could not clear the thumbnail cache: " + failures[1],
-                                   "Küçük resim önbelleği temizlenemedi: " + failures[1], language),
+                    {"Could not clear the thumbnail cache: " + failures[1],
+                     "Küçük resim önbelleği temizlenemedi: " + failures[1]},
                     joinedLines(failures));
   }
   return resultOf(kind, true, successText, removed);
 }
 
-MaintenanceTaskResult PerformanceAndMaintenanceService::checkSearchIndexes(vorn::VornLanguage language) const {
+MaintenanceTaskResult PerformanceAndMaintenanceService::checkSearchIndexes() const {
   constexpr MaintenanceTaskKind kind = MaintenanceTaskKind::verifySpotlightIndex;
   // GNOME's indexer, then KDE's: a system may carry both, and each answers
   // for its own index only.
   static constexpr std::array<std::string_view, 2> indexers{"tracker3", "balooctl"};
   std::vector<std::string> asked;
   std::vector<std::string> sections;
-  std::optional<std::string> firstFailure;
+  std::optional<VornBilingualText> firstFailure;
   for (const std::string_view indexer : indexers) {
     const std::optional<std::filesystem::path> tool = environment_.locateTool(indexer);
     if (!tool) {
@@ -257,7 +263,8 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::checkSearchIndexes(vorn:
     }
     const std::string name(indexer);
     const MaintenanceTaskResult run = runToolWithLimit(kind, *tool, {"status"}, {}, environment_.queryTimeLimit);
-    const std::string& said = run.detailOutput.empty() && !run.succeeded ? run.summary : run.detailOutput;
+    const std::string said =
+        run.detailOutput.empty() && !run.succeeded ? run.summary.english : run.detailOutput;
     sections.push_back(said.empty() ? name + " status:" : name + " status:\n" + said);
     asked.push_back(name);
     if (!run.succeeded && !firstFailure) {
@@ -266,11 +273,9 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::checkSearchIndexes(vorn:
   }
   if (asked.empty()) {
     return resultOf(kind, false,
-                    vorn::vornText("No desktop search indexer is installed: neither tracker3 (GNOME) nor balooctl "
-                                   "(KDE) was found.",
-                                   "Masaüstü arama indeksleyicisi kurulu değil: ne tracker3 (GNOME) ne de balooctl "
-                                   "(KDE) bulundu.",
-                                   language));
+                    {"No desktop search indexer is installed: neither tracker3 (GNOME) nor balooctl (KDE) was found.",
+                     "Masaüstü arama indeksleyicisi kurulu değil: ne tracker3 (GNOME) ne de balooctl (KDE) "
+                     "bulundu."});
   }
   if (firstFailure) {
     return resultOf(kind, false, *std::move(firstFailure), joinedLines(sections));
@@ -278,25 +283,26 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::checkSearchIndexes(vorn:
   const std::string english = asked.size() == 1 ? asked[0] : asked[0] + " and " + asked[1];
   const std::string turkish = asked.size() == 1 ? asked[0] : asked[0] + " ve " + asked[1];
   return resultOf(kind, true,
-                  vorn::vornText("Search index status checked with " + english + ".",
-                                 "Arama indeksi durumu " + turkish + " ile denetlendi.", language),
+                  {"Search index status checked with " + english + ".",
+                   "Arama indeksi durumu " + turkish + " ile denetlendi."},
                   joinedLines(sections));
 }
 
-MaintenanceTaskResult PerformanceAndMaintenanceService::emptyTrash(vorn::VornLanguage language) const {
-  const TrashEmptyingSummary summary = TrashEmptyingSummary::of(environment_.emptyTrash(), language);
+MaintenanceTaskResult PerformanceAndMaintenanceService::emptyTrash() const {
+  const TrashEmptyingSummary summary = TrashEmptyingSummary::of(environment_.emptyTrash());
   return resultOf(MaintenanceTaskKind::emptyUserTrash, summary.succeeded, summary.summary, summary.detailOutput);
 }
 
-MaintenanceTaskResult PerformanceAndMaintenanceService::relieveMemoryPressure(vorn::VornLanguage language) const {
+MaintenanceTaskResult PerformanceAndMaintenanceService::relieveMemoryPressure() const {
   constexpr MaintenanceTaskKind kind = MaintenanceTaskKind::optimizeRAM;
   const MemoryTelemetrySnapshot before = environment_.sampleMemory();
-  const auto sentence = [language](const MemoryTelemetrySnapshot& sample, std::string_view englishStart,
-                                   std::string_view turkishStart) {
+  const auto sentence = [](const MemoryTelemetrySnapshot& sample, std::string_view englishStart,
+                           std::string_view turkishStart) {
     const std::string size = vorn::VornByteFormatter::format(sample.freeBytes);
-    const std::string level = displayName(sample.pressure, language);
-    return vorn::vornText(std::string(englishStart) + " — " + size + " available, pressure: " + level + ".",
-                          std::string(turkishStart) + " — " + size + " boş, basınç: " + level + ".", language);
+    return VornBilingualText(std::string(englishStart) + " — " + size + " available, pressure: " +
+                                 displayName(sample.pressure, vorn::VornLanguage::en) + ".",
+                             std::string(turkishStart) + " — " + size + " boş, basınç: " +
+                                 displayName(sample.pressure, vorn::VornLanguage::tr) + ".");
   };
   const std::shared_ptr<const MemoryOffloadSibling>& sibling = environment_.memorySibling;
   if (sibling == nullptr || !sibling->isPresent()) {
@@ -310,13 +316,14 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::relieveMemoryPressure(vo
                     joinedLines({outcome.summary, outcome.stdout}));
   }
   if (!outcome.summary.empty()) {
-    return resultOf(kind, true, outcome.summary, outcome.stdout);
+    // The sibling's own words, in whatever language it wrote them.
+    return resultOf(kind, true, VornBilingualText::untranslated(outcome.summary), outcome.stdout);
   }
   const MemoryTelemetrySnapshot after = environment_.sampleMemory();
   const std::string size = vorn::VornByteFormatter::format(after.freeBytes);
   return resultOf(kind, true,
-                  vorn::vornText("Tindle offload completed (Available: " + size + ").",
-                                 "Tindle bellek rahatlatma tamamlandı (Boş: " + size + ").", language),
+                  {"Tindle offload completed (Available: " + size + ").",
+                   "Tindle bellek rahatlatma tamamlandı (Boş: " + size + ")."},
                   outcome.stdout);
 }
 

@@ -117,32 +117,32 @@ class PerformanceAndMaintenanceService {
   // Runs one chore; never throws. A chore without a counterpart here, or
   // whose tool is missing, fails and says why. Checking the search index
   // asks whichever desktop indexers are installed and says plainly when
-  // none is.
-  MaintenanceTaskResult runMaintenanceTask(MaintenanceTaskKind kind, vorn::VornLanguage language) const;
+  // none is. The summary holds both texts: the one who shows it chooses.
+  MaintenanceTaskResult runMaintenanceTask(MaintenanceTaskKind kind) const;
   // Runs one tool within the environment's time limit. Succeeds only when it
   // exits with 0; otherwise the summary is its output or "Exited with code N".
   MaintenanceTaskResult runSimpleTool(MaintenanceTaskKind kind, const std::filesystem::path& executable,
                                       const std::vector<std::string>& arguments,
-                                      const std::string& successText) const;
+                                      const vorn::VornBilingualText& successText) const;
 
   // How long the memory chore waits for the memory application.
   static constexpr std::chrono::seconds memoryOffloadTimeout{45};
 
  private:
-  MaintenanceTaskResult relieveMemoryPressure(vorn::VornLanguage language) const;
-  MaintenanceTaskResult rebuildApplicationDatabases(const std::string& successText,
-                                                    vorn::VornLanguage language) const;
-  MaintenanceTaskResult resetThumbnailCache(const std::string& successText, vorn::VornLanguage language) const;
-  MaintenanceTaskResult emptyTrash(vorn::VornLanguage language) const;
+  MaintenanceTaskResult relieveMemoryPressure() const;
+  MaintenanceTaskResult rebuildApplicationDatabases(const vorn::VornBilingualText& successText) const;
+  MaintenanceTaskResult resetThumbnailCache(const vorn::VornBilingualText& successText) const;
+  MaintenanceTaskResult emptyTrash() const;
   // `tracker3 status` and `balooctl status`, each where installed, within the
   // query time limit: succeeds when every indexer found answered with 0.
-  MaintenanceTaskResult checkSearchIndexes(vorn::VornLanguage language) const;
+  MaintenanceTaskResult checkSearchIndexes() const;
   MaintenanceTaskResult runToolWithLimit(MaintenanceTaskKind kind, const std::filesystem::path& executable,
-                                         const std::vector<std::string>& arguments, const std::string& successText,
+                                         const std::vector<std::string>& arguments,
+                                         const vorn::VornBilingualText& successText,
                                          std::chrono::milliseconds limit) const;
   MaintenanceTaskResult runLocatedTool(MaintenanceTaskKind kind, std::string_view tool,
                                        const std::vector<std::string>& arguments,
-                                       const std::string& successText) const;
+                                       const vorn::VornBilingualText& successText) const;
 
   std::string homeDirectory_;  // standardised
   PerformanceEnvironment environment_;

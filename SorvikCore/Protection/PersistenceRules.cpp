@@ -1,5 +1,6 @@
 #include "SorvikCore/Protection/PersistenceRules.h"
 
+#include "VornKit/Localization/VornBilingualText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/System/SecretRedaction.h"
 #include "VornKit/Utilities/AsciiText.h"
@@ -11,6 +12,7 @@ namespace {
 
 using vorn::VornLanguage;
 using vorn::vornText;
+using Text = vorn::VornBilingualText;
 
 const ThreatIndicator* firstIndicatorIn(std::string_view haystack) {
   for (const ThreatIndicator& indicator : knownThreatIndicators()) {
@@ -105,8 +107,7 @@ std::string ruleDisplayName(std::string_view matchedRule, VornLanguage language)
 
 namespace {
 
-std::optional<ThreatFinding> firstRuleThatFires(const LaunchItem& item, VornLanguage language,
-                                                const SignatureInspection& inspect,
+std::optional<ThreatFinding> firstRuleThatFires(const LaunchItem& item, const SignatureInspection& inspect,
                                                 const SignatureExemption& isExempt) {
   const std::string loweredCommand = vorn::unicode::lowercased(item.commandLine);
   const std::string haystack = vorn::unicode::lowercased(item.fileName) + " " +
@@ -115,9 +116,8 @@ std::optional<ThreatFinding> firstRuleThatFires(const LaunchItem& item, VornLang
   if (const ThreatIndicator* indicator = firstIndicatorIn(haystack)) {
     const std::string family(indicator->family);
     return ThreatFinding(item.label,
-                         vornText("Matched known " + family + " persistence signature at " + item.fileName + ".",
-                                  item.fileName + " içinde bilinen " + family + " kalıcılık imzası eşleşti.",
-                                  language),
+                         Text("Matched known " + family + " persistence signature at " + item.fileName + ".",
+                                  item.fileName + " içinde bilinen " + family + " kalıcılık imzası eşleşti."),
                          item.path, ThreatCategory::adwareOrPUP, indicator->severity, std::nullopt, family,
                          item.userScope);
   }
@@ -133,8 +133,8 @@ std::optional<ThreatFinding> firstRuleThatFires(const LaunchItem& item, VornLang
     const std::string shown(
         vorn::unicode::graphemePrefix(vorn::secretRedaction::redact(item.commandLine), shownCommandCharacters));
     return ThreatFinding(item.label,
-                         vornText("Startup item invokes suspicious command: " + shown,
-                                  "Başlangıç öğesi şüpheli komut çalıştırıyor: " + shown, language),
+                         Text("Startup item invokes suspicious command: " + shown,
+                                  "Başlangıç öğesi şüpheli komut çalıştırıyor: " + shown),
                          item.path, ThreatCategory::suspiciousPersistence, ThreatSeverity::high, std::nullopt,
                          std::string(pattern.ruleName), item.userScope);
   }
@@ -146,19 +146,17 @@ std::optional<ThreatFinding> firstRuleThatFires(const LaunchItem& item, VornLang
   switch (verdict.kind()) {
     case CodeSignatureStatus::Kind::brokenSignature:
       return ThreatFinding(item.label,
-                           vornText("Persistence binary differs from its package's recorded checksum: " +
+                           Text("Persistence binary differs from its package's recorded checksum: " +
                                         item.executable,
                                     "Başlangıç ikili dosyası paketindeki kayıtlı sağlamayla uyuşmuyor: " +
-                                        item.executable,
-                                    language),
+                                        item.executable),
                            item.path, ThreatCategory::brokenOrUnsignedBinary, ThreatSeverity::high, verdict,
                            "Modified Package Binary", item.userScope);
     case CodeSignatureStatus::Kind::missingBinary:
       return ThreatFinding(item.label,
-                           vornText("Orphaned startup item points to missing executable: " + item.executable,
+                           Text("Orphaned startup item points to missing executable: " + item.executable,
                                     "Yetim kalmış başlangıç öğesi artık olmayan bir dosyayı işaret ediyor: " +
-                                        item.executable,
-                                    language),
+                                        item.executable),
                            item.path, ThreatCategory::suspiciousPersistence, ThreatSeverity::info, verdict,
                            "Orphaned Startup Item", item.userScope);
     case CodeSignatureStatus::Kind::unsigned_: {
@@ -167,11 +165,10 @@ std::optional<ThreatFinding> firstRuleThatFires(const LaunchItem& item, VornLang
           startsWithAny(item.executable, {"/tmp/", "/Users/Shared/", "/var/tmp/", "/dev/shm/"});
       const std::string name(vorn::lastPathComponent(item.executable));
       return ThreatFinding(item.label,
-                           vornText("Background executable from no installed package (" + name +
+                           Text("Background executable from no installed package (" + name +
                                         "). Verify you recognize this software.",
                                     "Kurulu hiçbir pakete ait olmayan arka plan dosyası (" + name +
-                                        "). Bu yazılımı tanıdığınızdan emin olun.",
-                                    language),
+                                        "). Bu yazılımı tanıdığınızdan emin olun."),
                            item.path, ThreatCategory::brokenOrUnsignedBinary,
                            hiddenOrShared ? ThreatSeverity::high : ThreatSeverity::low, verdict,
                            "Unpackaged Launch Binary", item.userScope);
@@ -188,7 +185,7 @@ std::optional<ThreatFinding> firstRuleThatFires(const LaunchItem& item, VornLang
 // settings too: moving it to the Trash would take all of them, and the
 // protected-path guard has no reason to refuse a plain file in the home.
 // The finding therefore points at the line and is never trashable.
-void markForReview(ThreatFinding& finding, const LaunchItem& item, VornLanguage language) {
+void markForReview(ThreatFinding& finding, const LaunchItem& item) {
   const std::string number = std::to_string(item.lineNumber);
   finding.reviewOnly = true;
   finding.canTrashDirectly = false;
@@ -197,35 +194,33 @@ void markForReview(ThreatFinding& finding, const LaunchItem& item, VornLanguage 
   const bool crontab = item.kind == LaunchItemKind::crontabLine;
   const std::string english = crontab ? "your crontab" : item.fileName;
   const std::string turkish = crontab ? "crontab dosyanızın" : item.fileName + " dosyasının";
-  finding.detail += vornText(" (line " + number + " of " + english +
+  finding.detail += Text(" (line " + number + " of " + english +
                                  ": review and edit it there; the file itself is not moved to the Trash.)",
                              " (" + turkish + " " + number +
-                                 ". satırı: orada inceleyip düzenleyin; dosyanın kendisi Çöp Sepetine taşınmaz.)",
-                             language);
+                                 ". satırı: orada inceleyip düzenleyin; dosyanın kendisi Çöp Sepetine taşınmaz.)");
 }
 
 }  // namespace
 
-std::optional<ThreatFinding> evaluate(const LaunchItem& item, VornLanguage language,
-                                      const SignatureInspection& inspect, const SignatureExemption& isExempt) {
-  std::optional<ThreatFinding> finding = firstRuleThatFires(item, language, inspect, isExempt);
+std::optional<ThreatFinding> evaluate(const LaunchItem& item, const SignatureInspection& inspect,
+                                      const SignatureExemption& isExempt) {
+  std::optional<ThreatFinding> finding = firstRuleThatFires(item, inspect, isExempt);
   if (finding && item.isLineOfLargerFile()) {
-    markForReview(*finding, item, language);
+    markForReview(*finding, item);
   }
   return finding;
 }
 
 std::optional<ThreatFinding> evaluateFolderEntry(const std::string& entryName, const std::string& entryPath,
-                                                 const std::string& folderName, VornLanguage language) {
+                                                 const std::string& folderName) {
   const ThreatIndicator* indicator = firstIndicatorIn(vorn::unicode::lowercased(entryName));
   if (indicator == nullptr) {
     return std::nullopt;
   }
   const std::string family(indicator->family);
   return ThreatFinding(entryName,
-                       vornText("Directory matches known " + family + " indicator in " + folderName + ".",
-                                folderName + " içindeki klasör bilinen " + family + " göstergesiyle eşleşiyor.",
-                                language),
+                       Text("Directory matches known " + family + " indicator in " + folderName + ".",
+                                folderName + " içindeki klasör bilinen " + family + " göstergesiyle eşleşiyor."),
                        entryPath, ThreatCategory::adwareOrPUP, indicator->severity, std::nullopt, family, true);
 }
 

@@ -52,13 +52,14 @@ using SignatureExemption = std::function<bool(const std::string& executable)>;
 // which is how such files set up their tools. A finding about a crontab or
 // shell start-up line is for review only: it carries the line (number and
 // redacted text), says in its detail that the file is not moved to the
-// Trash, and is never trashable directly.
-std::optional<ThreatFinding> evaluate(const LaunchItem& item, vorn::VornLanguage language,
-                                      const SignatureInspection& inspect, const SignatureExemption& isExempt);
+// Trash, and is never trashable directly. The detail is in English and
+// Turkish.
+std::optional<ThreatFinding> evaluate(const LaunchItem& item, const SignatureInspection& inspect,
+                                      const SignatureExemption& isExempt);
 
 // The indicator rule for an entry of a data folder (`folderName` as the
 // finding's text names the folder).
 std::optional<ThreatFinding> evaluateFolderEntry(const std::string& entryName, const std::string& entryPath,
-                                                 const std::string& folderName, vorn::VornLanguage language);
+                                                 const std::string& folderName);
 
 }  // namespace sorvik::PersistenceRules

@@ -91,8 +91,7 @@ void sortFindings(std::vector<ThreatFinding>& findings) {
   });
 }
 
-std::vector<ThreatFinding> scan(const Sources& sources, vorn::VornLanguage language,
-                                const PersistenceRules::SignatureInspection& inspect,
+std::vector<ThreatFinding> scan(const Sources& sources, const PersistenceRules::SignatureInspection& inspect,
                                 const PersistenceRules::SignatureExemption& isExempt) {
   std::vector<ThreatFinding> findings;
   std::set<std::string> seen;
@@ -120,13 +119,13 @@ std::vector<ThreatFinding> scan(const Sources& sources, vorn::VornLanguage langu
     }
   }
   for (const LaunchItem& item : items) {
-    keep(PersistenceRules::evaluate(item, language, inspect, isExempt));
+    keep(PersistenceRules::evaluate(item, inspect, isExempt));
   }
 
   for (const DataFolder& folder : sources.dataFolders) {
     int64_t skipped = 0;
     for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder.path, std::nullopt, skipped)) {
-      keep(PersistenceRules::evaluateFolderEntry(entry.name, entry.url, folder.shownName, language));
+      keep(PersistenceRules::evaluateFolderEntry(entry.name, entry.url, folder.shownName));
     }
   }
   sortFindings(findings);

@@ -34,8 +34,7 @@ struct Sources {
   std::vector<DataFolder> dataFolders;
 };
 
-std::vector<ThreatFinding> scan(const Sources& sources, vorn::VornLanguage language,
-                                const PersistenceRules::SignatureInspection& inspect,
+std::vector<ThreatFinding> scan(const Sources& sources, const PersistenceRules::SignatureInspection& inspect,
                                 const PersistenceRules::SignatureExemption& isExempt);
 
 // Most severe first, then by title in the order of a file browser; stable.

@@ -12,9 +12,10 @@
 
 namespace sorvik {
 
-ThreatFinding::ThreatFinding(std::string title, std::string detail, std::string_view url, ThreatCategory category,
-                             ThreatSeverity severity, std::optional<CodeSignatureStatus> signatureStatus,
-                             std::string matchedRule, bool canTrashDirectly)
+ThreatFinding::ThreatFinding(std::string title, vorn::VornBilingualText detail, std::string_view url,
+                             ThreatCategory category, ThreatSeverity severity,
+                             std::optional<CodeSignatureStatus> signatureStatus, std::string matchedRule,
+                             bool canTrashDirectly)
     : title(std::move(title)),
       detail(std::move(detail)),
       url(vorn::standardizedPath(url)),

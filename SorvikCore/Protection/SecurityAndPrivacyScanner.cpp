@@ -64,17 +64,14 @@ int64_t SecurityAndPrivacyScanner::computeSecurityScore(const std::vector<Securi
   return std::clamp<int64_t>(score, 0, 100);
 }
 
-std::vector<SecurityPostureItem> SecurityAndPrivacyScanner::auditSecurityPostureParallel(
-    vorn::VornLanguage language) const {
+std::vector<SecurityPostureItem> SecurityAndPrivacyScanner::auditSecurityPostureParallel() const {
   if (profile.kind == ProtectionProfileKind::macOS) {
-    return SecurityPostureAudit::auditWithTools(commandRunner, profile.xprotectInfoPlist, language);
+    return SecurityPostureAudit::auditWithTools(commandRunner, profile.xprotectInfoPlist);
   }
-  return SecurityPostureAudit::itemsFromLinuxFacts(linuxPostureFacts(profile), std::chrono::system_clock::now(),
-                                                   language);
+  return SecurityPostureAudit::itemsFromLinuxFacts(linuxPostureFacts(profile), std::chrono::system_clock::now());
 }
 
-std::vector<ThreatFinding> SecurityAndPrivacyScanner::scanPersistenceAndHiddenPayloads(
-    vorn::VornLanguage language) const {
+std::vector<ThreatFinding> SecurityAndPrivacyScanner::scanPersistenceAndHiddenPayloads() const {
   PersistenceScan::Sources sources;
   sources.homeDirectory = homeDirectory;
   sources.launchItemFolders = profile.userLaunchItemFolders;
@@ -94,7 +91,7 @@ std::vector<ThreatFinding> SecurityAndPrivacyScanner::scanPersistenceAndHiddenPa
            std::filesystem::equivalent(executable, applicationExecutable, error) && !error;
   };
   return PersistenceScan::scan(
-      sources, language,
+      sources,
       [&](const std::string& executable) { return CodeSignatureInspector::inspect(executable, check, cache); },
       [&](const std::string& executable) {
         return (isExemptFromSignatureCheck && isExemptFromSignatureCheck(executable)) ||
@@ -119,11 +116,11 @@ ProtectionScanReport SecurityAndPrivacyScanner::scan(vorn::VornLanguage language
     throw vorn::CancellationError{};
   }
   // Each part works on its own copy of the scanner.
-  auto posture = std::async(std::launch::async, [copy = *this, language] {
-    return copy.checkSystemPosture ? copy.auditSecurityPostureParallel(language) : std::vector<SecurityPostureItem>{};
+  auto posture = std::async(std::launch::async, [copy = *this] {
+    return copy.checkSystemPosture ? copy.auditSecurityPostureParallel() : std::vector<SecurityPostureItem>{};
   });
-  auto threats = std::async(std::launch::async,
-                            [copy = *this, language] { return copy.scanPersistenceAndHiddenPayloads(language); });
+  auto threats =
+      std::async(std::launch::async, [copy = *this] { return copy.scanPersistenceAndHiddenPayloads(); });
   auto extensions = std::async(std::launch::async, [copy = *this] { return copy.scanBrowserExtensions(); });
   auto privacy = std::async(std::launch::async, [copy = *this, language, runningBundleIDs] {
     return copy.scanPrivacyTraces(runningBundleIDs, language);

@@ -59,8 +59,9 @@ struct SecurityAndPrivacyScanner {
                                       const std::vector<BrowserExtensionFinding>& extensions);
 
   // The four parts, each usable alone.
-  std::vector<SecurityPostureItem> auditSecurityPostureParallel(vorn::VornLanguage language) const;
-  std::vector<ThreatFinding> scanPersistenceAndHiddenPayloads(vorn::VornLanguage language) const;
+  // Posture items and findings carry their texts in English and Turkish.
+  std::vector<SecurityPostureItem> auditSecurityPostureParallel() const;
+  std::vector<ThreatFinding> scanPersistenceAndHiddenPayloads() const;
   std::vector<BrowserExtensionFinding> scanBrowserExtensions() const;
   std::vector<PrivacyTraceItem> scanPrivacyTraces(const std::set<std::string>& runningBundleIDs,
                                                   vorn::VornLanguage language) const;

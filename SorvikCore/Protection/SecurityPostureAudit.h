@@ -7,11 +7,11 @@
 // lockdown, AppArmor or SELinux, LUKS below the home folder, a firewall
 // (ufw, firewalld, nftables), and ClamAV's signatures where installed,
 // else unattended updates. Nothing fails: what cannot be read gives an
-// item's fallback state. Safe from any thread.
+// item's fallback state. Every text is given in English and Turkish. Safe
+// from any thread.
 
 #include "SorvikCore/Protection/LinuxPostureProbe.h"
 #include "SorvikCore/Protection/SecurityPostureItem.h"
-#include "VornKit/Localization/VornLanguage.h"
 #include "VornKit/Utilities/Date.h"
 
 #include <chrono>
@@ -41,17 +41,15 @@ struct ToolOutputs {
 // The marker rules over the tools' outputs and XProtect's "Info.plist"
 // bytes (nothing when the file cannot be read).
 std::vector<SecurityPostureItem> itemsFromToolOutputs(const ToolOutputs& outputs,
-                                                      const std::optional<std::string>& xprotectInfoPlist,
-                                                      vorn::VornLanguage language);
+                                                      const std::optional<std::string>& xprotectInfoPlist);
 
 // The four tools at once through `runner`, then XProtect's version.
-std::vector<SecurityPostureItem> auditWithTools(const CommandRunner& runner, const std::string& xprotectInfoPlistPath,
-                                                vorn::VornLanguage language);
+std::vector<SecurityPostureItem> auditWithTools(const CommandRunner& runner,
+                                                const std::string& xprotectInfoPlistPath);
 
 // Signatures older than this give a warning.
 inline constexpr int64_t freshSignatureDays = 7;
 
-std::vector<SecurityPostureItem> itemsFromLinuxFacts(const LinuxPostureFacts& facts, vorn::Date now,
-                                                     vorn::VornLanguage language);
+std::vector<SecurityPostureItem> itemsFromLinuxFacts(const LinuxPostureFacts& facts, vorn::Date now);
 
 }  // namespace sorvik::SecurityPostureAudit

@@ -1,7 +1,11 @@
 #pragma once
 // One of the five protections of the running system as the posture audit
-// found it: its fixed id, texts in the language of the scan, a symbol and a
-// state. The state is what the security score reads. A plain value.
+// found it: its fixed id, texts in English and Turkish (the view renders
+// them in the language shown, also for a scan made before a change of
+// language), a symbol and a state. The state is what the security score
+// reads. A plain value.
+
+#include "VornKit/Localization/VornBilingualText.h"
 
 #include <array>
 #include <cstddef>
@@ -20,9 +24,9 @@ uint32_t accentHex(SecurityPostureState state);  // 0xRRGGBB
 
 struct SecurityPostureItem {
   std::string id;  // "sip", "gatekeeper", "filevault", "firewall", "xprotect"
-  std::string title;
-  std::string statusText;
-  std::string detail;
+  vorn::VornBilingualText title;
+  vorn::VornBilingualText statusText;
+  vorn::VornBilingualText detail;
   std::string symbolName;
   SecurityPostureState state = SecurityPostureState::unknown;
 

@@ -10,6 +10,7 @@
 #include "SorvikCore/Protection/CodeSignatureStatus.h"
 #include "SorvikCore/Protection/ThreatCategory.h"
 #include "SorvikCore/Protection/ThreatSeverity.h"
+#include "VornKit/Localization/VornBilingualText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,13 +22,13 @@ namespace sorvik {
 
 struct ThreatFinding {
   // Standardises `url` and derives `id` from it.
-  ThreatFinding(std::string title, std::string detail, std::string_view url, ThreatCategory category,
+  ThreatFinding(std::string title, vorn::VornBilingualText detail, std::string_view url, ThreatCategory category,
                 ThreatSeverity severity, std::optional<CodeSignatureStatus> signatureStatus, std::string matchedRule,
                 bool canTrashDirectly);
 
   std::string id;
   std::string title;   // the row's title: the item's label, or a folder's name
-  std::string detail;  // why it was reported, in the language of the scan
+  vorn::VornBilingualText detail;  // why it was reported, in English and Turkish: shown in the language shown
   std::string url;     // the file or folder the finding is about, standardised
   ThreatCategory category;
   ThreatSeverity severity;

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
 
   for (const sorvik::SecurityPostureItem& item : report.posture) {
     std::printf("posture id=%s state=%s status=%s title=%s\n", item.id.c_str(),
-                std::string(sorvik::rawValue(item.state)).c_str(), item.statusText.c_str(), item.title.c_str());
+                std::string(sorvik::rawValue(item.state)).c_str(), item.statusText.in(language).c_str(),
+                item.title.in(language).c_str());
   }
   for (const sorvik::ThreatFinding& threat : report.threats) {
     std::printf("severity=%s kind=%s title=%s rule=%s path=%s\n", std::string(sorvik::rawValue(threat.severity)).c_str(),

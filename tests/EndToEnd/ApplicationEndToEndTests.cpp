@@ -787,7 +787,7 @@ void exportAuditReport(Journey& journey) {
   // The report is built and written on a worker; its toast says it is saved.
   ASSERT_TRUE(waitFor([&] {
     const auto& toast = journey.app.viewModel().toast.get();
-    return toast && toast->text.starts_with("Saved audit report to ");
+    return toast && toast->text.english.starts_with("Saved audit report to ");
   })) << "the export never said it saved the report";
   std::vector<fs::path> saved;
   for (const fs::directory_entry& entry : fs::directory_iterator(journey.home)) {

@@ -71,10 +71,11 @@ TEST_P(SimpleToolTest, SucceedsOnlyOnExitZeroAndSaysWhy) {
     tools.write("xcrun", *testCase.body);
   }
   const MaintenanceTaskResult result = service(testCase.limit).runSimpleTool(
-      MaintenanceTaskKind::pruneUnavailableSimulators, tools.path("xcrun"), {"simctl", "list"}, "Done.");
+      MaintenanceTaskKind::pruneUnavailableSimulators, tools.path("xcrun"), {"simctl", "list"},
+      vorn::VornBilingualText("Done.", "Tamam."));
   EXPECT_EQ(result.kind, MaintenanceTaskKind::pruneUnavailableSimulators);
   EXPECT_EQ(result.succeeded, testCase.succeeded);
-  EXPECT_EQ(result.summary, testCase.summary);
+  EXPECT_EQ(result.summary.english, testCase.summary);
   EXPECT_EQ(result.detailOutput, testCase.detail);
   if (testCase.body) {
     EXPECT_EQ(tools.calls(), "xcrun simctl list\n");
@@ -109,16 +110,17 @@ TEST_P(ToolTaskTest, RunsTheLinuxToolOrSaysItIsNotAvailable) {
   for (const std::string name : {"resolvectl", "fc-cache", "tmutil", "mdutil", "xcrun"}) {
     tools.write(name, "exit 0");
   }
-  const MaintenanceTaskResult result = service().runMaintenanceTask(testCase.kind, VornLanguage::en);
+  const MaintenanceTaskResult result = service().runMaintenanceTask(testCase.kind);
   EXPECT_EQ(result.kind, testCase.kind);
   EXPECT_EQ(result.succeeded, !testCase.tool.empty());
-  EXPECT_EQ(result.summary, testCase.summary);
+  EXPECT_EQ(result.summary.english, testCase.summary);
   EXPECT_EQ(tools.calls(), testCase.calls);
   if (!testCase.tool.empty()) {
     std::filesystem::remove(tools.path(testCase.tool));
-    const MaintenanceTaskResult missing = service().runMaintenanceTask(testCase.kind, VornLanguage::tr);
+    const MaintenanceTaskResult missing = service().runMaintenanceTask(testCase.kind);
     EXPECT_FALSE(missing.succeeded);
-    EXPECT_EQ(missing.summary, "Required executable '" + testCase.tool + "' was not found.");
+    EXPECT_EQ(missing.summary, vorn::VornBilingualText("Required executable '" + testCase.tool + "' was not found.",
+                                                       "Gerekli '" + testCase.tool + "' aracı bulunamadı."));
   }
 }
 
@@ -164,10 +166,10 @@ TEST_P(SearchIndexTest, AsksTheInstalledIndexersForTheirStatus) {
   queryLimit = testCase.queryLimit;
   // The tool limit is long: the status queries keep to the query limit.
   const MaintenanceTaskResult result =
-      service(60s).runMaintenanceTask(MaintenanceTaskKind::verifySpotlightIndex, testCase.language);
+      service(60s).runMaintenanceTask(MaintenanceTaskKind::verifySpotlightIndex);
   EXPECT_EQ(result.kind, MaintenanceTaskKind::verifySpotlightIndex);
   EXPECT_EQ(result.succeeded, testCase.succeeded);
-  EXPECT_EQ(result.summary, testCase.summary);
+  EXPECT_EQ(result.summary.in(testCase.language), testCase.summary);
   EXPECT_EQ(result.detailOutput, testCase.detail);
   EXPECT_EQ(tools.calls(), testCase.calls);
 }
@@ -216,16 +218,12 @@ TEST_F(MaintenanceTaskTest, TheFontCacheChoreRunsNothingAsTheAdministrator) {
   environment.userID = 0;
   const PerformanceAndMaintenanceService asAdministrator((root / "home").string(), environment);
 
-  const MaintenanceTaskResult english =
-      asAdministrator.runMaintenanceTask(MaintenanceTaskKind::clearUserFontCache, VornLanguage::en);
-  EXPECT_FALSE(english.succeeded);
-  EXPECT_EQ(english.summary,
+  const MaintenanceTaskResult result = asAdministrator.runMaintenanceTask(MaintenanceTaskKind::clearUserFontCache);
+  EXPECT_FALSE(result.succeeded);
+  EXPECT_EQ(result.summary.english,
             "Not run as the administrator: fc-cache would rebuild the system's font caches too. Start Sorvik as "
             "your own user to clear your font cache.");
-  const MaintenanceTaskResult turkish =
-      asAdministrator.runMaintenanceTask(MaintenanceTaskKind::clearUserFontCache, VornLanguage::tr);
-  EXPECT_FALSE(turkish.succeeded);
-  EXPECT_EQ(turkish.summary,
+  EXPECT_EQ(result.summary.turkish,
             "Yönetici olarak çalıştırılmadı: fc-cache sistemin yazı tipi önbelleklerini de yeniden oluştururdu. "
             "Kendi yazı tipi önbelleğinizi temizlemek için Sorvik'i kendi kullanıcınızla başlatın.");
   EXPECT_EQ(tools.calls(), "");
@@ -234,21 +232,21 @@ TEST_F(MaintenanceTaskTest, TheFontCacheChoreRunsNothingAsTheAdministrator) {
 TEST_F(MaintenanceTaskTest, RebuildsTheDesktopAndMimeDatabasesOfTheUsersOwnFolders) {
   tools.write("update-desktop-database", "echo desktop done");
   tools.write("update-mime-database", "exit 0");
-  const auto run = [&] { return service().runMaintenanceTask(MaintenanceTaskKind::rebuildLaunchServices, VornLanguage::en); };
+  const auto run = [&] { return service().runMaintenanceTask(MaintenanceTaskKind::rebuildLaunchServices); };
 
   const MaintenanceTaskResult nothing = run();
   EXPECT_TRUE(nothing.succeeded);
-  EXPECT_EQ(nothing.summary, "No user desktop or MIME database to rebuild.");
+  EXPECT_EQ(nothing.summary.english, "No user desktop or MIME database to rebuild.");
   // A MIME folder without the packages it is built from is not rebuilt.
   root.makeFolder("home/.local/share/mime");
-  EXPECT_EQ(run().summary, "No user desktop or MIME database to rebuild.");
+  EXPECT_EQ(run().summary.english, "No user desktop or MIME database to rebuild.");
   EXPECT_EQ(tools.calls(), "");
 
   root.makeFolder("home/.local/share/applications");
   root.makeFolder("home/.local/share/mime/packages");
   const MaintenanceTaskResult both = run();
   EXPECT_TRUE(both.succeeded);
-  EXPECT_EQ(both.summary, "User desktop and MIME databases rebuilt.");
+  EXPECT_EQ(both.summary.english, "User desktop and MIME databases rebuilt.");
   EXPECT_EQ(both.detailOutput, "desktop done");
   const std::string data = (root / "home/.local/share").string();
   EXPECT_EQ(tools.calls(), "update-desktop-database " + data + "/applications\nupdate-mime-database " + data + "/mime\n");
@@ -259,17 +257,17 @@ TEST_F(MaintenanceTaskTest, ADatabaseToolThatIsMissingOrFailsEndsTheRebuild) {
   root.makeFolder("home/.local/share/mime/packages");
   tools.write("update-desktop-database", "exit 0");
   const MaintenanceTaskResult missing =
-      service().runMaintenanceTask(MaintenanceTaskKind::rebuildLaunchServices, VornLanguage::en);
+      service().runMaintenanceTask(MaintenanceTaskKind::rebuildLaunchServices);
   EXPECT_FALSE(missing.succeeded);
-  EXPECT_EQ(missing.summary, "Required executable 'update-mime-database' was not found.");
+  EXPECT_EQ(missing.summary.english, "Required executable 'update-mime-database' was not found.");
   EXPECT_EQ(tools.calls(), "");  // nothing runs when a tool is missing
 
   tools.write("update-desktop-database", "echo 'cannot write cache' >&2; exit 2");
   tools.write("update-mime-database", "exit 0");
   const MaintenanceTaskResult failed =
-      service().runMaintenanceTask(MaintenanceTaskKind::rebuildLaunchServices, VornLanguage::en);
+      service().runMaintenanceTask(MaintenanceTaskKind::rebuildLaunchServices);
   EXPECT_FALSE(failed.succeeded);
-  EXPECT_EQ(failed.summary, "cannot write cache");
+  EXPECT_EQ(failed.summary.english, "cannot write cache");
   EXPECT_EQ(failed.kind, MaintenanceTaskKind::rebuildLaunchServices);
   EXPECT_EQ(tools.calls(), "update-desktop-database " + (root / "home/.local/share/applications").string() + "\n");
 }
@@ -283,9 +281,9 @@ TEST_F(MaintenanceTaskTest, ResetsTheThumbnailFolderKeepingTheFolderItself) {
   std::filesystem::create_symlink(elsewhere.path(), root / "home/.cache/thumbnails/x-large");
 
   const MaintenanceTaskResult result =
-      service().runMaintenanceTask(MaintenanceTaskKind::resetQuickLookCache, VornLanguage::en);
+      service().runMaintenanceTask(MaintenanceTaskKind::resetQuickLookCache);
   EXPECT_TRUE(result.succeeded);
-  EXPECT_EQ(result.summary, "File manager thumbnail cache reset.");
+  EXPECT_EQ(result.summary.english, "File manager thumbnail cache reset.");
   EXPECT_TRUE(result.detailOutput.starts_with("Removed 3 thumbnail file(s), ")) << result.detailOutput;
   EXPECT_TRUE(std::filesystem::is_directory(root / "home/.cache/thumbnails"));
   EXPECT_TRUE(std::filesystem::is_empty(root / "home/.cache/thumbnails"));
@@ -298,7 +296,7 @@ TEST_F(MaintenanceTaskTest, AThumbnailFolderThatIsALinkIsLeftAlone) {
   root.makeFolder("home/.cache");
   std::filesystem::create_symlink(elsewhere.path(), root / "home/.cache/thumbnails");
   const MaintenanceTaskResult result =
-      service().runMaintenanceTask(MaintenanceTaskKind::resetQuickLookCache, VornLanguage::en);
+      service().runMaintenanceTask(MaintenanceTaskKind::resetQuickLookCache);
   EXPECT_TRUE(result.succeeded);
   EXPECT_EQ(result.detailOutput, "Removed 0 thumbnail file(s), 0 B.");
   EXPECT_TRUE(isPresent(elsewhere / "normal/keep.png"));
@@ -319,15 +317,15 @@ CleanupOutcome trashOutcome(int removed, int failed) {
 TEST_F(MaintenanceTaskTest, EmptiesTheTrashAndCountsWhatWasRemoved) {
   const auto run = [&](CleanupOutcome outcome) {
     trash = std::move(outcome);
-    return service().runMaintenanceTask(MaintenanceTaskKind::emptyUserTrash, VornLanguage::en);
+    return service().runMaintenanceTask(MaintenanceTaskKind::emptyUserTrash);
   };
   const MaintenanceTaskResult empty = run(trashOutcome(0, 0));
   EXPECT_TRUE(empty.succeeded);
-  EXPECT_EQ(empty.summary, "Trash is already empty.");
+  EXPECT_EQ(empty.summary.english, "Trash is already empty.");
 
   const MaintenanceTaskResult partly = run(trashOutcome(3, 1));
   EXPECT_TRUE(partly.succeeded);
-  EXPECT_EQ(partly.summary, "Emptied 3 item(s) from Trash — freed 3.0 KB.");
+  EXPECT_EQ(partly.summary.english, "Emptied 3 item(s) from Trash — freed 3.0 KB.");
   EXPECT_EQ(partly.detailOutput, "busy 0");
 
   const MaintenanceTaskResult failed = run(trashOutcome(0, 2));
@@ -354,11 +352,11 @@ TEST_F(MaintenanceTaskTest, WithoutTheMemoryApplicationTheFreshFiguresAreReporte
   samples = std::make_shared<Samples>();
   auto absent = std::make_shared<FakeSibling>(false, MemoryOffloadOutcome{true, "", ""});
   sibling = absent;
-  const MaintenanceTaskResult english = service().runMaintenanceTask(MaintenanceTaskKind::optimizeRAM, VornLanguage::en);
-  EXPECT_TRUE(english.succeeded);
-  EXPECT_EQ(english.summary, "Memory telemetry refreshed — 1.00 GB available, pressure: Elevated.");
-  const MaintenanceTaskResult turkish = service().runMaintenanceTask(MaintenanceTaskKind::optimizeRAM, VornLanguage::tr);
-  EXPECT_EQ(turkish.summary, "Bellek verileri tazelendi — 2.00 GB boş, basınç: Yüksek.");
+  const MaintenanceTaskResult first = service().runMaintenanceTask(MaintenanceTaskKind::optimizeRAM);
+  EXPECT_TRUE(first.succeeded);
+  EXPECT_EQ(first.summary.english, "Memory telemetry refreshed — 1.00 GB available, pressure: Elevated.");
+  const MaintenanceTaskResult second = service().runMaintenanceTask(MaintenanceTaskKind::optimizeRAM);
+  EXPECT_EQ(second.summary.turkish, "Bellek verileri tazelendi — 2.00 GB boş, basınç: Yüksek.");
   EXPECT_TRUE(absent->requests.empty());
 }
 
@@ -376,9 +374,9 @@ TEST_P(MemoryOffloadTest, ReportsWhatTheMemoryApplicationDid) {
   samples = std::make_shared<Samples>();
   auto present = std::make_shared<FakeSibling>(true, GetParam().outcome);
   sibling = present;
-  const MaintenanceTaskResult result = service().runMaintenanceTask(MaintenanceTaskKind::optimizeRAM, VornLanguage::en);
+  const MaintenanceTaskResult result = service().runMaintenanceTask(MaintenanceTaskKind::optimizeRAM);
   EXPECT_EQ(result.succeeded, GetParam().succeeded);
-  EXPECT_EQ(result.summary, GetParam().summary);
+  EXPECT_EQ(result.summary.english, GetParam().summary);
   EXPECT_EQ(result.detailOutput, GetParam().detail);
   EXPECT_EQ(present->requests, std::vector<std::chrono::seconds>{45s});
 }

@@ -54,9 +54,9 @@ TEST_F(SuiteMemorySiblingTest, TheMemoryApplicationsToolDoesTheOffload) {
 
   // The chore of the current user's service reaches it and reports its summary.
   const auto result = PerformanceAndMaintenanceService((folder / "home").string())
-                          .runMaintenanceTask(MaintenanceTaskKind::optimizeRAM, vorn::VornLanguage::en);
+                          .runMaintenanceTask(MaintenanceTaskKind::optimizeRAM);
   EXPECT_TRUE(result.succeeded);
-  EXPECT_EQ(result.summary, "Freed 2.1 GB");
+  EXPECT_EQ(result.summary, vorn::VornBilingualText::untranslated("Freed 2.1 GB"));
 }
 
 TEST_F(SuiteMemorySiblingTest, AnOffloadThatFailsOrOutlivesItsTimeDoesNotSucceed) {

@@ -38,15 +38,15 @@ TEST(PerformanceValueHashingTest, ASnapshotHashesByAllThreeFields) {
 }
 
 TEST(PerformanceValueHashingTest, AMaintenanceResultHashesByAllSixFields) {
-  const MaintenanceTaskResult result{"6F1C", MaintenanceTaskKind::flushDNSCache, true, "Flushed.", "ok",
-                                     vorn::dateFromTimeInterval(1'800'000'000)};
+  const MaintenanceTaskResult result{"6F1C", MaintenanceTaskKind::flushDNSCache, true, {"Flushed.", "Temizlendi."},
+                                     "ok", vorn::dateFromTimeInterval(1'800'000'000)};
   EXPECT_EQ(hashOf(result), hashOf(MaintenanceTaskResult(result)));
 
   std::vector<MaintenanceTaskResult> changes(6, result);
   changes[0].id = "6F1D";
   changes[1].kind = MaintenanceTaskKind::optimizeRAM;
   changes[2].succeeded = false;
-  changes[3].summary = "Flushed!";
+  changes[3].summary.turkish = "Temizlendi!";
   changes[4].detailOutput = "";
   changes[5].executedAt += std::chrono::seconds(1);
   for (size_t field = 0; field < changes.size(); ++field) {

@@ -9,7 +9,7 @@ using vorn::VornLanguage;
 
 ThreatFinding threat(ThreatSeverity severity, ThreatCategory category = ThreatCategory::adwareOrPUP,
                      std::string_view url = "/home/user/.config/autostart/a.desktop") {
-  return ThreatFinding("title", "detail", url, category, severity, std::nullopt, "rule", true);
+  return ThreatFinding("title", {"detail", "ayrıntı"}, url, category, severity, std::nullopt, "rule", true);
 }
 
 BrowserExtensionFinding extension(ThreatSeverity severity) {

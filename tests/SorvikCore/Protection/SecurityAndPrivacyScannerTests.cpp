@@ -19,11 +19,11 @@ using sorvik::testing::TemporaryFolder;
 using vorn::VornLanguage;
 
 SecurityPostureItem postureItem(SecurityPostureState state) {
-  return SecurityPostureItem{"sip", "t", "s", "d", "x", state};
+  return SecurityPostureItem{"sip", {"t", "t"}, {"s", "s"}, {"d", "d"}, "x", state};
 }
 
 ThreatFinding threat(ThreatSeverity severity, int number) {
-  return ThreatFinding("t", "d", "/h/item" + std::to_string(number), ThreatCategory::adwareOrPUP, severity,
+  return ThreatFinding("t", {"d", "d"}, "/h/item" + std::to_string(number), ThreatCategory::adwareOrPUP, severity,
                        std::nullopt, "r", true);
 }
 
@@ -188,7 +188,7 @@ TEST(SecurityAndPrivacyScannerTest, ALoginEntryIsTheApplicationsOwnOnlyWhenItSta
     const ProtectionScanReport report = scanner.scan(VornLanguage::en, {});
 
     if (!test.threat) {
-      EXPECT_TRUE(report.threats.empty()) << report.threats.front().title << ": " << report.threats.front().detail;
+      EXPECT_TRUE(report.threats.empty()) << report.threats.front().title << ": " << report.threats.front().detail.english;
       EXPECT_EQ(report.securityScore, 100);
       continue;
     }

@@ -27,7 +27,7 @@ struct Verdict {
 std::vector<Verdict> verdicts(const std::vector<SecurityPostureItem>& items) {
   std::vector<Verdict> result;
   for (const SecurityPostureItem& item : items) {
-    result.push_back({item.statusText, item.state});
+    result.push_back({item.statusText.english, item.state});
   }
   return result;
 }
@@ -78,13 +78,13 @@ TEST(SecurityPostureAuditTest, ToolOutputsAreReadForTheirMarkerPhrases) {
         {"Unknown", unknown}}},
   };
   for (const Case& test : cases) {
-    const auto items = SecurityPostureAudit::itemsFromToolOutputs(test.outputs, test.xprotect, VornLanguage::en);
+    const auto items = SecurityPostureAudit::itemsFromToolOutputs(test.outputs, test.xprotect);
     EXPECT_EQ(verdicts(items), test.expected) << test.label;
   }
-  const auto turkish = SecurityPostureAudit::itemsFromToolOutputs({}, std::nullopt, VornLanguage::tr);
-  EXPECT_EQ(turkish[0].statusText, "Devre Dışı / Özel");
-  EXPECT_EQ(turkish[3].title, "macOS Güvenlik Duvarı");
-  EXPECT_EQ(turkish[4].statusText, "Bilinmiyor");
+  const auto turkish = SecurityPostureAudit::itemsFromToolOutputs({}, std::nullopt);
+  EXPECT_EQ(turkish[0].statusText.in(VornLanguage::tr), "Devre Dışı / Özel");
+  EXPECT_EQ(turkish[3].title.in(VornLanguage::tr), "macOS Güvenlik Duvarı");
+  EXPECT_EQ(turkish[4].statusText.in(VornLanguage::tr), "Bilinmiyor");
 }
 
 TEST(SecurityPostureAuditTest, TheFourToolsRunThroughTheRunnerAndXProtectIsReadAfterwards) {
@@ -98,7 +98,7 @@ TEST(SecurityPostureAuditTest, TheFourToolsRunThroughTheRunnerAndXProtectIsReadA
     calls[tool] = arguments;
     return tool == "/usr/sbin/spctl" ? std::string("assessments enabled\n") : std::string();
   };
-  const auto items = SecurityPostureAudit::auditWithTools(runner, plist.string(), VornLanguage::en);
+  const auto items = SecurityPostureAudit::auditWithTools(runner, plist.string());
   const std::map<std::string, std::vector<std::string>> expectedCalls{
       {"/usr/bin/csrutil", {"status"}},
       {"/usr/sbin/spctl", {"--status"}},
@@ -113,7 +113,7 @@ TEST(SecurityPostureAuditTest, TheFourToolsRunThroughTheRunnerAndXProtectIsReadA
   }
   EXPECT_EQ(ids, (std::vector<std::string>{"sip", "gatekeeper", "filevault", "firewall", "xprotect"}));
   EXPECT_EQ(items[1].state, protected_);
-  EXPECT_EQ(items[4].statusText, "v5287");
+  EXPECT_EQ(items[4].statusText, vorn::VornBilingualText::untranslated("v5287"));
 }
 
 TEST(SecurityPostureAuditTest, QuietCommandsJoinBothStreamsAndGiveNothingForMissingOrHangingTools) {
@@ -323,17 +323,18 @@ TEST(SecurityPostureAuditTest, LinuxFactsBecomeTheFiveItems) {
         {"Manual", warning}}},
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(verdicts(SecurityPostureAudit::itemsFromLinuxFacts(test.facts, now, VornLanguage::en)), test.expected)
-        << test.label;
+    EXPECT_EQ(verdicts(SecurityPostureAudit::itemsFromLinuxFacts(test.facts, now)), test.expected) << test.label;
   }
-  const auto items = SecurityPostureAudit::itemsFromLinuxFacts(cases[1].facts, now, VornLanguage::tr);
+  const auto items = SecurityPostureAudit::itemsFromLinuxFacts(cases[1].facts, now);
   EXPECT_EQ(items[0].id, "sip");
-  EXPECT_EQ(items[0].title, "Güvenli Önyükleme & Çekirdek Kilidi");
-  EXPECT_EQ(items[3].title, "Güvenlik Duvarı (ufw)");
+  EXPECT_EQ(items[0].title.in(VornLanguage::tr), "Güvenli Önyükleme & Çekirdek Kilidi");
+  EXPECT_EQ(items[3].title.in(VornLanguage::tr), "Güvenlik Duvarı (ufw)");
   EXPECT_EQ(items[4].id, "xprotect");
   for (const SecurityPostureItem& item : items) {
-    EXPECT_EQ(item.title.find("macOS"), std::string::npos);
-    EXPECT_EQ(item.detail.find("macOS"), std::string::npos);
+    for (const VornLanguage language : {VornLanguage::en, VornLanguage::tr}) {
+      EXPECT_EQ(item.title.in(language).find("macOS"), std::string::npos);
+      EXPECT_EQ(item.detail.in(language).find("macOS"), std::string::npos);
+    }
   }
 }
 

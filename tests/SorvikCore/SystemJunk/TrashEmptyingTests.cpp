@@ -267,11 +267,11 @@ TEST(TrashEmptyingSummaryTest, SaysWhatHappened) {
        "Protected folder.\nOperation not permitted"},
   };
   for (const Case& test : cases) {
-    const TrashEmptyingSummary english = TrashEmptyingSummary::of(test.outcome, vorn::VornLanguage::en);
-    EXPECT_EQ(english.succeeded, test.succeeded) << test.label;
-    EXPECT_EQ(english.summary, test.english) << test.label;
-    EXPECT_EQ(english.detailOutput, test.detail) << test.label;
-    EXPECT_EQ(TrashEmptyingSummary::of(test.outcome, vorn::VornLanguage::tr).summary, test.turkish) << test.label;
+    const TrashEmptyingSummary summary = TrashEmptyingSummary::of(test.outcome);
+    EXPECT_EQ(summary.succeeded, test.succeeded) << test.label;
+    EXPECT_EQ(summary.summary.english, test.english) << test.label;
+    EXPECT_EQ(summary.detailOutput, test.detail) << test.label;
+    EXPECT_EQ(summary.summary.turkish, test.turkish) << test.label;
   }
 }
 

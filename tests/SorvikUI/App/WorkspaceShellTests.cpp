@@ -185,8 +185,8 @@ TEST(WorkspaceShellStartupTest, TheWindowsAppearanceTellsOfADamagedSettingsFile)
   workspace.mainWindowDidAppear();
   ASSERT_TRUE(viewModel->toast.get());
   EXPECT_TRUE(viewModel->toast.get()->isError);
-  EXPECT_NE(viewModel->toast.get()->text.find("settings.json.damaged-"), std::string::npos)
-      << viewModel->toast.get()->text;
+  EXPECT_NE(testing::toastShown(*viewModel)->first.find("settings.json.damaged-"), std::string::npos)
+      << testing::toastShown(*viewModel)->first;
   bed.finishWork();
 }
 

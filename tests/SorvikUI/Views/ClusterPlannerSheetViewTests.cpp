@@ -126,7 +126,7 @@ TEST_F(ClusterPlannerSheetTest, ScanNowOnAnEmptySmartRowIsRefusedAndTheSheetStay
   settle();
   EXPECT_TRUE(viewModel->showClusterPlannerSheet.get());
   ASSERT_TRUE(viewModel->toast.get().has_value());
-  EXPECT_EQ(viewModel->toast.get()->text, "Select at least one cluster to scan.");
+  EXPECT_EQ(viewModel->toast.get()->textIn(viewModel->language.get()), "Select at least one cluster to scan.");
   EXPECT_FALSE(viewModel->smartClusters.get()[0].isSelected);  // Scan Now toggles nothing
 }
 

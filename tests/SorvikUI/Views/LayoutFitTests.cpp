@@ -194,7 +194,7 @@ class LayoutFitTest : public ::testing::Test {
     LinuxPostureFacts facts;
     facts.firewall = "nftables";
     const std::vector<SecurityPostureItem> posture =
-        SecurityPostureAudit::itemsFromLinuxFacts(facts, bed.clock->now(), vm.language.get());
+        SecurityPostureAudit::itemsFromLinuxFacts(facts, bed.clock->now());
     vm.protectionReport.set(protectionReport(
         posture,
         {threat("Autostart entry runs a script from a temporary folder", ThreatSeverity::high,
@@ -227,7 +227,8 @@ class LayoutFitTest : public ::testing::Test {
                                          MaintenanceTaskKind::resetQuickLookCache};
     for (size_t index = 0; index < std::size(kinds); ++index) {
       results[kinds[index]] = std::make_shared<const MaintenanceTaskResult>(
-          MaintenanceTaskResult{"id", kinds[index], index == 2, summaries[index], "", bed.clock->now()});
+          MaintenanceTaskResult{"id", kinds[index], index == 2, vorn::VornBilingualText::untranslated(summaries[index]),
+                                "", bed.clock->now()});
     }
     vm.maintenanceResults.set(results);
 

@@ -275,6 +275,35 @@ TEST_F(MainWorkspaceViewTest, OverlayAndPillNeverShowTogether) {
   EXPECT_EQ(view.toastLayer().text(), "Scan cancelled.");
 }
 
+// A toast on screen when the interface language changes is read again in the
+// new one: the same notice (it keeps its time on screen), not a new one.
+TEST_F(MainWorkspaceViewTest, AToastOnScreenReadsInTheLanguageSwitchedTo) {
+  MainWorkspaceView& view = open();
+  viewModel->language.set(vorn::VornLanguage::en);
+  viewModel->cancelActiveScan();
+  settle();
+  ASSERT_TRUE(view.toastLayer().isVisibleTo(&view));
+  EXPECT_EQ(view.toastLayer().text(), "Scan cancelled.");
+  const std::string id = viewModel->toast.get()->id;
+  for (const auto& [language, shown] : {std::pair(vorn::VornLanguage::tr, "Tarama iptal edildi."),
+                                        std::pair(vorn::VornLanguage::en, "Scan cancelled.")}) {
+    viewModel->language.set(language);
+    settle();
+    EXPECT_EQ(viewModel->toast.get()->id, id);
+    ASSERT_TRUE(view.toastLayer().isVisibleTo(&view));
+    EXPECT_EQ(view.toastLayer().text(), QString::fromUtf8(shown));
+    EXPECT_EQ(view.toastLayer().banner()->accessibleName(), QString::fromUtf8(shown));
+  }
+  // Once it is gone, the next toast shows as any other.
+  bed.scheduler->advanceBy(std::chrono::milliseconds(4300));
+  settle();
+  EXPECT_FALSE(view.toastLayer().isVisibleTo(&view));
+  viewModel->showToast("Saved.", false);
+  settle();
+  ASSERT_TRUE(view.toastLayer().isVisibleTo(&view));
+  EXPECT_EQ(view.toastLayer().text(), "Saved.");
+}
+
 TEST_F(MainWorkspaceViewTest, ThePipelineRowFollowsTheStages) {
   MainWorkspaceView& view = open();
   ScanProgressMonitor& monitor = viewModel->progressMonitor;

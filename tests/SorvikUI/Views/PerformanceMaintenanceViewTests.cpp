@@ -75,7 +75,8 @@ TEST(PerformancePresenter, MemoryBarSegments) {
 TEST(PerformancePresenter, OneChoreAtATimeWithItsLastResult) {
   MaintenanceResults results;
   results[MaintenanceTaskKind::flushDNSCache] = std::make_shared<const MaintenanceTaskResult>(
-      MaintenanceTaskResult{"id", MaintenanceTaskKind::flushDNSCache, false, "resolver not found", "", auditDate});
+      MaintenanceTaskResult{"id", MaintenanceTaskKind::flushDNSCache, false,
+                            {"resolver not found", "çözümleyici bulunamadı"}, "", auditDate});
   const struct {
     const char* name;
     std::optional<MaintenanceTaskKind> running;
@@ -88,14 +89,19 @@ TEST(PerformancePresenter, OneChoreAtATimeWithItsLastResult) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const perfPresenter::Tile tile = perfPresenter::tile(c.kind, c.running, results);
+    const perfPresenter::Tile tile = perfPresenter::tile(c.kind, c.running, results, VornLanguage::en);
     EXPECT_EQ(tile.running, c.spinner);
     EXPECT_EQ(tile.runEnabled, c.enabled);
     EXPECT_FALSE(tile.succeeded.has_value());
   }
-  const perfPresenter::Tile withResult = perfPresenter::tile(MaintenanceTaskKind::flushDNSCache, std::nullopt, results);
-  EXPECT_EQ(withResult.succeeded, false);
-  EXPECT_EQ(withResult.resultSummary, "resolver not found");
+  // The result line reads in the language shown, whichever it was made in.
+  for (const auto& [language, summary] : {std::pair(VornLanguage::en, "resolver not found"),
+                                          std::pair(VornLanguage::tr, "çözümleyici bulunamadı")}) {
+    const perfPresenter::Tile withResult =
+        perfPresenter::tile(MaintenanceTaskKind::flushDNSCache, std::nullopt, results, language);
+    EXPECT_EQ(withResult.succeeded, false);
+    EXPECT_EQ(withResult.resultSummary, QString::fromUtf8(summary));
+  }
 }
 
 // Thinning snapshots and pruning simulators can only answer "Not available
@@ -406,6 +412,22 @@ TEST_F(PerformanceViewTest, AChoreRunsAloneAndKeepsItsResult) {
   settle();
   EXPECT_TRUE(viewModel->showEmptyTrashConfirmation.get());
   EXPECT_FALSE(view->tileSpinner(MaintenanceTaskKind::emptyUserTrash)->isVisible());
+}
+
+// A chore's result line made before a switch of language reads in the new
+// language.
+TEST_F(PerformanceViewTest, AChoreResultReadsInTheLanguageSwitchedTo) {
+  bed.features->auditReport = audit();
+  viewModel->language.set(VornLanguage::en);
+  auto view = makeView();
+  bed.finishWork();
+  QTest::mouseClick(view->runButton(MaintenanceTaskKind::flushDNSCache), Qt::LeftButton);
+  bed.finishWork();
+  settle();
+  EXPECT_EQ(view->tileResultText(MaintenanceTaskKind::flushDNSCache)->text(), "flushDNSCache done");
+  viewModel->language.set(VornLanguage::tr);
+  settle();
+  EXPECT_EQ(view->tileResultText(MaintenanceTaskKind::flushDNSCache)->text(), "flushDNSCache tamam");
 }
 
 TEST_F(PerformanceViewTest, TaskColumnsFollowTheWidthAndTurkishLeavesNoEnglish) {

@@ -2,9 +2,11 @@
 #include "SorvikApp/Views/ProtectionLists.h"
 #include "SorvikApp/Views/ProtectionPresenter.h"
 #include "SorvikApp/Views/ShellWidgets.h"
+#include "SorvikCore/Protection/SecurityPostureAudit.h"
 #include "SorvikUI/Views/DuplicateViewFixture.h"
 #include "SorvikUI/Views/ProtectionFixtures.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Utilities/Date.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QTest>
@@ -244,7 +246,8 @@ TEST_F(ProtectionViewTest, PrivacyTracesSelectAndClearThroughTheWorkspace) {
 TEST_F(ProtectionViewTest, RuleNamesFollowTheLanguageShown) {
   auto view = makeView();
   const auto fired = [](const std::string& title, const std::string& rule) {
-    return ThreatFinding(title, "Flagged", "/home/tester/.config/autostart/" + title + ".desktop",
+    return ThreatFinding(title, vorn::VornBilingualText("Flagged", "İşaretlendi"),
+                         "/home/tester/.config/autostart/" + title + ".desktop",
                          ThreatCategory::suspiciousPersistence, ThreatSeverity::high, std::nullopt, rule, true);
   };
   viewModel->protectionReport.set(protectionReport(
@@ -284,6 +287,47 @@ TEST_F(ProtectionViewTest, RuleNamesFollowTheLanguageShown) {
     for (const char* english : c.absent) {
       for (const QString& text : texts) {
         EXPECT_FALSE(text.contains(english)) << text.toStdString();
+      }
+    }
+  }
+}
+
+// The posture tiles and a finding's detail of a scan made before a switch
+// of language read in the new language.
+TEST_F(ProtectionViewTest, PostureAndFindingDetailsFollowTheLanguageShown) {
+  viewModel->language.set(vorn::VornLanguage::en);
+  auto view = makeView();
+  LinuxPostureFacts facts;
+  facts.firewall = "nftables";
+  viewModel->protectionReport.set(protectionReport(
+      SecurityPostureAudit::itemsFromLinuxFacts(facts, vorn::dateFromTimeInterval(1'800'000'000)),
+      {threat("updater-agent", ThreatSeverity::high, "/home/tester/.config/autostart/updater.desktop")}, {}, {}, 70));
+  settle();
+  const struct {
+    vorn::VornLanguage language;
+    std::vector<const char*> shown;
+    std::vector<const char*> absent;
+  } cases[] = {
+      {vorn::VornLanguage::en,
+       {"Firewall (nftables)", "Enabled", "Disk Encryption (LUKS)", "Off",
+        "Blocks unwanted incoming network connections to apps and services.", "Flagged: updater-agent"},
+       {}},
+      {vorn::VornLanguage::tr,
+       {"Güvenlik Duvarı (nftables)", "Aktif", "Disk Şifreleme (LUKS)", "Kapalı",
+        "Uygulamalara gelen istenmeyen ağ bağlantılarını engeller.", "İşaretlendi: updater-agent"},
+       {"Firewall (", "Disk Encryption", "Blocks unwanted", "Flagged:", "Enabled", "Unknown"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language.rawValue()));
+    viewModel->language.set(c.language);
+    settle();
+    const QStringList texts = shownTexts(*view);
+    for (const char* text : c.shown) {
+      EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    }
+    for (const char* english : c.absent) {
+      for (const QString& text : texts) {
+        EXPECT_FALSE(text.contains(QString::fromUtf8(english))) << text.toStdString();
       }
     }
   }

@@ -13,8 +13,9 @@ namespace sorvik::testing {
 
 inline ThreatFinding threat(const std::string& title, ThreatSeverity severity, const std::string& path,
                             bool canTrash = true, bool reviewOnly = false) {
-  ThreatFinding finding(title, "Flagged: " + title, path, ThreatCategory::suspiciousPersistence, severity,
-                        std::nullopt, "Rule " + title, canTrash && !reviewOnly);
+  ThreatFinding finding(title, {"Flagged: " + title, "İşaretlendi: " + title}, path,
+                        ThreatCategory::suspiciousPersistence, severity, std::nullopt, "Rule " + title,
+                        canTrash && !reviewOnly);
   finding.reviewOnly = reviewOnly;
   if (reviewOnly) {
     finding.lineNumber = 12;
@@ -37,7 +38,12 @@ inline PrivacyTraceItem trace(const std::string& app, PrivacyTraceCategory categ
 }
 
 inline SecurityPostureItem posture(const std::string& id, SecurityPostureState state) {
-  return SecurityPostureItem{id, "Check " + id, "Status " + id, "Detail of " + id, "checkmark.shield.fill", state};
+  return SecurityPostureItem{id,
+                             {"Check " + id, "Denetim " + id},
+                             {"Status " + id, "Durum " + id},
+                             {"Detail of " + id, "Ayrıntı " + id},
+                             "checkmark.shield.fill",
+                             state};
 }
 
 inline std::shared_ptr<const ProtectionScanReport> protectionReport(

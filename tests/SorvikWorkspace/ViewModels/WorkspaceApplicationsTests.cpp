@@ -26,7 +26,8 @@ class WorkspaceApplicationsTest : public ::testing::Test {
 
   std::pair<std::string, bool> shownToast() const {
     const auto& toast = viewModel->toast.get();
-    return toast ? std::pair(toast->text, toast->isError) : std::pair(std::string(), false);
+    return toast ? std::pair(toast->textIn(viewModel->language.get()), toast->isError)
+                 : std::pair(std::string(), false);
   }
   std::string home(const std::string& relative) const { return (bed.home() / relative).native(); }
   vorn::Date daysAgo(int days) const { return bed.clock->now() - std::chrono::hours(24 * days); }

@@ -75,7 +75,7 @@ class WorkspaceClusterTest : public ::testing::Test {
     };
   }
 
-  std::string toastText() const { return viewModel->toast.get() ? viewModel->toast.get()->text : ""; }
+  std::string toastText() const { return viewModel->toast.get() ? testing::toastShown(*viewModel)->first : ""; }
   std::vector<std::string> childPaths() const {
     std::vector<std::string> paths;
     for (const DiskNode& child : viewModel->diskScanResult.get()->root.children()) {

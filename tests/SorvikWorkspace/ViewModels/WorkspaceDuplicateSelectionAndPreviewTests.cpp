@@ -36,7 +36,7 @@ class WorkspaceDuplicateSelectionTest : public ::testing::Test {
     });
   }
 
-  std::string toastText() const { return viewModel->toast.get() ? viewModel->toast.get()->text : ""; }
+  std::string toastText() const { return viewModel->toast.get() ? testing::toastShown(*viewModel)->first : ""; }
 
   WorkspaceTestBed bed;
   std::shared_ptr<RecordingPreviewPanel> panel = std::make_shared<RecordingPreviewPanel>();

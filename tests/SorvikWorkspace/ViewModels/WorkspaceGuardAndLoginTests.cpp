@@ -122,7 +122,7 @@ TEST_F(WorkspaceLoginItemTest, ARefusedChangeIsAnErrorAndTheFieldKeepsTheRealSta
   EXPECT_FALSE(viewModel->launchAtLoginEnabled.get());
   ASSERT_TRUE(viewModel->toast.get());
   EXPECT_TRUE(viewModel->toast.get()->isError);
-  EXPECT_EQ(viewModel->toast.get()->text, "Could not update the login autostart entry of your desktop session.");
+  EXPECT_EQ(testing::toastShown(*viewModel)->first, "Could not update the login autostart entry of your desktop session.");
 }
 
 // An entry left by another program (the version before an upgrade, still

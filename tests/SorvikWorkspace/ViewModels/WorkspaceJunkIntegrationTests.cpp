@@ -49,7 +49,7 @@ TEST(WorkspaceJunkIntegrationTest, FixtureJunkGoesToTheTrashAndUndoBringsItBack)
   EXPECT_FALSE(fs::exists(alpha));
   EXPECT_FALSE(fs::exists(beta));
   EXPECT_TRUE(fs::exists(bed.home() / ".local/share/Trash/files/sorvik-fixture-alpha/blob.bin"));
-  EXPECT_TRUE(viewModel->toast.get()->text.starts_with("Moved 2 items (")) << viewModel->toast.get()->text;
+  EXPECT_TRUE(testing::toastShown(*viewModel)->first.starts_with("Moved 2 items (")) << testing::toastShown(*viewModel)->first;
   for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
     EXPECT_NE(item.url, alphaFolder);
     EXPECT_NE(item.url, betaFolder);
@@ -72,7 +72,7 @@ TEST(WorkspaceJunkIntegrationTest, FixtureJunkGoesToTheTrashAndUndoBringsItBack)
   EXPECT_EQ(fs::file_size(alpha), 64u * 1024);
   EXPECT_EQ(fs::file_size(beta), 48u * 1024);
   EXPECT_FALSE(fs::exists(bed.home() / ".local/share/Trash/files/sorvik-fixture-alpha"));
-  EXPECT_TRUE(viewModel->toast.get()->text.starts_with("Restored 2 item(s)")) << viewModel->toast.get()->text;
+  EXPECT_TRUE(testing::toastShown(*viewModel)->first.starts_with("Restored 2 item(s)")) << testing::toastShown(*viewModel)->first;
   EXPECT_FALSE(viewModel->toast.get()->isError);
   EXPECT_FALSE(viewModel->canUndoLastCleanup());
   bed.finishWork();

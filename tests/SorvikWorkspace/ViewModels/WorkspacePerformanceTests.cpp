@@ -201,17 +201,18 @@ TEST_F(WorkspacePerformanceTest, OneChoreRunsAtATimeAndItsResultIsKeptAndShown) 
   bed.features->openGate();
   bed.finishWork();
 
-  EXPECT_EQ(bed.features->calls(), (std::vector<std::string>{"maintenance flushDNSCache tr", "audit"}));
+  EXPECT_EQ(bed.features->calls(), (std::vector<std::string>{"maintenance flushDNSCache", "audit"}));
   EXPECT_EQ(viewModel->runningMaintenanceKind.get(), std::nullopt);
   ASSERT_TRUE(viewModel->maintenanceResults.get().contains(MaintenanceTaskKind::flushDNSCache));
   EXPECT_EQ(viewModel->maintenanceResults.get().size(), 1u);
   EXPECT_EQ(viewModel->performanceReport.get(), bed.features->auditReport);
   EXPECT_EQ(viewModel->memoryTelemetry.get()->usedBytes, 700);
-  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("flushDNSCache done in tr", false));
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("flushDNSCache tamam", false));
 
   // A failed chore ends the same way, shown as an error.
   bed.features->maintenanceResult = std::make_shared<const MaintenanceTaskResult>(MaintenanceTaskResult{
-      "id", MaintenanceTaskKind::clearUserFontCache, false, "fc-cache is not installed", "", vorn::Date{}});
+      "id", MaintenanceTaskKind::clearUserFontCache, false,
+      vorn::VornBilingualText::untranslated("fc-cache is not installed"), "", vorn::Date{}});
   viewModel->executeMaintenanceTask(MaintenanceTaskKind::clearUserFontCache);
   bed.finishWork();
   EXPECT_EQ(viewModel->maintenanceResults.get().at(MaintenanceTaskKind::clearUserFontCache),

@@ -89,8 +89,8 @@ TEST_F(WorkspaceProtectionTest, TheToastCountsInTurkishAndAFailedScanKeepsTheLas
 }
 
 ThreatFinding threatAt(const std::string& title, const std::string& url, bool trashable) {
-  return ThreatFinding(title, "why", url, ThreatCategory::suspiciousPersistence, ThreatSeverity::high, std::nullopt,
-                       "rule", trashable);
+  return ThreatFinding(title, vorn::VornBilingualText("why", "neden"), url, ThreatCategory::suspiciousPersistence,
+                       ThreatSeverity::high, std::nullopt, "rule", trashable);
 }
 
 // A flagged line of a shell start-up file or the crontab names the whole

@@ -234,10 +234,10 @@ TEST_F(WorkspacePublicationTest, WritingTheLanguageStoresItAndRetitlesTheSmartCl
     EXPECT_EQ(after[index].isSelected, before[index].isSelected);
     EXPECT_NE(after[index].title, before[index].title);
   }
-  EXPECT_EQ(viewModel->t("Moved", "Taşındı"), "Taşındı");
-  EXPECT_EQ(viewModel->t("Moved", ""), "Moved");
+  EXPECT_EQ(std::string(viewModel->t("Moved", "Taşındı")), "Taşındı");
+  EXPECT_EQ(std::string(viewModel->t("Moved", "")), "Moved");
   viewModel->language.set(vorn::VornLanguage::en);
-  EXPECT_EQ(viewModel->t("Moved", "Taşındı"), "Moved");
+  EXPECT_EQ(std::string(viewModel->t("Moved", "Taşındı")), "Moved");
 }
 
 }  // namespace

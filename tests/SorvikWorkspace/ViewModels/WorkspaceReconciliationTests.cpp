@@ -231,8 +231,8 @@ TEST_F(WorkspaceReconciliationTest, RemovingTheScannedRootClearsTheDiskResultAnd
 }
 
 TEST_F(WorkspaceReconciliationTest, ProtectionFindingsGoAndTheScoreFollows) {
-  const ThreatFinding high("t", "", "/r/a/evil", ThreatCategory::adwareOrPUP, ThreatSeverity::high, std::nullopt, "", true);
-  const ThreatFinding low("u", "", "/r/q/odd", ThreatCategory::adwareOrPUP, ThreatSeverity::low, std::nullopt, "", true);
+  const ThreatFinding high("t", {}, "/r/a/evil", ThreatCategory::adwareOrPUP, ThreatSeverity::high, std::nullopt, "", true);
+  const ThreatFinding low("u", {}, "/r/q/odd", ThreatCategory::adwareOrPUP, ThreatSeverity::low, std::nullopt, "", true);
   viewModel->protectionReport.set(std::make_shared<const ProtectionScanReport>(
       std::vector<SecurityPostureItem>{}, std::vector<ThreatFinding>{high, low},
       std::vector<BrowserExtensionFinding>{}, std::vector<PrivacyTraceItem>{}, 77, vorn::dateFromTimeInterval(0), 1));

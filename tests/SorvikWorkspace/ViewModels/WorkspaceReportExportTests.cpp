@@ -313,7 +313,7 @@ TEST_F(WorkspaceReportExportTest, AFailedWriteIsAnErrorAndShowsNothing) {
 
   ASSERT_TRUE(viewModel->toast.get());
   EXPECT_TRUE(viewModel->toast.get()->isError);
-  EXPECT_TRUE(viewModel->toast.get()->text.starts_with("Could not save the report: "));
+  EXPECT_TRUE(testing::toastShown(*viewModel)->first.starts_with("Could not save the report: "));
   EXPECT_TRUE(bed.fileManager->shownItems.empty());
 }
 

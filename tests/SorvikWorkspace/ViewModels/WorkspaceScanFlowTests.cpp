@@ -25,7 +25,7 @@ class WorkspaceScanFlowTest : public ::testing::Test {
  protected:
   WorkspaceScanFlowTest() : viewModel(bed.makeViewModel()) { bed.finishWork(); }
 
-  std::string toastText() const { return viewModel->toast.get() ? viewModel->toast.get()->text : ""; }
+  std::string toastText() const { return viewModel->toast.get() ? testing::toastShown(*viewModel)->first : ""; }
 
   WorkspaceTestBed bed;
   std::unique_ptr<CleanWorkspaceViewModel> viewModel;

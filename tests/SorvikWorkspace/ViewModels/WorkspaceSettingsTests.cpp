@@ -204,10 +204,10 @@ TEST_F(WorkspaceSettingsTest, VarnolIsOpenedFromTheUsersOwnEntryAndOnlyWhenInsta
   EXPECT_EQ(bed.launcher->openedEntries, std::vector<std::filesystem::path>{entry});
   ASSERT_TRUE(viewModel->toast.get());
   EXPECT_FALSE(viewModel->toast.get()->isError);
-  EXPECT_EQ(viewModel->toast.get()->text, "Opening Varnol to check for application updates…");
+  EXPECT_EQ(testing::toastShown(*viewModel)->first, "Opening Varnol to check for application updates…");
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->openVarnol();
-  EXPECT_EQ(viewModel->toast.get()->text, "Uygulama güncellemeleri için Varnol açılıyor…");
+  EXPECT_EQ(testing::toastShown(*viewModel)->first, "Uygulama güncellemeleri için Varnol açılıyor…");
 
   // An entry that cannot be started (hidden, its program gone) is not opening.
   bed.launcher->starts = false;

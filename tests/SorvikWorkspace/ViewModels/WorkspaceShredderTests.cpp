@@ -147,8 +147,8 @@ TEST_F(WorkspaceShredderTest, AFolderWhoseFilesPartlySurvivedStaysQueuedAndInThe
   EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), std::set<std::string>{at("secrets/kept.txt")});
   ASSERT_TRUE(viewModel->toast.get());
   EXPECT_TRUE(viewModel->toast.get()->isError);
-  EXPECT_FALSE(viewModel->toast.get()->text.starts_with("Permanently shredded"));
-  EXPECT_NE(viewModel->toast.get()->text.find("1 file(s) could not be shredded"), std::string::npos);
+  EXPECT_FALSE(testing::toastShown(*viewModel)->first.starts_with("Permanently shredded"));
+  EXPECT_NE(testing::toastShown(*viewModel)->first.find("1 file(s) could not be shredded"), std::string::npos);
   EXPECT_EQ(viewModel->lifetimeStats.get().entries.at(0).itemCount, 5);
 }
 

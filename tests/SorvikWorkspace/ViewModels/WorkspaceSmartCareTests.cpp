@@ -44,7 +44,8 @@ class WorkspaceSmartCareTest : public ::testing::Test {
   std::string home(const std::string& relative) const { return (bed.home() / relative).native(); }
   std::pair<std::string, bool> shownToast() const {
     const auto& toast = viewModel->toast.get();
-    return toast ? std::pair(toast->text, toast->isError) : std::pair(std::string(), false);
+    return toast ? std::pair(toast->textIn(viewModel->language.get()), toast->isError)
+                 : std::pair(std::string(), false);
   }
   // Junk of every kind the safe rule tells apart: only the first is safe.
   SystemJunkScanReport junk() const {

@@ -28,7 +28,8 @@ class WorkspaceSystemJunkTest : public ::testing::Test {
 
   std::pair<std::string, bool> shownToast() const {
     const auto& toast = viewModel->toast.get();
-    return toast ? std::pair(toast->text, toast->isError) : std::pair(std::string(), false);
+    return toast ? std::pair(toast->textIn(viewModel->language.get()), toast->isError)
+                 : std::pair(std::string(), false);
   }
   std::vector<std::string> ids(const std::vector<SystemJunkItem>& items) const {
     std::vector<std::string> result;
@@ -843,7 +844,7 @@ TEST_F(WorkspaceSystemJunkTest, EmptyTrashOutcomeTable) {
     EXPECT_EQ(shownToast(), test.toast);
     const auto& result = *viewModel->maintenanceResults.get().at(MaintenanceTaskKind::emptyUserTrash);
     EXPECT_EQ(result.succeeded, test.succeeded);
-    EXPECT_EQ(result.summary, test.toast.first);
+    EXPECT_EQ(result.summary.in(viewModel->language.get()), test.toast.first);
     EXPECT_EQ(result.detailOutput, test.detail);
     const CleanupLifetimeStats stats = viewModel->historyStore.load();
     EXPECT_EQ(stats.entries.size(), historyBefore + (test.historyEntry ? 1 : 0));

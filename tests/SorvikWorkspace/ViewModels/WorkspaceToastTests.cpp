@@ -18,7 +18,7 @@ class WorkspaceToastTest : public ::testing::Test {
 
   std::optional<std::string> shownText() const {
     const auto& toast = viewModel->toast.get();
-    return toast ? std::optional<std::string>(toast->text) : std::nullopt;
+    return toast ? std::optional<std::string>(toast->textIn(viewModel->language.get())) : std::nullopt;
   }
 
   // The log's lines after the launch line.
@@ -69,6 +69,17 @@ TEST_F(WorkspaceToastTest, ANewerToastReplacesTheOlderAndStartsItsOwnWait) {
   EXPECT_EQ(lines[1].category, "workspace");
 }
 
+// The log is read by people who may not read the interface language: a
+// toast is written in English whatever language it is shown in.
+TEST_F(WorkspaceToastTest, AToastShownInTurkishIsLoggedInEnglish) {
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->cancelActiveScan();
+  EXPECT_EQ(shownText(), "Tarama iptal edildi.");
+  const auto lines = toastLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().message, "Scan cancelled.");
+}
+
 TEST_F(WorkspaceToastTest, TheSameTextTwiceIsTwoToastsAndTheSecondRestartsTheWait) {
   testing::ChangeCounter changes(*viewModel);
   viewModel->showToast("Done", false);
@@ -105,13 +116,13 @@ TEST_F(WorkspaceToastTest, AnOperationThisBuildLacksRefusesWithAnErrorAndChanges
     EXPECT_EQ(changes.count(), 1);  // the toast alone
     ASSERT_TRUE(viewModel->toast.get());
     EXPECT_TRUE(viewModel->toast.get()->isError);
-    EXPECT_EQ(viewModel->toast.get()->text, "This action is not available in this build yet.");
+    EXPECT_EQ(testing::toastShown(*viewModel)->first, "This action is not available in this build yet.");
     EXPECT_FALSE(viewModel->isScanning.get());
     EXPECT_FALSE(viewModel->activeTask());
   }
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->runSmartCareScan();
-  EXPECT_EQ(viewModel->toast.get()->text, "Bu işlem bu sürümde henüz kullanılamıyor.");
+  EXPECT_EQ(testing::toastShown(*viewModel)->first, "Bu işlem bu sürümde henüz kullanılamıyor.");
   EXPECT_FALSE(viewModel->isRunningSmartCare.get());
 }
 

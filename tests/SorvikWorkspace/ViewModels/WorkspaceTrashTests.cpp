@@ -30,7 +30,7 @@ class WorkspaceTrashTest : public ::testing::Test {
   }
   std::optional<std::pair<std::string, bool>> shownToast() const {
     const auto& toast = viewModel->toast.get();
-    return toast ? std::optional(std::pair(toast->text, toast->isError)) : std::nullopt;
+    return toast ? std::optional(std::pair(toast->textIn(viewModel->language.get()), toast->isError)) : std::nullopt;
   }
 
   WorkspaceTestBed bed;

@@ -47,7 +47,7 @@ class WorkspaceTurboScanTest : public ::testing::Test {
                                          1, {}, 0)};
   }
 
-  std::string toastText() const { return viewModel->toast.get() ? viewModel->toast.get()->text : ""; }
+  std::string toastText() const { return viewModel->toast.get() ? testing::toastShown(*viewModel)->first : ""; }
   const ScanProgressMonitor& monitor() const { return viewModel->progressMonitor; }
 
   WorkspaceTestBed bed;
@@ -479,7 +479,7 @@ TEST(WorkspaceTurboScanRealEnginesTest, ScansAFixtureTreeThroughTheViewModel) {
   std::vector<std::string> files = viewModel->duplicateGroups.get()[0].files;
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{root + "/a/report.bin", root + "/b/report-copy.bin"}));
-  EXPECT_EQ(viewModel->toast.get()->text, "Background SHA-256 ready: 1 duplicate group (10.0 KB reclaimable).");
+  EXPECT_EQ(testing::toastShown(*viewModel)->first, "Background SHA-256 ready: 1 duplicate group (10.0 KB reclaimable).");
 
   // A duplicate scan of the folder afterwards, from the candidates the scan
   // kept (the background pass shared them), verifies the same group.

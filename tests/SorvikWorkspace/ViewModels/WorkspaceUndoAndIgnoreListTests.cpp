@@ -36,7 +36,8 @@ class WorkspaceUndoAndIgnoreListTest : public ::testing::Test {
   }
   std::pair<std::string, bool> shownToast() const {
     const auto& toast = viewModel->toast.get();
-    return toast ? std::pair(toast->text, toast->isError) : std::pair(std::string(), false);
+    return toast ? std::pair(toast->textIn(viewModel->language.get()), toast->isError)
+                 : std::pair(std::string(), false);
   }
   std::string home(const std::string& relative) const { return (bed.home() / relative).native(); }
 

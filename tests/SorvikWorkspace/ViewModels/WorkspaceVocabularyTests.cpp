@@ -117,8 +117,9 @@ TEST(WorkspaceModesTest, EveryEnumerationListsItsCasesByRawValueInOrder) {
 }
 
 TEST(ToastMessageTest, EveryToastIsItsOwnNoticeWhileACopyEqualsIt) {
-  const ToastMessage first = ToastMessage::make("Moved 2 items", false);
-  const ToastMessage second = ToastMessage::make("Moved 2 items", false);
+  const vorn::VornBilingualText text("Moved 2 items", "2 öğe taşındı");
+  const ToastMessage first = ToastMessage::make(text, false);
+  const ToastMessage second = ToastMessage::make(text, false);
   EXPECT_NE(first, second);
   EXPECT_NE(first.id, second.id);
   const ToastMessage copy = first;

@@ -475,15 +475,14 @@ Shared<PerformanceAuditReport> FakeFeatureEngines::audit(const vorn::Cancellatio
 }
 
 Shared<MaintenanceTaskResult> FakeFeatureEngines::runMaintenanceTask(MaintenanceTaskKind kind,
-                                                                     vorn::VornLanguage language,
                                                                      const vorn::CancellationToken&) const {
   const std::string name(rawValue(kind));
-  pass("maintenance " + name + " " + std::string(language.rawValue()));
+  pass("maintenance " + name);
   if (maintenanceResult) {
     return maintenanceResult;
   }
-  return std::make_shared<const MaintenanceTaskResult>(MaintenanceTaskResult{
-      "id", kind, true, name + " done in " + std::string(language.rawValue()), "", vorn::Date{}});
+  return std::make_shared<const MaintenanceTaskResult>(
+      MaintenanceTaskResult{"id", kind, true, {name + " done", name + " tamam"}, "", vorn::Date{}});
 }
 
 void FakeFeatureEngines::setUserAgentEnabled(const StartupAgentItem& item, bool enabled) const {
@@ -551,7 +550,7 @@ std::vector<std::string> FakeFeatureEngines::calls() const {
 
 std::optional<ShownToast> toastShown(const CleanWorkspaceViewModel& viewModel) {
   if (const std::optional<ToastMessage>& toast = viewModel.toast.get()) {
-    return ShownToast(toast->text, toast->isError);
+    return ShownToast(toast->textIn(viewModel.language.get()), toast->isError);
   }
   return std::nullopt;
 }

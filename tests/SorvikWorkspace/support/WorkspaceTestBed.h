@@ -254,13 +254,14 @@ class FakeDiskScanner final : public DiskScanEngine {
 };
 
 // The feature engines of the tests: performance, protection, the shredder
-// and Docker. Each call records itself ("audit", "maintenance flushDNSCache
-// tr", "agent <label> on", "running", "protection tr", "shred <urls…>
+// and Docker. Each call records itself ("audit", "maintenance flushDNSCache",
+// "agent <label> on", "running", "protection tr", "shred <urls…>
 // dod3Pass unlock", "docker.inspect", "docker.prune buildCache"), waits while
 // the gate is closed (except "running", asked on the GUI thread), then
 // gives what the test prepared (before the call) or
 // throws the prepared failure where the call may fail. A maintenance chore
-// without a prepared result succeeds with "<kind> done in <language>".
+// without a prepared result succeeds with "<kind> done" ("<kind> tamam" in
+// Turkish).
 class FakeFeatureEngines final : public PerformanceEngine,
                                  public ProtectionEngine,
                                  public ShredEngine,
@@ -269,7 +270,7 @@ class FakeFeatureEngines final : public PerformanceEngine,
   using Failure = std::optional<std::pair<std::string, std::string>>;  // English, Turkish
 
   Shared<PerformanceAuditReport> audit(const vorn::CancellationToken& cancellation) const override;
-  Shared<MaintenanceTaskResult> runMaintenanceTask(MaintenanceTaskKind kind, vorn::VornLanguage language,
+  Shared<MaintenanceTaskResult> runMaintenanceTask(MaintenanceTaskKind kind,
                                                    const vorn::CancellationToken& cancellation) const override;
   void setUserAgentEnabled(const StartupAgentItem& item, bool enabled) const override;
   std::set<std::string> runningBundleIDs() const override;
@@ -453,8 +454,9 @@ class WorkspaceTestBed {
   std::shared_ptr<vorn::VornAppLogger> logger_;
 };
 
-// The text and error flag of the toast shown, if any (a toast's own id left
-// out, so that a test can name the one it expects).
+// The text (in the view model's language) and error flag of the toast shown,
+// if any (a toast's own id left out, so that a test can name the one it
+// expects).
 using ShownToast = std::pair<std::string, bool>;
 std::optional<ShownToast> toastShown(const CleanWorkspaceViewModel& viewModel);
 

@@ -35,6 +35,10 @@ void ToastLayer::sync() {
   banner_ = new vorn::VornToastBanner(shellWidgets::qs(toast->textIn(language)), toast->isError, this);
   banner_->setAccessibleName(banner_->message());
   layout()->addWidget(banner_);
+  // Into a layer already on screen (a newer toast, or the same one read
+  // again after a change of language) the layout would show the banner only
+  // on a later turn of the event loop: until then the layer stood empty.
+  banner_->show();
   shownId_ = toast->id;
   shownLanguage_ = language;
   if (parentWidget() != nullptr) {

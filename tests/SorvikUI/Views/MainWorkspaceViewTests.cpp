@@ -304,6 +304,37 @@ TEST_F(MainWorkspaceViewTest, AToastOnScreenReadsInTheLanguageSwitchedTo) {
   EXPECT_EQ(view.toastLayer().text(), "Saved.");
 }
 
+// A toast raised while the interface is in Turkish is on screen in Turkish,
+// and the pass that reads the view model after a switch leaves a banner on
+// screen in the new language at once: nothing shown by a later turn of the
+// event loop, which a picture taken then, or a frame painted before it,
+// would miss.
+TEST_F(MainWorkspaceViewTest, AToastRaisedInTurkishIsOnScreenAndStaysOnScreenThroughASwitch) {
+  viewModel->language.set(vorn::VornLanguage::tr);
+  MainWorkspaceView& view = open();
+  viewModel->cancelActiveScan();
+  view.refresh();
+  ASSERT_NE(view.toastLayer().banner(), nullptr);
+  EXPECT_TRUE(view.toastLayer().banner()->isVisible());
+  EXPECT_EQ(view.toastLayer().text(), QString::fromUtf8("Tarama iptal edildi."));
+  for (const auto& [language, shown] : {std::pair(vorn::VornLanguage::en, "Scan cancelled."),
+                                        std::pair(vorn::VornLanguage::tr, "Tarama iptal edildi.")}) {
+    viewModel->language.set(language);
+    view.refresh();
+    ASSERT_NE(view.toastLayer().banner(), nullptr);
+    EXPECT_TRUE(view.toastLayer().isVisible());
+    EXPECT_TRUE(view.toastLayer().banner()->isVisible());
+    EXPECT_EQ(view.toastLayer().text(), QString::fromUtf8(shown));
+    EXPECT_EQ(view.toastLayer().banner()->accessibleName(), QString::fromUtf8(shown));
+  }
+  // A newer toast takes the place of the one on screen in the same pass.
+  viewModel->showToast("Saved.", false);
+  view.refresh();
+  ASSERT_NE(view.toastLayer().banner(), nullptr);
+  EXPECT_TRUE(view.toastLayer().banner()->isVisible());
+  EXPECT_EQ(view.toastLayer().text(), "Saved.");
+}
+
 TEST_F(MainWorkspaceViewTest, ThePipelineRowFollowsTheStages) {
   MainWorkspaceView& view = open();
   ScanProgressMonitor& monitor = viewModel->progressMonitor;

@@ -301,6 +301,59 @@ TEST_F(WorkspaceTurboScanTest, TheBackgroundPassPublishesItsGroupsAndTellsOnlyWh
   }
 }
 
+// The toasts a scan raises while the interface is in Turkish are built from
+// pieces (times, sizes, counts, a tail that depends on the options): each
+// keeps its whole Turkish text and its whole English one, so it reads in
+// Turkish now and in English after a switch, and is logged in English.
+TEST_F(WorkspaceTurboScanTest, AScanToastRaisedInTurkishKeepsBothTextsWhole) {
+  struct Case {
+    const char* name;
+    bool background;
+    int64_t skipped;
+    std::vector<DuplicateGroup> groups;
+    const char* english;
+    const char* turkish;
+  };
+  const std::vector<Case> cases{
+      {"scan ready with its tail", true, 0, {},
+       "Turbo scan ready in 2.3s: 1.5 MB disk · 2.0 KB VadUdara · SHA-256 running in background.",
+       "Turbo tarama 2.3s içinde hazır: 1.5 MB disk · 2.0 KB VadUdara · SHA-256 arka planda devam ediyor."},
+      {"scan ready with skipped entries", false, 3, {},
+       "Turbo scan ready in 2.3s: 1.5 MB disk · 2.0 KB VadUdara. Some folders could not be read (3 entries "
+       "skipped); the map marks them.",
+       "Turbo tarama 2.3s içinde hazır: 1.5 MB disk · 2.0 KB VadUdara. Bazı klasörler okunamadı (3 öğe atlandı); "
+       "haritada işaretli."},
+      {"background pass, one group", true, 0,
+       {DuplicateGroup("a", 8192, {"/data/Projects/1", "/data/Projects/2"})},
+       "Background SHA-256 ready: 1 duplicate group (16.4 KB reclaimable).",
+       "Arka plan SHA-256 hazır: 1 kopya grubu (16.4 KB kazanılabilir)."},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->language.set(vorn::VornLanguage::tr);
+    viewModel->scanOptions.set(options(true, test.background));
+    engines.duplicates.groups = test.groups;
+    engines.duplicates.stats.totalReclaimableBytes = 16'384;
+    disk.resultFor = [&test](const std::string&, const std::string& rootPath, const std::vector<std::string>&) {
+      std::vector<IndexedDuplicateCandidate> candidates{{rootPath + "/copy", 8192, std::nullopt}};
+      DiskNode root(std::nullopt, "Projects", rootPath, true, 1'500'000, 1'400'000, 1234, {}, std::nullopt,
+                    test.skipped > 0);
+      return DiskScanResult{root, {}, candidates, test.skipped, 2.345};
+    };
+    viewModel->scanUnifiedWorkspace("/data/Projects");
+    bed.finishWork();
+    bed.finishWork();
+    ASSERT_TRUE(viewModel->toast.get());
+    const vorn::VornBilingualText& text = viewModel->toast.get()->text;
+    EXPECT_EQ(text.turkish, test.turkish);
+    EXPECT_EQ(text.english, test.english);
+    EXPECT_EQ(toastText(), test.turkish);
+    EXPECT_EQ(bed.logLines().back().message, test.english);
+    viewModel->language.set(vorn::VornLanguage::en);
+    EXPECT_EQ(toastText(), test.english);
+  }
+}
+
 TEST_F(WorkspaceTurboScanTest, TheBackgroundPassTakesTheCandidatesAndALaterDuplicateScanWalksTheFolder) {
   disk.resultFor = [](const std::string&, const std::string& rootPath, const std::vector<std::string>&) {
     std::vector<IndexedDuplicateCandidate> candidates{

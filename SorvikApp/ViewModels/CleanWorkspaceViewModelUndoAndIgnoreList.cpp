@@ -209,13 +209,14 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
   // What came back is no longer reclaimed: the totals give it up, and the
   // history's entry of the undo says how much.
   const std::string count = std::to_string(outcome.restoredCount());
-  recordInHistory([items = outcome.restoredItems,
-                   entry = cleanupSummary::text(cleanupSummary::Form::undoRestored, {count}, language.get())](
-                      const CleanupHistoryStore& store) { return store.recordRestore("undo", items, entry); });
+  std::string entry = cleanupSummary::text(cleanupSummary::Form::undoRestored, {count}, language.get());
+  recordInHistory([items = outcome.restoredItems, entry = std::move(entry)](const CleanupHistoryStore& store) {
+    return store.recordRestore("undo", items, entry);
+  });
 
   const std::string size = vorn::VornByteFormatter::format(outcome.restoredBytes);
   vorn::VornBilingualText text = t("Restored " + count + " item(s) (" + size + ") back to original locations.",
-                       count + " öğe (" + size + ") orijinal konumlarına geri yüklendi.");
+                                   count + " öğe (" + size + ") orijinal konumlarına geri yüklendi.");
   if (notRestored > 0) {
     const std::string failed = std::to_string(notRestored);
     text += outcome.failures.empty()

@@ -1,7 +1,5 @@
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
 
-#include "VornKit/Localization/VornText.h"
-
 #include <array>
 #include <optional>
 
@@ -112,11 +110,11 @@ std::optional<std::string_view> firstCount(std::string_view pattern, const std::
   return std::nullopt;
 }
 
-// The English form follows the first count: the singular for exactly 1.
-std::string rendered(const Wording& wording, const std::vector<std::string>& values, vorn::VornLanguage language) {
+// Both texts; the English form follows the first count: the singular for
+// exactly 1.
+vorn::VornBilingualText rendered(const Wording& wording, const std::vector<std::string>& values) {
   const bool one = !wording.englishOne.empty() && firstCount(wording.englishOther, values) == "1";
-  return vorn::vornText(filled(one ? wording.englishOne : wording.englishOther, values),
-                        filled(wording.turkish, values), language);
+  return {filled(one ? wording.englishOne : wording.englishOther, values), filled(wording.turkish, values)};
 }
 
 // Whether all of `text` is `pattern` with its places filled; the values of
@@ -168,12 +166,12 @@ std::vector<std::string_view> patternsIn(const Wording& wording, bool turkish) {
 
 }  // namespace
 
-std::string text(Form form, const std::vector<std::string>& values, vorn::VornLanguage language) {
-  return rendered(wordingOf(forms, form), values, language);
+WorkspaceText text(Form form, const std::vector<std::string>& values, vorn::VornLanguage language) {
+  return WorkspaceText(rendered(wordingOf(forms, form), values), language);
 }
 
-std::string text(Tail tail, const std::vector<std::string>& values, vorn::VornLanguage language) {
-  return rendered(wordingOf(tails, tail), values, language);
+WorkspaceText text(Tail tail, const std::vector<std::string>& values, vorn::VornLanguage language) {
+  return WorkspaceText(rendered(wordingOf(tails, tail), values), language);
 }
 
 std::string inLanguage(std::string_view recorded, vorn::VornLanguage language) {
@@ -182,7 +180,7 @@ std::string inLanguage(std::string_view recorded, vorn::VornLanguage language) {
       for (const std::string_view head : patternsIn(wording, turkish)) {
         std::vector<std::string> values;
         if (matches(head, recorded, values)) {
-          return rendered(wording, values, language);
+          return rendered(wording, values).in(language);
         }
         for (const auto& [tail, tailWording] : tails) {
           for (const std::string_view end : patternsIn(tailWording, turkish)) {
@@ -192,7 +190,7 @@ std::string inLanguage(std::string_view recorded, vorn::VornLanguage language) {
               const auto split = values.end() - static_cast<std::ptrdiff_t>(placeCount(end));
               const std::vector<std::string> headValues(values.begin(), split);
               const std::vector<std::string> tailValues(split, values.end());
-              return rendered(wording, headValues, language) + rendered(tailWording, tailValues, language);
+              return (rendered(wording, headValues) + rendered(tailWording, tailValues)).in(language);
             }
           }
         }

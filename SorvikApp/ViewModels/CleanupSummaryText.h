@@ -8,6 +8,7 @@
 // file keeps the recorded text unchanged. Pure functions, safe from any
 // thread.
 
+#include "SorvikApp/ViewModels/WorkspaceText.h"
 #include "VornKit/Localization/VornLanguage.h"
 
 #include <string>
@@ -39,10 +40,11 @@ enum class Tail {
   countedWhenMoved,  // count of emptied items a move to the Trash counted
 };
 
-// The form's text with `values` in its places, in order. English takes the
-// singular noun when the first count is 1 where the form has one.
-std::string text(Form form, const std::vector<std::string>& values, vorn::VornLanguage language);
-std::string text(Tail tail, const std::vector<std::string>& values, vorn::VornLanguage language);
+// The form's text with `values` in its places, in order, in English and
+// Turkish; as a string, in `language`. English takes the singular noun when
+// the first count is 1 where the form has one.
+WorkspaceText text(Form form, const std::vector<std::string>& values, vorn::VornLanguage language);
+WorkspaceText text(Tail tail, const std::vector<std::string>& values, vorn::VornLanguage language);
 
 // A recorded summary in `language` when it is one of the forms (with at most
 // one tail) in English or Turkish; otherwise as recorded.

@@ -25,7 +25,7 @@ void CleanWorkspaceViewModel::inspectDockerDisk() {
     back.post([report = std::move(report)](CleanWorkspaceViewModel& viewModel) mutable {
       const bool diagnosed = report.diagnosticMessage && !report.isDaemonRunning;
       const vorn::VornBilingualText text =
-          diagnosed ? vorn::VornBilingualText::untranslated(*report.diagnosticMessage)
+          diagnosed ? *report.diagnosticMessage
                     : viewModel.t("Docker inspected — " +
                                       vorn::VornByteFormatter::format(report.totalReclaimableBytes()) +
                                       " safely reclaimable.",

@@ -26,7 +26,7 @@ CardState cardState(const std::optional<DockerDiskReport>& report, bool isChecki
     return state;
   }
   if (report->diagnosticMessage && !report->isDaemonRunning) {
-    state.subtitle = q(*report->diagnosticMessage);
+    state.subtitle = q(report->diagnosticMessage->in(language));
   } else {
     state.subtitle = q(vorn::vornText("Total Docker footprint: ", "Toplam Docker alanı: ", language) +
                        vorn::VornByteFormatter::format(report->totalSizeBytes()));

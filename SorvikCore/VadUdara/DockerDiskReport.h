@@ -4,6 +4,8 @@
 // the engine writes them and in bytes, the report of one inspection, and the
 // two things that can be pruned. Plain values, safe to hand between threads.
 
+#include "VornKit/Localization/VornBilingualText.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,8 +32,9 @@ struct DockerDiskReport {
   bool isDaemonRunning = false;
   std::vector<DockerDiskCategory> categories;  // in the engine's order
   // Why there are no categories (no tool, a tool that failed, did not start
-  // or did not answer in time); nothing after a successful inspection.
-  std::optional<std::string> diagnosticMessage;
+  // or did not answer in time), in English and Turkish for whoever shows it;
+  // nothing after a successful inspection.
+  std::optional<vorn::VornBilingualText> diagnosticMessage;
 
   // Sums over the categories (0 without any), clamped to the 64-bit range.
   int64_t totalSizeBytes() const;

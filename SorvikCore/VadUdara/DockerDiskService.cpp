@@ -32,7 +32,7 @@ std::string secondsText(milliseconds limit) {
   return text;
 }
 
-DockerDiskReport failedReport(bool installed, std::string message) {
+DockerDiskReport failedReport(bool installed, vorn::VornBilingualText message) {
   DockerDiskReport report;
   report.isDockerInstalled = installed;
   report.diagnosticMessage = std::move(message);
@@ -41,31 +41,29 @@ DockerDiskReport failedReport(bool installed, std::string message) {
 
 DockerDiskReport inspectWith(const std::optional<std::filesystem::path>& docker, milliseconds limit) {
   if (!docker) {
-    return failedReport(false, vorn::vornText("Docker CLI not detected on this computer.",
-                                              "Bu bilgisayarda Docker CLI bulunamadı."));
+    return failedReport(false, {"Docker CLI not detected on this computer.", "Bu bilgisayarda Docker CLI bulunamadı."});
   }
   std::optional<vorn::VornProcessResult> result;
   try {
     result = vorn::VornProcessRunner::runWithin(*docker, {"system", "df", "--format", "{{json .}}"}, limit);
   } catch (const std::system_error& error) {
     const std::string reason = error.code().message();
-    return failedReport(true, vorn::vornText("Docker could not be started: " + reason,
-                                             "Docker başlatılamadı: " + reason));
+    return failedReport(true, {"Docker could not be started: " + reason, "Docker başlatılamadı: " + reason});
   }
   if (!result) {
     const std::string seconds = secondsText(limit);
-    return failedReport(true, vorn::vornText("Docker did not answer within " + seconds + " seconds.",
-                                             "Docker " + seconds + " saniye içinde yanıt vermedi."));
+    return failedReport(true, {"Docker did not answer within " + seconds + " seconds.",
+                               "Docker " + seconds + " saniye içinde yanıt vermedi."});
   }
   if (result->exitCode != 0) {
     // Here the usual cause besides a stopped daemon: an account outside the
     // group that may use the daemon's socket.
     if (vorn::ascii::lowercased(result->stderrString()).find("permission denied") != std::string::npos) {
-      return failedReport(true, vorn::vornText("Docker is installed but this account may not use its daemon.",
-                                               "Docker kurulu ancak bu hesap servisini kullanamıyor."));
+      return failedReport(true, {"Docker is installed but this account may not use its daemon.",
+                                 "Docker kurulu ancak bu hesap servisini kullanamıyor."});
     }
-    return failedReport(true, vorn::vornText("Docker is installed but the daemon is not running.",
-                                             "Docker kurulu ancak servis çalışmıyor."));
+    return failedReport(true, {"Docker is installed but the daemon is not running.",
+                               "Docker kurulu ancak servis çalışmıyor."});
   }
   DockerDiskReport report;
   report.isDockerInstalled = true;

@@ -120,7 +120,7 @@ struct FailedInspectCase {
   std::string name;
   std::optional<std::string> body;  // nothing: no tool at all
   bool installed;
-  std::string message;
+  vorn::VornBilingualText message;  // English and Turkish: read in the language shown, also after a switch
   // Short only for the tool that hangs: a busy machine may take a while to
   // start the others.
   std::chrono::milliseconds limit = 60s;
@@ -146,16 +146,22 @@ TEST_P(DockerInspectFailureTest, IsDescribedInTheReport) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, DockerInspectFailureTest,
     ::testing::Values(
-        FailedInspectCase{"NoTool", std::nullopt, false, "Docker CLI not detected on this computer."},
+        FailedInspectCase{"NoTool", std::nullopt, false,
+                          {"Docker CLI not detected on this computer.", "Bu bilgisayarda Docker CLI bulunamadı."}},
         FailedInspectCase{"DaemonNotRunning",
                           "echo 'Cannot connect to the Docker daemon at unix:///var/run/docker.sock.' >&2; exit 1",
-                          true, "Docker is installed but the daemon is not running."},
+                          true,
+                          {"Docker is installed but the daemon is not running.",
+                           "Docker kurulu ancak servis çalışmıyor."}},
         FailedInspectCase{"SocketRefused",
                           "echo 'permission denied while trying to connect to the Docker daemon socket at "
                           "unix:///var/run/docker.sock' >&2; exit 1",
-                          true, "Docker is installed but this account may not use its daemon."},
+                          true,
+                          {"Docker is installed but this account may not use its daemon.",
+                           "Docker kurulu ancak bu hesap servisini kullanamıyor."}},
         FailedInspectCase{"HangsPastTheLimit", "printf '{\"Type\":\"Images\"}\\n'; exec sleep 60", true,
-                          "Docker did not answer within 0.3 seconds.", 300ms}),
+                          {"Docker did not answer within 0.3 seconds.", "Docker 0.3 saniye içinde yanıt vermedi."},
+                          300ms}),
     [](const ::testing::TestParamInfo<FailedInspectCase>& info) { return info.param.name; });
 
 TEST(DockerDiskServiceTest, ToolThatCannotStartIsDescribedOrThrown) {
@@ -168,7 +174,12 @@ TEST(DockerDiskServiceTest, ToolThatCannotStartIsDescribedOrThrown) {
   EXPECT_TRUE(report.isDockerInstalled);
   EXPECT_FALSE(report.isDaemonRunning);
   ASSERT_TRUE(report.diagnosticMessage.has_value());
-  EXPECT_TRUE(report.diagnosticMessage->starts_with("Docker could not be started: ")) << *report.diagnosticMessage;
+  EXPECT_TRUE(report.diagnosticMessage->english.starts_with("Docker could not be started: "))
+      << report.diagnosticMessage->english;
+  // The system's reason is the same in both texts.
+  EXPECT_EQ(report.diagnosticMessage->turkish,
+            "Docker başlatılamadı: " + report.diagnosticMessage->english.substr(
+                                           std::string_view("Docker could not be started: ").size()));
   EXPECT_THROW(service.prune(DockerPruneTarget::buildCache).get(), std::system_error);
 }
 

@@ -135,10 +135,11 @@ TEST(DevSweepPresenterTest, EmptyCardNamesWhatIsLookedForHere) {
 
 TEST(DockerDiskPresenterTest, CardStatesFollowTheReportAndFlags) {
   DockerDiskReport missing;
-  missing.diagnosticMessage = "Docker CLI not detected on this computer.";
+  missing.diagnosticMessage = vorn::VornBilingualText("Docker CLI not detected on this computer.",
+                                                      "Bu bilgisayarda Docker CLI bulunamadı.");
   DockerDiskReport down;
   down.isDockerInstalled = true;
-  down.diagnosticMessage = "Docker daemon is not running.";
+  down.diagnosticMessage = vorn::VornBilingualText("Docker daemon is not running.", "Docker servisi çalışmıyor.");
   DockerDiskReport emptyDaemon;
   emptyDaemon.isDockerInstalled = true;
   emptyDaemon.isDaemonRunning = true;
@@ -175,6 +176,10 @@ TEST(DockerDiskPresenterTest, CardStatesFollowTheReportAndFlags) {
     EXPECT_EQ(state.pruneEnabled, c.pruneEnabled) << c.name;
     EXPECT_EQ(state.inspectBusy, c.busy) << c.name;
   }
+  // The engine's diagnostic reads in the language shown, whichever it was
+  // made in.
+  EXPECT_EQ(D::cardState(down, false, false, VornLanguage::tr).subtitle,
+            QString::fromUtf8("Docker servisi çalışmıyor."));
   const D::CardState shown = D::cardState(running, false, false, VornLanguage::tr);
   EXPECT_TRUE(shown.subtitle.startsWith(QString::fromUtf8("Toplam Docker alanı: ")));
   EXPECT_TRUE(shown.reclaimable.startsWith(QString::fromUtf8("Kazanılabilir: ")));

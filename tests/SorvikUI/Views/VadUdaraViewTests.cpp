@@ -184,7 +184,8 @@ TEST_F(VadUdaraViewTest, DockerCardStatesAndPruneAfterConfirmation) {
 
   // No docker command: the engine's diagnostic, no prune.
   DockerDiskReport missing;
-  missing.diagnosticMessage = "Docker CLI not detected on this computer.";
+  missing.diagnosticMessage = vorn::VornBilingualText("Docker CLI not detected on this computer.",
+                                                      "Bu bilgisayarda Docker CLI bulunamadı.");
   bed.features->dockerReport = missing;
   card.inspectButton()->click();
   bed.finishWork();

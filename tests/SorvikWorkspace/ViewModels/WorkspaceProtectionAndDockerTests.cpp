@@ -166,7 +166,7 @@ TEST_F(WorkspaceProtectionTest, ThreatRemovalNeverOffersALineOfAStartupFileToThe
 }
 
 DockerDiskReport dockerReport(bool running, std::vector<int64_t> reclaimable,
-                              std::optional<std::string> diagnostic = std::nullopt) {
+                              std::optional<vorn::VornBilingualText> diagnostic = std::nullopt) {
   DockerDiskReport report;
   report.isDockerInstalled = true;
   report.isDaemonRunning = running;
@@ -187,14 +187,18 @@ TEST_F(WorkspaceProtectionTest, DockerInspectionsToastTheReclaimableSizeOrTheDia
     DockerDiskReport report;
     testing::ShownToast toast;
   };
+  const vorn::VornBilingualText daemonDown("The Docker daemon is not running.", "Docker servisi çalışmıyor.");
   const std::vector<Case> cases{
       {"nothing to reclaim", vorn::VornLanguage::en, dockerReport(true, {}),
        testing::ShownToast("Docker inspected — 0 B safely reclaimable.", false)},
       {"two categories", vorn::VornLanguage::tr, dockerReport(true, {1'500'000, 500'000}),
        testing::ShownToast("Docker tarandı — 2.0 MB güvenle kazanılabilir.", false)},
-      {"daemon down", vorn::VornLanguage::en, dockerReport(false, {}, "The Docker daemon is not running."),
+      {"daemon down", vorn::VornLanguage::en, dockerReport(false, {}, daemonDown),
        testing::ShownToast("The Docker daemon is not running.", false)},
-      {"running with a diagnostic", vorn::VornLanguage::en, dockerReport(true, {1000}, "ignored"),
+      {"daemon down, in Turkish", vorn::VornLanguage::tr, dockerReport(false, {}, daemonDown),
+       testing::ShownToast("Docker servisi çalışmıyor.", false)},
+      {"running with a diagnostic", vorn::VornLanguage::en,
+       dockerReport(true, {1000}, vorn::VornBilingualText::untranslated("ignored")),
        testing::ShownToast("Docker inspected — 1.0 KB safely reclaimable.", false)},
   };
   for (const Case& test : cases) {
@@ -207,6 +211,14 @@ TEST_F(WorkspaceProtectionTest, DockerInspectionsToastTheReclaimableSizeOrTheDia
     EXPECT_FALSE(viewModel->isCheckingDocker.get());
     EXPECT_EQ(testing::toastShown(*viewModel), test.toast);
   }
+  // The engine's diagnostic on screen when the language changes reads in
+  // the new one.
+  viewModel->language.set(vorn::VornLanguage::en);
+  bed.features->dockerReport = dockerReport(false, {}, daemonDown);
+  viewModel->inspectDockerDisk();
+  bed.finishWork();
+  viewModel->language.set(vorn::VornLanguage::tr);
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Docker servisi çalışmıyor.", false));
 }
 
 TEST_F(WorkspaceProtectionTest, OneDockerCallOfEachKindAtATimeAndAPruneBringsFreshFigures) {

@@ -2,6 +2,7 @@
 
 #include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/Support/QuickLookPreviewController.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
 
 #include <QDir>
@@ -14,12 +15,12 @@ namespace sorvik {
 namespace {
 
 // The dialogs' texts come from the workspace as UTF-8.
-QString fromText(const std::string& text) { return QString::fromStdString(text); }
+using shellWidgets::qs;
 
 }  // namespace
 
 OpenPanelDialog::OpenPanelDialog(QWidget* parent, const OpenPanelRequest& request)
-    : QFileDialog(parent, fromText(request.message)),
+    : QFileDialog(parent, qs(request.message)),
       choosesApplications_(request.choosesApplications),
       choosesFilesAndFolders_(request.canChooseFiles && request.canChooseDirectories && !request.choosesApplications),
       allowsMultipleSelection_(request.allowsMultipleSelection) {
@@ -38,7 +39,7 @@ OpenPanelDialog::OpenPanelDialog(QWidget* parent, const OpenPanelRequest& reques
   }
   setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
   if (!request.prompt.empty()) {
-    setLabelText(QFileDialog::Accept, fromText(request.prompt));
+    setLabelText(QFileDialog::Accept, qs(request.prompt));
   }
 }
 
@@ -90,9 +91,9 @@ std::optional<std::string> DialogFilePicker::chooseSaveLocation(const SavePanelR
   }
   QFileDialog& dialog = ownDialog ? *ownDialog : *saveDialog_;
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setWindowTitle(fromText(request.message));
+  dialog.setWindowTitle(qs(request.message));
   dialog.setDirectory(QDir::home());
-  dialog.selectFile(fromText(request.proposedFileName));
+  dialog.selectFile(qs(request.proposedFileName));
   dialog.setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;

@@ -6,6 +6,8 @@
 // bytes (std::string) and becomes text only to be shown. Qt's own file
 // dialogs hand over text: their paths are names Qt could show.
 
+#include "VornKit/Design/VornViewParts.h"
+
 #include <QFile>
 #include <QMimeData>
 #include <QString>
@@ -20,9 +22,7 @@ namespace sorvik {
 
 // The text to show for a path or a name: its UTF-8, anything else replaced.
 // Never a path to open.
-inline QString displayText(std::string_view bytes) {
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+inline QString displayText(std::string_view bytes) { return vorn::viewParts::qs(bytes); }
 
 // A path that Qt gave as text (a dialog's choice), as bytes.
 inline std::string pathBytes(const QString& path) {

@@ -35,17 +35,8 @@ namespace {
 namespace S = DuplicateViewStyle;
 namespace P = ApplicationsPresenter;
 using Tokens = vorn::VornGlassTokens;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* inspectorLabel(const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
+using shellWidgets::fontLabel;
+using shellWidgets::qs;
 
 std::string lastComponent(const std::string& path) {
   std::string trimmed = path;
@@ -154,8 +145,8 @@ QVariant LeftoverListModel::data(const QModelIndex& index, int role) const {
   }
   const vorn::VornLanguage language = viewModel_.language.get();
   if (const AppLeftoverItem* leftover = item(index.row())) {
-    return qt(displayName(leftover->category, language)) + QStringLiteral(": ") + qt(leftover->url) +
-           QStringLiteral(", ") + qt(vorn::VornByteFormatter::format(leftover->sizeBytes));
+    return qs(displayName(leftover->category, language)) + QStringLiteral(": ") + qs(leftover->url) +
+           QStringLiteral(", ") + qs(vorn::VornByteFormatter::format(leftover->sizeBytes));
   }
   if (const P::LeftoverGroup* owner = group(index.row())) {
     return P::groupTitle(*owner, language);
@@ -223,7 +214,7 @@ void LeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
   if (model_.isHeader(row)) {
     if (const P::LeftoverGroup* group = model_.group(row)) {
       const QRectF rect = QRectF(option.rect).adjusted(4, 6, -18, -2);
-      const QString total = qt(vorn::VornByteFormatter::format(group->totalBytes));
+      const QString total = qs(vorn::VornByteFormatter::format(group->totalBytes));
       const QFont totalFont = S::mono(S::caption, QFont::DemiBold);
       painter.setFont(totalFont);
       painter.setPen(S::accent());
@@ -249,7 +240,7 @@ void LeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
   paintCheckBox(painter, layout.checkBox, selected);
   // The place chip, at the start of a fixed slot so that the columns line up.
   const QFont chipFont = S::font(S::caption2, QFont::DemiBold);
-  const QString place = qt(displayName(leftover->category, language));
+  const QString place = qs(displayName(leftover->category, language));
   const double chipWidth = std::min(layout.chip.width(), QFontMetricsF(chipFont).horizontalAdvance(place) + 16);
   const QRectF chip(layout.chip.left(), layout.chip.top(), chipWidth, layout.chip.height());
   painter.setPen(Qt::NoPen);
@@ -261,18 +252,19 @@ void LeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
   const QFont nameFont = S::font(12.5, QFont::Medium);
   painter.setFont(nameFont);
   painter.setPen(S::token(Tokens::textPrimary));
-  painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(nameFont).elidedText(qt(lastComponent(leftover->url)), Qt::ElideRight,
-                                                      layout.name.width()));
+  painter.drawText(
+      layout.name, Qt::AlignVCenter | Qt::AlignLeft,
+      QFontMetricsF(nameFont).elidedText(qs(lastComponent(leftover->url)), Qt::ElideRight, layout.name.width()));
   const QFont pathFont = S::font(S::caption2);
   painter.setFont(pathFont);
   painter.setPen(S::token(Tokens::textMuted));
-  ListRowPainting::paintTextLine(painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(pathFont).elidedText(qt(leftover->url), Qt::ElideMiddle, layout.path.width()));
+  ListRowPainting::paintTextLine(
+      painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
+      QFontMetricsF(pathFont).elidedText(qs(leftover->url), Qt::ElideMiddle, layout.path.width()));
   painter.setFont(S::mono(12.5, QFont::DemiBold));
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
-                   qt(vorn::VornByteFormatter::format(leftover->sizeBytes)));
+                   qs(vorn::VornByteFormatter::format(leftover->sizeBytes)));
 }
 
 bool LeftoverDelegate::activate(int row, Part part) {
@@ -318,11 +310,11 @@ AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& 
   auto* box = new QLabel(dropBody);
   box->setPixmap(vorn::VornSymbolIcon::pixmap("shippingbox.fill", 46, S::accent(), devicePixelRatioF()));
   dropColumn->addWidget(box, 0, Qt::AlignHCenter);
-  dropTitle_ = inspectorLabel(S::font(20, QFont::DemiBold), S::token(Tokens::textPrimary), dropBody);
+  dropTitle_ = fontLabel(S::font(20, QFont::DemiBold), S::token(Tokens::textPrimary), dropBody);
   dropTitle_->setAlignment(Qt::AlignCenter);
   dropTitle_->setWordWrap(true);
   shellWidgets::addCentredLabel(*dropColumn, dropTitle_);
-  dropText_ = inspectorLabel(S::font(S::callout), S::token(Tokens::textSecondary), dropBody);
+  dropText_ = fontLabel(S::font(S::callout), S::token(Tokens::textSecondary), dropBody);
   dropText_->setAlignment(Qt::AlignCenter);
   dropText_->setWordWrap(true);
   dropText_->setMaximumWidth(480);
@@ -351,10 +343,10 @@ AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& 
   header->addWidget(appIcon_);
   auto* identity = new QVBoxLayout;
   identity->setSpacing(3);
-  appName_ = inspectorLabel(S::font(16, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
-  identifier_ = inspectorLabel(S::mono(S::caption), S::accent(), headerBody);
+  appName_ = fontLabel(S::font(16, QFont::DemiBold), S::token(Tokens::textPrimary), headerBody);
+  identifier_ = fontLabel(S::mono(S::caption), S::accent(), headerBody);
   identifier_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  kind_ = inspectorLabel(S::font(S::caption2), S::token(Tokens::textMuted), headerBody);
+  kind_ = fontLabel(S::font(S::caption2), S::token(Tokens::textMuted), headerBody);
   include_ = new QCheckBox(headerBody);
   include_->setFont(S::font(S::caption));
   QPalette includePalette = include_->palette();
@@ -399,8 +391,8 @@ AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& 
   listColumn->setContentsMargins(0, 0, 0, 0);
   listColumn->setSpacing(10);
   auto* heading = new QHBoxLayout;
-  heading_ = inspectorLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), listBody);
-  summary_ = inspectorLabel(S::mono(S::caption), S::accent(), listBody);
+  heading_ = fontLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), listBody);
+  summary_ = fontLabel(S::mono(S::caption), S::accent(), listBody);
   heading->addWidget(heading_);
   heading->addStretch(1);
   heading->addWidget(summary_);
@@ -419,7 +411,7 @@ AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& 
   list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   list_->viewport()->setAutoFillBackground(false);
   listStack_->addWidget(list_);
-  emptyMessage_ = inspectorLabel(S::font(S::callout), S::token(Tokens::textSecondary), nullptr);
+  emptyMessage_ = fontLabel(S::font(S::callout), S::token(Tokens::textSecondary), nullptr);
   emptyMessage_->setAlignment(Qt::AlignCenter);
   emptyMessage_->setWordWrap(true);
   listStack_->addWidget(emptyMessage_);
@@ -439,7 +431,9 @@ void AppLeftoverUninstallerView::refreshNow() { refresh_->runNow(); }
 void AppLeftoverUninstallerView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
-  const auto text = [language](std::string_view en, std::string_view tr) { return qt(vorn::vornText(en, tr, language)); };
+  const auto text = [language](std::string_view en, std::string_view tr) {
+    return qs(vorn::vornText(en, tr, language));
+  };
   model_->refresh();
 
   dropTitle_->setText(text("App Leftover Scanner", "Uygulama Artığı Tarayıcısı"));
@@ -462,8 +456,8 @@ void AppLeftoverUninstallerView::readViewModel() {
   }
   appIcon_->setApplication(QString::fromStdString(report->appURL), QString::fromStdString(report->icon),
                            P::monogram(report->appName));
-  appName_->setText(qt(report->appName));
-  identifier_->setText(qt(report->bundleIdentifier));
+  appName_->setText(qs(report->appName));
+  identifier_->setText(qs(report->bundleIdentifier));
   kind_->setText(P::kindLabel(P::reportKind(report->appURL, vm.installedApps.get()), language));
   const QString includeLabel = P::includeApplicationLabel(report->appSizeBytes, language);
   include_->setText(includeLabel);

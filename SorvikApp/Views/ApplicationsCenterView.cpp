@@ -32,11 +32,11 @@
 namespace sorvik {
 namespace {
 
+using shellWidgets::qs;
+
 namespace S = DuplicateViewStyle;
 namespace P = ApplicationsPresenter;
 using Tokens = vorn::VornGlassTokens;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QListView* paintedList(QAbstractItemModel* model, RowActionDelegate* delegate, QListView* list) {
   list->setModel(model);
@@ -103,10 +103,10 @@ QVariant InstalledAppListModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   const vorn::VornLanguage language = viewModel_.language.get();
-  QString text = qt(shown->name) + QStringLiteral(", ") + P::architectureBadge(shown->architecture, language) +
-                 QStringLiteral(", ") + qt(vorn::VornByteFormatter::format(shown->appSizeBytes));
+  QString text = qs(shown->name) + QStringLiteral(", ") + P::architectureBadge(shown->architecture, language) +
+                 QStringLiteral(", ") + qs(vorn::VornByteFormatter::format(shown->appSizeBytes));
   if (shown->isRunning) {
-    text += QStringLiteral(", ") + qt(vorn::vornText("Running", "Çalışıyor", language));
+    text += QStringLiteral(", ") + qs(vorn::vornText("Running", "Çalışıyor", language));
   }
   return text;
 }
@@ -183,7 +183,7 @@ std::vector<RowActionDelegate::Target> InstalledAppDelegate::targets(const QRect
 
 QString InstalledAppDelegate::rowToolTip(const QModelIndex& index) const {
   const InstalledAppInfo* app = model_.app(index.row());
-  return app == nullptr ? QString() : qt(app->url);
+  return app == nullptr ? QString() : qs(app->url);
 }
 
 void InstalledAppDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option,
@@ -202,12 +202,12 @@ void InstalledAppDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   painter.drawRoundedRect(layout.row, 9, 9);
 
   // The application's own icon; its initial where it has none.
-  ApplicationIconView::paint(painter, layout.icon, FileIconCache::shared(), qt(app->url), qt(app->icon),
+  ApplicationIconView::paint(painter, layout.icon, FileIconCache::shared(), qs(app->url), qs(app->icon),
                              P::monogram(app->name));
 
   // First line: name, version, architecture, running.
   const QFont nameFont = S::font(13, QFont::DemiBold);
-  const QString name = qt(app->name);
+  const QString name = qs(app->name);
   const double middle = layout.firstLine.center().y();
   const double nameWidth =
       std::min(layout.firstLine.width() * 0.5, QFontMetricsF(nameFont).horizontalAdvance(name) + 1);
@@ -231,13 +231,13 @@ void InstalledAppDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
                     S::font(10, QFont::DemiBold), P::architectureColour(app->architecture), 0.14) +
           6;
   if (app->isRunning) {
-    drawBadge(painter, left, middle, qt(vorn::vornText("Running", "Çalışıyor", language)), S::font(10, QFont::Bold),
+    drawBadge(painter, left, middle, qs(vorn::vornText("Running", "Çalışıyor", language)), S::font(10, QFont::Bold),
               S::token(Tokens::success), 0.16);
   }
 
   // Second line: identifier, then the last use.
   const QFont smallMono = S::mono(S::caption2);
-  const QString identifier = qt(app->bundleIdentifier);
+  const QString identifier = qs(app->bundleIdentifier);
   const std::optional<P::LastUse> lastUse = P::lastUse(*app, viewModel_.currentDate(), language);
   const QFont smallFont = S::font(S::caption2);
   const double lastUseWidth = lastUse ? QFontMetricsF(smallFont).horizontalAdvance(lastUse->text) + 2 : 0;
@@ -261,7 +261,7 @@ void InstalledAppDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   painter.setFont(S::mono(13, QFont::Bold));
   painter.setPen(S::accent());
   painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
-                    qt(vorn::VornByteFormatter::format(app->appSizeBytes)));
+                   qs(vorn::VornByteFormatter::format(app->appSizeBytes)));
 }
 
 bool InstalledAppDelegate::activate(int row, Part part) {
@@ -317,8 +317,8 @@ QVariant GhostLeftoverListModel::data(const QModelIndex& index, int role) const 
   if (shown == nullptr || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
     return {};
   }
-  return qt(shown->name) + QStringLiteral(", ") + qt(displayName(shown->category, viewModel_.language.get())) +
-         QStringLiteral(", ") + qt(vorn::VornByteFormatter::format(shown->sizeBytes));
+  return qs(shown->name) + QStringLiteral(", ") + qs(displayName(shown->category, viewModel_.language.get())) +
+         QStringLiteral(", ") + qs(vorn::VornByteFormatter::format(shown->sizeBytes));
 }
 
 GhostLeftoverDelegate::GhostLeftoverDelegate(CleanWorkspaceViewModel& viewModel, GhostLeftoverListModel& model,
@@ -388,7 +388,7 @@ void GhostLeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewIt
   }
   paintCheckBox(painter, layout.checkBox, selected);
   const QFont nameFont = S::font(12.5, QFont::DemiBold);
-  const QString name = qt(item->name);
+  const QString name = qs(item->name);
   const double nameWidth = std::min(layout.name.width() * 0.6, QFontMetricsF(nameFont).horizontalAdvance(name) + 1);
   painter.setFont(nameFont);
   painter.setPen(S::token(Tokens::textPrimary));
@@ -396,15 +396,17 @@ void GhostLeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewIt
                     Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(nameFont).elidedText(name, Qt::ElideRight, nameWidth));
   drawBadge(painter, layout.name.left() + nameWidth + 6, layout.name.center().y(),
-            qt(displayName(item->category, language)), S::font(S::caption2), QColor(167, 139, 250), 0.14);
+            qs(displayName(item->category, language)), S::font(S::caption2), QColor(167, 139, 250), 0.14);
   const QFont pathFont = S::font(S::caption2);
   painter.setFont(pathFont);
   painter.setPen(S::token(Tokens::textMuted));
-  ListRowPainting::paintTextLine(painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetricsF(pathFont).elidedText(qt(item->url), Qt::ElideMiddle, layout.path.width()));
+  ListRowPainting::paintTextLine(
+      painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
+      QFontMetricsF(pathFont).elidedText(qs(item->url), Qt::ElideMiddle, layout.path.width()));
   painter.setFont(S::mono(12.5, QFont::Bold));
   painter.setPen(S::token(Tokens::textPrimary));
-  painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, qt(vorn::VornByteFormatter::format(item->sizeBytes)));
+  painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
+                   qs(vorn::VornByteFormatter::format(item->sizeBytes)));
 }
 
 bool GhostLeftoverDelegate::activate(int row, Part part) {
@@ -623,7 +625,9 @@ void ApplicationsCenterView::refreshNow() { viewRefresh_->runNow(); }
 void ApplicationsCenterView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
-  const auto text = [language](std::string_view en, std::string_view tr) { return qt(vorn::vornText(en, tr, language)); };
+  const auto text = [language](std::string_view en, std::string_view tr) {
+    return qs(vorn::vornText(en, tr, language));
+  };
   const ApplicationsSubMode mode = vm.applicationsSubMode.get();
   const auto shown = std::find(P::subModes.begin(), P::subModes.end(), mode);
   showModes(
@@ -662,7 +666,7 @@ void ApplicationsCenterView::readViewModel() {
     S::setButtonText(chips_[index], P::filterLabel(P::filterModes[index], language));
     chips_[index]->setActive(P::filterModes[index] == vm.appFilterMode.get());
   }
-  const QString searchText = qt(vm.appSearchText.get());
+  const QString searchText = qs(vm.appSearchText.get());
   if (search_->text() != searchText) {
     search_->setText(searchText);
   }

@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/ApplicationsPresenter.h"
 
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Localization/VornText.h"
@@ -13,9 +14,10 @@
 namespace sorvik::ApplicationsPresenter {
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using shellWidgets::qs;
+
 QString t(std::string_view en, std::string_view tr, vorn::VornLanguage language) {
-  return q(vorn::vornText(en, tr, language));
+  return qs(vorn::vornText(en, tr, language));
 }
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
@@ -57,7 +59,7 @@ bool showsUniversalCapsule(int64_t totalNonNativeBytes, ApplicationsSubMode mode
 
 QString universalCapsuleText(int64_t totalNonNativeBytes, vorn::VornLanguage language) {
   return t("Universal Non-Native Slices", "Evrensel Ek Mimari", language) + QStringLiteral(": ") +
-         q(vorn::VornByteFormatter::format(totalNonNativeBytes));
+         qs(vorn::VornByteFormatter::format(totalNonNativeBytes));
 }
 
 QString filterLabel(AppFilterMode mode, vorn::VornLanguage language) {
@@ -77,7 +79,7 @@ QString filterLabel(AppFilterMode mode, vorn::VornLanguage language) {
 }
 
 QString architectureBadge(AppBinaryArchitecture architecture, vorn::VornLanguage language) {
-  return q(badgeText(architecture, language));
+  return qs(badgeText(architecture, language));
 }
 
 QColor architectureColour(AppBinaryArchitecture architecture, double opacity) {
@@ -88,7 +90,7 @@ QColor architectureColour(AppBinaryArchitecture architecture, double opacity) {
   return colour;
 }
 
-QString versionText(const InstalledAppInfo& app) { return QStringLiteral("v") + q(app.version); }
+QString versionText(const InstalledAppInfo& app) { return QStringLiteral("v") + qs(app.version); }
 
 std::optional<LastUse> lastUse(const InstalledAppInfo& app, vorn::Date now, vorn::VornLanguage language) {
   const std::optional<int64_t> days = app.daysSinceLastUsed(now);
@@ -100,17 +102,17 @@ std::optional<LastUse> lastUse(const InstalledAppInfo& app, vorn::Date now, vorn
     return LastUse{t("Used today", "Bugün kullanıldı", language), warning};
   }
   const std::string count = std::to_string(*days);
-  return LastUse{q(vorn::vornText("Last used " + count + "d ago", count + " gün önce kullanıldı", language)), warning};
+  return LastUse{qs(vorn::vornText("Last used " + count + "d ago", count + " gün önce kullanıldı", language)), warning};
 }
 
 QString monogram(const std::string& name) {
-  const QString text = q(name).trimmed();
+  const QString text = qs(name).trimmed();
   return text.isEmpty() ? QStringLiteral("?") : text.left(1).toUpper();
 }
 
 QString cleanSelectedLabel(int64_t selectedBytes, vorn::VornLanguage language) {
   return t("Clean Selected", "Seçilenleri Temizle", language) + QStringLiteral(" (") +
-         q(vorn::VornByteFormatter::format(selectedBytes)) + QStringLiteral(")");
+         qs(vorn::VornByteFormatter::format(selectedBytes)) + QStringLiteral(")");
 }
 
 TrashRequest ghostTrashRequest(const std::vector<Shared<OrphanedLeftoverItem>>& orphans,
@@ -153,22 +155,22 @@ QString inspectorTrashLabel(const TrashRequest& request, vorn::VornLanguage lang
     return t("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language);
   }
   return t("Trash", "Çöpe Taşı", language) + QStringLiteral(" (") +
-         q(vorn::VornByteFormatter::format(request.estimatedBytes)) + QStringLiteral(")");
+         qs(vorn::VornByteFormatter::format(request.estimatedBytes)) + QStringLiteral(")");
 }
 
 QString includeApplicationLabel(int64_t appSizeBytes, vorn::VornLanguage language) {
   return t("Also move the application to Trash", "Uygulamayı da Çöpe taşı", language) + QStringLiteral(" (") +
-         q(vorn::VornByteFormatter::format(appSizeBytes)) + QStringLiteral(")");
+         qs(vorn::VornByteFormatter::format(appSizeBytes)) + QStringLiteral(")");
 }
 
 QString leftoverSummary(const AppBundleReport& report, vorn::VornLanguage language) {
   return QString::number(report.leftovers.size()) + QStringLiteral(" ") + t("item(s)", "öğe", language) +
-         QStringLiteral(" • ") + q(vorn::VornByteFormatter::format(report.totalLeftoverBytes()));
+         QStringLiteral(" • ") + qs(vorn::VornByteFormatter::format(report.totalLeftoverBytes()));
 }
 
 QString emptyReportMessage(const std::string& bundleIdentifier, vorn::VornLanguage language) {
-  return q(vorn::vornText("No matching leftover files found in your home folder for " + bundleIdentifier + ".",
-                          "Ana klasörünüzde " + bundleIdentifier + " ile eşleşen artık dosya bulunamadı.", language));
+  return qs(vorn::vornText("No matching leftover files found in your home folder for " + bundleIdentifier + ".",
+                           "Ana klasörünüzde " + bundleIdentifier + " ile eşleşen artık dosya bulunamadı.", language));
 }
 
 InstalledAppKind reportKind(const std::string& appURL, const std::vector<Shared<InstalledAppInfo>>& catalogue) {
@@ -226,8 +228,8 @@ std::vector<LeftoverGroup> leftoverGroups(const AppBundleReport& report) {
 
 QString groupTitle(const LeftoverGroup& group, vorn::VornLanguage language) {
   const std::string count = std::to_string(group.items.size());
-  return q(displayName(group.category, language)) + QStringLiteral(" — ") +
-         q(vorn::vornText(count + " item(s)", count + " öğe", language));
+  return qs(displayName(group.category, language)) + QStringLiteral(" — ") +
+         qs(vorn::vornText(count + " item(s)", count + " öğe", language));
 }
 
 }  // namespace sorvik::ApplicationsPresenter

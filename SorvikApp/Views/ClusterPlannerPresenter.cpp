@@ -1,11 +1,12 @@
 #include "SorvikApp/Views/ClusterPlannerPresenter.h"
 
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Localization/VornText.h"
 
 namespace sorvik::ClusterPlannerPresenter {
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using shellWidgets::qs;
 
 }  // namespace
 
@@ -31,8 +32,8 @@ QString selectionSummary(const std::vector<ScanCluster>& selected, vorn::VornLan
   }
   const std::string n = std::to_string(selected.size());
   const std::string f = std::to_string(folders);
-  return q(vorn::vornText("Selected: " + n + " cluster(s) · " + f + " folder(s)",
-                          "Seçili: " + n + " küme · " + f + " klasör", language));
+  return qs(vorn::vornText("Selected: " + n + " cluster(s) · " + f + " folder(s)",
+                           "Seçili: " + n + " küme · " + f + " klasör", language));
 }
 
 Footer footer(size_t selectedCount, bool isScanning) {
@@ -60,23 +61,23 @@ bool isBatchActive(int64_t size, int64_t stored) { return size == stored; }
 
 ParentRow parentRow(const std::optional<std::string>& parent, vorn::VornLanguage language) {
   if (!parent) {
-    return {q(vorn::vornText("No folder chosen", "Klasör seçilmedi", language)),
-            q(vorn::vornText("Pick a parent folder (e.g. ~/develop) to auto-split subfolders.",
-                             "Alt klasörleri bölmek için bir üst klasör seçin (ör. ~/develop).", language))};
+    return {qs(vorn::vornText("No folder chosen", "Klasör seçilmedi", language)),
+            qs(vorn::vornText("Pick a parent folder (e.g. ~/develop) to auto-split subfolders.",
+                              "Alt klasörleri bölmek için bir üst klasör seçin (ör. ~/develop).", language))};
   }
   std::string trimmed = *parent;
   while (trimmed.size() > 1 && trimmed.back() == '/') {
     trimmed.pop_back();
   }
   const size_t slash = trimmed.rfind('/');
-  return {q(slash == std::string::npos || trimmed.size() == 1 ? trimmed : trimmed.substr(slash + 1)), q(*parent)};
+  return {qs(slash == std::string::npos || trimmed.size() == 1 ? trimmed : trimmed.substr(slash + 1)), qs(*parent)};
 }
 
 QString emptySplitText(bool hasParent, vorn::VornLanguage language) {
-  return hasParent ? q(vorn::vornText("No visible subfolders found in this folder.",
-                                      "Bu klasörde görünür alt klasör bulunamadı.", language))
-                   : q(vorn::vornText("Choose a folder to partition its subfolders into fast clusters.",
-                                      "Alt klasörlerini hızlı kümelere ayırmak için bir klasör seçin.", language));
+  return hasParent ? qs(vorn::vornText("No visible subfolders found in this folder.",
+                                       "Bu klasörde görünür alt klasör bulunamadı.", language))
+                   : qs(vorn::vornText("Choose a folder to partition its subfolders into fast clusters.",
+                                       "Alt klasörlerini hızlı kümelere ayırmak için bir klasör seçin.", language));
 }
 
 }  // namespace sorvik::ClusterPlannerPresenter

@@ -4,6 +4,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
@@ -29,18 +30,9 @@ namespace {
 namespace S = DuplicateViewStyle;
 namespace C = ClusterPlannerPresenter;
 using Tokens = vorn::VornGlassTokens;
+using shellWidgets::fontLabel;
+using shellWidgets::qs;
 using Mode = ClusterPlannerPresenter::ClusterPlannerMode;
-
-QString plannerText(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* plannerLabel(const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
 
 QColor rowAccent(uint32_t hex, double opacity = 1) {
   QColor colour(static_cast<int>((hex >> 16) & 0xFF), static_cast<int>((hex >> 8) & 0xFF),
@@ -63,9 +55,7 @@ QListView* makeClusterList(QWidget* parent) {
   return list;
 }
 
-QString scanNowText(vorn::VornLanguage language) {
-  return plannerText(vorn::vornText("Scan Now", "Hemen Tara", language));
-}
+QString scanNowText(vorn::VornLanguage language) { return qs(vorn::vornText("Scan Now", "Hemen Tara", language)); }
 
 }  // namespace
 
@@ -98,7 +88,7 @@ QVariant ClusterListModel::data(const QModelIndex& index, int role) const {
   if (found == nullptr || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
     return {};
   }
-  return plannerText(found->title) + QStringLiteral(", ") + plannerText(found->subtitle);
+  return qs(found->title) + QStringLiteral(", ") + qs(found->subtitle);
 }
 
 void ClusterListModel::refresh() {
@@ -196,13 +186,13 @@ void ClusterRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem&
   painter.setFont(titleFont);
   painter.setPen(Qt::white);
   painter.drawText(layout.title, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(titleFont).elidedText(plannerText(cluster->title), Qt::ElideRight, layout.title.width()));
+                   QFontMetricsF(titleFont).elidedText(qs(cluster->title), Qt::ElideRight, layout.title.width()));
   const QFont subtitleFont = S::font(S::caption2);
   painter.setFont(subtitleFont);
   painter.setPen(S::token(Tokens::textSecondary));
-  ListRowPainting::paintTextLine(painter, layout.subtitle, Qt::AlignVCenter | Qt::AlignLeft,
-                                 QFontMetricsF(subtitleFont)
-                       .elidedText(plannerText(cluster->subtitle), Qt::ElideRight, layout.subtitle.width()));
+  ListRowPainting::paintTextLine(
+      painter, layout.subtitle, Qt::AlignVCenter | Qt::AlignLeft,
+      QFontMetricsF(subtitleFont).elidedText(qs(cluster->subtitle), Qt::ElideRight, layout.subtitle.width()));
   // "Scan Now" drawn as the glass button draws itself.
   vorn::glassShape::fillAndStrokeInside(painter, layout.scanNow, vorn::VornGlassButton::cornerRadius,
                                         S::token(Tokens::surface2), S::token(Tokens::borderSubtle));
@@ -266,8 +256,8 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
   header->addWidget(badge);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
-  title_ = plannerLabel(S::font(16, QFont::Bold), Qt::white, this);
-  subtitle_ = plannerLabel(S::font(S::caption), S::token(Tokens::textSecondary), this);
+  title_ = fontLabel(S::font(16, QFont::Bold), Qt::white, this);
+  subtitle_ = fontLabel(S::font(S::caption), S::token(Tokens::textSecondary), this);
   subtitle_->setWordWrap(true);
   titles->addWidget(title_);
   titles->addWidget(subtitle_);
@@ -302,7 +292,7 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
   smartColumn->setContentsMargins(0, 0, 0, 0);
   smartColumn->setSpacing(10);
   auto* smartHeader = new QHBoxLayout;
-  smartHeading_ = plannerLabel(S::font(13, QFont::DemiBold), Qt::white, smartSection_);
+  smartHeading_ = fontLabel(S::font(13, QFont::DemiBold), Qt::white, smartSection_);
   smartHeader->addWidget(smartHeading_);
   smartHeader->addStretch(1);
   selectAll_ = new vorn::VornGlassButton(QString(), smartSection_);
@@ -328,8 +318,8 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
   parentRow->setSpacing(10);
   auto* parentTexts = new QVBoxLayout;
   parentTexts->setSpacing(2);
-  parentName_ = plannerLabel(S::font(13, QFont::DemiBold), Qt::white, splitSection_);
-  parentPath_ = plannerLabel(S::mono(S::caption2), S::token(Tokens::textSecondary), splitSection_);
+  parentName_ = fontLabel(S::font(13, QFont::DemiBold), Qt::white, splitSection_);
+  parentPath_ = fontLabel(S::mono(S::caption2), S::token(Tokens::textSecondary), splitSection_);
   parentPath_->setMinimumWidth(1);
   parentTexts->addWidget(parentName_);
   parentTexts->addWidget(parentPath_);
@@ -342,7 +332,7 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
   auto* batches = new QHBoxLayout(batchRow_);
   batches->setContentsMargins(0, 0, 0, 0);
   batches->setSpacing(8);
-  batchLabel_ = plannerLabel(S::font(S::caption), S::token(Tokens::textSecondary), batchRow_);
+  batchLabel_ = fontLabel(S::font(S::caption), S::token(Tokens::textSecondary), batchRow_);
   batches->addWidget(batchLabel_);
   for (size_t index = 0; index < batchButtons_.size(); ++index) {
     const int64_t size = C::batchSizeOptions[index];
@@ -368,7 +358,7 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
   auto* folderSymbol = new QLabel(emptyState_);
   folderSymbol->setPixmap(vorn::VornSymbolIcon::pixmap("folder", 32, S::token(Tokens::textMuted), devicePixelRatioF()));
   emptyColumn->addWidget(folderSymbol, 0, Qt::AlignHCenter);
-  emptyText_ = plannerLabel(S::font(S::callout), S::token(Tokens::textSecondary), emptyState_);
+  emptyText_ = fontLabel(S::font(S::callout), S::token(Tokens::textSecondary), emptyState_);
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setWordWrap(true);
   // The whole width, its lines centred: a wrapped label aligned in its
@@ -396,7 +386,7 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
   auto* bolt = new QLabel(optionsBody);
   bolt->setPixmap(vorn::VornSymbolIcon::pixmap("bolt.fill", 11, S::accent(), devicePixelRatioF()));
   optionsHeader->addWidget(bolt);
-  optionsHeading_ = plannerLabel(S::font(S::caption, QFont::Bold), Qt::white, optionsBody);
+  optionsHeading_ = fontLabel(S::font(S::caption, QFont::Bold), Qt::white, optionsBody);
   optionsHeader->addWidget(optionsHeading_);
   optionsHeader->addStretch(1);
   optionsColumn->addLayout(optionsHeader);
@@ -429,8 +419,8 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
   footer->setSpacing(10);
   auto* footerTexts = new QVBoxLayout;
   footerTexts->setSpacing(2);
-  summary_ = plannerLabel(S::font(S::caption, QFont::DemiBold), Qt::white, this);
-  note_ = plannerLabel(S::font(S::caption2), S::token(Tokens::textSecondary), this);
+  summary_ = fontLabel(S::font(S::caption, QFont::DemiBold), Qt::white, this);
+  note_ = fontLabel(S::font(S::caption2), S::token(Tokens::textSecondary), this);
   footerTexts->addWidget(summary_);
   footerTexts->addWidget(note_);
   footer->addLayout(footerTexts, 1);
@@ -475,7 +465,7 @@ void ClusterPlannerSheetView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
   const auto text = [language](std::string_view en, std::string_view tr) {
-    return plannerText(vorn::vornText(en, tr, language));
+    return qs(vorn::vornText(en, tr, language));
   };
   smartModel_->refresh();
   subfolderModel_->refresh();

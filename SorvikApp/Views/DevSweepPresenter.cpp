@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/DevSweepPresenter.h"
 
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -8,7 +9,7 @@
 namespace sorvik::DevSweepPresenter {
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using shellWidgets::qs;
 
 std::string lastPathComponent(const std::string& path) {
   std::string trimmed = path;
@@ -22,21 +23,21 @@ std::string lastPathComponent(const std::string& path) {
 }  // namespace
 
 QString ageOptionLabel(const AgeOption& option, vorn::VornLanguage language) {
-  return q(vorn::vornText(option.en, option.tr, language));
+  return qs(vorn::vornText(option.en, option.tr, language));
 }
 
 std::vector<KindChip> kindChips(size_t allCount, const std::map<DevArtifactKind, int64_t>& counts,
                                 const std::optional<DevArtifactKind>& filter, vorn::VornLanguage language) {
   std::vector<KindChip> chips;
-  chips.push_back({std::nullopt, q(vorn::vornText("All", "Tümü", language) + " (" + std::to_string(allCount) + ")"),
+  chips.push_back({std::nullopt, qs(vorn::vornText("All", "Tümü", language) + " (" + std::to_string(allCount) + ")"),
                    !filter.has_value()});
   for (const DevArtifactKind kind : allDevArtifactKinds()) {
     const auto found = counts.find(kind);
     if (found == counts.end() || found->second <= 0) {
       continue;
     }
-    chips.push_back({kind, q(std::string(ecosystemName(kind)) + " (" + std::to_string(found->second) + ")"),
-                     filter == kind});
+    chips.push_back(
+        {kind, qs(std::string(ecosystemName(kind)) + " (" + std::to_string(found->second) + ")"), filter == kind});
   }
   return chips;
 }
@@ -58,8 +59,8 @@ bool allVisibleSelected(const std::vector<DevArtifactItem>& visible, const std::
 }
 
 QString selectVisibleLabel(bool allSelected, vorn::VornLanguage language) {
-  return allSelected ? q(vorn::vornText("Deselect Visible", "Seçimi Kaldır", language))
-                     : q(vorn::vornText("Select Visible", "Görünürleri Seç", language));
+  return allSelected ? qs(vorn::vornText("Deselect Visible", "Seçimi Kaldır", language))
+                     : qs(vorn::vornText("Select Visible", "Görünürleri Seç", language));
 }
 
 std::set<std::string> toggledVisibleSelection(const std::vector<DevArtifactItem>& visible,
@@ -77,9 +78,9 @@ std::set<std::string> toggledVisibleSelection(const std::vector<DevArtifactItem>
 
 AgeBadge ageBadge(int64_t daysSinceModified, vorn::VornLanguage language) {
   if (daysSinceModified <= 0) {
-    return {q(vorn::vornText("Today", "Bugün", language)), false};
+    return {qs(vorn::vornText("Today", "Bugün", language)), false};
   }
-  return {q(std::to_string(daysSinceModified) + vorn::vornText("d ago", "g önce", language)),
+  return {qs(std::to_string(daysSinceModified) + vorn::vornText("d ago", "g önce", language)),
           daysSinceModified >= ageWarningDays};
 }
 
@@ -99,20 +100,20 @@ std::string_view kindSymbol(DevArtifactKind kind) {
 }
 
 QString groupTitle(DevArtifactKind kind, vorn::VornLanguage language) {
-  return q(std::string(ecosystemName(kind)) + " — " + displayName(kind, language));
+  return qs(std::string(ecosystemName(kind)) + " — " + displayName(kind, language));
 }
 
 QString groupSubtitle(DevArtifactKind kind, size_t count, vorn::VornLanguage language) {
-  return q(std::to_string(count) + " " + vorn::vornText("folder(s)", "klasör", language) + " • " +
-           std::string(folderPattern(kind)));
+  return qs(std::to_string(count) + " " + vorn::vornText("folder(s)", "klasör", language) + " • " +
+            std::string(folderPattern(kind)));
 }
 
 QString trashButtonLabel(bool hasSelection, int64_t selectedBytes, vorn::VornLanguage language) {
   if (!hasSelection) {
-    return q(vorn::vornText("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language));
+    return qs(vorn::vornText("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language));
   }
-  return q(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + vorn::VornByteFormatter::format(selectedBytes) +
-           ")");
+  return qs(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + vorn::VornByteFormatter::format(selectedBytes) +
+            ")");
 }
 
 TrashRequest selectionTrashRequest(const std::vector<DevArtifactItem>& artifacts, const std::set<std::string>& selected,
@@ -137,7 +138,7 @@ EmptyCard emptyCard(bool hasArtifacts, vorn::VornLanguage language) {
   EmptyCard card;
   // What the detector looks for in a home here: the IDE's folders of the
   // original system are never there.
-  card.description = q(vorn::vornText(
+  card.description = qs(vorn::vornText(
       "Detects the build folders of your projects (node_modules, Rust target, SwiftPM .build, Python .venv, "
       "Gradle, Pods, .next, Composer vendor) and the npm, pnpm, Yarn, Cargo, pip, Go, Maven and Homebrew caches "
       "— never double-counting nested packages.",
@@ -146,12 +147,12 @@ EmptyCard emptyCard(bool hasArtifacts, vorn::VornLanguage language) {
       "yapmadan tespit eder.",
       language));
   if (hasArtifacts) {
-    card.title = q(vorn::vornText("No caches match the active filter", "Seçili filtreye uyan önbellek yok", language));
-    card.button = q(vorn::vornText("Reset Filters", "Filtreleri Sıfırla", language));
+    card.title = qs(vorn::vornText("No caches match the active filter", "Seçili filtreye uyan önbellek yok", language));
+    card.button = qs(vorn::vornText("Reset Filters", "Filtreleri Sıfırla", language));
   } else {
     card.title =
-        q(vorn::vornText("Reclaim Gigabytes of Build Caches", "Gigabaytlarca Derleme Önbelleğini Temizle", language));
-    card.button = q(vorn::vornText("Scan Developer Caches", "Geliştirici Önbelleklerini Tara", language));
+        qs(vorn::vornText("Reclaim Gigabytes of Build Caches", "Gigabaytlarca Derleme Önbelleğini Temizle", language));
+    card.button = qs(vorn::vornText("Scan Developer Caches", "Geliştirici Önbelleklerini Tara", language));
     card.scans = true;
   }
   return card;

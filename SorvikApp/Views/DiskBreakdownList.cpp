@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/DiskBreakdownList.h"
 
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/SunburstLayoutCache.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassShape.h"
@@ -25,13 +26,7 @@ namespace sorvik {
 
 namespace {
 
-QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-QColor withOpacity(const vorn::VornColor& color, double opacity) {
-  vorn::VornColor scaled = color;
-  scaled.alpha = opacity;
-  return vorn::qColor(scaled);
-}
+using shellWidgets::qs;
 
 }  // namespace
 
@@ -84,11 +79,11 @@ QVariant DiskBreakdownListModel::data(const QModelIndex& index, int role) const 
   }
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
     const DiskNode node = child(index.row());
-    QString text = qText(node.name());
+    QString text = qs(node.name());
     if (role == Qt::AccessibleTextRole) {
       const DiskBreakdownRowPresentation row =
           DiskBreakdownChildRow::present(node, index.row(), parentTotal(), language_);
-      text += ", " + qText(row.sizeText) + ", " + qText(row.note.empty() ? row.percentageText : row.note);
+      text += ", " + qs(row.sizeText) + ", " + qs(row.note.empty() ? row.percentageText : row.note);
     }
     return text;
   }
@@ -167,7 +162,7 @@ void DiskBreakdownDelegate::paintRow(QPainter& painter, const QStyleOptionViewIt
                            (view != nullptr && (view->hoveredRow() == index.row() || view->mapHoveredRow() == index.row()));
   paintRow(painter, option.rect,
            DiskBreakdownChildRow::present(child, index.row(), model_.parentTotal(), model_.language()),
-           qText(child.name()), highlighted);
+           qs(child.name()), highlighted);
 }
 
 bool DiskBreakdownDelegate::trigger(int row, int id) {
@@ -200,7 +195,7 @@ void DiskBreakdownDelegate::paintRow(QPainter& painter, const QRect& rect, const
   vorn::glassShape::fillAndStrokeInside(
       painter, geometry.card, 10,
       vorn::qColor(highlighted ? vorn::VornGlassTokens::surface3 : vorn::VornGlassTokens::surface1),
-      highlighted ? withOpacity(row.color, 0.75) : vorn::qColor(vorn::VornGlassTokens::borderSubtle));
+      highlighted ? vorn::withAlpha(row.color, 0.75) : vorn::qColor(vorn::VornGlassTokens::borderSubtle));
 
   const QRectF symbolBox(geometry.icon.center().x() - 8, geometry.icon.center().y() - 8, 16, 16);
   painter.drawPixmap(symbolBox.topLeft(),
@@ -208,7 +203,7 @@ void DiskBreakdownDelegate::paintRow(QPainter& painter, const QRect& rect, const
 
   const QFont nameFont = vorn::VornFonts::system(12.5, QFont::Medium);
   const QFont sizeFont = vorn::VornFonts::system(12, QFont::DemiBold);
-  const QString sizeText = qText(row.sizeText);
+  const QString sizeText = qs(row.sizeText);
   const double sizeWidth = QFontMetricsF(sizeFont).horizontalAdvance(sizeText);
   const double nameWidth = std::max(geometry.nameLine.width() - sizeWidth - 10, 0.0);
   painter.setPen(vorn::qColor(vorn::VornGlassTokens::textPrimary));
@@ -225,27 +220,27 @@ void DiskBreakdownDelegate::paintRow(QPainter& painter, const QRect& rect, const
     const QRectF noteLine(geometry.bar.left(), geometry.percentage.top(),
                           geometry.percentage.right() - geometry.bar.left(), geometry.percentage.height());
     painter.setFont(noteFont);
-    painter.setPen(withOpacity(row.color, 1));
+    painter.setPen(vorn::withAlpha(row.color, 1));
     painter.drawText(noteLine, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(noteFont).elidedText(qText(row.note), Qt::ElideRight, noteLine.width()));
+                     QFontMetricsF(noteFont).elidedText(qs(row.note), Qt::ElideRight, noteLine.width()));
   } else {
     painter.setPen(Qt::NoPen);
     painter.setBrush(vorn::qColor(vorn::vornWhite(0.08)));
     painter.drawRoundedRect(geometry.bar, 2.5, 2.5);
     QRectF filled = geometry.bar;
     filled.setWidth(geometry.bar.width() * row.share);
-    painter.setBrush(withOpacity(row.color, 0.85));
+    painter.setBrush(vorn::withAlpha(row.color, 0.85));
     painter.drawRoundedRect(filled, std::min(2.5, filled.width() / 2), 2.5);
     painter.setFont(vorn::VornFonts::system(11));
     painter.setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
-    painter.drawText(geometry.percentage, Qt::AlignRight | Qt::AlignVCenter, qText(row.percentageText));
+    painter.drawText(geometry.percentage, Qt::AlignRight | Qt::AlignVCenter, qs(row.percentageText));
   }
 
   for (size_t button = 0; button < row.actions.size(); ++button) {
     const DiskBreakdownAction action = row.actions[button];
     QColor tint = vorn::qColor(vorn::VornGlassTokens::textSecondary);
     if (action == DiskBreakdownAction::trash) {
-      tint = withOpacity(vorn::VornGlassTokens::danger, 0.9);
+      tint = vorn::withAlpha(vorn::VornGlassTokens::danger, 0.9);
     }
     const int side = action == DiskBreakdownAction::reveal ? 14 : 13;
     const QRectF& box = geometry.buttons[button];

@@ -5,6 +5,7 @@
 #include "SorvikApp/Views/ConfirmationDialog.h"
 #include "SorvikApp/Views/DockerDiskPresenter.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -23,15 +24,7 @@ namespace {
 namespace S = DuplicateViewStyle;
 namespace D = DockerDiskPresenter;
 using Tokens = vorn::VornGlassTokens;
-
-QLabel* dockerLabel(const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
+using shellWidgets::fontLabel;
 
 const QColor dockerBlue(0x38, 0xBD, 0xF8);
 
@@ -55,8 +48,8 @@ DockerDiskPanelView::DockerDiskPanelView(CleanWorkspaceViewModel& viewModel, QWi
   header->addWidget(symbol);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(1);
-  title_ = dockerLabel(S::font(13, QFont::DemiBold), S::token(Tokens::textPrimary), body);
-  subtitle_ = dockerLabel(S::font(S::caption2), S::token(Tokens::textSecondary), body);
+  title_ = fontLabel(S::font(13, QFont::DemiBold), S::token(Tokens::textPrimary), body);
+  subtitle_ = fontLabel(S::font(S::caption2), S::token(Tokens::textSecondary), body);
   subtitle_->setWordWrap(true);
   titles->addWidget(title_);
   titles->addWidget(subtitle_);
@@ -64,7 +57,7 @@ DockerDiskPanelView::DockerDiskPanelView(CleanWorkspaceViewModel& viewModel, QWi
   reclaimableCapsule_ = new TintedPanel(S::token(Tokens::surface2), Qt::transparent, vorn::glassShape::capsuleRadius, body);
   auto* capsuleRow = new QHBoxLayout(reclaimableCapsule_);
   capsuleRow->setContentsMargins(8, 4, 8, 4);
-  reclaimable_ = dockerLabel(S::mono(S::caption, QFont::DemiBold), S::accent(), reclaimableCapsule_);
+  reclaimable_ = fontLabel(S::mono(S::caption, QFont::DemiBold), S::accent(), reclaimableCapsule_);
   capsuleRow->addWidget(reclaimable_);
   header->addWidget(reclaimableCapsule_);
   pruneBuildCache_ = new vorn::VornGlassButton("flame.fill", QString(), body);
@@ -174,11 +167,11 @@ void DockerDiskPanelView::readViewModel() {
     auto* stack = new QVBoxLayout(panel);
     stack->setContentsMargins(8, 8, 8, 8);
     stack->setSpacing(3);
-    QLabel* type = dockerLabel(S::font(S::caption2, QFont::Bold), S::token(Tokens::textSecondary), panel);
+    QLabel* type = fontLabel(S::font(S::caption2, QFont::Bold), S::token(Tokens::textSecondary), panel);
     type->setText(tile.type);
-    QLabel* size = dockerLabel(S::mono(13, QFont::Bold), Qt::white, panel);
+    QLabel* size = fontLabel(S::mono(13, QFont::Bold), Qt::white, panel);
     size->setText(tile.size);
-    QLabel* reclaim = dockerLabel(S::mono(S::caption2), S::accent(), panel);
+    QLabel* reclaim = fontLabel(S::mono(S::caption2), S::accent(), panel);
     reclaim->setText(tile.reclaim);
     stack->addWidget(type);
     stack->addWidget(size);

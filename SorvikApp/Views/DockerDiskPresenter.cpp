@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/DockerDiskPresenter.h"
 
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -8,7 +9,7 @@
 namespace sorvik::DockerDiskPresenter {
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using shellWidgets::qs;
 
 }  // namespace
 
@@ -19,33 +20,33 @@ CardState cardState(const std::optional<DockerDiskReport>& report, bool isChecki
   state.inspectEnabled = !isChecking && !isPruning;
   state.pruneEnabled = !isPruning;
   if (!report) {
-    state.subtitle = q(vorn::vornText(
+    state.subtitle = qs(vorn::vornText(
         "Inspect Docker images, containers, and build cache (active containers & volumes are never touched).",
         "Docker imaj, konteyner ve build önbelleğini denetleyin (çalışan konteyner ve volume'lara dokunulmaz).",
         language));
     return state;
   }
   if (report->diagnosticMessage && !report->isDaemonRunning) {
-    state.subtitle = q(report->diagnosticMessage->in(language));
+    state.subtitle = qs(report->diagnosticMessage->in(language));
   } else {
-    state.subtitle = q(vorn::vornText("Total Docker footprint: ", "Toplam Docker alanı: ", language) +
+    state.subtitle = qs(vorn::vornText("Total Docker footprint: ", "Toplam Docker alanı: ", language) +
                        vorn::VornByteFormatter::format(report->totalSizeBytes()));
   }
   if (!report->isDaemonRunning) {
     return state;
   }
   state.showsPrune = true;
-  state.reclaimable = q(vorn::vornText("Reclaimable", "Kazanılabilir", language) + ": " +
+  state.reclaimable = qs(vorn::vornText("Reclaimable", "Kazanılabilir", language) + ": " +
                         vorn::VornByteFormatter::format(report->totalReclaimableBytes()));
   const std::string reclaim = vorn::vornText("Reclaim", "Açılır", language);
   for (const DockerDiskCategory& category : report->categories) {
-    state.tiles.push_back({q(category.type), q(category.sizeText), q(reclaim + ": " + category.reclaimableText)});
+    state.tiles.push_back({qs(category.type), qs(category.sizeText), qs(reclaim + ": " + category.reclaimableText)});
   }
   return state;
 }
 
 PruneConfirmation pruneConfirmation(DockerPruneTarget target, vorn::VornLanguage language) {
-  const auto text = [language](std::string_view en, std::string_view tr) { return q(vorn::vornText(en, tr, language)); };
+  const auto text = [language](std::string_view en, std::string_view tr) { return qs(vorn::vornText(en, tr, language)); };
   PruneConfirmation confirmation;
   confirmation.cancel = text("Cancel", "İptal");
   if (target == DockerPruneTarget::buildCache) {

@@ -6,6 +6,7 @@
 #include "SorvikApp/Views/DuplicateTreePresenter.h"
 #include "SorvikApp/Views/ListRowPainting.h"
 #include "SorvikApp/Views/PhotoThumbnailView.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornText.h"
@@ -27,13 +28,13 @@
 namespace sorvik {
 namespace {
 
+using shellWidgets::qs;
+
 namespace S = DuplicateViewStyle;
 namespace W = DuplicatesWorkspacePresenter;
 using Tokens = vorn::VornGlassTokens;
 
 constexpr double footerHeight = 32;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QString dateText(const vorn::Date& date) {
   const QDateTime time = QDateTime::fromMSecsSinceEpoch(
@@ -166,7 +167,7 @@ QString DuplicateGroupCardDelegate::dynamicName(const QModelIndex& index, int id
     return {};
   }
   const DuplicateTreePresenter::Texts texts = DuplicateTreePresenter::texts(viewModel_.language.get());
-  const QString name = q(fileName(group->files[file]));
+  const QString name = qs(fileName(group->files[file]));
   switch (static_cast<Part>(id % 3)) {
     case Part::checkBox:
       return texts.selectFile + QStringLiteral(": ") + name;
@@ -296,7 +297,7 @@ void DuplicateGroupCardDelegate::paintRow(QPainter& painterRef, const QStyleOpti
       painter->drawRoundedRect(box, 3, 3);
     }
     // The thumbnail: a picture's own once decoded, else a symbol.
-    const QString qpath = q(path);
+    const QString qpath = qs(path);
     painter->setPen(Qt::NoPen);
     painter->setBrush(S::token(Tokens::surface2));
     painter->drawRoundedRect(row.thumbnail, 5, 5);
@@ -320,12 +321,12 @@ void DuplicateGroupCardDelegate::paintRow(QPainter& painterRef, const QStyleOpti
     painter->setFont(nameFont);
     painter->setPen(S::token(Tokens::textPrimary));
     painter->drawText(row.name, Qt::AlignVCenter | Qt::AlignLeft,
-                      QFontMetricsF(nameFont).elidedText(q(fileName(path)), Qt::ElideRight, row.name.width()));
+                      QFontMetricsF(nameFont).elidedText(qs(fileName(path)), Qt::ElideRight, row.name.width()));
     painter->setFont(folderFont);
     painter->setPen(S::token(Tokens::textMuted));
-    ListRowPainting::paintTextLine(*painter, row.folder, Qt::AlignVCenter | Qt::AlignLeft,
-                      QFontMetricsF(folderFont).elidedText(q(W::parentFolder(path)), Qt::ElideMiddle,
-                                                           row.folder.width()));
+    ListRowPainting::paintTextLine(
+        *painter, row.folder, Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetricsF(folderFont).elidedText(qs(W::parentFolder(path)), Qt::ElideMiddle, row.folder.width()));
     if (const std::optional<Date> date = group->modificationDate(path)) {
       painter->setPen(S::token(Tokens::textSecondary));
       painter->drawText(row.date, Qt::AlignVCenter | Qt::AlignRight, dateText(*date));

@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/DuplicateTreePresenter.h"
 
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 
@@ -10,10 +11,10 @@
 namespace sorvik::DuplicateTreePresenter {
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using shellWidgets::qs;
 
 QString text(std::string_view en, std::string_view tr, vorn::VornLanguage language) {
-  return q(vorn::vornText(en, tr, language));
+  return qs(vorn::vornText(en, tr, language));
 }
 
 QString grouped(int64_t count) { return QLocale::system().toString(static_cast<qlonglong>(count)); }
@@ -42,8 +43,8 @@ size_t hashPaletteIndex(std::string_view hash) {
 vorn::VornColor colorForHash(std::string_view hash) { return hashPalette()[hashPaletteIndex(hash)]; }
 
 QString hashBadge(std::string_view hash, int64_t groupCopyCount) {
-  return QStringLiteral("#") + QString::fromUtf8(hash.substr(0, 6).data(), static_cast<qsizetype>(std::min<size_t>(hash.size(), 6))) +
-         QStringLiteral(" • ") + QString::number(groupCopyCount) + QStringLiteral("×");
+  return QStringLiteral("#") + qs(hash.substr(0, 6)) + QStringLiteral(" • ") + QString::number(groupCopyCount) +
+         QStringLiteral("×");
 }
 
 double leadingInset(int64_t depth, RowPart part) {
@@ -60,23 +61,22 @@ double leadingInset(int64_t depth, RowPart part) {
 }
 
 QString rowCountText(int64_t count, vorn::VornLanguage language) {
-  return grouped(count) + QLatin1Char(' ') + q(vorn::vornCountNoun(count, "row", "rows", "satır", language));
+  return grouped(count) + QLatin1Char(' ') + qs(vorn::vornCountNoun(count, "row", "rows", "satır", language));
 }
 
 QString duplicateCountText(int64_t count, vorn::VornLanguage language) {
-  return QString::number(count) + QLatin1Char(' ') + q(vorn::vornCountNoun(count, "dup", "dups", "kopya", language));
+  return QString::number(count) + QLatin1Char(' ') + qs(vorn::vornCountNoun(count, "dup", "dups", "kopya", language));
 }
 
 QString otherCopiesText(int64_t count, vorn::VornLanguage language) {
   const std::string n = std::to_string(count);
-  return q(vorn::vornText(n + " other " + vorn::englishNoun(count, "copy", "copies"), n + " diğer kopya", language));
+  return qs(vorn::vornText(n + " other " + vorn::englishNoun(count, "copy", "copies"), n + " diğer kopya", language));
 }
 
 QString overSelectionWarning(int64_t groupCount, vorn::VornLanguage language) {
   const std::string n = std::to_string(groupCount);
-  return q(vorn::vornText(
-      "Warning: All copies of " + n +
-          " duplicate group(s) are selected. Keep at least 1 original to avoid data loss.",
+  return qs(vorn::vornText(
+      "Warning: All copies of " + n + " duplicate group(s) are selected. Keep at least 1 original to avoid data loss.",
       "Uyarı: " + n + " kopya grubunun TÜM kopyaları seçili. Veri kaybını önlemek için en az 1 orijinal koruyun.",
       language));
 }

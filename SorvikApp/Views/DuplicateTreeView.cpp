@@ -6,6 +6,7 @@
 #include "SorvikApp/Views/DuplicateTreeModel.h"
 #include "SorvikApp/Views/DuplicateTreePresenter.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
@@ -25,23 +26,9 @@ namespace sorvik {
 namespace {
 
 namespace S = DuplicateViewStyle;
+using shellWidgets::fontLabel;
+using shellWidgets::symbolLabel;
 namespace P = DuplicateTreePresenter;
-
-QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
-
-QLabel* makeSymbol(std::string_view symbol, int side, const QColor& tint, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setPixmap(vorn::VornSymbolIcon::pixmap(symbol, side, tint, parent->devicePixelRatioF()));
-  label->setFixedSize(side, side);
-  return label;
-}
 
 // The list of the tree's rows. Every row has the same height and a change of
 // one row never changes its size, so a changed row is repainted alone: the
@@ -81,7 +68,7 @@ DuplicateTreeView::DuplicateTreeView(CleanWorkspaceViewModel& viewModel, const D
   auto* filterRow = new QHBoxLayout(filterBox);
   filterRow->setContentsMargins(10, 6, 10, 6);
   filterRow->setSpacing(6);
-  filterSymbol_ = makeSymbol("magnifyingglass", 12, S::token(vorn::VornGlassTokens::textMuted), filterBox);
+  filterSymbol_ = symbolLabel("magnifyingglass", 12, S::token(vorn::VornGlassTokens::textMuted), filterBox);
   filter_ = new QLineEdit(filterBox);
   filter_->setFrame(false);
   filter_->setFont(S::font(S::caption));
@@ -95,7 +82,7 @@ DuplicateTreeView::DuplicateTreeView(CleanWorkspaceViewModel& viewModel, const D
   filterRow->addWidget(filter_, 1);
   filterRow->addWidget(clearFilter_);
   bar->addWidget(filterBox, 1);
-  rowCount_ = makeLabel(S::mono(S::caption2), S::token(vorn::VornGlassTokens::textMuted), this);
+  rowCount_ = fontLabel(S::mono(S::caption2), S::token(vorn::VornGlassTokens::textMuted), this);
   bar->addWidget(rowCount_);
   bar->addStretch(0);
   expandAll_ = new vorn::VornGlassButton("chevron.down.circle", QString(), this);
@@ -114,8 +101,9 @@ DuplicateTreeView::DuplicateTreeView(CleanWorkspaceViewModel& viewModel, const D
   auto* bannerRow = new QHBoxLayout(banner);
   bannerRow->setContentsMargins(12, 8, 12, 8);
   bannerRow->setSpacing(10);
-  bannerRow->addWidget(makeSymbol("exclamationmark.triangle.fill", 14, S::token(vorn::VornGlassTokens::warning), banner));
-  bannerMessage_ = makeLabel(S::font(S::caption), Qt::white, banner);
+  bannerRow->addWidget(
+      symbolLabel("exclamationmark.triangle.fill", 14, S::token(vorn::VornGlassTokens::warning), banner));
+  bannerMessage_ = fontLabel(S::font(S::caption), Qt::white, banner);
   bannerMessage_->setWordWrap(true);
   bannerRow->addWidget(bannerMessage_, 1);
   keepOne_ = new vorn::VornGlassButton(QString(), banner);
@@ -148,9 +136,9 @@ DuplicateTreeView::DuplicateTreeView(CleanWorkspaceViewModel& viewModel, const D
   auto* noMatchColumn = new QVBoxLayout(noMatch);
   noMatchColumn->setSpacing(8);
   noMatchColumn->addStretch(1);
-  QLabel* glass = makeSymbol("magnifyingglass", 28, S::token(vorn::VornGlassTokens::textMuted), noMatch);
+  QLabel* glass = symbolLabel("magnifyingglass", 28, S::token(vorn::VornGlassTokens::textMuted), noMatch);
   noMatchColumn->addWidget(glass, 0, Qt::AlignHCenter);
-  noMatchMessage_ = makeLabel(S::font(S::callout), S::token(vorn::VornGlassTokens::textSecondary), noMatch);
+  noMatchMessage_ = fontLabel(S::font(S::callout), S::token(vorn::VornGlassTokens::textSecondary), noMatch);
   noMatchMessage_->setAlignment(Qt::AlignCenter);
   noMatchColumn->addWidget(noMatchMessage_, 0, Qt::AlignHCenter);
   noMatchColumn->addStretch(1);

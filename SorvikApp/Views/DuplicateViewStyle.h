@@ -25,9 +25,7 @@ inline QColor token(const vorn::VornColor& color) { return vorn::qColor(color); 
 // A token "at N % opacity": its own opacity times N. The white tokens are
 // already translucent; replacing their alpha would draw them pale and solid.
 inline QColor token(const vorn::VornColor& color, double opacity) {
-  QColor result = vorn::qColor(color);
-  result.setAlphaF(static_cast<float>(result.alphaF() * opacity));
-  return result;
+  return vorn::withAlphaScaled(vorn::qColor(color), opacity);
 }
 inline QColor accent() { return vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)); }
 

@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/DuplicatesWorkspacePresenter.h"
 
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -16,7 +17,7 @@
 namespace sorvik::DuplicatesWorkspacePresenter {
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using shellWidgets::qs;
 
 std::string bytes(int64_t count) { return vorn::VornByteFormatter::format(count); }
 
@@ -44,17 +45,18 @@ std::optional<QString> listFooter(size_t groupCount, vorn::VornLanguage language
     return std::nullopt;
   }
   const std::string total = grouped(static_cast<int64_t>(groupCount)).toStdString();
-  return q(vorn::vornText(
+  return qs(vorn::vornText(
       "Showing top 250 largest duplicate groups of " + total + ". Switch to Folder Tree or Export CSV for all groups.",
-      "En büyük 250 kopya grubu gösteriliyor (toplam " + total + "). Tümü için Klasör Ağacı veya CSV Dışa Aktar kullanın.",
+      "En büyük 250 kopya grubu gösteriliyor (toplam " + total +
+          "). Tümü için Klasör Ağacı veya CSV Dışa Aktar kullanın.",
       language));
 }
 
 QString trashButtonLabel(bool hasSelection, int64_t selectedBytes, vorn::VornLanguage language) {
   if (!hasSelection) {
-    return q(vorn::vornText("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language));
+    return qs(vorn::vornText("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language));
   }
-  return q(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + bytes(selectedBytes) + ")");
+  return qs(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + bytes(selectedBytes) + ")");
 }
 
 TrashRequest duplicateTrashRequest(const std::vector<DuplicateGroup>& groups, const std::set<std::string>& selected,
@@ -97,33 +99,33 @@ FunnelValues funnelValues(const DuplicateScanStats& stats) {
       grouped(stats.totalFilesScanned),
       grouped(stats.stage1SizeCandidates),
       grouped(stats.stage2PartialCandidates),
-      QString::number(stats.duplicateGroupCount) + QStringLiteral(" (") + q(bytes(stats.totalReclaimableBytes)) +
+      QString::number(stats.duplicateGroupCount) + QStringLiteral(" (") + qs(bytes(stats.totalReclaimableBytes)) +
           QStringLiteral(")"),
   };
 }
 
 QString emptyTitle(bool hasStats, vorn::VornLanguage language) {
-  return hasStats ? q(vorn::vornText("Zero Exact Duplicates Found", "Birebir Kopya Bulunamadı", language))
-                  : q(vorn::vornText("3-Stage Cryptographic Duplicate Finder", "3 Aşamalı Kriptografik Kopya Bulucu",
-                                     language));
+  return hasStats ? qs(vorn::vornText("Zero Exact Duplicates Found", "Birebir Kopya Bulunamadı", language))
+                  : qs(vorn::vornText("3-Stage Cryptographic Duplicate Finder", "3 Aşamalı Kriptografik Kopya Bulucu",
+                                      language));
 }
 
 QString copiesLabel(size_t copies, vorn::VornLanguage language) {
   return QString::number(copies) + QLatin1Char(' ') +
-         q(vorn::vornCountNoun(static_cast<int64_t>(copies), "identical copy", "identical copies", "birebir kopya",
-                               language));
+         qs(vorn::vornCountNoun(static_cast<int64_t>(copies), "identical copy", "identical copies", "birebir kopya",
+                                language));
 }
 
 QString hashLine(const std::string& hash) {
-  return QStringLiteral("SHA-256: ") + q(hash.substr(0, 12)) + QStringLiteral("…");
+  return QStringLiteral("SHA-256: ") + qs(hash.substr(0, 12)) + QStringLiteral("…");
 }
 
 QString sizeEach(int64_t fileSize, vorn::VornLanguage language) {
-  return q(bytes(fileSize)) + QLatin1Char(' ') + q(vorn::vornText("each", "adet", language));
+  return qs(bytes(fileSize)) + QLatin1Char(' ') + qs(vorn::vornText("each", "adet", language));
 }
 
 QString saving(int64_t count, vorn::VornLanguage language) {
-  return q(vorn::vornText("Save", "Kazanç", language)) + QStringLiteral(": ") + q(bytes(count));
+  return qs(vorn::vornText("Save", "Kazanç", language)) + QStringLiteral(": ") + qs(bytes(count));
 }
 
 std::string parentFolder(const std::string& path) {
@@ -146,8 +148,7 @@ QString matchBadge(float averageDistance, vorn::VornLanguage language) {
   // "%.0f" as the badge is specified: halves round to even, as printf does.
   char percent[32];
   std::snprintf(percent, sizeof percent, "%.0f", matchPercent(averageDistance));
-  return QString::fromLatin1(percent) + QStringLiteral("% ") +
-         q(vorn::vornText("match", "benzerlik", language));
+  return QString::fromLatin1(percent) + QStringLiteral("% ") + qs(vorn::vornText("match", "benzerlik", language));
 }
 
 TrashRequest similarPhotoTrashRequest(const std::vector<SimilarPhotoGroup>& groups,

@@ -33,29 +33,9 @@ namespace {
 namespace S = DuplicateViewStyle;
 namespace W = DuplicatesWorkspacePresenter;
 using Tokens = vorn::VornGlassTokens;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
-
-QLabel* makeSymbol(std::string_view symbol, int side, const QColor& tint, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setPixmap(vorn::VornSymbolIcon::pixmap(symbol, side, tint, parent->devicePixelRatioF()));
-  label->setFixedSize(side, side);
-  return label;
-}
-
-template <typename Button>
-void setText(Button* button, const QString& text) {
-  S::setButtonText(button, text);
-}
+using shellWidgets::fontLabel;
+using shellWidgets::qs;
+using shellWidgets::symbolLabel;
 
 // A centred card of a symbol or progress, a title and an explanation.
 struct StateCard {
@@ -69,10 +49,10 @@ StateCard makeStateCard(QWidget* top) {
   column->setSpacing(14);
   column->addStretch(1);
   column->addWidget(top, 0, Qt::AlignHCenter);
-  QLabel* title = makeLabel(S::font(S::title3, QFont::DemiBold), S::token(Tokens::textPrimary), body);
+  QLabel* title = fontLabel(S::font(S::title3, QFont::DemiBold), S::token(Tokens::textPrimary), body);
   title->setAlignment(Qt::AlignCenter);
   column->addWidget(title, 0, Qt::AlignHCenter);
-  QLabel* text = makeLabel(S::font(S::callout), S::token(Tokens::textSecondary), body);
+  QLabel* text = fontLabel(S::font(S::callout), S::token(Tokens::textSecondary), body);
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
   text->setMaximumWidth(480);
@@ -177,7 +157,7 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
       auto* stepRow = new QHBoxLayout(step);
       stepRow->setContentsMargins(0, 0, 0, 0);
       stepRow->setSpacing(10);
-      stepRow->addWidget(makeSymbol("arrow.right", 10, S::token(Tokens::textMuted), step), 0, Qt::AlignVCenter);
+      stepRow->addWidget(symbolLabel("arrow.right", 10, S::token(Tokens::textMuted), step), 0, Qt::AlignVCenter);
       stepRow->addWidget(panel);
       stageRow->addWidget(step);
     } else {
@@ -186,9 +166,9 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
     auto* stack = new QVBoxLayout(panel);
     stack->setContentsMargins(10, 6, 10, 6);
     stack->setSpacing(2);
-    funnelLabels_[pill] = makeLabel(S::font(S::caption2), S::token(Tokens::textMuted), panel);
-    funnelValues_[pill] = makeLabel(S::mono(S::caption, QFont::DemiBold),
-                                    pill == 3 ? S::accent() : S::token(Tokens::textPrimary), panel);
+    funnelLabels_[pill] = fontLabel(S::font(S::caption2), S::token(Tokens::textMuted), panel);
+    funnelValues_[pill] =
+        fontLabel(S::mono(S::caption, QFont::DemiBold), pill == 3 ? S::accent() : S::token(Tokens::textPrimary), panel);
     stack->addWidget(funnelLabels_[pill]);
     stack->addWidget(funnelValues_[pill]);
   }
@@ -347,13 +327,13 @@ void DuplicatesWorkspaceView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
   const auto text = [language](std::string_view en, std::string_view tr) {
-    return q(vorn::vornText(en, tr, language));
+    return qs(vorn::vornText(en, tr, language));
   };
   const bool exact = vm.duplicateSubMode.get() == DuplicateSubMode::exactSHA256;
-  setText(exactMode_, text("Exact SHA-256", "Birebir SHA-256"));
+  S::setButtonText(exactMode_, text("Exact SHA-256", "Birebir SHA-256"));
   // "Vision" names a facility this system does not have: the photos are
   // compared by the application's own perceptual prints.
-  setText(similarMode_, text("Similar Photos (Perceptual)", "Benzer Fotoğraflar (Görsel)"));
+  S::setButtonText(similarMode_, text("Similar Photos (Perceptual)", "Benzer Fotoğraflar (Görsel)"));
   exactMode_->setActive(exact);
   similarMode_->setActive(!exact);
   if (!exact && similarPhotos_ == nullptr) {
@@ -369,20 +349,20 @@ void DuplicatesWorkspaceView::readViewModel() {
   if (buildArtifacts_->isChecked() != vm.includeBuildArtifactsInDuplicates.get()) {
     buildArtifacts_->setChecked(vm.includeBuildArtifactsInDuplicates.get());
   }
-  setText(keepOldest_, text("Keep Oldest", "En Eskiyi Koru"));
-  setText(keepNewest_, text("Keep Newest", "En Yeniyi Koru"));
-  setText(scanDuplicates_, text("Scan Duplicates", "Kopyaları Tara"));
+  S::setButtonText(keepOldest_, text("Keep Oldest", "En Eskiyi Koru"));
+  S::setButtonText(keepNewest_, text("Keep Newest", "En Yeniyi Koru"));
+  S::setButtonText(scanDuplicates_, text("Scan Duplicates", "Kopyaları Tara"));
   scanDuplicates_->setEnabled(!vm.isScanning.get());
   const bool hasSelection = !vm.selectedDuplicateURLs.get().empty();
-  setText(trash_, W::trashButtonLabel(hasSelection, hasSelection ? vm.selectedDuplicateBytes() : 0, language));
+  S::setButtonText(trash_, W::trashButtonLabel(hasSelection, hasSelection ? vm.selectedDuplicateBytes() : 0, language));
   trash_->setEnabled(hasSelection && !vm.isTrashing.get());
 
   // Similar actions.
-  setText(keepLargest_, text("Keep Largest", "En Büyüğü Koru"));
-  setText(findSimilar_, text("Find Similar Photos", "Benzer Fotoğraf Ara"));
+  S::setButtonText(keepLargest_, text("Keep Largest", "En Büyüğü Koru"));
+  S::setButtonText(findSimilar_, text("Find Similar Photos", "Benzer Fotoğraf Ara"));
   findSimilar_->setEnabled(!vm.isScanning.get());
   const bool hasPhotos = !vm.selectedSimilarPhotoURLs.get().empty();
-  setText(similarTrash_,
+  S::setButtonText(similarTrash_,
           W::trashButtonLabel(hasPhotos, hasPhotos ? vm.selectedSimilarPhotoBytes() : 0, language));
   similarTrash_->setEnabled(hasPhotos && !vm.isTrashing.get());
   // Placed before anything is shown or hidden: showing a widget lays the
@@ -411,8 +391,8 @@ void DuplicatesWorkspaceView::readViewModel() {
     }
   }
   const bool treeStyle = vm.duplicateDisplayStyle.get() == DuplicateDisplayStyle::tree;
-  setText(folderTree_, text("Folder Tree", "Klasör Ağacı"));
-  setText(hashGroups_, text("Hash Groups", "Hash Grupları"));
+  S::setButtonText(folderTree_, text("Folder Tree", "Klasör Ağacı"));
+  S::setButtonText(hashGroups_, text("Hash Groups", "Hash Grupları"));
   folderTree_->setActive(treeStyle);
   hashGroups_->setActive(!treeStyle);
   unreadable_->setPlaces(vm.duplicateUnreadablePlaces.get(), language);
@@ -476,7 +456,7 @@ void DuplicatesWorkspaceView::readViewModel() {
   if (pendingId != announcedRequest_) {
     announcedRequest_ = pendingId;
     if (pendingId) {
-      Q_EMIT trashConfirmationRequested(q(*pendingId));
+      Q_EMIT trashConfirmationRequested(qs(*pendingId));
     }
   }
 }

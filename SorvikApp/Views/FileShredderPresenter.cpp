@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/FileShredderPresenter.h"
 
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Localization/VornText.h"
 
 #include <string>
@@ -7,26 +8,26 @@
 namespace sorvik::FileShredderPresenter {
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using shellWidgets::qs;
 
 }  // namespace
 
 QString shredButtonLabel(bool isShredding, vorn::VornLanguage language) {
-  return isShredding ? q(vorn::vornText("Shredding…", "Öğütülüyor…", language))
-                     : q(vorn::vornText("Shred Permanently", "Kalıcı Öğüt", language));
+  return isShredding ? qs(vorn::vornText("Shredding…", "Öğütülüyor…", language))
+                     : qs(vorn::vornText("Shred Permanently", "Kalıcı Öğüt", language));
 }
 
 bool canShred(size_t queued, bool isShredding) { return queued > 0 && !isShredding; }
 
 QString queueHeading(size_t queued, vorn::VornLanguage language) {
-  return q(vorn::vornText("Shred Queue", "Öğütme Kuyruğu", language) + " (" + std::to_string(queued) + ")");
+  return qs(vorn::vornText("Shred Queue", "Öğütme Kuyruğu", language) + " (" + std::to_string(queued) + ")");
 }
 
 QString confirmButton(size_t queued, ShredPassMode mode, vorn::VornLanguage language) {
   const std::string n = std::to_string(queued);
   const std::string p = std::to_string(passCount(mode));
-  return q(vorn::vornText("Shred " + n + " Item(s) Permanently (" + p + "-Pass)",
-                          n + " Öğeyi Kalıcı Öğüt (" + p + " Geçiş)", language));
+  return qs(vorn::vornText("Shred " + n + " Item(s) Permanently (" + p + "-Pass)",
+                           n + " Öğeyi Kalıcı Öğüt (" + p + " Geçiş)", language));
 }
 
 DropBorder dropBorder(bool isTargeted) {
@@ -40,12 +41,12 @@ std::optional<QString> partialShredWarning(const std::optional<ShredOutcome>& la
   }
   const std::string failed = std::to_string(last->failures.size());
   const std::string& reason = last->failures.front().reason;
-  return q(vorn::vornText("The last shred left " + failed +
-                              " file(s) intact; the items that hold them are still queued. First reason: " + reason,
-                          "Son öğütme " + failed +
-                              " dosyayı olduğu gibi bıraktı; bunları içeren öğeler kuyrukta duruyor. İlk neden: " +
-                              reason,
-                          language));
+  return qs(
+      vorn::vornText("The last shred left " + failed +
+                         " file(s) intact; the items that hold them are still queued. First reason: " + reason,
+                     "Son öğütme " + failed +
+                         " dosyayı olduğu gibi bıraktı; bunları içeren öğeler kuyrukta duruyor. İlk neden: " + reason,
+                     language));
 }
 
 }  // namespace sorvik::FileShredderPresenter

@@ -41,17 +41,8 @@ namespace {
 namespace S = DuplicateViewStyle;
 namespace P = FileShredderPresenter;
 using Tokens = vorn::VornGlassTokens;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
+using shellWidgets::fontLabel;
+using shellWidgets::qs;
 
 std::string lastComponent(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -100,10 +91,10 @@ QVariant ShredQueueModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   if (role == Qt::DisplayRole) {
-    return q(lastComponent(url(index.row())));
+    return qs(lastComponent(url(index.row())));
   }
   if (role == Qt::AccessibleTextRole) {
-    return q(url(index.row()));
+    return qs(url(index.row()));
   }
   return {};
 }
@@ -172,7 +163,7 @@ void ShredQueueDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem&
   painter.setPen(Qt::NoPen);
   painter.setBrush(S::token(Tokens::surface2));
   painter.drawRoundedRect(layout.row, 9, 9);
-  const QString path = q(url);
+  const QString path = qs(url);
   const QPixmap icon = FileIconCache::shared().cachedIcon(path);
   if (!icon.isNull()) {
     painter.drawPixmap(layout.icon, icon, QRectF(icon.rect()));
@@ -184,7 +175,7 @@ void ShredQueueDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem&
   painter.setFont(nameFont);
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(nameFont).elidedText(q(lastComponent(url)), Qt::ElideRight, layout.name.width()));
+                   QFontMetricsF(nameFont).elidedText(qs(lastComponent(url)), Qt::ElideRight, layout.name.width()));
   const QFont pathFont = S::font(S::caption2);
   painter.setFont(pathFont);
   painter.setPen(S::token(Tokens::textMuted));
@@ -275,10 +266,10 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   auto* flame = new QLabel(dropBody);
   flame->setPixmap(vorn::VornSymbolIcon::pixmap("flame.fill", 46, S::token(Tokens::danger), devicePixelRatioF()));
   dropColumn->addWidget(flame, 0, Qt::AlignHCenter);
-  dropTitle_ = makeLabel(S::font(20, QFont::DemiBold), S::token(Tokens::textPrimary), dropBody);
+  dropTitle_ = fontLabel(S::font(20, QFont::DemiBold), S::token(Tokens::textPrimary), dropBody);
   dropTitle_->setAlignment(Qt::AlignCenter);
   dropColumn->addWidget(dropTitle_, 0, Qt::AlignHCenter);
-  dropText_ = makeLabel(S::font(S::callout), S::token(Tokens::textSecondary), dropBody);
+  dropText_ = fontLabel(S::font(S::callout), S::token(Tokens::textSecondary), dropBody);
   dropText_->setAlignment(Qt::AlignCenter);
   dropText_->setWordWrap(true);
   dropText_->setMaximumWidth(520);
@@ -295,9 +286,9 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   auto* queueColumn = new QVBoxLayout(queueBody);
   queueColumn->setContentsMargins(0, 0, 0, 0);
   queueColumn->setSpacing(8);
-  queueHeading_ = makeLabel(S::font(S::caption, QFont::Bold), S::token(Tokens::textMuted), queueBody);
+  queueHeading_ = fontLabel(S::font(S::caption, QFont::Bold), S::token(Tokens::textMuted), queueBody);
   queueColumn->addWidget(queueHeading_);
-  partialWarning_ = makeLabel(S::font(S::caption), S::token(Tokens::warning), queueBody);
+  partialWarning_ = fontLabel(S::font(S::caption), S::token(Tokens::warning), queueBody);
   partialWarning_->setWordWrap(true);
   queueColumn->addWidget(partialWarning_);
   list_ = new QListView(queueBody);
@@ -326,7 +317,7 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   auto* info = new QLabel(notePanel);
   info->setPixmap(vorn::VornSymbolIcon::pixmap("info.circle", 14, QColor(56, 189, 248), devicePixelRatioF()));
   noteRow->addWidget(info, 0, Qt::AlignVCenter);
-  note_ = makeLabel(S::font(S::caption2), S::token(Tokens::textSecondary), notePanel);
+  note_ = fontLabel(S::font(S::caption2), S::token(Tokens::textSecondary), notePanel);
   note_->setWordWrap(true);
   noteRow->addWidget(note_, 1);
   column->addWidget(notePanel);
@@ -358,7 +349,9 @@ void FileShredderView::refreshNow() { refresh_->runNow(); }
 void FileShredderView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
-  const auto text = [language](std::string_view en, std::string_view tr) { return q(vorn::vornText(en, tr, language)); };
+  const auto text = [language](std::string_view en, std::string_view tr) {
+    return qs(vorn::vornText(en, tr, language));
+  };
   model_->refresh();
   const size_t queued = vm.shredQueueURLs.get().size();
 
@@ -366,7 +359,7 @@ void FileShredderView::readViewModel() {
       text("Secure Cryptographic File Shredder", "Güvenli Kriptografik Dosya Öğütücü"));
   for (size_t index = 0; index < passModes_.size(); ++index) {
     const ShredPassMode mode = allShredPassModes[index];
-    S::setButtonText(passModes_[index], q(displayName(mode, language)));
+    S::setButtonText(passModes_[index], qs(displayName(mode, language)));
     passModes_[index]->setActive(vm.shredPassMode.get() == mode);
   }
   const QString unlock = text("Force Unlock Locked Files", "Kilitli Dosyaları Aç");
@@ -420,10 +413,10 @@ void FileShredderView::syncConfirmation() {
   ++presentation_;
   confirmation_->present(
       QString::number(presentation_),
-      q(vorn::vornText("Permanently Shred Selected Items?", "Seçili Öğeler Kalıcı Olarak Öğütülsün mü?", language)),
-      q(vm.shredConfirmationMessage()),
+      qs(vorn::vornText("Permanently Shred Selected Items?", "Seçili Öğeler Kalıcı Olarak Öğütülsün mü?", language)),
+      qs(vm.shredConfirmationMessage()),
       P::confirmButton(vm.shredQueueURLs.get().size(), vm.shredPassMode.get(), language),
-      q(vorn::vornText("Cancel", "İptal", language)));
+      qs(vorn::vornText("Cancel", "İptal", language)));
 }
 
 bool FileShredderView::handleDrop(const QList<QUrl>& urls) {

@@ -1,23 +1,24 @@
 #include "SorvikApp/Views/LargeFilesPresenter.h"
 
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 namespace sorvik::LargeFilesPresenter {
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using shellWidgets::qs;
 
 }  // namespace
 
-QString chipLabel(int64_t megabytes) { return q("> " + std::to_string(megabytes) + " MB"); }
+QString chipLabel(int64_t megabytes) { return qs("> " + std::to_string(megabytes) + " MB"); }
 
 bool isChipActive(int64_t chipMB, int64_t currentMB) { return chipMB == currentMB; }
 
 QString sortLabel(LargeFileSortOrder order, vorn::VornLanguage language) {
-  return order == LargeFileSortOrder::largest ? q(vorn::vornText("Sort: Largest", "Sırala: En Büyük", language))
-                                              : q(vorn::vornText("Sort: Oldest", "Sırala: En Eski", language));
+  return order == LargeFileSortOrder::largest ? qs(vorn::vornText("Sort: Largest", "Sırala: En Büyük", language))
+                                              : qs(vorn::vornText("Sort: Oldest", "Sırala: En Eski", language));
 }
 
 LargeFileSortOrder flipped(LargeFileSortOrder order) {
@@ -26,29 +27,30 @@ LargeFileSortOrder flipped(LargeFileSortOrder order) {
 
 AgeBadge ageBadge(int64_t daysSinceModified, vorn::VornLanguage language) {
   if (daysSinceModified <= 0) {
-    return {q(vorn::vornText("Today", "Bugün", language)), false};
+    return {qs(vorn::vornText("Today", "Bugün", language)), false};
   }
-  return {q(std::to_string(daysSinceModified) + vorn::vornText("d old", "g eski", language)),
+  return {qs(std::to_string(daysSinceModified) + vorn::vornText("d old", "g eski", language)),
           daysSinceModified >= ageWarningDays};
 }
 
 EmptyCard emptyCard(bool hasScanResult, int64_t thresholdMB, vorn::VornLanguage language) {
   if (!hasScanResult) {
-    return {q(vorn::vornText("Scan a folder to list Large & Forgotten Files",
-                             "Büyük ve Unutulmuş Dosyaları görmek için bir klasör tarayın", language)),
+    return {qs(vorn::vornText("Scan a folder to list Large & Forgotten Files",
+                              "Büyük ve Unutulmuş Dosyaları görmek için bir klasör tarayın", language)),
             true};
   }
   const std::string mb = std::to_string(thresholdMB);
-  return {q(vorn::vornText("No files larger than " + mb + " MB found", mb + " MB üzerinde dosya bulunamadı", language)),
-          false};
+  return {
+      qs(vorn::vornText("No files larger than " + mb + " MB found", mb + " MB üzerinde dosya bulunamadı", language)),
+      false};
 }
 
 QString trashButtonLabel(size_t selectedCount, int64_t selectedBytes, vorn::VornLanguage language) {
   if (selectedCount == 0) {
-    return q(vorn::vornText("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language));
+    return qs(vorn::vornText("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language));
   }
-  return q(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + vorn::VornByteFormatter::format(selectedBytes) +
-           ")");
+  return qs(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + vorn::VornByteFormatter::format(selectedBytes) +
+            ")");
 }
 
 TrashRequest selectionTrashRequest(const ItemRefs<LargeFileItem>& listed, const std::set<std::string>& selected,

@@ -31,19 +31,10 @@ namespace {
 namespace S = DuplicateViewStyle;
 namespace P = LargeFilesPresenter;
 using Tokens = vorn::VornGlassTokens;
+using shellWidgets::fontLabel;
+using shellWidgets::qs;
 
 constexpr int iconSide = 24;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
 
 }  // namespace
 
@@ -86,13 +77,13 @@ QVariant LargeFileListModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   if (role == Qt::DisplayRole) {
-    return q(file->name);
+    return qs(file->name);
   }
   if (role == Qt::AccessibleTextRole) {
     const vorn::VornLanguage language = viewModel_.language.get();
-    return q(file->name) + QStringLiteral(", ") + q(P::containingFolder(file->url)) + QStringLiteral(", ") +
+    return qs(file->name) + QStringLiteral(", ") + qs(P::containingFolder(file->url)) + QStringLiteral(", ") +
            P::ageBadge(file->daysSinceModified(), language).text + QStringLiteral(", ") +
-           q(vorn::VornByteFormatter::format(file->effectiveSize()));
+           qs(vorn::VornByteFormatter::format(file->effectiveSize()));
   }
   return {};
 }
@@ -218,7 +209,7 @@ void LargeFileRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   }
   paintCheckBox(painter, layout.checkBox, selected);
   // The icon: the theme's for the file's type once known, else a document.
-  const QString path = q(file->url);
+  const QString path = qs(file->url);
   const QPixmap icon = FileIconCache::shared().cachedIcon(path);
   if (!icon.isNull()) {
     painter.drawPixmap(layout.icon, icon, QRectF(icon.rect()));
@@ -231,13 +222,13 @@ void LargeFileRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   painter.setFont(nameFont);
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetricsF(nameFont).elidedText(q(file->name), Qt::ElideRight, layout.name.width()));
+                   QFontMetricsF(nameFont).elidedText(qs(file->name), Qt::ElideRight, layout.name.width()));
   const QFont folderFont = S::font(S::caption2);
   painter.setFont(folderFont);
   painter.setPen(S::token(Tokens::textMuted));
-  ListRowPainting::paintTextLine(painter, layout.folder, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetricsF(folderFont).elidedText(q(P::containingFolder(file->url)), Qt::ElideMiddle,
-                                                         layout.folder.width()));
+  ListRowPainting::paintTextLine(
+      painter, layout.folder, Qt::AlignVCenter | Qt::AlignLeft,
+      QFontMetricsF(folderFont).elidedText(qs(P::containingFolder(file->url)), Qt::ElideMiddle, layout.folder.width()));
   // The age badge: a capsule as wide as its text, at the right of its slot.
   const P::AgeBadge badge = P::ageBadge(file->daysSinceModified(), language);
   const QFont badgeFont = S::mono(S::caption2);
@@ -252,7 +243,8 @@ void LargeFileRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewIte
   // The size.
   painter.setFont(S::mono(13, QFont::Bold));
   painter.setPen(S::accent());
-  painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight, q(vorn::VornByteFormatter::format(file->effectiveSize())));
+  painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
+                   qs(vorn::VornByteFormatter::format(file->effectiveSize())));
 }
 
 bool LargeFileRowDelegate::activate(int row, Part part) {
@@ -358,7 +350,7 @@ LargeFilesView::LargeFilesView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   symbol->setPixmap(vorn::VornSymbolIcon::pixmap("externaldrive.fill.badge.exclamationmark", 40, S::accent(),
                                                  devicePixelRatioF()));
   emptyColumn->addWidget(symbol, 0, Qt::AlignHCenter);
-  emptyTitle_ = makeLabel(S::font(S::title3, QFont::DemiBold), S::token(Tokens::textPrimary), emptyBody);
+  emptyTitle_ = fontLabel(S::font(S::title3, QFont::DemiBold), S::token(Tokens::textPrimary), emptyBody);
   emptyTitle_->setAlignment(Qt::AlignCenter);
   emptyTitle_->setWordWrap(true);
   shellWidgets::addCentredLabel(*emptyColumn, emptyTitle_);
@@ -391,7 +383,9 @@ void LargeFilesView::refreshNow() { refresh_->runNow(); }
 void LargeFilesView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
-  const auto text = [language](std::string_view en, std::string_view tr) { return q(vorn::vornText(en, tr, language)); };
+  const auto text = [language](std::string_view en, std::string_view tr) {
+    return qs(vorn::vornText(en, tr, language));
+  };
   model_->refresh();
 
   for (size_t index = 0; index < chips_.size(); ++index) {
@@ -400,7 +394,7 @@ void LargeFilesView::readViewModel() {
   const QString placeholder = text("Filter files...", "Dosya filtrele...");
   filter_->setPlaceholderText(placeholder);
   filter_->setAccessibleName(placeholder);
-  const QString search = q(vm.largeFileSearchText.get());
+  const QString search = qs(vm.largeFileSearchText.get());
   if (filter_->text() != search) {
     filter_->setText(search);
   }

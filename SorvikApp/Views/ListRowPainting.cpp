@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/ListRowPainting.h"
 
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornGlassTokens.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -55,9 +56,8 @@ void paintSymbol(QPainter& painter, const QRect& square, std::string_view symbol
   // Rows paint the same few symbols again and again: a symbol is looked up
   // in the icon theme and drawn once per size, tint and pixel ratio.
   static QHash<QString, QPixmap> drawn;
-  const QString key = QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size())) + QLatin1Char('/') +
-                      QString::number(side) + QLatin1Char('/') + QString::number(tint.rgba64().toArgb32(), 16) +
-                      QLatin1Char('/') + QString::number(ratio);
+  const QString key = shellWidgets::qs(symbol) + QLatin1Char('/') + QString::number(side) + QLatin1Char('/') +
+                      QString::number(tint.rgba64().toArgb32(), 16) + QLatin1Char('/') + QString::number(ratio);
   auto found = drawn.constFind(key);
   if (found == drawn.constEnd()) {
     found = drawn.insert(key, vorn::VornSymbolIcon::pixmap(symbol, side, tint, ratio));

@@ -1,9 +1,11 @@
 #include "SorvikApp/Views/MenuBarDiskMonitorView.h"
 
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFeedbackButton.h"
 #include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 
 #include <QFrame>
@@ -18,30 +20,21 @@
 namespace sorvik {
 namespace {
 
+using shellWidgets::fontLabel;
+using shellWidgets::qs;
+using shellWidgets::setSymbol;
+using shellWidgets::setTextColor;
+using shellWidgets::symbolLabel;
+
 const QColor accent(0x47, 0xE6, 0xC1);
 const QColor orange(0xFF, 0x9F, 0x0A);
 const QColor purgeableBlue(0x38, 0xBD, 0xF8);
 const QColor secondary(255, 255, 255, 150);
 
-QColor withAlpha(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(opacity));
-  return color;
-}
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
 QLabel* label(const std::string& text, double size, QFont::Weight weight, const QColor& color, bool mono = false) {
-  auto* result = new QLabel(qt(text));
-  result->setFont(mono ? vorn::VornFonts::monospaced(size, weight) : vorn::VornFonts::system(size, weight));
-  QPalette palette = result->palette();
-  palette.setColor(QPalette::WindowText, color);
-  result->setPalette(palette);
-  return result;
-}
-
-QLabel* symbol(std::string_view name, const QColor& tint, int side = 14) {
-  auto* result = new QLabel;
-  result->setPixmap(vorn::VornSymbolIcon::icon(name, tint, side).pixmap(side, side));
+  QLabel* result =
+      fontLabel(mono ? vorn::VornFonts::monospaced(size, weight) : vorn::VornFonts::system(size, weight), color);
+  result->setText(qs(text));
   return result;
 }
 
@@ -87,9 +80,9 @@ TintedPanel* card(QColor fill, QLayout* content) {
 }
 
 QPushButton* button(const std::string& name, const std::string& text, std::string_view icon, bool prominent) {
-  auto* result = new QPushButton(qt(text));
-  result->setObjectName(qt(name));
-  result->setAccessibleName(qt(text));
+  auto* result = new QPushButton(qs(text));
+  result->setObjectName(qs(name));
+  result->setAccessibleName(qs(text));
   result->setFont(vorn::VornFonts::system(12, prominent ? QFont::DemiBold : QFont::Normal));
   if (!icon.empty()) {
     result->setIcon(vorn::VornSymbolIcon::icon(icon, prominent ? QColor(Qt::black) : QColor(Qt::white)));
@@ -105,16 +98,16 @@ QPushButton* button(const std::string& name, const std::string& text, std::strin
 QToolButton* borderless(const std::string& name, const std::string& text, std::string_view icon,
                         const std::string& tooltip, const QColor& color) {
   auto* result = new QToolButton;
-  result->setObjectName(qt(name));
+  result->setObjectName(qs(name));
   result->setAutoRaise(true);
   if (!icon.empty()) {
     result->setIcon(vorn::VornSymbolIcon::icon(icon, color));
   } else {
-    result->setText(qt(text));
+    result->setText(qs(text));
     result->setFont(vorn::VornFonts::system(11));
   }
-  result->setToolTip(qt(tooltip));
-  result->setAccessibleName(qt(tooltip.empty() ? text : tooltip));
+  result->setToolTip(qs(tooltip));
+  result->setAccessibleName(qs(tooltip.empty() ? text : tooltip));
   QPalette palette = result->palette();
   palette.setColor(QPalette::ButtonText, color);
   result->setPalette(palette);
@@ -127,26 +120,6 @@ QFrame* divider() {
   line->setFixedHeight(1);
   line->setStyleSheet(QStringLiteral("background: rgba(255,255,255,38); border: none;"));
   return line;
-}
-
-void setColor(QLabel* label, const QColor& color) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-}
-
-// The panel is read after every change of the workspace, open or not, and
-// drawing a symbol costs far more than the rest of a reading: a label keeps
-// its picture until its symbol, tint or size changes.
-void setSymbol(QLabel* label, std::string_view name, const QColor& tint, int side = 14) {
-  const QString key = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) + QLatin1Char('|') +
-                      tint.name(QColor::HexArgb) + QLatin1Char('|') + QString::number(side);
-  static const char* const shownSymbol = "sorvikShownSymbol";
-  if (label->property(shownSymbol).toString() == key && !label->pixmap().isNull()) {
-    return;
-  }
-  label->setPixmap(vorn::VornSymbolIcon::icon(name, tint, side).pixmap(side, side));
-  label->setProperty(shownSymbol, key);
 }
 
 }  // namespace
@@ -205,7 +178,7 @@ void MenuBarDiskMonitorView::build() {
   alert->setSpacing(6);
   auto* alertRow = new QHBoxLayout;
   alertRow->setSpacing(6);
-  alertRow->addWidget(symbol("checkmark.shield.fill", accent));
+  alertRow->addWidget(symbolLabel("checkmark.shield.fill", 14, accent));
   alertTitle_ = label({}, 11, QFont::Bold, Qt::white);
   alertRow->addWidget(alertTitle_);
   alertRow->addStretch(1);
@@ -224,7 +197,7 @@ void MenuBarDiskMonitorView::build() {
   alertButtons->addWidget(dismiss_);
   alertButtons->addStretch(1);
   alert->addLayout(alertButtons);
-  alert_ = card(withAlpha(accent, 0.12), alert);
+  alert_ = card(vorn::withAlpha(accent, 0.12), alert);
   alert_->setObjectName(QStringLiteral("monitorAlert"));
   column->addWidget(alert_);
 
@@ -283,7 +256,7 @@ void MenuBarDiskMonitorView::build() {
   lifetime_->setObjectName(QStringLiteral("monitorLifetime"));
   auto* lifetimeRow = new QHBoxLayout(lifetime_);
   lifetimeRow->setContentsMargins(4, 0, 4, 0);
-  lifetimeRow->addWidget(symbol("sparkles", accent, 12));
+  lifetimeRow->addWidget(symbolLabel("sparkles", 12, accent));
   lifetimeLabel_ = label({}, 10, QFont::Normal, secondary);
   lifetimeRow->addWidget(lifetimeLabel_);
   lifetimeRow->addStretch(1);
@@ -341,21 +314,21 @@ void MenuBarDiskMonitorView::setInput(const MenuBarMonitorInput& input, const vo
     feedbackVersion_ = version;
   }
   score_->setVisible(p.scoreText.has_value());
-  score_->setText(qt(p.scoreText.value_or(std::string())));
-  refresh_->setToolTip(qt(p.refreshTooltip));
-  refresh_->setAccessibleName(qt(p.refreshTooltip));
+  score_->setText(qs(p.scoreText.value_or(std::string())));
+  refresh_->setToolTip(qs(p.refreshTooltip));
+  refresh_->setAccessibleName(qs(p.refreshTooltip));
 
   alert_->setVisible(p.alertTitle.has_value());
-  alertTitle_->setText(qt(p.alertTitle.value_or(std::string())));
-  alertBytes_->setText(qt(p.alertBytes));
+  alertTitle_->setText(qs(p.alertTitle.value_or(std::string())));
+  alertBytes_->setText(qs(p.alertBytes));
   for (QPushButton* control : {cleanNow_, dismiss_}) {
     const std::string& text = control == cleanNow_ ? p.cleanNowText : p.dismissText;
-    control->setText(qt(text));
-    control->setAccessibleName(qt(text));
+    control->setText(qs(text));
+    control->setAccessibleName(qs(text));
   }
 
   loading_->setVisible(p.loadingText.has_value());
-  loading_->setText(qt(p.loadingText.value_or(std::string())));
+  loading_->setText(qs(p.loadingText.value_or(std::string())));
   for (size_t i = 0; i < volumes_.size(); ++i) {
     const VolumeRow& row = volumes_[i];
     row.panel->setVisible(i < p.volumes.size());
@@ -364,39 +337,39 @@ void MenuBarDiskMonitorView::setInput(const MenuBarMonitorInput& input, const vo
     }
     const MenuBarVolumeCard& volume = p.volumes[i];
     const QColor tone = volume.isLow ? orange : accent;
-    setSymbol(row.icon, volume.symbol, tone);
-    row.name->setText(qt(volume.name));
-    row.free->setText(qt(volume.freeText));
-    setColor(row.free, volume.isLow ? orange : secondary);
+    setSymbol(*row.icon, volume.symbol, 14, tone);
+    row.name->setText(qs(volume.name));
+    row.free->setText(qs(volume.freeText));
+    setTextColor(*row.free, volume.isLow ? orange : secondary);
     row.bar->set(volume.barFraction, tone);
-    row.used->setText(qt(volume.usedText));
-    row.trailing->setText(qt(volume.trailingText));
-    setColor(row.trailing, volume.trailingIsPurgeable ? purgeableBlue : secondary);
+    row.used->setText(qs(volume.usedText));
+    row.trailing->setText(qs(volume.trailingText));
+    setTextColor(*row.trailing, volume.trailingIsPurgeable ? purgeableBlue : secondary);
   }
 
   const QColor level = QColor::fromRgb(p.memoryColor);
-  setSymbol(memoryIcon_, "memorychip.fill", level);
-  memoryTitle_->setText(qt(p.memoryTitle));
-  memoryFigures_->setText(qt(p.memoryFigures));
+  setSymbol(*memoryIcon_, "memorychip.fill", 14, level);
+  memoryTitle_->setText(qs(p.memoryTitle));
+  memoryFigures_->setText(qs(p.memoryFigures));
   memoryBar_->set(p.memoryBarFraction, level);
 
   lifetime_->setVisible(p.lifetimeLabel.has_value());
-  lifetimeLabel_->setText(qt(p.lifetimeLabel.value_or(std::string())));
-  lifetimeBytes_->setText(qt(p.lifetimeBytes));
+  lifetimeLabel_->setText(qs(p.lifetimeLabel.value_or(std::string())));
+  lifetimeBytes_->setText(qs(p.lifetimeBytes));
 
   for (const auto& [control, text] : {std::pair{smartCare_, &p.smartCareText}, std::pair{systemJunk_, &p.systemJunkText},
                                       std::pair{security_, &p.securityText}, std::pair{vadUdara_, &p.vadUdaraText},
                                       std::pair{emptyTrash_, &p.emptyTrashText}}) {
-    control->setText(qt(*text));
-    control->setAccessibleName(qt(*text));
+    control->setText(qs(*text));
+    control->setAccessibleName(qs(*text));
   }
   emptyTrash_->setEnabled(p.emptyTrashEnabled);
-  open_->setText(qt(p.openText));
-  open_->setAccessibleName(qt(p.openText));
-  preferences_->setToolTip(qt(p.preferencesTooltip));
-  preferences_->setAccessibleName(qt(p.preferencesTooltip));
-  quit_->setText(qt(p.quitText));
-  quit_->setAccessibleName(qt(p.quitText));
+  open_->setText(qs(p.openText));
+  open_->setAccessibleName(qs(p.openText));
+  preferences_->setToolTip(qs(p.preferencesTooltip));
+  preferences_->setAccessibleName(qs(p.preferencesTooltip));
+  quit_->setText(qs(p.quitText));
+  quit_->setAccessibleName(qs(p.quitText));
   adjustSize();
 }
 

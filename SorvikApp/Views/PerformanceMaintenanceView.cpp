@@ -32,44 +32,21 @@ namespace {
 
 namespace style = DuplicateViewStyle;
 namespace perf = PerformancePresenter;
+using shellWidgets::cardLabel;
+using shellWidgets::column;
 using shellWidgets::qs;
+using shellWidgets::row;
 using shellWidgets::ShapeBackground;
+using shellWidgets::showIf;
 using vorn::VornGlassTokens;
 
-QHBoxLayout* across(QWidget* owner, int spacing) {
-  auto* layout = new QHBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
-QVBoxLayout* down(QWidget* owner, int spacing) {
-  auto* layout = new QVBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
-QLabel* text(double size, QFont::Weight weight, const QColor& colour, bool wrap = false) {
-  QLabel* label = shellWidgets::textLabel(size, weight, colour);
-  label->setWordWrap(wrap);
-  label->setMinimumWidth(1);
-  return label;
-}
-
-void visibleIf(QWidget* widget, bool visible) {
-  if (widget->isVisibleTo(widget->parentWidget()) != visible) {
-    widget->setVisible(visible);
-  }
-}
-
 QWidget* titled(std::string_view symbol, QLabel*& title, double size) {
-  auto* row = new QWidget;
-  auto* layout = across(row, 6);
+  auto* line = new QWidget;
+  auto* layout = row(line, 6);
   layout->addWidget(shellWidgets::symbolLabel(symbol, static_cast<int>(size), style::token(VornGlassTokens::textPrimary)));
-  title = text(size, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
+  title = cardLabel(size, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
   layout->addWidget(title, 1);
-  return row;
+  return line;
 }
 
 }  // namespace
@@ -127,13 +104,13 @@ PerformanceMaintenanceView::PerformanceMaintenanceView(CleanWorkspaceViewModel& 
   setAttribute(Qt::WA_TranslucentBackground);
   auto* content = new QWidget;
   content->setAttribute(Qt::WA_TranslucentBackground);
-  column_ = down(content, 12);
+  column_ = column(content, 12);
   column_->setContentsMargins(0, 0, 0, 16);
   column_->addWidget(makeMemoryCard());
   column_->addWidget(makeSuiteStrip());
   column_->addWidget(makeVirtualMemoryCard());
   building_ = new QWidget;
-  auto* buildingRow = across(building_, 0);
+  auto* buildingRow = row(building_, 0);
   buildingRow->setContentsMargins(0, 8, 0, 8);
   buildingRow->addWidget(new vorn::VornActivitySpinner(vorn::VornActivitySpinner::smallSide, style::accent()), 0,
                          Qt::AlignHCenter);
@@ -148,7 +125,7 @@ PerformanceMaintenanceView::PerformanceMaintenanceView(CleanWorkspaceViewModel& 
   // widget of the panel through the style-sheet style, 3-26 ms of the build.
   // The area itself paints nothing without one.
   scroll->viewport()->setAutoFillBackground(false);
-  down(this, 0)->addWidget(scroll);
+  column(this, 0)->addWidget(scroll);
 
   refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
   connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
@@ -267,16 +244,16 @@ QWidget* PerformanceMaintenanceView::makeVirtualMemoryCard() {
 
 QWidget* PerformanceMaintenanceView::makeMemoryCard() {
   auto* card = new QWidget;
-  auto* layout = down(card, 10);
+  auto* layout = column(card, 10);
   auto* header = new QWidget;
-  auto* headerLayout = across(header, 8);
+  auto* headerLayout = row(header, 8);
   memorySymbol_ = new QLabel;
   memorySymbol_->setFixedSize(16, 16);
-  memoryTitle_ = text(15, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
-  pressureText_ = text(style::caption2, QFont::Bold, Qt::white);
+  memoryTitle_ = cardLabel(15, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
+  pressureText_ = cardLabel(style::caption2, QFont::Bold, Qt::white);
   pressureText_->setMinimumWidth(0);
   pressureBadge_ = new ShapeBackground(Qt::transparent, Qt::transparent, -1);
-  auto* badgeLayout = across(pressureBadge_, 0);
+  auto* badgeLayout = row(pressureBadge_, 0);
   badgeLayout->setContentsMargins(8, 3, 8, 3);
   badgeLayout->addWidget(pressureText_);
   refreshAll_ = new vorn::VornGlassButton("arrow.clockwise", QString());
@@ -290,17 +267,17 @@ QWidget* PerformanceMaintenanceView::makeMemoryCard() {
   bar_ = new MemoryUsageBar;
   layout->addWidget(bar_);
   auto* figures = new QWidget;
-  auto* figuresLayout = across(figures, 14);
+  auto* figuresLayout = row(figures, 14);
   const auto pills = perf::memoryPills(MemoryTelemetrySnapshot(0, 0, 0, 0, 0, 0, 0, 0, MemoryPressureLevel::nominal, {}),
                                        vorn::VornLanguage::en);
   for (size_t index = 0; index < pills.size(); ++index) {
     auto* pill = new QWidget;
-    auto* pillLayout = across(pill, 5);
+    auto* pillLayout = row(pill, 5);
     auto* dot = new ShapeBackground(pills[index].dot, Qt::transparent, -1);
     dot->setFixedSize(7, 7);
-    pillTitles_[index] = text(style::caption2, QFont::Normal, style::token(VornGlassTokens::textMuted));
+    pillTitles_[index] = cardLabel(style::caption2, QFont::Normal, style::token(VornGlassTokens::textMuted));
     pillTitles_[index]->setMinimumWidth(0);
-    pillValues_[index] = text(style::caption2, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
+    pillValues_[index] = cardLabel(style::caption2, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
     pillValues_[index]->setMinimumWidth(0);
     pillLayout->addWidget(dot, 0, Qt::AlignVCenter);
     pillLayout->addWidget(pillTitles_[index]);
@@ -308,7 +285,7 @@ QWidget* PerformanceMaintenanceView::makeMemoryCard() {
     figuresLayout->addWidget(pill);
   }
   figuresLayout->addStretch(1);
-  total_ = text(style::caption, QFont::DemiBold, style::token(VornGlassTokens::textSecondary));
+  total_ = cardLabel(style::caption, QFont::DemiBold, style::token(VornGlassTokens::textSecondary));
   total_->setMinimumWidth(0);
   figuresLayout->addWidget(total_);
   layout->addWidget(figures);
@@ -317,7 +294,7 @@ QWidget* PerformanceMaintenanceView::makeMemoryCard() {
 
 QWidget* PerformanceMaintenanceView::makeMaintenanceCard() {
   auto* card = new QWidget;
-  auto* layout = down(card, 10);
+  auto* layout = column(card, 10);
   layout->addWidget(titled("wrench.and.screwdriver.fill", maintenanceTitle_, 14));
   taskGrid_ = new shellWidgets::AdaptiveGrid(235, 10);
   layout->addWidget(taskGrid_);
@@ -333,10 +310,10 @@ void PerformanceMaintenanceView::addTaskTiles(size_t first, size_t last) {
     }
     TaskTile& tile = tiles_[index(kind)];
     auto* box = new ShapeBackground(style::token(VornGlassTokens::surface2), style::token(VornGlassTokens::borderSubtle), 10);
-    auto* boxLayout = down(box, 7);
+    auto* boxLayout = column(box, 7);
     boxLayout->setContentsMargins(11, 11, 11, 11);
     auto* top = new QWidget;
-    auto* topLayout = across(top, 6);
+    auto* topLayout = row(top, 6);
     topLayout->addWidget(shellWidgets::symbolLabel(symbolName(kind), 14, style::accent()));
     topLayout->addStretch(1);
     tile.spinner = new vorn::VornActivitySpinner(vorn::VornActivitySpinner::miniSide, style::accent());
@@ -346,17 +323,17 @@ void PerformanceMaintenanceView::addTaskTiles(size_t first, size_t last) {
     topLayout->addWidget(tile.spinner, 0, Qt::AlignVCenter);
     topLayout->addWidget(tile.run);
     connect(tile.run, &QAbstractButton::clicked, this, [this, kind] { viewModel_.executeMaintenanceTask(kind); });
-    tile.title = text(12.5, QFont::DemiBold, style::token(VornGlassTokens::textPrimary), true);
+    tile.title = cardLabel(12.5, QFont::DemiBold, style::token(VornGlassTokens::textPrimary), true);
     // The whole description and the whole result: a row of cards is as tall
     // as its tallest.
-    tile.description = text(style::caption2, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
+    tile.description = cardLabel(style::caption2, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
     tile.description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     tile.resultRow = new QWidget;
-    auto* resultLayout = across(tile.resultRow, 4);
+    auto* resultLayout = row(tile.resultRow, 4);
     resultLayout->setContentsMargins(0, 2, 0, 0);
     tile.resultIcon = new QLabel;
     tile.resultIcon->setFixedSize(10, 10);
-    tile.resultText = text(10, QFont::Normal, style::token(VornGlassTokens::textPrimary), true);
+    tile.resultText = cardLabel(10, QFont::Normal, style::token(VornGlassTokens::textPrimary), true);
     resultLayout->addWidget(tile.resultIcon, 0, Qt::AlignTop);
     resultLayout->addWidget(tile.resultText, 1);
     tile.resultRow->hide();
@@ -373,18 +350,18 @@ int PerformanceMaintenanceView::taskGridColumns() const { return taskGrid_ != nu
 
 QWidget* PerformanceMaintenanceView::makeSnapshotsCard() {
   auto* card = new QWidget;
-  auto* layout = down(card, 8);
+  auto* layout = column(card, 8);
   auto* header = new QWidget;
-  auto* headerLayout = across(header, 8);
+  auto* headerLayout = row(header, 8);
   headerLayout->addWidget(titled("clock.arrow.2.circlepath", snapshotsTitle_, 13.5), 1);
   layout->addWidget(header);
   // No thinning button: the tool that took the snapshots keeps them and knows
   // which it still needs; the note says so where the button would be.
-  thinningNote_ = text(style::caption, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
+  thinningNote_ = cardLabel(style::caption, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
   layout->addWidget(thinningNote_);
   for (size_t index = 0; index < snapshotRows_.size(); ++index) {
     snapshotRows_[index] = new QWidget;
-    auto* rowLayout = across(snapshotRows_[index], 6);
+    auto* rowLayout = row(snapshotRows_[index], 6);
     rowLayout->setContentsMargins(0, 2, 0, 2);
     rowLayout->addWidget(shellWidgets::symbolLabel("externaldrive.badge.timemachine", 11, QColor(0x38, 0xBD, 0xF8)));
     snapshotNames_[index] = shellWidgets::textLabel(style::caption, QFont::Normal, style::token(VornGlassTokens::textPrimary));
@@ -395,7 +372,7 @@ QWidget* PerformanceMaintenanceView::makeSnapshotsCard() {
     snapshotRows_[index]->hide();
     layout->addWidget(snapshotRows_[index]);
   }
-  noSnapshots_ = text(style::caption, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
+  noSnapshots_ = cardLabel(style::caption, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
   layout->addWidget(noSnapshots_);
   return new vorn::VornGlassCard(14, 14, card);
 }
@@ -412,9 +389,9 @@ QStringList PerformanceMaintenanceView::listedSnapshots() const {
 
 QWidget* PerformanceMaintenanceView::makeAgentsCard() {
   auto* card = new QWidget;
-  auto* layout = down(card, 10);
+  auto* layout = column(card, 10);
   auto* header = new QWidget;
-  auto* headerLayout = across(header, 10);
+  auto* headerLayout = row(header, 10);
   headerLayout->addWidget(titled("bolt.shield.fill", agentsTitle_, 13.5), 1);
   systemItems_ = new QCheckBox;
   systemItems_->setFont(style::font(style::caption));
@@ -433,9 +410,9 @@ QWidget* PerformanceMaintenanceView::makeAgentsCard() {
   headerLayout->addWidget(search_);
   layout->addWidget(header);
   auto* list = new QWidget;
-  agentList_ = down(list, 6);
+  agentList_ = column(list, 6);
   layout->addWidget(list);
-  noAgents_ = text(style::caption, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
+  noAgents_ = cardLabel(style::caption, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
   noAgents_->setContentsMargins(0, 12, 0, 12);
   layout->addWidget(noAgents_);
   return new vorn::VornGlassCard(14, 14, card);
@@ -444,53 +421,53 @@ QWidget* PerformanceMaintenanceView::makeAgentsCard() {
 QWidget* PerformanceMaintenanceView::makeAgentRow(const StartupAgentItem& agent) {
   const vorn::VornLanguage language = viewModel_.language.get();
   const perf::AgentRow view = perf::agentRow(agent, language);
-  auto* row = new ShapeBackground(style::token(VornGlassTokens::surface2, 0.65), Qt::transparent, 9);
-  auto* layout = across(row, 10);
+  auto* card = new ShapeBackground(style::token(VornGlassTokens::surface2, 0.65), Qt::transparent, 9);
+  auto* layout = row(card, 10);
   layout->setContentsMargins(10, 7, 10, 7);
   auto* dot = new ShapeBackground(
       view.dimmed ? style::token(VornGlassTokens::textMuted) : style::token(VornGlassTokens::success), Qt::transparent, -1);
   dot->setFixedSize(8, 8);
   layout->addWidget(dot, 0, Qt::AlignVCenter);
   auto* texts = new QWidget;
-  auto* textsLayout = down(texts, 2);
+  auto* textsLayout = column(texts, 2);
   auto* first = new QWidget;
-  auto* firstLayout = across(first, 6);
-  QLabel* label = text(12.5, QFont::DemiBold, view.labelColour);
+  auto* firstLayout = row(first, 6);
+  QLabel* label = cardLabel(12.5, QFont::DemiBold, view.labelColour);
   label->setText(view.label);
   firstLayout->addWidget(label);
   if (view.disabledBadge) {
-    QLabel* off = text(10, QFont::DemiBold, style::token(VornGlassTokens::textSecondary));
+    QLabel* off = cardLabel(10, QFont::DemiBold, style::token(VornGlassTokens::textSecondary));
     off->setObjectName(QStringLiteral("disabledBadge"));
     off->setText(*view.disabledBadge);
     off->setMinimumWidth(0);
     auto* offBadge = new ShapeBackground(Qt::transparent, style::token(VornGlassTokens::borderStrong), -1);
-    auto* offLayout = across(offBadge, 0);
+    auto* offLayout = row(offBadge, 0);
     offLayout->setContentsMargins(6, 2, 6, 2);
     offLayout->addWidget(off);
     firstLayout->addWidget(offBadge);
   }
-  QLabel* scope = text(10, QFont::Medium, style::token(VornGlassTokens::textSecondary));
+  QLabel* scope = cardLabel(10, QFont::Medium, style::token(VornGlassTokens::textSecondary));
   scope->setText(view.scope);
   scope->setMinimumWidth(0);
   auto* scopeBadge = new ShapeBackground(style::token(VornGlassTokens::surface2), Qt::transparent, -1);
-  auto* scopeLayout = across(scopeBadge, 0);
+  auto* scopeLayout = row(scopeBadge, 0);
   scopeLayout->setContentsMargins(6, 2, 6, 2);
   scopeLayout->addWidget(scope);
   firstLayout->addWidget(scopeBadge);
   if (agent.keepAlive) {
-    QLabel* keep = text(9.5, QFont::DemiBold, style::token(VornGlassTokens::warning));
+    QLabel* keep = cardLabel(9.5, QFont::DemiBold, style::token(VornGlassTokens::warning));
     keep->setText(QStringLiteral("KeepAlive"));
     keep->setMinimumWidth(0);
     auto* keepBadge = new ShapeBackground(style::token(VornGlassTokens::warning, 0.14), Qt::transparent, -1);
-    auto* keepLayout = across(keepBadge, 0);
+    auto* keepLayout = row(keepBadge, 0);
     keepLayout->setContentsMargins(5, 2, 5, 2);
     keepLayout->addWidget(keep);
     firstLayout->addWidget(keepBadge);
   }
   firstLayout->addStretch(1);
   auto* second = new QWidget;
-  auto* secondLayout = across(second, 8);
-  QLabel* signature = text(10, QFont::DemiBold, view.signatureColour);
+  auto* secondLayout = row(second, 8);
+  QLabel* signature = cardLabel(10, QFont::DemiBold, view.signatureColour);
   signature->setText(view.signature);
   signature->setMinimumWidth(0);
   secondLayout->addWidget(signature);
@@ -526,7 +503,7 @@ QWidget* PerformanceMaintenanceView::makeAgentRow(const StartupAgentItem& agent)
     });
     layout->addWidget(trash);
   }
-  return row;
+  return card;
 }
 
 void PerformanceMaintenanceView::readViewModel() {
@@ -571,11 +548,11 @@ void PerformanceMaintenanceView::readViewModel() {
       tile.run->setAccessibleName(words.run + QStringLiteral(" ") + qs(sorvik::title(kind, language)));
       tile.run->setEnabled(state.runEnabled);
       tile.run->setActive(state.running);
-      visibleIf(tile.run, !state.running);
-      visibleIf(tile.spinner, state.running);
+      showIf(tile.run, !state.running);
+      showIf(tile.spinner, state.running);
       shellWidgets::setTextIfChanged(*tile.title, qs(sorvik::title(kind, language)));
       shellWidgets::setTextIfChanged(*tile.description, qs(sorvik::description(kind, language)));
-      visibleIf(tile.resultRow, state.succeeded.has_value());
+      showIf(tile.resultRow, state.succeeded.has_value());
       if (state.succeeded) {
         shellWidgets::setSymbol(*tile.resultIcon,
                                 *state.succeeded ? "checkmark.circle.fill" : "exclamationmark.triangle.fill", 10,
@@ -591,17 +568,17 @@ void PerformanceMaintenanceView::readViewModel() {
     const Shared<PerformanceAuditReport>& report = vm.performanceReport.get();
     const size_t snapshotCount = report ? report->localSnapshots.size() : 0;
     shellWidgets::setTextIfChanged(*snapshotsTitle_, perf::snapshotsTitle(snapshotCount, language));
-    visibleIf(thinningNote_, snapshotCount > 0);
+    showIf(thinningNote_, snapshotCount > 0);
     shellWidgets::setTextIfChanged(*thinningNote_, words.thinningNote);
     for (size_t index = 0; index < snapshotRows_.size(); ++index) {
       const bool listed = index < std::min(snapshotCount, perf::listedSnapshotLimit);
-      visibleIf(snapshotRows_[index], listed);
+      showIf(snapshotRows_[index], listed);
       if (listed) {
         shellWidgets::setTextIfChanged(*snapshotNames_[index], qs(report->localSnapshots[index].name));
         shellWidgets::setTextIfChanged(*snapshotDates_[index], qs(report->localSnapshots[index].dateStamp));
       }
     }
-    visibleIf(noSnapshots_, snapshotCount == 0);
+    showIf(noSnapshots_, snapshotCount == 0);
     shellWidgets::setTextIfChanged(*noSnapshots_, words.noSnapshots);
   }
   if (agentsTitle_ == nullptr) {
@@ -636,7 +613,7 @@ void PerformanceMaintenanceView::readViewModel() {
     shownAgents_ = agents;
     shownLanguage_ = language;
   }
-  visibleIf(noAgents_, agents.empty());
+  showIf(noAgents_, agents.empty());
   shellWidgets::setTextIfChanged(*noAgents_, words.noAgents);
 }
 

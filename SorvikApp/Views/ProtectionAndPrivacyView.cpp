@@ -30,6 +30,7 @@
 
 namespace sorvik {
 namespace {
+using shellWidgets::qs;
 
 namespace S = DuplicateViewStyle;
 namespace ProtP = ProtectionPresenter;
@@ -39,15 +40,7 @@ using shellWidgets::fontLabel;
 using shellWidgets::setTextIfChanged;
 using shellWidgets::stateCard;
 using shellWidgets::StateCard;
-
-QString protText(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* protSymbol(std::string_view symbol, int side, const QColor& tint) {
-  auto* label = new QLabel;
-  label->setPixmap(vorn::VornSymbolIcon::pixmap(symbol, side, tint, label->devicePixelRatioF()));
-  label->setFixedSize(side, side);
-  return label;
-}
+using shellWidgets::symbolLabel;
 
 // A capsule of `text` in `colour` on `colour` at `fillOpacity`.
 QWidget* protBadge(const QString& text, const QFont& font, const QColor& colour, double fillOpacity,
@@ -204,8 +197,7 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   scanningText_ = scanning.title;
   emptyButton_ = new vorn::VornPrimaryButton(QString());
   emptyButton_->setSymbolName("shield.fill");
-  const StateCard empty = stateCard(protSymbol("shield.lefthalf.filled.badge.checkmark", 42,
-                                                       QColor(0x38, 0xBD, 0xF8)),
+  const StateCard empty = stateCard(symbolLabel("shield.lefthalf.filled.badge.checkmark", 42, QColor(0x38, 0xBD, 0xF8)),
                                             true, emptyButton_, S::font(S::title3, QFont::DemiBold));
   emptyCard_ = empty.card;
   emptyTitle_ = empty.title;
@@ -232,7 +224,7 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   threatColumn_->setContentsMargins(0, 0, 0, 0);
   threatColumn_->setSpacing(10);
   auto* threatHeader = new QHBoxLayout;
-  threatHeader->addWidget(protSymbol("scope", 15, S::token(Tokens::textPrimary)));
+  threatHeader->addWidget(symbolLabel("scope", 15, S::token(Tokens::textPrimary)));
   threatsTitle_ = fontLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), threatCardBody);
   threatHeader->addWidget(threatsTitle_);
   threatHeader->addStretch(1);
@@ -243,7 +235,7 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   auto* noThreatsRow = new QHBoxLayout(noThreats_);
   noThreatsRow->setContentsMargins(0, 10, 0, 10);
   noThreatsRow->setSpacing(12);
-  noThreatsRow->addWidget(protSymbol("checkmark.shield.fill", 28, S::token(Tokens::success)));
+  noThreatsRow->addWidget(symbolLabel("checkmark.shield.fill", 28, S::token(Tokens::success)));
   auto* noThreatsText = new QVBoxLayout;
   noThreatsText->setSpacing(2);
   noThreatsHeadline_ = fontLabel(S::font(S::callout, QFont::DemiBold), S::token(Tokens::textPrimary), noThreats_);
@@ -350,19 +342,19 @@ QWidget* ProtectionAndPrivacyView::makePostureTile(const SecurityPostureItem& it
   column->setContentsMargins(10, 10, 10, 10);
   column->setSpacing(5);
   auto* top = new QHBoxLayout;
-  top->addWidget(protSymbol(item.symbolName, 16, state));
+  top->addWidget(symbolLabel(item.symbolName, 16, state));
   top->addStretch(1);
   top->addWidget(
-      protBadge(protText(item.statusText.in(language)), S::font(S::caption2, QFont::Bold), state, 0.15, 7, 2));
+      protBadge(qs(item.statusText.in(language)), S::font(S::caption2, QFont::Bold), state, 0.15, 7, 2));
   column->addLayout(top);
   QLabel* title = fontLabel(S::font(S::caption, QFont::DemiBold), S::token(Tokens::textPrimary), tile);
   title->setWordWrap(true);
-  title->setText(protText(item.title.in(language)));
+  title->setText(qs(item.title.in(language)));
   column->addWidget(title);
   QLabel* detail = fontLabel(S::font(10.5), S::token(Tokens::textMuted), tile);
   // The whole explanation: the tiles of a row are as tall as the tallest.
   detail->setWordWrap(true);
-  detail->setText(protText(item.detail.in(language)));
+  detail->setText(qs(item.detail.in(language)));
   detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // The grid gives the width; the wrapped lines ask for their height.
   QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -394,19 +386,19 @@ QWidget* ProtectionAndPrivacyView::makeThreatRow(const ThreatFinding& finding, v
   auto* title = new shellWidgets::ElidedLabel(Qt::ElideRight, row);
   title->setFont(S::font(12.5, QFont::DemiBold));
   shellWidgets::setTextColor(*title, S::token(Tokens::textPrimary));
-  title->setFullText(protText(finding.title));
+  title->setFullText(qs(finding.title));
   first->addWidget(title);
-  first->addWidget(protBadge(protText(displayName(finding.severity, language)), S::font(10, QFont::Bold), severity,
+  first->addWidget(protBadge(qs(displayName(finding.severity, language)), S::font(10, QFont::Bold), severity,
                              0.16, 6, 2));
   if (const std::optional<std::string> review = ProtP::reviewBadge(finding, language)) {
-    QWidget* badge = protBadge(protText(*review), S::font(10, QFont::Bold), S::token(Tokens::warning), 0.16, 6, 2);
+    QWidget* badge = protBadge(qs(*review), S::font(10, QFont::Bold), S::token(Tokens::warning), 0.16, 6, 2);
     badge->setObjectName(QStringLiteral("reviewNote"));
     first->addWidget(badge);
   }
   auto* rule = new shellWidgets::ElidedLabel(Qt::ElideRight, row);
   rule->setFont(S::font(S::caption2));
   shellWidgets::setTextColor(*rule, S::token(Tokens::textSecondary));
-  rule->setFullText(protText(PersistenceRules::ruleDisplayName(finding.matchedRule, language)));
+  rule->setFullText(qs(PersistenceRules::ruleDisplayName(finding.matchedRule, language)));
   first->addWidget(rule);
   first->addStretch(1);
   texts->addLayout(first);
@@ -415,21 +407,21 @@ QWidget* ProtectionAndPrivacyView::makeThreatRow(const ThreatFinding& finding, v
   QSizePolicy detailPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   detailPolicy.setHeightForWidth(true);
   detail->setSizePolicy(detailPolicy);
-  detail->setText(protText(finding.detail.in(language)));
+  detail->setText(qs(finding.detail.in(language)));
   texts->addWidget(detail);
-  texts->addWidget(new ProtectionMiddleElidedLabel(protText(finding.url), S::mono(10), S::token(Tokens::textMuted)));
+  texts->addWidget(new ProtectionMiddleElidedLabel(qs(finding.url), S::mono(10), S::token(Tokens::textMuted)));
   line->addLayout(texts, 1);
   const std::string url = finding.url;
   QToolButton* reveal = protSymbolButton("magnifyingglass.circle", S::token(Tokens::textSecondary),
-                                         protText(ProtP::revealName(language)));
+                                         qs(ProtP::revealName(language)));
   reveal->setObjectName(QStringLiteral("revealThreat"));
   connect(reveal, &QAbstractButton::clicked, this, [this, url] { viewModel_.revealInFinder(url); });
   line->addWidget(reveal, 0, Qt::AlignVCenter);
   if (ProtP::offersRemoval(finding)) {
-    auto* remove = new vorn::VornGlassButton("trash", protText(ProtP::removeButton(language)), row);
+    auto* remove = new vorn::VornGlassButton("trash", qs(ProtP::removeButton(language)), row);
     remove->setObjectName(QStringLiteral("removeThreat"));
     remove->setLabelFont(S::font(S::caption2, QFont::DemiBold));
-    remove->setAccessibleName(protText(ProtP::removeButton(language) + " " + finding.title));
+    remove->setAccessibleName(qs(ProtP::removeButton(language) + " " + finding.title));
     const std::string id = finding.id;
     connect(remove, &QAbstractButton::clicked, this, [this, id] { viewModel_.requestThreatRemoval({id}); });
     line->addWidget(remove, 0, Qt::AlignVCenter);
@@ -468,12 +460,12 @@ void ProtectionAndPrivacyView::refreshNow() {
   showModes(
       modes_,
       [&](size_t index) {
-        return protText(ProtP::modeButton(allProtectionSubModes()[index], extensionCount, language));
+        return qs(ProtP::modeButton(allProtectionSubModes()[index], extensionCount, language));
       },
       static_cast<size_t>(vm.protectionSubMode.get()));
   score_->setVisible(report != nullptr);
   if (report) {
-    setTextIfChanged(*score_, protText(ProtP::scoreLabel(report->securityScore, language)));
+    setTextIfChanged(*score_, qs(ProtP::scoreLabel(report->securityScore, language)));
     const QColor colour = S::token(ProtP::scoreBand(report->securityScore) == ProtP::ScoreBand::warning
                                        ? Tokens::warning
                                        : Tokens::success);
@@ -484,7 +476,7 @@ void ProtectionAndPrivacyView::refreshNow() {
       score_->setStyleSheet(style);
     }
   }
-  S::setButtonText(scan_, protText(ProtP::scanButton(language)));
+  S::setButtonText(scan_, qs(ProtP::scanButton(language)));
   scan_->setEnabled(!vm.isScanningProtection.get());
 
   if (report != shownReport_ || shownLanguage_ != language) {
@@ -495,13 +487,13 @@ void ProtectionAndPrivacyView::refreshNow() {
 
   switch (ProtP::content(vm.isScanningProtection.get(), report != nullptr, vm.protectionSubMode.get())) {
     case ProtP::Content::scanning:
-      setTextIfChanged(*scanningText_, protText(ProtP::scanningText(language)));
+      setTextIfChanged(*scanningText_, qs(ProtP::scanningText(language)));
       content_->setCurrentWidget(scanningCard_);
       break;
     case ProtP::Content::empty:
-      setTextIfChanged(*emptyTitle_, protText(ProtP::emptyTitle(language)));
-      setTextIfChanged(*emptyText_, protText(ProtP::emptyDescription(language)));
-      S::setButtonText(emptyButton_, protText(ProtP::emptyButton(language)));
+      setTextIfChanged(*emptyTitle_, qs(ProtP::emptyTitle(language)));
+      setTextIfChanged(*emptyText_, qs(ProtP::emptyDescription(language)));
+      S::setButtonText(emptyButton_, qs(ProtP::emptyButton(language)));
       content_->setCurrentWidget(emptyCard_);
       break;
     case ProtP::Content::threatsAndPosture:
@@ -516,21 +508,21 @@ void ProtectionAndPrivacyView::refreshNow() {
   }
 
   // Threats and posture.
-  setTextIfChanged(*postureTitle_, protText(ProtP::postureTitle(language)));
-  setTextIfChanged(*threatsTitle_, protText(ProtP::threatsTitle(language)));
-  setTextIfChanged(*threatCount_, protText(ProtP::threatCount(report ? report->threats.size() : 0, language)));
-  setTextIfChanged(*noThreatsHeadline_, protText(ProtP::noThreatsHeadline(language)));
-  setTextIfChanged(*noThreatsText_, protText(ProtP::noThreatsExplanation(language)));
+  setTextIfChanged(*postureTitle_, qs(ProtP::postureTitle(language)));
+  setTextIfChanged(*threatsTitle_, qs(ProtP::threatsTitle(language)));
+  setTextIfChanged(*threatCount_, qs(ProtP::threatCount(report ? report->threats.size() : 0, language)));
+  setTextIfChanged(*noThreatsHeadline_, qs(ProtP::noThreatsHeadline(language)));
+  setTextIfChanged(*noThreatsText_, qs(ProtP::noThreatsExplanation(language)));
 
   // Extensions.
-  setTextIfChanged(*extensionsTitle_, protText(ProtP::extensionsTitle(language)));
-  setTextIfChanged(*noExtensions_, protText(ProtP::noExtensions(language)));
+  setTextIfChanged(*extensionsTitle_, qs(ProtP::extensionsTitle(language)));
+  setTextIfChanged(*noExtensions_, qs(ProtP::noExtensions(language)));
   noExtensions_->setVisible(extensionCount == 0);
   extensionList_->setVisible(extensionCount > 0);
   extensionList_->refresh();
 
   // Privacy traces.
-  setTextIfChanged(*privacyCaption_, protText(ProtP::privacyCaption(language)));
+  setTextIfChanged(*privacyCaption_, qs(ProtP::privacyCaption(language)));
   // Files here are guarded by their permissions, not by a settings panel:
   // that chip has nothing to open. The others show only where the desktop's
   // settings application is there to open their panels; with none of them,
@@ -544,16 +536,16 @@ void ProtectionAndPrivacyView::refreshNow() {
   }
   privacyCaption_->setVisible(anyOpens);
   for (size_t index = 0; index < chips.size(); ++index) {
-    S::setButtonText(privacyChips_[index], protText(chips[index].title));
+    S::setButtonText(privacyChips_[index], qs(chips[index].title));
     const bool files = chips[index].anchor == "Privacy_AllFiles";
     privacyChips_[index]->setEnabled(!files);
     privacyChips_[index]->setVisible(opens[index] || (files && anyOpens));
   }
   const bool hasSelection = !vm.selectedPrivacyTraceIDs.get().empty();
-  S::setButtonText(clear_, protText(ProtP::clearButton(vm.selectedPrivacyTraceBytes(), language)));
+  S::setButtonText(clear_, qs(ProtP::clearButton(vm.selectedPrivacyTraceBytes(), language)));
   clear_->setEnabled(ProtP::clearEnabled(hasSelection, vm.isTrashing.get()));
   const bool hasTraces = report && !report->privacyTraces.empty();
-  setTextIfChanged(*noTraces_, protText(ProtP::noTraces(language)));
+  setTextIfChanged(*noTraces_, qs(ProtP::noTraces(language)));
   noTraces_->setVisible(!hasTraces);
   traceList_->setVisible(hasTraces);
   traceList_->refresh();

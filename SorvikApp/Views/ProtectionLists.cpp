@@ -4,6 +4,7 @@
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/ListRowPainting.h"
 #include "SorvikApp/Views/ProtectionPresenter.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -18,12 +19,12 @@
 namespace sorvik {
 namespace {
 
+using shellWidgets::qs;
+
 namespace S = DuplicateViewStyle;
 namespace ProtP = ProtectionPresenter;
 namespace RowPaint = ListRowPainting;
 using Tokens = vorn::VornGlassTokens;
-
-QString qText(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int extensionSpacing = 8;
 constexpr int extensionHeight = 54;
@@ -82,11 +83,11 @@ QVariant BrowserExtensionListModel::data(const QModelIndex& index, int role) con
   const vorn::VornLanguage language = viewModel_.language.get();
   switch (role) {
     case Qt::DisplayRole:
-      return qText(found->extensionName);
+      return qs(found->extensionName);
     case Qt::AccessibleTextRole:
-      return qText(found->extensionName + ", " + found->browserName + ", " + displayName(found->severity, language));
+      return qs(found->extensionName + ", " + found->browserName + ", " + displayName(found->severity, language));
     case Qt::AccessibleDescriptionRole:
-      return qText(ProtP::permissionsLine(*found, language).value_or(ProtP::noRiskyPermissions(language)));
+      return qs(ProtP::permissionsLine(*found, language).value_or(ProtP::noRiskyPermissions(language)));
     default:
       return {};
   }
@@ -142,7 +143,7 @@ void BrowserExtensionDelegate::paintRow(QPainter& p, const QStyleOptionViewItem&
   const QRect reveal = revealRect(option.rect);
   RowPaint::paintSymbol(p, reveal.adjusted(1, 1, -1, -1), "magnifyingglass.circle", S::token(Tokens::textSecondary));
   const QFont badgeFont = S::font(S::caption2, QFont::Bold);
-  const QString severityText = qText(displayName(extension->severity, language));
+  const QString severityText = qs(displayName(extension->severity, language));
   const int severityWidth = RowPaint::badgeWidth(severityText, badgeFont, 8);
   RowPaint::paintBadge(p, reveal.left() - 10 - severityWidth, row.center().y(), severityText, badgeFont, severity,
                        0.14, 8, 3);
@@ -153,17 +154,17 @@ void BrowserExtensionDelegate::paintRow(QPainter& p, const QStyleOptionViewItem&
   const QFont browserFont = S::font(S::caption2, QFont::Medium);
   const QFont versionFont = S::mono(S::caption2);
   const QFontMetrics nameMetrics(nameFont);
-  const QString browser = qText(extension->browserName);
-  const QString version = qText(ProtP::versionLabel(*extension));
+  const QString browser = qs(extension->browserName);
+  const QString version = qs(ProtP::versionLabel(*extension));
   const int trailing = 6 + RowPaint::badgeWidth(browser, browserFont, 6) + 6 +
                        QFontMetrics(versionFont).horizontalAdvance(version);
-  const int nameWidth = std::max(0, std::min(nameMetrics.horizontalAdvance(qText(extension->extensionName)),
-                                             textRight - inner.left() - trailing));
+  const int nameWidth = std::max(
+      0, std::min(nameMetrics.horizontalAdvance(qs(extension->extensionName)), textRight - inner.left() - trailing));
   const int lineHeight = nameMetrics.height();
   p.setFont(nameFont);
   p.setPen(S::token(Tokens::textPrimary));
   p.drawText(QRect(inner.left(), inner.top(), nameWidth + 1, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-             nameMetrics.elidedText(qText(extension->extensionName), Qt::ElideRight, nameWidth + 1));
+             nameMetrics.elidedText(qs(extension->extensionName), Qt::ElideRight, nameWidth + 1));
   int x = inner.left() + nameWidth + 1 + 6;
   const int centre = inner.top() + lineHeight / 2;
   x += RowPaint::paintBadge(p, x, centre, browser, browserFont, QColor(0x38, 0xBD, 0xF8), 0.14, 6, 2) + 6;
@@ -178,10 +179,10 @@ void BrowserExtensionDelegate::paintRow(QPainter& p, const QStyleOptionViewItem&
   p.setFont(lineFont);
   p.setPen(permissions ? severity : S::token(Tokens::success));
   const int width = std::max(0, textRight - inner.left());
-  RowPaint::paintTextLine(p, QRect(inner.left(), inner.top() + lineHeight + 3, width, lineMetrics.height()),
-             Qt::AlignLeft | Qt::AlignVCenter,
-             lineMetrics.elidedText(qText(permissions.value_or(ProtP::noRiskyPermissions(language))), Qt::ElideRight,
-                                    width));
+  RowPaint::paintTextLine(
+      p, QRect(inner.left(), inner.top() + lineHeight + 3, width, lineMetrics.height()),
+      Qt::AlignLeft | Qt::AlignVCenter,
+      lineMetrics.elidedText(qs(permissions.value_or(ProtP::noRiskyPermissions(language))), Qt::ElideRight, width));
 }
 
 BrowserExtensionListView::BrowserExtensionListView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
@@ -194,8 +195,8 @@ BrowserExtensionListView::BrowserExtensionListView(CleanWorkspaceViewModel& view
 }
 
 void BrowserExtensionListView::refresh() {
-  setAccessibleName(qText(ProtP::modeButton(ProtectionSubMode::browserExtensions,
-                                            static_cast<size_t>(model_.rowCount()), viewModel_.language.get())));
+  setAccessibleName(qs(ProtP::modeButton(ProtectionSubMode::browserExtensions, static_cast<size_t>(model_.rowCount()),
+                                         viewModel_.language.get())));
   model_.sync();
   viewport()->update();
 }
@@ -243,9 +244,9 @@ QVariant PrivacyTraceListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-      return qText(ProtP::traceTitle(*found, language));
+      return qs(ProtP::traceTitle(*found, language));
     case Qt::AccessibleDescriptionRole:
-      return qText(found->detail);
+      return qs(found->detail);
     case Qt::CheckStateRole:
       return viewModel_.selectedPrivacyTraceIDs.get().contains(found->id) ? Qt::Checked : Qt::Unchecked;
     default:
@@ -346,8 +347,8 @@ void PrivacyTraceDelegate::paintRow(QPainter& p, const QStyleOptionViewItem& opt
   const QFontMetrics titleMetrics(titleFont);
   const QFontMetrics detailMetrics(detailFont);
   const QRect& text = geometry.text;
-  const QString title = qText(ProtP::traceTitle(*trace, language));
-  const QString running = trace->isAppRunning ? qText(ProtP::runningBadge(language)) : QString();
+  const QString title = qs(ProtP::traceTitle(*trace, language));
+  const QString running = trace->isAppRunning ? qs(ProtP::runningBadge(language)) : QString();
   const int badge = running.isEmpty() ? 0 : 6 + RowPaint::badgeWidth(running, badgeFont, 6);
   const int titleWidth = std::max(0, std::min(titleMetrics.horizontalAdvance(title), text.width() - badge));
   p.setFont(titleFont);
@@ -360,11 +361,12 @@ void PrivacyTraceDelegate::paintRow(QPainter& p, const QStyleOptionViewItem& opt
   }
   p.setFont(detailFont);
   p.setPen(S::token(Tokens::textMuted));
-  RowPaint::paintTextLine(p, QRect(text.left(), text.top() + titleMetrics.height() + 2, text.width(), detailMetrics.height()),
-             Qt::AlignLeft | Qt::AlignVCenter, detailMetrics.elidedText(qText(trace->detail), Qt::ElideRight, text.width()));
+  RowPaint::paintTextLine(
+      p, QRect(text.left(), text.top() + titleMetrics.height() + 2, text.width(), detailMetrics.height()),
+      Qt::AlignLeft | Qt::AlignVCenter, detailMetrics.elidedText(qs(trace->detail), Qt::ElideRight, text.width()));
   p.setFont(S::font(S::caption, QFont::DemiBold));
   p.setPen(S::token(Tokens::textPrimary));
-  p.drawText(geometry.size, Qt::AlignRight | Qt::AlignVCenter, qText(vorn::VornByteFormatter::format(trace->sizeBytes)));
+  p.drawText(geometry.size, Qt::AlignRight | Qt::AlignVCenter, qs(vorn::VornByteFormatter::format(trace->sizeBytes)));
   RowPaint::paintSymbol(p, geometry.reveal.adjusted(1, 1, -1, -1), "magnifyingglass.circle",
                         S::token(Tokens::textSecondary));
 }
@@ -379,7 +381,7 @@ PrivacyTraceListView::PrivacyTraceListView(CleanWorkspaceViewModel& viewModel, Q
 }
 
 void PrivacyTraceListView::refresh() {
-  setAccessibleName(qText(ProtP::modeButton(ProtectionSubMode::privacyTraces, 0, viewModel_.language.get())));
+  setAccessibleName(qs(ProtP::modeButton(ProtectionSubMode::privacyTraces, 0, viewModel_.language.get())));
   model_.sync();
   viewport()->update();
 }

@@ -2,6 +2,7 @@
 
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/RowActionAccessibility.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornFocusRing.h"
 #include "VornKit/Design/VornGlassShape.h"
 
@@ -23,10 +24,10 @@
 namespace sorvik {
 namespace {
 
+using shellWidgets::qs;
+
 namespace S = DuplicateViewStyle;
 using Tokens = vorn::VornGlassTokens;
-
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 bool isLeftPress(const QEvent* event) {
   return (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
@@ -166,7 +167,7 @@ void RowActionDelegate::paintButton(QPainter& painter, const Button& shown, cons
     painter.restore();
     return;
   }
-  const QString label = qt(vorn::vornText(shown.englishLabel, shown.turkishLabel, language()));
+  const QString label = qs(vorn::vornText(shown.englishLabel, shown.turkishLabel, language()));
   vorn::glassShape::fillAndStrokeInside(painter, rect, 7, S::token(hovered ? Tokens::surface2 : Tokens::surface1),
                                         S::token(hovered ? Tokens::borderStrong : Tokens::borderSubtle));
   const QFont font = S::font(S::caption2, QFont::DemiBold);
@@ -245,19 +246,19 @@ QString RowActionDelegate::targetName(const QModelIndex& index, int id) const {
   }
   const vorn::VornLanguage shownIn = language();
   if (!shown->englishName.empty()) {
-    return qt(vorn::vornText(shown->englishName, shown->turkishName, shownIn));
+    return qs(vorn::vornText(shown->englishName, shown->turkishName, shownIn));
   }
   if (!shown->englishLabel.empty()) {
-    return qt(vorn::vornText(shown->englishLabel, shown->turkishLabel, shownIn));
+    return qs(vorn::vornText(shown->englishLabel, shown->turkishLabel, shownIn));
   }
-  return qt(vorn::vornText(shown->englishTip, shown->turkishTip, shownIn));
+  return qs(vorn::vornText(shown->englishTip, shown->turkishTip, shownIn));
 }
 
 QString RowActionDelegate::targetDescription(const QModelIndex& index, int id) const {
   QString tip = dynamicTip(index, id);
   const Button* shown = button(id);
   if (tip.isEmpty() && shown != nullptr && !shown->englishTip.empty()) {
-    tip = qt(vorn::vornText(shown->englishTip, shown->turkishTip, language()));
+    tip = qs(vorn::vornText(shown->englishTip, shown->turkishTip, language()));
   }
   return tip == targetName(index, id) ? QString() : tip;
 }
@@ -428,7 +429,7 @@ bool RowActionDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     QString tip = id != noTarget ? dynamicTip(index, id) : QString();
     const Button* shown = button(id);
     if (tip.isEmpty() && shown != nullptr && !shown->englishTip.empty()) {
-      tip = qt(vorn::vornText(shown->englishTip, shown->turkishTip, language()));
+      tip = qs(vorn::vornText(shown->englishTip, shown->turkishTip, language()));
     }
     if (tip.isEmpty()) {
       tip = rowToolTip(index);

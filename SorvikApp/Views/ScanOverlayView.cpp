@@ -31,6 +31,7 @@ using shellWidgets::color;
 using shellWidgets::ElidedLabel;
 using shellWidgets::qs;
 using shellWidgets::setTextIfChanged;
+using shellWidgets::textLabel;
 using vorn::VornGlassTokens;
 
 constexpr double backdropOpacity = 0.97;
@@ -44,12 +45,6 @@ constexpr int tileValueWidth = (rowWidth - 3 * 12) / 4 - 2 * 12;
 // of its text then asks for no new layout of the overlay, only a repaint.
 void fixSize(QLabel& label, int width) { label.setFixedSize(width, label.fontMetrics().height() + 2); }
 
-QLabel* oneLine(double size, QFont::Weight weight, const QColor& textColor) {
-  QLabel* label = shellWidgets::textLabel(size, weight, textColor);
-  label->setWordWrap(false);
-  return label;
-}
-
 // Digits that keep their width while they count: the system's sans fonts
 // draw tabular digits by default (this Qt sets no font features).
 QFont monospacedDigits(double size, QFont::Weight weight) { return vorn::VornFonts::system(size, weight); }
@@ -62,7 +57,7 @@ ScanRingGauge::ScanRingGauge(QWidget* parent) : QWidget(parent) {
   setFixedSize(side, side);
   setAttribute(Qt::WA_TranslucentBackground);
   auto* mark = new vorn::VornBrandMark(28, vorn::VornBrandMarkStyle::currentApp());
-  percent_ = oneLine(28, QFont::Bold, Qt::white);
+  percent_ = textLabel(28, QFont::Bold, Qt::white);
   percent_->setFont(monospacedDigits(28, QFont::Bold));
   percent_->setAlignment(Qt::AlignCenter);
   fixSize(*percent_, side - 2 * static_cast<int>(lineWidth) - 8);
@@ -160,8 +155,8 @@ class ScanOverlayView::StepCard : public vorn::VornGlassCard {
   StepCard() : vorn::VornGlassCard(12, 12, new QWidget) {
     mark_ = new QLabel;
     mark_->setFixedSize(14, 14);
-    title_ = oneLine(11, QFont::DemiBold, Qt::white);
-    detail_ = oneLine(11, QFont::Normal, color(VornGlassTokens::textSecondary));
+    title_ = textLabel(11, QFont::DemiBold, Qt::white);
+    detail_ = textLabel(11, QFont::Normal, color(VornGlassTokens::textSecondary));
     detail_->setFont(monospacedDigits(11, QFont::Normal));
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
@@ -236,8 +231,8 @@ class ScanOverlayView::StepCard : public vorn::VornGlassCard {
 class ScanOverlayView::BackgroundCard : public vorn::VornGlassCard {
  public:
   BackgroundCard() : vorn::VornGlassCard(12, 12, new QWidget) {
-    title_ = oneLine(11, QFont::DemiBold, color(VornGlassTokens::textPrimary));
-    note_ = oneLine(11, QFont::Normal, color(present::skyBlue));
+    title_ = textLabel(11, QFont::DemiBold, color(VornGlassTokens::textPrimary));
+    note_ = textLabel(11, QFont::Normal, color(present::skyBlue));
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
     header->addWidget(shellWidgets::symbolLabel("bolt.horizontal.circle.fill", 14, color(present::skyBlue)));
@@ -263,8 +258,8 @@ class ScanOverlayView::BackgroundCard : public vorn::VornGlassCard {
 class ScanOverlayView::TelemetryTile : public vorn::VornGlassCard {
  public:
   explicit TelemetryTile(present::Tile tile) : vorn::VornGlassCard(12, 12, new QWidget) {
-    label_ = oneLine(11, QFont::Normal, color(VornGlassTokens::textSecondary));
-    value_ = oneLine(16, QFont::Bold, Qt::white);
+    label_ = textLabel(11, QFont::Normal, color(VornGlassTokens::textSecondary));
+    value_ = textLabel(16, QFont::Bold, Qt::white);
     value_->setFont(monospacedDigits(16, QFont::Bold));
     fixSize(*value_, tileValueWidth);
     auto* header = new QHBoxLayout;
@@ -300,16 +295,16 @@ ScanOverlayView::ScanOverlayView(ScanProgressMonitor& monitor, vorn::VornLanguag
   setAttribute(Qt::WA_OpaquePaintEvent);
 
   ring_ = new ScanRingGauge;
-  clusterStatus_ = oneLine(12, QFont::DemiBold, accent());
+  clusterStatus_ = textLabel(12, QFont::DemiBold, accent());
   clusterCapsule_ = new shellWidgets::ShapeBackground(accent(0.14), accent(0.42), vorn::glassShape::capsuleRadius);
   auto* capsuleRow = new QHBoxLayout(clusterCapsule_);
   capsuleRow->setContentsMargins(12, 5, 12, 5);
   capsuleRow->setSpacing(6);
   capsuleRow->addWidget(shellWidgets::symbolLabel("square.stack.3d.up.fill", 12, accent()));
   capsuleRow->addWidget(clusterStatus_);
-  title_ = oneLine(24, QFont::Bold, Qt::white);
+  title_ = textLabel(24, QFont::Bold, Qt::white);
   title_->setAlignment(Qt::AlignCenter);
-  stage_ = oneLine(14, QFont::Medium, accent());
+  stage_ = textLabel(14, QFont::Medium, accent());
   stage_->setAlignment(Qt::AlignCenter);
 
   bar_ = new ScanProgressBar;
@@ -318,7 +313,7 @@ ScanOverlayView::ScanOverlayView(ScanProgressMonitor& monitor, vorn::VornLanguag
   shellWidgets::setTextColor(*path, color(VornGlassTokens::textSecondary));
   fixSize(*path, columnWidth - 12 - elapsedWidth);
   path_ = path;
-  elapsed_ = oneLine(12, QFont::DemiBold, color(VornGlassTokens::textPrimary));
+  elapsed_ = textLabel(12, QFont::DemiBold, color(VornGlassTokens::textPrimary));
   elapsed_->setFont(monospacedDigits(12, QFont::DemiBold));
   elapsed_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   fixSize(*elapsed_, elapsedWidth);

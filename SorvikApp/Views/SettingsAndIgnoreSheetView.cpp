@@ -29,22 +29,11 @@ namespace {
 
 namespace style = DuplicateViewStyle;
 namespace prefs = PreferencesPresenter;
+using shellWidgets::column;
 using shellWidgets::qs;
+using shellWidgets::row;
+using shellWidgets::showIf;
 using vorn::VornGlassTokens;
-
-QHBoxLayout* hbox(QWidget* owner, int spacing) {
-  auto* layout = new QHBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
-QVBoxLayout* vbox(QWidget* owner, int spacing) {
-  auto* layout = new QVBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
 
 QWidget* divider() {
   auto* line = new QWidget;
@@ -54,17 +43,6 @@ QWidget* divider() {
   palette.setColor(QPalette::Window, style::token(VornGlassTokens::borderSubtle));
   line->setPalette(palette);
   return line;
-}
-
-void showWhen(QWidget* widget, bool visible) {
-  if (widget->isVisibleTo(widget->parentWidget()) != visible) {
-    widget->setVisible(visible);
-  }
-}
-
-template <typename Button>
-void name(Button* button, const QString& text) {
-  style::setButtonText(button, text);
 }
 
 }  // namespace
@@ -213,17 +191,17 @@ SettingsAndIgnoreSheetView::SettingsAndIgnoreSheetView(CleanWorkspaceViewModel& 
   const QColor muted = style::token(VornGlassTokens::textMuted);
 
   auto* ground = new vorn::VornGroundBackground(vorn::VornProductPalette::deepEmerald);
-  auto* outer = vbox(this, 0);
+  auto* outer = column(this, 0);
   outer->addWidget(ground);
-  auto* column = vbox(ground, 14);
-  column->setContentsMargins(18, 18, 18, 18);
+  auto* content = column(ground, 14);
+  content->setContentsMargins(18, 18, 18, 18);
 
   // Header.
   auto* header = new QWidget;
-  auto* headerLayout = hbox(header, 10);
+  auto* headerLayout = row(header, 10);
   headerLayout->addWidget(shellWidgets::symbolLabel("gearshape.fill", 18, style::accent()));
   auto* titles = new QWidget;
-  auto* titlesLayout = vbox(titles, 2);
+  auto* titlesLayout = column(titles, 2);
   title_ = shellWidgets::textLabel(16, QFont::Bold, Qt::white);
   subtitle_ = shellWidgets::textLabel(style::caption, QFont::Normal, secondary);
   titlesLayout->addWidget(title_);
@@ -232,16 +210,16 @@ SettingsAndIgnoreSheetView::SettingsAndIgnoreSheetView(CleanWorkspaceViewModel& 
   done_ = new vorn::VornPrimaryButton(QString());
   headerLayout->addWidget(done_);
   connect(done_, &QAbstractButton::clicked, this, [this] { viewModel_.showSettingsSheet.set(false); });
-  column->addWidget(header);
+  content->addWidget(header);
 
   // Automation and guards.
   auto* automation = new QWidget;
-  auto* automationLayout = vbox(automation, 12);
+  auto* automationLayout = column(automation, 12);
   section_ = shellWidgets::textLabel(style::caption2, QFont::Bold, muted);
   automationLayout->addWidget(section_);
   const auto labelColumn = [&](size_t index) {
     auto* box = new QWidget;
-    auto* layout = vbox(box, 1);
+    auto* layout = column(box, 1);
     rowTitles_[index] = shellWidgets::textLabel(style::callout, QFont::Medium, primary);
     rowDetails_[index] = shellWidgets::textLabel(style::caption2, QFont::Normal, secondary);
     rowDetails_[index]->setWordWrap(true);
@@ -250,11 +228,11 @@ SettingsAndIgnoreSheetView::SettingsAndIgnoreSheetView(CleanWorkspaceViewModel& 
     return box;
   };
   const auto addRow = [&](size_t index, QWidget* trailing) {
-    auto* row = new QWidget;
-    auto* layout = hbox(row, 12);
+    auto* line = new QWidget;
+    auto* layout = row(line, 12);
     layout->addWidget(labelColumn(index), 1);
     layout->addWidget(trailing, 0, Qt::AlignVCenter);
-    automationLayout->addWidget(row);
+    automationLayout->addWidget(line);
   };
   login_ = new PreferenceSwitch;
   guard_ = new PreferenceSwitch;
@@ -279,7 +257,7 @@ SettingsAndIgnoreSheetView::SettingsAndIgnoreSheetView(CleanWorkspaceViewModel& 
   });
 
   auto* thresholdChips = new QWidget;
-  auto* thresholdLayout = hbox(thresholdChips, 4);
+  auto* thresholdLayout = row(thresholdChips, 4);
   for (size_t index = 0; index < thresholdChips_.size(); ++index) {
     thresholdChips_[index] = new vorn::VornGlassButton(prefs::thresholdChipTitle(prefs::thresholdOptions[index]));
     thresholdLayout->addWidget(thresholdChips_[index]);
@@ -289,7 +267,7 @@ SettingsAndIgnoreSheetView::SettingsAndIgnoreSheetView(CleanWorkspaceViewModel& 
   addRow(2, thresholdChips);
   automationLayout->addWidget(divider());
   auto* reminderChips = new QWidget;
-  auto* reminderLayout = hbox(reminderChips, 4);
+  auto* reminderLayout = row(reminderChips, 4);
   for (size_t index = 0; index < reminderChips_.size(); ++index) {
     reminderChips_[index] = new vorn::VornGlassButton(QString());
     reminderLayout->addWidget(reminderChips_[index]);
@@ -301,15 +279,15 @@ SettingsAndIgnoreSheetView::SettingsAndIgnoreSheetView(CleanWorkspaceViewModel& 
 
   // Access: the title with its badge over the description, then the button.
   auto* accessRow = new QWidget;
-  auto* accessLayout = hbox(accessRow, 12);
+  auto* accessLayout = row(accessRow, 12);
   auto* accessText = new QWidget;
-  auto* accessTextLayout = vbox(accessText, 1);
+  auto* accessTextLayout = column(accessText, 1);
   auto* accessTitleRow = new QWidget;
-  auto* accessTitleLayout = hbox(accessTitleRow, 6);
+  auto* accessTitleLayout = row(accessTitleRow, 6);
   rowTitles_[4] = shellWidgets::textLabel(style::callout, QFont::Medium, primary);
   badgeText_ = shellWidgets::textLabel(style::caption2, QFont::Bold, secondary);
   badge_ = new shellWidgets::ShapeBackground(Qt::transparent, Qt::transparent, -1);
-  auto* badgeLayout = hbox(badge_, 0);
+  auto* badgeLayout = row(badge_, 0);
   badgeLayout->setContentsMargins(7, 2, 7, 2);
   badgeLayout->addWidget(badgeText_);
   accessTitleLayout->addWidget(rowTitles_[4]);
@@ -325,13 +303,13 @@ SettingsAndIgnoreSheetView::SettingsAndIgnoreSheetView(CleanWorkspaceViewModel& 
   automationLayout->addWidget(accessRow);
   privacy_->setVisible(viewModel_.hasPrivacySettingsPanel("Privacy_AllFiles"));
   connect(privacy_, &QAbstractButton::clicked, this, [this] { viewModel_.openPrivacySettings("Privacy_AllFiles"); });
-  column->addWidget(new vorn::VornGlassCard(14, 14, automation));
+  content->addWidget(new vorn::VornGlassCard(14, 14, automation));
 
   // The ignore list.
   auto* ignore = new QWidget;
-  auto* ignoreLayout = vbox(ignore, 10);
+  auto* ignoreLayout = column(ignore, 10);
   auto* ignoreHeader = new QWidget;
-  auto* ignoreHeaderLayout = hbox(ignoreHeader, 8);
+  auto* ignoreHeaderLayout = row(ignoreHeader, 8);
   heading_ = shellWidgets::textLabel(style::caption2, QFont::Bold, muted);
   clearAll_ = new vorn::VornGlassButton(QString());
   ignoreHeaderLayout->addWidget(heading_, 1);
@@ -367,8 +345,8 @@ SettingsAndIgnoreSheetView::SettingsAndIgnoreSheetView(CleanWorkspaceViewModel& 
   ignoreLayout->addWidget(problem_);
   ignoreLayout->addWidget(emptyList_);
   ignoreLayout->addWidget(list_);
-  column->addWidget(new vorn::VornGlassCard(14, 14, ignore));
-  column->addStretch(1);
+  content->addWidget(new vorn::VornGlassCard(14, 14, ignore));
+  content->addStretch(1);
 
   refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
   connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
@@ -388,7 +366,7 @@ void SettingsAndIgnoreSheetView::readViewModel() {
   setWindowTitle(text.title);
   shellWidgets::setTextIfChanged(*title_, text.title);
   shellWidgets::setTextIfChanged(*subtitle_, text.subtitle);
-  name(done_, text.done);
+  style::setButtonText(done_, text.done);
   shellWidgets::setTextIfChanged(*section_, text.section);
   const std::array<std::pair<const QString*, const QString*>, 5> rows{{{&text.loginTitle, &text.loginDetail},
                                                                        {&text.guardTitle, &text.guardDetail},
@@ -406,18 +384,18 @@ void SettingsAndIgnoreSheetView::readViewModel() {
   if (loginProblem) {
     shellWidgets::setTextIfChanged(*loginProblem_, QString::fromStdString(*loginProblem));
   }
-  showWhen(loginProblem_, loginProblem.has_value());
+  showIf(loginProblem_, loginProblem.has_value());
   guard_->setChecked(vm.appTrashGuardEnabled.get());
   guard_->setAccessibleName(text.guardTitle);
 
   const std::optional<size_t> threshold = prefs::activeThresholdChip(vm.lowDiskThresholdGB.get());
   for (size_t index = 0; index < thresholdChips_.size(); ++index) {
-    name(thresholdChips_[index], prefs::thresholdChipTitle(prefs::thresholdOptions[index]));
+    style::setButtonText(thresholdChips_[index], prefs::thresholdChipTitle(prefs::thresholdOptions[index]));
     thresholdChips_[index]->setActive(threshold == index);
   }
   const std::optional<size_t> reminder = prefs::activeReminderChip(vm.reminderIntervalDays.get());
   for (size_t index = 0; index < reminderChips_.size(); ++index) {
-    name(reminderChips_[index], prefs::reminderChipTitle(prefs::reminderOptions[index], language));
+    style::setButtonText(reminderChips_[index], prefs::reminderChipTitle(prefs::reminderOptions[index], language));
     reminderChips_[index]->setActive(reminder == index);
   }
 
@@ -427,7 +405,7 @@ void SettingsAndIgnoreSheetView::readViewModel() {
   QColor fill = badge.colour;
   fill.setAlphaF(0.16f);
   badge_->setColors(fill, Qt::transparent);
-  name(privacy_, text.privacyButton);
+  style::setButtonText(privacy_, text.privacyButton);
 
   const std::vector<IgnoredPathEntry>& entries = vm.ignoredEntries.get();
   shellWidgets::setTextIfChanged(*heading_, prefs::ignoreListHeading(entries.size(), language));
@@ -437,12 +415,12 @@ void SettingsAndIgnoreSheetView::readViewModel() {
     shellWidgets::setTextIfChanged(*problem_, QString::fromStdString(*problem));
     shellWidgets::setTextColor(*problem_, prefs::ignoreListProblemColour(vm.ignoreListUnreadable()));
   }
-  showWhen(problem_, problem.has_value());
-  name(clearAll_, text.clearAll);
-  showWhen(clearAll_, !entries.empty());
+  showIf(problem_, problem.has_value());
+  style::setButtonText(clearAll_, text.clearAll);
+  showIf(clearAll_, !entries.empty());
   shellWidgets::setTextIfChanged(*emptyList_, text.emptyList);
-  showWhen(emptyList_, entries.empty());
-  showWhen(list_, !entries.empty());
+  showIf(emptyList_, entries.empty());
+  showIf(list_, !entries.empty());
   delegate_->setRestoreText(text.restore, vm.language.get());
   model_->setEntries(entries);
   // As tall as its rows, never taller than the limit: more rows scroll. On

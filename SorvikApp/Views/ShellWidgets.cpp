@@ -19,22 +19,13 @@ namespace sorvik::shellWidgets {
 QColor accent(double opacity) { return color(vorn::accentColor(vorn::VornProductPalette::deepEmerald), opacity); }
 
 QColor color(const vorn::VornColor& value, double opacity) {
-  QColor result = vorn::qColor(value);
-  if (opacity >= 0) {
-    result.setAlphaF(static_cast<float>(opacity));
-  }
-  return result;
+  return opacity >= 0 ? vorn::withAlpha(vorn::qColor(value), opacity) : vorn::qColor(value);
 }
 
-QLabel* textLabel(double pixelSize, QFont::Weight weight, const QColor& textColor, QWidget* parent) {
-  return fontLabel(vorn::VornFonts::system(pixelSize, weight), textColor, parent);
-}
-
-QLabel* fontLabel(const QFont& font, const QColor& textColor, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  label->setTextFormat(Qt::PlainText);
-  setTextColor(*label, textColor);
+QLabel* cardLabel(double size, QFont::Weight weight, const QColor& color, bool wrap) {
+  QLabel* label = textLabel(size, weight, color);
+  label->setWordWrap(wrap);
+  label->setMinimumWidth(1);
   return label;
 }
 
@@ -79,32 +70,6 @@ StateCard stateCard(QWidget* top, bool withText, QWidget* button, const QFont& t
   }
   column->addStretch(1);
   return {new vorn::VornGlassCard(36, 16, body), title, text};
-}
-
-void setTextColor(QLabel& label, const QColor& textColor) {
-  QPalette palette = label.palette();
-  if (palette.color(QPalette::WindowText) == textColor) {
-    return;
-  }
-  palette.setColor(QPalette::WindowText, textColor);
-  label.setPalette(palette);
-}
-
-QLabel* symbolLabel(std::string_view symbol, int side, const QColor& tint, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFixedSize(side, side);
-  setSymbol(*label, symbol, side, tint);
-  return label;
-}
-
-void setSymbol(QLabel& label, std::string_view symbol, int side, const QColor& tint) {
-  label.setPixmap(vorn::VornSymbolIcon::pixmap(symbol, side, tint, label.devicePixelRatioF()));
-}
-
-void setTextIfChanged(QLabel& label, const QString& text) {
-  if (label.text() != text) {
-    label.setText(text);
-  }
 }
 
 ShapeBackground::ShapeBackground(QColor fill, QColor stroke, double radius, QWidget* parent)

@@ -1,10 +1,12 @@
 #pragma once
-// Small pieces the window's views share: UTF-8 texts as QStrings, labels in
-// the design system's fonts and colours, symbol labels, and the accent of
-// the application's palette. GUI thread only.
+// Small pieces the window's views share: the kit's view parts (UTF-8 texts
+// as QStrings, plain-text labels, symbol labels, box layouts), the accent of
+// the application's palette, state cards, shaped backgrounds, shortened
+// labels and symbol buttons. GUI thread only.
 
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornAdaptiveGrid.h"
+#include "VornKit/Design/VornViewParts.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -20,23 +22,27 @@ class QBoxLayout;
 
 namespace sorvik::shellWidgets {
 
-inline QString qs(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+// The kit's view parts (VornViewParts.h), by the names the views use.
+using vorn::viewParts::column;
+using vorn::viewParts::fontLabel;
+using vorn::viewParts::qs;
+using vorn::viewParts::row;
+using vorn::viewParts::setSymbol;
+using vorn::viewParts::setTextColor;
+using vorn::viewParts::setTextIfChanged;
+using vorn::viewParts::showIf;
+using vorn::viewParts::symbolLabel;
+using vorn::viewParts::textLabel;
+using vorn::viewParts::transparentWidget;
 
 // The accent of the deep-emerald palette (#47E6C1), at `opacity`.
 QColor accent(double opacity = 1);
 QColor color(const vorn::VornColor& color, double opacity = -1);
 
-// A one-line label in the system font of `pixelSize`, weight and colour.
-QLabel* textLabel(double pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent = nullptr);
-// A plain-text label in `font` and `color`.
-QLabel* fontLabel(const QFont& font, const QColor& color, QWidget* parent = nullptr);
-// Sets the text colour of a label (its palette's window text).
-void setTextColor(QLabel& label, const QColor& color);
-// A label showing a symbol `side` pixels square in `tint`.
-QLabel* symbolLabel(std::string_view symbol, int side, const QColor& tint, QWidget* parent = nullptr);
-void setSymbol(QLabel& label, std::string_view symbol, int side, const QColor& tint);
+// A card's label in the system font of `size`, wrapping when asked: the
+// grid and the row it lies in decide its width, a long text never widens
+// its card.
+QLabel* cardLabel(double size, QFont::Weight weight, const QColor& color, bool wrap = false);
 
 // Adds a label centred in `column`. A wrapping label gets a row of its own
 // with room on both sides: added with a centring alignment it would be laid
@@ -52,9 +58,6 @@ struct StateCard {
   QLabel* text = nullptr;
 };
 StateCard stateCard(QWidget* top, bool withText, QWidget* button, const QFont& titleFont);
-
-// Sets the text only when it differs: a label repaints on every setText.
-void setTextIfChanged(QLabel& label, const QString& text);
 
 // A plain widget drawn as a filled rounded rectangle (a capsule with a
 // negative radius) with a 1-pixel border inside its edge; its children lie

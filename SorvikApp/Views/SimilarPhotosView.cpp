@@ -32,17 +32,8 @@ namespace {
 namespace S = DuplicateViewStyle;
 namespace W = DuplicatesWorkspacePresenter;
 using Tokens = vorn::VornGlassTokens;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
+using shellWidgets::fontLabel;
+using shellWidgets::qs;
 
 std::string fileName(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -80,27 +71,27 @@ SimilarPhotoTile::SimilarPhotoTile(CleanWorkspaceViewModel& viewModel, const std
   thumbnail_ = new PhotoThumbnailView(QString(), this, &thumbnails);
   thumbnail_->setFixedSize(thumbnailWidth, thumbnailHeight);
   thumbnail_->setCornerRadius(8);
-  thumbnail_->setPath(q(path));
+  thumbnail_->setPath(qs(path));
   column->addWidget(thumbnail_);
   mark_ = new QLabel(thumbnail_);
   mark_->setFixedSize(18, 18);
   mark_->move(thumbnailWidth - 18 - 6, 6);
-  auto* name = makeLabel(S::font(S::caption2, QFont::Medium), S::token(Tokens::textPrimary), this);
+  auto* name = fontLabel(S::font(S::caption2, QFont::Medium), S::token(Tokens::textPrimary), this);
   name->setFixedWidth(thumbnailWidth);
-  name->setText(QFontMetrics(name->font()).elidedText(q(fileName(path)), Qt::ElideRight, thumbnailWidth));
+  name->setText(QFontMetrics(name->font()).elidedText(qs(fileName(path)), Qt::ElideRight, thumbnailWidth));
   column->addWidget(name);
-  auto* size = makeLabel(S::mono(S::caption2), S::token(Tokens::textSecondary), this);
-  size->setText(q(vorn::VornByteFormatter::format(bytes)));
+  auto* size = fontLabel(S::mono(S::caption2), S::token(Tokens::textSecondary), this);
+  size->setText(qs(vorn::VornByteFormatter::format(bytes)));
   column->addWidget(size);
   refresh();
 }
 
 void SimilarPhotoTile::refresh() {
   const bool selected = viewModel_.selectedSimilarPhotoURLs.get().contains(path_);
-  const QString name = q(fileName(path_));
+  const QString name = qs(fileName(path_));
   setAccessibleName(name);
-  setAccessibleDescription(q(selected ? vorn::vornText("Selected", "Seçili", viewModel_.language.get())
-                                      : vorn::vornText("Not selected", "Seçili değil", viewModel_.language.get())));
+  setAccessibleDescription(qs(selected ? vorn::vornText("Selected", "Seçili", viewModel_.language.get())
+                                       : vorn::vornText("Not selected", "Seçili değil", viewModel_.language.get())));
   if (selected == selected_ && !mark_->pixmap().isNull()) {
     return;
   }
@@ -185,11 +176,11 @@ SimilarPhotosView::SimilarPhotosView(CleanWorkspaceViewModel& viewModel, QWidget
   auto* symbol = new QLabel(empty);
   symbol->setPixmap(vorn::VornSymbolIcon::pixmap("photo.on.rectangle.angled", 40, S::accent(), devicePixelRatioF()));
   emptyColumn->addWidget(symbol, 0, Qt::AlignHCenter);
-  emptyTitle_ = makeLabel(S::font(S::title3, QFont::DemiBold), S::token(Tokens::textPrimary), empty);
+  emptyTitle_ = fontLabel(S::font(S::title3, QFont::DemiBold), S::token(Tokens::textPrimary), empty);
   emptyTitle_->setAlignment(Qt::AlignCenter);
   emptyTitle_->setWordWrap(true);
   shellWidgets::addCentredLabel(*emptyColumn, emptyTitle_);
-  emptyText_ = makeLabel(S::font(S::callout), S::token(Tokens::textSecondary), empty);
+  emptyText_ = fontLabel(S::font(S::callout), S::token(Tokens::textSecondary), empty);
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setWordWrap(true);
   emptyText_->setMaximumWidth(480);
@@ -276,8 +267,8 @@ void SimilarPhotosView::nameHolders() {
     const size_t photos = shownGroups_[index].files.size();
     groupCards_[index].holder->setAccessibleName(
         QString::number(photos) + QLatin1Char(' ') +
-        q(vorn::vornCountNoun(static_cast<int64_t>(photos), "similar photo", "similar photos", "benzer fotoğraf",
-                              language)));
+        qs(vorn::vornCountNoun(static_cast<int64_t>(photos), "similar photo", "similar photos", "benzer fotoğraf",
+                               language)));
   }
 }
 
@@ -307,17 +298,17 @@ void SimilarPhotosView::buildCard(size_t index) {
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(10);
   auto* header = new QHBoxLayout;
-  slot.count = makeLabel(S::font(13, QFont::DemiBold), S::token(Tokens::textPrimary), body);
+  slot.count = fontLabel(S::font(13, QFont::DemiBold), S::token(Tokens::textPrimary), body);
   header->addWidget(slot.count);
   auto* badgePanel = new TintedPanel(S::token(Tokens::surface2), S::token(Tokens::surface2),
                                      vorn::glassShape::capsuleRadius, body);
   auto* badgeRow = new QHBoxLayout(badgePanel);
   badgeRow->setContentsMargins(8, 3, 8, 3);
-  slot.badge = makeLabel(S::font(S::caption, QFont::DemiBold), S::accent(), badgePanel);
+  slot.badge = fontLabel(S::font(S::caption, QFont::DemiBold), S::accent(), badgePanel);
   badgeRow->addWidget(slot.badge);
   header->addWidget(badgePanel);
   header->addStretch(1);
-  slot.reclaim = makeLabel(S::mono(S::caption), S::token(Tokens::success), body);
+  slot.reclaim = fontLabel(S::mono(S::caption), S::token(Tokens::success), body);
   header->addWidget(slot.reclaim);
   stack->addLayout(header);
   auto* tilesScroll = transparentScroll(body);
@@ -388,8 +379,8 @@ void SimilarPhotosView::showTexts(size_t index) {
   const vorn::VornLanguage language = viewModel_.language.get();
   card.count->setText(card.holder->accessibleName());
   card.badge->setText(W::matchBadge(group.averageDistance, language));
-  card.reclaim->setText(q(vorn::vornText("Reclaimable", "Kazanılabilir", language)) + QStringLiteral(": ") +
-                        q(vorn::VornByteFormatter::format(group.reclaimableBytes())));
+  card.reclaim->setText(qs(vorn::vornText("Reclaimable", "Kazanılabilir", language)) + QStringLiteral(": ") +
+                        qs(vorn::VornByteFormatter::format(group.reclaimableBytes())));
 }
 
 void SimilarPhotosView::refresh() {
@@ -411,8 +402,9 @@ void SimilarPhotosView::refresh() {
     }
   }
   namedLanguage_ = language;
-  emptyTitle_->setText(q(vorn::vornText("Offline Similar Photo Finder", "Çevrimdışı Benzer Fotoğraf Bulucu", language)));
-  emptyText_->setText(q(vorn::vornText(
+  emptyTitle_->setText(
+      qs(vorn::vornText("Offline Similar Photo Finder", "Çevrimdışı Benzer Fotoğraf Bulucu", language)));
+  emptyText_->setText(qs(vorn::vornText(
       "Computes perceptual feature prints on this computer to cluster burst shots and near-duplicate photos without "
       "uploading anything.",
       "Hiçbir dosya yüklemeden bu bilgisayarda görsel parmak izi çıkararak seri çekim ve yakın kopyaları gruplar.",

@@ -33,43 +33,14 @@ namespace {
 
 namespace style = DuplicateViewStyle;
 namespace care = SmartCarePresenter;
+using shellWidgets::cardLabel;
+using shellWidgets::column;
 using shellWidgets::qs;
+using shellWidgets::row;
 using shellWidgets::ShapeBackground;
+using shellWidgets::showIf;
 using shellWidgets::SymbolButton;
 using vorn::VornGlassTokens;
-
-QLabel* label(double size, QFont::Weight weight, const QColor& colour, bool wrap = false) {
-  QLabel* result = shellWidgets::textLabel(size, weight, colour);
-  result->setWordWrap(wrap);
-  // The grid and the live row decide the widths; a long text never widens a card.
-  result->setMinimumWidth(1);
-  return result;
-}
-
-QHBoxLayout* row(QWidget* owner, int spacing) {
-  auto* layout = new QHBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
-QVBoxLayout* column(QWidget* owner, int spacing) {
-  auto* layout = new QVBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
-void showIf(QWidget* widget, bool visible) {
-  if (widget->isVisibleTo(widget->parentWidget()) != visible) {
-    widget->setVisible(visible);
-  }
-}
-
-template <typename Button>
-void setLabel(Button* button, const QString& text) {
-  style::setButtonText(button, text);
-}
 
 // A whole card that is one plain button: a click anywhere on it counts.
 class PillarCardButton final : public QAbstractButton {
@@ -247,9 +218,9 @@ SmartCareHeroCard::SmartCareHeroCard(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("smartCareHero"));
   gauge_ = new SmartCareHealthGauge;
 
-  title_ = label(20, QFont::Bold, style::token(VornGlassTokens::textPrimary));
+  title_ = cardLabel(20, QFont::Bold, style::token(VornGlassTokens::textPrimary));
   title_->setMinimumWidth(0);
-  badgeText_ = label(style::caption2, QFont::DemiBold, style::accent());
+  badgeText_ = cardLabel(style::caption2, QFont::DemiBold, style::accent());
   badge_ = static_cast<ShapeBackground*>(capsule(shellWidgets::accent(0.15), badgeText_));
   auto* titleRow = new QWidget;
   auto* titleLayout = row(titleRow, 8);
@@ -259,7 +230,7 @@ SmartCareHeroCard::SmartCareHeroCard(QWidget* parent) : QWidget(parent) {
 
   progressBox_ = new QWidget;
   auto* progressLayout = column(progressBox_, 6);
-  progressLine_ = label(style::callout, QFont::Medium, style::accent());
+  progressLine_ = cardLabel(style::callout, QFont::Medium, style::accent());
   progressBar_ = new CapsuleBar(6, QColor(255, 255, 255, 26));
   progressBar_->setMaximumWidth(420);
   progressLayout->addWidget(progressLine_);
@@ -267,13 +238,13 @@ SmartCareHeroCard::SmartCareHeroCard(QWidget* parent) : QWidget(parent) {
 
   reportBox_ = new QWidget;
   auto* reportLayout = column(reportBox_, 10);
-  summary_ = label(style::callout, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
+  summary_ = cardLabel(style::callout, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
   auto* pillRow = new QWidget;
   auto* pillLayout = row(pillRow, 12);
   for (size_t index = 0; index < pillTitles_.size(); ++index) {
-    pillTitles_[index] = label(style::caption2, QFont::Normal, style::token(VornGlassTokens::textMuted));
+    pillTitles_[index] = cardLabel(style::caption2, QFont::Normal, style::token(VornGlassTokens::textMuted));
     pillTitles_[index]->setMinimumWidth(0);
-    pillValues_[index] = label(style::caption2, QFont::Bold, style::token(VornGlassTokens::textPrimary));
+    pillValues_[index] = cardLabel(style::caption2, QFont::Bold, style::token(VornGlassTokens::textPrimary));
     pillValues_[index]->setMinimumWidth(0);
     auto* pill = new ShapeBackground(style::token(VornGlassTokens::surface2), Qt::transparent, -1);
     auto* layout = row(pill, 5);
@@ -286,7 +257,7 @@ SmartCareHeroCard::SmartCareHeroCard(QWidget* parent) : QWidget(parent) {
   reportLayout->addWidget(summary_);
   reportLayout->addWidget(pillRow);
 
-  description_ = label(style::callout, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
+  description_ = cardLabel(style::callout, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
   description_->setMaximumWidth(560);
   // In a row of its own with room after it: the row's height is worked out
   // for the 560 pixels the text gets, not for the column's whole width.
@@ -379,18 +350,18 @@ void SmartCareHeroCard::setInputs(const care::HeroInputs& inputs, vorn::VornLang
     shellWidgets::setTextIfChanged(*description_, care::description(language));
   }
 
-  setLabel(scan_, care::scanTitle(inputs, language));
+  style::setButtonText(scan_, care::scanTitle(inputs, language));
   scan_->setEnabled(!inputs.isRunning);
   const std::optional<QString> safe = care::safeCleanLabel(inputs, language);
   showIf(safeClean_, safe.has_value());
   if (safe) {
-    setLabel(safeClean_, *safe);
+    style::setButtonText(safeClean_, *safe);
   }
   safeClean_->setEnabled(!inputs.isTrashing);
   const std::optional<QString> trash = care::emptyTrashLabel(inputs.trashBinBytes, language);
   showIf(emptyTrash_, trash.has_value());
   if (trash) {
-    setLabel(emptyTrash_, *trash);
+    style::setButtonText(emptyTrash_, *trash);
   }
 }
 
@@ -465,8 +436,8 @@ QWidget* SmartCareDashboardView::makeNotice() {
   layout->addWidget(shellWidgets::symbolLabel("lock.open.trianglebadge.exclamationmark.fill", 16, warning));
   auto* texts = new QWidget;
   auto* textLayout = column(texts, 2);
-  noticeTitle_ = label(style::caption, QFont::DemiBold, Qt::white, true);
-  noticeDetail_ = label(style::caption2, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
+  noticeTitle_ = cardLabel(style::caption, QFont::DemiBold, Qt::white, true);
+  noticeDetail_ = cardLabel(style::caption2, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
   textLayout->addWidget(noticeTitle_);
   textLayout->addWidget(noticeDetail_);
   layout->addWidget(texts, 1);
@@ -505,9 +476,10 @@ QWidget* SmartCareDashboardView::makePillarGrid() {
     topLayout->addWidget(iconBox);
     topLayout->addStretch(1);
     topLayout->addWidget(shellWidgets::symbolLabel("chevron.right", 10, style::token(VornGlassTokens::textMuted)));
-    pillarMetrics_[index] = label(18, QFont::Bold, style::token(VornGlassTokens::textPrimary));
-    pillarTitles_[index] = label(13, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
-    pillarSubtitles_[index] = label(style::caption2, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
+    pillarMetrics_[index] = cardLabel(18, QFont::Bold, style::token(VornGlassTokens::textPrimary));
+    pillarTitles_[index] = cardLabel(13, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
+    pillarSubtitles_[index] =
+        cardLabel(style::caption2, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
     pillarSubtitles_[index]->setMaximumHeight(pillarSubtitles_[index]->fontMetrics().lineSpacing() * 2 + 2);
     pillarSubtitles_[index]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(top);
@@ -535,7 +507,7 @@ QWidget* SmartCareDashboardView::makeStorageCard() {
   auto* header = new QWidget;
   auto* headerLayout = row(header, 6);
   headerLayout->addWidget(shellWidgets::symbolLabel("internaldrive.fill", 13, style::token(VornGlassTokens::textPrimary)));
-  storageTitle_ = label(13, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
+  storageTitle_ = cardLabel(13, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
   headerLayout->addWidget(storageTitle_, 1);
   storageRefresh_ = new SymbolButton("arrow.clockwise", 12, style::token(VornGlassTokens::textSecondary));
   headerLayout->addWidget(storageRefresh_);
@@ -551,8 +523,8 @@ QWidget* SmartCareDashboardView::makeStorageCard() {
   auto* volumeLayout = column(volumeBox_, 6);
   auto* nameRow = new QWidget;
   auto* nameLayout = row(nameRow, 6);
-  volumeName_ = label(style::caption, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
-  volumeFigures_ = label(style::caption, QFont::Normal, style::accent());
+  volumeName_ = cardLabel(style::caption, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
+  volumeFigures_ = cardLabel(style::caption, QFont::Normal, style::accent());
   volumeFigures_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   nameLayout->addWidget(volumeName_, 1);
   nameLayout->addWidget(volumeFigures_, 1);
@@ -560,7 +532,7 @@ QWidget* SmartCareDashboardView::makeStorageCard() {
   purgeableRow_ = new QWidget;
   auto* purgeableLayout = row(purgeableRow_, 6);
   purgeableLayout->addWidget(shellWidgets::symbolLabel("sparkles", 10, QColor(0x38, 0xBD, 0xF8)));
-  purgeable_ = label(style::caption2, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
+  purgeable_ = cardLabel(style::caption2, QFont::Normal, style::token(VornGlassTokens::textSecondary), true);
   purgeableLayout->addWidget(purgeable_, 1);
   volumeLayout->addWidget(nameRow);
   volumeLayout->addWidget(usageBar_);
@@ -579,15 +551,15 @@ QWidget* SmartCareDashboardView::makeStorageCard() {
   auto* totalsLayout = row(totals, 6);
   auto* left = new QWidget;
   auto* leftLayout = column(left, 2);
-  lifetimeCaption_ = label(style::caption2, QFont::Normal, style::token(VornGlassTokens::textMuted));
-  lifetimeBytes_ = label(20, QFont::Bold, style::accent());
+  lifetimeCaption_ = cardLabel(style::caption2, QFont::Normal, style::token(VornGlassTokens::textMuted));
+  lifetimeBytes_ = cardLabel(20, QFont::Bold, style::accent());
   leftLayout->addWidget(lifetimeCaption_);
   leftLayout->addWidget(lifetimeBytes_);
   auto* right = new QWidget;
   auto* rightLayout = column(right, 2);
-  itemsCaption_ = label(style::caption2, QFont::Normal, style::token(VornGlassTokens::textMuted));
+  itemsCaption_ = cardLabel(style::caption2, QFont::Normal, style::token(VornGlassTokens::textMuted));
   itemsCaption_->setAlignment(Qt::AlignRight);
-  itemsCleaned_ = label(16, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
+  itemsCleaned_ = cardLabel(16, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
   itemsCleaned_->setAlignment(Qt::AlignRight);
   rightLayout->addWidget(itemsCaption_);
   rightLayout->addWidget(itemsCleaned_);
@@ -604,10 +576,10 @@ QWidget* SmartCareDashboardView::makeHistoryCard() {
   auto* headerLayout = row(header, 6);
   headerLayout->addWidget(
       shellWidgets::symbolLabel("clock.arrow.circlepath", 13, style::token(VornGlassTokens::textPrimary)));
-  historyTitle_ = label(13, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
+  historyTitle_ = cardLabel(13, QFont::DemiBold, style::token(VornGlassTokens::textPrimary));
   headerLayout->addWidget(historyTitle_, 1);
   layout->addWidget(header);
-  historyEmpty_ = label(style::caption, QFont::Normal, style::token(VornGlassTokens::textMuted), true);
+  historyEmpty_ = cardLabel(style::caption, QFont::Normal, style::token(VornGlassTokens::textMuted), true);
   historyEmpty_->setContentsMargins(0, 16, 0, 16);
   layout->addWidget(historyEmpty_);
   for (HistoryRow& entry : historyRows_) {
@@ -619,12 +591,12 @@ QWidget* SmartCareDashboardView::makeHistoryCard() {
     rowLayout->addWidget(dot, 0, Qt::AlignVCenter);
     auto* texts = new QWidget;
     auto* textLayout = column(texts, 1);
-    entry.summary = label(style::caption, QFont::Medium, style::token(VornGlassTokens::textPrimary));
-    entry.time = label(10, QFont::Normal, style::token(VornGlassTokens::textMuted));
+    entry.summary = cardLabel(style::caption, QFont::Medium, style::token(VornGlassTokens::textPrimary));
+    entry.time = cardLabel(10, QFont::Normal, style::token(VornGlassTokens::textMuted));
     textLayout->addWidget(entry.summary);
     textLayout->addWidget(entry.time);
     rowLayout->addWidget(texts, 1);
-    entry.bytes = label(style::caption, QFont::DemiBold, style::token(VornGlassTokens::success));
+    entry.bytes = cardLabel(style::caption, QFont::DemiBold, style::token(VornGlassTokens::success));
     entry.bytes->setMinimumWidth(0);
     rowLayout->addWidget(entry.bytes);
     layout->addWidget(entry.row);
@@ -651,7 +623,7 @@ void SmartCareDashboardView::readViewModel() {
   showIf(notice_, care::showsAccessNotice(vm.hasFullDiskAccess.get(), vm.dismissedFDABanner.get()));
   shellWidgets::setTextIfChanged(*noticeTitle_, care::noticeTitle(language));
   shellWidgets::setTextIfChanged(*noticeDetail_, care::noticeDetail(language));
-  setLabel(noticeSettings_, t("Open Settings", "Ayarları Aç"));
+  style::setButtonText(noticeSettings_, t("Open Settings", "Ayarları Aç"));
   const QString recheck = t("Re-check permission", "İzni yeniden kontrol et");
   noticeRecheck_->setToolTip(recheck);
   noticeRecheck_->setAccessibleName(recheck);

@@ -26,10 +26,11 @@
 namespace sorvik::SmartCarePresenter {
 namespace {
 
+using shellWidgets::qs;
+
 using vorn::VornLanguage;
 using vorn::vornText;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 QString text(std::string_view en, std::string_view tr, VornLanguage language) {
   return qs(vornText(en, tr, language));
 }

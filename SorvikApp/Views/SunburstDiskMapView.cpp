@@ -5,6 +5,7 @@
 #include "SorvikApp/Views/DiskBreakdownList.h"
 #include "SorvikApp/Views/DiskMapParts.h"
 #include "SorvikApp/Views/DiskMapTexts.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/SunburstInteractiveCanvas.h"
 #include "SorvikApp/Views/TreemapDiskMapView.h"
 #include "VornKit/Design/VornFonts.h"
@@ -31,25 +32,11 @@ namespace sorvik {
 
 namespace {
 
+using shellWidgets::fontLabel;
+using shellWidgets::qs;
+using shellWidgets::symbolLabel;
+
 QColor accent() { return vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)); }
-
-QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-QLabel* makeLabel(const QFont& font, const QColor& color, QWidget* parent = nullptr) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
-
-QLabel* symbolLabel(std::string_view symbol, int side, const QColor& tint) {
-  auto* label = new QLabel;
-  label->setPixmap(vorn::VornSymbolIcon::pixmap(symbol, side, tint, label->devicePixelRatioF()));
-  label->setFixedSize(side, side);
-  return label;
-}
 
 // One entry of the breadcrumb chain: the folder's name on a small rounded
 // plate; the last entry (the folder shown) semibold in the accent colour.
@@ -92,7 +79,7 @@ class ClusterChip : public QAbstractButton {
  public:
   ClusterChip(const ScanCluster& cluster, QWidget* parent = nullptr)
       : QAbstractButton(parent), symbol_(cluster.symbolName), accent_(vorn::qColor(vorn::vornColor(cluster.accentHex))) {
-    setText(qText(cluster.title));
+    setText(qs(cluster.title));
     setAccessibleName(text());
     setCursor(Qt::PointingHandCursor);
     setFont(vorn::VornFonts::system(12, QFont::Medium));
@@ -155,10 +142,10 @@ QWidget* SunburstDiskMapView::makeEmptyState() {
   column->addStretch(1);
   auto* symbol = symbolLabel("chart.pie.fill", 46, accent());
   column->addWidget(symbol, 0, Qt::AlignHCenter);
-  emptyTitle_ = makeLabel(vorn::VornFonts::system(22, QFont::DemiBold), vorn::qColor(vorn::VornGlassTokens::textPrimary));
+  emptyTitle_ = fontLabel(vorn::VornFonts::system(22, QFont::DemiBold), vorn::qColor(vorn::VornGlassTokens::textPrimary));
   emptyTitle_->setAlignment(Qt::AlignCenter);
   column->addWidget(emptyTitle_, 0, Qt::AlignHCenter);
-  emptyText_ = makeLabel(vorn::VornFonts::system(13), vorn::qColor(vorn::VornGlassTokens::textSecondary));
+  emptyText_ = fontLabel(vorn::VornFonts::system(13), vorn::qColor(vorn::VornGlassTokens::textSecondary));
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setWordWrap(true);
   // A wrapped label placed by alignment gets the width of its size hint,
@@ -183,7 +170,7 @@ QWidget* SunburstDiskMapView::makeEmptyState() {
   auto* chipColumn = new QVBoxLayout(chipBlock_);
   chipColumn->setContentsMargins(0, 10, 0, 0);
   chipColumn->setSpacing(8);
-  chipCaption_ = makeLabel(vorn::VornFonts::system(12), vorn::qColor(vorn::VornGlassTokens::textMuted));
+  chipCaption_ = fontLabel(vorn::VornFonts::system(12), vorn::qColor(vorn::VornGlassTokens::textMuted));
   chipCaption_->setAlignment(Qt::AlignCenter);
   chipColumn->addWidget(chipCaption_, 0, Qt::AlignHCenter);
   chipRow_ = new QHBoxLayout;
@@ -242,10 +229,10 @@ QWidget* SunburstDiskMapView::makeContent() {
   auto* sizeRow = new QHBoxLayout;
   sizeRow->setSpacing(5);
   sizeRow->addWidget(symbolLabel("internaldrive.fill", 12, accent()));
-  size_ = makeLabel(vorn::VornFonts::system(12, QFont::DemiBold), accent());
+  size_ = fontLabel(vorn::VornFonts::system(12, QFont::DemiBold), accent());
   sizeRow->addWidget(size_);
   summary->addLayout(sizeRow);
-  files_ = makeLabel(vorn::VornFonts::system(12), vorn::qColor(vorn::VornGlassTokens::textSecondary));
+  files_ = fontLabel(vorn::VornFonts::system(12), vorn::qColor(vorn::VornGlassTokens::textSecondary));
   summary->addWidget(files_);
   barRow->addLayout(summary);
   column->addWidget(new vorn::VornGlassCard(10, 12, bar));
@@ -266,8 +253,8 @@ QWidget* SunburstDiskMapView::makeContent() {
   listColumn->setContentsMargins(0, 0, 0, 0);
   listColumn->setSpacing(10);
   auto* header = new QHBoxLayout;
-  listTitle_ = makeLabel(vorn::VornFonts::system(13.5, QFont::DemiBold), vorn::qColor(vorn::VornGlassTokens::textPrimary));
-  listCount_ = makeLabel(vorn::VornFonts::system(12), vorn::qColor(vorn::VornGlassTokens::textSecondary));
+  listTitle_ = fontLabel(vorn::VornFonts::system(13.5, QFont::DemiBold), vorn::qColor(vorn::VornGlassTokens::textPrimary));
+  listCount_ = fontLabel(vorn::VornFonts::system(12), vorn::qColor(vorn::VornGlassTokens::textSecondary));
   header->addWidget(listTitle_);
   header->addStretch(1);
   header->addWidget(listCount_);
@@ -278,7 +265,7 @@ QWidget* SunburstDiskMapView::makeContent() {
   connect(list_, &DiskBreakdownListView::actionRequested, this,
           [this](const DiskNode& child, DiskBreakdownAction action) { rowAction(child, action); });
   listColumn->addWidget(list_, 1);
-  emptyFolder_ = makeLabel(vorn::VornFonts::system(13), vorn::qColor(vorn::VornGlassTokens::textMuted));
+  emptyFolder_ = fontLabel(vorn::VornFonts::system(13), vorn::qColor(vorn::VornGlassTokens::textMuted));
   emptyFolder_->setAlignment(Qt::AlignCenter);
   emptyFolder_->setWordWrap(true);
   listColumn->addWidget(emptyFolder_, 1);
@@ -296,19 +283,19 @@ void SunburstDiskMapView::readEmptyState(vorn::VornLanguage language) {
   const std::vector<ScanCluster>& clusters = vm_.smartClusters.get();
   if (emptyLanguage_ != language) {
     emptyLanguage_ = language;
-    emptyTitle_->setText(qText(std::string(vm_.t("Visual Disk Space Map", "Görsel Disk Alanı Haritası"))));
-    emptyText_->setText(qText(std::string(vm_.t(
+    emptyTitle_->setText(qs(std::string(vm_.t("Visual Disk Space Map", "Görsel Disk Alanı Haritası"))));
+    emptyText_->setText(qs(std::string(vm_.t(
         "Choose or drop any folder to scan once and populate Disk Map, VadUdara, Large Files, and Duplicate Tree "
         "simultaneously.",
         "Tek taramayla Disk Haritası, VadUdara, Büyük Dosyalar ve Kopya Ağacını eşzamanlı doldurmak için bir klasör "
         "seçin veya sürükleyip bırakın."))));
     emptyText_->setMinimumHeight(emptyText_->heightForWidth(emptyText_->width()));
-    choose_->setLabel(qText(std::string(vm_.t("Choose Folder to Scan", "Taranacak Klasörü Seç"))));
+    choose_->setLabel(qs(std::string(vm_.t("Choose Folder to Scan", "Taranacak Klasörü Seç"))));
     choose_->setAccessibleName(choose_->label());
-    split_->setLabel(qText(std::string(vm_.t("Split Folder into Clusters", "Kümelere Bölerek Tara"))));
+    split_->setLabel(qs(std::string(vm_.t("Split Folder into Clusters", "Kümelere Bölerek Tara"))));
     split_->setAccessibleName(split_->label());
     chipCaption_->setText(
-        qText(std::string(vm_.t("Or launch a 1-click Smart Cluster:", "Veya tek tıkla Akıllı Küme tarayın:"))));
+        qs(std::string(vm_.t("Or launch a 1-click Smart Cluster:", "Veya tek tıkla Akıllı Küme tarayın:"))));
   }
   if (clusters == shownClusters_ && (!chips_.empty() || clusters.empty())) {
     chipBlock_->setVisible(!clusters.empty());
@@ -348,7 +335,7 @@ void SunburstDiskMapView::readBreadcrumbs(const std::vector<DiskNode>& chain, vo
       crumbRow_->addWidget(chevron);
       crumbParts_.push_back(chevron);
     }
-    auto* crumb = new CrumbButton(qText(chain[index].name()), index + 1 == chain.size());
+    auto* crumb = new CrumbButton(qs(chain[index].name()), index + 1 == chain.size());
     const DiskNode node = chain[index];
     connect(crumb, &QAbstractButton::clicked, this, [this, node] { vm_.jumpToBreadcrumb(node); });
     crumbRow_->addWidget(crumb);
@@ -381,15 +368,15 @@ void SunburstDiskMapView::readViewModel() {
   const bool sameLanguage = shownLanguage_ == language;
   if (!sameNode || !sameLanguage || chain.size() != shownChain_) {
     readBreadcrumbs(chain, language);
-    up_->setLabel(qText(std::string(vm_.t("Up", "Yukarı"))));
+    up_->setLabel(qs(std::string(vm_.t("Up", "Yukarı"))));
     up_->setAccessibleName(up_->label());
-    size_->setText(qText(vorn::VornByteFormatter::format(active->effectiveSize())));
-    files_->setText(qText(DiskMapTexts::fileCount(active->fileCount(), language)));
-    listTitle_->setText(qText(std::string(vm_.t("Largest Items", "En Büyük Öğeler"))));
-    listCount_->setText(qText(DiskMapTexts::entryCount(static_cast<int64_t>(active->childCount()), language)));
+    size_->setText(qs(vorn::VornByteFormatter::format(active->effectiveSize())));
+    files_->setText(qs(DiskMapTexts::fileCount(active->fileCount(), language)));
+    listTitle_->setText(qs(std::string(vm_.t("Largest Items", "En Büyük Öğeler"))));
+    listCount_->setText(qs(DiskMapTexts::entryCount(static_cast<int64_t>(active->childCount()), language)));
     // A folder without listed children says why: it could not be read, or
     // the scan summarised what it holds, or it is empty.
-    emptyFolder_->setText(qText(DiskMapParts::childlessFolderText(*active, language)));
+    emptyFolder_->setText(qs(DiskMapParts::childlessFolderText(*active, language)));
     list_->setAccessibleName(listTitle_->text());
     listModel_->setLanguage(language);
     if (!sameNode) {

@@ -3,6 +3,7 @@
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/DiskMapParts.h"
 #include "SorvikApp/Views/DiskMapTexts.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
@@ -21,14 +22,11 @@ namespace sorvik {
 
 namespace {
 
+using shellWidgets::qs;
+
 QColor accent() { return vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)); }
 
-QString qText(const std::string& text) { return QString::fromStdString(text); }
-
-QString nodeName(const DiskNode& node) {
-  const std::string_view name = node.name();
-  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
+QString nodeName(const DiskNode& node) { return qs(node.name()); }
 
 // The hub's last line: the folder's file count, or, for a folder that
 // could not be read at all, that.
@@ -78,7 +76,7 @@ void SunburstInteractiveCanvas::setContent(const DiskNode& activeNode, Segments 
   segments_ = std::move(segments);
   canDrillUp_ = canDrillUp;
   language_ = language;
-  setAccessibleName(qText(vorn::vornText("Sunburst disk map of ", "Sunburst disk haritası: ", language)) +
+  setAccessibleName(qs(vorn::vornText("Sunburst disk map of ", "Sunburst disk haritası: ", language)) +
                     nodeName(activeNode));
   update();
   // A shown canvas (a drill, a click on the hub) has its size: the worker
@@ -111,8 +109,8 @@ SunburstPictureInputs SunburstInteractiveCanvas::pictureInputs() const {
   QString hub = QStringLiteral("%1 %2 %3").arg(lit ? 1 : 0).arg(canDrillUp_ ? 1 : 0).arg(static_cast<int>(language_));
   if (activeNode_) {
     hub += QLatin1Char('\n') + nodeName(*activeNode_) + QLatin1Char('\n') +
-           qText(vorn::VornByteFormatter::format(activeNode_->effectiveSize())) + QLatin1Char('\n') +
-           qText(hubCountText(*activeNode_, language_));
+           qs(vorn::VornByteFormatter::format(activeNode_->effectiveSize())) + QLatin1Char('\n') +
+           qs(hubCountText(*activeNode_, language_));
   }
   return {pictures_.sectors(), size(), devicePixelRatioF(), hoverMonitor_.hoveredNodeID.get(), std::move(hub)};
 }
@@ -209,12 +207,12 @@ void SunburstInteractiveCanvas::paintHubLabel(QPainter& painter, const SunburstG
   painter.setFont(sizeFont);
   painter.setPen(accent());
   painter.drawText(QRectF(left - 20, y, width + 40, sizeMetrics.height()), Qt::AlignCenter,
-                   qText(vorn::VornByteFormatter::format(activeNode_->effectiveSize())));
+                   qs(vorn::VornByteFormatter::format(activeNode_->effectiveSize())));
   y += sizeMetrics.height() + hubLabelSpacing;
   painter.setFont(countFont);
   painter.setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
   painter.drawText(QRectF(left - 20, y, width + 40, countMetrics.height()), Qt::AlignCenter,
-                   countMetrics.elidedText(qText(hubCountText(*activeNode_, language_)), Qt::ElideRight, width + 40));
+                   countMetrics.elidedText(qs(hubCountText(*activeNode_, language_)), Qt::ElideRight, width + 40));
 }
 
 namespace {
@@ -229,18 +227,18 @@ struct TooltipTexts {
 
 TooltipTexts tooltipTexts(const SunburstSegment& segment, vorn::VornLanguage language) {
   TooltipTexts texts;
-  texts.name = qText(DiskMapParts::label(segment.node, language));
-  texts.size = qText(vorn::VornByteFormatter::format(segment.node.effectiveSize()));
-  texts.percentage = qText(vorn::number::fixed(segment.percentOfRoot, 1) + "%");
+  texts.name = qs(DiskMapParts::label(segment.node, language));
+  texts.size = qs(vorn::VornByteFormatter::format(segment.node.effectiveSize()));
+  texts.percentage = qs(vorn::number::fixed(segment.percentOfRoot, 1) + "%");
   // The unlisted part is never opened.
   const bool opens = segment.node.isDirectory() && !DiskMapParts::isUnlistedPart(segment.id);
   if (segment.node.isUnreadable()) {
-    texts.files = qText("• " + DiskMapParts::unreadableText(segment.node, language));
+    texts.files = qs("• " + DiskMapParts::unreadableText(segment.node, language));
   } else if (opens) {
-    texts.files = qText("• " + DiskMapTexts::fileCount(segment.node.fileCount(), language));
+    texts.files = qs("• " + DiskMapTexts::fileCount(segment.node.fileCount(), language));
   }
   if (opens) {
-    texts.hint = qText(vorn::vornText("Click to open", "Açmak için tıkla", language));
+    texts.hint = qs(vorn::vornText("Click to open", "Açmak için tıkla", language));
   }
   return texts;
 }

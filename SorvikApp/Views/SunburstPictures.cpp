@@ -19,12 +19,6 @@ const QColor sectorEdge = [] {
   return color;
 }();
 
-QColor withOpacity(const vorn::VornColor& color, double factor) {
-  vorn::VornColor scaled = color;
-  scaled.alpha *= factor;
-  return vorn::qColor(scaled);
-}
-
 // Which inputs each picture shows: the header's table, once.
 struct Shows {
   bool sectors;
@@ -112,7 +106,7 @@ QImage drawSunburstLayer(const SunburstLayerOrder& order, const std::atomic<bool
   const QPointF center(geometry.centerX, geometry.centerY);
   painter.setBrush(Qt::NoBrush);
   // One-pixel edges are cosmetic: drawn by the fast stroker, not outlined as paths.
-  QPen guide(withOpacity(vorn::vornWhite(1), 0.05), 1);
+  QPen guide(vorn::withAlphaScaled(vorn::vornWhite(1), 0.05), 1);
   guide.setCosmetic(true);
   painter.setPen(guide);
   for (const double ratioOfRadius : {0.54, 0.765, 0.96}) {
@@ -136,7 +130,7 @@ QImage drawSunburstLayer(const SunburstLayerOrder& order, const std::atomic<bool
     if (index % checkEvery == 0 && dropped.load(std::memory_order_relaxed)) {
       return {};
     }
-    painter.setBrush(withOpacity(sectors[index].color, order.opacity));
+    painter.setBrush(vorn::withAlphaScaled(sectors[index].color, order.opacity));
     painter.drawPath(paths[index]);
   }
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -287,7 +281,7 @@ const QImage& SunburstPictures::hoveredLayer(const SunburstPictureInputs& now, c
   painter.fillPath(lifted, Qt::black);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter.setBrush(vorn::qColor(hovered->color));
-  painter.setPen(QPen(withOpacity(vorn::vornWhite(1), 0.95), 2));
+  painter.setPen(QPen(vorn::withAlphaScaled(vorn::vornWhite(1), 0.95), 2));
   painter.drawPath(lifted);
   painter.end();
   hovered_ = {std::move(image), now};

@@ -4,6 +4,7 @@
 // subtracts painter paths, which cost a row of a long list more than the
 // rest of its paint. GUI thread only, like every pixmap.
 
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 
 #include <QColor>
@@ -23,9 +24,8 @@ class SymbolPixmapCache {
   void draw(QPainter& painter, const QRectF& square, std::string_view symbol, const QColor& tint) {
     const int side = static_cast<int>(std::min(square.width(), square.height()));
     const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-    const QString key = QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size())) + QLatin1Char('/') +
-                        QString::number(side) + QLatin1Char('/') + QString::number(tint.rgba(), 16) +
-                        QLatin1Char('/') + QString::number(ratio);
+    const QString key = shellWidgets::qs(symbol) + QLatin1Char('/') + QString::number(side) + QLatin1Char('/') +
+                        QString::number(tint.rgba(), 16) + QLatin1Char('/') + QString::number(ratio);
     auto found = pixmaps_.constFind(key);
     if (found == pixmaps_.constEnd()) {
       found = pixmaps_.insert(key, drawn(symbol, side, tint, ratio));

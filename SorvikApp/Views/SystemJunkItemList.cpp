@@ -3,6 +3,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/SystemJunkPresenter.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -20,12 +21,12 @@
 namespace sorvik {
 namespace {
 
+using shellWidgets::qs;
+
 namespace S = DuplicateViewStyle;
 namespace JunkP = SystemJunkPresenter;
 namespace RowPaint = ListRowPainting;
 using Tokens = vorn::VornGlassTokens;
-
-QString junkListText(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int junkCardGap = 12;      // between two section cards
 constexpr int junkCardPadding = 14;  // inside a card
@@ -111,13 +112,13 @@ QVariant SystemJunkListModel::data(const QModelIndex& index, int role) const {
   if (const SystemJunkItem* entry = item(row)) {
     switch (role) {
       case Qt::DisplayRole:
-        return junkListText(entry->name);
+        return qs(entry->name);
       case Qt::AccessibleTextRole:
-        return junkListText(entry->name + ", " + displayName(entry->safetyLevel, language) + ", " +
-                 vorn::VornByteFormatter::format(entry->sizeBytes));
+        return qs(entry->name + ", " + displayName(entry->safetyLevel, language) + ", " +
+                  vorn::VornByteFormatter::format(entry->sizeBytes));
       case Qt::AccessibleDescriptionRole:
       case Qt::ToolTipRole:
-        return junkListText(entry->detail);
+        return qs(entry->detail);
       case Qt::CheckStateRole:
         if (!JunkP::isSelectable(*entry)) {
           return {};
@@ -129,7 +130,7 @@ QVariant SystemJunkListModel::data(const QModelIndex& index, int role) const {
   }
   if (const JunkCategorySection* owner = section(row)) {
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-      return junkListText(displayName(owner->category, language) + " · " + vorn::VornByteFormatter::format(owner->totalBytes));
+      return qs(displayName(owner->category, language) + " · " + vorn::VornByteFormatter::format(owner->totalBytes));
     }
   }
   return {};
@@ -235,25 +236,24 @@ bool SystemJunkRowDelegate::trigger(int row, int id) {
 }
 
 QString SystemJunkRowDelegate::dynamicName(const QModelIndex&, int id) const {
-  return static_cast<JunkRowAction>(id) == JunkRowAction::evict
-             ? junkListText(JunkP::evictButton(viewModel_.language.get()))
-             : QString();
+  return static_cast<JunkRowAction>(id) == JunkRowAction::evict ? qs(JunkP::evictButton(viewModel_.language.get()))
+                                                                : QString();
 }
 
 QString SystemJunkRowDelegate::dynamicTip(const QModelIndex&, int id) const {
   const vorn::VornLanguage language = viewModel_.language.get();
   switch (static_cast<JunkRowAction>(id)) {
     case JunkRowAction::evict:
-      return junkListText(JunkP::evictTooltip(language));
+      return qs(JunkP::evictTooltip(language));
     case JunkRowAction::ignore:
-      return junkListText(JunkP::ignoreTooltip(language));
+      return qs(JunkP::ignoreTooltip(language));
     default:
       return {};
   }
 }
 
 int SystemJunkRowDelegate::evictWidth() const {
-  const QString text = junkListText(JunkP::evictButton(viewModel_.language.get()));
+  const QString text = qs(JunkP::evictButton(viewModel_.language.get()));
   return QFontMetrics(S::font(S::caption2, QFont::DemiBold)).horizontalAdvance(text) + 12 + 14 + 4;
 }
 
@@ -296,7 +296,7 @@ void SystemJunkRowDelegate::paintHeader(QPainter& painter, const QRect& rect, in
   RowPaint::paintSymbol(painter, QRect(left + 6, top + 6, 14, 14), symbolName(section->category), accent);
   // The total, then the title column in what is left.
   const QFont totalFont = S::font(13.5, QFont::Bold);
-  const QString total = junkListText(vorn::VornByteFormatter::format(section->totalBytes));
+  const QString total = qs(vorn::VornByteFormatter::format(section->totalBytes));
   const int totalWidth = QFontMetrics(totalFont).horizontalAdvance(total);
   painter.setFont(totalFont);
   painter.setPen(accent);
@@ -309,13 +309,14 @@ void SystemJunkRowDelegate::paintHeader(QPainter& painter, const QRect& rect, in
   painter.setPen(S::token(Tokens::textPrimary));
   const QFontMetrics titleMetrics(titleFont);
   painter.drawText(QRect(textLeft, top - 2, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   titleMetrics.elidedText(junkListText(displayName(section->category, language)), Qt::ElideRight, textWidth));
+                   titleMetrics.elidedText(qs(displayName(section->category, language)), Qt::ElideRight, textWidth));
   painter.setFont(subtitleFont);
   painter.setPen(S::token(Tokens::textSecondary));
   const QFontMetrics subtitleMetrics(subtitleFont);
-  RowPaint::paintTextLine(painter, QRect(textLeft, top - 2 + titleMetrics.height() + 1, textWidth, subtitleMetrics.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   subtitleMetrics.elidedText(junkListText(subtitle(section->category, language)), Qt::ElideRight, textWidth));
+  RowPaint::paintTextLine(
+      painter, QRect(textLeft, top - 2 + titleMetrics.height() + 1, textWidth, subtitleMetrics.height()),
+      Qt::AlignLeft | Qt::AlignVCenter,
+      subtitleMetrics.elidedText(qs(subtitle(section->category, language)), Qt::ElideRight, textWidth));
   // The divider under the header.
   painter.setPen(QPen(S::token(Tokens::borderSubtle), 1));
   const int dividerY = top + junkHeaderLine + 8;
@@ -353,19 +354,20 @@ void SystemJunkRowDelegate::paintItem(QPainter& painter, const QRect& rect, int 
   const QFont detailFont = S::font(S::caption2);
   const QFontMetrics nameMetrics(nameFont);
   const QFontMetrics detailMetrics(detailFont);
-  const QString safety = junkListText(displayName(item->safetyLevel, language));
-  const QString running = item->isRunningAppCache ? junkListText(JunkP::runningBadge(language)) : QString();
+  const QString safety = qs(displayName(item->safetyLevel, language));
+  const QString running = item->isRunningAppCache ? qs(JunkP::runningBadge(language)) : QString();
   int badgesWidth = 6 + RowPaint::badgeWidth(safety, badgeFont, 6);
   if (!running.isEmpty()) {
     badgesWidth += 6 + RowPaint::badgeWidth(running, badgeFont, 6);
   }
   const QRect& text = geometry.text;
   const int nameTop = text.top();
-  const int nameWidth = std::max(0, std::min(nameMetrics.horizontalAdvance(junkListText(item->name)), text.width() - badgesWidth));
+  const int nameWidth =
+      std::max(0, std::min(nameMetrics.horizontalAdvance(qs(item->name)), text.width() - badgesWidth));
   painter.setFont(nameFont);
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(QRect(text.left(), nameTop, nameWidth + 1, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   nameMetrics.elidedText(junkListText(item->name), Qt::ElideRight, nameWidth + 1));
+                   nameMetrics.elidedText(qs(item->name), Qt::ElideRight, nameWidth + 1));
   const int badgeCentre = nameTop + nameMetrics.height() / 2;
   int x = text.left() + nameWidth + 1 + 6;
   const QColor safetyAccent = RowPaint::accent(accentHex(item->safetyLevel));
@@ -375,14 +377,15 @@ void SystemJunkRowDelegate::paintItem(QPainter& painter, const QRect& rect, int 
   }
   painter.setFont(detailFont);
   painter.setPen(S::token(Tokens::textMuted));
-  RowPaint::paintTextLine(painter, QRect(text.left(), nameTop + nameMetrics.height() + 2, text.width(), detailMetrics.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   detailMetrics.elidedText(junkListText(item->detail), Qt::ElideMiddle, text.width()));
+  RowPaint::paintTextLine(
+      painter, QRect(text.left(), nameTop + nameMetrics.height() + 2, text.width(), detailMetrics.height()),
+      Qt::AlignLeft | Qt::AlignVCenter, detailMetrics.elidedText(qs(item->detail), Qt::ElideMiddle, text.width()));
 
   // The size, then the row's buttons.
   painter.setFont(S::font(12.5, QFont::DemiBold));
   painter.setPen(S::token(Tokens::textPrimary));
-  painter.drawText(geometry.size, Qt::AlignRight | Qt::AlignVCenter, junkListText(vorn::VornByteFormatter::format(item->sizeBytes)));
+  painter.drawText(geometry.size, Qt::AlignRight | Qt::AlignVCenter,
+                   qs(vorn::VornByteFormatter::format(item->sizeBytes)));
   if (!geometry.evict.isEmpty()) {
     const bool enabled = !viewModel_.isEvictingCloudItem.get();
     painter.setOpacity(enabled ? 1.0 : 0.45);
@@ -394,7 +397,7 @@ void SystemJunkRowDelegate::paintItem(QPainter& painter, const QRect& rect, int 
     painter.setFont(S::font(S::caption2, QFont::DemiBold));
     painter.setPen(S::token(Tokens::textPrimary));
     painter.drawText(geometry.evict.adjusted(6 + 12 + 4, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     junkListText(JunkP::evictButton(language)));
+                     qs(JunkP::evictButton(language)));
     painter.setOpacity(1.0);
   }
   RowPaint::paintSymbol(painter, geometry.ignore.adjusted(2, 2, -2, -2), "eye.slash", S::token(Tokens::textMuted));
@@ -429,7 +432,7 @@ SystemJunkItemListView::SystemJunkItemListView(CleanWorkspaceViewModel& viewMode
 }
 
 void SystemJunkItemListView::refresh() {
-  setAccessibleName(junkListText(vorn::vornText("Junk items", "Çöp öğeleri", viewModel_.language.get())));
+  setAccessibleName(qs(vorn::vornText("Junk items", "Çöp öğeleri", viewModel_.language.get())));
   if (model_.sync()) {
     // New rows are laid out now, before any paint: a paint that came first
     // would lay them out itself, and Qt drops the repaints asked for during

@@ -27,6 +27,8 @@
 namespace sorvik {
 namespace {
 
+using shellWidgets::qs;
+
 namespace S = DuplicateViewStyle;
 namespace JunkP = SystemJunkPresenter;
 using Tokens = vorn::VornGlassTokens;
@@ -34,8 +36,6 @@ using shellWidgets::fontLabel;
 using shellWidgets::setTextIfChanged;
 using shellWidgets::stateCard;
 using shellWidgets::StateCard;
-
-QString junkText(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -197,10 +197,10 @@ void SystemJunkView::rebuildChips() {
     }
     chips_.clear();
     for (const JunkP::Chip& chip : chips) {
-      auto* button = chip.category ? new vorn::VornGlassButton(std::string(symbolName(*chip.category)), junkText(chip.text))
-                                   : new vorn::VornGlassButton(junkText(chip.text));
+      auto* button = chip.category ? new vorn::VornGlassButton(std::string(symbolName(*chip.category)), qs(chip.text))
+                                   : new vorn::VornGlassButton(qs(chip.text));
       button->setLabelFont(S::font(S::caption, QFont::Medium));
-      button->setAccessibleName(junkText(chip.text));
+      button->setAccessibleName(qs(chip.text));
       const std::optional<SystemJunkCategory> category = chip.category;
       connect(button, &QAbstractButton::clicked, this, [this, category] { tapChip(category); });
       chipRow_->addWidget(button);
@@ -218,40 +218,41 @@ void SystemJunkView::refreshNow() {
   const vorn::VornLanguage language = vm.language.get();
   const std::optional<SystemJunkScanReport>& report = vm.systemJunkReport.get();
 
-  static_cast<shellWidgets::ElidedLabel*>(title_)->setFullText(junkText(JunkP::headerTitle(language)));
+  static_cast<shellWidgets::ElidedLabel*>(title_)->setFullText(qs(JunkP::headerTitle(language)));
   subtitle_->setVisible(!report);
   count_->setVisible(report.has_value());
   if (report) {
-    setTextIfChanged(*count_, junkText(JunkP::countLine(vm.shownJunkTotals(), language)));
+    setTextIfChanged(*count_, qs(JunkP::countLine(vm.shownJunkTotals(), language)));
   } else {
-    const QString subtitle = junkText(JunkP::headerSubtitle(language));
+    const QString subtitle = qs(JunkP::headerSubtitle(language));
     static_cast<shellWidgets::ElidedLabel*>(subtitle_)->setFullText(subtitle);
   }
   const std::optional<std::string> pill = report ? JunkP::purgeablePill(*report) : std::nullopt;
   purgeableBox_->setVisible(pill.has_value());
   if (pill) {
-    setTextIfChanged(*purgeable_, junkText(*pill));
+    setTextIfChanged(*purgeable_, qs(*pill));
   }
 
-  const QString placeholder = junkText(JunkP::searchPlaceholder(language));
+  const QString placeholder = qs(JunkP::searchPlaceholder(language));
   search_->setPlaceholderText(placeholder);
   search_->setAccessibleName(placeholder);
   if (search_->text().toStdString() != vm.junkSearchText.get()) {
-    search_->setText(junkText(vm.junkSearchText.get()));
+    search_->setText(qs(vm.junkSearchText.get()));
   }
-  S::setButtonText(scan_, junkText(JunkP::scanButton(language)));
+  S::setButtonText(scan_, qs(JunkP::scanButton(language)));
   scan_->setEnabled(!vm.isScanningSystemJunk.get());
-  S::setButtonText(emptyTrash_, junkText(JunkP::emptyTrashButton(language)));
+  S::setButtonText(emptyTrash_, qs(JunkP::emptyTrashButton(language)));
   emptyTrash_->setVisible(JunkP::showsEmptyTrash(vm.trashBinBytes()));
   emptyTrash_->setEnabled(!vm.isEmptyingTrash.get());
   const bool hasSelection = !vm.selectedJunkIDs.get().empty();
-  S::setButtonText(clean_, junkText(JunkP::cleanButton(hasSelection, hasSelection ? vm.selectedSystemJunkBytes() : 0, language)));
+  S::setButtonText(clean_,
+                   qs(JunkP::cleanButton(hasSelection, hasSelection ? vm.selectedSystemJunkBytes() : 0, language)));
   clean_->setEnabled(JunkP::cleanButtonEnabled(hasSelection, vm.isTrashing.get()));
 
   rebuildChips();
   const bool listed = !vm.cachedFilteredJunkItems.get().empty();
-  S::setButtonText(safeOnly_, junkText(JunkP::safeOnlyButton(language)));
-  S::setButtonText(toggleVisible_, junkText(JunkP::toggleVisibleButton(language)));
+  S::setButtonText(safeOnly_, qs(JunkP::safeOnlyButton(language)));
+  S::setButtonText(toggleVisible_, qs(JunkP::toggleVisibleButton(language)));
   safeOnly_->setVisible(listed);
   toggleVisible_->setVisible(listed);
   // Not while a new scan runs: its places are not known yet.
@@ -261,7 +262,7 @@ void SystemJunkView::refreshNow() {
 
   switch (JunkP::lowerArea(vm.isScanningSystemJunk.get(), report.has_value(), listed)) {
     case JunkP::LowerArea::scanning:
-      setTextIfChanged(*scanningText_, junkText(JunkP::scanningText(language)));
+      setTextIfChanged(*scanningText_, qs(JunkP::scanningText(language)));
       lower_->setCurrentWidget(scanningCard_);
       break;
     case JunkP::LowerArea::list:
@@ -270,9 +271,9 @@ void SystemJunkView::refreshNow() {
       break;
     case JunkP::LowerArea::firstRunEmpty:
     case JunkP::LowerArea::noMatchEmpty:
-      setTextIfChanged(*emptyTitle_, junkText(JunkP::emptyTitle(report.has_value(), language)));
-      setTextIfChanged(*emptyText_, junkText(JunkP::emptyDescription(language)));
-      S::setButtonText(emptyScan_, junkText(JunkP::emptyScanButton(language)));
+      setTextIfChanged(*emptyTitle_, qs(JunkP::emptyTitle(report.has_value(), language)));
+      setTextIfChanged(*emptyText_, qs(JunkP::emptyDescription(language)));
+      S::setButtonText(emptyScan_, qs(JunkP::emptyScanButton(language)));
       lower_->setCurrentWidget(emptyCard_);
       break;
   }

@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/UnreadablePlacesNotice.h"
 
 #include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornText.h"
@@ -65,21 +66,11 @@ namespace {
 namespace S = DuplicateViewStyle;
 namespace Texts = UnreadablePlacesTexts;
 using Tokens = vorn::VornGlassTokens;
+using shellWidgets::fontLabel;
+using shellWidgets::qs;
 
 // The list's height at most, in pixels: some seven lines.
 constexpr int maximumListHeight = 120;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* textLabel(const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  label->setTextFormat(Qt::PlainText);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
 
 }  // namespace
 
@@ -96,7 +87,7 @@ UnreadablePlacesNotice::UnreadablePlacesNotice(QWidget* parent)
                                                  devicePixelRatioF()));
   symbol->setFixedSize(13, 13);
   row->addWidget(symbol);
-  summary_ = textLabel(S::font(S::caption, QFont::Medium), S::token(Tokens::textPrimary), this);
+  summary_ = fontLabel(S::font(S::caption, QFont::Medium), S::token(Tokens::textPrimary), this);
   summary_->setWordWrap(true);
   row->addWidget(summary_, 1);
   disclosure_ = new vorn::VornGlassButton(QString(), this);
@@ -106,7 +97,7 @@ UnreadablePlacesNotice::UnreadablePlacesNotice(QWidget* parent)
 
   // The list scrolls within a few lines: a scan of a whole volume may miss
   // many places, and the results below must keep their room.
-  places_ = textLabel(S::mono(S::caption2), S::token(Tokens::textSecondary), nullptr);
+  places_ = fontLabel(S::mono(S::caption2), S::token(Tokens::textSecondary), nullptr);
   places_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   places_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   placesArea_ = new QScrollArea(this);
@@ -146,24 +137,24 @@ void UnreadablePlacesNotice::setExpanded(bool expanded) {
 }
 
 void UnreadablePlacesNotice::applyTexts() {
-  const QString summary = q(Texts::summary(shown_.size(), language_));
+  const QString summary = qs(Texts::summary(shown_.size(), language_));
   if (summary_->text() != summary) {
     summary_->setText(summary);
   }
   summary_->setAccessibleName(summary);
-  summary_->setToolTip(q(Texts::placeList(shown_, Texts::tooltipPlaces, language_)));
-  const QString disclosure = q(Texts::disclosure(expanded_, language_));
+  summary_->setToolTip(qs(Texts::placeList(shown_, Texts::tooltipPlaces, language_)));
+  const QString disclosure = qs(Texts::disclosure(expanded_, language_));
   if (disclosure_->label() != disclosure) {
     disclosure_->setLabel(disclosure);
   }
-  disclosure_->setAccessibleName(q(Texts::disclosureName(expanded_, language_)));
-  const QString list = q(Texts::placeList(shown_, Texts::listedPlaces, language_));
+  disclosure_->setAccessibleName(qs(Texts::disclosureName(expanded_, language_)));
+  const QString list = qs(Texts::placeList(shown_, Texts::listedPlaces, language_));
   if (places_->text() != list) {
     places_->setText(list);
     // As tall as its lines, up to a few.
     placesArea_->setFixedHeight(std::min(places_->sizeHint().height(), maximumListHeight));
   }
-  places_->setAccessibleName(q(vorn::vornText("Places that could not be read", "Okunamayan yerler", language_)));
+  places_->setAccessibleName(qs(vorn::vornText("Places that could not be read", "Okunamayan yerler", language_)));
 }
 
 }  // namespace sorvik

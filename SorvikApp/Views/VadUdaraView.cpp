@@ -32,17 +32,8 @@ namespace {
 namespace S = DuplicateViewStyle;
 namespace V = DevSweepPresenter;
 using Tokens = vorn::VornGlassTokens;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* sweepLabel(const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
+using shellWidgets::fontLabel;
+using shellWidgets::qs;
 
 std::string folderName(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -119,8 +110,8 @@ QVariant DevArtifactListModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   if (const DevArtifactItem* artifact = item(index.row())) {
-    return qt(V::rowLabel(*artifact)) + QStringLiteral(", ") +
-           qt(vorn::VornByteFormatter::format(artifact->reclaimableBytes));
+    return qs(V::rowLabel(*artifact)) + QStringLiteral(", ") +
+           qs(vorn::VornByteFormatter::format(artifact->reclaimableBytes));
   }
   if (const DevKindSection* owner = section(index.row())) {
     return V::groupTitle(owner->kind, language);
@@ -200,7 +191,7 @@ void DevArtifactDelegate::paintHeader(QPainter& painter, const QRectF& rect, con
   painter.setBrush(V::kindColour(section.kind, 0.16));
   painter.drawRoundedRect(square, 7, 7);
   symbols().draw(painter, square.adjusted(6, 6, -6, -6), V::kindSymbol(section.kind), colour);
-  const QString total = qt(vorn::VornByteFormatter::format(section.totalBytes));
+  const QString total = qs(vorn::VornByteFormatter::format(section.totalBytes));
   const QFont totalFont = S::mono(13.5, QFont::Bold);
   const double totalWidth = QFontMetricsF(totalFont).horizontalAdvance(total) + 2;
   painter.setFont(totalFont);
@@ -243,7 +234,7 @@ void DevArtifactDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem
   paintCheckBox(painter, layout.checkBox, selected);
   // Project name, then the folder chip.
   const QFont projectFont = S::font(12.5, QFont::DemiBold);
-  const QString project = qt(artifact.projectName);
+  const QString project = qs(artifact.projectName);
   const double projectWidth =
       std::min(layout.project.width() * 0.6, QFontMetricsF(projectFont).horizontalAdvance(project) + 1);
   painter.setFont(projectFont);
@@ -252,7 +243,7 @@ void DevArtifactDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem
                     Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(projectFont).elidedText(project, Qt::ElideRight, projectWidth));
   const QFont chipFont = S::mono(S::caption2);
-  const QString folder = qt(folderName(artifact.url));
+  const QString folder = qs(folderName(artifact.url));
   const double chipWidth = QFontMetricsF(chipFont).horizontalAdvance(folder) + 12;
   const QRectF chip(layout.project.left() + projectWidth + 6, layout.project.center().y() - 7, chipWidth, 14);
   painter.setPen(Qt::NoPen);
@@ -264,8 +255,9 @@ void DevArtifactDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem
   const QFont pathFont = S::font(S::caption2);
   painter.setFont(pathFont);
   painter.setPen(S::token(Tokens::textMuted));
-  ListRowPainting::paintTextLine(painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetricsF(pathFont).elidedText(qt(artifact.url), Qt::ElideMiddle, layout.path.width()));
+  ListRowPainting::paintTextLine(
+      painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
+      QFontMetricsF(pathFont).elidedText(qs(artifact.url), Qt::ElideMiddle, layout.path.width()));
   // Age badge.
   const V::AgeBadge badge = V::ageBadge(artifact.daysSinceModified, language);
   const QFont badgeFont = S::mono(S::caption2);
@@ -280,7 +272,7 @@ void DevArtifactDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem
   painter.setFont(S::mono(12.5, QFont::DemiBold));
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,
-                    qt(vorn::VornByteFormatter::format(artifact.reclaimableBytes)));
+                   qs(vorn::VornByteFormatter::format(artifact.reclaimableBytes)));
 }
 
 bool DevArtifactDelegate::activate(int row, Part part) {
@@ -361,8 +353,8 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   auto* reclaimColumn = new QVBoxLayout(reclaimBox);
   reclaimColumn->setContentsMargins(12, 6, 12, 6);
   reclaimColumn->setSpacing(2);
-  reclaimableCaption_ = sweepLabel(S::font(S::caption2), S::token(Tokens::textSecondary), reclaimBox);
-  reclaimable_ = sweepLabel(S::mono(18, QFont::Bold), S::accent(), reclaimBox);
+  reclaimableCaption_ = fontLabel(S::font(S::caption2), S::token(Tokens::textSecondary), reclaimBox);
+  reclaimable_ = fontLabel(S::mono(18, QFont::Bold), S::accent(), reclaimBox);
   reclaimColumn->addWidget(reclaimableCaption_, 0, Qt::AlignRight);
   reclaimColumn->addWidget(reclaimable_, 0, Qt::AlignRight);
   header->addWidget(reclaimBox);
@@ -446,11 +438,11 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   auto* hammer = new QLabel(emptyBody);
   hammer->setPixmap(vorn::VornSymbolIcon::pixmap("hammer.fill", 40, S::accent(), devicePixelRatioF()));
   emptyColumn->addWidget(hammer, 0, Qt::AlignHCenter);
-  emptyTitle_ = sweepLabel(S::font(S::title3, QFont::DemiBold), S::token(Tokens::textPrimary), emptyBody);
+  emptyTitle_ = fontLabel(S::font(S::title3, QFont::DemiBold), S::token(Tokens::textPrimary), emptyBody);
   emptyTitle_->setAlignment(Qt::AlignCenter);
   emptyTitle_->setWordWrap(true);
   shellWidgets::addCentredLabel(*emptyColumn, emptyTitle_);
-  emptyText_ = sweepLabel(S::font(S::callout), S::token(Tokens::textSecondary), emptyBody);
+  emptyText_ = fontLabel(S::font(S::callout), S::token(Tokens::textSecondary), emptyBody);
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setWordWrap(true);
   emptyText_->setMaximumWidth(500);
@@ -519,7 +511,9 @@ void VadUdaraView::refreshNow() { refresh_->runNow(); }
 void VadUdaraView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
-  const auto text = [language](std::string_view en, std::string_view tr) { return qt(vorn::vornText(en, tr, language)); };
+  const auto text = [language](std::string_view en, std::string_view tr) {
+    return qs(vorn::vornText(en, tr, language));
+  };
   model_->refresh();
 
   static_cast<shellWidgets::ElidedLabel*>(title_)->setFullText(
@@ -536,7 +530,7 @@ void VadUdaraView::readViewModel() {
     }
   }
   reclaimableCaption_->setText(text("Reclaimable", "Kazanılabilir"));
-  reclaimable_->setText(qt(vorn::VornByteFormatter::format(vm.cachedTotalDevReclaimableBytes.get())));
+  reclaimable_->setText(qs(vorn::VornByteFormatter::format(vm.cachedTotalDevReclaimableBytes.get())));
   S::setButtonText(scan_, text("Scan Caches", "Önbellekleri Tara"));
   scan_->setEnabled(!vm.isScanning.get());
   const bool hasSelection = !vm.selectedDevArtifactIDs.get().empty();

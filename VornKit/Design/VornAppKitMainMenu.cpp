@@ -1,6 +1,7 @@
 #include "VornKit/Design/VornAppKitMainMenu.h"
 
 #include "VornKit/Design/VornFeedbackService.h"
+#include "VornKit/Design/VornViewParts.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/System/VornAppVersion.h"
 #include "VornKit/System/VornBundle.h"
@@ -21,13 +22,11 @@
 namespace vorn {
 namespace {
 
+using viewParts::qs;
+
 // A menu item's text is plain: Qt would read an "&" as an accelerator mark.
 QString itemText(const std::string& title) {
   return QString::fromStdString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-QString qtString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // "undo:" → the slot "undo()".
@@ -220,7 +219,7 @@ std::string VornAppMenuController::text(std::string_view en, std::string_view tr
 
 QMenu* VornAppMenuController::newMenu(const VornMenuTitle& title, std::string_view id) {
   QMenu* menu = bar_->addMenu(QString::fromStdString(title()));
-  menu->setObjectName(qtString(id));
+  menu->setObjectName(qs(id));
   menuTitleUpdaters_[menu] = title;
   topMenus_.emplace_back(menu);
   connect(menu, &QMenu::aboutToShow, this, [this, menu] { menuNeedsUpdate(menu); });
@@ -230,7 +229,7 @@ QMenu* VornAppMenuController::newMenu(const VornMenuTitle& title, std::string_vi
 QAction* VornAppMenuController::addBound(QMenu* menu, ItemBinding binding, std::string_view key,
                                          VornMenuModifiers modifiers, std::string_view id) {
   QAction* action = menu->addAction(itemText(binding.title()));
-  action->setObjectName(qtString(id));
+  action->setObjectName(qs(id));
   const std::string shortcut = vornMenuShortcut(key, modifiers);
   if (!shortcut.empty()) {
     action->setShortcut(QKeySequence(QString::fromStdString(shortcut), QKeySequence::PortableText));
@@ -264,7 +263,7 @@ std::string VornAppMenuController::standardShortcut(std::string_view key, VornMe
 QAction* VornAppMenuController::addStandard(QMenu* menu, VornMenuTitle title, std::string_view key,
                                             VornMenuModifiers modifiers, std::string selector, std::string_view id) {
   QAction* action = menu->addAction(itemText(title()));
-  action->setObjectName(qtString(id));
+  action->setObjectName(qs(id));
   const std::string shortcut = standardShortcut(key, modifiers);
   if (!shortcut.empty()) {
     action->setShortcut(QKeySequence(QString::fromStdString(shortcut), QKeySequence::PortableText));
@@ -333,9 +332,9 @@ void VornAppMenuController::appendElements(const std::vector<VornMenuElement>& e
                item->keyEquivalent, item->modifiers, item->id);
     } else if (const auto* sub = std::get_if<VornMenuElement::Submenu>(&element.kind)) {
       auto* child = new QMenu(itemText(sub->title()), menu);
-      child->setObjectName(qtString(sub->id));
+      child->setObjectName(qs(sub->id));
       QAction* parentItem = menu->addMenu(child);
-      parentItem->setObjectName(qtString(sub->id));
+      parentItem->setObjectName(qs(sub->id));
       menuTitleUpdaters_[child] = sub->title;
       dynamicSubmenuBuilders_[child] = sub->items;
       titleUpdaters_[parentItem] = sub->title;
@@ -471,7 +470,7 @@ void VornAppMenuController::handleMenuAction(QAction* sender) {
 
 QMenu* VornAppMenuController::menu(std::string_view id) const {
   for (const QPointer<QMenu>& menu : topMenus_) {
-    if (menu && menu->objectName() == qtString(id)) {
+    if (menu && menu->objectName() == qs(id)) {
       return menu;
     }
   }
@@ -483,7 +482,7 @@ QAction* VornAppMenuController::action(std::string_view id) const {
     if (!menu) {
       continue;
     }
-    if (auto* found = menu->findChild<QAction*>(qtString(id)); found != nullptr) {
+    if (auto* found = menu->findChild<QAction*>(qs(id)); found != nullptr) {
       return found;
     }
   }

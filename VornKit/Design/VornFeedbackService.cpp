@@ -1,5 +1,6 @@
 #include "VornKit/Design/VornFeedbackService.h"
 
+#include "VornKit/Design/VornViewParts.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/Uuid.h"
@@ -34,7 +35,7 @@ std::string VornFeedbackScreenshot::formattedSize() const { return VornByteForma
 namespace VornFeedbackService {
 namespace {
 
-QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+using viewParts::qs;
 
 std::string_view trimmedSlashes(std::string_view text) {
   while (!text.empty() && text.front() == '/') {
@@ -50,7 +51,7 @@ std::string trimmed(std::string_view text) { return std::string(unicode::trimmin
 
 // A URL from text, or nothing when the text is not a well-formed address.
 std::optional<QUrl> parsedURL(const std::string& text) {
-  const QUrl url(qText(text), QUrl::StrictMode);
+  const QUrl url(qs(text), QUrl::StrictMode);
   if (!url.isValid() || url.isRelative()) {
     return std::nullopt;
   }
@@ -140,7 +141,7 @@ std::string resolvedCurrentAppName(const VornBundle& bundle, std::string_view fa
 }
 
 std::string normalizedAppSlug(std::string_view name) {
-  const QString lowered = qText(unicode::lowercased(name));
+  const QString lowered = qs(unicode::lowercased(name));
   QString slug;
   for (const char32_t point : lowered.toUcs4()) {
     const QChar::Category category = QChar::category(point);
@@ -203,7 +204,7 @@ std::optional<QUrl> webFeedbackURL(std::string_view appName, const VornAppVersio
     if (!query.isEmpty()) {
       query += '&';
     }
-    query += bytes(name) + '=' + QUrl::toPercentEncoding(qText(value));
+    query += bytes(name) + '=' + QUrl::toPercentEncoding(qs(value));
   }
   url->setQuery(QString::fromLatin1(query), QUrl::StrictMode);
   if (!url->isValid()) {
@@ -286,7 +287,7 @@ QByteArray buildMultipartBody(std::string_view boundary, const std::vector<VornF
 
 QByteArray userAgent(std::string_view appName) {
   QString name;
-  for (const char32_t point : qText(appName).toUcs4()) {
+  for (const char32_t point : qs(appName).toUcs4()) {
     if (QChar::category(point) != QChar::Other_Control) {
       name.append(QString::fromUcs4(&point, 1));
     }

@@ -5,6 +5,7 @@
 #include "VornKit/Design/VornGlassTokens.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Design/VornViewParts.h"
 
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -19,7 +20,7 @@
 namespace vorn {
 namespace {
 
-QString qText(const std::string& text) { return QString::fromStdString(text); }
+using viewParts::qs;
 
 QFont capsuleFont() { return VornFonts::system(11, QFont::DemiBold); }
 
@@ -30,7 +31,7 @@ constexpr double capsuleSpacing = 4;
 }  // namespace
 
 void applyLocaleEnvironment(QWidget& widget, VornLanguage language) {
-  widget.setLocale(QLocale(qText(std::string(language.localeIdentifier()))));
+  widget.setLocale(QLocale(qs(std::string(language.localeIdentifier()))));
 }
 
 Qt::LayoutDirection layoutDirection(VornLanguage language) {
@@ -82,9 +83,7 @@ VornLanguagePicker::VornLanguagePicker(std::optional<std::string> title, VornLan
   });
 }
 
-QString VornLanguagePicker::title() const {
-  return qText(customTitle_ ? *customTitle_ : model_.titleText());
-}
+QString VornLanguagePicker::title() const { return qs(customTitle_ ? *customTitle_ : model_.titleText()); }
 
 void VornLanguagePicker::setLanguage(VornLanguage language) {
   model_.setLanguage(language);
@@ -98,10 +97,9 @@ void VornLanguagePicker::rebuild() {
   const auto entries = model_.entries();
   for (size_t index = 0; index < entries.size(); ++index) {
     const auto& entry = entries[index];
-    const QString code = entry.selection.isSystem()
-                             ? qText(std::string(VornLanguage::systemPreferenceCode))
-                             : qText(std::string(entry.selection.language()->rawValue()));
-    combo_->addItem(qText(entry.label), code);
+    const QString code = entry.selection.isSystem() ? qs(std::string(VornLanguage::systemPreferenceCode))
+                                                    : qs(std::string(entry.selection.language()->rawValue()));
+    combo_->addItem(qs(entry.label), code);
     if (index == 0) {
       combo_->insertSeparator(combo_->count());
     }
@@ -112,8 +110,8 @@ void VornLanguagePicker::rebuild() {
 
 void VornLanguagePicker::selectCurrent() {
   const VornLanguageSelection selection = model_.selection();
-  const QString code = selection.isSystem() ? qText(std::string(VornLanguage::systemPreferenceCode))
-                                            : qText(std::string(selection.language()->rawValue()));
+  const QString code = selection.isSystem() ? qs(std::string(VornLanguage::systemPreferenceCode))
+                                            : qs(std::string(selection.language()->rawValue()));
   combo_->setCurrentIndex(combo_->findData(code));
 }
 
@@ -131,7 +129,7 @@ VornLanguageMenuButton::VornLanguageMenuButton(VornLanguage language, VornLangua
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFont(capsuleFont());
   setCursor(Qt::PointingHandCursor);
-  setToolTip(qText(model_.titleText()));
+  setToolTip(qs(model_.titleText()));
   setAccessibleName(toolTip());
   connect(this, &QAbstractButton::clicked, this, [this] {
     QMenu* menu = buildMenu();
@@ -141,7 +139,7 @@ VornLanguageMenuButton::VornLanguageMenuButton(VornLanguage language, VornLangua
 
 void VornLanguageMenuButton::setLanguage(VornLanguage language) {
   model_.setLanguage(language);
-  setToolTip(qText(model_.titleText()));
+  setToolTip(qs(model_.titleText()));
   setAccessibleName(toolTip());
   updateGeometry();
   update();
@@ -154,7 +152,7 @@ QMenu* VornLanguageMenuButton::buildMenu() {
   const auto entries = model_.entries();
   for (size_t index = 0; index < entries.size(); ++index) {
     const auto& entry = entries[index];
-    QAction* action = menu_->addAction(qText(entry.label));
+    QAction* action = menu_->addAction(qs(entry.label));
     if (entry.checked) {
       action->setIcon(tick);
     }
@@ -173,8 +171,8 @@ QMenu* VornLanguageMenuButton::buildMenu() {
 QSize VornLanguageMenuButton::sizeHint() const {
   const QFontMetricsF metrics(font());
   const double symbol = std::ceil(metrics.ascent());
-  const double width = symbol + capsuleSpacing + metrics.horizontalAdvance(qText(model_.shortCode())) +
-                       2 * capsuleHorizontalPadding;
+  const double width =
+      symbol + capsuleSpacing + metrics.horizontalAdvance(qs(model_.shortCode())) + 2 * capsuleHorizontalPadding;
   return QSize(static_cast<int>(std::ceil(width)),
                static_cast<int>(std::ceil(metrics.height() + 2 * capsuleVerticalPadding)));
 }
@@ -192,7 +190,7 @@ void VornLanguageMenuButton::paintEvent(QPaintEvent* /*event*/) {
   painter.setPen(foreground);
   painter.setFont(font());
   painter.drawText(QRectF(x + symbol + capsuleSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   qText(model_.shortCode()));
+                   qs(model_.shortCode()));
 }
 
 void VornLanguageMenuButton::showEvent(QShowEvent* event) {

@@ -19,11 +19,6 @@
 namespace vorn {
 namespace {
 
-QColor withAlpha(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(opacity));
-  return color;
-}
-
 QLabel* label(const std::string& text, const QFont& font, const QColor& color) {
   auto* result = new QLabel(QString::fromStdString(text));
   result->setFont(font);

@@ -20,11 +20,6 @@
 namespace vorn {
 namespace {
 
-QColor withAlpha(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(opacity));
-  return color;
-}
-
 // One chip: symbol and title in the tint on a capsule of the tint, white on
 // a stronger capsule when emphasised.
 class SuiteChipButton : public QAbstractButton {

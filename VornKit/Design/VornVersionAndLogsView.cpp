@@ -10,6 +10,7 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Design/VornVersionBadge.h"
+#include "VornKit/Design/VornViewParts.h"
 #include "VornKit/Localization/VornText.h"
 
 #include <QClipboard>
@@ -30,53 +31,30 @@
 namespace vorn {
 namespace {
 
-QString qText(const std::string& text) { return QString::fromStdString(text); }
+using viewParts::qs;
+using viewParts::symbolLabel;
+using viewParts::textLabel;
 
 // Text styles of the page.
 QFont headlineFont() { return VornFonts::system(13, QFont::Bold); }
 QFont captionFont(QFont::Weight weight = QFont::Normal) { return VornFonts::system(10, weight); }
 QFont caption2Font() { return VornFonts::system(9.5); }
 
-VornColor withAlpha(VornColor color, double factor) {
-  color.alpha *= factor;
-  return color;
-}
-
-// Outside text (log lines, release notes, file names) is never markup.
-QLabel* plainLabel(const std::string& text, const QFont& font, const VornColor& color, QWidget* parent = nullptr) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setText(qText(text));
-  label->setFont(font);
-  QPalette colors = label->palette();
-  colors.setColor(QPalette::WindowText, qColor(color));
-  label->setPalette(colors);
-  return label;
-}
-
-QLabel* symbolImage(std::string_view symbol, const QFont& font, const VornColor& color) {
-  auto* image = new QLabel;
-  const int side = QFontMetrics(font).ascent();
-  image->setPixmap(VornSymbolIcon::pixmap(symbol, side, qColor(color), image->devicePixelRatioF()));
-  image->setFixedSize(side, side);
-  return image;
-}
-
 // A symbol and a text side by side, as a titled label.
-QWidget* symbolLabel(std::string_view symbol, const std::string& text, const QFont& font, const VornColor& color) {
+QWidget* titledSymbol(std::string_view symbol, const std::string& text, const QFont& font, const VornColor& color) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
-  layout->addWidget(symbolImage(symbol, font, color), 0, Qt::AlignVCenter);
-  layout->addWidget(plainLabel(text, font, color), 0, Qt::AlignVCenter);
+  layout->addWidget(symbolLabel(symbol, QFontMetrics(font).ascent(), qColor(color)), 0, Qt::AlignVCenter);
+  layout->addWidget(textLabel(qs(text), font, qColor(color)), 0, Qt::AlignVCenter);
   return row;
 }
 
 // A rounded rectangle of one fill behind its children.
 class FilledPanel : public QWidget {
  public:
-  FilledPanel(VornColor fill, double radius) : fill_(fill), radius_(radius) {
+  FilledPanel(QColor fill, double radius) : fill_(std::move(fill)), radius_(radius) {
     setAttribute(Qt::WA_TranslucentBackground);
   }
 
@@ -84,21 +62,22 @@ class FilledPanel : public QWidget {
   void paintEvent(QPaintEvent* /*event*/) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(glassShape::roundedRect(QRectF(rect()), radius_), qColor(fill_));
+    painter.fillPath(glassShape::roundedRect(QRectF(rect()), radius_), fill_);
   }
 
  private:
-  VornColor fill_;
+  QColor fill_;
   double radius_;
 };
 
 QWidget* infoChip(const std::string& title, const std::string& value) {
-  auto* chip = new FilledPanel(VornGlassTokens::surface2, 6);
+  auto* chip = new FilledPanel(qColor(VornGlassTokens::surface2), 6);
   auto* layout = new QHBoxLayout(chip);
   layout->setContentsMargins(8, 4, 8, 4);
   layout->setSpacing(4);
-  layout->addWidget(plainLabel(title + ":", caption2Font(), VornGlassTokens::textMuted));
-  layout->addWidget(plainLabel(value, VornFonts::monospaced(9.5, QFont::Bold), VornGlassTokens::textPrimary));
+  layout->addWidget(textLabel(qs(title + ":"), caption2Font(), qColor(VornGlassTokens::textMuted)));
+  layout->addWidget(
+      textLabel(qs(value), VornFonts::monospaced(9.5, QFont::Bold), qColor(VornGlassTokens::textPrimary)));
   chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return chip;
 }
@@ -221,7 +200,7 @@ QWidget* VornVersionAndLogsView::makeHeader() {
   brandMark_ =
       new VornBrandMark(24, identity ? VornBrandMarkStyle::app(*identity) : VornBrandMarkStyle::currentApp());
   layout->addWidget(brandMark_, 0, Qt::AlignVCenter);
-  layout->addWidget(plainLabel(model_.headerTitle(), VornFonts::system(16, QFont::Bold), {1, 1, 1, 1}), 0,
+  layout->addWidget(textLabel(qs(model_.headerTitle()), VornFonts::system(16, QFont::Bold), qColor({1, 1, 1, 1})), 0,
                     Qt::AlignVCenter);
   layout->addStretch(1);
   auto* close = new QToolButton;
@@ -231,7 +210,7 @@ QWidget* VornVersionAndLogsView::makeHeader() {
   close->setIconSize(QSize(18, 18));
   close->setCursor(Qt::PointingHandCursor);
   // The mark alone says nothing to a screen reader.
-  close->setAccessibleName(qText(vornText("Close", "Kapat", model_.language())));
+  close->setAccessibleName(qs(vornText("Close", "Kapat", model_.language())));
   connect(close, &QToolButton::clicked, this, [this] { onClose_(); });
   layout->addWidget(close, 0, Qt::AlignVCenter);
   return header;
@@ -245,12 +224,12 @@ QWidget* VornVersionAndLogsView::makeSummaryCard() {
 
   auto* top = new QHBoxLayout;
   top->setSpacing(10);
-  top->addWidget(symbolLabel("tag.fill", model_.summaryTitle(), headlineFont(), accentColor(palette_)));
+  top->addWidget(titledSymbol("tag.fill", model_.summaryTitle(), headlineFont(), accentColor(palette_)));
   top->addStretch(1);
   top->addWidget(new VornVersionBadge(model_.version(), true));
   column->addLayout(top);
 
-  QLabel* text = plainLabel(model_.summaryText(), captionFont(), VornGlassTokens::textSecondary);
+  QLabel* text = textLabel(qs(model_.summaryText()), captionFont(), qColor(VornGlassTokens::textSecondary));
   text->setWordWrap(true);
   column->addWidget(text);
 
@@ -261,7 +240,7 @@ QWidget* VornVersionAndLogsView::makeSummaryCard() {
   chips->addStretch(1);
   chips->addWidget(new VornFeedbackButton(model_.appName(), model_.version(), VornFeedbackKind::feature,
                                           model_.language(), VornFeedbackButtonStyle::labeledPill));
-  chips->addWidget(plainLabel(model_.logFileName(), VornFonts::monospaced(9.5), VornGlassTokens::textMuted));
+  chips->addWidget(textLabel(qs(model_.logFileName()), VornFonts::monospaced(9.5), qColor(VornGlassTokens::textMuted)));
   column->addLayout(chips);
   return new VornGlassCard(16, 14, content);
 }
@@ -271,8 +250,8 @@ QWidget* VornVersionAndLogsView::makeReleaseCard() {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  column->addWidget(symbolLabel("clock.arrow.circlepath", model_.releaseHistoryTitle(), headlineFont(), {1, 1, 1, 1}));
-  noReleasesLabel_ = plainLabel(model_.noReleasesText(), captionFont(), VornGlassTokens::textSecondary);
+  column->addWidget(titledSymbol("clock.arrow.circlepath", model_.releaseHistoryTitle(), headlineFont(), {1, 1, 1, 1}));
+  noReleasesLabel_ = textLabel(qs(model_.noReleasesText()), captionFont(), qColor(VornGlassTokens::textSecondary));
   column->addWidget(noReleasesLabel_);
   releaseList_ = new QVBoxLayout;
   releaseList_->setSpacing(12);
@@ -292,7 +271,7 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
   auto* toolbar = new QHBoxLayout(toolbar_);
   toolbar->setContentsMargins(0, 0, 0, 0);
   toolbar->setSpacing(8);
-  toolbarTitle_ = symbolLabel("doc.text.magnifyingglass", model_.logsTitle(), headlineFont(), {1, 1, 1, 1});
+  toolbarTitle_ = titledSymbol("doc.text.magnifyingglass", model_.logsTitle(), headlineFont(), {1, 1, 1, 1});
   toolbar->addWidget(toolbarTitle_, 0, Qt::AlignVCenter);
   toolbar->addStretch(1);
 
@@ -302,7 +281,7 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
   segments->setContentsMargins(0, 0, 0, 0);
   segments->setSpacing(2);
   for (const auto& [level, title] : VornVersionLogsModel::levelOptions(model_.language())) {
-    auto* segment = new VornGlassButton(qText(title));
+    auto* segment = new VornGlassButton(qs(title));
     segment->setLabelFont(VornFonts::system(9, QFont::Medium));
     segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     const VornLogLevel chosen = level;
@@ -317,24 +296,24 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
   toolbar->addWidget(levelPicker_, 0, Qt::AlignVCenter);
 
   refreshButton_ = new VornGlassButton("arrow.clockwise", QString());
-  refreshButton_->setToolTip(qText(model_.refreshHelp()));
-  refreshButton_->setAccessibleName(qText(model_.refreshHelp()));
+  refreshButton_->setToolTip(qs(model_.refreshHelp()));
+  refreshButton_->setAccessibleName(qs(model_.refreshHelp()));
   connect(refreshButton_, &QAbstractButton::clicked, this, [this] {
     model_.refresh();
     showEntries();
   });
-  copyButton_ = new VornGlassButton("doc.on.doc", qText(model_.copyButtonText()));
+  copyButton_ = new VornGlassButton("doc.on.doc", qs(model_.copyButtonText()));
   connect(copyButton_, &QAbstractButton::clicked, this, [this] {
     model_.copy([](const std::string& text) {
       QClipboard* clipboard = QGuiApplication::clipboard();
       clipboard->clear();
-      clipboard->setText(qText(text));
+      clipboard->setText(qs(text));
     });
-    copyButton_->setLabel(qText(model_.copyButtonText()));
+    copyButton_->setLabel(qs(model_.copyButtonText()));
   });
-  folderButton_ = new VornGlassButton("folder", qText(model_.folderButtonText()));
+  folderButton_ = new VornGlassButton("folder", qs(model_.folderButtonText()));
   connect(folderButton_, &QAbstractButton::clicked, this, [this] { model_.revealFolder(); });
-  clearButton_ = new VornGlassButton("trash", qText(model_.clearButtonText()));
+  clearButton_ = new VornGlassButton("trash", qs(model_.clearButtonText()));
   connect(clearButton_, &QAbstractButton::clicked, this, [this] {
     model_.clear();
     showEntries();
@@ -347,7 +326,7 @@ QWidget* VornVersionAndLogsView::makeLogsCard() {
   }
   column->addWidget(toolbar_);
 
-  noEntriesLabel_ = plainLabel(model_.noEntriesText(), captionFont(), VornGlassTokens::textSecondary);
+  noEntriesLabel_ = textLabel(qs(model_.noEntriesText()), captionFont(), qColor(VornGlassTokens::textSecondary));
   noEntriesLabel_->setContentsMargins(0, 8, 0, 8);
   column->addWidget(noEntriesLabel_);
   entryList_ = new QVBoxLayout;
@@ -380,25 +359,28 @@ void VornVersionAndLogsView::showReleases() {
   const auto rows = model_.releaseRows();
   noReleasesLabel_->setVisible(rows.empty());
   for (const auto& release : rows) {
-    auto* row = new FilledPanel(VornGlassTokens::surface1, 10);
-    row->setObjectName(qText(release.id));
+    auto* row = new FilledPanel(qColor(VornGlassTokens::surface1), 10);
+    row->setObjectName(qs(release.id));
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(5);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    line->addWidget(plainLabel(release.versionText, VornFonts::monospaced(11, QFont::Bold), accentColor(palette_)));
-    line->addWidget(plainLabel(release.buildText, VornFonts::monospaced(9.5), VornGlassTokens::textSecondary));
+    line->addWidget(
+        textLabel(qs(release.versionText), VornFonts::monospaced(11, QFont::Bold), qColor(accentColor(palette_))));
+    line->addWidget(
+        textLabel(qs(release.buildText), VornFonts::monospaced(9.5), qColor(VornGlassTokens::textSecondary)));
     line->addStretch(1);
-    line->addWidget(plainLabel(release.date, VornFonts::monospaced(9.5), VornGlassTokens::textMuted));
+    line->addWidget(textLabel(qs(release.date), VornFonts::monospaced(9.5), qColor(VornGlassTokens::textMuted)));
     column->addLayout(line);
     if (!release.summary.empty()) {
-      QLabel* summary = plainLabel(release.summary, captionFont(QFont::Medium), VornGlassTokens::textPrimary);
+      QLabel* summary =
+          textLabel(qs(release.summary), captionFont(QFont::Medium), qColor(VornGlassTokens::textPrimary));
       summary->setWordWrap(true);
       column->addWidget(summary);
     }
     for (const std::string& detail : release.details) {
-      QLabel* bullet = plainLabel("\u2022 " + detail, caption2Font(), VornGlassTokens::textSecondary);
+      QLabel* bullet = textLabel(qs("\u2022 " + detail), caption2Font(), qColor(VornGlassTokens::textSecondary));
       bullet->setWordWrap(true);
       column->addWidget(bullet);
     }
@@ -415,19 +397,20 @@ void VornVersionAndLogsView::showEntries() {
   const auto rows = model_.entryRows();
   noEntriesLabel_->setVisible(rows.empty());
   for (const auto& entry : rows) {
-    auto* row = new FilledPanel(withAlpha(VornGlassTokens::surface1, 0.65), 6);
-    row->setObjectName(qText(entry.id));
+    auto* row = new FilledPanel(withAlphaScaled(VornGlassTokens::surface1, 0.65), 6);
+    row->setObjectName(qs(entry.id));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(6, 3, 6, 3);
     line->setSpacing(8);
-    QLabel* time = plainLabel(entry.time, VornFonts::monospaced(10), VornGlassTokens::textMuted);
+    QLabel* time = textLabel(qs(entry.time), VornFonts::monospaced(10), qColor(VornGlassTokens::textMuted));
     time->setFixedWidth(66);
-    QLabel* level = plainLabel(entry.level, VornFonts::monospaced(9.5, QFont::Bold),
-                               VornVersionLogsModel::levelColor(entry.levelValue));
+    QLabel* level = textLabel(qs(entry.level), VornFonts::monospaced(9.5, QFont::Bold),
+                              qColor(VornVersionLogsModel::levelColor(entry.levelValue)));
     level->setFixedWidth(42);
-    QLabel* category = plainLabel(entry.category, VornFonts::monospaced(10), withAlpha(accentColor(palette_), 0.9));
+    QLabel* category =
+        textLabel(qs(entry.category), VornFonts::monospaced(10), withAlphaScaled(accentColor(palette_), 0.9));
     category->setFixedWidth(82);
-    QLabel* message = plainLabel(entry.message, VornFonts::system(11), VornGlassTokens::textPrimary);
+    QLabel* message = textLabel(qs(entry.message), VornFonts::system(11), qColor(VornGlassTokens::textPrimary));
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -454,7 +437,7 @@ VornVersionBadgeButton::VornVersionBadgeButton(std::string appName, VornAppVersi
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(5);
   auto* pill = new BadgePill(version_, showBuild, this);
-  pill->setToolTip(qText(VornVersionLogsModel::badgeHelp(version_, language_)));
+  pill->setToolTip(qs(VornVersionLogsModel::badgeHelp(version_, language_)));
   connect(pill, &QAbstractButton::clicked, this, [this] { present(); });
   pill_ = pill;
   layout->addWidget(pill_);
@@ -476,7 +459,7 @@ void VornVersionBadgeButton::present() {
   delete sheet_;
   sheet_ = new QDialog(this);
   sheet_->setWindowModality(Qt::WindowModal);
-  sheet_->setWindowTitle(qText(appName_));
+  sheet_->setWindowTitle(qs(appName_));
   // The page's own minimum counts as well: the sheet's minimum follows the
   // layout and grows when the page needs more than 720 pixels.
   auto* layout = new QGridLayout(sheet_);

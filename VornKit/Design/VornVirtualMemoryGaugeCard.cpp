@@ -24,11 +24,6 @@
 namespace vorn {
 namespace {
 
-QColor withAlpha(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(opacity));
-  return color;
-}
-
 QFont captionBold() { return VornFonts::system(11, QFont::Bold); }
 
 // A small capsule badge with text in one colour.

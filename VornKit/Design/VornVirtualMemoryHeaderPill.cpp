@@ -17,11 +17,6 @@ constexpr int spacing = 5;
 constexpr int dot = 6;
 constexpr int iconSide = 12;
 
-QColor withAlpha(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(opacity));
-  return color;
-}
-
 }  // namespace
 
 VornVirtualMemoryHeaderPill::VornVirtualMemoryHeaderPill(VornVirtualMemorySummary summary, VornLanguage language,

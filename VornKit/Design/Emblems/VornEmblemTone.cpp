@@ -4,12 +4,6 @@
 
 namespace vorn {
 
-QColor withAlpha(const QColor& color, double alpha) {
-  QColor copy = color;
-  copy.setAlphaF(static_cast<float>(alpha));
-  return copy;
-}
-
 const VornEmblemTone& VornEmblemTone::whiteGlass() {
   static const VornEmblemTone tone{QColor::fromRgbF(1, 1, 1, 0.98f), QColor::fromRgbF(1, 1, 1, 0.72f),
                                    true};

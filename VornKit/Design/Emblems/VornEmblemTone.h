@@ -6,6 +6,8 @@
 // grey). Each part of an emblem names one of the paints a tone offers.
 // Values; safe to share between threads.
 
+#include "VornKit/Design/VornQtColor.h"
+
 #include <QColor>
 
 namespace vorn {
@@ -71,8 +73,5 @@ struct VornEmblemTone {
 
   friend bool operator==(const VornEmblemTone&, const VornEmblemTone&) = default;
 };
-
-// `color` with its alpha replaced by `alpha` (not multiplied).
-QColor withAlpha(const QColor& color, double alpha);
 
 }  // namespace vorn

@@ -12,6 +12,7 @@
 #include "VornKit/Design/VornGroundBackground.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Design/VornViewParts.h"
 #include "VornKit/Localization/VornText.h"
 
 #include <QAbstractButton>
@@ -35,58 +36,20 @@
 namespace vorn {
 namespace {
 
+using viewParts::column;
+using viewParts::qs;
+using viewParts::row;
+using viewParts::symbolLabel;
+using viewParts::textLabel;
+using viewParts::transparentWidget;
+
 // The sizes of the text styles the sheet names, in pixels.
 constexpr double captionSize = 11;
 constexpr double caption2Size = 10;
 constexpr double calloutSize = 12;
 constexpr double headlineSize = 13;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 QColor token(const VornColor& color) { return qColor(color); }
-
-QColor withAlpha(QColor color, double alpha) {
-  color.setAlphaF(static_cast<float>(alpha));
-  return color;
-}
-
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(font);
-  label->setTextFormat(Qt::PlainText);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
-
-QLabel* symbolLabel(std::string_view symbol, int side, const QColor& tint, QWidget* parent = nullptr) {
-  auto* label = new QLabel(parent);
-  label->setPixmap(VornSymbolIcon::pixmap(symbol, side, tint, 2));
-  label->setFixedSize(side, side);
-  label->setScaledContents(true);
-  return label;
-}
-
-QHBoxLayout* row(int spacing) {
-  auto* layout = new QHBoxLayout;
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
-QVBoxLayout* column(QWidget* owner, int spacing) {
-  auto* layout = new QVBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
-QWidget* transparent(QWidget* parent = nullptr) {
-  auto* widget = new QWidget(parent);
-  widget->setAttribute(Qt::WA_TranslucentBackground);
-  return widget;
-}
 
 // A widget that paints a rounded rectangle behind its layout.
 class RoundedPanel : public QWidget {
@@ -168,7 +131,7 @@ class ProminentButton : public QAbstractButton {
   ProminentButton(const QString& text, QColor accent, QWidget* parent) : QAbstractButton(parent), accent_(accent) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    auto* layout = row(6);
+    auto* layout = row(nullptr, 6);
     layout->setContentsMargins(14, 7, 14, 7);
     spinner_ = new VornActivitySpinner(12, Qt::white, this);
     spinner_->hide();
@@ -312,13 +275,13 @@ VornFeedbackSheet::VornFeedbackSheet(std::string appName, VornAppVersion version
   scroll->viewport()->setAutoFillBackground(false);
   groundLayout->addWidget(scroll);
 
-  auto* content = transparent();
+  auto* content = transparentWidget();
   auto* stack = column(content, 16);
   stack->setContentsMargins(20, 20, 20, 20);
   stack->addWidget(makeHeader());
   form_ = makeForm();
   stack->addWidget(form_);
-  receipt_ = transparent(content);
+  receipt_ = transparentWidget(content);
   auto* receiptLayout = column(receipt_, 0);
   (void)receiptLayout;
   stack->addWidget(receipt_);
@@ -331,8 +294,8 @@ VornFeedbackSheet::VornFeedbackSheet(std::string appName, VornAppVersion version
 }
 
 QWidget* VornFeedbackSheet::makeHeader() {
-  auto* header = transparent();
-  auto* layout = row(12);
+  auto* header = transparentWidget();
+  auto* layout = row(nullptr, 12);
   header->setLayout(layout);
   const std::string& appName = state_->context().appName;
   const std::optional<VornAppIdentity> identity = resolveAppIdentity(appName);
@@ -340,7 +303,7 @@ QWidget* VornFeedbackSheet::makeHeader() {
                                  header);
   layout->addWidget(mark, 0, Qt::AlignTop);
 
-  auto* texts = transparent(header);
+  auto* texts = transparentWidget(header);
   auto* textColumn = column(texts, 4);
   auto* title = textLabel(qs(vornText("We continuously improve our programs by listening to you",
                                       "Sizi dinleyerek programlarımızı sürekli geliştiriyoruz", language_)),
@@ -370,13 +333,13 @@ QWidget* VornFeedbackSheet::makeHeader() {
 }
 
 QWidget* VornFeedbackSheet::makeForm() {
-  auto* form = transparent();
+  auto* form = transparentWidget();
   auto* formLayout = column(form, 14);
   const QColor secondary = token(VornGlassTokens::textSecondary);
   const QFont captionBold = VornFonts::system(captionSize, QFont::DemiBold);
 
   // Kind card.
-  auto* kindContent = transparent();
+  auto* kindContent = transparentWidget();
   auto* kindLayout = column(kindContent, 10);
   kindLayout->addWidget(textLabel(qs(vornText("What is this about?", "Konu türü", language_)), captionBold, secondary));
   auto* grid = new QGridLayout;
@@ -395,7 +358,7 @@ QWidget* VornFeedbackSheet::makeForm() {
 
   // Fields card.
   const auto labelled = [&](const std::string& caption, QWidget* field) {
-    auto* box = transparent();
+    auto* box = transparentWidget();
     auto* boxLayout = column(box, 4);
     boxLayout->addWidget(textLabel(qs(caption), captionBold, secondary));
     boxLayout->addWidget(field);
@@ -408,12 +371,12 @@ QWidget* VornFeedbackSheet::makeForm() {
     field->setPlaceholderText(qs(placeholder));
     return field;
   };
-  auto* fieldsContent = transparent();
+  auto* fieldsContent = transparentWidget();
   auto* fieldsLayout = column(fieldsContent, 12);
   email_ = lineEdit(vornText("you@example.com", "adiniz@ornek.com", language_));
   name_ = lineEdit(vornText("Optional", "Opsiyonel", language_));
   subject_ = lineEdit(vornText("Summarize in one line…", "Konuyu tek cümlede özetleyin…", language_));
-  auto* pair = row(10);
+  auto* pair = row(nullptr, 10);
   pair->addWidget(labelled(vornText("Your Email *", "E-posta Adresiniz *", language_), email_), 1);
   pair->addWidget(labelled(vornText("Name (optional)", "Adınız (opsiyonel)", language_), name_), 1);
   fieldsLayout->addLayout(pair);
@@ -442,9 +405,9 @@ QWidget* VornFeedbackSheet::makeForm() {
           [this] { state_->setMessage(message_->toPlainText().toStdString()); });
 
   // Screenshots card.
-  auto* shotsContent = transparent();
+  auto* shotsContent = transparentWidget();
   auto* shotsLayout = column(shotsContent, 10);
-  auto* shotsHeader = row(8);
+  auto* shotsHeader = row(nullptr, 8);
   shotsHeader->addWidget(symbolLabel("photo.on.rectangle.angled", 13, Qt::white));
   shotsHeader->addWidget(textLabel(qs(vornText("Screenshots (optional, up to 5)",
                                                "Ekran Görüntüleri (opsiyonel, en fazla 5)", language_)),
@@ -473,8 +436,8 @@ QWidget* VornFeedbackSheet::makeForm() {
   thumbnailScroll_->horizontalScrollBar()->setFixedHeight(0);
   thumbnailScroll_->setAttribute(Qt::WA_TranslucentBackground);
   thumbnailScroll_->viewport()->setAutoFillBackground(false);
-  thumbnails_ = transparent();
-  auto* strip = row(10);
+  thumbnails_ = transparentWidget();
+  auto* strip = row(nullptr, 10);
   strip->addStretch(1);
   thumbnails_->setLayout(strip);
   thumbnailScroll_->setWidget(thumbnails_);
@@ -485,7 +448,7 @@ QWidget* VornFeedbackSheet::makeForm() {
 
   // Error row.
   errorRow_ = new RoundedPanel(withAlpha(token(VornGlassTokens::danger), 0.22), 10);
-  auto* errorLayout = row(8);
+  auto* errorLayout = row(nullptr, 8);
   errorLayout->setContentsMargins(10, 10, 10, 10);
   errorLayout->addWidget(symbolLabel("exclamationmark.triangle.fill", 13, token(VornGlassTokens::warning)), 0,
                          Qt::AlignTop);
@@ -496,7 +459,7 @@ QWidget* VornFeedbackSheet::makeForm() {
   formLayout->addWidget(errorRow_);
 
   // Footer.
-  auto* footer = row(10);
+  auto* footer = row(nullptr, 10);
   auto* browser = new VornGlassButton("safari", qs(vornText("Open in Browser", "Tarayıcıda Aç", language_)));
   browser->setLabelFont(VornFonts::sized(VornGlassButton::defaultFont(), captionSize));
   browser->setAccessibleName(browser->label());
@@ -591,7 +554,7 @@ void VornFeedbackSheet::rebuildThumbnails() {
           this, [data = QByteArray(shot.data), pixels] { return decodedThumbnail(data, pixels); },
           [this, id = shot.id](QImage image) { showThumbnail(id, image); });
     }
-    auto* sizeRow = row(4);
+    auto* sizeRow = row(nullptr, 4);
     sizeRow->addWidget(textLabel(qs(shot.formattedSize()), VornFonts::monospaced(caption2Size),
                                  token(VornGlassTokens::textMuted), tile));
     sizeRow->addStretch(1);
@@ -638,9 +601,9 @@ void VornFeedbackSheet::rebuildReceipt() {
   sendAnother_ = nullptr;
   done_ = nullptr;
   const VornFeedbackReceipt& receipt = *state_->receipt();
-  auto* content = transparent();
+  auto* content = transparentWidget();
   auto* layout = column(content, 12);
-  auto* titleRow = row(8);
+  auto* titleRow = row(nullptr, 8);
   titleRow->addWidget(symbolLabel("checkmark.seal.fill", 22, token(VornGlassTokens::success)));
   titleRow->addWidget(textLabel(qs(vornText("Thank you for sharing!", "Zaman ayırıp yazdığınız için teşekkürler!",
                                             language_)),
@@ -651,9 +614,9 @@ void VornFeedbackSheet::rebuildReceipt() {
   message->setWordWrap(true);
   layout->addWidget(message);
 
-  auto* referenceRow = row(10);
+  auto* referenceRow = row(nullptr, 10);
   auto* referencePanel = new RoundedPanel(token(VornGlassTokens::surface2), 8);
-  auto* referenceLayout = row(0);
+  auto* referenceLayout = row(nullptr, 0);
   referenceLayout->setContentsMargins(10, 5, 10, 5);
   reference_ = textLabel(qs(vornText("Reference", "Takip Kodu", language_) + ": " + receipt.referenceCode),
                          VornFonts::monospaced(captionSize, QFont::Bold), Qt::white);
@@ -670,7 +633,7 @@ void VornFeedbackSheet::rebuildReceipt() {
   referenceRow->addStretch(1);
   layout->addLayout(referenceRow);
 
-  auto* actions = row(10);
+  auto* actions = row(nullptr, 10);
   actions->setContentsMargins(0, 4, 0, 0);
   auto* another = new VornGlassButton(qs(vornText("Send Another Note", "Yeni Bildirim Gönder", language_)));
   another->setLabelFont(VornFonts::sized(VornGlassButton::defaultFont(), captionSize));

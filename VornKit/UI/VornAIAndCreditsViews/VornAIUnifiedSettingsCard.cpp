@@ -8,6 +8,7 @@
 #include "VornKit/Design/VornGlassInputField.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAISettingsPresenter.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAIViewParts.h"
@@ -84,9 +85,9 @@ class ProviderTile : public QAbstractButton {
     const bool selected = isChecked();
     glassShape::fillAndStrokeInside(painter, QRectF(rect()), 10,
                                     token(selected ? VornGlassTokens::surface3 : VornGlassTokens::surface1),
-                                    selected ? withAlpha(accent_, 0.85) : token(VornGlassTokens::borderSubtle));
+                                    selected ? withAlphaScaled(accent_, 0.85) : token(VornGlassTokens::borderSubtle));
     if (hasFocus()) {
-      painter.setPen(QPen(withAlpha(Qt::white, 0.6), 1));
+      painter.setPen(QPen(withAlphaScaled(Qt::white, 0.6), 1));
       painter.drawPath(glassShape::roundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 8));
     }
     const bool mirrored = layoutDirection() == Qt::RightToLeft;
@@ -211,7 +212,7 @@ QWidget* VornAIUnifiedSettingsCard::makeCreditsSection() {
   auto* content = transparentWidget();
   auto* stack = column(content, 12);
 
-  auto* header = row(8);
+  auto* header = row(nullptr, 8);
   auto* dot = new HealthDot;
   healthDot_ = dot;
   header->addWidget(healthDot_);
@@ -233,11 +234,11 @@ QWidget* VornAIUnifiedSettingsCard::makeCreditsSection() {
   signedIn_ = transparentWidget();
   auto* signedInStack = column(signedIn_, 12);
   balanceRow_ = transparentWidget();
-  auto* balance = row(12);
+  auto* balance = row(nullptr, 12);
   balanceRow_->setLayout(balance);
   auto* figures = transparentWidget();
   auto* figuresColumn = column(figures, 3);
-  auto* amounts = row(8);
+  auto* amounts = row(nullptr, 8);
   QFont creditsFont = VornFonts::system(21, QFont::Bold);
   creditsFont.setStyleHint(QFont::SansSerif);
   credits_ = textLabel({}, creditsFont, token(VornGlassTokens::textPrimary));
@@ -289,8 +290,8 @@ QWidget* VornAIUnifiedSettingsCard::makeCreditsSection() {
   stack->addWidget(signedOut_);
 
   // The store's last error.
-  errorBanner_ = new RoundedPanel(withAlpha(token(VornGlassTokens::danger), 0.16), 8);
-  auto* bannerRow = row(6);
+  errorBanner_ = new RoundedPanel(withAlphaScaled(token(VornGlassTokens::danger), 0.16), 8);
+  auto* bannerRow = row(nullptr, 6);
   bannerRow->setContentsMargins(9, 9, 9, 9);
   auto* warningSymbol = symbolLabel("exclamationmark.triangle.fill", 11, token(VornGlassTokens::warning));
   warningSymbol->setContentsMargins(0, 1, 0, 0);
@@ -307,7 +308,7 @@ QWidget* VornAIUnifiedSettingsCard::makeProviderSection() {
   auto* content = transparentWidget();
   auto* stack = column(content, 12);
 
-  auto* header = row(6);
+  auto* header = row(nullptr, 6);
   header->addWidget(symbolLabel("cpu", 14, token(VornGlassTokens::textPrimary)));
   header->addWidget(textLabel(qs(VornAISettingsPresenter::providerHeading(language_)),
                               VornFonts::system(13.5, QFont::Bold), token(VornGlassTokens::textPrimary)));
@@ -323,7 +324,7 @@ QWidget* VornAIUnifiedSettingsCard::makeProviderSection() {
   }
   stack->addLayout(header);
 
-  auto* tiles = row(8);
+  auto* tiles = row(nullptr, 8);
   for (const VornAIProviderTile& tile : VornAISettingsPresenter::providerTiles(language_)) {
     auto* button = new ProviderTile(tile, accent_, content);
     button->setObjectName(qs(aiProvider::rawValue(tile.provider)));
@@ -337,12 +338,12 @@ QWidget* VornAIUnifiedSettingsCard::makeProviderSection() {
   keyPart_ = transparentWidget();
   auto* keyStack = column(keyPart_, 6);
   keyStack->addWidget(divider());
-  auto* keyHeader = row(6);
+  auto* keyHeader = row(nullptr, 6);
   keyHeader->addWidget(textLabel(qs(VornAISettingsPresenter::apiKeyHeading(language_)),
                                  VornFonts::system(11.5, QFont::DemiBold), token(VornGlassTokens::textSecondary)));
   keyHeader->addStretch(1);
   auto* savedBox = transparentWidget();
-  auto* savedRow = row(4);
+  auto* savedRow = row(nullptr, 4);
   savedRow->addWidget(symbolLabel("checkmark.shield.fill", 11, token(VornGlassTokens::success)));
   savedSecurely_ = textLabel(qs(VornAISettingsPresenter::savedSecurelyText(language_)),
                              VornFonts::system(11, QFont::Medium), token(VornGlassTokens::success));
@@ -351,7 +352,7 @@ QWidget* VornAIUnifiedSettingsCard::makeProviderSection() {
   savedBox->setObjectName("savedSecurely");
   keyHeader->addWidget(savedBox);
   keyStack->addLayout(keyHeader);
-  auto* keyRow = row(8);
+  auto* keyRow = row(nullptr, 8);
   keyField_ = new QLineEdit;
   keyField_->setEchoMode(QLineEdit::Password);
   applyGlassInputField(*keyField_, 9, 10, 7);
@@ -376,7 +377,7 @@ QWidget* VornAIUnifiedSettingsCard::makeProviderSection() {
 
   // The credits provider's note.
   creditsNote_ = transparentWidget();
-  auto* noteRow = row(6);
+  auto* noteRow = row(nullptr, 6);
   creditsNoteSymbol_ = symbolLabel("info.circle", 12, accent_);
   noteRow->addWidget(creditsNoteSymbol_);
   creditsNoteText_ = textLabel({}, VornFonts::system(11.5), token(VornGlassTokens::textSecondary));

@@ -17,11 +17,6 @@ namespace vorn::aiViewParts {
 
 QColor token(const VornColor& color) { return qColor(color); }
 
-QColor withAlpha(QColor color, double alpha) {
-  color.setAlphaF(static_cast<float>(alpha * color.alphaF()));
-  return color;
-}
-
 QColor toneColor(VornChipTone tone, const QColor& accent) {
   switch (tone) {
     case VornChipTone::accent:
@@ -38,55 +33,6 @@ QColor toneColor(VornChipTone tone, const QColor& accent) {
       return token(VornGlassTokens::textMuted);
   }
   return token(VornGlassTokens::textSecondary);
-}
-
-void setTextColor(QLabel& label, const QColor& color) {
-  QPalette palette = label.palette();
-  palette.setColor(QPalette::WindowText, color);
-  palette.setColor(QPalette::Text, color);
-  label.setPalette(palette);
-}
-
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(font);
-  setTextColor(*label, color);
-  return label;
-}
-
-void setSymbol(QLabel& label, std::string_view symbol, int side, const QColor& tint) {
-  label.setPixmap(VornSymbolIcon::pixmap(symbol, side, tint, 2));
-  label.setProperty("symbolName", qs(symbol));
-  label.setProperty("symbolTint", tint);
-}
-
-QLabel* symbolLabel(std::string_view symbol, int side, const QColor& tint, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFixedSize(side, side);
-  label->setScaledContents(true);
-  setSymbol(*label, symbol, side, tint);
-  return label;
-}
-
-QHBoxLayout* row(int spacing) {
-  auto* layout = new QHBoxLayout;
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
-QVBoxLayout* column(QWidget* owner, int spacing) {
-  auto* layout = new QVBoxLayout(owner);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  return layout;
-}
-
-QWidget* transparentWidget(QWidget* parent) {
-  auto* widget = new QWidget(parent);
-  widget->setAttribute(Qt::WA_TranslucentBackground);
-  return widget;
 }
 
 RoundedPanel::RoundedPanel(QColor fill, double radius, std::optional<QColor> border, QWidget* parent)
@@ -137,7 +83,7 @@ void FilterChip::paintEvent(QPaintEvent* /*event*/) {
                                     token(VornGlassTokens::borderSubtle));
   }
   if (hasFocus()) {
-    painter.setPen(QPen(withAlpha(Qt::white, 0.6), 1));
+    painter.setPen(QPen(withAlphaScaled(Qt::white, 0.6), 1));
     painter.drawPath(glassShape::capsule(bounds.adjusted(1.5, 1.5, -1.5, -1.5)));
   }
   painter.setFont(VornFonts::system(11, selected ? QFont::DemiBold : QFont::Medium));

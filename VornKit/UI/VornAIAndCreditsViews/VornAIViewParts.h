@@ -1,9 +1,10 @@
 #pragma once
-// Small widgets and helpers the AI settings views share: labels in a token
-// colour, symbols, rounded panels, the capsule filter chip, and the colour
-// of a chip tone. GUI thread only.
+// Small widgets and helpers the AI settings views share: the kit's view
+// parts, rounded panels, the capsule filter chip, and the colour of a chip
+// tone. GUI thread only.
 
 #include "VornKit/Design/ChromatophoreTheme.h"
+#include "VornKit/Design/VornViewParts.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornModelCatalogPresenter.h"
 
 #include <QAbstractButton>
@@ -22,22 +23,19 @@ class QVBoxLayout;
 
 namespace vorn::aiViewParts {
 
-inline QString qs(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+// The kit's view parts (VornViewParts.h): plain-text labels, symbols, box
+// layouts and the transparent holder.
+using viewParts::column;
+using viewParts::qs;
+using viewParts::row;
+using viewParts::setSymbol;
+using viewParts::setTextColor;
+using viewParts::symbolLabel;
+using viewParts::textLabel;
+using viewParts::transparentWidget;
+
 QColor token(const VornColor& color);
-QColor withAlpha(QColor color, double alpha);
 QColor toneColor(VornChipTone tone, const QColor& accent);
-
-// Plain text (never rich text: names and messages come from outside).
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
-void setTextColor(QLabel& label, const QColor& color);
-QLabel* symbolLabel(std::string_view symbol, int side, const QColor& tint, QWidget* parent = nullptr);
-void setSymbol(QLabel& label, std::string_view symbol, int side, const QColor& tint);
-
-QHBoxLayout* row(int spacing);
-QVBoxLayout* column(QWidget* owner, int spacing);
-QWidget* transparentWidget(QWidget* parent = nullptr);
 
 // A rounded rectangle behind the widget's layout, with an optional 1-pixel
 // border inside its edge.

@@ -59,7 +59,7 @@ VornAppBudgetEditorBlock::VornAppBudgetEditorBlock(std::shared_ptr<VornCreditsAc
   const auto addField = [&](QLabel*& label, QLineEdit*& field, const char* name) {
     auto* stack = new QVBoxLayout;
     stack->setSpacing(3);
-    label = creditsLabel(10.5, QFont::Medium, VornGlassTokens::textSecondary, content);
+    label = textLabel(10.5, QFont::Medium, qColor(VornGlassTokens::textSecondary), content);
     stack->addWidget(label);
     field = capField(content);
     field->setObjectName(QString::fromLatin1(name));
@@ -74,7 +74,7 @@ VornAppBudgetEditorBlock::VornAppBudgetEditorBlock(std::shared_ptr<VornCreditsAc
           [this](const QString& text) { uiState_.setMonthlyLimitText(text.toStdString()); });
   panelColumn->addLayout(fields);
 
-  feedback_ = creditsLabel(11, QFont::Normal, VornGlassTokens::danger, content);
+  feedback_ = textLabel(11, QFont::Normal, qColor(VornGlassTokens::danger), content);
   feedback_->setObjectName(QStringLiteral("capsFeedback"));
   feedback_->setWordWrap(true);
   panelColumn->addWidget(feedback_);
@@ -112,29 +112,29 @@ void VornAppBudgetEditorBlock::setLanguage(VornLanguage language) {
 void VornAppBudgetEditorBlock::refresh() {
   const VornBudgetEditorUIValues& state = uiState_.values();
   look_ = appBudgetEditor::present(state, store_->isSavingBudget(), store_->currentAppBudget(), language_);
-  header_->setState(state.isExpanded, qText(look_.title), qText(look_.hint));
+  header_->setState(state.isExpanded, qs(look_.title), qs(look_.hint));
   panel_->setVisible(look_.showsPanel);
-  dailyLabel_->setText(qText(look_.dailyLabel));
-  monthlyLabel_->setText(qText(look_.monthlyLabel));
+  dailyLabel_->setText(qs(look_.dailyLabel));
+  monthlyLabel_->setText(qs(look_.monthlyLabel));
   for (QLineEdit* field : {dailyField_, monthlyField_}) {
-    field->setPlaceholderText(qText(look_.placeholder));
+    field->setPlaceholderText(qs(look_.placeholder));
   }
-  dailyField_->setAccessibleName(qText(look_.dailyLabel));
-  monthlyField_->setAccessibleName(qText(look_.monthlyLabel));
+  dailyField_->setAccessibleName(qs(look_.dailyLabel));
+  monthlyField_->setAccessibleName(qs(look_.monthlyLabel));
   showText(*dailyField_, state.dailyLimitText);
   showText(*monthlyField_, state.monthlyLimitText);
   feedback_->setVisible(look_.feedback.has_value());
   if (look_.feedback) {
-    feedback_->setText(qText(look_.feedback->text));
-    setLabelColor(*feedback_, qColor(look_.feedback->color));
+    feedback_->setText(qs(look_.feedback->text));
+    setTextColor(*feedback_, qColor(look_.feedback->color));
   }
-  save_->setLabel(qText(look_.saveText));
-  save_->setAccessibleName(qText(look_.saveText));
+  save_->setLabel(qs(look_.saveText));
+  save_->setAccessibleName(qs(look_.saveText));
   save_->setBusy(look_.saveShowsSpinner);
   save_->setEnabled(look_.saveEnabled);
   clear_->setVisible(look_.showsClear);
-  clear_->setLabel(qText(look_.clearText));
-  clear_->setAccessibleName(qText(look_.clearText));
+  clear_->setLabel(qs(look_.clearText));
+  clear_->setAccessibleName(qs(look_.clearText));
   clear_->setEnabled(look_.clearEnabled);
 }
 

@@ -12,15 +12,9 @@
 namespace vorn {
 namespace {
 
-QColor faded(const VornColor& color, double opacity) {
-  QColor result = qColor(color);
-  result.setAlphaF(static_cast<float>(opacity));
-  return result;
-}
-
 QWidget* warningRow(const appBudgetSummary::WarningRow& warning, QWidget* parent) {
   auto* row = new VornTintedBox(8, parent);
-  row->setColors(faded(warning.tone, 0.14), faded(warning.tone, 0.32));
+  row->setColors(withAlpha(qColor(warning.tone), 0.14), withAlpha(qColor(warning.tone), 0.32));
   row->setObjectName(QStringLiteral("budgetWarning"));
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(8, 6, 8, 6);
@@ -30,8 +24,8 @@ QWidget* warningRow(const appBudgetSummary::WarningRow& warning, QWidget* parent
   symbolColumn->addWidget(symbolLabel(warning.symbol, 12, qColor(warning.tone), row));
   symbolColumn->addStretch(1);
   layout->addLayout(symbolColumn);
-  QLabel* message = creditsLabel(11, QFont::Normal, VornGlassTokens::textPrimary, row);
-  message->setText(qText(warning.message));
+  QLabel* message = textLabel(11, QFont::Normal, qColor(VornGlassTokens::textPrimary), row);
+  message->setText(qs(warning.message));
   message->setWordWrap(true);
   layout->addWidget(message, 1, Qt::AlignTop);
   return row;
@@ -51,13 +45,13 @@ VornAppBudgetSummaryBlock::VornAppBudgetSummaryBlock(std::string appName, std::o
   auto* titleRow = new QHBoxLayout;
   titleRow->setSpacing(6);
   titleRow->addWidget(symbolLabel(appBudgetSummary::titleSymbol, 13, qColor(VornGlassTokens::textSecondary), this));
-  title_ = creditsLabel(11.5, QFont::DemiBold, VornGlassTokens::textPrimary, this);
+  title_ = textLabel(11.5, QFont::DemiBold, qColor(VornGlassTokens::textPrimary), this);
   titleRow->addWidget(title_);
   titleRow->addStretch(1);
   badge_ = new VornTintedBox(-1, this);
   auto* badgeLayout = new QHBoxLayout(badge_);
   badgeLayout->setContentsMargins(6, 2, 6, 2);
-  badgeText_ = creditsLabel(10, QFont::DemiBold, VornGlassTokens::warning, badge_);
+  badgeText_ = textLabel(10, QFont::DemiBold, qColor(VornGlassTokens::warning), badge_);
   badgeLayout->addWidget(badgeText_);
   titleRow->addWidget(badge_);
   column->addLayout(titleRow);
@@ -69,10 +63,10 @@ VornAppBudgetSummaryBlock::VornAppBudgetSummaryBlock(std::string appName, std::o
     rowColumn->setSpacing(4);
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
-    parts.label = creditsLabel(11, QFont::Normal, VornGlassTokens::textSecondary, parts.row);
+    parts.label = textLabel(11, QFont::Normal, qColor(VornGlassTokens::textSecondary), parts.row);
     line->addWidget(parts.label);
     line->addStretch(1);
-    parts.value = creditsLabel(11, QFont::Normal, VornGlassTokens::textSecondary, parts.row);
+    parts.value = textLabel(11, QFont::Normal, qColor(VornGlassTokens::textSecondary), parts.row);
     line->addWidget(parts.value);
     rowColumn->addLayout(line);
     parts.bar = new VornCompactProgressBar(0, qColor(VornGlassTokens::success), parts.row);
@@ -80,7 +74,7 @@ VornAppBudgetSummaryBlock::VornAppBudgetSummaryBlock(std::string appName, std::o
     column->addWidget(parts.row);
   }
 
-  noBudget_ = creditsLabel(11, QFont::Normal, VornGlassTokens::textMuted, this);
+  noBudget_ = textLabel(11, QFont::Normal, qColor(VornGlassTokens::textMuted), this);
   noBudget_->setWordWrap(true);
   column->addWidget(noBudget_);
 
@@ -100,12 +94,12 @@ void VornAppBudgetSummaryBlock::setInputs(std::string appName, std::optional<Vor
 }
 
 void VornAppBudgetSummaryBlock::refresh() {
-  title_->setText(qText(look_.title));
+  title_->setText(qs(look_.title));
   badge_->setVisible(look_.badge.has_value());
   if (look_.badge) {
-    badge_->setColors(faded(look_.badge->tone, 0.16));
-    badgeText_->setText(qText(look_.badge->text));
-    setLabelColor(*badgeText_, qColor(look_.badge->tone));
+    badge_->setColors(withAlpha(qColor(look_.badge->tone), 0.16));
+    badgeText_->setText(qs(look_.badge->text));
+    setTextColor(*badgeText_, qColor(look_.badge->tone));
   }
   for (size_t index = 0; index < rows_.size(); ++index) {
     RowParts& parts = rows_[index];
@@ -115,16 +109,15 @@ void VornAppBudgetSummaryBlock::refresh() {
       continue;
     }
     const appBudgetSummary::SpendRow& row = look_.rows[index];
-    parts.label->setText(qText(row.label));
-    parts.value->setText(qText(row.valueText));
+    parts.label->setText(qs(row.label));
+    parts.value->setText(qs(row.valueText));
     parts.value->setFont(VornFonts::system(11, row.capCounts ? QFont::Medium : QFont::Normal));
-    setLabelColor(*parts.value,
-                  qColor(row.capCounts ? VornGlassTokens::textPrimary : VornGlassTokens::textSecondary));
+    setTextColor(*parts.value, qColor(row.capCounts ? VornGlassTokens::textPrimary : VornGlassTokens::textSecondary));
     parts.bar->setVisible(row.capCounts);
     parts.bar->setRatio(row.ratio, qColor(row.tint));
   }
   noBudget_->setVisible(look_.noBudgetText.has_value());
-  noBudget_->setText(qText(look_.noBudgetText.value_or(std::string())));
+  noBudget_->setText(qs(look_.noBudgetText.value_or(std::string())));
   clearLayout(*warningsLayout_);
   for (const auto& warning : look_.warnings) {
     warningsLayout_->addWidget(warningRow(warning, warningsBox_));

@@ -76,7 +76,7 @@ VornCreditsAuthBlock::VornCreditsAuthBlock(std::shared_ptr<VornCreditsAccountSto
   progressSpinner_ = new VornActivitySpinner(VornActivitySpinner::smallSide, qColor(VornGlassTokens::textSecondary),
                                              progressRow_);
   progress->addWidget(progressSpinner_);
-  progressText_ = creditsLabel(11, QFont::Normal, VornGlassTokens::textSecondary, progressRow_);
+  progressText_ = textLabel(11, QFont::Normal, qColor(VornGlassTokens::textSecondary), progressRow_);
   progress->addWidget(progressText_);
   progress->addStretch(1);
   cancel_ = new VornGlassButton(QString(), progressRow_);
@@ -98,7 +98,7 @@ VornCreditsAuthBlock::VornCreditsAuthBlock(std::shared_ptr<VornCreditsAccountSto
   userCode_->setTextFormat(Qt::PlainText);
   userCode_->setFont(VornFonts::monospaced(14, QFont::Bold));
   userCode_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  setLabelColor(*userCode_, accentColor_);
+  setTextColor(*userCode_, accentColor_);
   chipLayout->addWidget(userCode_);
   code->addWidget(chip);
   copy_ = new VornGlassButton(QString(), codeRow_);
@@ -118,7 +118,7 @@ VornCreditsAuthBlock::VornCreditsAuthBlock(std::shared_ptr<VornCreditsAccountSto
   auto* link = new QVBoxLayout(linkRow_);
   link->setContentsMargins(0, 0, 0, 0);
   link->setSpacing(4);
-  linkHint_ = creditsLabel(11, QFont::Normal, VornGlassTokens::textSecondary, linkRow_);
+  linkHint_ = textLabel(11, QFont::Normal, qColor(VornGlassTokens::textSecondary), linkRow_);
   linkHint_->setWordWrap(true);
   link->addWidget(linkHint_);
   auto* linkLine = new QHBoxLayout;
@@ -170,57 +170,57 @@ void VornCreditsAuthBlock::refresh() {
   look_ = creditsAuth::present(VornCreditsAccountSnapshot::of(*store_), uiState_.values(), language_);
 
   disclosure_->setVisible(look_.showsDisclosureRow);
-  disclosure_->setState(uiState_.showReconnectOptions(), qText(look_.disclosureText), QString());
+  disclosure_->setState(uiState_.showReconnectOptions(), qs(look_.disclosureText), QString());
   controls_->setVisible(look_.showsControls);
 
-  connect_->setLabel(qText(look_.connectText));
-  connect_->setAccessibleName(qText(look_.connectText));
+  connect_->setLabel(qs(look_.connectText));
+  connect_->setAccessibleName(qs(look_.connectText));
   connect_->setBusy(look_.connectShowsSpinner);
   connect_->setEnabled(look_.connectEnabled);
-  device_->setLabel(qText(look_.deviceText));
-  device_->setAccessibleName(qText(look_.deviceText));
+  device_->setLabel(qs(look_.deviceText));
+  device_->setAccessibleName(qs(look_.deviceText));
   device_->setEnabled(look_.deviceEnabled);
-  manual_->setLabel(qText(look_.manualText));
-  manual_->setAccessibleName(qText(look_.manualText));
+  manual_->setLabel(qs(look_.manualText));
+  manual_->setAccessibleName(qs(look_.manualText));
   manual_->setActive(look_.manualActive);
 
   progressRow_->setVisible(look_.progressText.has_value());
-  progressText_->setText(qText(look_.progressText.value_or(std::string())));
-  cancel_->setLabel(qText(look_.cancelText));
-  cancel_->setAccessibleName(qText(look_.cancelText));
+  progressText_->setText(qs(look_.progressText.value_or(std::string())));
+  cancel_->setLabel(qs(look_.cancelText));
+  cancel_->setAccessibleName(qs(look_.cancelText));
 
   codeRow_->setVisible(look_.deviceCodeRow.has_value());
   if (look_.deviceCodeRow) {
-    userCode_->setText(qText(look_.deviceCodeRow->userCode));
-    copy_->setLabel(qText(look_.deviceCodeRow->copyText));
-    copy_->setAccessibleName(qText(look_.deviceCodeRow->copyText));
+    userCode_->setText(qs(look_.deviceCodeRow->userCode));
+    copy_->setLabel(qs(look_.deviceCodeRow->copyText));
+    copy_->setAccessibleName(qs(look_.deviceCodeRow->copyText));
     open_->setVisible(look_.deviceCodeRow->openAddress.has_value());
-    open_->setLabel(qText(look_.deviceCodeRow->openText));
-    open_->setAccessibleName(qText(look_.deviceCodeRow->openText));
+    open_->setLabel(qs(look_.deviceCodeRow->openText));
+    open_->setAccessibleName(qs(look_.deviceCodeRow->openText));
   }
 
   linkRow_->setVisible(look_.connectLinkRow.has_value());
   if (look_.connectLinkRow) {
-    linkHint_->setText(qText(look_.connectLinkRow->hint));
-    const QString address = qText(look_.connectLinkRow->address);
+    linkHint_->setText(qs(look_.connectLinkRow->hint));
+    const QString address = qs(look_.connectLinkRow->address);
     if (linkField_->text() != address) {
       linkField_->setText(address);
       linkField_->setCursorPosition(0);
     }
-    linkField_->setAccessibleName(qText(look_.connectLinkRow->fieldName));
-    copyLink_->setLabel(qText(look_.connectLinkRow->copyText));
-    copyLink_->setAccessibleName(qText(look_.connectLinkRow->copyText));
+    linkField_->setAccessibleName(qs(look_.connectLinkRow->fieldName));
+    copyLink_->setLabel(qs(look_.connectLinkRow->copyText));
+    copyLink_->setAccessibleName(qs(look_.connectLinkRow->copyText));
   }
 
   tokenRow_->setVisible(look_.showsManualTokenRow);
-  tokenField_->setPlaceholderText(qText(look_.tokenPlaceholder));
-  tokenField_->setAccessibleName(qText(look_.tokenPlaceholder));
+  tokenField_->setPlaceholderText(qs(look_.tokenPlaceholder));
+  tokenField_->setAccessibleName(qs(look_.tokenPlaceholder));
   const QString typed = QString::fromStdString(uiState_.manualTokenInput());
   if (tokenField_->text() != typed) {
     tokenField_->setText(typed);
   }
-  save_->setLabel(qText(look_.saveText));
-  save_->setAccessibleName(qText(look_.saveText));
+  save_->setLabel(qs(look_.saveText));
+  save_->setAccessibleName(qs(look_.saveText));
   save_->setEnabled(look_.saveEnabled);
 }
 

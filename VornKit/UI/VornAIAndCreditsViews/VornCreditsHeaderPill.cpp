@@ -56,8 +56,8 @@ VornLanguage VornCreditsHeaderPill::language() const { return languageOverride_.
 void VornCreditsHeaderPill::refresh() {
   const VornLanguage language = this->language();
   account_ = VornCreditsAccountSnapshot::of(*store_);
-  label_ = qText(creditsHeaderPill::label(account_, language));
-  tooltip_ = qText(creditsHeaderPill::tooltip(account_, language));
+  label_ = qs(creditsHeaderPill::label(account_, language));
+  tooltip_ = qs(creditsHeaderPill::tooltip(account_, language));
   showsBadge_ = creditsHeaderPill::showsBadge(account_);
   setText(label_);
   setToolTip(tooltip_);

@@ -15,35 +15,7 @@
 
 namespace vorn {
 
-QLabel* creditsLabel(double size, QFont::Weight weight, const VornColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(VornFonts::system(size, weight));
-  label->setTextFormat(Qt::PlainText);
-  setLabelColor(*label, qColor(color));
-  return label;
-}
-
-void setLabelColor(QLabel& label, const QColor& color) {
-  QPalette palette = label.palette();
-  palette.setColor(QPalette::WindowText, color);
-  palette.setColor(QPalette::Text, color);
-  label.setPalette(palette);
-}
-
 QColor labelColor(const QLabel& label) { return label.palette().color(QPalette::WindowText); }
-
-QLabel* symbolLabel(std::string_view symbol, int side, const QColor& tint, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFixedSize(side, side);
-  setSymbol(*label, symbol, side, tint);
-  return label;
-}
-
-void setSymbol(QLabel& label, std::string_view symbol, int side, const QColor& tint) {
-  label.setPixmap(VornSymbolIcon::pixmap(symbol, side, tint, label.devicePixelRatioF()));
-  label.setProperty("symbolName", qText(symbol));
-  label.setProperty("symbolTint", tint);
-}
 
 VornColorDot::VornColorDot(int diameter, const QColor& color, QWidget* parent) : QWidget(parent), color_(color) {
   setAttribute(Qt::WA_TranslucentBackground);

@@ -1,12 +1,12 @@
 #pragma once
-// Small pieces the credits views share: texts and labels in the theme's
-// fonts and colours, a symbol label, the health dot, a hairline divider, a
-// tinted rounded box (badges, warning and error rows, the device code), the
-// clickable disclosure header of the sign-in block and the cap editor, and
-// the subscription through which a view follows the account store. GUI
-// thread only.
+// Small pieces the credits views share: the kit's view parts, the health
+// dot, a hairline divider, a tinted rounded box (badges, warning and error
+// rows, the device code), the clickable disclosure header of the sign-in
+// block and the cap editor, and the subscription through which a view
+// follows the account store. GUI thread only.
 
 #include "VornKit/Design/VornGlassTokens.h"
+#include "VornKit/Design/VornViewParts.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -27,19 +27,14 @@ namespace vorn {
 
 class VornCreditsAccountStore;
 
-inline QString qText(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+// The kit's view parts (VornViewParts.h) by the names the credits views use.
+using viewParts::qs;
+using viewParts::setSymbol;
+using viewParts::setTextColor;
+using viewParts::symbolLabel;
+using viewParts::textLabel;
 
-// A label in the system font at `size` pixels, `weight`, in `color`.
-QLabel* creditsLabel(double size, QFont::Weight weight, const VornColor& color, QWidget* parent);
-void setLabelColor(QLabel& label, const QColor& color);
 QColor labelColor(const QLabel& label);
-
-// A label showing `symbol` in a square of `side` pixels, tinted; the symbol's
-// name is kept in the property "symbolName".
-QLabel* symbolLabel(std::string_view symbol, int side, const QColor& tint, QWidget* parent);
-void setSymbol(QLabel& label, std::string_view symbol, int side, const QColor& tint);
 
 // A filled circle of one colour.
 class VornColorDot : public QWidget {

@@ -35,11 +35,11 @@ VornGlassButton* glassButton(const char* name, QWidget* parent) {
 
 void label(QAbstractButton& button, const std::string& text) {
   if (auto* glass = qobject_cast<VornGlassButton*>(&button)) {
-    glass->setLabel(qText(text));
+    glass->setLabel(qs(text));
   } else if (auto* primary = qobject_cast<VornPrimaryButton*>(&button)) {
-    primary->setLabel(qText(text));
+    primary->setLabel(qs(text));
   }
-  button.setAccessibleName(qText(text));
+  button.setAccessibleName(qs(text));
   button.setToolTip(QString());
 }
 
@@ -61,7 +61,7 @@ VornCreditsWalletPopover::VornCreditsWalletPopover(std::shared_ptr<VornCreditsAc
   header->setSpacing(8);
   dot_ = new VornColorDot(8, qColor(VornGlassTokens::textMuted), this);
   header->addWidget(dot_);
-  title_ = creditsLabel(13.5, QFont::Bold, VornGlassTokens::textPrimary, this);
+  title_ = textLabel(13.5, QFont::Bold, qColor(VornGlassTokens::textPrimary), this);
   header->addWidget(title_);
   header->addStretch(1);
   refreshIcon_ = new QToolButton(this);
@@ -89,19 +89,19 @@ VornCreditsWalletPopover::VornCreditsWalletPopover(std::shared_ptr<VornCreditsAc
   cardColumn->setSpacing(4);
   auto* firstRow = new QHBoxLayout;
   firstRow->setSpacing(8);
-  balance_ = creditsLabel(22, QFont::Bold, VornGlassTokens::textPrimary, cardContent);
+  balance_ = textLabel(22, QFont::Bold, qColor(VornGlassTokens::textPrimary), cardContent);
   balance_->setObjectName(QStringLiteral("balance"));
   firstRow->addWidget(balance_, 0, Qt::AlignBaseline);
-  dollars_ = creditsLabel(11.5, QFont::Normal, VornGlassTokens::textSecondary, cardContent);
+  dollars_ = textLabel(11.5, QFont::Normal, qColor(VornGlassTokens::textSecondary), cardContent);
   firstRow->addWidget(dollars_, 0, Qt::AlignBaseline);
   firstRow->addStretch(1);
   cardColumn->addLayout(firstRow);
   auto* secondRow = new QHBoxLayout;
   secondRow->setSpacing(6);
-  email_ = creditsLabel(11.5, QFont::Normal, VornGlassTokens::textSecondary, cardContent);
+  email_ = textLabel(11.5, QFont::Normal, qColor(VornGlassTokens::textSecondary), cardContent);
   email_->setObjectName(QStringLiteral("email"));
   secondRow->addWidget(email_);
-  held_ = creditsLabel(10.5, QFont::Normal, VornGlassTokens::textMuted, cardContent);
+  held_ = textLabel(10.5, QFont::Normal, qColor(VornGlassTokens::textMuted), cardContent);
   secondRow->addWidget(held_);
   secondRow->addStretch(1);
   cardColumn->addLayout(secondRow);
@@ -143,7 +143,7 @@ VornCreditsWalletPopover::VornCreditsWalletPopover(std::shared_ptr<VornCreditsAc
   auto* promptColumn = new QVBoxLayout(connectPrompt_);
   promptColumn->setContentsMargins(0, 0, 0, 0);
   promptColumn->setSpacing(12);
-  invitation_ = creditsLabel(11.5, QFont::Normal, VornGlassTokens::textSecondary, connectPrompt_);
+  invitation_ = textLabel(11.5, QFont::Normal, qColor(VornGlassTokens::textSecondary), connectPrompt_);
   invitation_->setObjectName(QStringLiteral("invitation"));
   invitation_->setWordWrap(true);
   promptColumn->addWidget(invitation_);
@@ -176,7 +176,7 @@ VornCreditsWalletPopover::VornCreditsWalletPopover(std::shared_ptr<VornCreditsAc
   errorSymbol->addWidget(symbolLabel("exclamationmark.triangle.fill", 12, qColor(VornGlassTokens::warning), errorRow_));
   errorSymbol->addStretch(1);
   errorLayout->addLayout(errorSymbol);
-  error_ = creditsLabel(11, QFont::Normal, VornGlassTokens::textPrimary, errorRow_);
+  error_ = textLabel(11, QFont::Normal, qColor(VornGlassTokens::textPrimary), errorRow_);
   error_->setWordWrap(true);
   errorLayout->addWidget(error_, 1, Qt::AlignTop);
   column->addWidget(errorRow_);
@@ -205,8 +205,8 @@ void VornCreditsWalletPopover::refresh() {
   const VornLanguage language = this->language();
   const VornCreditsAccountSnapshot account = VornCreditsAccountSnapshot::of(*store_);
   dot_->setColor(qColor(creditsHeaderPill::healthDotColor(account.healthStatus)));
-  title_->setText(qText(creditsWallet::title(language)));
-  const QString refreshText = qText(creditsWallet::refreshText(language));
+  title_->setText(qs(creditsWallet::title(language)));
+  const QString refreshText = qs(creditsWallet::refreshText(language));
   refreshIcon_->setToolTip(refreshText);
   refreshIcon_->setAccessibleName(refreshText);
   refreshIcon_->setVisible(!account.isRefreshing);
@@ -218,16 +218,16 @@ void VornCreditsWalletPopover::refresh() {
   connectPrompt_->setVisible(!showsWallet);
   if (showsWallet) {
     const VornCreditAccountProfile& profile = *account.profile;
-    balance_->setText(qText(creditsWallet::balanceText(profile, language)));
-    dollars_->setText(qText(creditsWallet::dollarText(profile)));
+    balance_->setText(qs(creditsWallet::balanceText(profile, language)));
+    dollars_->setText(qs(creditsWallet::dollarText(profile)));
     const auto held = creditsWallet::heldText(profile, language);
     held_->setVisible(held.has_value());
-    held_->setText(qText(held.value_or(std::string())));
+    held_->setText(qs(held.value_or(std::string())));
     const auto email = creditsWallet::emailText(profile);
     email_->setVisible(email.has_value());
     // One line, shortened in the middle to what the card leaves beside the
     // held amount; the whole address is the tooltip.
-    const QString address = qText(email.value_or(std::string()));
+    const QString address = qs(email.value_or(std::string()));
     const int room = fixedWidth - 2 * 14 - 2 * 10 - (held ? held_->sizeHint().width() + 6 : 0);
     email_->setText(email_->fontMetrics().elidedText(address, Qt::ElideMiddle, std::max(room, 40)));
     email_->setToolTip(address);
@@ -240,14 +240,14 @@ void VornCreditsWalletPopover::refresh() {
     label(*signOut_, creditsWallet::signOutText(language));
     walletAuth_->setLanguage(language);
   } else {
-    invitation_->setText(qText(creditsWallet::connectInvitation(language)));
+    invitation_->setText(qs(creditsWallet::connectInvitation(language)));
     connectAuth_->setLanguage(language);
     label(*connectTopUp_, creditsWallet::topUpText(language));
     label(*connectManage_, creditsWallet::manageText(language));
   }
   const auto error = creditsWallet::errorText(account);
   errorRow_->setVisible(error.has_value());
-  error_->setText(qText(error.value_or(std::string())));
+  error_->setText(qs(error.value_or(std::string())));
 }
 
 void VornCreditsWalletPopover::paintEvent(QPaintEvent* /*event*/) {

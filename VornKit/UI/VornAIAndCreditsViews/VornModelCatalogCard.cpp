@@ -77,10 +77,10 @@ VornModelCatalogCard::VornModelCatalogCard(std::shared_ptr<VornAIModelCatalogSto
   outer->addWidget(new VornGlassCard(16, 14, content, this));
 
   // Header.
-  auto* header = row(8);
+  auto* header = row(nullptr, 8);
   auto* titles = transparentWidget();
   auto* titleColumn = column(titles, 2);
-  auto* titleRow = row(6);
+  auto* titleRow = row(nullptr, 6);
   titleRow->addWidget(symbolLabel("square.stack.3d.up.fill", 14, token(VornGlassTokens::textPrimary)));
   titleRow->addWidget(textLabel(qs(VornModelCatalogPresenter::title(language_)), VornFonts::system(13.5, QFont::Bold),
                                 token(VornGlassTokens::textPrimary)));
@@ -106,7 +106,7 @@ VornModelCatalogCard::VornModelCatalogCard(std::shared_ptr<VornAIModelCatalogSto
 
   // Search field.
   auto* searchPanel = new RoundedPanel(token(VornGlassTokens::surface2), 9, token(VornGlassTokens::borderSubtle));
-  auto* searchRow = row(6);
+  auto* searchRow = row(nullptr, 6);
   searchRow->setContentsMargins(10, 7, 10, 7);
   searchRow->addWidget(symbolLabel("magnifyingglass", 12, token(VornGlassTokens::textMuted)));
   search_ = new QLineEdit;
@@ -185,7 +185,7 @@ VornModelCatalogCard::VornModelCatalogCard(std::shared_ptr<VornAIModelCatalogSto
       std::max({72, QFontMetrics(captionFont).horizontalAdvance(qs(VornModelCatalogPresenter::endpointCaption(language_))),
                 QFontMetrics(captionFont).horizontalAdvance(qs(VornModelCatalogPresenter::modelCaption(language_)))});
   const auto fieldRow = [&](const std::string& caption) {
-    auto* line = row(10);
+    auto* line = row(nullptr, 10);
     auto* label = textLabel(qs(caption), captionFont, token(VornGlassTokens::textSecondary));
     label->setFixedWidth(captionWidth + 2);
     line->addWidget(label);

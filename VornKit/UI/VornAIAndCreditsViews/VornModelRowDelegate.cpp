@@ -2,6 +2,7 @@
 
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassShape.h"
+#include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornAIViewParts.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornModelCatalogPresenter.h"
@@ -20,7 +21,6 @@ namespace {
 using aiViewParts::qs;
 using aiViewParts::token;
 using aiViewParts::toneColor;
-using aiViewParts::withAlpha;
 
 constexpr int chipHorizontalPadding = 6;
 constexpr int chipVerticalPadding = 2;
@@ -151,9 +151,9 @@ void VornModelRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     fill = token(VornGlassTokens::surface2);
   }
   glassShape::fillAndStrokeInside(*painter, QRectF(tile), 9, fill,
-                                  selected ? withAlpha(accent_, 0.8) : token(VornGlassTokens::borderSubtle));
+                                  selected ? withAlphaScaled(accent_, 0.8) : token(VornGlassTokens::borderSubtle));
   if (option.state & QStyle::State_HasFocus) {
-    painter->setPen(QPen(withAlpha(Qt::white, 0.5), 1, Qt::DotLine));
+    painter->setPen(QPen(withAlphaScaled(Qt::white, 0.5), 1, Qt::DotLine));
     painter->setBrush(Qt::NoBrush);
     painter->drawPath(glassShape::roundedRect(QRectF(tile).adjusted(2.5, 2.5, -2.5, -2.5), 7));
   }
@@ -172,7 +172,7 @@ void VornModelRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->drawText(rect, Qt::AlignVCenter | (mirrored ? Qt::AlignRight : Qt::AlignLeft), piece.text);
         break;
       case Piece::Kind::chip:
-        painter->fillPath(glassShape::capsule(QRectF(rect)), withAlpha(piece.color, 0.14));
+        painter->fillPath(glassShape::capsule(QRectF(rect)), withAlphaScaled(piece.color, 0.14));
         painter->setFont(piece.font);
         painter->setPen(piece.color);
         painter->drawText(rect, Qt::AlignCenter, piece.text);

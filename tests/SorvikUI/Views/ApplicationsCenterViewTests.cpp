@@ -26,6 +26,8 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
@@ -510,6 +512,25 @@ TEST_F(ApplicationsViewTest, TheInspectorsDropZoneAndAReportWithoutLeftovers) {
   inspector.includeApplication()->click();
   settle();
   EXPECT_TRUE(inspector.trashButton()->isEnabled());
+}
+
+// A program's name is shown as it is written: a file may be named with "<"
+// and ">", and a label reading them as markup would show "Gamma" in bold for
+// "<b>Gamma</b>".
+TEST_F(ApplicationsViewTest, TheInspectorShowsANameWithMarkupCharactersAsWritten) {
+  auto view = makeView();
+  view->modeButton(2)->click();
+  settle();
+  AppLeftoverUninstallerView& inspector = *view->inspector();
+  fakes.factory->leftovers->report = AppBundleReport{home("opt/gamma"), "<b>Gamma</b>", "<i>gamma</i>", 1000, {}, {}};
+  viewModel->installedApps.set(catalogue());
+  viewModel->inspectInstalledApp(*catalogue()[2], true);
+  bed.finishWork();
+  settle();
+  ASSERT_TRUE(inspector.reportPage()->isVisible());
+  QLabel* name = inspector.appName();
+  EXPECT_EQ(name->text(), "<b>Gamma</b>");
+  EXPECT_GE(name->sizeHint().width(), QFontMetrics(name->font()).horizontalAdvance(name->text()));
 }
 
 // Only the first dropped item counts: an application is inspected (three

@@ -1,0 +1,95 @@
+#include "VornKit/Design/VornViewParts.h"
+
+#include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace vorn::viewParts {
+
+QLabel* fontLabel(const QFont& font, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFont(font);
+  label->setTextFormat(Qt::PlainText);
+  setTextColor(*label, color);
+  return label;
+}
+
+QLabel* textLabel(double pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
+  return fontLabel(VornFonts::system(pixelSize, weight), color, parent);
+}
+
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+  QLabel* label = fontLabel(font, color, parent);
+  label->setText(text);
+  return label;
+}
+
+void setTextColor(QLabel& label, const QColor& color) {
+  QPalette palette = label.palette();
+  if (palette.color(QPalette::WindowText) == color && palette.color(QPalette::Text) == color) {
+    return;
+  }
+  palette.setColor(QPalette::WindowText, color);
+  palette.setColor(QPalette::Text, color);
+  label.setPalette(palette);
+}
+
+void setTextIfChanged(QLabel& label, const QString& text) {
+  if (label.text() != text) {
+    label.setText(text);
+  }
+}
+
+QLabel* symbolLabel(std::string_view symbol, int side, const QColor& tint, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFixedSize(side, side);
+  setSymbol(*label, symbol, side, tint);
+  return label;
+}
+
+void setSymbol(QLabel& label, std::string_view symbol, int side, const QColor& tint) {
+  // Panels read their state after every change of the workspace, and a
+  // label repaints on every setPixmap: one that shows the symbol already
+  // keeps its picture.
+  const QString name = qs(symbol);
+  const qreal ratio = label.devicePixelRatioF();
+  const QPixmap shown = label.pixmap();
+  if (!shown.isNull() && label.property("symbolName").toString() == name &&
+      label.property("symbolTint").value<QColor>() == tint && shown.devicePixelRatio() == ratio &&
+      shown.deviceIndependentSize().toSize() == QSize(side, side)) {
+    return;
+  }
+  label.setPixmap(VornSymbolIcon::pixmap(symbol, side, tint, ratio));
+  label.setProperty("symbolName", name);
+  label.setProperty("symbolTint", tint);
+}
+
+QHBoxLayout* row(QWidget* owner, int spacing) {
+  auto* layout = new QHBoxLayout(owner);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  return layout;
+}
+
+QVBoxLayout* column(QWidget* owner, int spacing) {
+  auto* layout = new QVBoxLayout(owner);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  return layout;
+}
+
+QWidget* transparentWidget(QWidget* parent) {
+  auto* widget = new QWidget(parent);
+  widget->setAttribute(Qt::WA_TranslucentBackground);
+  return widget;
+}
+
+void showIf(QWidget* widget, bool visible) {
+  if (widget->isVisibleTo(widget->parentWidget()) != visible) {
+    widget->setVisible(visible);
+  }
+}
+
+}  // namespace vorn::viewParts

@@ -1,0 +1,53 @@
+#pragma once
+// The small pieces every view of the kit and of its applications builds
+// from, written once: UTF-8 texts as QStrings, plain-text labels in a font
+// and colour, symbol labels, box layouts without margins, a transparent
+// holder and a visibility switch. GUI thread only.
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+
+#include <string_view>
+
+class QHBoxLayout;
+class QVBoxLayout;
+class QWidget;
+
+namespace vorn::viewParts {
+
+inline QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A label in `font` and `color` that shows its text as plain text, never as
+// markup: names and paths come from outside and may hold "<".
+QLabel* fontLabel(const QFont& font, const QColor& color, QWidget* parent = nullptr);
+// The same in the system font of `pixelSize` and `weight`.
+QLabel* textLabel(double pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent = nullptr);
+// The same holding `text` from the start.
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+// Sets the text colour of a label (its palette's window text and text);
+// an unchanged colour leaves the palette alone.
+void setTextColor(QLabel& label, const QColor& color);
+// Sets the text only when it differs: a label repaints on every setText.
+void setTextIfChanged(QLabel& label, const QString& text);
+
+// A label showing `symbol` in a square of `side` pixels in `tint`; the
+// symbol's name and tint are kept in the properties "symbolName" and
+// "symbolTint", and setting the symbol a label shows already does nothing.
+QLabel* symbolLabel(std::string_view symbol, int side, const QColor& tint, QWidget* parent = nullptr);
+void setSymbol(QLabel& label, std::string_view symbol, int side, const QColor& tint);
+
+// Box layouts without margins, `spacing` pixels apart, set on `owner` when
+// one is given.
+QHBoxLayout* row(QWidget* owner, int spacing);
+QVBoxLayout* column(QWidget* owner, int spacing);
+
+// A plain widget that draws nothing of its own: its children lie on the
+// glass below.
+QWidget* transparentWidget(QWidget* parent = nullptr);
+
+// Shows or hides `widget`, touching it only when that changes.
+void showIf(QWidget* widget, bool visible);
+
+}  // namespace vorn::viewParts

@@ -4,8 +4,8 @@
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/ApplicationIconView.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -32,7 +32,7 @@
 namespace sorvik {
 namespace {
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 namespace P = ApplicationsPresenter;
 using Tokens = vorn::VornGlassTokens;
 using shellWidgets::fontLabel;

@@ -1,7 +1,7 @@
 #include "SorvikApp/Views/ApplicationIconView.h"
 
 #include "SorvikApp/Support/FileIconCache.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 
 #include <QPainter>
@@ -9,7 +9,7 @@
 namespace sorvik {
 namespace {
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 
 }  // namespace
 

@@ -1,15 +1,15 @@
 #include "SorvikApp/Views/ApplicationsCenterView.h"
 
+#include "SorvikApp/Support/FileIconCache.h"
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/AppLeftoverUninstallerView.h"
-#include "SorvikApp/Views/ApplicationsPresenter.h"
-#include "SorvikApp/Support/FileIconCache.h"
 #include "SorvikApp/Views/ApplicationIconView.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/ApplicationsPresenter.h"
 #include "SorvikApp/Views/ListRowPainting.h"
-#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/ModeHeader.h"
+#include "SorvikApp/Views/PanelStyle.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
@@ -34,7 +34,7 @@ namespace {
 
 using shellWidgets::qs;
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 namespace P = ApplicationsPresenter;
 using Tokens = vorn::VornGlassTokens;
 

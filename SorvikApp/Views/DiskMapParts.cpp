@@ -1,6 +1,7 @@
 #include "SorvikApp/Views/DiskMapParts.h"
 
 #include "SorvikApp/Views/DiskMapTexts.h"
+#include "SorvikApp/Views/GroupedCount.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "VornKit/Localization/VornText.h"
@@ -117,7 +118,7 @@ std::string label(const DiskNode& node, vorn::VornLanguage language) {
   if (node.isDirectory()) {
     return summarisedText(node, language);
   }
-  const std::string count = DiskMapTexts::groupedCount(node.fileCount(), language);
+  const std::string count = groupedCount(node.fileCount(), language);
   return vorn::vornText(node.fileCount() == 1 ? "1 smaller file" : count + " smaller files",
                         count + " küçük dosya", language);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The disk map's small texts built around numbers: counts grouped by
-// thousands in the interface language's way ("12,345" in English, "12.345"
-// in Turkish), never by the process locale, and the unit words joined to
-// them with one space. Stateless; any thread.
+// thousands in the interface language's way (GroupedCount.h), and the unit
+// words joined to them with one space. Stateless; any thread.
 
 #include "VornKit/Localization/VornLanguage.h"
 
@@ -11,7 +10,6 @@
 
 namespace sorvik::DiskMapTexts {
 
-std::string groupedCount(int64_t count, vorn::VornLanguage language);
 // "<grouped count> files" / "<grouped count> dosya".
 std::string fileCount(int64_t count, vorn::VornLanguage language);
 // "<count> entries" / "<count> öğe", the count without grouping.

@@ -4,7 +4,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/ConfirmationDialog.h"
 #include "SorvikApp/Views/DockerDiskPresenter.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornActivitySpinner.h"
@@ -21,7 +21,7 @@
 namespace sorvik {
 namespace {
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 namespace D = DockerDiskPresenter;
 using Tokens = vorn::VornGlassTokens;
 using shellWidgets::fontLabel;

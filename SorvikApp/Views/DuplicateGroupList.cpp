@@ -1,10 +1,10 @@
 #include "SorvikApp/Views/DuplicateGroupList.h"
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
-#include "SorvikApp/Views/DuplicatesWorkspacePresenter.h"
 #include "SorvikApp/Views/DuplicateTreePresenter.h"
+#include "SorvikApp/Views/DuplicatesWorkspacePresenter.h"
 #include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/PhotoThumbnailView.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornGlassShape.h"
@@ -30,7 +30,7 @@ namespace {
 
 using shellWidgets::qs;
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 namespace W = DuplicatesWorkspacePresenter;
 using Tokens = vorn::VornGlassTokens;
 

@@ -1,10 +1,10 @@
 #include "SorvikApp/Views/DuplicateTreePresenter.h"
 
+#include "SorvikApp/Views/GroupedCount.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 
-#include <QLocale>
 
 #include <algorithm>
 
@@ -16,8 +16,6 @@ using shellWidgets::qs;
 QString text(std::string_view en, std::string_view tr, vorn::VornLanguage language) {
   return qs(vorn::vornText(en, tr, language));
 }
-
-QString grouped(int64_t count) { return QLocale::system().toString(static_cast<qlonglong>(count)); }
 
 }  // namespace
 
@@ -61,7 +59,7 @@ double leadingInset(int64_t depth, RowPart part) {
 }
 
 QString rowCountText(int64_t count, vorn::VornLanguage language) {
-  return grouped(count) + QLatin1Char(' ') + qs(vorn::vornCountNoun(count, "row", "rows", "satır", language));
+  return qs(groupedCount(count, language) + " " + vorn::vornCountNoun(count, "row", "rows", "satır", language));
 }
 
 QString duplicateCountText(int64_t count, vorn::VornLanguage language) {

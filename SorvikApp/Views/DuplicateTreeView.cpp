@@ -5,7 +5,7 @@
 #include "SorvikApp/Views/DuplicateTreeDelegate.h"
 #include "SorvikApp/Views/DuplicateTreeModel.h"
 #include "SorvikApp/Views/DuplicateTreePresenter.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -25,7 +25,7 @@
 namespace sorvik {
 namespace {
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 using shellWidgets::fontLabel;
 using shellWidgets::symbolLabel;
 namespace P = DuplicateTreePresenter;

@@ -1,12 +1,12 @@
 #include "SorvikApp/Views/DuplicatesWorkspacePresenter.h"
 
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
+#include "SorvikApp/Views/GroupedCount.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +20,6 @@ namespace {
 using shellWidgets::qs;
 
 std::string bytes(int64_t count) { return vorn::VornByteFormatter::format(count); }
-
-QString grouped(int64_t count) { return QLocale::system().toString(static_cast<qlonglong>(count)); }
 
 }  // namespace
 
@@ -44,7 +42,7 @@ std::optional<QString> listFooter(size_t groupCount, vorn::VornLanguage language
   if (groupCount <= listedGroupLimit) {
     return std::nullopt;
   }
-  const std::string total = grouped(static_cast<int64_t>(groupCount)).toStdString();
+  const std::string total = groupedCount(static_cast<int64_t>(groupCount), language);
   return qs(vorn::vornText(
       "Showing top 250 largest duplicate groups of " + total + ". Switch to Folder Tree or Export CSV for all groups.",
       "En büyük 250 kopya grubu gösteriliyor (toplam " + total +
@@ -94,11 +92,11 @@ TrashRequest duplicateTrashRequest(const std::vector<DuplicateGroup>& groups, co
   return request;
 }
 
-FunnelValues funnelValues(const DuplicateScanStats& stats) {
+FunnelValues funnelValues(const DuplicateScanStats& stats, vorn::VornLanguage language) {
   return FunnelValues{
-      grouped(stats.totalFilesScanned),
-      grouped(stats.stage1SizeCandidates),
-      grouped(stats.stage2PartialCandidates),
+      qs(groupedCount(stats.totalFilesScanned, language)),
+      qs(groupedCount(stats.stage1SizeCandidates, language)),
+      qs(groupedCount(stats.stage2PartialCandidates, language)),
       QString::number(stats.duplicateGroupCount) + QStringLiteral(" (") + qs(bytes(stats.totalReclaimableBytes)) +
           QStringLiteral(")"),
   };

@@ -59,7 +59,7 @@ struct FunnelValues {
   QString partialPrint;
   QString sha256;
 };
-FunnelValues funnelValues(const DuplicateScanStats& stats);
+FunnelValues funnelValues(const DuplicateScanStats& stats, vorn::VornLanguage language);
 
 // The empty card's title: before any pass, or after one that found nothing.
 QString emptyTitle(bool hasStats, vorn::VornLanguage language);

@@ -4,8 +4,8 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DuplicateGroupList.h"
 #include "SorvikApp/Views/DuplicateTreeView.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/DuplicatesWorkspacePresenter.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/PhotoThumbnailView.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/SimilarPhotosView.h"
@@ -30,7 +30,7 @@
 namespace sorvik {
 namespace {
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 namespace W = DuplicatesWorkspacePresenter;
 using Tokens = vorn::VornGlassTokens;
 using shellWidgets::fontLabel;
@@ -381,7 +381,7 @@ void DuplicatesWorkspaceView::readViewModel() {
   const std::optional<DuplicateScanStats>& stats = vm.duplicateStats.get();
   funnel_->setVisible(stats.has_value());
   if (stats) {
-    const W::FunnelValues values = W::funnelValues(*stats);
+    const W::FunnelValues values = W::funnelValues(*stats, language);
     const QString labels[4] = {text("Files Scanned", "Taranan"), text("Stage 1: Size Match", "Aşama 1: Boyut"),
                                text("Stage 2: 4KB Print", "Aşama 2: 4KB İz"), text("Stage 3: SHA-256", "Aşama 3: SHA-256")};
     const QString numbers[4] = {values.filesScanned, values.sizeMatch, values.partialPrint, values.sha256};

@@ -5,10 +5,10 @@
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/ConfirmationDialog.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/FileShredderPresenter.h"
 #include "SorvikApp/Views/LargeFilesPresenter.h"
 #include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornFlowLayout.h"
@@ -38,7 +38,7 @@
 namespace sorvik {
 namespace {
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 namespace P = FileShredderPresenter;
 using Tokens = vorn::VornGlassTokens;
 using shellWidgets::fontLabel;

@@ -3,9 +3,9 @@
 #include "SorvikApp/Support/FileIconCache.h"
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/LargeFilesPresenter.h"
 #include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -28,7 +28,7 @@
 namespace sorvik {
 namespace {
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 namespace P = LargeFilesPresenter;
 using Tokens = vorn::VornGlassTokens;
 using shellWidgets::fontLabel;

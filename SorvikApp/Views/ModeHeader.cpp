@@ -1,6 +1,6 @@
 #include "SorvikApp/Views/ModeHeader.h"
 
-#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
@@ -38,7 +38,7 @@ ModeHeader makeModeHeader(std::span<const std::string_view> symbols, QObject* co
 void showModes(std::span<vorn::VornGlassButton* const> buttons, const std::function<QString(size_t)>& label,
                size_t active) {
   for (size_t index = 0; index < buttons.size(); ++index) {
-    DuplicateViewStyle::setButtonText(buttons[index], label(index));
+    PanelStyle::setButtonText(buttons[index], label(index));
     buttons[index]->setActive(index == active);
   }
 }

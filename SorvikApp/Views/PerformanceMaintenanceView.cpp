@@ -3,7 +3,7 @@
 #include "SorvikApp/Support/SuiteLiveStatus.h"
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/PerformancePresenter.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikCore/Performance/MemoryTelemetrySnapshot.h"
@@ -30,7 +30,7 @@ namespace sorvik {
 namespace performanceParts {
 namespace {
 
-namespace style = DuplicateViewStyle;
+namespace style = PanelStyle;
 namespace perf = PerformancePresenter;
 using shellWidgets::cardLabel;
 using shellWidgets::column;

@@ -2,7 +2,7 @@
 
 #include "SorvikApp/Support/ImageThumbnailCache.h"
 #include "SorvikApp/Support/UtilityPriority.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 
 #include <QPainter>
@@ -99,12 +99,12 @@ void PhotoThumbnailView::paintEvent(QPaintEvent* /*event*/) {
   QPainterPath frame;
   frame.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
   painter.setClipPath(frame);
-  painter.fillRect(rect(), DuplicateViewStyle::token(vorn::VornGlassTokens::surface2));
+  painter.fillRect(rect(), PanelStyle::token(vorn::VornGlassTokens::surface2));
   if (image_.isNull()) {
     const int side = std::min({width(), height(), 28});
     vorn::VornSymbolIcon::drawFallback(painter, QRectF(QPointF(rect().center()) - QPointF(side / 2.0, side / 2.0),
                                                        QSizeF(side, side)),
-                                       "photo", DuplicateViewStyle::token(vorn::VornGlassTokens::textMuted));
+                                       "photo", PanelStyle::token(vorn::VornGlassTokens::textMuted));
     return;
   }
   // Fill the frame, keeping the proportions: the overflow is cut off.

@@ -2,12 +2,12 @@
 
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/ListRowPainting.h"
 #include "SorvikApp/Views/ModeHeader.h"
-#include "SorvikApp/Views/ShellWidgets.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/ProtectionLists.h"
 #include "SorvikApp/Views/ProtectionPresenter.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "SorvikCore/Protection/PersistenceRules.h"
@@ -32,7 +32,7 @@ namespace sorvik {
 namespace {
 using shellWidgets::qs;
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 namespace ProtP = ProtectionPresenter;
 namespace RowPaint = ListRowPainting;
 using Tokens = vorn::VornGlassTokens;

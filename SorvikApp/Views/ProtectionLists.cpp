@@ -1,8 +1,8 @@
 #include "SorvikApp/Views/ProtectionLists.h"
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/ProtectionPresenter.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Localization/VornText.h"
@@ -21,7 +21,7 @@ namespace {
 
 using shellWidgets::qs;
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 namespace ProtP = ProtectionPresenter;
 namespace RowPaint = ListRowPainting;
 using Tokens = vorn::VornGlassTokens;

@@ -1,6 +1,6 @@
 #include "SorvikApp/Views/RowActionDelegate.h"
 
-#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/RowActionAccessibility.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornFocusRing.h"
@@ -26,7 +26,7 @@ namespace {
 
 using shellWidgets::qs;
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 using Tokens = vorn::VornGlassTokens;
 
 bool isLeftPress(const QEvent* event) {

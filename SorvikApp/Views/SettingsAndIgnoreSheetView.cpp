@@ -2,7 +2,7 @@
 
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/PreferencesPresenter.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -27,7 +27,7 @@ namespace sorvik {
 namespace preferencesParts {
 namespace {
 
-namespace style = DuplicateViewStyle;
+namespace style = PanelStyle;
 namespace prefs = PreferencesPresenter;
 using shellWidgets::column;
 using shellWidgets::qs;

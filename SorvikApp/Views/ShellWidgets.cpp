@@ -1,6 +1,6 @@
 #include "SorvikApp/Views/ShellWidgets.h"
 
-#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
@@ -46,7 +46,7 @@ void addCentredLabel(QBoxLayout& column, QLabel* label) {
 }
 
 StateCard stateCard(QWidget* top, bool withText, QWidget* button, const QFont& titleFont) {
-  namespace style = DuplicateViewStyle;
+  namespace style = PanelStyle;
   using Tokens = vorn::VornGlassTokens;
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);

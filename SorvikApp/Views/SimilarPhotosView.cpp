@@ -1,10 +1,10 @@
 #include "SorvikApp/Views/SimilarPhotosView.h"
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
-#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/DuplicatesWorkspacePresenter.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/PhotoThumbnailView.h"
+#include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
@@ -29,7 +29,7 @@
 namespace sorvik {
 namespace {
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 namespace W = DuplicatesWorkspacePresenter;
 using Tokens = vorn::VornGlassTokens;
 using shellWidgets::fontLabel;

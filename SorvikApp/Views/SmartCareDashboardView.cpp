@@ -2,7 +2,7 @@
 
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikCore/Scanner/VolumeTelemetryService.h"
 #include "VornKit/Design/VornActivitySpinner.h"
@@ -31,7 +31,7 @@ namespace sorvik {
 namespace smartCareParts {
 namespace {
 
-namespace style = DuplicateViewStyle;
+namespace style = PanelStyle;
 namespace care = SmartCarePresenter;
 using shellWidgets::cardLabel;
 using shellWidgets::column;

@@ -1,8 +1,8 @@
 #include "SorvikApp/Views/SystemJunkItemList.h"
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/SystemJunkPresenter.h"
 #include "VornKit/Localization/VornText.h"
@@ -23,7 +23,7 @@ namespace {
 
 using shellWidgets::qs;
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 namespace JunkP = SystemJunkPresenter;
 namespace RowPaint = ListRowPainting;
 using Tokens = vorn::VornGlassTokens;

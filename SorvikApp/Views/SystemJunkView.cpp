@@ -2,8 +2,8 @@
 
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/SystemJunkItemList.h"
 #include "SorvikApp/Views/SystemJunkPresenter.h"
@@ -29,7 +29,7 @@ namespace {
 
 using shellWidgets::qs;
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 namespace JunkP = SystemJunkPresenter;
 using Tokens = vorn::VornGlassTokens;
 using shellWidgets::fontLabel;

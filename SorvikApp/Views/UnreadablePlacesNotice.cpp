@@ -1,6 +1,6 @@
 #include "SorvikApp/Views/UnreadablePlacesNotice.h"
 
-#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornSymbolIcon.h"
@@ -63,7 +63,7 @@ std::string placeList(const std::vector<UnreadablePlace>& places, size_t limit, 
 
 namespace {
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 namespace Texts = UnreadablePlacesTexts;
 using Tokens = vorn::VornGlassTokens;
 using shellWidgets::fontLabel;

@@ -4,8 +4,8 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DevSweepPresenter.h"
 #include "SorvikApp/Views/DockerDiskPanelView.h"
-#include "SorvikApp/Views/DuplicateViewStyle.h"
 #include "SorvikApp/Views/ListRowPainting.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
 #include "VornKit/Design/VornFlowLayout.h"
@@ -29,7 +29,7 @@
 namespace sorvik {
 namespace {
 
-namespace S = DuplicateViewStyle;
+namespace S = PanelStyle;
 namespace V = DevSweepPresenter;
 using Tokens = vorn::VornGlassTokens;
 using shellWidgets::fontLabel;

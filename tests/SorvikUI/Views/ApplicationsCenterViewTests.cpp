@@ -7,14 +7,14 @@
 // generated home; Turkish with no English left.
 
 #include "SorvikApp/Support/FileIconCache.h"
+#include "SorvikApp/ViewModels/WorkspaceEngineFactory.h"
 #include "SorvikApp/Views/AppLeftoverUninstallerView.h"
 #include "SorvikApp/Views/ApplicationIconView.h"
 #include "SorvikApp/Views/ApplicationsCenterView.h"
 #include "SorvikApp/Views/ModulePanels.h"
 #include "SorvikApp/Views/TintedPanel.h"
-#include "SorvikApp/ViewModels/WorkspaceEngineFactory.h"
 #include "SorvikCore/Uninstaller/AppFixtures.h"
-#include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "SorvikUI/Views/PanelViewFixture.h"
 #include "SorvikUI/support/AccessibilityWalk.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
@@ -43,7 +43,7 @@ namespace sorvik {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DuplicateViewTest;
+using testing::PanelViewTest;
 using AppPart = InstalledAppDelegate::Part;
 using GhostPart = GhostLeftoverDelegate::Part;
 using LeftoverPart = LeftoverDelegate::Part;
@@ -63,7 +63,7 @@ bool showsColour(const QImage& image, const QRect& rect, const QColor& colour, i
   return false;
 }
 
-class ApplicationsViewTest : public DuplicateViewTest {
+class ApplicationsViewTest : public PanelViewTest {
  protected:
   ApplicationsViewTest() {
     viewModel = fakes.makeViewModel(bed);

@@ -1,5 +1,5 @@
 #include "SorvikApp/Views/ClusterPlannerSheetView.h"
-#include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "SorvikUI/Views/PanelViewFixture.h"
 
 #include <QCheckBox>
 #include <QListView>
@@ -9,10 +9,10 @@
 namespace sorvik {
 namespace {
 
-using testing::DuplicateViewTest;
+using testing::PanelViewTest;
 using Mode = ClusterPlannerPresenter::ClusterPlannerMode;
 
-class ClusterPlannerSheetTest : public DuplicateViewTest {
+class ClusterPlannerSheetTest : public PanelViewTest {
  protected:
   std::unique_ptr<ClusterPlannerSheetView> makeSheet() {
     auto sheet = std::make_unique<ClusterPlannerSheetView>(*viewModel, [this] { ++closes; });

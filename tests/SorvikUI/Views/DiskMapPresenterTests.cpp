@@ -2,6 +2,7 @@
 #include "SorvikApp/Views/DiskBreakdownChildRow.h"
 #include "SorvikApp/Views/DiskMapParts.h"
 #include "SorvikApp/Views/DiskMapTexts.h"
+#include "SorvikApp/Views/GroupedCount.h"
 #include "SorvikApp/Views/SunburstHoverState.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikUI/Views/DiskMapFixtures.h"
@@ -121,7 +122,7 @@ TEST(DiskMapTextsTest, CountsGroupByTheInterfaceLanguage) {
   EXPECT_EQ(DiskMapTexts::fileCount(999, VornLanguage::en), "999 files");
   EXPECT_EQ(DiskMapTexts::fileCount(1234567, VornLanguage::en), "1,234,567 files");
   EXPECT_EQ(DiskMapTexts::fileCount(1234567, VornLanguage::tr), "1.234.567 dosya");
-  EXPECT_EQ(DiskMapTexts::groupedCount(-12345, VornLanguage::en), "-12,345");
+  EXPECT_EQ(groupedCount(-12345, VornLanguage::en), "-12,345");
   EXPECT_EQ(DiskMapTexts::entryCount(12345, VornLanguage::en), "12345 entries");
   EXPECT_EQ(DiskMapTexts::entryCount(200, VornLanguage::tr), "200 öğe");
 }

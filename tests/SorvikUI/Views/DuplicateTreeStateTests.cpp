@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLocale>
 
 namespace sorvik {
 namespace {
@@ -238,9 +237,9 @@ TEST(DuplicateTreePresenterTest, TextsInEnglishAndTurkish) {
             "Uyarı: 12345 kopya grubunun TÜM kopyaları seçili. Veri kaybını önlemek için en az 1 orijinal koruyun.");
   EXPECT_EQ(DuplicateTreePresenter::rowCountText(42, en), "42 rows");
   EXPECT_EQ(DuplicateTreePresenter::rowCountText(42, tr), "42 satır");
-  // Grouped as the system's number format groups.
-  EXPECT_EQ(DuplicateTreePresenter::rowCountText(1234567, en),
-            QLocale::system().toString(1234567) + QStringLiteral(" rows"));
+  // Grouped as the interface language groups, as the disk map's counts are.
+  EXPECT_EQ(DuplicateTreePresenter::rowCountText(1234567, en), "1,234,567 rows");
+  EXPECT_EQ(DuplicateTreePresenter::rowCountText(1234567, tr), "1.234.567 satır");
   const DuplicateTreePresenter::Texts turkish = DuplicateTreePresenter::texts(tr);
   EXPECT_EQ(turkish.filterPlaceholder, "Klasör, dosya adı veya SHA-256 ara…");
   EXPECT_EQ(turkish.expandAll, "Tümünü Aç");

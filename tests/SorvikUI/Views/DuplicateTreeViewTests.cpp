@@ -3,7 +3,7 @@
 #include "SorvikApp/Views/DuplicateTreePresenter.h"
 #include "SorvikApp/Views/DuplicateTreeView.h"
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
-#include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "SorvikUI/Views/PanelViewFixture.h"
 #include "VornKit/Design/VornQtColor.h"
 
 #include <QListView>
@@ -18,7 +18,7 @@
 namespace sorvik {
 namespace {
 
-using testing::DuplicateViewTest;
+using testing::PanelViewTest;
 
 // Counts the paints of a widget and what they covered.
 class PaintCounter : public QObject {
@@ -35,7 +35,7 @@ class PaintCounter : public QObject {
   QRegion region;
 };
 
-class DuplicateTreeViewTest : public DuplicateViewTest {
+class DuplicateTreeViewTest : public PanelViewTest {
  protected:
   // The view inside an opaque window, as the application hosts it.
   DuplicateTreeView* makeView() {
@@ -469,7 +469,7 @@ TEST_F(DuplicateTreeViewTest, InTurkishNoEnglishIsLeftAndEveryControlIsNamed) {
   settle();
   const QStringList english{"Filter folders, filenames, or SHA-256…", "Expand All", "Collapse", "Clear Selection",
                             "Keep 1 Original Each", "rows", "No duplicate files match your filter."};
-  const QStringList shown = testing::DuplicateViewTest::shownTexts(*view);
+  const QStringList shown = testing::PanelViewTest::shownTexts(*view);
   for (const QString& text : shown) {
     for (const QString& word : english) {
       EXPECT_FALSE(text.contains(word)) << text.toStdString();

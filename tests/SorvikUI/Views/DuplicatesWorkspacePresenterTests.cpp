@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLocale>
 
 #include <limits>
 
@@ -39,7 +38,8 @@ TEST(DuplicatesWorkspacePresenterTest, FooterAppearsFrom251GroupsWithTheGroupedT
             "Showing top 250 largest duplicate groups of 251. Switch to Folder Tree or Export CSV for all groups.");
   EXPECT_EQ(P::listFooter(251, VornLanguage::tr),
             "En büyük 250 kopya grubu gösteriliyor (toplam 251). Tümü için Klasör Ağacı veya CSV Dışa Aktar kullanın.");
-  EXPECT_TRUE(P::listFooter(100000, VornLanguage::en)->contains(QLocale::system().toString(100000)));
+  EXPECT_TRUE(P::listFooter(100000, VornLanguage::en)->contains("of 100,000."));
+  EXPECT_TRUE(P::listFooter(100000, VornLanguage::tr)->contains("(toplam 100.000)"));
 }
 
 TEST(DuplicatesWorkspacePresenterTest, TrashButtonNamesTheSelectionsSize) {
@@ -91,12 +91,13 @@ TEST(DuplicatesWorkspacePresenterTest, TrashRequestNeverTakesTheLastCopyOfAGroup
 }
 
 TEST(DuplicatesWorkspacePresenterTest, FunnelAndEmptyTitles) {
-  const P::FunnelValues values = P::funnelValues(DuplicateScanStats{1234, 56, 7, 0, 0});
-  EXPECT_EQ(values.filesScanned, QLocale::system().toString(1234));
+  const P::FunnelValues values = P::funnelValues(DuplicateScanStats{1234, 56, 7, 0, 0}, VornLanguage::en);
+  EXPECT_EQ(values.filesScanned, "1,234");
+  EXPECT_EQ(P::funnelValues(DuplicateScanStats{1234, 56, 7, 0, 0}, VornLanguage::tr).filesScanned, "1.234");
   EXPECT_EQ(values.sizeMatch, "56");
   EXPECT_EQ(values.partialPrint, "7");
   EXPECT_EQ(values.sha256, "0 (0 B)");
-  EXPECT_EQ(P::funnelValues(DuplicateScanStats{1, 1, 1, 12345, 2'500'000'000}).sha256, "12345 (2.50 GB)");
+  EXPECT_EQ(P::funnelValues(DuplicateScanStats{1, 1, 1, 12345, 2'500'000'000}, VornLanguage::en).sha256, "12345 (2.50 GB)");
   EXPECT_EQ(P::emptyTitle(false, VornLanguage::en), "3-Stage Cryptographic Duplicate Finder");
   EXPECT_EQ(P::emptyTitle(true, VornLanguage::en), "Zero Exact Duplicates Found");
   EXPECT_EQ(P::emptyTitle(true, VornLanguage::tr), "Birebir Kopya Bulunamadı");

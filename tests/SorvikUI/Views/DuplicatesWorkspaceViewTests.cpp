@@ -7,7 +7,7 @@
 #include "SorvikApp/Views/PhotoThumbnailView.h"
 #include "SorvikApp/Views/SimilarPhotosView.h"
 #include "SorvikApp/Views/UnreadablePlacesNotice.h"
-#include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "SorvikUI/Views/PanelViewFixture.h"
 #include "VornKit/Design/VornQtColor.h"
 
 #include <QCheckBox>
@@ -28,9 +28,9 @@
 namespace sorvik {
 namespace {
 
-using testing::DuplicateViewTest;
+using testing::PanelViewTest;
 
-class DuplicatesWorkspaceViewTest : public DuplicateViewTest {
+class DuplicatesWorkspaceViewTest : public PanelViewTest {
  protected:
   std::unique_ptr<DuplicatesWorkspaceView> makeView() {
     auto view = std::make_unique<DuplicatesWorkspaceView>(*viewModel, nullptr, &thumbnails);
@@ -615,7 +615,7 @@ TEST_F(DuplicatesWorkspaceViewTest, InTurkishNoEnglishIsLeftAndEveryControlIsNam
                             "Keep Newest", "Scan Duplicates", "Trash", "Files Scanned", "Stage 1", "Stage 2",
                             "Stage 3", "Folder Tree", "Hash Groups", "Expand All", "Collapse", "Clear Selection"};
   auto check = [&] {
-    for (const QString& shown : testing::DuplicateViewTest::shownTexts(*view)) {
+    for (const QString& shown : testing::PanelViewTest::shownTexts(*view)) {
       for (const QString& word : english) {
         EXPECT_FALSE(shown.contains(word)) << shown.toStdString();
       }

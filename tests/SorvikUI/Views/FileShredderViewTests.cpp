@@ -1,6 +1,6 @@
 #include "SorvikApp/Views/ConfirmationDialog.h"
 #include "SorvikApp/Views/FileShredderView.h"
-#include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "SorvikUI/Views/PanelViewFixture.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornQtColor.h"
 
@@ -19,9 +19,9 @@
 namespace sorvik {
 namespace {
 
-using testing::DuplicateViewTest;
+using testing::PanelViewTest;
 
-class FileShredderViewTest : public DuplicateViewTest {
+class FileShredderViewTest : public PanelViewTest {
  protected:
   std::unique_ptr<FileShredderView> makeView() {
     auto view = std::make_unique<FileShredderView>(*viewModel);

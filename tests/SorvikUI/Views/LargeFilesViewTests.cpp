@@ -1,6 +1,6 @@
-#include "SorvikApp/Views/LargeFilesView.h"
 #include "SorvikApp/Views/LargeFilesPresenter.h"
-#include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "SorvikApp/Views/LargeFilesView.h"
+#include "SorvikUI/Views/PanelViewFixture.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornQtColor.h"
 
@@ -11,11 +11,11 @@
 namespace sorvik {
 namespace {
 
-using testing::DuplicateViewTest;
+using testing::PanelViewTest;
 using Delegate = LargeFileRowDelegate;
 constexpr int64_t MiB = 1'048'576;
 
-class LargeFilesViewTest : public DuplicateViewTest {
+class LargeFilesViewTest : public PanelViewTest {
  protected:
   std::unique_ptr<LargeFilesView> makeView() {
     auto view = std::make_unique<LargeFilesView>(*viewModel);

@@ -2,7 +2,7 @@
 #include "SorvikApp/Views/PerformancePresenter.h"
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
-#include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "SorvikUI/Views/PanelViewFixture.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -27,7 +27,7 @@ namespace sorvik {
 namespace {
 
 namespace perfPresenter = PerformancePresenter;
-using testing::DuplicateViewTest;
+using testing::PanelViewTest;
 using vorn::VornLanguage;
 
 const vorn::Date auditDate = vorn::dateFromTimeInterval(1'800'000'000);
@@ -152,7 +152,7 @@ TEST(PerformancePresenter, AgentRowsAndHeaders) {
   EXPECT_EQ(perfPresenter::agentsTitle(0, VornLanguage::tr), "Başlangıç & Arka Plan Ajanları (0)");
 }
 
-class PerformanceViewTest : public DuplicateViewTest {
+class PerformanceViewTest : public PanelViewTest {
  protected:
   std::unique_ptr<PerformanceMaintenanceView> makeView(int width = 1000) {
     auto view = std::make_unique<PerformanceMaintenanceView>(*viewModel);

@@ -2,7 +2,7 @@
 #include "SorvikApp/Views/MainWorkspaceView.h"
 #include "SorvikApp/Views/PreferencesPresenter.h"
 #include "SorvikApp/Views/SettingsAndIgnoreSheetView.h"
-#include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "SorvikUI/Views/PanelViewFixture.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
@@ -20,7 +20,7 @@ namespace sorvik {
 namespace {
 
 namespace prefs = PreferencesPresenter;
-using testing::DuplicateViewTest;
+using testing::PanelViewTest;
 using vorn::VornLanguage;
 
 TEST(PreferencesPresenter, ChipsBadgeAndHeadingInBothLanguages) {
@@ -57,13 +57,13 @@ TEST(PreferencesPresenter, ChipsBadgeAndHeadingInBothLanguages) {
   EXPECT_EQ(prefs::ignoreListHeading(3, VornLanguage::tr), "YOKSAYILANLAR LİSTESİ (3)");
 }
 
-class PreferencesSheetTest : public DuplicateViewTest {
+class PreferencesSheetTest : public PanelViewTest {
  protected:
   // The settings and the ignore list are written on workers: their way
   // back is delivered before the sheet is looked at.
   void settle() {
     bed.finishWork();
-    DuplicateViewTest::settle();
+    PanelViewTest::settle();
   }
 
   std::unique_ptr<SettingsAndIgnoreSheetView> makeSheet() {

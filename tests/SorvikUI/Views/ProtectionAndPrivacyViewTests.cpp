@@ -3,7 +3,7 @@
 #include "SorvikApp/Views/ProtectionPresenter.h"
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikCore/Protection/SecurityPostureAudit.h"
-#include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "SorvikUI/Views/PanelViewFixture.h"
 #include "SorvikUI/Views/ProtectionFixtures.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Utilities/Date.h"
@@ -15,7 +15,7 @@
 namespace sorvik {
 namespace {
 
-using testing::DuplicateViewTest;
+using testing::PanelViewTest;
 using testing::extension;
 using testing::posture;
 using testing::protectionReport;
@@ -23,7 +23,7 @@ using testing::threat;
 using testing::trace;
 using M = ProtectionSubMode;
 
-class ProtectionViewTest : public DuplicateViewTest {
+class ProtectionViewTest : public PanelViewTest {
  protected:
   std::unique_ptr<ProtectionAndPrivacyView> makeView() {
     auto view = std::make_unique<ProtectionAndPrivacyView>(*viewModel);

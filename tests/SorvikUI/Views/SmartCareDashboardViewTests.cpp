@@ -2,7 +2,7 @@
 #include "SorvikApp/Views/SmartCareDashboardView.h"
 #include "SorvikCore/Scanner/VolumeTelemetryService.h"
 #include "SorvikCore/SmartCare/SmartCareReport.h"
-#include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "SorvikUI/Views/PanelViewFixture.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornActivitySpinner.h"
@@ -19,11 +19,11 @@
 namespace sorvik {
 namespace {
 
-using testing::DuplicateViewTest;
+using testing::PanelViewTest;
 
 const vorn::Date someDate = vorn::dateFromTimeInterval(1'800'000'000);
 
-class SmartCareDashboardViewTest : public DuplicateViewTest {
+class SmartCareDashboardViewTest : public PanelViewTest {
  protected:
   std::unique_ptr<SmartCareDashboardView> makeView(int width = 1100) {
     auto view = std::make_unique<SmartCareDashboardView>(*viewModel);

@@ -2,7 +2,7 @@
 
 #include "SorvikApp/Views/MainWorkspaceView.h"
 #include "SorvikApp/Views/WorkspaceToolbar.h"
-#include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "SorvikUI/Views/PanelViewFixture.h"
 #include "VornKit/Design/VornOffloadProgressBanner.h"
 #include "VornKit/Design/VornTitlebarHeader.h"
 #include "VornKit/Design/VornVirtualMemoryHeaderPill.h"
@@ -18,7 +18,7 @@
 namespace sorvik {
 namespace {
 
-using testing::DuplicateViewTest;
+using testing::PanelViewTest;
 using vorn::VornLanguage;
 
 // What the stand-in telemetry holds now; read on a pool thread.
@@ -73,7 +73,7 @@ vorn::TindleOffloadLiveProgress offload(bool running, bool completed, int64_t st
   return progress;
 }
 
-using SuiteStatusChromeTest = DuplicateViewTest;
+using SuiteStatusChromeTest = PanelViewTest;
 
 TEST_F(SuiteStatusChromeTest, PillShowsWhileVirtualMemoryIsInUse) {
   const auto telemetry = std::make_shared<Telemetry>();

@@ -1,9 +1,9 @@
-#include "SorvikApp/Views/DuplicateViewStyle.h"
+#include "SorvikApp/Views/PanelStyle.h"
 #include "SorvikApp/Views/SystemJunkItemList.h"
 #include "SorvikApp/Views/SystemJunkView.h"
 #include "SorvikApp/Views/UnreadablePlacesNotice.h"
-#include "SorvikUI/Views/DuplicateViewFixture.h"
 #include "SorvikUI/Views/JunkFixtures.h"
+#include "SorvikUI/Views/PanelViewFixture.h"
 #include "SorvikUI/Views/StyleSheetProbe.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -23,7 +23,7 @@ using testing::junkPanel::junkItem;
 using testing::junkPanel::junkReport;
 using C = SystemJunkCategory;
 
-class SystemJunkViewTest : public testing::DuplicateViewTest {
+class SystemJunkViewTest : public testing::PanelViewTest {
  protected:
   std::unique_ptr<SystemJunkView> makeView() {
     auto view = std::make_unique<SystemJunkView>(*viewModel);
@@ -219,11 +219,11 @@ TEST_F(SystemJunkViewTest, ThePathLineKeepsItsUnderscores) {
   const QRect rowRect = list.visualRect(list.listModel().index(row));
   const QImage picture = list.viewport()->grab(rowRect).toImage();
   const QRect text = junkRowGeometry(QRect(QPoint(0, 0), rowRect.size()), true, 0).text;
-  const QFontMetrics detail(DuplicateViewStyle::font(DuplicateViewStyle::caption2));
+  const QFontMetrics detail(PanelStyle::font(PanelStyle::caption2));
   const int left = text.left() + detail.horizontalAdvance(prefix);
   const int right = left + detail.horizontalAdvance(QStringLiteral("_"));
   // The detail's line, under the name's.
-  const int top = text.top() + QFontMetrics(DuplicateViewStyle::font(12.5, QFont::Medium)).height() + 2;
+  const int top = text.top() + QFontMetrics(PanelStyle::font(12.5, QFont::Medium)).height() + 2;
   int inked = 0;
   for (int x = left + 1; x < right - 1; ++x) {
     for (int y = top; y < std::min(picture.height(), top + detail.height() + 4); ++y) {

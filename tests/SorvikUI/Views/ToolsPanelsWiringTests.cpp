@@ -4,7 +4,7 @@
 #include "SorvikApp/Views/ModulePanels.h"
 #include "SorvikApp/Views/VadUdaraView.h"
 #include "SorvikApp/Views/WorkspaceSheets.h"
-#include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "SorvikUI/Views/PanelViewFixture.h"
 
 #include <functional>
 #include <memory>
@@ -12,7 +12,7 @@
 namespace sorvik {
 namespace {
 
-using ToolsPanelsWiringTest = testing::DuplicateViewTest;
+using ToolsPanelsWiringTest = testing::PanelViewTest;
 
 // The window makes each tool's own panel for its tab, and the planner's
 // own sheet for its flag.

@@ -2,7 +2,7 @@
 #include "SorvikApp/Views/DockerDiskPanelView.h"
 #include "SorvikApp/Views/VadUdaraView.h"
 #include "SorvikCore/VadUdara/DockerDiskService.h"
-#include "SorvikUI/Views/DuplicateViewFixture.h"
+#include "SorvikUI/Views/PanelViewFixture.h"
 #include "SorvikUI/Views/StyleSheetProbe.h"
 
 #include <QCheckBox>
@@ -16,10 +16,10 @@
 namespace sorvik {
 namespace {
 
-using testing::DuplicateViewTest;
+using testing::PanelViewTest;
 using Part = DevArtifactDelegate::Part;
 
-class VadUdaraViewTest : public DuplicateViewTest {
+class VadUdaraViewTest : public PanelViewTest {
  protected:
   std::unique_ptr<VadUdaraView> makeView() {
     auto view = std::make_unique<VadUdaraView>(*viewModel);

@@ -1,7 +1,7 @@
 #pragma once
-// The duplicate views' widget tests: the offscreen application, a real view
-// model over the workspace test bed, and helpers to let queued refreshes run
-// and to read what a widget shows.
+// The panels' widget tests: the offscreen application, a real view model
+// over the workspace test bed, and helpers to let queued refreshes run and
+// to read what a widget shows.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikUI/QtTestApplication.h"
@@ -24,13 +24,13 @@
 
 namespace sorvik::testing {
 
-class DuplicateViewTest : public ::testing::Test {
+class PanelViewTest : public ::testing::Test {
  protected:
-  DuplicateViewTest() {
+  PanelViewTest() {
     viewModel = bed.makeViewModel();
     bed.finishWork();
   }
-  ~DuplicateViewTest() override { bed.finishWork(); }
+  ~PanelViewTest() override { bed.finishWork(); }
 
   static void settle() {
     for (int round = 0; round < 4; ++round) {

@@ -1,6 +1,6 @@
 #pragma once
-// The text sizes and colours the duplicate views share, in the design's
-// device-independent pixels: the platform text styles the design names
+// The text sizes and colours every panel, sheet and map of the window
+// shares, in the design's device-independent pixels: the platform text styles the design names
 // (caption, caption 2, callout, title 3) at the sizes this application draws
 // them, and the theme colours as Qt colours. Constants and small helpers;
 // the fonts are made on the GUI thread.
@@ -14,7 +14,7 @@
 #include <QColor>
 #include <QFont>
 
-namespace sorvik::DuplicateViewStyle {
+namespace sorvik::PanelStyle {
 
 constexpr double caption = 11;
 constexpr double caption2 = 10;
@@ -47,4 +47,4 @@ void setButtonText(Button* button, const QString& text) {
   }
 }
 
-}  // namespace sorvik::DuplicateViewStyle
+}  // namespace sorvik::PanelStyle

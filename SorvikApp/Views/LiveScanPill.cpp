@@ -87,8 +87,6 @@ LiveScanPill::LiveScanPill(ScanProgressMonitor& monitor, vorn::VornLanguage lang
   status_->setFixedSize(statusWidth, status_->fontMetrics().height() + 1);
   counts_ = shellWidgets::textLabel(11, QFont::Normal, shellWidgets::accent());
   counts_->setFixedSize(statusWidth, counts_->fontMetrics().height() + 1);
-  QFont digits = counts_->font();
-  counts_->setFont(digits);
   auto* lines = new QVBoxLayout;
   lines->setContentsMargins(0, 0, 0, 0);
   lines->setSpacing(1);

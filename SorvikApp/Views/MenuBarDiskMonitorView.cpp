@@ -2,6 +2,7 @@
 
 #include "SorvikApp/Views/ShellWidgets.h"
 #include "SorvikApp/Views/TintedPanel.h"
+#include "VornKit/Design/VornBadgeLabel.h"
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFeedbackButton.h"
 #include "VornKit/Design/VornFonts.h"
@@ -162,10 +163,11 @@ void MenuBarDiskMonitorView::build() {
   header_ = new QHBoxLayout;
   header_->addWidget(new vorn::VornBrandMark(18, vorn::VornBrandMarkStyle::currentApp()));
   header_->addWidget(label("Sorvik Pro", 13, QFont::Bold, QColor(0xF2, 0xF4, 0xF5)));
-  score_ = label({}, 11, QFont::Bold, accent, true);
+  score_ = new vorn::VornBadgeLabel(vorn::withAlpha(accent, 0.16), 8);
+  score_->setFont(vorn::VornFonts::monospaced(11, QFont::Bold));
+  setTextColor(*score_, accent);
   score_->setObjectName(QStringLiteral("monitorScore"));
   score_->setContentsMargins(6, 2, 6, 2);
-  score_->setStyleSheet(QStringLiteral("background: rgba(71,230,193,41); border-radius: 8px;"));
   header_->addWidget(score_);
   header_->addStretch(1);
   refresh_ = borderless("monitor.refresh", {}, "arrow.clockwise", {}, Qt::white);

@@ -5,7 +5,6 @@
 #include "SorvikApp/Views/FileShredderView.h"
 #include "SorvikApp/Views/LargeFilesView.h"
 #include "SorvikApp/Views/PerformanceMaintenanceView.h"
-#include "SorvikApp/Views/PlainModulePanel.h"
 #include "SorvikApp/Views/ProtectionAndPrivacyView.h"
 #include "SorvikApp/Views/SmartCareDashboardView.h"
 #include "SorvikApp/Views/SunburstDiskMapView.h"
@@ -22,15 +21,10 @@ QWidget* make(CleanWorkspaceViewModel& viewModel) {
   return new Panel(viewModel);
 }
 
-QWidget* plain(CleanModuleTab tab, CleanWorkspaceViewModel& viewModel) { return new PlainModulePanel(tab, viewModel); }
-
 }  // namespace
 
 ModulePanelRegistry::ModulePanelRegistry() {
-  for (const CleanModuleTab tab : allCleanModuleTabs()) {
-    factories_[static_cast<std::size_t>(tab)] = [tab](CleanWorkspaceViewModel& vm) { return plain(tab, vm); };
-  }
-  // The panels that have landed; one line each.
+  // Every module's panel; one line each.
   setFactory(CleanModuleTab::diskMap, make<SunburstDiskMapView>);
   setFactory(CleanModuleTab::duplicates, make<DuplicatesWorkspaceView>);
   setFactory(CleanModuleTab::largeFiles, make<LargeFilesView>);

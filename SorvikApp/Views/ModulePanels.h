@@ -1,9 +1,7 @@
 #pragma once
 // The one place where the window chooses the panel of a module: a factory
-// per module tab, each made from the view model alone. A module whose own
-// panel has landed is plugged in by changing its line in ModulePanels.cpp;
-// until then it shows a plain panel that lists its results honestly
-// (PlainModulePanel).
+// per module tab, each made from the view model alone, one line each in
+// ModulePanels.cpp.
 // Tests and tools may replace a factory on a registry of their own. GUI
 // thread only.
 

@@ -12,6 +12,7 @@
 #include "SorvikApp/Views/TintedPanel.h"
 #include "SorvikCore/Protection/PersistenceRules.h"
 #include "VornKit/Design/VornActivitySpinner.h"
+#include "VornKit/Design/VornBadgeLabel.h"
 #include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
@@ -19,6 +20,7 @@
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +39,7 @@ namespace ProtP = ProtectionPresenter;
 namespace RowPaint = ListRowPainting;
 using Tokens = vorn::VornGlassTokens;
 using shellWidgets::fontLabel;
+using shellWidgets::setTextColor;
 using shellWidgets::setTextIfChanged;
 using shellWidgets::stateCard;
 using shellWidgets::StateCard;
@@ -104,9 +107,10 @@ QScrollArea* protScroll(QWidget* content, Qt::ScrollBarPolicy vertical) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(vertical);
-  // The viewport and the content show the card under them.
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  // The viewport and the content show the card under them (setWidget has
+  // the content fill its background).
   scroll->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
   content->setAttribute(Qt::WA_TranslucentBackground);
   return scroll;
 }
@@ -178,7 +182,11 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   std::copy(modeHeader.buttons.begin(), modeHeader.buttons.end(), modes_.begin());
   QWidget* headerBody = modeHeader.body;
   QHBoxLayout* header = modeHeader.row;
-  score_ = fontLabel(S::font(S::caption, QFont::Bold), S::token(Tokens::success), headerBody);
+  score_ = new vorn::VornBadgeLabel(S::token(Tokens::surface2), 10, headerBody);
+  score_->setFont(S::font(S::caption, QFont::Bold));
+  // Padded 10 by 5, the text set in by half an "x" as a framed label's is.
+  const int indent = QFontMetrics(score_->font()).horizontalAdvance(QLatin1Char('x'));
+  score_->setContentsMargins(10 + indent / 2, 5, 10 + indent - indent / 2, 5);
   score_->setObjectName(QStringLiteral("securityScore"));
   header->addWidget(score_);
   scan_ = new vorn::VornPrimaryButton(QString(), headerBody);
@@ -469,12 +477,7 @@ void ProtectionAndPrivacyView::refreshNow() {
     const QColor colour = S::token(ProtP::scoreBand(report->securityScore) == ProtP::ScoreBand::warning
                                        ? Tokens::warning
                                        : Tokens::success);
-    const QString style = QStringLiteral("QLabel { color: %1; background: rgba(255, 255, 255, 26); "
-                                         "border-radius: 10px; padding: 5px 10px; }")
-                              .arg(colour.name());
-    if (score_->styleSheet() != style) {
-      score_->setStyleSheet(style);
-    }
+    setTextColor(*score_, colour);
   }
   S::setButtonText(scan_, qs(ProtP::scanButton(language)));
   scan_->setEnabled(!vm.isScanningProtection.get());

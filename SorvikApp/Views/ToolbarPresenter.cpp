@@ -124,7 +124,5 @@ std::string versionBadgeHelp(VornLanguage language) {
   return vornText("Version history & runtime logs", "Sürüm geçmişi ve uygulama logları", language);
 }
 
-std::string languageMenuName(VornLanguage language) { return vornText("Language", "Dil", language); }
-
 }  // namespace toolbarPresenter
 }  // namespace sorvik

@@ -56,7 +56,6 @@ std::string_view symbol(ToolbarControl control);
 std::string exportCsvItem(vorn::VornLanguage language);
 std::string exportJsonItem(vorn::VornLanguage language);
 std::string versionBadgeHelp(vorn::VornLanguage language);
-std::string languageMenuName(vorn::VornLanguage language);
 
 // The untranslated product name and edition tagline.
 inline constexpr std::string_view productName = "Sorvik";

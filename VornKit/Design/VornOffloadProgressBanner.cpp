@@ -2,11 +2,13 @@
 
 #include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornAdaptiveGrid.h"
+#include "VornKit/Design/VornBadgeLabel.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Design/VornViewParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,15 +20,7 @@
 
 namespace vorn {
 namespace {
-
-QLabel* label(const std::string& text, const QFont& font, const QColor& color) {
-  auto* result = new QLabel(QString::fromStdString(text));
-  result->setFont(font);
-  QPalette palette = result->palette();
-  palette.setColor(QPalette::WindowText, color);
-  result->setPalette(palette);
-  return result;
-}
+using viewParts::qs;
 
 // The progress bar: a faint track and a gradient fill, not clamped.
 class OffloadBar : public QWidget {
@@ -140,7 +134,7 @@ class OffloadStepPill : public QWidget {
     symbolName_ = offloadStepSymbol(pill.state);
     symbol_->setPixmap(VornSymbolIcon::pixmap(symbolName_, side, tone_, devicePixelRatioF()));
     row->addWidget(symbol_);
-    title_ = label(pill.title, font, tone_);
+    title_ = viewParts::textLabel(qs(pill.title), font, tone_);
     title_->setObjectName(QStringLiteral("offloadStep"));
     row->addWidget(title_);
     row->addStretch(1);
@@ -193,22 +187,23 @@ VornOffloadProgressBanner::VornOffloadProgressBanner(TindleOffloadLiveProgress p
                                            devicePixelRatioF()));
     header->addWidget(seal);
   }
-  auto* badge = label(look_.badge, VornFonts::monospaced(9.5 - 0.5 * c, QFont::Bold), accent);
+  auto* badge = new VornBadgeLabel(withAlpha(accent, 0.24), 7);
+  badge->setFont(VornFonts::monospaced(9.5 - 0.5 * c, QFont::Bold));
+  badge->setText(qs(look_.badge));
+  viewParts::setTextColor(*badge, accent);
   badge->setObjectName(QStringLiteral("offloadBadge"));
   badge->setContentsMargins(6, 2, 6, 2);
-  badge->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,61); border-radius: 7px;")
-                           .arg(accent.red())
-                           .arg(accent.green())
-                           .arg(accent.blue()));
   header->addWidget(badge);
-  header->addWidget(label(look_.phaseTitle, VornFonts::system(compact ? 11 : 12.5, QFont::DemiBold),
-                          qColor(VornGlassTokens::textPrimary)));
+  header->addWidget(viewParts::textLabel(qs(look_.phaseTitle), VornFonts::system(compact ? 11 : 12.5, QFont::DemiBold),
+                                         qColor(VornGlassTokens::textPrimary)));
   header->addStretch(1);
   if (look_.byteProgress) {
-    header->addWidget(label(*look_.byteProgress, VornFonts::monospaced(compact ? 9.5 : 10.5, QFont::DemiBold),
-                            qColor(VornGlassTokens::textSecondary)));
+    header->addWidget(viewParts::textLabel(qs(*look_.byteProgress),
+                                           VornFonts::monospaced(compact ? 9.5 : 10.5, QFont::DemiBold),
+                                           qColor(VornGlassTokens::textSecondary)));
   }
-  auto* percent = label(look_.percent, VornFonts::monospaced(compact ? 10.5 : 11.5, QFont::Bold), accent);
+  auto* percent =
+      viewParts::textLabel(qs(look_.percent), VornFonts::monospaced(compact ? 10.5 : 11.5, QFont::Bold), accent);
   percent->setObjectName(QStringLiteral("offloadPercent"));
   header->addWidget(percent);
   if (look_.offersCancel) {

@@ -1,6 +1,7 @@
 #include "VornKit/Design/VornVirtualMemoryGaugeCard.h"
 
 #include "VornKit/Design/VornBackgroundWork.h"
+#include "VornKit/Design/VornBadgeLabel.h"
 #include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -8,6 +9,7 @@
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Design/VornViewParts.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -29,21 +31,12 @@ QFont captionBold() { return VornFonts::system(11, QFont::Bold); }
 // A small capsule badge with text in one colour.
 QLabel* badge(const std::string& text, const QFont& font, const QColor& ink, const QColor& fill, int h, int v,
               const QString& name) {
-  auto* label = new QLabel(QString::fromStdString(text));
+  auto* label = new VornBadgeLabel(fill, (QFontMetrics(font).height() + 2 * v) / 2);
+  label->setText(QString::fromStdString(text));
   label->setObjectName(name);
   label->setFont(font);
+  viewParts::setTextColor(*label, ink);
   label->setContentsMargins(h, v, h, v);
-  label->setStyleSheet(QStringLiteral("QLabel { color: rgba(%1,%2,%3,%4); background: rgba(%5,%6,%7,%8); "
-                                      "border-radius: %9px; }")
-                           .arg(ink.red())
-                           .arg(ink.green())
-                           .arg(ink.blue())
-                           .arg(ink.alpha())
-                           .arg(fill.red())
-                           .arg(fill.green())
-                           .arg(fill.blue())
-                           .arg(fill.alpha())
-                           .arg((QFontMetrics(font).height() + 2 * v) / 2));
   label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return label;
 }

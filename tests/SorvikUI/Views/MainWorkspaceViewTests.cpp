@@ -12,7 +12,6 @@
 #include "SorvikApp/Support/SuiteLiveStatus.h"
 #include "SorvikApp/Views/ModuleSidebar.h"
 #include "SorvikApp/Views/PerformanceMaintenanceView.h"
-#include "SorvikApp/Views/PlainModulePanel.h"
 #include "SorvikApp/Views/SmartCareDashboardView.h"
 #include "SorvikApp/Views/ScanOverlayView.h"
 #include "SorvikApp/Views/SmartCarePresenter.h"

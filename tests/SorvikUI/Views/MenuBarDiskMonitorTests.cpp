@@ -7,6 +7,7 @@
 #include "SorvikCore/Scanner/VolumeTelemetryService.h"
 #include "SorvikUI/App/FakeWorkspace.h"
 #include "SorvikUI/QtTestApplication.h"
+#include "support/StyleSheetProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,10 @@ TEST_F(MenuBarMonitorTrayTest, ShowingThePanelRefreshesAndItFollowsTheWorkspace)
   EXPECT_EQ(shown("monitorVolume"), 3);
   EXPECT_EQ(shown("monitorScore"), 1);
   EXPECT_EQ(panel.findChild<QLabel*>("monitorScore")->text(), "64/100");
+  // The score's capsule is drawn from the accent, not through a style sheet.
+  for (const QString& styled : testing::styledBySheet(panel)) {
+    EXPECT_FALSE(styled.endsWith(" monitorScore")) << styled.toStdString();
+  }
   EXPECT_EQ(shown("monitorAlert"), 1);
   EXPECT_EQ(shown("monitorLifetime"), 1);
   EXPECT_FALSE(button("monitor.emptyTrash")->isEnabled());

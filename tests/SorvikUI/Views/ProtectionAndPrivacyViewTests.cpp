@@ -8,6 +8,7 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Utilities/Date.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+#include "support/StyleSheetProbe.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -96,6 +97,11 @@ TEST_F(ProtectionViewTest, TheScoreBadgeTakesItsBandsColourAndStaysDuringARescan
     EXPECT_EQ(view->scoreBadge()->text().toStdString(), "Security Score: " + std::to_string(c.score) + "/100");
     const QColor shown = badgeTextColour(*view->scoreBadge());
     EXPECT_NEAR(shown.hueF(), c.colour.hueF(), 0.03) << c.score;
+  }
+  // The badge and the panel's scroll areas are drawn from the tokens, not
+  // through a style sheet (which restyles everything under it).
+  for (const QString& styled : testing::styledBySheet(*view)) {
+    EXPECT_FALSE(styled.endsWith(" securityScore") || styled.startsWith("QScrollArea ")) << styled.toStdString();
   }
   viewModel->isScanningProtection.set(true);
   settle();

@@ -4,9 +4,9 @@
 #include "SorvikApp/Views/UnreadablePlacesNotice.h"
 #include "SorvikUI/Views/JunkFixtures.h"
 #include "SorvikUI/Views/PanelViewFixture.h"
-#include "SorvikUI/Views/StyleSheetProbe.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+#include "support/StyleSheetProbe.h"
 
 #include <QLineEdit>
 #include <QScreen>

@@ -3,7 +3,7 @@
 #include "SorvikApp/Views/VadUdaraView.h"
 #include "SorvikCore/VadUdara/DockerDiskService.h"
 #include "SorvikUI/Views/PanelViewFixture.h"
-#include "SorvikUI/Views/StyleSheetProbe.h"
+#include "support/StyleSheetProbe.h"
 
 #include <QCheckBox>
 #include <QImage>

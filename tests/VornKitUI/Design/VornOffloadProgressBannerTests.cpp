@@ -3,6 +3,7 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKitUI/support/OffscreenApplication.h"
+#include "support/StyleSheetProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,9 @@ TEST(VornOffloadProgressBannerTest, LayoutsButtonsAndTheAccentDrawn) {
                                      c.withActions ? std::function<void()>([&] { ++dismissed; }) : nullptr);
     banner.resize(640, banner.sizeHint().height());
     EXPECT_EQ(banner.findChildren<QLabel*>("offloadStep").size(), c.pills);
+    // The badge's capsule is drawn from the accent, not through a style sheet.
+    EXPECT_TRUE(sorvik::testing::styledBySheet(banner).isEmpty())
+        << sorvik::testing::styledBySheet(banner).join(", ").toStdString();
     EXPECT_EQ(banner.findChild<QLabel*>("offloadPercent")->text(), "37%");
     auto* cancel = banner.findChild<QAbstractButton*>("offloadCancel");
     auto* dismiss = banner.findChild<QAbstractButton*>("offloadDismiss");

@@ -3,6 +3,7 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKitUI/support/OffscreenApplication.h"
 #include "VornKitUI/support/SuiteActionsFake.h"
+#include "support/StyleSheetProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,9 @@ TEST(VornVirtualMemoryGaugeCardTest, GaugesTilesButtonsAndColoursDrawn) {
     }
     EXPECT_EQ(titles, c.buttons);
     EXPECT_EQ(card.findChild<QLabel*>("virtualMemoryState")->text(), c.state);
+    // The badges' capsules are drawn from the tokens, not through a style sheet.
+    EXPECT_TRUE(sorvik::testing::styledBySheet(card).isEmpty())
+        << sorvik::testing::styledBySheet(card).join(", ").toStdString();
     EXPECT_EQ(card.findChildren<QWidget*>("virtualMemoryTile").size(), 4);
     EXPECT_TRUE(card.headerInOneRow());
     card.resize(900, card.sizeHint().height());

@@ -21,7 +21,8 @@ inline QStringList styledBySheet(const QWidget& root) {
   }
   for (const QWidget* widget : widgets) {
     if (std::strcmp(widget->style()->metaObject()->className(), "QStyleSheetStyle") == 0) {
-      styled << QStringLiteral("%1 %2").arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+      styled << QStringLiteral("%1 %2").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                            widget->objectName());
     }
   }
   return styled;

@@ -83,3 +83,37 @@ function(sorvik_collect_sources out_var)
   list(SORT collected)
   set(${out_var} ${collected} PARENT_SCOPE)
 endfunction()
+
+# The name the loader knows a library by (its soname), read from the file
+# found among the libraries given (full paths, as a package's
+# *_LINK_LIBRARIES hold them) for lib<name>.so, `name` a regular expression
+# ("lept|leptonica": the library was renamed). The kit opens some libraries
+# itself when a feature first needs them (VornKit/Platform/SharedLibrary.h)
+# and must ask for the one it was compiled against.
+function(sorvik_library_soname out_var name)
+  set(objdump "${CMAKE_OBJDUMP}")
+  if(NOT objdump)
+    find_program(objdump objdump REQUIRED)
+  endif()
+  foreach(library IN LISTS ARGN)
+    get_filename_component(file_name "${library}" NAME)
+    if(file_name MATCHES "^lib(${name})\\.so$")
+      execute_process(COMMAND "${objdump}" -p "${library}" OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+      if(NOT failed AND headers MATCHES "SONAME +([^ \n]+)")
+        set(${out_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "No soname found for lib${name}.so among: ${ARGN}")
+endfunction()
+
+# Compiles `target` against the headers of imported libraries without
+# linking them: the libraries the kit opens itself.
+function(sorvik_compile_against target)
+  foreach(library IN LISTS ARGN)
+    target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>)
+    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_OPTIONS>)
+  endforeach()
+endfunction()

@@ -1,13 +1,11 @@
 #include "VornKit/Cloud/VornHttpSession.h"
 
+#include "VornKit/Cloud/CurlLibrary.h"
 #include "VornKit/Cloud/WebAddress.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/AsciiText.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <mutex>
 
 namespace vorn {
 namespace {
@@ -29,6 +27,8 @@ std::string describe(VornHttpTransferError::Kind kind, const std::string& detail
     case Kind::other:
       return vornText("A network error occurred (" + detail + ").", "Bir ağ hatası oluştu (" + detail + ").",
                       language);
+    case Kind::unavailable:
+      return libraryUnavailableDescription("HTTP", "HTTP", detail, language) + ".";
   }
   return detail;
 }
@@ -40,19 +40,24 @@ bool isHeaderSafe(std::string_view text) {
   });
 }
 
-void initializeCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl's functions; a request without them fails as unavailable, naming
+// the library. Never throws once a handle exists.
+const CurlFunctions& loadedCurl() {
+  const auto& library = curlLibrary();
+  if (const CurlFunctions* functions = library.functions()) {
+    return *functions;
+  }
+  throw VornHttpTransferError(VornHttpTransferError::Kind::unavailable, library.library().fileName());
 }
 
 struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL* handle) const { loadedCurl().curl_easy_cleanup(handle); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+  void operator()(CURLM* handle) const { loadedCurl().curl_multi_cleanup(handle); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { loadedCurl().curl_slist_free_all(list); }
 };
 
 std::string_view trimmedField(std::string_view text) {
@@ -69,11 +74,11 @@ std::string_view trimmedField(std::string_view text) {
 // first one is kept and thrown when the transfer has ended.
 class Exchange {
  public:
-  Exchange(VornHttpStreamReceiver& receiver, std::stop_token stop) : receiver_(receiver), stop_(std::move(stop)) {}
+  Exchange(VornHttpStreamReceiver& receiver, std::stop_token stop)
+      : curl_(loadedCurl()), receiver_(receiver), stop_(std::move(stop)) {}
 
   void run(const VornHttpRequest& request) {
     using Kind = VornHttpTransferError::Kind;
-    initializeCurlOnce();
     if (stop_.stop_requested()) {
       throw VornHttpTransferError(Kind::cancelled, "cancelled");
     }
@@ -85,8 +90,8 @@ class Exchange {
       throw VornHttpTransferError(Kind::badRequest, "invalid method");
     }
 
-    easy_.reset(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    easy_.reset(curl_.curl_easy_init());
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_.curl_multi_init());
     if (!easy_ || !multi) {
       throw VornHttpTransferError(Kind::other, "no transfer handle");
     }
@@ -94,7 +99,7 @@ class Exchange {
 
     std::unique_ptr<curl_slist, ListDeleter> headers;
     auto appendHeader = [&](const std::string& line) {
-      curl_slist* extended = curl_slist_append(headers.get(), line.c_str());
+      curl_slist* extended = curl_.curl_slist_append(headers.get(), line.c_str());
       if (extended == nullptr) {
         throw VornHttpTransferError(Kind::other, "out of memory");
       }
@@ -120,56 +125,56 @@ class Exchange {
     // Zero: no idle limit.
     const milliseconds idle = request.idleTimeout ? std::max(milliseconds(1), *request.idleTimeout) : milliseconds(0);
     followsRedirects_ = request.followsHttpsRedirects;
-    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_.curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_.curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     if (followsRedirects_) {
-      curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-      curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
-      curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+      curl_.curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+      curl_.curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+      curl_.curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     } else {
-      curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+      curl_.curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     }
-    curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_.curl_easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);
+    curl_.curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_.curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_.curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     if (webAddress::isLoopbackHost(address->host)) {
-      curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+      curl_.curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
     }
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>((idle.count() > 0 ? std::min(total, idle) : total).count()));
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, receiveHeaderLine);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    curl_.curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
+    curl_.curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                           static_cast<long>((idle.count() > 0 ? std::min(total, idle) : total).count()));
+    curl_.curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl_.curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, receiveHeaderLine);
+    curl_.curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+    curl_.curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
+    curl_.curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
 
     const std::string& method = request.method;
     if (method == "GET" && !request.body) {
-      curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+      curl_.curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     } else {
       if (method != "POST") {
-        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
+        curl_.curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
       }
       if (request.body || method == "POST") {
         const std::string& body = request.body ? *request.body : emptyBody();
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
+        curl_.curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_.curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
       }
     }
 
-    if (curl_multi_add_handle(multi.get(), handle) != CURLM_OK) {
+    if (curl_.curl_multi_add_handle(multi.get(), handle) != CURLM_OK) {
       throw VornHttpTransferError(Kind::other, "no transfer handle");
     }
     CURLcode result = CURLE_OK;
     try {
       result = drive(multi.get(), idle);
     } catch (...) {
-      curl_multi_remove_handle(multi.get(), handle);
+      curl_.curl_multi_remove_handle(multi.get(), handle);
       throw;
     }
-    curl_multi_remove_handle(multi.get(), handle);
+    curl_.curl_multi_remove_handle(multi.get(), handle);
 
     if (failure_) {
       std::rethrow_exception(failure_);
@@ -186,13 +191,13 @@ class Exchange {
     }
     switch (result) {
       case CURLE_OPERATION_TIMEDOUT:
-        throw VornHttpTransferError(Kind::timedOut, curl_easy_strerror(result));
+        throw VornHttpTransferError(Kind::timedOut, curl_.curl_easy_strerror(result));
       case CURLE_COULDNT_CONNECT:
       case CURLE_COULDNT_RESOLVE_HOST:
       case CURLE_COULDNT_RESOLVE_PROXY:
-        throw VornHttpTransferError(Kind::cannotConnect, curl_easy_strerror(result));
+        throw VornHttpTransferError(Kind::cannotConnect, curl_.curl_easy_strerror(result));
       default:
-        throw VornHttpTransferError(Kind::other, curl_easy_strerror(result));
+        throw VornHttpTransferError(Kind::other, curl_.curl_easy_strerror(result));
     }
   }
 
@@ -207,12 +212,12 @@ class Exchange {
   CURLcode drive(CURLM* multi, std::chrono::milliseconds idle) {
     using Kind = VornHttpTransferError::Kind;
     using Clock = std::chrono::steady_clock;
-    const std::stop_callback wake(stop_, [multi] { curl_multi_wakeup(multi); });
+    const std::stop_callback wake(stop_, [&curl = curl_, multi] { curl.curl_multi_wakeup(multi); });
     auto lastActivity = Clock::now();
     curl_off_t lastBytes = -1;
     for (;;) {
       int running = 0;
-      if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      if (curl_.curl_multi_perform(multi, &running) != CURLM_OK) {
         throw VornHttpTransferError(Kind::other, "transfer failed");
       }
       if (running == 0 || declined_ || failure_) {
@@ -223,7 +228,7 @@ class Exchange {
       }
       const auto now = Clock::now();
       curl_off_t sent = 0;
-      curl_easy_getinfo(easy_.get(), CURLINFO_SIZE_UPLOAD_T, &sent);
+      curl_.curl_easy_getinfo(easy_.get(), CURLINFO_SIZE_UPLOAD_T, &sent);
       const curl_off_t bytes = sent + receivedBytes_;
       if (bytes != lastBytes) {
         lastBytes = bytes;
@@ -237,12 +242,12 @@ class Exchange {
         }
         wait = std::min(wait, idle - quiet);
       }
-      if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr) != CURLM_OK) {
+      if (curl_.curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr) != CURLM_OK) {
         throw VornHttpTransferError(Kind::other, "transfer failed");
       }
     }
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* message = curl_.curl_multi_info_read(multi, &queued)) {
       if (message->msg == CURLMSG_DONE && message->easy_handle == easy_.get()) {
         return message->data.result;
       }
@@ -257,7 +262,7 @@ class Exchange {
     }
     headDelivered_ = true;
     long status = 0;
-    curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl_.curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
     head_.status = static_cast<int>(std::clamp<long>(status, 0, 999));
     if (!receiver_.receiveHead(head_)) {
       declined_ = true;
@@ -289,7 +294,7 @@ class Exchange {
     const auto line = trimmedField(raw);
     if (line.empty()) {
       long status = 0;
-      curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+      curl_.curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
       if (status >= 100 && status < 200) {
         return true;
       }
@@ -332,6 +337,7 @@ class Exchange {
     }
   }
 
+  const CurlFunctions& curl_;
   VornHttpStreamReceiver& receiver_;
   std::stop_token stop_;
   std::unique_ptr<CURL, EasyDeleter> easy_;

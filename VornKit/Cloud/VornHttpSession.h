@@ -10,7 +10,8 @@
 // total time limit and, optionally, an idle limit (the longest wait for the
 // next byte in either direction). A stop request ends a transfer at once.
 // Safe to use from many threads at once; each request runs on the calling
-// thread. Nothing here logs a header or a body.
+// thread. Nothing here logs a header or a body. libcurl is opened by the
+// first request, not at start (VornKit/Platform/SharedLibrary.h).
 
 #include "VornKit/Localization/VornLanguage.h"
 
@@ -63,7 +64,9 @@ class VornHttpStreamReceiver {
 
 class VornHttpTransferError : public std::exception {
  public:
-  enum class Kind { timedOut, cancelled, cannotConnect, replyTooLarge, badRequest, other };
+  // `unavailable`: libcurl could not be loaded (the detail is its file
+  // name), so no request can be made.
+  enum class Kind { timedOut, cancelled, cannotConnect, replyTooLarge, badRequest, other, unavailable };
 
   VornHttpTransferError(Kind kind, std::string detail);
 

@@ -1,9 +1,8 @@
 #include "VornKit/Cloud/WebAddress.h"
 
+#include "VornKit/Cloud/CurlLibrary.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/PercentEncoding.h"
-
-#include <curl/curl.h>
 
 #include <memory>
 
@@ -11,16 +10,17 @@ namespace vorn::webAddress {
 namespace {
 
 struct UrlHandleDeleter {
-  void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+  const CurlFunctions* curl;
+  void operator()(CURLU* handle) const { curl->curl_url_cleanup(handle); }
 };
 
-std::optional<std::string> urlPart(CURLU* handle, CURLUPart part, unsigned int flags = 0) {
+std::optional<std::string> urlPart(const CurlFunctions& curl, CURLU* handle, CURLUPart part, unsigned int flags = 0) {
   char* value = nullptr;
-  if (curl_url_get(handle, part, &value, flags) != CURLUE_OK || value == nullptr) {
+  if (curl.curl_url_get(handle, part, &value, flags) != CURLUE_OK || value == nullptr) {
     return std::nullopt;
   }
   std::string text(value);
-  curl_free(value);
+  curl.curl_free(value);
   return text;
 }
 
@@ -62,25 +62,29 @@ std::optional<Parts> parse(std::string_view address) {
       return std::nullopt;
     }
   }
-  std::unique_ptr<CURLU, UrlHandleDeleter> handle(curl_url());
+  const CurlFunctions* curl = curlLibrary().functions();
+  if (curl == nullptr) {
+    return std::nullopt;
+  }
+  std::unique_ptr<CURLU, UrlHandleDeleter> handle(curl->curl_url(), UrlHandleDeleter{curl});
   if (!handle) {
     return std::nullopt;
   }
   const std::string text(address);
-  if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+  if (curl->curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     return std::nullopt;
   }
   Parts parts;
-  auto scheme = urlPart(handle.get(), CURLUPART_SCHEME);
-  auto host = urlPart(handle.get(), CURLUPART_HOST);
+  auto scheme = urlPart(*curl, handle.get(), CURLUPART_SCHEME);
+  auto host = urlPart(*curl, handle.get(), CURLUPART_HOST);
   if (!scheme || !host || host->empty()) {
     return std::nullopt;
   }
   parts.scheme = ascii::lowercased(*scheme);
   parts.host = ascii::lowercased(*host);
-  parts.path = urlPart(handle.get(), CURLUPART_PATH).value_or("/");
-  parts.query = urlPart(handle.get(), CURLUPART_QUERY).value_or("");
-  const auto port = urlPart(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  parts.path = urlPart(*curl, handle.get(), CURLUPART_PATH).value_or("/");
+  parts.query = urlPart(*curl, handle.get(), CURLUPART_QUERY).value_or("");
+  const auto port = urlPart(*curl, handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
   if (port) {
     int value = 0;
     for (const char digit : *port) {

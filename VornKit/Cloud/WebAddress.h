@@ -21,7 +21,9 @@ struct Parts {
 };
 
 // The parts of an absolute address, or nothing when it is not one (or holds
-// white space or control characters).
+// white space or control characters). libcurl reads it, opened by the first
+// call; without libcurl nothing is an address (and no request could be
+// made to one either).
 std::optional<Parts> parse(std::string_view address);
 
 // "scheme://host:port" with the scheme's port when none is written: two

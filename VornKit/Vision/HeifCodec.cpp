@@ -1,6 +1,6 @@
 #include "VornKit/Vision/HeifCodec.h"
 
-#include <libheif/heif.h>
+#include "VornKit/Vision/HeifLibrary.h"
 
 #include <algorithm>
 #include <array>
@@ -11,17 +11,18 @@
 namespace vorn::heif {
 namespace {
 
+// Deleters reach libheif only for what it made: it is loaded by then.
 struct ContextDeleter {
-  void operator()(heif_context* context) const { heif_context_free(context); }
+  void operator()(heif_context* context) const { heifLibrary().functions()->heif_context_free(context); }
 };
 struct HandleDeleter {
-  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+  void operator()(heif_image_handle* handle) const { heifLibrary().functions()->heif_image_handle_release(handle); }
 };
 struct ImageDeleter {
-  void operator()(heif_image* image) const { heif_image_release(image); }
+  void operator()(heif_image* image) const { heifLibrary().functions()->heif_image_release(image); }
 };
 struct EncoderDeleter {
-  void operator()(heif_encoder* encoder) const { heif_encoder_release(encoder); }
+  void operator()(heif_encoder* encoder) const { heifLibrary().functions()->heif_encoder_release(encoder); }
 };
 
 heif_error appendToString(heif_context*, const void* data, size_t size, void* userdata) {
@@ -49,39 +50,44 @@ bool looksLikeHeif(std::string_view data) {
 }
 
 std::optional<VornImage> decode(std::string_view heif) {
+  const HeifFunctions* library = heifLibrary().functions();
+  if (library == nullptr) {
+    return std::nullopt;
+  }
   try {
-    std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+    std::unique_ptr<heif_context, ContextDeleter> context(library->heif_context_alloc());
     if (!context) {
       return std::nullopt;
     }
     // The caller decodes several photos at once: one thread per picture.
-    heif_context_set_max_decoding_threads(context.get(), 1);
-    if (heif_context_read_from_memory_without_copy(context.get(), heif.data(), heif.size(), nullptr).code !=
+    library->heif_context_set_max_decoding_threads(context.get(), 1);
+    if (library->heif_context_read_from_memory_without_copy(context.get(), heif.data(), heif.size(), nullptr).code !=
         heif_error_Ok) {
       return std::nullopt;
     }
     heif_image_handle* rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok) {
+    if (library->heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok) {
       return std::nullopt;
     }
     std::unique_ptr<heif_image_handle, HandleDeleter> handle(rawHandle);
-    const int64_t declared = int64_t{heif_image_handle_get_width(handle.get())} *
-                             heif_image_handle_get_height(handle.get());
+    const int64_t declared = int64_t{library->heif_image_handle_get_width(handle.get())} *
+                             library->heif_image_handle_get_height(handle.get());
     if (declared <= 0 || declared > VornImage::maximumPixelCount) {
       return std::nullopt;
     }
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    const bool alpha = library->heif_image_handle_has_alpha_channel(handle.get()) != 0;
     heif_image* rawImage = nullptr;
-    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
-                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                          nullptr).code != heif_error_Ok) {
+    const heif_error decoding =
+        library->heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+                                   alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
+    if (decoding.code != heif_error_Ok) {
       return std::nullopt;
     }
     std::unique_ptr<heif_image, ImageDeleter> decoded(rawImage);
     int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    const uint8_t* plane = library->heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    const int width = library->heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int height = library->heif_image_get_height(decoded.get(), heif_channel_interleaved);
     if (plane == nullptr || width <= 0 || height <= 0) {
       return std::nullopt;
     }
@@ -105,30 +111,32 @@ std::optional<VornImage> decode(std::string_view heif) {
 }
 
 std::string encode(const VornImage& image, int quality) {
-  if (image.isEmpty()) {
+  const HeifFunctions* library = heifLibrary().functions();
+  if (image.isEmpty() || library == nullptr) {
     return {};
   }
-  std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+  std::unique_ptr<heif_context, ContextDeleter> context(library->heif_context_alloc());
   heif_encoder* rawEncoder = nullptr;
   if (!context ||
-      heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code != heif_error_Ok) {
+      library->heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code !=
+          heif_error_Ok) {
     return {};
   }
   std::unique_ptr<heif_encoder, EncoderDeleter> encoder(rawEncoder);
-  heif_encoder_set_lossy_quality(encoder.get(), std::clamp(quality, 1, 100));
-  heif_encoder_set_logging_level(encoder.get(), 0);
+  library->heif_encoder_set_lossy_quality(encoder.get(), std::clamp(quality, 1, 100));
+  library->heif_encoder_set_logging_level(encoder.get(), 0);
   heif_image* rawImage = nullptr;
-  if (heif_image_create(image.width, image.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &rawImage)
+  if (library->heif_image_create(image.width, image.height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &rawImage)
           .code != heif_error_Ok) {
     return {};
   }
   std::unique_ptr<heif_image, ImageDeleter> picture(rawImage);
-  if (heif_image_add_plane(picture.get(), heif_channel_interleaved, image.width, image.height, 8).code !=
+  if (library->heif_image_add_plane(picture.get(), heif_channel_interleaved, image.width, image.height, 8).code !=
       heif_error_Ok) {
     return {};
   }
   int stride = 0;
-  uint8_t* plane = heif_image_get_plane(picture.get(), heif_channel_interleaved, &stride);
+  uint8_t* plane = library->heif_image_get_plane(picture.get(), heif_channel_interleaved, &stride);
   for (int y = 0; y < image.height; ++y) {
     uint8_t* target = plane + static_cast<size_t>(y) * stride;
     const uint8_t* source = image.pixel(0, y);
@@ -136,7 +144,7 @@ std::string encode(const VornImage& image, int quality) {
       std::copy_n(source, 3, target);
     }
   }
-  if (heif_context_encode_image(context.get(), picture.get(), encoder.get(), nullptr, nullptr).code !=
+  if (library->heif_context_encode_image(context.get(), picture.get(), encoder.get(), nullptr, nullptr).code !=
       heif_error_Ok) {
     return {};
   }
@@ -144,7 +152,7 @@ std::string encode(const VornImage& image, int quality) {
   heif_writer writer{};
   writer.writer_api_version = 1;
   writer.write = appendToString;
-  if (heif_context_write(context.get(), &writer, &encoded).code != heif_error_Ok) {
+  if (library->heif_context_write(context.get(), &writer, &encoded).code != heif_error_Ok) {
     return {};
   }
   return encoded;

@@ -18,11 +18,13 @@ namespace vorn::heif {
 bool looksLikeHeif(std::string_view data);
 
 // The primary picture as RGBA, upright; nothing for a damaged file, a codec
-// this libheif lacks, or a picture larger than VornImage::maximumPixelCount.
+// this libheif lacks, a picture larger than VornImage::maximumPixelCount, or
+// when libheif cannot be loaded (it is opened by the first call, to either
+// function).
 std::optional<VornImage> decode(std::string_view heif);
 
 // HEVC-coded HEIF at `quality` 1...100; empty when no HEVC encoder is
-// available or encoding fails.
+// available (libheif or its encoder cannot be loaded) or encoding fails.
 std::string encode(const VornImage& image, int quality);
 
 }  // namespace vorn::heif

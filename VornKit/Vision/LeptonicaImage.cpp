@@ -1,29 +1,21 @@
 #include "VornKit/Vision/LeptonicaImage.h"
 
-#include <leptonica/allheaders.h>
-
-#include <mutex>
-
 namespace vorn::leptonica {
 
-void PixDeleter::operator()(Pix* pix) const { pixDestroy(&pix); }
+// A Pix was made by the library, so it is loaded.
+void PixDeleter::operator()(Pix* pix) const { leptonicaLibrary().functions()->pixDestroy(&pix); }
 
-void silenceMessages() {
-  static std::once_flag once;
-  std::call_once(once, [] { setMsgSeverity(L_SEVERITY_NONE); });
-}
-
-PixHandle toPix(const VornImage& image) {
+PixHandle toPix(const LeptonicaFunctions& library, const VornImage& image) {
   if (image.isEmpty()) {
     return nullptr;
   }
-  PixHandle pix(pixCreate(image.width, image.height, 32));
+  PixHandle pix(library.pixCreate(image.width, image.height, 32));
   if (!pix) {
     return nullptr;
   }
-  pixSetSpp(pix.get(), 4);
-  l_uint32* data = pixGetData(pix.get());
-  const l_int32 wordsPerLine = pixGetWpl(pix.get());
+  library.pixSetSpp(pix.get(), 4);
+  l_uint32* data = library.pixGetData(pix.get());
+  const l_int32 wordsPerLine = library.pixGetWpl(pix.get());
   for (int y = 0; y < image.height; ++y) {
     l_uint32* line = data + static_cast<size_t>(y) * wordsPerLine;
     for (int x = 0; x < image.width; ++x) {
@@ -37,24 +29,24 @@ PixHandle toPix(const VornImage& image) {
   return pix;
 }
 
-std::optional<VornImage> fromPix(Pix* source) {
+std::optional<VornImage> fromPix(const LeptonicaFunctions& library, Pix* source) {
   if (source == nullptr) {
     return std::nullopt;
   }
-  const bool hasAlpha = pixGetDepth(source) == 32 && pixGetSpp(source) == 4;
-  PixHandle converted(pixConvertTo32(source));
+  const bool hasAlpha = library.pixGetDepth(source) == 32 && library.pixGetSpp(source) == 4;
+  PixHandle converted(library.pixConvertTo32(source));
   if (!converted) {
     return std::nullopt;
   }
   VornImage image;
-  image.width = pixGetWidth(converted.get());
-  image.height = pixGetHeight(converted.get());
+  image.width = library.pixGetWidth(converted.get());
+  image.height = library.pixGetHeight(converted.get());
   if (image.isEmpty()) {
     return std::nullopt;
   }
   image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
-  const l_uint32* data = pixGetData(converted.get());
-  const l_int32 wordsPerLine = pixGetWpl(converted.get());
+  const l_uint32* data = library.pixGetData(converted.get());
+  const l_int32 wordsPerLine = library.pixGetWpl(converted.get());
   for (int y = 0; y < image.height; ++y) {
     const l_uint32* line = data + static_cast<size_t>(y) * wordsPerLine;
     for (int x = 0; x < image.width; ++x) {

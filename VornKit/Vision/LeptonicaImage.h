@@ -1,12 +1,13 @@
 #pragma once
 // Conversions between VornImage and Leptonica's Pix, the decoder and encoder
-// behind VornImage and the image type Tesseract reads. Internal to the kit.
+// behind VornImage and the image type Tesseract reads. Internal to the kit;
+// the caller holds Leptonica's functions (LeptonicaLibrary.h), so a Pix
+// exists only once the library is loaded.
 
+#include "VornKit/Vision/LeptonicaLibrary.h"
 #include "VornKit/Vision/VornImage.h"
 
 #include <memory>
-
-struct Pix;
 
 namespace vorn::leptonica {
 
@@ -15,11 +16,7 @@ struct PixDeleter {
 };
 using PixHandle = std::unique_ptr<Pix, PixDeleter>;
 
-// Leptonica prints its own errors to standard error; the kit reports
-// failures through its return values, so the messages are switched off once.
-void silenceMessages();
-
-PixHandle toPix(const VornImage& image);
-std::optional<VornImage> fromPix(Pix* pix);
+PixHandle toPix(const LeptonicaFunctions& library, const VornImage& image);
+std::optional<VornImage> fromPix(const LeptonicaFunctions& library, Pix* pix);
 
 }  // namespace vorn::leptonica

@@ -1,6 +1,6 @@
 #include "VornKit/Vision/PhaseCorrelation.h"
 
-#include <fftw3.h>
+#include "VornKit/Vision/FftwLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +22,9 @@ std::mutex& planLock() {
   return lock;
 }
 
+// The deleters free what FFTW made, so it is loaded.
 struct FftwFree {
-  void operator()(void* memory) const { fftw_free(memory); }
+  void operator()(void* memory) const { fftwLibrary().functions()->fftw_free(memory); }
 };
 template <typename T>
 using FftwBuffer = std::unique_ptr<T[], FftwFree>;
@@ -31,7 +32,7 @@ using FftwBuffer = std::unique_ptr<T[], FftwFree>;
 struct PlanDestroyer {
   void operator()(fftw_plan plan) const {
     const std::lock_guard guard(planLock());
-    fftw_destroy_plan(plan);
+    fftwLibrary().functions()->fftw_destroy_plan(plan);
   }
 };
 using Plan = std::unique_ptr<std::remove_pointer_t<fftw_plan>, PlanDestroyer>;
@@ -78,7 +79,8 @@ double parabolicOffset(double before, double peak, double after) {
 }  // namespace
 
 std::optional<PixelShift> shiftBetween(const VornImage& firstImage, const VornImage& secondImage) {
-  if (firstImage.isEmpty() || secondImage.isEmpty()) {
+  const FftwFunctions* library = fftwLibrary().functions();
+  if (firstImage.isEmpty() || secondImage.isEmpty() || library == nullptr) {
     return std::nullopt;
   }
   int width = std::min(firstImage.width, secondImage.width);
@@ -98,26 +100,27 @@ std::optional<PixelShift> shiftBetween(const VornImage& firstImage, const VornIm
 
   const size_t realCount = static_cast<size_t>(width) * height;
   const size_t complexCount = static_cast<size_t>(height) * (width / 2 + 1);
-  FftwBuffer<double> spatial(fftw_alloc_real(realCount));
-  FftwBuffer<fftw_complex> firstSpectrum(fftw_alloc_complex(complexCount));
-  FftwBuffer<fftw_complex> secondSpectrum(fftw_alloc_complex(complexCount));
+  FftwBuffer<double> spatial(library->fftw_alloc_real(realCount));
+  FftwBuffer<fftw_complex> firstSpectrum(library->fftw_alloc_complex(complexCount));
+  FftwBuffer<fftw_complex> secondSpectrum(library->fftw_alloc_complex(complexCount));
   if (!spatial || !firstSpectrum || !secondSpectrum) {
     return std::nullopt;
   }
   Plan forwardFirst, forwardSecond, inverse;
   {
     const std::lock_guard guard(planLock());
-    forwardFirst.reset(fftw_plan_dft_r2c_2d(height, width, spatial.get(), firstSpectrum.get(), FFTW_ESTIMATE));
-    forwardSecond.reset(fftw_plan_dft_r2c_2d(height, width, spatial.get(), secondSpectrum.get(), FFTW_ESTIMATE));
-    inverse.reset(fftw_plan_dft_c2r_2d(height, width, firstSpectrum.get(), spatial.get(), FFTW_ESTIMATE));
+    forwardFirst.reset(library->fftw_plan_dft_r2c_2d(height, width, spatial.get(), firstSpectrum.get(), FFTW_ESTIMATE));
+    forwardSecond.reset(
+        library->fftw_plan_dft_r2c_2d(height, width, spatial.get(), secondSpectrum.get(), FFTW_ESTIMATE));
+    inverse.reset(library->fftw_plan_dft_c2r_2d(height, width, firstSpectrum.get(), spatial.get(), FFTW_ESTIMATE));
   }
   if (!forwardFirst || !forwardSecond || !inverse) {
     return std::nullopt;
   }
   windowedLuma(first, width, height, spatial.get());
-  fftw_execute(forwardFirst.get());
+  library->fftw_execute(forwardFirst.get());
   windowedLuma(second, width, height, spatial.get());
-  fftw_execute(forwardSecond.get());
+  library->fftw_execute(forwardSecond.get());
 
   // Cross-power spectrum of second against first, normalised to unit
   // magnitude, so that only the phase (the shift) is left.
@@ -148,7 +151,7 @@ std::optional<PixelShift> shiftBetween(const VornImage& firstImage, const VornIm
   if (usable == 0) {
     return std::nullopt;
   }
-  fftw_execute(inverse.get());
+  library->fftw_execute(inverse.get());
 
   const double* surface = spatial.get();
   size_t peakIndex = 0;

@@ -18,7 +18,8 @@ struct PixelShift {
 // How far the content of `second` lies from where it lies in `first`, in
 // pixels, over the region both cover (their top-left corners aligned); to a
 // tenth of a pixel or so. Nothing when either picture is empty or flat, so
-// that no peak stands out.
+// that no peak stands out, or when FFTW cannot be loaded (it is opened by
+// the first call).
 std::optional<PixelShift> shiftBetween(const VornImage& first, const VornImage& second);
 
 }  // namespace vorn::phaseCorrelation

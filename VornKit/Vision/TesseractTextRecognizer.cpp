@@ -2,10 +2,8 @@
 
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Vision/LeptonicaImage.h"
+#include "VornKit/Vision/TesseractLibrary.h"
 #include "VornKit/Vision/VornVisionError.h"
-
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <array>
@@ -71,8 +69,17 @@ bool isInstalled(std::string_view name) {
   return std::filesystem::exists(*folder / (std::string(name) + ".traineddata"), error);
 }
 
+struct EngineDeleter {
+  const TesseractFunctions* library;
+  void operator()(TessBaseAPI* engine) const { library->TessBaseAPIDelete(engine); }
+};
+struct IteratorDeleter {
+  const TesseractFunctions* library;
+  void operator()(TessResultIterator* iterator) const { library->TessResultIteratorDelete(iterator); }
+};
 struct TextDeleter {
-  void operator()(char* text) const { delete[] text; }
+  const TesseractFunctions* library;
+  void operator()(char* text) const { library->TessDeleteText(text); }
 };
 
 VornVisionError recognitionFailure(const std::string& detail) {
@@ -118,54 +125,66 @@ VornOCRResult recognize(const VornImage& image, const std::vector<std::string>& 
   if (image.isEmpty()) {
     throw recognitionFailure("the image is empty");
   }
-  leptonica::silenceMessages();
+  // Tesseract brings Leptonica with it, so the second only fails with the first.
+  for (const SharedLibrary* needed : {&tesseractLibrary().library(), &leptonicaLibrary().library()}) {
+    if (!needed->isLoaded()) {
+      throw recognitionFailure(
+          libraryUnavailableDescription("text recognition", "metin tanıma", needed->fileName(), VornLanguage::en));
+    }
+  }
+  const TesseractFunctions& library = *tesseractLibrary().functions();
   const std::string dataLanguageList = dataLanguages(languages);
 
-  ::tesseract::TessBaseAPI engine;
+  const std::unique_ptr<TessBaseAPI, EngineDeleter> engine(library.TessBaseAPICreate(), EngineDeleter{&library});
   // Tesseract's diagnostics would otherwise go to standard error.
-  std::vector<std::string> names{"debug_file"}, values{"/dev/null"};
-  if (engine.Init(nullptr, dataLanguageList.c_str(), ::tesseract::OEM_DEFAULT, nullptr, 0, &names, &values,
-                  false) != 0) {
+  char debugFile[] = "debug_file";
+  char devNull[] = "/dev/null";
+  char* names[] = {debugFile};
+  char* values[] = {devNull};
+  if (library.TessBaseAPIInit4(engine.get(), nullptr, dataLanguageList.c_str(), ::tesseract::OEM_DEFAULT, nullptr, 0,
+                               names, values, 1, false) != 0) {
     throw recognitionFailure("no recognition data for " + dataLanguageList);
   }
-  engine.SetPageSegMode(::tesseract::PSM_AUTO);
+  library.TessBaseAPISetPageSegMode(engine.get(), ::tesseract::PSM_AUTO);
   // The thorough level also tries each line inverted, which finds light text
   // on a dark ground at about twice the cost.
-  engine.SetVariable("tessedit_do_invert", accurate ? "1" : "0");
+  library.TessBaseAPISetVariable(engine.get(), "tessedit_do_invert", accurate ? "1" : "0");
 
-  const leptonica::PixHandle pix = leptonica::toPix(image);
+  const leptonica::PixHandle pix = leptonica::toPix(*leptonicaLibrary().functions(), image);
   if (!pix) {
     throw recognitionFailure("the image could not be prepared");
   }
-  engine.SetImage(pix.get());
-  engine.SetSourceResolution(300);
-  if (engine.Recognize(nullptr) != 0) {
+  library.TessBaseAPISetImage2(engine.get(), pix.get());
+  library.TessBaseAPISetSourceResolution(engine.get(), 300);
+  if (library.TessBaseAPIRecognize(engine.get(), nullptr) != 0) {
     throw recognitionFailure("the engine failed");
   }
 
   VornOCRResult result;
-  const std::unique_ptr<::tesseract::ResultIterator> iterator(engine.GetIterator());
+  const std::unique_ptr<TessResultIterator, IteratorDeleter> iterator(library.TessBaseAPIGetIterator(engine.get()),
+                                                                      IteratorDeleter{&library});
   if (!iterator) {
     return result;
   }
+  constexpr auto line = ::tesseract::RIL_TEXTLINE;
   const double width = image.width, height = image.height;
   do {
-    if (iterator->Empty(::tesseract::RIL_TEXTLINE)) {
-      continue;
-    }
-    const std::unique_ptr<char[], TextDeleter> text(iterator->GetUTF8Text(::tesseract::RIL_TEXTLINE));
-    std::string line = trimmedLine(text.get());
-    if (line.empty()) {
+    // A place without a line (the end of the page) has no text either.
+    const std::unique_ptr<char, TextDeleter> text(library.TessResultIteratorGetUTF8Text(iterator.get(), line),
+                                                  TextDeleter{&library});
+    std::string trimmed = trimmedLine(text.get());
+    if (trimmed.empty()) {
       continue;
     }
     int left = 0, top = 0, right = 0, bottom = 0;
-    iterator->BoundingBox(::tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
+    library.TessPageIteratorBoundingBox(library.TessResultIteratorGetPageIteratorConst(iterator.get()), line, &left,
+                                        &top, &right, &bottom);
     VornOCRLine recognised;
-    recognised.text = std::move(line);
+    recognised.text = std::move(trimmed);
     recognised.boundingBox = {left / width, 1.0 - bottom / height, (right - left) / width, (bottom - top) / height};
-    recognised.confidence = std::clamp(iterator->Confidence(::tesseract::RIL_TEXTLINE) / 100.0f, 0.0f, 1.0f);
+    recognised.confidence = std::clamp(library.TessResultIteratorConfidence(iterator.get(), line) / 100.0f, 0.0f, 1.0f);
     result.lines.push_back(std::move(recognised));
-  } while (iterator->Next(::tesseract::RIL_TEXTLINE));
+  } while (library.TessResultIteratorNext(iterator.get(), line));
   return result;
 }
 

@@ -15,8 +15,8 @@ namespace vorn::tesseract {
 // when nothing is left.
 std::string dataLanguages(const std::vector<std::string>& languages);
 
-// Throws VornVisionError (code 3) when the engine cannot start (no data for
-// the languages) or the image is empty.
+// Throws VornVisionError (code 3) when the engine cannot start (Tesseract
+// cannot be loaded, or has no data for the languages) or the image is empty.
 VornOCRResult recognize(const VornImage& image, const std::vector<std::string>& languages, bool accurate);
 
 }  // namespace vorn::tesseract

@@ -3,8 +3,6 @@
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Vision/LeptonicaImage.h"
 
-#include <leptonica/allheaders.h>
-
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -17,9 +15,9 @@
 namespace vorn {
 namespace {
 
-std::string takeLeptonicaBuffer(l_uint8* data, size_t size) {
+std::string takeLeptonicaBuffer(const LeptonicaFunctions& library, l_uint8* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  lept_free(data);
+  library.lept_free(data);
   return bytes;
 }
 
@@ -145,10 +143,10 @@ VornImage::VornImage(int width, int height, uint32_t rgbaColour)
 }
 
 std::optional<VornImage> VornImage::decode(std::string_view encoded) {
-  if (encoded.empty()) {
+  const LeptonicaFunctions* library = leptonicaLibrary().functions();
+  if (encoded.empty() || library == nullptr) {
     return std::nullopt;
   }
-  leptonica::silenceMessages();
   try {
     std::optional<std::string> gifFrame;
     if (isGif(encoded)) {
@@ -161,18 +159,19 @@ std::optional<VornImage> VornImage::decode(std::string_view encoded) {
       // The header alone says how large the picture claims to be.
       l_int32 format = 0, headerWidth = 0, headerHeight = 0;
       l_int32 bitsPerSample = 0, samplesPerPixel = 0, colourMap = 0;
-      if (pixReadHeaderMem(reinterpret_cast<const l_uint8*>(encoded.data()), encoded.size(), &format,
-                           &headerWidth, &headerHeight, &bitsPerSample, &samplesPerPixel, &colourMap) == 0 &&
+      if (library->pixReadHeaderMem(reinterpret_cast<const l_uint8*>(encoded.data()), encoded.size(), &format,
+                                    &headerWidth, &headerHeight, &bitsPerSample, &samplesPerPixel, &colourMap) == 0 &&
           static_cast<int64_t>(headerWidth) * headerHeight > maximumPixelCount) {
         return std::nullopt;
       }
     }
     const auto* data = reinterpret_cast<const l_uint8*>(encoded.data());
-    leptonica::PixHandle pix(pixReadMem(data, encoded.size()));
-    if (pix && static_cast<int64_t>(pixGetWidth(pix.get())) * pixGetHeight(pix.get()) > maximumPixelCount) {
+    leptonica::PixHandle pix(library->pixReadMem(data, encoded.size()));
+    if (pix &&
+        static_cast<int64_t>(library->pixGetWidth(pix.get())) * library->pixGetHeight(pix.get()) > maximumPixelCount) {
       return std::nullopt;
     }
-    return leptonica::fromPix(pix.get());
+    return leptonica::fromPix(*library, pix.get());
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
@@ -188,29 +187,35 @@ std::optional<VornImage> VornImage::load(const std::filesystem::path& file) {
 }
 
 std::string VornImage::encodedPng() const {
-  leptonica::silenceMessages();
-  const leptonica::PixHandle pix = leptonica::toPix(*this);
-  l_uint8* data = nullptr;
-  size_t size = 0;
-  if (!pix || pixWriteMemPng(&data, &size, pix.get(), 0.0f) != 0 || data == nullptr) {
+  const LeptonicaFunctions* library = leptonicaLibrary().functions();
+  if (library == nullptr) {
     return {};
   }
-  return takeLeptonicaBuffer(data, size);
+  const leptonica::PixHandle pix = leptonica::toPix(*library, *this);
+  l_uint8* data = nullptr;
+  size_t size = 0;
+  if (!pix || library->pixWriteMemPng(&data, &size, pix.get(), 0.0f) != 0 || data == nullptr) {
+    return {};
+  }
+  return takeLeptonicaBuffer(*library, data, size);
 }
 
 std::string VornImage::encodedJpeg(int quality) const {
-  leptonica::silenceMessages();
-  leptonica::PixHandle pix = leptonica::toPix(*this);
+  const LeptonicaFunctions* library = leptonicaLibrary().functions();
+  if (library == nullptr) {
+    return {};
+  }
+  leptonica::PixHandle pix = leptonica::toPix(*library, *this);
   if (!pix) {
     return {};
   }
-  pixSetSpp(pix.get(), 3);  // JPEG has no alpha
+  library->pixSetSpp(pix.get(), 3);  // JPEG has no alpha
   l_uint8* data = nullptr;
   size_t size = 0;
-  if (pixWriteMemJpeg(&data, &size, pix.get(), std::clamp(quality, 1, 100), 0) != 0 || data == nullptr) {
+  if (library->pixWriteMemJpeg(&data, &size, pix.get(), std::clamp(quality, 1, 100), 0) != 0 || data == nullptr) {
     return {};
   }
-  return takeLeptonicaBuffer(data, size);
+  return takeLeptonicaBuffer(*library, data, size);
 }
 
 VornImage VornImage::resized(int newWidth, int newHeight) const {

@@ -4,6 +4,9 @@
 // also HEIF); a damaged
 // or unknown file gives nothing rather than an exception, and so does one
 // too large to decode safely (a few bytes of header can declare gigapixels).
+// Leptonica, which decodes and encodes the formats without a library of
+// their own here, and libheif are opened by the first picture that needs
+// them; without them such a picture gives nothing, as an unknown one does.
 // A plain value, safe to share between threads.
 
 #include <cstdint>

@@ -43,7 +43,7 @@ VornFeaturePrint featurePrint(const VornImage& image);
 // x to the right and y upward (the lower-left origin of the recognised text
 // boxes): when the content of `to` lies 10 pixels further right and 5 pixels
 // lower than in `from`, the answer is (−10, 5). (0, 0) when no shift can be
-// found (an empty or featureless picture).
+// found (an empty or featureless picture, or FFTW cannot be loaded).
 VornVector translationalOffset(const VornImage& from, const VornImage& to);
 
 // The retry order of recognizeText, given one attempt: (accurate level?,

@@ -4,7 +4,7 @@
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <gio/gio.h>
-#include <openssl/crypto.h>
+#include <string.h>
 
 #include <memory>
 #include <stdexcept>
@@ -174,7 +174,7 @@ struct TransferSession {
     }
     GVariant* value = g_variant_new("(o@ay@ays)", path.c_str(), bytesValue(sealed.parameters),
                                     bytesValue(sealed.value), "text/plain");
-    OPENSSL_cleanse(sealed.value.data(), sealed.value.size());
+    ::explicit_bzero(sealed.value.data(), sealed.value.size());
     return value;
   }
 

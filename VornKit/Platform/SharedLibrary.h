@@ -2,9 +2,9 @@
 // A system library opened when a feature first needs it rather than by the
 // loader at every start. A library the program links is mapped, with all of
 // its own dependencies, and has its symbols resolved before main() runs,
-// whether the run uses it or not; text recognition, HEIF pictures and HTTP
-// brought thirty-seven libraries that the first window never calls. Opened
-// here, they cost only the runs that use them.
+// whether the run uses it or not; text recognition, HEIF pictures, HTTP and
+// OpenSSL's digests brought thirty-eight libraries that the first window
+// never calls. Opened here, they cost only the runs that use them.
 //
 // A library's functions are gathered in a struct of pointers typed by the
 // library's own header (VORN_LIBRARY_FUNCTION: `decltype(&::name)`), so a

@@ -1,8 +1,8 @@
 #include "VornKit/Utilities/VornChecksum.h"
+#include "VornKit/Utilities/CryptoLibrary.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,27 +22,31 @@ namespace {
 // The algorithm is fetched once: OpenSSL 3 looks an implicitly named digest
 // up again on every initialisation, behind a lock that threads hashing many
 // small files at once contend for.
+// libcrypto's functions; a digest without them cannot be made.
+const CryptoFunctions& crypto() { return loadedCrypto("Checksumming"); }
+
 const EVP_MD* sha256Algorithm() {
-  static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-  return fetched != nullptr ? fetched : EVP_sha256();
+  static EVP_MD* const fetched = crypto().EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  return fetched != nullptr ? fetched : crypto().EVP_sha256();
 }
 
 const EVP_MD* md5Algorithm() {
-  static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
-  return fetched != nullptr ? fetched : EVP_md5();
+  static EVP_MD* const fetched = crypto().EVP_MD_fetch(nullptr, "MD5", nullptr);
+  return fetched != nullptr ? fetched : crypto().EVP_md5();
 }
 
 // One digest computation; OpenSSL picks the CPU's SHA instructions.
 class Digest {
  public:
-  explicit Digest(const EVP_MD* algorithm = sha256Algorithm()) : context_(EVP_MD_CTX_new()) {
-    if (context_ == nullptr || EVP_DigestInit_ex(context_.get(), algorithm, nullptr) != 1) {
+  explicit Digest(const EVP_MD* algorithm = sha256Algorithm())
+      : crypto_(crypto()), context_(crypto_.EVP_MD_CTX_new(), Free{&crypto_}) {
+    if (context_ == nullptr || crypto_.EVP_DigestInit_ex(context_.get(), algorithm, nullptr) != 1) {
       throw std::runtime_error("digest is unavailable");
     }
   }
 
   void update(const void* bytes, size_t count) {
-    if (count > 0 && EVP_DigestUpdate(context_.get(), bytes, count) != 1) {
+    if (count > 0 && crypto_.EVP_DigestUpdate(context_.get(), bytes, count) != 1) {
       throw std::runtime_error("digest update failed");
     }
   }
@@ -50,7 +54,7 @@ class Digest {
   std::string hexDigest() {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1) {
+    if (crypto_.EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1) {
       throw std::runtime_error("digest finish failed");
     }
     static constexpr char hexDigits[] = "0123456789abcdef";
@@ -65,8 +69,10 @@ class Digest {
 
  private:
   struct Free {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    const CryptoFunctions* crypto;
+    void operator()(EVP_MD_CTX* context) const { crypto->EVP_MD_CTX_free(context); }
   };
+  const CryptoFunctions& crypto_;
   std::unique_ptr<EVP_MD_CTX, Free> context_;
 };
 

@@ -5,7 +5,10 @@
 // MD5 of a whole file too (32 digits), only to compare a file with a record
 // that holds MD5 sums, such as a package database.
 // Failures (a path that cannot be opened, a failed read or seek) throw
-// std::system_error; no partial result is returned. Safe from any thread.
+// std::system_error; no partial result is returned. The digests are
+// OpenSSL's, opened by the first one (VornKit/Platform/SharedLibrary.h):
+// without libcrypto a digest throws std::runtime_error naming it. Safe
+// from any thread.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,16 +3,18 @@
 // prints what the feature gave, one line on standard output. That it starts
 // at all shows the program does not need the library to start.
 //
-//   vorn-opened-library-probe http|ocr|heic|png|address
+//   vorn-opened-library-probe http|ocr|heic|png|address|sha256
 
 #include "VornKit/Cloud/VornHttpSession.h"
 #include "VornKit/Cloud/WebAddress.h"
 #include "VornKit/Localization/VornLanguage.h"
+#include "VornKit/Utilities/VornChecksum.h"
 #include "VornKit/Vision/VornImage.h"
 #include "VornKit/Vision/VornVisionError.h"
 #include "VornKit/Vision/VornVisionServices.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -44,8 +46,14 @@ int main(int argc, char** argv) {
     std::printf("%zu bytes\n", page.encodedPng().size());
   } else if (feature == "address") {
     std::printf("%s\n", webAddress::parse("https://example.com/") ? "an address" : "no address");
+  } else if (feature == "sha256") {
+    try {
+      std::printf("%s\n", VornChecksum::sha256OfBytes("").c_str());
+    } catch (const std::runtime_error& error) {
+      std::printf("%s\n", error.what());
+    }
   } else {
-    std::fprintf(stderr, "usage: vorn-opened-library-probe http|ocr|heic|png|address\n");
+    std::fprintf(stderr, "usage: vorn-opened-library-probe http|ocr|heic|png|address|sha256\n");
     return 2;
   }
   return 0;

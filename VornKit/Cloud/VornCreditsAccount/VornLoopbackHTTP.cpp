@@ -3,13 +3,13 @@
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsError.h"
 #include "VornKit/Cloud/WebAddress.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/CryptoLibrary.h"
 #include "VornKit/Utilities/PercentEncoding.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <openssl/crypto.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,8 +54,11 @@ bool isWellFormedTarget(std::string_view target) {
 }
 
 bool constantTimeEquals(std::string_view left, std::string_view right) {
-  // The length of a state is no secret; its characters are.
-  return left.size() == right.size() && CRYPTO_memcmp(left.data(), right.data(), left.size()) == 0;
+  // The length of a state is no secret; its characters are. Without
+  // libcrypto nothing is equal: the sign-in that expects the state fails.
+  const CryptoFunctions* crypto = cryptoLibrary().functions();
+  return crypto != nullptr && left.size() == right.size() &&
+         crypto->CRYPTO_memcmp(left.data(), right.data(), left.size()) == 0;
 }
 
 void setTimeouts(int fd, std::chrono::milliseconds budget) {

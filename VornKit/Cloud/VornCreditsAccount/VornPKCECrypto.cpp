@@ -2,8 +2,8 @@
 
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsError.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/CryptoLibrary.h"
 
-#include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <sys/random.h>
 
@@ -28,9 +28,15 @@ std::string randomBase64URL(size_t byteCount) {
 }
 
 std::string sha256Base64URL(std::string_view text) {
+  const auto& library = cryptoLibrary();
+  const CryptoFunctions* crypto = library.functions();
+  if (crypto == nullptr) {
+    throw VornCreditsError::signInFailed(
+        libraryUnavailableDescription("Sign-in", "Oturum açma", library.library().fileName(), VornLanguage::current()));
+  }
   unsigned char digest[SHA256_DIGEST_LENGTH];
   unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+  crypto->EVP_Digest(text.data(), text.size(), digest, &length, crypto->EVP_sha256(), nullptr);
   return base64URL(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 

@@ -16,6 +16,8 @@ namespace vorn::VornPKCECrypto {
 std::string randomBase64URL(size_t byteCount);
 
 // Unpadded base64url of the SHA-256 digest of the text's UTF-8 bytes.
+// Throws VornCreditsError::signInFailed when libcrypto, opened by the first
+// call, cannot be loaded.
 std::string sha256Base64URL(std::string_view text);
 
 // Unpadded base64url (RFC 4648) of the bytes.

@@ -72,7 +72,7 @@ std::string probeWithUnloadable(const std::vector<std::string>& libraries, const
 
 TEST(SharedLibraryTest, AFeatureWhoseLibraryCannotBeLoadedSaysSoAndTheProgramRuns) {
   const std::string curl = VORN_LIBCURL_SONAME, tesseract = VORN_LIBTESSERACT_SONAME;
-  const std::string leptonica = VORN_LIBLEPT_SONAME, heif = VORN_LIBHEIF_SONAME;
+  const std::string leptonica = VORN_LIBLEPT_SONAME, heif = VORN_LIBHEIF_SONAME, crypto = VORN_LIBCRYPTO_SONAME;
   const struct {
     const char* feature;
     std::vector<std::string> unloadable;
@@ -88,6 +88,7 @@ TEST(SharedLibraryTest, AFeatureWhoseLibraryCannotBeLoadedSaysSoAndTheProgramRun
        "3: Could not recognise text: text recognition is not available: " + tesseract + " could not be loaded"},
       {"heic", {heif}, "0 bytes"},
       {"png", {leptonica}, "0 bytes"},
+      {"sha256", {crypto}, "Checksumming is not available: " + crypto + " could not be loaded"},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(std::string(testCase.feature) + " without " + testCase.unloadable.front());
@@ -96,6 +97,7 @@ TEST(SharedLibraryTest, AFeatureWhoseLibraryCannotBeLoadedSaysSoAndTheProgramRun
   // With its libraries in place the same probe reads and encodes.
   EXPECT_EQ(probeWithUnloadable({}, "address"), "an address");
   EXPECT_NE(probeWithUnloadable({}, "png"), "0 bytes");
+  EXPECT_EQ(probeWithUnloadable({}, "sha256"), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ MainWindow::MainWindow(WorkspaceCommands& commands, QObject* guard, SpaceKeyPrev
     : QMainWindow(parent), commands_(commands), guard_(guard), spaceFilter_(spaceFilter) {
   setObjectName(QStringLiteral("main"));
   retitle();
-  setWindowIcon(appIcon());
   resize(defaultSize);
   setMinimumSize(minimumContentSize);
   if (menus == WindowMenus::builtByWindow) {
@@ -72,6 +71,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // the window goes meanwhile).
     vorn::foregroundGate::close();
     QTimer::singleShot(0, [] { vorn::foregroundGate::open(); });
+    // The icon is drawn once the first frame is on its way.
+    if (!iconAsked_) {
+      iconAsked_ = true;
+      setAppIconLater(*this);
+    }
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The main window, named "main": 1320 × 840 at first, never smaller than
 // 1020 × 660, with the menu bar of the menu table, in the frame the desktop
-// draws. Each time it is shown it tells the workspace (which refreshes
-// volumes and memory) and installs the Space-bar hook. It keeps its
-// title-bar metrics current for its content (full screen or framed).
-// Closing it only hides it; the shell decides whether that quits. GUI
-// thread only.
+// draws, and the application's icon from its first exposure on. Each time
+// it is shown it tells the workspace (which refreshes volumes and memory)
+// and installs the Space-bar hook. It keeps its title-bar metrics current
+// for its content (full screen or framed). Closing it only hides it; the
+// shell decides whether that quits. GUI thread only.
 
 #include "SorvikApp/App/WindowMenus.h"
 #include "VornKit/Localization/VornLanguage.h"
@@ -69,6 +69,7 @@ class MainWindow : public QMainWindow {
   ApplicationMenus* menus_ = nullptr;
   CreditsAccountMenu* accountMenu_ = nullptr;
   vorn::VornTitlebarMetricsObserver* titlebar_;
+  bool iconAsked_ = false;
 };
 
 }  // namespace sorvik

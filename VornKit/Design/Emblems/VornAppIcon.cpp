@@ -52,10 +52,21 @@ QImage image(VornAppIdentity identity, VornProductPalette palette, int pixelSize
   return icon;
 }
 
-QIcon icon(VornAppIdentity identity, VornProductPalette palette) {
-  QIcon icon;
+std::vector<QImage> images(VornAppIdentity identity, VornProductPalette palette) {
+  std::vector<QImage> pictures;
+  pictures.reserve(freedesktopSizes.size());
   for (const int size : freedesktopSizes) {
-    icon.addPixmap(QPixmap::fromImage(image(identity, palette, size)));
+    pictures.push_back(image(identity, palette, size));
+  }
+  return pictures;
+}
+
+QIcon icon(VornAppIdentity identity, VornProductPalette palette) { return icon(images(identity, palette)); }
+
+QIcon icon(const std::vector<QImage>& images) {
+  QIcon icon;
+  for (const QImage& picture : images) {
+    icon.addPixmap(QPixmap::fromImage(picture));
   }
   return icon;
 }

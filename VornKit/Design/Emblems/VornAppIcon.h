@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include <array>
+#include <vector>
 
 namespace vorn::VornAppIcon {
 
@@ -30,8 +31,13 @@ inline constexpr double emblemFraction = 0.8;
 // size is below 1 or above the renderer's largest bitmap.
 QImage image(VornAppIdentity identity, VornProductPalette palette, int pixelSize);
 
-// The icon at every freedesktop size (for a window icon). GUI thread only:
-// it holds pixmaps.
+// The picture at every freedesktop size, smallest first.
+std::vector<QImage> images(VornAppIdentity identity, VornProductPalette palette);
+
+// The icon at every freedesktop size (for a window icon), or of the
+// pictures `images` gave, which may be drawn on another thread first. GUI
+// thread only: it holds pixmaps.
 QIcon icon(VornAppIdentity identity, VornProductPalette palette);
+QIcon icon(const std::vector<QImage>& images);
 
 }  // namespace vorn::VornAppIcon

@@ -8,11 +8,13 @@
 #include "SorvikApp/App/TrayIcon.h"
 #include "SorvikUI/App/FakeWorkspace.h"
 #include "SorvikUI/QtTestApplication.h"
+#include "VornKit/Design/Emblems/VornAppIcon.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QMenu>
 
 #include <chrono>
@@ -78,6 +80,24 @@ TEST_F(ApplicationShellTest, OpenedPathsBringTheWindowAndGoToTheWorkspace) {
   shell.openPaths({});
   EXPECT_TRUE(shell.mainWindow().isVisible());
   EXPECT_EQ(workspace.journal, std::vector<std::string>{"mainWindowDidAppear"});
+}
+
+// The icon is drawn on a worker once the window is on screen, not before
+// its first frame; it comes back at every size of the icon theme.
+TEST_F(ApplicationShellTest, TheWindowTakesTheApplicationIconAfterItsFirstExposure) {
+  sorvik::testing::FakeWorkspace workspace;
+  ApplicationShell shell(workspace, &workspace, new QWidget);
+  EXPECT_TRUE(shell.mainWindow().windowIcon().isNull());
+  shell.openPaths({});
+  EXPECT_TRUE(shell.mainWindow().windowIcon().isNull());
+  const QDeadlineTimer deadline(std::chrono::seconds(60));
+  while (shell.mainWindow().windowIcon().isNull() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(shell.mainWindow().windowHandle()->isExposed());
+  EXPECT_EQ(shell.mainWindow().windowIcon().availableSizes().size(),
+            static_cast<qsizetype>(vorn::VornAppIcon::freedesktopSizes.size()));
 }
 
 TEST_F(ApplicationShellTest, RefreshesMenusAndTrayOnceAfterABurstOfChanges) {

@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFocusFrame>
+#include <QImageReader>
 #include <QPainter>
 #include <QPen>
 #include <QStyleFactory>
 #include <QStyleOption>
 
 #include <algorithm>
+#include <array>
 
 namespace vorn {
 
@@ -39,6 +41,28 @@ namespace {
 bool showsItsOwnFocus(const QWidget& widget) {
   const auto* view = qobject_cast<const QAbstractItemView*>(&widget);
   return view != nullptr && view->model() != nullptr && view->model()->rowCount(view->rootIndex()) > 0;
+}
+
+// Fusion's overflow pictures, by the names and sizes of Qt's common style;
+// an empty icon when this Qt keeps other pictures.
+QIcon overflowIcon(QStyle::StandardPixmap standardIcon, bool rightToLeft) {
+  const bool horizontal = standardIcon == QStyle::SP_ToolBarHorizontalExtensionButton;
+  const QString stem = horizontal
+                           ? (rightToLeft ? QStringLiteral("toolbar-ext-h-rtl-") : QStringLiteral("toolbar-ext-h-"))
+                           : QStringLiteral("toolbar-ext-v-");
+  QIcon icon;
+  for (const int side : horizontal ? std::array{8, 16, 32} : std::array{5, 10, 20}) {
+    QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + stem + QString::number(side) +
+                            QStringLiteral(".png"),
+                        "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+      return QIcon();
+    }
+    icon.addPixmap(QPixmap::fromImage(picture));
+  }
+  return icon;
 }
 
 }  // namespace
@@ -84,6 +108,18 @@ int VornFocusRingStyle::styleHint(StyleHint hint, const QStyleOption* option, co
     return 1;
   }
   return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+QIcon VornFocusRingStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
+                                       const QWidget* widget) const {
+  if (standardIcon == SP_ToolBarHorizontalExtensionButton || standardIcon == SP_ToolBarVerticalExtensionButton) {
+    const bool rightToLeft =
+        (option != nullptr ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+    if (QIcon icon = overflowIcon(standardIcon, rightToLeft); !icon.isNull()) {
+      return icon;
+    }
+  }
+  return QProxyStyle::standardIcon(standardIcon, option, widget);
 }
 
 // ---- The frame around the focused widget ----

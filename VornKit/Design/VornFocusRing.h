@@ -38,6 +38,13 @@ void paint(QPainter& painter, const QRectF& around, double radius);
 
 // Fusion, with the focus rectangle Qt's widgets and item delegates ask for
 // drawn as the ring. Owns its base style.
+//
+// The overflow buttons of menu bars and tool bars show Fusion's own
+// pictures, read with Qt's built-in PNG reader: Fusion hands them over by
+// file, and a picture read by file first has every image-format plugin
+// loaded and asked whether it reads PNG, which at start-up (the window's
+// menu bar makes its overflow button at once) loaded nine plugins and
+// eight libraries of codecs before the first frame.
 class VornFocusRingStyle : public QProxyStyle {
   Q_OBJECT
 
@@ -49,6 +56,8 @@ class VornFocusRingStyle : public QProxyStyle {
                   const QWidget* widget = nullptr) const override;
   int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                 QStyleHintReturn* returnData = nullptr) const override;
+  QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
+                     const QWidget* widget = nullptr) const override;
 };
 
 class VornFocusRingFrame;

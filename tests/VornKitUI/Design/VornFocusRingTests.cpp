@@ -7,6 +7,7 @@
 #include "VornKitUI/support/OffscreenApplication.h"
 
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -15,8 +16,12 @@
 #include <QStyleFactory>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace vorn {
@@ -171,6 +176,57 @@ TEST_F(VornFocusRingTest, AListWithRowsRingsItsCurrentRowInsteadOfItself) {
   list->setFocus(Qt::TabFocusReason);
   settle();
   EXPECT_EQ(tracker->ringedWidget(), list);
+}
+
+// The overflow buttons of menu bars and tool bars: the same pictures as
+// Fusion's, in both orientations and both writing directions.
+TEST(VornFocusRingStyleTest, TheOverflowButtonsShowFusionsOwnPictures) {
+  uitest::offscreenApplication();
+  const VornFocusRingStyle style;
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  for (const QStyle::StandardPixmap standard :
+       {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+      SCOPED_TRACE(std::to_string(standard) + (direction == Qt::RightToLeft ? " right to left" : ""));
+      QStyleOption option;
+      option.direction = direction;
+      const QIcon ours = style.standardIcon(standard, &option);
+      const QIcon theirs = fusion->standardIcon(standard, &option);
+      ASSERT_FALSE(theirs.availableSizes().isEmpty());
+      EXPECT_EQ(ours.availableSizes(), theirs.availableSizes());
+      for (const QSize size : theirs.availableSizes()) {
+        EXPECT_EQ(ours.pixmap(size).toImage(), theirs.pixmap(size).toImage()) << size.width();
+      }
+    }
+  }
+}
+
+int loadedImagePlugins() {
+  int count = 0;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* counted) {
+        if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/imageformats/") != nullptr) {
+          ++*static_cast<int*>(counted);
+        }
+        return 0;
+      },
+      &count);
+  return count;
+}
+
+// A window's menu bar makes its overflow button at once. Run in a process
+// of its own, where no picture has been read before.
+TEST(VornFocusRingStyleTest, AMenuBarLoadsNoImagePlugin) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        QApplication& application = uitest::offscreenApplication();
+        application.setStyle(new VornFocusRingStyle);
+        QMainWindow window;
+        (void)window.menuBar();
+        std::_Exit(loadedImagePlugins());
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "SorvikApp/App/MapMarks.h"
 
 #include "SorvikApp/ViewModels/ThreadHandOff.h"
-#include "SorvikApp/Views/DiskMapParts.h"
-#include "SorvikApp/Views/SunburstInteractiveCanvas.h"
+#include "SorvikApp/Views/DiskMap/DiskMapParts.h"
+#include "SorvikApp/Views/DiskMap/SunburstInteractiveCanvas.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 
 #include "SorvikApp/ViewModels/ThreadHandOff.h"
-#include "SorvikApp/Views/RowActionDelegate.h"
+#include "SorvikApp/Views/Shared/RowActionDelegate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "SorvikApp/App/TrayIcon.h"
 
 #include "SorvikApp/App/WorkspaceCommands.h"
-#include "SorvikApp/Views/MenuBarDiskMonitorView.h"
+#include "SorvikApp/Views/Frame/MenuBarDiskMonitorView.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -7,7 +7,7 @@
 // quits (see ApplicationShell). GUI thread only.
 
 #include "SorvikApp/App/TrayLabel.h"
-#include "SorvikApp/Views/MenuBarDiskMonitorPresenter.h"
+#include "SorvikApp/Views/Frame/MenuBarDiskMonitorPresenter.h"
 
 #include <QObject>
 #include <QPixmap>

@@ -8,9 +8,9 @@
 
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/App/TrayLabel.h"
-#include "SorvikApp/Views/MenuBarDiskMonitorPresenter.h"
-#include "VornKit/System/VornAppVersion.h"
+#include "SorvikApp/Views/Frame/MenuBarDiskMonitorPresenter.h"
 #include "VornKit/Localization/VornLanguage.h"
+#include "VornKit/System/VornAppVersion.h"
 
 #include <cstdint>
 #include <optional>

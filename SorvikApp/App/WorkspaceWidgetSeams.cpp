@@ -2,7 +2,7 @@
 
 #include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/Support/QuickLookPreviewController.h"
-#include "SorvikApp/Views/ShellWidgets.h"
+#include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
 
 #include <QDir>

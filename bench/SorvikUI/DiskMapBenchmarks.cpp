@@ -12,10 +12,10 @@
 // the next), each to the end of the frame that shows it.
 
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
-#include "SorvikApp/Views/SunburstInteractiveCanvas.h"
-#include "SorvikApp/Views/SunburstLayoutCache.h"
-#include "SorvikApp/Views/TreemapDiskMapView.h"
-#include "SorvikApp/Views/TreemapLayoutCache.h"
+#include "SorvikApp/Views/DiskMap/SunburstInteractiveCanvas.h"
+#include "SorvikApp/Views/DiskMap/SunburstLayoutCache.h"
+#include "SorvikApp/Views/DiskMap/TreemapDiskMapView.h"
+#include "SorvikApp/Views/DiskMap/TreemapLayoutCache.h"
 #include "SorvikCore/Models/DiskTreeBuilder.h"
 
 #include <QApplication>

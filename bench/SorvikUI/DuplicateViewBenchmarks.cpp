@@ -9,11 +9,11 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/WorkspaceServices.h"
-#include "SorvikApp/Views/DuplicateTreeDelegate.h"
-#include "SorvikApp/Views/DuplicateTreeModel.h"
-#include "SorvikApp/Views/DuplicateTreeUIState.h"
-#include "SorvikApp/Views/DuplicateTreeView.h"
-#include "SorvikApp/Views/DuplicatesWorkspaceView.h"
+#include "SorvikApp/Views/Duplicates/DuplicateTreeDelegate.h"
+#include "SorvikApp/Views/Duplicates/DuplicateTreeModel.h"
+#include "SorvikApp/Views/Duplicates/DuplicateTreeUIState.h"
+#include "SorvikApp/Views/Duplicates/DuplicateTreeView.h"
+#include "SorvikApp/Views/Duplicates/DuplicatesWorkspaceView.h"
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 
 #include <benchmark/benchmark.h>

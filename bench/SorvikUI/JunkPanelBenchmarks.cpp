@@ -11,8 +11,8 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/WorkspaceServices.h"
-#include "SorvikApp/Views/SystemJunkItemList.h"
-#include "SorvikApp/Views/SystemJunkView.h"
+#include "SorvikApp/Views/Junk/SystemJunkItemList.h"
+#include "SorvikApp/Views/Junk/SystemJunkView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/WorkspaceServices.h"
-#include "SorvikApp/Views/LargeFilesView.h"
+#include "SorvikApp/Views/LargeFiles/LargeFilesView.h"
 
 #include <benchmark/benchmark.h>
 

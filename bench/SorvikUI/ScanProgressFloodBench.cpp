@@ -8,8 +8,8 @@
 
 #include "SorvikApp/ViewModels/Clock.h"
 #include "SorvikApp/ViewModels/ScanProgressMonitor.h"
-#include "SorvikApp/Views/LiveScanPill.h"
-#include "SorvikApp/Views/ScanOverlayView.h"
+#include "SorvikApp/Views/Frame/LiveScanPill.h"
+#include "SorvikApp/Views/Frame/ScanOverlayView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

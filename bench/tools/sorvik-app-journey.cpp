@@ -42,13 +42,13 @@
 #include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/MainWorkspaceView.h"
-#include "SorvikApp/Views/ModuleSidebar.h"
-#include "SorvikApp/Views/SunburstDiskMapView.h"
-#include "SorvikApp/Views/SunburstInteractiveCanvas.h"
+#include "SorvikApp/Views/DiskMap/SunburstDiskMapView.h"
+#include "SorvikApp/Views/DiskMap/SunburstInteractiveCanvas.h"
+#include "SorvikApp/Views/Frame/MainWorkspaceView.h"
+#include "SorvikApp/Views/Frame/ModuleSidebar.h"
+#include "ToolArguments.h"
 #include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/System/ApplicationContext.h"
-#include "ToolArguments.h"
 
 #include <QApplication>
 #include <QDir>

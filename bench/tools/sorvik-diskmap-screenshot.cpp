@@ -12,12 +12,12 @@
 #include "SorvikApp/App/WorkspaceWidgetSeams.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/SunburstDiskMapView.h"
-#include "SorvikApp/Views/SunburstInteractiveCanvas.h"
-#include "SorvikApp/Views/TreemapDiskMapView.h"
-#include "VornKit/Design/VornGroundBackground.h"
+#include "SorvikApp/Views/DiskMap/SunburstDiskMapView.h"
+#include "SorvikApp/Views/DiskMap/SunburstInteractiveCanvas.h"
+#include "SorvikApp/Views/DiskMap/TreemapDiskMapView.h"
 #include "SorvikUI/support/ScreenPictures.h"
 #include "ToolArguments.h"
+#include "VornKit/Design/VornGroundBackground.h"
 
 #include <QApplication>
 #include <QFile>

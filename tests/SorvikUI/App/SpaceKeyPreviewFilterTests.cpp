@@ -1,5 +1,5 @@
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
-#include "SorvikApp/Views/RowActionDelegate.h"
+#include "SorvikApp/Views/Shared/RowActionDelegate.h"
 
 #include "SorvikUI/QtTestApplication.h"
 

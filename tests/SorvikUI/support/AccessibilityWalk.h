@@ -11,7 +11,7 @@
 // by its class, its object name and its text, and the path of its parents,
 // so that a failure says where to look.
 
-#include "SorvikApp/Views/RowActionDelegate.h"
+#include "SorvikApp/Views/Shared/RowActionDelegate.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -17,13 +17,13 @@
 #include "SorvikApp/Support/FileIconCache.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/AppLeftoverUninstallerView.h"
-#include "SorvikApp/Views/ApplicationsCenterView.h"
-#include "SorvikApp/Views/MainWorkspaceView.h"
-#include "SorvikApp/Views/ModuleSidebar.h"
+#include "SorvikApp/Views/Applications/AppLeftoverUninstallerView.h"
+#include "SorvikApp/Views/Applications/ApplicationsCenterView.h"
+#include "SorvikApp/Views/Frame/MainWorkspaceView.h"
+#include "SorvikApp/Views/Frame/ModuleSidebar.h"
+#include "SorvikUI/support/ScreenPictures.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/System/ApplicationContext.h"
-#include "SorvikUI/support/ScreenPictures.h"
 
 #include <QApplication>
 #include <QDir>

@@ -16,11 +16,11 @@
 #include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/DuplicatesWorkspaceView.h"
-#include "SorvikApp/Views/PhotoThumbnailView.h"
+#include "SorvikApp/Views/Duplicates/DuplicatesWorkspaceView.h"
+#include "SorvikApp/Views/Duplicates/PhotoThumbnailView.h"
+#include "SorvikUI/support/ScreenPictures.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGroundBackground.h"
-#include "SorvikUI/support/ScreenPictures.h"
 
 #include <QApplication>
 #include <QDir>

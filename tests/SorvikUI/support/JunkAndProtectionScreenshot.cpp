@@ -17,13 +17,13 @@
 #include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/MainWorkspaceView.h"
-#include "SorvikApp/Views/ProtectionAndPrivacyView.h"
-#include "SorvikApp/Views/SystemJunkView.h"
+#include "SorvikApp/Views/Frame/MainWorkspaceView.h"
+#include "SorvikApp/Views/Junk/SystemJunkView.h"
+#include "SorvikApp/Views/Protection/ProtectionAndPrivacyView.h"
+#include "SorvikUI/support/ScreenPictures.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/System/ApplicationContext.h"
-#include "SorvikUI/support/ScreenPictures.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,8 +8,8 @@
 
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
-#include "SorvikApp/Views/MainWorkspaceView.h"
-#include "SorvikApp/Views/ModuleSidebar.h"
+#include "SorvikApp/Views/Frame/MainWorkspaceView.h"
+#include "SorvikApp/Views/Frame/ModuleSidebar.h"
 #include "VornKit/Design/VornTitlebarMetricsObserver.h"
 #include "VornKit/Design/VornUnifiedTitlebar.h"
 

@@ -1,0 +1,83 @@
+#include "SorvikApp/Views/Applications/ApplicationIconView.h"
+
+#include "SorvikApp/Support/FileIconCache.h"
+#include "SorvikApp/Views/Shared/PanelStyle.h"
+#include "VornKit/Design/ChromatophoreTheme.h"
+
+#include <QPainter>
+
+namespace sorvik {
+namespace {
+
+namespace S = PanelStyle;
+
+}  // namespace
+
+ApplicationIconView::ApplicationIconView(int size, QWidget* parent, FileIconCache* cache)
+    : QWidget(parent), cache_(cache != nullptr ? *cache : FileIconCache::shared()), size_(size) {
+  setFixedSize(size, size);
+  setAttribute(Qt::WA_TranslucentBackground);
+  connect(&cache_, &FileIconCache::applicationIconLoaded, this, [this](const QString& path) {
+    if (path == path_) {
+      update();
+    }
+  });
+}
+
+void ApplicationIconView::setApplication(const QString& path, const QString& icon, const QString& initial) {
+  if (path == path_ && icon == icon_ && initial == initial_) {
+    return;
+  }
+  path_ = path;
+  icon_ = icon;
+  initial_ = initial;
+  setAccessibleName(initial);
+  update();
+}
+
+QPixmap ApplicationIconView::shownIcon() const {
+  return path_.isEmpty() ? QPixmap() : cache_.cachedApplicationIcon(path_).value_or(QPixmap());
+}
+
+bool ApplicationIconView::showsInitial() const {
+  const std::optional<QPixmap> icon = path_.isEmpty() ? std::nullopt : cache_.cachedApplicationIcon(path_);
+  return icon && icon->isNull();
+}
+
+void ApplicationIconView::paint(QPainter& painter, const QRectF& frame, FileIconCache& cache, const QString& path,
+                                const QString& icon, const QString& initial) {
+  const std::optional<QPixmap> loaded = cache.cachedApplicationIcon(path);
+  if (!loaded) {
+    cache.requestApplicationIcon(path, icon, loadSizeFor(static_cast<int>(frame.width())));
+  }
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (loaded && !loaded->isNull()) {
+    const QSizeF drawn = QSizeF(loaded->size()).scaled(frame.size(), Qt::KeepAspectRatio);
+    painter.drawPixmap(QRectF(frame.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), *loaded,
+                       QRectF(loaded->rect()));
+  } else {
+    // The plate, and the initial once it is known that there is no icon.
+    const double radius = frame.width() * 0.23;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(S::token(vorn::accentColor(vorn::VornProductPalette::deepEmerald), 0.16));
+    painter.drawRoundedRect(frame, radius, radius);
+    if (loaded) {
+      painter.setFont(S::font(frame.width() * 0.46, QFont::Bold));
+      painter.setPen(S::accent());
+      painter.drawText(frame, Qt::AlignCenter, initial);
+    }
+  }
+  painter.restore();
+}
+
+void ApplicationIconView::paintEvent(QPaintEvent* /*event*/) {
+  if (path_.isEmpty()) {
+    return;
+  }
+  QPainter painter(this);
+  paint(painter, QRectF(0, 0, size_, size_), cache_, path_, icon_, initial_);
+}
+
+}  // namespace sorvik

@@ -1,0 +1,235 @@
+#include "SorvikApp/Views/Applications/ApplicationsPresenter.h"
+
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
+#include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <QStringView>
+
+#include <algorithm>
+
+namespace sorvik::ApplicationsPresenter {
+namespace {
+
+using shellWidgets::qs;
+
+QString t(std::string_view en, std::string_view tr, vorn::VornLanguage language) {
+  return qs(vorn::vornText(en, tr, language));
+}
+
+bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                std::tolower(static_cast<unsigned char>(b)); });
+}
+
+}  // namespace
+
+QString modeButtonLabel(ApplicationsSubMode mode, size_t apps, size_t ghosts, vorn::VornLanguage language) {
+  switch (mode) {
+    case ApplicationsSubMode::installedApps:
+      return t("Installed Apps", "Kurulu Uygulamalar", language) + QStringLiteral(" (%1)").arg(apps);
+    case ApplicationsSubMode::ghostLeftovers:
+      return t("Ghost Leftovers", "Hayalet Artıklar", language) + QStringLiteral(" (%1)").arg(ghosts);
+    case ApplicationsSubMode::bundleInspector:
+      return t("App Inspector / Reset", "Paket İnceleyici / Sıfırla", language);
+  }
+  return {};
+}
+
+std::string_view modeSymbol(ApplicationsSubMode mode) {
+  switch (mode) {
+    case ApplicationsSubMode::installedApps:
+      return "square.grid.2x2.fill";
+    case ApplicationsSubMode::ghostLeftovers:
+      return "doc.badge.ellipsis";
+    case ApplicationsSubMode::bundleInspector:
+      return "shippingbox.fill";
+  }
+  return {};
+}
+
+bool showsUniversalCapsule(int64_t totalNonNativeBytes, ApplicationsSubMode mode) {
+  return totalNonNativeBytes >= 1 && mode == ApplicationsSubMode::installedApps;
+}
+
+QString universalCapsuleText(int64_t totalNonNativeBytes, vorn::VornLanguage language) {
+  return t("Universal Non-Native Slices", "Evrensel Ek Mimari", language) + QStringLiteral(": ") +
+         qs(vorn::VornByteFormatter::format(totalNonNativeBytes));
+}
+
+QString filterLabel(AppFilterMode mode, vorn::VornLanguage language) {
+  switch (mode) {
+    case AppFilterMode::all:
+      return t("All", "Tümü", language);
+    case AppFilterMode::unused90d:
+      return t("Unused > 90d", "90g+ Kullanılmayan", language);
+    case AppFilterMode::universal:
+      return t("Universal", "Evrensel", language);
+    case AppFilterMode::intel:
+      return QStringLiteral("Intel (Rosetta)");
+    case AppFilterMode::running:
+      return t("Running", "Açık", language);
+  }
+  return {};
+}
+
+QString architectureBadge(AppBinaryArchitecture architecture, vorn::VornLanguage language) {
+  return qs(badgeText(architecture, language));
+}
+
+QColor architectureColour(AppBinaryArchitecture architecture, double opacity) {
+  const uint32_t hex = accentHex(architecture);
+  QColor colour(static_cast<int>((hex >> 16) & 0xFF), static_cast<int>((hex >> 8) & 0xFF),
+                static_cast<int>(hex & 0xFF));
+  colour.setAlphaF(static_cast<float>(opacity));
+  return colour;
+}
+
+QString versionText(const InstalledAppInfo& app) { return QStringLiteral("v") + qs(app.version); }
+
+std::optional<LastUse> lastUse(const InstalledAppInfo& app, vorn::Date now, vorn::VornLanguage language) {
+  const std::optional<int64_t> days = app.daysSinceLastUsed(now);
+  if (!days) {
+    return std::nullopt;
+  }
+  const bool warning = app.isUnusedOver90Days(now);
+  if (*days == 0) {
+    return LastUse{t("Used today", "Bugün kullanıldı", language), warning};
+  }
+  const std::string count = std::to_string(*days);
+  return LastUse{qs(vorn::vornText("Last used " + count + "d ago", count + " gün önce kullanıldı", language)), warning};
+}
+
+QString monogram(const std::string& name) {
+  const QString text = qs(name).trimmed();
+  return text.isEmpty() ? QStringLiteral("?") : text.left(1).toUpper();
+}
+
+QString cleanSelectedLabel(int64_t selectedBytes, vorn::VornLanguage language) {
+  return t("Clean Selected", "Seçilenleri Temizle", language) + QStringLiteral(" (") +
+         qs(vorn::VornByteFormatter::format(selectedBytes)) + QStringLiteral(")");
+}
+
+TrashRequest ghostTrashRequest(const std::vector<Shared<OrphanedLeftoverItem>>& orphans,
+                               const std::set<std::string>& selected, int64_t selectedBytes,
+                               vorn::VornLanguage language) {
+  TrashRequest request;
+  for (const Shared<OrphanedLeftoverItem>& item : orphans) {
+    if (selected.contains(item->id)) {
+      request.urls.push_back(item->url);
+    }
+  }
+  request.estimatedBytes = selectedBytes;
+  const std::string count = std::to_string(request.urls.size());
+  request.title = cleanupSummary::text(cleanupSummary::Form::ghostLeftovers, {count}, language);
+  return request;
+}
+
+TrashRequest inspectorTrashRequest(const AppBundleReport& report, const std::set<std::string>& selected,
+                                   bool includeApplication, vorn::VornLanguage language) {
+  TrashRequest request;
+  ByteCountTotal estimate;
+  for (const AppLeftoverItem& item : report.leftovers) {
+    if (selected.contains(item.id)) {
+      request.urls.push_back(item.url);
+      estimate.add(item.sizeBytes);
+    }
+  }
+  if (includeApplication) {
+    request.urls.push_back(report.appURL);
+    estimate.add(report.appSizeBytes);
+  }
+  request.estimatedBytes = estimate.value();
+  request.title = cleanupSummary::text(cleanupSummary::Form::appItems,
+                                       {report.appName, std::to_string(request.urls.size())}, language);
+  return request;
+}
+
+QString inspectorTrashLabel(const TrashRequest& request, vorn::VornLanguage language) {
+  if (request.urls.empty()) {
+    return t("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language);
+  }
+  return t("Trash", "Çöpe Taşı", language) + QStringLiteral(" (") +
+         qs(vorn::VornByteFormatter::format(request.estimatedBytes)) + QStringLiteral(")");
+}
+
+QString includeApplicationLabel(int64_t appSizeBytes, vorn::VornLanguage language) {
+  return t("Also move the application to Trash", "Uygulamayı da Çöpe taşı", language) + QStringLiteral(" (") +
+         qs(vorn::VornByteFormatter::format(appSizeBytes)) + QStringLiteral(")");
+}
+
+QString leftoverSummary(const AppBundleReport& report, vorn::VornLanguage language) {
+  return QString::number(report.leftovers.size()) + QStringLiteral(" ") + t("item(s)", "öğe", language) +
+         QStringLiteral(" • ") + qs(vorn::VornByteFormatter::format(report.totalLeftoverBytes()));
+}
+
+QString emptyReportMessage(const std::string& bundleIdentifier, vorn::VornLanguage language) {
+  return qs(vorn::vornText("No matching leftover files found in your home folder for " + bundleIdentifier + ".",
+                           "Ana klasörünüzde " + bundleIdentifier + " ile eşleşen artık dosya bulunamadı.", language));
+}
+
+InstalledAppKind reportKind(const std::string& appURL, const std::vector<Shared<InstalledAppInfo>>& catalogue) {
+  for (const Shared<InstalledAppInfo>& app : catalogue) {
+    if (app->url == appURL) {
+      return app->kind;
+    }
+  }
+  if (endsWithIgnoringCase(appURL, ".AppImage")) {
+    return InstalledAppKind::appImage;
+  }
+  if (appURL.find("/flatpak/app/") != std::string::npos) {
+    return InstalledAppKind::flatpak;
+  }
+  if (endsWithIgnoringCase(appURL, ".app")) {
+    return InstalledAppKind::appBundle;
+  }
+  return InstalledAppKind::desktopEntry;
+}
+
+QString kindLabel(InstalledAppKind kind, vorn::VornLanguage language) {
+  switch (kind) {
+    case InstalledAppKind::appBundle:
+      return t("Application bundle", "Uygulama paketi", language);
+    case InstalledAppKind::flatpak:
+      return t("Flatpak application", "Flatpak uygulaması", language);
+    case InstalledAppKind::appImage:
+      return QStringLiteral("AppImage");
+    case InstalledAppKind::desktopEntry:
+      return t("Program started by your desktop entry", "Masaüstü girdinizin başlattığı program", language);
+  }
+  return {};
+}
+
+std::vector<LeftoverGroup> leftoverGroups(const AppBundleReport& report) {
+  std::vector<LeftoverGroup> groups;
+  std::vector<ByteCountTotal> totals;
+  for (size_t index = 0; index < report.leftovers.size(); ++index) {
+    const AppLeftoverCategory category = report.leftovers[index].category;
+    auto found = std::find_if(groups.begin(), groups.end(),
+                              [&](const LeftoverGroup& group) { return group.category == category; });
+    if (found == groups.end()) {
+      groups.push_back({category, {}, 0});
+      totals.emplace_back();
+      found = groups.end() - 1;
+    }
+    found->items.push_back(index);
+    totals[static_cast<size_t>(found - groups.begin())].add(report.leftovers[index].sizeBytes);
+  }
+  for (size_t index = 0; index < groups.size(); ++index) {
+    groups[index].totalBytes = totals[index].value();
+  }
+  return groups;
+}
+
+QString groupTitle(const LeftoverGroup& group, vorn::VornLanguage language) {
+  const std::string count = std::to_string(group.items.size());
+  return qs(displayName(group.category, language)) + QStringLiteral(" — ") +
+         qs(vorn::vornText(count + " item(s)", count + " öğe", language));
+}
+
+}  // namespace sorvik::ApplicationsPresenter

@@ -1,0 +1,384 @@
+#include "SorvikApp/Views/DiskMap/SunburstInteractiveCanvas.h"
+
+#include "SorvikApp/ViewModels/DiskHoverMonitor.h"
+#include "SorvikApp/Views/DiskMap/DiskMapParts.h"
+#include "SorvikApp/Views/DiskMap/DiskMapTexts.h"
+#include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/NumberText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvik {
+
+namespace {
+
+using shellWidgets::qs;
+
+QColor accent() { return vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)); }
+
+QString nodeName(const DiskNode& node) { return qs(node.name()); }
+
+// The hub's last line: the folder's file count, or, for a folder that
+// could not be read at all, that.
+std::string hubCountText(const DiskNode& folder, vorn::VornLanguage language) {
+  if (DiskMapParts::couldNotBeReadAtAll(folder)) {
+    return DiskMapParts::unreadableText(folder, language);
+  }
+  return DiskMapTexts::fileCount(folder.fileCount(), language);
+}
+
+}  // namespace
+
+struct SunburstCanvasFonts {
+  QFont hubName = vorn::VornFonts::system(13, QFont::DemiBold);
+  QFont hubSize = vorn::VornFonts::system(15, QFont::Bold);
+  QFont caption2 = vorn::VornFonts::system(11);
+  QFont tipName = vorn::VornFonts::system(12.5, QFont::DemiBold);
+  QFont caption = vorn::VornFonts::system(12);
+  QFont captionSemibold = vorn::VornFonts::system(12, QFont::DemiBold);
+};
+
+SunburstInteractiveCanvas::SunburstInteractiveCanvas(DiskHoverMonitor& hoverMonitor, QWidget* parent)
+    : QWidget(parent),
+      hoverMonitor_(hoverMonitor),
+      fonts_(std::make_unique<const SunburstCanvasFonts>()),
+      segments_(std::make_shared<const std::vector<SunburstSegment>>()),
+      pictures_(*this, [this] { update(); }) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  // The Space bar previews the focused item here (see SpaceKeyPreviewFilter).
+  setProperty("previewsOnSpace", true);
+  setMinimumSize(380, 300);
+  // The monitor announces a change before it stores it; a repaint is only
+  // asked for here and runs after the store.
+  connect(&hoverMonitor_, &ObservableObject::objectWillChange, this, [this] { update(); });
+}
+
+SunburstInteractiveCanvas::~SunburstInteractiveCanvas() = default;
+
+void SunburstInteractiveCanvas::setContent(const DiskNode& activeNode, Segments segments, bool canDrillUp,
+                                           vorn::VornLanguage language) {
+  activeNode_ = activeNode;
+  if (segments == nullptr) {
+    segments = std::make_shared<const std::vector<SunburstSegment>>();
+  }
+  pictures_.setSectors(segments);
+  segments_ = std::move(segments);
+  canDrillUp_ = canDrillUp;
+  language_ = language;
+  setAccessibleName(qs(vorn::vornText("Sunburst disk map of ", "Sunburst disk haritası: ", language)) +
+                    nodeName(activeNode));
+  update();
+  // A shown canvas (a drill, a click on the hub) has its size: the worker
+  // starts on the new sectors' picture now, not at the frame asked for
+  // above, which would come a frame's wait and paint later.
+  if (isVisible() && !segments_->empty()) {
+    pictures_.request(pictureInputs());
+  }
+}
+
+SunburstGeometry SunburstInteractiveCanvas::drawingGeometry() const {
+  return SunburstGeometry::forSize(width(), height());
+}
+
+const SunburstSegment* SunburstInteractiveCanvas::hoveredSegment() const {
+  const std::optional<std::string>& hovered = hoverMonitor_.hoveredNodeID.get();
+  if (!hovered) {
+    return nullptr;
+  }
+  for (const SunburstSegment& segment : *segments_) {
+    if (segment.id == *hovered) {
+      return &segment;
+    }
+  }
+  return nullptr;
+}
+
+SunburstPictureInputs SunburstInteractiveCanvas::pictureInputs() const {
+  const bool lit = hover_.isHubHovered() && canDrillUp_;
+  QString hub = QStringLiteral("%1 %2 %3").arg(lit ? 1 : 0).arg(canDrillUp_ ? 1 : 0).arg(static_cast<int>(language_));
+  if (activeNode_) {
+    hub += QLatin1Char('\n') + nodeName(*activeNode_) + QLatin1Char('\n') +
+           qs(vorn::VornByteFormatter::format(activeNode_->effectiveSize())) + QLatin1Char('\n') +
+           qs(hubCountText(*activeNode_, language_));
+  }
+  return {pictures_.sectors(), size(), devicePixelRatioF(), hoverMonitor_.hoveredNodeID.get(), std::move(hub)};
+}
+
+void SunburstInteractiveCanvas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  pictures_.sizeChanged();
+}
+
+void SunburstInteractiveCanvas::paintEvent(QPaintEvent*) {
+  ++paintCount_;
+  QPainter painter(this);
+  const SunburstSegment* hovered = hoveredSegment();
+  const SunburstPictureInputs now = pictureInputs();
+  pictures_.paintSectors(painter, now, hovered);
+  painter.setRenderHint(QPainter::Antialiasing);
+  paintHub(painter, now);
+  if (hovered != nullptr) {
+    paintTooltip(painter, *hovered);
+  }
+}
+
+double SunburstInteractiveCanvas::hubLabelHeight() const {
+  const double lines = QFontMetricsF(fonts_->hubName).height() + QFontMetricsF(fonts_->hubSize).height() +
+                       QFontMetricsF(fonts_->caption2).height() + 2 * hubLabelSpacing;
+  return canDrillUp_ ? lines + hubSymbolSide + hubLabelSpacing : lines;
+}
+
+void SunburstInteractiveCanvas::paintHub(QPainter& painter, const SunburstPictureInputs& now) {
+  // Drawn afresh, the disc and its three lines of text took a millisecond
+  // and more of every frame (the scan's first map, each hover's): the hub is
+  // kept as one picture of what it shows, over a box that holds the disc and
+  // the label's widest line, on whole device pixels so that it lands on the
+  // very pixels it would have been drawn on.
+  const SunburstGeometry geometry = drawingGeometry();
+  const bool lit = hover_.isHubHovered() && canDrillUp_;
+  const double radius = geometry.radius;
+  const double half =
+      std::max({radius * SunburstGeometry::hubDiscRatio + 2, radius * 0.26 + 22, hubLabelHeight() / 2 + 2});
+  const qreal ratio = now.ratio;
+  const QPointF topLeft(std::floor((geometry.centerX - half) * ratio) / ratio,
+                        std::floor((geometry.centerY - half) * ratio) / ratio);
+  const QPixmap& hub = pictures_.hub(now, [&] {
+    const int side = static_cast<int>(std::ceil(2 * half * ratio)) + 2;
+    QPixmap picture(side, side);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter hubPainter(&picture);
+    hubPainter.setRenderHint(QPainter::Antialiasing);
+    hubPainter.translate(-topLeft);
+    drawHub(hubPainter, geometry, lit);
+    hubPainter.end();
+    return picture;
+  });
+  painter.drawPixmap(topLeft, hub);
+}
+
+void SunburstInteractiveCanvas::drawHub(QPainter& painter, const SunburstGeometry& geometry, bool lit) const {
+  QColor hubFill = lit ? vorn::qColor(vorn::vornWhite(0.16)) : QColor(0x0B, 0x21, 0x24);
+  if (!lit) {
+    hubFill.setAlphaF(0.78F);
+  }
+  painter.setBrush(hubFill);
+  painter.setPen(QPen(lit ? accent() : vorn::qColor(vorn::VornGlassTokens::borderSubtle), 1.4));
+  const double hubRadius = geometry.radius * SunburstGeometry::hubDiscRatio;
+  painter.drawEllipse(QPointF(geometry.centerX, geometry.centerY), hubRadius, hubRadius);
+  paintHubLabel(painter, geometry);
+}
+
+void SunburstInteractiveCanvas::paintHubLabel(QPainter& painter, const SunburstGeometry& geometry) const {
+  if (!activeNode_) {
+    return;
+  }
+  const double width = geometry.radius * 0.52;
+  const QFont& nameFont = fonts_->hubName;
+  const QFont& sizeFont = fonts_->hubSize;
+  const QFont& countFont = fonts_->caption2;
+  const QFontMetricsF nameMetrics(nameFont);
+  const QFontMetricsF sizeMetrics(sizeFont);
+  const QFontMetricsF countMetrics(countFont);
+  double y = geometry.centerY - hubLabelHeight() / 2;
+  const double left = geometry.centerX - width / 2;
+  if (canDrillUp_) {
+    const QPixmap arrow = vorn::VornSymbolIcon::pixmap("arrow.uturn.up", static_cast<int>(hubSymbolSide), accent(),
+                                                       devicePixelRatioF());
+    painter.drawPixmap(QPointF(geometry.centerX - hubSymbolSide / 2, y), arrow);
+    y += hubSymbolSide + hubLabelSpacing;
+  }
+  painter.setFont(nameFont);
+  painter.setPen(vorn::qColor(vorn::VornGlassTokens::textPrimary));
+  painter.drawText(QRectF(left, y, width, nameMetrics.height()), Qt::AlignCenter,
+                   nameMetrics.elidedText(nodeName(*activeNode_), Qt::ElideMiddle, width));
+  y += nameMetrics.height() + hubLabelSpacing;
+  painter.setFont(sizeFont);
+  painter.setPen(accent());
+  painter.drawText(QRectF(left - 20, y, width + 40, sizeMetrics.height()), Qt::AlignCenter,
+                   qs(vorn::VornByteFormatter::format(activeNode_->effectiveSize())));
+  y += sizeMetrics.height() + hubLabelSpacing;
+  painter.setFont(countFont);
+  painter.setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
+  painter.drawText(QRectF(left - 20, y, width + 40, countMetrics.height()), Qt::AlignCenter,
+                   countMetrics.elidedText(qs(hubCountText(*activeNode_, language_)), Qt::ElideRight, width + 40));
+}
+
+namespace {
+
+struct TooltipTexts {
+  QString name;
+  QString size;
+  QString percentage;
+  QString files;  // empty for a file
+  QString hint;   // empty for a file
+};
+
+TooltipTexts tooltipTexts(const SunburstSegment& segment, vorn::VornLanguage language) {
+  TooltipTexts texts;
+  texts.name = qs(DiskMapParts::label(segment.node, language));
+  texts.size = qs(vorn::VornByteFormatter::format(segment.node.effectiveSize()));
+  texts.percentage = qs(vorn::number::fixed(segment.percentOfRoot, 1) + "%");
+  // The unlisted part is never opened.
+  const bool opens = segment.node.isDirectory() && !DiskMapParts::isUnlistedPart(segment.id);
+  if (segment.node.isUnreadable()) {
+    texts.files = qs("• " + DiskMapParts::unreadableText(segment.node, language));
+  } else if (opens) {
+    texts.files = qs("• " + DiskMapTexts::fileCount(segment.node.fileCount(), language));
+  }
+  if (opens) {
+    texts.hint = qs(vorn::vornText("Click to open", "Açmak için tıkla", language));
+  }
+  return texts;
+}
+
+}  // namespace
+
+QRectF SunburstInteractiveCanvas::tooltipCard(const SunburstSegment& segment) const {
+  const TooltipTexts texts = tooltipTexts(segment, language_);
+  const QFontMetricsF nameMetrics(fonts_->tipName);
+  const QFontMetricsF sizeMetrics(fonts_->captionSemibold);
+  const QFontMetricsF captionMetrics(fonts_->caption);
+  const QFontMetricsF hintMetrics(fonts_->caption2);
+  double secondLine = sizeMetrics.horizontalAdvance(texts.size) + 8 + captionMetrics.horizontalAdvance(texts.percentage);
+  if (!texts.files.isEmpty()) {
+    secondLine += 8 + captionMetrics.horizontalAdvance(texts.files);
+  }
+  double others = 12 + 10 + 10 + 12;
+  if (!texts.hint.isEmpty()) {
+    others += 10 + 4 + hintMetrics.horizontalAdvance(texts.hint);
+  }
+  // The texts give way (the name shortened in its middle, the file count at
+  // its end) so that the card stays within the canvas, 8 in from its sides.
+  const double textWidth = std::max(
+      0.0, std::min({std::max(nameMetrics.horizontalAdvance(texts.name), secondLine), 420.0,
+                     this->width() - 16 - others}));
+  const double width = others + textWidth;
+  const double height = 8 + nameMetrics.height() + 2 + captionMetrics.height() + 8;
+  return QRectF((this->width() - width) / 2, 4, width, height);
+}
+
+std::optional<QRectF> SunburstInteractiveCanvas::tooltipRect() const {
+  if (const SunburstSegment* hovered = hoveredSegment()) {
+    return tooltipCard(*hovered);
+  }
+  return std::nullopt;
+}
+
+void SunburstInteractiveCanvas::paintTooltip(QPainter& painter, const SunburstSegment& segment) const {
+  const TooltipTexts texts = tooltipTexts(segment, language_);
+  const QRectF card = tooltipCard(segment);
+  painter.save();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 0, 0, 77));
+  painter.drawRoundedRect(card.translated(0, 4).adjusted(-2, -1, 2, 3), 12, 12);
+  painter.setBrush(QColor(0, 0, 0, 214));
+  painter.drawRoundedRect(card, 10, 10);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(vorn::qColor(vorn::VornGlassTokens::borderStrong), 1));
+  painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
+
+  const QFontMetricsF nameMetrics(fonts_->tipName);
+  const QFontMetricsF sizeMetrics(fonts_->captionSemibold);
+  const QFontMetricsF captionMetrics(fonts_->caption);
+  double x = card.left() + 12;
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(vorn::qColor(segment.color));
+  painter.drawEllipse(QRectF(x, card.center().y() - 5, 10, 10));
+  x += 10 + 10;
+  double textWidth = card.width() - 12 - 20 - 12;
+  if (!texts.hint.isEmpty()) {
+    textWidth -= 14 + QFontMetricsF(fonts_->caption2).horizontalAdvance(texts.hint);
+  }
+  double y = card.top() + 8;
+  painter.setFont(fonts_->tipName);
+  painter.setPen(Qt::white);
+  painter.drawText(QRectF(x, y, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   nameMetrics.elidedText(texts.name, Qt::ElideMiddle, textWidth));
+  y += nameMetrics.height() + 2;
+  double lineX = x;
+  painter.setFont(fonts_->captionSemibold);
+  painter.setPen(accent());
+  painter.drawText(QPointF(lineX, y + captionMetrics.ascent()), texts.size);
+  lineX += sizeMetrics.horizontalAdvance(texts.size) + 8;
+  painter.setFont(fonts_->caption);
+  painter.setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
+  painter.drawText(QPointF(lineX, y + captionMetrics.ascent()), texts.percentage);
+  lineX += captionMetrics.horizontalAdvance(texts.percentage) + 8;
+  if (!texts.files.isEmpty()) {
+    painter.drawText(QPointF(lineX, y + captionMetrics.ascent()),
+                     captionMetrics.elidedText(texts.files, Qt::ElideRight, std::max(0.0, x + textWidth - lineX)));
+  }
+  if (!texts.hint.isEmpty()) {
+    painter.setFont(fonts_->caption2);
+    painter.setPen(vorn::qColor(vorn::VornGlassTokens::textMuted));
+    const double hintWidth = QFontMetricsF(fonts_->caption2).horizontalAdvance(texts.hint);
+    painter.drawText(QRectF(card.right() - 12 - hintWidth, card.top(), hintWidth + 1, card.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, texts.hint);
+  }
+  painter.restore();
+}
+
+void SunburstInteractiveCanvas::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF at = event->position();
+  const SunburstHit hit = drawingGeometry().hitTest(*segments_, at.x(), at.y());
+  if (hover_.pointerMoved(hit, *segments_, hoverMonitor_)) {
+    update();
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void SunburstInteractiveCanvas::leaveEvent(QEvent* event) {
+  if (hover_.pointerLeft(hoverMonitor_)) {
+    update();
+  }
+  QWidget::leaveEvent(event);
+}
+
+void SunburstInteractiveCanvas::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    pressedAt_ = event->position();
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void SunburstInteractiveCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressedAt_) {
+    QWidget::mouseReleaseEvent(event);
+    return;
+  }
+  const QPointF pressed = *pressedAt_;
+  pressedAt_.reset();
+  const QPointF at = event->position();
+  // A tap, not a drag.
+  if (std::hypot(at.x() - pressed.x(), at.y() - pressed.y()) > 6) {
+    return;
+  }
+  // The list may change under the call: the hit node is copied first.
+  const SunburstHit hit = drawingGeometry().hitTest(*segments_, at.x(), at.y());
+  if (hit.kind == SunburstHitKind::hub) {
+    if (onDrillUp) {
+      onDrillUp();
+    }
+  } else if (hit.kind == SunburstHitKind::segment) {
+    const Segments keep = segments_;
+    const DiskNode node = (*keep)[hit.segmentIndex].node;
+    // What a folder holds unlisted has nothing to open.
+    if (onDrillInto && !DiskMapParts::isUnlistedPart(node.id())) {
+      onDrillInto(node);
+    }
+  }
+}
+
+}  // namespace sorvik

@@ -1,0 +1,271 @@
+#include "SorvikApp/Views/Duplicates/DuplicateTreeModel.h"
+
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/Duplicates/DuplicateTreePresenter.h"
+#include "SorvikApp/Views/Duplicates/DuplicateTreeUIState.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+namespace sorvik {
+
+DuplicateTreeModel::DuplicateTreeModel(CleanWorkspaceViewModel& viewModel, DuplicateTreeUIState& state,
+                                       QObject* parent)
+    : QAbstractListModel(parent), viewModel_(viewModel), state_(state) {}
+
+int DuplicateTreeModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+}
+
+QVariant DuplicateTreeModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) {
+    return {};
+  }
+  const int row = index.row();
+  const DuplicateTreeNode& node = *treeRow(row).node;
+  if (role == Qt::DisplayRole) {
+    return kind(row) == Kind::copy ? QString::fromStdString(copyURL(row)) : QString::fromStdString(node.name());
+  }
+  if (role == Qt::AccessibleTextRole) {
+    const vorn::VornLanguage language = viewModel_.language.get();
+    switch (kind(row)) {
+      case Kind::folder:
+        return QString::fromStdString(node.name()) + QStringLiteral(", ") +
+               DuplicateTreePresenter::duplicateCountText(node.duplicateFileCount(), language);
+      case Kind::file:
+        return QString::fromStdString(node.name()) + QStringLiteral(", ") +
+               DuplicateTreePresenter::hashBadge(node.hash().value_or(""), node.groupCopyCount());
+      case Kind::copy:
+        return QString::fromStdString(copyURL(row));
+    }
+  }
+  return {};
+}
+
+DuplicateTreeModel::Kind DuplicateTreeModel::kind(int row) const {
+  const Entry& entry = entries_[static_cast<size_t>(row)];
+  if (entry.sibling >= 0) {
+    return Kind::copy;
+  }
+  return state_.visibleRows.get()[static_cast<size_t>(entry.row)].node->isDirectory() ? Kind::folder : Kind::file;
+}
+
+const FlattenedDuplicateRow& DuplicateTreeModel::treeRow(int row) const {
+  return state_.visibleRows.get()[static_cast<size_t>(entries_[static_cast<size_t>(row)].row)];
+}
+
+const std::string& DuplicateTreeModel::copyURL(int row) const {
+  const Entry& entry = entries_[static_cast<size_t>(row)];
+  return treeRow(row).node->siblingURLs()[static_cast<size_t>(entry.sibling)];
+}
+
+const std::string& DuplicateTreeModel::fileURL(const DuplicateTreeNode& node) {
+  const std::string* url = node.fileURL();
+  return url ? *url : node.path();
+}
+
+bool DuplicateTreeModel::isSelected(const DuplicateTreeNode& file) const {
+  return viewModel_.selectedDuplicateURLs.get().contains(fileURL(file));
+}
+
+bool DuplicateTreeModel::isWarned(const DuplicateTreeNode& file) const {
+  const std::optional<std::string>& hash = file.hash();
+  const std::unordered_set<std::string>& warned = warningHashes();
+  return !warned.empty() && warned.contains(hash ? *hash : std::string());
+}
+
+const std::unordered_set<std::string>& DuplicateTreeModel::warningHashes() const {
+  return viewModel_.fullySelectedDuplicateHashes();
+}
+
+DuplicateTreeModel::Marks DuplicateTreeModel::marks(const DuplicateTreeNode& file) const {
+  return {isSelected(file), isWarned(file)};
+}
+
+DuplicateTreeModel::Marks DuplicateTreeModel::marksToPaint(int row) {
+  // Scrolling through the list paints rows without a refresh between: the
+  // rows far from the one painted now are off screen and are forgotten
+  // (a screen holds far fewer rows than the distance kept).
+  constexpr size_t keptRows = 1024;
+  if (paintedMarks_.size() >= 2 * keptRows) {
+    std::erase_if(paintedMarks_, [row](const auto& painted) {
+      return std::abs(painted.first - row) > static_cast<int>(keptRows);
+    });
+  }
+  const Marks shown = marks(*treeRow(row).node);
+  paintedMarks_[row] = shown;
+  return shown;
+}
+
+bool DuplicateTreeModel::areCopiesOpen(const DuplicateTreeNode& file) const {
+  return state_.expandedSiblingFileIDs.get().contains(file.id());
+}
+
+bool DuplicateTreeModel::setRoot(const DuplicateTreeNode& root) {
+  const bool first = !root_.has_value();
+  const bool newTree = first || root_->id() != root.id();
+  const bool newCount = !first && root_->duplicateFileCount() != root.duplicateFileCount();
+  root_ = root;
+  if (!appeared_ || (!newTree && !newCount)) {
+    return false;
+  }
+  // A new id forces the reset; a pruned tree (same id, fewer copies) keeps
+  // the open folders. The groups arrive with their tree, so the rows and the
+  // warnings are made again in every case.
+  if (newTree || newCount) {
+    state_.syncAndFlatten(*root_, newTree);
+  }
+  rebuildEntries();
+  return true;
+}
+
+void DuplicateTreeModel::appear() {
+  appeared_ = true;
+  if (root_) {
+    state_.syncAndFlatten(*root_, state_.visibleRows.get().empty());
+  }
+  rebuildEntries();
+}
+
+void DuplicateTreeModel::setSearchText(const std::string& text) {
+  if (state_.searchText.get() == text) {
+    return;
+  }
+  state_.searchText.set(text);
+  if (root_ && appeared_) {
+    state_.syncAndFlatten(*root_, false);
+    rebuildEntries();
+  }
+}
+
+void DuplicateTreeModel::toggleDirectory(int row) {
+  if (!root_ || row < 0 || row >= rowCount() || kind(row) != Kind::folder) {
+    return;
+  }
+  const std::string id = treeRow(row).id;
+  state_.toggleDirectory(id, *root_);
+  rebuildEntries();
+}
+
+void DuplicateTreeModel::expandAll() {
+  if (root_) {
+    state_.expandAll(*root_);
+    rebuildEntries();
+  }
+}
+
+void DuplicateTreeModel::collapseAll() {
+  if (root_) {
+    state_.collapseAll(*root_);
+    rebuildEntries();
+  }
+}
+
+void DuplicateTreeModel::setFileSelected(int row, bool selected) {
+  if (row < 0 || row >= rowCount() || kind(row) != Kind::file) {
+    return;
+  }
+  const std::string url = fileURL(*treeRow(row).node);
+  viewModel_.selectedDuplicateURLs.mutate([&](std::set<std::string>& chosen) {
+    if (selected) {
+      chosen.insert(url);
+    } else {
+      chosen.erase(url);
+    }
+  });
+}
+
+void DuplicateTreeModel::toggleCopies(int row) {
+  if (row < 0 || row >= rowCount() || kind(row) != Kind::file) {
+    return;
+  }
+  const FlattenedDuplicateRow& fileRow = treeRow(row);
+  const DuplicateTreeNode& node = *fileRow.node;
+  const int shown = static_cast<int>(std::min(node.siblingURLs().size(), DuplicateTreePresenter::shownSiblingLimit));
+  const bool wasOpen = areCopiesOpen(node);
+  const int32_t treeIndex = entries_[static_cast<size_t>(row)].row;
+  if (wasOpen && shown > 0) {
+    beginRemoveRows({}, row + 1, row + shown);
+    state_.toggleSiblingList(node.id());
+    entries_.erase(entries_.begin() + row + 1, entries_.begin() + row + 1 + shown);
+    paintedMarks_.clear();
+    endRemoveRows();
+  } else if (!wasOpen && shown > 0) {
+    beginInsertRows({}, row + 1, row + shown);
+    state_.toggleSiblingList(node.id());
+    std::vector<Entry> lines;
+    for (int32_t sibling = 0; sibling < shown; ++sibling) {
+      lines.push_back({treeIndex, sibling});
+    }
+    entries_.insert(entries_.begin() + row + 1, lines.begin(), lines.end());
+    paintedMarks_.clear();
+    endInsertRows();
+  } else {
+    state_.toggleSiblingList(node.id());
+  }
+  // The button's look changes with the list.
+  Q_EMIT dataChanged(index(row), index(row));
+}
+
+void DuplicateTreeModel::rebuildEntries() {
+  beginResetModel();
+  entries_.clear();
+  const std::vector<FlattenedDuplicateRow>& rows = state_.visibleRows.get();
+  const std::unordered_set<std::string>& openCopies = state_.expandedSiblingFileIDs.get();
+  entries_.reserve(rows.size());
+  for (size_t index = 0; index < rows.size(); ++index) {
+    entries_.push_back({static_cast<int32_t>(index), -1});
+    const DuplicateTreeNode& node = *rows[index].node;
+    if (!node.isDirectory() && !openCopies.empty() && openCopies.contains(node.id())) {
+      const size_t shown = std::min(node.siblingURLs().size(), DuplicateTreePresenter::shownSiblingLimit);
+      for (size_t sibling = 0; sibling < shown; ++sibling) {
+        entries_.push_back({static_cast<int32_t>(index), static_cast<int32_t>(sibling)});
+      }
+    }
+  }
+  entries_.shrink_to_fit();
+  // Every row is painted afresh after a reset.
+  paintedMarks_.clear();
+  seenSelectionWrites_ = viewModel_.selectedDuplicateURLs.writes();
+  seenGroupWrites_ = viewModel_.duplicateGroups.writes();
+  lastReportedRows_ = -1;
+  endResetModel();
+}
+
+void DuplicateTreeModel::refresh(int firstRow, int lastRow) {
+  const uint64_t selectionWrites = viewModel_.selectedDuplicateURLs.writes();
+  const uint64_t groupWrites = viewModel_.duplicateGroups.writes();
+  if (selectionWrites == seenSelectionWrites_ && groupWrites == seenGroupWrites_) {
+    return;
+  }
+  seenSelectionWrites_ = selectionWrites;
+  seenGroupWrites_ = groupWrites;
+  const int first = std::max(firstRow, 0);
+  const int last = std::min(lastRow, rowCount() - 1);
+  int64_t reported = 0;
+  for (auto at = paintedMarks_.begin(); at != paintedMarks_.end();) {
+    const int row = at->first;
+    // A row scrolled away is painted from the view model when it comes back.
+    if (row < first || row > last) {
+      at = paintedMarks_.erase(at);
+      continue;
+    }
+    const Marks now = marks(*treeRow(row).node);
+    if (now != at->second) {
+      at->second = now;
+      ++reported;
+      Q_EMIT dataChanged(index(row), index(row));
+    }
+    ++at;
+  }
+  lastReportedRows_ = reported;
+}
+
+size_t DuplicateTreeModel::memoryBytes() const {
+  return sizeof(*this) + entries_.capacity() * sizeof(Entry) +
+         paintedMarks_.bucket_count() * sizeof(void*) +
+         paintedMarks_.size() * (sizeof(std::pair<const int, Marks>) + 2 * sizeof(void*));
+}
+
+}  // namespace sorvik

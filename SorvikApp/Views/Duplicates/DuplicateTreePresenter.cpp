@@ -1,0 +1,102 @@
+#include "SorvikApp/Views/Duplicates/DuplicateTreePresenter.h"
+
+#include "SorvikApp/Views/Shared/GroupedCount.h"
+#include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornText.h"
+
+
+#include <algorithm>
+
+namespace sorvik::DuplicateTreePresenter {
+namespace {
+
+using shellWidgets::qs;
+
+QString text(std::string_view en, std::string_view tr, vorn::VornLanguage language) {
+  return qs(vorn::vornText(en, tr, language));
+}
+
+}  // namespace
+
+const std::array<vorn::VornColor, 8>& hashPalette() {
+  static const std::array<vorn::VornColor, 8> palette{
+      vorn::vornColor(0x47E6C1), vorn::vornColor(0x38BDF8), vorn::vornColor(0xFBBF24), vorn::vornColor(0xF472B6),
+      vorn::vornColor(0xA78BFA), vorn::vornColor(0xFB923C), vorn::vornColor(0xA3E635), vorn::vornColor(0x60A5FA),
+  };
+  return palette;
+}
+
+size_t hashPaletteIndex(std::string_view hash) {
+  // Unsigned arithmetic wraps by definition; with at most 8 bytes the value
+  // stays far below 2^63, so it equals the signed sum the colours are
+  // defined by.
+  uint64_t h = 0;
+  for (const char byte : hash.substr(0, 8)) {
+    h = h * 31 + static_cast<unsigned char>(byte);
+  }
+  return static_cast<size_t>(h % hashPalette().size());
+}
+
+vorn::VornColor colorForHash(std::string_view hash) { return hashPalette()[hashPaletteIndex(hash)]; }
+
+QString hashBadge(std::string_view hash, int64_t groupCopyCount) {
+  return QStringLiteral("#") + qs(hash.substr(0, 6)) + QStringLiteral(" • ") + QString::number(groupCopyCount) +
+         QStringLiteral("×");
+}
+
+double leadingInset(int64_t depth, RowPart part) {
+  const double indent = static_cast<double>(std::clamp<int64_t>(depth, 0, 10)) * 18;
+  switch (part) {
+    case RowPart::folderRow:
+      return indent + 6;
+    case RowPart::fileRow:
+      return indent + 14;
+    case RowPart::copyList:
+      return indent + 42;
+  }
+  return indent;
+}
+
+QString rowCountText(int64_t count, vorn::VornLanguage language) {
+  return qs(groupedCount(count, language) + " " + vorn::vornCountNoun(count, "row", "rows", "satır", language));
+}
+
+QString duplicateCountText(int64_t count, vorn::VornLanguage language) {
+  return QString::number(count) + QLatin1Char(' ') + qs(vorn::vornCountNoun(count, "dup", "dups", "kopya", language));
+}
+
+QString otherCopiesText(int64_t count, vorn::VornLanguage language) {
+  const std::string n = std::to_string(count);
+  return qs(vorn::vornText(n + " other " + vorn::englishNoun(count, "copy", "copies"), n + " diğer kopya", language));
+}
+
+QString overSelectionWarning(int64_t groupCount, vorn::VornLanguage language) {
+  const std::string n = std::to_string(groupCount);
+  return qs(vorn::vornText(
+      "Warning: All copies of " + n + " duplicate group(s) are selected. Keep at least 1 original to avoid data loss.",
+      "Uyarı: " + n + " kopya grubunun TÜM kopyaları seçili. Veri kaybını önlemek için en az 1 orijinal koruyun.",
+      language));
+}
+
+Texts texts(vorn::VornLanguage language) {
+  return Texts{
+      text("Filter folders, filenames, or SHA-256…", "Klasör, dosya adı veya SHA-256 ara…", language),
+      text("Expand All", "Tümünü Aç", language),
+      text("Collapse", "Daralt", language),
+      text("Clear Selection", "Seçimi Temizle", language),
+      text("Keep 1 Original Each", "Her Gruptan 1 Orijinal Koru", language),
+      text("Select Copies", "Kopyaları Seç", language),
+      text("Keep Master", "Orijinal Koru", language),
+      text("Quick Look (Space)", "Hızlı Önizleme (Space)", language),
+      text("Show in File Manager", "Dosya Yöneticisinde Göster", language),
+      text("Show", "Göster", language),
+      text("No duplicate files match your filter.", "Filtrenizle eşleşen kopya dosya yok.", language),
+      text("Clear Filter", "Filtreyi Temizle", language),
+      text("Filter", "Filtre", language),
+      text("Select this copy", "Bu kopyayı seç", language),
+      text("Duplicate folder tree", "Kopya klasör ağacı", language),
+  };
+}
+
+}  // namespace sorvik::DuplicateTreePresenter

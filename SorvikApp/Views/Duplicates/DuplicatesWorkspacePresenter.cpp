@@ -1,0 +1,179 @@
+#include "SorvikApp/Views/Duplicates/DuplicatesWorkspacePresenter.h"
+
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
+#include "SorvikApp/Views/Shared/GroupedCount.h"
+#include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace sorvik::DuplicatesWorkspacePresenter {
+namespace {
+
+using shellWidgets::qs;
+
+std::string bytes(int64_t count) { return vorn::VornByteFormatter::format(count); }
+
+}  // namespace
+
+ExactContent exactContent(bool isAnalyzingInBackground, bool hasGroups, bool treeStyle, bool hasTreeRoot) {
+  if (isAnalyzingInBackground && !hasGroups) {
+    return ExactContent::backgroundAnalysis;
+  }
+  if (!hasGroups) {
+    return ExactContent::empty;
+  }
+  if (treeStyle && hasTreeRoot) {
+    return ExactContent::folderTree;
+  }
+  return ExactContent::hashGroups;
+}
+
+size_t listedGroupCount(size_t groupCount) { return std::min(groupCount, listedGroupLimit); }
+
+std::optional<QString> listFooter(size_t groupCount, vorn::VornLanguage language) {
+  if (groupCount <= listedGroupLimit) {
+    return std::nullopt;
+  }
+  const std::string total = groupedCount(static_cast<int64_t>(groupCount), language);
+  return qs(vorn::vornText(
+      "Showing top 250 largest duplicate groups of " + total + ". Switch to Folder Tree or Export CSV for all groups.",
+      "En büyük 250 kopya grubu gösteriliyor (toplam " + total +
+          "). Tümü için Klasör Ağacı veya CSV Dışa Aktar kullanın.",
+      language));
+}
+
+QString trashButtonLabel(bool hasSelection, int64_t selectedBytes, vorn::VornLanguage language) {
+  if (!hasSelection) {
+    return qs(vorn::vornText("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language));
+  }
+  return qs(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + bytes(selectedBytes) + ")");
+}
+
+TrashRequest duplicateTrashRequest(const std::vector<DuplicateGroup>& groups, const std::set<std::string>& selected,
+                                   vorn::VornLanguage language) {
+  std::unordered_set<std::string> kept;
+  std::unordered_map<std::string, int64_t> sizes;
+  TrashRequest request;
+  for (const DuplicateGroup& group : groups) {
+    int64_t chosen = 0;
+    for (const std::string& file : group.files) {
+      if (selected.contains(file)) {
+        ++chosen;
+        sizes.emplace(file, group.fileSize);
+      }
+    }
+    if (!group.files.empty() && chosen == static_cast<int64_t>(group.files.size())) {
+      // Every copy chosen: the first (the oldest the finder saw) stays.
+      kept.insert(group.files.front());
+      --chosen;
+    }
+    request.estimatedBytes += chosen * group.fileSize;
+  }
+  for (const std::string& url : selected) {
+    if (!kept.contains(url)) {
+      request.urls.push_back(url);
+      const auto size = sizes.find(url);
+      request.itemBytes.push_back(size == sizes.end() ? 0 : size->second);
+    }
+  }
+  if (request.urls.empty()) {
+    return {};
+  }
+  const std::string count = std::to_string(request.urls.size());
+  request.title = cleanupSummary::text(cleanupSummary::Form::duplicateFiles, {count}, language);
+  return request;
+}
+
+FunnelValues funnelValues(const DuplicateScanStats& stats, vorn::VornLanguage language) {
+  return FunnelValues{
+      qs(groupedCount(stats.totalFilesScanned, language)),
+      qs(groupedCount(stats.stage1SizeCandidates, language)),
+      qs(groupedCount(stats.stage2PartialCandidates, language)),
+      QString::number(stats.duplicateGroupCount) + QStringLiteral(" (") + qs(bytes(stats.totalReclaimableBytes)) +
+          QStringLiteral(")"),
+  };
+}
+
+QString emptyTitle(bool hasStats, vorn::VornLanguage language) {
+  return hasStats ? qs(vorn::vornText("Zero Exact Duplicates Found", "Birebir Kopya Bulunamadı", language))
+                  : qs(vorn::vornText("3-Stage Cryptographic Duplicate Finder", "3 Aşamalı Kriptografik Kopya Bulucu",
+                                      language));
+}
+
+QString copiesLabel(size_t copies, vorn::VornLanguage language) {
+  return QString::number(copies) + QLatin1Char(' ') +
+         qs(vorn::vornCountNoun(static_cast<int64_t>(copies), "identical copy", "identical copies", "birebir kopya",
+                                language));
+}
+
+QString hashLine(const std::string& hash) {
+  return QStringLiteral("SHA-256: ") + qs(hash.substr(0, 12)) + QStringLiteral("…");
+}
+
+QString sizeEach(int64_t fileSize, vorn::VornLanguage language) {
+  return qs(bytes(fileSize)) + QLatin1Char(' ') + qs(vorn::vornText("each", "adet", language));
+}
+
+QString saving(int64_t count, vorn::VornLanguage language) {
+  return qs(vorn::vornText("Save", "Kazanç", language)) + QStringLiteral(": ") + qs(bytes(count));
+}
+
+std::string parentFolder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return {};
+  }
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+double matchPercent(float averageDistance) {
+  const double percent = (1.0 - 0.5 * static_cast<double>(averageDistance)) * 100.0;
+  if (std::isnan(percent)) {
+    return 0;
+  }
+  return std::max(std::min(percent, 100.0), 0.0);
+}
+
+QString matchBadge(float averageDistance, vorn::VornLanguage language) {
+  // "%.0f" as the badge is specified: halves round to even, as printf does.
+  char percent[32];
+  std::snprintf(percent, sizeof percent, "%.0f", matchPercent(averageDistance));
+  return QString::fromLatin1(percent) + QStringLiteral("% ") + qs(vorn::vornText("match", "benzerlik", language));
+}
+
+TrashRequest similarPhotoTrashRequest(const std::vector<SimilarPhotoGroup>& groups,
+                                      const std::set<std::string>& selected, vorn::VornLanguage language) {
+  TrashRequest request;
+  std::unordered_map<std::string, int64_t> sizes;
+  for (const SimilarPhotoGroup& group : groups) {
+    for (const std::string& file : group.files) {
+      if (selected.contains(file)) {
+        const auto size = group.fileSizes.find(file);
+        const int64_t bytes = size == group.fileSizes.end() ? 0 : size->second;
+        request.estimatedBytes += bytes;
+        sizes.emplace(file, bytes);
+      }
+    }
+  }
+  for (const std::string& url : selected) {
+    request.urls.push_back(url);
+    const auto size = sizes.find(url);
+    request.itemBytes.push_back(size == sizes.end() ? 0 : size->second);
+  }
+  if (request.urls.empty()) {
+    return {};
+  }
+  const std::string count = std::to_string(request.urls.size());
+  request.title = cleanupSummary::text(cleanupSummary::Form::similarPhotos, {count}, language);
+  return request;
+}
+
+}  // namespace sorvik::DuplicatesWorkspacePresenter

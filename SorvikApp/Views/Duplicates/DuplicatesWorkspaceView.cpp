@@ -1,0 +1,464 @@
+#include "SorvikApp/Views/Duplicates/DuplicatesWorkspaceView.h"
+
+#include "SorvikApp/Support/ViewRefresh.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/Duplicates/DuplicateGroupList.h"
+#include "SorvikApp/Views/Duplicates/DuplicateTreeView.h"
+#include "SorvikApp/Views/Duplicates/DuplicatesWorkspacePresenter.h"
+#include "SorvikApp/Views/Duplicates/PhotoThumbnailView.h"
+#include "SorvikApp/Views/Duplicates/SimilarPhotosView.h"
+#include "SorvikApp/Views/Shared/PanelStyle.h"
+#include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "SorvikApp/Views/Shared/TintedPanel.h"
+#include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
+#include "VornKit/Design/VornFlowLayout.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornGlassCard.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornText.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace sorvik {
+namespace {
+
+namespace S = PanelStyle;
+namespace W = DuplicatesWorkspacePresenter;
+using Tokens = vorn::VornGlassTokens;
+using shellWidgets::fontLabel;
+using shellWidgets::qs;
+using shellWidgets::symbolLabel;
+
+// A centred card of a symbol or progress, a title and an explanation.
+struct StateCard {
+  QWidget* card;
+  QLabel* title;
+  QLabel* text;
+};
+StateCard makeStateCard(QWidget* top) {
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setSpacing(14);
+  column->addStretch(1);
+  column->addWidget(top, 0, Qt::AlignHCenter);
+  QLabel* title = fontLabel(S::font(S::title3, QFont::DemiBold), S::token(Tokens::textPrimary), body);
+  title->setAlignment(Qt::AlignCenter);
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  QLabel* text = fontLabel(S::font(S::callout), S::token(Tokens::textSecondary), body);
+  text->setAlignment(Qt::AlignCenter);
+  text->setWordWrap(true);
+  text->setMaximumWidth(480);
+  shellWidgets::addCentredLabel(*column, text);
+  column->addStretch(1);
+  return {new vorn::VornGlassCard(36, 16, body), title, text};
+}
+
+}  // namespace
+
+DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewModel, QWidget* parent,
+                                                 ThumbnailRequests* thumbnails)
+    : QWidget(parent),
+      viewModel_(viewModel),
+      thumbnails_(thumbnails != nullptr ? *thumbnails : ThumbnailRequests::shared()) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(14);
+
+  // ---- The mode header ----
+  auto* headerBody = new QWidget;
+  auto* headerColumn = new QVBoxLayout(headerBody);
+  headerColumn->setContentsMargins(0, 0, 0, 0);
+  headerColumn->setSpacing(10);
+  auto* header = new QHBoxLayout;
+  header->setSpacing(12);
+  headerColumn->addLayout(header);
+  headerRow_ = header;
+  // Where the panel is too narrow for one line (long Turkish labels beside
+  // the sidebar), the actions move to a second line, still at the right.
+  wrappedRow_ = new QHBoxLayout;
+  wrappedRow_->setSpacing(12);
+  wrappedRow_->addStretch(1);
+  headerColumn->addLayout(wrappedRow_);
+  auto* modes = new QHBoxLayout;
+  modes->setSpacing(6);
+  exactMode_ = new vorn::VornGlassButton("checkmark.seal.fill", QString(), headerBody);
+  similarMode_ = new vorn::VornGlassButton("photo.on.rectangle.angled", QString(), headerBody);
+  modes->addWidget(exactMode_);
+  modes->addWidget(similarMode_);
+  header->addLayout(modes);
+  header->addStretch(1);
+
+  // Each group of actions wraps within itself too when even a line of its
+  // own is too narrow for it (the smallest window).
+  exactActions_ = new QWidget(headerBody);
+  auto* exactRow = new vorn::VornFlowLayout(12, 8, exactActions_);
+  exactRow->setContentsMargins(0, 0, 0, 0);
+  buildArtifacts_ = new QCheckBox(exactActions_);
+  buildArtifacts_->setFont(S::font(S::caption2));
+  QPalette checkPalette = buildArtifacts_->palette();
+  checkPalette.setColor(QPalette::WindowText, S::token(Tokens::textSecondary));
+  buildArtifacts_->setPalette(checkPalette);
+  keepOldest_ = new vorn::VornGlassButton(QString(), exactActions_);
+  keepNewest_ = new vorn::VornGlassButton(QString(), exactActions_);
+  scanDuplicates_ = new vorn::VornGlassButton("magnifyingglass", QString(), exactActions_);
+  trash_ = new vorn::VornPrimaryButton(QString(), exactActions_);
+  for (vorn::VornGlassButton* button : {keepOldest_, keepNewest_}) {
+    button->setLabelFont(S::font(S::caption, QFont::Medium));
+  }
+  exactRow->addWidget(buildArtifacts_);
+  exactRow->addWidget(keepOldest_);
+  exactRow->addWidget(keepNewest_);
+  exactRow->addWidget(scanDuplicates_);
+  exactRow->addWidget(trash_);
+  header->addWidget(exactActions_);
+
+  similarActions_ = new QWidget(headerBody);
+  auto* similarRow = new vorn::VornFlowLayout(12, 8, similarActions_);
+  similarRow->setContentsMargins(0, 0, 0, 0);
+  keepLargest_ = new vorn::VornGlassButton(QString(), similarActions_);
+  keepLargest_->setLabelFont(S::font(S::caption, QFont::Medium));
+  findSimilar_ = new vorn::VornGlassButton("sparkles", QString(), similarActions_);
+  similarTrash_ = new vorn::VornPrimaryButton(QString(), similarActions_);
+  similarRow->addWidget(keepLargest_);
+  similarRow->addWidget(findSimilar_);
+  similarRow->addWidget(similarTrash_);
+  header->addWidget(similarActions_);
+  column->addWidget(new vorn::VornGlassCard(14, 14, headerBody));
+
+  // ---- The exact side: funnel over content ----
+  sides_ = new QStackedWidget(this);
+  exactSide_ = new QWidget;
+  auto* exactColumn = new QVBoxLayout(exactSide_);
+  exactColumn->setContentsMargins(0, 0, 0, 0);
+  exactColumn->setSpacing(14);
+  funnel_ = new QWidget(exactSide_);
+  auto* funnelRow = new QHBoxLayout(funnel_);
+  funnelRow->setContentsMargins(0, 0, 0, 0);
+  funnelRow->setSpacing(10);
+  // The stages wrap onto a second line in a narrow window; the style
+  // switch stays at the right.
+  auto* stages = new QWidget(funnel_);
+  auto* stageRow = new vorn::VornFlowLayout(10, 8, stages);
+  stageRow->setContentsMargins(0, 0, 0, 0);
+  for (int pill = 0; pill < 4; ++pill) {
+    auto* panel = new TintedPanel(S::token(Tokens::surface1), S::token(Tokens::borderSubtle), 9, stages);
+    if (pill > 0) {
+      // The arrow goes with the stage it points to.
+      auto* step = new QWidget(stages);
+      auto* stepRow = new QHBoxLayout(step);
+      stepRow->setContentsMargins(0, 0, 0, 0);
+      stepRow->setSpacing(10);
+      stepRow->addWidget(symbolLabel("arrow.right", 10, S::token(Tokens::textMuted), step), 0, Qt::AlignVCenter);
+      stepRow->addWidget(panel);
+      stageRow->addWidget(step);
+    } else {
+      stageRow->addWidget(panel);
+    }
+    auto* stack = new QVBoxLayout(panel);
+    stack->setContentsMargins(10, 6, 10, 6);
+    stack->setSpacing(2);
+    funnelLabels_[pill] = fontLabel(S::font(S::caption2), S::token(Tokens::textMuted), panel);
+    funnelValues_[pill] =
+        fontLabel(S::mono(S::caption, QFont::DemiBold), pill == 3 ? S::accent() : S::token(Tokens::textPrimary), panel);
+    stack->addWidget(funnelLabels_[pill]);
+    stack->addWidget(funnelValues_[pill]);
+  }
+  funnelRow->addWidget(stages, 1);
+  auto* styles = new QHBoxLayout;
+  styles->setSpacing(3);
+  folderTree_ = new vorn::VornGlassButton("list.bullet.indent", QString(), funnel_);
+  hashGroups_ = new vorn::VornGlassButton("rectangle.stack", QString(), funnel_);
+  for (vorn::VornGlassButton* button : {folderTree_, hashGroups_}) {
+    button->setLabelFont(S::font(S::caption2, QFont::DemiBold));
+    styles->addWidget(button);
+  }
+  funnelRow->addLayout(styles);
+  funnelRow->setAlignment(styles, Qt::AlignTop);
+  exactColumn->addWidget(funnel_);
+  unreadable_ = new UnreadablePlacesNotice(exactSide_);
+  exactColumn->addWidget(unreadable_);
+
+  exactContent_ = new QStackedWidget(exactSide_);
+  auto* progress = new QProgressBar;
+  progress->setRange(0, 0);
+  progress->setTextVisible(false);
+  progress->setFixedWidth(220);
+  QPalette progressPalette = progress->palette();
+  progressPalette.setColor(QPalette::Highlight, QColor(0x38, 0xBD, 0xF8));
+  progress->setPalette(progressPalette);
+  const StateCard analysis = makeStateCard(progress);
+  analysisCard_ = analysis.card;
+  analysisTitle_ = analysis.title;
+  analysisText_ = analysis.text;
+  auto* emptySymbol = new QLabel;
+  emptySymbol->setPixmap(vorn::VornSymbolIcon::pixmap("doc.on.doc.fill", 40, S::accent(), devicePixelRatioF()));
+  const StateCard empty = makeStateCard(emptySymbol);
+  emptyCard_ = empty.card;
+  emptyTitle_ = empty.title;
+  emptyText_ = empty.text;
+  treeHolder_ = new QWidget;
+  auto* treeColumn = new QVBoxLayout(treeHolder_);
+  treeColumn->setContentsMargins(0, 0, 0, 0);
+  exactContent_->addWidget(analysisCard_);
+  exactContent_->addWidget(emptyCard_);
+  exactContent_->addWidget(treeHolder_);
+  exactColumn->addWidget(exactContent_, 1);
+  sides_->addWidget(exactSide_);
+
+  column->addWidget(sides_, 1);
+
+  // ---- Actions: one view-model operation each ----
+  connect(exactMode_, &QAbstractButton::clicked, this,
+          [this] { viewModel_.duplicateSubMode.set(DuplicateSubMode::exactSHA256); });
+  connect(similarMode_, &QAbstractButton::clicked, this,
+          [this] { viewModel_.duplicateSubMode.set(DuplicateSubMode::similarPhotos); });
+  connect(buildArtifacts_, &QCheckBox::toggled, this, [this](bool on) {
+    if (viewModel_.includeBuildArtifactsInDuplicates.get() != on) {
+      viewModel_.includeBuildArtifactsInDuplicates.set(on);
+    }
+  });
+  connect(keepOldest_, &QAbstractButton::clicked, this, [this] { viewModel_.autoSelectDuplicates(true); });
+  connect(keepNewest_, &QAbstractButton::clicked, this, [this] { viewModel_.autoSelectDuplicates(false); });
+  connect(scanDuplicates_, &QAbstractButton::clicked, this, [this] {
+    if (const std::optional<std::string> folder = viewModel_.selectedFolderURL.get()) {
+      viewModel_.scanDuplicates(*folder);
+    } else {
+      viewModel_.pickFolderAndScan();
+    }
+  });
+  connect(trash_, &QAbstractButton::clicked, this, &DuplicatesWorkspaceView::requestExactTrash);
+  connect(folderTree_, &QAbstractButton::clicked, this,
+          [this] { viewModel_.duplicateDisplayStyle.set(DuplicateDisplayStyle::tree); });
+  connect(hashGroups_, &QAbstractButton::clicked, this,
+          [this] { viewModel_.duplicateDisplayStyle.set(DuplicateDisplayStyle::groups); });
+  connect(keepLargest_, &QAbstractButton::clicked, this,
+          [this] { viewModel_.autoSelectSimilarPhotosKeepLargest(); });
+  connect(findSimilar_, &QAbstractButton::clicked, this, [this] {
+    if (const std::optional<std::string> folder = viewModel_.selectedFolderURL.get()) {
+      viewModel_.scanSimilarPhotos(*folder);
+    } else {
+      viewModel_.pickFolderAndScan();
+    }
+  });
+  connect(similarTrash_, &QAbstractButton::clicked, this, &DuplicatesWorkspaceView::requestSimilarTrash);
+  refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
+  // A refresh repaints what it changed: the tree and the cards ask for the
+  // repaints of their own rows.
+  refresh_->setRepaintsWholeView(false);
+  connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  refresh_->runNow();
+}
+
+DuplicatesWorkspaceView::~DuplicatesWorkspaceView() = default;
+
+void DuplicatesWorkspaceView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeActions();
+}
+
+void DuplicatesWorkspaceView::placeActions() {
+  // Measured from the buttons as the view model says they will be shown: the
+  // layouts' cached hints still hold the old labels until the next pass.
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  std::vector<const QWidget*> shown;
+  if (vm.duplicateSubMode.get() == DuplicateSubMode::exactSHA256) {
+    shown = {buildArtifacts_, scanDuplicates_, trash_};
+    if (!vm.duplicateGroups.get().empty()) {
+      shown.insert(shown.end(), {keepOldest_, keepNewest_});
+    }
+  } else {
+    shown = {findSimilar_, similarTrash_};
+    if (!vm.similarPhotoGroups.get().empty()) {
+      shown.push_back(keepLargest_);
+    }
+  }
+  int actionsWidth = 0;
+  for (const QWidget* action : shown) {
+    actionsWidth += action->sizeHint().width() + 12;
+  }
+  // The card's margins, the modes, the spacing and the actions on one line.
+  const int needed = 2 * 14 + exactMode_->sizeHint().width() + 6 + similarMode_->sizeHint().width() + 24 + actionsWidth;
+  const bool wrap = width() < needed;
+  if (wrap == actionsWrapped_) {
+    return;
+  }
+  actionsWrapped_ = wrap;
+  QHBoxLayout* from = wrap ? headerRow_ : wrappedRow_;
+  QHBoxLayout* to = wrap ? wrappedRow_ : headerRow_;
+  for (QWidget* group : {exactActions_, similarActions_}) {
+    from->removeWidget(group);
+    to->addWidget(group);
+  }
+}
+
+void DuplicatesWorkspaceView::requestExactTrash() {
+  const W::TrashRequest request = W::duplicateTrashRequest(
+      viewModel_.duplicateGroups.get(), viewModel_.selectedDuplicateURLs.get(), viewModel_.language.get());
+  viewModel_.requestTrash(request.urls, request.estimatedBytes, request.itemBytes, request.title);
+}
+
+void DuplicatesWorkspaceView::requestSimilarTrash() {
+  const W::TrashRequest request = W::similarPhotoTrashRequest(
+      viewModel_.similarPhotoGroups.get(), viewModel_.selectedSimilarPhotoURLs.get(), viewModel_.language.get());
+  viewModel_.requestTrash(request.urls, request.estimatedBytes, request.itemBytes, request.title);
+}
+
+bool DuplicatesWorkspaceView::confirmTrashRequest(const std::string& requestId) {
+  const std::optional<TrashConfirmationRequest>& pending = viewModel_.pendingTrashRequest.get();
+  if (!pending || pending->id != requestId) {
+    return false;
+  }
+  viewModel_.confirmPendingTrash();
+  return true;
+}
+
+void DuplicatesWorkspaceView::refreshNow() { refresh_->runNow(); }
+
+void DuplicatesWorkspaceView::readViewModel() {
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  const vorn::VornLanguage language = vm.language.get();
+  const auto text = [language](std::string_view en, std::string_view tr) {
+    return qs(vorn::vornText(en, tr, language));
+  };
+  const bool exact = vm.duplicateSubMode.get() == DuplicateSubMode::exactSHA256;
+  S::setButtonText(exactMode_, text("Exact SHA-256", "Birebir SHA-256"));
+  // "Vision" names a facility this system does not have: the photos are
+  // compared by the application's own perceptual prints.
+  S::setButtonText(similarMode_, text("Similar Photos (Perceptual)", "Benzer Fotoğraflar (Görsel)"));
+  exactMode_->setActive(exact);
+  similarMode_->setActive(!exact);
+  if (!exact && similarPhotos_ == nullptr) {
+    similarPhotos_ = new SimilarPhotosView(viewModel_, nullptr, &thumbnails_);
+    sides_->addWidget(similarPhotos_);
+  }
+  sides_->setCurrentWidget(exact ? exactSide_ : static_cast<QWidget*>(similarPhotos_));
+
+  // Exact actions.
+  const bool hasGroups = !vm.duplicateGroups.get().empty();
+  buildArtifacts_->setText(text("Include node_modules/build", "node_modules/build dahil"));
+  buildArtifacts_->setAccessibleName(buildArtifacts_->text());
+  if (buildArtifacts_->isChecked() != vm.includeBuildArtifactsInDuplicates.get()) {
+    buildArtifacts_->setChecked(vm.includeBuildArtifactsInDuplicates.get());
+  }
+  S::setButtonText(keepOldest_, text("Keep Oldest", "En Eskiyi Koru"));
+  S::setButtonText(keepNewest_, text("Keep Newest", "En Yeniyi Koru"));
+  S::setButtonText(scanDuplicates_, text("Scan Duplicates", "Kopyaları Tara"));
+  scanDuplicates_->setEnabled(!vm.isScanning.get());
+  const bool hasSelection = !vm.selectedDuplicateURLs.get().empty();
+  S::setButtonText(trash_, W::trashButtonLabel(hasSelection, hasSelection ? vm.selectedDuplicateBytes() : 0, language));
+  trash_->setEnabled(hasSelection && !vm.isTrashing.get());
+
+  // Similar actions.
+  S::setButtonText(keepLargest_, text("Keep Largest", "En Büyüğü Koru"));
+  S::setButtonText(findSimilar_, text("Find Similar Photos", "Benzer Fotoğraf Ara"));
+  findSimilar_->setEnabled(!vm.isScanning.get());
+  const bool hasPhotos = !vm.selectedSimilarPhotoURLs.get().empty();
+  S::setButtonText(similarTrash_,
+          W::trashButtonLabel(hasPhotos, hasPhotos ? vm.selectedSimilarPhotoBytes() : 0, language));
+  similarTrash_->setEnabled(hasPhotos && !vm.isTrashing.get());
+  // Placed before anything is shown or hidden: showing a widget lays the
+  // window out at once, and with the new labels on one line too wide for it
+  // the window would grow.
+  placeActions();
+  // The group going away is hidden first: showing a widget lays the window
+  // out at once, and with both groups on the line it would grow.
+  (exact ? similarActions_ : exactActions_)->setVisible(false);
+  (exact ? exactActions_ : similarActions_)->setVisible(true);
+  keepOldest_->setVisible(hasGroups);
+  keepNewest_->setVisible(hasGroups);
+  keepLargest_->setVisible(!vm.similarPhotoGroups.get().empty());
+
+  // The funnel, only after a pass.
+  const std::optional<DuplicateScanStats>& stats = vm.duplicateStats.get();
+  funnel_->setVisible(stats.has_value());
+  if (stats) {
+    const W::FunnelValues values = W::funnelValues(*stats, language);
+    const QString labels[4] = {text("Files Scanned", "Taranan"), text("Stage 1: Size Match", "Aşama 1: Boyut"),
+                               text("Stage 2: 4KB Print", "Aşama 2: 4KB İz"), text("Stage 3: SHA-256", "Aşama 3: SHA-256")};
+    const QString numbers[4] = {values.filesScanned, values.sizeMatch, values.partialPrint, values.sha256};
+    for (int pill = 0; pill < 4; ++pill) {
+      funnelLabels_[pill]->setText(labels[pill]);
+      funnelValues_[pill]->setText(numbers[pill]);
+    }
+  }
+  const bool treeStyle = vm.duplicateDisplayStyle.get() == DuplicateDisplayStyle::tree;
+  S::setButtonText(folderTree_, text("Folder Tree", "Klasör Ağacı"));
+  S::setButtonText(hashGroups_, text("Hash Groups", "Hash Grupları"));
+  folderTree_->setActive(treeStyle);
+  hashGroups_->setActive(!treeStyle);
+  unreadable_->setPlaces(vm.duplicateUnreadablePlaces.get(), language);
+
+  // The content.
+  analysisTitle_->setText(text("Verifying SHA-256 Duplicates in Background…", "SHA-256 Kopyalar Arka Planda Doğrulanıyor…"));
+  analysisText_->setText(text(
+      "Disk Map, Large Files, and VadUdara are already interactive. Duplicate groups will appear automatically as soon "
+      "as hashing completes.",
+      "Disk Haritası, Büyük Dosyalar ve VadUdara şimdiden kullanıma hazır. Hash doğrulaması biter bitmez kopya grupları "
+      "otomatik görünecektir."));
+  emptyTitle_->setText(W::emptyTitle(stats.has_value(), language));
+  emptyText_->setText(text(
+      "Automatically shares the single unified folder scan: eliminates unique sizes in O(N), filters via 4KB partial "
+      "prints, and verifies identical copies with SHA-256.",
+      "Tek birleşik klasör taramasını ortak kullanır: benzersiz boyutları O(N)'de eler, 4KB parmak iziyle süzer ve tam "
+      "kopyaları SHA-256 ile doğrular."));
+  const std::optional<DuplicateTreeNode>& root = vm.duplicateTreeRoot.get();
+  const W::ExactContent content =
+      W::exactContent(vm.isAnalyzingDuplicatesInBackground.get(), hasGroups, treeStyle, root.has_value());
+  if (content == W::ExactContent::folderTree) {
+    if (treeView_ == nullptr) {
+      treeView_ = new DuplicateTreeView(viewModel_, *root, treeHolder_);
+      treeHolder_->layout()->addWidget(treeView_);
+    } else {
+      treeView_->setRoot(*root);
+    }
+  } else if (treeView_ != nullptr) {
+    // The tree's own state ends with it: shown again, it starts afresh.
+    delete treeView_;
+    treeView_ = nullptr;
+  }
+  if (content == W::ExactContent::hashGroups && groupList_ == nullptr) {
+    groupList_ = new DuplicateGroupListView(viewModel_, nullptr, &thumbnails_);
+    exactContent_->addWidget(groupList_);
+  }
+  switch (content) {
+    case W::ExactContent::backgroundAnalysis:
+      exactContent_->setCurrentWidget(analysisCard_);
+      break;
+    case W::ExactContent::empty:
+      exactContent_->setCurrentWidget(emptyCard_);
+      break;
+    case W::ExactContent::folderTree:
+      exactContent_->setCurrentWidget(treeHolder_);
+      break;
+    case W::ExactContent::hashGroups:
+      exactContent_->setCurrentWidget(groupList_);
+      break;
+  }
+  if (content == W::ExactContent::hashGroups) {
+    groupList_->refresh();
+  }
+  if (similarPhotos_ != nullptr) {
+    similarPhotos_->refresh();
+  }
+
+  // A new pending move to the Trash: the window asks for its confirmation.
+  const std::optional<TrashConfirmationRequest>& pending = vm.pendingTrashRequest.get();
+  const std::optional<std::string> pendingId = pending ? std::optional<std::string>(pending->id) : std::nullopt;
+  if (pendingId != announcedRequest_) {
+    announcedRequest_ = pendingId;
+    if (pendingId) {
+      Q_EMIT trashConfirmationRequested(qs(*pendingId));
+    }
+  }
+}
+
+}  // namespace sorvik

@@ -1,0 +1,109 @@
+#include "SorvikApp/Views/Frame/TrashPresenter.h"
+
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+namespace sorvik::trashPresenter {
+namespace {
+
+using vorn::VornLanguage;
+using vorn::vornText;
+
+std::string size(int64_t bytes) { return vorn::VornByteFormatter::format(bytes); }
+
+}  // namespace
+
+std::string moveTitle(VornLanguage language) {
+  return vornText("Move to the Trash?", "Çöp Sepetine Taşınsın mı?", language);
+}
+
+std::string moveButton(int64_t itemCount, int64_t estimatedBytes, VornLanguage language) {
+  const std::string count = std::to_string(itemCount);
+  return vornText("Move " + count + " Item(s) to Trash (" + size(estimatedBytes) + ")",
+                  count + " Öğeyi Çöpe Taşı (" + size(estimatedBytes) + ")", language);
+}
+
+std::string moveMessage(const std::string& requestTitle, size_t itemCount, size_t removedForGood,
+                        VornLanguage language) {
+  // There is no Trash for a Trash: its items go for good.
+  if (removedForGood > 0 && removedForGood >= itemCount) {
+    return vornText(requestTitle +
+                        " in the Trash of another volume will be deleted permanently: there is no Trash for a Trash, "
+                        "and this cannot be undone. Protected system paths are always blocked.",
+                    requestTitle +
+                        " başka bir birimin Çöp Sepetinde ve kalıcı olarak silinecek: Çöp Sepeti için bir Çöp Sepeti "
+                        "yok, bu geri alınamaz. Korumalı sistem yolları her zaman engellenir.",
+                    language);
+  }
+  std::string message = vornText(requestTitle +
+                                     " will be moved safely to the Trash (reversible via Restore). Protected system "
+                                     "paths are always blocked.",
+                                 requestTitle +
+                                     " güvenle Çöp Sepetine taşınacak (Geri Yükle ile geri alınabilir). Korumalı "
+                                     "sistem yolları her zaman engellenir.",
+                                 language);
+  if (removedForGood > 0) {
+    const std::string count = std::to_string(removedForGood);
+    message += vornText(" " + count + " of them " + (removedForGood == 1 ? "is" : "are") +
+                            " in the Trash of another volume and will be deleted permanently: this cannot be undone.",
+                        " Bunlardan " + count +
+                            " tanesi başka bir birimin Çöp Sepetinde ve kalıcı olarak silinecek: bu geri alınamaz.",
+                        language);
+  }
+  return message;
+}
+
+std::string deleteForGoodTitle(VornLanguage language) {
+  return vornText("Delete Permanently?", "Kalıcı Olarak Silinsin mi?", language);
+}
+
+std::string deleteForGoodButton(int64_t itemCount, int64_t estimatedBytes, VornLanguage language) {
+  const std::string count = std::to_string(itemCount);
+  return vornText("Delete " + count + " Item(s) Permanently (" + size(estimatedBytes) + ")",
+                  count + " Öğeyi Kalıcı Olarak Sil (" + size(estimatedBytes) + ")", language);
+}
+
+std::string cancelButton(VornLanguage language) { return vornText("Cancel", "İptal", language); }
+
+std::string emptyTitle(VornLanguage language) {
+  return vornText("Permanently Empty the Trash?", "Çöp Sepeti Kalıcı Olarak Boşaltılsın mı?", language);
+}
+
+std::string emptyButton(int64_t trashBinBytes, VornLanguage language) {
+  if (trashBinBytes < 1) {
+    return vornText("Empty Trash Permanently", "Çöpü Kalıcı Olarak Boşalt", language);
+  }
+  return vornText("Empty Trash Permanently (" + size(trashBinBytes) + ")",
+                  "Çöpü Kalıcı Olarak Boşalt (" + size(trashBinBytes) + ")", language);
+}
+
+std::string emptyMessage(VornLanguage language) {
+  return vornText(
+      "All items currently inside ~/.local/share/Trash will be permanently deleted and cannot be restored with "
+      "Undo (Ctrl+Z).",
+      "~/.local/share/Trash içindeki tüm öğeler kalıcı olarak silinecek ve Geri Al (Ctrl+Z) ile kurtarılamayacak.",
+      language);
+}
+
+std::string bannerTitle(const std::string& appName, VornLanguage language) {
+  return vornText("App Trash Guard: '" + appName + "' was moved to Trash",
+                  "Uygulama Çöp Koruması: '" + appName + "' Çöp Sepetine taşındı", language);
+}
+
+// The leftovers lie in the user's own folders (~/.config, ~/.local/share,
+// ~/.cache), not in a ~/Library.
+std::string bannerDetail(int64_t leftoverCount, int64_t totalBytes, VornLanguage language) {
+  const std::string count = std::to_string(leftoverCount);
+  return vornText("Found " + count + " leftover item(s) in your home folder occupying " + size(totalBytes) + ".",
+                  "Ana klasörünüzde " + size(totalBytes) + " yer kaplayan " + count + " artık öğe tespit edildi.",
+                  language);
+}
+
+std::string bannerCleanButton(int64_t totalBytes, VornLanguage language) {
+  return vornText("Clean Leftovers (" + size(totalBytes) + ")", "Artıkları Temizle (" + size(totalBytes) + ")",
+                  language);
+}
+
+std::string bannerDismissName(VornLanguage language) { return vornText("Dismiss", "Kapat", language); }
+
+}  // namespace sorvik::trashPresenter

@@ -1,0 +1,284 @@
+#include "SorvikApp/Views/Frame/WorkspaceToolbar.h"
+
+#include "SorvikApp/Support/ViewRefresh.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/Frame/LiveScanPill.h"
+#include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "VornKit/Design/VornBrandMark.h"
+#include "VornKit/Design/VornFeedbackButton.h"
+#include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornGlassShape.h"
+#include "VornKit/Design/VornLanguagePicker.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Design/VornTitlebarHeader.h"
+#include "VornKit/Design/VornVersionBadge.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace sorvik {
+namespace {
+
+namespace present = toolbarPresenter;
+using shellWidgets::accent;
+using shellWidgets::color;
+using shellWidgets::qs;
+using vorn::VornGlassTokens;
+
+constexpr int subtitleWidth = 320;
+
+// The version badge as a plain button: the badge is its whole face.
+class BadgeButton : public QAbstractButton {
+ public:
+  explicit BadgeButton(QWidget* badge) {
+    setCursor(Qt::PointingHandCursor);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(badge);
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {}
+};
+
+void label(QAbstractButton& button, const std::string& text, const std::string& help, const std::string& name) {
+  const QString shown = qs(text);
+  if (auto* glass = qobject_cast<vorn::VornGlassButton*>(&button)) {
+    if (glass->label() != shown) {
+      glass->setLabel(shown);
+    }
+  } else if (auto* primary = qobject_cast<vorn::VornPrimaryButton*>(&button)) {
+    if (primary->label() != shown) {
+      primary->setLabel(shown);
+    }
+  }
+  button.setToolTip(qs(help));
+  button.setAccessibleName(qs(name));
+}
+
+}  // namespace
+
+WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), shownLanguage_(viewModel.language.get()) {
+  setObjectName(QStringLiteral("workspaceToolbar"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  CleanWorkspaceViewModel& vm = viewModel_;
+
+  auto* name = shellWidgets::textLabel(16, QFont::Bold, color(VornGlassTokens::textPrimary));
+  name->setText(qs(present::productName));
+  auto* tagline = new shellWidgets::ShapeBackground(accent(0.16), Qt::transparent, vorn::glassShape::capsuleRadius);
+  auto* taglineText = shellWidgets::textLabel(11, QFont::DemiBold, accent(), tagline);
+  taglineText->setText(qs(present::editionTagline));
+  auto* taglineRow = new QHBoxLayout(tagline);
+  taglineRow->setContentsMargins(6, 2, 6, 2);
+  taglineRow->addWidget(taglineText);
+  tagline->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  version_ = new BadgeButton(new vorn::VornVersionBadge(vm.appVersion, false));
+  version_->setObjectName(QStringLiteral("versionBadge"));
+  titleRow_ = new QHBoxLayout;
+  titleRow_->setSpacing(6);
+  titleRow_->addWidget(name);
+  titleRow_->addWidget(tagline);
+  titleRow_->addWidget(version_);
+  titleRow_->addStretch(1);
+  subtitle_ = new shellWidgets::MiddleElidedLabel;
+  subtitle_->setFont(vorn::VornFonts::system(11));
+  shellWidgets::setTextColor(*subtitle_, color(VornGlassTokens::textSecondary));
+  subtitle_->setMaximumWidth(subtitleWidth);
+  subtitle_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(1);
+  titles->addLayout(titleRow_);
+  titles->addWidget(subtitle_);
+  auto* brand = new QHBoxLayout;
+  brand->setSpacing(10);
+  brand->addWidget(new vorn::VornBrandMark(26, vorn::VornBrandMarkStyle::currentApp()));
+  brand->addLayout(titles);
+
+  pill_ = new LiveScanPill(
+      vm.progressMonitor, vm.language.get(), [this] { viewModel_.selectedTab.set(CleanModuleTab::duplicates); },
+      [this] { viewModel_.cancelActiveScan(); });
+
+  undo_ = new vorn::VornGlassButton(std::string(present::symbol(ToolbarControl::undo)), QString());
+  smartCare_ = new vorn::VornGlassButton(std::string(present::symbol(ToolbarControl::smartCare)), QString());
+  clusters_ = new vorn::VornGlassButton(std::string(present::symbol(ToolbarControl::clusters)), QString());
+  scanFolder_ = new vorn::VornPrimaryButton(QString());
+  scanFolder_->setSymbolName(std::string(present::symbol(ToolbarControl::scanFolder)));
+  rescan_ = new vorn::VornGlassButton(std::string(present::symbol(ToolbarControl::rescan)), QString());
+  export_ = new vorn::VornGlassButton(std::string(present::symbol(ToolbarControl::exportMenu)), QString());
+  preferences_ = new vorn::VornGlassButton(std::string(present::symbol(ToolbarControl::preferences)), QString());
+  exportMenu_ = new QMenu(this);
+  exportCsv_ = exportMenu_->addAction(vorn::VornSymbolIcon::icon("tablecells", palette().color(QPalette::Text)),
+                                      QString());
+  exportJson_ = exportMenu_->addAction(vorn::VornSymbolIcon::icon("curlybraces", palette().color(QPalette::Text)),
+                                       QString());
+  language_ = new vorn::VornLanguageMenuButton(vm.language.get(), [this](vorn::VornLanguage chosen) {
+    chooseLanguage(chosen);
+  });
+  // The view model stores the choice and has the settings file written on
+  // a worker: the menu only keeps it in the settings' memory.
+  language_->model().leaveWritingToHost();
+
+  row_ = new QHBoxLayout(this);
+  applyHeaderPadding();
+  row_->setSpacing(12);
+  row_->addLayout(brand);
+  row_->addStretch(1);
+  row_->addWidget(pill_);
+  for (QWidget* control : std::initializer_list<QWidget*>{undo_, smartCare_, clusters_, scanFolder_, rescan_, export_,
+                                                          preferences_, language_}) {
+    row_->addWidget(control);
+  }
+  rebuildFeedbackButton();
+  // As tall with the scan pill as without it: the window does not jump when
+  // a scan goes to the background.
+  setMinimumHeight(std::max(pill_->sizeHint().height() + 2 * static_cast<int>(verticalPadding),
+                            static_cast<int>(vorn::VornUnifiedTitlebarMetrics::standardHeight)));
+  // The row is the window's header: its empty background moves the window.
+  new vorn::VornTitlebarHeader(*this);
+
+  connect(version_, &QAbstractButton::clicked, this, [this] { viewModel_.showVersionLogsSheet.set(true); });
+  connect(undo_, &QAbstractButton::clicked, this, [this] { viewModel_.undoLastCleanup(); });
+  connect(smartCare_, &QAbstractButton::clicked, this, [this] {
+    viewModel_.selectedTab.set(CleanModuleTab::smartCare);
+    viewModel_.runSmartCareScan();
+  });
+  connect(clusters_, &QAbstractButton::clicked, this, [this] { viewModel_.openClusterPlanner(std::nullopt); });
+  connect(scanFolder_, &QAbstractButton::clicked, this, [this] { viewModel_.pickFolderAndScan(); });
+  connect(rescan_, &QAbstractButton::clicked, this, [this] { viewModel_.scanActiveTab(); });
+  connect(export_, &QAbstractButton::clicked, this,
+          [this] { exportMenu_->popup(export_->mapToGlobal(QPoint(0, export_->height()))); });
+  connect(exportCsv_, &QAction::triggered, this,
+          [this] { viewModel_.exportCurrentReport(CleanupReportFormat::csv); });
+  connect(exportJson_, &QAction::triggered, this,
+          [this] { viewModel_.exportCurrentReport(CleanupReportFormat::json); });
+  connect(preferences_, &QAbstractButton::clicked, this, [this] { viewModel_.showSettingsSheet.set(true); });
+
+  refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });
+  refresh_->setRepaintsWholeView(false);
+  connect(&viewModel_, &ObservableObject::objectWillChange, refresh_, &ViewRefresh::schedule);
+  refresh_->runNow();
+}
+
+void WorkspaceToolbar::setAccountWidget(QWidget* widget) {
+  if (account_ == widget) {
+    return;
+  }
+  delete account_;
+  account_ = widget;
+  if (account_ != nullptr) {
+    row_->insertWidget(row_->indexOf(pill_), account_);
+  }
+}
+
+void WorkspaceToolbar::setStatusWidget(QWidget* widget) {
+  if (status_ == widget) {
+    return;
+  }
+  delete status_;
+  status_ = widget;
+  if (status_ != nullptr) {
+    row_->insertWidget(row_->indexOf(pill_), status_);
+  }
+}
+
+void WorkspaceToolbar::refresh() { refresh_->runNow(); }
+
+void WorkspaceToolbar::setTitlebarMetrics(const vorn::VornUnifiedTitlebarMetrics& metrics) {
+  titlebarMetrics_ = metrics;
+  applyHeaderPadding();
+}
+
+void WorkspaceToolbar::applyHeaderPadding() {
+  const vorn::VornHeaderBarPadding padding =
+      vorn::headerBarPadding(titlebarMetrics_, trailingPadding, verticalPadding);
+  const auto px = [](double value) { return static_cast<int>(std::lround(value)); };
+  // A layout's margins are not mirrored: the leading edge is the right one
+  // in a right-to-left language.
+  const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+  row_->setContentsMargins(px(rightToLeft ? padding.trailing : padding.leading), px(padding.top),
+                           px(rightToLeft ? padding.leading : padding.trailing), px(padding.bottom));
+}
+
+void WorkspaceToolbar::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange) {
+    applyHeaderPadding();
+  }
+}
+
+QAbstractButton* WorkspaceToolbar::control(ToolbarControl which) const {
+  switch (which) {
+    case ToolbarControl::undo:
+      return undo_;
+    case ToolbarControl::smartCare:
+      return smartCare_;
+    case ToolbarControl::clusters:
+      return clusters_;
+    case ToolbarControl::scanFolder:
+      return scanFolder_;
+    case ToolbarControl::rescan:
+      return rescan_;
+    case ToolbarControl::exportMenu:
+      return export_;
+    case ToolbarControl::preferences:
+      return preferences_;
+  }
+  return nullptr;
+}
+
+QString WorkspaceToolbar::subtitleText() const { return subtitle_->fullText(); }
+
+void WorkspaceToolbar::chooseLanguage(vorn::VornLanguage language) {
+  // The field's did-set hook stores and announces the language (off the
+  // GUI thread's disk) and relabels the clusters.
+  viewModel_.language.set(language);
+}
+
+void WorkspaceToolbar::rebuildFeedbackButton() {
+  const int at = feedback_ != nullptr ? titleRow_->indexOf(feedback_) : titleRow_->indexOf(version_) + 1;
+  delete feedback_;
+  feedback_ = new vorn::VornFeedbackButton("Sorvik", viewModel_.appVersion, vorn::VornFeedbackKind::feature,
+                                           viewModel_.language.get(), vorn::VornFeedbackButtonStyle::compactIcon);
+  titleRow_->insertWidget(at, feedback_);
+}
+
+void WorkspaceToolbar::readViewModel() {
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  const vorn::VornLanguage lang = vm.language.get();
+  if (lang != shownLanguage_) {
+    shownLanguage_ = lang;
+    rebuildFeedbackButton();
+    language_->setLanguage(lang);
+  }
+  pill_->setLanguage(lang);
+  const ToolbarInput input = ToolbarInput::from(vm);
+  const ToolbarState state = present::state(input);
+  subtitle_->setFullText(qs(present::subtitle(input, lang)));
+  version_->setToolTip(qs(present::versionBadgeHelp(lang)));
+  version_->setAccessibleName(version_->toolTip());
+
+  for (const ToolbarControl which : {ToolbarControl::undo, ToolbarControl::smartCare, ToolbarControl::clusters,
+                                     ToolbarControl::scanFolder, ToolbarControl::rescan, ToolbarControl::exportMenu,
+                                     ToolbarControl::preferences}) {
+    label(*control(which), present::title(which, lang), present::helpText(which, lang),
+          present::accessibleName(which, lang));
+  }
+  undo_->setVisible(state.undoVisible);
+  undo_->setEnabled(state.undoEnabled);
+  smartCare_->setActive(state.smartCareActive);
+  smartCare_->setEnabled(state.smartCareEnabled);
+  rescan_->setVisible(state.rescanVisible);
+  rescan_->setEnabled(state.rescanEnabled);
+  exportCsv_->setText(qs(present::exportCsvItem(lang)));
+  exportJson_->setText(qs(present::exportJsonItem(lang)));
+}
+
+}  // namespace sorvik

@@ -1,0 +1,174 @@
+#include "SorvikApp/Views/Junk/SystemJunkPresenter.h"
+
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+namespace sorvik::SystemJunkPresenter {
+
+using vorn::VornByteFormatter::format;
+using vorn::vornText;
+
+std::string headerTitle(vorn::VornLanguage language) {
+  return vornText("System, Browser, AI & Cloud Junk Cleaner", "Sistem, Tarayıcı, AI ve Bulut Çöp Temizleyici", language);
+}
+
+// No cloud tool here drops a local copy while keeping the file in the
+// cloud: the subtitle names the cloud copies the scan lists, not an eviction.
+// Nor are there property-list preferences or phone backups in a home here:
+// the scan looks for neither, and the texts name neither.
+std::string headerSubtitle(vorn::VornLanguage language) {
+  return vornText(
+      "Includes User/Browser/Electron caches, logs, installers, Trash, Ollama/HuggingFace & cloud copies",
+      "Kullanıcı/Tarayıcı/Electron önbellekleri, loglar, kurucular, Çöp, Ollama/HuggingFace ve bulut kopyaları dahil",
+      language);
+}
+
+std::string countLine(const JunkTotals& shown, vorn::VornLanguage language) {
+  return std::to_string(shown.count) + " " + vorn::vornCountNoun(shown.count, "item", "items", "öğe", language) +
+         " · " + format(shown.bytes);
+}
+
+std::optional<std::string> purgeablePill(const SystemJunkScanReport& report) {
+  if (report.purgeableAPFSBytes < 1) {
+    return std::nullopt;
+  }
+  return "Purgeable: " + format(report.purgeableAPFSBytes);
+}
+
+std::string searchPlaceholder(vorn::VornLanguage language) { return vornText("Filter…", "Filtrele…", language); }
+std::string scanButton(vorn::VornLanguage language) { return vornText("Scan Junk", "Çöpleri Tara", language); }
+std::string emptyTrashButton(vorn::VornLanguage language) { return vornText("Empty Trash", "Çöpü Boşalt", language); }
+bool showsEmptyTrash(int64_t trashBinBytes) { return trashBinBytes >= 1; }
+
+std::string cleanButton(bool hasSelection, int64_t selectedBytes, vorn::VornLanguage language) {
+  if (!hasSelection) {
+    return vornText("Clean Selected", "Seçilenleri Temizle", language);
+  }
+  return vornText("Trash", "Çöpe Taşı", language) + " (" + format(selectedBytes) + ")";
+}
+
+bool cleanButtonEnabled(bool hasSelection, bool isTrashing) { return hasSelection && !isTrashing; }
+
+std::vector<Chip> chips(const std::map<SystemJunkCategory, JunkCategoryStat>& stats,
+                        std::optional<SystemJunkCategory> activeFilter, vorn::VornLanguage language) {
+  std::vector<Chip> result;
+  int64_t count = 0;
+  for (const auto& [category, stat] : stats) {
+    count += stat.count;
+  }
+  result.push_back({std::nullopt, vornText("All", "Tümü", language) + " (" + std::to_string(count) + ")",
+                    !activeFilter.has_value()});
+  for (const SystemJunkCategory category : allSystemJunkCategories()) {
+    const auto found = stats.find(category);
+    const bool hasItems = found != stats.end() && found->second.count > 0;
+    const bool active = activeFilter == category;
+    if (!hasItems && !active) {
+      continue;
+    }
+    const int64_t bytes = found == stats.end() ? 0 : found->second.bytes;
+    result.push_back({category, displayName(category, language) + " · " + format(bytes), active});
+  }
+  return result;
+}
+
+std::optional<SystemJunkCategory> filterAfterTap(std::optional<SystemJunkCategory> activeFilter,
+                                                 SystemJunkCategory tapped) {
+  if (activeFilter == tapped) {
+    return std::nullopt;
+  }
+  return tapped;
+}
+
+std::string safeOnlyButton(vorn::VornLanguage language) { return vornText("Safe Only", "Sadece Güvenli", language); }
+std::string toggleVisibleButton(vorn::VornLanguage language) {
+  return vornText("Toggle Visible", "Tümünü Seç", language);
+}
+
+LowerArea lowerArea(bool isScanning, bool hasReport, bool hasListedItems) {
+  if (isScanning) {
+    return LowerArea::scanning;
+  }
+  if (hasListedItems) {
+    return LowerArea::list;
+  }
+  return hasReport ? LowerArea::noMatchEmpty : LowerArea::firstRunEmpty;
+}
+
+std::string scanningText(vorn::VornLanguage language) {
+  return vornText("Scanning System Caches, Broken Plists, AI Models & Cloud Mirrors…",
+                  "Sistem Önbellekleri, Bozuk Plistler, AI Modelleri ve Bulut Kopyaları Taranıyor…", language);
+}
+
+std::string emptyTitle(bool hasReport, vorn::VornLanguage language) {
+  if (hasReport) {
+    return vornText("No matching junk items found", "Filtreye uyan çöp öğesi bulunamadı", language);
+  }
+  return vornText("Deep System, Browser, AI & Cloud Junk Scanner", "Derin Sistem, Tarayıcı, AI ve Bulut Çöp Tarayıcısı",
+                  language);
+}
+
+// The installers this system leaves behind are packages and images of its
+// own kind, and its cloud copies are listed, not evicted.
+std::string emptyDescription(vorn::VornLanguage language) {
+  return vornText(
+      "Safely scans user app caches, Chromium/Electron shader caches, diagnostic logs, leftover .deb/.rpm/.AppImage "
+      "installers, the Trash, Ollama/HuggingFace models, and local copies of cloud files.",
+      "Kullanıcı uygulama önbellekleri, Chromium/Electron GPU önbellekleri, çökme logları, eski .deb/.rpm/.AppImage "
+      "kurucuları, Çöp, Ollama/HuggingFace modelleri ve bulut dosyalarının yerel kopyalarını güvenle tarar.",
+      language);
+}
+
+std::string emptyScanButton(vorn::VornLanguage language) {
+  return vornText("Scan System & AI Junk", "Sistem & AI Çöplerini Tara", language);
+}
+
+bool isSelectable(const SystemJunkItem& item) { return isSelectableJunk(item); }
+
+std::string_view leadSymbol(const SystemJunkItem& item) {
+  if (isSelectable(item)) {
+    return {};
+  }
+  return item.isEvictableCloudItem ? "icloud.fill" : "trash.fill";
+}
+
+std::string runningBadge(vorn::VornLanguage language) { return vornText("App Running", "Açık", language); }
+std::string evictButton(vorn::VornLanguage language) { return vornText("Evict Local", "Yereli Boşalt", language); }
+
+std::string evictTooltip(vorn::VornLanguage language) {
+  return vornText("Remove the local copy without deleting it from the cloud (not supported on this system)",
+                  "Buluttan silmeden yerel kopyayı kaldır (bu sistemde desteklenmez)", language);
+}
+
+std::string ignoreTooltip(vorn::VornLanguage language) {
+  return vornText("Add to Ignore List (never clean)", "Yoksayılanlara ekle (asla temizleme)", language);
+}
+
+
+std::optional<TrashRequest> cleanRequest(const std::vector<SystemJunkItem>& selectedItems,
+                                         vorn::VornLanguage language) {
+  TrashRequest request;
+  ByteCountTotal total;
+  for (const SystemJunkItem& item : selectedItems) {
+    if (!isSelectable(item)) {
+      continue;
+    }
+    request.urls.push_back(item.url);
+    request.itemBytes.push_back(item.sizeBytes);
+    if (isVolumeTrashJunk(item)) {
+      request.removedForGood.push_back(item.url);
+    }
+    total.add(item.sizeBytes);
+  }
+  if (request.urls.empty()) {
+    return std::nullopt;
+  }
+  request.estimatedBytes = total.value();
+  const std::string count = std::to_string(request.urls.size());
+  request.title = cleanupSummary::text(cleanupSummary::Form::systemJunkItems, {count}, language);
+  return request;
+}
+
+}  // namespace sorvik::SystemJunkPresenter

@@ -1,0 +1,83 @@
+#include "SorvikApp/Views/LargeFiles/LargeFilesPresenter.h"
+
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
+#include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+namespace sorvik::LargeFilesPresenter {
+namespace {
+
+using shellWidgets::qs;
+
+}  // namespace
+
+QString chipLabel(int64_t megabytes) { return qs("> " + std::to_string(megabytes) + " MB"); }
+
+bool isChipActive(int64_t chipMB, int64_t currentMB) { return chipMB == currentMB; }
+
+QString sortLabel(LargeFileSortOrder order, vorn::VornLanguage language) {
+  return order == LargeFileSortOrder::largest ? qs(vorn::vornText("Sort: Largest", "Sırala: En Büyük", language))
+                                              : qs(vorn::vornText("Sort: Oldest", "Sırala: En Eski", language));
+}
+
+LargeFileSortOrder flipped(LargeFileSortOrder order) {
+  return order == LargeFileSortOrder::largest ? LargeFileSortOrder::oldest : LargeFileSortOrder::largest;
+}
+
+AgeBadge ageBadge(int64_t daysSinceModified, vorn::VornLanguage language) {
+  if (daysSinceModified <= 0) {
+    return {qs(vorn::vornText("Today", "Bugün", language)), false};
+  }
+  return {qs(std::to_string(daysSinceModified) + vorn::vornText("d old", "g eski", language)),
+          daysSinceModified >= ageWarningDays};
+}
+
+EmptyCard emptyCard(bool hasScanResult, int64_t thresholdMB, vorn::VornLanguage language) {
+  if (!hasScanResult) {
+    return {qs(vorn::vornText("Scan a folder to list Large & Forgotten Files",
+                              "Büyük ve Unutulmuş Dosyaları görmek için bir klasör tarayın", language)),
+            true};
+  }
+  const std::string mb = std::to_string(thresholdMB);
+  return {
+      qs(vorn::vornText("No files larger than " + mb + " MB found", mb + " MB üzerinde dosya bulunamadı", language)),
+      false};
+}
+
+QString trashButtonLabel(size_t selectedCount, int64_t selectedBytes, vorn::VornLanguage language) {
+  if (selectedCount == 0) {
+    return qs(vorn::vornText("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language));
+  }
+  return qs(vorn::vornText("Trash", "Çöpe Taşı", language) + " (" + vorn::VornByteFormatter::format(selectedBytes) +
+            ")");
+}
+
+TrashRequest selectionTrashRequest(const ItemRefs<LargeFileItem>& listed, const std::set<std::string>& selected,
+                                   vorn::VornLanguage language) {
+  TrashRequest request;
+  if (selected.empty()) {
+    return request;
+  }
+  for (const LargeFileItem& item : listed) {
+    if (selected.contains(item.id)) {
+      request.urls.push_back(item.url);
+      request.estimatedBytes += item.effectiveSize();
+    }
+  }
+  const std::string count = std::to_string(request.urls.size());
+  request.title = cleanupSummary::text(cleanupSummary::Form::largeFiles, {count}, language);
+  return request;
+}
+
+TrashRequest rowTrashRequest(const LargeFileItem& item) { return {{item.url}, item.effectiveSize(), item.name}; }
+
+std::string containingFolder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return {};
+  }
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace sorvik::LargeFilesPresenter

@@ -1,0 +1,139 @@
+#include "SorvikApp/Views/Shared/ConfirmationDialog.h"
+
+#include "SorvikApp/ViewModels/Scheduler.h"
+#include "VornKit/Design/VornFonts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorvik {
+namespace {
+
+constexpr int labelPadding = 14;
+
+}  // namespace
+
+ConfirmationDialog::ConfirmationDialog(Scheduler& scheduler, QWidget* parent)
+    : QDialog(parent), scheduler_(scheduler) {
+  setObjectName(QStringLiteral("confirmationDialog"));
+  setWindowModality(Qt::WindowModal);
+  setModal(true);
+  title_ = new QLabel;
+  title_->setFont(vorn::VornFonts::system(15, QFont::Bold));
+  title_->setWordWrap(true);
+  message_ = new QLabel;
+  message_->setFont(vorn::VornFonts::system(13));
+  message_->setWordWrap(true);
+  message_->setTextFormat(Qt::PlainText);
+  // A wrapped label of no fixed width is laid out at a guessed width and
+  // given the height of that guess: a long warning lost its last lines. At a
+  // fixed width the dialog takes the height the message needs.
+  message_->setFixedWidth(476);
+  title_->setTextFormat(Qt::PlainText);
+  confirm_ = new QPushButton;
+  confirm_->setObjectName(QStringLiteral("destructive"));
+  // Red and semibold by its palette and font: a style sheet would send the
+  // button through the style-sheet style whenever a dialog is made (the
+  // Docker card makes one with every developer-sweep panel: 35 ms).
+  QPalette destructive = confirm_->palette();
+  destructive.setColor(QPalette::ButtonText, QColor(0xFF, 0x64, 0x7C));
+  confirm_->setPalette(destructive);
+  confirm_->setFont(vorn::VornFonts::system(13, QFont::DemiBold));
+  cancel_ = new QPushButton;
+  cancel_->setFont(vorn::VornFonts::system(13));
+  cancel_->setDefault(true);  // Return never destroys by accident
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(cancel_);
+  buttons->addWidget(confirm_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(22, 20, 22, 18);
+  layout->setSpacing(12);
+  layout->addWidget(title_);
+  layout->addWidget(message_);
+  layout->addLayout(buttons);
+  setMinimumWidth(420);
+  setMaximumWidth(560);
+  connect(confirm_, &QPushButton::clicked, this, &ConfirmationDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &ConfirmationDialog::reject);
+}
+
+ConfirmationDialog::~ConfirmationDialog() { guard_.request_stop(); }
+
+void ConfirmationDialog::present(const QString& id, const QString& title, const QString& message,
+                                 const QString& confirmText, const QString& cancelText) {
+  const bool relabelled = isVisible() && id != requestId_;
+  if (relabelled) {
+    // Each relabel starts the interval anew.
+    endGuard();
+    guard_ = std::stop_source();
+    guarded_ = true;
+    // Stopped by the destructor: never runs on a dialog that is gone.
+    scheduler_.after(relabelGuard, guard_.get_token(), [this] { guarded_ = false; });
+  }
+  requestId_ = id;
+  setWindowTitle(title);
+  title_->setText(title);
+  message_->setText(message);
+  confirm_->setText(confirmText);
+  confirm_->setAccessibleName(confirmText);
+  cancel_->setText(cancelText);
+  cancel_->setAccessibleName(cancelText);
+  // The style fits a push button to its label with a few pixels to spare:
+  // a long label ("… (3 Geçiş)") stood against the button's edges.
+  for (QPushButton* button : {confirm_, cancel_}) {
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 2 * labelPadding);
+  }
+  adjustSize();
+  // Return never destroys by accident: each request shown starts on
+  // Cancel. A dialog keeps its focused button while hidden, and a click on
+  // the destructive button gives it the focus, which a focused button keeps
+  // as the default: the next request would be confirmed by Return.
+  const bool newRequest = !isVisible() || relabelled;
+  if (newRequest) {
+    cancel_->setFocus(Qt::OtherFocusReason);
+  }
+  if (!isVisible()) {
+    open();
+  }
+}
+
+void ConfirmationDialog::withdraw() {
+  endGuard();
+  requestId_.clear();
+  hide();
+}
+
+void ConfirmationDialog::endGuard() {
+  guard_.request_stop();
+  guarded_ = false;
+}
+
+QString ConfirmationDialog::titleText() const { return title_->text(); }
+QString ConfirmationDialog::messageText() const { return message_->text(); }
+
+void ConfirmationDialog::accept() {
+  if (guarded_) {
+    return;
+  }
+  const QString id = requestId_;
+  requestId_.clear();
+  // The answer first, then the dialog goes: the window acts on the request
+  // while it is still the pending one.
+  Q_EMIT confirmed(id);
+  QDialog::accept();
+}
+
+void ConfirmationDialog::reject() {
+  if (guarded_) {
+    return;
+  }
+  const QString id = requestId_;
+  requestId_.clear();
+  Q_EMIT cancelled(id);
+  QDialog::reject();
+}
+
+}  // namespace sorvik

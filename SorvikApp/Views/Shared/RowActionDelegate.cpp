@@ -1,0 +1,591 @@
+#include "SorvikApp/Views/Shared/RowActionDelegate.h"
+
+#include "SorvikApp/Views/Shared/PanelStyle.h"
+#include "SorvikApp/Views/Shared/RowActionAccessibility.h"
+#include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "VornKit/Design/VornFocusRing.h"
+#include "VornKit/Design/VornGlassShape.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
+#include <utility>
+
+namespace sorvik {
+namespace {
+
+using shellWidgets::qs;
+
+namespace S = PanelStyle;
+using Tokens = vorn::VornGlassTokens;
+
+bool isLeftPress(const QEvent* event) {
+  return (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+         static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton;
+}
+
+constexpr Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+bool isMenuKey(const QKeyEvent& event) {
+  return event.key() == Qt::Key_Menu ||
+         (event.key() == Qt::Key_F10 && (event.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
+}
+
+}  // namespace
+
+RowActionDelegate::RowActionDelegate(std::vector<Button> buttons, QObject* parent)
+    : QStyledItemDelegate(parent), buttons_(std::move(buttons)) {}
+
+QAbstractItemView* RowActionDelegate::view() const { return qobject_cast<QAbstractItemView*>(view_.data()); }
+
+RowActionDelegate::Button RowActionDelegate::previewButton(int id) {
+  return {.id = id,
+          .symbol = "eye",
+          .tint = S::token(Tokens::textSecondary),
+          .englishTip = "Quick Look (Space)",
+          .turkishTip = "Hızlı Önizleme (Space)",
+          .englishName = "Quick Look",
+          .turkishName = "Hızlı Önizleme"};
+}
+
+RowActionDelegate::Button RowActionDelegate::ignoreButton(int id) {
+  return {.id = id,
+          .symbol = "eye.slash",
+          .tint = S::token(Tokens::textMuted),
+          .englishTip = "Add to Ignore List",
+          .turkishTip = "Yoksayılanlar Listesine Ekle",
+          .englishName = "Add to Ignore List",
+          .turkishName = "Yoksayılanlar Listesine Ekle"};
+}
+
+RowActionDelegate::Button RowActionDelegate::revealButton(int id) {
+  return {.id = id,
+          .symbol = "magnifyingglass.circle",
+          .tint = S::token(Tokens::textSecondary),
+          .englishTip = "Show in File Manager",
+          .turkishTip = "Dosya Yöneticisinde Göster",
+          .englishName = "Show in File Manager",
+          .turkishName = "Dosya Yöneticisinde Göster"};
+}
+
+RowActionDelegate::Button RowActionDelegate::trashButton(int id) {
+  return {.id = id,
+          .symbol = "trash",
+          .tint = S::token(Tokens::danger, 0.9),
+          .englishTip = "Move to Trash",
+          .turkishTip = "Çöp Sepetine Taşı",
+          .englishName = "Move to Trash",
+          .turkishName = "Çöp Sepetine Taşı",
+          .movesToTrash = true};
+}
+
+RowActionDelegate::Button RowActionDelegate::checkBox(int id) {
+  return {.id = id, .look = Look::painted, .englishName = "Select", .turkishName = "Seç", .role = Role::checkBox};
+}
+
+const RowActionDelegate::Button* RowActionDelegate::button(int id) const {
+  const int described = buttonOf(id);
+  for (const Button& candidate : buttons_) {
+    if (candidate.id == described) {
+      return &candidate;
+    }
+  }
+  return nullptr;
+}
+
+int RowActionDelegate::targetAt(const QRect& rowRect, const QModelIndex& index, const QPointF& point) const {
+  int row = noTarget;
+  for (const Target& target : targets(rowRect, index)) {
+    if (target.rect.isEmpty() || !target.enabled ||
+        !target.rect.adjusted(-target.margin, -target.margin, target.margin, target.margin).contains(point)) {
+      continue;
+    }
+    if (!target.wholeRow) {
+      return target.id;
+    }
+    if (row == noTarget) {
+      row = target.id;
+    }
+  }
+  return row;
+}
+
+// ---- Painting ----
+
+void RowActionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  paintRow(*painter, option, index);
+  const std::vector<Target> rowTargets = targets(option.rect, index);
+  for (const Target& target : rowTargets) {
+    const Button* shown = button(target.id);
+    if (shown != nullptr && shown->look != Look::painted && !target.rect.isEmpty()) {
+      paintButton(*painter, *shown, target, isHovered(index, target.id), isPressed(index, target.id));
+    }
+  }
+  if (view() != nullptr && view()->hasFocus() && index == view()->currentIndex() &&
+      vorn::VornFocusRingTracker::showsRings()) {
+    QRectF ring = QRectF(option.rect).adjusted(vorn::focusRing::margin, vorn::focusRing::margin,
+                                               -vorn::focusRing::margin, -vorn::focusRing::margin);
+    for (const Target& target : rowTargets) {
+      if (target.id == focusedTarget_ && !target.rect.isEmpty()) {
+        ring = target.rect;
+      }
+    }
+    vorn::focusRing::paint(*painter, ring, std::min(7.0, ring.height() / 2));
+  }
+  painter->restore();
+}
+
+void RowActionDelegate::paintButton(QPainter& painter, const Button& shown, const Target& target, bool hovered,
+                                    bool pressed) const {
+  const QRectF& rect = target.rect;
+  painter.save();
+  if (!target.enabled) {
+    painter.setOpacity(vorn::VornGlassButton::disabledOpacity);
+  } else if (pressed) {
+    painter.setOpacity(vorn::VornGlassButton::pressedOpacity);
+  }
+  if (shown.look == Look::symbol) {
+    if (hovered) {
+      // A faint plate under the symbol says it takes the click.
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(S::token(Tokens::surface2));
+      painter.drawRoundedRect(rect.adjusted(-3, -3, 3, 3), 6, 6);
+    }
+    symbols_.draw(painter, rect, shown.symbol, shown.tint);
+    painter.restore();
+    return;
+  }
+  const QString label = qs(vorn::vornText(shown.englishLabel, shown.turkishLabel, language()));
+  vorn::glassShape::fillAndStrokeInside(painter, rect, 7, S::token(hovered ? Tokens::surface2 : Tokens::surface1),
+                                        S::token(hovered ? Tokens::borderStrong : Tokens::borderSubtle));
+  const QFont font = S::font(S::caption2, QFont::DemiBold);
+  const double textWidth = QFontMetricsF(font).horizontalAdvance(label);
+  const double symbolWidth = shown.symbol.empty() ? 0 : 14;
+  double left = rect.center().x() - (textWidth + symbolWidth) / 2;
+  if (!shown.symbol.empty()) {
+    symbols_.draw(painter, QRectF(left, rect.center().y() - 5.5, 11, 11), shown.symbol, S::token(Tokens::textPrimary));
+    left += symbolWidth;
+  }
+  painter.setFont(font);
+  painter.setPen(S::token(Tokens::textPrimary));
+  painter.drawText(QRectF(left, rect.top(), textWidth + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+  painter.restore();
+}
+
+void RowActionDelegate::paintCheckBox(QPainter& painter, const QRectF& rect, bool on) const {
+  const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+  if (on) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(S::accent());
+    painter.drawRoundedRect(box, 3, 3);
+    symbols_.draw(painter, box, "checkmark", QColor(0, 0, 0, 220));
+  } else {
+    painter.setPen(QPen(S::token(Tokens::borderStrong), 1));
+    painter.setBrush(S::token(Tokens::surface2));
+    painter.drawRoundedRect(box, 3, 3);
+  }
+}
+
+bool RowActionDelegate::isHovered(const QModelIndex& index, int id) const {
+  return id != noTarget && hoveredTarget_ == id && hoveredIndex_ == index;
+}
+
+bool RowActionDelegate::isPressed(const QModelIndex& index, int id) const {
+  return id != noTarget && pressedTarget_ == id && pressedIndex_ == index;
+}
+
+QRect RowActionDelegate::rowRect(const QModelIndex& index) const {
+  return view() != nullptr && index.isValid() ? view()->visualRect(index) : QRect();
+}
+
+void RowActionDelegate::updateRow(const QModelIndex& index) const {
+  if (view() != nullptr && index.isValid()) {
+    view()->viewport()->update(view()->visualRect(index));
+  }
+}
+
+bool RowActionDelegate::runAfterEvent(std::function<void()> action) {
+  QTimer::singleShot(0, this, std::move(action));
+  return true;
+}
+
+// ---- The targets as a list of controls ----
+
+std::vector<RowActionDelegate::Target> RowActionDelegate::shownTargets(const QModelIndex& index) const {
+  std::vector<Target> shown;
+  if (view() == nullptr || !index.isValid()) {
+    return shown;
+  }
+  for (const Target& target : targets(rowRect(index), index)) {
+    if (!target.rect.isEmpty() && button(target.id) != nullptr) {
+      shown.push_back(target);
+    }
+  }
+  return shown;
+}
+
+QString RowActionDelegate::targetName(const QModelIndex& index, int id) const {
+  if (QString dynamic = dynamicName(index, id); !dynamic.isEmpty()) {
+    return dynamic;
+  }
+  const Button* shown = button(id);
+  if (shown == nullptr) {
+    return {};
+  }
+  const vorn::VornLanguage shownIn = language();
+  if (!shown->englishName.empty()) {
+    return qs(vorn::vornText(shown->englishName, shown->turkishName, shownIn));
+  }
+  if (!shown->englishLabel.empty()) {
+    return qs(vorn::vornText(shown->englishLabel, shown->turkishLabel, shownIn));
+  }
+  return qs(vorn::vornText(shown->englishTip, shown->turkishTip, shownIn));
+}
+
+QString RowActionDelegate::targetDescription(const QModelIndex& index, int id) const {
+  QString tip = dynamicTip(index, id);
+  const Button* shown = button(id);
+  if (tip.isEmpty() && shown != nullptr && !shown->englishTip.empty()) {
+    tip = qs(vorn::vornText(shown->englishTip, shown->turkishTip, language()));
+  }
+  return tip == targetName(index, id) ? QString() : tip;
+}
+
+RowActionDelegate::Role RowActionDelegate::targetRole(int id) const {
+  const Button* shown = button(id);
+  return shown != nullptr ? shown->role : Role::button;
+}
+
+bool RowActionDelegate::activate(const QModelIndex& index, int id) {
+  for (const Target& target : shownTargets(index)) {
+    if (target.id == id) {
+      return target.enabled && trigger(index.row(), id);
+    }
+  }
+  return false;
+}
+
+void RowActionDelegate::focusTarget(const QModelIndex& index, int id) {
+  if (view() == nullptr || !index.isValid()) {
+    return;
+  }
+  const QModelIndex previous = view()->currentIndex();
+  if (previous != index) {
+    // The current row follows; its change keeps the control asked for.
+    focusedTarget_ = id;
+    view()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+  }
+  focusedTarget_ = id;
+  publishControlFocus();
+  updateRow(index);
+  announceFocus();
+}
+
+void RowActionDelegate::announceFocus() {
+  if (view() != nullptr && view()->hasFocus()) {
+    Q_EMIT focusedTargetChanged(view()->currentIndex(), focusedTarget_);
+    rowAccessibility::announceFocus(*view(), view()->currentIndex(), focusedTarget_);
+  }
+}
+
+void RowActionDelegate::currentRowChanged(const QModelIndex& current, const QModelIndex& previous) {
+  updateRow(previous);
+  // The same control on the new row where it has one (moving down the
+  // Uninstall column stays on Uninstall), else its first.
+  const std::vector<Target> shown = shownTargets(current);
+  const bool kept = std::any_of(shown.begin(), shown.end(), [&](const Target& t) { return t.id == focusedTarget_; });
+  if (!kept) {
+    focusedTarget_ = shown.empty() ? noTarget : shown.front().id;
+  }
+  publishControlFocus();
+  updateRow(current);
+  announceFocus();
+}
+
+bool RowActionDelegate::spaceIsTheControls() const {
+  if (view() == nullptr || focusedTarget_ == noTarget) {
+    return false;
+  }
+  // The row itself as a button (open it): Space is the list's preview.
+  for (const Target& target : shownTargets(view()->currentIndex())) {
+    if (target.id == focusedTarget_) {
+      return !target.wholeRow || targetRole(target.id) == Role::checkBox;
+    }
+  }
+  return false;
+}
+
+void RowActionDelegate::publishControlFocus() {
+  if (view() != nullptr) {
+    view()->setProperty(controlHasFocusProperty, spaceIsTheControls());
+  }
+}
+
+bool RowActionDelegate::stepFocus(int step) {
+  const QModelIndex current = view()->currentIndex();
+  std::vector<Target> shown = shownTargets(current);
+  std::erase_if(shown, [](const Target& target) { return !target.enabled; });
+  if (shown.empty()) {
+    return false;
+  }
+  const auto at = std::find_if(shown.begin(), shown.end(), [&](const Target& t) { return t.id == focusedTarget_; });
+  if (at == shown.end()) {
+    focusTarget(current, step > 0 ? shown.front().id : shown.back().id);
+    return true;
+  }
+  const auto next = (at - shown.begin()) + step;
+  if (next < 0 || next >= static_cast<std::ptrdiff_t>(shown.size())) {
+    return false;
+  }
+  focusTarget(current, shown[static_cast<size_t>(next)].id);
+  return true;
+}
+
+QMenu* RowActionDelegate::makeRowMenu(const QModelIndex& index, QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  const QPersistentModelIndex row(index);
+  for (const Target& target : shownTargets(index)) {
+    QAction* action = menu->addAction(targetName(index, target.id));
+    action->setEnabled(target.enabled);
+    if (targetRole(target.id) == Role::checkBox) {
+      action->setCheckable(true);
+      action->setChecked(target.checked);
+    }
+    connect(action, &QAction::triggered, this, [this, row, id = target.id] {
+      if (row.isValid()) {
+        activate(row, id);
+      }
+    });
+  }
+  return menu;
+}
+
+void RowActionDelegate::showRowMenu(const QModelIndex& index, const QPoint& globalPosition) {
+  if (view() == nullptr || !index.isValid() || shownTargets(index).empty()) {
+    return;
+  }
+  QMenu* menu = makeRowMenu(index, view());
+  menu->setObjectName(QStringLiteral("rowActionsMenu"));
+  menu->setAccessibleName(index.data(Qt::AccessibleTextRole).toString());
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(globalPosition);
+}
+
+// ---- The pointer ----
+
+void RowActionDelegate::setHovered(const QModelIndex& index, int id) {
+  if (hoveredIndex_ == index && hoveredTarget_ == id) {
+    return;
+  }
+  const QModelIndex before = hoveredIndex_;
+  hoveredIndex_ = index;
+  hoveredTarget_ = id;
+  updateRow(before);
+  updateRow(index);
+}
+
+bool RowActionDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) {
+  if (isLeftPress(event)) {
+    pressedIndex_ = index;
+    pressedTarget_ = targetAt(option.rect, index, static_cast<const QMouseEvent*>(event)->position());
+    updateRow(index);
+    return false;
+  }
+  if (event->type() != QEvent::MouseButtonRelease ||
+      static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton) {
+    return false;
+  }
+  const int pressed = std::exchange(pressedTarget_, noTarget);
+  const QPersistentModelIndex pressedIndex = std::exchange(pressedIndex_, QPersistentModelIndex());
+  updateRow(pressedIndex);
+  const int released = targetAt(option.rect, index, static_cast<const QMouseEvent*>(event)->position());
+  if (released == noTarget || released != pressed || pressedIndex != index) {
+    return false;
+  }
+  // The keys go on from the control clicked.
+  if (view() != nullptr) {
+    focusTarget(index, released);
+  }
+  return trigger(index.row(), released);
+}
+
+bool RowActionDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+  if (event->type() == QEvent::ToolTip && !targets(option.rect, index).empty()) {
+    const int id = targetAt(option.rect, index, event->pos());
+    QString tip = id != noTarget ? dynamicTip(index, id) : QString();
+    const Button* shown = button(id);
+    if (tip.isEmpty() && shown != nullptr && !shown->englishTip.empty()) {
+      tip = qs(vorn::vornText(shown->englishTip, shown->turkishTip, language()));
+    }
+    if (tip.isEmpty()) {
+      tip = rowToolTip(index);
+    }
+    if (!tip.isEmpty()) {
+      QToolTip::showText(event->globalPos(), tip, view);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+// ---- The view's keys and focus ----
+
+void RowActionDelegate::install(QAbstractItemView& view) {
+  Q_ASSERT(view_ == nullptr || view_ == &view);
+  view_ = &view;
+  view.setItemDelegate(this);
+  view.setFocusPolicy(Qt::StrongFocus);
+  view.installEventFilter(this);
+  view.viewport()->installEventFilter(this);
+  view.viewport()->setMouseTracking(true);
+  connect(view.selectionModel(), &QItemSelectionModel::currentChanged, this, &RowActionDelegate::currentRowChanged);
+  connect(view.model(), &QAbstractItemModel::modelReset, this, [this] {
+    hoveredIndex_ = QPersistentModelIndex();
+    hoveredTarget_ = noTarget;
+  });
+  rowAccessibility::adopt(view);
+}
+
+bool RowActionDelegate::takeKey(QKeyEvent& event) {
+  const QModelIndex current = view()->currentIndex();
+  if (!current.isValid()) {
+    return false;
+  }
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  if (isMenuKey(event)) {
+    QRectF place = rowRect(current);
+    for (const Target& target : shownTargets(current)) {
+      if (target.id == focusedTarget_) {
+        place = target.rect;
+      }
+    }
+    showRowMenu(current, view()->viewport()->mapToGlobal(place.bottomLeft().toPoint()));
+    return true;
+  }
+  if ((modifiers & commandModifiers) != 0) {
+    return false;
+  }
+  switch (event.key()) {
+    case Qt::Key_Tab:
+      return stepFocus(modifiers & Qt::ShiftModifier ? -1 : 1);
+    case Qt::Key_Backtab:
+      return stepFocus(-1);
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+      stepFocus(event.key() == Qt::Key_Right ? 1 : -1);
+      return !shownTargets(current).empty();
+    case Qt::Key_Space:
+      if (!spaceIsTheControls()) {
+        return false;
+      }
+      activate(current, focusedTarget_);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (focusedTarget_ == noTarget) {
+        return false;
+      }
+      activate(current, focusedTarget_);
+      return true;
+    case Qt::Key_Delete:
+      for (const Target& target : shownTargets(current)) {
+        const Button* shown = button(target.id);
+        if (shown != nullptr && shown->movesToTrash) {
+          focusTarget(current, target.id);
+          activate(current, target.id);
+          return true;
+        }
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool RowActionDelegate::eventFilter(QObject* watched, QEvent* event) {
+  if (view() == nullptr) {
+    return false;
+  }
+  if (watched == view()) {
+    switch (event->type()) {
+      case QEvent::ShortcutOverride: {
+        // Delete and Return are this list's while it has the focus, not a
+        // menu's shortcut.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool ours = (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Return ||
+                           key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space || isMenuKey(*key)) &&
+                          (key->modifiers() & commandModifiers) == 0 && view()->currentIndex().isValid();
+        if (ours) {
+          key->accept();
+        }
+        return false;
+      }
+      case QEvent::KeyPress:
+        return takeKey(*static_cast<QKeyEvent*>(event));
+      case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        QModelIndex current = view()->currentIndex();
+        if (!current.isValid() && view()->model()->rowCount(view()->rootIndex()) > 0) {
+          current = view()->model()->index(0, 0, view()->rootIndex());
+          view()->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        }
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+          const std::vector<Target> shown = shownTargets(current);
+          if (!shown.empty()) {
+            focusTarget(current, reason == Qt::TabFocusReason ? shown.front().id : shown.back().id);
+          }
+        }
+        updateRow(current);
+        announceFocus();
+        return false;
+      }
+      case QEvent::FocusOut:
+        updateRow(view()->currentIndex());
+        return false;
+      default:
+        return false;
+    }
+  }
+  if (watched == view()->viewport()) {
+    switch (event->type()) {
+      case QEvent::MouseMove: {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex index = view()->indexAt(at);
+        setHovered(index, index.isValid() ? targetAt(view()->visualRect(index), index, at) : noTarget);
+        return false;
+      }
+      case QEvent::Leave:
+        setHovered({}, noTarget);
+        return false;
+      case QEvent::ContextMenu: {
+        auto* menu = static_cast<QContextMenuEvent*>(event);
+        const QModelIndex index =
+            menu->reason() == QContextMenuEvent::Mouse ? view()->indexAt(menu->pos()) : view()->currentIndex();
+        if (!index.isValid() || shownTargets(index).empty()) {
+          return false;
+        }
+        showRowMenu(index, menu->globalPos());
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace sorvik

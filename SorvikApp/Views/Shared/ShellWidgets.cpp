@@ -1,0 +1,150 @@
+#include "SorvikApp/Views/Shared/ShellWidgets.h"
+
+#include "SorvikApp/Views/Shared/PanelStyle.h"
+#include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornGlassCard.h"
+#include "VornKit/Design/VornGlassShape.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace sorvik::shellWidgets {
+
+QColor accent(double opacity) { return color(vorn::accentColor(vorn::VornProductPalette::deepEmerald), opacity); }
+
+QColor color(const vorn::VornColor& value, double opacity) {
+  return opacity >= 0 ? vorn::withAlpha(vorn::qColor(value), opacity) : vorn::qColor(value);
+}
+
+QLabel* cardLabel(double size, QFont::Weight weight, const QColor& color, bool wrap) {
+  QLabel* label = textLabel(size, weight, color);
+  label->setWordWrap(wrap);
+  label->setMinimumWidth(1);
+  return label;
+}
+
+void addCentredLabel(QBoxLayout& column, QLabel* label) {
+  if (!label->wordWrap()) {
+    column.addWidget(label, 0, Qt::AlignHCenter);
+    return;
+  }
+  // The label takes all the width it may (up to its maximum width) and the
+  // stretches share what is left: its row's height is worked out for the
+  // width it really gets.
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch(1);
+  row->addWidget(label, 1000);
+  row->addStretch(1);
+  column.addLayout(row);
+}
+
+StateCard stateCard(QWidget* top, bool withText, QWidget* button, const QFont& titleFont) {
+  namespace style = PanelStyle;
+  using Tokens = vorn::VornGlassTokens;
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setSpacing(14);
+  column->addStretch(1);
+  column->addWidget(top, 0, Qt::AlignHCenter);
+  QLabel* title = fontLabel(titleFont, style::token(Tokens::textPrimary), body);
+  title->setAlignment(Qt::AlignCenter);
+  title->setWordWrap(true);
+  addCentredLabel(*column, title);
+  QLabel* text = nullptr;
+  if (withText) {
+    text = fontLabel(style::font(style::callout), style::token(Tokens::textSecondary), body);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setMaximumWidth(540);
+    addCentredLabel(*column, text);
+  }
+  if (button != nullptr) {
+    column->addWidget(button, 0, Qt::AlignHCenter);
+  }
+  column->addStretch(1);
+  return {new vorn::VornGlassCard(36, 16, body), title, text};
+}
+
+ShapeBackground::ShapeBackground(QColor fill, QColor stroke, double radius, QWidget* parent)
+    : QWidget(parent), fill_(fill), stroke_(stroke), radius_(radius) {
+  setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ShapeBackground::setColors(const QColor& fill, const QColor& stroke) {
+  if (fill == fill_ && stroke == stroke_) {
+    return;
+  }
+  fill_ = fill;
+  stroke_ = stroke;
+  update();
+}
+
+void ShapeBackground::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  vorn::glassShape::fillAndStrokeInside(painter, QRectF(rect()), radius_, fill_, stroke_);
+}
+
+SymbolButton::SymbolButton(std::string symbol, int side, QColor tint, QWidget* parent)
+    : QAbstractButton(parent), symbol_(std::move(symbol)), side_(side), tint_(tint) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+}
+
+void SymbolButton::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  if (isDown()) {
+    painter.setOpacity(0.7);
+  }
+  const QPixmap symbol = vorn::VornSymbolIcon::pixmap(symbol_, side_, tint_, devicePixelRatioF());
+  painter.drawPixmap(QPoint((width() - side_) / 2, (height() - side_) / 2), symbol);
+}
+
+ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget* parent) : QLabel(parent), mode_(mode) {
+  setTextFormat(Qt::PlainText);
+}
+
+void ElidedLabel::setFullText(const QString& text) {
+  if (text == full_) {
+    return;
+  }
+  full_ = text;
+  elide();
+  updateGeometry();
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+QSize ElidedLabel::sizeHint() const {
+  const QMargins margins = contentsMargins();
+  return {fontMetrics().horizontalAdvance(full_) + 2 + margins.left() + margins.right(), QLabel::sizeHint().height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  elide();
+}
+
+void ElidedLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    elide();
+    updateGeometry();
+  }
+}
+
+void ElidedLabel::elide() {
+  setTextIfChanged(*this, fontMetrics().elidedText(full_, mode_, contentsRect().width()));
+  const QString tip = isElided() ? full_ : QString();
+  if (toolTip() != tip) {
+    setToolTip(tip);
+  }
+}
+
+}  // namespace sorvik::shellWidgets

@@ -1,0 +1,384 @@
+#include "SorvikApp/Views/SmartCare/SmartCarePresenter.h"
+
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/CleanupSummaryText.h"
+#include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "SorvikCore/Performance/MemoryTelemetrySnapshot.h"
+#include "SorvikCore/Performance/PerformanceAuditReport.h"
+#include "SorvikCore/Protection/ProtectionScanReport.h"
+#include "SorvikCore/SmartCare/SmartCareReport.h"
+#include "SorvikCore/Uninstaller/InstalledAppInfo.h"
+#include "VornKit/Design/ChromatophoreTheme.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace sorvik::SmartCarePresenter {
+namespace {
+
+using shellWidgets::qs;
+
+using vorn::VornLanguage;
+using vorn::vornText;
+
+QString text(std::string_view en, std::string_view tr, VornLanguage language) {
+  return qs(vornText(en, tr, language));
+}
+std::string bytes(int64_t value) { return vorn::VornByteFormatter::format(value); }
+std::string number(int64_t value) { return std::to_string(value); }
+QColor hex(uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
+QColor accent() { return vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)); }
+
+// One decimal with a point, whatever the C locale says.
+std::string oneDecimal(double seconds) {
+  char buffer[32];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 1);
+  return std::string(buffer, written.ptr);
+}
+
+int truncatedPercent(double fraction) {
+  if (!std::isfinite(fraction)) {
+    return 0;
+  }
+  return static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100);
+}
+
+}  // namespace
+
+// ---- The hero card ----
+
+HeroInputs::Report heroReport(const SmartCareHealthBreakdown& health, double durationSeconds,
+                              int64_t totalReclaimableBytes, int64_t safeAutoCleanBytes) {
+  return {health.overallScore, health.storageScore, health.securityScore, health.performanceScore,
+          health.appHygieneScore, health.gradeLabel(), health.accentHex(), durationSeconds, totalReclaimableBytes,
+          safeAutoCleanBytes};
+}
+
+HeroInputs::Report heroReport(const SmartCareReport& report) {
+  return heroReport(report.health, report.durationSeconds, report.totalReclaimablePotentialBytes(),
+                    report.safeAutoCleanBytes());
+}
+
+HeroInputs heroInputs(const CleanWorkspaceViewModel& vm) {
+  HeroInputs inputs;
+  const SmartCareProgressMonitor& monitor = vm.smartCareMonitor;
+  inputs.isRunning = monitor.isRunning.get();
+  inputs.progressFraction = monitor.progressFraction.get();
+  inputs.completedCount = monitor.completedCount.get();
+  inputs.stageText = monitor.stageText.get();
+  if (const Shared<SmartCareReport>& report = vm.smartCareReport.get()) {
+    inputs.report = heroReport(*report);
+  }
+  inputs.lastHealthScore = vm.lifetimeStats.get().lastHealthScore;
+  inputs.trashBinBytes = vm.trashBinBytes();
+  inputs.isTrashing = vm.isTrashing.get();
+  inputs.isReminderDue = vm.isSmartCareReminderDue();
+  return inputs;
+}
+
+HeroState heroState(const HeroInputs& inputs) {
+  if (inputs.isRunning) {
+    return HeroState::running;
+  }
+  if (inputs.report) {
+    return HeroState::report;
+  }
+  return inputs.lastHealthScore ? HeroState::rememberedScore : HeroState::ready;
+}
+
+std::optional<int> displayedScore(const HeroInputs& inputs) {
+  if (inputs.report) {
+    return inputs.report->overallScore;
+  }
+  return inputs.lastHealthScore;
+}
+
+QColor scoreColor(const HeroInputs& inputs) { return inputs.report ? hex(inputs.report->accentHex) : accent(); }
+
+double ringFraction(const HeroInputs& inputs) {
+  if (inputs.isRunning) {
+    return std::isfinite(inputs.progressFraction) ? std::clamp(inputs.progressFraction, 0.0, 1.0) : 0.0;
+  }
+  return std::max(displayedScore(inputs).value_or(0) / 100.0, 0.03);
+}
+
+GaugeCentre gaugeCentre(const HeroInputs& inputs, VornLanguage language) {
+  if (inputs.isRunning) {
+    return {QString::number(truncatedPercent(inputs.progressFraction)) + QLatin1Char('%'), QString(), true, false};
+  }
+  const std::optional<int> score = displayedScore(inputs);
+  if (!score) {
+    return {QString(), text("READY", "HAZIR", language), false, true};
+  }
+  const QString label = inputs.report ? qs(inputs.report->gradeLabel) : text("SCORE", "SKOR", language);
+  return {QString::number(*score), label, false, false};
+}
+
+Badge badge(const HeroInputs& inputs, VornLanguage language) {
+  if (inputs.isRunning) {
+    return {};
+  }
+  if (inputs.report) {
+    return {BadgeKind::duration, qs(oneDecimal(inputs.report->durationSeconds) + "s")};
+  }
+  if (inputs.isReminderDue) {
+    return {BadgeKind::reminder, text("Scan Recommended", "Tarama Önerilir", language)};
+  }
+  return {};
+}
+
+QString progressLine(int64_t completedCount, const std::string& stageText) {
+  return qs(number(completedCount) + "/5 · " + stageText);
+}
+
+QString summary(int64_t totalReclaimableBytes, int64_t safeAutoCleanBytes, VornLanguage language) {
+  const std::string total = bytes(totalReclaimableBytes);
+  const std::string safe = bytes(safeAutoCleanBytes);
+  const std::string english =
+      total + " total reclaimable across System, AI & Dev caches · " + safe + " ready for 1-click Safe Clean.";
+  const std::string turkish = "Sistem, AI ve Geliştirici önbelleklerinde toplam " + total + " kazanılabilir · " + safe +
+                              " tek tıkla Güvenli Temizliğe hazır.";
+  return text(english, turkish, language);
+}
+
+QString description(VornLanguage language) {
+  return text(
+      "Run a single 5-pillar sweep across System & AI Junk, Developer Caches, Linux Security & Malware Radar, "
+      "RAM/Startup Performance, and Ghost App Leftovers.",
+      "Tek tıkla 5 katmanlı tam tarama: Sistem & AI Çöpleri, Geliştirici Önbellekleri, Linux Güvenlik & Tehdit "
+      "Radarı, RAM/Başlangıç Performansı ve Hayalet Uygulama Artıkları.",
+      language);
+}
+
+std::array<Pill, 4> pills(const HeroInputs::Report& report, VornLanguage language) {
+  const auto pill = [language](std::string_view en, std::string_view tr, int value, int maximum) {
+    return Pill{text(en, tr, language), QString::number(value) + QLatin1Char('/') + QString::number(maximum)};
+  };
+  return {pill("Storage", "Depolama", report.storageScore, 35), pill("Security", "Güvenlik", report.securityScore, 30),
+          pill("Speed", "Hız", report.performanceScore, 20), pill("Apps", "Uygulama", report.appHygieneScore, 15)};
+}
+
+QString scanTitle(const HeroInputs& inputs, VornLanguage language) {
+  if (inputs.isRunning) {
+    return text("Scanning System…", "Sistem Taranıyor…", language);
+  }
+  if (!inputs.report) {
+    return text("Scan My System", "Sistemimi Tara", language);
+  }
+  return text("Rescan System", "Yeniden Tara", language);
+}
+
+std::optional<QString> safeCleanLabel(const HeroInputs& inputs, VornLanguage language) {
+  if (inputs.isRunning || !inputs.report || inputs.report->safeAutoCleanBytes < 1) {
+    return std::nullopt;
+  }
+  return text("Safe Smart Clean", "Güvenli Akıllı Temizlik", language) +
+         qs(" (" + bytes(inputs.report->safeAutoCleanBytes) + ")");
+}
+
+std::optional<QString> emptyTrashLabel(int64_t trashBinBytes, VornLanguage language) {
+  if (trashBinBytes < 1) {
+    return std::nullopt;
+  }
+  return text("Empty Trash", "Çöpü Boşalt", language) + qs(" (" + bytes(trashBinBytes) + ")");
+}
+
+// ---- The dashboard ----
+
+bool showsAccessNotice(bool hasFullDiskAccess, bool dismissed) { return !hasFullDiskAccess && !dismissed; }
+
+QString noticeTitle(VornLanguage language) {
+  return text("Grant Full Disk Access for Complete Trash, Browser, Mail & Backup Cleanup",
+              "Çöp Sepeti, Tarayıcı, Posta ve Yedek Taraması için Tam Disk Erişimi Verin", language);
+}
+
+QString noticeDetail(VornLanguage language) {
+  return text("The sandbox hides the Trash, browser & mail caches until Sorvik may read your whole home folder.",
+              "Korumalı alan, Sorvik ana klasörünüzün tamamını okuyana dek bazı konumları gizli tutar.", language);
+}
+
+DashboardInputs dashboardInputs(const CleanWorkspaceViewModel& vm) {
+  DashboardInputs inputs;
+  if (vm.systemJunkReport.get()) {
+    const JunkTotals& junk = vm.shownJunkTotals();
+    inputs.systemJunk = DashboardInputs::Junk{static_cast<size_t>(junk.count), junk.bytes, junk.safeBytes};
+  }
+  inputs.devArtifactCount = vm.devArtifacts.get().size();
+  inputs.devReclaimableBytes = vm.cachedTotalDevReclaimableBytes.get();
+  if (const Shared<ProtectionScanReport>& protection = vm.protectionReport.get()) {
+    inputs.protection = DashboardInputs::Protection{protection->securityScore, protection->threats.size(),
+                                                    protection->highRiskCount(), protection->browserExtensions.size()};
+  }
+  if (const Shared<MemoryTelemetrySnapshot>& memory = vm.memoryTelemetry.get()) {
+    inputs.memoryUsageFraction = memory->usageFraction();
+    inputs.memoryPressure = memory->pressure;
+  }
+  if (const Shared<PerformanceAuditReport>& performance = vm.performanceReport.get()) {
+    inputs.performance =
+        DashboardInputs::Performance{performance->enabledThirdPartyAgentsCount(), performance->localSnapshots.size()};
+  }
+  inputs.appCount = vm.installedApps.get().size();
+  const auto now = std::chrono::system_clock::now();
+  for (const Shared<InstalledAppInfo>& app : vm.installedApps.get()) {
+    inputs.unusedAppCount += app && app->isUnusedOver90Days(now) ? 1 : 0;
+  }
+  inputs.orphanCount = vm.orphanedLeftovers.get().size();
+  for (const Shared<OrphanedLeftoverItem>& orphan : vm.orphanedLeftovers.get()) {
+    inputs.orphanBytes += orphan ? orphan->sizeBytes : 0;
+  }
+  if (const std::optional<DiskScanResult>& disk = vm.diskScanResult.get()) {
+    inputs.diskRootBytes = disk->root.effectiveSize();
+  }
+  return inputs;
+}
+
+std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage language) {
+  const QString none = QStringLiteral("—");
+
+  PillarCard junk{text("System & AI Junk", "Sistem & AI Çöpleri", language), none,
+                  text("Caches, logs, installers, AI models", "Önbellek, log, kurucu, AI modelleri", language),
+                  "wand.and.stars", hex(0x47E6C1), CleanModuleTab::systemJunk};
+  if (in.systemJunk) {
+    const std::string n = number(static_cast<int64_t>(in.systemJunk->itemCount));
+    const std::string safe = bytes(in.systemJunk->safeBytes);
+    junk.metric = qs(bytes(in.systemJunk->totalBytes));
+    junk.subtitle = text(n + " " + vorn::englishNoun(static_cast<int64_t>(in.systemJunk->itemCount), "item", "items") +
+                             " · " + safe + " safe",
+                         n + " öğe · " + safe + " güvenli", language);
+  }
+
+  const std::string devCount = number(static_cast<int64_t>(in.devArtifactCount));
+  PillarCard dev{text("VadUdara Pro", "VadUdara Pro", language),
+                 in.devArtifactCount == 0 ? none : qs(bytes(in.devReclaimableBytes)),
+                 // What the sweep finds here: build folders and package caches.
+                 text(devCount + " build & package " +
+                          vorn::englishNoun(static_cast<int64_t>(in.devArtifactCount), "cache", "caches"),
+                      devCount + " derleme ve paket önbelleği", language),
+                 "hammer.fill", hex(0xFBBF24), CleanModuleTab::vadUdara};
+
+  PillarCard protection{text("Protection & Privacy", "Güvenlik & Gizlilik", language), none,
+                        text("Secure Boot, AppArmor, Persistence & Extensions",
+                             "Güvenli Önyükleme, AppArmor, Kalıcılık ve Eklentiler", language),
+                        "checkmark.shield.fill", hex(0x38BDF8), CleanModuleTab::protection};
+  if (in.protection) {
+    protection.metric = QString::number(in.protection->score) + QStringLiteral("/100");
+    if (in.protection->threatCount > 0) {
+      const std::string t = number(static_cast<int64_t>(in.protection->threatCount));
+      protection.subtitle = text(t + " finding(s) require review", t + " bulgu inceleme bekliyor", language);
+    } else {
+      const std::string e = number(static_cast<int64_t>(in.protection->extensionCount));
+      protection.subtitle = text("No active threats · " + e + " ext.", "Tehdit yok · " + e + " eklenti", language);
+    }
+    if (in.protection->highRiskCount > 0) {
+      protection.tint = vorn::qColor(vorn::VornGlassTokens::danger);
+    }
+  }
+
+  PillarCard performance{text("Performance & Speed", "Performans & Bakım", language),
+                         QString::number(truncatedPercent(in.memoryUsageFraction)) + QStringLiteral("% RAM"),
+                         text("RAM, Autostart, DNS & btrfs snapshots", "RAM, Başlangıç Ajanları, DNS & btrfs", language),
+                         "gauge.with.dots.needle.67percent", hex(accentHex(in.memoryPressure)),
+                         CleanModuleTab::performance};
+  if (in.performance) {
+    const std::string a = number(in.performance->agents);
+    const std::string s = number(static_cast<int64_t>(in.performance->snapshots));
+    performance.subtitle =
+        text(a + " " + vorn::englishNoun(in.performance->agents, "agent", "agents") + " · " + s + " btrfs " +
+                 vorn::englishNoun(static_cast<int64_t>(in.performance->snapshots), "snapshot", "snapshots"),
+             a + " ajan · " + s + " btrfs görüntü", language);
+  }
+
+  PillarCard apps{text("Apps & Ghost Leftovers", "Uygulamalar & Hayaletler", language), none,
+                  text("Complete uninstaller, App Reset & orphans", "Tam kaldırıcı, Sıfırlama ve yetim artıklar", language),
+                  "square.grid.2x2.fill", hex(0xA78BFA), CleanModuleTab::uninstaller};
+  if (in.appCount > 0) {
+    const std::string a = number(static_cast<int64_t>(in.appCount));
+    const std::string g = number(static_cast<int64_t>(in.orphanCount));
+    const std::string u = number(static_cast<int64_t>(in.unusedAppCount));
+    apps.metric = qs(bytes(in.orphanBytes));
+    apps.subtitle = text(a + " " + vorn::englishNoun(static_cast<int64_t>(in.appCount), "app", "apps") + " · " + g +
+                             " ghost · " + u + " unused",
+                         a + " uygulama · " + g + " hayalet · " + u + " pasif", language);
+  }
+
+  PillarCard disk{text("Disk Map & Duplicates", "Disk Haritası & Kopyalar", language),
+                  in.diskRootBytes ? qs(bytes(*in.diskRootBytes)) : text("Turbo", "Turbo", language),
+                  text("60fps Sunburst/Treemap + SHA-256 & Similar Photos",
+                       "60fps Sunburst/Treemap + SHA-256 & Benzer Foto", language),
+                  "chart.pie.fill", hex(0x2DD4BF), CleanModuleTab::diskMap};
+
+  return {junk, dev, protection, performance, apps, disk};
+}
+
+int gridColumns(int width) { return shellWidgets::adaptiveColumns(width, pillarMinimumWidth, pillarSpacing); }
+
+// ---- The live row ----
+
+QString storageTitle(VornLanguage language) {
+  return text("Storage & Purgeable Space", "Depolama & Temizlenebilir Alan", language);
+}
+
+QString volumeFigures(int64_t availableBytes, int64_t totalBytes, VornLanguage language) {
+  return qs(bytes(availableBytes) + " " + vornText("free", "boş", language) + " / " + bytes(totalBytes));
+}
+
+double usageBarFraction(const VolumeTelemetry& volume) { return std::max(volume.usageFraction(), 0.02); }
+
+QColor usageBarColor(const VolumeTelemetry& volume) {
+  return volume.isLowSpace() ? vorn::qColor(vorn::VornGlassTokens::warning) : accent();
+}
+
+std::optional<QString> purgeableLine(int64_t purgeableBytes, VornLanguage language) {
+  if (purgeableBytes < 1) {
+    return std::nullopt;
+  }
+  const std::string size = bytes(purgeableBytes);
+  return text("Purgeable Space: " + size + " (freed on demand by the file system & snapshot thinning)",
+              "Temizlenebilir Alan: " + size + " (dosya sistemi ve anlık görüntü seyreltme ile boşaltılır)", language);
+}
+
+std::vector<CleanupHistoryEntry> historyRows(const std::vector<CleanupHistoryEntry>& entries) {
+  const size_t count = std::min(entries.size(), historyRowLimit);
+  return {entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+QString historyEmptyText(VornLanguage language) {
+  return text("Completed cleanups, trash purges, and shredded items are logged here.",
+              "Tamamlanan temizlikler, çöp boşaltmaları ve öğütülen dosyalar burada kayıt altına alınır.", language);
+}
+
+QString historySummary(const CleanupHistoryEntry& entry, VornLanguage language) {
+  return qs(cleanupSummary::inLanguage(entry.summary, language));
+}
+
+QString historyTimestamp(const CleanupHistoryEntry& entry) {
+  const auto milliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(entry.timestamp.time_since_epoch()).count();
+  const QDateTime time = QDateTime::fromMSecsSinceEpoch(milliseconds);
+  const QLocale locale = QLocale::system();
+  return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+         locale.toString(time.time(), QLocale::ShortFormat);
+}
+
+QString historyBytes(const CleanupHistoryEntry& entry) {
+  if (entry.reclaimedBytes < 0) {
+    const int64_t back = entry.reclaimedBytes == std::numeric_limits<int64_t>::min() ? std::numeric_limits<int64_t>::max()
+                                                                                      : -entry.reclaimedBytes;
+    return QString(QChar(0x2212)) + qs(bytes(back));
+  }
+  return qs(bytes(entry.reclaimedBytes));
+}
+
+QString groupedCount(int64_t count) { return QLocale::system().toString(static_cast<qlonglong>(count)); }
+
+}  // namespace sorvik::SmartCarePresenter

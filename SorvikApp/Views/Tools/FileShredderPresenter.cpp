@@ -1,0 +1,52 @@
+#include "SorvikApp/Views/Tools/FileShredderPresenter.h"
+
+#include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "VornKit/Localization/VornText.h"
+
+#include <string>
+
+namespace sorvik::FileShredderPresenter {
+namespace {
+
+using shellWidgets::qs;
+
+}  // namespace
+
+QString shredButtonLabel(bool isShredding, vorn::VornLanguage language) {
+  return isShredding ? qs(vorn::vornText("Shredding…", "Öğütülüyor…", language))
+                     : qs(vorn::vornText("Shred Permanently", "Kalıcı Öğüt", language));
+}
+
+bool canShred(size_t queued, bool isShredding) { return queued > 0 && !isShredding; }
+
+QString queueHeading(size_t queued, vorn::VornLanguage language) {
+  return qs(vorn::vornText("Shred Queue", "Öğütme Kuyruğu", language) + " (" + std::to_string(queued) + ")");
+}
+
+QString confirmButton(size_t queued, ShredPassMode mode, vorn::VornLanguage language) {
+  const std::string n = std::to_string(queued);
+  const std::string p = std::to_string(passCount(mode));
+  return qs(vorn::vornText("Shred " + n + " Item(s) Permanently (" + p + "-Pass)",
+                           n + " Öğeyi Kalıcı Öğüt (" + p + " Geçiş)", language));
+}
+
+DropBorder dropBorder(bool isTargeted) {
+  return isTargeted ? DropBorder{vorn::VornGlassTokens::danger, 2.5} : DropBorder{vorn::VornGlassTokens::borderSubtle, 1};
+}
+
+std::optional<QString> partialShredWarning(const std::optional<ShredOutcome>& last, size_t queued,
+                                           vorn::VornLanguage language) {
+  if (!last || last->failures.empty() || queued == 0) {
+    return std::nullopt;
+  }
+  const std::string failed = std::to_string(last->failures.size());
+  const std::string& reason = last->failures.front().reason;
+  return qs(
+      vorn::vornText("The last shred left " + failed +
+                         " file(s) intact; the items that hold them are still queued. First reason: " + reason,
+                     "Son öğütme " + failed +
+                         " dosyayı olduğu gibi bıraktı; bunları içeren öğeler kuyrukta duruyor. İlk neden: " + reason,
+                     language));
+}
+
+}  // namespace sorvik::FileShredderPresenter

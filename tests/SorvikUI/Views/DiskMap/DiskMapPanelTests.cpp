@@ -1,0 +1,935 @@
+#include "SorvikApp/App/SpaceKeyPreviewFilter.h"
+#include "SorvikApp/Support/ViewRefresh.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/DiskHoverMonitor.h"
+#include "SorvikApp/Views/DiskMap/DiskBreakdownList.h"
+#include "SorvikApp/Views/DiskMap/DiskMapParts.h"
+#include "SorvikApp/Views/DiskMap/SunburstDiskMapView.h"
+#include "SorvikApp/Views/DiskMap/SunburstInteractiveCanvas.h"
+#include "SorvikApp/Views/DiskMap/TreemapDiskMapView.h"
+#include "SorvikApp/Views/Shared/RowActionDelegate.h"
+#include "SorvikUI/QtTestApplication.h"
+#include "SorvikUI/Views/DiskMap/DiskMapFixtures.h"
+#include "SorvikWorkspace/support/WorkspaceTestBed.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornQtColor.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <set>
+
+namespace sorvik {
+namespace {
+
+using testing::diskFile;
+using testing::diskFolder;
+using testing::diskFolderOfFiles;
+using testing::WorkspaceTestBed;
+
+// The panel over a real view model with the test bed's fakes, shown
+// offscreen at the main window's size.
+class DiskMapPanelTest : public ::testing::Test {
+ protected:
+  DiskMapPanelTest() {
+    viewModel = bed.makeViewModel();
+    bed.finishWork();
+    viewModel->smartClusters.set({});
+  }
+  ~DiskMapPanelTest() override {
+    panel.reset();
+    bed.finishWork();
+  }
+
+  void show() {
+    panel = std::make_unique<SunburstDiskMapView>(*viewModel);
+    panel->resize(1320, 840);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    settle();
+  }
+
+  static void flush() {
+    for (int round = 0; round < 4; ++round) {
+      QCoreApplication::processEvents();
+    }
+  }
+
+  // The sunburst's pictures are drawn on a worker: a shown canvas's have
+  // come back (and been painted) before anything is sampled.
+  void settle() {
+    flush();
+    if (panel != nullptr && panel->sunburst()->isVisible()) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return panel->sunburst()->isPictureCurrent(); }, 10'000));
+      flush();
+    }
+  }
+
+  void scan(const DiskNode& root) {
+    viewModel->diskScanResult.set(DiskScanResult{root, {}, {}, 0, 0});
+    settle();
+  }
+
+  // /r: a (600: 3 files of 200), b (300: 3 files of 100), big.bin (100).
+  static DiskNode tree() {
+    return diskFolder("/r", {diskFolderOfFiles("/r/a", 3, 200), diskFolderOfFiles("/r/b", 3, 100),
+                             diskFile("/r/big.bin", 100)});
+  }
+
+  // The middle of a sector, in canvas coordinates.
+  static QPoint middleOf(const SunburstInteractiveCanvas& canvas, const SunburstSegment& segment, double along = 0.5) {
+    const SunburstGeometry geometry = canvas.drawingGeometry();
+    const double angle = segment.startRad + (segment.endRad - segment.startRad) * along;
+    const double radius = geometry.radius * (segment.innerRatio + segment.outerRatio) / 2;
+    return QPoint(static_cast<int>(std::lround(geometry.centerX + radius * std::sin(angle))),
+                  static_cast<int>(std::lround(geometry.centerY - radius * std::cos(angle))));
+  }
+
+  static void moveTo(QWidget& widget, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&widget, &move);
+  }
+
+  static std::vector<QString> visibleTexts(QWidget& root) {
+    std::vector<QString> texts;
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+      if (label->isVisibleTo(&root)) {
+        texts.push_back(label->text());
+      }
+    }
+    for (auto* button : root.findChildren<vorn::VornGlassButton*>()) {
+      texts.push_back(button->label());
+    }
+    for (auto* button : root.findChildren<vorn::VornPrimaryButton*>()) {
+      texts.push_back(button->label());
+    }
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+      if (!widget->accessibleName().isEmpty()) {
+        texts.push_back(widget->accessibleName());
+      }
+    }
+    return texts;
+  }
+
+  // `color` at `opacity` over `ground`, as the raster engine blends it.
+  static void expectBlend(const QColor& sampled, const QColor& ground, const QColor& color, double opacity) {
+    const auto mix = [&](int under, int over) { return under * (1 - opacity) + over * opacity; };
+    EXPECT_NEAR(sampled.red(), mix(ground.red(), color.red()), 3);
+    EXPECT_NEAR(sampled.green(), mix(ground.green(), color.green()), 3);
+    EXPECT_NEAR(sampled.blue(), mix(ground.blue(), color.blue()), 3);
+  }
+
+  QApplication& application = testing::qtApplication();
+  WorkspaceTestBed bed;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+  std::unique_ptr<SunburstDiskMapView> panel;
+};
+
+TEST_F(DiskMapPanelTest, BeforeAScanOnlyTheEmptyStateShows) {
+  show();
+  EXPECT_TRUE(panel->emptyState()->isVisible());
+  EXPECT_FALSE(panel->mapContent()->isVisible());
+  EXPECT_TRUE(panel->clusterChips().empty());
+  EXPECT_EQ(panel->chooseFolderButton()->label(), "Choose Folder to Scan");
+  EXPECT_EQ(panel->chooseFolderButton()->symbolName(), "folder.badge.plus");
+  // The explanation is laid out whole, in English and in Turkish: as wide as
+  // it may be and as tall as its wrapped lines need at that width.
+  const auto explanation = [&] {
+    for (QLabel* label : panel->emptyState()->findChildren<QLabel*>()) {
+      if (label->wordWrap()) {
+        return label;
+      }
+    }
+    return static_cast<QLabel*>(nullptr);
+  };
+  for (const vorn::VornLanguage language : {vorn::VornLanguage::en, vorn::VornLanguage::tr}) {
+    viewModel->language.set(language);
+    settle();
+    QLabel* text = explanation();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->width(), 460);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+  }
+  viewModel->language.set(vorn::VornLanguage::en);
+  settle();
+
+  ScanCluster cluster;
+  cluster.id = "smart:documents";
+  cluster.title = "Documents";
+  cluster.symbolName = "doc.text.fill";
+  cluster.accentHex = 0x38BDF8;
+  cluster.urls = {"/r"};
+  viewModel->smartClusters.set({cluster});
+  settle();
+  ASSERT_EQ(panel->clusterChips().size(), 1U);
+  EXPECT_TRUE(panel->clusterChips()[0]->isVisible());
+  EXPECT_EQ(panel->clusterChips()[0]->accessibleName(), "Documents");
+
+  scan(tree());
+  EXPECT_FALSE(panel->emptyState()->isVisible());
+  EXPECT_TRUE(panel->mapContent()->isVisible());
+}
+
+TEST_F(DiskMapPanelTest, TheBreadcrumbBarFollowsTheDrillPath) {
+  show();
+  scan(tree());
+  EXPECT_FALSE(panel->upButton()->isEnabled());
+  ASSERT_EQ(panel->breadcrumbButtons().size(), 1U);
+  EXPECT_EQ(panel->sizeLabel()->text(), "1.0 KB");
+  EXPECT_EQ(panel->fileCountLabel()->text(), "7 files");
+  QTest::mouseClick(panel->breadcrumbButtons()[0], Qt::LeftButton);
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r");
+
+  viewModel->drillInto(*tree().node("/r/a"));
+  settle();
+  EXPECT_TRUE(panel->upButton()->isEnabled());
+  ASSERT_EQ(panel->breadcrumbButtons().size(), 2U);
+  EXPECT_EQ(panel->breadcrumbButtons()[1]->text(), "a");
+  EXPECT_EQ(panel->listCount()->text(), "3 entries");
+  QTest::mouseClick(panel->upButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->activeDiskNode()->path(), "/r");
+  EXPECT_EQ(panel->breadcrumbButtons().size(), 1U);
+}
+
+// The panel follows the view model as every view does (ViewRefresh): a
+// burst of changes waits for the next turn of the loop, where it is read
+// once; until then the panel says it has not read it, so that a picture of
+// the window (pictures::viewsSettled) is not taken of the state before.
+TEST_F(DiskMapPanelTest, ABurstOfChangesIsReadOnceAtTheNextTurnOfTheLoop) {
+  show();
+  scan(tree());
+  auto* refresh = panel->findChild<ViewRefresh*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(refresh, nullptr);
+  EXPECT_FALSE(refresh->isPending());
+  const int refreshes = panel->refreshCount();
+  viewModel->drillInto(*tree().node("/r/a"));
+  viewModel->language.set(vorn::VornLanguage::tr);
+  EXPECT_TRUE(refresh->isPending());
+  EXPECT_EQ(panel->listTitle()->text(), "Largest Items");
+  settle();
+  EXPECT_FALSE(refresh->isPending());
+  EXPECT_EQ(panel->refreshCount(), refreshes + 1);
+  EXPECT_EQ(panel->listTitle()->text(), "En Büyük Öğeler");
+  ASSERT_EQ(panel->breadcrumbButtons().size(), 2U);
+  viewModel->language.set(vorn::VornLanguage::en);
+  settle();
+}
+
+TEST_F(DiskMapPanelTest, TheListShowsTheFirst150ChildrenAndCountsThemAll) {
+  show();
+  scan(diskFolderOfFiles("/r", 200, 10));
+  EXPECT_EQ(panel->breakdownList()->model()->rowCount(), 150);
+  EXPECT_EQ(panel->listCount()->text(), "200 entries");
+
+  scan(diskFolder("/r", {diskFolder("/r/empty", {}), diskFile("/r/x", 5)}));
+  viewModel->drillInto(*viewModel->activeDiskNode()->node("/r/empty"));
+  settle();
+  EXPECT_TRUE(panel->emptyFolderLabel()->isVisible());
+  EXPECT_EQ(panel->emptyFolderLabel()->text(), "Empty folder");
+  EXPECT_FALSE(panel->breakdownList()->isVisible());
+  EXPECT_TRUE(panel->sunburst()->segments().empty());
+}
+
+TEST_F(DiskMapPanelTest, RowsOpenSelectAndAskForTheTrash) {
+  show();
+  scan(tree());
+  DiskBreakdownListView& list = *panel->breakdownList();
+  const auto rowPoint = [&](int row) {
+    const QRect rect = list.visualRect(list.model()->index(row, 0));
+    return QPoint(rect.left() + 60, rect.top() + 20);
+  };
+  // big.bin is a file: selected and made the preview target, nothing opens.
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(2));
+  EXPECT_EQ(viewModel->selectedDiskNodeID.get(), "/r/big.bin");
+  EXPECT_EQ(viewModel->focusedPreviewURL.get(), "/r/big.bin");
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), std::nullopt);
+
+  // The folder row's last button moves it to the Trash after confirmation.
+  const QRect folderRow = list.visualRect(list.model()->index(0, 0));
+  const DiskBreakdownRowGeometry geometry = DiskBreakdownRowGeometry::forRow(folderRow, 2);
+  const QPoint trash = geometry.buttons[1].center().toPoint();
+  EXPECT_EQ(list.actionAt(trash), DiskBreakdownAction::trash);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, trash);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{"/r/a"}));
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, 600);
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "a");
+
+  // Opening the folder row drills in.
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(0));
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+}
+
+// By keys alone: the row itself comes first (Return opens it, Space stays
+// the preview's), then its buttons; Delete asks for the Trash.
+TEST_F(DiskMapPanelTest, RowsOpenAndAskForTheTrashByKeys) {
+  show();
+  scan(tree());
+  DiskBreakdownListView& list = *panel->breakdownList();
+  const auto* rows = qobject_cast<const RowActionDelegate*>(list.itemDelegate());
+  ASSERT_NE(rows, nullptr);
+  list.setFocus(Qt::TabFocusReason);
+  settle();
+  ASSERT_EQ(list.currentIndex().row(), 0);
+  EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::openRow);
+  EXPECT_EQ(rows->targetName(list.currentIndex(), rows->focusedTarget()), "Open");
+  EXPECT_TRUE(SpaceKeyPreviewFilter::previewsOnSpace(&list)) << "Space on the row is the preview's";
+  QTest::keyClick(&list, Qt::Key_Right);
+  EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::targetOf(DiskBreakdownAction::reveal));
+  EXPECT_FALSE(SpaceKeyPreviewFilter::previewsOnSpace(&list)) << "Space on a button presses it";
+  QTest::keyClick(&list, Qt::Key_Left);
+
+  QTest::keyClick(&list, Qt::Key_Delete);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{"/r/a"}));
+  EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::targetOf(DiskBreakdownAction::trash))
+      << "the ring moves to the Trash button Delete pressed";
+  viewModel->pendingTrashRequest.set(std::nullopt);
+
+  QTest::keyClick(&list, Qt::Key_Left);
+  QTest::keyClick(&list, Qt::Key_Left);
+  EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::openRow);
+  QTest::keyClick(&list, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+}
+
+TEST_F(DiskMapPanelTest, RowHoverLightsTheSectorAndItsTooltip) {
+  show();
+  scan(tree());
+  DiskBreakdownListView& list = *panel->breakdownList();
+  const QRect row = list.visualRect(list.model()->index(1, 0));
+  moveTo(*list.viewport(), QPoint(row.left() + 40, row.top() + 20));
+  EXPECT_EQ(list.hoveredRow(), 1);
+  EXPECT_EQ(viewModel->hoverMonitor.hoveredNodeID.get(), "/r/b");
+  settle();
+  ASSERT_NE(panel->sunburst()->hoveredSegment(), nullptr);
+  EXPECT_EQ(panel->sunburst()->hoveredSegment()->id, "/r/b");
+  EXPECT_TRUE(panel->sunburst()->tooltipRect().has_value());
+}
+
+// The other way round: a sector or a tile under the pointer lights its row
+// of the list as the row's own hover does, and only that row; leaving the
+// map puts the row back as it was.
+TEST_F(DiskMapPanelTest, MapHoverLightsItsRowInTheList) {
+  show();
+  scan(tree());
+  DiskBreakdownListView& list = *panel->breakdownList();
+  const auto rowPicture = [&](int row) {
+    return list.viewport()->grab(list.visualRect(list.model()->index(row, 0))).toImage();
+  };
+  const QImage restingA = rowPicture(0);
+  const QImage restingB = rowPicture(1);
+
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const auto& segments = canvas.segments();
+  const auto b = std::find_if(segments.begin(), segments.end(),
+                              [](const SunburstSegment& segment) { return segment.id == "/r/b"; });
+  ASSERT_NE(b, segments.end());
+  moveTo(canvas, middleOf(canvas, *b));
+  settle();
+  EXPECT_EQ(viewModel->hoverMonitor.hoveredNodeID.get(), "/r/b");
+  EXPECT_EQ(list.mapHoveredRow(), 1);
+  EXPECT_EQ(list.hoveredRow(), -1);
+  EXPECT_NE(rowPicture(1), restingB) << "the hovered sector's row is not lit";
+  EXPECT_EQ(rowPicture(0), restingA);
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&canvas, &leave);
+  settle();
+  EXPECT_EQ(list.mapHoveredRow(), -1);
+  EXPECT_EQ(rowPicture(1), restingB);
+
+  // The treemap's tiles light their rows alike.
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  TreemapInteractiveCanvas& treemap = *panel->treemap()->canvas();
+  const auto& tiles = treemap.tiles();
+  const auto tileA = std::find_if(tiles.begin(), tiles.end(), [](const TreemapTile& tile) { return tile.id == "/r/a"; });
+  ASSERT_NE(tileA, tiles.end());
+  moveTo(treemap, QPoint(static_cast<int>(tileA->rect.x + tileA->rect.width / 2),
+                         static_cast<int>(tileA->rect.y + tileA->rect.height / 2)));
+  settle();
+  EXPECT_EQ(list.mapHoveredRow(), 0);
+  EXPECT_NE(rowPicture(0), restingA);
+  // Its chip leaves the largest tile's label (at its top left) readable.
+  const TreemapTile& largest = tiles.front();
+  const std::optional<QRectF> chip = treemap.tooltipRect();
+  ASSERT_TRUE(chip.has_value());
+  EXPECT_FALSE(chip->intersects(QRectF(largest.rect.x + 9, largest.rect.y + 8, 40, 30)))
+      << "the chip covers the label of " << largest.id;
+}
+
+// A long name in a narrow treemap: the chip shortens the name and stays
+// within the canvas, 8 pixels in from its sides.
+TEST_F(DiskMapPanelTest, TheTreemapChipStaysWithinANarrowCanvas) {
+  show();
+  // The panel of the smallest window with the sidebar beside it.
+  panel->resize(760, 600);
+  const std::string name = "Holiday photos from the summer of 2026 in Lisbon and Porto with the family";
+  scan(diskFolder("/r", {diskFolderOfFiles("/r/" + name, 3, 3000), diskFile("/r/small.bin", 100)}));
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  TreemapInteractiveCanvas& treemap = *panel->treemap()->canvas();
+  const TreemapTile& tile = treemap.tiles().front();
+  moveTo(treemap, QPoint(static_cast<int>(tile.rect.x + tile.rect.width / 2),
+                         static_cast<int>(tile.rect.y + tile.rect.height / 2)));
+  settle();
+  const std::optional<QRectF> chip = treemap.tooltipRect();
+  ASSERT_TRUE(chip.has_value());
+  EXPECT_GE(chip->left(), 8);
+  EXPECT_LE(chip->right(), treemap.width() - 8 + 0.5) << "the canvas is " << treemap.width() << " wide";
+}
+
+TEST_F(DiskMapPanelTest, SectorsAreDrawnInTheirColourAndDimAroundTheHoveredOne) {
+  show();
+  scan(tree());
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const auto& segments = canvas.segments();
+  ASSERT_GE(segments.size(), 3U);
+  ASSERT_EQ(segments[0].depth, 0);
+  const SunburstSegment* second = nullptr;
+  for (const SunburstSegment& segment : segments) {
+    if (segment.depth == 0 && segment.id == "/r/b") {
+      second = &segment;
+    }
+  }
+  ASSERT_NE(second, nullptr);
+
+  QImage image = canvas.grab().toImage();
+  // The canvas draws no ground of its own: its corner shows what lies under it.
+  const QColor ground = image.pixelColor(1, 1);
+  QColor first = image.pixelColor(middleOf(canvas, segments[0]));
+  EXPECT_EQ(first.rgb(), QColor(0x47, 0xE6, 0xC1).rgb());
+
+  viewModel->hoverMonitor.setHovered("/r/a");
+  settle();
+  image = canvas.grab().toImage();
+  const QColor hovered = image.pixelColor(middleOf(canvas, segments[0]));
+  const QColor dimmed = image.pixelColor(middleOf(canvas, *second));
+  EXPECT_EQ(hovered.rgb(), QColor(0x47, 0xE6, 0xC1).rgb());
+  expectBlend(dimmed, ground, QColor(0x2D, 0xD4, 0xBF), 0.72);
+}
+
+// A switch back to the map makes a new panel: its canvas takes the picture
+// the last canvas drew when its sectors and size are the same, and draws its
+// own for other sectors (sampled where the old tree had another sector).
+TEST_F(DiskMapPanelTest, ANewPanelTakesTheLastSunburstPictureOnlyForTheSameSectors) {
+  show();
+  scan(tree());
+  panel->sunburst()->grab();
+  const qint64 drawn = panel->sunburst()->restingLayerKey();
+  ASSERT_NE(drawn, 0);
+  std::optional<SunburstSegment> oldB;
+  for (const SunburstSegment& segment : panel->sunburst()->segments()) {
+    if (segment.id == "/r/b") {
+      oldB = segment;
+    }
+  }
+  ASSERT_TRUE(oldB.has_value());
+  ASSERT_EQ(oldB->depth, 0);
+  panel.reset();
+  show();
+  panel->sunburst()->grab();
+  EXPECT_EQ(panel->sunburst()->restingLayerKey(), drawn);
+
+  // /r/y (900 of 1,000) now covers the circle where /r/b (600 to 900) was.
+  panel.reset();
+  scan(diskFolder("/r", {diskFolderOfFiles("/r/y", 3, 300), diskFile("/r/x.bin", 100)}));
+  show();
+  const QImage image = panel->sunburst()->grab().toImage();
+  EXPECT_NE(panel->sunburst()->restingLayerKey(), drawn);
+  EXPECT_EQ(image.pixelColor(middleOf(*panel->sunburst(), *oldB)).rgb(), QColor(0x47, 0xE6, 0xC1).rgb());
+}
+
+// The sectors' pictures come from a worker; the test holds them back and
+// hands them over in any order.
+class HeldPictures {
+ public:
+  SunburstInteractiveCanvas::PictureRunner runner() {
+    return [this](QObject* context, std::function<QImage()> draw, std::function<void(QImage)> done) {
+      held_.push_back({context, std::move(draw), std::move(done)});
+    };
+  }
+  size_t size() const { return held_.size(); }
+  // Draws the index-th picture asked for and hands it back.
+  void deliver(size_t index) {
+    Held& job = held_.at(index);
+    QImage image = job.draw();
+    if (!job.context.isNull()) {
+      job.done(std::move(image));
+    }
+  }
+
+ private:
+  struct Held {
+    QPointer<QObject> context;
+    std::function<QImage()> draw;
+    std::function<void(QImage)> done;
+  };
+  std::vector<Held> held_;
+};
+
+// A switch of language makes the hub's picture stale and no other: the hub
+// says the file count in Turkish, and the sectors' picture is kept, not
+// asked of a worker again.
+TEST_F(DiskMapPanelTest, ALanguageSwitchDrawsTheHubAgainAndKeepsTheSectorsPicture) {
+  show();
+  scan(tree());
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const SunburstGeometry geometry = canvas.drawingGeometry();
+  const QPoint center(static_cast<int>(geometry.centerX), static_cast<int>(geometry.centerY));
+  const int reach = static_cast<int>(geometry.radius * SunburstGeometry::hubDiscRatio) - 2;
+  const QRect hub(center - QPoint(reach, reach), center + QPoint(reach, reach));
+  const QImage english = canvas.grab().toImage();
+  const qint64 sectors = canvas.restingLayerKey();
+  HeldPictures held;
+  canvas.setPictureRunner(held.runner());
+
+  viewModel->language.set(vorn::VornLanguage::tr);
+  settle();
+  const QImage turkish = canvas.grab().toImage();
+  EXPECT_NE(turkish.copy(hub), english.copy(hub));
+  EXPECT_EQ(held.size(), 0U);
+  EXPECT_EQ(canvas.restingLayerKey(), sectors);
+
+  viewModel->language.set(vorn::VornLanguage::en);
+  settle();
+  EXPECT_TRUE(canvas.grab().toImage() == english);
+  EXPECT_EQ(held.size(), 0U);
+}
+
+// Every sector of full opacity in its own colour at its middle, as the
+// worker drew it; the hub over the centre.
+TEST_F(DiskMapPanelTest, EverySectorIsDrawnFromTheWorkersPicture) {
+  show();
+  scan(diskFolder("/r", {diskFolderOfFiles("/r/a", 3, 200), diskFolderOfFiles("/r/b", 3, 100),
+                         diskFolderOfFiles("/r/c", 2, 150), diskFile("/r/big.bin", 100), diskFile("/r/d.bin", 40)}));
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  ASSERT_TRUE(canvas.isPictureCurrent());
+  const QImage image = canvas.grab().toImage();
+  int checked = 0;
+  for (const SunburstSegment& segment : canvas.segments()) {
+    if (segment.color.alpha < 1.0 || segment.endRad - segment.startRad < 0.2) {
+      continue;
+    }
+    SCOPED_TRACE(segment.id);
+    EXPECT_EQ(image.pixelColor(middleOf(canvas, segment)).rgb(), vorn::qColor(segment.color).rgb());
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4);
+}
+
+// While a picture is being drawn the canvas shows the last one whole (never
+// a part, never one for sectors it no longer shows); a picture asked for
+// by an older layout is dropped, whether it comes back before or after the
+// newer one.
+TEST_F(DiskMapPanelTest, ASunburstPictureForAnOlderLayoutIsDropped) {
+  // /r/a: one file (one sector all round); /r/b: three files (three sectors).
+  show();
+  scan(diskFolder("/r", {diskFolderOfFiles("/r/a", 1, 600), diskFolderOfFiles("/r/b", 3, 100),
+                         diskFile("/r/big.bin", 100)}));
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const auto palette = [](long long index) { return vorn::qColor(SunburstLayoutCache::paletteColor(index)).rgb(); };
+  const auto sector = [&](const std::string& id) {
+    for (const SunburstSegment& segment : canvas.segments()) {
+      if (segment.id == id) {
+        return middleOf(canvas, segment);
+      }
+    }
+    ADD_FAILURE() << "no sector " << id;
+    return QPoint();
+  };
+  const auto click = [&](QPoint at) {
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, at);
+    flush();
+  };
+  const SunburstGeometry geometry = canvas.drawingGeometry();
+  const QPoint hub(static_cast<int>(geometry.centerX), static_cast<int>(geometry.centerY));
+  HeldPictures held;
+  canvas.setPictureRunner(held.runner());
+
+  click(sector("/r/a"));  // asks for /r/a's picture (0)
+  ASSERT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+  EXPECT_EQ(held.size(), 1U);
+  EXPECT_FALSE(canvas.isPictureCurrent());
+  click(hub);  // back at the root: the kept picture, nothing asked
+  EXPECT_TRUE(canvas.isPictureCurrent());
+  EXPECT_EQ(held.size(), 1U);
+  click(sector("/r/b"));  // asks for /r/b's picture (1)
+  ASSERT_EQ(viewModel->activeDrillNodePath.get(), "/r/b");
+  ASSERT_EQ(held.size(), 2U);
+  ASSERT_EQ(canvas.segments().size(), 3U);
+  // Where /r/b's third file will be: the root's picture shows /r/b there.
+  const QPoint third = middleOf(canvas, canvas.segments()[2]);
+  EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(1));
+
+  // The older first: dropped, the root's picture stays.
+  held.deliver(0);
+  flush();
+  EXPECT_FALSE(canvas.isPictureCurrent());
+  EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(1));
+  held.deliver(1);
+  flush();
+  EXPECT_TRUE(canvas.isPictureCurrent());
+  EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(2));
+
+  // The newer first: the older, coming later, changes nothing.
+  click(hub);  // the root's picture again (2): the kept one is /r/b's now
+  ASSERT_EQ(held.size(), 3U);
+  EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(2));
+  click(sector("/r/a"));  // (3)
+  ASSERT_EQ(held.size(), 4U);
+  held.deliver(3);
+  flush();
+  ASSERT_TRUE(canvas.isPictureCurrent());
+  const qint64 shown = canvas.restingLayerKey();
+  EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(0));
+  held.deliver(2);
+  flush();
+  EXPECT_TRUE(canvas.isPictureCurrent());
+  EXPECT_EQ(canvas.restingLayerKey(), shown);
+  EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(0));
+
+  // A new size drops the picture in flight too; meanwhile the last one is
+  // shown fitted to the new circle.
+  panel->resize(1000, 700);
+  flush();
+  ASSERT_EQ(held.size(), 5U);
+  EXPECT_FALSE(canvas.isPictureCurrent());
+  EXPECT_EQ(canvas.grab().toImage().pixelColor(middleOf(canvas, canvas.segments()[0])).rgb(), palette(0));
+  // Back at the picture's size: it is current again; the one asked for at
+  // the other size, coming back late, changes nothing.
+  panel->resize(1320, 840);
+  flush();
+  EXPECT_TRUE(canvas.isPictureCurrent());
+  held.deliver(4);
+  flush();
+  EXPECT_TRUE(canvas.isPictureCurrent());
+  EXPECT_EQ(canvas.restingLayerKey(), shown);
+}
+
+// A drill on a shown map asks for the new sectors' picture as the canvas
+// receives them, before any frame; a canvas not shown asks for none until
+// it is painted (its size is not final).
+TEST_F(DiskMapPanelTest, AShownCanvasAsksForANewFoldersPictureBeforeItsFrame) {
+  show();
+  scan(diskFolder("/r", {diskFolderOfFiles("/r/a", 3, 600), diskFolderOfFiles("/r/b", 3, 100)}));
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  ASSERT_TRUE(canvas.isPictureCurrent());
+  HeldPictures held;
+  canvas.setPictureRunner(held.runner());
+  const std::optional<DiskNode> inner = viewModel->diskScanResult.get()->root.node("/r/a");
+  ASSERT_TRUE(inner.has_value());
+  const int paints = canvas.paintCount();
+  SunburstLayoutCache cache;
+  cache.segments(*inner);
+  canvas.setContent(*inner, cache.sharedSegments(), true, vorn::VornLanguage::en);
+  EXPECT_EQ(canvas.paintCount(), paints);
+  EXPECT_EQ(held.size(), 1U);
+  EXPECT_EQ(canvas.picturesInFlight(), 1);
+  held.deliver(0);
+  flush();
+  EXPECT_TRUE(canvas.isPictureCurrent());
+
+  DiskHoverMonitor monitor;
+  SunburstInteractiveCanvas hidden(monitor);
+  hidden.resize(600, 400);
+  HeldPictures notShown;
+  hidden.setPictureRunner(notShown.runner());
+  cache.segments(viewModel->diskScanResult.get()->root);
+  hidden.setContent(viewModel->diskScanResult.get()->root, cache.sharedSegments(), false, vorn::VornLanguage::en);
+  EXPECT_EQ(notShown.size(), 0U);
+}
+
+// A canvas gone while a worker draws its picture is never touched again.
+TEST_F(DiskMapPanelTest, ACanvasGoneBeforeItsPictureIsLeftAlone) {
+  show();
+  scan(tree());
+  panel->resize(1000, 700);
+  panel->sunburst()->repaint();
+  EXPECT_EQ(panel->sunburst()->picturesInFlight(), 1);
+  panel.reset();
+  QThreadPool::globalInstance()->waitForDone();
+  flush();
+}
+
+TEST_F(DiskMapPanelTest, MovingWithinOneSectorRepaintsNothing) {
+  show();
+  scan(tree());
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const SunburstSegment& first = canvas.segments()[0];
+  moveTo(canvas, middleOf(canvas, first, 0.3));
+  settle();
+  EXPECT_EQ(viewModel->hoverMonitor.hoveredNodeID.get(), "/r/a");
+  const int paints = canvas.paintCount();
+  const int refreshes = panel->refreshCount();
+  moveTo(canvas, middleOf(canvas, first, 0.5));
+  moveTo(canvas, middleOf(canvas, first, 0.7));
+  settle();
+  EXPECT_EQ(canvas.paintCount(), paints);
+  EXPECT_EQ(panel->refreshCount(), refreshes);
+
+  // Another sector repaints; so does leaving.
+  moveTo(canvas, middleOf(canvas, canvas.segments().back()));
+  settle();
+  EXPECT_GT(canvas.paintCount(), paints);
+}
+
+TEST_F(DiskMapPanelTest, TheHubGoesUpAndASectorOpens) {
+  show();
+  scan(tree());
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const SunburstGeometry geometry = canvas.drawingGeometry();
+  const QPoint center(static_cast<int>(geometry.centerX), static_cast<int>(geometry.centerY));
+  // At the root the hub still asks to go up, which does nothing there.
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, center);
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), std::nullopt);
+
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, middleOf(canvas, canvas.segments()[0]));
+  settle();
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+  EXPECT_TRUE(canvas.canDrillUp());
+
+  moveTo(canvas, center);
+  settle();
+  EXPECT_TRUE(canvas.isHubHovered());
+  const QImage lit = canvas.grab().toImage();
+  // The lit hub: white at 0.16 over the ground.
+  expectBlend(lit.pixelColor(center + QPoint(0, static_cast<int>(geometry.radius * 0.25))), lit.pixelColor(1, 1),
+              Qt::white, 0.16);
+
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, center);
+  settle();
+  EXPECT_EQ(viewModel->activeDiskNode()->path(), "/r");
+}
+
+// The hub is kept as a picture of what it shows: a folder's own, drawn
+// again when the folder or the hub's light changes, and the very pixels of
+// a first drawing when the map comes back to it.
+TEST_F(DiskMapPanelTest, TheHubShowsTheFolderItIsOn) {
+  show();
+  scan(tree());
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const SunburstGeometry geometry = canvas.drawingGeometry();
+  const QPoint center(static_cast<int>(geometry.centerX), static_cast<int>(geometry.centerY));
+  const int reach = static_cast<int>(geometry.radius * SunburstGeometry::hubDiscRatio) - 2;
+  const QRect hub(center - QPoint(reach, reach), center + QPoint(reach, reach));
+  settle();
+  const QImage atRoot = canvas.grab().toImage();
+
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, middleOf(canvas, canvas.segments()[0]));
+  settle();
+  ASSERT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+  moveTo(canvas, QPoint(1, 1));
+  settle();
+  const QImage inFolder = canvas.grab().toImage();
+  EXPECT_NE(inFolder.copy(hub), atRoot.copy(hub));
+  moveTo(canvas, center);
+  settle();
+  ASSERT_TRUE(canvas.isHubHovered());
+  EXPECT_NE(canvas.grab().toImage().copy(hub), inFolder.copy(hub));  // lit
+
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, center);
+  settle();
+  ASSERT_EQ(viewModel->activeDiskNode()->path(), "/r");
+  moveTo(canvas, QPoint(1, 1));
+  settle();
+  EXPECT_TRUE(canvas.grab().toImage() == atRoot);
+}
+
+TEST_F(DiskMapPanelTest, TheTreemapGatheringTileIsInert) {
+  show();
+  std::vector<DiskNode> children;
+  for (int index = 0; index < 50; ++index) {
+    children.push_back(diskFolderOfFiles("/r/c" + std::to_string(index), 1, 1000 - index));
+  }
+  scan(diskFolder("/r", std::move(children)));
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->diskMapStyle.get(), DiskMapVisualStyle::treemap);
+  ASSERT_NE(panel->treemap(), nullptr);
+  EXPECT_TRUE(panel->treemap()->isVisible());
+  EXPECT_TRUE(panel->treemapButton()->isActive());
+  EXPECT_FALSE(panel->sunburstButton()->isActive());
+  EXPECT_EQ(panel->breadcrumbButtons().size(), 1U);
+
+  TreemapInteractiveCanvas& canvas = *panel->treemap()->canvas();
+  const auto& tiles = canvas.tiles();
+  ASSERT_EQ(tiles.size(), 44U);
+  const TreemapTile& other = tiles.back();
+  ASSERT_EQ(other.id, SquarifiedTreemapLayout::otherTileId);
+  const QPoint inOther(static_cast<int>(other.rect.x + other.rect.width / 2),
+                       static_cast<int>(other.rect.y + other.rect.height / 2));
+  moveTo(canvas, inOther);
+  EXPECT_EQ(viewModel->hoverMonitor.hoveredNodeID.get(), SquarifiedTreemapLayout::otherTileId);
+  settle();
+  EXPECT_TRUE(canvas.tooltipRect().has_value());
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, inOther);
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), std::nullopt);
+  EXPECT_EQ(viewModel->selectedDiskNodeID.get(), std::nullopt);
+
+  // A tile's fill: the palette colour at 0.44, 0.85 when hovered.
+  const TreemapTile& first = tiles.front();
+  const QPoint inFirst(static_cast<int>(first.rect.x + first.rect.width / 2),
+                       static_cast<int>(first.rect.y + first.rect.height - 10));
+  const QImage resting = canvas.grab().toImage();
+  const QColor ground = resting.pixelColor(0, 0);
+  expectBlend(resting.pixelColor(inFirst), ground, QColor(0x47, 0xE6, 0xC1), 0.44);
+  moveTo(canvas, inFirst);
+  settle();
+  expectBlend(canvas.grab().toImage().pixelColor(inFirst), ground, QColor(0x47, 0xE6, 0xC1), 0.85);
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, inFirst);
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/c0");
+}
+
+// Drilled into a folder without listed children, the list says why, in
+// the interface language: the scan summarised it, could not read it, or it
+// is empty. A row of a folder that could not be read says so in place of
+// its share.
+TEST_F(DiskMapPanelTest, AFolderWithoutListedChildrenSaysWhatItIs) {
+  const DiskNode target(std::nullopt, "target", "/r/target", true, 1'200'000, 1'100'000, 225);
+  const DiskNode locked(std::nullopt, "locked", "/r/locked", true, 0, 0, 0, {}, std::nullopt, true);
+  show();
+  scan(diskFolder("/r", {target, diskFile("/r/a.bin", 5000), locked, diskFolder("/r/empty", {})}));
+  struct Case {
+    const char* path;
+    vorn::VornLanguage language;
+    QString text;
+  };
+  const Case cases[] = {
+      {"/r/target", vorn::VornLanguage::en, "Build folder: 225 files (1.2 MB), summarised"},
+      {"/r/target", vorn::VornLanguage::tr, "Derleme klasörü: 225 dosya (1.2 MB), özetlendi"},
+      {"/r/locked", vorn::VornLanguage::en, "Could not be read"},
+      {"/r/locked", vorn::VornLanguage::tr, "Okunamadı"},
+      {"/r/empty", vorn::VornLanguage::en, "Empty folder"},
+      {"/r/empty", vorn::VornLanguage::tr, "Boş klasör"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.text.toStdString());
+    viewModel->language.set(test.language);
+    viewModel->activeDrillNodePath.set(test.path);
+    settle();
+    EXPECT_TRUE(panel->emptyFolderLabel()->isVisible());
+    EXPECT_FALSE(panel->breakdownList()->isVisible());
+    EXPECT_EQ(panel->emptyFolderLabel()->text(), test.text);
+  }
+
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->activeDrillNodePath.set("/r");
+  settle();
+  const DiskBreakdownListModel& rows = panel->breakdownList()->listModel();
+  ASSERT_EQ(rows.rowCount(), 4);
+  const DiskBreakdownRowPresentation closed = DiskBreakdownChildRow::present(
+      rows.child(2), 2, rows.parentTotal(), viewModel->language.get());
+  EXPECT_EQ(rows.child(2).path(), "/r/locked");
+  EXPECT_EQ(closed.note, "Okunamadı");
+  EXPECT_EQ(closed.color, SunburstLayoutCache::unreadableColor);
+  EXPECT_TRUE(rows.data(rows.index(2), Qt::AccessibleTextRole).toString().endsWith("Okunamadı"));
+  EXPECT_TRUE(DiskBreakdownChildRow::present(rows.child(1), 1, rows.parentTotal(), vorn::VornLanguage::tr)
+                  .note.empty());
+  // The folder that could not be read keeps a sector of its own.
+  const auto& segments = panel->sunburst()->segments();
+  EXPECT_TRUE(std::any_of(segments.begin(), segments.end(),
+                          [](const SunburstSegment& segment) { return segment.id == "/r/locked"; }));
+}
+
+// The files a crowded folder does not list are one sector that names them
+// and opens nothing, in the sunburst and in the treemap.
+TEST_F(DiskMapPanelTest, TheUnlistedFilesOfACrowdedFolderAreOneSectorThatOpensNothing) {
+  std::vector<DiskNode> kept;
+  for (int index = 0; index < 64; ++index) {
+    kept.push_back(diskFile("/r/f" + std::to_string(index), 10'000));
+  }
+  show();
+  scan(DiskNode(std::nullopt, "r", "/r", true, 1'000'000, 1'000'000, 50'000, std::move(kept)));
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  const SunburstSegment& rest = canvas.segments().back();
+  ASSERT_EQ(rest.id, DiskMapParts::unlistedPartId("/r"));
+  moveTo(canvas, middleOf(canvas, rest));
+  settle();
+  EXPECT_EQ(viewModel->hoverMonitor.hoveredNodeID.get(), rest.id);
+  EXPECT_TRUE(canvas.tooltipRect().has_value());
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, middleOf(canvas, rest));
+  settle();
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), std::nullopt);
+  EXPECT_EQ(viewModel->selectedDiskNodeID.get(), std::nullopt);
+
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  TreemapInteractiveCanvas& treemap = *panel->treemap()->canvas();
+  const TreemapTile& tile = treemap.tiles().front();
+  ASSERT_EQ(tile.id, rest.id);
+  const QPoint inTile(static_cast<int>(tile.rect.x + tile.rect.width / 2),
+                      static_cast<int>(tile.rect.y + tile.rect.height / 2));
+  moveTo(treemap, inTile);
+  settle();
+  EXPECT_TRUE(treemap.tooltipRect().has_value());
+  QTest::mouseClick(&treemap, Qt::LeftButton, {}, inTile);
+  EXPECT_EQ(viewModel->activeDrillNodePath.get(), std::nullopt);
+  EXPECT_EQ(viewModel->selectedDiskNodeID.get(), std::nullopt);
+}
+
+TEST_F(DiskMapPanelTest, SpacePreviewsOnlyWhileAMapOrTheListHasTheFocus) {
+  show();
+  scan(tree());
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(SpaceKeyPreviewFilter::previewsOnSpace(panel->sunburst()));
+  EXPECT_TRUE(SpaceKeyPreviewFilter::previewsOnSpace(panel->treemap()->canvas()));
+  EXPECT_TRUE(SpaceKeyPreviewFilter::previewsOnSpace(panel->breakdownList()));
+  // A focused button keeps Space for itself.
+  EXPECT_FALSE(SpaceKeyPreviewFilter::previewsOnSpace(panel->upButton()));
+  EXPECT_FALSE(SpaceKeyPreviewFilter::previewsOnSpace(panel->sunburstButton()));
+  EXPECT_EQ(panel->sunburst()->focusPolicy(), Qt::StrongFocus);
+}
+
+TEST_F(DiskMapPanelTest, TurkishLeavesNoEnglishBehind) {
+  viewModel->language.set(vorn::VornLanguage::tr);
+  ScanCluster cluster;
+  cluster.id = "smart:documents";
+  cluster.title = "Belgeler";
+  viewModel->smartClusters.set({cluster});
+  show();
+  const std::set<QString> english{"Visual Disk Space Map", "Choose Folder to Scan", "Split Folder into Clusters",
+                                  "Or launch a 1-click Smart Cluster:"};
+  for (const QString& text : visibleTexts(*panel)) {
+    EXPECT_FALSE(english.contains(text)) << text.toStdString();
+  }
+  EXPECT_EQ(panel->chooseFolderButton()->label(), "Taranacak Klasörü Seç");
+
+  scan(diskFolder("/r", {diskFolderOfFiles("/r/a", 1200, 1), diskFolder("/r/e", {})}));
+  QTest::mouseClick(panel->treemapButton(), Qt::LeftButton);
+  settle();
+  const std::set<QString> englishContent{"Up", "Largest Items", "Empty folder", "Squarified Treemap",
+                                         "Click folder tile to drill in"};
+  for (const QString& text : visibleTexts(*panel)) {
+    EXPECT_FALSE(englishContent.contains(text)) << text.toStdString();
+    EXPECT_FALSE(text.contains("files") || text.contains("entries")) << text.toStdString();
+  }
+  EXPECT_EQ(panel->upButton()->label(), "Yukarı");
+  EXPECT_EQ(panel->listTitle()->text(), "En Büyük Öğeler");
+  EXPECT_EQ(panel->fileCountLabel()->text(), "1.200 dosya");
+  EXPECT_EQ(panel->listCount()->text(), "2 öğe");
+  EXPECT_EQ(panel->treemap()->titleLabel()->text(), "Kareli Treemap Haritası");
+  // The map styles keep their names.
+  EXPECT_EQ(panel->sunburstButton()->label(), "Sunburst");
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,150 @@
+#include "SorvikApp/Views/Duplicates/DuplicatesWorkspacePresenter.h"
+#include "SorvikUI/Views/Duplicates/DuplicateFixtures.h"
+
+#include <gtest/gtest.h>
+
+
+#include <limits>
+
+namespace sorvik {
+namespace {
+
+namespace P = DuplicatesWorkspacePresenter;
+using vorn::VornLanguage;
+
+TEST(DuplicatesWorkspacePresenterTest, ExactContentIsTheFirstThatHolds) {
+  struct Case {
+    bool analyzing, hasGroups, tree, hasRoot;
+    P::ExactContent expected;
+  };
+  for (const Case& c : {
+           Case{true, false, true, true, P::ExactContent::backgroundAnalysis},
+           Case{true, true, true, true, P::ExactContent::folderTree},  // groups held are listed during a pass
+           Case{false, false, true, true, P::ExactContent::empty},
+           Case{false, true, true, true, P::ExactContent::folderTree},
+           Case{false, true, true, false, P::ExactContent::hashGroups},  // tree style without a tree
+           Case{false, true, false, true, P::ExactContent::hashGroups},
+       }) {
+    EXPECT_EQ(P::exactContent(c.analyzing, c.hasGroups, c.tree, c.hasRoot), c.expected);
+  }
+}
+
+TEST(DuplicatesWorkspacePresenterTest, FooterAppearsFrom251GroupsWithTheGroupedTotal) {
+  EXPECT_EQ(P::listedGroupCount(0), 0U);
+  EXPECT_EQ(P::listedGroupCount(250), 250U);
+  EXPECT_EQ(P::listedGroupCount(251), 250U);
+  EXPECT_FALSE(P::listFooter(250, VornLanguage::en).has_value());
+  EXPECT_EQ(P::listFooter(251, VornLanguage::en),
+            "Showing top 250 largest duplicate groups of 251. Switch to Folder Tree or Export CSV for all groups.");
+  EXPECT_EQ(P::listFooter(251, VornLanguage::tr),
+            "En büyük 250 kopya grubu gösteriliyor (toplam 251). Tümü için Klasör Ağacı veya CSV Dışa Aktar kullanın.");
+  EXPECT_TRUE(P::listFooter(100000, VornLanguage::en)->contains("of 100,000."));
+  EXPECT_TRUE(P::listFooter(100000, VornLanguage::tr)->contains("(toplam 100.000)"));
+}
+
+TEST(DuplicatesWorkspacePresenterTest, TrashButtonNamesTheSelectionsSize) {
+  EXPECT_EQ(P::trashButtonLabel(false, 0, VornLanguage::en), "Move Selected to Trash");
+  EXPECT_EQ(P::trashButtonLabel(false, 0, VornLanguage::tr), "Seçilenleri Çöpe Taşı");
+  EXPECT_EQ(P::trashButtonLabel(true, 2500, VornLanguage::en), "Trash (2.5 KB)");
+  EXPECT_EQ(P::trashButtonLabel(true, 0, VornLanguage::tr), "Çöpe Taşı (0 B)");
+}
+
+TEST(DuplicatesWorkspacePresenterTest, TrashRequestNeverTakesTheLastCopyOfAGroup) {
+  const std::vector<DuplicateGroup> groups = testing::plantedGroups();
+  struct Case {
+    const char* name;
+    std::set<std::string> selected;
+    std::vector<std::string> urls;
+    int64_t estimate;
+    std::string title;
+  };
+  const std::vector<Case> cases{
+      {"nothing selected", {}, {}, 0, ""},
+      {"one copy of a group", {"/r/backup/b.jpg"}, {"/r/backup/b.jpg"}, 2000, "1 duplicate file(s)"},
+      {"every copy of a group: its first stays",
+       {"/r/photos/b.jpg", "/r/backup/b.jpg"},
+       {"/r/backup/b.jpg"},
+       2000,
+       "1 duplicate file(s)"},
+      {"every copy of two groups, and part of a third",
+       {"/r/photos/a.jpg", "/r/backup/a.jpg", "/r/backup/old/a.jpg", "/r/c.txt", "/r/backup/c.txt", "/r/photos/b.jpg"},
+       {"/r/backup/a.jpg", "/r/backup/c.txt", "/r/backup/old/a.jpg", "/r/photos/b.jpg"},
+       3000 * 2 + 1000 + 2000,
+       "4 duplicate file(s)"},
+      {"a path outside every group counts nothing but is asked for",
+       {"/elsewhere/x", "/r/backup/c.txt"},
+       {"/elsewhere/x", "/r/backup/c.txt"},
+       1000,
+       "2 duplicate file(s)"},
+      {"the only copy of a group of one stays", {"/solo/a"}, {}, 0, ""},
+  };
+  std::vector<DuplicateGroup> withSolo = groups;
+  withSolo.push_back(testing::group("dddd", 50, {"/solo/a"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const P::TrashRequest request = P::duplicateTrashRequest(withSolo, c.selected, VornLanguage::en);
+    EXPECT_EQ(request.urls, c.urls);
+    EXPECT_EQ(request.estimatedBytes, c.estimate);
+    EXPECT_EQ(request.title, c.title);
+  }
+  EXPECT_EQ(P::duplicateTrashRequest(groups, {"/r/backup/b.jpg", "/r/c.txt"}, VornLanguage::tr).title, "2 kopya dosya");
+}
+
+TEST(DuplicatesWorkspacePresenterTest, FunnelAndEmptyTitles) {
+  const P::FunnelValues values = P::funnelValues(DuplicateScanStats{1234, 56, 7, 0, 0}, VornLanguage::en);
+  EXPECT_EQ(values.filesScanned, "1,234");
+  EXPECT_EQ(P::funnelValues(DuplicateScanStats{1234, 56, 7, 0, 0}, VornLanguage::tr).filesScanned, "1.234");
+  EXPECT_EQ(values.sizeMatch, "56");
+  EXPECT_EQ(values.partialPrint, "7");
+  EXPECT_EQ(values.sha256, "0 (0 B)");
+  EXPECT_EQ(P::funnelValues(DuplicateScanStats{1, 1, 1, 12345, 2'500'000'000}, VornLanguage::en).sha256, "12345 (2.50 GB)");
+  EXPECT_EQ(P::emptyTitle(false, VornLanguage::en), "3-Stage Cryptographic Duplicate Finder");
+  EXPECT_EQ(P::emptyTitle(true, VornLanguage::en), "Zero Exact Duplicates Found");
+  EXPECT_EQ(P::emptyTitle(true, VornLanguage::tr), "Birebir Kopya Bulunamadı");
+}
+
+TEST(DuplicatesWorkspacePresenterTest, GroupCardTexts) {
+  EXPECT_EQ(P::copiesLabel(2, VornLanguage::en), "2 identical copies");
+  EXPECT_EQ(P::copiesLabel(3, VornLanguage::tr), "3 birebir kopya");
+  EXPECT_EQ(P::hashLine("0123456789abcdef"), "SHA-256: 0123456789ab…");
+  EXPECT_EQ(P::hashLine("abc"), "SHA-256: abc…");
+  EXPECT_EQ(P::sizeEach(1500, VornLanguage::en), "1.5 KB each");
+  EXPECT_EQ(P::sizeEach(1500, VornLanguage::tr), "1.5 KB adet");
+  EXPECT_EQ(P::saving(DuplicateGroup("h", 1000, {"/a", "/b"}).reclaimableBytes(), VornLanguage::en), "Save: 1.0 KB");
+  EXPECT_EQ(P::saving(DuplicateGroup("h", 1000, {"/a"}).reclaimableBytes(), VornLanguage::tr), "Kazanç: 0 B");
+  EXPECT_EQ(P::parentFolder("/r/photos/a.jpg"), "/r/photos");
+  EXPECT_EQ(P::parentFolder("/a.jpg"), "/");
+  EXPECT_EQ(P::parentFolder("a.jpg"), "");
+}
+
+TEST(DuplicatesWorkspacePresenterTest, MatchPercentages) {
+  struct Case {
+    float distance;
+    double percent;
+    const char* badge;
+  };
+  for (const Case& c : {Case{0, 100, "100% match"}, Case{0.5F, 75, "75% match"}, Case{0.2F, 90, "90% match"},
+                        Case{2, 0, "0% match"}, Case{3, 0, "0% match"}, Case{-1, 100, "100% match"},
+                        Case{0.75F, 62.5, "62% match"},  // "%.0f" rounds halves to even
+                        Case{std::numeric_limits<float>::quiet_NaN(), 0, "0% match"}}) {
+    SCOPED_TRACE(c.distance);
+    EXPECT_NEAR(P::matchPercent(c.distance), c.percent, 1e-5);
+    EXPECT_EQ(P::matchBadge(c.distance, VornLanguage::en), c.badge);
+  }
+  EXPECT_EQ(P::matchBadge(0.5F, VornLanguage::tr), "75% benzerlik");
+}
+
+TEST(DuplicatesWorkspacePresenterTest, SimilarPhotoRequestTakesTheSelectionWithItsSizes) {
+  const std::vector<SimilarPhotoGroup> groups{
+      SimilarPhotoGroup(std::nullopt, {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"}, {{"/p/a.jpg", 300}, {"/p/b.jpg", 200}},
+                        0.1F)};
+  const P::TrashRequest request = P::similarPhotoTrashRequest(groups, {"/p/b.jpg", "/p/c.jpg"}, VornLanguage::en);
+  EXPECT_EQ(request.urls, (std::vector<std::string>{"/p/b.jpg", "/p/c.jpg"}));
+  EXPECT_EQ(request.estimatedBytes, 200);  // c has no size
+  EXPECT_EQ(request.title, "2 similar photo(s)");
+  EXPECT_EQ(P::similarPhotoTrashRequest(groups, {"/p/a.jpg"}, VornLanguage::tr).title, "1 benzer fotoğraf");
+  EXPECT_TRUE(P::similarPhotoTrashRequest(groups, {}, VornLanguage::en).urls.empty());
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -1,0 +1,643 @@
+#include "SorvikApp/Support/ImageThumbnailCache.h"
+#include "SorvikApp/Support/ViewRefresh.h"
+#include "SorvikApp/Views/Duplicates/DuplicateGroupList.h"
+#include "SorvikApp/Views/Duplicates/DuplicateTreeModel.h"
+#include "SorvikApp/Views/Duplicates/DuplicateTreeView.h"
+#include "SorvikApp/Views/Duplicates/DuplicatesWorkspaceView.h"
+#include "SorvikApp/Views/Duplicates/PhotoThumbnailView.h"
+#include "SorvikApp/Views/Duplicates/SimilarPhotosView.h"
+#include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
+#include "SorvikUI/Views/Shared/PanelViewFixture.h"
+#include "VornKit/Design/VornQtColor.h"
+
+#include <QCheckBox>
+#include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace sorvik {
+namespace {
+
+using testing::PanelViewTest;
+
+class DuplicatesWorkspaceViewTest : public PanelViewTest {
+ protected:
+  std::unique_ptr<DuplicatesWorkspaceView> makeView() {
+    auto view = std::make_unique<DuplicatesWorkspaceView>(*viewModel, nullptr, &thumbnails);
+    view->resize(1200, 700);
+    view->show();
+    settle();
+    return view;
+  }
+
+  // `count` groups of two copies each, the largest first.
+  static std::vector<DuplicateGroup> manyGroups(size_t count) {
+    std::vector<DuplicateGroup> groups;
+    for (size_t index = 0; index < count; ++index) {
+      const std::string name = std::to_string(index);
+      groups.push_back(testing::group("h" + name, static_cast<int64_t>(100000 - index),
+                                      {"/r/a/" + name + ".bin", "/r/b/" + name + ".bin"}));
+    }
+    return groups;
+  }
+
+  // `count` similar-photo groups of two photos each: /s/<n>a.jpg and
+  // /s/<n>b.jpg.
+  static std::vector<SimilarPhotoGroup> manySimilarGroups(int count) {
+    std::vector<SimilarPhotoGroup> groups;
+    for (int index = 0; index < count; ++index) {
+      const std::string stem = "/s/" + std::to_string(index);
+      groups.emplace_back(std::nullopt, std::vector<std::string>{stem + "a.jpg", stem + "b.jpg"},
+                          std::map<std::string, int64_t>{{stem + "a.jpg", 3000}, {stem + "b.jpg", 2000}}, 0.2F);
+    }
+    return groups;
+  }
+
+  // How often each path was decoded (on the utility pool, which may still
+  // run when the test has ended); none gives a picture.
+  struct DecodeLog {
+    std::mutex lock;
+    std::map<QString, int> decodes;
+  };
+  std::map<QString, int> decodedPaths() const {
+    const std::lock_guard<std::mutex> guard(log->lock);
+    return log->decodes;
+  }
+
+  std::shared_ptr<DecodeLog> log = std::make_shared<DecodeLog>();
+  ThumbnailRequests thumbnails{std::make_shared<ImageThumbnailCache>([log = log](const QString& path, int) {
+    const std::lock_guard<std::mutex> guard(log->lock);
+    ++log->decodes[path];
+    return QImage();
+  })};
+};
+
+TEST_F(DuplicatesWorkspaceViewTest, BeforeAnyPassTheEmptyCardAndADisabledTrashButton) {
+  auto view = makeView();
+  EXPECT_FALSE(view->funnelStrip()->isVisible());
+  EXPECT_TRUE(view->emptyCard()->isVisible());
+  EXPECT_EQ(view->emptyTitle()->text(), "3-Stage Cryptographic Duplicate Finder");
+  EXPECT_FALSE(view->keepOldestButton()->isVisible());
+  EXPECT_FALSE(view->keepNewestButton()->isVisible());
+  EXPECT_EQ(view->trashButton()->label(), "Move Selected to Trash");
+  EXPECT_FALSE(view->trashButton()->isEnabled());
+  EXPECT_TRUE(view->exactModeButton()->isActive());
+  EXPECT_FALSE(view->similarModeButton()->isActive());
+
+  // A finished pass with nothing found.
+  viewModel->duplicateStats.set(DuplicateScanStats{40, 0, 0, 0, 0});
+  settle();
+  EXPECT_TRUE(view->funnelStrip()->isVisible());
+  EXPECT_EQ(view->funnelValue(3)->text(), "0 (0 B)");
+  EXPECT_EQ(view->emptyTitle()->text(), "Zero Exact Duplicates Found");
+
+  // The background pass with no groups yet: the analysis card.
+  viewModel->duplicateStats.set(std::nullopt);
+  viewModel->isAnalyzingDuplicatesInBackground.set(true);
+  settle();
+  EXPECT_TRUE(view->analysisCard()->isVisible());
+  EXPECT_FALSE(view->funnelStrip()->isVisible());
+  // ... but groups already held are listed during a pass.
+  publishPlantedGroups();
+  settle();
+  EXPECT_FALSE(view->analysisCard()->isVisible());
+  EXPECT_NE(view->treeView(), nullptr);
+}
+
+// The workspace and its folder tree follow the view model as every view
+// does (ViewRefresh): a burst of changes waits for the next turn of the
+// loop, where each reads it; until then each says it has not read it, so
+// that a picture of the window (pictures::viewsSettled) is not taken of the
+// state before.
+TEST_F(DuplicatesWorkspaceViewTest, TheWorkspaceAndItsTreeReadABurstOfChangesAtTheNextTurnOfTheLoop) {
+  publishPlantedGroups();
+  auto view = makeView();
+  DuplicateTreeView* tree = view->treeView();
+  ASSERT_NE(tree, nullptr);
+  const std::vector<ViewRefresh*> refreshes = {
+      view->findChild<ViewRefresh*>(QString(), Qt::FindDirectChildrenOnly),
+      tree->findChild<ViewRefresh*>(QString(), Qt::FindDirectChildrenOnly)};
+  for (const ViewRefresh* refresh : refreshes) {
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_FALSE(refresh->isPending());
+  }
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->selectedDuplicateURLs.set({"/r/backup/b.jpg"});
+  for (const ViewRefresh* refresh : refreshes) {
+    EXPECT_TRUE(refresh->isPending());
+  }
+  EXPECT_EQ(view->folderTreeButton()->label(), "Folder Tree");
+  EXPECT_EQ(tree->expandAllButton()->label(), "Expand All");
+  settle();
+  for (const ViewRefresh* refresh : refreshes) {
+    EXPECT_FALSE(refresh->isPending());
+  }
+  EXPECT_EQ(view->folderTreeButton()->label(), "Klasör Ağacı");
+  EXPECT_EQ(tree->expandAllButton()->label(), "Tümünü Aç");
+  EXPECT_TRUE(tree->clearSelectionButton()->isVisibleTo(tree));
+  viewModel->language.set(vorn::VornLanguage::en);
+  settle();
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, StyleSwitchChoosesTreeOrCardsAndTheTreeStartsAfreshEachTime) {
+  publishPlantedGroups();
+  auto view = makeView();
+  ASSERT_NE(view->treeView(), nullptr);
+  EXPECT_TRUE(view->folderTreeButton()->isActive());
+  QTest::mouseClick(view->treeView()->collapseButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(view->treeView()->model().rowCount(), 3);
+
+  QTest::mouseClick(view->hashGroupsButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->duplicateDisplayStyle.get(), DuplicateDisplayStyle::groups);
+  EXPECT_EQ(view->treeView(), nullptr);
+  EXPECT_TRUE(view->groupList()->isVisible());
+  EXPECT_EQ(view->groupList()->model().rowCount(), 3);
+
+  QTest::mouseClick(view->folderTreeButton(), Qt::LeftButton);
+  settle();
+  ASSERT_NE(view->treeView(), nullptr);
+  EXPECT_EQ(view->treeView()->model().rowCount(), 9);  // the top folders open again
+
+  // Tree style without a tree: the cards.
+  viewModel->duplicateTreeRoot.set(std::nullopt);
+  settle();
+  EXPECT_EQ(view->treeView(), nullptr);
+  EXPECT_TRUE(view->groupList()->isVisible());
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, TheCardsAndTheSimilarSideAreMadeWhenFirstShownAndShowTheirContent) {
+  // A panel opened on the folder tree builds neither.
+  publishPlantedGroups();
+  viewModel->similarPhotoGroups.set({SimilarPhotoGroup(std::nullopt, {"/p/a.jpg", "/p/b.jpg"}, {}, 0.1F)});
+  viewModel->selectedDuplicateURLs.set({"/r/backup/b.jpg"});
+  auto view = makeView();
+  ASSERT_NE(view->treeView(), nullptr);
+  EXPECT_EQ(view->groupList(), nullptr);
+  EXPECT_EQ(view->similarPhotos(), nullptr);
+
+  // Shown for the first time, each comes with what the view model holds.
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  settle();
+  ASSERT_NE(view->similarPhotos(), nullptr);
+  EXPECT_TRUE(view->similarPhotos()->isVisible());
+  EXPECT_EQ(view->similarPhotos()->tiles().size(), 2U);
+  EXPECT_EQ(view->groupList(), nullptr);
+  viewModel->duplicateSubMode.set(DuplicateSubMode::exactSHA256);
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  settle();
+  ASSERT_NE(view->groupList(), nullptr);
+  EXPECT_TRUE(view->groupList()->isVisible());
+  EXPECT_FALSE(view->similarPhotos()->isVisible());
+  EXPECT_EQ(view->groupList()->model().rowCount(), 3);
+  // The selection made before the cards existed shows on them.
+  const QRect rect = view->groupList()->list()->visualRect(view->groupList()->model().index(1));
+  const DuplicateGroupCardDelegate::CardLayout layout =
+      view->groupList()->delegate().cardLayout(rect, viewModel->duplicateGroups.get()[1]);
+  ASSERT_EQ(layout.files.size(), 2U);
+  const QImage shown = view->groupList()->list()->viewport()->grab().toImage();
+  EXPECT_EQ(shown.pixelColor((layout.files[1].checkBox.topLeft() + QPointF(2, 2)).toPoint()).rgb(),
+            vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)).rgb());
+  EXPECT_NE(shown.pixelColor((layout.files[0].checkBox.topLeft() + QPointF(2, 2)).toPoint()).rgb(),
+            vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)).rgb());
+  // Made once: back on the tree and again on the cards, the same widgets.
+  DuplicateGroupListView* cards = view->groupList();
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::tree);
+  settle();
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  settle();
+  EXPECT_EQ(view->groupList(), cards);
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, TheListShows250CardsAndAFooterFrom251) {
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  viewModel->duplicateGroups.set(manyGroups(250));
+  auto view = makeView();
+  EXPECT_EQ(view->groupList()->model().rowCount(), 250);
+  EXPECT_EQ(view->groupList()->model().listedGroups(), 250);
+
+  viewModel->duplicateGroups.set(manyGroups(251));
+  settle();
+  ASSERT_EQ(view->groupList()->model().rowCount(), 251);
+  EXPECT_EQ(view->groupList()->model().listedGroups(), 250);
+  EXPECT_TRUE(view->groupList()->model().isFooter(250));
+  EXPECT_EQ(view->groupList()->model().data(view->groupList()->model().index(250), Qt::DisplayRole).toString(),
+            "Showing top 250 largest duplicate groups of 251. Switch to Folder Tree or Export CSV for all groups.");
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, AGroupCardSelectsPreviewsAndRevealsItsCopies) {
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  std::vector<DuplicateGroup> groups = testing::plantedGroups();
+  groups[1] = DuplicateGroup(groups[1].hash, groups[1].fileSize, groups[1].files,
+                             {{"/r/photos/b.jpg", vorn::dateFromTimeInterval(1'800'000'000)}});
+  viewModel->duplicateGroups.set(groups);
+  auto view = makeView();
+  DuplicateGroupListView& list = *view->groupList();
+  const QModelIndex second = list.model().index(1);
+  const QRect rect = list.list()->visualRect(second);
+  // The card is as tall as its copies need.
+  EXPECT_EQ(rect.height(), static_cast<int>(DuplicateGroupCardDelegate::cardHeight(2)));
+  const DuplicateGroupCardDelegate::CardLayout layout = list.delegate().cardLayout(rect, groups[1]);
+  ASSERT_EQ(layout.files.size(), 2U);
+  // Only the dated copy shows a date; the buttons stay at the right edge.
+  EXPECT_FALSE(layout.files[0].date.isEmpty());
+  EXPECT_TRUE(layout.files[1].date.isEmpty());
+  EXPECT_EQ(layout.files[0].reveal.right(), layout.files[1].reveal.right());
+
+  ASSERT_TRUE(list.delegate().activate(rect, 1, layout.files[1].checkBox.center()));
+  settle();
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), (std::set<std::string>{"/r/backup/b.jpg"}));
+  // The check box is drawn in the accent colour once selected.
+  const QColor box = list.list()->viewport()->grab().toImage().pixelColor(
+      (layout.files[1].checkBox.topLeft() + QPointF(2, 2)).toPoint());
+  EXPECT_EQ(box.rgb(), vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)).rgb());
+  ASSERT_TRUE(list.delegate().activate(rect, 1, layout.files[0].quickLook.center()));
+  settle();
+  EXPECT_EQ(viewModel->focusedPreviewURL.get(), std::optional<std::string>("/r/photos/b.jpg"));
+  ASSERT_TRUE(list.delegate().activate(rect, 1, layout.files[0].reveal.center()));
+  settle();
+  ASSERT_EQ(bed.fileManager->shownItems.size(), 1U);
+  EXPECT_EQ(bed.fileManager->shownItems[0], "/r/photos/b.jpg");
+  // Checking every copy selects every copy: the card itself does not stop it.
+  ASSERT_TRUE(list.delegate().activate(rect, 1, layout.files[0].checkBox.center()));
+  settle();
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get().size(), 2U);
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, TrashAsksTheViewModelsRoadAndTheWindowConfirmsByRequestId) {
+  // Real files in the temporary home: the move is real.
+  const std::filesystem::path root = bed.home() / "dups";
+  std::filesystem::create_directories(root / "a");
+  std::filesystem::create_directories(root / "b");
+  for (const char* name : {"a/x.bin", "b/x.bin"}) {
+    std::ofstream(root / name) << "same content";
+  }
+  const std::string first = (root / "a/x.bin").string();
+  const std::string second = (root / "b/x.bin").string();
+  viewModel->duplicateGroups.set({testing::group("hx", 12, {first, second})});
+  viewModel->duplicateTreeRoot.set(testing::treeOf(viewModel->duplicateGroups.get(), root.string()));
+  auto view = makeView();
+  QSignalSpy asked(view.get(), &DuplicatesWorkspaceView::trashConfirmationRequested);
+
+  // Both copies selected: the request leaves the first.
+  viewModel->selectedDuplicateURLs.set({first, second});
+  settle();
+  EXPECT_EQ(view->trashButton()->label(), "Trash (24 B)");
+  ASSERT_TRUE(view->trashButton()->isEnabled());
+  QTest::mouseClick(view->trashButton(), Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  const TrashConfirmationRequest request = *viewModel->pendingTrashRequest.get();
+  EXPECT_EQ(request.urls, (std::vector<std::string>{second}));
+  EXPECT_EQ(request.title, "1 duplicate file(s)");
+  EXPECT_EQ(request.estimatedBytes, 12);
+  ASSERT_EQ(asked.count(), 1);
+  EXPECT_EQ(asked.at(0).at(0).toString().toStdString(), request.id);
+
+  // Another id confirms nothing; the request's own id moves it.
+  EXPECT_FALSE(view->confirmTrashRequest("not-the-request"));
+  EXPECT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_TRUE(view->confirmTrashRequest(request.id));
+  bed.finishWork();
+  settle();
+  EXPECT_TRUE(std::filesystem::exists(first));
+  EXPECT_FALSE(std::filesystem::exists(second));
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, KeepOldestAndScanButtonsCallTheViewModel) {
+  publishPlantedGroups();
+  auto view = makeView();
+  QTest::mouseClick(view->keepOldestButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get().size(), 4U);  // 7 copies in 3 groups
+  QTest::mouseClick(view->buildArtifactsCheckBox(), Qt::LeftButton);
+  EXPECT_TRUE(viewModel->includeBuildArtifactsInDuplicates.get());
+  // No folder chosen: the picker is asked.
+  QTest::mouseClick(view->scanDuplicatesButton(), Qt::LeftButton);
+  EXPECT_EQ(bed.filePicker->openRequests.size(), 1U);
+  viewModel->isScanning.set(true);
+  settle();
+  EXPECT_FALSE(view->scanDuplicatesButton()->isEnabled());
+  viewModel->isScanning.set(false);
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, SimilarPhotosShowMatchTilesAndKeepLargest) {
+  viewModel->similarPhotoGroups.set({SimilarPhotoGroup(std::nullopt, {"/p/a.jpg", "/p/b.jpg"},
+                                                       {{"/p/a.jpg", 3000}, {"/p/b.jpg", 2000}}, 0.5F)});
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  auto view = makeView();
+  EXPECT_TRUE(view->similarPhotos()->isVisible());
+  EXPECT_FALSE(view->exactContent()->isVisible());
+  EXPECT_TRUE(view->keepLargestButton()->isVisible());
+  EXPECT_FALSE(view->similarTrashButton()->isEnabled());
+  ASSERT_EQ(view->similarPhotos()->matchBadges().size(), 1U);
+  EXPECT_EQ(view->similarPhotos()->matchBadges()[0]->text(), "75% match");
+  const std::vector<SimilarPhotoTile*> tiles = view->similarPhotos()->tiles();
+  ASSERT_EQ(tiles.size(), 2U);
+
+  QTest::mouseClick(view->keepLargestButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->selectedSimilarPhotoURLs.get(), (std::set<std::string>{"/p/b.jpg"}));
+  EXPECT_EQ(view->similarTrashButton()->label(), "Trash (2.0 KB)");
+  // A tap toggles a tile; a selected tile is drawn on the danger colour.
+  SimilarPhotoTile* b = tiles[0]->path() == "/p/b.jpg" ? tiles[0] : tiles[1];
+  EXPECT_TRUE(b->isSelected());
+  const QColor border = b->grab().toImage().pixelColor(b->width() / 2, 0);
+  EXPECT_EQ(border.rgb(), vorn::qColor(vorn::VornGlassTokens::danger).rgb());
+  QTest::mouseClick(b, Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(viewModel->selectedSimilarPhotoURLs.get().empty());
+  EXPECT_FALSE(b->isSelected());
+  EXPECT_EQ(view->similarTrashButton()->label(), "Move Selected to Trash");
+}
+
+// A photo moved to the Trash leaves its group; a group of three keeps its
+// place (and its id) with two photos, and its card shows the two.
+TEST_F(DuplicatesWorkspaceViewTest, APhotoThatLeavesItsGroupLeavesTheScreen) {
+  viewModel->similarPhotoGroups.set(
+      {SimilarPhotoGroup(std::nullopt, {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"},
+                         {{"/p/a.jpg", 3000}, {"/p/b.jpg", 2000}, {"/p/c.jpg", 1000}}, 0.2F),
+       SimilarPhotoGroup(std::nullopt, {"/q/d.jpg", "/q/e.jpg"}, {{"/q/d.jpg", 500}, {"/q/e.jpg", 400}}, 0.2F)});
+  viewModel->selectedSimilarPhotoURLs.set({"/p/b.jpg"});
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  auto view = makeView();
+  const auto shownPaths = [&] {
+    std::vector<std::string> paths;
+    for (const SimilarPhotoTile* tile : view->similarPhotos()->tiles()) {
+      if (tile->isVisibleTo(view.get())) {
+        paths.push_back(tile->path());
+      }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  };
+  ASSERT_EQ(shownPaths().size(), 5U);
+
+  viewModel->reconcileRemovedPaths({"/p/b.jpg"});
+  settle();
+  EXPECT_EQ(shownPaths(), (std::vector<std::string>{"/p/a.jpg", "/p/c.jpg", "/q/d.jpg", "/q/e.jpg"}));
+  const QList<QLabel*> texts = view->similarPhotos()->findChildren<QLabel*>();
+  EXPECT_TRUE(std::ranges::any_of(texts, [](const QLabel* label) { return label->text() == "2 similar photos"; }));
+  EXPECT_TRUE(std::ranges::none_of(texts, [](const QLabel* label) { return label->text() == "3 similar photos"; }));
+}
+
+// A scan may find hundreds of groups: only the cards in sight (and a margin
+// around it) are built, each in a placeholder of its size, so the list
+// scrolls its whole length from the start; scrolling builds the cards it
+// brings near, and only built tiles ask for thumbnails.
+TEST_F(DuplicatesWorkspaceViewTest, SimilarPhotoCardsAreBuiltAsTheyScrollIntoView) {
+  viewModel->similarPhotoGroups.set(manySimilarGroups(300));
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  auto view = makeView();
+  SimilarPhotosView& photos = *view->similarPhotos();
+  auto* scroll = qobject_cast<QScrollArea*>(photos.groupList());
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar& bar = *scroll->verticalScrollBar();
+  const auto built = [&] {
+    std::set<std::string> paths;
+    for (const SimilarPhotoTile* tile : photos.tiles()) {
+      paths.insert(tile->path());
+    }
+    return paths;
+  };
+
+  const std::set<std::string> atFirst = built();
+  EXPECT_TRUE(atFirst.contains("/s/0a.jpg"));
+  EXPECT_LT(atFirst.size(), 2U * 12);  // a handful of cards fill 700 pixels
+  EXPECT_FALSE(atFirst.contains("/s/150a.jpg"));
+  testing::WorkspaceTestBed::deliverUntil([&] { return thumbnails.inFlight() == 0; });
+  for (const auto& [path, count] : decodedPaths()) {
+    EXPECT_TRUE(atFirst.contains(path.toStdString())) << path.toStdString();
+  }
+
+  // The whole length scrolls from the start, and stays as it was once
+  // every card near the end is built.
+  const int extent = bar.maximum();
+  EXPECT_GT(extent, 300 * 150);
+  bar.setValue(bar.maximum());
+  settle();
+  EXPECT_EQ(bar.maximum(), extent);
+  std::set<std::string> now = built();
+  EXPECT_TRUE(now.contains("/s/299b.jpg"));
+  EXPECT_FALSE(now.contains("/s/150a.jpg"));
+  EXPECT_LT(now.size(), atFirst.size() * 3);
+
+  bar.setValue(extent / 2);
+  settle();
+  now = built();
+  EXPECT_TRUE(now.contains("/s/150a.jpg"));
+  EXPECT_TRUE(now.contains("/s/0a.jpg"));  // a built card stays
+  EXPECT_EQ(bar.maximum(), extent);
+}
+
+// Tab and Shift+Tab walk the photos in order, through cards not built yet,
+// and scroll each one they reach into sight.
+TEST_F(DuplicatesWorkspaceViewTest, TheKeyboardWalksThroughCardsNotBuiltYet) {
+  viewModel->similarPhotoGroups.set(manySimilarGroups(60));
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  auto view = makeView();
+  view->activateWindow();
+  settle();
+  ASSERT_TRUE(view->isActiveWindow());
+  SimilarPhotosView& photos = *view->similarPhotos();
+  QWidget* viewport = qobject_cast<QScrollArea*>(photos.groupList())->viewport();
+  const auto tileOf = [&](const std::string& path) -> SimilarPhotoTile* {
+    for (SimilarPhotoTile* tile : photos.tiles()) {
+      if (tile->path() == path) {
+        return tile;
+      }
+    }
+    return nullptr;
+  };
+  const auto walk = [&](const std::vector<std::string>& paths, Qt::Key key) {
+    for (const std::string& path : paths) {
+      SCOPED_TRACE(path);
+      QTest::keyClick(QApplication::focusWidget(), key);
+      settle();
+      auto* focused = qobject_cast<SimilarPhotoTile*>(QApplication::focusWidget());
+      ASSERT_NE(focused, nullptr);
+      EXPECT_EQ(focused->path(), path);
+      EXPECT_FALSE(focused->accessibleName().isEmpty());
+      const QRect inViewport(focused->mapTo(viewport, QPoint()), focused->size());
+      EXPECT_TRUE(viewport->rect().contains(inViewport));
+    }
+  };
+
+  ASSERT_FALSE(tileOf("/s/12a.jpg"));
+  SimilarPhotoTile* first = tileOf("/s/0a.jpg");
+  ASSERT_NE(first, nullptr);
+  first->setFocus(Qt::OtherFocusReason);
+  std::vector<std::string> forward;
+  for (int group = 0; group < 15; ++group) {
+    for (const char* side : {"a", "b"}) {
+      forward.push_back("/s/" + std::to_string(group) + side + ".jpg");
+    }
+  }
+  walk({forward.begin() + 1, forward.end()}, Qt::Key_Tab);
+
+  qobject_cast<QScrollArea*>(photos.groupList())->verticalScrollBar()->setValue(1 << 20);
+  settle();
+  ASSERT_FALSE(tileOf("/s/45b.jpg"));
+  SimilarPhotoTile* last = tileOf("/s/59b.jpg");
+  ASSERT_NE(last, nullptr);
+  last->setFocus(Qt::OtherFocusReason);
+  std::vector<std::string> backward;
+  for (int group = 59; group >= 44; --group) {
+    for (const char* side : {"b", "a"}) {
+      backward.push_back("/s/" + std::to_string(group) + side + ".jpg");
+    }
+  }
+  walk({backward.begin() + 1, backward.end()}, Qt::Key_Backtab);
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, SwitchingModesNeverWidensTheWindow) {
+  publishPlantedGroups();
+  viewModel->similarPhotoGroups.set({SimilarPhotoGroup(std::nullopt, {"/p/a.jpg", "/p/b.jpg"}, {}, 0.1F)});
+  auto view = makeView();
+  view->resize(1280, 700);
+  settle();
+  for (const DuplicateSubMode mode : {DuplicateSubMode::similarPhotos, DuplicateSubMode::exactSHA256,
+                                      DuplicateSubMode::similarPhotos}) {
+    viewModel->duplicateSubMode.set(mode);
+    settle();
+    EXPECT_EQ(view->width(), 1280);
+  }
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, ALateThumbnailLandsOnlyWhereItsPathIsStillShown) {
+  // Decoding waits until the test lets each path through.
+  std::mutex lock;
+  std::condition_variable changed;
+  std::set<QString> released;
+  ThumbnailRequests slow(std::make_shared<ImageThumbnailCache>([&](const QString& path, int) {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [&] { return released.contains(path); });
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(path.endsWith("old.jpg") ? Qt::red : Qt::green);
+    return image;
+  }));
+  PhotoThumbnailView view(QStringLiteral("/p/old.jpg"), nullptr, &slow);
+  view.setPath(QStringLiteral("/p/new.jpg"));
+  EXPECT_EQ(slow.inFlight(), 2);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    released.insert(QStringLiteral("/p/old.jpg"));
+  }
+  changed.notify_all();
+  testing::WorkspaceTestBed::deliverUntil([&] { return slow.inFlight() == 1; });
+  settle();
+  EXPECT_TRUE(view.image().isNull());  // the old picture is not this view's any more
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    released.insert(QStringLiteral("/p/new.jpg"));
+  }
+  changed.notify_all();
+  testing::WorkspaceTestBed::deliverUntil([&] { return slow.inFlight() == 0; });
+  settle();
+  ASSERT_FALSE(view.image().isNull());
+  EXPECT_EQ(view.image().pixelColor(0, 0), QColor(Qt::green));
+}
+
+// The places the pass could not read are named above its groups, and only
+// while the last pass left some.
+TEST_F(DuplicatesWorkspaceViewTest, ThePlacesThePassCouldNotReadAreNamedAboveTheGroups) {
+  auto view = makeView();
+  publishPlantedGroups();
+  viewModel->duplicateStats.set(DuplicateScanStats{40, 4, 4, 2, 100});
+  settle();
+  UnreadablePlacesNotice& notice = *view->unreadableNotice();
+  EXPECT_FALSE(notice.isVisible());
+
+  viewModel->duplicateUnreadablePlaces.set({{"/r/private", "Permission denied"}});
+  settle();
+  ASSERT_TRUE(notice.isVisible());
+  EXPECT_EQ(notice.summaryLabel()->text(),
+            "1 place could not be read — what it holds is missing from these results.");
+  EXPECT_EQ(notice.summaryLabel()->toolTip(), "/r/private — Permission denied");
+  EXPECT_NE(view->treeView(), nullptr);
+  EXPECT_LT(notice.mapTo(view.get(), QPoint()).y(), view->treeView()->mapTo(view.get(), QPoint()).y());
+  QTest::mouseClick(notice.disclosureButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(notice.placesLabel()->text(), "/r/private — Permission denied");
+  expectAccessibleNames(*view);
+
+  viewModel->duplicateUnreadablePlaces.set({});
+  settle();
+  EXPECT_FALSE(notice.isVisible());
+}
+
+// A card asks for its photos' thumbnails whenever it is painted without
+// them; a photo that cannot be decoded is decoded once, however often the
+// cards and tiles showing it are painted.
+TEST_F(DuplicatesWorkspaceViewTest, APhotoThatCannotBeDecodedIsDecodedOnce) {
+  viewModel->duplicateDisplayStyle.set(DuplicateDisplayStyle::groups);
+  publishPlantedGroups();
+  viewModel->similarPhotoGroups.set({SimilarPhotoGroup(std::nullopt, {"/r/photos/a.jpg", "/p/b.heic"}, {}, 0.1F)});
+  auto view = makeView();
+  const auto allDecoded = [&] {
+    testing::WorkspaceTestBed::deliverUntil([&] { return thumbnails.inFlight() == 0; });
+    settle();
+  };
+  allDecoded();
+  for (int repaint = 0; repaint < 3; ++repaint) {
+    view->groupList()->list()->viewport()->grab();
+    viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+    settle();
+    for (SimilarPhotoTile* tile : view->similarPhotos()->tiles()) {
+      tile->grab();
+    }
+    viewModel->duplicateSubMode.set(DuplicateSubMode::exactSHA256);
+    settle();
+    allDecoded();
+  }
+  const std::map<QString, int> expected{{"/r/photos/a.jpg", 1}, {"/r/backup/a.jpg", 1}, {"/r/backup/old/a.jpg", 1},
+                                        {"/r/photos/b.jpg", 1}, {"/r/backup/b.jpg", 1}, {"/p/b.heic", 1}};
+  EXPECT_EQ(decodedPaths(), expected);
+}
+
+TEST_F(DuplicatesWorkspaceViewTest, InTurkishNoEnglishIsLeftAndEveryControlIsNamed) {
+  viewModel->language.set(vorn::VornLanguage::tr);
+  publishPlantedGroups();
+  viewModel->selectedDuplicateURLs.set({"/r/backup/b.jpg"});
+  auto view = makeView();
+  const QStringList english{"Exact SHA-256", "Similar Photos", "Include node_modules/build", "Keep Oldest",
+                            "Keep Newest", "Scan Duplicates", "Trash", "Files Scanned", "Stage 1", "Stage 2",
+                            "Stage 3", "Folder Tree", "Hash Groups", "Expand All", "Collapse", "Clear Selection"};
+  auto check = [&] {
+    for (const QString& shown : testing::PanelViewTest::shownTexts(*view)) {
+      for (const QString& word : english) {
+        EXPECT_FALSE(shown.contains(word)) << shown.toStdString();
+      }
+    }
+    expectAccessibleNames(*view);
+  };
+  check();
+  EXPECT_EQ(view->trashButton()->label(), "Çöpe Taşı (2.0 KB)");
+  // Too narrow for the long labels on one line: the actions take a line of
+  // their own, and every one of them keeps its whole label.
+  view->resize(900, 700);
+  settle();
+  EXPECT_TRUE(view->actionsWrapped());
+  EXPECT_GE(view->trashButton()->width(), view->trashButton()->sizeHint().width());
+  view->resize(1900, 700);
+  settle();
+  EXPECT_FALSE(view->actionsWrapped());
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  settle();
+  check();
+  EXPECT_EQ(view->findSimilarButton()->label(), "Benzer Fotoğraf Ara");
+}
+
+}  // namespace
+}  // namespace sorvik

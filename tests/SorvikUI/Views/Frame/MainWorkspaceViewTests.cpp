@@ -1,0 +1,976 @@
+// The workspace window offscreen over a real view model with the test bed's
+// fakes: its layers, the tabs and their panels, the overlay and the pill,
+// the drop target, the confirmations, the banner, the sheets and the toasts.
+
+#include "SorvikApp/Views/Frame/MainWorkspaceView.h"
+
+#include "SorvikApp/Support/SuiteLiveStatus.h"
+#include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/DiskMap/SunburstDiskMapView.h"
+#include "SorvikApp/Views/Frame/LiveScanPill.h"
+#include "SorvikApp/Views/Frame/ModuleSidebar.h"
+#include "SorvikApp/Views/Frame/ScanOverlayView.h"
+#include "SorvikApp/Views/Frame/ToastLayer.h"
+#include "SorvikApp/Views/Frame/TrashGuardBanner.h"
+#include "SorvikApp/Views/Frame/WorkspaceToolbar.h"
+#include "SorvikApp/Views/Junk/SystemJunkView.h"
+#include "SorvikApp/Views/Performance/PerformanceMaintenanceView.h"
+#include "SorvikApp/Views/Shared/ConfirmationDialog.h"
+#include "SorvikApp/Views/SmartCare/SmartCareDashboardView.h"
+#include "SorvikApp/Views/SmartCare/SmartCarePresenter.h"
+#include "SorvikApp/Views/Tools/DockerDiskPanelView.h"
+#include "SorvikApp/Views/Tools/FileShredderView.h"
+#include "SorvikApp/Views/Tools/VadUdaraView.h"
+#include "SorvikCore/Performance/MaintenanceTaskKind.h"
+#include "SorvikCore/SmartCare/SmartCareReport.h"
+#include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
+#include "SorvikUI/QtTestApplication.h"
+#include "SorvikWorkspace/support/WorkspaceTestBed.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornToastBanner.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QUrl>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace sorvik {
+namespace {
+
+namespace fs = std::filesystem;
+using sorvik::testing::WorkspaceTestBed;
+
+class MainWorkspaceViewTest : public ::testing::Test {
+ protected:
+  MainWorkspaceViewTest() {
+    viewModel = bed.makeViewModel();
+    bed.finishWork();
+  }
+  ~MainWorkspaceViewTest() override {
+    window.reset();
+    bed.engines->scans->openGate();
+    bed.finishWork();
+    viewModel->language.set(vorn::VornLanguage::en);
+    vorn::VornLanguage::setFollowSystem();
+  }
+
+  MainWorkspaceView& open() {
+    window = std::make_unique<MainWorkspaceView>(*viewModel);
+    window->resize(1320, 840);
+    window->show();
+    settle();
+    return *window;
+  }
+
+  // A few turns of the event loop, long enough for the views that follow a
+  // scan at most once a frame.
+  static void settle() {
+    for (int round = 0; round < 3; ++round) {
+      QCoreApplication::processEvents();
+    }
+    QTest::qWait(20);
+    QCoreApplication::processEvents();
+  }
+
+  std::string file(const std::string& name) {
+    const fs::path path = bed.home() / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "content of " << name;
+    return path.native();
+  }
+
+  void beginScan(bool fullScreen, bool background, int64_t stages = 3) {
+    ScanProgressMonitor& monitor = viewModel->progressMonitor;
+    monitor.begin("Reading folders", "/home/a/Photos", std::nullopt, stages, fullScreen, background, std::nullopt,
+                  std::nullopt);
+    monitor.updateProgress(ScanProgress{1200, 3'000'000, "/home/a/Photos/x.jpg", ScanPhase::scanning, 0.5}, 0, 1);
+  }
+
+  QApplication& application = sorvik::testing::qtApplication();
+  WorkspaceTestBed bed;
+  std::unique_ptr<CleanWorkspaceViewModel> viewModel;
+  std::unique_ptr<MainWorkspaceView> window;
+};
+
+TEST_F(MainWorkspaceViewTest, TheFrameShowsTheTenTabsAndOnlyTheSelectedPanel) {
+  MainWorkspaceView& view = open();
+  EXPECT_EQ(view.sidebar().width(), ModuleSidebar::fixedWidth);
+  EXPECT_EQ(view.sidebar().sectionTitles(),
+            (QStringList{"SMART CARE", "CLEANUP & SPACE", "PROTECT & BOOST", "APPS & TOOLS"}));
+  int selected = 0;
+  for (const CleanModuleTab tab : allCleanModuleTabs()) {
+    selected += view.sidebar().tabButton(tab)->isSelectedTab() ? 1 : 0;
+  }
+  EXPECT_EQ(selected, 1);
+  EXPECT_NE(qobject_cast<SmartCareDashboardView*>(view.panel()), nullptr);
+
+  QPointer<QWidget> first = view.panel();
+  QTest::mouseClick(view.sidebar().tabButton(CleanModuleTab::diskMap), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::diskMap);
+  EXPECT_NE(qobject_cast<SunburstDiskMapView*>(view.panel()), nullptr);
+  EXPECT_TRUE(first.isNull()) << "the old panel stays alive";
+  EXPECT_TRUE(view.sidebar().tabButton(CleanModuleTab::diskMap)->isSelectedTab());
+  EXPECT_FALSE(view.sidebar().tabButton(CleanModuleTab::smartCare)->isSelectedTab());
+  // A screen reader hears the buttons as page tabs and which module is
+  // shown, and can open another one.
+  const auto tabInterface = [&](CleanModuleTab tab) {
+    return QAccessible::queryAccessibleInterface(view.sidebar().tabButton(tab));
+  };
+  EXPECT_EQ(tabInterface(CleanModuleTab::diskMap)->role(), QAccessible::PageTab);
+  EXPECT_TRUE(tabInterface(CleanModuleTab::diskMap)->state().selected);
+  EXPECT_FALSE(tabInterface(CleanModuleTab::smartCare)->state().selected);
+  QAccessibleActionInterface* press = tabInterface(CleanModuleTab::duplicates)->actionInterface();
+  ASSERT_NE(press, nullptr);
+  ASSERT_TRUE(press->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  press->doAction(QAccessibleActionInterface::pressAction());
+  settle();
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::duplicates);
+  EXPECT_TRUE(tabInterface(CleanModuleTab::duplicates)->state().selected);
+  EXPECT_FALSE(tabInterface(CleanModuleTab::diskMap)->state().selected);
+  QTest::mouseClick(view.sidebar().tabButton(CleanModuleTab::diskMap), Qt::LeftButton);
+  settle();
+
+  // A panel is plugged in on the registry, one line.
+  ModulePanelRegistry panels;
+  panels.setFactory(CleanModuleTab::shredder, [](CleanWorkspaceViewModel&) {
+    auto* label = new QLabel("own shredder panel");
+    label->setObjectName("ownShredder");
+    return label;
+  });
+  viewModel->selectedTab.set(CleanModuleTab::shredder);
+  MainWorkspaceView plugged(*viewModel, panels);
+  EXPECT_EQ(plugged.panel()->objectName(), "ownShredder");
+}
+
+// The toolbar's pill, the offload banner and the Performance panel's card
+// follow one status: its files are read once a period, not once a view.
+TEST_F(MainWorkspaceViewTest, EveryViewOfTheSuiteStatusFollowsTheOneStatus) {
+  MainWorkspaceView& view = open();
+  PerformanceMaintenanceView panel(*viewModel);
+  EXPECT_EQ(&view.suiteStatus(), &SuiteLiveStatus::shared());
+  EXPECT_EQ(panel.suiteStatus(), &SuiteLiveStatus::shared());
+  bed.finishWork();
+}
+
+TEST_F(MainWorkspaceViewTest, TheMinimumSizeHolds) {
+  MainWorkspaceView& view = open();
+  EXPECT_EQ(view.minimumSize(), QSize(1020, 660));
+  view.resize(600, 400);
+  settle();
+  EXPECT_GE(view.width(), 1020);
+  EXPECT_GE(view.height(), 660);
+}
+
+TEST_F(MainWorkspaceViewTest, BadgesAndTheVolumeCardFollowTheResults) {
+  MainWorkspaceView& view = open();
+  EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::diskMap)->badge(), "");
+  EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::performance)->badge().endsWith('%'), true);
+  viewModel->diskScanResult.set(DiskScanResult{DiskNode(std::nullopt, "r", "/r", true, 0, 2'000'000, 1, {}), {}, {}, 0, 1});
+  viewModel->shredQueueURLs.set({"/a", "/b"});
+  settle();
+  EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::diskMap)->badge(), "2.0 MB");
+  EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::shredder)->badge(), "2");
+
+  bed.volumes->setVolumes({VolumeTelemetry("Home", "/", 100'000'000'000, 4'000'000'000, 0, true, true)});
+  viewModel->refreshVolumes();
+  bed.finishWork();
+  settle();
+  ASSERT_TRUE(view.sidebar().volumeCard()->isVisibleTo(&view));
+  EXPECT_EQ(view.sidebar().volumeFreeText(), "4.00 GB");
+  EXPECT_EQ(view.sidebar().volumeCaption(), "Free of 100.00 GB");
+  EXPECT_EQ(view.sidebar().volumeStateColor(), QColor(0xFF, 0xB8, 0x4D));  // 96 % used: low
+  EXPECT_DOUBLE_EQ(view.sidebar().volumeBarFraction(), 0.96);
+  bed.volumes->setVolumes({VolumeTelemetry("Home", "/", 100'000'000'000, 60'000'000'000, 0, true, true)});
+  viewModel->refreshVolumes();
+  bed.finishWork();
+  settle();
+  EXPECT_EQ(view.sidebar().volumeStateColor(), QColor(0x47, 0xE6, 0xC1));
+}
+
+TEST_F(MainWorkspaceViewTest, RecentFoldersListFiveAndRescanWithOneClick) {
+  MainWorkspaceView& view = open();
+  EXPECT_FALSE(view.sidebar().foldersHeading()->isVisibleTo(&view));
+  std::vector<std::string> folders;
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+    folders.push_back(bed.folder.makeFolder(name).native());
+  }
+  viewModel->bookmarkedFolders.set(folders);
+  viewModel->selectedFolderURL.set(folders[1]);
+  settle();
+  EXPECT_TRUE(view.sidebar().foldersHeading()->isVisibleTo(&view));
+  EXPECT_EQ(view.sidebar().folderNames(), (QStringList{"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(view.sidebar().folderRemoveButton(0)->accessibleName(), "Remove a from recent folders");
+
+  QTest::mouseClick(view.sidebar().folderOpenButton(2), Qt::LeftButton);
+  EXPECT_EQ(viewModel->selectedFolderURL.get(), folders[2]);
+  bed.finishWork();
+  settle();
+  ASSERT_TRUE(viewModel->diskScanResult.get().has_value());
+  EXPECT_EQ(viewModel->diskScanResult.get()->root.path(), folders[2]);
+}
+
+TEST_F(MainWorkspaceViewTest, OverlayAndPillNeverShowTogether) {
+  MainWorkspaceView& view = open();
+  LiveScanPill& pill = *view.toolbar().scanPill();
+  EXPECT_FALSE(view.overlay().isVisibleTo(&view));
+  EXPECT_FALSE(pill.isVisibleTo(&view));
+
+  beginScan(true, false);
+  settle();
+  EXPECT_TRUE(view.overlay().isVisibleTo(&view));
+  EXPECT_FALSE(pill.isVisibleTo(&view));
+  EXPECT_EQ(view.overlay().titleText(), "Scanning Photos");
+  EXPECT_EQ(view.overlay().ring()->percentText(), "50%");
+  EXPECT_EQ(view.overlay().pathText(), "/home/a/Photos/x.jpg");
+  EXPECT_EQ(view.overlay().pipelineCards().size(), 3);
+  EXPECT_EQ(view.overlay().stepDetailText(1), "In progress…");
+  EXPECT_EQ(view.overlay().stepDetailText(2), "Waiting");
+  view.overlay().grab();
+  EXPECT_TRUE(view.overlay().keepsBackdrop());
+
+  QTest::mouseClick(view.overlay().backgroundButton(), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(view.overlay().isVisibleTo(&view));
+  EXPECT_FALSE(view.overlay().keepsBackdrop());  // the window-sized picture goes with the overlay
+  ASSERT_TRUE(pill.isVisibleTo(&view));
+  EXPECT_EQ(pill.statusText(), "50% · Reading folders");
+  EXPECT_EQ(pill.borderColor(), QColor::fromRgbF(0x47 / 255.0F, 0xE6 / 255.0F, 0xC1 / 255.0F, 0.55F));
+  EXPECT_EQ(pill.body()->toolTip(), "Expand full-screen progress");
+
+  QTest::mouseClick(pill.body(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(view.overlay().isVisibleTo(&view));
+  EXPECT_FALSE(pill.isVisibleTo(&view));
+
+  // The background pass: the pill from the start, and its body opens the
+  // Duplicates tab instead of the overlay.
+  beginScan(false, true, 2);
+  settle();
+  EXPECT_FALSE(view.overlay().isVisibleTo(&view));
+  ASSERT_TRUE(pill.isVisibleTo(&view));
+  EXPECT_EQ(pill.body()->toolTip(), "Open Duplicates tab (background SHA-256 verification)");
+  QTest::mouseClick(pill.body(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::duplicates);
+  EXPECT_FALSE(view.overlay().isVisibleTo(&view));
+
+  QTest::mouseClick(pill.cancelButton(), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(viewModel->progressMonitor.isScanning.get());
+  EXPECT_FALSE(pill.isVisibleTo(&view));
+  EXPECT_EQ(view.toastLayer().text(), "Scan cancelled.");
+}
+
+// A toast on screen when the interface language changes is read again in the
+// new one: the same notice (it keeps its time on screen), not a new one.
+TEST_F(MainWorkspaceViewTest, AToastOnScreenReadsInTheLanguageSwitchedTo) {
+  MainWorkspaceView& view = open();
+  viewModel->language.set(vorn::VornLanguage::en);
+  viewModel->cancelActiveScan();
+  settle();
+  ASSERT_TRUE(view.toastLayer().isVisibleTo(&view));
+  EXPECT_EQ(view.toastLayer().text(), "Scan cancelled.");
+  const std::string id = viewModel->toast.get()->id;
+  for (const auto& [language, shown] : {std::pair(vorn::VornLanguage::tr, "Tarama iptal edildi."),
+                                        std::pair(vorn::VornLanguage::en, "Scan cancelled.")}) {
+    viewModel->language.set(language);
+    settle();
+    EXPECT_EQ(viewModel->toast.get()->id, id);
+    ASSERT_TRUE(view.toastLayer().isVisibleTo(&view));
+    EXPECT_EQ(view.toastLayer().text(), QString::fromUtf8(shown));
+    EXPECT_EQ(view.toastLayer().banner()->accessibleName(), QString::fromUtf8(shown));
+  }
+  // Once it is gone, the next toast shows as any other.
+  bed.scheduler->advanceBy(std::chrono::milliseconds(4300));
+  settle();
+  EXPECT_FALSE(view.toastLayer().isVisibleTo(&view));
+  viewModel->showToast("Saved.", false);
+  settle();
+  ASSERT_TRUE(view.toastLayer().isVisibleTo(&view));
+  EXPECT_EQ(view.toastLayer().text(), "Saved.");
+}
+
+// A toast raised while the interface is in Turkish is on screen in Turkish,
+// and the pass that reads the view model after a switch leaves a banner on
+// screen in the new language at once: nothing shown by a later turn of the
+// event loop, which a picture taken then, or a frame painted before it,
+// would miss.
+TEST_F(MainWorkspaceViewTest, AToastRaisedInTurkishIsOnScreenAndStaysOnScreenThroughASwitch) {
+  viewModel->language.set(vorn::VornLanguage::tr);
+  MainWorkspaceView& view = open();
+  viewModel->cancelActiveScan();
+  view.refresh();
+  ASSERT_NE(view.toastLayer().banner(), nullptr);
+  EXPECT_TRUE(view.toastLayer().banner()->isVisible());
+  EXPECT_EQ(view.toastLayer().text(), QString::fromUtf8("Tarama iptal edildi."));
+  for (const auto& [language, shown] : {std::pair(vorn::VornLanguage::en, "Scan cancelled."),
+                                        std::pair(vorn::VornLanguage::tr, "Tarama iptal edildi.")}) {
+    viewModel->language.set(language);
+    view.refresh();
+    ASSERT_NE(view.toastLayer().banner(), nullptr);
+    EXPECT_TRUE(view.toastLayer().isVisible());
+    EXPECT_TRUE(view.toastLayer().banner()->isVisible());
+    EXPECT_EQ(view.toastLayer().text(), QString::fromUtf8(shown));
+    EXPECT_EQ(view.toastLayer().banner()->accessibleName(), QString::fromUtf8(shown));
+  }
+  // A newer toast takes the place of the one on screen in the same pass.
+  viewModel->showToast("Saved.", false);
+  view.refresh();
+  ASSERT_NE(view.toastLayer().banner(), nullptr);
+  EXPECT_TRUE(view.toastLayer().banner()->isVisible());
+  EXPECT_EQ(view.toastLayer().text(), "Saved.");
+}
+
+TEST_F(MainWorkspaceViewTest, ThePipelineRowFollowsTheStages) {
+  MainWorkspaceView& view = open();
+  ScanProgressMonitor& monitor = viewModel->progressMonitor;
+  monitor.begin(std::nullopt, "/x", "X", 1, true, false, std::nullopt, std::nullopt);
+  settle();
+  EXPECT_TRUE(view.overlay().pipelineCards().isEmpty());
+  EXPECT_EQ(view.overlay().stageText(), "Scanning filesystem with getdents64…");
+  EXPECT_EQ(view.overlay().tileValue(2), "—");
+  monitor.begin(std::nullopt, "/x", "X", 2, true, false, std::nullopt, "Hashing in the background");
+  settle();
+  EXPECT_EQ(view.overlay().pipelineCards().size(), 3);
+  EXPECT_EQ(view.overlay().stepDetailText(3), "Hashing in the background");
+  monitor.advanceStage(1, "4.2 GB", 2, "Stage two", 0.5);
+  settle();
+  EXPECT_EQ(view.overlay().stepDetailText(1), "4.2 GB");
+  EXPECT_EQ(view.overlay().stepDetailText(2), "In progress…");
+  EXPECT_EQ(view.overlay().stageText(), "Stage two");
+}
+
+// The ring draws the arc from the top clockwise: at 50 % its right side is
+// the gradient, its left side still the dim track.
+TEST_F(MainWorkspaceViewTest, TheRingIsHalfDrawnAtFiftyPercent) {
+  ScanRingGauge ring;
+  ring.setFraction(0.5);
+  const QImage image = ring.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QPointF centre = ring.centre();
+  const double r = ring.strokeRadius();
+  const QColor right = image.pixelColor(QPointF(centre.x() + r, centre.y()).toPoint());
+  const QColor left = image.pixelColor(QPointF(centre.x() - r, centre.y() + 0.5).toPoint());
+  const QColor bottomLeft = image.pixelColor(QPointF(centre.x() - r * 0.7071, centre.y() + r * 0.7071).toPoint());
+  EXPECT_GT(right.green(), 150) << right.name(QColor::HexArgb).toStdString();
+  EXPECT_GT(right.blue(), 150);
+  EXPECT_LT(right.red(), 120);
+  for (const QColor& track : {left, bottomLeft}) {
+    // White at 8 % over whatever lies below: dim, never the accent's green.
+    EXPECT_LT(qGray(track.rgb()) * track.alphaF() + (1 - track.alphaF()) * 0x1B, 80)
+        << track.name(QColor::HexArgb).toStdString();
+  }
+  ring.setFraction(0.02);
+  EXPECT_EQ(ring.percentText(), "2%");
+}
+
+TEST_F(MainWorkspaceViewTest, DroppingAFolderScansItAndAnAppImageIsInspected) {
+  MainWorkspaceView& view = open();
+  const std::string folder = bed.folder.makeFolder("Dropped").native();
+  QMimeData folderData;
+  folderData.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder))});
+  QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &folderData, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_TRUE(view.isDropTargeted());
+  EXPECT_TRUE(view.dropHighlight()->isVisibleTo(&view));
+  QDropEvent drop(QPointF(400, 300), Qt::CopyAction, &folderData, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &drop);
+  EXPECT_FALSE(view.isDropTargeted());
+  EXPECT_FALSE(view.dropHighlight()->isVisibleTo(&view));
+  EXPECT_EQ(viewModel->selectedFolderURL.get(), folder);
+  bed.finishWork();
+
+  const std::string appImage = file("Applications/Tool-1.0-x86_64.AppImage");
+  QMimeData appData;
+  appData.setUrls({QUrl::fromLocalFile(QString::fromStdString(appImage))});
+  QDropEvent appDrop(QPointF(400, 300), Qt::CopyAction, &appData, Qt::LeftButton, Qt::NoModifier);
+  QDragEnterEvent appEnter(QPoint(400, 300), Qt::CopyAction, &appData, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &appEnter);  // a drop follows its drag's entry
+  QCoreApplication::sendEvent(&view, &appDrop);
+  EXPECT_TRUE(appDrop.isAccepted());
+  bed.finishWork();
+  settle();
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::uninstaller);
+  EXPECT_EQ(viewModel->applicationsSubMode.get(), ApplicationsSubMode::bundleInspector);
+
+  // Text and web links are refused and change nothing.
+  QMimeData text;
+  text.setText("just words");
+  text.setUrls({QUrl("https://example.com/a")});
+  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &refused);
+  EXPECT_FALSE(refused.isAccepted());
+  EXPECT_FALSE(view.isDropTargeted());
+}
+
+TEST_F(MainWorkspaceViewTest, EscapeClearsTheRequestAndMovesNothing) {
+  MainWorkspaceView& view = open();
+  const std::string a = file("Scratch/a.bin");
+  viewModel->requestTrash({a}, 2'000'000, "Scratch");
+  settle();
+  ConfirmationDialog& dialog = view.trashDialog();
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.titleText(), "Move to the Trash?");
+  EXPECT_EQ(dialog.confirmButton()->text(), "Move 1 Item(s) to Trash (2.0 MB)");
+  EXPECT_TRUE(dialog.messageText().startsWith("Scratch will be moved safely to the Trash"));
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(viewModel->pendingTrashRequest.get(), std::nullopt);
+  EXPECT_FALSE(dialog.isVisible());
+  bed.finishWork();
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_EQ(sorvik::testing::toastShown(*viewModel), std::nullopt);
+}
+
+// The answer given to a dialog belongs to the request it showed: a newer
+// request published meanwhile is never moved by it, and is shown afresh.
+TEST_F(MainWorkspaceViewTest, AConfirmationConfirmsOnlyTheRequestItShowed) {
+  MainWorkspaceView& view = open();
+  const std::string a = file("Scratch/a.bin");
+  const std::string b = file("Scratch/b.bin");
+  viewModel->requestTrash({a}, 10, "First");
+  settle();
+  ConfirmationDialog& dialog = view.trashDialog();
+  ASSERT_TRUE(dialog.isVisible());
+  const QString shownId = dialog.requestId();
+
+  viewModel->requestTrash({b}, 20, "Second");  // not yet shown
+  ASSERT_NE(QString::fromStdString(viewModel->pendingTrashRequest.get()->id), shownId);
+  QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+  EXPECT_FALSE(viewModel->isTrashing.get());
+  settle();
+  bed.finishWork();
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_TRUE(fs::exists(b));
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "Second");
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.messageText().startsWith("Second"));
+
+  QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+  bed.finishWork();
+  bed.finishWork();
+  settle();
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_EQ(viewModel->pendingTrashRequest.get(), std::nullopt);
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+// A newer request relabels the dialog in place; a click that lands just
+// after was aimed at the request shown before and moves nothing. Once the
+// new texts have been up for a moment, a click confirms the new request.
+TEST_F(MainWorkspaceViewTest, AClickJustAfterARelabelConfirmsNothing) {
+  MainWorkspaceView& view = open();
+  const std::string a = file("Scratch/a.bin");
+  const std::string b = file("Scratch/b.bin");
+  viewModel->requestTrash({a}, 10, "First");
+  settle();
+  ConfirmationDialog& dialog = view.trashDialog();
+  ASSERT_TRUE(dialog.isVisible());
+  viewModel->requestTrash({b}, 20, "Second");
+  settle();
+  ASSERT_TRUE(dialog.isVisible());
+  ASSERT_TRUE(dialog.messageText().startsWith("Second"));
+
+  QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  settle();
+  bed.finishWork();
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_TRUE(fs::exists(b));
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "Second");
+  EXPECT_TRUE(dialog.isVisible());
+
+  bed.scheduler->advanceBy(ConfirmationDialog::relabelGuard);
+  QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+  bed.finishWork();
+  bed.finishWork();
+  settle();
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(MainWorkspaceViewTest, EmptyingTheTrashAsksFirst) {
+  MainWorkspaceView& view = open();
+  viewModel->requestEmptyTrash();
+  settle();
+  ConfirmationDialog& dialog = view.emptyTrashDialog();
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.confirmButton()->text(), "Empty Trash Permanently");
+  QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(viewModel->showEmptyTrashConfirmation.get());
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+// Return never confirms a destruction: every confirmation the window can
+// show has Cancel focused, also after the user's last answer to the same
+// dialog was a click on its destructive button (which took the focus).
+// Each road raises its confirmation through the operation its panel or
+// button calls; the four dialogs are the window's two, the shredder's and
+// the Docker card's.
+TEST_F(MainWorkspaceViewTest, ReturnCancelsEveryConfirmation) {
+  MainWorkspaceView& view = open();
+  int scratch = 0;
+  const auto scratchFile = [&] { return file("Scratch/item-" + std::to_string(++scratch) + ".bin"); };
+  const auto trashDialog = [](MainWorkspaceView& window) -> ConfirmationDialog& { return window.trashDialog(); };
+  const auto emptyTrashDialog = [](MainWorkspaceView& window) -> ConfirmationDialog& {
+    return window.emptyTrashDialog();
+  };
+  const auto shredderDialog = [](MainWorkspaceView& window) -> ConfirmationDialog& {
+    return qobject_cast<FileShredderView*>(window.panel())->confirmation();
+  };
+  const auto dockerDialog = [](MainWorkspaceView& window) -> ConfirmationDialog& {
+    return qobject_cast<VadUdaraView*>(window.panel())->dockerCard()->confirmation();
+  };
+  DockerDiskReport docker;
+  docker.isDockerInstalled = true;
+  docker.isDaemonRunning = true;
+  docker.categories = {{"Build Cache", "Build Cache", 9, 0, "800MB", "800MB", 800'000'000, 800'000'000}};
+  bed.features->dockerReport = docker;
+
+  struct Road {
+    const char* name;
+    CleanModuleTab tab;
+    std::function<void()> raise;
+    std::function<ConfirmationDialog&(MainWorkspaceView&)> dialog;
+  };
+  const std::vector<Road> roads{
+      {"System Junk and Duplicates (each item's size known)", CleanModuleTab::systemJunk,
+       [&] { viewModel->requestTrash({scratchFile()}, 30, {30}, "Junk"); }, trashDialog},
+      {"Large & Old, a disk-map row, Uninstall, VadUdara (an estimate)", CleanModuleTab::diskMap,
+       [&] { viewModel->requestTrash({scratchFile()}, 30, "Row"); }, trashDialog},
+      {"Safe Smart Clean", CleanModuleTab::smartCare,
+       [&] {
+         const std::string junk = scratchFile();
+         viewModel->smartCareReport.set(std::make_shared<const SmartCareReport>(SmartCareReport{
+             SmartCareHealthBreakdown(35, 30, 19, 0),
+             SystemJunkScanReport({SystemJunkItem(SystemJunkCategory::userCaches, "cache", "~/cache", junk, 30, 1,
+                                                  std::nullopt, JunkSafetyLevel::safe, false, false)},
+                                  0, {}, 1.0),
+             {},
+             ProtectionScanReport({}, {}, {}, {}, 90, {}, 0.1),
+             PerformanceAuditReport{MemoryTelemetrySnapshot(16LL << 30, 4LL << 30, 0, 0, 0, 12LL << 30, 0, 0,
+                                                            MemoryPressureLevel::nominal, {}),
+                                    {},
+                                    {},
+                                    {}},
+             {},
+             {},
+             std::nullopt,
+             {},
+             1.0}));
+         viewModel->requestSmartCareSafeClean();
+       },
+       trashDialog},
+      {"App Trash Guard's leftovers", CleanModuleTab::smartCare,
+       [&] {
+         std::vector<AppLeftoverItem> leftovers;
+         leftovers.emplace_back(scratchFile(), AppLeftoverCategory::caches, 30, std::nullopt);
+         viewModel->cleanTrashedAppAlert(TrashedAppLeftoverAlert("Tally", "org.example.Tally", "/nowhere",
+                                                                 std::move(leftovers),
+                                                                 vorn::dateFromTimeInterval(0)));
+       },
+       trashDialog},
+      {"Empty Trash of System Junk", CleanModuleTab::systemJunk, [&] { viewModel->requestEmptyTrash(); },
+       emptyTrashDialog},
+      {"Empty Trash chore of Performance", CleanModuleTab::performance,
+       [&] { viewModel->executeMaintenanceTask(MaintenanceTaskKind::emptyUserTrash); }, emptyTrashDialog},
+      {"File Shredder", CleanModuleTab::shredder,
+       [&] {
+         viewModel->shredQueueURLs.set({scratchFile()});
+         settle();
+         qobject_cast<FileShredderView*>(view.panel())->shredButton()->click();
+       },
+       shredderDialog},
+      {"Docker prune", CleanModuleTab::vadUdara,
+       [&] {
+         DockerDiskPanelView& card = *qobject_cast<VadUdaraView*>(view.panel())->dockerCard();
+         card.inspectButton()->click();
+         bed.finishWork();
+         settle();
+         card.pruneBuildCacheButton()->click();
+       },
+       dockerDialog},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    viewModel->selectedTab.set(road.tab);
+    settle();
+    ConfirmationDialog& dialog = road.dialog(view);
+    QStringList answers;
+    QObject::connect(&dialog, &ConfirmationDialog::confirmed, &dialog, [&] { answers << "confirmed"; });
+    QObject::connect(&dialog, &ConfirmationDialog::cancelled, &dialog, [&] { answers << "cancelled"; });
+    // Return goes to the focused widget, as the key of a user does.
+    const auto pressReturn = [&] {
+      QWidget* focused = dialog.focusWidget();
+      ASSERT_NE(focused, nullptr);
+      EXPECT_EQ(focused, dialog.cancelButton()) << focused->objectName().toStdString();
+      QTest::keyClick(focused, Qt::Key_Return);
+      settle();
+    };
+
+    road.raise();
+    settle();
+    ASSERT_TRUE(dialog.isVisible());
+    pressReturn();
+    EXPECT_FALSE(dialog.isVisible());
+
+    // Answered with a click on the destructive button, then asked again.
+    road.raise();
+    settle();
+    ASSERT_TRUE(dialog.isVisible());
+    QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+    bed.finishWork();
+    bed.finishWork();
+    settle();
+    road.raise();
+    settle();
+    ASSERT_TRUE(dialog.isVisible());
+    pressReturn();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(answers, (QStringList{"cancelled", "confirmed", "cancelled"}));
+    bed.finishWork();
+    settle();
+    QObject::disconnect(&dialog, nullptr, &dialog, nullptr);
+  }
+  EXPECT_EQ(viewModel->pendingTrashRequest.get(), std::nullopt);
+  EXPECT_FALSE(viewModel->showEmptyTrashConfirmation.get());
+}
+
+// An ignored item is neither listed nor cleaned, so no total shown counts
+// it: the panel's header and "All" chip, the sidebar's badge and the Smart
+// Care card add up to what the category chips add up to.
+TEST_F(MainWorkspaceViewTest, TheJunkTotalsShownLeaveIgnoredItemsOut) {
+  const std::string kept = (bed.home() / ".cache/app").native();
+  const std::string review = (bed.home() / ".cache/logs").native();
+  const std::string ignored = (bed.home() / ".cache/keep/models").native();
+  const auto item = [](SystemJunkCategory category, const std::string& url, int64_t bytes, JunkSafetyLevel level) {
+    return SystemJunkItem(category, url.substr(url.rfind('/') + 1), url, url, bytes, 1, std::nullopt, level, false,
+                          false);
+  };
+  viewModel->ignoredPaths.set({(bed.home() / ".cache/keep").native()});
+  viewModel->systemJunkReport.set(SystemJunkScanReport(
+      {item(SystemJunkCategory::aiAndMLCaches, ignored, 70'000'000, JunkSafetyLevel::safe),
+       item(SystemJunkCategory::userCaches, kept, 30'000'000, JunkSafetyLevel::safe),
+       item(SystemJunkCategory::systemAndAppLogs, review, 20'100'000, JunkSafetyLevel::review)},
+      0, {}, 1.0));
+  viewModel->selectedTab.set(CleanModuleTab::systemJunk);
+  MainWorkspaceView& view = open();
+  auto* panel = qobject_cast<SystemJunkView*>(view.panel());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->countLabel()->text(), "2 items · 50.1 MB");
+  QStringList chips;
+  for (const vorn::VornGlassButton* chip : panel->chipButtons()) {
+    chips << chip->label();
+  }
+  EXPECT_EQ(chips, (QStringList{"All (2)", "User App Caches · 30.0 MB", "App & Crash Logs · 20.1 MB"}));
+  EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::systemJunk)->badge(), "50.1 MB");
+  const SmartCarePresenter::DashboardInputs dashboard = SmartCarePresenter::dashboardInputs(*viewModel);
+  ASSERT_TRUE(dashboard.systemJunk.has_value());
+  EXPECT_EQ(dashboard.systemJunk->itemCount, 2u);
+  EXPECT_EQ(dashboard.systemJunk->totalBytes, 50'100'000);
+  EXPECT_EQ(dashboard.systemJunk->safeBytes, 30'000'000);
+
+  // Taken off the list, the item counts again everywhere.
+  viewModel->unignorePath((bed.home() / ".cache/keep").native());
+  bed.finishWork();
+  settle();
+  EXPECT_EQ(panel->countLabel()->text(), "3 items · 120.1 MB");
+  EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::systemJunk)->badge(), "120.1 MB");
+}
+
+TEST_F(MainWorkspaceViewTest, TheGuardBannerNamesTheAppAndCleansOrGoes) {
+  MainWorkspaceView& view = open();
+  EXPECT_FALSE(view.banner().isVisibleTo(&view));
+  std::vector<AppLeftoverItem> leftovers;
+  leftovers.emplace_back(file(".config/tally/a"), AppLeftoverCategory::preferences, 3000, std::nullopt);
+  leftovers.emplace_back(file(".cache/tally/b"), AppLeftoverCategory::caches, 1000, std::nullopt);
+  const auto alert = std::make_shared<const TrashedAppLeftoverAlert>(
+      "Tally", "org.example.Tally", (bed.home() / ".local/share/Trash/files/tally").native(), std::move(leftovers),
+      vorn::dateFromTimeInterval(0));
+  viewModel->trashedAppAlert.set(alert);
+  settle();
+  ASSERT_TRUE(view.banner().isVisibleTo(&view));
+  EXPECT_EQ(view.banner().titleText(), "App Trash Guard: 'Tally' was moved to Trash");
+  EXPECT_EQ(view.banner().detailText(), "Found 2 leftover item(s) in your home folder occupying 4.0 KB.");
+  EXPECT_EQ(view.banner().cleanButton()->label(), "Clean Leftovers (4.0 KB)");
+  EXPECT_EQ(view.banner().cleanButton()->symbolName(), "trash.fill");
+  viewModel->language.set(vorn::VornLanguage::tr);
+  settle();
+  EXPECT_EQ(view.banner().detailText(), "Ana klasörünüzde 4.0 KB yer kaplayan 2 artık öğe tespit edildi.");
+  viewModel->language.set(vorn::VornLanguage::en);
+
+  QTest::mouseClick(view.banner().cleanButton(), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(view.banner().isVisibleTo(&view));
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "Tally leftovers (2 items)");
+  EXPECT_TRUE(view.trashDialog().isVisible());
+
+  viewModel->pendingTrashRequest.set(std::nullopt);
+  viewModel->trashedAppAlert.set(alert);
+  settle();
+  QTest::mouseClick(view.banner().dismissButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(viewModel->trashedAppAlert.get(), nullptr);
+  EXPECT_FALSE(view.banner().isVisibleTo(&view));
+}
+
+TEST_F(MainWorkspaceViewTest, TheToolbarsControlsFollowTheWorkspace) {
+  MainWorkspaceView& view = open();
+  WorkspaceToolbar& toolbar = view.toolbar();
+  EXPECT_FALSE(toolbar.control(ToolbarControl::undo)->isVisibleTo(&view));
+  EXPECT_FALSE(toolbar.control(ToolbarControl::rescan)->isVisibleTo(&view));
+  EXPECT_EQ(toolbar.subtitleText(), "Smart Care · System/AI Junk · Security · Speed · Apps");
+  EXPECT_TRUE(static_cast<vorn::VornGlassButton*>(toolbar.control(ToolbarControl::smartCare))->isActive());
+  for (const ToolbarControl control : {ToolbarControl::undo, ToolbarControl::smartCare, ToolbarControl::clusters,
+                                       ToolbarControl::scanFolder, ToolbarControl::rescan, ToolbarControl::exportMenu,
+                                       ToolbarControl::preferences}) {
+    EXPECT_FALSE(toolbar.control(control)->accessibleName().isEmpty());
+  }
+  EXPECT_EQ(static_cast<vorn::VornPrimaryButton*>(toolbar.control(ToolbarControl::scanFolder))->symbolName(),
+            "folder.badge.plus");
+  viewModel->selectedFolderURL.set("/home/a/Photos");
+  viewModel->selectedTab.set(CleanModuleTab::diskMap);
+  settle();
+  EXPECT_TRUE(toolbar.control(ToolbarControl::rescan)->isVisibleTo(&view));
+  EXPECT_FALSE(static_cast<vorn::VornGlassButton*>(toolbar.control(ToolbarControl::smartCare))->isActive());
+  EXPECT_EQ(toolbar.subtitleText(), "/home/a/Photos");
+  viewModel->activeClusterLabel.set("Cluster 1/3");
+  settle();
+  EXPECT_EQ(toolbar.subtitleText(), "Cluster 1/3");
+
+  QTest::mouseClick(toolbar.control(ToolbarControl::preferences), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(viewModel->showSettingsSheet.get());
+  ASSERT_NE(view.sheet(WorkspaceSheet::settings), nullptr);
+  EXPECT_TRUE(view.sheet(WorkspaceSheet::settings)->isVisible());
+  view.sheet(WorkspaceSheet::settings)->reject();
+  settle();
+  EXPECT_FALSE(viewModel->showSettingsSheet.get());
+
+  QTest::mouseClick(toolbar.versionButton(), Qt::LeftButton);
+  settle();
+  ASSERT_NE(view.sheet(WorkspaceSheet::versionLogs), nullptr);
+  viewModel->showVersionLogsSheet.set(false);
+  settle();
+  EXPECT_EQ(view.sheet(WorkspaceSheet::versionLogs), nullptr);
+
+  QTest::mouseClick(toolbar.control(ToolbarControl::smartCare), Qt::LeftButton);
+  EXPECT_EQ(viewModel->selectedTab.get(), CleanModuleTab::smartCare);
+  EXPECT_EQ(toolbar.exportMenu()->actions().size(), 2);
+  EXPECT_EQ(toolbar.exportMenu()->actions().at(0)->text(), "Export CSV Report…");
+
+  // The credits pill's place: before the scan pill.
+  auto* account = new QLabel("credits");
+  toolbar.setAccountWidget(account);
+  EXPECT_EQ(toolbar.accountWidget(), account);
+  EXPECT_EQ(account->parentWidget(), &toolbar);
+}
+
+// A sheet is a window of its own, and the desktop shows its title in the
+// frame: an open sheet's title follows a change of language as its page does.
+TEST_F(MainWorkspaceViewTest, AnOpenSheetsWindowTitleFollowsTheLanguage) {
+  struct Row {
+    WorkspaceSheet sheet;
+    const char* english;
+    const char* turkish;
+  };
+  const Row rows[] = {
+      {WorkspaceSheet::settings, "Sorvik Pro Preferences & Whitelist", "Sorvik Pro Tercihler & Yoksayılanlar"},
+      {WorkspaceSheet::clusterPlanner, "Scan Clusters & Turbo Options", "Tarama Kümeleri ve Turbo Seçenekler"},
+  };
+  MainWorkspaceView& view = open();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.english);
+    viewModel->language.set(vorn::VornLanguage::en);
+    settle();
+    (row.sheet == WorkspaceSheet::settings ? viewModel->showSettingsSheet : viewModel->showClusterPlannerSheet)
+        .set(true);
+    settle();
+    QDialog* sheet = view.sheet(row.sheet);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle().toStdString(), row.english);
+    viewModel->language.set(vorn::VornLanguage::tr);
+    settle();
+    ASSERT_EQ(view.sheet(row.sheet), sheet);
+    EXPECT_EQ(sheet->windowTitle().toStdString(), row.turkish);
+    sheet->reject();
+    settle();
+  }
+}
+
+// A sheet belongs to its window: resized wider or narrower, the window keeps
+// the sheet in its middle, as the sheet first opened.
+TEST_F(MainWorkspaceViewTest, ASheetStaysInTheMiddleOfItsResizedWindow) {
+  MainWorkspaceView& view = open();
+  viewModel->showClusterPlannerSheet.set(true);
+  settle();
+  QDialog* sheet = view.sheet(WorkspaceSheet::clusterPlanner);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(sheet->isVisible());
+  for (const QSize size : {QSize(1920, 1000), QSize(1024, 700), QSize(1320, 840)}) {
+    SCOPED_TRACE(size.width());
+    view.resize(size);
+    settle();
+    const QPoint middle = view.frameGeometry().center();
+    const QPoint sheetMiddle = sheet->frameGeometry().center();
+    EXPECT_LE(std::abs(sheetMiddle.x() - middle.x()), 1) << sheetMiddle.x() << " against " << middle.x();
+    EXPECT_LE(std::abs(sheetMiddle.y() - middle.y()), 1) << sheetMiddle.y() << " against " << middle.y();
+  }
+  sheet->reject();
+  settle();
+}
+
+// The version sheet's frame names it in the language it opened in, not the
+// program's file name.
+TEST_F(MainWorkspaceViewTest, TheVersionSheetIsTitledInItsLanguage) {
+  MainWorkspaceView& view = open();
+  const std::pair<vorn::VornLanguage, const char*> rows[] = {
+      {vorn::VornLanguage::en, "Sorvik · Version & Logs"},
+      {vorn::VornLanguage::tr, "Sorvik · Sürüm & Loglar"},
+  };
+  for (const auto& [language, title] : rows) {
+    SCOPED_TRACE(title);
+    viewModel->language.set(language);
+    viewModel->showVersionLogsSheet.set(true);
+    settle();
+    QDialog* sheet = view.sheet(WorkspaceSheet::versionLogs);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle().toStdString(), title);
+    sheet->reject();
+    settle();
+  }
+}
+
+// The version sheet over a window of 1280 x 800 and over the narrowest
+// window, in both languages and with a long log line: the sheet lies inside
+// the window, and nothing of its page reaches past the sheet's right edge
+// (the page is never wider than what shows it).
+TEST_F(MainWorkspaceViewTest, TheVersionSheetFitsASmallWindow) {
+  // A line of the log as long as a deep path makes it.
+  std::string path;
+  for (int depth = 0; depth < 16; ++depth) {
+    path += "/folder-of-depth-" + std::to_string(depth) + "_With.Long.Name";
+  }
+  viewModel->appLogger.info("Exported the JSON audit to " + path + "/audit.json", "workspace");
+  const QSize windows[] = {{1280, 800}, {1020, 660}};
+  for (const auto& [language, size] :
+       {std::pair(vorn::VornLanguage::en, windows[0]), std::pair(vorn::VornLanguage::tr, windows[0]),
+        std::pair(vorn::VornLanguage::en, windows[1]), std::pair(vorn::VornLanguage::tr, windows[1])}) {
+    SCOPED_TRACE(std::string(language == vorn::VornLanguage::en ? "en" : "tr") + " at " +
+                 std::to_string(size.width()));
+    viewModel->language.set(language);
+    MainWorkspaceView& view = open();
+    view.resize(size);
+    settle();
+    viewModel->showVersionLogsSheet.set(true);
+    settle();
+    QDialog* sheet = view.sheet(WorkspaceSheet::versionLogs);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->isVisible());
+    const QRect frame(view.mapToGlobal(QPoint(0, 0)), view.size());
+    const QRect shown(sheet->mapToGlobal(QPoint(0, 0)), sheet->size());
+    EXPECT_TRUE(frame.contains(shown)) << "window " << frame.x() << "," << frame.y() << " " << frame.width()
+                                       << "x" << frame.height() << "; sheet " << shown.x() << "," << shown.y()
+                                        << " " << shown.width() << "x" << shown.height();
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(scroll->widget(), nullptr);
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    const int right = scroll->viewport()->mapToGlobal(QPoint(scroll->viewport()->width(), 0)).x();
+    for (QWidget* part : scroll->widget()->findChildren<QWidget*>()) {
+      if (part->isVisibleTo(sheet)) {
+        EXPECT_LE(part->mapToGlobal(QPoint(part->width(), 0)).x(), right)
+            << part->metaObject()->className() << " " << part->accessibleName().toStdString();
+      }
+    }
+    viewModel->showVersionLogsSheet.set(false);
+    settle();
+    window.reset();
+  }
+}
+
+TEST_F(MainWorkspaceViewTest, ToastsShowAtTheBottomCentre) {
+  MainWorkspaceView& view = open();
+  viewModel->showToast("Saved.", false);
+  settle();
+  ASSERT_TRUE(view.toastLayer().isVisibleTo(&view));
+  EXPECT_EQ(view.toastLayer().text(), "Saved.");
+  EXPECT_FALSE(view.toastLayer().isError());
+  // The capsule stands the margin above the edge; its shadow reaches below.
+  const vorn::VornToastBanner& banner = *view.toastLayer().banner();
+  const QRect place = banner.capsuleRect().translated(banner.mapTo(&view, QPoint()));
+  EXPECT_EQ(view.height() - place.bottom() - 1, ToastLayer::bottomMargin);
+  EXPECT_TRUE(view.rect().contains(view.toastLayer().geometry()));
+  EXPECT_NEAR(place.center().x(), view.width() / 2, 1);
+  viewModel->showToast("Failed.", true);
+  settle();
+  EXPECT_EQ(view.toastLayer().text(), "Failed.");
+  EXPECT_TRUE(view.toastLayer().isError());
+  bed.scheduler->advanceBy(std::chrono::milliseconds(4300));
+  settle();
+  EXPECT_FALSE(view.toastLayer().isVisibleTo(&view));
+}
+
+// In Turkish no text the window shows is left in English: every label,
+// button title, tooltip and accessible name of the frame, the overlay and
+// the pill.
+TEST_F(MainWorkspaceViewTest, InTurkishNoEnglishIsLeft) {
+  viewModel->selectedFolderURL.set("/home/a");
+  MainWorkspaceView& view = open();
+  viewModel->language.set(vorn::VornLanguage::tr);
+  beginScan(true, false);
+  settle();
+  const std::set<QString> english{
+      "SMART CARE", "CLEANUP & SPACE", "PROTECT & BOOST", "APPS & TOOLS", "Smart Care", "System & AI Junk",
+      "Disk Map", "Duplicates", "Large & Old", "Protection", "Performance", "Applications", "File Shredder",
+      "RECENT FOLDERS", "System Path Guard Active", "Reversible Trash default", "Undo Trash", "Clusters",
+      "Scan Folder", "Export", "Rescan active view", "Scanning Photos", "Items Scanned", "Volume Analyzed",
+      "Scan Speed", "Elapsed", "Run in Background", "Cancel Scan", "In progress…", "Waiting",
+      "1. Disk Map & Large Files", "2. VadUdara Caches", "3. SHA-256 Duplicate Tree", "Scan", "No scan yet.",
+      "Version history & runtime logs", "Expand full-screen progress", "Cancel scan"};
+  QStringList shown;
+  for (QWidget* widget : view.findChildren<QWidget*>()) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      shown << label->text();
+    }
+    if (auto* glass = qobject_cast<vorn::VornGlassButton*>(widget)) {
+      shown << glass->label();
+    }
+    if (auto* tab = qobject_cast<SidebarTabButton*>(widget)) {
+      shown << tab->title();
+    }
+    shown << widget->toolTip() << widget->accessibleName();
+  }
+  for (const QString& text : shown) {
+    EXPECT_FALSE(english.contains(text)) << text.toStdString();
+  }
+  EXPECT_TRUE(shown.contains("Photos Taranıyor"));
+  EXPECT_TRUE(shown.contains("Arka Plana Al"));
+  EXPECT_TRUE(shown.contains("Kümeler"));
+  QTest::mouseClick(view.overlay().backgroundButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(view.toolbar().scanPill()->statusText(), "50% · Reading folders");
+  EXPECT_EQ(view.toolbar().scanPill()->body()->toolTip(), "Tam ekran ilerleme görünümünü aç");
+}
+
+}  // namespace
+}  // namespace sorvik

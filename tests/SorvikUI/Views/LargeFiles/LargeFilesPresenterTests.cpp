@@ -1,0 +1,119 @@
+#include "SorvikApp/Views/LargeFiles/LargeFilesPresenter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace sorvik {
+namespace {
+
+namespace P = LargeFilesPresenter;
+using vorn::VornLanguage;
+using namespace std::chrono_literals;
+
+constexpr int64_t MiB = 1'048'576;
+
+LargeFileItem file(const std::string& path, int64_t allocated, int64_t logical = 0) {
+  return LargeFileItem(path, path.substr(path.rfind('/') + 1), allocated, logical, std::nullopt);
+}
+
+TEST(LargeFilesPresenterTest, AgeBadgeTextAndWarningFollowTheDays) {
+  const vorn::Date now = vorn::dateFromTimeInterval(1'800'000'000);
+  const auto daysAgo = [&](std::chrono::hours ago) {
+    LargeFileItem item = file("/h/a.bin", 1);
+    item.modificationDate = now - ago;
+    return item.daysSinceModified(now);
+  };
+  struct Case {
+    const char* name;
+    int64_t days;
+    VornLanguage language;
+    P::AgeBadge expected;
+  };
+  for (const Case& c : {
+           Case{"today", 0, VornLanguage::en, {"Today", false}},
+           Case{"today tr", 0, VornLanguage::tr, {"Bugün", false}},
+           Case{"89 days", daysAgo(89 * 24h + 1h), VornLanguage::en, {"89d old", false}},
+           Case{"90 days", daysAgo(90 * 24h + 1h), VornLanguage::en, {"90d old", true}},
+           Case{"90 days tr", daysAgo(90 * 24h + 1h), VornLanguage::tr, {"90g eski", true}},
+           Case{"a future date", daysAgo(-(30 * 24h)), VornLanguage::en, {"Today", false}},
+           Case{"no date", file("/h/b.bin", 1).daysSinceModified(now), VornLanguage::en, {"Today", false}},
+       }) {
+    EXPECT_EQ(P::ageBadge(c.days, c.language), c.expected) << c.name;
+  }
+}
+
+TEST(LargeFilesPresenterTest, ExactlyTheChipOfTheThresholdIsActive) {
+  struct Case {
+    int64_t threshold;
+    std::array<bool, 4> active;
+  };
+  for (const Case& c : {Case{50, {true, false, false, false}}, Case{250, {false, false, true, false}},
+                        Case{500, {false, false, false, true}}, Case{75, {false, false, false, false}}}) {
+    for (size_t chip = 0; chip < P::thresholdsMB.size(); ++chip) {
+      EXPECT_EQ(P::isChipActive(P::thresholdsMB[chip], c.threshold), c.active[chip])
+          << "threshold " << c.threshold << ", chip " << chip;
+    }
+  }
+  EXPECT_EQ(P::chipLabel(250), "> 250 MB");
+}
+
+TEST(LargeFilesPresenterTest, EmptyCardTellsNoScanFromNothingToShow) {
+  struct Case {
+    bool hasScan;
+    int64_t threshold;
+    VornLanguage language;
+    P::EmptyCard expected;
+  };
+  for (const Case& c : {
+           Case{false, 50, VornLanguage::en, {"Scan a folder to list Large & Forgotten Files", true}},
+           Case{false, 50, VornLanguage::tr,
+                {"Büyük ve Unutulmuş Dosyaları görmek için bir klasör tarayın", true}},
+           Case{true, 500, VornLanguage::en, {"No files larger than 500 MB found", false}},
+           Case{true, 500, VornLanguage::tr, {"500 MB üzerinde dosya bulunamadı", false}},
+       }) {
+    EXPECT_EQ(P::emptyCard(c.hasScan, c.threshold, c.language), c.expected) << c.expected.title.toStdString();
+  }
+}
+
+TEST(LargeFilesPresenterTest, SortLabelAndFlipGoBothWays) {
+  EXPECT_EQ(P::sortLabel(LargeFileSortOrder::largest, VornLanguage::en), "Sort: Largest");
+  EXPECT_EQ(P::sortLabel(LargeFileSortOrder::oldest, VornLanguage::tr), "Sırala: En Eski");
+  EXPECT_EQ(P::flipped(LargeFileSortOrder::largest), LargeFileSortOrder::oldest);
+  EXPECT_EQ(P::flipped(LargeFileSortOrder::oldest), LargeFileSortOrder::largest);
+}
+
+TEST(LargeFilesPresenterTest, TrashRequestTakesOnlyTheVisibleSelectionInListOrder) {
+  const std::vector<LargeFileItem> files{file("/h/big.iso", 900 * MiB), file("/h/zero.bin", 0, 70 * MiB),
+                                         file("/h/hidden.mov", 80 * MiB)};
+  // "hidden.mov" is selected but not listed (filtered out), so it is neither
+  // counted nor moved; the allocated size of 0 counts the logical size.
+  const ItemRefs<LargeFileItem> listed({&files[1], &files[0]});
+  const std::set<std::string> selected{"/h/big.iso", "/h/zero.bin", "/h/hidden.mov"};
+
+  const P::TrashRequest request = P::selectionTrashRequest(listed, selected, VornLanguage::en);
+  EXPECT_EQ(request.urls, (std::vector<std::string>{"/h/zero.bin", "/h/big.iso"}));
+  EXPECT_EQ(request.estimatedBytes, 970 * MiB);
+  EXPECT_EQ(request.title, "2 large file(s)");
+  EXPECT_EQ(P::selectionTrashRequest(ItemRefs<LargeFileItem>({&files[0]}), selected, VornLanguage::tr).title,
+            "1 büyük dosya");
+  EXPECT_TRUE(P::selectionTrashRequest(listed, {}, VornLanguage::en).urls.empty());
+
+  EXPECT_EQ(P::rowTrashRequest(files[1]), (P::TrashRequest{{"/h/zero.bin"}, 70 * MiB, "zero.bin"}));
+}
+
+TEST(LargeFilesPresenterTest, TrashButtonLabelNamesTheSizeOnlyWithASelection) {
+  EXPECT_EQ(P::trashButtonLabel(0, 0, VornLanguage::en), "Move Selected to Trash");
+  EXPECT_EQ(P::trashButtonLabel(0, 0, VornLanguage::tr), "Seçilenleri Çöpe Taşı");
+  EXPECT_TRUE(P::trashButtonLabel(1, 5 * MiB, VornLanguage::en).startsWith("Trash ("));
+  EXPECT_TRUE(P::trashButtonLabel(1, 5 * MiB, VornLanguage::tr).startsWith("Çöpe Taşı ("));
+}
+
+TEST(LargeFilesPresenterTest, ContainingFolderDropsTheLastComponent) {
+  EXPECT_EQ(P::containingFolder("/home/u/a/b.bin"), "/home/u/a");
+  EXPECT_EQ(P::containingFolder("/b.bin"), "/");
+  EXPECT_EQ(P::containingFolder("b.bin"), "");
+}
+
+}  // namespace
+}  // namespace sorvik

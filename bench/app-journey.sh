@@ -18,12 +18,25 @@
 # display with no window manager, a private session bus and a private,
 # empty HOME. Caches are warm: one untimed scan first.
 #
+# After the switches the journey acts: it chooses and removes a folder,
+# edits the ignore list and the settings, then the heavy actions: 100,000
+# duplicate copies (small files outside the home) scanned, exported as a
+# table (110,000 rows) and trashed, 50,000 junk folders of the home's cache
+# scanned, cleaned and brought back by Undo, an endpoint and a model typed
+# into the AI settings a key at a time, five 5 MiB pictures attached to
+# feedback; each timed from its call to what the window shows.
+#
 # With --slow-disk every fsync, fdatasync and flock of a file under the
 # private HOME, and every open of one, takes 100 ms longer (SLOW_DISK_MS to
 # change it): the library bench/slow-disk preloaded into the journey, as a
 # home over a network file system or a disk busy with another program's
 # writes would have it. The goal of the longest event is then 50 ms. The
-# scanned tree lies outside the home and keeps its speed.
+# scanned tree lies outside the home and keeps its speed. Each item moved
+# to the Trash writes its ".trashinfo" in the home, so the heavy actions
+# move fewer items there (SLOW_COPIES, default 1,000 copies; SLOW_JUNK,
+# default 500 junk folders): at 100 ms an open, 100,000 would keep the
+# workers busy for hours, and what the GUI thread does for each item is
+# measured at full size without the delay.
 #
 # Without FOLDER the tree is a sorvik-make-tree tree of FILES files (default
 # 1,000,000), made in $SORVIK_JOURNEY_TREE (default /tmp/sorvik-journey-tree)
@@ -91,15 +104,18 @@ echo "sorvik-scan: $scan_result"
 echo "$scan_line"
 echo "$plain_line"
 # What the journey printed is shown even when it fails (a step that never
-# came ends it after ten minutes).
+# came ends it after thirty minutes). Its own files go to the work folder.
 journey_status=0
 preload=()
+sizes=()
 if [ "$slow_disk" = 1 ]; then
   echo "slow disk: +${SLOW_DISK_MS:-100} ms for each fsync, fdatasync, flock and open under $HOME"
   preload=(env "LD_PRELOAD=$(cd "$build/bench" && pwd)/libsorvik-slow-disk.so" "SORVIK_SLOW_DISK_ROOT=$HOME"
            "SORVIK_SLOW_DISK_MS=${SLOW_DISK_MS:-100}")
+  sizes=(--copies "${SLOW_COPIES:-1000}" --junk "${SLOW_JUNK:-500}")
 fi
-journey=$(dbus-run-session -- "${preload[@]}" "$build/bench/sorvik-app-journey" "$folder" 2>/dev/null) || journey_status=$?
+journey=$(TMPDIR=$work dbus-run-session -- "${preload[@]}" "$build/bench/sorvik-app-journey" "${sizes[@]}" "$folder" \
+  2>/dev/null) || journey_status=$?
 echo "$journey"
 if [ "$journey_status" -ne 0 ]; then
   echo "sorvik-app-journey failed ($journey_status)" >&2

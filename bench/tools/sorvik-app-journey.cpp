@@ -2,7 +2,8 @@
 // makes them, in a real window (1280 x 800) on the X display of $DISPLAY,
 // timed the way a user meets them:
 //
-//   first map      from the start of main() to the end of the first paint of
+//   first map      from the start of main() (once the heavy actions' files
+//                  are made) to the end of the first paint of
 //                  the disk map after the scan of FOLDER has ended (the folder
 //                  given as `sorvik FOLDER` gives it);
 //   switch <tab>   for every module, from the click on its sidebar entry to
@@ -29,69 +30,118 @@
 //   actions        after the switches, the actions that write the user's
 //                  stored files (choose a folder, remove it from the recent
 //                  folders, add and remove ignore entries, change the
-//                  settings), each from its call to what the window shows;
+//                  settings), then the heavy ones: scan a tree of duplicate
+//                  copies, export its table (a row a file), trash every
+//                  copy the Keep Oldest selection chooses, scan the junk of
+//                  the home's cache folder, clean it and undo the cleanup,
+//                  type an endpoint and a model into the AI settings one key
+//                  at a time, attach five 5 MiB pictures to the feedback
+//                  composer; each from its call to what the window shows,
+//                  driven through the window's own buttons and dialogs
+//                  (a click or a key is a posted event, timed as the
+//                  user's would be). A modal dialog's own loop does not
+//                  count in the event that opened it: its events are timed
+//                  one by one;
 //   peak memory    VmHWM of this process at the end, and on the way: at the
 //                  first map and after the background duplicate pass.
 //
 // It then ends. Prints one "name value" line per figure. Run under Xvfb with
 // a private HOME by bench/app-journey.sh. Its arguments and FOLDER are
 // checked before the window is made: --help and a mistake need no display.
+// The heavy actions' files are made before the clock starts: the duplicate
+// copies and the pictures in a new folder under $TMPDIR (outside the home,
+// removed at the end), the junk as folders of $HOME/.cache.
 
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/WorkspaceApplication.h"
 #include "SorvikApp/Support/UtilityPriority.h"
+#include "SorvikApp/App/ViewModelWorkspace.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/DiskMap/SunburstDiskMapView.h"
 #include "SorvikApp/Views/DiskMap/SunburstInteractiveCanvas.h"
+#include "SorvikApp/Views/Duplicates/DuplicatesWorkspaceView.h"
 #include "SorvikApp/Views/Frame/MainWorkspaceView.h"
 #include "SorvikApp/Views/Frame/ModuleSidebar.h"
+#include "SorvikApp/Views/Junk/SystemJunkView.h"
+#include "SorvikApp/Views/Shared/ConfirmationDialog.h"
 #include "ToolArguments.h"
+#include "VornKit/Design/VornFeedbackService.h"
+#include "VornKit/Design/VornFeedbackSheet/VornFeedbackSheet.h"
 #include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornModelCatalogCard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
 #include <cxxabi.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
+using sorvik::tools::ToolValue;
+
 const sorvik::tools::ToolSyntax syntax{
     .name = "sorvik-app-journey",
-    .usage = "FOLDER",
+    .usage = "[--copies N] [--junk N] FOLDER",
     .description =
         "Makes the application's own objects as `sorvik FOLDER` makes them, in a 1280 x 800 window on the\n"
         "X display of $DISPLAY, and times them as a user meets them: launch to the first map of FOLDER\n"
         "(\"first-map-ms\"), every module's first frame after a click on its sidebar entry\n"
         "(\"switch-ms\", with each label shown narrower than its text as \"cut-label\"), the GUI\n"
         "thread's longest events with where their time went, and the peak memory at the first map, after\n"
-        "the duplicate pass and at the end. Prints one \"name value\" line per figure, then ends. Exits 1\n"
-        "when FOLDER cannot be listed or the journey is not done within 10 minutes; 2 on a usage error.\n",
+        "the duplicate pass and at the end. Then the actions, each timed to what the window shows\n"
+        "(\"action-ms\"): choosing and removing a folder, ignore entries, settings, and the heavy ones:\n"
+        "duplicate copies (--copies, default 100,000, in sets of eleven files of 4 KiB outside the\n"
+        "home) scanned, exported as a table and trashed, junk folders of the home's cache (--junk,\n"
+        "default 50,000) scanned, cleaned and brought back by Undo, the AI settings typed into and\n"
+        "five 5 MiB pictures attached to feedback. Prints one \"name value\" line per figure, then\n"
+        "ends. Exits 1 when FOLDER cannot be listed or the journey is not done within 30 minutes; 2 on\n"
+        "a usage error.\n",
+    .options = {{"--copies", ToolValue::count}, {"--junk", ToolValue::count}},
     .minimumOperands = 1,
     .maximumOperands = 1,
 };
 
 using Clock = std::chrono::steady_clock;
-const Clock::time_point started = Clock::now();
+// Set when main() has made the files of the heavy actions.
+Clock::time_point started;
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -177,6 +227,9 @@ class TimedApplication : public QApplication {
     if (event->type() == QEvent::Paint) {
       painted.push_back(receiver);
     }
+    if (depth_ > 0 && QThread::currentThread()->loopLevel() > outerLoopLevel_) {
+      return notifyInNestedLoop(receiver, event);
+    }
     if (depth_ > 0) {
       if (depth_ > 1) {
         return QApplication::notify(receiver, event);
@@ -198,6 +251,8 @@ class TimedApplication : public QApplication {
     }
     painted.clear();
     nested_.clear();
+    nestedLoop_.reset();
+    outerLoopLevel_ = QThread::currentThread()->loopLevel();
     const QEvent::Type type = event->type();
     const std::string name = receiverName(*receiver);
     const std::string what = eventClass(*event);
@@ -206,9 +261,17 @@ class TimedApplication : public QApplication {
     const Clock::time_point begun = Clock::now();
     const bool result = QApplication::notify(receiver, event);
     const Clock::time_point ended = Clock::now();
-    const double cpu = threadCpuMilliseconds() - cpuBegun;
+    double cpu = threadCpuMilliseconds() - cpuBegun;
     --depth_;
-    record({millisecondsBetween(begun, ended), static_cast<int>(type), name, what, phase, cpu, nested_});
+    double took = millisecondsBetween(begun, ended);
+    // A modal dialog opened here: the time before its loop's first event
+    // and after its last counts, not the loop's.
+    if (nestedLoop_) {
+      took = millisecondsBetween(begun, nestedLoop_->first) + millisecondsBetween(nestedLoop_->last, ended);
+      cpu -= nestedLoop_->cpu;
+      nestedLoop_.reset();
+    }
+    record({took, static_cast<int>(type), name, what, phase, cpu, nested_});
     if (handled) {
       handled(receiver, type, ended);
     }
@@ -216,6 +279,30 @@ class TimedApplication : public QApplication {
   }
 
  private:
+  // An event of a modal dialog's own loop, which runs inside the event that
+  // opened the dialog: timed as an outermost event of its own.
+  bool notifyInNestedLoop(QObject* receiver, QEvent* event) {
+    const int depth = std::exchange(depth_, 0);
+    const int outerLoopLevel = outerLoopLevel_;
+    std::vector<std::pair<double, std::string>> nested = std::move(nested_);
+    std::vector<QObject*> paintedBefore = std::move(painted);
+    std::optional<NestedLoop> loop = nestedLoop_;
+    const Clock::time_point begun = Clock::now();
+    const double cpuBegun = threadCpuMilliseconds();
+    const bool result = notify(receiver, event);
+    if (!loop) {
+      loop = NestedLoop{begun, begun, 0};
+    }
+    loop->last = Clock::now();
+    loop->cpu += threadCpuMilliseconds() - cpuBegun;
+    nestedLoop_ = loop;
+    depth_ = depth;
+    outerLoopLevel_ = outerLoopLevel;
+    nested_ = std::move(nested);
+    painted = std::move(paintedBefore);
+    return result;
+  }
+
   void record(HandledEvent event) {
     // A worker's result by the function that posted it; a queued call (a
     // view's refresh) by the class that receives it.
@@ -249,6 +336,16 @@ class TimedApplication : public QApplication {
 
   int depth_ = 0;
   std::vector<std::pair<double, std::string>> nested_;
+  // The event loop the outermost event runs in, and the events of a modal
+  // dialog's loop run inside it: from the first one's start to the last
+  // one's end, and their processor time.
+  int outerLoopLevel_ = 0;
+  struct NestedLoop {
+    Clock::time_point first;
+    Clock::time_point last;
+    double cpu = 0;
+  };
+  std::optional<NestedLoop> nestedLoop_;
 };
 
 // A figure of /proc/self/status in KiB ("VmHWM", "VmRSS").
@@ -274,6 +371,173 @@ std::string memoryFigures() {
   return text;
 }
 
+// ---- The files of the heavy actions, made before the clock starts ----
+
+// Runs `make` for every index below `count` on eight threads; false when
+// one call failed.
+bool madeInParallel(int64_t count, const std::function<bool(int64_t)>& make) {
+  std::atomic<int64_t> next{0};
+  std::atomic<bool> failed{false};
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < 8; ++thread) {
+    threads.emplace_back([&] {
+      for (int64_t index = next++; index < count && !failed; index = next++) {
+        if (!make(index)) {
+          failed = true;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  return !failed;
+}
+
+bool writeFile(const std::string& path, const std::string& content) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (descriptor < 0) {
+    return false;
+  }
+  const bool written = ::write(descriptor, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+  return ::close(descriptor) == 0 && written;
+}
+
+// Content of a set: 4 KiB (the smallest file the duplicate finder looks
+// at) that no other set shares.
+std::string setContent(int64_t set) {
+  std::string content(4096, '\0');
+  uint64_t value = 0x9e3779b97f4a7c15ULL * static_cast<uint64_t>(set + 1);
+  for (char& byte : content) {
+    value ^= value << 13;
+    value ^= value >> 7;
+    value ^= value << 17;
+    byte = static_cast<char>(value);
+  }
+  return content;
+}
+
+// A kept file and ten copies a set.
+constexpr int64_t copiesPerSet = 10;
+
+// FOLDER/copy-K/NNN/set-SSSSSS: `copies` / 10 sets of eleven files, the
+// K-th file of each set in copy-K, a thousand sets a folder.
+bool makeDuplicateCopies(const std::string& folder, int64_t copies) {
+  const int64_t sets = copies / copiesPerSet;
+  for (int64_t copy = 0; copy <= copiesPerSet; ++copy) {
+    for (int64_t group = 0; group <= (sets - 1) / 1000; ++group) {
+      std::filesystem::create_directories(folder + "/copy-" + std::to_string(copy) + "/" + std::to_string(group));
+    }
+  }
+  return madeInParallel(sets, [&](int64_t set) {
+    const std::string content = setContent(set);
+    for (int64_t copy = 0; copy <= copiesPerSet; ++copy) {
+      if (!writeFile(folder + "/copy-" + std::to_string(copy) + "/" + std::to_string(set / 1000) + "/set-" +
+                         std::to_string(set),
+                     content)) {
+        return false;
+      }
+    }
+    return true;
+  });
+}
+
+// HOME/.cache/journey-junk-N: `count` application caches of 20 KiB each
+// (above the 16 KiB a cache must hold to be junk).
+bool makeJunk(const std::string& home, int64_t count) {
+  const std::string content(20 * 1024, 'j');
+  return madeInParallel(count, [&](int64_t index) {
+    const std::string folder = home + "/.cache/journey-junk-" + std::to_string(index);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return !error && writeFile(folder + "/cache.bin", content);
+  });
+}
+
+// FOLDER/picture-N.jpg: five photographs of 6000 x 4000 pixels, each as
+// close under the feedback composer's 5 MiB limit as its quality allows
+// (a gradient with noise, which compresses as a photograph does).
+std::vector<std::string> makePictures(const std::string& folder) {
+  std::vector<std::string> names;
+  int quality = 0;
+  for (int picture = 0; picture < 5; ++picture) {
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    uint32_t noise = 2463534242U + static_cast<uint32_t>(picture);
+    for (int y = 0; y < image.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        const int grain = static_cast<int>(noise % 24) - 12;
+        line[x] = qRgb(std::clamp(x / 24 + grain, 0, 255), std::clamp(y / 16 + grain, 0, 255),
+                       std::clamp((x + y) / 40 + grain, 0, 255));
+      }
+    }
+    const auto encoded = [&image](int at) {
+      QByteArray bytes;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      image.save(&buffer, "JPEG", at);
+      return bytes;
+    };
+    QByteArray bytes;
+    if (quality == 0) {
+      // The highest quality under the limit, found once for all five.
+      int low = 5;
+      int high = 98;
+      while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (encoded(middle).size() <= vorn::VornFeedbackService::maxScreenshotBytes) {
+          low = middle;
+        } else {
+          high = middle - 1;
+        }
+      }
+      quality = low;
+    }
+    for (int at = quality; at >= 5; at -= 2) {
+      bytes = encoded(at);
+      if (bytes.size() <= vorn::VornFeedbackService::maxScreenshotBytes) {
+        break;
+      }
+    }
+    const std::string name = "picture-" + std::to_string(picture + 1) + ".jpg";
+    QFile file(QString::fromStdString(folder + "/" + name));
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+      return {};
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+// A click or a key as the user's: an event of its own on the GUI thread,
+// timed like any other.
+void postClick(QAbstractButton* button) {
+  QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+void postKey(QWidget* to, QChar character) {
+  const int key = character.toUpper().unicode();
+  QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(character)));
+  QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(character)));
+}
+
+// The first widget of this class among the top-level windows' children.
+template <typename Widget>
+Widget* findShown() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* found = qobject_cast<Widget*>(top)) {
+      return found;
+    }
+    if (auto* found = top->findChild<Widget*>()) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,6 +546,42 @@ int main(int argc, char** argv) {
   if (!arguments.checkFolder(folder)) {
     return 1;
   }
+  const int64_t copies = arguments.integer("--copies", 100'000) / copiesPerSet * copiesPerSet;
+  const int64_t junk = arguments.integer("--junk", 50'000);
+  if (copies == 0) {
+    arguments.usageError("--copies must be at least 10");
+  }
+  // The heavy actions' files: the copies and the pictures outside the home.
+  const QByteArray temporary = qgetenv("TMPDIR").isEmpty() ? QByteArray("/tmp") : qgetenv("TMPDIR");
+  std::string fixtures = temporary.toStdString() + "/sorvik-journey-files-XXXXXX";
+  if (::mkdtemp(fixtures.data()) == nullptr) {
+    arguments.report(fixtures, std::strerror(errno));
+    return 1;
+  }
+  const struct RemoveFixtures {
+    std::string folder;
+    ~RemoveFixtures() {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  } removeFixtures{fixtures};
+  const std::string duplicatesFolder = fixtures + "/Duplicates";
+  const std::string picturesFolder = fixtures + "/Pictures";
+  std::filesystem::create_directories(picturesFolder);
+  const std::vector<std::string> pictures = makePictures(picturesFolder);
+  if (!makeDuplicateCopies(duplicatesFolder, copies) || !makeJunk(QDir::homePath().toStdString(), junk) ||
+      pictures.size() != 5) {
+    arguments.report(fixtures, "the files of the heavy actions could not be made");
+    return 1;
+  }
+  std::printf("heavy-actions copies %lld junk %lld pictures-bytes", static_cast<long long>(copies),
+              static_cast<long long>(junk));
+  for (const std::string& picture : pictures) {
+    std::printf(" %lld", static_cast<long long>(std::filesystem::file_size(picturesFolder + "/" + picture)));
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+  started = Clock::now();
   // The heap as `sorvik` sets it up: its arenas limited, no huge-page restart.
   vorn::limitHeapArenas();
   vorn::setApplicationName("Sorvik");
@@ -333,6 +633,38 @@ int main(int argc, char** argv) {
     std::function<bool()> shown;
   };
   const std::string home = QDir::homePath().toStdString();
+  // The heavy actions' steps: a request made, its confirmation given, a
+  // dialog answered; the keys still to type, one every 30 ms, and the
+  // fields with what they will then hold.
+  bool requested = false;
+  bool confirmed = false;
+  bool answered = false;
+  const QString endpointTyped = QStringLiteral("http://127.0.0.1:11434/v1");
+  const QString modelTyped = QStringLiteral("llama3.2:3b-instruct-q4_K_M");
+  std::deque<std::pair<QPointer<QLineEdit>, QChar>> keys;
+  std::vector<std::pair<QLineEdit*, QString>> typed;
+  QTimer typist;
+  application.untimed.insert(&typist);
+  typist.setInterval(30);
+  QObject::connect(&typist, &QTimer::timeout, [&] {
+    if (keys.empty()) {
+      typist.stop();
+      return;
+    }
+    if (!keys.front().first.isNull()) {
+      postKey(keys.front().first, keys.front().second);
+    }
+    keys.pop_front();
+  });
+  const auto duplicatesPanel = [&content] { return qobject_cast<sorvik::DuplicatesWorkspaceView*>(content.panel()); };
+  const auto junkPanel = [&content] { return qobject_cast<sorvik::SystemJunkView*>(content.panel()); };
+  // The window's Trash confirmation, once shown, confirmed by a click.
+  const auto confirmWhenAsked = [&] {
+    if (requested && !confirmed && content.trashDialog().isVisible()) {
+      confirmed = true;
+      postClick(content.trashDialog().confirmButton());
+    }
+  };
   const std::string smallFolder = home + "/Journey/small";
   QDir().mkpath(QString::fromStdString(smallFolder));
   std::ofstream(smallFolder + "/note.txt") << "a small folder to choose";
@@ -366,6 +698,135 @@ int main(int argc, char** argv) {
          vm.setReminderIntervalDays(3);
        },
        [&] { return vm.lowDiskThresholdGB.get() == 30; }},
+      // The heavy ones. The duplicates tab, then its scan of the copies.
+      {"scan " + std::to_string(copies) + " duplicate copies",
+       [&] {
+         content.sidebar().tabButton(sorvik::CleanModuleTab::duplicates)->click();
+         vm.scanDuplicates(duplicatesFolder);
+       },
+       [&] {
+         return !vm.isScanning.get() && static_cast<int64_t>(vm.duplicateGroups.get().size()) == copies / copiesPerSet &&
+                content.panelTab() == sorvik::CleanModuleTab::duplicates;
+       }},
+      // File > Export CSV: the save dialog (modal, answered as it proposes:
+      // the home), a row a file.
+      {"export " + std::to_string(copies / copiesPerSet * (copiesPerSet + 1)) + " rows",
+       [&] {
+         answered = false;
+         vm.exportCurrentReport(sorvik::CleanupReportFormat::csv);
+       },
+       [&] {
+         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); dialog && !answered) {
+           answered = true;
+           QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+         }
+         const auto& toast = vm.toast.get();
+         return answered && toast && toast->text.english.starts_with("Saved audit report to sorvik-duplicates-");
+       }},
+      // Keep Oldest chooses every copy; the Trash button asks, the window's
+      // dialog confirms.
+      {"trash " + std::to_string(copies) + " duplicate copies",
+       [&] {
+         requested = confirmed = false;
+         duplicatesPanel()->keepOldestButton()->click();
+       },
+       [&] {
+         if (!requested && duplicatesPanel()->trashButton()->isEnabled() &&
+             static_cast<int64_t>(vm.selectedDuplicateURLs.get().size()) == copies) {
+           requested = true;
+           postClick(duplicatesPanel()->trashButton());
+         }
+         confirmWhenAsked();
+         const auto& cleanup = vm.lastRestorableCleanup.get();
+         return confirmed && !vm.isTrashing.get() && cleanup && cleanup->succeededCount() == copies &&
+                vm.duplicateGroups.get().empty();
+       }},
+      {"scan the junk",
+       [&] {
+         content.sidebar().tabButton(sorvik::CleanModuleTab::systemJunk)->click();
+         vm.scanSystemJunk();
+       },
+       [&] {
+         const auto& report = vm.systemJunkReport.get();
+         return !vm.isScanningSystemJunk.get() && report && static_cast<int64_t>(report->items.size()) >= junk &&
+                junkPanel() != nullptr;
+       }},
+      // What the scan chose (the caches are safe) with the Clean button.
+      {"clean " + std::to_string(junk) + " junk items",
+       [&] { requested = confirmed = false; },
+       [&] {
+         if (!requested && junkPanel()->cleanButton()->isEnabled() &&
+             static_cast<int64_t>(vm.selectedJunkIDs.get().size()) >= junk) {
+           requested = true;
+           postClick(junkPanel()->cleanButton());
+         }
+         confirmWhenAsked();
+         const auto& cleanup = vm.lastRestorableCleanup.get();
+         return confirmed && !vm.isTrashing.get() && cleanup && cleanup->succeededCount() >= junk;
+       }},
+      {"undo the junk cleanup", [&] { vm.undoLastCleanup(); },
+       [&] {
+         const auto& toast = vm.toast.get();
+         return !vm.isRestoringTrash.get() && !vm.canUndoLastCleanup() && toast &&
+                toast->text.english.starts_with("Restored ");
+       }},
+      // Edit > AI Settings, then an endpoint and a model typed a key at a
+      // time.
+      {"type in the AI settings",
+       [&] {
+         typed.clear();
+         app->workspace().showAISettings();
+       },
+       [&] {
+         auto* catalog = findShown<vorn::VornModelCatalogCard>();
+         if (catalog == nullptr || !catalog->isVisible()) {
+           return false;
+         }
+         if (typed.empty()) {
+           typed = {{catalog->endpointField(), catalog->endpointField()->text() + endpointTyped},
+                    {catalog->modelField(), catalog->modelField()->text() + modelTyped}};
+           for (const QChar character : endpointTyped) {
+             keys.emplace_back(catalog->endpointField(), character);
+           }
+           for (const QChar character : modelTyped) {
+             keys.emplace_back(catalog->modelField(), character);
+           }
+           typist.start();
+         }
+         return keys.empty() && std::all_of(typed.begin(), typed.end(), [](const auto& field) {
+                  return field.first->text() == field.second;
+                });
+       }},
+      // Help > Send Feedback, Choose Image…, the five pictures chosen in its
+      // dialog: shown when their thumbnails are.
+      {"attach five 5 MiB pictures",
+       [&] {
+         requested = answered = false;
+         app->workspace().showFeedbackComposer();
+       },
+       [&] {
+         auto* sheet = findShown<vorn::VornFeedbackSheet>();
+         if (sheet == nullptr || !sheet->isVisible()) {
+           return false;
+         }
+         if (!requested) {
+           requested = true;
+           postClick(sheet->chooseButton());
+         }
+         auto* dialog = sheet->window()->findChild<QFileDialog*>();
+         auto* name = dialog != nullptr ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+         if (!answered && name != nullptr && dialog->isVisible()) {
+           answered = true;
+           dialog->setDirectory(QString::fromStdString(picturesFolder));
+           QString names;
+           for (const std::string& picture : pictures) {
+             names += "\"" + QString::fromStdString(picture) + "\" ";
+           }
+           name->setText(names.trimmed());
+           QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+         }
+         return sheet->thumbnailStrip()->findChildren<QLabel*>("thumbnailImage").size() == 5;
+       }},
   };
   size_t nextAction = 0;
   Clock::time_point actedAt;
@@ -383,8 +844,10 @@ int main(int argc, char** argv) {
     const Action& action = actions[nextAction++];
     application.phase = action.name;
     actedAt = Clock::now();
-    action.run();
+    // Watching from before the call: a call that opens a modal dialog
+    // returns once the watch has answered it.
     watch.start();
+    action.run();
   };
   QObject::connect(&watch, &QTimer::timeout, [&] {
     const Action& action = actions[nextAction - 1];
@@ -507,12 +970,12 @@ int main(int argc, char** argv) {
   QTimer deadline;
   deadline.setSingleShot(true);
   QObject::connect(&deadline, &QTimer::timeout, [&] {
-    std::fprintf(stderr, "sorvik-app-journey: not done within 10 minutes\n");
+    std::fprintf(stderr, "sorvik-app-journey: not done within 30 minutes\n");
     std::printf("unfinished %s\n", std::string(application.phase).c_str());
     status = 1;
     QApplication::quit();
   });
-  deadline.start(10 * 60 * 1000);
+  deadline.start(30 * 60 * 1000);
 
   QApplication::exec();
   application.handled = nullptr;

@@ -451,21 +451,23 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
     const std::string count = std::to_string(outcome.succeededCount());
     const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);
     lastRestorableCleanup.set(std::nullopt);
-    // What a move to the Trash counted is not counted again: the entry
-    // holds the rest, and says how many were counted before.
-    std::string entry = cleanupSummary::text(cleanupSummary::Form::emptiedTrash, {}, language.get());
-    const int64_t countedBefore =
-        CleanupHistoryStore::countOfEmptying(lifetimeStats.get(), outcome.trashedItems).countedBefore;
-    if (countedBefore > 0) {
-      const std::string counted = std::to_string(countedBefore);
-      entry += cleanupSummary::text(cleanupSummary::Tail::countedWhenMoved, {counted}, language.get());
-    }
     std::vector<std::string> notRemoved;
     for (const CleanupFailure& failure : outcome.failures) {
       notRemoved.push_back(failure.url);
     }
+    // What a move to the Trash counted is not counted again: the entry
+    // holds the rest, and says how many were counted before. Which were is
+    // read from the history where the record is written, after the moves'
+    // records asked before it (the published statistics may not hold them
+    // yet).
     recordInHistory([items = outcome.trashedItems, notRemoved = std::move(notRemoved),
-                     entry = std::move(entry)](const CleanupHistoryStore& store) {
+                     language = language.get()](const CleanupHistoryStore& store) {
+      std::string entry = cleanupSummary::text(cleanupSummary::Form::emptiedTrash, {}, language);
+      const int64_t countedBefore = CleanupHistoryStore::countOfEmptying(store.load(), items).countedBefore;
+      if (countedBefore > 0) {
+        const std::string counted = std::to_string(countedBefore);
+        entry += cleanupSummary::text(cleanupSummary::Tail::countedWhenMoved, {counted}, language);
+      }
       return store.recordTrashEmptied("trash", items, notRemoved, entry);
     });
     text = t("Emptied Trash (" + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " · " +

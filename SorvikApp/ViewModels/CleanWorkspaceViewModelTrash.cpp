@@ -222,10 +222,10 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
     }
     if (removedForGood.succeededCount() >= 1) {
       // What a move of ours already counted is not counted again, as when
-      // the Trash is emptied.
-      const CleanupHistoryStore::EmptyingCount fresh =
-          CleanupHistoryStore::countOfEmptying(lifetimeStats.get(), removedForGood.trashedItems);
-      recordInHistory([module, fresh, title](const CleanupHistoryStore& store) {
+      // the Trash is emptied: read from the history where the record is
+      // written, after the moves' records asked before it.
+      recordInHistory([module, removed = removedForGood.trashedItems, title](const CleanupHistoryStore& store) {
+        const CleanupHistoryStore::EmptyingCount fresh = CleanupHistoryStore::countOfEmptying(store.load(), removed);
         return store.recordCleanup(module, fresh.items, fresh.bytes, title);
       });
       const std::string size = vorn::VornByteFormatter::format(removedForGood.reclaimedBytes);

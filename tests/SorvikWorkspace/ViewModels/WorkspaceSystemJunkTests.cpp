@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 
 namespace sorvik {
 namespace {
@@ -857,6 +858,44 @@ TEST_F(WorkspaceSystemJunkTest, EmptyTrashOutcomeTable) {
     }
     EXPECT_EQ(viewModel->lastRestorableCleanup.get().has_value(), test.undoKept);
   }
+}
+
+// Emptying the Trash right after a move to it, while the move's record
+// still waits for the history file (a slow disk): the emptying's entry
+// still says the moved item was counted when moved, and the totals count
+// it once.
+TEST_F(WorkspaceSystemJunkTest, EmptyingCountsAMoveWhoseRecordIsStillBeingWritten) {
+  const std::string cache =
+      bed.folder.writeFile("home/.cache/app/blob.bin", std::string(8192, 'a')).parent_path().native();
+  const CleanupLifetimeStats before = viewModel->historyStore.load();
+  // The history's writes wait behind this job until it is released.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  bed.workQueues->startInOrder([released] { released.wait(); });
+
+  viewModel->selectedTab.set(CleanModuleTab::systemJunk);
+  viewModel->requestTrash({cache}, 8192, {8192}, "1 system junk item");
+  viewModel->confirmPendingTrash();
+  bed.deliverUntil([&] { return !viewModel->isTrashing.get(); });
+  ASSERT_TRUE(viewModel->lastRestorableCleanup.get());
+  const TrashedItemRecord moved = viewModel->lastRestorableCleanup.get()->trashedItems.at(0);
+  ASSERT_TRUE(moved.resultingTrashURL);
+
+  fakes.factory->junk->trashOutcome =
+      CleanupOutcome{{TrashedItemRecord{*moved.resultingTrashURL, std::nullopt, moved.reclaimedBytes}}, moved.reclaimedBytes, {}};
+  viewModel->requestEmptyTrash();
+  viewModel->confirmEmptyTrashNow();
+  bed.deliverUntil([&] { return !viewModel->isEmptyingTrash.get(); });
+  release.set_value();
+  bed.finishWork();
+
+  const CleanupLifetimeStats stats = viewModel->historyStore.load();
+  ASSERT_EQ(stats.entries.size(), before.entries.size() + 2);
+  EXPECT_EQ(stats.entries[0].module, "trash");
+  EXPECT_EQ(stats.entries[0].summary, "Empty the Trash (1 item counted when moved there)");
+  EXPECT_EQ(stats.entries[0].itemCount, 0);
+  EXPECT_EQ(stats.totalItemsCleaned, before.totalItemsCleaned + 1);
+  EXPECT_EQ(viewModel->lifetimeStats.get(), stats);
 }
 
 // The Trash of another volume is junk of its own: its rows are chosen by

@@ -2,6 +2,7 @@
 
 #include "VornKit/Design/VornAppKitMainMenu.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Platform/VornUserDefaults.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -129,8 +130,11 @@ vorn::VornAppMenuConfiguration workspaceMenuConfiguration(WorkspaceCommands& w,
                                              &inspectBundle, nullptr, &exportCsv, &exportJson, nullptr, &rescan,
                                              &cancelScan});
   configuration.editMenuItems = elements(w, {&undoLastCleanup, nullptr, &aiSettings});
+  // The view model stores the choice and has the settings file written on
+  // a worker: the menu only keeps it in the settings' memory.
   configuration.editMenuItems.push_back(VornMenuElement::languageSubmenu(
-      [&w] { return w.language(); }, [&w](vorn::VornLanguage language) { w.chooseLanguage(language); }));
+      [&w] { return w.language(); }, [&w](vorn::VornLanguage language) { w.chooseLanguage(language); },
+      vorn::VornUserDefaults::standard(), true));
   std::vector<VornMenuElement> navigate;
   for (const Row& row : navigateRows) {
     navigate.push_back(element(w, row));

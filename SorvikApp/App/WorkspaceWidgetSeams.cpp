@@ -74,10 +74,34 @@ std::vector<std::string> OpenPanelDialog::chosenItems() const {
   return chosen;
 }
 
+DialogFilePicker::OpenDialogKind DialogFilePicker::kindOf(const OpenPanelRequest& request) {
+  return {request.canChooseFiles,       request.canChooseDirectories, request.allowsMultipleSelection,
+          request.canCreateDirectories, request.choosesApplications,  !request.prompt.empty()};
+}
+
 std::vector<std::string> DialogFilePicker::chooseItems(const OpenPanelRequest& request) {
-  OpenPanelDialog dialog(parent_, request);
-  dialog.exec();
-  return dialog.chosenItems();
+  // Without a window to keep it, the dialog lives for this request alone.
+  if (parent_.isNull()) {
+    OpenPanelDialog dialog(nullptr, request);
+    dialog.exec();
+    return dialog.chosenItems();
+  }
+  QPointer<OpenPanelDialog>& kept = openDialogs_[kindOf(request)];
+  if (kept.isNull() || kept->parentWidget() != parent_) {
+    delete kept.data();
+    kept = new OpenPanelDialog(parent_, request);
+  } else {
+    // As a new one would open: in the home, nothing selected, this
+    // request's texts.
+    kept->setWindowTitle(qs(request.message));
+    if (!request.prompt.empty()) {
+      kept->setLabelText(QFileDialog::Accept, qs(request.prompt));
+    }
+    kept->setDirectory(QDir::home());
+    kept->selectFile(QString());
+  }
+  kept->exec();
+  return kept->chosenItems();
 }
 
 std::optional<std::string> DialogFilePicker::chooseSaveLocation(const SavePanelRequest& request) {

@@ -11,7 +11,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace sorvik {
@@ -40,10 +42,11 @@ class OpenPanelDialog : public QFileDialog {
   bool allowsMultipleSelection_;
 };
 
-// The save dialog is made once and kept, hidden, with its window: Qt's file
-// dialog writes its settings file (a lock, a write, an fsync) when it is
-// destroyed, which then happens once, at quit, rather than on the GUI thread
-// after every save.
+// The dialogs are made once and kept, hidden, with their window: the save
+// dialog, and an open dialog for each kind of request (what it may choose,
+// with or without a prompt of its own). Qt's file dialog writes its settings
+// file (a lock, a write, an fsync) when it is destroyed, which then happens
+// once, at quit, rather than on the GUI thread after every choice.
 class DialogFilePicker : public FilePicker {
  public:
   // The dialogs are modal to `parent` when it is still there.
@@ -53,8 +56,13 @@ class DialogFilePicker : public FilePicker {
   std::optional<std::string> chooseSaveLocation(const SavePanelRequest& request) override;
 
  private:
+  // What an open dialog is made for; its texts are set at each use.
+  using OpenDialogKind = std::tuple<bool, bool, bool, bool, bool, bool>;
+  static OpenDialogKind kindOf(const OpenPanelRequest& request);
+
   QPointer<QWidget> parent_;
   QPointer<QFileDialog> saveDialog_;
+  std::map<OpenDialogKind, QPointer<OpenPanelDialog>> openDialogs_;
 };
 
 class PreviewWindowPanel : public PreviewPanel {

@@ -89,9 +89,9 @@ std::string vornMenuShortcut(std::string_view keyEquivalent, VornMenuModifiers m
 
 VornMenuElement VornMenuElement::languageSubmenu(std::function<VornLanguage()> current,
                                                  std::function<void(VornLanguage)> onSelect,
-                                                 VornUserDefaults& defaults) {
+                                                 VornUserDefaults& defaults, bool hostWritesFile) {
   VornMenuTitle title = [current] { return vornText("Language", "Dil", current()); };
-  auto items = [current, onSelect, &defaults] {
+  auto items = [current, onSelect, &defaults, hostWritesFile] {
     const VornLanguage language = current();
     const VornLanguage system = VornLanguage::systemResolved();
     const bool followsSystem = VornLanguage::isFollowingSystem(defaults);
@@ -102,8 +102,13 @@ VornMenuElement VornMenuElement::languageSubmenu(std::function<VornLanguage()> c
                           " (" + std::string(system.nativeName()) + ")"] { return title; },
         .keyEquivalent = {},
         .action =
-            [onSelect, &defaults] {
-              VornLanguage::applyFollowSystem([&] { onSelect(VornLanguage::systemResolved()); }, defaults);
+            [onSelect, &defaults, hostWritesFile] {
+              const auto applyInHost = [&] { onSelect(VornLanguage::systemResolved()); };
+              if (hostWritesFile) {
+                VornLanguage::applyFollowSystemInMemory(applyInHost, defaults);
+              } else {
+                VornLanguage::applyFollowSystem(applyInHost, defaults);
+              }
             },
         .id = "language.system",
     }));
@@ -115,8 +120,12 @@ VornMenuElement VornMenuElement::languageSubmenu(std::function<VornLanguage()> c
           },
           .keyEquivalent = {},
           .action =
-              [onSelect, each, &defaults] {
-                VornLanguage::setCurrent(each, defaults);
+              [onSelect, each, &defaults, hostWritesFile] {
+                if (hostWritesFile) {
+                  VornLanguage::setCurrentInMemory(each, defaults);
+                } else {
+                  VornLanguage::setCurrent(each, defaults);
+                }
                 onSelect(each);
               },
           .id = "language." + std::string(each.rawValue()),

@@ -82,9 +82,12 @@ struct VornMenuElement {
   // "Language" / "Dil": "System Language (<native name>)" and the 37
   // languages by English name, the chosen one (or the system entry while the
   // preference follows the system) marked "✓ ". Rebuilt on every opening.
+  // With `hostWritesFile` a choice is kept in the store's memory only: the
+  // host's `onSelect` has the settings file written off the GUI thread.
   static VornMenuElement languageSubmenu(std::function<VornLanguage()> current,
                                          std::function<void(VornLanguage)> onSelect,
-                                         VornUserDefaults& defaults = VornUserDefaults::standard());
+                                         VornUserDefaults& defaults = VornUserDefaults::standard(),
+                                         bool hostWritesFile = false);
 };
 
 struct VornCustomMenu {

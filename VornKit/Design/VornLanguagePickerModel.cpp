@@ -25,13 +25,16 @@ bool VornLanguagePickerModel::syncFromDefaults() {
 
 void VornLanguagePickerModel::chooseSystem() {
   followingSystem_ = true;
-  VornLanguage::applyFollowSystem(
-      [this] {
-        if (onSelect_) {
-          onSelect_(VornLanguage::systemResolved());
-        }
-      },
-      defaults_);
+  const auto applyInHost = [this] {
+    if (onSelect_) {
+      onSelect_(VornLanguage::systemResolved());
+    }
+  };
+  if (hostWrites_) {
+    VornLanguage::applyFollowSystemInMemory(applyInHost, defaults_);
+  } else {
+    VornLanguage::applyFollowSystem(applyInHost, defaults_);
+  }
 }
 
 void VornLanguagePickerModel::choose(VornLanguage language) {

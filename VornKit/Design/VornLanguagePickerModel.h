@@ -45,8 +45,9 @@ class VornLanguagePickerModel {
   void chooseSystem();
   void choose(VornLanguage language);
   // For a host that writes the settings file itself, off its GUI thread
-  // (its handler of the choice stores the language again): choose() then
-  // keeps the choice in the store's memory only and writes no file.
+  // (its handler of the choice stores the language again): choose() and
+  // chooseSystem() then keep the choice in the store's memory only and
+  // write no file.
   void leaveWritingToHost() { hostWrites_ = true; }
   void choose(const VornLanguageSelection& selection);
 

@@ -121,6 +121,15 @@ void announce(VornLanguage language) {
   VornNotificationCenter::shared().post(vornLanguageDidChange, language);
 }
 
+// Runs `body` while setCurrent() and setCurrentInMemory() store nothing.
+void runWithStoresHeldBack(const std::function<void()>& body) {
+  PersistenceGuard::shared().raise();
+  struct Lower {
+    ~Lower() { PersistenceGuard::shared().lower(); }
+  } lowerOnExit;
+  body();
+}
+
 }  // namespace
 
 std::string_view VornLanguage::rawValue() const { return info(*this).code; }
@@ -290,11 +299,13 @@ void VornLanguage::setFollowSystem(VornUserDefaults& defaults) {
 
 void VornLanguage::applyFollowSystem(const std::function<void()>& body, VornUserDefaults& defaults) {
   setFollowSystem(defaults);
-  PersistenceGuard::shared().raise();
-  struct Lower {
-    ~Lower() { PersistenceGuard::shared().lower(); }
-  } lowerOnExit;
-  body();
+  runWithStoresHeldBack(body);
+}
+
+void VornLanguage::applyFollowSystemInMemory(const std::function<void()>& body, VornUserDefaults& defaults) {
+  (void)defaults.setInMemory(defaultsKey, std::string(systemPreferenceCode));
+  announce(systemResolved());
+  runWithStoresHeldBack(body);
 }
 
 VornLanguage VornLanguage::decode(const nlohmann::json& value) {

@@ -86,6 +86,10 @@ class VornLanguage {
   // "system" alone (it still applies and announces the language).
   static void applyFollowSystem(const std::function<void()>& body,
                                 VornUserDefaults& defaults = VornUserDefaults::standard());
+  // As applyFollowSystem, but "system" is stored in the store's memory
+  // only, as setCurrentInMemory stores a language: the caller has the file
+  // written (VornUserDefaults::flush) on a thread that may wait for the disk.
+  static void applyFollowSystemInMemory(const std::function<void()>& body, VornUserDefaults& defaults);
 
   // Lenient decoding of a stored value: a known code or any matching tag;
   // "system", blank, unknown or non-string values give systemResolved().

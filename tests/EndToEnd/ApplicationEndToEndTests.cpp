@@ -1024,6 +1024,38 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
       return content.sidebar().tabButton(CleanModuleTab::diskMap)->title() == englishTitle &&
              undo->text() == englishUndo && window.windowTitle() == MainWindow::title(vorn::VornLanguage::en);
     })) << "the window did not come back to English";
+    // Following the system's language is a choice stored like the others.
+    chooseLanguageFromMenu(content, QStringLiteral("System Language"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(waitFor([&] { return vm.language.get() == vorn::VornLanguage::systemResolved(); }))
+        << "the window did not follow the system's language";
+    if (vm.language.get() != vorn::VornLanguage::en) {
+      chooseLanguageFromMenu(content, QStringLiteral("English"));
+      ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+
+    // File > Scan Folder… asks in the open dialog; cancelled, nothing is
+    // scanned.
+    {
+      QAction* scanFolder = window.menus().action("file.scanFolder");
+      ASSERT_NE(scanFolder, nullptr);
+      const std::optional<std::string> scanned = vm.selectedFolderURL.get();
+      bool cancelled = false;
+      QTimer cancel;
+      QObject::connect(&cancel, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog != nullptr && dialog->isVisible() && !cancelled) {
+          cancelled = true;
+          dialog->reject();
+        }
+      });
+      cancel.start(50);
+      scanFolder->trigger();
+      cancel.stop();
+      ASSERT_TRUE(cancelled) << "no open dialog was shown";
+      EXPECT_EQ(vm.selectedFolderURL.get(), scanned);
+      EXPECT_FALSE(vm.isScanning.get());
+    }
 
     guiThreadFileWatch::stop();
     const std::string guiThreadFileWork = guiThreadFileWatch::takeReports();

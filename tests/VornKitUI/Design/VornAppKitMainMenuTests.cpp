@@ -479,9 +479,13 @@ class VornLanguageSubmenuTest : public VornAppKitMainMenuTest {
             [this] { return language; },
             [this](VornLanguage chosen) {
               selected.push_back(chosen);
-              VornLanguage::setCurrent(chosen, defaults);
+              if (hostWritesFile) {
+                VornLanguage::setCurrentInMemory(chosen, defaults);
+              } else {
+                VornLanguage::setCurrent(chosen, defaults);
+              }
             },
-            defaults)},
+            defaults, hostWritesFile)},
         "view");
     controller = make(std::move(configuration));
     QMenu* submenu = controller->menu("view")->findChild<QMenu*>("language");
@@ -496,6 +500,7 @@ class VornLanguageSubmenuTest : public VornAppKitMainMenuTest {
   VornUserDefaults defaults{folder / "settings.json"};
   std::unique_ptr<VornAppMenuController> controller;
   std::vector<VornLanguage> selected;
+  bool hostWritesFile = false;  // the host has the file written elsewhere
 };
 
 TEST_F(VornLanguageSubmenuTest, CheckMarksFollowTheStoredChoice) {
@@ -560,6 +565,28 @@ TEST_F(VornLanguageSubmenuTest, ChoosingStoresTheChoiceAndTellsTheHost) {
   EXPECT_EQ(submenu->title(), "Dil");
   open(*submenu);
   EXPECT_EQ(submenu->actions().front()->text(), "✓ Sistem Dili (Deutsch)");
+}
+
+// A host that writes the settings file off the GUI thread (the workspace's
+// menu): neither entry writes it here; the store's memory holds the choice.
+TEST_F(VornLanguageSubmenuTest, AHostThatWritesTheFileGetsEveryChoiceInMemoryOnly) {
+  ScopedEnvironment preferred("LANGUAGE", "de_DE:en");
+  defaults.set(VornLanguage::defaultsKey, "fr");
+  language = VornLanguage::fr;
+  hostWritesFile = true;
+  titles();
+  const auto fileHolds = [this] { return VornUserDefaults(defaults.file()).string(VornLanguage::defaultsKey); };
+
+  controller->action("language.tr")->trigger();
+  EXPECT_EQ(defaults.string(VornLanguage::defaultsKey), "tr");
+  EXPECT_EQ(fileHolds(), "fr");
+  controller->action("language.system")->trigger();
+  EXPECT_EQ(selected, (std::vector<VornLanguage>{VornLanguage::tr, VornLanguage::de}));
+  EXPECT_EQ(defaults.string(VornLanguage::defaultsKey), "system");
+  EXPECT_EQ(fileHolds(), "fr");
+
+  EXPECT_FALSE(defaults.flush());
+  EXPECT_EQ(fileHolds(), "system");
 }
 
 }  // namespace

@@ -90,6 +90,36 @@ TEST_F(VornLanguagePickerTest, ChoosingSystemStoresSystemWhileTheHostAppliesTheL
   EXPECT_EQ(model.language(), VornLanguage::fr);
 }
 
+// The workspace's toolbar: its host writes the settings file off the GUI
+// thread, so neither choice writes it here; the store's memory holds the
+// choice at once, and the file once the host flushes.
+TEST_F(VornLanguagePickerTest, AHostThatWritesTheFileGetsEveryChoiceInMemoryOnly) {
+  defaults.set(VornLanguage::defaultsKey, "fr");
+  VornLanguagePickerModel model(
+      VornLanguage::fr,
+      [this](VornLanguage language) {
+        received.push_back(language);
+        VornLanguage::setCurrentInMemory(language, defaults);
+      },
+      defaults);
+  model.leaveWritingToHost();
+  const auto fileHolds = [this] { return VornUserDefaults(defaults.file()).string(VornLanguage::defaultsKey); };
+
+  model.chooseSystem();
+  EXPECT_EQ(received, std::vector<VornLanguage>{VornLanguage::de});
+  EXPECT_EQ(stored(), "system");
+  EXPECT_TRUE(model.isFollowingSystem());
+  EXPECT_EQ(fileHolds(), "fr");
+  EXPECT_FALSE(defaults.flush());
+  EXPECT_EQ(fileHolds(), "system");
+
+  model.choose(VornLanguage::tr);
+  EXPECT_EQ(stored(), "tr");
+  EXPECT_EQ(fileHolds(), "system");
+  EXPECT_FALSE(defaults.flush());
+  EXPECT_EQ(fileHolds(), "tr");
+}
+
 TEST_F(VornLanguagePickerTest, WithoutASupportedSystemLanguageTheSystemEntryIsEnglish) {
   ScopedEnvironment unsupported{"LANGUAGE", "xx:tlh"};
   ScopedEnvironment lang{"LANG", "C.UTF-8"};

@@ -224,11 +224,31 @@ void openInBrowser(std::string_view appName, const VornAppVersion& version, Vorn
   }
 }
 
-std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& mime) {
+std::optional<ClipboardPicture> clipboardPicture(const QMimeData& mime) {
+  ClipboardPicture picture;
+  picture.png = mime.data(QStringLiteral("image/png"));
+  if (picture.png.isEmpty()) {
+    picture.tiff = mime.data(QStringLiteral("image/tiff"));
+    if (mime.hasImage()) {
+      picture.image = qvariant_cast<QImage>(mime.imageData());
+    }
+  }
+  if (picture.png.isEmpty() && picture.tiff.isEmpty() && picture.image.isNull()) {
+    return std::nullopt;
+  }
+  return picture;
+}
+
+std::optional<ClipboardPicture> readPictureFromPasteboard() {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  const QMimeData* mime = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+  return mime != nullptr ? clipboardPicture(*mime) : std::nullopt;
+}
+
+std::optional<VornFeedbackScreenshot> screenshotFromClipboardPicture(const ClipboardPicture& picture) {
   std::optional<QByteArray> png;
-  const QByteArray pngData = mime.data(QStringLiteral("image/png"));
-  if (!pngData.isEmpty()) {
-    png = pngData;
+  if (!picture.png.isEmpty()) {
+    png = picture.png;
   }
   const auto encode = [](const QImage& image) -> std::optional<QByteArray> {
     if (image.isNull()) {
@@ -242,14 +262,11 @@ std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& mi
     }
     return encoded;
   };
-  if (!png) {
-    const QByteArray tiff = mime.data(QStringLiteral("image/tiff"));
-    if (!tiff.isEmpty()) {
-      png = encode(QImage::fromData(tiff));
-    }
+  if (!png && !picture.tiff.isEmpty()) {
+    png = encode(QImage::fromData(picture.tiff));
   }
-  if (!png && mime.hasImage()) {
-    png = encode(qvariant_cast<QImage>(mime.imageData()));
+  if (!png) {
+    png = encode(picture.image);
   }
   if (!png) {
     return std::nullopt;
@@ -259,10 +276,9 @@ std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& mi
                                 "image/png", *png};
 }
 
-std::optional<VornFeedbackScreenshot> readScreenshotFromPasteboard() {
-  const QClipboard* clipboard = QGuiApplication::clipboard();
-  const QMimeData* mime = clipboard != nullptr ? clipboard->mimeData() : nullptr;
-  return mime != nullptr ? screenshotFromMimeData(*mime) : std::nullopt;
+std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& mime) {
+  const std::optional<ClipboardPicture> picture = clipboardPicture(mime);
+  return picture ? screenshotFromClipboardPicture(*picture) : std::nullopt;
 }
 
 QByteArray buildMultipartBody(std::string_view boundary, const std::vector<VornFeedbackField>& fields,

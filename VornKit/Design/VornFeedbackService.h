@@ -22,6 +22,7 @@
 #include "VornKit/System/VornBundle.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QNetworkRequest>
 #include <QUrl>
 
@@ -120,12 +121,25 @@ void openInBrowser(std::string_view appName, const VornAppVersion& version, Vorn
                    VornLanguage language, std::optional<std::string_view> baseURL,
                    const UrlOpener& opener = desktopOpener());
 
-// An image from the clipboard's data as a PNG screenshot: PNG data as it is,
-// else TIFF data or any image the clipboard holds, encoded as PNG. Named
-// "clipboard-<seconds since 1970>.png". No size check.
-std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& data);
+// An image of the clipboard's data as it was taken there: its PNG data,
+// else its TIFF data and any image it holds.
+struct ClipboardPicture {
+  QByteArray png;
+  QByteArray tiff;
+  QImage image;
+};
+// Nothing when the data holds no image. Takes the data as it is: no
+// conversion.
+std::optional<ClipboardPicture> clipboardPicture(const QMimeData& data);
 // The same from the desktop's clipboard (GUI thread).
-std::optional<VornFeedbackScreenshot> readScreenshotFromPasteboard();
+std::optional<ClipboardPicture> readPictureFromPasteboard();
+// A clipboard picture as a PNG screenshot: PNG data as it is, else the TIFF
+// data or else the image, encoded as PNG (which takes a while for a large
+// screen: any thread). Named "clipboard-<seconds since 1970>.png". No size
+// check.
+std::optional<VornFeedbackScreenshot> screenshotFromClipboardPicture(const ClipboardPicture& picture);
+// Both in one.
+std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& data);
 
 // The multipart/form-data body: every field with a non-empty value, then every
 // screenshot (file name without double quotes, CR and LF), then the closing

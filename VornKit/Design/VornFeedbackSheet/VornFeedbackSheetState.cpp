@@ -58,7 +58,18 @@ QNetworkAccessManager& processSession() {
 
 VornFeedbackSheetServices VornFeedbackSheetServices::system() {
   VornFeedbackSheetServices services;
-  services.readClipboard = [] { return VornFeedbackService::readScreenshotFromPasteboard(); };
+  services.readClipboard = [](std::function<void(std::optional<VornFeedbackScreenshot>)> done) {
+    std::optional<VornFeedbackService::ClipboardPicture> picture = VornFeedbackService::readPictureFromPasteboard();
+    if (!picture) {
+      done(std::nullopt);
+      return;
+    }
+    // A picture of a large screen takes a while to encode as PNG.
+    backgroundWork::run<std::optional<VornFeedbackScreenshot>>(
+        QCoreApplication::instance(),
+        [picture = std::move(*picture)] { return VornFeedbackService::screenshotFromClipboardPicture(picture); },
+        std::move(done));
+  };
   services.pickImageFiles = [](QWidget* parent, std::function<void(std::vector<std::string>)> chosen) {
     auto* dialog = new QFileDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -125,8 +136,23 @@ void VornFeedbackSheetState::pasteFromClipboard() {
     Q_EMIT changed();
     return;
   }
-  std::optional<VornFeedbackScreenshot> shot = services_.readClipboard ? services_.readClipboard() : std::nullopt;
-  if (!shot) {
+  if (!services_.readClipboard) {
+    addPastedScreenshot(std::nullopt);
+    return;
+  }
+  QPointer<VornFeedbackSheetState> self(this);
+  services_.readClipboard([self](std::optional<VornFeedbackScreenshot> shot) {
+    if (!self.isNull()) {
+      self->addPastedScreenshot(std::move(shot));
+    }
+  });
+}
+
+void VornFeedbackSheetState::addPastedScreenshot(std::optional<VornFeedbackScreenshot> shot) {
+  // Others may have joined while the picture was converted.
+  if (shot && screenshots_.size() >= static_cast<size_t>(VornFeedbackService::maxScreenshots)) {
+    fail(VornFeedbackError::tooManyScreenshots(VornFeedbackService::maxScreenshots));
+  } else if (!shot) {
     statusHint_ = vornText("No image found on the clipboard right now. Take a screenshot first, then click Paste.",
                            "Panoda görsel bulunamadı. Önce ekran görüntüsü alıp ardından Panodan Yapıştır'a tıklayın.",
                            context_.language);

@@ -7,9 +7,9 @@
 // browser) comes through VornFeedbackSheetServices, so the states are tested
 // without a desktop or a network.
 //
-// GUI thread only. Picking and reading files and the upload answer later, on
-// the GUI thread; an answer that arrives after the state is gone (the sheet
-// was closed meanwhile) touches nothing. A submission works on a copy of the
+// GUI thread only. Picking and reading files, converting a pasted picture
+// and the upload answer later, on the GUI thread; an answer that arrives
+// after the state is gone (the sheet was closed meanwhile) touches nothing. A submission works on a copy of the
 // form taken when it starts: edits made while it runs do not change it.
 
 #include "VornKit/Design/VornFeedbackKind.h"
@@ -39,8 +39,10 @@ struct VornPickedImageFile {
 };
 
 struct VornFeedbackSheetServices {
-  // The clipboard's image as a PNG screenshot; nothing when it holds none.
-  std::function<std::optional<VornFeedbackScreenshot>()> readClipboard;
+  // The clipboard's image as a PNG screenshot, or nothing when it holds
+  // none: handed to `done` on the GUI thread, at once or later (a picture
+  // is converted away from the GUI thread).
+  std::function<void(std::function<void(std::optional<VornFeedbackScreenshot>)> done)> readClipboard;
   // Asks for image files (PNG, JPEG, WebP, GIF; several at once) and hands
   // over the chosen paths in the dialog's order, or nothing when cancelled.
   std::function<void(QWidget* parent, std::function<void(std::vector<std::string>)> chosen)> pickImageFiles;
@@ -94,7 +96,8 @@ class VornFeedbackSheetState : public QObject {
   // Removes every attachment with this id.
   void removeScreenshot(std::string_view id);
 
-  // The "Paste Clipboard" button.
+  // The "Paste Clipboard" button: the clipboard's picture joins once it is
+  // converted, while fewer than five are attached.
   void pasteFromClipboard();
   // The "Choose Image…" button: the picker, then the reader, then
   // addPickedFiles.
@@ -122,6 +125,8 @@ class VornFeedbackSheetState : public QObject {
   // The error is chosen in the interface language of the moment, as the
   // service's own errors are.
   void fail(const VornFeedbackError& error);
+  // What the clipboard gave: attached, or the reason it is not.
+  void addPastedScreenshot(std::optional<VornFeedbackScreenshot> shot);
 
   VornFeedbackSheetContext context_;
   VornFeedbackSheetServices services_;

@@ -24,9 +24,9 @@ struct FakeOutside {
 
   VornFeedbackSheetServices services() {
     VornFeedbackSheetServices services;
-    services.readClipboard = [this] {
+    services.readClipboard = [this](std::function<void(std::optional<VornFeedbackScreenshot>)> done) {
       ++clipboardReads;
-      return clipboard;
+      done(clipboard);
     };
     services.pickImageFiles = [this](QWidget*, std::function<void(std::vector<std::string>)> chosen) {
       ++pickerRuns;

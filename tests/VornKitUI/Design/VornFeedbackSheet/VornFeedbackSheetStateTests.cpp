@@ -214,7 +214,8 @@ TEST_F(VornFeedbackSheetStateTest, AnUploadThatOutlivesTheSheetTouchesNothing) {
 
 TEST_F(VornFeedbackSheetStateTest, TheClipboardRoadTakesTiffAsPng) {
   // A TIFF-only clipboard, as some screenshot tools fill it, through the
-  // desktop's clipboard and the service's conversion.
+  // desktop's clipboard and the service's conversion, which runs on a
+  // worker: the picture joins when it is done, not during the click.
   QImage image(3, 2, QImage::Format_RGB32);
   image.fill(Qt::red);
   QByteArray tiff;
@@ -230,7 +231,15 @@ TEST_F(VornFeedbackSheetStateTest, TheClipboardRoadTakesTiffAsPng) {
   VornFeedbackSheetState state(VornFeedbackSheetContext{"Sorvik", {}, VornLanguage::en, {}}, services);
   state.pasteFromClipboard();
   QGuiApplication::clipboard()->clear();
+  EXPECT_TRUE(state.screenshots().empty()) << "the picture was converted on the GUI thread";
+  QEventLoop loop;
+  QObject::connect(&state, &VornFeedbackSheetState::changed, &loop, &QEventLoop::quit);
+  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+  if (state.screenshots().empty()) {
+    loop.exec();
+  }
   ASSERT_EQ(state.screenshots().size(), 1U);
+  EXPECT_EQ(state.statusHint(), "Screenshot pasted from clipboard.");
   EXPECT_EQ(state.screenshots()[0].mimeType, "image/png");
   EXPECT_TRUE(state.screenshots()[0].data.startsWith("\x89PNG"));
   EXPECT_EQ(QImage::fromData(state.screenshots()[0].data).size(), QSize(3, 2));

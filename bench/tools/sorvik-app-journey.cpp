@@ -67,6 +67,8 @@
 #include "SorvikApp/Views/Shared/ConfirmationDialog.h"
 #include "ToolArguments.h"
 #include "VornKit/Design/VornFeedbackService.h"
+#include "VornKit/Design/VornGlassButton.h"
+#include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornFeedbackSheet/VornFeedbackSheet.h"
 #include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/System/ApplicationContext.h"
@@ -83,6 +85,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>

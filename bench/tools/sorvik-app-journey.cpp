@@ -661,6 +661,14 @@ int main(int argc, char** argv) {
   });
   const auto duplicatesPanel = [&content] { return qobject_cast<sorvik::DuplicatesWorkspaceView*>(content.panel()); };
   const auto junkPanel = [&content] { return qobject_cast<sorvik::SystemJunkView*>(content.panel()); };
+  // Whether the last cleanup that can be undone moved `count` items, and
+  // from under `folder` (an earlier cleanup stays there until the new one
+  // ends).
+  const auto lastCleanupMoved = [&vm](int64_t count, const std::string& folder) {
+    const auto& cleanup = vm.lastRestorableCleanup.get();
+    return cleanup && cleanup->succeededCount() >= count && !cleanup->trashedItems.empty() &&
+           cleanup->trashedItems.front().originalURL.starts_with(folder + "/");
+  };
   // The window's Trash confirmation, once shown, confirmed by a click.
   const auto confirmWhenAsked = [&] {
     if (requested && !confirmed && content.trashDialog().isVisible()) {
@@ -740,8 +748,7 @@ int main(int argc, char** argv) {
            postClick(duplicatesPanel()->trashButton());
          }
          confirmWhenAsked();
-         const auto& cleanup = vm.lastRestorableCleanup.get();
-         return confirmed && !vm.isTrashing.get() && cleanup && cleanup->succeededCount() == copies &&
+         return confirmed && !vm.isTrashing.get() && lastCleanupMoved(copies, duplicatesFolder) &&
                 vm.duplicateGroups.get().empty();
        }},
       {"scan the junk",
@@ -764,14 +771,13 @@ int main(int argc, char** argv) {
            postClick(junkPanel()->cleanButton());
          }
          confirmWhenAsked();
-         const auto& cleanup = vm.lastRestorableCleanup.get();
-         return confirmed && !vm.isTrashing.get() && cleanup && cleanup->succeededCount() >= junk;
+         return confirmed && !vm.isTrashing.get() && lastCleanupMoved(junk, home + "/.cache");
        }},
       {"undo the junk cleanup", [&] { vm.undoLastCleanup(); },
        [&] {
          const auto& toast = vm.toast.get();
          return !vm.isRestoringTrash.get() && !vm.canUndoLastCleanup() && toast &&
-                toast->text.english.starts_with("Restored ");
+                toast->text.english.starts_with("Restored ") && std::filesystem::exists(home + "/.cache/journey-junk-0");
        }},
       // Edit > AI Settings, then an endpoint and a model typed a key at a
       // time.

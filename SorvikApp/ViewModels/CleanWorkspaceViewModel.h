@@ -80,6 +80,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -334,11 +335,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
 
   // ---- The Trash ----
 
-  // Screens the items (the protected-path guard, then the ignore list) and
-  // publishes the ones left as the pending request, in the caller's order and
-  // spelling; tells the user what was left out (a refusal before an ignore).
-  // Nothing kept: one toast, and a request already pending stays. An empty
-  // list does nothing.
+  // Screens the items (the protected-path guard, then the ignore list as it
+  // is now) on a worker, and publishes the ones left as the pending request,
+  // in the caller's order and spelling; tells the user what was left out (a
+  // refusal before an ignore). Nothing kept: one toast, and a request
+  // already pending stays. An empty list does nothing. A request whose
+  // screening is overtaken (a newer request, a scan begun, another module
+  // shown) publishes nothing and says nothing.
   void requestTrash(const std::vector<std::string>& urls, int64_t estimatedBytes, const std::string& title);
   // As above with each item's size (`itemBytes` parallel to `urls`): the
   // request then shows the size of the items kept, not the estimate. Those
@@ -354,6 +357,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // reports. While a move runs, a confirmation is
   // refused and the request stays pending.
   void confirmPendingTrash();
+  // A request is being screened: its confirmation (or refusal) is still to
+  // come.
+  bool isScreeningTrashRequest() const { return trashRequestRun_.has_value(); }
 
   // ---- Reconciliation ----
 
@@ -767,6 +773,26 @@ class CleanWorkspaceViewModel : public ObservableObject {
   vorn::VornBilingualText finishDuplicateScan(DuplicateFlowResult result);
   vorn::VornBilingualText finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups);
   vorn::VornBilingualText finishAppLeftoverScan(AppLeftoverFlowResult result);
+  // What the screening of one Trash request found: the items kept in the
+  // caller's order (those of them deleted for good apart), the size of the
+  // kept items when every size was given, and how many were left out.
+  struct TrashRequestScreening {
+    std::vector<std::string> kept;
+    std::vector<std::string> keptForGood;
+    std::optional<int64_t> keptBytes;
+    int64_t refused = 0;
+    int64_t skipped = 0;
+  };
+  static TrashRequestScreening screenTrashRequest(const std::vector<std::string>& urls,
+                                                  const std::vector<int64_t>& itemBytes,
+                                                  const std::vector<std::string>& removedForGood,
+                                                  const std::set<std::string>& ignoredList,
+                                                  const std::string& homeDirectory, const TaskHandle& run);
+  void finishTrashRequest(uint64_t runId, TrashRequestScreening screening, int64_t estimatedBytes,
+                          const std::string& title);
+  // What the user sees changed under the request being screened (a scan
+  // began): it publishes nothing.
+  void forgetTrashRequestBeingScreened();
   // `heldByMap`: the standardised paths of the trashed items the disk map
   // held as nodes when the move began; `removedForGood`: what was deleted
   // from another volume's Trash in the same request.
@@ -813,6 +839,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   uint64_t nextRunId_ = 1;
   // The run id of the move to the Trash under way, if any.
   std::optional<uint64_t> trashRun_;
+  // The Trash request being screened, if any, and how often the module had
+  // been chosen when it was asked: a module chosen since makes it stale.
+  std::optional<TaskHandle> trashRequestRun_;
+  uint64_t tabWritesAtTrashRequest_ = 0;
   // The run id of the newest report export under way, if any.
   std::optional<uint64_t> reportExportRun_;
   // What an export's worker met: the report could not be built, or not

@@ -108,6 +108,7 @@ void CleanWorkspaceViewModel::scanApplicationsCatalog() {
     return;
   }
   isScanningAppsCatalog.set(true);
+  forgetTrashRequestBeingScreened();
   // Nothing cancels a catalogue scan: its busy flag is the only guard.
   services_.workQueues->startUserInitiated([engine, back = wayBack()] {
     WorkOutcome<ApplicationCatalogEngine::Catalog> outcome = WorkOutcome<ApplicationCatalogEngine::Catalog>::capture(

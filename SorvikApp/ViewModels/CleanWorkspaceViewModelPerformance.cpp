@@ -53,6 +53,7 @@ void CleanWorkspaceViewModel::scanPerformanceAudit() {
     return;
   }
   isScanningPerformance.set(true);
+  forgetTrashRequestBeingScreened();
   const TaskHandle run = makeTaskHandle();
   services_.workQueues->startUserInitiated([engine, run, back = wayBack()] {
     Shared<PerformanceAuditReport> report = engine->audit(run.cancellation());

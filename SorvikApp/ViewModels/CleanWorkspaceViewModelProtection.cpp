@@ -102,6 +102,7 @@ void CleanWorkspaceViewModel::scanProtectionAndPrivacy() {
     return;
   }
   isScanningProtection.set(true);
+  forgetTrashRequestBeingScreened();
   const TaskHandle run = makeTaskHandle();
   services_.workQueues->startUserInitiated([engine, run, back = wayBack(), language = language.get(),
                                             running = engine->runningBundleIDs()] {

@@ -44,6 +44,7 @@ void CleanWorkspaceViewModel::runSmartCareScan() {
     activeTask_->cancel();
   }
   isRunningSmartCare.set(true);
+  forgetTrashRequestBeingScreened();
   const vorn::VornLanguage runLanguage = language.get();
   smartCareMonitor.begin(SmartCareEngine::launchLabel(runLanguage));
   const TaskHandle run = makeTaskHandle();

@@ -209,6 +209,7 @@ void CleanWorkspaceViewModel::scanSystemJunk() {
     return;
   }
   isScanningSystemJunk.set(true);
+  forgetTrashRequestBeingScreened();
   // Nothing cancels a junk scan: its busy flag is the only guard.
   // The report's index and safe pre-selection are worked out here too, for
   // the ignore list as it stands now: the GUI thread only moves them in.

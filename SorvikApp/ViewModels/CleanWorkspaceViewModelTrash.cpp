@@ -48,35 +48,85 @@ void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls,
   if (urls.empty()) {
     return;
   }
+  // The screening learns each item's real path and places, which reads the
+  // disk (every item, however large the selection; on a slow home each read
+  // waits): it runs on a worker, and the request is published when it comes
+  // back. A newer request takes the place of this one.
+  if (trashRequestRun_) {
+    trashRequestRun_->cancel();
+  }
+  const TaskHandle run = makeTaskHandle();
+  trashRequestRun_ = run;
+  tabWritesAtTrashRequest_ = selectedTab.writes();
+  services_.workQueues->startUserInitiated([run, back = wayBack(), urls, itemBytes, removedForGood,
+                                            ignoredList = ignoredPaths.get(), home = homeDirectory(),
+                                            estimatedBytes, title] {
+    TrashRequestScreening screening = screenTrashRequest(urls, itemBytes, removedForGood, ignoredList, home, run);
+    if (run.isCancelled()) {
+      return;
+    }
+    back.post([runId = run.runId, screening = std::move(screening), estimatedBytes,
+               title](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishTrashRequest(runId, std::move(screening), estimatedBytes, title);
+    });
+  });
+}
+
+CleanWorkspaceViewModel::TrashRequestScreening CleanWorkspaceViewModel::screenTrashRequest(
+    const std::vector<std::string>& urls, const std::vector<int64_t>& itemBytes,
+    const std::vector<std::string>& removedForGood, const std::set<std::string>& ignoredList,
+    const std::string& homeDirectory, const TaskHandle& run) {
+  TrashRequestScreening screening;
   const bool sized = itemBytes.size() == urls.size();
   // Protected places and the list's places are looked up once for the
   // whole request; each item is judged by its paths and its places.
-  const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(homeDirectory());
-  const IgnoredPlaces ignored(ignoredPaths.get());
-  std::vector<std::string> kept;
-  std::vector<std::string> keptForGood;
+  const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(homeDirectory);
+  const IgnoredPlaces ignored(ignoredList);
   const std::unordered_set<std::string> forGood(removedForGood.begin(), removedForGood.end());
   ByteCountTotal keptBytes;
-  int64_t refused = 0;
-  int64_t skipped = 0;
-  for (size_t index = 0; index < urls.size(); ++index) {
+  for (size_t index = 0; index < urls.size() && !run.isCancelled(); ++index) {
     const std::string& url = urls[index];
     if (!SIPProtectedPathGuard::validate(url, guard).isAllowed()) {
-      ++refused;
+      ++screening.refused;
     } else if (ignored.isIgnored(vorn::standardizedPath(url))) {
-      ++skipped;
+      ++screening.skipped;
     } else {
-      kept.push_back(url);
+      screening.kept.push_back(url);
       if (forGood.contains(url)) {
-        keptForGood.push_back(url);
+        screening.keptForGood.push_back(url);
       }
       if (sized) {
         keptBytes.add(itemBytes[index]);
       }
     }
   }
+  if (sized) {
+    screening.keptBytes = keptBytes.value();
+  }
+  return screening;
+}
 
-  if (kept.empty()) {
+void CleanWorkspaceViewModel::forgetTrashRequestBeingScreened() {
+  if (trashRequestRun_) {
+    trashRequestRun_->cancel();
+    trashRequestRun_.reset();
+  }
+}
+
+void CleanWorkspaceViewModel::finishTrashRequest(uint64_t runId, TrashRequestScreening screening,
+                                                 int64_t estimatedBytes, const std::string& title) {
+  if (!trashRequestRun_ || trashRequestRun_->runId != runId) {
+    return;
+  }
+  trashRequestRun_.reset();
+  // Asked in another module than the one shown now: its confirmation would
+  // stand over a panel that did not ask for it.
+  if (selectedTab.writes() != tabWritesAtTrashRequest_) {
+    return;
+  }
+  const int64_t refused = screening.refused;
+  const int64_t skipped = screening.skipped;
+  if (screening.kept.empty()) {
     if (refused > 0 || skipped == 0) {
       showToast(t("Blocked by the safety guard: a protected system or root path cannot be trashed.",
                   "Güvenlik koruması engelledi: korumalı sistem veya kök yolu silinemez."),
@@ -103,9 +153,9 @@ void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls,
   }
   // With the size of every item known, the request shows only what will
   // move; otherwise the caller's estimate stands.
-  const int64_t shownBytes = sized ? keptBytes.value() : estimatedBytes;
-  TrashConfirmationRequest request = TrashConfirmationRequest::make(std::move(kept), shownBytes, title);
-  request.removedForGood = std::move(keptForGood);
+  const int64_t shownBytes = screening.keptBytes.value_or(estimatedBytes);
+  TrashConfirmationRequest request = TrashConfirmationRequest::make(std::move(screening.kept), shownBytes, title);
+  request.removedForGood = std::move(screening.keptForGood);
   pendingTrashRequest.set(std::move(request));
   warnOfUnreadableIgnoreListOnce();
 }

@@ -83,6 +83,7 @@ TaskHandle CleanWorkspaceViewModel::beginDiskScanRun() {
   }
   isAnalyzingDuplicatesInBackground.set(false);
   isScanning.set(true);
+  forgetTrashRequestBeingScreened();
   const TaskHandle run = makeTaskHandle();
   activeTask_ = run;
   runningScan_ = run.runId;

@@ -49,6 +49,7 @@ TEST_F(WorkspaceGuardTest, CleaningAnAlertAsksToTrashItsLeftoversUnderTheApplica
     viewModel->pendingTrashRequest.set(std::nullopt);
 
     viewModel->cleanTrashedAppAlert(*alert);
+    bed.awaitTrashRequest(*viewModel);
 
     EXPECT_EQ(viewModel->trashedAppAlert.get(), nullptr);
     ASSERT_TRUE(viewModel->pendingTrashRequest.get());

@@ -43,6 +43,7 @@ TEST(WorkspaceJunkIntegrationTest, FixtureJunkGoesToTheTrashAndUndoBringsItBack)
   const int64_t trashBefore = viewModel->trashBinBytes();
   viewModel->selectedTab.set(CleanModuleTab::systemJunk);
   viewModel->requestTrash(fixtures, 1, "System junk");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.finishWork();
   bed.finishWork();

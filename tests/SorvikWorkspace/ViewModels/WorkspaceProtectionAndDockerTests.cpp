@@ -146,6 +146,7 @@ TEST_F(WorkspaceProtectionTest, ThreatRemovalNeverOffersALineOfAStartupFileToThe
     viewModel->pendingTrashRequest.set(TrashConfirmationRequest::make({"/earlier"}, 1, "earlier"));
     viewModel->toast.set(std::nullopt);
     viewModel->requestThreatRemoval(test.ids);
+    bed.awaitTrashRequest(*viewModel);
     const TrashConfirmationRequest& pending = *viewModel->pendingTrashRequest.get();
     if (test.published) {
       EXPECT_EQ(pending.urls, *test.published);
@@ -159,6 +160,7 @@ TEST_F(WorkspaceProtectionTest, ThreatRemovalNeverOffersALineOfAStartupFileToThe
 
   viewModel->language.set(vorn::VornLanguage::tr);
   viewModel->requestThreatRemoval({profileLine.id});
+  bed.awaitTrashRequest(*viewModel);
   EXPECT_EQ(testing::toastShown(*viewModel),
             testing::ShownToast("Kabuk başlangıç dosyalarındaki ve crontab'daki bulgular incelenecek satırlardır: "
                                 "dosyayı açıp satırı düzenleyin. Dosyanın kendisi Çöp Sepetine taşınmaz.",

@@ -160,6 +160,7 @@ TEST_F(WorkspaceSmartCareTest, TheSafeCleanOffersOnlySafeJunk) {
   viewModel->smartCareReport.set(report(1));
   viewModel->selectedJunkIDs.set({});  // the selection plays no part
   viewModel->requestSmartCareSafeClean();
+  bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get());
   const TrashConfirmationRequest& request = *viewModel->pendingTrashRequest.get();
   // Not the model caches under review, the caution item, the Trash, the cloud
@@ -171,6 +172,7 @@ TEST_F(WorkspaceSmartCareTest, TheSafeCleanOffersOnlySafeJunk) {
   viewModel->pendingTrashRequest.set(std::nullopt);
   viewModel->ignoredPaths.set({home(".cache"), home("Ignored")});
   viewModel->requestSmartCareSafeClean();
+  bed.awaitTrashRequest(*viewModel);
   EXPECT_FALSE(viewModel->pendingTrashRequest.get());
   EXPECT_EQ(shownToast(),
             std::pair(std::string("No safe auto-cleanable junk left — your system is already clean!"), false));

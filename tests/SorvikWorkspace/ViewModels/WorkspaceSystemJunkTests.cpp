@@ -160,6 +160,7 @@ TEST_F(WorkspaceSystemJunkTest, TheTrashRowsFollowEveryChangeOfTheTrash) {
   const std::string moved = bed.folder.writeFile("home/Scratch/new.bin", std::string(3000, 'n')).native();
   trashNow({junkItem(Category::trashBins, trash + "new.bin", 4096), junkItem(Category::trashBins, trash + "old", 2500)});
   viewModel->requestTrash({moved}, 3000, "One");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.finishWork();
   bed.finishWork();
@@ -875,6 +876,7 @@ TEST_F(WorkspaceSystemJunkTest, EmptyingCountsAMoveWhoseRecordIsStillBeingWritte
 
   viewModel->selectedTab.set(CleanModuleTab::systemJunk);
   viewModel->requestTrash({cache}, 8192, {8192}, "1 system junk item");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.deliverUntil([&] { return !viewModel->isTrashing.get(); });
   ASSERT_TRUE(viewModel->lastRestorableCleanup.get());
@@ -923,6 +925,7 @@ TEST_F(WorkspaceSystemJunkTest, AVolumesTrashIsChosenByHandAndDeletedForGoodWith
   fakes.factory->junk->trashBins = {homeTrashRow};
   viewModel->selectedTab.set(CleanModuleTab::systemJunk);
   viewModel->requestTrash({cache, onVolume}, 17192, {8192, 9000}, "2 system junk item(s)", {onVolume});
+  bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->removedForGood, std::vector<std::string>{onVolume});
   const size_t historyBefore = viewModel->historyStore.load().entries.size();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace sorvik {
 namespace {
@@ -66,6 +67,7 @@ TEST_F(WorkspaceTrashTest, ScreeningTable) {
     viewModel->pendingTrashRequest.set(TrashConfirmationRequest::make({"/earlier"}, 1, "earlier"));
     viewModel->toast.set(std::nullopt);
     viewModel->requestTrash(test.urls, 1234, "Large files");
+    bed.awaitTrashRequest(*viewModel);
     const auto& pending = *viewModel->pendingTrashRequest.get();
     if (test.published) {
       EXPECT_EQ(pending.urls, *test.published) << test.name;
@@ -102,11 +104,13 @@ TEST_F(WorkspaceTrashTest, ScreeningKnowsPlacesReachedThroughABindMount) {
   const std::string kept = (bed.folder / "elsewhere/keep/b.txt").native();
 
   viewModel->requestTrash({key, kept, plain}, 3, "Mixed");
+  bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, std::vector{plain});
   EXPECT_EQ(shownToast(), std::pair(std::string("Skipped 1 protected system path(s) from selection."), true));
 
   viewModel->requestTrash({kept, plain}, 2, "Mixed");
+  bed.awaitTrashRequest(*viewModel);
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, std::vector{plain});
   EXPECT_EQ(shownToast(), std::pair(std::string("Skipped 1 whitelisted Ignore List path(s) from selection."), false));
 
@@ -118,7 +122,51 @@ TEST_F(WorkspaceTrashTest, WithItemSizesTheRequestShowsOnlyWhatWillMove) {
   viewModel->ignoredPaths.set({(bed.home() / "Keep").native()});
   viewModel->requestTrash({"/etc", (bed.home() / "Keep/b").native(), (bed.home() / "Scratch/c").native()}, 111,
                           {100, 10, 1}, "mixed");
+  bed.awaitTrashRequest(*viewModel);
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, 1);
+}
+
+// The items of a request are screened on a worker. Whatever overtakes the
+// request meanwhile (a newer request, a scan begun, another module shown)
+// leaves nothing of it: no confirmation of it, not even for a moment, and
+// not its toast.
+TEST_F(WorkspaceTrashTest, ARequestOvertakenWhileItsItemsAreScreenedShowsNothing) {
+  const std::string plain = file("a.txt");
+  struct Case {
+    const char* name;
+    std::function<void()> overtake;
+    std::optional<std::string> published;  // the title of the one confirmation shown
+  };
+  const std::vector<Case> cases{
+      {"a newer request", [&] { viewModel->requestTrash({plain}, 1, "Newer"); }, "Newer"},
+      {"a scan begun", [&] { viewModel->scanDuplicates((bed.home() / "Scratch").native()); }, std::nullopt},
+      {"another module shown", [&] { viewModel->selectedTab.set(CleanModuleTab::largeFiles); }, std::nullopt},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->selectedTab.set(CleanModuleTab::duplicates);
+    viewModel->pendingTrashRequest.set(std::nullopt);
+    viewModel->toast.set(std::nullopt);
+    const uint64_t writesBefore = viewModel->pendingTrashRequest.writes();
+    bed.engines->scans->closeGate();
+
+    // The guard refuses one item: shown, the request would say so.
+    viewModel->requestTrash({"/etc", plain}, 2, "Older");
+    test.overtake();
+    bed.awaitTrashRequest(*viewModel);
+
+    EXPECT_EQ(shownToast(), std::nullopt);
+    if (test.published) {
+      ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+      EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, *test.published);
+      EXPECT_EQ(viewModel->pendingTrashRequest.writes(), writesBefore + 1);
+    } else {
+      EXPECT_EQ(viewModel->pendingTrashRequest.get(), std::nullopt);
+      EXPECT_EQ(viewModel->pendingTrashRequest.writes(), writesBefore);
+    }
+    bed.engines->scans->openGate();
+    bed.finishWork();
+  }
 }
 
 TEST_F(WorkspaceTrashTest, MovedFilesLeaveTheResultsAreRecordedUnderTheConfirmingTabAndComeBack) {
@@ -130,6 +178,7 @@ TEST_F(WorkspaceTrashTest, MovedFilesLeaveTheResultsAreRecordedUnderTheConfirmin
   const int listingsBefore = bed.volumes->listings();
 
   viewModel->requestTrash({a, b, c}, 13000, "Duplicates");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   EXPECT_TRUE(viewModel->isTrashing.get());
   EXPECT_EQ(viewModel->pendingTrashRequest.get(), std::nullopt);
@@ -168,6 +217,7 @@ TEST_F(WorkspaceTrashTest, FailuresAreCountedOrTheFirstReasonShown) {
   const std::string missing2 = (bed.home() / "Scratch/missing2.bin").native();
 
   viewModel->requestTrash({kept, missing}, 1, "Some");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.finishWork();
   ASSERT_TRUE(shownToast());
@@ -177,6 +227,7 @@ TEST_F(WorkspaceTrashTest, FailuresAreCountedOrTheFirstReasonShown) {
   const auto recorded = viewModel->lastRestorableCleanup.get();
   const auto stats = viewModel->lifetimeStats.get();
   viewModel->requestTrash({missing, missing2}, 1, "None");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.finishWork();
   ASSERT_TRUE(shownToast());
@@ -190,14 +241,18 @@ TEST_F(WorkspaceTrashTest, AConfirmationWhileAMoveRunsIsRefusedAndTheRequestStay
   const std::string first = file("first.bin");
   const std::string second = file("second.bin");
   viewModel->requestTrash({first}, 1, "First");
+  bed.awaitTrashRequest(*viewModel);
+  bed.engines->trash->closeMoveGate();
   viewModel->confirmPendingTrash();
   viewModel->requestTrash({second}, 1, "Second");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();  // the first has not come back yet
   ASSERT_TRUE(viewModel->pendingTrashRequest.get());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "Second");
   EXPECT_TRUE(shownToast()->second);
   EXPECT_TRUE(fs::exists(second));
 
+  bed.engines->trash->openMoveGate();
   bed.finishWork();
   EXPECT_FALSE(viewModel->isTrashing.get());
   viewModel->confirmPendingTrash();

@@ -52,6 +52,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, APartialRestoreKeepsWhatStayedInTheTrashU
     files.push_back(file(name));
   }
   viewModel->requestTrash(files, 1, "Five");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.finishWork();
   ASSERT_EQ(viewModel->lastRestorableCleanup.get()->succeededCount(), 5);
@@ -101,6 +102,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, EachByteCountsOnceThroughMovesUndoAndEmpt
   const std::vector<std::string> files{file("a"), file("b")};
   const auto moveBoth = [&] {
     viewModel->requestTrash(files, 6000, "Two");
+    bed.awaitTrashRequest(*viewModel);
     viewModel->confirmPendingTrash();
     bed.finishWork();
     return viewModel->lastRestorableCleanup.get()->reclaimedBytes;
@@ -188,6 +190,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, TheDiskMapHoldsWhatAnUndoBroughtBack) {
 
   const auto moveAndUndo = [&](const std::vector<std::string>& paths, const std::function<void()>& meanwhile) {
     viewModel->requestTrash(paths, 1, "Map");
+    bed.awaitTrashRequest(*viewModel);
     viewModel->confirmPendingTrash();
     bed.finishWork();
     bed.finishWork();
@@ -253,6 +256,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ALargePartialRestoreKeepsExactlyTheRecord
     files.push_back(file("f" + std::to_string(index)));
   }
   viewModel->requestTrash(files, 1, "Many");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.finishWork();
   ASSERT_EQ(viewModel->lastRestorableCleanup.get()->succeededCount(), 120);
@@ -277,6 +281,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ALargePartialRestoreKeepsExactlyTheRecord
 TEST_F(WorkspaceUndoAndIgnoreListTest, AMoveThatEndsWhileARestoreRunsIsNotTakenForTheRestoresOwnCleanup) {
   const std::vector<std::string> first{file("a"), file("b"), file("c")};
   viewModel->requestTrash(first, 1, "First");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.finishWork();
   ASSERT_EQ(viewModel->lastRestorableCleanup.get()->succeededCount(), 3);
@@ -288,6 +293,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, AMoveThatEndsWhileARestoreRunsIsNotTakenF
   bed.engines->trash->waitForRestores(1);
   const std::vector<std::string> second{file("d"), file("e")};
   viewModel->requestTrash(second, 1, "Second");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   WorkspaceTestBed::deliverUntil([&] { return !viewModel->isTrashing.get(); });
   ASSERT_TRUE(viewModel->isRestoringTrash.get());
@@ -343,6 +349,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, UndoPutsRestoredDuplicateCopiesBackIntoTh
   // Every copy but the first of each group goes.
   const std::vector<std::string> copies{pair[1], triple[1], triple[2]};
   viewModel->requestTrash(copies, 1, "Copies");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.finishWork();
   ASSERT_EQ(viewModel->lastRestorableCleanup.get()->succeededCount(), 3);
@@ -385,6 +392,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, UndoMakesNoGroupOfACopyWhoseTwinLeftMeanw
   viewModel->selectedFolderURL.set(home("Scratch"));
   viewModel->duplicateGroups.set({DuplicateGroup("hash-a", 3000, pair), DuplicateGroup("hash-b", 3000, other)});
   viewModel->requestTrash({pair[1], other[1]}, 1, "Copies");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.finishWork();
   ASSERT_TRUE(viewModel->duplicateGroups.get().empty());
@@ -410,6 +418,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, CopiesComeBackToTheirGroupsWhenAnotherCle
   viewModel->duplicateGroups.set(found);
   viewModel->rebuildDuplicateTree();
   viewModel->requestTrash({pair[1]}, 1, "First");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.finishWork();
   ASSERT_EQ(viewModel->duplicateGroups.get(), (std::vector<DuplicateGroup>{found[0]}));
@@ -418,6 +427,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, CopiesComeBackToTheirGroupsWhenAnotherCle
   viewModel->undoLastCleanup();
   bed.engines->trash->waitForRestores(1);
   viewModel->requestTrash({triple[2]}, 1, "Second");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   WorkspaceTestBed::deliverUntil([&] { return !viewModel->isTrashing.get(); });
   ASSERT_TRUE(viewModel->isRestoringTrash.get());
@@ -529,6 +539,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, AHandWrittenListProtectsWhatItsEntriesNam
   viewModel->applyIgnoreListToActiveResults();
   EXPECT_EQ(viewModel->selectedLargeFileIDs.get(), std::set<std::string>{plain});
   viewModel->requestTrash({home("Keep/a"), home("Real/Inner/b"), plain}, 3, "Large files");
+  bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, std::vector<std::string>{plain});
 
@@ -655,6 +666,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ChangesOfTheListAreWrittenOnAWorkerInTheO
 TEST_F(WorkspaceUndoAndIgnoreListTest, ACleanupIsRecordedInTheHistoryOnAWorker) {
   const std::string one = file("one");
   viewModel->requestTrash({one}, 1, "One");
+  bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
   bed.workQueues->waitForDone();
   viewModel->holdWork();
@@ -690,6 +702,7 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ADamagedListIsNamedAndCostsOnlyWhatIsDama
             "1 entry of the Ignore List file (" + listFile.native() +
                 ") could not be read and protects nothing; the file is kept aside at the next change.");
   viewModel->requestTrash({home("Keep/a")}, 1, "Kept");
+  bed.awaitTrashRequest(*viewModel);
   EXPECT_FALSE(viewModel->pendingTrashRequest.get());
 
   vorn::writeFileAtomically(listFile, "[{\"addedAt\": ");
@@ -702,10 +715,12 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ADamagedListIsNamedAndCostsOnlyWhatIsDama
   EXPECT_TRUE(problem->starts_with("The Ignore List file cannot be read (" + listFile.native() + ")")) << *problem;
   const std::string loose = file("loose");
   viewModel->requestTrash({loose}, 1, "Loose");
+  bed.awaitTrashRequest(*viewModel);
   EXPECT_TRUE(viewModel->pendingTrashRequest.get());
   EXPECT_EQ(shownToast(), std::pair(*problem, true));
   viewModel->toast.set(std::nullopt);
   viewModel->requestTrash({loose}, 1, "Loose");
+  bed.awaitTrashRequest(*viewModel);
   EXPECT_FALSE(viewModel->toast.get());  // once a session
 
   viewModel->ignorePath(keep);

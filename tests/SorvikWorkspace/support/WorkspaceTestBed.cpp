@@ -1,5 +1,6 @@
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 
+#include "SorvikApp/ViewModels/WayBack.h"
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
 #include "SorvikCore/Performance/MemoryTelemetrySnapshot.h"
 #include "SorvikCore/Performance/StartupAgentItem.h"
@@ -255,6 +256,23 @@ void WorkspaceTestBed::deliverUntil(const std::function<bool()>& condition) {
     }
     if (std::chrono::steady_clock::now() > deadline) {
       ADD_FAILURE() << "the condition never came true";
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void WorkspaceTestBed::awaitTrashRequest(const CleanWorkspaceViewModel& viewModel) {
+  // Only the workers' results are delivered: a view's refresh that the
+  // request asks for still waits, as after a request judged at once.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (true) {
+    QCoreApplication::sendPostedEvents(&WayBackInbox::instance(), WayBackParcel::eventType());
+    if (!viewModel.isScreeningTrashRequest()) {
+      return;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the Trash request was never screened";
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -674,6 +692,24 @@ void FakeTrashGate::passRestore() const {
   changed_.wait(held, [this] { return !closed_; });
 }
 
+void FakeTrashGate::closeMoveGate() {
+  std::lock_guard guard(lock_);
+  movesClosed_ = true;
+}
+
+void FakeTrashGate::openMoveGate() {
+  {
+    std::lock_guard guard(lock_);
+    movesClosed_ = false;
+  }
+  changed_.notify_all();
+}
+
+void FakeTrashGate::passMove() const {
+  std::unique_lock held(lock_);
+  changed_.wait(held, [this] { return !movesClosed_; });
+}
+
 namespace {
 
 class GatedTrashEngine final : public TrashEngine {
@@ -682,6 +718,7 @@ class GatedTrashEngine final : public TrashEngine {
       : real_(std::move(real)), gate_(std::move(gate)) {}
   CleanupOutcome trashItems(const std::vector<std::string>& urls,
                             const vorn::CancellationToken& cancellation) const override {
+    gate_->passMove();
     return real_->trashItems(urls, cancellation);
   }
   RestoreOutcome restoreItems(const std::vector<TrashedItemRecord>& records) const override {

@@ -309,7 +309,8 @@ class FakeFeatureEngines final : public PerformanceEngine,
 // The Trash of the tests: the real one of the home it is made for (the
 // safe Trash executor moves real files of the temporary home), with a gate
 // that holds restores once closed, so that a test can end a move to the
-// Trash while a restore runs. Moves are never held.
+// Trash while a restore runs, and one that holds moves, so that a test can
+// act while a move runs and other work comes back.
 class FakeTrashGate {
  public:
   void closeRestoreGate();
@@ -318,11 +319,16 @@ class FakeTrashGate {
   void waitForRestores(size_t count) const;
   // Records a restore, then waits while the gate is closed.
   void passRestore() const;
+  void closeMoveGate();
+  void openMoveGate();
+  // Waits while the move gate is closed.
+  void passMove() const;
 
  private:
   mutable std::mutex lock_;
   mutable std::condition_variable changed_;
   bool closed_ = false;
+  bool movesClosed_ = false;
   mutable size_t restores_ = 0;
 };
 
@@ -426,6 +432,11 @@ class WorkspaceTestBed {
   // Delivers the way back until `condition` holds (fails the test after ten
   // seconds): for a test that keeps one job held while others end.
   static void deliverUntil(const std::function<bool()>& condition);
+  // Delivers the workers' results until the Trash request being screened
+  // (on a worker) is published, refused with its toast, or dropped as
+  // stale; the rest of the work in flight is delivered as it comes, not
+  // awaited, and the views' refreshes are left queued.
+  static void awaitTrashRequest(const CleanWorkspaceViewModel& viewModel);
   // The log's lines, oldest first.
   std::vector<vorn::VornLogEntry> logLines() const;
 

@@ -372,6 +372,7 @@ TEST_F(ApplicationsViewTest, GhostLeftoversCleanSelectedThroughTheConfirmation) 
   EXPECT_GT(surface.lightness(), cleared.lightness());
 
   view->cleanSelectedButton()->click();
+  bed.awaitTrashRequest(*viewModel);
   settle();
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
   EXPECT_FALSE(viewModel->pendingTrashRequest.get()->id.empty());
@@ -448,6 +449,7 @@ TEST_F(ApplicationsViewTest, ResetAndUninstallOpenTheInspectorWhoseTrashAsksForC
   EXPECT_EQ(inspector.trashButton()->label().toStdString(),
             "Trash (" + vorn::VornByteFormatter::format(4'002'000) + ")");
   inspector.trashButton()->click();
+  bed.awaitTrashRequest(*viewModel);
   settle();
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls,
@@ -818,6 +820,7 @@ TEST_F(ApplicationsViewTest, AnAppImageAFlatpakAndADesktopEntryProgramInspectedF
     // The Trash request takes every leftover and the application; nothing
     // is moved before the confirmation.
     inspector.trashButton()->click();
+    bed.awaitTrashRequest(*viewModel);
     settle();
     ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
     EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls.back(), url);

@@ -265,6 +265,7 @@ TEST_F(DiskMapPanelTest, RowsOpenSelectAndAskForTheTrash) {
   const QPoint trash = geometry.buttons[1].center().toPoint();
   EXPECT_EQ(list.actionAt(trash), DiskBreakdownAction::trash);
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, trash);
+  bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{"/r/a"}));
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, 600);
@@ -295,6 +296,7 @@ TEST_F(DiskMapPanelTest, RowsOpenAndAskForTheTrashByKeys) {
   QTest::keyClick(&list, Qt::Key_Left);
 
   QTest::keyClick(&list, Qt::Key_Delete);
+  bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{"/r/a"}));
   EXPECT_EQ(rows->focusedTarget(), DiskBreakdownDelegate::targetOf(DiskBreakdownAction::trash))

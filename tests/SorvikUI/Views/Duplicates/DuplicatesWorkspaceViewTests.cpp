@@ -296,6 +296,7 @@ TEST_F(DuplicatesWorkspaceViewTest, TrashAsksTheViewModelsRoadAndTheWindowConfir
   EXPECT_EQ(view->trashButton()->label(), "Trash (24 B)");
   ASSERT_TRUE(view->trashButton()->isEnabled());
   QTest::mouseClick(view->trashButton(), Qt::LeftButton);
+  bed.awaitTrashRequest(*viewModel);
   settle();
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
   const TrashConfirmationRequest request = *viewModel->pendingTrashRequest.get();

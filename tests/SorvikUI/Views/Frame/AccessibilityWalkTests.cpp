@@ -136,6 +136,7 @@ TEST_F(AccessibilityWalkTest, BothTrashConfirmationsAreNamedAndReachableByTab) {
   fs::create_directories(file.parent_path());
   std::ofstream(file) << "a";
   viewModel->requestTrash({file.native()}, 1, "Scratch");
+  bed.awaitTrashRequest(*viewModel);
   settle();
   ASSERT_TRUE(view.trashDialog().isVisible());
   const AccessibilityGaps move = accessibilityGaps(view.trashDialog());

@@ -420,6 +420,7 @@ TEST_F(MainWorkspaceViewTest, EscapeClearsTheRequestAndMovesNothing) {
   MainWorkspaceView& view = open();
   const std::string a = file("Scratch/a.bin");
   viewModel->requestTrash({a}, 2'000'000, "Scratch");
+  bed.awaitTrashRequest(*viewModel);
   settle();
   ConfirmationDialog& dialog = view.trashDialog();
   ASSERT_TRUE(dialog.isVisible());
@@ -442,12 +443,14 @@ TEST_F(MainWorkspaceViewTest, AConfirmationConfirmsOnlyTheRequestItShowed) {
   const std::string a = file("Scratch/a.bin");
   const std::string b = file("Scratch/b.bin");
   viewModel->requestTrash({a}, 10, "First");
+  bed.awaitTrashRequest(*viewModel);
   settle();
   ConfirmationDialog& dialog = view.trashDialog();
   ASSERT_TRUE(dialog.isVisible());
   const QString shownId = dialog.requestId();
 
   viewModel->requestTrash({b}, 20, "Second");  // not yet shown
+  bed.awaitTrashRequest(*viewModel);
   ASSERT_NE(QString::fromStdString(viewModel->pendingTrashRequest.get()->id), shownId);
   QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
   EXPECT_FALSE(viewModel->isTrashing.get());
@@ -478,10 +481,12 @@ TEST_F(MainWorkspaceViewTest, AClickJustAfterARelabelConfirmsNothing) {
   const std::string a = file("Scratch/a.bin");
   const std::string b = file("Scratch/b.bin");
   viewModel->requestTrash({a}, 10, "First");
+  bed.awaitTrashRequest(*viewModel);
   settle();
   ConfirmationDialog& dialog = view.trashDialog();
   ASSERT_TRUE(dialog.isVisible());
   viewModel->requestTrash({b}, 20, "Second");
+  bed.awaitTrashRequest(*viewModel);
   settle();
   ASSERT_TRUE(dialog.isVisible());
   ASSERT_TRUE(dialog.messageText().startsWith("Second"));
@@ -627,6 +632,7 @@ TEST_F(MainWorkspaceViewTest, ReturnCancelsEveryConfirmation) {
     };
 
     road.raise();
+    bed.awaitTrashRequest(*viewModel);
     settle();
     ASSERT_TRUE(dialog.isVisible());
     pressReturn();
@@ -634,6 +640,7 @@ TEST_F(MainWorkspaceViewTest, ReturnCancelsEveryConfirmation) {
 
     // Answered with a click on the destructive button, then asked again.
     road.raise();
+    bed.awaitTrashRequest(*viewModel);
     settle();
     ASSERT_TRUE(dialog.isVisible());
     QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
@@ -641,6 +648,7 @@ TEST_F(MainWorkspaceViewTest, ReturnCancelsEveryConfirmation) {
     bed.finishWork();
     settle();
     road.raise();
+    bed.awaitTrashRequest(*viewModel);
     settle();
     ASSERT_TRUE(dialog.isVisible());
     pressReturn();
@@ -718,6 +726,7 @@ TEST_F(MainWorkspaceViewTest, TheGuardBannerNamesTheAppAndCleansOrGoes) {
   viewModel->language.set(vorn::VornLanguage::en);
 
   QTest::mouseClick(view.banner().cleanButton(), Qt::LeftButton);
+  bed.awaitTrashRequest(*viewModel);
   settle();
   EXPECT_FALSE(view.banner().isVisibleTo(&view));
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());

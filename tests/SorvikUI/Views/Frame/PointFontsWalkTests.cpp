@@ -133,6 +133,7 @@ TEST_F(PointFontsWalkTest, BothTrashConfirmationsDrawInPixels) {
   fs::create_directories(file.parent_path());
   std::ofstream(file) << "a";
   viewModel->requestTrash({file.native()}, 1, "Scratch");
+  bed.awaitTrashRequest(*viewModel);
   settle();
   ASSERT_TRUE(view.trashDialog().isVisible());
   std::vector<std::string> found = pointSizedWidgets(view.trashDialog());

@@ -188,6 +188,7 @@ TEST_F(SystemJunkViewTest, TickingARowHighlightsItAndCleanSelectedAsksForTheMova
   });
   settle();
   view->cleanButton()->click();
+  bed.awaitTrashRequest(*viewModel);
   const std::optional<TrashConfirmationRequest>& pending = viewModel->pendingTrashRequest.get();
   ASSERT_TRUE(pending.has_value());
   EXPECT_EQ(pending->urls, std::vector<std::string>{"/home/tester/.cache/old.log"});
@@ -252,6 +253,7 @@ TEST_F(SystemJunkViewTest, ASelectionOfOnlyTrashEntriesAndCloudCopiesAsksNothing
   settle();
   ASSERT_TRUE(view->cleanButton()->isEnabled());
   view->cleanButton()->click();
+  bed.awaitTrashRequest(*viewModel);
   settle();
   EXPECT_FALSE(viewModel->pendingTrashRequest.get().has_value());
 }

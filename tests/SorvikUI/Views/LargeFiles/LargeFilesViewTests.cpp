@@ -143,6 +143,7 @@ TEST_F(LargeFilesViewTest, HeaderTrashMovesOnlyTheVisibleSelection) {
   settle();
   EXPECT_EQ(view->trashButton()->label(), LargeFilesPresenter::trashButtonLabel(1, 900 * MiB, vorn::VornLanguage::en));
   view->trashButton()->click();
+  bed.awaitTrashRequest(*viewModel);
   settle();
   const std::optional<TrashConfirmationRequest>& pending = viewModel->pendingTrashRequest.get();
   ASSERT_TRUE(pending.has_value());
@@ -164,6 +165,7 @@ TEST_F(LargeFilesViewTest, RowActionsReachTheViewModel) {
   EXPECT_EQ(viewModel->focusedPreviewURL.get(), path("movie.mkv"));
 
   click(*view, 2, Delegate::Part::trash);
+  bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{path("old.iso")}));
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "old.iso");

@@ -128,6 +128,7 @@ TEST_F(ProtectionViewTest, ThreatRowsOfferRemoveOnlyForWholeItemsTheEngineLetsGo
   }
 
   removeOf(view->threatRows()[0])->click();
+  bed.awaitTrashRequest(*viewModel);
   const std::optional<TrashConfirmationRequest>& pending = viewModel->pendingTrashRequest.get();
   ASSERT_TRUE(pending.has_value());
   EXPECT_EQ(pending->urls, std::vector<std::string>{"/home/tester/.config/autostart/updater.desktop"});
@@ -214,6 +215,7 @@ TEST_F(ProtectionViewTest, PrivacyTracesSelectAndClearThroughTheWorkspace) {
             "Clear Selected (" + vorn::VornByteFormatter::format(1500000) + ")");
   ASSERT_TRUE(view->clearButton()->isEnabled());
   view->clearButton()->click();
+  bed.awaitTrashRequest(*viewModel);
   const std::optional<TrashConfirmationRequest>& pending = viewModel->pendingTrashRequest.get();
   ASSERT_TRUE(pending.has_value());
   EXPECT_EQ(pending->urls.size(), 3U);

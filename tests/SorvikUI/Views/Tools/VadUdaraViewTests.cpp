@@ -150,6 +150,7 @@ TEST_F(VadUdaraViewTest, SelectVisibleKeepsHiddenSelectionAndTrashTakesIt) {
 
   // The header Trash moves the hidden selected artefact too.
   view->trashButton()->click();
+  bed.awaitTrashRequest(*viewModel);
   settle();
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, (std::vector<std::string>{path("engine/target")}));
@@ -170,7 +171,8 @@ TEST_F(VadUdaraViewTest, RowIgnoreDropsTheRowButNotTheAllCount) {
   EXPECT_EQ(rowOf(*view, "site"), -1);
   EXPECT_EQ(view->kindChips()[0]->label(), "All (4)");
   ASSERT_TRUE(view->delegate().activate(rowOf(*view, "ml"), Part::trash));
-  settle();
+  settle();  // the row's action runs after its event
+  bed.awaitTrashRequest(*viewModel);
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());
   EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "ml/.venv");
 }

@@ -44,6 +44,7 @@
 #include "SorvikCore/Uninstaller/AppFixtures.h"  // the tests' Flatpak fixture
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "SorvikUI/support/ScreenPictures.h"
+#include "VornKit/Design/VornFeedbackSheet/VornFeedbackSheet.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornLanguagePicker.h"
 #include "VornKit/Design/VornPrimaryButton.h"
@@ -66,6 +67,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -1055,6 +1057,42 @@ TEST_F(ApplicationEndToEndTest, AUserScansCleansDuplicatesUndoesAndSwitchesLangu
       ASSERT_TRUE(cancelled) << "no open dialog was shown";
       EXPECT_EQ(vm.selectedFolderURL.get(), scanned);
       EXPECT_FALSE(vm.isScanning.get());
+    }
+
+    // Help > Send Feedback: its picture dialog asked twice and cancelled,
+    // then the composer closed. Qt's file dialog writes its settings when it
+    // goes, which it must not do on this thread.
+    {
+      QAction* sendFeedback = window.menus().action("help.sendFeedback");
+      ASSERT_NE(sendFeedback, nullptr);
+      sendFeedback->trigger();
+      vorn::VornFeedbackSheet* sheet = nullptr;
+      ASSERT_TRUE(waitFor([&] {
+        sheet = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          if (auto* found = top->findChild<vorn::VornFeedbackSheet*>(); found != nullptr && found->isVisible()) {
+            sheet = found;
+          }
+        }
+        return sheet != nullptr;
+      })) << "the feedback composer was not shown";
+      QPointer<QWidget> composer = sheet->window();
+      for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(sheet->chooseButton(), Qt::LeftButton);
+        QFileDialog* picker = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+          picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+          return picker != nullptr && picker->isVisible();
+        })) << "no picture dialog was shown";
+        picker->reject();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      }
+      composer->close();
+      ASSERT_TRUE(waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return composer.isNull();
+      })) << "the feedback composer stayed";
     }
 
     guiThreadFileWatch::stop();

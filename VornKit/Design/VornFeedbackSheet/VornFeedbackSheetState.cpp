@@ -44,6 +44,59 @@ VornPickedImageFile readImageFile(const std::string& path) {
   return file;
 }
 
+QFileDialog* makeImageDialog(QWidget* parent) {
+  auto* dialog = new QFileDialog(parent);
+  dialog->setFileMode(QFileDialog::ExistingFiles);
+  dialog->setNameFilter(QStringLiteral("Images (*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.webp *.WEBP *.gif *.GIF)"));
+  return dialog;
+}
+
+// Hands the files chosen in `dialog` to `chosen`, once for each choice.
+QMetaObject::Connection answerWithChosenFiles(QFileDialog* dialog,
+                                              std::function<void(std::vector<std::string>)> chosen) {
+  return QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
+                          [chosen = std::move(chosen)](const QStringList& files) {
+                            std::vector<std::string> paths;
+                            for (const QString& file : files) {
+                              paths.push_back(file.toStdString());
+                            }
+                            chosen(std::move(paths));
+                          });
+}
+
+// The picture dialog, made once and kept: Qt's file dialog reads its
+// settings when made and writes them (a lock, a write, a sync of a file in
+// the home) when destroyed, which a dialog made for each choice, or one
+// destroyed with a composer closed after use, makes the GUI thread wait
+// for. While it asks it is a window of the composer's, over it; between
+// uses it stays with the outermost window above the composer, which lives
+// as long as the application's window does.
+void pickWithKeptImageDialog(QWidget* parent, std::function<void(std::vector<std::string>)> chosen) {
+  static QPointer<QFileDialog> kept;
+  static QMetaObject::Connection answer;
+  static QMetaObject::Connection end;
+  QWidget* asking = parent->window();
+  QWidget* home = asking;
+  while (home->parentWidget() != nullptr) {
+    home = home->parentWidget()->window();
+  }
+  if (kept.isNull()) {
+    kept = makeImageDialog(home);
+  }
+  QFileDialog* dialog = kept.data();
+  QObject::disconnect(answer);
+  QObject::disconnect(end);
+  dialog->setParent(asking, dialog->windowFlags());
+  dialog->selectFile(QString());
+  answer = answerWithChosenFiles(dialog, std::move(chosen));
+  end = QObject::connect(dialog, &QDialog::finished, dialog, [dialog, home = QPointer<QWidget>(home)] {
+    if (!home.isNull()) {
+      dialog->setParent(home, dialog->windowFlags());
+    }
+  });
+  dialog->open();
+}
+
 // One session for the whole process, owned by the application object: an
 // upload goes on when its sheet is closed, and ends with the application.
 QNetworkAccessManager& processSession() {
@@ -71,17 +124,14 @@ VornFeedbackSheetServices VornFeedbackSheetServices::system() {
         std::move(done));
   };
   services.pickImageFiles = [](QWidget* parent, std::function<void(std::vector<std::string>)> chosen) {
-    auto* dialog = new QFileDialog(parent);
+    if (parent != nullptr) {
+      pickWithKeptImageDialog(parent, std::move(chosen));
+      return;
+    }
+    // With no window to keep it, the dialog lives for this choice alone.
+    QFileDialog* dialog = makeImageDialog(nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setNameFilter(QStringLiteral("Images (*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.webp *.WEBP *.gif *.GIF)"));
-    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen = std::move(chosen)](const QStringList& files) {
-      std::vector<std::string> paths;
-      for (const QString& file : files) {
-        paths.push_back(file.toStdString());
-      }
-      chosen(std::move(paths));
-    });
+    answerWithChosenFiles(dialog, std::move(chosen));
     dialog->open();
   };
   services.readImageFiles = [](std::vector<std::string> paths,

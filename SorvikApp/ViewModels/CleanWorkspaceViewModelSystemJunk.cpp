@@ -357,15 +357,21 @@ void CleanWorkspaceViewModel::refreshTrashBins() {
   if (!systemJunkReport.get()) {
     return;
   }
-  const std::shared_ptr<const SystemJunkEngine> engine =
-      services_.engines->makeSystemJunkEngine(homeDirectory(), flowWorkerCount());
-  if (!engine) {
-    return;
-  }
   const TaskHandle run = makeTaskHandle();
   trashBinsRun_ = run.runId;
-  services_.workQueues->startUtility([engine, runId = run.runId, back = wayBack()] {
+  // The engine is made on the worker too: making it reads where this
+  // system keeps its junk.
+  services_.workQueues->startUtility([engines = services_.engines, home = homeDirectory(),
+                                      workers = flowWorkerCount(), runId = run.runId, back = wayBack()] {
+    const std::shared_ptr<const SystemJunkEngine> engine = engines->makeSystemJunkEngine(home, workers);
+    if (!engine) {
+      return;
+    }
     std::vector<SystemJunkItem> rows = engine->scanTrashBins();
+    // In the report's order here: a Trash of many items takes long to sort
+    // (names are compared as the user reads them), and the GUI thread only
+    // merges them in.
+    std::stable_sort(rows.begin(), rows.end(), SystemJunkScanner::listsBefore);
     back.post([runId, rows = std::move(rows)](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishTrashBinsRefresh(runId, std::move(rows));
     });
@@ -392,9 +398,8 @@ void CleanWorkspaceViewModel::finishTrashBinsRefresh(uint64_t runId, std::vector
   }
   const size_t kept = items.size();
   items.insert(items.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-  // The kept rows are in the report's order already: the new ones are
-  // sorted and merged in.
-  std::stable_sort(items.begin() + static_cast<ptrdiff_t>(kept), items.end(), SystemJunkScanner::listsBefore);
+  // Both parts are in the report's order already (the new rows were sorted
+  // by the worker): they are merged.
   std::inplace_merge(items.begin(), items.begin() + static_cast<ptrdiff_t>(kept), items.end(),
                      SystemJunkScanner::listsBefore);
   std::set<std::string> selection;

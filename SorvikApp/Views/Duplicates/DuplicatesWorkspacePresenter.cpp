@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -59,13 +60,21 @@ QString trashButtonLabel(bool hasSelection, int64_t selectedBytes, vorn::VornLan
 
 TrashRequest duplicateTrashRequest(const std::vector<DuplicateGroup>& groups, const std::set<std::string>& selected,
                                    vorn::VornLanguage language) {
-  std::unordered_set<std::string> kept;
-  std::unordered_map<std::string, int64_t> sizes;
+  // Looked up by hash, over views of the lists' own strings: a selection
+  // of a hundred thousand copies is one short lookup a copy.
+  std::unordered_set<std::string_view> chosenCopies;
+  chosenCopies.reserve(selected.size());
+  for (const std::string& url : selected) {
+    chosenCopies.insert(url);
+  }
+  std::unordered_set<std::string_view> kept;
+  std::unordered_map<std::string_view, int64_t> sizes;
+  sizes.reserve(selected.size());
   TrashRequest request;
   for (const DuplicateGroup& group : groups) {
     int64_t chosen = 0;
     for (const std::string& file : group.files) {
-      if (selected.contains(file)) {
+      if (chosenCopies.contains(file)) {
         ++chosen;
         sizes.emplace(file, group.fileSize);
       }
@@ -77,6 +86,8 @@ TrashRequest duplicateTrashRequest(const std::vector<DuplicateGroup>& groups, co
     }
     request.estimatedBytes += chosen * group.fileSize;
   }
+  request.urls.reserve(selected.size());
+  request.itemBytes.reserve(selected.size());
   for (const std::string& url : selected) {
     if (!kept.contains(url)) {
       request.urls.push_back(url);

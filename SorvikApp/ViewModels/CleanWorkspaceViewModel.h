@@ -369,6 +369,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // clears the disk result, the drill position, the selected node and the
   // selected large files. An empty set changes nothing.
   void reconcileRemovedPaths(const std::unordered_set<std::string>& removedPaths);
+  // The same, with the set already made into its lookup (a worker made it).
+  void reconcileRemovedPaths(const RemovedPathSet& removed);
 
   // ---- Feature operations ----
   void scanUnifiedWorkspace(const std::string& folder);
@@ -580,9 +582,18 @@ class CleanWorkspaceViewModel : public ObservableObject {
     std::vector<DiskNode> nodes;
     std::vector<LargeFileItem> largeFiles;
   };
+  // Of the records a restore was given, those it did not restore (in their
+  // order) with their bytes, and those it restored for the history: worked
+  // out on the restore's worker, as each list can be as long as a cleanup.
+  struct RestoreRemainder {
+    std::vector<TrashedItemRecord> notRestored;
+    int64_t notRestoredBytes = 0;
+    std::shared_ptr<const std::vector<TrashedItemRecord>> restored;
+  };
+  static RestoreRemainder remainderOf(const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome);
   // The end of the restore `runId` of `records` (the records it was given).
   void finishRestore(uint64_t runId, const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome,
-                     RestoredTreeParts restoredParts);
+                     RestoreRemainder remainder, RestoredTreeParts restoredParts);
   // Measures the restored items the scanned `tree` should hold again, of
   // those in `heldByMap`; runs on the restore's worker.
   static RestoredTreeParts measureRestored(const DiskNode& tree, const std::vector<TrashedItemRecord>& restored,
@@ -694,7 +705,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // groups too; a new pass's groups replace the whole memory.
   struct TrashedDuplicateCopies {
     std::unordered_set<TrashedItemRecord> records;
-    std::unordered_set<std::string> trashedPaths;  // the records' standardised paths
+    std::shared_ptr<const RemovedPathSet> trashedPaths;  // the records' standardised paths
     std::vector<std::pair<size_t, DuplicateGroup>> groupsBefore;
   };
   std::optional<TrashedDuplicateCopies> trashedDuplicateCopies_;
@@ -709,9 +720,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   std::optional<TrashedDuplicateCopies> restoringDuplicateCopies_;
   // Both memories go: new groups were published.
   void forgetTrashedDuplicateCopies();
-  // The groups that lose a copy to `removed`, before `outcome` is reconciled.
-  TrashedDuplicateCopies duplicateCopiesTrashedBy(const CleanupOutcome& outcome,
-                                                  const RemovedPathSet& removed) const;
+  // The groups that lose a copy to `removed` (the paths of `records`, the
+  // receipts of a move), before the move is reconciled.
+  TrashedDuplicateCopies duplicateCopiesTrashedBy(std::unordered_set<TrashedItemRecord> records,
+                                                  std::shared_ptr<const RemovedPathSet> removed) const;
   // Puts the copies of the restored records back into their groups.
   void restoreTrashedDuplicateCopies(const TrashedDuplicateCopies& memory,
                                      const std::vector<TrashedItemRecord>& restored);
@@ -793,11 +805,23 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // What the user sees changed under the request being screened (a scan
   // began): it publishes nothing.
   void forgetTrashRequestBeingScreened();
+  // What the end of a move needs of every item it moved or deleted, worked
+  // out on the move's worker, so that the GUI thread's share does not grow
+  // with long lookups made item by item: the standardised paths that left
+  // the disk as a lookup, the moves' receipts as a set, and the receipts
+  // for the history.
+  struct MovedItems {
+    std::shared_ptr<const RemovedPathSet> removed;
+    std::unordered_set<TrashedItemRecord> receipts;
+    std::shared_ptr<const std::vector<TrashedItemRecord>> recorded;
+  };
+  static MovedItems movedItemsOf(const CleanupOutcome& moved, const CleanupOutcome& removedForGood);
   // `heldByMap`: the standardised paths of the trashed items the disk map
   // held as nodes when the move began; `removedForGood`: what was deleted
   // from another volume's Trash in the same request.
   void finishTrash(uint64_t runId, CleanupOutcome outcome, const CleanupOutcome& removedForGood,
-                   const std::string& title, const std::string& module, std::unordered_set<std::string> heldByMap);
+                   const std::string& title, const std::string& module, std::unordered_set<std::string> heldByMap,
+                   MovedItems movedItems);
   // The feature operations' ends (shredder, performance, protection, Docker).
   void finishShred(ShredOutcome outcome, const std::vector<std::string>& queued, ShredPassMode mode);
   void finishPerformanceAudit(Shared<PerformanceAuditReport> report);

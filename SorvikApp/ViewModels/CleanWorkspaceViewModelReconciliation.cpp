@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 // Removed items leave every result without a rescan. Each result is pruned
 // by the one path rule of RemovedPathSet; survivors keep their order, and the
@@ -72,10 +73,20 @@ std::vector<Item> surviving(const std::vector<Item>& items, const RemovedPathSet
 
 std::set<std::string> survivingIDs(const std::set<std::string>& ids, const RemovedPathSet& removed,
                                    bool standardize) {
-  std::set<std::string> kept;
+  // A selection can be as long as the list it chose from: judged on
+  // several threads when it is.
+  std::vector<const std::string*> listed;
+  listed.reserve(ids.size());
   for (const std::string& id : ids) {
-    if (!(standardize ? removed.removesStandardized(id) : removed.removes(id))) {
-      kept.insert(kept.end(), id);
+    listed.push_back(&id);
+  }
+  const std::vector<char> gone = testedInParallel(listed.size(), parallelFromForPaths(removed), [&](size_t index) {
+    return standardize ? removed.removesStandardized(*listed[index]) : removed.removes(*listed[index]);
+  });
+  std::set<std::string> kept;
+  for (size_t index = 0; index < listed.size(); ++index) {
+    if (!gone[index]) {
+      kept.insert(kept.end(), *listed[index]);
     }
   }
   return kept;
@@ -95,10 +106,13 @@ std::set<std::string> selectionAmong(const std::set<std::string>& selected, cons
 }  // namespace
 
 void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std::string>& removedPaths) {
-  if (removedPaths.empty()) {
+  reconcileRemovedPaths(RemovedPathSet(removedPaths));
+}
+
+void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& removed) {
+  if (removed.empty()) {
     return;
   }
-  const RemovedPathSet removed(removedPaths);
   const auto standardizedRemoves = [&removed](const std::string& path) { return removed.removesStandardized(path); };
 
   // Disk result. A removed scan root takes the whole result with it, and with
@@ -144,16 +158,16 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
   selectedDevArtifactIDs.set(survivingIDs(selectedDevArtifactIDs.get(), removed, false));
   selectedLargeFileIDs.set(survivingIDs(selectedLargeFileIDs.get(), removed, false));
 
-  // System junk.
-  if (const std::optional<SystemJunkScanReport>& report = systemJunkReport.get()) {
-    SystemJunkScanReport next(
-        surviving(report->items, removed, [](const SystemJunkItem& item) -> const std::string& { return item.url; }),
-        std::max<int64_t>(report->purgeableAPFSBytes, 0), report->scannedAt, report->durationSeconds,
-        surviving(report->unreadablePlaces, removed,
-                  [](const UnreadablePlace& place) -> const std::string& { return place.path; }));
-    std::set<std::string> selection = selectionAmong(selectedJunkIDs.get(), next.items);
-    systemJunkReport.set(std::move(next));  // its hook rebuilds the display caches
-    selectedJunkIDs.set(std::move(selection));
+  // System junk: the report is written again, pruned in place (a long
+  // report's survivors are not copied); its hook rebuilds the display caches.
+  if (systemJunkReport.get()) {
+    systemJunkReport.mutate([&](std::optional<SystemJunkScanReport>& next) {
+      eraseRemoved(next->items, removed, [](const SystemJunkItem& item) -> const std::string& { return item.url; });
+      eraseRemoved(next->unreadablePlaces, removed,
+                   [](const UnreadablePlace& place) -> const std::string& { return place.path; });
+      next->purgeableAPFSBytes = std::max<int64_t>(next->purgeableAPFSBytes, 0);
+    });
+    selectedJunkIDs.set(selectionAmong(selectedJunkIDs.get(), systemJunkReport.get()->items));
   }
 
   // Protection: findings and traces go; extensions stay; the score follows.
@@ -217,7 +231,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
     if (!*memory) {
       continue;
     }
-    const RemovedPathSet trashed((*memory)->trashedPaths);
+    const RemovedPathSet& trashed = *(*memory)->trashedPaths;
     for (auto& [index, group] : (*memory)->groupsBefore) {
       group.removeFiles([&](const std::string& file) {
         return removed.removesStandardized(file) && !trashed.removesStandardized(file);
@@ -266,17 +280,30 @@ void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed,
       duplicateUnreadablePlaces.set(std::move(kept));
     }
   }
+  // Every copy of every group is judged once, on several threads when
+  // there are many: a large cleanup of copies judges as many as it moved.
   const std::vector<DuplicateGroup>& before = duplicateGroups.get();
-  const std::vector<char> shrinks = flagged(before, 1'024, [&removed](const DuplicateGroup& group) {
-    return std::ranges::any_of(group.files, [&removed](const std::string& file) {
-      return removed.removesStandardized(file);
-    });
-  });
-  const bool duplicatesChanged = std::ranges::find(shrinks, 1) != shrinks.end();
-  size_t copiesBefore = 0;
+  std::vector<const std::string*> copies;
+  std::vector<size_t> firstCopy;  // of each group, where its copies begin in `copies`
+  firstCopy.reserve(before.size() + 1);
   for (const DuplicateGroup& group : before) {
-    copiesBefore += group.files.size();
+    firstCopy.push_back(copies.size());
+    for (const std::string& file : group.files) {
+      copies.push_back(&file);
+    }
   }
+  firstCopy.push_back(copies.size());
+  const size_t copiesBefore = copies.size();
+  const std::vector<char> copyGoes = testedInParallel(
+      copies.size(), 8'192, [&](size_t index) { return removed.removesStandardized(*copies[index]); });
+  const auto marksOf = [&](size_t group) {
+    return std::span<const char>(copyGoes.data() + firstCopy[group], firstCopy[group + 1] - firstCopy[group]);
+  };
+  std::vector<char> shrinks(before.size(), 0);
+  for (size_t index = 0; index < before.size(); ++index) {
+    shrinks[index] = std::ranges::find(marksOf(index), 1) != marksOf(index).end() ? 1 : 0;
+  }
+  const bool duplicatesChanged = std::ranges::find(shrinks, 1) != shrinks.end();
 
   std::vector<DuplicateTreeBuilder::GroupShrink> shrunk;
   std::vector<size_t> shrunkIndexNow;  // of each shrunk group, its index now (npos: broke up)
@@ -287,7 +314,7 @@ void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed,
         DuplicateGroup& group = groups[index];
         if (shrinks[index]) {
           shrunk.push_back({group.hash, group.files, nullptr});
-          group.removeFiles([&removed](const std::string& file) { return removed.removesStandardized(file); });
+          group.removeMarkedFiles(marksOf(index));
           const bool brokeUp = group.files.size() < 2;
           shrunkIndexNow.push_back(brokeUp ? std::string::npos : kept);
           if (brokeUp) {

@@ -9,6 +9,7 @@
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
+#include <tuple>
 #include <utility>
 
 // Every move of chosen items to the Trash: screened by the protected-path
@@ -216,36 +217,48 @@ void CleanWorkspaceViewModel::confirmPendingTrash() {
                                     false});
       }
     }
+    MovedItems movedItems = movedItemsOf(outcome, removed);
     back.post([runId = run.runId, outcome = std::move(outcome), removed = std::move(removed),
-               title = std::move(title), module = std::move(module),
-               heldByMap = std::move(heldByMap)](CleanWorkspaceViewModel& viewModel) mutable {
-      viewModel.finishTrash(runId, std::move(outcome), removed, title, module, std::move(heldByMap));
+               title = std::move(title), module = std::move(module), heldByMap = std::move(heldByMap),
+               movedItems = std::move(movedItems)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishTrash(runId, std::move(outcome), removed, title, module, std::move(heldByMap),
+                            std::move(movedItems));
     });
   });
 }
 
+CleanWorkspaceViewModel::MovedItems CleanWorkspaceViewModel::movedItemsOf(const CleanupOutcome& moved,
+                                                                          const CleanupOutcome& removedForGood) {
+  std::unordered_set<std::string> removed;
+  removed.reserve(moved.trashedItems.size() + removedForGood.trashedItems.size());
+  for (const TrashedItemRecord& receipt : moved.trashedItems) {
+    removed.insert(vorn::standardizedPath(receipt.originalURL));
+  }
+  for (const TrashedItemRecord& record : removedForGood.trashedItems) {
+    removed.insert(vorn::standardizedPath(record.originalURL));
+  }
+  MovedItems items;
+  items.removed = std::make_shared<const RemovedPathSet>(std::move(removed));
+  items.receipts.insert(moved.trashedItems.begin(), moved.trashedItems.end());
+  items.recorded = std::make_shared<const std::vector<TrashedItemRecord>>(moved.trashedItems);
+  return items;
+}
+
 void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome,
                                           const CleanupOutcome& removedForGood, const std::string& title,
-                                          const std::string& module, std::unordered_set<std::string> heldByMap) {
+                                          const std::string& module, std::unordered_set<std::string> heldByMap,
+                                          MovedItems movedItems) {
   if (trashRun_ != runId) {
     return;
   }
   trashRun_.reset();
   isTrashing.set(false);
 
-  std::unordered_set<std::string> removed;
-  removed.reserve(outcome.trashedItems.size() + removedForGood.trashedItems.size());
-  for (const TrashedItemRecord& receipt : outcome.trashedItems) {
-    removed.insert(vorn::standardizedPath(receipt.originalURL));
-  }
-  for (const TrashedItemRecord& record : removedForGood.trashedItems) {
-    removed.insert(vorn::standardizedPath(record.originalURL));
-  }
   TrashedDuplicateCopies trashedCopies;
-  if (!removed.empty()) {
-    trashedCopies = duplicateCopiesTrashedBy(outcome, RemovedPathSet(removed));
+  if (!movedItems.removed->empty()) {
+    trashedCopies = duplicateCopiesTrashedBy(std::move(movedItems.receipts), movedItems.removed);
   }
-  reconcileRemovedPaths(removed);
+  reconcileRemovedPaths(*movedItems.removed);
   refreshVolumes();
   if (outcome.succeededCount() + removedForGood.succeededCount() >= 1) {
     refreshTrashBins();
@@ -257,18 +270,25 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
     vorn::VornBilingualText text;
     // Only what went to the Trash can come back from it.
     if (outcome.succeededCount() >= 1) {
-      trashedDuplicateCopies_ = std::move(trashedCopies);
-      mapPathsOfLastCleanup_ = std::move(heldByMap);
-      lastRestorableCleanup.set(outcome);
-      recordInHistory([module, items = outcome.trashedItems, title](const CleanupHistoryStore& store) {
-        return store.recordTrashMove(module, items, title);
-      });
       // The items lie in the Trash: the space comes free when it is emptied.
       const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);
       const std::string count = std::to_string(outcome.succeededCount());
       text = t("Moved " + count + " " + vorn::englishNoun(outcome.succeededCount(), "item", "items") + " (" + size +
                    ") to the Trash.",
                count + " öğe (" + size + ") Çöp Sepetine taşındı.");
+      // The memories of the cleanup before are freed on a worker.
+      std::optional<TrashedDuplicateCopies> previousCopies =
+          std::exchange(trashedDuplicateCopies_, std::move(trashedCopies));
+      std::unordered_set<std::string> previousMapPaths = std::exchange(mapPathsOfLastCleanup_, std::move(heldByMap));
+      std::optional<CleanupOutcome> previousCleanup;
+      lastRestorableCleanup.mutate([&](std::optional<CleanupOutcome>& cleanup) {
+        previousCleanup = std::exchange(cleanup, std::move(outcome));
+      });
+      services_.workQueues->destroyOnWorker(
+          std::make_tuple(std::move(previousCopies), std::move(previousMapPaths), std::move(previousCleanup)));
+      recordInHistory([module, items = movedItems.recorded, title](const CleanupHistoryStore& store) {
+        return store.recordTrashMove(module, *items, title);
+      });
     }
     if (removedForGood.succeededCount() >= 1) {
       // What a move of ours already counted is not counted again, as when

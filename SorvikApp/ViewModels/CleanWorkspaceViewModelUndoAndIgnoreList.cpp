@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -123,9 +124,10 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
       parts = measureRestored(*tree, outcome.restoredItems, heldByMap, *engines->makeDiskScanner(settings),
                               settings.largeFileThresholdBytes);
     }
-    back.post([runId, records = std::move(records), outcome = std::move(outcome),
+    RestoreRemainder remainder = remainderOf(records, outcome);
+    back.post([runId, records = std::move(records), outcome = std::move(outcome), remainder = std::move(remainder),
                parts = std::move(parts)](CleanWorkspaceViewModel& viewModel) mutable {
-      viewModel.finishRestore(runId, records, outcome, std::move(parts));
+      viewModel.finishRestore(runId, records, outcome, std::move(remainder), std::move(parts));
     });
   });
 }
@@ -156,14 +158,34 @@ void CleanWorkspaceViewModel::putRestoredItemsBack(RestoredTreeParts parts) {
   });
 }
 
+CleanWorkspaceViewModel::RestoreRemainder CleanWorkspaceViewModel::remainderOf(
+    const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome) {
+  // The restored receipts in a hash set (path, Trash path, size): a 50,000-item
+  // cleanup undone is one pass over each list, not one over the other per
+  // record.
+  const std::unordered_set<TrashedItemRecord> restored(outcome.restoredItems.begin(), outcome.restoredItems.end());
+  RestoreRemainder remainder;
+  ByteCountTotal notRestoredBytes;
+  for (const TrashedItemRecord& record : records) {
+    if (!restored.contains(record)) {
+      remainder.notRestored.push_back(record);
+      notRestoredBytes.add(record.reclaimedBytes);
+    }
+  }
+  remainder.notRestoredBytes = notRestoredBytes.value();
+  remainder.restored = std::make_shared<const std::vector<TrashedItemRecord>>(outcome.restoredItems);
+  return remainder;
+}
+
 void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<TrashedItemRecord>& records,
-                                            const RestoreOutcome& outcome, RestoredTreeParts restoredParts) {
+                                            const RestoreOutcome& outcome, RestoreRemainder remainder,
+                                            RestoredTreeParts restoredParts) {
   if (restoreRun_ != runId) {
     return;
   }
   restoreRun_.reset();
   isRestoringTrash.set(false);
-  const std::optional<TrashedDuplicateCopies> memory = std::exchange(restoringDuplicateCopies_, std::nullopt);
+  std::optional<TrashedDuplicateCopies> memory = std::exchange(restoringDuplicateCopies_, std::nullopt);
   if (outcome.restoredCount() < 1) {
     if (!outcome.failures.empty()) {
       showToast(vorn::VornBilingualText::untranslated(outcome.failures.front().reason), true);
@@ -174,45 +196,40 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
   // What stayed in the Trash stays undoable: of this restore's own records,
   // those not restored are kept, so undo can be tried again for them. A
   // cleanup that ended meanwhile is the one to undo now and is left alone.
-  // The restored receipts in a hash set (path, Trash path, size): a 50,000-item
-  // cleanup undone is one pass over each list, not one over the other per
-  // record.
-  const std::unordered_set<TrashedItemRecord> restored(outcome.restoredItems.begin(), outcome.restoredItems.end());
-  std::vector<TrashedItemRecord> remaining;
-  ByteCountTotal remainingBytes;
-  for (const TrashedItemRecord& record : records) {
-    if (!restored.contains(record)) {
-      remaining.push_back(record);
-      remainingBytes.add(record.reclaimedBytes);
-    }
-  }
-  const size_t notRestored = remaining.size();
+  const size_t notRestored = remainder.notRestored.size();
+  // What the GUI thread lets go of here (the restored cleanup's receipts
+  // and memories) is freed on a worker.
+  std::optional<CleanupOutcome> restoredCleanup;
   const std::optional<CleanupOutcome>& current = lastRestorableCleanup.get();
   if (current && current->trashedItems == records) {
-    if (remaining.empty()) {
-      lastRestorableCleanup.set(std::nullopt);
-    } else {
-      lastRestorableCleanup.set(CleanupOutcome{std::move(remaining), remainingBytes.value(), {}});
+    std::optional<CleanupOutcome> left;
+    if (!remainder.notRestored.empty()) {
+      left = CleanupOutcome{std::move(remainder.notRestored), remainder.notRestoredBytes, {}};
     }
+    lastRestorableCleanup.mutate(
+        [&](std::optional<CleanupOutcome>& cleanup) { restoredCleanup = std::exchange(cleanup, std::move(left)); });
   }
   if (memory) {
     restoreTrashedDuplicateCopies(*memory, outcome.restoredItems);
   }
   putRestoredItemsBack(std::move(restoredParts));
+  std::optional<TrashedDuplicateCopies> trashedMemory;
+  std::unordered_set<std::string> mapPaths;
   if (!lastRestorableCleanup.get()) {
-    trashedDuplicateCopies_.reset();
-    mapPathsOfLastCleanup_.clear();
+    trashedMemory = std::exchange(trashedDuplicateCopies_, std::nullopt);
+    mapPaths = std::exchange(mapPathsOfLastCleanup_, {});
   }
+  services_.workQueues->destroyOnWorker(
+      std::make_tuple(std::move(memory), std::move(restoredCleanup), std::move(trashedMemory), std::move(mapPaths)));
   refreshVolumes();
   refreshTrashBins();
 
   // What came back is no longer reclaimed: the totals give it up, and the
   // history's entry of the undo says how much.
   const std::string count = std::to_string(outcome.restoredCount());
-  std::string entry = cleanupSummary::text(cleanupSummary::Form::undoRestored, {count}, language.get());
-  recordInHistory([items = outcome.restoredItems, entry = std::move(entry)](const CleanupHistoryStore& store) {
-    return store.recordRestore("undo", items, entry);
-  });
+  recordInHistory([items = std::move(remainder.restored),
+                   entry = std::string(cleanupSummary::text(cleanupSummary::Form::undoRestored, {count}, language.get()))](
+                      const CleanupHistoryStore& store) { return store.recordRestore("undo", *items, entry); });
 
   const std::string size = vorn::VornByteFormatter::format(outcome.restoredBytes);
   vorn::VornBilingualText text = t("Restored " + count + " item(s) (" + size + ") back to original locations.",
@@ -228,10 +245,11 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
 }
 
 CleanWorkspaceViewModel::TrashedDuplicateCopies CleanWorkspaceViewModel::duplicateCopiesTrashedBy(
-    const CleanupOutcome& outcome, const RemovedPathSet& removed) const {
+    std::unordered_set<TrashedItemRecord> records, std::shared_ptr<const RemovedPathSet> trashed) const {
   TrashedDuplicateCopies copies;
-  copies.records.insert(outcome.trashedItems.begin(), outcome.trashedItems.end());
-  copies.trashedPaths = removed.paths();
+  copies.records = std::move(records);
+  copies.trashedPaths = std::move(trashed);
+  const RemovedPathSet& removed = *copies.trashedPaths;
   // The same test, on as many threads from as many groups, as the
   // reconciliation that follows.
   const std::vector<DuplicateGroup>& groups = duplicateGroups.get();
@@ -267,7 +285,7 @@ void CleanWorkspaceViewModel::restoreTrashedDuplicateCopies(const TrashedDuplica
     return;
   }
   const RemovedPathSet back(backPaths);
-  const RemovedPathSet trashed(memory.trashedPaths);
+  const RemovedPathSet& trashed = *memory.trashedPaths;
 
   // Each group as it stands with the copies that came back: a group still
   // listed gains them, one that broke up is made again from the copies the

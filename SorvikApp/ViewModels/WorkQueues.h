@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -42,6 +43,13 @@ class WorkQueues {
   // (settings, the ignore list, the cleanup history) land in the order the
   // user made them, however slow the disk.
   void startInOrder(Job job);
+  // Destroys `value` on a utility thread: a large value the GUI thread lets
+  // go of (a cleanup's receipts, its memory of duplicate copies) takes a
+  // while to free. Nothing else may still read it.
+  template <typename Value>
+  void destroyOnWorker(Value value) {
+    startUtility([held = std::make_shared<Value>(std::move(value))]() mutable { held.reset(); });
+  }
 
   // How many jobs were given in order so far: a caller that waited for the
   // jobs and delivered their way back can tell whether that delivery asked

@@ -9,6 +9,7 @@
 #include "SorvikCore/Duplicates/DuplicateTreeNode.h"
 #include "SorvikCore/Duplicates/FlattenedDuplicateRow.h"
 #include "SorvikCore/Models/DuplicateGroup.h"
+#include "SorvikCore/Models/SharedList.h"
 
 #include <optional>
 #include <set>
@@ -25,12 +26,12 @@ namespace sorvik::DuplicateTreeBuilder {
 DuplicateTreeNodeRef build(const std::vector<DuplicateGroup>& groups,
                            const std::optional<std::string>& anchorRootPath);
 
-// One group that lost copies: its hash, its files before (as listed), and
-// the group now, or nothing when fewer than two copies were left and it is
-// gone.
+// One group that lost copies: its hash, its files before (as listed, the
+// list the group shared before it lost them), and the group now, or nothing
+// when fewer than two copies were left and it is gone.
 struct GroupShrink {
   std::string hash;
-  std::vector<std::string> filesBefore;
+  SharedList<std::string> filesBefore;
   const DuplicateGroup* now = nullptr;
 };
 

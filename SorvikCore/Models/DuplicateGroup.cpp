@@ -60,6 +60,33 @@ int64_t DuplicateGroup::reclaimableBytes() const {
   return saturatingMultiply(fileSize, static_cast<int64_t>(files.size() - 1));
 }
 
+void DuplicateGroup::removeMarkedFiles(std::span<const char> goes) {
+  if (std::find_if(goes.begin(), goes.end(), [](char mark) { return mark != 0; }) == goes.end()) {
+    return;  // the shared list stays shared
+  }
+  // The copies kept are copied into a list of their own: a list shared
+  // with others (the tree's, an undo's memory) is not copied whole to lose
+  // most of it.
+  const std::vector<std::string>& paths = files.items();
+  const std::vector<std::optional<Date>>& dates = fileDates.items();
+  const bool dated = !dates.empty();
+  std::vector<std::string> keptPaths;
+  std::vector<std::optional<Date>> keptDates;
+  for (size_t index = 0; index < paths.size(); ++index) {
+    if (index < goes.size() && goes[index] != 0) {
+      continue;
+    }
+    keptPaths.push_back(paths[index]);
+    if (dated) {
+      keptDates.push_back(index < dates.size() ? dates[index] : std::nullopt);
+    }
+  }
+  files = std::move(keptPaths);
+  if (dated) {
+    fileDates = std::move(keptDates);
+  }
+}
+
 }  // namespace sorvik
 
 size_t std::hash<sorvik::DuplicateGroup>::operator()(const sorvik::DuplicateGroup& group) const noexcept {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,10 @@ struct DuplicateGroup {
   // with its date, so that the dates left stay beside their files.
   template <typename Removes>
   void removeFiles(Removes&& removes);
+  // The same with the verdict on each copy already worked out, one mark
+  // beside each of `files` (nonzero: it goes), as a pass over many groups
+  // works them out together.
+  void removeMarkedFiles(std::span<const char> goes);
 
   // The date of the first copy listed exactly as `file`, when known.
   std::optional<Date> modificationDate(std::string_view file) const;
@@ -62,36 +67,12 @@ struct DuplicateGroup {
 
 template <typename Removes>
 void DuplicateGroup::removeFiles(Removes&& removes) {
-  if (std::none_of(files.begin(), files.end(), removes)) {
-    return;  // the shared list stays shared
+  const std::vector<std::string>& paths = files.items();
+  std::vector<char> goes(paths.size(), 0);
+  for (size_t index = 0; index < paths.size(); ++index) {
+    goes[index] = removes(paths[index]) ? 1 : 0;
   }
-  std::vector<std::optional<Date>> dates = fileDates.items();
-  const bool dated = !dates.empty();
-  files.mutate([&](std::vector<std::string>& paths) {
-    if (dated) {
-      dates.resize(paths.size());
-    }
-    size_t kept = 0;
-    for (size_t index = 0; index < paths.size(); ++index) {
-      if (removes(std::as_const(paths[index]))) {
-        continue;
-      }
-      if (kept != index) {
-        paths[kept] = std::move(paths[index]);
-        if (dated) {
-          dates[kept] = dates[index];
-        }
-      }
-      ++kept;
-    }
-    paths.resize(kept);
-    if (dated) {
-      dates.resize(kept);
-    }
-  });
-  if (dated) {
-    fileDates = std::move(dates);
-  }
+  removeMarkedFiles(goes);
 }
 
 struct DuplicateScanStats {

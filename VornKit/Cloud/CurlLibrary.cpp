@@ -1,8 +1,12 @@
 #include "VornKit/Cloud/CurlLibrary.h"
 
+#include "VornKit/Utilities/CryptoLibrary.h"
+
 namespace vorn {
 
 const LibraryFunctions<CurlFunctions>& curlLibrary() {
+  // libcurl's TLS sets up the same libcrypto: the kit's set-up comes first.
+  (void)cryptoLibrary();
   static const LibraryFunctions<CurlFunctions> library(VORN_LIBCURL_SONAME);
   // Before any other call into libcurl, and once.
   static const bool setUp =

@@ -23,7 +23,7 @@
   function(EVP_PKEY_derive) function(RAND_bytes) function(EVP_aes_128_cbc) function(EVP_CIPHER_CTX_new)  \
   function(EVP_CIPHER_CTX_free) function(EVP_EncryptInit_ex) function(EVP_EncryptUpdate)                 \
   function(EVP_EncryptFinal_ex) function(EVP_DecryptInit_ex) function(EVP_DecryptUpdate)                 \
-  function(EVP_DecryptFinal_ex) function(CRYPTO_memcmp)
+  function(EVP_DecryptFinal_ex) function(CRYPTO_memcmp) function(OPENSSL_init_crypto)
 
 namespace vorn {
 
@@ -33,7 +33,11 @@ struct CryptoFunctions {
   void bind(SharedLibrary& library) { VORN_CRYPTO_FUNCTIONS(VORN_LIBRARY_BIND) }
 };
 
-// The process's libcrypto, opened by the first call, from any thread.
+// The process's libcrypto, opened by the first call, from any thread. It is
+// set up to stay whole until the process is gone: libcrypto's own exit
+// handler would tear it down while worker threads (a pool's, which outlive
+// main()) may still hash, and their per-thread state would then be lost.
+// Called before libcurl is set up, whose TLS shares this libcrypto.
 const LibraryFunctions<CryptoFunctions>& cryptoLibrary();
 
 // libcrypto's functions; throws std::runtime_error "<feature> is not

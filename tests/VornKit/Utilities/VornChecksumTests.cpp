@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace vorn {
 namespace {
@@ -132,6 +136,54 @@ TEST(VornChecksumTest, UnreadablePathsThrow) {
   EXPECT_THROW(VornChecksum::partialFingerprint(fifo), std::system_error);
   EXPECT_THROW(VornChecksum::sha256("/dev/zero"), std::system_error);
   EXPECT_THROW(VornChecksum::partialFingerprint("/dev/zero"), std::system_error);
+}
+
+// A worker that hashed and ends only once the process has begun to exit (a
+// pool's thread let go by an exit handler that runs after libcrypto's own
+// would) leaves nothing of libcrypto behind: the leak check at exit finds
+// every allocation reachable or freed.
+struct WorkerOutlivingMain {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool hashed = false;
+  bool exiting = false;
+  std::thread* thread = nullptr;
+};
+WorkerOutlivingMain worker;
+
+void letTheWorkerEnd() {
+  {
+    const std::lock_guard lock(worker.mutex);
+    worker.exiting = true;
+  }
+  worker.changed.notify_all();
+  worker.thread->join();
+  delete worker.thread;
+}
+
+[[noreturn]] void hashOnAWorkerThatEndsDuringExit() {
+  // Registered before the first digest sets libcrypto up, so it runs after
+  // any exit handler libcrypto registers.
+  std::atexit(letTheWorkerEnd);
+  std::string digest;
+  worker.thread = new std::thread([&digest] {
+    const std::string computed = VornChecksum::sha256OfBytes("abc");
+    std::unique_lock lock(worker.mutex);
+    digest = computed;
+    worker.hashed = true;
+    worker.changed.notify_all();
+    worker.changed.wait(lock, [] { return worker.exiting; });
+  });
+  std::unique_lock lock(worker.mutex);
+  worker.changed.wait(lock, [] { return worker.hashed; });
+  const bool right = digest == "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+  lock.unlock();
+  std::exit(right ? 0 : 1);
+}
+
+TEST(VornChecksumTest, AWorkerThatHashedMayEndWhileTheProcessExits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(hashOnAWorkerThatEndsDuringExit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

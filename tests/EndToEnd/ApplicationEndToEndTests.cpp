@@ -64,6 +64,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -93,6 +94,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -722,7 +724,13 @@ class Gallery {
     QTest::qWait(400);
     pictures::paintAll();
     const fs::path path = folder_ / (name + ".png");
-    EXPECT_TRUE(pictures::grabFramed(window).save(QString::fromStdString(path.native()))) << "could not write " << path;
+    // The picture is the test's own file, written on a thread of its own:
+    // the GUI thread's file work is watched for the application's writes
+    // (GuiThreadFileWatch), which a save here would be taken for.
+    const QImage picture = pictures::grabFramed(window).toImage();
+    bool saved = false;
+    std::thread([&] { saved = picture.save(QString::fromStdString(path.native())); }).join();
+    EXPECT_TRUE(saved) << "could not write " << path;
   }
 
   fs::path folder_;

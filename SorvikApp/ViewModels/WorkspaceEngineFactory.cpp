@@ -28,7 +28,10 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 namespace sorvik {
 
@@ -247,22 +250,27 @@ int64_t catalogueWorkers() {
   return std::clamp<int64_t>(processors, 2, 8);
 }
 
+// Making the scanner reads where this system keeps its junk (the user's
+// folders in user-dirs.dirs, a Trash on every mounted volume): it is made
+// on the first call, on the worker that runs it, never where the engine is
+// made (on the GUI thread, when an action asks for it).
 class CoreSystemJunkEngine final : public SystemJunkEngine {
  public:
-  CoreSystemJunkEngine(const std::string& homeDirectory, int64_t workers) : scanner_(homeDirectory, workers) {}
+  CoreSystemJunkEngine(std::string homeDirectory, int64_t workers)
+      : homeDirectory_(std::move(homeDirectory)), workers_(workers) {}
   SystemJunkScanReport scan(const vorn::CancellationToken& cancellation) const override {
-    return scanner_.scan(SystemJunkScanner::currentRunningBundleIDs(), {}, cancellation);
+    return scanner().scan(SystemJunkScanner::currentRunningBundleIDs(), {}, cancellation);
   }
-  CleanupOutcome emptyUserTrash() const override { return scanner_.emptyUserTrash(); }
+  CleanupOutcome emptyUserTrash() const override { return scanner().emptyUserTrash(); }
   std::vector<SystemJunkItem> scanTrashBins() const override {
     SystemJunkCollectors::Candidates candidates;
     ClaimedJunkPaths claimed;
     SystemJunkCollectors::UnreadablePlaces unreadable;
-    SystemJunkCollectors::collectTrashItems(scanner_.profile, candidates, claimed, unreadable);
-    return scanner_.measureCandidates(candidates, {}, {});
+    SystemJunkCollectors::collectTrashItems(scanner().profile, candidates, claimed, unreadable);
+    return scanner().measureCandidates(candidates, {}, {});
   }
   CleanupOutcome removeVolumeTrashItems(const std::vector<std::string>& paths) const override {
-    return scanner_.removeVolumeTrashItems(paths);
+    return scanner().removeVolumeTrashItems(paths);
   }
   void evictCloudFile(const std::string& path) const override {
     try {
@@ -276,7 +284,15 @@ class CoreSystemJunkEngine final : public SystemJunkEngine {
   }
 
  private:
-  SystemJunkScanner scanner_;
+  const SystemJunkScanner& scanner() const {
+    std::call_once(made_, [&] { scanner_.emplace(homeDirectory_, workers_); });
+    return *scanner_;
+  }
+
+  std::string homeDirectory_;
+  int64_t workers_;
+  mutable std::once_flag made_;
+  mutable std::optional<SystemJunkScanner> scanner_;
 };
 
 class CoreApplicationCatalog final : public ApplicationCatalogEngine {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace sorvik {
@@ -78,6 +79,23 @@ TEST(WorkspaceJunkIntegrationTest, FixtureJunkGoesToTheTrashAndUndoBringsItBack)
   EXPECT_FALSE(viewModel->canUndoLastCleanup());
   bed.finishWork();
   EXPECT_EQ(viewModel->trashBinBytes(), trashBefore);
+}
+
+// Making the engine reads nothing (an action makes it on the GUI thread):
+// where the user keeps Downloads is read when it first works, on the worker
+// that runs it, so a user-dirs.dirs written after it was made is followed.
+TEST(WorkspaceJunkIntegrationTest, TheEngineReadsTheUsersFoldersWhenItFirstWorksNotWhenMade) {
+  testing::WorkspaceTestBed bed;
+  const std::shared_ptr<const SystemJunkEngine> engine =
+      LinuxWorkspaceEngineFactory().makeSystemJunkEngine(bed.home().native(), 2);
+  ASSERT_TRUE(engine);
+  bed.folder.writeFile("home/.config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Incoming\"\n");
+  const fs::path installer = bed.folder.writeFile("home/Incoming/tool.deb", std::string(4096, 'd'));
+
+  const SystemJunkScanReport report = engine->scan(vorn::CancellationToken{});
+  EXPECT_TRUE(std::any_of(report.items.begin(), report.items.end(), [&](const SystemJunkItem& item) {
+    return item.url == installer.native() && item.category == SystemJunkCategory::installersAndArchives;
+  })) << "the installer in the Downloads folder user-dirs.dirs names was not found";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QWindow>
@@ -88,6 +89,29 @@ void awaitFirstExposure(QWidget& window) {
   }
 }
 
+// The pointer shapes the windows show (a text field's I-beam, a link's or
+// a button's pointing hand, the map's open and closed hands, a list
+// header's divider, a dialog's size grip), each made once, here, before the
+// first window is shown: the display plugin looks a shape up in the
+// pointer's theme the first time a window wants it, opening a few small
+// files in the home and the system's icon folders, and on a slow home that
+// lookup, within the event that first wants the shape, held the window for
+// 400 ms. The plugin keeps every shape it made for the rest of the run, so
+// a window that wants one later finds it made. A window of each screen is
+// made without being shown, and each shape is set on it in turn.
+void prepareCursors() {
+  constexpr Qt::CursorShape shapes[] = {Qt::ArrowCursor,    Qt::IBeamCursor,      Qt::PointingHandCursor,
+                                        Qt::OpenHandCursor, Qt::ClosedHandCursor, Qt::SplitHCursor,
+                                        Qt::SizeFDiagCursor};
+  for (QScreen* screen : QGuiApplication::screens()) {
+    QWindow window(screen);
+    window.create();
+    for (const Qt::CursorShape shape : shapes) {
+      window.setCursor(shape);
+    }
+  }
+}
+
 }  // namespace
 
 void ApplicationShell::openMainWindow() {
@@ -95,6 +119,9 @@ void ApplicationShell::openMainWindow() {
     return;
   }
   const bool firstShow = window_->windowHandle() == nullptr;
+  if (firstShow) {
+    prepareCursors();
+  }
   window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
   window_->show();
   if (firstShow) {

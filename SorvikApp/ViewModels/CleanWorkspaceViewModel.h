@@ -350,6 +350,20 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void requestTrash(const std::vector<std::string>& urls, int64_t estimatedBytes,
                     const std::vector<int64_t>& itemBytes, const std::string& title,
                     const std::vector<std::string>& removedForGood = {});
+  // A request as the calls above give it.
+  struct TrashRequestDraft {
+    std::vector<std::string> urls;
+    int64_t estimatedBytes = 0;
+    std::vector<int64_t> itemBytes;
+    std::string title;
+    std::vector<std::string> removedForGood;
+  };
+  // As above with the request worked out by `draft` on the worker, before it
+  // is screened: for a request drawn from a selection too large to list
+  // within a frame. `draft` owns what it reads. A draft of no items asks for
+  // nothing and says nothing (it still overtakes the request being
+  // screened, as any newer request does).
+  void requestTrash(std::function<TrashRequestDraft()> draft);
   // Moves the pending request's items to the Trash on the user-initiated
   // queue (and deletes those it removes for good); at the end prunes the
   // items from every result, refreshes the volumes, keeps the moves for

@@ -49,6 +49,12 @@ void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls,
   if (urls.empty()) {
     return;
   }
+  requestTrash([draft = TrashRequestDraft{urls, estimatedBytes, itemBytes, title, removedForGood}]() mutable {
+    return std::move(draft);
+  });
+}
+
+void CleanWorkspaceViewModel::requestTrash(std::function<TrashRequestDraft()> draft) {
   // The screening learns each item's real path and places, which reads the
   // disk (every item, however large the selection; on a slow home each read
   // waits): it runs on a worker, and the request is published when it comes
@@ -59,15 +65,19 @@ void CleanWorkspaceViewModel::requestTrash(const std::vector<std::string>& urls,
   const TaskHandle run = makeTaskHandle();
   trashRequestRun_ = run;
   tabWritesAtTrashRequest_ = selectedTab.writes();
-  services_.workQueues->startUserInitiated([run, back = wayBack(), urls, itemBytes, removedForGood,
-                                            ignoredList = ignoredPaths.get(), home = homeDirectory(),
-                                            estimatedBytes, title] {
-    TrashRequestScreening screening = screenTrashRequest(urls, itemBytes, removedForGood, ignoredList, home, run);
+  services_.workQueues->startUserInitiated([run, back = wayBack(), draft = std::move(draft),
+                                            ignoredList = ignoredPaths.get(), home = homeDirectory()] {
     if (run.isCancelled()) {
       return;
     }
-    back.post([runId = run.runId, screening = std::move(screening), estimatedBytes,
-               title](CleanWorkspaceViewModel& viewModel) mutable {
+    TrashRequestDraft request = draft();
+    TrashRequestScreening screening =
+        screenTrashRequest(request.urls, request.itemBytes, request.removedForGood, ignoredList, home, run);
+    if (run.isCancelled()) {
+      return;
+    }
+    back.post([runId = run.runId, screening = std::move(screening), estimatedBytes = request.estimatedBytes,
+               title = std::move(request.title)](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishTrashRequest(runId, std::move(screening), estimatedBytes, title);
     });
   });
@@ -127,8 +137,11 @@ void CleanWorkspaceViewModel::finishTrashRequest(uint64_t runId, TrashRequestScr
   }
   const int64_t refused = screening.refused;
   const int64_t skipped = screening.skipped;
+  if (screening.kept.empty() && refused == 0 && skipped == 0) {
+    return;  // a draft of no items: nothing was asked
+  }
   if (screening.kept.empty()) {
-    if (refused > 0 || skipped == 0) {
+    if (refused > 0) {
       showToast(t("Blocked by the safety guard: a protected system or root path cannot be trashed.",
                   "Güvenlik koruması engelledi: korumalı sistem veya kök yolu silinemez."),
                 true);

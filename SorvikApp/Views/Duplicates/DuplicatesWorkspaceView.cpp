@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
 #include <vector>
 
 namespace sorvik {
@@ -301,9 +302,18 @@ void DuplicatesWorkspaceView::placeActions() {
 }
 
 void DuplicatesWorkspaceView::requestExactTrash() {
-  const W::TrashRequest request = W::duplicateTrashRequest(
-      viewModel_.duplicateGroups.get(), viewModel_.selectedDuplicateURLs.get(), viewModel_.language.get());
-  viewModel_.requestTrash(request.urls, request.estimatedBytes, request.itemBytes, request.title);
+  if (viewModel_.selectedDuplicateURLs.get().empty()) {
+    return;
+  }
+  // Each selected copy is looked up among the groups on the worker that
+  // screens the request, in the groups and the selection as they are now
+  // (the groups share their lists of copies: copying them copies no path).
+  viewModel_.requestTrash([groups = viewModel_.duplicateGroups.get(), selected = viewModel_.selectedDuplicateURLs.get(),
+                           language = viewModel_.language.get()] {
+    W::TrashRequest request = W::duplicateTrashRequest(groups, selected, language);
+    return CleanWorkspaceViewModel::TrashRequestDraft{std::move(request.urls), request.estimatedBytes,
+                                                      std::move(request.itemBytes), std::move(request.title), {}};
+  });
 }
 
 void DuplicatesWorkspaceView::requestSimilarTrash() {

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 namespace sorvik {
 namespace {
@@ -167,6 +169,35 @@ TEST_F(WorkspaceTrashTest, ARequestOvertakenWhileItsItemsAreScreenedShowsNothing
     bed.engines->scans->openGate();
     bed.finishWork();
   }
+}
+
+// A request drawn from a large selection is drafted on the worker that
+// screens it, then screened and published as any other. A draft of no items
+// says nothing, leaves the pending request as it was and ends the screening.
+TEST_F(WorkspaceTrashTest, ADraftedRequestIsDraftedOnTheWorkerAndAnEmptyDraftSaysNothing) {
+  const std::string plain = file("a.txt");
+  const std::thread::id guiThread = std::this_thread::get_id();
+  std::atomic<bool> draftedOnTheGuiThread{true};
+  viewModel->requestTrash([&] {
+    draftedOnTheGuiThread = std::this_thread::get_id() == guiThread;
+    return CleanWorkspaceViewModel::TrashRequestDraft{{"/etc", plain}, 2, {}, "Drafted", {}};
+  });
+  bed.awaitTrashRequest(*viewModel);
+  EXPECT_FALSE(draftedOnTheGuiThread);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->urls, std::vector{plain});
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "Drafted");
+  EXPECT_EQ(shownToast(), std::pair(std::string("Skipped 1 protected system path(s) from selection."), true));
+
+  viewModel->toast.set(std::nullopt);
+  const uint64_t writesBefore = viewModel->pendingTrashRequest.writes();
+  viewModel->requestTrash([] { return CleanWorkspaceViewModel::TrashRequestDraft{}; });
+  bed.awaitTrashRequest(*viewModel);
+  EXPECT_FALSE(viewModel->isScreeningTrashRequest());
+  EXPECT_EQ(shownToast(), std::nullopt);
+  EXPECT_EQ(viewModel->pendingTrashRequest.writes(), writesBefore);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->title, "Drafted");
 }
 
 TEST_F(WorkspaceTrashTest, MovedFilesLeaveTheResultsAreRecordedUnderTheConfirmingTabAndComeBack) {

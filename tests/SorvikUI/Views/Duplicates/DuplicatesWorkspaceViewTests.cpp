@@ -296,6 +296,9 @@ TEST_F(DuplicatesWorkspaceViewTest, TrashAsksTheViewModelsRoadAndTheWindowConfir
   EXPECT_EQ(view->trashButton()->label(), "Trash (24 B)");
   ASSERT_TRUE(view->trashButton()->isEnabled());
   QTest::mouseClick(view->trashButton(), Qt::LeftButton);
+  // The request is drafted on a worker from the selection as the click
+  // found it, whatever the selection becomes meanwhile.
+  viewModel->selectedDuplicateURLs.set({first});
   bed.awaitTrashRequest(*viewModel);
   settle();
   ASSERT_TRUE(viewModel->pendingTrashRequest.get().has_value());

@@ -327,7 +327,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
 
   // Of every duplicate group of two or more copies, selects every copy but
   // the oldest (or newest); undated copies count as the distant future, equal
-  // dates keep the smallest path. Replaces the selection.
+  // dates keep the smallest path. Replaces the selection, once the choice
+  // worked out on a worker comes back, unless something overtook it
+  // meanwhile: a newer automatic selection, new groups, or a selection
+  // changed by other means.
   void autoSelectDuplicates(bool keepOldest);
   // Of every similar-photo group of two or more, selects every photo but the
   // largest (the first of equal sizes). Replaces the selection.
@@ -699,6 +702,19 @@ class CleanWorkspaceViewModel : public ObservableObject {
   };
   mutable std::optional<DuplicateSelectionSummary> duplicateSelectionSummary_;
   const DuplicateSelectionSummary& duplicateSelectionSummary() const;
+  // An automatic selection of duplicate copies, worked out on a worker for
+  // the groups and selection of the writes it names.
+  struct DuplicateAutoSelection {
+    uint64_t run = 0;
+    uint64_t groupWrites = 0;
+    uint64_t selectionWrites = 0;
+    std::set<std::string> selected;
+    int64_t selectedBytes = 0;
+    std::unordered_set<std::string> fullySelectedHashes;
+  };
+  static std::set<std::string> duplicatesChosenByDate(const std::vector<DuplicateGroup>& groups, bool keepOldest);
+  void finishDuplicateAutoSelection(DuplicateAutoSelection selection);
+  uint64_t duplicateAutoSelectionRuns_ = 0;
 
  private:
   // Start-up after the declared values.

@@ -1,6 +1,8 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+
 #include "SorvikApp/ViewModels/SearchText.h"
 
+#include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -193,6 +195,44 @@ void CleanWorkspaceViewModel::revealInFinder(const std::string& path) {
 // ---- Automatic selection ----
 
 void CleanWorkspaceViewModel::autoSelectDuplicates(bool keepOldest) {
+  // A hundred thousand copies take longer than a frame to choose, to order
+  // and to weigh: it is done on a worker, from the groups as they are now
+  // (they share their lists of copies: the copy made here copies no path),
+  // and the selection with its weight comes back.
+  DuplicateAutoSelection selection;
+  selection.run = ++duplicateAutoSelectionRuns_;
+  selection.groupWrites = duplicateGroups.writes();
+  selection.selectionWrites = selectedDuplicateURLs.writes();
+  services_.workQueues->startUserInitiated(
+      [groups = duplicateGroups.get(), keepOldest, selection = std::move(selection), back = wayBack()]() mutable {
+        selection.selected = duplicatesChosenByDate(groups, keepOldest);
+        DuplicateTreeBuilder::SelectionSummary summary =
+            DuplicateTreeBuilder::summarizeSelection(groups, selection.selected);
+        selection.selectedBytes = summary.selectedBytes;
+        selection.fullySelectedHashes = std::move(summary.fullySelectedHashes);
+        back.post([selection = std::move(selection)](CleanWorkspaceViewModel& viewModel) mutable {
+          viewModel.finishDuplicateAutoSelection(std::move(selection));
+        });
+      });
+}
+
+void CleanWorkspaceViewModel::finishDuplicateAutoSelection(DuplicateAutoSelection selection) {
+  if (selection.run != duplicateAutoSelectionRuns_ || selection.groupWrites != duplicateGroups.writes() ||
+      selection.selectionWrites != selectedDuplicateURLs.writes()) {
+    services_.workQueues->destroyOnWorker(std::move(selection));
+    return;
+  }
+  // The selection before is freed on a worker; the weight worked out with
+  // the new one stands for it.
+  selectedDuplicateURLs.mutate([&](std::set<std::string>& selected) { selected.swap(selection.selected); });
+  duplicateSelectionSummary_ = DuplicateSelectionSummary{duplicateGroups.writes(), selectedDuplicateURLs.writes(),
+                                                         selection.selectedBytes,
+                                                         std::move(selection.fullySelectedHashes)};
+  services_.workQueues->destroyOnWorker(std::move(selection.selected));
+}
+
+std::set<std::string> CleanWorkspaceViewModel::duplicatesChosenByDate(const std::vector<DuplicateGroup>& groups,
+                                                                      bool keepOldest) {
   // Each group keeps its first file in the order of dates (undated last when
   // keeping the oldest, first when keeping the newest), ties by path: a
   // total order but for one path listed twice, so the kept file is the
@@ -202,7 +242,7 @@ void CleanWorkspaceViewModel::autoSelectDuplicates(bool keepOldest) {
   // walked the tree each time.
   std::vector<std::string> chosen;
   std::vector<Date> dates;
-  for (const DuplicateGroup& group : duplicateGroups.get()) {
+  for (const DuplicateGroup& group : groups) {
     const size_t count = group.files.size();
     if (count < 2) {
       continue;
@@ -231,8 +271,7 @@ void CleanWorkspaceViewModel::autoSelectDuplicates(bool keepOldest) {
   }
   std::sort(chosen.begin(), chosen.end());
   chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-  selectedDuplicateURLs.set(
-      std::set<std::string>(std::make_move_iterator(chosen.begin()), std::make_move_iterator(chosen.end())));
+  return std::set<std::string>(std::make_move_iterator(chosen.begin()), std::make_move_iterator(chosen.end()));
 }
 
 void CleanWorkspaceViewModel::autoSelectSimilarPhotosKeepLargest() {

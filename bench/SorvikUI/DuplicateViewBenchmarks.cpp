@@ -8,6 +8,8 @@
 // need the QApplication of the GUI thread.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/WayBack.h"
+#include "SorvikApp/ViewModels/WorkQueues.h"
 #include "SorvikApp/ViewModels/WorkspaceServices.h"
 #include "SorvikApp/Views/Duplicates/DuplicateTreeDelegate.h"
 #include "SorvikApp/Views/Duplicates/DuplicateTreeModel.h"
@@ -37,6 +39,7 @@ namespace sorvik {
 namespace {
 
 CleanWorkspaceViewModel* workspace = nullptr;
+WorkQueues* workQueues = nullptr;
 
 constexpr int64_t groupCount = 100'000;
 
@@ -153,6 +156,19 @@ double threadMilliseconds() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// Keep Oldest's choice is worked out on a worker: the time on the GUI
+// thread is that of the call and of the choice's way back, in ms of its
+// processor clock; the worker's is waited for.
+double autoSelectOldest() {
+  const double start = threadMilliseconds();
+  workspace->autoSelectDuplicates(true);
+  const double asked = threadMilliseconds();
+  workQueues->waitForDone();
+  const double done = threadMilliseconds();
+  QCoreApplication::sendPostedEvents(&WayBackInbox::instance(), WayBackParcel::eventType());
+  return (asked - start) + (threadMilliseconds() - done);
+}
+
 // Page by page through the whole list, each page painted at once. Wall time
 // counts what the other processes of a shared machine take from the thread;
 // the thread's own processor time is what the paint costs.
@@ -230,7 +246,7 @@ BENCHMARK(BM_WorkspaceRefreshWithLargeSelection)->Unit(benchmark::kMillisecond);
 // should grow with the selection.
 void BM_NewTreePanelWithLargeSelection(benchmark::State& state) {
   const DuplicateTreeNode& root = tree();
-  workspace->autoSelectDuplicates(true);
+  autoSelectOldest();
   // The view model's own answers (fully selected groups, selected bytes)
   // are worked out once, before the first panel, as the workspace does.
   benchmark::DoNotOptimize(workspace->fullySelectedDuplicateHashes().size());
@@ -262,8 +278,9 @@ void BM_NewTreePanelWithLargeSelection(benchmark::State& state) {
 BENCHMARK(BM_NewTreePanelWithLargeSelection)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The click on Keep Oldest in the duplicates workspace (the tree shown,
-// nothing selected before): the action itself, then the panel's refresh
-// that follows it and the frame, each on the GUI thread's processor clock.
+// nothing selected before): the action itself (its call and its choice's
+// way back), then the panel's refresh that follows it and the frame, each
+// on the GUI thread's processor clock.
 void BM_KeepOldestToRefreshedPanel(benchmark::State& state) {
   tree();
   workspace->selectedDuplicateURLs.set({});
@@ -274,14 +291,13 @@ void BM_KeepOldestToRefreshedPanel(benchmark::State& state) {
   double longestAction = 0;
   double longestRefresh = 0;
   for (auto _ : state) {
-    const double start = threadMilliseconds();
-    workspace->autoSelectDuplicates(true);
+    const double action = autoSelectOldest();
     const double selected = threadMilliseconds();
     QApplication::processEvents();
-    const double refreshed = threadMilliseconds();
-    longestAction = std::max(longestAction, selected - start);
-    longestRefresh = std::max(longestRefresh, refreshed - selected);
-    state.SetIterationTime((refreshed - start) / 1e3);
+    const double refresh = threadMilliseconds() - selected;
+    longestAction = std::max(longestAction, action);
+    longestRefresh = std::max(longestRefresh, refresh);
+    state.SetIterationTime((action + refresh) / 1e3);
     state.PauseTiming();
     workspace->selectedDuplicateURLs.set({});
     QApplication::processEvents();
@@ -383,11 +399,13 @@ int main(int argc, char** argv) {
     {
       sorvik::CleanWorkspaceViewModel viewModel(std::move(services));
       sorvik::workspace = &viewModel;
+      sorvik::workQueues = queues.get();
       benchmark::RunSpecifiedBenchmarks();
       benchmark::Shutdown();
       queues->waitForDone();
       QCoreApplication::sendPostedEvents();
       sorvik::workspace = nullptr;
+      sorvik::workQueues = nullptr;
     }
   }
   std::error_code ignored;

@@ -154,8 +154,10 @@ int main(int argc, char** argv) {
       // The panel is used through its own buttons where it has them.
       {[&] { workspace->scanDuplicatesButton()->click(); },
        [&] { return idle() && !vm.duplicateGroups.get().empty(); }},
+      // Keep Oldest's choice comes back from a worker.
+      {[&] { workspace->keepOldestButton()->click(); },
+       [&] { return idle() && !vm.selectedDuplicateURLs.get().empty(); }},
       {[&] {
-         workspace->keepOldestButton()->click();
          // Every copy of one group: the warning banner shows.
          vm.selectedDuplicateURLs.mutate([&](std::set<std::string>& chosen) {
            for (const std::string& file : vm.duplicateGroups.get().back().files) {

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <set>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace sorvik {
@@ -250,8 +253,10 @@ TEST_F(WorkspaceDerivedTest, DuplicateAutoSelectionTable) {
     viewModel->duplicateGroups.set({DuplicateGroup("h", 10, files, test.dates), DuplicateGroup("single", 5, {"/d/one"})});
     viewModel->selectedDuplicateURLs.set({"/d/one"});  // a hand-picked single copy does not survive
     viewModel->autoSelectDuplicates(test.keepOldest);
+    bed.finishWork();
     EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), test.selected) << test.name;
     viewModel->autoSelectDuplicates(test.keepOldest);
+    bed.finishWork();
     EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), test.selected) << test.name << " (again)";
   }
 }
@@ -306,10 +311,51 @@ TEST_F(WorkspaceDerivedTest, DuplicateAutoSelectionEqualsThePlainSortForATableOf
       viewModel->duplicateGroups.set(test.groups);
       viewModel->selectedDuplicateURLs.set({"/d/hand-picked"});
       viewModel->autoSelectDuplicates(keepOldest);
+      bed.finishWork();
       EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), plain(test.groups, keepOldest))
           << test.name << (keepOldest ? " (oldest)" : " (newest)");
     }
   }
+}
+
+// Keep Oldest is worked out on a worker: what changes the groups or the
+// selection before it comes back (or a newer Keep Oldest or Newest) leaves
+// nothing of it. The selection it publishes comes with its weight, the one
+// the view model would work out for it.
+TEST_F(WorkspaceDerivedTest, AnOvertakenDuplicateAutoSelectionLeavesNothing) {
+  const std::vector<DuplicateGroup> groups{
+      DuplicateGroup("h", 10, {"/d/a", "/d/b", "/d/c"}, {{"/d/a", day(1)}, {"/d/b", day(2)}, {"/d/c", day(3)}}),
+      DuplicateGroup("k", 7, {"/e/a", "/e/b"}, {{"/e/a", day(5)}, {"/e/b", day(4)}})};
+  struct Case {
+    const char* name;
+    std::function<void()> overtake;
+    std::set<std::string> selected;
+  };
+  const std::vector<Case> cases{
+      {"a newer Keep Newest", [&] { viewModel->autoSelectDuplicates(false); }, {"/d/a", "/d/b", "/e/b"}},
+      {"new groups", [&] { viewModel->duplicateGroups.set({groups[1]}); }, {"/d/hand-picked"}},
+      {"a copy picked by hand",
+       [&] { viewModel->selectedDuplicateURLs.mutate([](std::set<std::string>& chosen) { chosen.insert("/e/a"); }); },
+       {"/d/hand-picked", "/e/a"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->duplicateGroups.set(groups);
+    viewModel->selectedDuplicateURLs.set({"/d/hand-picked"});
+    // The way back is delivered only by finishWork: the worker's choice
+    // comes back after what overtakes it.
+    viewModel->autoSelectDuplicates(true);
+    test.overtake();
+    bed.finishWork();
+    EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), test.selected);
+  }
+
+  viewModel->duplicateGroups.set(groups);
+  viewModel->autoSelectDuplicates(true);
+  bed.finishWork();
+  EXPECT_EQ(viewModel->selectedDuplicateURLs.get(), (std::set<std::string>{"/d/b", "/d/c", "/e/a"}));
+  EXPECT_EQ(viewModel->selectedDuplicateBytes(), 27);
+  EXPECT_EQ(viewModel->fullySelectedDuplicateHashes(), std::unordered_set<std::string>{});
 }
 
 TEST_F(WorkspaceDerivedTest, SimilarPhotoAutoSelectionKeepsTheFirstLargest) {

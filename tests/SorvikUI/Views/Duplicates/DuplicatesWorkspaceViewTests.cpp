@@ -323,6 +323,7 @@ TEST_F(DuplicatesWorkspaceViewTest, KeepOldestAndScanButtonsCallTheViewModel) {
   publishPlantedGroups();
   auto view = makeView();
   QTest::mouseClick(view->keepOldestButton(), Qt::LeftButton);
+  bed.finishWork();  // the choice is worked out on a worker
   settle();
   EXPECT_EQ(viewModel->selectedDuplicateURLs.get().size(), 4U);  // 7 copies in 3 groups
   QTest::mouseClick(view->buildArtifactsCheckBox(), Qt::LeftButton);

@@ -16,9 +16,12 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 
 // The system-junk panel: the scan with its safe pre-selection, the display
@@ -385,32 +388,56 @@ void CleanWorkspaceViewModel::finishTrashBinsRefresh(uint64_t runId, std::vector
     return;
   }
   trashBinsRun_.reset();
-  const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
-  if (!report) {
+  if (!systemJunkReport.get()) {
     return;
   }
-  std::vector<SystemJunkItem> items;
-  items.reserve(report->items.size() + rows.size());
-  for (const SystemJunkItem& item : report->items) {
-    if (item.category != SystemJunkCategory::trashBins) {
-      items.push_back(item);
+  // The Trash's rows are taken out of the report and the new ones merged in,
+  // in place: the report's other rows (50,000 after a cleanup is undone)
+  // are not copied, and the rows that leave are freed on a worker. Both
+  // parts are in the report's order already (the new rows were sorted by
+  // the worker). The selection loses the rows that left the Trash.
+  const auto isTrashRow = [](const SystemJunkItem& item) { return item.category == SystemJunkCategory::trashBins; };
+  const std::set<std::string>& selection = selectedJunkIDs.get();
+  std::vector<SystemJunkItem> leaving;
+  std::vector<std::string> leavingSelected;
+  systemJunkReport.mutate([&](std::optional<SystemJunkScanReport>& report) {
+    std::vector<SystemJunkItem>& items = report->items;
+    auto kept = items.begin();
+    for (SystemJunkItem& item : items) {
+      if (isTrashRow(item)) {
+        if (selection.contains(item.id)) {
+          leavingSelected.push_back(item.id);
+        }
+        leaving.push_back(std::move(item));
+      } else {
+        if (&*kept != &item) {
+          *kept = std::move(item);
+        }
+        ++kept;
+      }
+    }
+    items.erase(kept, items.end());
+    const size_t others = items.size();
+    items.insert(items.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    std::inplace_merge(items.begin(), items.begin() + static_cast<ptrdiff_t>(others), items.end(),
+                       SystemJunkScanner::listsBefore);
+  });
+  std::unordered_set<std::string_view> stillThere;
+  if (!leavingSelected.empty()) {
+    for (const SystemJunkItem& item : systemJunkReport.get()->items) {
+      if (isTrashRow(item)) {
+        stillThere.insert(item.id);
+      }
     }
   }
-  const size_t kept = items.size();
-  items.insert(items.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-  // Both parts are in the report's order already (the new rows were sorted
-  // by the worker): they are merged.
-  std::inplace_merge(items.begin(), items.begin() + static_cast<ptrdiff_t>(kept), items.end(),
-                     SystemJunkScanner::listsBefore);
-  std::set<std::string> selection;
-  for (const SystemJunkItem& item : items) {
-    if (selectedJunkIDs.get().contains(item.id)) {
-      selection.insert(item.id);
+  selectedJunkIDs.mutate([&](std::set<std::string>& selected) {
+    for (const std::string& id : leavingSelected) {
+      if (!stillThere.contains(id)) {
+        selected.erase(id);
+      }
     }
-  }
-  systemJunkReport.set(SystemJunkScanReport(std::move(items), std::max<int64_t>(report->purgeableAPFSBytes, 0),
-                                            report->scannedAt, report->durationSeconds, report->unreadablePlaces));
-  selectedJunkIDs.set(std::move(selection));
+  });
+  services_.workQueues->destroyOnWorker(std::move(leaving));
 }
 
 void CleanWorkspaceViewModel::requestEmptyTrash() {

@@ -152,7 +152,9 @@ TEST_F(WorkspaceSystemJunkTest, TheTrashRowsFollowEveryChangeOfTheTrash) {
   const std::string cache = (bed.home() / ".cache/app").native();
   viewModel->systemJunkReport.set(junkReport({junkItem(Category::userCaches, cache, 9000),
                                               junkItem(Category::trashBins, trash + "old", 2500)}));
-  viewModel->selectedJunkIDs.set({"userCaches:" + cache});
+  // A Trash row selected stays selected while it is in the Trash.
+  const std::string oldRow = "trashBins:" + trash + "old";
+  viewModel->selectedJunkIDs.set({"userCaches:" + cache, oldRow});
   ASSERT_EQ(viewModel->trashBinBytes(), 2500);
   const auto trashNow = [&](std::vector<SystemJunkItem> rows) { fakes.factory->junk->trashBins = std::move(rows); };
 
@@ -165,16 +167,21 @@ TEST_F(WorkspaceSystemJunkTest, TheTrashRowsFollowEveryChangeOfTheTrash) {
   bed.finishWork();
   bed.finishWork();
   EXPECT_EQ(viewModel->trashBinBytes(), 6596);
-  EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{"userCaches:" + cache});
-  ASSERT_EQ(viewModel->systemJunkReport.get()->items.size(), 3u);
-  EXPECT_EQ(viewModel->systemJunkReport.get()->items.front().url, cache);  // largest first
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(), (std::set<std::string>{"userCaches:" + cache, oldRow}));
+  std::vector<std::string> listed;
+  for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
+    listed.push_back(item.url);
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{cache, trash + "new.bin", trash + "old"}));  // largest first
 
-  // The undo takes it out again.
+  // The undo takes it out again, and its row leaves the selection.
+  viewModel->setSystemJunkSelection({"trashBins:" + trash + "new.bin"}, true);
   trashNow({junkItem(Category::trashBins, trash + "old", 2500)});
   viewModel->undoLastCleanup();
   bed.finishWork();
   bed.finishWork();
   EXPECT_EQ(viewModel->trashBinBytes(), 2500);
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(), (std::set<std::string>{"userCaches:" + cache, oldRow}));
 
   // Emptied, with one entry that could not be removed.
   trashNow({junkItem(Category::trashBins, trash + "stuck", 700)});
@@ -186,6 +193,7 @@ TEST_F(WorkspaceSystemJunkTest, TheTrashRowsFollowEveryChangeOfTheTrash) {
   bed.finishWork();
   EXPECT_EQ(viewModel->trashBinBytes(), 700);
   EXPECT_EQ(viewModel->shownJunkTotals().bytes, 9700);
+  EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{"userCaches:" + cache});
 }
 
 TEST_F(WorkspaceSystemJunkTest, EachInputChangeRebuildsTheCachesOnce) {

@@ -60,18 +60,43 @@ QString trashButtonLabel(bool hasSelection, int64_t selectedBytes, vorn::VornLan
 
 TrashRequest duplicateTrashRequest(const std::vector<DuplicateGroup>& groups, const std::set<std::string>& selected,
                                    vorn::VornLanguage language) {
+  return DuplicateTrashSource(groups, selected).request(language);
+}
+
+DuplicateTrashSource::DuplicateTrashSource(const std::vector<DuplicateGroup>& groups,
+                                           const std::set<std::string>& selected) {
+  groups_.reserve(groups.size());
+  for (const DuplicateGroup& group : groups) {
+    groups_.push_back({group.files, group.fileSize});
+  }
+  size_t length = 0;
+  for (const std::string& url : selected) {
+    length += url.size();
+  }
+  selectedPaths_.reserve(length);
+  selectedEnds_.reserve(selected.size());
+  for (const std::string& url : selected) {
+    selectedPaths_ += url;
+    selectedEnds_.push_back(selectedPaths_.size());
+  }
+}
+
+TrashRequest DuplicateTrashSource::request(vorn::VornLanguage language) const {
+  std::vector<std::string_view> selected;
+  selected.reserve(selectedEnds_.size());
+  size_t begin = 0;
+  for (const size_t end : selectedEnds_) {
+    selected.emplace_back(selectedPaths_.data() + begin, end - begin);
+    begin = end;
+  }
   // Looked up by hash, over views of the lists' own strings: a selection
   // of a hundred thousand copies is one short lookup a copy.
-  std::unordered_set<std::string_view> chosenCopies;
-  chosenCopies.reserve(selected.size());
-  for (const std::string& url : selected) {
-    chosenCopies.insert(url);
-  }
+  const std::unordered_set<std::string_view> chosenCopies(selected.begin(), selected.end());
   std::unordered_set<std::string_view> kept;
   std::unordered_map<std::string_view, int64_t> sizes;
   sizes.reserve(selected.size());
   TrashRequest request;
-  for (const DuplicateGroup& group : groups) {
+  for (const Group& group : groups_) {
     int64_t chosen = 0;
     for (const std::string& file : group.files) {
       if (chosenCopies.contains(file)) {
@@ -88,9 +113,9 @@ TrashRequest duplicateTrashRequest(const std::vector<DuplicateGroup>& groups, co
   }
   request.urls.reserve(selected.size());
   request.itemBytes.reserve(selected.size());
-  for (const std::string& url : selected) {
+  for (const std::string_view url : selected) {
     if (!kept.contains(url)) {
-      request.urls.push_back(url);
+      request.urls.emplace_back(url);
       const auto size = sizes.find(url);
       request.itemBytes.push_back(size == sizes.end() ? 0 : size->second);
     }

@@ -51,6 +51,27 @@ struct TrashRequest {
 // counts the items asked for. Empty when nothing is left to ask for.
 TrashRequest duplicateTrashRequest(const std::vector<DuplicateGroup>& groups, const std::set<std::string>& selected,
                                    vorn::VornLanguage language);
+// What that request is drawn from, taken when the Trash button is clicked,
+// for a worker to draw the request from: each group's copies (shared with
+// the group: no path is copied) and the size of one, and the selected paths
+// in the selection's order, packed into one buffer. Taking it allocates a
+// few large blocks, not one or two for each path: the GUI thread's heap,
+// holding the many small blocks a large result freed, took about 8 µs for
+// each small allocation, 0.8 s for a selection of 100,000 copies.
+class DuplicateTrashSource {
+ public:
+  DuplicateTrashSource(const std::vector<DuplicateGroup>& groups, const std::set<std::string>& selected);
+  TrashRequest request(vorn::VornLanguage language) const;
+
+ private:
+  struct Group {
+    SharedList<std::string> files;
+    int64_t fileSize = 0;
+  };
+  std::vector<Group> groups_;
+  std::string selectedPaths_;        // one after another
+  std::vector<size_t> selectedEnds_;  // where each ends in selectedPaths_
+};
 
 // The funnel's pill values: three grouped counters, then "<groups> (<bytes>)".
 struct FunnelValues {

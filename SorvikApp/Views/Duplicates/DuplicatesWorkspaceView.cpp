@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -306,11 +307,11 @@ void DuplicatesWorkspaceView::requestExactTrash() {
     return;
   }
   // Each selected copy is looked up among the groups on the worker that
-  // screens the request, in the groups and the selection as they are now
-  // (the groups share their lists of copies: copying them copies no path).
-  viewModel_.requestTrash([groups = viewModel_.duplicateGroups.get(), selected = viewModel_.selectedDuplicateURLs.get(),
+  // screens the request, in the groups and the selection as they are now.
+  viewModel_.requestTrash([source = std::make_shared<const W::DuplicateTrashSource>(
+                               viewModel_.duplicateGroups.get(), viewModel_.selectedDuplicateURLs.get()),
                            language = viewModel_.language.get()] {
-    W::TrashRequest request = W::duplicateTrashRequest(groups, selected, language);
+    W::TrashRequest request = source->request(language);
     return CleanWorkspaceViewModel::TrashRequestDraft{std::move(request.urls), request.estimatedBytes,
                                                       std::move(request.itemBytes), std::move(request.title), {}};
   });

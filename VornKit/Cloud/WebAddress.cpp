@@ -99,6 +99,8 @@ std::optional<Parts> parse(std::string_view address) {
   return parts;
 }
 
+void openReader() { (void)curlLibrary(); }
+
 std::optional<std::string> origin(std::string_view address) {
   const auto parts = parse(address);
   if (!parts) {

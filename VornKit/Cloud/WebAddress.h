@@ -26,6 +26,11 @@ struct Parts {
 // made to one either).
 std::optional<Parts> parse(std::string_view address);
 
+// Opens what parse() reads with (libcurl: 30–40 ms of loading the first
+// time) and returns once it is open. For a worker, ahead of a view that
+// will check addresses on the GUI thread.
+void openReader();
+
 // "scheme://host:port" with the scheme's port when none is written: two
 // addresses of one origin give the same text. Nothing when not an address.
 std::optional<std::string> origin(std::string_view address);

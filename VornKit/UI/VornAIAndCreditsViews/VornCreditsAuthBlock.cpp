@@ -1,6 +1,8 @@
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsAuthBlock.h"
 
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountStore.h"
+#include "VornKit/Cloud/WebAddress.h"
+#include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornFonts.h"
@@ -30,6 +32,10 @@ VornCreditsAuthBlock::VornCreditsAuthBlock(std::shared_ptr<VornCreditsAccountSto
       accentColor_(accentColor),
       language_(language),
       compact_(compact) {
+  // The block checks the addresses of a sign-in on the GUI thread; their
+  // reader is opened here first, on a worker, so that the first check does
+  // not load it there.
+  backgroundWork::run(this, [] { webAddress::openReader(); }, [] {});
   setAttribute(Qt::WA_TranslucentBackground);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -22,11 +22,16 @@
 #include <QImage>
 #include <QToolButton>
 
+#include <dlfcn.h>
+
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <future>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -385,6 +390,34 @@ TEST_F(CreditsAuthBlockTest, DeviceSignInShowsTheCodeWithCopyAndOpen) {
   EXPECT_FALSE(block.progressRow()->isVisible());
   EXPECT_FALSE(block.deviceCodeRow()->isVisible());
   EXPECT_TRUE(block.connectButton()->isEnabled());
+}
+
+// The block checks a sign-in's addresses on the GUI thread (the device
+// page's Open); it opens their reader, libcurl, on a worker as it is made,
+// so that the first check does not load it on the GUI thread. Seen in a
+// process started afresh for it (an earlier test may have opened libcurl in
+// this one).
+TEST_F(CreditsAuthBlockTest, MadeItOpensTheAddressReaderOnAWorker) {
+  const auto curlIsOpen = [] {
+    void* handle = dlopen(VORN_LIBCURL_SONAME, RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr) {
+      dlclose(handle);
+    }
+    return handle != nullptr;
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool openBefore = curlIsOpen();
+        VornCreditsAuthBlock block(store, accent, VornLanguage::en, true, opener);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!curlIsOpen() && std::chrono::steady_clock::now() < deadline) {
+          settle();
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::_Exit(!openBefore && curlIsOpen() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // The browser sign-in's wait shows its link with a Copy button: a desktop

@@ -30,10 +30,6 @@ void drawExclamation(QPainter& painter, const QRectF& box) {
 
 TrayIcon::TrayIcon(WorkspaceCommands& commands, std::function<void()> openMainWindow, QObject* parent)
     : QObject(parent), commands_(commands), openMainWindow_(std::move(openMainWindow)) {
-  popup_ = new MenuBarDiskMonitorView(nullptr, Qt::Popup | Qt::FramelessWindowHint);
-  popup_->setObjectName(QStringLiteral("trayPopup"));
-  connect(popup_, &MenuBarDiskMonitorView::actionRequested, this, &TrayIcon::perform);
-
   if (QSystemTrayIcon::isSystemTrayAvailable()) {
     icon_ = new QSystemTrayIcon(this);
     connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -47,9 +43,21 @@ TrayIcon::TrayIcon(WorkspaceCommands& commands, std::function<void()> openMainWi
 
 TrayIcon::~TrayIcon() { delete popup_; }
 
+MenuBarDiskMonitorView& TrayIcon::popup() {
+  if (popup_ == nullptr) {
+    popup_ = new MenuBarDiskMonitorView(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+    popup_->setObjectName(QStringLiteral("trayPopup"));
+    connect(popup_, &MenuBarDiskMonitorView::actionRequested, this, &TrayIcon::perform);
+    popup_->setInput(commands_.monitorInput(), commands_.appVersion());
+  }
+  return *popup_;
+}
+
 void TrayIcon::refresh() {
   setLabel(TrayLabel::from(commands_.trayLabelInput()));
-  popup_->setInput(commands_.monitorInput(), commands_.appVersion());
+  if (popup_ != nullptr) {
+    popup_->setInput(commands_.monitorInput(), commands_.appVersion());
+  }
 }
 
 void TrayIcon::perform(MenuBarMonitorAction action) {
@@ -57,7 +65,7 @@ void TrayIcon::perform(MenuBarMonitorAction action) {
   for (const S step : monitorActionSteps(action)) {
     switch (step) {
       case S::openMainWindow:
-        popup_->hide();
+        hidePopup();
         openMainWindow_();
         break;
       case S::refreshVolumes:
@@ -103,7 +111,7 @@ void TrayIcon::perform(MenuBarMonitorAction action) {
         commands_.showSettingsSheet();
         break;
       case S::quit:
-        popup_->hide();
+        hidePopup();
         Q_EMIT quitRequested();
         break;
     }
@@ -129,8 +137,14 @@ void TrayIcon::setLabel(const TrayLabel& label) {
   }
 }
 
+void TrayIcon::hidePopup() {
+  if (popup_ != nullptr) {
+    popup_->hide();
+  }
+}
+
 void TrayIcon::togglePopup() {
-  if (popup_->isVisible()) {
+  if (popup_ != nullptr && popup_->isVisible()) {
     popup_->hide();
     return;
   }
@@ -138,14 +152,15 @@ void TrayIcon::togglePopup() {
 }
 
 void TrayIcon::showPopup(QPoint at) {
-  popup_->adjustSize();
+  MenuBarDiskMonitorView& panel = popup();
+  panel.adjustSize();
   if (const QScreen* screen = QGuiApplication::screenAt(at)) {
     const QRect room = screen->availableGeometry();
-    at.setX(std::clamp(at.x() - popup_->width() / 2, room.left(), room.right() - popup_->width()));
-    at.setY(at.y() + popup_->height() > room.bottom() ? std::max(room.top(), at.y() - popup_->height()) : at.y());
+    at.setX(std::clamp(at.x() - panel.width() / 2, room.left(), room.right() - panel.width()));
+    at.setY(at.y() + panel.height() > room.bottom() ? std::max(room.top(), at.y() - panel.height()) : at.y());
   }
-  popup_->move(at);
-  popup_->show();
+  panel.move(at);
+  panel.show();
 }
 
 QPixmap TrayIcon::symbolPixmap(const std::string& symbol, int size) {

@@ -35,7 +35,10 @@ class TrayIcon : public QObject {
   const TrayLabel& label() const { return label_; }
   bool hasIcon() const { return icon_ != nullptr; }
 
-  MenuBarDiskMonitorView& popup() const { return *popup_; }
+  // The panel, made with the workspace's state of the moment when first
+  // asked for (it is not made at start: the window comes first).
+  MenuBarDiskMonitorView& popup();
+  bool hasPopup() const { return popup_ != nullptr; }
   // Shows the panel at `at` (screen pixels), kept on the screen.
   void showPopup(QPoint at);
   // The steps of a panel button, in order.
@@ -50,6 +53,7 @@ class TrayIcon : public QObject {
 
  private:
   void togglePopup();
+  void hidePopup();
 
   WorkspaceCommands& commands_;
   std::function<void()> openMainWindow_;

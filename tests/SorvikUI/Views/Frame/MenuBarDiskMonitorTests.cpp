@@ -195,6 +195,33 @@ TEST_F(MenuBarMonitorTrayTest, EachButtonRunsItsStepsInOrder) {
   }
 }
 
+// The panel is not made with the tray at start (the window comes first) but
+// when first opened, and it then shows the workspace of that moment.
+TEST_F(MenuBarMonitorTrayTest, ThePanelIsMadeWhenFirstOpenedWithTheWorkspaceOfThatMoment) {
+  const auto panels = [] {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::count_if(windows.begin(), windows.end(),
+                         [](const QWidget* window) { return window->objectName() == "trayPopup"; });
+  };
+  tray->refresh();
+  EXPECT_EQ(panels(), 0);
+  EXPECT_FALSE(tray->hasPopup());
+
+  workspace.monitor.recordedHealthScore = 64;
+  workspace.monitor.volumes = {volume("root", 100 * GiB, 50 * GiB, true), volume("data", 100 * GiB, 5 * GiB)};
+  tray->showPopup(QPoint(100, 100));
+  ASSERT_EQ(panels(), 1);
+  MenuBarDiskMonitorView& panel = tray->popup();
+  EXPECT_TRUE(panel.isVisible());
+  int volumes = 0;
+  for (const QWidget* widget : panel.findChildren<QWidget*>("monitorVolume")) {
+    volumes += widget->isVisibleTo(&panel) ? 1 : 0;
+  }
+  EXPECT_EQ(volumes, 2);
+  EXPECT_EQ(panel.findChild<QLabel*>("monitorScore")->text(), "64/100");
+  panel.hide();
+}
+
 TEST_F(MenuBarMonitorTrayTest, ShowingThePanelRefreshesAndItFollowsTheWorkspace) {
   MenuBarDiskMonitorView& panel = tray->popup();
   tray->showPopup(QPoint(100, 100));

@@ -133,16 +133,36 @@ QImage drawSunburstLayer(const SunburstLayerOrder& order, const std::atomic<bool
     painter.setBrush(vorn::withAlphaScaled(sectors[index].color, order.opacity));
     painter.drawPath(paths[index]);
   }
+  // The edges are stroked ring by ring, one path a ring: the stroker's
+  // set-up once a ring rather than once a sector. The rings lie apart (their
+  // edges share no pixel) and a ring's sectors keep their order, so every
+  // pixel is blended as sector by sector.
+  struct Ring {
+    double inner;
+    double outer;
+    QPainterPath edges;
+  };
+  std::vector<Ring> rings;
+  for (size_t index = 0; index < sectors.size(); ++index) {
+    const SunburstSectorShape& sector = sectors[index];
+    auto ring = std::find_if(rings.begin(), rings.end(), [&](const Ring& candidate) {
+      return candidate.inner == sector.innerRatio && candidate.outer == sector.outerRatio;
+    });
+    if (ring == rings.end()) {
+      ring = rings.insert(rings.end(), Ring{sector.innerRatio, sector.outerRatio, {}});
+    }
+    ring->edges.addPath(paths[index]);
+  }
+  if (dropped.load(std::memory_order_relaxed)) {
+    return {};
+  }
   painter.setRenderHint(QPainter::Antialiasing, true);
   QPen edge(sectorEdge, 1);
   edge.setCosmetic(true);
   painter.setPen(edge);
   painter.setBrush(Qt::NoBrush);
-  for (size_t index = 0; index < paths.size(); ++index) {
-    if (index % checkEvery == 0 && dropped.load(std::memory_order_relaxed)) {
-      return {};
-    }
-    painter.drawPath(paths[index]);
+  for (const Ring& ring : rings) {
+    painter.drawPath(ring.edges);
   }
   painter.end();
   return layer;
@@ -195,16 +215,20 @@ void SunburstPictures::dropInFlight() {
   }
 }
 
-SunburstLayerOrder SunburstPictures::layerOrder(const SunburstPictureInputs& now, double opacity) const {
-  if (restingShapes_ == nullptr || resting_.drawnFor.sectors != now.sectors) {
+SunburstLayerOrder SunburstPictures::layerOrder(const SunburstPictureInputs& now, double opacity) {
+  if (restingShapes_ != nullptr && resting_.drawnFor.sectors == now.sectors) {
+    return {restingShapes_, geometryOf(now), now.size, now.ratio, opacity};
+  }
+  if (orderedShapes_ == nullptr || orderedShapesSectors_ != now.sectors) {
     auto shapes = std::make_shared<std::vector<SunburstSectorShape>>();
     shapes->reserve(segments_->size());
     for (const SunburstSegment& segment : *segments_) {
       shapes->push_back({segment.startRad, segment.endRad, segment.innerRatio, segment.outerRatio, segment.color});
     }
-    return {std::move(shapes), geometryOf(now), now.size, now.ratio, opacity};
+    orderedShapes_ = std::move(shapes);
+    orderedShapesSectors_ = now.sectors;
   }
-  return {restingShapes_, geometryOf(now), now.size, now.ratio, opacity};
+  return {orderedShapes_, geometryOf(now), now.size, now.ratio, opacity};
 }
 
 void SunburstPictures::start(std::optional<Job>& job, const SunburstPictureInputs& now, SunburstPicture picture) {
@@ -218,18 +242,17 @@ void SunburstPictures::start(std::optional<Job>& job, const SunburstPictureInput
 }
 
 void SunburstPictures::request(const SunburstPictureInputs& now) {
-  if (!resting_.isCurrent(SunburstPicture::resting, now)) {
-    if (restingJob_) {
-      return;
-    }
+  if (!resting_.isCurrent(SunburstPicture::resting, now) && !restingJob_) {
     const KeptRestingLayer& kept = keptRestingLayer();
-    if (!kept.matches(*segments_, now.size, now.ratio)) {
+    if (kept.matches(*segments_, now.size, now.ratio)) {
+      keepResting(kept.image, now, kept.geometry, kept.sectors);
+    } else {
       start(restingJob_, now, SunburstPicture::resting);
-      return;
     }
-    keepResting(kept.image, now, kept.geometry, kept.sectors);
   }
-  if (now.hovered.has_value() && !dimmed_.isCurrent(SunburstPicture::dimmed, now) && !dimmedJob_) {
+  // The dimmed picture is drawn beside the resting one, on a second worker,
+  // so that the first hover finds it drawn.
+  if (!dimmed_.isCurrent(SunburstPicture::dimmed, now) && !dimmedJob_) {
     start(dimmedJob_, now, SunburstPicture::dimmed);
   }
 }
@@ -258,8 +281,12 @@ void SunburstPictures::keepResting(QImage image, const SunburstPictureInputs& dr
   resting_ = {std::move(image), drawnFor};
   restingGeometry_ = geometry;
   restingShapes_ = std::move(shapes);
-  dimmed_ = {};
-  hovered_ = {};
+  orderedShapes_.reset();
+  // A dimmed picture of the same sectors, drawn beside this one, stays.
+  if (!dimmed_.isCurrent(SunburstPicture::dimmed, drawnFor)) {
+    dimmed_ = {};
+    hovered_ = {};
+  }
 }
 
 const QImage& SunburstPictures::hoveredLayer(const SunburstPictureInputs& now, const SunburstSegment* hovered) {

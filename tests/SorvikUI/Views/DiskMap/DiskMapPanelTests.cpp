@@ -73,7 +73,8 @@ class DiskMapPanelTest : public ::testing::Test {
   void settle() {
     flush();
     if (panel != nullptr && panel->sunburst()->isVisible()) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return panel->sunburst()->isPictureCurrent(); }, 10'000));
+      const SunburstInteractiveCanvas& canvas = *panel->sunburst();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return canvas.isPictureCurrent() && canvas.picturesInFlight() == 0; }, 10'000));
       flush();
     }
   }
@@ -566,16 +567,18 @@ TEST_F(DiskMapPanelTest, ASunburstPictureForAnOlderLayoutIsDropped) {
   HeldPictures held;
   canvas.setPictureRunner(held.runner());
 
+  // Each folder's resting picture is asked for with its dimmed one, which
+  // comes next in `held`.
   click(sector("/r/a"));  // asks for /r/a's picture (0)
   ASSERT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
-  EXPECT_EQ(held.size(), 1U);
+  EXPECT_EQ(held.size(), 2U);
   EXPECT_FALSE(canvas.isPictureCurrent());
-  click(hub);  // back at the root: the kept picture, nothing asked
+  click(hub);  // back at the root: the kept picture; only its dimmed one is asked for (2)
   EXPECT_TRUE(canvas.isPictureCurrent());
-  EXPECT_EQ(held.size(), 1U);
-  click(sector("/r/b"));  // asks for /r/b's picture (1)
+  EXPECT_EQ(held.size(), 3U);
+  click(sector("/r/b"));  // asks for /r/b's picture (3)
   ASSERT_EQ(viewModel->activeDrillNodePath.get(), "/r/b");
-  ASSERT_EQ(held.size(), 2U);
+  ASSERT_EQ(held.size(), 5U);
   ASSERT_EQ(canvas.segments().size(), 3U);
   // Where /r/b's third file will be: the root's picture shows /r/b there.
   const QPoint third = middleOf(canvas, canvas.segments()[2]);
@@ -586,23 +589,23 @@ TEST_F(DiskMapPanelTest, ASunburstPictureForAnOlderLayoutIsDropped) {
   flush();
   EXPECT_FALSE(canvas.isPictureCurrent());
   EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(1));
-  held.deliver(1);
+  held.deliver(3);
   flush();
   EXPECT_TRUE(canvas.isPictureCurrent());
   EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(2));
 
   // The newer first: the older, coming later, changes nothing.
-  click(hub);  // the root's picture again (2): the kept one is /r/b's now
-  ASSERT_EQ(held.size(), 3U);
+  click(hub);  // the root's picture again (5): the kept one is /r/b's now
+  ASSERT_EQ(held.size(), 7U);
   EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(2));
-  click(sector("/r/a"));  // (3)
-  ASSERT_EQ(held.size(), 4U);
-  held.deliver(3);
+  click(sector("/r/a"));  // (7)
+  ASSERT_EQ(held.size(), 9U);
+  held.deliver(7);
   flush();
   ASSERT_TRUE(canvas.isPictureCurrent());
   const qint64 shown = canvas.restingLayerKey();
   EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(0));
-  held.deliver(2);
+  held.deliver(5);
   flush();
   EXPECT_TRUE(canvas.isPictureCurrent());
   EXPECT_EQ(canvas.restingLayerKey(), shown);
@@ -612,7 +615,7 @@ TEST_F(DiskMapPanelTest, ASunburstPictureForAnOlderLayoutIsDropped) {
   // shown fitted to the new circle.
   panel->resize(1000, 700);
   flush();
-  ASSERT_EQ(held.size(), 5U);
+  ASSERT_EQ(held.size(), 11U);
   EXPECT_FALSE(canvas.isPictureCurrent());
   EXPECT_EQ(canvas.grab().toImage().pixelColor(middleOf(canvas, canvas.segments()[0])).rgb(), palette(0));
   // Back at the picture's size: it is current again; the one asked for at
@@ -620,7 +623,7 @@ TEST_F(DiskMapPanelTest, ASunburstPictureForAnOlderLayoutIsDropped) {
   panel->resize(1320, 840);
   flush();
   EXPECT_TRUE(canvas.isPictureCurrent());
-  held.deliver(4);
+  held.deliver(9);
   flush();
   EXPECT_TRUE(canvas.isPictureCurrent());
   EXPECT_EQ(canvas.restingLayerKey(), shown);
@@ -643,8 +646,8 @@ TEST_F(DiskMapPanelTest, AShownCanvasAsksForANewFoldersPictureBeforeItsFrame) {
   cache.segments(*inner);
   canvas.setContent(*inner, cache.sharedSegments(), true, vorn::VornLanguage::en);
   EXPECT_EQ(canvas.paintCount(), paints);
-  EXPECT_EQ(held.size(), 1U);
-  EXPECT_EQ(canvas.picturesInFlight(), 1);
+  EXPECT_EQ(held.size(), 2U);  // the resting picture and the dimmed one
+  EXPECT_EQ(canvas.picturesInFlight(), 2);
   held.deliver(0);
   flush();
   EXPECT_TRUE(canvas.isPictureCurrent());
@@ -659,13 +662,42 @@ TEST_F(DiskMapPanelTest, AShownCanvasAsksForANewFoldersPictureBeforeItsFrame) {
   EXPECT_EQ(notShown.size(), 0U);
 }
 
+// A folder's dimmed picture is drawn beside its resting one, each on a
+// worker, as the folder is shown: the first hover finds it drawn and asks a
+// worker for nothing, its frame the hovered sector lifted out of it.
+TEST_F(DiskMapPanelTest, TheFirstHoverFindsTheDimmedPictureDrawn) {
+  show();
+  scan(tree());
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  HeldPictures held;
+  canvas.setPictureRunner(held.runner());
+  ASSERT_EQ(canvas.segments()[0].id, "/r/a");
+  QTest::mouseClick(&canvas, Qt::LeftButton, {}, middleOf(canvas, canvas.segments()[0]));
+  flush();
+  ASSERT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+  ASSERT_EQ(held.size(), 2U);
+  held.deliver(0);
+  held.deliver(1);
+  flush();
+  ASSERT_TRUE(canvas.isPictureCurrent());
+  EXPECT_EQ(canvas.picturesInFlight(), 0);
+
+  const SunburstSegment& first = canvas.segments()[0];
+  moveTo(canvas, middleOf(canvas, first));
+  flush();
+  ASSERT_TRUE(viewModel->hoverMonitor.hoveredNodeID.get().has_value());
+  EXPECT_TRUE(canvas.isPictureCurrent());  // the dimmed picture too
+  EXPECT_EQ(held.size(), 2U);
+  EXPECT_EQ(canvas.picturesInFlight(), 0);
+}
+
 // A canvas gone while a worker draws its picture is never touched again.
 TEST_F(DiskMapPanelTest, ACanvasGoneBeforeItsPictureIsLeftAlone) {
   show();
   scan(tree());
   panel->resize(1000, 700);
   panel->sunburst()->repaint();
-  EXPECT_EQ(panel->sunburst()->picturesInFlight(), 1);
+  EXPECT_EQ(panel->sunburst()->picturesInFlight(), 2);
   panel.reset();
   QThreadPool::globalInstance()->waitForDone();
   flush();

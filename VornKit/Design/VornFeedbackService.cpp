@@ -1,5 +1,7 @@
 #include "VornKit/Design/VornFeedbackService.h"
 
+#include "VornKit/Cloud/WebAddress.h"
+#include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornViewParts.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -12,11 +14,8 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QHostAddress>
 #include <QImage>
 #include <QMimeData>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QString>
 
@@ -78,14 +77,56 @@ std::string safeFilename(std::string_view filename) {
   return safe;
 }
 
-// Errors that a reply reports for an HTTP status it did receive (4xx, 5xx):
-// the exchange itself worked. Qt files a 407 among the proxy errors, but
-// with a status in hand it is the answering server's refusal like any other.
-bool isStatusError(QNetworkReply::NetworkError error) {
-  const int code = static_cast<int>(error);
-  return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
-         error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499) ||
-         error == QNetworkReply::ProxyAuthenticationRequiredError;
+// A host QUrl wrote as a loopback address: IPv6 without brackets and
+// compressed ("::1"), IPv4 as four decimal parts. Not "localhost": a host
+// name could be made to resolve elsewhere.
+bool isLoopbackAddress(const QString& host) {
+  return host == QLatin1String("::1") ||
+         (host != QLatin1String("localhost") && webAddress::isLoopbackHost(host.toStdString()));
+}
+
+bool isRedirectStatus(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// One submission's exchange, redirects followed by hand so that each is
+// judged by isAllowedRedirect (the session would follow only https). A
+// 303, and a 301 or 302 after a POST, go on as a GET without the body, as
+// browsers do; 307 and 308 send the same request again.
+VornFeedbackResult exchange(VornHttpSession& session, VornHttpRequest request, int64_t screenshotsSent,
+                            VornLanguage language, const std::stop_token& stop) {
+  constexpr int maximumRedirects = 5;
+  for (int redirects = 0;; ++redirects) {
+    VornHttpResponse response;
+    try {
+      response = session.send(request, stop);
+    } catch (const VornHttpTransferError& error) {
+      return VornFeedbackError::networkFailure(error.localizedDescription(language));
+    }
+    const std::optional<std::string> location =
+        isRedirectStatus(response.status) ? response.header("Location") : std::nullopt;
+    if (location) {
+      if (redirects == maximumRedirects) {
+        return VornFeedbackError::networkFailure("too many redirects");
+      }
+      const QUrl from(qs(request.url));
+      const QUrl to = from.resolved(QUrl(qs(*location)));
+      if (!isAllowedRedirect(from, to)) {
+        return VornFeedbackError::networkFailure("redirect to a refused address");
+      }
+      request.url = to.toString(QUrl::FullyEncoded).toStdString();
+      if (response.status == 303 || ((response.status == 301 || response.status == 302) && request.method == "POST")) {
+        request.method = "GET";
+        request.body.reset();
+        std::erase_if(request.headers, [](const auto& header) { return header.first == "Content-Type"; });
+      }
+      continue;
+    }
+    if (response.status == 0) {
+      return VornFeedbackError::networkFailure("Invalid HTTP response");
+    }
+    return interpretResponse(response.status, bytes(response.body), screenshotsSent, language);
+  }
 }
 
 }  // namespace
@@ -116,9 +157,8 @@ bool isAllowedEndpoint(const QUrl& url) {
   if (scheme == QLatin1String("https")) {
     return true;
   }
-  // Plain http only to this machine, named by its address: a host name could
-  // be made to resolve elsewhere.
-  return scheme == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
+  // Plain http only to this machine, named by its address.
+  return scheme == QLatin1String("http") && isLoopbackAddress(url.host());
 }
 
 bool isAllowedRedirect(const QUrl& from, const QUrl& to) {
@@ -355,14 +395,15 @@ std::variant<PreparedSubmission, VornFeedbackError> prepare(const VornFeedbackSu
   };
   prepared.body = buildMultipartBody(boundary, prepared.fields, submission.screenshots);
 
-  QNetworkRequest request(*endpoint);
-  request.setTransferTimeout(requestTimeoutMilliseconds);
-  request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + bytes(boundary));
-  request.setRawHeader("Accept", "application/json");
-  request.setRawHeader("User-Agent", userAgent(submission.appName));
+  VornHttpRequest& request = prepared.request;
+  request.method = "POST";
+  request.url = endpoint->toString(QUrl::FullyEncoded).toStdString();
+  request.timeout = std::chrono::milliseconds(requestTimeoutMilliseconds);
+  request.headers = {{"Content-Type", "multipart/form-data; boundary=" + std::string(boundary)},
+                     {"Accept", "application/json"},
+                     {"User-Agent", userAgent(submission.appName).toStdString()}};
   // Every redirect is judged by submit() against the endpoint rule.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-  prepared.request = request;
+  request.followsHttpsRedirects = false;
   return prepared;
 }
 
@@ -401,44 +442,27 @@ VornFeedbackResult interpretResponse(int statusCode, const QByteArray& body, int
   return VornFeedbackError::serverRejected("HTTP " + std::to_string(statusCode));
 }
 
-void submit(const VornFeedbackSubmission& submission, QNetworkAccessManager& session, Completion completion) {
+void submit(const VornFeedbackSubmission& submission, std::shared_ptr<VornHttpSession> session, QObject* context,
+            Completion completion, std::stop_token stop) {
   const std::string boundary = "VornFeedback-" + uuid::randomUppercase();
   auto prepared = prepare(submission, boundary);
   if (auto* error = std::get_if<VornFeedbackError>(&prepared)) {
     QMetaObject::invokeMethod(
-        &session, [completion = std::move(completion), error = *error] { completion(error); },
-        Qt::QueuedConnection);
+        context, [completion = std::move(completion), error = *error] { completion(error); }, Qt::QueuedConnection);
     return;
   }
-  PreparedSubmission& ready = std::get<PreparedSubmission>(prepared);
-  QNetworkReply* reply = session.post(ready.request, ready.body);
-  auto refusedRedirect = std::make_shared<bool>(false);
-  QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, refusedRedirect](const QUrl& target) {
-    if (isAllowedRedirect(reply->url(), target)) {
-      Q_EMIT reply->redirectAllowed();
-    } else {
-      *refusedRedirect = true;
-      reply->abort();
-    }
-  });
+  auto ready = std::make_shared<PreparedSubmission>(std::move(std::get<PreparedSubmission>(prepared)));
   const int64_t sent = static_cast<int64_t>(submission.screenshots.size());
   const VornLanguage language = submission.language;
-  QObject::connect(reply, &QNetworkReply::finished, reply,
-                   [reply, sent, language, refusedRedirect, completion = std::move(completion)] {
-                     reply->deleteLater();
-                     if (*refusedRedirect) {
-                       completion(VornFeedbackError::networkFailure("redirect to a refused address"));
-                       return;
-                     }
-                     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                     if (status.isValid() && isStatusError(reply->error())) {
-                       completion(interpretResponse(status.toInt(), reply->readAll(), sent, language));
-                     } else if (reply->error() != QNetworkReply::NoError) {
-                       completion(VornFeedbackError::networkFailure(reply->errorString().toStdString()));
-                     } else {
-                       completion(VornFeedbackError::networkFailure("Invalid HTTP response"));
-                     }
-                   });
+  backgroundWork::run<VornFeedbackResult>(
+      context,
+      [ready, session = std::move(session), sent, language, stop = std::move(stop)] {
+        VornHttpRequest request = std::move(ready->request);
+        request.body.emplace(ready->body.constData(), static_cast<size_t>(ready->body.size()));
+        ready->body = QByteArray();
+        return exchange(*session, std::move(request), sent, language, stop);
+      },
+      [completion = std::move(completion)](VornFeedbackResult result) { completion(result); });
 }
 
 }  // namespace VornFeedbackService

@@ -11,9 +11,11 @@
 // address (a local test server): feedback carries the user's e-mail address
 // and must not travel in clear or to a "file:" or other scheme. A refused
 // address opens nothing and fails a submission with `invalidEndpoint`.
-// Submissions keep TLS verification on and follow a redirect only to an
-// address that passes the same rule and never from https to http.
+// Submissions go through the kit's HTTP session (libcurl, opened on first
+// use) on a worker, keep TLS verification on and follow a redirect only to
+// an address that passes the same rule and never from https to http.
 
+#include "VornKit/Cloud/VornHttpSession.h"
 #include "VornKit/Design/VornFeedbackError.h"
 #include "VornKit/Design/VornFeedbackKind.h"
 #include "VornKit/Localization/VornLanguage.h"
@@ -23,20 +25,21 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QNetworkRequest>
 #include <QUrl>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <stop_token>
 #include <utility>
 #include <variant>
 #include <vector>
 
 class QMimeData;
-class QNetworkAccessManager;
+class QObject;
 
 namespace vorn {
 
@@ -152,7 +155,7 @@ QByteArray userAgent(std::string_view appName);
 
 // A submission checked and made ready to send.
 struct PreparedSubmission {
-  QNetworkRequest request;
+  VornHttpRequest request;  // without its body, which is `body`
   std::vector<VornFeedbackField> fields;
   QByteArray body;
 };
@@ -165,10 +168,13 @@ VornFeedbackResult interpretResponse(int statusCode, const QByteArray& body, int
                                      VornLanguage language);
 
 using Completion = std::function<void(const VornFeedbackResult&)>;
-// Sends the submission through `session`. `completion` runs exactly once, on
-// the session's thread and never before submit() has returned; a failed check
-// sends nothing. When the session is destroyed first, it never runs.
-void submit(const VornFeedbackSubmission& submission, QNetworkAccessManager& session, Completion completion);
+// Sends the submission through `session` on a worker of Qt's global pool.
+// `completion` runs exactly once, on the GUI thread and never before
+// submit() has returned; a failed check sends nothing. When `context` is
+// gone first, it never runs. A stop request through `stop` ends the
+// exchange. Call from the GUI thread.
+void submit(const VornFeedbackSubmission& submission, std::shared_ptr<VornHttpSession> session, QObject* context,
+            Completion completion, std::stop_token stop = {});
 
 }  // namespace VornFeedbackService
 }  // namespace vorn

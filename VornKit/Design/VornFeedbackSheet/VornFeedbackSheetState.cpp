@@ -1,5 +1,6 @@
 #include "VornKit/Design/VornFeedbackSheet/VornFeedbackSheetState.h"
 
+#include "VornKit/Cloud/VornHttpSession.h"
 #include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/Uuid.h"
@@ -7,12 +8,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <filesystem>
+#include <stop_token>
 #include <utility>
 #include <variant>
 
@@ -97,14 +98,26 @@ void pickWithKeptImageDialog(QWidget* parent, std::function<void(std::vector<std
   dialog->open();
 }
 
-// One session for the whole process, owned by the application object: an
-// upload goes on when its sheet is closed, and ends with the application.
-QNetworkAccessManager& processSession() {
-  static QPointer<QNetworkAccessManager> session;
-  if (session.isNull()) {
-    session = new QNetworkAccessManager(QCoreApplication::instance());
+// The process's uploads, owned by the application object: an upload goes on
+// when its sheet is closed, and is stopped when the application quits.
+class FeedbackUploads : public QObject {
+ public:
+  explicit FeedbackUploads(QObject* parent) : QObject(parent) {
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { stop_.request_stop(); });
   }
-  return *session;
+  ~FeedbackUploads() override { stop_.request_stop(); }
+  std::stop_token token() const { return stop_.get_token(); }
+
+ private:
+  std::stop_source stop_;
+};
+
+FeedbackUploads& processUploads() {
+  static QPointer<FeedbackUploads> uploads;
+  if (uploads.isNull()) {
+    uploads = new FeedbackUploads(QCoreApplication::instance());
+  }
+  return *uploads;
 }
 
 }  // namespace
@@ -148,7 +161,9 @@ VornFeedbackSheetServices VornFeedbackSheetServices::system() {
         std::move(done));
   };
   services.submit = [](const VornFeedbackSubmission& submission, VornFeedbackService::Completion completion) {
-    VornFeedbackService::submit(submission, processSession(), std::move(completion));
+    FeedbackUploads& uploads = processUploads();
+    VornFeedbackService::submit(submission, VornHttpSession::shared(), &uploads, std::move(completion),
+                                uploads.token());
   };
   services.openURL = VornFeedbackService::desktopOpener();
   return services;

@@ -54,9 +54,9 @@ struct VornFeedbackSheetServices {
   std::function<void(const VornFeedbackSubmission&, VornFeedbackService::Completion)> submit;
   VornFeedbackService::UrlOpener openURL;
 
-  // The desktop's clipboard, a file dialog, a thread-pool reader, one
-  // network session for the process (so that an upload outlives the sheet)
-  // and the default browser.
+  // The desktop's clipboard, a file dialog, a thread-pool reader, the kit's
+  // HTTP session on a worker (an upload outlives the sheet and stops when
+  // the application quits) and the default browser.
   static VornFeedbackSheetServices system();
 };
 

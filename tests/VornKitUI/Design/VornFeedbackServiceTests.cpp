@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
-#include <QNetworkAccessManager>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -93,15 +92,16 @@ class VornFeedbackServiceTest : public ::testing::Test {
 
   // Submits and runs the event loop until the completion has run.
   static std::optional<VornFeedbackResult> submitAndWait(const VornFeedbackSubmission& submission) {
-    QNetworkAccessManager session;
+    QObject context;
     std::optional<VornFeedbackResult> result;
     QEventLoop loop;
     bool returned = false;
-    VornFeedbackService::submit(submission, session, [&](const VornFeedbackResult& outcome) {
-      EXPECT_TRUE(returned) << "the completion ran inside submit()";
-      result = outcome;
-      loop.quit();
-    });
+    VornFeedbackService::submit(submission, VornHttpSession::makeCurl(), &context,
+                                [&](const VornFeedbackResult& outcome) {
+                                  EXPECT_TRUE(returned) << "the completion ran inside submit()";
+                                  result = outcome;
+                                  loop.quit();
+                                });
     returned = true;
     // A guard against a hang, not a wait: the loop ends with the completion.
     QTimer::singleShot(20'000, &loop, &QEventLoop::quit);
@@ -429,13 +429,16 @@ TEST_F(VornFeedbackServiceTest, PreparedRequestCarriesElevenFieldsAndHeaders) {
   EXPECT_EQ(ready.fields, expected);
   EXPECT_EQ(ready.body, VornFeedbackService::buildMultipartBody("VornFeedback-B", expected, {}));
   EXPECT_FALSE(ready.body.contains("sender_name"));
-  EXPECT_EQ(ready.request.url().toString(), "https://site.test/api/v1/feedback");
-  EXPECT_EQ(ready.request.transferTimeout(), 25'000);
-  EXPECT_EQ(ready.request.header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-            "multipart/form-data; boundary=VornFeedback-B");
-  EXPECT_EQ(ready.request.rawHeader("Accept"), "application/json");
+  EXPECT_EQ(ready.request.method, "POST");
+  EXPECT_EQ(ready.request.url, "https://site.test/api/v1/feedback");
+  EXPECT_EQ(ready.request.timeout, std::chrono::milliseconds(25'000));
+  EXPECT_FALSE(ready.request.followsHttpsRedirects);  // each redirect is judged by the rule
   // Control characters of the name never reach the header.
-  EXPECT_EQ(ready.request.rawHeader("User-Agent"), "Velmora/SorvikX-Injected: 1 VornKit");
+  const std::vector<std::pair<std::string, std::string>> headers{
+      {"Content-Type", "multipart/form-data; boundary=VornFeedback-B"},
+      {"Accept", "application/json"},
+      {"User-Agent", "Velmora/SorvikX-Injected: 1 VornKit"}};
+  EXPECT_EQ(ready.request.headers, headers);
   EXPECT_EQ(VornFeedbackService::userAgent("Sorvik"), "Velmora/Sorvik VornKit");
   EXPECT_EQ(VornFeedbackService::userAgent("Sör\tvik\u0085"), "Velmora/Sörvik VornKit");
 }
@@ -552,6 +555,45 @@ TEST_F(VornFeedbackServiceTest, SubmitReportsEmptySuccessRejectionAndRefusals) {
     EXPECT_EQ(std::get<VornFeedbackReceipt>(*result).referenceCode, "MOVED");
     ASSERT_EQ(target.requests().size(), 1U);
     EXPECT_EQ(target.requests().front().target, "/api/v2");
+  }
+}
+
+// A redirect is followed by the service itself, so that each target is
+// judged by the rule: 307 and 308 send the same POST again; 303, and 301 or
+// 302 after a POST, go on as a GET without the form; a chain longer than
+// five redirects fails.
+TEST_F(VornFeedbackServiceTest, RedirectsKeepOrDropTheFormByTheirStatus) {
+  struct Case {
+    int status;
+    QByteArray method;
+    bool carriesForm;
+  };
+  for (const Case& c : {Case{307, "POST", true}, Case{308, "POST", true}, Case{303, "GET", false},
+                        Case{302, "GET", false}, Case{301, "GET", false}}) {
+    SCOPED_TRACE(c.status);
+    LoopbackHttpServer target({200, R"({"reference_code":"MOVED"})", {}});
+    LoopbackHttpServer server(
+        {c.status, "", {{"Location", QByteArray::fromStdString(target.baseURL() + "/api/v2?x=1")}}});
+    const auto result = submitAndWait(validSubmission(server.baseURL()));
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(std::holds_alternative<VornFeedbackReceipt>(*result));
+    EXPECT_EQ(std::get<VornFeedbackReceipt>(*result).referenceCode, "MOVED");
+    ASSERT_EQ(target.requests().size(), 1U);
+    const auto& moved = target.requests().front();
+    EXPECT_EQ(moved.method, c.method);
+    EXPECT_EQ(moved.target, "/api/v2?x=1");
+    EXPECT_EQ(moved.body.contains("name=\"email\""), c.carriesForm);
+  }
+  {
+    // A relative address is taken from the one that answered.
+    LoopbackHttpServer server({308, "", {{"Location", "/api/v3"}}});
+    const auto result = submitAndWait(validSubmission(server.baseURL()));
+    ASSERT_TRUE(result);
+    ASSERT_GE(server.requests().size(), 2U);
+    EXPECT_EQ(server.requests()[1].target, "/api/v3");
+    // The server answers every request with the redirect: the chain ends.
+    EXPECT_EQ(std::get<VornFeedbackError>(*result), VornFeedbackError::networkFailure("too many redirects"));
+    EXPECT_EQ(server.requests().size(), 6U);
   }
 }
 

@@ -119,8 +119,10 @@ QImage drawSunburstLayer(const SunburstLayerOrder& order, const std::atomic<bool
     paths.push_back(sunburstSectorPath(geometry, sector.startRad, sector.endRad, sector.innerRatio, sector.outerRatio));
   }
   // A picture a newer layout dropped would never be shown: the worker
-  // stops between sectors once it is dropped.
-  constexpr size_t checkEvery = 256;
+  // stops between sectors once it is dropped (a folder's map has a few
+  // hundred sectors: a dimmed picture still drawn when the next folder is
+  // opened gives way within a tenth of its time).
+  constexpr size_t checkEvery = 16;
   // The sectors are filled without antialiasing (a fifth of the cost of
   // the antialiased fill) and their antialiased edges are drawn over them,
   // which hides the stepped border of every fill.
@@ -153,15 +155,15 @@ QImage drawSunburstLayer(const SunburstLayerOrder& order, const std::atomic<bool
     }
     ring->edges.addPath(paths[index]);
   }
-  if (dropped.load(std::memory_order_relaxed)) {
-    return {};
-  }
   painter.setRenderHint(QPainter::Antialiasing, true);
   QPen edge(sectorEdge, 1);
   edge.setCosmetic(true);
   painter.setPen(edge);
   painter.setBrush(Qt::NoBrush);
   for (const Ring& ring : rings) {
+    if (dropped.load(std::memory_order_relaxed)) {
+      return {};
+    }
     painter.drawPath(ring.edges);
   }
   painter.end();
@@ -215,20 +217,16 @@ void SunburstPictures::dropInFlight() {
   }
 }
 
-SunburstLayerOrder SunburstPictures::layerOrder(const SunburstPictureInputs& now, double opacity) {
-  if (restingShapes_ != nullptr && resting_.drawnFor.sectors == now.sectors) {
-    return {restingShapes_, geometryOf(now), now.size, now.ratio, opacity};
-  }
-  if (orderedShapes_ == nullptr || orderedShapesSectors_ != now.sectors) {
+SunburstLayerOrder SunburstPictures::layerOrder(const SunburstPictureInputs& now, double opacity) const {
+  if (restingShapes_ == nullptr || resting_.drawnFor.sectors != now.sectors) {
     auto shapes = std::make_shared<std::vector<SunburstSectorShape>>();
     shapes->reserve(segments_->size());
     for (const SunburstSegment& segment : *segments_) {
       shapes->push_back({segment.startRad, segment.endRad, segment.innerRatio, segment.outerRatio, segment.color});
     }
-    orderedShapes_ = std::move(shapes);
-    orderedShapesSectors_ = now.sectors;
+    return {std::move(shapes), geometryOf(now), now.size, now.ratio, opacity};
   }
-  return {orderedShapes_, geometryOf(now), now.size, now.ratio, opacity};
+  return {restingShapes_, geometryOf(now), now.size, now.ratio, opacity};
 }
 
 void SunburstPictures::start(std::optional<Job>& job, const SunburstPictureInputs& now, SunburstPicture picture) {
@@ -242,16 +240,17 @@ void SunburstPictures::start(std::optional<Job>& job, const SunburstPictureInput
 }
 
 void SunburstPictures::request(const SunburstPictureInputs& now) {
-  if (!resting_.isCurrent(SunburstPicture::resting, now) && !restingJob_) {
-    const KeptRestingLayer& kept = keptRestingLayer();
-    if (kept.matches(*segments_, now.size, now.ratio)) {
-      keepResting(kept.image, now, kept.geometry, kept.sectors);
-    } else {
-      start(restingJob_, now, SunburstPicture::resting);
+  if (!resting_.isCurrent(SunburstPicture::resting, now)) {
+    if (restingJob_) {
+      return;
     }
+    const KeptRestingLayer& kept = keptRestingLayer();
+    if (!kept.matches(*segments_, now.size, now.ratio)) {
+      start(restingJob_, now, SunburstPicture::resting);
+      return;
+    }
+    keepResting(kept.image, now, kept.geometry, kept.sectors);
   }
-  // The dimmed picture is drawn beside the resting one, on a second worker,
-  // so that the first hover finds it drawn.
   if (!dimmed_.isCurrent(SunburstPicture::dimmed, now) && !dimmedJob_) {
     start(dimmedJob_, now, SunburstPicture::dimmed);
   }
@@ -269,6 +268,11 @@ void SunburstPictures::finish(std::uint64_t generation, SunburstPicture picture,
   if (picture == SunburstPicture::resting) {
     keptRestingLayer() = {order.sectors, order.size, order.ratio, image, order.geometry};
     keepResting(std::move(image), drawnFor, order.geometry, order.sectors);
+    // The dimmed picture of the same sectors, at once rather than at the
+    // next frame.
+    if (!dimmedJob_) {
+      start(dimmedJob_, drawnFor, SunburstPicture::dimmed);
+    }
   } else {
     dimmed_ = {std::move(image), drawnFor};
     hovered_ = {};
@@ -281,12 +285,8 @@ void SunburstPictures::keepResting(QImage image, const SunburstPictureInputs& dr
   resting_ = {std::move(image), drawnFor};
   restingGeometry_ = geometry;
   restingShapes_ = std::move(shapes);
-  orderedShapes_.reset();
-  // A dimmed picture of the same sectors, drawn beside this one, stays.
-  if (!dimmed_.isCurrent(SunburstPicture::dimmed, drawnFor)) {
-    dimmed_ = {};
-    hovered_ = {};
-  }
+  dimmed_ = {};
+  hovered_ = {};
 }
 
 const QImage& SunburstPictures::hoveredLayer(const SunburstPictureInputs& now, const SunburstSegment* hovered) {

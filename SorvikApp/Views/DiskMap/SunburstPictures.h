@@ -23,17 +23,19 @@
 // new resting picture drops the dimmed and hovered ones, a new dimmed one
 // the hovered one).
 //
-// The resting and dimmed pictures are drawn at once, each on a worker (tens
-// of milliseconds for a large folder), as soon as the sectors are shown, so
-// that the first hover finds the dimmed one ready; the hovered and hub ones
-// on the GUI thread (a copy and one sector; a disc and three lines). Until
-// the resting picture of the current sectors and size arrives, the last one
-// is shown fitted to the current circle, or no sectors at all; never a
-// picture half drawn. New sectors, a new size or a new runner drop the
-// pictures in flight. The last resting picture any canvas drew is kept for
-// the next canvas (a switch back to the map makes a new panel), which takes
-// it for the same sectors' shapes and colours at the same size and pixel
-// ratio.
+// The resting and dimmed pictures are drawn on a worker (tens of
+// milliseconds for a large folder), the dimmed one as soon as the resting
+// one is laid down, hovered or not, so that the first hover finds it ready
+// (drawn beside the resting one, it delayed that one's frame: two workers
+// on the processors, and a frame for the dimmed picture that showed no
+// change); the hovered and hub ones on the GUI
+// thread (a copy and one sector; a disc and three lines). Until the resting
+// picture of the current sectors and size arrives, the last one is shown
+// fitted to the current circle, or no sectors at all; never a picture half
+// drawn. New sectors, a new size or a new runner drop the pictures in
+// flight. The last resting picture any canvas drew is kept for the next
+// canvas (a switch back to the map makes a new panel), which takes it for
+// the same sectors' shapes and colours at the same size and pixel ratio.
 //
 // GUI thread only, but drawSunburstLayer, which any thread may run.
 
@@ -125,7 +127,7 @@ class SunburstPictures {
   void setRunner(Runner runner);
 
   // Takes the kept picture or asks a worker for the resting picture, and
-  // another for the dimmed one, unless one is on its way.
+  // once that one is current for the dimmed one, unless one is on its way.
   void request(const SunburstPictureInputs& now);
   // Asks for what `now` needs, then lays the sectors down as far as they
   // are drawn: the hovered picture (dimmed all round when `hovered` has no
@@ -161,7 +163,7 @@ class SunburstPictures {
 
   // Stops the pictures in flight: their results are dropped.
   void dropInFlight();
-  SunburstLayerOrder layerOrder(const SunburstPictureInputs& now, double opacity);
+  SunburstLayerOrder layerOrder(const SunburstPictureInputs& now, double opacity) const;
   void start(std::optional<Job>& job, const SunburstPictureInputs& now, SunburstPicture picture);
   void finish(std::uint64_t generation, SunburstPicture picture, QImage image, const SunburstLayerOrder& order,
               const SunburstPictureInputs& drawnFor);
@@ -179,10 +181,6 @@ class SunburstPictures {
   // from (the dimmed picture of the same sectors takes them again).
   SunburstGeometry restingGeometry_;
   std::shared_ptr<const std::vector<SunburstSectorShape>> restingShapes_;
-  // The shapes of sectors whose resting picture is not drawn yet, for
-  // both pictures drawn from them.
-  std::shared_ptr<const std::vector<SunburstSectorShape>> orderedShapes_;
-  std::uint64_t orderedShapesSectors_ = 0;
   Kept<QImage> dimmed_;
   Kept<QImage> hovered_;
   Kept<QPixmap> hub_;

@@ -567,18 +567,17 @@ TEST_F(DiskMapPanelTest, ASunburstPictureForAnOlderLayoutIsDropped) {
   HeldPictures held;
   canvas.setPictureRunner(held.runner());
 
-  // Each folder's resting picture is asked for with its dimmed one, which
-  // comes next in `held`.
+  // Once a folder's resting picture is current, its dimmed one is asked for.
   click(sector("/r/a"));  // asks for /r/a's picture (0)
   ASSERT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
-  EXPECT_EQ(held.size(), 2U);
+  EXPECT_EQ(held.size(), 1U);
   EXPECT_FALSE(canvas.isPictureCurrent());
-  click(hub);  // back at the root: the kept picture; only its dimmed one is asked for (2)
+  click(hub);  // back at the root: the kept picture; only its dimmed one is asked for (1)
   EXPECT_TRUE(canvas.isPictureCurrent());
-  EXPECT_EQ(held.size(), 3U);
-  click(sector("/r/b"));  // asks for /r/b's picture (3)
+  EXPECT_EQ(held.size(), 2U);
+  click(sector("/r/b"));  // asks for /r/b's picture (2)
   ASSERT_EQ(viewModel->activeDrillNodePath.get(), "/r/b");
-  ASSERT_EQ(held.size(), 5U);
+  ASSERT_EQ(held.size(), 3U);
   ASSERT_EQ(canvas.segments().size(), 3U);
   // Where /r/b's third file will be: the root's picture shows /r/b there.
   const QPoint third = middleOf(canvas, canvas.segments()[2]);
@@ -589,23 +588,24 @@ TEST_F(DiskMapPanelTest, ASunburstPictureForAnOlderLayoutIsDropped) {
   flush();
   EXPECT_FALSE(canvas.isPictureCurrent());
   EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(1));
-  held.deliver(3);
+  held.deliver(2);
   flush();
   EXPECT_TRUE(canvas.isPictureCurrent());
   EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(2));
+  ASSERT_EQ(held.size(), 4U);  // /r/b's dimmed picture (3)
 
   // The newer first: the older, coming later, changes nothing.
-  click(hub);  // the root's picture again (5): the kept one is /r/b's now
-  ASSERT_EQ(held.size(), 7U);
+  click(hub);  // the root's picture again (4): the kept one is /r/b's now
+  ASSERT_EQ(held.size(), 5U);
   EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(2));
-  click(sector("/r/a"));  // (7)
-  ASSERT_EQ(held.size(), 9U);
-  held.deliver(7);
+  click(sector("/r/a"));  // (5)
+  ASSERT_EQ(held.size(), 6U);
+  held.deliver(5);
   flush();
   ASSERT_TRUE(canvas.isPictureCurrent());
   const qint64 shown = canvas.restingLayerKey();
   EXPECT_EQ(canvas.grab().toImage().pixelColor(third).rgb(), palette(0));
-  held.deliver(5);
+  held.deliver(4);
   flush();
   EXPECT_TRUE(canvas.isPictureCurrent());
   EXPECT_EQ(canvas.restingLayerKey(), shown);
@@ -615,7 +615,7 @@ TEST_F(DiskMapPanelTest, ASunburstPictureForAnOlderLayoutIsDropped) {
   // shown fitted to the new circle.
   panel->resize(1000, 700);
   flush();
-  ASSERT_EQ(held.size(), 11U);
+  ASSERT_EQ(held.size(), 8U);  // /r/a's dimmed picture (6), then the resting one at this size (7)
   EXPECT_FALSE(canvas.isPictureCurrent());
   EXPECT_EQ(canvas.grab().toImage().pixelColor(middleOf(canvas, canvas.segments()[0])).rgb(), palette(0));
   // Back at the picture's size: it is current again; the one asked for at
@@ -623,7 +623,7 @@ TEST_F(DiskMapPanelTest, ASunburstPictureForAnOlderLayoutIsDropped) {
   panel->resize(1320, 840);
   flush();
   EXPECT_TRUE(canvas.isPictureCurrent());
-  held.deliver(9);
+  held.deliver(7);
   flush();
   EXPECT_TRUE(canvas.isPictureCurrent());
   EXPECT_EQ(canvas.restingLayerKey(), shown);
@@ -646,8 +646,8 @@ TEST_F(DiskMapPanelTest, AShownCanvasAsksForANewFoldersPictureBeforeItsFrame) {
   cache.segments(*inner);
   canvas.setContent(*inner, cache.sharedSegments(), true, vorn::VornLanguage::en);
   EXPECT_EQ(canvas.paintCount(), paints);
-  EXPECT_EQ(held.size(), 2U);  // the resting picture and the dimmed one
-  EXPECT_EQ(canvas.picturesInFlight(), 2);
+  EXPECT_EQ(held.size(), 1U);
+  EXPECT_EQ(canvas.picturesInFlight(), 1);
   held.deliver(0);
   flush();
   EXPECT_TRUE(canvas.isPictureCurrent());
@@ -662,9 +662,9 @@ TEST_F(DiskMapPanelTest, AShownCanvasAsksForANewFoldersPictureBeforeItsFrame) {
   EXPECT_EQ(notShown.size(), 0U);
 }
 
-// A folder's dimmed picture is drawn beside its resting one, each on a
-// worker, as the folder is shown: the first hover finds it drawn and asks a
-// worker for nothing, its frame the hovered sector lifted out of it.
+// A folder's dimmed picture is asked of a worker as soon as its resting one
+// is laid down, hovered or not: the first hover finds it drawn and asks a
+// worker for nothing.
 TEST_F(DiskMapPanelTest, TheFirstHoverFindsTheDimmedPictureDrawn) {
   show();
   scan(tree());
@@ -675,11 +675,13 @@ TEST_F(DiskMapPanelTest, TheFirstHoverFindsTheDimmedPictureDrawn) {
   QTest::mouseClick(&canvas, Qt::LeftButton, {}, middleOf(canvas, canvas.segments()[0]));
   flush();
   ASSERT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
-  ASSERT_EQ(held.size(), 2U);
+  ASSERT_EQ(held.size(), 1U);  // the resting picture alone: nothing beside it on the processors
   held.deliver(0);
-  held.deliver(1);
   flush();
   ASSERT_TRUE(canvas.isPictureCurrent());
+  ASSERT_EQ(held.size(), 2U);  // then the dimmed one
+  held.deliver(1);
+  flush();
   EXPECT_EQ(canvas.picturesInFlight(), 0);
 
   const SunburstSegment& first = canvas.segments()[0];
@@ -697,7 +699,7 @@ TEST_F(DiskMapPanelTest, ACanvasGoneBeforeItsPictureIsLeftAlone) {
   scan(tree());
   panel->resize(1000, 700);
   panel->sunburst()->repaint();
-  EXPECT_EQ(panel->sunburst()->picturesInFlight(), 2);
+  EXPECT_EQ(panel->sunburst()->picturesInFlight(), 1);
   panel.reset();
   QThreadPool::globalInstance()->waitForDone();
   flush();

@@ -1,12 +1,38 @@
 #include "VornKit/Design/VornViewParts.h"
 
 #include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornGlassTokens.h"
+#include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace vorn::viewParts {
+namespace {
+
+class Divider : public QWidget {
+ public:
+  Divider(Qt::Orientation orientation, QColor color, QWidget* parent) : QWidget(parent), color_(std::move(color)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (orientation == Qt::Horizontal) {
+      setFixedHeight(1);
+      setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+      setFixedWidth(1);
+      setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override { QPainter(this).fillRect(rect(), color_); }
+
+ private:
+  QColor color_;
+};
+
+}  // namespace
 
 QLabel* fontLabel(const QFont& font, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -84,6 +110,14 @@ QWidget* transparentWidget(QWidget* parent) {
   auto* widget = new QWidget(parent);
   widget->setAttribute(Qt::WA_TranslucentBackground);
   return widget;
+}
+
+QWidget* divider(Qt::Orientation orientation, QWidget* parent) {
+  return divider(orientation, qColor(VornGlassTokens::borderSubtle), parent);
+}
+
+QWidget* divider(Qt::Orientation orientation, const QColor& color, QWidget* parent) {
+  return new Divider(orientation, color, parent);
 }
 
 void showIf(QWidget* widget, bool visible) {

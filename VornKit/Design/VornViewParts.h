@@ -2,7 +2,7 @@
 // The small pieces every view of the kit and of its applications builds
 // from, written once: UTF-8 texts as QStrings, plain-text labels in a font
 // and colour, symbol labels, box layouts without margins, a transparent
-// holder and a visibility switch. GUI thread only.
+// holder, a hairline divider and a visibility switch. GUI thread only.
 
 #include <QColor>
 #include <QFont>
@@ -46,6 +46,12 @@ QVBoxLayout* column(QWidget* owner, int spacing);
 // A plain widget that draws nothing of its own: its children lie on the
 // glass below.
 QWidget* transparentWidget(QWidget* parent = nullptr);
+
+// A hairline one pixel across, as long as its place in the layout allows
+// (a horizontal one spans the width, a vertical one the height), in the
+// subtle border colour unless another is given.
+QWidget* divider(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
+QWidget* divider(Qt::Orientation orientation, const QColor& color, QWidget* parent = nullptr);
 
 // Shows or hides `widget`, touching it only when that changes.
 void showIf(QWidget* widget, bool visible);

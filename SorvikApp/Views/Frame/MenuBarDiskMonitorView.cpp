@@ -6,10 +6,10 @@
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFeedbackButton.h"
 #include "VornKit/Design/VornFonts.h"
+#include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVariant>
@@ -18,9 +18,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sorvik {
 namespace {
 
+using shellWidgets::divider;
 using shellWidgets::fontLabel;
 using shellWidgets::qs;
 using shellWidgets::setSymbol;
@@ -80,8 +83,46 @@ TintedPanel* card(QColor fill, QLayout* content) {
   return panel;
 }
 
+// The panel's prominent action: its symbol and text in black at its leading
+// edge, on the accent in a rounded rectangle.
+class ProminentButton : public QPushButton {
+ public:
+  explicit ProminentButton(const QString& text) : QPushButton(text) {}
+
+  QSize sizeHint() const override {
+    const QFontMetrics metrics(font());
+    const int symbol = icon().isNull() ? 0 : iconSize().width() + symbolSpacing;
+    const int height = std::max(metrics.height(), icon().isNull() ? 0 : iconSize().height());
+    return {symbol + metrics.horizontalAdvance(text()) + 2 * paddingX, height + 2 * paddingY};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(vorn::glassShape::roundedRect(QRectF(rect()), radius), shellWidgets::accent());
+    QRect content = rect().adjusted(paddingX, paddingY, -paddingX, -paddingY);
+    if (!icon().isNull()) {
+      const QSize side = iconSize();
+      painter.drawPixmap(QPoint(content.left(), content.center().y() - side.height() / 2 + 1),
+                         icon().pixmap(side, devicePixelRatioF()));
+      content.setLeft(content.left() + side.width() + symbolSpacing);
+    }
+    painter.setPen(Qt::black);
+    painter.setFont(font());
+    painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+  }
+
+ private:
+  static constexpr int paddingX = 8;
+  static constexpr int paddingY = 5;
+  static constexpr int symbolSpacing = 4;
+  static constexpr double radius = 6;
+};
+
 QPushButton* button(const std::string& name, const std::string& text, std::string_view icon, bool prominent) {
-  auto* result = new QPushButton(qs(text));
+  QPushButton* result = prominent ? new ProminentButton(qs(text)) : new QPushButton(qs(text));
   result->setObjectName(qs(name));
   result->setAccessibleName(qs(text));
   result->setFont(vorn::VornFonts::system(12, prominent ? QFont::DemiBold : QFont::Normal));
@@ -89,10 +130,6 @@ QPushButton* button(const std::string& name, const std::string& text, std::strin
     result->setIcon(vorn::VornSymbolIcon::icon(icon, prominent ? QColor(Qt::black) : QColor(Qt::white)));
   }
   result->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  if (prominent) {
-    result->setStyleSheet(QStringLiteral("QPushButton { background: #47E6C1; color: black; border-radius: 6px; "
-                                         "padding: 5px 8px; text-align: left; }"));
-  }
   return result;
 }
 
@@ -113,14 +150,6 @@ QToolButton* borderless(const std::string& name, const std::string& text, std::s
   palette.setColor(QPalette::ButtonText, color);
   result->setPalette(palette);
   return result;
-}
-
-QFrame* divider() {
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: rgba(255,255,255,38); border: none;"));
-  return line;
 }
 
 }  // namespace

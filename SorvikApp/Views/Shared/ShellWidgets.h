@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces the window's views share: the kit's view parts (UTF-8 texts
-// as QStrings, plain-text labels, symbol labels, box layouts), the accent of
+// as QStrings, plain-text labels, symbol labels, box layouts, dividers), the accent of
 // the application's palette, state cards, shaped backgrounds, shortened
 // labels and symbol buttons. GUI thread only.
 
@@ -24,6 +24,7 @@ namespace sorvik::shellWidgets {
 
 // The kit's view parts (VornViewParts.h), by the names the views use.
 using vorn::viewParts::column;
+using vorn::viewParts::divider;
 using vorn::viewParts::fontLabel;
 using vorn::viewParts::qs;
 using vorn::viewParts::row;

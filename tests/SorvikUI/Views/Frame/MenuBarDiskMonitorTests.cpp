@@ -267,6 +267,31 @@ TEST_F(MenuBarMonitorTrayTest, ShowingThePanelRefreshesAndItFollowsTheWorkspace)
   panel.hide();
 }
 
+// The panel paints its shapes from the theme like the window's panels: no
+// part of it goes through the style-sheet style, and its prominent actions
+// show black text on the accent.
+TEST_F(MenuBarMonitorTrayTest, ItsProminentActionsAndDividersArePaintedNotStyled) {
+  workspace.monitor.trashedAppName = "Pixel Forge";
+  tray->refresh();
+  MenuBarDiskMonitorView& panel = tray->popup();
+  tray->showPopup(QPoint(100, 100));
+  const QStringList styled = testing::styledBySheet(panel);
+  EXPECT_TRUE(styled.isEmpty()) << styled.join(QStringLiteral(", ")).toStdString();
+  for (const char* name : {"monitor.cleanNow", "monitor.smartCare"}) {
+    SCOPED_TRACE(name);
+    const QImage image = button(name)->grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() / 2).name(), QStringLiteral("#47e6c1"));
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        darkest = std::min(darkest, image.pixelColor(x, y).value());
+      }
+    }
+    EXPECT_LT(darkest, 60);
+  }
+  panel.hide();
+}
+
 // A low volume's bar is orange, any other the accent colour; both sampled
 // from the drawn panel.
 TEST_F(MenuBarMonitorTrayTest, LowVolumesDrawTheirBarInOrange) {

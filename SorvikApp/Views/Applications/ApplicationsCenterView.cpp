@@ -10,7 +10,6 @@
 #include "SorvikApp/Views/Shared/ModeHeader.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
-#include "SorvikApp/Views/Shared/TintedPanel.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassInputField.h"
@@ -447,7 +446,7 @@ ApplicationsCenterView::ApplicationsCenterView(CleanWorkspaceViewModel& viewMode
   std::copy(header.buttons.begin(), header.buttons.end(), modeButtons_.begin());
   QWidget* topBody = header.body;
   QHBoxLayout* top = header.row;
-  capsule_ = new TintedPanel(QColor(56, 189, 248, 36), Qt::transparent, 10, topBody);
+  capsule_ = new shellWidgets::ShapeBackground(QColor(56, 189, 248, 36), Qt::transparent, 10, topBody);
   auto* capsuleRow = new QHBoxLayout(capsule_);
   capsuleRow->setContentsMargins(8, 4, 8, 4);
   capsuleText_ = shellWidgets::fontLabel(S::mono(S::caption2), QColor(56, 189, 248), capsule_);

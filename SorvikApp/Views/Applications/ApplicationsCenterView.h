@@ -38,7 +38,9 @@ namespace sorvik {
 
 class AppLeftoverUninstallerView;
 class CleanWorkspaceViewModel;
-class TintedPanel;
+namespace shellWidgets {
+class ShapeBackground;
+}  // namespace shellWidgets
 class ViewRefresh;
 
 // One row per application of the filtered catalogue, in its order.
@@ -158,7 +160,7 @@ class ApplicationsCenterView : public QWidget {
 
   // ---- Parts, for the window and the tests ----
   vorn::VornGlassButton* modeButton(size_t index) const { return modeButtons_[index]; }
-  TintedPanel* universalCapsule() const { return capsule_; }
+  shellWidgets::ShapeBackground* universalCapsule() const { return capsule_; }
   QLabel* universalCapsuleText() const { return capsuleText_; }
   vorn::VornGlassButton* appUpdatesButton() const { return updates_; }
   vorn::VornGlassButton* refreshButton() const { return refresh_; }
@@ -190,7 +192,7 @@ class ApplicationsCenterView : public QWidget {
 
   CleanWorkspaceViewModel& viewModel_;
   std::array<vorn::VornGlassButton*, 3> modeButtons_{};
-  TintedPanel* capsule_ = nullptr;
+  shellWidgets::ShapeBackground* capsule_ = nullptr;
   QLabel* capsuleText_ = nullptr;
   vorn::VornGlassButton* updates_ = nullptr;
   vorn::VornGlassButton* refresh_ = nullptr;

@@ -7,7 +7,6 @@
 #include "SorvikApp/Views/Duplicates/DuplicateTreePresenter.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
-#include "SorvikApp/Views/Shared/TintedPanel.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornSymbolIcon.h"
@@ -62,7 +61,7 @@ DuplicateTreeView::DuplicateTreeView(CleanWorkspaceViewModel& viewModel, const D
   // The controls bar.
   auto* bar = new QHBoxLayout;
   bar->setSpacing(8);
-  auto* filterBox = new TintedPanel(S::token(vorn::VornGlassTokens::surface1),
+  auto* filterBox = new shellWidgets::ShapeBackground(S::token(vorn::VornGlassTokens::surface1),
                                     S::token(vorn::VornGlassTokens::borderSubtle), 8, this);
   filterBox->setMaximumWidth(320);
   auto* filterRow = new QHBoxLayout(filterBox);
@@ -95,7 +94,7 @@ DuplicateTreeView::DuplicateTreeView(CleanWorkspaceViewModel& viewModel, const D
   column->addLayout(bar);
 
   // The over-selection banner.
-  auto* banner = new TintedPanel(S::token(vorn::VornGlassTokens::warning, 0.16),
+  auto* banner = new shellWidgets::ShapeBackground(S::token(vorn::VornGlassTokens::warning, 0.16),
                                  S::token(vorn::VornGlassTokens::warning, 0.45), 10, this);
   banner_ = banner;
   auto* bannerRow = new QHBoxLayout(banner);

@@ -9,7 +9,6 @@
 #include "SorvikApp/Views/Duplicates/SimilarPhotosView.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
-#include "SorvikApp/Views/Shared/TintedPanel.h"
 #include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
 #include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -152,7 +151,7 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
   auto* stageRow = new vorn::VornFlowLayout(10, 8, stages);
   stageRow->setContentsMargins(0, 0, 0, 0);
   for (int pill = 0; pill < 4; ++pill) {
-    auto* panel = new TintedPanel(S::token(Tokens::surface1), S::token(Tokens::borderSubtle), 9, stages);
+    auto* panel = new shellWidgets::ShapeBackground(S::token(Tokens::surface1), S::token(Tokens::borderSubtle), 9, stages);
     if (pill > 0) {
       // The arrow goes with the stage it points to.
       auto* step = new QWidget(stages);

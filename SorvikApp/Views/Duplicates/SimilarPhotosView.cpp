@@ -5,7 +5,6 @@
 #include "SorvikApp/Views/Duplicates/PhotoThumbnailView.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
-#include "SorvikApp/Views/Shared/TintedPanel.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornSymbolIcon.h"
@@ -300,7 +299,7 @@ void SimilarPhotosView::buildCard(size_t index) {
   auto* header = new QHBoxLayout;
   slot.count = fontLabel(S::font(13, QFont::DemiBold), S::token(Tokens::textPrimary), body);
   header->addWidget(slot.count);
-  auto* badgePanel = new TintedPanel(S::token(Tokens::surface2), S::token(Tokens::surface2),
+  auto* badgePanel = new shellWidgets::ShapeBackground(S::token(Tokens::surface2), S::token(Tokens::surface2),
                                      vorn::glassShape::capsuleRadius, body);
   auto* badgeRow = new QHBoxLayout(badgePanel);
   badgeRow->setContentsMargins(8, 3, 8, 3);

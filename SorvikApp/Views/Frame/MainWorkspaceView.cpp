@@ -16,7 +16,6 @@
 #include "VornKit/Design/VornTitlebarMetricsObserver.h"
 
 #include <QDragEnterEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
@@ -70,9 +69,7 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
   column_ = new QWidget(this);
   column_->setAttribute(Qt::WA_TranslucentBackground);
   toolbar_ = new WorkspaceToolbar(viewModel_);
-  auto* divider = new QFrame;
-  divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 36);"));
+  QWidget* divider = shellWidgets::divider();
   banner_ = new TrashGuardBanner(viewModel_);
   bannerRow_ = new QWidget;
   auto* bannerLayout = new QVBoxLayout(bannerRow_);

@@ -1,7 +1,6 @@
 #include "SorvikApp/Views/Frame/MenuBarDiskMonitorView.h"
 
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
-#include "SorvikApp/Views/Shared/TintedPanel.h"
 #include "VornKit/Design/VornBadgeLabel.h"
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFeedbackButton.h"
@@ -76,8 +75,8 @@ class MonitorBar : public QWidget {
 
 namespace {
 
-TintedPanel* card(QColor fill, QLayout* content) {
-  auto* panel = new TintedPanel(std::move(fill), Qt::transparent, 8);
+shellWidgets::ShapeBackground* card(QColor fill, QLayout* content) {
+  auto* panel = new shellWidgets::ShapeBackground(std::move(fill), Qt::transparent, 8);
   content->setContentsMargins(8, 8, 8, 8);
   panel->setLayout(content);
   return panel;
@@ -155,7 +154,7 @@ QToolButton* borderless(const std::string& name, const std::string& text, std::s
 }  // namespace
 
 struct MenuBarDiskMonitorView::VolumeRow {
-  TintedPanel* panel;
+  shellWidgets::ShapeBackground* panel;
   QLabel* icon;
   QLabel* name;
   QLabel* free;

@@ -28,7 +28,9 @@ class VornFeedbackButton;
 namespace sorvik {
 
 class MonitorBar;
-class TintedPanel;
+namespace shellWidgets {
+class ShapeBackground;
+}  // namespace shellWidgets
 
 class MenuBarDiskMonitorView : public QWidget {
   Q_OBJECT
@@ -59,7 +61,7 @@ class MenuBarDiskMonitorView : public QWidget {
   vorn::VornLanguage feedbackLanguage_ = vorn::VornLanguage::en;
   vorn::VornAppVersion feedbackVersion_;
   QToolButton* refresh_ = nullptr;
-  TintedPanel* alert_ = nullptr;
+  shellWidgets::ShapeBackground* alert_ = nullptr;
   QLabel* alertTitle_ = nullptr;
   QLabel* alertBytes_ = nullptr;
   QPushButton* cleanNow_ = nullptr;

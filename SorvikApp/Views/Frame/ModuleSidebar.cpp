@@ -307,11 +307,8 @@ ModuleSidebar::ModuleSidebar(CleanWorkspaceViewModel& viewModel, QWidget* parent
   auto* foldersLayout = new QVBoxLayout(foldersBlock_);
   foldersLayout->setContentsMargins(0, 0, 0, 0);
   foldersLayout->setSpacing(6);
-  auto* divider = new QFrame;
-  divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 36);"));
   foldersLayout->addSpacing(2);
-  foldersLayout->addWidget(divider);
+  foldersLayout->addWidget(shellWidgets::divider());
   foldersLayout->addSpacing(2);
   foldersHeading_ = shellWidgets::textLabel(10, QFont::Bold, color(VornGlassTokens::textMuted));
   foldersHeading_->setContentsMargins(6, 2, 6, 0);

@@ -30,20 +30,11 @@ namespace {
 namespace style = PanelStyle;
 namespace prefs = PreferencesPresenter;
 using shellWidgets::column;
+using shellWidgets::divider;
 using shellWidgets::qs;
 using shellWidgets::row;
 using shellWidgets::showIf;
 using vorn::VornGlassTokens;
-
-QWidget* divider() {
-  auto* line = new QWidget;
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::Window, style::token(VornGlassTokens::borderSubtle));
-  line->setPalette(palette);
-  return line;
-}
 
 }  // namespace
 }  // namespace preferencesParts

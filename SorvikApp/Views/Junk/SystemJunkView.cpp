@@ -7,7 +7,6 @@
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
-#include "SorvikApp/Views/Shared/TintedPanel.h"
 #include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
 #include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornFlowLayout.h"
@@ -73,7 +72,7 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
   // The pill paints its own capsule: a style sheet would send the label
   // through the style-sheet style, the longest part of the panel's build
   // (up to 70 ms of a switch).
-  purgeableBox_ = new TintedPanel(QColor(56, 189, 248, 36), Qt::transparent, 8, headerBody);
+  purgeableBox_ = new shellWidgets::ShapeBackground(QColor(56, 189, 248, 36), Qt::transparent, 8, headerBody);
   purgeable_ = fontLabel(S::font(S::caption2, QFont::DemiBold), QColor(0x38, 0xBD, 0xF8), purgeableBox_);
   auto* purgeableRow = new QHBoxLayout(purgeableBox_);
   purgeableRow->setContentsMargins(7, 2, 7, 2);

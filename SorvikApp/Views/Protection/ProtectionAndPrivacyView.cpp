@@ -9,7 +9,6 @@
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
-#include "SorvikApp/Views/Shared/TintedPanel.h"
 #include "SorvikCore/Protection/PersistenceRules.h"
 #include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornBadgeLabel.h"
@@ -50,7 +49,7 @@ QWidget* protBadge(const QString& text, const QFont& font, const QColor& colour,
                    int horizontalPadding, int verticalPadding) {
   QColor fill = colour;
   fill.setAlphaF(static_cast<float>(fillOpacity));
-  auto* badge = new TintedPanel(fill, Qt::transparent, vorn::glassShape::capsuleRadius);
+  auto* badge = new shellWidgets::ShapeBackground(fill, Qt::transparent, vorn::glassShape::capsuleRadius);
   auto* row = new QHBoxLayout(badge);
   row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
   QLabel* label = fontLabel(font, colour, badge);
@@ -344,7 +343,7 @@ void ProtectionAndPrivacyView::clearSelectedTraces() {
 
 QWidget* ProtectionAndPrivacyView::makePostureTile(const SecurityPostureItem& item, vorn::VornLanguage language) {
   const QColor state = RowPaint::accent(accentHex(item.state));
-  auto* tile = new TintedPanel(S::token(Tokens::surface2), S::token(Tokens::borderSubtle), 10);
+  auto* tile = new shellWidgets::ShapeBackground(S::token(Tokens::surface2), S::token(Tokens::borderSubtle), 10);
   tile->setObjectName(QStringLiteral("postureTile"));
   auto* column = new QVBoxLayout(tile);
   column->setContentsMargins(10, 10, 10, 10);
@@ -377,12 +376,12 @@ QWidget* ProtectionAndPrivacyView::makePostureTile(const SecurityPostureItem& it
 
 QWidget* ProtectionAndPrivacyView::makeThreatRow(const ThreatFinding& finding, vorn::VornLanguage language) {
   const QColor severity = RowPaint::accent(accentHex(finding.severity));
-  auto* row = new TintedPanel(S::token(Tokens::surface2), Qt::transparent, 10);
+  auto* row = new shellWidgets::ShapeBackground(S::token(Tokens::surface2), Qt::transparent, 10);
   row->setObjectName(QStringLiteral("threatRow"));
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(10, 10, 10, 10);
   line->setSpacing(10);
-  auto* dot = new TintedPanel(severity, Qt::transparent, vorn::glassShape::capsuleRadius, row);
+  auto* dot = new shellWidgets::ShapeBackground(severity, Qt::transparent, vorn::glassShape::capsuleRadius, row);
   dot->setFixedSize(9, 9);
   line->addWidget(dot, 0, Qt::AlignVCenter);
   auto* texts = new QVBoxLayout;

@@ -75,7 +75,7 @@ constexpr int maximumListHeight = 120;
 }  // namespace
 
 UnreadablePlacesNotice::UnreadablePlacesNotice(QWidget* parent)
-    : TintedPanel(S::token(Tokens::warning, 0.12), S::token(Tokens::warning, 0.40), 10, parent) {
+    : shellWidgets::ShapeBackground(S::token(Tokens::warning, 0.12), S::token(Tokens::warning, 0.40), 10, parent) {
   setObjectName(QStringLiteral("unreadablePlacesNotice"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 7, 12, 7);

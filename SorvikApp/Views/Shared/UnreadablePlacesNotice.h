@@ -6,7 +6,7 @@
 // whose scan read everything looks as it always did. The texts are pure
 // functions, tested without a display. GUI thread only.
 
-#include "SorvikApp/Views/Shared/TintedPanel.h"
+#include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "SorvikCore/Models/UnreadablePlace.h"
 #include "VornKit/Localization/VornLanguage.h"
 
@@ -44,7 +44,7 @@ std::string placeList(const std::vector<UnreadablePlace>& places, size_t limit, 
 
 }  // namespace UnreadablePlacesTexts
 
-class UnreadablePlacesNotice : public TintedPanel {
+class UnreadablePlacesNotice : public shellWidgets::ShapeBackground {
  public:
   explicit UnreadablePlacesNotice(QWidget* parent = nullptr);
 

@@ -539,13 +539,7 @@ QWidget* SmartCareDashboardView::makeStorageCard() {
   volumeLayout->addWidget(purgeableRow_);
   layout->addWidget(volumeBox_);
 
-  auto* divider = new QWidget;
-  divider->setFixedHeight(1);
-  divider->setAutoFillBackground(true);
-  QPalette dividerPalette = divider->palette();
-  dividerPalette.setColor(QPalette::Window, style::token(VornGlassTokens::borderSubtle));
-  divider->setPalette(dividerPalette);
-  layout->addWidget(divider);
+  layout->addWidget(shellWidgets::divider());
 
   auto* totals = new QWidget;
   auto* totalsLayout = row(totals, 6);

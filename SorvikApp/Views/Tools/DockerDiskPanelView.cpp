@@ -5,7 +5,6 @@
 #include "SorvikApp/Views/Shared/ConfirmationDialog.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
-#include "SorvikApp/Views/Shared/TintedPanel.h"
 #include "SorvikApp/Views/Tools/DockerDiskPresenter.h"
 #include "VornKit/Design/VornActivitySpinner.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -54,7 +53,7 @@ DockerDiskPanelView::DockerDiskPanelView(CleanWorkspaceViewModel& viewModel, QWi
   titles->addWidget(title_);
   titles->addWidget(subtitle_);
   header->addLayout(titles, 1);
-  reclaimableCapsule_ = new TintedPanel(S::token(Tokens::surface2), Qt::transparent, vorn::glassShape::capsuleRadius, body);
+  reclaimableCapsule_ = new shellWidgets::ShapeBackground(S::token(Tokens::surface2), Qt::transparent, vorn::glassShape::capsuleRadius, body);
   auto* capsuleRow = new QHBoxLayout(reclaimableCapsule_);
   capsuleRow->setContentsMargins(8, 4, 8, 4);
   reclaimable_ = fontLabel(S::mono(S::caption, QFont::DemiBold), S::accent(), reclaimableCapsule_);
@@ -163,7 +162,7 @@ void DockerDiskPanelView::readViewModel() {
   }
   tiles_.clear();
   for (const D::Tile& tile : state.tiles) {
-    auto* panel = new TintedPanel(S::token(Tokens::surface2), Qt::transparent, 8, tileRow_);
+    auto* panel = new shellWidgets::ShapeBackground(S::token(Tokens::surface2), Qt::transparent, 8, tileRow_);
     auto* stack = new QVBoxLayout(panel);
     stack->setContentsMargins(8, 8, 8, 8);
     stack->setSpacing(3);

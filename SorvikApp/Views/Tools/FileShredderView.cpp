@@ -9,7 +9,6 @@
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
-#include "SorvikApp/Views/Shared/TintedPanel.h"
 #include "SorvikApp/Views/Tools/FileShredderPresenter.h"
 #include "VornKit/Design/VornFlowLayout.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -310,7 +309,7 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   column->addWidget(content_, 1);
 
   // ---- The note on what an overwrite reaches ----
-  auto* notePanel = new TintedPanel(S::token(Tokens::surface1), S::token(Tokens::borderSubtle), 10, this);
+  auto* notePanel = new shellWidgets::ShapeBackground(S::token(Tokens::surface1), S::token(Tokens::borderSubtle), 10, this);
   auto* noteRow = new QHBoxLayout(notePanel);
   noteRow->setContentsMargins(10, 10, 10, 10);
   noteRow->setSpacing(10);

@@ -5,7 +5,6 @@
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
-#include "SorvikApp/Views/Shared/TintedPanel.h"
 #include "SorvikApp/Views/Tools/DevSweepPresenter.h"
 #include "SorvikApp/Views/Tools/DockerDiskPanelView.h"
 #include "VornKit/Design/VornFlowLayout.h"
@@ -349,7 +348,7 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   switches_[1]->setVisible(false);
   titleColumn->addWidget(switches);
   header->addLayout(titleColumn, 1);
-  auto* reclaimBox = new TintedPanel(S::token(Tokens::surface2), Qt::transparent, 10, headerBody);
+  auto* reclaimBox = new shellWidgets::ShapeBackground(S::token(Tokens::surface2), Qt::transparent, 10, headerBody);
   auto* reclaimColumn = new QVBoxLayout(reclaimBox);
   reclaimColumn->setContentsMargins(12, 6, 12, 6);
   reclaimColumn->setSpacing(2);
@@ -392,10 +391,8 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
     ageButtons_[index] = button;
   }
   filterBar->addLayout(ages);
-  // Painted, not styled: a style sheet sends its widget through the
-  // style-sheet style, a long part of the panel's build.
-  auto* divider = new TintedPanel(QColor(255, 255, 255, 26), Qt::transparent, 0, this);
-  divider->setFixedSize(1, 18);
+  QWidget* divider = shellWidgets::divider(Qt::Vertical, S::token(Tokens::surface2), this);
+  divider->setFixedHeight(18);
   filterBar->addWidget(divider);
   // The kind chips wrap onto a second line rather than run out of the window.
   auto* chipHolder = new QWidget;

@@ -91,10 +91,4 @@ void FilterChip::paintEvent(QPaintEvent* /*event*/) {
   painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
-QWidget* divider(QWidget* parent) {
-  auto* line = new RoundedPanel(token(VornGlassTokens::borderSubtle), 0, std::nullopt, parent);
-  line->setFixedHeight(1);
-  return line;
-}
-
 }  // namespace vorn::aiViewParts

@@ -24,8 +24,9 @@ class QVBoxLayout;
 namespace vorn::aiViewParts {
 
 // The kit's view parts (VornViewParts.h): plain-text labels, symbols, box
-// layouts and the transparent holder.
+// layouts, the divider and the transparent holder.
 using viewParts::column;
+using viewParts::divider;
 using viewParts::qs;
 using viewParts::row;
 using viewParts::setSymbol;
@@ -68,8 +69,5 @@ class FilterChip : public QAbstractButton {
  private:
   QColor accent_;
 };
-
-// A horizontal hairline in the subtle border colour.
-QWidget* divider(QWidget* parent = nullptr);
 
 }  // namespace vorn::aiViewParts

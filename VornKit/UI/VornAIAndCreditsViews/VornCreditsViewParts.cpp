@@ -37,17 +37,6 @@ void VornColorDot::paintEvent(QPaintEvent* /*event*/) {
   painter.drawEllipse(QRectF(rect()));
 }
 
-VornDivider::VornDivider(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_TranslucentBackground);
-  setFixedHeight(1);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void VornDivider::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.fillRect(rect(), qColor(VornGlassTokens::borderSubtle));
-}
-
 VornTintedBox::VornTintedBox(double cornerRadius, QWidget* parent) : QWidget(parent), cornerRadius_(cornerRadius) {
   setAttribute(Qt::WA_TranslucentBackground);
 }

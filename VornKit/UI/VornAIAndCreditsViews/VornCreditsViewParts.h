@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces the credits views share: the kit's view parts, the health
-// dot, a hairline divider, a tinted rounded box (badges, warning and error
+// dot, a tinted rounded box (badges, warning and error
 // rows, the device code), the clickable disclosure header of the sign-in
 // block and the cap editor, and the subscription through which a view
 // follows the account store. GUI thread only.
@@ -50,17 +50,6 @@ class VornColorDot : public QWidget {
 
  private:
   QColor color_;
-};
-
-// A 1-pixel line across the width in the subtle border colour.
-class VornDivider : public QWidget {
-  Q_OBJECT
-
- public:
-  explicit VornDivider(QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
 };
 
 // A box filled with one colour in a rounded rectangle (a capsule for a

@@ -111,10 +111,10 @@ VornCreditsWalletPopover::VornCreditsWalletPopover(std::shared_ptr<VornCreditsAc
   summary_ = new VornAppBudgetSummaryBlock(store_->currentAppName(), store_->currentAppBudget(),
                                            store_->budgetWarnings(), resolved, wallet_);
   walletColumn->addWidget(summary_);
-  walletColumn->addWidget(new VornDivider(wallet_));
+  walletColumn->addWidget(viewParts::divider(Qt::Horizontal, wallet_));
   editor_ = new VornAppBudgetEditorBlock(store_, resolved, wallet_);
   walletColumn->addWidget(editor_);
-  walletColumn->addWidget(new VornDivider(wallet_));
+  walletColumn->addWidget(viewParts::divider(Qt::Horizontal, wallet_));
 
   auto* walletButtons = new QWidget(wallet_);
   auto* walletFlow = new VornFlowLayout(7, 7, walletButtons);
@@ -149,7 +149,7 @@ VornCreditsWalletPopover::VornCreditsWalletPopover(std::shared_ptr<VornCreditsAc
   promptColumn->addWidget(invitation_);
   connectAuth_ = new VornCreditsAuthBlock(store_, accentColor_, resolved, true, urlOpener, connectPrompt_);
   promptColumn->addWidget(connectAuth_);
-  promptColumn->addWidget(new VornDivider(connectPrompt_));
+  promptColumn->addWidget(viewParts::divider(Qt::Horizontal, connectPrompt_));
   auto* promptButtons = new QWidget(connectPrompt_);
   auto* promptFlow = new VornFlowLayout(7, 7, promptButtons);
   promptFlow->setContentsMargins(0, 0, 0, 0);

@@ -12,7 +12,7 @@
 #include "SorvikApp/Views/Applications/ApplicationIconView.h"
 #include "SorvikApp/Views/Applications/ApplicationsCenterView.h"
 #include "SorvikApp/Views/Frame/ModulePanels.h"
-#include "SorvikApp/Views/Shared/TintedPanel.h"
+#include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "SorvikCore/Uninstaller/AppFixtures.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
 #include "SorvikUI/support/AccessibilityWalk.h"

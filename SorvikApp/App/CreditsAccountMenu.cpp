@@ -6,6 +6,7 @@
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsStoreRuntime.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornViewParts.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsWalletPopup.h"
 
@@ -17,9 +18,7 @@
 namespace sorvik {
 namespace {
 
-QString text(std::string_view english, std::string_view turkish, vorn::VornLanguage language) {
-  return QString::fromStdString(vorn::vornText(english, turkish, language));
-}
+using vorn::viewParts::localized;
 
 }  // namespace
 
@@ -48,8 +47,8 @@ CreditsAccountMenu::~CreditsAccountMenu() {
 void CreditsAccountMenu::refresh() {
   const vorn::VornLanguage language = commands_.language();
   // "&" marks the menu's accelerator key, as the other menus' titles do.
-  menu_->setTitle(text("&Account", "&Hesap", language));
-  walletAction_->setText(text("Credits Wallet…", "Kredi Cüzdanı…", language));
+  menu_->setTitle(localized("&Account", "&Hesap", language));
+  walletAction_->setText(localized("Credits Wallet…", "Kredi Cüzdanı…", language));
 }
 
 void CreditsAccountMenu::openWallet() {

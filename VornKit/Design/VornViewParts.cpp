@@ -4,6 +4,7 @@
 #include "VornKit/Design/VornGlassTokens.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -33,6 +34,10 @@ class Divider : public QWidget {
 };
 
 }  // namespace
+
+QString localized(std::string_view en, std::string_view tr, VornLanguage language) {
+  return qs(vornText(en, tr, language));
+}
 
 QLabel* fontLabel(const QFont& font, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(parent);

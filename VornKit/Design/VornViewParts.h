@@ -1,8 +1,10 @@
 #pragma once
 // The small pieces every view of the kit and of its applications builds
-// from, written once: UTF-8 texts as QStrings, plain-text labels in a font
+// from, written once: UTF-8 and localised texts as QStrings, plain-text labels in a font
 // and colour, symbol labels, box layouts without margins, a transparent
 // holder, a hairline divider and a visibility switch. GUI thread only.
+
+#include "VornKit/Localization/VornLanguage.h"
 
 #include <QColor>
 #include <QFont>
@@ -18,6 +20,8 @@ class QWidget;
 namespace vorn::viewParts {
 
 inline QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+// The text of `language` (vornText) as a QString.
+QString localized(std::string_view en, std::string_view tr, VornLanguage language);
 
 // A label in `font` and `color` that shows its text as plain text, never as
 // markup: names and paths come from outside and may hold "<".

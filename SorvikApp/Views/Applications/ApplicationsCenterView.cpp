@@ -625,7 +625,7 @@ void ApplicationsCenterView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
   const auto text = [language](std::string_view en, std::string_view tr) {
-    return qs(vorn::vornText(en, tr, language));
+    return shellWidgets::localized(en, tr, language);
   };
   const ApplicationsSubMode mode = vm.applicationsSubMode.get();
   const auto shown = std::find(P::subModes.begin(), P::subModes.end(), mode);

@@ -15,10 +15,7 @@ namespace sorvik::ApplicationsPresenter {
 namespace {
 
 using shellWidgets::qs;
-
-QString t(std::string_view en, std::string_view tr, vorn::VornLanguage language) {
-  return qs(vorn::vornText(en, tr, language));
-}
+using shellWidgets::localized;
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() &&
@@ -32,11 +29,11 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
 QString modeButtonLabel(ApplicationsSubMode mode, size_t apps, size_t ghosts, vorn::VornLanguage language) {
   switch (mode) {
     case ApplicationsSubMode::installedApps:
-      return t("Installed Apps", "Kurulu Uygulamalar", language) + QStringLiteral(" (%1)").arg(apps);
+      return localized("Installed Apps", "Kurulu Uygulamalar", language) + QStringLiteral(" (%1)").arg(apps);
     case ApplicationsSubMode::ghostLeftovers:
-      return t("Ghost Leftovers", "Hayalet Artıklar", language) + QStringLiteral(" (%1)").arg(ghosts);
+      return localized("Ghost Leftovers", "Hayalet Artıklar", language) + QStringLiteral(" (%1)").arg(ghosts);
     case ApplicationsSubMode::bundleInspector:
-      return t("App Inspector / Reset", "Paket İnceleyici / Sıfırla", language);
+      return localized("App Inspector / Reset", "Paket İnceleyici / Sıfırla", language);
   }
   return {};
 }
@@ -58,22 +55,22 @@ bool showsUniversalCapsule(int64_t totalNonNativeBytes, ApplicationsSubMode mode
 }
 
 QString universalCapsuleText(int64_t totalNonNativeBytes, vorn::VornLanguage language) {
-  return t("Universal Non-Native Slices", "Evrensel Ek Mimari", language) + QStringLiteral(": ") +
+  return localized("Universal Non-Native Slices", "Evrensel Ek Mimari", language) + QStringLiteral(": ") +
          qs(vorn::VornByteFormatter::format(totalNonNativeBytes));
 }
 
 QString filterLabel(AppFilterMode mode, vorn::VornLanguage language) {
   switch (mode) {
     case AppFilterMode::all:
-      return t("All", "Tümü", language);
+      return localized("All", "Tümü", language);
     case AppFilterMode::unused90d:
-      return t("Unused > 90d", "90g+ Kullanılmayan", language);
+      return localized("Unused > 90d", "90g+ Kullanılmayan", language);
     case AppFilterMode::universal:
-      return t("Universal", "Evrensel", language);
+      return localized("Universal", "Evrensel", language);
     case AppFilterMode::intel:
       return QStringLiteral("Intel (Rosetta)");
     case AppFilterMode::running:
-      return t("Running", "Açık", language);
+      return localized("Running", "Açık", language);
   }
   return {};
 }
@@ -99,7 +96,7 @@ std::optional<LastUse> lastUse(const InstalledAppInfo& app, vorn::Date now, vorn
   }
   const bool warning = app.isUnusedOver90Days(now);
   if (*days == 0) {
-    return LastUse{t("Used today", "Bugün kullanıldı", language), warning};
+    return LastUse{localized("Used today", "Bugün kullanıldı", language), warning};
   }
   const std::string count = std::to_string(*days);
   return LastUse{qs(vorn::vornText("Last used " + count + "d ago", count + " gün önce kullanıldı", language)), warning};
@@ -111,7 +108,7 @@ QString monogram(const std::string& name) {
 }
 
 QString cleanSelectedLabel(int64_t selectedBytes, vorn::VornLanguage language) {
-  return t("Clean Selected", "Seçilenleri Temizle", language) + QStringLiteral(" (") +
+  return localized("Clean Selected", "Seçilenleri Temizle", language) + QStringLiteral(" (") +
          qs(vorn::VornByteFormatter::format(selectedBytes)) + QStringLiteral(")");
 }
 
@@ -152,19 +149,19 @@ TrashRequest inspectorTrashRequest(const AppBundleReport& report, const std::set
 
 QString inspectorTrashLabel(const TrashRequest& request, vorn::VornLanguage language) {
   if (request.urls.empty()) {
-    return t("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language);
+    return localized("Move Selected to Trash", "Seçilenleri Çöpe Taşı", language);
   }
-  return t("Trash", "Çöpe Taşı", language) + QStringLiteral(" (") +
+  return localized("Trash", "Çöpe Taşı", language) + QStringLiteral(" (") +
          qs(vorn::VornByteFormatter::format(request.estimatedBytes)) + QStringLiteral(")");
 }
 
 QString includeApplicationLabel(int64_t appSizeBytes, vorn::VornLanguage language) {
-  return t("Also move the application to Trash", "Uygulamayı da Çöpe taşı", language) + QStringLiteral(" (") +
+  return localized("Also move the application to Trash", "Uygulamayı da Çöpe taşı", language) + QStringLiteral(" (") +
          qs(vorn::VornByteFormatter::format(appSizeBytes)) + QStringLiteral(")");
 }
 
 QString leftoverSummary(const AppBundleReport& report, vorn::VornLanguage language) {
-  return QString::number(report.leftovers.size()) + QStringLiteral(" ") + t("item(s)", "öğe", language) +
+  return QString::number(report.leftovers.size()) + QStringLiteral(" ") + localized("item(s)", "öğe", language) +
          QStringLiteral(" • ") + qs(vorn::VornByteFormatter::format(report.totalLeftoverBytes()));
 }
 
@@ -194,13 +191,13 @@ InstalledAppKind reportKind(const std::string& appURL, const std::vector<Shared<
 QString kindLabel(InstalledAppKind kind, vorn::VornLanguage language) {
   switch (kind) {
     case InstalledAppKind::appBundle:
-      return t("Application bundle", "Uygulama paketi", language);
+      return localized("Application bundle", "Uygulama paketi", language);
     case InstalledAppKind::flatpak:
-      return t("Flatpak application", "Flatpak uygulaması", language);
+      return localized("Flatpak application", "Flatpak uygulaması", language);
     case InstalledAppKind::appImage:
       return QStringLiteral("AppImage");
     case InstalledAppKind::desktopEntry:
-      return t("Program started by your desktop entry", "Masaüstü girdinizin başlattığı program", language);
+      return localized("Program started by your desktop entry", "Masaüstü girdinizin başlattığı program", language);
   }
   return {};
 }

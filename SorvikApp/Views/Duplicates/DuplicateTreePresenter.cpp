@@ -5,17 +5,13 @@
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Localization/VornText.h"
 
-
 #include <algorithm>
 
 namespace sorvik::DuplicateTreePresenter {
 namespace {
 
+using shellWidgets::localized;
 using shellWidgets::qs;
-
-QString text(std::string_view en, std::string_view tr, vorn::VornLanguage language) {
-  return qs(vorn::vornText(en, tr, language));
-}
 
 }  // namespace
 
@@ -81,21 +77,21 @@ QString overSelectionWarning(int64_t groupCount, vorn::VornLanguage language) {
 
 Texts texts(vorn::VornLanguage language) {
   return Texts{
-      text("Filter folders, filenames, or SHA-256…", "Klasör, dosya adı veya SHA-256 ara…", language),
-      text("Expand All", "Tümünü Aç", language),
-      text("Collapse", "Daralt", language),
-      text("Clear Selection", "Seçimi Temizle", language),
-      text("Keep 1 Original Each", "Her Gruptan 1 Orijinal Koru", language),
-      text("Select Copies", "Kopyaları Seç", language),
-      text("Keep Master", "Orijinal Koru", language),
-      text("Quick Look (Space)", "Hızlı Önizleme (Space)", language),
-      text("Show in File Manager", "Dosya Yöneticisinde Göster", language),
-      text("Show", "Göster", language),
-      text("No duplicate files match your filter.", "Filtrenizle eşleşen kopya dosya yok.", language),
-      text("Clear Filter", "Filtreyi Temizle", language),
-      text("Filter", "Filtre", language),
-      text("Select this copy", "Bu kopyayı seç", language),
-      text("Duplicate folder tree", "Kopya klasör ağacı", language),
+      localized("Filter folders, filenames, or SHA-256…", "Klasör, dosya adı veya SHA-256 ara…", language),
+      localized("Expand All", "Tümünü Aç", language),
+      localized("Collapse", "Daralt", language),
+      localized("Clear Selection", "Seçimi Temizle", language),
+      localized("Keep 1 Original Each", "Her Gruptan 1 Orijinal Koru", language),
+      localized("Select Copies", "Kopyaları Seç", language),
+      localized("Keep Master", "Orijinal Koru", language),
+      localized("Quick Look (Space)", "Hızlı Önizleme (Space)", language),
+      localized("Show in File Manager", "Dosya Yöneticisinde Göster", language),
+      localized("Show", "Göster", language),
+      localized("No duplicate files match your filter.", "Filtrenizle eşleşen kopya dosya yok.", language),
+      localized("Clear Filter", "Filtreyi Temizle", language),
+      localized("Filter", "Filtre", language),
+      localized("Select this copy", "Bu kopyayı seç", language),
+      localized("Duplicate folder tree", "Kopya klasör ağacı", language),
   };
 }
 

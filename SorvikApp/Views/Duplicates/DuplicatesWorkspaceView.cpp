@@ -39,27 +39,8 @@ using shellWidgets::qs;
 using shellWidgets::symbolLabel;
 
 // A centred card of a symbol or progress, a title and an explanation.
-struct StateCard {
-  QWidget* card;
-  QLabel* title;
-  QLabel* text;
-};
-StateCard makeStateCard(QWidget* top) {
-  auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  column->setSpacing(14);
-  column->addStretch(1);
-  column->addWidget(top, 0, Qt::AlignHCenter);
-  QLabel* title = fontLabel(S::font(S::title3, QFont::DemiBold), S::token(Tokens::textPrimary), body);
-  title->setAlignment(Qt::AlignCenter);
-  column->addWidget(title, 0, Qt::AlignHCenter);
-  QLabel* text = fontLabel(S::font(S::callout), S::token(Tokens::textSecondary), body);
-  text->setAlignment(Qt::AlignCenter);
-  text->setWordWrap(true);
-  text->setMaximumWidth(480);
-  shellWidgets::addCentredLabel(*column, text);
-  column->addStretch(1);
-  return {new vorn::VornGlassCard(36, 16, body), title, text};
+shellWidgets::StateCard makeStateCard(QWidget* top) {
+  return shellWidgets::stateCard(top, true, nullptr, S::font(S::title3, QFont::DemiBold), 480);
 }
 
 }  // namespace
@@ -196,13 +177,13 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
   QPalette progressPalette = progress->palette();
   progressPalette.setColor(QPalette::Highlight, QColor(0x38, 0xBD, 0xF8));
   progress->setPalette(progressPalette);
-  const StateCard analysis = makeStateCard(progress);
+  const shellWidgets::StateCard analysis = makeStateCard(progress);
   analysisCard_ = analysis.card;
   analysisTitle_ = analysis.title;
   analysisText_ = analysis.text;
   auto* emptySymbol = new QLabel;
   emptySymbol->setPixmap(vorn::VornSymbolIcon::pixmap("doc.on.doc.fill", 40, S::accent(), devicePixelRatioF()));
-  const StateCard empty = makeStateCard(emptySymbol);
+  const shellWidgets::StateCard empty = makeStateCard(emptySymbol);
   emptyCard_ = empty.card;
   emptyTitle_ = empty.title;
   emptyText_ = empty.text;
@@ -337,7 +318,7 @@ void DuplicatesWorkspaceView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
   const auto text = [language](std::string_view en, std::string_view tr) {
-    return qs(vorn::vornText(en, tr, language));
+    return shellWidgets::localized(en, tr, language);
   };
   const bool exact = vm.duplicateSubMode.get() == DuplicateSubMode::exactSHA256;
   S::setButtonText(exactMode_, text("Exact SHA-256", "Birebir SHA-256"));

@@ -2,6 +2,7 @@
 
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornViewParts.h"
 #include "VornKit/Localization/VornText.h"
 
 #include <algorithm>
@@ -9,9 +10,7 @@
 namespace sorvik::PreferencesPresenter {
 namespace {
 
-QString localized(std::string_view en, std::string_view tr, vorn::VornLanguage language) {
-  return QString::fromStdString(vorn::vornText(en, tr, language));
-}
+using vorn::viewParts::localized;
 
 }  // namespace
 

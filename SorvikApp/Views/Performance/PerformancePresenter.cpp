@@ -3,6 +3,7 @@
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornViewParts.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -11,9 +12,8 @@
 namespace sorvik::PerformancePresenter {
 namespace {
 
-QString localized(std::string_view en, std::string_view tr, vorn::VornLanguage language) {
-  return QString::fromStdString(vorn::vornText(en, tr, language));
-}
+using vorn::viewParts::localized;
+
 QString bytes(int64_t value) { return QString::fromStdString(vorn::VornByteFormatter::format(value)); }
 
 }  // namespace

@@ -45,7 +45,7 @@ void addCentredLabel(QBoxLayout& column, QLabel* label) {
   column.addLayout(row);
 }
 
-StateCard stateCard(QWidget* top, bool withText, QWidget* button, const QFont& titleFont) {
+StateCard stateCard(QWidget* top, bool withText, QWidget* button, const QFont& titleFont, int textWidth) {
   namespace style = PanelStyle;
   using Tokens = vorn::VornGlassTokens;
   auto* body = new QWidget;
@@ -62,7 +62,7 @@ StateCard stateCard(QWidget* top, bool withText, QWidget* button, const QFont& t
     text = fontLabel(style::font(style::callout), style::token(Tokens::textSecondary), body);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setMaximumWidth(540);
+    text->setMaximumWidth(textWidth);
     addCentredLabel(*column, text);
   }
   if (button != nullptr) {

@@ -26,6 +26,7 @@ namespace sorvik::shellWidgets {
 using vorn::viewParts::column;
 using vorn::viewParts::divider;
 using vorn::viewParts::fontLabel;
+using vorn::viewParts::localized;
 using vorn::viewParts::qs;
 using vorn::viewParts::row;
 using vorn::viewParts::setSymbol;
@@ -52,13 +53,14 @@ QLabel* cardLabel(double size, QFont::Weight weight, const QColor& color, bool w
 void addCentredLabel(QBoxLayout& column, QLabel* label);
 
 // A panel's state as a centred card: `top` (a symbol or a spinner), a title
-// in `titleFont`, an explanation when `withText`, and `button` when given.
+// in `titleFont`, an explanation at most `textWidth` wide when `withText`,
+// and `button` when given.
 struct StateCard {
   QWidget* card = nullptr;
   QLabel* title = nullptr;
   QLabel* text = nullptr;
 };
-StateCard stateCard(QWidget* top, bool withText, QWidget* button, const QFont& titleFont);
+StateCard stateCard(QWidget* top, bool withText, QWidget* button, const QFont& titleFont, int textWidth = 540);
 
 // A plain widget drawn as a filled rounded rectangle (a capsule with a
 // negative radius) with a 1-pixel border inside its edge; its children lie

@@ -611,7 +611,7 @@ QStringList SmartCareDashboardView::historySummaries() const {
 void SmartCareDashboardView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
-  const auto t = [language](std::string_view en, std::string_view tr) { return qs(vorn::vornText(en, tr, language)); };
+  const auto t = [language](std::string_view en, std::string_view tr) { return shellWidgets::localized(en, tr, language); };
 
   // The notice.
   showIf(notice_, care::showsAccessNotice(vm.hasFullDiskAccess.get(), vm.dismissedFDABanner.get()));

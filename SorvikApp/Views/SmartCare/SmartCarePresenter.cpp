@@ -27,13 +27,11 @@ namespace sorvik::SmartCarePresenter {
 namespace {
 
 using shellWidgets::qs;
+using shellWidgets::localized;
 
 using vorn::VornLanguage;
 using vorn::vornText;
 
-QString text(std::string_view en, std::string_view tr, VornLanguage language) {
-  return qs(vornText(en, tr, language));
-}
 std::string bytes(int64_t value) { return vorn::VornByteFormatter::format(value); }
 std::string number(int64_t value) { return std::to_string(value); }
 QColor hex(uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
@@ -118,9 +116,9 @@ GaugeCentre gaugeCentre(const HeroInputs& inputs, VornLanguage language) {
   }
   const std::optional<int> score = displayedScore(inputs);
   if (!score) {
-    return {QString(), text("READY", "HAZIR", language), false, true};
+    return {QString(), localized("READY", "HAZIR", language), false, true};
   }
-  const QString label = inputs.report ? qs(inputs.report->gradeLabel) : text("SCORE", "SKOR", language);
+  const QString label = inputs.report ? qs(inputs.report->gradeLabel) : localized("SCORE", "SKOR", language);
   return {QString::number(*score), label, false, false};
 }
 
@@ -132,7 +130,7 @@ Badge badge(const HeroInputs& inputs, VornLanguage language) {
     return {BadgeKind::duration, qs(oneDecimal(inputs.report->durationSeconds) + "s")};
   }
   if (inputs.isReminderDue) {
-    return {BadgeKind::reminder, text("Scan Recommended", "Tarama Önerilir", language)};
+    return {BadgeKind::reminder, localized("Scan Recommended", "Tarama Önerilir", language)};
   }
   return {};
 }
@@ -148,11 +146,11 @@ QString summary(int64_t totalReclaimableBytes, int64_t safeAutoCleanBytes, VornL
       total + " total reclaimable across System, AI & Dev caches · " + safe + " ready for 1-click Safe Clean.";
   const std::string turkish = "Sistem, AI ve Geliştirici önbelleklerinde toplam " + total + " kazanılabilir · " + safe +
                               " tek tıkla Güvenli Temizliğe hazır.";
-  return text(english, turkish, language);
+  return localized(english, turkish, language);
 }
 
 QString description(VornLanguage language) {
-  return text(
+  return localized(
       "Run a single 5-pillar sweep across System & AI Junk, Developer Caches, Linux Security & Malware Radar, "
       "RAM/Startup Performance, and Ghost App Leftovers.",
       "Tek tıkla 5 katmanlı tam tarama: Sistem & AI Çöpleri, Geliştirici Önbellekleri, Linux Güvenlik & Tehdit "
@@ -162,7 +160,7 @@ QString description(VornLanguage language) {
 
 std::array<Pill, 4> pills(const HeroInputs::Report& report, VornLanguage language) {
   const auto pill = [language](std::string_view en, std::string_view tr, int value, int maximum) {
-    return Pill{text(en, tr, language), QString::number(value) + QLatin1Char('/') + QString::number(maximum)};
+    return Pill{localized(en, tr, language), QString::number(value) + QLatin1Char('/') + QString::number(maximum)};
   };
   return {pill("Storage", "Depolama", report.storageScore, 35), pill("Security", "Güvenlik", report.securityScore, 30),
           pill("Speed", "Hız", report.performanceScore, 20), pill("Apps", "Uygulama", report.appHygieneScore, 15)};
@@ -170,19 +168,19 @@ std::array<Pill, 4> pills(const HeroInputs::Report& report, VornLanguage languag
 
 QString scanTitle(const HeroInputs& inputs, VornLanguage language) {
   if (inputs.isRunning) {
-    return text("Scanning System…", "Sistem Taranıyor…", language);
+    return localized("Scanning System…", "Sistem Taranıyor…", language);
   }
   if (!inputs.report) {
-    return text("Scan My System", "Sistemimi Tara", language);
+    return localized("Scan My System", "Sistemimi Tara", language);
   }
-  return text("Rescan System", "Yeniden Tara", language);
+  return localized("Rescan System", "Yeniden Tara", language);
 }
 
 std::optional<QString> safeCleanLabel(const HeroInputs& inputs, VornLanguage language) {
   if (inputs.isRunning || !inputs.report || inputs.report->safeAutoCleanBytes < 1) {
     return std::nullopt;
   }
-  return text("Safe Smart Clean", "Güvenli Akıllı Temizlik", language) +
+  return localized("Safe Smart Clean", "Güvenli Akıllı Temizlik", language) +
          qs(" (" + bytes(inputs.report->safeAutoCleanBytes) + ")");
 }
 
@@ -190,7 +188,7 @@ std::optional<QString> emptyTrashLabel(int64_t trashBinBytes, VornLanguage langu
   if (trashBinBytes < 1) {
     return std::nullopt;
   }
-  return text("Empty Trash", "Çöpü Boşalt", language) + qs(" (" + bytes(trashBinBytes) + ")");
+  return localized("Empty Trash", "Çöpü Boşalt", language) + qs(" (" + bytes(trashBinBytes) + ")");
 }
 
 // ---- The dashboard ----
@@ -198,12 +196,12 @@ std::optional<QString> emptyTrashLabel(int64_t trashBinBytes, VornLanguage langu
 bool showsAccessNotice(bool hasFullDiskAccess, bool dismissed) { return !hasFullDiskAccess && !dismissed; }
 
 QString noticeTitle(VornLanguage language) {
-  return text("Grant Full Disk Access for Complete Trash, Browser, Mail & Backup Cleanup",
+  return localized("Grant Full Disk Access for Complete Trash, Browser, Mail & Backup Cleanup",
               "Çöp Sepeti, Tarayıcı, Posta ve Yedek Taraması için Tam Disk Erişimi Verin", language);
 }
 
 QString noticeDetail(VornLanguage language) {
-  return text("The sandbox hides the Trash, browser & mail caches until Sorvik may read your whole home folder.",
+  return localized("The sandbox hides the Trash, browser & mail caches until Sorvik may read your whole home folder.",
               "Korumalı alan, Sorvik ana klasörünüzün tamamını okuyana dek bazı konumları gizli tutar.", language);
 }
 
@@ -245,75 +243,75 @@ DashboardInputs dashboardInputs(const CleanWorkspaceViewModel& vm) {
 std::array<PillarCard, 6> pillarCards(const DashboardInputs& in, VornLanguage language) {
   const QString none = QStringLiteral("—");
 
-  PillarCard junk{text("System & AI Junk", "Sistem & AI Çöpleri", language), none,
-                  text("Caches, logs, installers, AI models", "Önbellek, log, kurucu, AI modelleri", language),
+  PillarCard junk{localized("System & AI Junk", "Sistem & AI Çöpleri", language), none,
+                  localized("Caches, logs, installers, AI models", "Önbellek, log, kurucu, AI modelleri", language),
                   "wand.and.stars", hex(0x47E6C1), CleanModuleTab::systemJunk};
   if (in.systemJunk) {
     const std::string n = number(static_cast<int64_t>(in.systemJunk->itemCount));
     const std::string safe = bytes(in.systemJunk->safeBytes);
     junk.metric = qs(bytes(in.systemJunk->totalBytes));
-    junk.subtitle = text(n + " " + vorn::englishNoun(static_cast<int64_t>(in.systemJunk->itemCount), "item", "items") +
+    junk.subtitle = localized(n + " " + vorn::englishNoun(static_cast<int64_t>(in.systemJunk->itemCount), "item", "items") +
                              " · " + safe + " safe",
                          n + " öğe · " + safe + " güvenli", language);
   }
 
   const std::string devCount = number(static_cast<int64_t>(in.devArtifactCount));
-  PillarCard dev{text("VadUdara Pro", "VadUdara Pro", language),
+  PillarCard dev{localized("VadUdara Pro", "VadUdara Pro", language),
                  in.devArtifactCount == 0 ? none : qs(bytes(in.devReclaimableBytes)),
                  // What the sweep finds here: build folders and package caches.
-                 text(devCount + " build & package " +
+                 localized(devCount + " build & package " +
                           vorn::englishNoun(static_cast<int64_t>(in.devArtifactCount), "cache", "caches"),
                       devCount + " derleme ve paket önbelleği", language),
                  "hammer.fill", hex(0xFBBF24), CleanModuleTab::vadUdara};
 
-  PillarCard protection{text("Protection & Privacy", "Güvenlik & Gizlilik", language), none,
-                        text("Secure Boot, AppArmor, Persistence & Extensions",
+  PillarCard protection{localized("Protection & Privacy", "Güvenlik & Gizlilik", language), none,
+                        localized("Secure Boot, AppArmor, Persistence & Extensions",
                              "Güvenli Önyükleme, AppArmor, Kalıcılık ve Eklentiler", language),
                         "checkmark.shield.fill", hex(0x38BDF8), CleanModuleTab::protection};
   if (in.protection) {
     protection.metric = QString::number(in.protection->score) + QStringLiteral("/100");
     if (in.protection->threatCount > 0) {
       const std::string t = number(static_cast<int64_t>(in.protection->threatCount));
-      protection.subtitle = text(t + " finding(s) require review", t + " bulgu inceleme bekliyor", language);
+      protection.subtitle = localized(t + " finding(s) require review", t + " bulgu inceleme bekliyor", language);
     } else {
       const std::string e = number(static_cast<int64_t>(in.protection->extensionCount));
-      protection.subtitle = text("No active threats · " + e + " ext.", "Tehdit yok · " + e + " eklenti", language);
+      protection.subtitle = localized("No active threats · " + e + " ext.", "Tehdit yok · " + e + " eklenti", language);
     }
     if (in.protection->highRiskCount > 0) {
       protection.tint = vorn::qColor(vorn::VornGlassTokens::danger);
     }
   }
 
-  PillarCard performance{text("Performance & Speed", "Performans & Bakım", language),
+  PillarCard performance{localized("Performance & Speed", "Performans & Bakım", language),
                          QString::number(truncatedPercent(in.memoryUsageFraction)) + QStringLiteral("% RAM"),
-                         text("RAM, Autostart, DNS & btrfs snapshots", "RAM, Başlangıç Ajanları, DNS & btrfs", language),
+                         localized("RAM, Autostart, DNS & btrfs snapshots", "RAM, Başlangıç Ajanları, DNS & btrfs", language),
                          "gauge.with.dots.needle.67percent", hex(accentHex(in.memoryPressure)),
                          CleanModuleTab::performance};
   if (in.performance) {
     const std::string a = number(in.performance->agents);
     const std::string s = number(static_cast<int64_t>(in.performance->snapshots));
     performance.subtitle =
-        text(a + " " + vorn::englishNoun(in.performance->agents, "agent", "agents") + " · " + s + " btrfs " +
+        localized(a + " " + vorn::englishNoun(in.performance->agents, "agent", "agents") + " · " + s + " btrfs " +
                  vorn::englishNoun(static_cast<int64_t>(in.performance->snapshots), "snapshot", "snapshots"),
              a + " ajan · " + s + " btrfs görüntü", language);
   }
 
-  PillarCard apps{text("Apps & Ghost Leftovers", "Uygulamalar & Hayaletler", language), none,
-                  text("Complete uninstaller, App Reset & orphans", "Tam kaldırıcı, Sıfırlama ve yetim artıklar", language),
+  PillarCard apps{localized("Apps & Ghost Leftovers", "Uygulamalar & Hayaletler", language), none,
+                  localized("Complete uninstaller, App Reset & orphans", "Tam kaldırıcı, Sıfırlama ve yetim artıklar", language),
                   "square.grid.2x2.fill", hex(0xA78BFA), CleanModuleTab::uninstaller};
   if (in.appCount > 0) {
     const std::string a = number(static_cast<int64_t>(in.appCount));
     const std::string g = number(static_cast<int64_t>(in.orphanCount));
     const std::string u = number(static_cast<int64_t>(in.unusedAppCount));
     apps.metric = qs(bytes(in.orphanBytes));
-    apps.subtitle = text(a + " " + vorn::englishNoun(static_cast<int64_t>(in.appCount), "app", "apps") + " · " + g +
+    apps.subtitle = localized(a + " " + vorn::englishNoun(static_cast<int64_t>(in.appCount), "app", "apps") + " · " + g +
                              " ghost · " + u + " unused",
                          a + " uygulama · " + g + " hayalet · " + u + " pasif", language);
   }
 
-  PillarCard disk{text("Disk Map & Duplicates", "Disk Haritası & Kopyalar", language),
-                  in.diskRootBytes ? qs(bytes(*in.diskRootBytes)) : text("Turbo", "Turbo", language),
-                  text("60fps Sunburst/Treemap + SHA-256 & Similar Photos",
+  PillarCard disk{localized("Disk Map & Duplicates", "Disk Haritası & Kopyalar", language),
+                  in.diskRootBytes ? qs(bytes(*in.diskRootBytes)) : localized("Turbo", "Turbo", language),
+                  localized("60fps Sunburst/Treemap + SHA-256 & Similar Photos",
                        "60fps Sunburst/Treemap + SHA-256 & Benzer Foto", language),
                   "chart.pie.fill", hex(0x2DD4BF), CleanModuleTab::diskMap};
 
@@ -325,7 +323,7 @@ int gridColumns(int width) { return shellWidgets::adaptiveColumns(width, pillarM
 // ---- The live row ----
 
 QString storageTitle(VornLanguage language) {
-  return text("Storage & Purgeable Space", "Depolama & Temizlenebilir Alan", language);
+  return localized("Storage & Purgeable Space", "Depolama & Temizlenebilir Alan", language);
 }
 
 QString volumeFigures(int64_t availableBytes, int64_t totalBytes, VornLanguage language) {
@@ -343,7 +341,7 @@ std::optional<QString> purgeableLine(int64_t purgeableBytes, VornLanguage langua
     return std::nullopt;
   }
   const std::string size = bytes(purgeableBytes);
-  return text("Purgeable Space: " + size + " (freed on demand by the file system & snapshot thinning)",
+  return localized("Purgeable Space: " + size + " (freed on demand by the file system & snapshot thinning)",
               "Temizlenebilir Alan: " + size + " (dosya sistemi ve anlık görüntü seyreltme ile boşaltılır)", language);
 }
 
@@ -353,7 +351,7 @@ std::vector<CleanupHistoryEntry> historyRows(const std::vector<CleanupHistoryEnt
 }
 
 QString historyEmptyText(VornLanguage language) {
-  return text("Completed cleanups, trash purges, and shredded items are logged here.",
+  return localized("Completed cleanups, trash purges, and shredded items are logged here.",
               "Tamamlanan temizlikler, çöp boşaltmaları ve öğütülen dosyalar burada kayıt altına alınır.", language);
 }
 

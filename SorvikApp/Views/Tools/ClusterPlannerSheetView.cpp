@@ -465,7 +465,7 @@ void ClusterPlannerSheetView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
   const auto text = [language](std::string_view en, std::string_view tr) {
-    return qs(vorn::vornText(en, tr, language));
+    return shellWidgets::localized(en, tr, language);
   };
   smartModel_->refresh();
   subfolderModel_->refresh();

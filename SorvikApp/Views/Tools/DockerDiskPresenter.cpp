@@ -46,7 +46,7 @@ CardState cardState(const std::optional<DockerDiskReport>& report, bool isChecki
 }
 
 PruneConfirmation pruneConfirmation(DockerPruneTarget target, vorn::VornLanguage language) {
-  const auto text = [language](std::string_view en, std::string_view tr) { return qs(vorn::vornText(en, tr, language)); };
+  const auto text = [language](std::string_view en, std::string_view tr) { return shellWidgets::localized(en, tr, language); };
   PruneConfirmation confirmation;
   confirmation.cancel = text("Cancel", "İptal");
   if (target == DockerPruneTarget::buildCache) {

@@ -349,7 +349,7 @@ void FileShredderView::readViewModel() {
   const CleanWorkspaceViewModel& vm = viewModel_;
   const vorn::VornLanguage language = vm.language.get();
   const auto text = [language](std::string_view en, std::string_view tr) {
-    return qs(vorn::vornText(en, tr, language));
+    return shellWidgets::localized(en, tr, language);
   };
   model_->refresh();
   const size_t queued = vm.shredQueueURLs.get().size();

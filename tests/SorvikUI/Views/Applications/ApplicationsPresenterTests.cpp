@@ -5,6 +5,7 @@
 
 #include "SorvikApp/Views/Applications/ApplicationsPresenter.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+#include "support/QtStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using vorn::VornLanguage;
 const VornLanguage en = VornLanguage::en;
 const VornLanguage tr = VornLanguage::tr;
 
-std::string text(const QString& value) { return value.toStdString(); }
+using testing::utf8;
 std::string bytes(int64_t value) { return vorn::VornByteFormatter::format(value); }
 
 TEST(ApplicationsPresenter, TopCardAndChipTexts) {
@@ -49,7 +50,7 @@ TEST(ApplicationsPresenter, TopCardAndChipTexts) {
       {P::universalCapsuleText(2048, tr), "Evrensel Ek Mimari: " + bytes(2048)},
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(text(test.shown), test.expected);
+    EXPECT_EQ(utf8(test.shown), test.expected);
   }
   EXPECT_EQ(P::architectureColour(AppBinaryArchitecture::unknown), QColor(0x94, 0xA3, 0xB8));
   EXPECT_EQ(P::architectureColour(AppBinaryArchitecture::universal), QColor(0x38, 0xBD, 0xF8));
@@ -104,13 +105,13 @@ TEST(ApplicationsPresenter, LastUseLineAtTheNinetyDayEdge) {
     const std::optional<P::LastUse> shown = P::lastUse(app(test.daysAgo), now, test.language);
     ASSERT_EQ(shown.has_value(), test.expected.has_value());
     if (shown) {
-      EXPECT_EQ(text(shown->text), text(test.expected->text));
+      EXPECT_EQ(utf8(shown->text), utf8(test.expected->text));
       EXPECT_EQ(shown->warning, test.expected->warning);
     }
   }
-  EXPECT_EQ(text(P::versionText(app(1))), "v1.0");
-  EXPECT_EQ(text(P::monogram("  zed")), "Z");
-  EXPECT_EQ(text(P::monogram("")), "?");
+  EXPECT_EQ(utf8(P::versionText(app(1))), "v1.0");
+  EXPECT_EQ(utf8(P::monogram("  zed")), "Z");
+  EXPECT_EQ(utf8(P::monogram("")), "?");
 }
 
 Shared<OrphanedLeftoverItem> ghost(const std::string& path, int64_t size) {
@@ -146,8 +147,8 @@ TEST(ApplicationsPresenter, CleanSelectedTakesTheSelectedGhostsInListOrder) {
     EXPECT_EQ(request.title, test.title);
     EXPECT_EQ(request.estimatedBytes, 123);
   }
-  EXPECT_EQ(text(P::cleanSelectedLabel(123, en)), "Clean Selected (" + bytes(123) + ")");
-  EXPECT_EQ(text(P::cleanSelectedLabel(123, tr)), "Seçilenleri Temizle (" + bytes(123) + ")");
+  EXPECT_EQ(utf8(P::cleanSelectedLabel(123, en)), "Clean Selected (" + bytes(123) + ")");
+  EXPECT_EQ(utf8(P::cleanSelectedLabel(123, tr)), "Seçilenleri Temizle (" + bytes(123) + ")");
 }
 
 AppBundleReport report() {
@@ -201,17 +202,17 @@ TEST(ApplicationsPresenter, InspectorTrashListEstimateTitleAndLabel) {
     EXPECT_EQ(request.urls, test.urls);
     EXPECT_EQ(request.estimatedBytes, test.estimate);
     EXPECT_EQ(request.title, test.title);
-    EXPECT_EQ(text(P::inspectorTrashLabel(request, test.language)), test.label);
+    EXPECT_EQ(utf8(P::inspectorTrashLabel(request, test.language)), test.label);
   }
 }
 
 TEST(ApplicationsPresenter, InspectorSummaryMessageAndKind) {
   // The summary counts every leftover, selected or not.
-  EXPECT_EQ(text(P::leftoverSummary(report(), en)), "3 item(s) • " + bytes(3'500));
-  EXPECT_EQ(text(P::leftoverSummary(report(), tr)), "3 öğe • " + bytes(3'500));
-  EXPECT_EQ(text(P::emptyReportMessage("org.x", en)), "No matching leftover files found in your home folder for org.x.");
-  EXPECT_EQ(text(P::emptyReportMessage("org.x", tr)), "Ana klasörünüzde org.x ile eşleşen artık dosya bulunamadı.");
-  EXPECT_EQ(text(P::includeApplicationLabel(10'000, tr)), "Uygulamayı da Çöpe taşı (" + bytes(10'000) + ")");
+  EXPECT_EQ(utf8(P::leftoverSummary(report(), en)), "3 item(s) • " + bytes(3'500));
+  EXPECT_EQ(utf8(P::leftoverSummary(report(), tr)), "3 öğe • " + bytes(3'500));
+  EXPECT_EQ(utf8(P::emptyReportMessage("org.x", en)), "No matching leftover files found in your home folder for org.x.");
+  EXPECT_EQ(utf8(P::emptyReportMessage("org.x", tr)), "Ana klasörünüzde org.x ile eşleşen artık dosya bulunamadı.");
+  EXPECT_EQ(utf8(P::includeApplicationLabel(10'000, tr)), "Uygulamayı da Çöpe taşı (" + bytes(10'000) + ")");
 
   const std::vector<Shared<InstalledAppInfo>> catalogue{std::make_shared<const InstalledAppInfo>(
       "/h/bin/odd.app", "Odd", "odd", "1", AppBinaryArchitecture::intel, 0, 1, std::nullopt, false, true,
@@ -229,8 +230,8 @@ TEST(ApplicationsPresenter, InspectorSummaryMessageAndKind) {
   for (const auto& test : kinds) {
     EXPECT_EQ(P::reportKind(test.url, catalogue), test.kind) << test.url;
   }
-  EXPECT_EQ(text(P::kindLabel(InstalledAppKind::flatpak, tr)), "Flatpak uygulaması");
-  EXPECT_EQ(text(P::kindLabel(InstalledAppKind::desktopEntry, en)), "Program started by your desktop entry");
+  EXPECT_EQ(utf8(P::kindLabel(InstalledAppKind::flatpak, tr)), "Flatpak uygulaması");
+  EXPECT_EQ(utf8(P::kindLabel(InstalledAppKind::desktopEntry, en)), "Program started by your desktop entry");
 }
 
 TEST(ApplicationsPresenter, LeftoversGroupedByPlaceInFirstAppearanceOrder) {
@@ -238,8 +239,8 @@ TEST(ApplicationsPresenter, LeftoversGroupedByPlaceInFirstAppearanceOrder) {
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0], (P::LeftoverGroup{AppLeftoverCategory::preferences, {0, 2}, 2'500}));
   EXPECT_EQ(groups[1], (P::LeftoverGroup{AppLeftoverCategory::caches, {1}, 1'000}));
-  EXPECT_EQ(text(P::groupTitle(groups[0], en)), "Preferences — 2 item(s)");
-  EXPECT_EQ(text(P::groupTitle(groups[1], tr)), "Önbellekler — 1 öğe");
+  EXPECT_EQ(utf8(P::groupTitle(groups[0], en)), "Preferences — 2 item(s)");
+  EXPECT_EQ(utf8(P::groupTitle(groups[1], tr)), "Önbellekler — 1 öğe");
   AppBundleReport empty = report();
   empty.leftovers.clear();
   EXPECT_TRUE(P::leftoverGroups(empty).empty());

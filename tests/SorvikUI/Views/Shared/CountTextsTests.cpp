@@ -11,6 +11,7 @@
 #include "SorvikUI/Views/Junk/JunkFixtures.h"
 #include "VornKit/Design/VornFeedbackError.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornModelCatalogPresenter.h"
+#include "support/QtStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ namespace {
 
 using vorn::VornLanguage;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using testing::qstring;
 
 std::vector<DevArtifactItem> caches(int64_t count) {
   std::vector<DevArtifactItem> items;
@@ -65,12 +66,12 @@ TEST(CountTextsTest, EveryCountTextAgreesWithItsCountInEnglishAndTurkish) {
       {"a group's copies",
        [](int64_t n, VornLanguage l) { return DuplicatesWorkspacePresenter::copiesLabel(static_cast<size_t>(n), l); },
        "1 identical copy", "2 identical copies", "1 birebir kopya", "2 birebir kopya"},
-      {"disk map files", [](int64_t n, VornLanguage l) { return q(DiskMapTexts::fileCount(n, l)); }, "1 file",
+      {"disk map files", [](int64_t n, VornLanguage l) { return qstring(DiskMapTexts::fileCount(n, l)); }, "1 file",
        "2 files", "1 dosya", "2 dosya"},
-      {"disk map entries", [](int64_t n, VornLanguage l) { return q(DiskMapTexts::entryCount(n, l)); }, "1 entry",
+      {"disk map entries", [](int64_t n, VornLanguage l) { return qstring(DiskMapTexts::entryCount(n, l)); }, "1 entry",
        "2 entries", "1 öğe", "2 öğe"},
       {"junk count line",
-       [](int64_t n, VornLanguage l) { return q(SystemJunkPresenter::countLine({n, 0, 0}, l)); },
+       [](int64_t n, VornLanguage l) { return qstring(SystemJunkPresenter::countLine({n, 0, 0}, l)); },
        "1 item · 0 B", "2 items · 0 B", "1 öğe · 0 B", "2 öğe · 0 B"},
       {"developer caches to the Trash",
        [](int64_t n, VornLanguage l) {
@@ -79,7 +80,7 @@ TEST(CountTextsTest, EveryCountTextAgreesWithItsCountInEnglishAndTurkish) {
          for (const DevArtifactItem& item : items) {
            selected.insert(item.id);
          }
-         return q(DevSweepPresenter::selectionTrashRequest(items, selected, 0, l).title);
+         return qstring(DevSweepPresenter::selectionTrashRequest(items, selected, 0, l).title);
        },
        "1 developer cache folder", "2 developer cache folders", "1 geliştirici önbellek klasörü",
        "2 geliştirici önbellek klasörü"},
@@ -98,12 +99,12 @@ TEST(CountTextsTest, EveryCountTextAgreesWithItsCountInEnglishAndTurkish) {
        [](int64_t n, VornLanguage l) {
          const std::string subtitle =
              vorn::VornModelCatalogPresenter::headerSubtitle("v1", static_cast<size_t>(n), 0, l);
-         return q(subtitle).section(" · ", 1, 1);
+         return qstring(subtitle).section(" · ", 1, 1);
        },
        "1 model", "2 models", "1 model", "2 model"},
       {"feedback screenshots",
        [](int64_t n, VornLanguage l) {
-         return q(vorn::VornFeedbackError::tooManyScreenshots(static_cast<int>(n)).localizedDescription(l));
+         return qstring(vorn::VornFeedbackError::tooManyScreenshots(static_cast<int>(n)).localizedDescription(l));
        },
        "You can attach up to 1 screenshot.", "You can attach up to 2 screenshots.",
        "En fazla 1 ekran görüntüsü ekleyebilirsiniz.", "En fazla 2 ekran görüntüsü ekleyebilirsiniz."},

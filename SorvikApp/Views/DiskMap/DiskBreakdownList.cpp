@@ -2,6 +2,7 @@
 
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/DiskMap/SunburstLayoutCache.h"
+#include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassShape.h"
@@ -216,7 +217,7 @@ void DiskBreakdownDelegate::paintRow(QPainter& painter, const QRect& rect, const
   if (!row.note.empty()) {
     // The bar and its percentage would show the part that was read as if
     // it were all: the note stands in their place.
-    const QFont noteFont = vorn::VornFonts::system(11, QFont::Medium);
+    const QFont noteFont = PanelStyle::font(PanelStyle::caption2, QFont::Medium);
     const QRectF noteLine(geometry.bar.left(), geometry.percentage.top(),
                           geometry.percentage.right() - geometry.bar.left(), geometry.percentage.height());
     painter.setFont(noteFont);
@@ -231,7 +232,7 @@ void DiskBreakdownDelegate::paintRow(QPainter& painter, const QRect& rect, const
     filled.setWidth(geometry.bar.width() * row.share);
     painter.setBrush(vorn::withAlpha(row.color, 0.85));
     painter.drawRoundedRect(filled, std::min(2.5, filled.width() / 2), 2.5);
-    painter.setFont(vorn::VornFonts::system(11));
+    painter.setFont(PanelStyle::font(PanelStyle::caption2));
     painter.setPen(vorn::qColor(vorn::VornGlassTokens::textSecondary));
     painter.drawText(geometry.percentage, Qt::AlignRight | Qt::AlignVCenter, qs(row.percentageText));
   }

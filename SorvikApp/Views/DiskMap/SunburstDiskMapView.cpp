@@ -7,6 +7,7 @@
 #include "SorvikApp/Views/DiskMap/DiskMapTexts.h"
 #include "SorvikApp/Views/DiskMap/SunburstInteractiveCanvas.h"
 #include "SorvikApp/Views/DiskMap/TreemapDiskMapView.h"
+#include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
@@ -170,7 +171,7 @@ QWidget* SunburstDiskMapView::makeEmptyState() {
   auto* chipColumn = new QVBoxLayout(chipBlock_);
   chipColumn->setContentsMargins(0, 10, 0, 0);
   chipColumn->setSpacing(8);
-  chipCaption_ = fontLabel(vorn::VornFonts::system(12), vorn::qColor(vorn::VornGlassTokens::textMuted));
+  chipCaption_ = fontLabel(PanelStyle::font(PanelStyle::caption), vorn::qColor(vorn::VornGlassTokens::textMuted));
   chipCaption_->setAlignment(Qt::AlignCenter);
   chipColumn->addWidget(chipCaption_, 0, Qt::AlignHCenter);
   chipRow_ = new QHBoxLayout;
@@ -216,7 +217,7 @@ QWidget* SunburstDiskMapView::makeContent() {
   sunburstStyle_ = new vorn::VornGlassButton("chart.pie.fill", "Sunburst");
   treemapStyle_ = new vorn::VornGlassButton("square.grid.3x2.fill", "Treemap");
   for (vorn::VornGlassButton* button : {sunburstStyle_, treemapStyle_}) {
-    button->setLabelFont(vorn::VornFonts::system(11, QFont::DemiBold));
+    button->setLabelFont(PanelStyle::font(PanelStyle::caption2, QFont::DemiBold));
     // The map styles keep their names in every language.
     button->setAccessibleName(button->label());
     styles->addWidget(button);
@@ -232,7 +233,7 @@ QWidget* SunburstDiskMapView::makeContent() {
   size_ = fontLabel(vorn::VornFonts::system(12, QFont::DemiBold), accent());
   sizeRow->addWidget(size_);
   summary->addLayout(sizeRow);
-  files_ = fontLabel(vorn::VornFonts::system(12), vorn::qColor(vorn::VornGlassTokens::textSecondary));
+  files_ = fontLabel(PanelStyle::font(PanelStyle::caption), vorn::qColor(vorn::VornGlassTokens::textSecondary));
   summary->addWidget(files_);
   barRow->addLayout(summary);
   column->addWidget(new vorn::VornGlassCard(10, 12, bar));
@@ -254,7 +255,7 @@ QWidget* SunburstDiskMapView::makeContent() {
   listColumn->setSpacing(10);
   auto* header = new QHBoxLayout;
   listTitle_ = fontLabel(vorn::VornFonts::system(13.5, QFont::DemiBold), vorn::qColor(vorn::VornGlassTokens::textPrimary));
-  listCount_ = fontLabel(vorn::VornFonts::system(12), vorn::qColor(vorn::VornGlassTokens::textSecondary));
+  listCount_ = fontLabel(PanelStyle::font(PanelStyle::caption), vorn::qColor(vorn::VornGlassTokens::textSecondary));
   header->addWidget(listTitle_);
   header->addStretch(1);
   header->addWidget(listCount_);

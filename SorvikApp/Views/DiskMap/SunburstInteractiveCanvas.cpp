@@ -3,6 +3,7 @@
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/DiskMap/DiskMapParts.h"
 #include "SorvikApp/Views/DiskMap/DiskMapTexts.h"
+#include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -42,10 +43,10 @@ std::string hubCountText(const DiskNode& folder, vorn::VornLanguage language) {
 struct SunburstCanvasFonts {
   QFont hubName = vorn::VornFonts::system(13, QFont::DemiBold);
   QFont hubSize = vorn::VornFonts::system(15, QFont::Bold);
-  QFont caption2 = vorn::VornFonts::system(11);
+  QFont caption2 = PanelStyle::font(PanelStyle::caption2);
   QFont tipName = vorn::VornFonts::system(12.5, QFont::DemiBold);
-  QFont caption = vorn::VornFonts::system(12);
-  QFont captionSemibold = vorn::VornFonts::system(12, QFont::DemiBold);
+  QFont caption = PanelStyle::font(PanelStyle::caption);
+  QFont captionSemibold = PanelStyle::font(PanelStyle::caption, QFont::DemiBold);
 };
 
 SunburstInteractiveCanvas::SunburstInteractiveCanvas(DiskHoverMonitor& hoverMonitor, QWidget* parent)

@@ -4,6 +4,7 @@
 #include "SorvikApp/ViewModels/DiskHoverMonitor.h"
 #include "SorvikApp/Views/DiskMap/DiskMapParts.h"
 #include "SorvikApp/Views/DiskMap/SunburstLayoutCache.h"
+#include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -47,11 +48,11 @@ struct TreemapCanvasFonts {
   QFont tileName = vorn::VornFonts::system(11, QFont::DemiBold);
   QFont tileSize = vorn::VornFonts::system(10, QFont::Medium);
   QFontMetricsF tileNameMetrics{tileName};
-  QFont tipName = vorn::VornFonts::system(12, QFont::DemiBold);
+  QFont tipName = PanelStyle::font(PanelStyle::caption, QFont::DemiBold);
   QFontMetricsF tipNameMetrics{tipName};
-  QFont tipSize = vorn::VornFonts::system(12);
+  QFont tipSize = PanelStyle::font(PanelStyle::caption);
   QFontMetricsF tipSizeMetrics{tipSize};
-  QFont tipPercentage = vorn::VornFonts::system(11);
+  QFont tipPercentage = PanelStyle::font(PanelStyle::caption2);
   QFontMetricsF tipPercentageMetrics{tipPercentage};
 };
 
@@ -369,13 +370,13 @@ TreemapDiskMapView::TreemapDiskMapView(CleanWorkspaceViewModel& vm, const DiskNo
                                                  vorn::qColor(vorn::VornGlassTokens::textSecondary),
                                                  devicePixelRatioF()));
   title_ = new QLabel;
-  title_->setFont(vorn::VornFonts::system(12, QFont::DemiBold));
+  title_->setFont(PanelStyle::font(PanelStyle::caption, QFont::DemiBold));
   QPalette titlePalette = title_->palette();
   titlePalette.setColor(QPalette::WindowText, vorn::qColor(vorn::VornGlassTokens::textSecondary));
   title_->setPalette(titlePalette);
   // The hint gives way to the title: shortened, whole in its tooltip.
   hint_ = new shellWidgets::ElidedLabel(Qt::ElideRight);
-  hint_->setFont(vorn::VornFonts::system(11));
+  hint_->setFont(PanelStyle::font(PanelStyle::caption2));
   QPalette hintPalette = hint_->palette();
   hintPalette.setColor(QPalette::WindowText, vorn::qColor(vorn::VornGlassTokens::textMuted));
   hint_->setPalette(hintPalette);

@@ -43,9 +43,7 @@ QFont caption2Font() { return VornFonts::system(9.5); }
 // A symbol and a text side by side, as a titled label.
 QWidget* titledSymbol(std::string_view symbol, const std::string& text, const QFont& font, const VornColor& color) {
   auto* row = new QWidget;
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
+  auto* layout = vorn::viewParts::row(row, 6);
   layout->addWidget(symbolLabel(symbol, QFontMetrics(font).ascent(), qColor(color)), 0, Qt::AlignVCenter);
   layout->addWidget(textLabel(qs(text), font, qColor(color)), 0, Qt::AlignVCenter);
   return row;
@@ -191,9 +189,7 @@ VornVersionAndLogsView::VornVersionAndLogsView(std::string appName, VornAppVersi
 
 QWidget* VornVersionAndLogsView::makeHeader() {
   auto* header = new QWidget;
-  auto* layout = new QHBoxLayout(header);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(10);
+  auto* layout = vorn::viewParts::row(header, 10);
   // The emblem of the application the page is about; for a name the identity
   // catalogue does not know, the running application's own mark.
   const std::optional<VornAppIdentity> identity = resolveAppIdentity(model_.appName());
@@ -218,9 +214,7 @@ QWidget* VornVersionAndLogsView::makeHeader() {
 
 QWidget* VornVersionAndLogsView::makeSummaryCard() {
   auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  auto* column = vorn::viewParts::column(content, 10);
 
   auto* top = new QHBoxLayout;
   top->setSpacing(10);
@@ -247,9 +241,7 @@ QWidget* VornVersionAndLogsView::makeSummaryCard() {
 
 QWidget* VornVersionAndLogsView::makeReleaseCard() {
   auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = vorn::viewParts::column(content, 12);
   column->addWidget(titledSymbol("clock.arrow.circlepath", model_.releaseHistoryTitle(), headlineFont(), {1, 1, 1, 1}));
   noReleasesLabel_ = textLabel(qs(model_.noReleasesText()), captionFont(), qColor(VornGlassTokens::textSecondary));
   column->addWidget(noReleasesLabel_);
@@ -261,25 +253,19 @@ QWidget* VornVersionAndLogsView::makeReleaseCard() {
 
 QWidget* VornVersionAndLogsView::makeLogsCard() {
   auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = vorn::viewParts::column(content, 12);
 
   // One line: the title at the left, the controls at the right. The page is
   // never narrower than this line (PageScrollArea), so nothing wraps or is cut.
   toolbar_ = new QWidget;
-  auto* toolbar = new QHBoxLayout(toolbar_);
-  toolbar->setContentsMargins(0, 0, 0, 0);
-  toolbar->setSpacing(8);
+  auto* toolbar = vorn::viewParts::row(toolbar_, 8);
   toolbarTitle_ = titledSymbol("doc.text.magnifyingglass", model_.logsTitle(), headlineFont(), {1, 1, 1, 1});
   toolbar->addWidget(toolbarTitle_, 0, Qt::AlignVCenter);
   toolbar->addStretch(1);
 
   levelPicker_ = new QWidget;
   levelPicker_->setFixedWidth(levelPickerWidth);
-  auto* segments = new QHBoxLayout(levelPicker_);
-  segments->setContentsMargins(0, 0, 0, 0);
-  segments->setSpacing(2);
+  auto* segments = vorn::viewParts::row(levelPicker_, 2);
   for (const auto& [level, title] : VornVersionLogsModel::levelOptions(model_.language())) {
     auto* segment = new VornGlassButton(qs(title));
     segment->setLabelFont(VornFonts::system(9, QFont::Medium));
@@ -433,9 +419,7 @@ VornVersionBadgeButton::VornVersionBadgeButton(std::string appName, VornAppVersi
       logger_(logger != nullptr ? *logger : VornAppLogger::shared(appName_)),
       palette_(palette),
       language_(language) {
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(5);
+  auto* layout = vorn::viewParts::row(this, 5);
   auto* pill = new BadgePill(version_, showBuild, this);
   pill->setToolTip(qs(VornVersionLogsModel::badgeHelp(version_, language_)));
   connect(pill, &QAbstractButton::clicked, this, [this] { present(); });

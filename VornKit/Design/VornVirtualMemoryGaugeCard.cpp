@@ -329,9 +329,7 @@ void VornVirtualMemoryGaugeCard::rebuild() {
   auto* flow = new VornFlowLayout(7, 5, badges);
   flow->setContentsMargins(0, 0, 0, 0);
   auto* title = new QWidget;
-  auto* titleRow = new QHBoxLayout(title);
-  titleRow->setContentsMargins(0, 0, 0, 0);
-  titleRow->setSpacing(6);
+  auto* titleRow = vorn::viewParts::row(title, 6);
   auto* icon = new QLabel;
   icon->setPixmap(VornSymbolIcon::icon("externaldrive.badge.timemachine", status, 14).pixmap(14, 14));
   auto* titleText = new QLabel(QString::fromStdString(look_.title));
@@ -360,9 +358,7 @@ void VornVirtualMemoryGaugeCard::rebuild() {
   QWidget* buttonRow = nullptr;
   if (!look_.buttons.empty()) {
     buttonRow = new QWidget;
-    auto* row = new QHBoxLayout(buttonRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto* row = vorn::viewParts::row(buttonRow, 6);
     for (const VornMemoryCardButton& action : look_.buttons) {
       auto* button = new VornGlassButton(action.symbol, QString::fromStdString(action.title));
       button->setObjectName(QStringLiteral("virtualMemoryAction"));

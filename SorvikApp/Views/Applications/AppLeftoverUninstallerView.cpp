@@ -331,13 +331,9 @@ AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& 
 
   // ---- Report ----
   reportPage_ = new QWidget;
-  auto* reportColumn = new QVBoxLayout(reportPage_);
-  reportColumn->setContentsMargins(0, 0, 0, 0);
-  reportColumn->setSpacing(14);
+  auto* reportColumn = shellWidgets::column(reportPage_, 14);
   auto* headerBody = new QWidget;
-  auto* header = new QHBoxLayout(headerBody);
-  header->setContentsMargins(0, 0, 0, 0);
-  header->setSpacing(14);
+  auto* header = shellWidgets::row(headerBody, 14);
   appIcon_ = new ApplicationIconView(44, headerBody);
   header->addWidget(appIcon_);
   auto* identity = new QVBoxLayout;
@@ -386,9 +382,7 @@ AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& 
   reportColumn->addWidget(new vorn::VornGlassCard(14, 14, headerBody));
 
   auto* listBody = new QWidget;
-  auto* listColumn = new QVBoxLayout(listBody);
-  listColumn->setContentsMargins(0, 0, 0, 0);
-  listColumn->setSpacing(10);
+  auto* listColumn = shellWidgets::column(listBody, 10);
   auto* heading = new QHBoxLayout;
   heading_ = fontLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), listBody);
   summary_ = fontLabel(S::mono(S::caption), S::accent(), listBody);

@@ -432,9 +432,7 @@ ApplicationsCenterView::ApplicationsCenterView(CleanWorkspaceViewModel& viewMode
     : QWidget(parent), viewModel_(viewModel) {
   setObjectName(QStringLiteral("applicationsPanel"));
   setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = shellWidgets::column(this, 12);
 
   // ---- Top card ----
   std::array<std::string_view, P::subModes.size()> symbols{};
@@ -479,9 +477,7 @@ ApplicationsCenterView::~ApplicationsCenterView() = default;
 
 QWidget* ApplicationsCenterView::buildInstalledPage() {
   auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  auto* column = shellWidgets::column(page, 10);
   auto* filterBar = new QHBoxLayout;
   filterBar->setSpacing(8);
   static_assert(std::tuple_size_v<decltype(chips_)> == P::filterModes.size());
@@ -556,9 +552,7 @@ QWidget* ApplicationsCenterView::buildInstalledPage() {
 
 QWidget* ApplicationsCenterView::buildGhostPage() {
   auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  auto* column = shellWidgets::column(page, 10);
   auto* headerBody = new QWidget;
   auto* header = new QHBoxLayout(headerBody);
   header->setContentsMargins(0, 0, 0, 0);

@@ -137,9 +137,7 @@ SunburstDiskMapView::~SunburstDiskMapView() = default;
 
 QWidget* SunburstDiskMapView::makeEmptyState() {
   auto* inner = new QWidget;
-  auto* column = new QVBoxLayout(inner);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
+  auto* column = shellWidgets::column(inner, 16);
   column->addStretch(1);
   auto* symbol = symbolLabel("chart.pie.fill", 46, accent());
   column->addWidget(symbol, 0, Qt::AlignHCenter);
@@ -184,15 +182,11 @@ QWidget* SunburstDiskMapView::makeEmptyState() {
 
 QWidget* SunburstDiskMapView::makeContent() {
   auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(14);
+  auto* column = shellWidgets::column(content, 14);
 
   // Breadcrumb bar.
   auto* bar = new QWidget;
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(0, 0, 0, 0);
-  barRow->setSpacing(8);
+  auto* barRow = shellWidgets::row(bar, 8);
   up_ = new vorn::VornGlassButton("arrow.up.left", QString());
   connect(up_, &QAbstractButton::clicked, this, [this] { vm_.drillUp(); });
   barRow->addWidget(up_);
@@ -250,9 +244,7 @@ QWidget* SunburstDiskMapView::makeContent() {
   body->addWidget(maps_, 1);
 
   auto* listInner = new QWidget;
-  auto* listColumn = new QVBoxLayout(listInner);
-  listColumn->setContentsMargins(0, 0, 0, 0);
-  listColumn->setSpacing(10);
+  auto* listColumn = shellWidgets::column(listInner, 10);
   auto* header = new QHBoxLayout;
   listTitle_ = fontLabel(vorn::VornFonts::system(13.5, QFont::DemiBold), vorn::qColor(vorn::VornGlassTokens::textPrimary));
   listCount_ = fontLabel(PanelStyle::font(PanelStyle::caption), vorn::qColor(vorn::VornGlassTokens::textSecondary));

@@ -54,9 +54,7 @@ DuplicateTreeView::DuplicateTreeView(CleanWorkspaceViewModel& viewModel, const D
       viewModel_(viewModel),
       model_(std::make_unique<DuplicateTreeModel>(viewModel, state_)) {
   setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  auto* column = shellWidgets::column(this, 10);
 
   // The controls bar.
   auto* bar = new QHBoxLayout;

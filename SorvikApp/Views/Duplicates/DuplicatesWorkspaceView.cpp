@@ -51,15 +51,11 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
       viewModel_(viewModel),
       thumbnails_(thumbnails != nullptr ? *thumbnails : ThumbnailRequests::shared()) {
   setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(14);
+  auto* column = shellWidgets::column(this, 14);
 
   // ---- The mode header ----
   auto* headerBody = new QWidget;
-  auto* headerColumn = new QVBoxLayout(headerBody);
-  headerColumn->setContentsMargins(0, 0, 0, 0);
-  headerColumn->setSpacing(10);
+  auto* headerColumn = shellWidgets::column(headerBody, 10);
   auto* header = new QHBoxLayout;
   header->setSpacing(12);
   headerColumn->addLayout(header);
@@ -119,13 +115,9 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
   // ---- The exact side: funnel over content ----
   sides_ = new QStackedWidget(this);
   exactSide_ = new QWidget;
-  auto* exactColumn = new QVBoxLayout(exactSide_);
-  exactColumn->setContentsMargins(0, 0, 0, 0);
-  exactColumn->setSpacing(14);
+  auto* exactColumn = shellWidgets::column(exactSide_, 14);
   funnel_ = new QWidget(exactSide_);
-  auto* funnelRow = new QHBoxLayout(funnel_);
-  funnelRow->setContentsMargins(0, 0, 0, 0);
-  funnelRow->setSpacing(10);
+  auto* funnelRow = shellWidgets::row(funnel_, 10);
   // The stages wrap onto a second line in a narrow window; the style
   // switch stays at the right.
   auto* stages = new QWidget(funnel_);
@@ -136,9 +128,7 @@ DuplicatesWorkspaceView::DuplicatesWorkspaceView(CleanWorkspaceViewModel& viewMo
     if (pill > 0) {
       // The arrow goes with the stage it points to.
       auto* step = new QWidget(stages);
-      auto* stepRow = new QHBoxLayout(step);
-      stepRow->setContentsMargins(0, 0, 0, 0);
-      stepRow->setSpacing(10);
+      auto* stepRow = shellWidgets::row(step, 10);
       stepRow->addWidget(symbolLabel("arrow.right", 10, S::token(Tokens::textMuted), step), 0, Qt::AlignVCenter);
       stepRow->addWidget(panel);
       stageRow->addWidget(step);

@@ -293,9 +293,7 @@ void SimilarPhotosView::buildCard(size_t index) {
   GroupCard& slot = groupCards_[index];
   const SimilarPhotoGroup& group = shownGroups_[index];
   auto* body = new QWidget;
-  auto* stack = new QVBoxLayout(body);
-  stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(10);
+  auto* stack = shellWidgets::column(body, 10);
   auto* header = new QHBoxLayout;
   slot.count = fontLabel(S::font(13, QFont::DemiBold), S::token(Tokens::textPrimary), body);
   header->addWidget(slot.count);
@@ -317,9 +315,7 @@ void SimilarPhotosView::buildCard(size_t index) {
   tilesScroll->setFocusPolicy(Qt::NoFocus);
   auto* tiles = new QWidget;
   tiles->setAttribute(Qt::WA_TranslucentBackground);
-  auto* tileRow = new QHBoxLayout(tiles);
-  tileRow->setContentsMargins(0, 0, 0, 0);
-  tileRow->setSpacing(10);
+  auto* tileRow = shellWidgets::row(tiles, 10);
   for (const std::string& file : group.files) {
     const auto size = group.fileSizes.find(file);
     slot.tiles.push_back(

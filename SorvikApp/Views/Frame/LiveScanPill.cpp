@@ -92,9 +92,7 @@ LiveScanPill::LiveScanPill(ScanProgressMonitor& monitor, vorn::VornLanguage lang
   lines->setSpacing(1);
   lines->addWidget(status_);
   lines->addWidget(counts_);
-  auto* bodyRow = new QHBoxLayout(body_);
-  bodyRow->setContentsMargins(0, 0, 0, 0);
-  bodyRow->setSpacing(8);
+  auto* bodyRow = shellWidgets::row(body_, 8);
   bodyRow->addWidget(indicator_);
   bodyRow->addLayout(lines);
   cancel_ = new shellWidgets::SymbolButton("xmark.circle.fill", 14, color(vorn::VornGlassTokens::textSecondary));

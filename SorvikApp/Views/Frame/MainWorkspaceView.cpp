@@ -83,9 +83,7 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
   workspaceRow_->setSpacing(16);
   workspaceRow_->addWidget(sidebar_);
   workspaceRow_->addWidget(panelArea_, 1);
-  auto* column = new QVBoxLayout(column_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = shellWidgets::column(column_, 0);
   column->addWidget(toolbar_);
   column->addWidget(divider);
   column->addWidget(bannerRow_);

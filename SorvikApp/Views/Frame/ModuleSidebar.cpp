@@ -276,9 +276,7 @@ ModuleSidebar::ModuleSidebar(CleanWorkspaceViewModel& viewModel, QWidget* parent
 
   auto* tabsColumn = new QWidget;
   tabsColumn->setAttribute(Qt::WA_TranslucentBackground);
-  auto* tabsLayout = new QVBoxLayout(tabsColumn);
-  tabsLayout->setContentsMargins(0, 0, 0, 0);
-  tabsLayout->setSpacing(10);
+  auto* tabsLayout = shellWidgets::column(tabsColumn, 10);
   const auto& sections = allCleanSidebarSections();
   for (size_t index = 0; index < sections.size(); ++index) {
     auto* block = new QVBoxLayout;
@@ -304,9 +302,7 @@ ModuleSidebar::ModuleSidebar(CleanWorkspaceViewModel& viewModel, QWidget* parent
   }
 
   foldersBlock_ = new QWidget;
-  auto* foldersLayout = new QVBoxLayout(foldersBlock_);
-  foldersLayout->setContentsMargins(0, 0, 0, 0);
-  foldersLayout->setSpacing(6);
+  auto* foldersLayout = shellWidgets::column(foldersBlock_, 6);
   foldersLayout->addSpacing(2);
   foldersLayout->addWidget(shellWidgets::divider());
   foldersLayout->addSpacing(2);
@@ -352,9 +348,7 @@ ModuleSidebar::ModuleSidebar(CleanWorkspaceViewModel& viewModel, QWidget* parent
   footerRow->addLayout(footerText, 1);
 
   auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  auto* column = shellWidgets::column(content, 8);
   column->addWidget(scroll, 1);
   column->addSpacing(4);
   column->addWidget(volumeCard_);
@@ -424,9 +418,7 @@ void ModuleSidebar::rebuildFolders(const std::vector<std::string>& folders,
   const vorn::VornLanguage lang = viewModel_.language.get();
   for (const std::string& folder : folders) {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto* layout = shellWidgets::row(row, 6);
     const QString name = displayName(folder);
     auto* open = new FolderButton(name, selected == folder);
     open->setAccessibleName(name);

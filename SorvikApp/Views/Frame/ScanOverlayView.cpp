@@ -320,9 +320,7 @@ ScanOverlayView::ScanOverlayView(ScanProgressMonitor& monitor, vorn::VornLanguag
   auto* progress = new QWidget;
   progress->setMaximumWidth(columnWidth);
   progress->setMinimumWidth(columnWidth);
-  auto* progressColumn = new QVBoxLayout(progress);
-  progressColumn->setContentsMargins(0, 0, 0, 0);
-  progressColumn->setSpacing(8);
+  auto* progressColumn = shellWidgets::column(progress, 8);
   progressColumn->addWidget(bar_);
   auto* pathRow = new QHBoxLayout;
   pathRow->addWidget(path_, 1);
@@ -332,9 +330,7 @@ ScanOverlayView::ScanOverlayView(ScanProgressMonitor& monitor, vorn::VornLanguag
 
   pipeline_ = new QWidget;
   pipeline_->setFixedWidth(rowWidth);
-  auto* pipelineRow = new QHBoxLayout(pipeline_);
-  pipelineRow->setContentsMargins(0, 0, 0, 0);
-  pipelineRow->setSpacing(12);
+  auto* pipelineRow = shellWidgets::row(pipeline_, 12);
   for (StepCard*& step : steps_) {
     step = new StepCard;
     pipelineRow->addWidget(step, 1);
@@ -344,9 +340,7 @@ ScanOverlayView::ScanOverlayView(ScanProgressMonitor& monitor, vorn::VornLanguag
 
   auto* telemetry = new QWidget;
   telemetry->setFixedWidth(rowWidth);
-  auto* telemetryRow = new QHBoxLayout(telemetry);
-  telemetryRow->setContentsMargins(0, 0, 0, 0);
-  telemetryRow->setSpacing(12);
+  auto* telemetryRow = shellWidgets::row(telemetry, 12);
   const present::Tile tiles[] = {present::Tile::items, present::Tile::volume, present::Tile::speed,
                                  present::Tile::elapsed};
   for (int index = 0; index < 4; ++index) {

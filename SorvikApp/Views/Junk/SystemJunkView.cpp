@@ -42,15 +42,11 @@ SystemJunkView::SystemJunkView(CleanWorkspaceViewModel& viewModel, QWidget* pare
     : QWidget(parent), viewModel_(viewModel) {
   setObjectName(QStringLiteral("systemJunkPanel"));
   setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = shellWidgets::column(this, 12);
 
   // ---- The header card ----
   auto* headerBody = new QWidget;
-  auto* header = new QHBoxLayout(headerBody);
-  header->setContentsMargins(0, 0, 0, 0);
-  header->setSpacing(12);
+  auto* header = shellWidgets::row(headerBody, 12);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(3);
   // The title gives way to the search and the commands: shortened with an

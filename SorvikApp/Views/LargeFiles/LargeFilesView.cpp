@@ -278,15 +278,11 @@ LargeFilesView::LargeFilesView(CleanWorkspaceViewModel& viewModel, QWidget* pare
     : QWidget(parent), viewModel_(viewModel) {
   setObjectName(QStringLiteral("largeFilesPanel"));
   setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(14);
+  auto* column = shellWidgets::column(this, 14);
 
   // ---- Header ----
   auto* headerBody = new QWidget;
-  auto* header = new QHBoxLayout(headerBody);
-  header->setContentsMargins(0, 0, 0, 0);
-  header->setSpacing(10);
+  auto* header = shellWidgets::row(headerBody, 10);
   // The threshold chips wrap onto a second line in a narrow window rather
   // than squeeze the filter or the commands.
   auto* chips = new QWidget(headerBody);

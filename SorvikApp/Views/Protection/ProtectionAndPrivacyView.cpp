@@ -166,9 +166,7 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
     : QWidget(parent), viewModel_(viewModel) {
   setObjectName(QStringLiteral("protectionPanel"));
   setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = shellWidgets::column(this, 12);
 
   // ---- The header card ----
   std::array<std::string_view, allProtectionSubModes().size()> symbols{};
@@ -218,9 +216,7 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
   threatsColumn->setContentsMargins(0, 0, 0, 12);
   threatsColumn->setSpacing(12);
   auto* postureBody = new QWidget;
-  auto* postureColumn = new QVBoxLayout(postureBody);
-  postureColumn->setContentsMargins(0, 0, 0, 0);
-  postureColumn->setSpacing(10);
+  auto* postureColumn = shellWidgets::column(postureBody, 10);
   postureTitle_ = fontLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), postureBody);
   postureColumn->addWidget(postureTitle_);
   postureGrid_ = new ProtectionPostureGrid(postureBody);
@@ -261,9 +257,7 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
 
   // ---- Browser extensions ----
   auto* extensionsBody = new QWidget;
-  auto* extensionsColumn = new QVBoxLayout(extensionsBody);
-  extensionsColumn->setContentsMargins(0, 0, 0, 0);
-  extensionsColumn->setSpacing(10);
+  auto* extensionsColumn = shellWidgets::column(extensionsBody, 10);
   extensionsTitle_ = fontLabel(S::font(13.5, QFont::DemiBold), S::token(Tokens::textPrimary), extensionsBody);
   extensionsTitle_->setWordWrap(true);
   extensionsColumn->addWidget(extensionsTitle_);
@@ -279,13 +273,9 @@ ProtectionAndPrivacyView::ProtectionAndPrivacyView(CleanWorkspaceViewModel& view
 
   // ---- Privacy traces ----
   privacyPage_ = new QWidget;
-  auto* privacyColumn = new QVBoxLayout(privacyPage_);
-  privacyColumn->setContentsMargins(0, 0, 0, 0);
-  privacyColumn->setSpacing(12);
+  auto* privacyColumn = shellWidgets::column(privacyPage_, 12);
   auto* toolbarBody = new QWidget;
-  auto* toolbar = new QHBoxLayout(toolbarBody);
-  toolbar->setContentsMargins(0, 0, 0, 0);
-  toolbar->setSpacing(8);
+  auto* toolbar = shellWidgets::row(toolbarBody, 8);
   privacyCaption_ = fontLabel(S::font(S::caption, QFont::DemiBold), S::token(Tokens::textSecondary), toolbarBody);
   // Beside the chips' first line.
   privacyCaption_->setContentsMargins(0, 4, 0, 0);

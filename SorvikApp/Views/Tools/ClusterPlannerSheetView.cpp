@@ -288,9 +288,7 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
   // ---- Sections ----
   sections_ = new QStackedWidget(this);
   smartSection_ = new QWidget;
-  auto* smartColumn = new QVBoxLayout(smartSection_);
-  smartColumn->setContentsMargins(0, 0, 0, 0);
-  smartColumn->setSpacing(10);
+  auto* smartColumn = shellWidgets::column(smartSection_, 10);
   auto* smartHeader = new QHBoxLayout;
   smartHeading_ = fontLabel(S::font(13, QFont::DemiBold), Qt::white, smartSection_);
   smartHeader->addWidget(smartHeading_);
@@ -311,9 +309,7 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
   sections_->addWidget(new vorn::VornGlassCard(14, 14, smartSection_));
 
   splitSection_ = new QWidget;
-  auto* splitColumn = new QVBoxLayout(splitSection_);
-  splitColumn->setContentsMargins(0, 0, 0, 0);
-  splitColumn->setSpacing(10);
+  auto* splitColumn = shellWidgets::column(splitSection_, 10);
   auto* parentRow = new QHBoxLayout;
   parentRow->setSpacing(10);
   auto* parentTexts = new QVBoxLayout;
@@ -329,9 +325,7 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
   parentRow->addWidget(chooseFolder_);
   splitColumn->addLayout(parentRow);
   batchRow_ = new QWidget(splitSection_);
-  auto* batches = new QHBoxLayout(batchRow_);
-  batches->setContentsMargins(0, 0, 0, 0);
-  batches->setSpacing(8);
+  auto* batches = shellWidgets::row(batchRow_, 8);
   batchLabel_ = fontLabel(S::font(S::caption), S::token(Tokens::textSecondary), batchRow_);
   batches->addWidget(batchLabel_);
   for (size_t index = 0; index < batchButtons_.size(); ++index) {
@@ -378,9 +372,7 @@ ClusterPlannerSheetView::ClusterPlannerSheetView(CleanWorkspaceViewModel& viewMo
 
   // ---- Speed and module options ----
   auto* optionsBody = new QWidget;
-  auto* optionsColumn = new QVBoxLayout(optionsBody);
-  optionsColumn->setContentsMargins(0, 0, 0, 0);
-  optionsColumn->setSpacing(8);
+  auto* optionsColumn = shellWidgets::column(optionsBody, 8);
   auto* optionsHeader = new QHBoxLayout;
   optionsHeader->setSpacing(6);
   auto* bolt = new QLabel(optionsBody);

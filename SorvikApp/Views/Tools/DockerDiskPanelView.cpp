@@ -36,9 +36,7 @@ DockerDiskPanelView::DockerDiskPanelView(CleanWorkspaceViewModel& viewModel, QWi
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  auto* column = shellWidgets::column(body, 10);
   auto* header = new QHBoxLayout;
   header->setSpacing(10);
   auto* symbol = new QLabel(body);

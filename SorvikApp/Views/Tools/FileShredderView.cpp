@@ -201,15 +201,11 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   setObjectName(QStringLiteral("shredderPanel"));
   setAttribute(Qt::WA_TranslucentBackground);
   setAcceptDrops(true);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = shellWidgets::column(this, 12);
 
   // ---- Header ----
   auto* headerBody = new QWidget;
-  auto* header = new QHBoxLayout(headerBody);
-  header->setContentsMargins(0, 0, 0, 0);
-  header->setSpacing(12);
+  auto* header = shellWidgets::row(headerBody, 12);
   auto* titleColumn = new QVBoxLayout;
   titleColumn->setSpacing(4);
   // The title gives way to the commands (shortened, whole in its tooltip);
@@ -282,9 +278,7 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   content_->addWidget(dropZone_);
 
   auto* queueBody = new QWidget;
-  auto* queueColumn = new QVBoxLayout(queueBody);
-  queueColumn->setContentsMargins(0, 0, 0, 0);
-  queueColumn->setSpacing(8);
+  auto* queueColumn = shellWidgets::column(queueBody, 8);
   queueHeading_ = fontLabel(S::font(S::caption, QFont::Bold), S::token(Tokens::textMuted), queueBody);
   queueColumn->addWidget(queueHeading_);
   partialWarning_ = fontLabel(S::font(S::caption), S::token(Tokens::warning), queueBody);

@@ -303,15 +303,11 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel) {
   setObjectName(QStringLiteral("developerSweepPanel"));
   setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = shellWidgets::column(this, 12);
 
   // ---- Header ----
   auto* headerBody = new QWidget;
-  auto* header = new QHBoxLayout(headerBody);
-  header->setContentsMargins(0, 0, 0, 0);
-  header->setSpacing(16);
+  auto* header = shellWidgets::row(headerBody, 16);
   auto* titleColumn = new QVBoxLayout;
   titleColumn->setSpacing(4);
   // The title gives way to the total and the commands: shortened with an

@@ -7,6 +7,7 @@
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsViewParts.h"
+#include "VornKit/Design/VornViewParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,9 +37,7 @@ VornAppBudgetEditorBlock::VornAppBudgetEditorBlock(std::shared_ptr<VornCreditsAc
                                                    VornLanguage language, QWidget* parent)
     : QWidget(parent), store_(std::move(store)), language_(language) {
   setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  auto* column = vorn::viewParts::column(this, 8);
 
   VornDisclosureHeader::Style headerStyle;
   headerStyle.titleSize = 11.5;
@@ -50,9 +49,7 @@ VornAppBudgetEditorBlock::VornAppBudgetEditorBlock(std::shared_ptr<VornCreditsAc
   column->addWidget(header_);
 
   auto* content = new QWidget;
-  auto* panelColumn = new QVBoxLayout(content);
-  panelColumn->setContentsMargins(0, 0, 0, 0);
-  panelColumn->setSpacing(8);
+  auto* panelColumn = vorn::viewParts::column(content, 8);
 
   auto* fields = new QHBoxLayout;
   fields->setSpacing(8);

@@ -4,6 +4,7 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornCompactProgressBar.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsViewParts.h"
+#include "VornKit/Design/VornViewParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,9 +39,7 @@ VornAppBudgetSummaryBlock::VornAppBudgetSummaryBlock(std::string appName, std::o
                                                      QWidget* parent)
     : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  auto* column = vorn::viewParts::column(this, 8);
 
   auto* titleRow = new QHBoxLayout;
   titleRow->setSpacing(6);

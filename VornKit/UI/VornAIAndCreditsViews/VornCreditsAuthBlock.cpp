@@ -12,6 +12,7 @@
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsAccountSnapshot.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsViewParts.h"
+#include "VornKit/Design/VornViewParts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -37,9 +38,7 @@ VornCreditsAuthBlock::VornCreditsAuthBlock(std::shared_ptr<VornCreditsAccountSto
   // not load it there.
   backgroundWork::run(this, [] { webAddress::openReader(); }, [] {});
   setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  auto* column = vorn::viewParts::column(this, 8);
 
   disclosure_ = new VornDisclosureHeader(VornDisclosureHeader::Style{}, this);
   disclosure_->setObjectName(QStringLiteral("switchAccount"));
@@ -48,9 +47,7 @@ VornCreditsAuthBlock::VornCreditsAuthBlock(std::shared_ptr<VornCreditsAccountSto
   column->addWidget(disclosure_);
 
   controls_ = new QWidget(this);
-  auto* controlsColumn = new QVBoxLayout(controls_);
-  controlsColumn->setContentsMargins(0, 0, 0, 0);
-  controlsColumn->setSpacing(8);
+  auto* controlsColumn = vorn::viewParts::column(controls_, 8);
   column->addWidget(controls_);
 
   auto* buttons = new QWidget(controls_);
@@ -76,9 +73,7 @@ VornCreditsAuthBlock::VornCreditsAuthBlock(std::shared_ptr<VornCreditsAccountSto
   controlsColumn->addWidget(buttons);
 
   progressRow_ = new QWidget(controls_);
-  auto* progress = new QHBoxLayout(progressRow_);
-  progress->setContentsMargins(0, 0, 0, 0);
-  progress->setSpacing(8);
+  auto* progress = vorn::viewParts::row(progressRow_, 8);
   progressSpinner_ = new VornActivitySpinner(VornActivitySpinner::smallSide, qColor(VornGlassTokens::textSecondary),
                                              progressRow_);
   progress->addWidget(progressSpinner_);
@@ -92,9 +87,7 @@ VornCreditsAuthBlock::VornCreditsAuthBlock(std::shared_ptr<VornCreditsAccountSto
   controlsColumn->addWidget(progressRow_);
 
   codeRow_ = new QWidget(controls_);
-  auto* code = new QHBoxLayout(codeRow_);
-  code->setContentsMargins(0, 0, 0, 0);
-  code->setSpacing(8);
+  auto* code = vorn::viewParts::row(codeRow_, 8);
   auto* chip = new VornTintedBox(8, codeRow_);
   chip->setColors(qColor(VornGlassTokens::surface2));
   auto* chipLayout = new QHBoxLayout(chip);
@@ -121,9 +114,7 @@ VornCreditsAuthBlock::VornCreditsAuthBlock(std::shared_ptr<VornCreditsAccountSto
   // The connect page while the browser sign-in waits: read-only, selectable
   // and scrollable (an address is longer than the block is wide).
   linkRow_ = new QWidget(controls_);
-  auto* link = new QVBoxLayout(linkRow_);
-  link->setContentsMargins(0, 0, 0, 0);
-  link->setSpacing(4);
+  auto* link = vorn::viewParts::column(linkRow_, 4);
   linkHint_ = textLabel(11, QFont::Normal, qColor(VornGlassTokens::textSecondary), linkRow_);
   linkHint_->setWordWrap(true);
   link->addWidget(linkHint_);
@@ -143,9 +134,7 @@ VornCreditsAuthBlock::VornCreditsAuthBlock(std::shared_ptr<VornCreditsAccountSto
   controlsColumn->addWidget(linkRow_);
 
   tokenRow_ = new QWidget(controls_);
-  auto* token = new QHBoxLayout(tokenRow_);
-  token->setContentsMargins(0, 0, 0, 0);
-  token->setSpacing(6);
+  auto* token = vorn::viewParts::row(tokenRow_, 6);
   tokenField_ = new QLineEdit(tokenRow_);
   tokenField_->setObjectName(QStringLiteral("tokenField"));
   // Masked, and never read back into any text the block shows.

@@ -15,6 +15,7 @@
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsAuthBlock.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsHeaderPillPresenter.h"
 #include "VornKit/UI/VornAIAndCreditsViews/VornCreditsViewParts.h"
+#include "VornKit/Design/VornViewParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,14 +80,10 @@ VornCreditsWalletPopover::VornCreditsWalletPopover(std::shared_ptr<VornCreditsAc
 
   // The wallet.
   wallet_ = new QWidget(this);
-  auto* walletColumn = new QVBoxLayout(wallet_);
-  walletColumn->setContentsMargins(0, 0, 0, 0);
-  walletColumn->setSpacing(12);
+  auto* walletColumn = vorn::viewParts::column(wallet_, 12);
 
   auto* cardContent = new QWidget;
-  auto* cardColumn = new QVBoxLayout(cardContent);
-  cardColumn->setContentsMargins(0, 0, 0, 0);
-  cardColumn->setSpacing(4);
+  auto* cardColumn = vorn::viewParts::column(cardContent, 4);
   auto* firstRow = new QHBoxLayout;
   firstRow->setSpacing(8);
   balance_ = textLabel(22, QFont::Bold, qColor(VornGlassTokens::textPrimary), cardContent);
@@ -140,9 +137,7 @@ VornCreditsWalletPopover::VornCreditsWalletPopover(std::shared_ptr<VornCreditsAc
 
   // The invitation to connect.
   connectPrompt_ = new QWidget(this);
-  auto* promptColumn = new QVBoxLayout(connectPrompt_);
-  promptColumn->setContentsMargins(0, 0, 0, 0);
-  promptColumn->setSpacing(12);
+  auto* promptColumn = vorn::viewParts::column(connectPrompt_, 12);
   invitation_ = textLabel(11.5, QFont::Normal, qColor(VornGlassTokens::textSecondary), connectPrompt_);
   invitation_->setObjectName(QStringLiteral("invitation"));
   invitation_->setWordWrap(true);

@@ -14,6 +14,7 @@
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+#include "VornKit/Utilities/PathText.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -36,41 +37,6 @@ namespace P = ApplicationsPresenter;
 using Tokens = vorn::VornGlassTokens;
 using shellWidgets::fontLabel;
 using shellWidgets::qs;
-
-std::string lastComponent(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') {
-    trimmed.pop_back();
-  }
-  const size_t slash = trimmed.rfind('/');
-  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
-
-// The drop zone's glass card with its dashed outline inset 6 pixels: the
-// accent colour and a heavier line while files hover over the inspector.
-class DropZoneCard : public vorn::VornGlassCard {
- public:
-  DropZoneCard(QWidget* content, const AppLeftoverUninstallerView& inspector)
-      : vorn::VornGlassCard(36, 18, content), inspector_(inspector) {}
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    vorn::VornGlassCard::paintEvent(event);
-    const bool targeted = inspector_.isDropTargeted();
-    const double width = targeted ? 2.5 : 1;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(targeted ? S::accent() : S::token(Tokens::borderSubtle), width);
-    pen.setDashPattern({8 / width, 6 / width});
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    const double half = width / 2;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(6 + half, 6 + half, -6 - half, -6 - half), 14, 14);
-  }
-
- private:
-  const AppLeftoverUninstallerView& inspector_;
-};
 
 }  // namespace
 
@@ -253,7 +219,7 @@ void LeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(
       layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-      QFontMetricsF(nameFont).elidedText(qs(lastComponent(leftover->url)), Qt::ElideRight, layout.name.width()));
+      QFontMetricsF(nameFont).elidedText(qs(vorn::lastPathComponent(leftover->url)), Qt::ElideRight, layout.name.width()));
   const QFont pathFont = S::font(S::caption2);
   painter.setFont(pathFont);
   painter.setPen(S::token(Tokens::textMuted));
@@ -280,7 +246,7 @@ bool LeftoverDelegate::activate(int row, Part part) {
         viewModel_.previewWithQuickLook(url);
       });
     case Part::ignore:
-      return runAfterEvent([this, url = leftover->url] { viewModel_.ignorePath(url, lastComponent(url)); });
+      return runAfterEvent([this, url = leftover->url] { viewModel_.ignorePath(url, std::string(vorn::lastPathComponent(url))); });
     case Part::reveal:
       return runAfterEvent([this, url = leftover->url] { viewModel_.revealInFinder(url); });
     case Part::none:
@@ -326,7 +292,12 @@ AppLeftoverUninstallerView::AppLeftoverUninstallerView(CleanWorkspaceViewModel& 
   });
   dropColumn->addWidget(choose_, 0, Qt::AlignHCenter);
   dropColumn->addStretch(1);
-  dropZone_ = new DropZoneCard(dropBody, *this);
+  // The accent colour and a heavier line while files hover over the
+  // inspector.
+  dropZone_ = new shellWidgets::DropZoneCard(dropBody, 36, 18, [this] {
+    return isDropTargeted() ? shellWidgets::DropZoneCard::Border{S::accent(), 2.5}
+                            : shellWidgets::DropZoneCard::Border{S::token(Tokens::borderSubtle), 1};
+  });
   pages_->addWidget(dropZone_);
 
   // ---- Report ----

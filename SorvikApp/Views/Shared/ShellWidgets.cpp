@@ -91,6 +91,22 @@ void ShapeBackground::paintEvent(QPaintEvent* /*event*/) {
   vorn::glassShape::fillAndStrokeInside(painter, QRectF(rect()), radius_, fill_, stroke_);
 }
 
+DropZoneCard::DropZoneCard(QWidget* content, double padding, double cornerRadius, std::function<Border()> border)
+    : vorn::VornGlassCard(padding, cornerRadius, content), border_(std::move(border)) {}
+
+void DropZoneCard::paintEvent(QPaintEvent* event) {
+  vorn::VornGlassCard::paintEvent(event);
+  const Border border = border_();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPen pen(border.colour, border.width);
+  pen.setDashPattern({8 / border.width, 6 / border.width});
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  const double half = border.width / 2;
+  painter.drawRoundedRect(QRectF(rect()).adjusted(6 + half, 6 + half, -6 - half, -6 - half), 14, 14);
+}
+
 SymbolButton::SymbolButton(std::string symbol, int side, QColor tint, QWidget* parent)
     : QAbstractButton(parent), symbol_(std::move(symbol)), side_(side), tint_(tint) {
   setCursor(Qt::PointingHandCursor);

@@ -2,10 +2,11 @@
 // Small pieces the window's views share: the kit's view parts (UTF-8 texts
 // as QStrings, plain-text labels, symbol labels, box layouts, dividers), the accent of
 // the application's palette, state cards, shaped backgrounds, shortened
-// labels and symbol buttons. GUI thread only.
+// labels, symbol buttons and drop zones. GUI thread only.
 
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornAdaptiveGrid.h"
+#include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornViewParts.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +81,24 @@ class ShapeBackground : public QWidget {
   QColor fill_;
   QColor stroke_;
   double radius_;
+};
+
+// A drop zone: a glass card with a dashed outline inset 6 pixels, in the
+// colour and line width `border` gives whenever it paints (its owner
+// repaints it when a drag enters or leaves).
+class DropZoneCard : public vorn::VornGlassCard {
+ public:
+  struct Border {
+    QColor colour;
+    double width = 1;
+  };
+  DropZoneCard(QWidget* content, double padding, double cornerRadius, std::function<Border()> border);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::function<Border()> border_;
 };
 
 // A one-line label that shortens its text to its width with an ellipsis:

@@ -17,6 +17,7 @@
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/PathText.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -43,35 +44,6 @@ using Tokens = vorn::VornGlassTokens;
 using shellWidgets::fontLabel;
 using shellWidgets::qs;
 
-std::string lastComponent(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The glass card of the drop zone with its dashed outline, inset 6 pixels,
-// drawn in the colour and width the drag state asks for.
-class DropZoneCard : public vorn::VornGlassCard {
- public:
-  DropZoneCard(QWidget* content, const FileShredderView& panel) : vorn::VornGlassCard(36, 16, content), panel_(panel) {}
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    vorn::VornGlassCard::paintEvent(event);
-    const P::DropBorder border = P::dropBorder(panel_.isTargeted());
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(S::token(border.colour), border.lineWidth);
-    pen.setDashPattern({8 / border.lineWidth, 6 / border.lineWidth});
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    const double half = border.lineWidth / 2;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(6 + half, 6 + half, -6 - half, -6 - half), 14, 14);
-  }
-
- private:
-  const FileShredderView& panel_;
-};
-
 }  // namespace
 
 // ---- Queue model ----
@@ -90,7 +62,7 @@ QVariant ShredQueueModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   if (role == Qt::DisplayRole) {
-    return qs(lastComponent(url(index.row())));
+    return qs(vorn::lastPathComponent(url(index.row())));
   }
   if (role == Qt::AccessibleTextRole) {
     return qs(url(index.row()));
@@ -174,7 +146,7 @@ void ShredQueueDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem&
   painter.setFont(nameFont);
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(layout.name, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(nameFont).elidedText(qs(lastComponent(url)), Qt::ElideRight, layout.name.width()));
+                   QFontMetricsF(nameFont).elidedText(qs(vorn::lastPathComponent(url)), Qt::ElideRight, layout.name.width()));
   const QFont pathFont = S::font(S::caption2);
   painter.setFont(pathFont);
   painter.setPen(S::token(Tokens::textMuted));
@@ -274,7 +246,10 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   connect(selectFiles_, &QAbstractButton::clicked, this, [this] { viewModel_.pickFilesForShredder(); });
   dropColumn->addWidget(selectFiles_, 0, Qt::AlignHCenter);
   dropColumn->addStretch(1);
-  dropZone_ = new DropZoneCard(dropBody, *this);
+  dropZone_ = new shellWidgets::DropZoneCard(dropBody, 36, 16, [this] {
+    const P::DropBorder border = P::dropBorder(isTargeted());
+    return shellWidgets::DropZoneCard::Border{S::token(border.colour), border.lineWidth};
+  });
   content_->addWidget(dropZone_);
 
   auto* queueBody = new QWidget;

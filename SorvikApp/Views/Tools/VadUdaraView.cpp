@@ -15,6 +15,7 @@
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+#include "VornKit/Utilities/PathText.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -33,11 +34,6 @@ namespace V = DevSweepPresenter;
 using Tokens = vorn::VornGlassTokens;
 using shellWidgets::fontLabel;
 using shellWidgets::qs;
-
-std::string folderName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -242,7 +238,7 @@ void DevArtifactDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem
                     Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetricsF(projectFont).elidedText(project, Qt::ElideRight, projectWidth));
   const QFont chipFont = S::mono(S::caption2);
-  const QString folder = qs(folderName(artifact.url));
+  const QString folder = qs(vorn::lastPathComponent(artifact.url));
   const double chipWidth = QFontMetricsF(chipFont).horizontalAdvance(folder) + 12;
   const QRectF chip(layout.project.left() + projectWidth + 6, layout.project.center().y() - 7, chipWidth, 14);
   painter.setPen(Qt::NoPen);

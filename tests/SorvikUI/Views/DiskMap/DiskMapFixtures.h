@@ -4,6 +4,7 @@
 // order given (the maps never sort).
 
 #include "SorvikCore/Models/DiskNode.h"
+#include "VornKit/Utilities/PathText.h"
 
 #include <cstdint>
 #include <string>
@@ -11,10 +12,7 @@
 
 namespace sorvik::testing {
 
-inline std::string lastComponent(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+inline std::string lastComponent(const std::string& path) { return std::string(vorn::lastPathComponent(path)); }
 
 inline DiskNode diskFile(const std::string& path, int64_t size) {
   return DiskNode(std::nullopt, lastComponent(path), path, false, size, size, 1);

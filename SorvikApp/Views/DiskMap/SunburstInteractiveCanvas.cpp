@@ -170,10 +170,7 @@ void SunburstInteractiveCanvas::paintHub(QPainter& painter, const SunburstPictur
 }
 
 void SunburstInteractiveCanvas::drawHub(QPainter& painter, const SunburstGeometry& geometry, bool lit) const {
-  QColor hubFill = lit ? vorn::qColor(vorn::vornWhite(0.16)) : QColor(0x0B, 0x21, 0x24);
-  if (!lit) {
-    hubFill.setAlphaF(0.78F);
-  }
+  const QColor hubFill = lit ? vorn::qColor(vorn::vornWhite(0.16)) : vorn::withAlpha(QColor(0x0B, 0x21, 0x24), 0.78);
   painter.setBrush(hubFill);
   painter.setPen(QPen(lit ? accent() : vorn::qColor(vorn::VornGlassTokens::borderSubtle), 1.4));
   const double hubRadius = geometry.radius * SunburstGeometry::hubDiscRatio;

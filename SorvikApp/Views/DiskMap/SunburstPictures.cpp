@@ -13,11 +13,7 @@ namespace sorvik {
 namespace {
 
 constexpr double degreesPerRadian = 180.0 / std::numbers::pi;
-const QColor sectorEdge = [] {
-  QColor color(0x0B, 0x21, 0x24);
-  color.setAlphaF(0.68F);
-  return color;
-}();
+const QColor sectorEdge = vorn::withAlpha(QColor(0x0B, 0x21, 0x24), 0.68);
 
 // Which inputs each picture shows: the header's table, once.
 struct Shows {

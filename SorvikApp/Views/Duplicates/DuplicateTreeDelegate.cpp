@@ -5,6 +5,7 @@
 #include "SorvikApp/Views/Duplicates/DuplicateTreePresenter.h"
 #include "SorvikApp/Views/Shared/ListRowPainting.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
+#include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -358,9 +359,7 @@ void DuplicateTreeDelegate::paintFile(QPainter& painter, const Layout& layout, i
     painter.drawLine(QPointF(layout.name.left(), layout.name.center().y() + 0.5),
                      QPointF(layout.name.left() + width, layout.name.center().y() + 0.5));
   }
-  QColor badgeFill = hashColor;
-  badgeFill.setAlphaF(0.16F);
-  drawCapsule(painter, layout.countCapsule, badgeFill);
+  drawCapsule(painter, layout.countCapsule, vorn::withAlpha(hashColor, 0.16));
   painter.setFont(badge_);
   painter.setPen(hashColor);
   painter.drawText(layout.countCapsule, Qt::AlignCenter, layout.capsuleText);

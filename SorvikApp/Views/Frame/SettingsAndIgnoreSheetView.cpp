@@ -10,6 +10,7 @@
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornGroundBackground.h"
 #include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
@@ -393,9 +394,7 @@ void SettingsAndIgnoreSheetView::readViewModel() {
   const prefs::AccessBadge badge = prefs::accessBadge(vm.hasFullDiskAccess.get(), language);
   shellWidgets::setTextIfChanged(*badgeText_, badge.text);
   shellWidgets::setTextColor(*badgeText_, badge.colour);
-  QColor fill = badge.colour;
-  fill.setAlphaF(0.16f);
-  badge_->setColors(fill, Qt::transparent);
+  badge_->setColors(vorn::withAlpha(badge.colour, 0.16), Qt::transparent);
   style::setButtonText(privacy_, text.privacyButton);
 
   const std::vector<IgnoredPathEntry>& entries = vm.ignoredEntries.get();

@@ -12,6 +12,7 @@
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassInputField.h"
+#include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSuiteQuickActionsStrip.h"
 #include "VornKit/Design/VornVirtualMemoryGaugeCard.h"
 #include "VornKit/Localization/VornText.h"
@@ -522,9 +523,7 @@ void PerformanceMaintenanceView::readViewModel() {
   shellWidgets::setTextIfChanged(*memoryTitle_, words.memoryTitle);
   shellWidgets::setTextIfChanged(*pressureText_, qs(displayName(memory.pressure, language)));
   shellWidgets::setTextColor(*pressureText_, pressure);
-  QColor pressureFill = pressure;
-  pressureFill.setAlphaF(0.16f);
-  pressureBadge_->setColors(pressureFill, Qt::transparent);
+  pressureBadge_->setColors(vorn::withAlpha(pressure, 0.16), Qt::transparent);
   style::setButtonText(refreshAll_, words.refreshAll);
   refreshAll_->setEnabled(!vm.isScanningPerformance.get());
   bar_->setMemory(memory.totalBytes, memory.usedBytes, memory.wiredBytes, memory.compressedBytes);

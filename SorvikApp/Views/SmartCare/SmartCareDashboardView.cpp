@@ -10,6 +10,7 @@
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornPrimaryButton.h"
+#include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -175,9 +176,7 @@ void SmartCareHealthGauge::paintEvent(QPaintEvent* /*event*/) {
   // Started a little before the top, so that the round cap before the
   // ring's start takes the start's colour, not the end's white.
   QConicalGradient gradient(circle.center(), 82);
-  QColor soft = colour_;
-  soft.setAlphaF(0.65f);
-  gradient.setColorAt(0, soft);
+  gradient.setColorAt(0, vorn::withAlpha(colour_, 0.65));
   gradient.setColorAt(0.5, colour_);
   gradient.setColorAt(1, QColor(255, 255, 255, 217));
   // Qt's conical gradient runs counter-clockwise; mirror it to run with the ring.
@@ -326,9 +325,7 @@ void SmartCareHeroCard::setInputs(const care::HeroInputs& inputs, vorn::VornLang
     const QColor tint = badge.kind == care::BadgeKind::duration ? style::accent() : style::token(VornGlassTokens::warning);
     shellWidgets::setTextIfChanged(*badgeText_, badge.text);
     shellWidgets::setTextColor(*badgeText_, tint);
-    QColor fill = tint;
-    fill.setAlphaF(badge.kind == care::BadgeKind::duration ? 0.15f : 0.16f);
-    badge_->setColors(fill, Qt::transparent);
+    badge_->setColors(vorn::withAlpha(tint, badge.kind == care::BadgeKind::duration ? 0.15 : 0.16), Qt::transparent);
   }
 
   showIf(progressBox_, state == care::HeroState::running);
@@ -638,9 +635,7 @@ void SmartCareDashboardView::readViewModel() {
     if (pillarTints_[index] != card.tint) {
       pillarTints_[index] = card.tint;
       shellWidgets::setSymbol(*pillarIcons_[index], card.symbol, 15, card.tint);
-      QColor fill = card.tint;
-      fill.setAlphaF(0.16f);
-      pillarIconBoxes_[index]->setColors(fill, Qt::transparent);
+      pillarIconBoxes_[index]->setColors(vorn::withAlpha(card.tint, 0.16), Qt::transparent);
     }
   }
 

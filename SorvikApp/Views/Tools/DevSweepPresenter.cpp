@@ -2,6 +2,7 @@
 
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -88,10 +89,9 @@ std::string rowLabel(const DevArtifactItem& item) { return item.projectName + "/
 
 QColor kindColour(DevArtifactKind kind, double opacity) {
   const uint32_t hex = accentHex(kind);
-  QColor colour(static_cast<int>((hex >> 16) & 0xFF), static_cast<int>((hex >> 8) & 0xFF),
-                static_cast<int>(hex & 0xFF));
-  colour.setAlphaF(static_cast<float>(opacity));
-  return colour;
+  return vorn::withAlpha(QColor(static_cast<int>((hex >> 16) & 0xFF), static_cast<int>((hex >> 8) & 0xFF),
+                                static_cast<int>(hex & 0xFF)),
+                         opacity);
 }
 
 std::string_view kindSymbol(DevArtifactKind kind) {

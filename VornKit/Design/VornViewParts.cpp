@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace vorn::viewParts {
 namespace {
 
@@ -123,6 +125,10 @@ QWidget* divider(Qt::Orientation orientation, QWidget* parent) {
 
 QWidget* divider(Qt::Orientation orientation, const QColor& color, QWidget* parent) {
   return new Divider(orientation, color, parent);
+}
+
+bool isTap(QPointF pressed, QPointF released) {
+  return std::hypot(released.x() - pressed.x(), released.y() - pressed.y()) <= 6;
 }
 
 void showIf(QWidget* widget, bool visible) {

@@ -1,14 +1,16 @@
 #pragma once
 // The small pieces every view of the kit and of its applications builds
-// from, written once: UTF-8 and localised texts as QStrings, plain-text labels in a font
-// and colour, symbol labels, box layouts without margins, a transparent
-// holder, a hairline divider and a visibility switch. GUI thread only.
+// from, written once: UTF-8 and localised texts as QStrings, plain-text
+// labels in a font and colour, symbol labels, box layouts without margins,
+// a transparent holder, a hairline divider, a tap test and a visibility
+// switch. GUI thread only.
 
 #include "VornKit/Localization/VornLanguage.h"
 
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QPointF>
 #include <QString>
 
 #include <string_view>
@@ -56,6 +58,10 @@ QWidget* transparentWidget(QWidget* parent = nullptr);
 // subtle border colour unless another is given.
 QWidget* divider(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
 QWidget* divider(Qt::Orientation orientation, const QColor& color, QWidget* parent = nullptr);
+
+// Whether a press and its release, `pressed` and `released`, make a click
+// on what lies there: at most 6 pixels apart. Further, the pointer dragged.
+bool isTap(QPointF pressed, QPointF released);
 
 // Shows or hides `widget`, touching it only when that changes.
 void showIf(QWidget* widget, bool visible);

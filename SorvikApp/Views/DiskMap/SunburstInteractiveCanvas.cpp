@@ -359,8 +359,7 @@ void SunburstInteractiveCanvas::mouseReleaseEvent(QMouseEvent* event) {
   const QPointF pressed = *pressedAt_;
   pressedAt_.reset();
   const QPointF at = event->position();
-  // A tap, not a drag.
-  if (std::hypot(at.x() - pressed.x(), at.y() - pressed.y()) > 6) {
+  if (!vorn::viewParts::isTap(pressed, at)) {
     return;
   }
   // The list may change under the call: the hit node is copied first.

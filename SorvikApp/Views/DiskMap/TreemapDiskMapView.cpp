@@ -340,7 +340,7 @@ void TreemapInteractiveCanvas::mouseReleaseEvent(QMouseEvent* event) {
   const QPointF pressed = *pressedAt_;
   pressedAt_.reset();
   const QPointF at = event->position();
-  if (std::hypot(at.x() - pressed.x(), at.y() - pressed.y()) > 6) {
+  if (!vorn::viewParts::isTap(pressed, at)) {
     return;
   }
   const std::vector<TreemapTile>& laidOut = tiles();

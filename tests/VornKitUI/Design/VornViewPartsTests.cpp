@@ -71,5 +71,24 @@ TEST(VornViewPartsTest, ADividerIsAHairlineAcrossItsPlace) {
   }
 }
 
+// The maps open what a click lands on; a press that moves further than 6
+// pixels before its release is a drag and opens nothing.
+TEST(VornViewPartsTest, APressAndReleaseWithinSixPixelsIsATap) {
+  const struct {
+    const char* name;
+    QPointF released;
+    bool tap;
+  } cases[] = {
+      {"in place", {10, 10}, true},
+      {"6 pixels along", {16, 10}, true},
+      {"5 pixels across a diagonal", {13, 6}, true},
+      {"a little over 6 pixels", {16.1, 10}, false},
+      {"a drag back up", {10, -40}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(viewParts::isTap({10, 10}, c.released), c.tap) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vorn

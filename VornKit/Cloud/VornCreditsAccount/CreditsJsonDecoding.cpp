@@ -161,14 +161,6 @@ std::vector<std::string> requiredTextList(const nlohmann::json& object, std::str
   return texts;
 }
 
-int64_t saturatingAdd(int64_t left, int64_t right) {
-  int64_t sum = 0;
-  if (__builtin_add_overflow(left, right, &sum)) {
-    return right > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-  }
-  return sum;
-}
-
 int64_t roundedClamped(double value) {
   if (std::isnan(value)) {
     return 0;

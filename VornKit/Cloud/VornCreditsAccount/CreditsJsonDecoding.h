@@ -49,8 +49,6 @@ std::optional<double> optionalDouble(const nlohmann::json& object, std::string_v
 std::optional<bool> optionalBool(const nlohmann::json& object, std::string_view key);
 std::vector<std::string> requiredTextList(const nlohmann::json& object, std::string_view key);
 
-// A signed 64-bit sum that stops at the limits instead of overflowing.
-int64_t saturatingAdd(int64_t left, int64_t right);
 // `value` rounded to the nearest integer (halves away from zero), held
 // within the signed 64-bit range; NaN gives 0.
 int64_t roundedClamped(double value);

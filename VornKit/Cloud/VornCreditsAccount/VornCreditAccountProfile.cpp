@@ -1,6 +1,7 @@
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditAccountProfile.h"
 
 #include "VornKit/Cloud/VornCreditsAccount/CreditsJsonDecoding.h"
+#include "VornKit/Utilities/SaturatingArithmetic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ VornCreditAccountProfile VornCreditAccountProfile::updatingBalance(std::optional
   available = std::max<int64_t>(available, 0);
   VornCreditAccountProfile updated = *this;
   updated.availableMicros = available;
-  updated.balanceMicros = creditsJson::saturatingAdd(available, heldMicros);
+  updated.balanceMicros = saturatingAdd(available, heldMicros);
   updated.creditUnitMicros = unit;
   const double threshold = lowBalanceThresholdCredits.value_or(defaultLowBalanceThresholdCredits);
   updated.lowBalance =

@@ -518,6 +518,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   const ItemRefs<SystemJunkItem>& filteredSystemJunkItems() const { return cachedFilteredJunkItems.get(); }
   // The report's selected items that are not ignored, in report order.
   std::vector<SystemJunkItem> selectedSystemJunkItems() const;
+  // The same items, each handed to `visit` in turn, none copied.
+  void visitSelectedSystemJunkItems(const std::function<void(const SystemJunkItem&)>& visit) const;
   // Their size and their number, kept as the selection changes through the
   // operations below, and counted again (once) after any other write of the
   // selection, the report or the ignore list: read at every refresh.

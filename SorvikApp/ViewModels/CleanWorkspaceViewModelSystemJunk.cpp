@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string_view>
@@ -247,18 +248,23 @@ void CleanWorkspaceViewModel::finishSystemJunkScan(WorkOutcome<PreparedJunkRepor
 
 std::vector<SystemJunkItem> CleanWorkspaceViewModel::selectedSystemJunkItems() const {
   std::vector<SystemJunkItem> selected;
+  visitSelectedSystemJunkItems([&](const SystemJunkItem& item) { selected.push_back(item); });
+  return selected;
+}
+
+void CleanWorkspaceViewModel::visitSelectedSystemJunkItems(
+    const std::function<void(const SystemJunkItem&)>& visit) const {
   const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
   if (!report) {
-    return selected;
+    return;
   }
   const std::set<std::string>& ids = selectedJunkIDs.get();
   const IgnoredPathMatcher ignored(ignoredPaths.get());
   for (const SystemJunkItem& item : report->items) {
     if (ids.contains(item.id) && !ignored.isIgnored(item.url)) {
-      selected.push_back(item);
+      visit(item);
     }
   }
-  return selected;
 }
 
 int64_t CleanWorkspaceViewModel::selectedSystemJunkBytes() const {

@@ -149,21 +149,39 @@ std::string ignoreTooltip(vorn::VornLanguage language) {
 
 std::optional<TrashRequest> cleanRequest(const std::vector<SystemJunkItem>& selectedItems,
                                          vorn::VornLanguage language) {
-  TrashRequest request;
-  ByteCountTotal total;
+  CleanSource source;
   for (const SystemJunkItem& item : selectedItems) {
-    if (!isSelectable(item)) {
-      continue;
-    }
-    request.urls.push_back(item.url);
-    request.itemBytes.push_back(item.sizeBytes);
-    if (isVolumeTrashJunk(item)) {
-      request.removedForGood.push_back(item.url);
-    }
-    total.add(item.sizeBytes);
+    source.add(item);
   }
-  if (request.urls.empty()) {
+  return source.request(language);
+}
+
+void CleanSource::add(const SystemJunkItem& item) {
+  if (!isSelectable(item)) {
+    return;
+  }
+  paths_ += item.url;
+  ends_.push_back(paths_.size());
+  sizes_.push_back(item.sizeBytes);
+  forGood_.push_back(isVolumeTrashJunk(item) ? 1 : 0);
+}
+
+std::optional<TrashRequest> CleanSource::request(vorn::VornLanguage language) const {
+  if (ends_.empty()) {
     return std::nullopt;
+  }
+  TrashRequest request;
+  request.urls.reserve(ends_.size());
+  request.itemBytes = sizes_;
+  ByteCountTotal total;
+  size_t begin = 0;
+  for (size_t index = 0; index < ends_.size(); ++index) {
+    request.urls.emplace_back(paths_, begin, ends_[index] - begin);
+    begin = ends_[index];
+    if (forGood_[index] != 0) {
+      request.removedForGood.push_back(request.urls.back());
+    }
+    total.add(sizes_[index]);
   }
   request.estimatedBytes = total.value();
   const std::string count = std::to_string(request.urls.size());

@@ -23,6 +23,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <optional>
+#include <utility>
+
 namespace sorvik {
 namespace {
 
@@ -163,12 +167,20 @@ void SystemJunkView::cleanSelected() {
   if (viewModel_.selectedJunkIDs.get().empty() || viewModel_.isTrashing.get()) {
     return;
   }
-  const std::optional<JunkP::TrashRequest> request =
-      JunkP::cleanRequest(viewModel_.selectedSystemJunkItems(), viewModel_.language.get());
-  if (request) {
-    viewModel_.requestTrash(request->urls, request->estimatedBytes, request->itemBytes, request->title,
-                            request->removedForGood);
+  // The selected items' paths are packed here; the request is drawn from
+  // them on the worker that screens it.
+  auto source = std::make_shared<JunkP::CleanSource>();
+  viewModel_.visitSelectedSystemJunkItems([&](const SystemJunkItem& item) { source->add(item); });
+  if (source->empty()) {
+    return;
   }
+  viewModel_.requestTrash([source = std::shared_ptr<const JunkP::CleanSource>(std::move(source)),
+                           language = viewModel_.language.get()] {
+    std::optional<JunkP::TrashRequest> request = source->request(language);
+    return CleanWorkspaceViewModel::TrashRequestDraft{std::move(request->urls), request->estimatedBytes,
+                                                      std::move(request->itemBytes), std::move(request->title),
+                                                      std::move(request->removedForGood)};
+  });
 }
 
 void SystemJunkView::tapChip(std::optional<SystemJunkCategory> category) {

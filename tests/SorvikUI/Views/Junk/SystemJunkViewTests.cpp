@@ -188,7 +188,11 @@ TEST_F(SystemJunkViewTest, TickingARowHighlightsItAndCleanSelectedAsksForTheMova
   });
   settle();
   view->cleanButton()->click();
+  // The request is drawn on a worker from what the click found selected.
+  const std::set<std::string> selectedAtTheClick = viewModel->selectedJunkIDs.get();
+  viewModel->selectedJunkIDs.set({});
   bed.awaitTrashRequest(*viewModel);
+  viewModel->selectedJunkIDs.set(selectedAtTheClick);
   const std::optional<TrashConfirmationRequest>& pending = viewModel->pendingTrashRequest.get();
   ASSERT_TRUE(pending.has_value());
   EXPECT_EQ(pending->urls, std::vector<std::string>{"/home/tester/.cache/old.log"});

@@ -94,9 +94,9 @@ void awaitFirstExposure(QWidget& window) {
 // header's divider, a dialog's size grip), each made once, here, before the
 // first window is shown: the display plugin looks a shape up in the
 // pointer's theme the first time a window wants it, opening a few small
-// files in the home and the system's icon folders, and on a slow home that
-// lookup, within the event that first wants the shape, held the window for
-// 400 ms. The plugin keeps every shape it made for the rest of the run, so
+// files in the home and the system's icon folders, which on a slow home
+// would be read within the event that first wants the shape. The plugin
+// keeps every shape it made for the rest of the run, so
 // a window that wants one later finds it made. A window of each screen is
 // made without being shown, and each shape is set on it in turn.
 void prepareCursors() {

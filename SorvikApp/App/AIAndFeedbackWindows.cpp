@@ -94,21 +94,20 @@ void AIAndFeedbackWindows::ensureStores() {
     config_ = new vorn::VornAIConfigBinding(storedConfig(), this);
     // Every keystroke in the endpoint and model fields is a change: each is
     // kept in memory at once, and the file is written off the GUI thread,
-    // once for a run of keystrokes. A failure is logged.
+    // one write at a time (a run of keystrokes on a slow disk holds one
+    // worker, not one for each key). A failure is logged.
+    settingsWrite_ = std::make_unique<vorn::backgroundWork::RepeatedWork>([] {
+      if (const std::error_code failure = vorn::VornUserDefaults::standard().flush()) {
+        logSettingsFailure(failure);
+      }
+    });
     connect(config_, &vorn::VornAIConfigBinding::changed, this, [this](const vorn::VornAIConfig& config) {
-      vorn::VornUserDefaults& settings = vorn::VornUserDefaults::standard();
-      std::error_code error = settings.setInMemory(configDefaultsKey, config.encoded());
-      if (error) {
+      if (const std::error_code error =
+              vorn::VornUserDefaults::standard().setInMemory(configDefaultsKey, config.encoded())) {
         logSettingsFailure(error);
         return;
       }
-      vorn::backgroundWork::run<std::error_code>(
-          this, [&settings] { return settings.flush(); },
-          [](std::error_code failure) {
-            if (failure) {
-              logSettingsFailure(failure);
-            }
-          });
+      settingsWrite_->request();
     });
   }
   if (!runtime_) {

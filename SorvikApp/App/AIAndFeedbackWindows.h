@@ -21,6 +21,9 @@ class QDialog;
 class QWidget;
 
 namespace vorn {
+namespace backgroundWork {
+class RepeatedWork;
+}  // namespace backgroundWork
 class VornAIConfigBinding;
 class VornAIModelCatalogStore;
 class VornCreditsAccountStore;
@@ -62,6 +65,8 @@ class AIAndFeedbackWindows : public QObject {
   std::shared_ptr<vorn::VornCreditsAccountStore> credits_;
   std::shared_ptr<vorn::VornAIModelCatalogStore> catalog_;
   vorn::VornAIConfigBinding* config_ = nullptr;
+  // Writes the settings file after the configuration changed.
+  std::unique_ptr<vorn::backgroundWork::RepeatedWork> settingsWrite_;
   QPointer<QDialog> aiSettings_;
   QPointer<vorn::VornAIUnifiedSettingsCard> aiCard_;
   QPointer<QDialog> feedback_;

@@ -2,6 +2,7 @@
 
 // Header-only: the sanitizer's hand-over marks, shared with the workspace.
 #include "SorvikApp/ViewModels/ThreadHandOff.h"
+#include "VornKit/Design/VornBackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -118,7 +119,7 @@ class GuiThreadInbox final : public QObject {
 void runAtUtilityPriority(std::function<void()> work) { startHandedOver(utilityPool(), std::move(work), true); }
 
 void runForUser(std::function<void()> work) {
-  startHandedOver(*QThreadPool::globalInstance(), std::move(work), false);
+  startHandedOver(vorn::backgroundWork::pool(), std::move(work), false);
 }
 
 void postToGuiThread(std::function<void()> body) {
@@ -132,7 +133,7 @@ void postToGuiThread(std::function<void()> body) {
 namespace sorvik {
 
 void finishBackgroundWork() {
-  for (QThreadPool* pool : {&utilityPool(), QThreadPool::globalInstance()}) {
+  for (QThreadPool* pool : {&utilityPool(), &vorn::backgroundWork::pool(), QThreadPool::globalInstance()}) {
     pool->clear();
     pool->waitForDone();
   }

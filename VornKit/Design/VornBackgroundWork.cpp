@@ -6,7 +6,11 @@
 #include <QEvent>
 #include <QPointer>
 #include <QRunnable>
+#include <QThread>
 #include <QThreadPool>
+
+#include <algorithm>
+#include <mutex>
 
 namespace vorn::backgroundWork {
 namespace {
@@ -49,32 +53,81 @@ class Receiver : public QObject {
   QPointer<QObject> context_;
 };
 
+// A job built whole before the pool sees it; the pool deletes it on its
+// thread once it has run.
 class Job : public QRunnable {
  public:
-  Job(std::function<void()> work, std::function<void()> done, Receiver* receiver)
-      : work_(std::move(work)), done_(std::move(done)), receiver_(receiver) {}
+  explicit Job(std::function<void()> work) : work_(std::move(work)) {}
   ~Job() override { threadSanitizer::acquired(this); }
 
   void run() override {
     threadSanitizer::acquired(this);
     work_();
-    auto* event = new AnswerEvent(std::move(done_));
-    threadSanitizer::released(event);
-    QCoreApplication::postEvent(receiver_, event);
+    work_ = nullptr;
   }
 
  private:
   std::function<void()> work_;
-  std::function<void()> done_;
-  Receiver* receiver_;
 };
+
+void start(std::function<void()> work) {
+  auto* job = new Job(std::move(work));
+  threadSanitizer::released(job);
+  pool().start(job);
+}
 
 }  // namespace
 
+QThreadPool& pool() {
+  // As many threads as Qt's global pool: the work here mostly waits.
+  static QThreadPool* const made = [] {
+    auto* created = new QThreadPool();
+    created->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+    return created;
+  }();
+  return *made;
+}
+
 void run(QObject* context, std::function<void()> work, std::function<void()> done) {
-  auto* job = new Job(std::move(work), std::move(done), new Receiver(context));
-  threadSanitizer::released(job);
-  QThreadPool::globalInstance()->start(job);
+  start([work = std::move(work), done = std::move(done), receiver = new Receiver(context)]() mutable {
+    work();
+    auto* event = new AnswerEvent(std::move(done));
+    threadSanitizer::released(event);
+    QCoreApplication::postEvent(receiver, event);
+  });
+}
+
+struct RepeatedWork::State {
+  std::function<void()> work;
+  std::mutex lock;
+  bool running = false;  // a run is started or runs
+  bool again = false;    // asked for while it was
+};
+
+RepeatedWork::RepeatedWork(std::function<void()> work) : state_(std::make_shared<State>()) {
+  state_->work = std::move(work);
+}
+
+void RepeatedWork::request() {
+  {
+    const std::lock_guard lock(state_->lock);
+    if (state_->running) {
+      state_->again = true;
+      return;
+    }
+    state_->running = true;
+  }
+  start([state = state_] {
+    while (true) {
+      state->work();
+      const std::lock_guard lock(state->lock);
+      if (!state->again) {
+        state->running = false;
+        return;
+      }
+      state->again = false;
+    }
+  });
 }
 
 }  // namespace vorn::backgroundWork

@@ -17,6 +17,7 @@
 #include "SorvikApp/Views/DiskMap/TreemapDiskMapView.h"
 #include "SorvikApp/Views/DiskMap/TreemapLayoutCache.h"
 #include "SorvikCore/Models/DiskTreeBuilder.h"
+#include "VornKit/Design/VornBackgroundWork.h"
 
 #include <QApplication>
 #include <QImage>
@@ -257,7 +258,7 @@ double drawUntilCurrent(SunburstInteractiveCanvas& canvas, QImage& image,
     if (current) {
       return millisecondsSince(start);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    vorn::backgroundWork::pool().waitForDone();
     QCoreApplication::processEvents();
   }
 }
@@ -399,7 +400,7 @@ void BM_SunburstFirstPaint(benchmark::State& state) {
     }
   }
   // The pictures the canvases asked for end before the next benchmark.
-  QThreadPool::globalInstance()->waitForDone();
+  vorn::backgroundWork::pool().waitForDone();
   QCoreApplication::processEvents();
   countTimes(state, frames);
 }

@@ -5,15 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QImage>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace vorn {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(VornBackgroundWorkTest, ResultComesBackOnTheGuiThreadUnlessItsContextIsGone) {
   uitest::offscreenApplication();
@@ -44,9 +52,106 @@ TEST(VornBackgroundWorkTest, ResultComesBackOnTheGuiThreadUnlessItsContextIsGone
   backgroundWork::run(
       gone.get(), [] {}, [&answered] { answered = true; });
   gone.reset();
-  QThreadPool::globalInstance()->waitForDone();
+  backgroundWork::pool().waitForDone();
   QCoreApplication::sendPostedEvents();
   EXPECT_FALSE(answered);
+}
+
+// Work that stands still until the test lets it go, or until it gave up
+// waiting: then the test's GUI thread was held up behind it.
+struct Gate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool open = false;
+  int waiting = 0;
+  bool gaveUp = false;
+
+  void pass() {
+    std::unique_lock held(lock);
+    ++waiting;
+    changed.notify_all();
+    if (!changed.wait_for(held, 10s, [this] { return open; })) {
+      gaveUp = true;
+    }
+  }
+  bool waitFor(int count) {
+    std::unique_lock held(lock);
+    return changed.wait_for(held, 20s, [&] { return waiting >= count; });
+  }
+  void openNow() {
+    const std::lock_guard held(lock);
+    open = true;
+    changed.notify_all();
+  }
+};
+
+TEST(VornBackgroundWorkTest, WorkThatWaitsNeverHoldsUpQtsImageWorkOnTheGuiThread) {
+  uitest::offscreenApplication();
+  // More waiting jobs than Qt's global pool has threads (a run of
+  // keystrokes, each with its write on a slow disk).
+  Gate gate;
+  QObject context;
+  const int jobs = QThreadPool::globalInstance()->maxThreadCount() + 2;
+  for (int index = 0; index < jobs; ++index) {
+    backgroundWork::run(&context, [&gate] { gate.pass(); }, [] {});
+  }
+  ASSERT_TRUE(gate.waitFor(std::min(jobs, backgroundWork::pool().maxThreadCount())));
+  // A smooth scaling this large is split across Qt's global pool, and the
+  // GUI thread waits for its parts.
+  QImage picture(2048, 2048, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::darkCyan);
+  const QImage scaled = picture.scaled(1536, 1536, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  {
+    const std::lock_guard held(gate.lock);
+    EXPECT_FALSE(gate.gaveUp) << "the scaling waited for the jobs";
+  }
+  gate.openNow();
+  backgroundWork::pool().waitForDone();
+  EXPECT_EQ(scaled.size(), QSize(1536, 1536));
+  EXPECT_EQ(scaled.pixelColor(700, 700), QColor(Qt::darkCyan));
+}
+
+TEST(VornBackgroundWorkTest, RepeatedWorkRunsOneAtATimeAndOnceMoreAfterTheRequestsOfARun) {
+  uitest::offscreenApplication();
+  Gate gate;
+  std::mutex lock;
+  int changes = 0;  // what the runs write
+  std::vector<int> written;
+  int running = 0;
+  int mostAtOnce = 0;
+  auto work = std::make_unique<backgroundWork::RepeatedWork>([&] {
+    bool first = false;
+    {
+      const std::lock_guard held(lock);
+      mostAtOnce = std::max(mostAtOnce, ++running);
+      written.push_back(changes);
+      first = written.size() == 1;
+    }
+    if (first) {
+      gate.pass();  // the first run is slow
+    }
+    const std::lock_guard held(lock);
+    --running;
+  });
+  const auto change = [&](int value) {
+    {
+      const std::lock_guard held(lock);
+      changes = value;
+    }
+    work->request();
+  };
+  change(1);
+  ASSERT_TRUE(gate.waitFor(1));
+  for (int value = 2; value <= 10; ++value) {
+    change(value);
+  }
+  // Gone before the slow run ends: the run asked for still follows.
+  work.reset();
+  gate.openNow();
+  backgroundWork::pool().waitForDone();
+  EXPECT_EQ(written, (std::vector<int>{1, 10}));
+  EXPECT_EQ(mostAtOnce, 1);
+  EXPECT_FALSE(gate.gaveUp);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "VornKit/Design/VornVirtualMemoryGaugeCard.h"
 
+#include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKitUI/support/OffscreenApplication.h"
 #include "VornKitUI/support/SuiteActionsFake.h"
@@ -35,7 +36,7 @@ void settle(VornVirtualMemoryGaugeCard& card, SuiteActionsFake& /*fake*/, bool e
   if (expectButtons) {
     ASSERT_TRUE(turnEventLoopUntil([&] { return !card.look().buttons.empty(); }));
   } else {
-    QThreadPool::globalInstance()->waitForDone();
+    vorn::backgroundWork::pool().waitForDone();
   }
   // The rebuilt card's layout requests are handled on the next turns.
   for (int round = 0; round < 4; ++round) {
@@ -218,7 +219,7 @@ TEST(VornVirtualMemoryGaugeCardTest, CommandsRunOffTheGuiThreadAndReport) {
     settle(card, fake, true);
     card.actionButton(c.kind)->click();
     ASSERT_TRUE(turnEventLoopUntil([&] { return fake.calls().size() == 1; }));
-    QThreadPool::globalInstance()->waitForDone();
+    vorn::backgroundWork::pool().waitForDone();
     turnEventLoopUntil([&] { return messages.size() == c.messages.size(); });
     EXPECT_EQ(messages, c.messages);
     const auto call = fake.calls().front();

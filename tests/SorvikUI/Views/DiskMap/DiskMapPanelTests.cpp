@@ -11,6 +11,7 @@
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikUI/Views/DiskMap/DiskMapFixtures.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
+#include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -701,7 +702,7 @@ TEST_F(DiskMapPanelTest, ACanvasGoneBeforeItsPictureIsLeftAlone) {
   panel->sunburst()->repaint();
   EXPECT_EQ(panel->sunburst()->picturesInFlight(), 1);
   panel.reset();
-  QThreadPool::globalInstance()->waitForDone();
+  vorn::backgroundWork::pool().waitForDone();
   flush();
 }
 

@@ -5,6 +5,7 @@
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornActivitySpinner.h"
+#include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -499,7 +500,7 @@ TEST_F(PerformanceViewTest, SuiteStripAndVirtualMemoryCardFollowTheMemoryCard) {
 TEST_F(PerformanceViewTest, WithoutSiblingsTheStripTakesNoSpace) {
   auto view = makeView(1100);
   // The answer that nothing is there has come back once the pool is idle.
-  QThreadPool::globalInstance()->waitForDone();
+  vorn::backgroundWork::pool().waitForDone();
   settle();
   EXPECT_FALSE(view->suiteStrip()->isVisibleTo(view.get()));
   EXPECT_EQ(view->suiteStrip()->chips().size(), 0u);

@@ -79,7 +79,8 @@ void start(std::function<void()> work) {
 }  // namespace
 
 QThreadPool& pool() {
-  // As many threads as Qt's global pool: the work here mostly waits.
+  // A thread a processor, and at least four: much of the work here waits
+  // on a disk or a service rather than on the processor.
   static QThreadPool* const made = [] {
     auto* created = new QThreadPool();
     created->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));

@@ -75,8 +75,10 @@ VornSuiteCommandEnvelope envelopeFor(VornSuiteCommandKind kind, VornSuiteApp fro
 }  // namespace
 
 const VornSuiteCommandBus& VornSuiteCommandBus::shared() {
-  static const VornSuiteCommandBus bus;
-  return bus;
+  // Never destroyed: a worker may still be sending through it while the
+  // process runs its exit handlers.
+  static const VornSuiteCommandBus* const bus = new VornSuiteCommandBus;
+  return *bus;
 }
 
 VornSuiteCommandBus::VornSuiteCommandBus(std::optional<std::filesystem::path> baseDirectory,

@@ -48,8 +48,10 @@ bool isHit(const VornScreenRect& dragged, const VornScreenRect& target) {
 }  // namespace
 
 const VornSuiteTelemetryBus& VornSuiteTelemetryBus::shared() {
-  static const VornSuiteTelemetryBus bus;
-  return bus;
+  // Never destroyed: a worker of the pool may still be reading it while the
+  // process runs its exit handlers.
+  static const VornSuiteTelemetryBus* const bus = new VornSuiteTelemetryBus;
+  return *bus;
 }
 
 VornSuiteTelemetryBus::VornSuiteTelemetryBus(std::optional<std::filesystem::path> baseDirectory,

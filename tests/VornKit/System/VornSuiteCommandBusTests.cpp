@@ -3,6 +3,7 @@
 #include "VornKit/System/VornSuiteCLIBridge.h"
 
 #include "support/ActingAsNobody.h"
+#include "support/ExitHandlers.h"
 #include "support/FileFixtures.h"
 #include "support/NotificationInbox.h"
 #include "support/PrivateSessionBus.h"
@@ -641,6 +642,14 @@ TEST_F(CommandBusTest, ACommandReachesASiblingListeningInAnotherProcess) {
   const std::string handled = fileText(tindle.folder() / "commands");
   EXPECT_NE(handled.find("\"payload\":\"one\""), std::string::npos);
   EXPECT_NE(handled.find("\"payload\":\"three\""), std::string::npos);
+}
+
+TEST(VornSuiteCommandBusTest, TheSharedBusStaysWholeWhileTheProcessExits) {
+  // Commands are sent and carried out from workers that may outlast main.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(sorvik::testing::useAgainWhileExiting(
+                  [] { (void)VornSuiteCommandBus::shared().commandsDirectory().string(); }),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

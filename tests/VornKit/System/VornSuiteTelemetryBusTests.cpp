@@ -3,6 +3,7 @@
 #include "VornKit/System/SuiteRecordJson.h"
 
 #include "support/ActingAsNobody.h"
+#include "support/ExitHandlers.h"
 #include "support/FileFixtures.h"
 #include "support/NotificationInbox.h"
 #include "support/PrivateSessionBus.h"
@@ -394,6 +395,14 @@ TEST_F(TelemetryNotificationTest, TheFocusDockHoverTarget) {
       peer.addObserver(VornSuiteTelemetryBus::focusDockHoverNotification, [&](const auto& object) { raw.add(object); });
   ASSERT_TRUE(bus.postFocusDockHoverTarget(std::nullopt));
   EXPECT_EQ(raw.await(1), (Objects{"none"}));
+}
+
+TEST(VornSuiteTelemetryBusTest, TheSharedBusStaysWholeWhileTheProcessExits) {
+  // The live-status poller reads it on a pool thread that may outlast main.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(sorvik::testing::useAgainWhileExiting(
+                  [] { (void)VornSuiteTelemetryBus::shared().readVirtualMemorySummary(system_clock::now()); }),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

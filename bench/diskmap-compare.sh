@@ -21,6 +21,9 @@
 #    same monotonic clock): the pointer onto a sector (first time, then from
 #    sector to sector), a click on the largest folder's sector to its map,
 #    and a click on the hub back up. The peers' maps are not driven.
+# 3. The way to sorvik's first map, from the same runs: the application's
+#    own marks (the window's first exposure, the scan, its hand-over, the
+#    map's picture asked for and drawn) and its first map, from the launch.
 #
 # FOLDER may be any folder (the figures in docs/benchmarks.md are of /usr/share,
 # read only); without one, the folder is a sorvik-make-tree tree (FILES files, default 40000; small
@@ -146,3 +149,27 @@ for figure in hover-first-ms hover-ms drill-ms up-ms; do
   printf '%s\n' "${all[@]}" | awk -v f="$figure" '$1 == f { print $2 }' | sort -n |
     awk -v f="$figure" '{ v[NR] = $1 } END { if (NR) printf "%s: median %.1f (min %.1f, max %.1f, %d values)\n", f, v[int((NR + 1) / 2)], v[1], v[NR], NR }'
 done
+
+# The same runs' way to the first map, from sorvik's own marks (the window's
+# first exposure, the scan begun and walked, its hand-over, the map laid out,
+# its picture asked for, drawn and arrived, the frame that laid it down), in
+# the order they came: the median of the runs, in ms from the launch. A mark
+# that came twice in a run is counted as its second coming apart.
+echo
+echo "sorvik, the way to the first map from its own marks (median of $runs runs, ms from launch):"
+printf '%s\n--\n' "${all[@]}" | awk '
+  $1 == "--" { delete seen; next }
+  $1 == "from-launch-ms" {
+    what = $0; sub(/^[^ ]+ [^ ]+ /, "", what)
+    if (++seen[what] > 1) what = what " (" seen[what] ")"
+    if (!(what in count)) order[++kinds] = what
+    values[what, ++count[what]] = $2
+  }
+  END {
+    for (k = 1; k <= kinds; ++k) {
+      what = order[k]; n = count[what]
+      for (i = 1; i <= n; ++i) v[i] = values[what, i]
+      for (i = 2; i <= n; ++i) for (j = i; j > 1 && v[j - 1] > v[j]; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+      printf "  %8.1f  %s (%d of the runs)\n", v[int((n + 1) / 2)], what, n
+    }
+  }'

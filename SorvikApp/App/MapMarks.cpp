@@ -3,9 +3,11 @@
 #include "SorvikApp/ViewModels/ThreadHandOff.h"
 #include "SorvikApp/Views/DiskMap/DiskMapParts.h"
 #include "SorvikApp/Views/DiskMap/SunburstInteractiveCanvas.h"
+#include "VornKit/Utilities/TimelineMarks.h"
 
 #include <QEvent>
 #include <QPointer>
+#include <QWindow>
 
 #include <chrono>
 #include <cmath>
@@ -23,6 +25,11 @@ constexpr int sectorsNamed = 8;
 bool MapMarks::eventFilter(QObject* watched, QEvent* event) {
   // Posted from workers too: take their hand-over before reading.
   threadHandOff::acquired(event);
+  if (event->type() == QEvent::Expose && !windowExposed_ && watched->isWindowType() &&
+      static_cast<QWindow*>(watched)->isExposed()) {
+    windowExposed_ = true;
+    vorn::timelineMarks::mark("window exposed");
+  }
   if (event->type() != QEvent::Paint || pending_) {
     return false;
   }

@@ -10,6 +10,12 @@
 //   sorvik: sector <x> <y> <path>               a top-ring folder sector (a new folder's map)
 //   sorvik: map    <µs> <hovered path or -> <folder path>
 //
+// and, from the start on, the moments the first map waits for
+// (VornKit/Utilities/TimelineMarks.h: the window's first exposure, the
+// scan, its hand-over, the map's picture asked for, drawn and arrived):
+//
+//   sorvik: mark   <µs> <what>
+//
 // Places are in screen pixels; <µs> is the monotonic clock (CLOCK_MONOTONIC,
 // the clock of std::chrono::steady_clock) when the frame's event was done,
 // so another process can compare it with its own. GUI thread only.
@@ -35,6 +41,7 @@ class MapMarks : public QObject {
   std::string lastFolder_;
   std::string lastHovered_;
   bool pending_ = false;
+  bool windowExposed_ = false;
 };
 
 }  // namespace sorvik

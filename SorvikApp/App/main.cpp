@@ -11,6 +11,7 @@
 #include "VornKit/Design/VornAppKitLauncher.h"
 #include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/System/ApplicationContext.h"
+#include "VornKit/Utilities/TimelineMarks.h"
 
 #include <QApplication>
 
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
   sorvik::MapMarks mapMarks;
   if (commandLine.printMapMarks) {
     application.installEventFilter(&mapMarks);
+    vorn::timelineMarks::turnOn("sorvik: mark");
+    vorn::timelineMarks::mark("main", start);
   }
   auto delegate = std::make_shared<sorvik::SorvikAppDelegate>(std::move(commandLine), std::move(instance), start);
   vorn::VornAppMenuConfiguration menus = delegate->menuConfiguration();

@@ -9,6 +9,7 @@
 #include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/PathText.h"
+#include "VornKit/Utilities/TimelineMarks.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QLocale>
@@ -123,12 +124,14 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
   services_.workQueues->startUserInitiated([run, flow = std::move(flow), engines = services_.engines,
                                             back = wayBack()] {
     bool artifactPass = false;
+    vorn::timelineMarks::mark("scan begun");
     try {
       const auto scanner = engines->makeDiskScanner(flow->scannerSettings());
       DiskScanResult result = flow->kind == DiskScanFlow::Kind::turbo
                                   ? scanner->scan(flow->rootPath, flow->diskProgress, run.cancellation())
                                   : scanner->scanClusters(flow->scanTitle, flow->rootPath, flow->folders,
                                                           flow->diskProgress, run.cancellation());
+      vorn::timelineMarks::mark("scan walked");
       if (run.isCancelled()) {
         throw vorn::CancellationError{};
       }
@@ -152,6 +155,7 @@ void CleanWorkspaceViewModel::startDiskScanTask(const TaskHandle& run, std::shar
         if (run.isCancelled()) {
           throw vorn::CancellationError{};
         }
+        vorn::timelineMarks::mark("artefact pass done");
       }
       // The readers' listing buffers go; the next scan makes them again.
       BulkReadBufferPool::shared().releaseIdle();
@@ -183,6 +187,7 @@ void CleanWorkspaceViewModel::publishDiskPass(uint64_t runId, const DiskScanFlow
   if (runningScan_ != runId) {
     return;
   }
+  vorn::timelineMarks::mark("scan handed over");
   const DiskNode root = result.root;
   diskScanResult.set(std::move(result));
   keptResultGaveCandidatesAway_ = flow.options.includeDuplicatesInBackground;
@@ -201,6 +206,7 @@ void CleanWorkspaceViewModel::publishDiskPass(uint64_t runId, const DiskScanFlow
                                 QLocale().toString(static_cast<qlonglong>(root.fileCount())).toStdString();
     progressMonitor.advanceStage(1, summary, 2, flow.stage2Text, 0.88);
   }
+  vorn::timelineMarks::mark("scan published");
 }
 
 void CleanWorkspaceViewModel::finishDiskScan(uint64_t runId, const DiskScanFlow& flow, DiskScanResult result,
@@ -208,6 +214,7 @@ void CleanWorkspaceViewModel::finishDiskScan(uint64_t runId, const DiskScanFlow&
   if (runningScan_ != runId) {
     return;
   }
+  vorn::timelineMarks::mark("scan finished");
   const int64_t artifactSize = artifactBytes(artifacts);
   devArtifacts.set(std::move(artifacts));
   selectedDevArtifactIDs.set({});

@@ -41,7 +41,10 @@ const sorvik::tools::ToolSyntax syntax{
         "  hover-ms        the pointer from one sector onto the next\n"
         "  drill-ms        a click on the largest folder's sector to its map\n"
         "  up-ms           a click on the hub back to the folder above\n"
-        "ROUNDS (default 5) times each; then the medians (\"median-hover-ms\", ...). The program is\n"
+        "ROUNDS (default 5) times each; then the medians (\"median-hover-ms\", ...). Before them, the\n"
+        "way to the first map: for each of the program's own marks until then (\"sorvik: mark\", the\n"
+        "window's first exposure, the scan begun and walked, its hand-over, the picture asked for and\n"
+        "drawn) and for the first map, \"from-launch-ms <ms> <what>\", from the program's start. The program is\n"
         "ended at the end (SIGTERM, after two seconds SIGKILL). Exits 1 when a step's frame did not\n"
         "come within the time limit (default 60 s for the first map, 5 s for each step), 2 on a\n"
         "usage or display error.\n",
@@ -87,6 +90,12 @@ struct Frame {
   std::string folder;
 };
 
+// One of the program's own marks ("sorvik: mark").
+struct Mark {
+  long long microseconds = 0;
+  std::string what;
+};
+
 // The marks the program printed, read line by line from its output.
 class Marks {
  public:
@@ -105,6 +114,8 @@ class Marks {
           sectors.clear();
         } else if (fields.size() == 4 && fields[0] == "sorvik: sector") {
           sectors.push_back({std::stoi(fields[1]), std::stoi(fields[2]), fields[3]});
+        } else if (fields.size() == 3 && fields[0] == "sorvik: mark") {
+          moments.push_back({std::stoll(fields[1]), fields[2]});
         } else if (fields.size() == 4 && fields[0] == "sorvik: map") {
           Frame frame{std::stoll(fields[1]), fields[2], fields[3]};
           if (wanted(frame)) {
@@ -136,6 +147,7 @@ class Marks {
 
   Place hub;
   std::vector<Place> sectors;
+  std::vector<Mark> moments;
 
  private:
   std::optional<std::string> takeLine() {
@@ -212,6 +224,7 @@ int main(int argc, char** argv) {
   posix_spawn_file_actions_addclose(&actions, output[0]);
   posix_spawn_file_actions_addclose(&actions, output[1]);
   pid_t child = 0;
+  const long long launched = nowMicroseconds();
   const int error = posix_spawnp(&child, commandLine[0], &actions, nullptr, commandLine.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(output[1]);
@@ -232,9 +245,18 @@ int main(int argc, char** argv) {
                                                     std::chrono::duration<double>(timeoutSeconds)));
   if (!first) {
     failed("a map");
-  } else if (marks.sectors.size() < 2) {
-    std::fprintf(stderr, "sorvik-map-drill: the first map has fewer than two folder sectors\n");
-    status = 1;
+  } else {
+    const auto fromLaunch = [&](long long microseconds, const std::string& what) {
+      std::printf("from-launch-ms %.1f %s\n", static_cast<double>(microseconds - launched) / 1000.0, what.c_str());
+    };
+    for (const Mark& mark : marks.moments) {
+      fromLaunch(mark.microseconds, mark.what);
+    }
+    fromLaunch(first->microseconds, "first map");
+    if (marks.sectors.size() < 2) {
+      std::fprintf(stderr, "sorvik-map-drill: the first map has fewer than two folder sectors\n");
+      status = 1;
+    }
   }
   std::vector<double> firstHovers;
   std::vector<double> hovers;

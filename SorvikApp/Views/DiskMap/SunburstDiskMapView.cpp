@@ -15,6 +15,7 @@
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Utilities/TimelineMarks.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QAbstractButton>
@@ -380,6 +381,7 @@ void SunburstDiskMapView::readViewModel() {
     list_->setVisible(hasChildren);
     emptyFolder_->setVisible(!hasChildren);
     layoutCache_.segments(*active);
+    vorn::timelineMarks::mark("map laid out");
     sunburst_->setContent(*active, layoutCache_.sharedSegments(), chain.size() > 1, language);
     if (treemap_ != nullptr) {
       treemap_->setActiveNode(*active);

@@ -2,6 +2,7 @@
 
 #include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Utilities/TimelineMarks.h"
 
 #include <QPainter>
 
@@ -66,6 +67,12 @@ KeptRestingLayer& keptRestingLayer() {
 
 void runOnWorker(QObject* context, std::function<QImage()> draw, std::function<void(QImage)> done) {
   vorn::backgroundWork::run<QImage>(context, std::move(draw), std::move(done));
+}
+
+// "map picture asked 880x620": a mark of the sectors' picture.
+std::string pictureMark(std::string_view what, QSize size) {
+  return "map picture " + std::string(what) + " " + std::to_string(size.width()) + "x" +
+         std::to_string(size.height());
 }
 
 SunburstGeometry geometryOf(const SunburstPictureInputs& inputs) {
@@ -228,8 +235,19 @@ SunburstLayerOrder SunburstPictures::layerOrder(const SunburstPictureInputs& now
 void SunburstPictures::start(std::optional<Job>& job, const SunburstPictureInputs& now, SunburstPicture picture) {
   job = Job{generation_, std::make_shared<std::atomic<bool>>(false)};
   SunburstLayerOrder order = layerOrder(now, picture == SunburstPicture::resting ? 1.0 : 0.72);
+  const bool marked = picture == SunburstPicture::resting && vorn::timelineMarks::areOn();
+  if (marked) {
+    vorn::timelineMarks::mark(pictureMark("asked", order.size));
+  }
   runner_(
-      &context_, [order, dropped = job->dropped] { return drawSunburstLayer(order, *dropped); },
+      &context_,
+      [order, marked, dropped = job->dropped] {
+        QImage image = drawSunburstLayer(order, *dropped);
+        if (marked) {
+          vorn::timelineMarks::mark(pictureMark(image.isNull() ? "dropped" : "drawn", order.size));
+        }
+        return image;
+      },
       [this, generation = generation_, picture, order, drawnFor = now](QImage image) {
         finish(generation, picture, std::move(image), order, drawnFor);
       });
@@ -262,6 +280,7 @@ void SunburstPictures::finish(std::uint64_t generation, SunburstPicture picture,
     return;
   }
   if (picture == SunburstPicture::resting) {
+    vorn::timelineMarks::mark("map picture arrived");
     keptRestingLayer() = {order.sectors, order.size, order.ratio, image, order.geometry};
     keepResting(std::move(image), drawnFor, order.geometry, order.sectors);
     // The dimmed picture of the same sectors, at once rather than at the

@@ -10,11 +10,13 @@
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/NumberText.h"
+#include "VornKit/Utilities/TimelineMarks.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -80,10 +82,15 @@ void SunburstInteractiveCanvas::setContent(const DiskNode& activeNode, Segments 
   setAccessibleName(qs(vorn::vornText("Sunburst disk map of ", "Sunburst disk haritası: ", language)) +
                     nodeName(activeNode));
   update();
-  // A shown canvas (a drill, a click on the hub) has its size: the worker
-  // starts on the new sectors' picture now, not at the frame asked for
-  // above, which would come a frame's wait and paint later.
-  if (isVisible() && !segments_->empty()) {
+  // A drill, a click on the hub: the worker starts on the new sectors'
+  // picture now, not at the frame asked for above, which would come a
+  // frame's wait and paint later.
+  requestPictureAhead();
+}
+
+void SunburstInteractiveCanvas::requestPictureAhead() {
+  const QWindow* shownIn = window()->windowHandle();
+  if (isVisible() && !segments_->empty() && shownIn != nullptr && shownIn->isExposed()) {
     pictures_.request(pictureInputs());
   }
 }
@@ -118,7 +125,14 @@ SunburstPictureInputs SunburstInteractiveCanvas::pictureInputs() const {
 
 void SunburstInteractiveCanvas::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (vorn::timelineMarks::areOn()) {
+    vorn::timelineMarks::mark("map canvas resized " + std::to_string(width()) + "x" + std::to_string(height()) +
+                              (isVisible() ? "" : ", hidden"));
+  }
   pictures_.sizeChanged();
+  // The window laid out again after the result came (its first showing),
+  // or resized: the picture of the new size is started now.
+  requestPictureAhead();
 }
 
 void SunburstInteractiveCanvas::paintEvent(QPaintEvent*) {

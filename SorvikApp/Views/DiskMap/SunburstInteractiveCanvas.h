@@ -88,6 +88,12 @@ class SunburstInteractiveCanvas : public QWidget {
  private:
   // What the pictures are drawn for now.
   SunburstPictureInputs pictureInputs() const;
+  // Asks a worker for the sectors' picture now rather than at the next
+  // frame, where the canvas has its size for good: shown, with sectors, in
+  // a window already on screen. A window not yet exposed is laid out again
+  // as it first shows, and a picture asked for before then would be drawn
+  // twice; its first frame asks.
+  void requestPictureAhead();
   // The disc over the centre and the folder's name, size and file count.
   void paintHub(QPainter& painter, const SunburstPictureInputs& now);
   void drawHub(QPainter& painter, const SunburstGeometry& geometry, bool lit) const;

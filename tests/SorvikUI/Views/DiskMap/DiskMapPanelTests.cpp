@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QThreadPool>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -661,6 +662,45 @@ TEST_F(DiskMapPanelTest, AShownCanvasAsksForANewFoldersPictureBeforeItsFrame) {
   cache.segments(viewModel->diskScanResult.get()->root);
   hidden.setContent(viewModel->diskScanResult.get()->root, cache.sharedSegments(), false, vorn::VornLanguage::en);
   EXPECT_EQ(notShown.size(), 0U);
+}
+
+// A new size is drawn as soon as a shown canvas gets it (the window laid out
+// again, the user's resize), not at the frame after; a canvas whose window
+// is not on screen yet asks for nothing ahead: that window is laid out again
+// when it first shows, and its first frame asks at the size it has then.
+TEST_F(DiskMapPanelTest, AShownCanvasAsksForItsPictureAtANewSizeBeforeItsFrame) {
+  show();
+  scan(tree());
+  SunburstInteractiveCanvas& canvas = *panel->sunburst();
+  ASSERT_TRUE(canvas.isPictureCurrent());
+  HeldPictures held;
+  canvas.setPictureRunner(held.runner());
+  const QSize before = canvas.size();
+  const int paints = canvas.paintCount();
+  panel->resize(1100, 700);
+  ASSERT_NE(canvas.size(), before);
+  EXPECT_EQ(canvas.paintCount(), paints);
+  ASSERT_EQ(held.size(), 1U);
+  held.deliver(0);
+  flush();
+  EXPECT_TRUE(canvas.isPictureCurrent());
+
+  DiskHoverMonitor monitor;
+  SunburstInteractiveCanvas early(monitor);
+  HeldPictures notYet;
+  early.setPictureRunner(notYet.runner());
+  early.resize(600, 400);
+  early.show();
+  ASSERT_TRUE(early.isVisible());
+  ASSERT_FALSE(early.windowHandle()->isExposed());
+  SunburstLayoutCache cache;
+  cache.segments(viewModel->diskScanResult.get()->root);
+  early.setContent(viewModel->diskScanResult.get()->root, cache.sharedSegments(), false, vorn::VornLanguage::en);
+  early.resize(640, 420);
+  EXPECT_EQ(notYet.size(), 0U);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&early));
+  flush();
+  ASSERT_GE(notYet.size(), 1U);  // asked by its first frame
 }
 
 // A folder's dimmed picture is asked of a worker as soon as its resting one

@@ -44,10 +44,10 @@ const sorvik::tools::ToolSyntax syntax{
         "ROUNDS (default 5) times each; then the medians (\"median-hover-ms\", ...). Before them, the\n"
         "way to the first map: for each of the program's own marks until then (\"sorvik: mark\", the\n"
         "window's first exposure, the scan begun and walked, its hand-over, the picture asked for and\n"
-        "drawn) and for the first map, \"from-launch-ms <ms> <what>\", from the program's start. The program is\n"
-        "ended at the end (SIGTERM, after two seconds SIGKILL). Exits 1 when a step's frame did not\n"
-        "come within the time limit (default 60 s for the first map, 5 s for each step), 2 on a\n"
-        "usage or display error.\n",
+        "drawn) and for the first map, \"from-launch-ms <ms> <what>\", from the program's start.\n"
+        "The program is ended at the end (SIGTERM, after two seconds SIGKILL). Exits 1 when a step's\n"
+        "frame did not come within the time limit (default 60 s for the first map, 5 s for each\n"
+        "step), 2 on a usage or display error.\n",
     .options = {{"--timeout", sorvik::tools::ToolValue::decimal},
                 {"--settle", sorvik::tools::ToolValue::decimal},
                 {"--rounds", sorvik::tools::ToolValue::count}},

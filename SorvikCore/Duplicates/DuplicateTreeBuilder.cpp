@@ -7,6 +7,7 @@
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -63,15 +64,17 @@ bool precedesInChildOrder(const DuplicateTreeNodeRef& left, const DuplicateTreeN
 }
 
 DuplicateTreeNodeRef MutableDirNode::freeze() {
-  // The copies' list becomes the children's, the folders put before them.
-  std::vector<DuplicateTreeNodeRef> children = std::move(leaves);
-  children.reserve(children.size() + subdirs.size());
-  const auto copies = static_cast<ptrdiff_t>(children.size());
+  // The folders, then the copies, in a list made at its size: the copies'
+  // list grew by doubling as they were added, and the tree keeps its
+  // children for as long as it is shown.
+  std::vector<DuplicateTreeNodeRef> children;
+  children.reserve(subdirs.size() + leaves.size());
   for (auto& [subdirName, subdir] : subdirs) {
     children.push_back(subdir->freeze());
     subdir.reset();
   }
-  std::rotate(children.begin(), children.begin() + copies, children.end());
+  std::move(leaves.begin(), leaves.end(), std::back_inserter(children));
+  std::vector<DuplicateTreeNodeRef>().swap(leaves);
   return makeFolder(std::move(name), std::move(path), std::move(children), hashCount);
 }
 

@@ -48,15 +48,17 @@ DuplicateTreeNodeRef filteredByPreparedQuery(const DuplicateTreeNodeRef& node, s
 DuplicateGroupCopies::DuplicateGroupCopies(const DuplicateGroup& group, std::vector<std::string> standardizedPaths)
     : hash(group.hash),
       fileSize(group.fileSize),
-      // The group's own stored list: its copies' paths are held once.
+      // The group's own stored lists: its copies' paths and dates are held once.
       files(group.files.empty() ? std::make_shared<const std::vector<std::string>>() : group.files.stored()),
-      standardized(std::move(standardizedPaths)),
-      firstAtSamePath(group.files.size()),
-      dates(group.fileDates) {
+      dates(group.fileDates.stored()) {
+  if (std::equal(standardizedPaths.begin(), standardizedPaths.end(), group.files.begin(), group.files.end())) {
+    std::vector<std::string>().swap(standardizedPaths);
+  }
   // Each file's first entry at the same path, found by one sort of the
   // group's paths rather than by comparing every pair.
-  const std::vector<std::string>& paths = standardized.empty() ? *files : standardized;
-  std::vector<uint32_t> order(firstAtSamePath.size());
+  const std::vector<std::string>& paths = standardizedPaths.empty() ? *files : standardizedPaths;
+  std::vector<uint32_t> firstAtSamePath(paths.size());
+  std::vector<uint32_t> order(paths.size());
   for (uint32_t index = 0; index < order.size(); ++index) {
     order[index] = index;
   }
@@ -77,15 +79,16 @@ DuplicateGroupCopies::DuplicateGroupCopies(const DuplicateGroup& group, std::vec
   if (!sharedPath) {
     std::vector<uint32_t>().swap(firstAtSamePath);
   }
-  if (std::equal(standardized.begin(), standardized.end(), group.files.begin(), group.files.end())) {
-    std::vector<std::string>().swap(standardized);
+  if (!standardizedPaths.empty() || !firstAtSamePath.empty()) {
+    spellings = std::make_unique<const Spellings>(Spellings{std::move(standardizedPaths), std::move(firstAtSamePath)});
   }
 }
 
 DuplicateSiblingURLs DuplicateGroupCopies::siblingsOf(uint32_t fileIndex) const {
-  if (firstAtSamePath.empty()) {
+  if (!spellings || spellings->firstAtSamePath.empty()) {
     return DuplicateSiblingURLs(files, {fileIndex});
   }
+  const std::vector<uint32_t>& firstAtSamePath = spellings->firstAtSamePath;
   std::vector<uint32_t> own;
   const uint32_t first = firstAtSamePath[fileIndex];
   for (uint32_t index = first; index < firstAtSamePath.size(); ++index) {
@@ -102,17 +105,17 @@ DuplicateTreeNode::DuplicateTreeNode(std::optional<std::string> id, std::string 
                                      std::optional<std::string> fileURL, std::optional<std::string> hash,
                                      int64_t groupCopyCount, DuplicateSiblingURLs siblingURLs,
                                      std::optional<Date> modificationDate)
-    : own_(std::make_shared<const OwnValues>(OwnValues{
+    : values_(std::make_shared<const OwnValues>(OwnValues{
           isDirectory, duplicateFileCount, totalBytes, uniqueGroupCount, std::move(children), groupCopyCount,
           std::move(id), std::move(name), std::move(path), std::move(fileURL), std::move(hash),
           std::move(siblingURLs), modificationDate})) {}
 
 // A large scan's tree holds hundreds of thousands of copies of groups: each
-// is its two references and its place, nothing more.
-static_assert(sizeof(DuplicateTreeNode) <= 2 * sizeof(std::shared_ptr<const DuplicateGroupCopies>) + 8);
+// is one reference and its place, nothing more.
+static_assert(sizeof(DuplicateTreeNode) <= sizeof(std::shared_ptr<const DuplicateGroupCopies>) + 8);
 
 DuplicateTreeNode::DuplicateTreeNode(std::shared_ptr<const DuplicateGroupCopies> group, uint32_t fileIndex)
-    : group_(std::move(group)), fileIndex_(fileIndex) {}
+    : values_(std::move(group)), fileIndex_(fileIndex), ofGroup_(true) {}
 
 const std::vector<DuplicateTreeNodeRef>& DuplicateTreeNode::noChildren() {
   static const std::vector<DuplicateTreeNodeRef> none;
@@ -120,43 +123,43 @@ const std::vector<DuplicateTreeNodeRef>& DuplicateTreeNode::noChildren() {
 }
 
 std::string DuplicateTreeNode::id() const {
-  if (own_ && own_->id) {
-    return *own_->id;
+  if (own() && own()->id) {
+    return *own()->id;
   }
   return (isDirectory() ? "dir:" : "file:") + path();
 }
 
 std::string DuplicateTreeNode::name() const {
-  if (own_) {
-    return own_->name;
+  if (const OwnValues* values = own()) {
+    return values->name;
   }
   return std::string(vorn::lastPathComponent(path()));
 }
 
 const std::string& DuplicateTreeNode::path() const {
-  return own_ ? own_->path : group_->pathOf(fileIndex_);
+  return own() ? own()->path : group().pathOf(fileIndex_);
 }
 
 const std::string* DuplicateTreeNode::fileURL() const {
-  if (own_) {
-    return own_->fileURL ? &*own_->fileURL : nullptr;
+  if (const OwnValues* values = own()) {
+    return values->fileURL ? &*values->fileURL : nullptr;
   }
-  return &group_->pathOf(fileIndex_);
+  return &group().pathOf(fileIndex_);
 }
 
 const std::optional<std::string>& DuplicateTreeNode::hash() const {
-  return own_ ? own_->hash : group_->hash;
+  return own() ? own()->hash : group().hash;
 }
 
 DuplicateSiblingURLs DuplicateTreeNode::siblingURLs() const {
-  return own_ ? own_->siblingURLs : group_->siblingsOf(fileIndex_);
+  return own() ? own()->siblingURLs : group().siblingsOf(fileIndex_);
 }
 
 std::optional<Date> DuplicateTreeNode::modificationDate() const {
-  if (own_) {
-    return own_->modificationDate;
+  if (const OwnValues* values = own()) {
+    return values->modificationDate;
   }
-  return fileIndex_ < group_->dates.size() ? group_->dates[fileIndex_] : std::nullopt;
+  return group().dateOf(fileIndex_);
 }
 
 std::unordered_set<std::string> DuplicateTreeNode::allDirectoryIDs() const {

@@ -6,9 +6,10 @@
 // a subtree without copying it; equality compares whole subtrees.
 //
 // A tree of a large scan holds hundreds of thousands of copies, so a copy
-// made from a group stores only its group's shared record and its place in
-// it: its path, name, id, hash, siblings, date and counts are read from the
-// record on access, and the group's files are held once for all its copies.
+// made from a group stores only one reference to its group's shared record
+// and its place in it: its path, name, id, hash, siblings, date and counts
+// are read from the record on access, and the group's files are held once
+// for all its copies.
 
 #include "SorvikCore/Duplicates/DuplicateSiblingURLs.h"
 #include "SorvikCore/Models/DuplicateGroup.h"
@@ -37,18 +38,30 @@ struct DuplicateGroupCopies {
   // order, or nothing when every file is listed standardised.
   DuplicateGroupCopies(const DuplicateGroup& group, std::vector<std::string> standardized);
 
+  // What only a group whose files are listed in other spellings needs (a
+  // finder lists them standardised, each path once): held apart, so that
+  // the record of every other group (tens of thousands on a large home)
+  // carries one empty reference for both.
+  struct Spellings {
+    std::vector<std::string> standardized;  // of each file; empty when every file is listed standardised
+    // Of each file: the first file at its standardised path; empty when no
+    // two files share one (each file is its own first).
+    std::vector<uint32_t> firstAtSamePath;
+  };
+
   std::optional<std::string> hash;
   int64_t fileSize = 0;
   std::shared_ptr<const std::vector<std::string>> files;  // as listed; the copies' sibling lists read it
-  std::vector<std::string> standardized;    // of each file; empty when every file is listed standardised
-  // Of each file: the first file at its standardised path; empty when no two
-  // files share one (each file is its own first).
-  std::vector<uint32_t> firstAtSamePath;
-  SharedList<std::optional<Date>> dates;     // of each file, the group's own list; empty when none is known
+  // Of each file: its date; the group's own list, nothing when none is known.
+  std::shared_ptr<const std::vector<std::optional<Date>>> dates;
+  std::unique_ptr<const Spellings> spellings;  // nothing when neither list holds anything
 
   size_t fileCount() const { return files->size(); }
   const std::string& pathOf(uint32_t fileIndex) const {
-    return standardized.empty() ? (*files)[fileIndex] : standardized[fileIndex];
+    return spellings && !spellings->standardized.empty() ? spellings->standardized[fileIndex] : (*files)[fileIndex];
+  }
+  std::optional<Date> dateOf(uint32_t fileIndex) const {
+    return dates && fileIndex < dates->size() ? (*dates)[fileIndex] : std::nullopt;
   }
   // The group's other files for the file at `fileIndex`: every entry at
   // another standardised path, as listed.
@@ -67,17 +80,17 @@ struct DuplicateTreeNode {
   // group's file size, one group; id "file:" + its standardised path).
   DuplicateTreeNode(std::shared_ptr<const DuplicateGroupCopies> group, uint32_t fileIndex);
 
-  bool isDirectory() const { return own_ && own_->isDirectory; }
-  int64_t duplicateFileCount() const { return own_ ? own_->duplicateFileCount : 1; }  // copies beneath (1 for a copy)
+  bool isDirectory() const { return own() != nullptr && own()->isDirectory; }
+  int64_t duplicateFileCount() const { return own() ? own()->duplicateFileCount : 1; }  // copies beneath (1 for a copy)
   // Their bytes, the copy that will be kept included.
-  int64_t totalBytes() const { return own_ ? own_->totalBytes : group_->fileSize; }
+  int64_t totalBytes() const { return own() ? own()->totalBytes : group().fileSize; }
   // Distinct group hashes beneath (1 for a copy).
-  int64_t uniqueGroupCount() const { return own_ ? own_->uniqueGroupCount : 1; }
+  int64_t uniqueGroupCount() const { return own() ? own()->uniqueGroupCount : 1; }
   // Folders first, then by bytes and name; empty for a copy.
-  const std::vector<DuplicateTreeNodeRef>& children() const { return own_ ? own_->children : noChildren(); }
+  const std::vector<DuplicateTreeNodeRef>& children() const { return own() ? own()->children : noChildren(); }
   // Copies only: files in the group, this one included.
   int64_t groupCopyCount() const {
-    return own_ ? own_->groupCopyCount : static_cast<int64_t>(group_->fileCount());
+    return own() ? own()->groupCopyCount : static_cast<int64_t>(group().fileCount());
   }
 
   std::string id() const;
@@ -125,9 +138,16 @@ struct DuplicateTreeNode {
 
   static const std::vector<DuplicateTreeNodeRef>& noChildren();
 
-  std::shared_ptr<const OwnValues> own_;               // folders and lone copies
-  std::shared_ptr<const DuplicateGroupCopies> group_;  // copies of a group
-  uint32_t fileIndex_ = 0;                             // into group_'s files
+  // A folder's or a lone copy's values; nothing for a copy of a group.
+  const OwnValues* own() const { return ofGroup_ ? nullptr : static_cast<const OwnValues*>(values_.get()); }
+  // A copy of a group: the group's record.
+  const DuplicateGroupCopies& group() const { return *static_cast<const DuplicateGroupCopies*>(values_.get()); }
+
+  // One reference for either kind, told apart by `ofGroup_`: the folder's or
+  // lone copy's OwnValues, or the group's DuplicateGroupCopies.
+  std::shared_ptr<const void> values_;
+  uint32_t fileIndex_ = 0;  // into the group's files
+  bool ofGroup_ = false;
 };
 
 }  // namespace sorvik

@@ -10,6 +10,7 @@
 #include "SorvikCore/Duplicates/DuplicateUnreadablePlaces.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
+#include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
 
@@ -42,6 +43,15 @@ bool precedesInGroupOrder(const DuplicateGroup& left, const DuplicateGroup& righ
   }
   return left.hash < right.hash;
 }
+
+// A candidate's path as its entry keeps it, standardised. A path in a list
+// the finder holds alone is moved when it is standardised already (as a
+// scan notes every path): a large home's candidates would otherwise have
+// every path twice while the entries are made.
+std::string entryPath(std::string& path) {
+  return vorn::isStandardizedPath(path) ? std::move(path) : standardizedFilePath(path);
+}
+std::string entryPath(const std::string& path) { return standardizedFilePath(path); }
 
 void sendCompletion(const StagedDuplicateFinder::ProgressCallback& onProgress, int64_t totalFilesScanned,
                     int64_t totalBytesScanned, const std::string& rootPath) {
@@ -222,16 +232,23 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(DuplicateCandidateList
       }));
   DuplicateSizeBuckets buckets;
   buckets.reserve(entryCount);
-  for (const IndexedDuplicateCandidate& candidate : candidates) {
-    if (candidate.logicalSize >= minimumFileSize_ && isShared(candidate.logicalSize)) {
-      FileEntryMeta entry;
-      entry.url = standardizedFilePath(candidate.path);
-      entry.size = candidate.logicalSize;
-      if (candidate.modificationTimeInterval) {
-        entry.modificationDate = vorn::dateFromTimeInterval(*candidate.modificationTimeInterval);
+  const auto addEntries = [&](auto& list) {
+    for (auto& candidate : list) {
+      if (candidate.logicalSize >= minimumFileSize_ && isShared(candidate.logicalSize)) {
+        FileEntryMeta entry;
+        entry.url = entryPath(candidate.path);
+        entry.size = candidate.logicalSize;
+        if (candidate.modificationTimeInterval) {
+          entry.modificationDate = vorn::dateFromTimeInterval(*candidate.modificationTimeInterval);
+        }
+        buckets.add(std::move(entry));
       }
-      buckets.add(std::move(entry));
     }
+  };
+  if (candidates.holdsAlone()) {
+    candidates.mutate([&](std::vector<IndexedDuplicateCandidate>& list) { addEntries(list); });
+  } else {
+    addEntries(candidates.items());
   }
   const auto candidateCount = static_cast<int64_t>(candidates.size());
   // The entries hold all the hashing reads: the list goes (when this was its
@@ -357,6 +374,10 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
   // has hundreds of thousands of copies), and each bucket goes as it is read.
   std::vector<FileEntryMeta>& stage2Files = stage2.files;
   std::vector<FileEntryMeta*> copies;  // one list for every group: the groups outlive it
+  // The list of groups is made at its size: grown by doubling it would keep
+  // up to twice their room, and three times while it moves.
+  result.groups.reserve(static_cast<size_t>(
+      std::count_if(full.begin(), full.end(), [](const auto& bucket) { return bucket.second.size() >= 2; })));
   while (!full.empty()) {
     auto bucket = full.extract(full.begin());
     const std::vector<duplicates_detail::HashBucketEntry>& entries = bucket.mapped();
@@ -380,7 +401,12 @@ DuplicateScanResult StagedDuplicateFinder::runVerificationStages(std::vector<Fil
     result.groups.push_back(
         DuplicateGroup::withDates(std::move(bucket.key()), copies.front()->size, std::move(files), std::move(dates)));
   }
-  std::stable_sort(result.groups.begin(), result.groups.end(), precedesInGroupOrder);
+  // Every path has gone to its group: the entries' list goes before the
+  // groups are ordered. No two groups share a hash, so their order is total
+  // and they are sorted in place, with no room beside them.
+  std::vector<FileEntryMeta>().swap(stage2Files);
+  std::vector<size_t>().swap(stage2.bucketStarts);
+  std::sort(result.groups.begin(), result.groups.end(), precedesInGroupOrder);
 
   result.stats.duplicateGroupCount = static_cast<int64_t>(result.groups.size());
   for (const DuplicateGroup& group : result.groups) {

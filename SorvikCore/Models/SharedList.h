@@ -62,6 +62,10 @@ class SharedList {
     size_ = items_->size();
   }
 
+  // Whether this copy is the only holder of its list: a change then copies
+  // nothing, and what it moves out of the items reaches no other reader.
+  bool holdsAlone() const { return items_ && items_.use_count() == 1; }
+
   // Whether both read one stored list (true for two empty lists).
   bool sharesItemsWith(const SharedList& other) const { return items_ == other.items_; }
 

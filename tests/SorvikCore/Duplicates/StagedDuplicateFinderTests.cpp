@@ -195,6 +195,46 @@ TEST(StagedDuplicateFinderTest, ALastHeldCandidateListGoesBeforeTheHashingAndASh
   EXPECT_EQ(kept.size(), 3u);
 }
 
+// A list the finder holds alone gives its paths to the entries rather than
+// copying them; the groups are the same byte for byte as from a list someone
+// else holds, which keeps every path it had. Names that are no UTF-8, paths
+// listed in other spellings, hard links of one file.
+TEST(StagedDuplicateFinderTest, AListHeldAloneGivesTheGroupsASharedOneGivesAndTheSharedOneKeepsItsPaths) {
+  TemporaryFolder folder;
+  const std::string content = seededBytes(9'000, 8);
+  const auto latin = folder.writeFile("caf\xe9.bin", content);
+  const auto broken = folder.writeFile("sub/\xff\xfe-\xc3.bin", content);
+  const auto plain = folder.writeFile("sub/plain.bin", content);
+  const auto original = folder.writeFile("other/original.bin", seededBytes(12'000, 9));
+  const auto copy = folder.writeFile("other/copy.bin", seededBytes(12'000, 9));
+  const auto link = folder / "other/link.bin";
+  ASSERT_EQ(::link(original.c_str(), link.c_str()), 0);
+  const std::string root = folder.path().string();
+  const std::vector<IndexedDuplicateCandidate> listed{
+      candidate(latin),
+      {root + "/sub/./\xff\xfe-\xc3.bin", static_cast<int64_t>(content.size()), 100.0},
+      {root + "//sub/plain.bin", static_cast<int64_t>(content.size()), std::nullopt},
+      candidate(original, 50.0),
+      candidate(copy),
+      candidate(link),
+      candidate(folder.writeFile("lone.bin", seededBytes(7'000, 10)))};
+
+  const DuplicateCandidateList shared(listed);
+  const DuplicateScanResult fromShared = finder().findDuplicates(shared, root);
+  EXPECT_EQ(shared, listed);
+  const DuplicateScanResult fromOwn = finder().findDuplicates(DuplicateCandidateList(listed), root);
+
+  ASSERT_EQ(fromShared.groups.size(), 2u);
+  EXPECT_EQ(fromOwn.groups, fromShared.groups);
+  EXPECT_EQ(fromOwn.stats, fromShared.stats);
+  std::set<std::string> grouped;
+  for (const DuplicateGroup& group : fromOwn.groups) {
+    grouped.insert(group.files.begin(), group.files.end());
+  }
+  EXPECT_EQ(grouped, (std::set<std::string>{latin.string(), broken.string(), plain.string(), original.string(),
+                                            copy.string()}));
+}
+
 // ---------------------------------------------------------------------------
 // Progress.
 

@@ -13,6 +13,13 @@
 #    itself, `sorvik FOLDER`: its main window scans the folder and shows it
 #    on the Disk Map tab; its start panel and overlay are tinted, so its
 #    share is 15 % (below).
+#    With PEAK_SETTLE=SECONDS the script measures memory instead of time:
+#    each program is started once and left running SECONDS after its map (its scan and what it does after it
+#    done, as a user would look at it), then its peak memory (VmHWM) is
+#    read: the peers' peak after their scan, beside ours on the same tree
+#    (ours then holds its background duplicate pass too, when it ends
+#    within SECONDS). A program that shows no map is read at the time limit
+#    (120 s). The caches are warmed by one sorvik-scan of the folder first.
 # 2. Hover and drill on the window's own map, ours only: sorvik-map-drill
 #    starts `sorvik --map-marks FOLDER`, reads where its sectors lie, and
 #    moves the pointer and clicks there through the X test extension, as a
@@ -45,7 +52,7 @@ else
   cmake --preset release >/dev/null
   build=build/release
 fi
-cmake --build "$build" --target sorvik sorvik-map-drill sorvik-first-map sorvik-make-tree -j3 >/dev/null
+cmake --build "$build" --target sorvik sorvik-map-drill sorvik-first-map sorvik-make-tree sorvik-scan -j3 >/dev/null
 ours=$PWD/$build/SorvikApp/sorvik
 drill=$PWD/$build/bench/sorvik-map-drill
 watch=$PWD/$build/bench/sorvik-first-map
@@ -120,6 +127,33 @@ launch() {
   printf '| %s | %s |\n' "$name" "$(median "${times[@]}")"
 }
 
+if [ -n "${PEAK_SETTLE:-}" ]; then
+  "$PWD/$build/bench/sorvik-scan" "$folder" >/dev/null 2>&1 || true
+  # peak NAME SHARE COMMAND...: one run, the program's peak PEAK_SETTLE
+  # seconds after its map.
+  peak() {
+    local name=$1 share=$2
+    shift 2
+    dbus-run-session -- "$watch" --timeout 120 --share "$share" --settle "$PEAK_SETTLE" -- "$@" \
+      >"$work/peak.out" 2>/dev/null || true
+    end_leftovers
+    local kib map
+    kib=$(awk '$1 == "peak-kib" { print $2 }' "$work/peak.out")
+    map=$(grep -E '^[0-9.]+$' "$work/peak.out" | tail -n 1 || true)
+    if [ -n "$map" ]; then map="$map ms"; else map="no map in 120 s"; fi
+    printf '| %s | %s | %s |\n' "$name" "$map" \
+      "$(awk -v k="${kib:--1}" 'BEGIN { if (k < 0) print "not read"; else printf "%.0f MiB (%d KiB)", k / 1024, k }')"
+  }
+  echo
+  echo "| peak memory, ${PEAK_SETTLE} s after the map | the map | VmHWM |"
+  echo "|---|---|---|"
+  peak "sorvik" 0.15 "$ours" "$folder"
+  peak "filelight" 0.04 filelight "$folder"
+  peak "baobab" 0.04 baobab "$folder"
+  peak "qdirstat" 0.02 qdirstat "$folder"
+  exit 0
+fi
+
 echo
 echo "| launch with the folder to the first map | median of $runs |"
 echo "|---|---|"
@@ -133,6 +167,7 @@ launch "baobab" 0.04 baobab "$folder"
 # on a tree of documents its finished treemap is mostly grey, so a smaller
 # coloured share counts (its folder icons and bars alone stay below it).
 launch "qdirstat" 0.02 qdirstat "$folder"
+
 
 echo
 echo "sorvik, the window's own map, driven through the X test extension ($runs runs of ${ROUNDS:-5} rounds each):"

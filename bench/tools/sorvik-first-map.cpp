@@ -1,5 +1,6 @@
-// sorvik-first-map [--timeout SECONDS] [--share FRACTION] [--] COMMAND [ARGUMENT...]: the time from
-// starting a program to the first frame on screen that shows a disk map (see the description below).
+// sorvik-first-map [--timeout SECONDS] [--share FRACTION] [--settle SECONDS] [--] COMMAND [ARGUMENT...]:
+// the time from starting a program to the first frame on screen that shows a disk map (see the
+// description below).
 
 #include "ChildProcess.h"
 #include "ToolArguments.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -28,7 +30,7 @@ namespace {
 
 const sorvik::tools::ToolSyntax syntax{
     .name = "sorvik-first-map",
-    .usage = "[--timeout SECONDS] [--share FRACTION] [--] COMMAND [ARGUMENT...]",
+    .usage = "[--timeout SECONDS] [--share FRACTION] [--settle SECONDS] [--] COMMAND [ARGUMENT...]",
     .description =
         "Starts COMMAND on the X display of $DISPLAY and prints, in milliseconds, how long it took until\n"
         "its window first showed a disk map: once the program has mapped a top-level window, the window\n"
@@ -36,9 +38,14 @@ const sorvik::tools::ToolSyntax syntax{
         "are strongly coloured (the largest and smallest of red, green and blue at least 64 apart):\n"
         "rings and tiles are, window frames, texts and icons are grey or small. The same yardstick for\n"
         "every program, on an X server without a window manager (an Xvfb server). Then the\n"
-        "program is ended (SIGTERM, after two seconds SIGKILL). Exits 1 when no map came within the time\n"
-        "limit (default 60 s), 2 on a usage or display error.\n",
-    .options = {{"--timeout", sorvik::tools::ToolValue::decimal}, {"--share", sorvik::tools::ToolValue::decimal}},
+        "program is ended (SIGTERM, after two seconds SIGKILL). With --settle the program is left\n"
+        "running SECONDS more after its map (its scan and what it does after it done), and a second\n"
+        "line gives its peak memory, \"peak-kib N\" (VmHWM); a program that showed no map gives that\n"
+        "line at the time limit. Exits 1 when no map came within the time limit (default 60 s), 2 on a\n"
+        "usage or display error.\n",
+    .options = {{"--timeout", sorvik::tools::ToolValue::decimal},
+                {"--share", sorvik::tools::ToolValue::decimal},
+                {"--settle", sorvik::tools::ToolValue::decimal}},
     .minimumOperands = 1,
     .firstOperandEndsOptions = true,
 };
@@ -95,12 +102,25 @@ double colouredShare(Display* display, Window window) {
   return static_cast<double>(coloured) / sampled;
 }
 
+// The program's peak resident memory so far (VmHWM), in KiB; -1 when unknown.
+long peakKibibytes(pid_t process) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) {
+      return std::stol(line.substr(6));
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto arguments = sorvik::tools::ToolArguments::read(syntax, argc, argv);
   const double timeoutSeconds = arguments.decimal("--timeout", 60);
   const double share = arguments.decimal("--share", 0.04);
+  // Below zero: not asked for.
+  const double settleSeconds = arguments.decimal("--settle", -1);
   std::vector<std::string> command = arguments.operands();
   std::vector<char*> commandLine;
   for (std::string& argument : command) {
@@ -145,6 +165,11 @@ int main(int argc, char** argv) {
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       std::printf("%.1f\n", elapsed);
       std::fflush(stdout);
+      if (settleSeconds >= 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
+        std::printf("peak-kib %ld\n", peakKibibytes(child));
+        std::fflush(stdout);
+      }
       endChild(child);
       XCloseDisplay(display);
       return 0;
@@ -157,6 +182,9 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::fprintf(stderr, "sorvik-first-map: no map within %.0f s\n", timeoutSeconds);
+  if (settleSeconds >= 0) {
+    std::printf("peak-kib %ld\n", peakKibibytes(child));
+  }
   endChild(child);
   XCloseDisplay(display);
   return 1;

@@ -1,6 +1,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/ParallelTest.h"
 #include "SorvikApp/ViewModels/RemovedPathSet.h"
+#include "SorvikApp/ViewModels/WorkQueues.h"
 
 #include "SorvikCore/Duplicates/DuplicateTreeBuilder.h"
 #include "SorvikCore/Performance/PerformanceAuditReport.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <span>
 
 // Removed items leave every result without a rescan. Each result is pruned
@@ -37,15 +39,52 @@ size_t parallelFromForPaths(const RemovedPathSet& removed) {
   return removed.paths().size() < 64 ? std::numeric_limits<size_t>::max() : 8'192;
 }
 
-// The items without the removed ones, in place and in their order.
+// What leaves the results on the way, handed to a worker whole to be freed:
+// a long list's removed items, or a selection's old set, are not freed one
+// by one on the GUI thread.
+class Leftovers {
+ public:
+  template <typename Value>
+  void keep(Value value) {
+    held_.push_back(std::make_shared<Value>(std::move(value)));
+  }
+  // Once every hook that drew from the old values has run.
+  void handTo(WorkQueues& queues) {
+    if (!held_.empty()) {
+      queues.destroyOnWorker(std::exchange(held_, {}));
+    }
+  }
+
+ private:
+  std::vector<std::shared_ptr<void>> held_;
+};
+
+// The items without the removed ones, in their order. Few gone: the list is
+// closed in place. More gone than kept: the survivors move to a new list,
+// and the old one, with what went, is left to the leftovers.
 template <typename Item, typename Path>
-void eraseRemoved(std::vector<Item>& items, const RemovedPathSet& removed, Path pathOf) {
+void eraseRemoved(std::vector<Item>& items, const RemovedPathSet& removed, Path pathOf, Leftovers& leftovers) {
   const auto goes = [&](const Item& item) { return removed.removes(pathOf(item)); };
   if (items.size() < parallelFromForPaths(removed)) {
     std::erase_if(items, goes);  // one pass
     return;
   }
   const std::vector<char> gone = flagged(items, 0, goes);
+  const auto goneCount = static_cast<size_t>(std::ranges::count(gone, 1));
+  if (goneCount == 0) {
+    return;
+  }
+  if (goneCount > items.size() - goneCount) {
+    std::vector<Item> kept;
+    kept.reserve(items.size() - goneCount);
+    for (size_t index = 0; index < items.size(); ++index) {
+      if (!gone[index]) {
+        kept.push_back(std::move(items[index]));
+      }
+    }
+    leftovers.keep(std::exchange(items, std::move(kept)));
+    return;
+  }
   const ParallelCompaction compaction(gone);
   std::vector<std::optional<Item>> stash(compaction.stashSize());
   compaction.run({
@@ -71,25 +110,40 @@ std::vector<Item> surviving(const std::vector<Item>& items, const RemovedPathSet
   return kept;
 }
 
-std::set<std::string> survivingIDs(const std::set<std::string>& ids, const RemovedPathSet& removed,
-                                   bool standardize) {
-  // A selection can be as long as the list it chose from: judged on
-  // several threads when it is.
-  std::vector<const std::string*> listed;
+// A selection without the removed ids, written once (a write even when none
+// goes, as every result is). A selection can be as long as the list it chose
+// from: judged on several threads when it is. Few gone: they are erased in
+// place. More gone than kept: the survivors go into a new set, and the old
+// one is left to the leftovers.
+void pruneSelection(Published<std::set<std::string>>& selection, const RemovedPathSet& removed, bool standardize,
+                    Leftovers& leftovers) {
+  const std::set<std::string>& ids = selection.get();
+  std::vector<std::set<std::string>::const_iterator> listed;
   listed.reserve(ids.size());
-  for (const std::string& id : ids) {
-    listed.push_back(&id);
+  for (auto id = ids.begin(); id != ids.end(); ++id) {
+    listed.push_back(id);
   }
   const std::vector<char> gone = testedInParallel(listed.size(), parallelFromForPaths(removed), [&](size_t index) {
     return standardize ? removed.removesStandardized(*listed[index]) : removed.removes(*listed[index]);
   });
-  std::set<std::string> kept;
-  for (size_t index = 0; index < listed.size(); ++index) {
-    if (!gone[index]) {
-      kept.insert(kept.end(), *listed[index]);
+  const auto goneCount = static_cast<size_t>(std::ranges::count(gone, 1));
+  if (goneCount > listed.size() - goneCount) {
+    std::set<std::string> kept;
+    for (size_t index = 0; index < listed.size(); ++index) {
+      if (!gone[index]) {
+        kept.insert(kept.end(), *listed[index]);
+      }
     }
+    selection.mutate([&](std::set<std::string>& ids) { leftovers.keep(std::exchange(ids, std::move(kept))); });
+    return;
   }
-  return kept;
+  selection.mutate([&](std::set<std::string>& ids) {
+    for (size_t index = 0; index < listed.size(); ++index) {
+      if (gone[index]) {
+        ids.erase(listed[index]);
+      }
+    }
+  });
 }
 
 template <typename Item>
@@ -103,6 +157,15 @@ std::set<std::string> selectionAmong(const std::set<std::string>& selected, cons
   return kept;
 }
 
+// The selection without the ids no item holds any more: a new set of the
+// survivors; the old one is left to the leftovers.
+template <typename Item>
+void keepSelectionAmong(Published<std::set<std::string>>& selection, const std::vector<Item>& items,
+                        Leftovers& leftovers) {
+  std::set<std::string> kept = selectionAmong(selection.get(), items);
+  selection.mutate([&](std::set<std::string>& ids) { leftovers.keep(std::exchange(ids, std::move(kept))); });
+}
+
 }  // namespace
 
 void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std::string>& removedPaths) {
@@ -114,6 +177,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
     return;
   }
   const auto standardizedRemoves = [&removed](const std::string& path) { return removed.removesStandardized(path); };
+  Leftovers leftovers;
 
   // Disk result. A removed scan root takes the whole result with it, and with
   // it the drill position, the selected node and the selected large files,
@@ -134,14 +198,16 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
       const std::string rootPath = pruned->path();
       diskScanResult.mutate([&](std::optional<DiskScanResult>& next) {
         next->root = std::move(*pruned);
-        eraseRemoved(next->largeFiles, removed, [](const LargeFileItem& item) -> const std::string& {
-          return item.id;
-        });
+        eraseRemoved(
+            next->largeFiles, removed, [](const LargeFileItem& item) -> const std::string& { return item.id; },
+            leftovers);
         // A copy of the result made elsewhere keeps its list: the
         // survivors then go into a list of this result's own.
-        next->duplicateCandidates.mutate([&removed](std::vector<IndexedDuplicateCandidate>& candidates) {
-          eraseRemoved(candidates, removed,
-                       [](const IndexedDuplicateCandidate& candidate) -> const std::string& { return candidate.path; });
+        next->duplicateCandidates.mutate([&](std::vector<IndexedDuplicateCandidate>& candidates) {
+          eraseRemoved(
+              candidates, removed,
+              [](const IndexedDuplicateCandidate& candidate) -> const std::string& { return candidate.path; },
+              leftovers);
         });
       });
       if (const std::optional<std::string>& drill = activeDrillNodePath.get(); drill && removed.removes(*drill)) {
@@ -155,19 +221,21 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
     return item.id;
   }));
   rebuildVadUdaraDisplayCaches();
-  selectedDevArtifactIDs.set(survivingIDs(selectedDevArtifactIDs.get(), removed, false));
-  selectedLargeFileIDs.set(survivingIDs(selectedLargeFileIDs.get(), removed, false));
+  pruneSelection(selectedDevArtifactIDs, removed, false, leftovers);
+  pruneSelection(selectedLargeFileIDs, removed, false, leftovers);
 
   // System junk: the report is written again, pruned in place (a long
   // report's survivors are not copied); its hook rebuilds the display caches.
   if (systemJunkReport.get()) {
     systemJunkReport.mutate([&](std::optional<SystemJunkScanReport>& next) {
-      eraseRemoved(next->items, removed, [](const SystemJunkItem& item) -> const std::string& { return item.url; });
-      eraseRemoved(next->unreadablePlaces, removed,
-                   [](const UnreadablePlace& place) -> const std::string& { return place.path; });
+      eraseRemoved(
+          next->items, removed, [](const SystemJunkItem& item) -> const std::string& { return item.url; }, leftovers);
+      eraseRemoved(
+          next->unreadablePlaces, removed,
+          [](const UnreadablePlace& place) -> const std::string& { return place.path; }, leftovers);
       next->purgeableAPFSBytes = std::max<int64_t>(next->purgeableAPFSBytes, 0);
     });
-    selectedJunkIDs.set(selectionAmong(selectedJunkIDs.get(), systemJunkReport.get()->items));
+    keepSelectionAmong(selectedJunkIDs, systemJunkReport.get()->items, leftovers);
   }
 
   // Protection: findings and traces go; extensions stay; the score follows.
@@ -192,7 +260,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
                                   [](const Shared<OrphanedLeftoverItem>& item) -> const std::string& {
                                     return item->url;
                                   }));
-  selectedOrphanIDs.set(survivingIDs(selectedOrphanIDs.get(), removed, false));
+  pruneSelection(selectedOrphanIDs, removed, false, leftovers);
   std::vector<std::string> shredQueue = shredQueueURLs.get();
   std::erase_if(shredQueue, standardizedRemoves);
   shredQueueURLs.set(std::move(shredQueue));
@@ -246,7 +314,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
       return group.files.size() < 2;
     });
   });
-  selectedSimilarPhotoURLs.set(survivingIDs(selectedSimilarPhotoURLs.get(), removed, true));
+  pruneSelection(selectedSimilarPhotoURLs, removed, true, leftovers);
 
   // The inspected application.
   if (const std::optional<AppBundleReport>& report = appReport.get()) {
@@ -260,9 +328,10 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
                            surviving(report->desktopEntryIDs, removed,
                                      [](const std::string& id) -> const std::string& { return id; })};
       appReport.set(std::move(next));
-      selectedLeftoverIDs.set(survivingIDs(selectedLeftoverIDs.get(), removed, false));
+      pruneSelection(selectedLeftoverIDs, removed, false, leftovers);
     }
   }
+  leftovers.handTo(*services_.workQueues);
 }
 
 // Duplicates: a group left with fewer than two copies is no group. The
@@ -329,7 +398,9 @@ void CleanWorkspaceViewModel::reconcileDuplicates(const RemovedPathSet& removed,
       groups.erase(groups.begin() + static_cast<ptrdiff_t>(kept), groups.end());
     });
   }
-  selectedDuplicateURLs.set(survivingIDs(selectedDuplicateURLs.get(), removed, true));
+  Leftovers leftovers;
+  pruneSelection(selectedDuplicateURLs, removed, true, leftovers);
+  leftovers.handTo(*services_.workQueues);
   if (scanRootRemoved) {
     rebuildDuplicateTree();
     return;

@@ -362,16 +362,26 @@ void CleanWorkspaceViewModel::finishCloudEviction(const SystemJunkItem& item, co
             false);
 }
 
+namespace {
+
+bool isTrashRow(const SystemJunkItem& item) { return item.category == SystemJunkCategory::trashBins; }
+
+}  // namespace
+
 void CleanWorkspaceViewModel::refreshTrashBins() {
-  if (!systemJunkReport.get()) {
+  const std::optional<SystemJunkScanReport>& report = systemJunkReport.get();
+  if (!report) {
     return;
   }
   const TaskHandle run = makeTaskHandle();
   trashBinsRun_ = run.runId;
+  // The worker's list has room for the report's other rows, which are
+  // merged into it here.
+  const auto otherRows = static_cast<size_t>(std::ranges::count_if(report->items, std::not_fn(isTrashRow)));
   // The engine is made on the worker too: making it reads where this
   // system keeps its junk.
   services_.workQueues->startUtility([engines = services_.engines, home = homeDirectory(),
-                                      workers = flowWorkerCount(), runId = run.runId, back = wayBack()] {
+                                      workers = flowWorkerCount(), runId = run.runId, back = wayBack(), otherRows] {
     const std::shared_ptr<const SystemJunkEngine> engine = engines->makeSystemJunkEngine(home, workers);
     if (!engine) {
       return;
@@ -381,6 +391,7 @@ void CleanWorkspaceViewModel::refreshTrashBins() {
     // (names are compared as the user reads them), and the GUI thread only
     // merges them in.
     std::stable_sort(rows.begin(), rows.end(), SystemJunkScanner::listsBefore);
+    rows.reserve(rows.size() + otherRows);
     back.post([runId, rows = std::move(rows)](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishTrashBinsRefresh(runId, std::move(rows));
     });
@@ -397,36 +408,33 @@ void CleanWorkspaceViewModel::finishTrashBinsRefresh(uint64_t runId, std::vector
   if (!systemJunkReport.get()) {
     return;
   }
-  // The Trash's rows are taken out of the report and the new ones merged in,
-  // in place: the report's other rows (50,000 after a cleanup is undone)
-  // are not copied, and the rows that leave are freed on a worker. Both
-  // parts are in the report's order already (the new rows were sorted by
-  // the worker). The selection loses the rows that left the Trash.
-  const auto isTrashRow = [](const SystemJunkItem& item) { return item.category == SystemJunkCategory::trashBins; };
+  // The report's other rows join the worker's list of the new Trash rows,
+  // in the room the worker made, and the two parts, each in the report's
+  // order already, are merged (the buffer no longer than the smaller part;
+  // where two rows list alike, the report's own first, as they stood). The
+  // old list, with the Trash rows that leave (50,000 after a cleanup is
+  // undone), is freed on a worker whole. The selection loses the rows that
+  // left the Trash.
   const std::set<std::string>& selection = selectedJunkIDs.get();
-  std::vector<SystemJunkItem> leaving;
+  std::vector<SystemJunkItem> before;
   std::vector<std::string> leavingSelected;
   systemJunkReport.mutate([&](std::optional<SystemJunkScanReport>& report) {
-    std::vector<SystemJunkItem>& items = report->items;
-    auto kept = items.begin();
-    for (SystemJunkItem& item : items) {
-      if (isTrashRow(item)) {
-        if (selection.contains(item.id)) {
-          leavingSelected.push_back(item.id);
-        }
-        leaving.push_back(std::move(item));
-      } else {
-        if (&*kept != &item) {
-          *kept = std::move(item);
-        }
-        ++kept;
+    const auto fresh = static_cast<ptrdiff_t>(rows.size());
+    for (SystemJunkItem& item : report->items) {
+      if (!isTrashRow(item)) {
+        rows.push_back(std::move(item));
+      } else if (selection.contains(item.id)) {
+        leavingSelected.push_back(item.id);
       }
     }
-    items.erase(kept, items.end());
-    const size_t others = items.size();
-    items.insert(items.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-    std::inplace_merge(items.begin(), items.begin() + static_cast<ptrdiff_t>(others), items.end(),
-                       SystemJunkScanner::listsBefore);
+    std::inplace_merge(rows.begin(), rows.begin() + fresh, rows.end(),
+                       [](const SystemJunkItem& left, const SystemJunkItem& right) {
+                         if (SystemJunkScanner::listsBefore(left, right)) {
+                           return true;
+                         }
+                         return !SystemJunkScanner::listsBefore(right, left) && !isTrashRow(left) && isTrashRow(right);
+                       });
+    before = std::exchange(report->items, std::move(rows));
   });
   std::unordered_set<std::string_view> stillThere;
   if (!leavingSelected.empty()) {
@@ -443,7 +451,7 @@ void CleanWorkspaceViewModel::finishTrashBinsRefresh(uint64_t runId, std::vector
       }
     }
   });
-  services_.workQueues->destroyOnWorker(std::move(leaving));
+  services_.workQueues->destroyOnWorker(std::move(before));
 }
 
 void CleanWorkspaceViewModel::requestEmptyTrash() {

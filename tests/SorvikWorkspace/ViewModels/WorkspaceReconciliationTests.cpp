@@ -203,21 +203,57 @@ TEST_F(WorkspaceReconciliationTest, TheCopiesLeftKeepTheirOwnDates) {
   EXPECT_EQ(group.modificationDate("/r/q/f3"), third);
 }
 
-TEST_F(WorkspaceReconciliationTest, LongListsKeepTheirOrder) {
-  // Long enough to be tested on several threads.
-  std::vector<LargeFileItem> large;
-  for (int index = 0; index < 20'000; ++index) {
-    const std::string path = "/r/z/f" + std::to_string(index);
-    large.emplace_back(path, "f", 20'000 - index, 20'000 - index, std::nullopt);
+// Long enough to be tested on several threads. A few going leaves the lists
+// and selections closed in place; most going moves the survivors into new
+// ones and hands the old to a worker: either way the same survivors in
+// their order, and the junk panel's list names the report as it is now.
+TEST_F(WorkspaceReconciliationTest, LongListsAndSelectionsKeepTheirOrderWhetherAFewOrMostGo) {
+  struct Case {
+    const char* name;
+    bool (*goes)(int);
+  };
+  for (const Case& test : {Case{"every seventh goes", [](int index) { return index % 7 == 0; }},
+                           Case{"all but every seventh go", [](int index) { return index % 7 != 0; }}}) {
+    SCOPED_TRACE(test.name);
+    std::vector<LargeFileItem> large;
+    std::vector<SystemJunkItem> junk;
+    std::set<std::string> largeIDs;
+    std::set<std::string> junkIDs;
+    std::unordered_set<std::string> removed;
+    for (int index = 0; index < 20'000; ++index) {
+      const std::string path = "/r/z/f" + std::to_string(index);
+      large.emplace_back(path, "f", 20'000 - index, 20'000 - index, std::nullopt);
+      junk.emplace_back(SystemJunkCategory::userCaches, "j", "", "/r/j/" + std::to_string(index), 20'000 - index, 1,
+                        std::nullopt, JunkSafetyLevel::safe);
+      largeIDs.insert(path);
+      junkIDs.insert(junk.back().id);
+      if (test.goes(index)) {
+        removed.insert(path);
+        removed.insert(junk.back().url);
+      }
+    }
+    viewModel->diskScanResult.mutate([&](std::optional<DiskScanResult>& result) { result->largeFiles = large; });
+    viewModel->selectedLargeFileIDs.set(largeIDs);
+    viewModel->systemJunkReport.set(SystemJunkScanReport(junk, 0, vorn::dateFromTimeInterval(0), 1));
+    viewModel->selectedJunkIDs.set(junkIDs);
+
+    viewModel->reconcileRemovedPaths(removed);
+    bed.finishWork();  // what left is freed meanwhile
+
+    std::erase_if(large, [&](const LargeFileItem& item) { return removed.contains(item.id); });
+    std::erase_if(largeIDs, [&](const std::string& id) { return removed.contains(id); });
+    std::erase_if(junk, [&](const SystemJunkItem& item) { return removed.contains(item.url); });
+    std::erase_if(junkIDs, [&](const std::string& id) { return removed.contains(id.substr(id.find(':') + 1)); });
+    EXPECT_EQ(viewModel->diskScanResult.get()->largeFiles, large);
+    EXPECT_EQ(viewModel->selectedLargeFileIDs.get(), largeIDs);
+    EXPECT_EQ(viewModel->systemJunkReport.get()->items, junk);
+    EXPECT_EQ(viewModel->selectedJunkIDs.get(), junkIDs);
+    std::vector<SystemJunkItem> listed;
+    for (const SystemJunkItem* item : viewModel->cachedFilteredJunkItems.get().pointers()) {
+      listed.push_back(*item);
+    }
+    EXPECT_EQ(listed, junk);
   }
-  viewModel->diskScanResult.mutate([&](std::optional<DiskScanResult>& result) { result->largeFiles = large; });
-  std::unordered_set<std::string> removed;
-  for (int index = 0; index < 20'000; index += 7) {
-    removed.insert("/r/z/f" + std::to_string(index));
-  }
-  viewModel->reconcileRemovedPaths(removed);
-  std::erase_if(large, [&](const LargeFileItem& item) { return removed.contains(item.id); });
-  EXPECT_EQ(viewModel->diskScanResult.get()->largeFiles, large);
 }
 
 TEST_F(WorkspaceReconciliationTest, RemovingTheScannedRootClearsTheDiskResultAndWhatPointsIntoIt) {

@@ -196,6 +196,37 @@ TEST_F(WorkspaceSystemJunkTest, TheTrashRowsFollowEveryChangeOfTheTrash) {
   EXPECT_EQ(viewModel->selectedJunkIDs.get(), std::set<std::string>{"userCaches:" + cache});
 }
 
+// The Trash's new rows are merged into the report's order. A row of the
+// Trash that lists alike with one of the report's own (the same size and
+// name) comes after it, as it did; the rows that left go, and the panel's
+// list names the new rows.
+TEST_F(WorkspaceSystemJunkTest, TheTrashsNewRowsMergeIntoTheReportsOrder) {
+  const std::string trash = (bed.home() / ".local/share/Trash/files/").native();
+  const std::string cache = (bed.home() / ".cache/").native();
+  viewModel->systemJunkReport.set(junkReport({junkItem(Category::userCaches, cache + "a", 5000),
+                                              junkItem(Category::trashBins, trash + "gone", 3000),
+                                              junkItem(Category::userCaches, cache + "b", 100)}));
+  fakes.factory->junk->trashBins = {junkItem(Category::trashBins, trash + "x/a", 5000),
+                                    junkItem(Category::trashBins, trash + "c", 300),
+                                    junkItem(Category::trashBins, trash + "d", 50)};
+  viewModel->refreshTrashBins();
+  bed.finishWork();
+  bed.finishWork();  // the old rows are freed meanwhile
+
+  const std::vector<std::string> expected{cache + "a", trash + "x/a", trash + "c", cache + "b", trash + "d"};
+  std::vector<std::string> inReport;
+  for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
+    inReport.push_back(item.url);
+  }
+  EXPECT_EQ(inReport, expected);
+  std::vector<std::string> listed;
+  for (const SystemJunkItem* item : viewModel->cachedFilteredJunkItems.get().pointers()) {
+    listed.push_back(item->url);
+  }
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(viewModel->trashBinBytes(), 5350);
+}
+
 TEST_F(WorkspaceSystemJunkTest, EachInputChangeRebuildsTheCachesOnce) {
   viewModel->systemJunkReport.set(mixedReport());
   // One signal for the field, one for each of the three caches.

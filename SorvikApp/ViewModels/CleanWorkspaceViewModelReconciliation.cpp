@@ -158,11 +158,21 @@ std::set<std::string> selectionAmong(const std::set<std::string>& selected, cons
 }
 
 // The selection without the ids no item holds any more: a new set of the
-// survivors; the old one is left to the leftovers.
+// survivors; the old one is left to the leftovers. A long list's items are
+// looked up in the selection on several threads.
 template <typename Item>
 void keepSelectionAmong(Published<std::set<std::string>>& selection, const std::vector<Item>& items,
                         Leftovers& leftovers) {
-  std::set<std::string> kept = selectionAmong(selection.get(), items);
+  const std::set<std::string>& selected = selection.get();
+  const std::vector<char> chosen =
+      selected.empty() ? std::vector<char>()
+                       : flagged(items, 8'192, [&](const Item& item) { return selected.contains(item.id); });
+  std::set<std::string> kept;
+  for (size_t index = 0; index < chosen.size(); ++index) {
+    if (chosen[index]) {
+      kept.insert(items[index].id);
+    }
+  }
   selection.mutate([&](std::set<std::string>& ids) { leftovers.keep(std::exchange(ids, std::move(kept))); });
 }
 
@@ -295,15 +305,27 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
 
   // A copy a move to the Trash kept, gone now, is not brought back into its
   // group by that move's undo (the one to come or the one running).
+  // Every copy is judged once, on several threads when there are many (a
+  // move of 100,000 copies remembers 110,000).
   for (std::optional<TrashedDuplicateCopies>* memory : {&trashedDuplicateCopies_, &restoringDuplicateCopies_}) {
     if (!*memory) {
       continue;
     }
     const RemovedPathSet& trashed = *(*memory)->trashedPaths;
+    std::vector<const std::string*> files;
+    for (const auto& [index, group] : (*memory)->groupsBefore) {
+      for (const std::string& file : group.files) {
+        files.push_back(&file);
+      }
+    }
+    const std::vector<char> goes = testedInParallel(files.size(), 8'192, [&](size_t index) {
+      return removed.removesStandardized(*files[index]) && !trashed.removesStandardized(*files[index]);
+    });
+    size_t first = 0;
     for (auto& [index, group] : (*memory)->groupsBefore) {
-      group.removeFiles([&](const std::string& file) {
-        return removed.removesStandardized(file) && !trashed.removesStandardized(file);
-      });
+      const std::span<const char> marks(goes.data() + first, group.files.size());
+      first += group.files.size();
+      group.removeMarkedFiles(marks);
     }
   }
   reconcileDuplicates(removed, scanRootRemoved);

@@ -231,3 +231,5 @@ void AIAndFeedbackWindows::showFeedbackComposer() {
 }
 
 }  // namespace sorvik
+
+#include "moc_AIAndFeedbackWindows.cpp"

@@ -179,3 +179,5 @@ QAction* ApplicationMenus::action(std::string_view id) const { return controller
 QMenu* ApplicationMenus::menu(std::string_view id) const { return controller_->menu(id); }
 
 }  // namespace sorvik
+
+#include "moc_ApplicationMenus.cpp"

@@ -210,3 +210,5 @@ void ApplicationShell::applyDarkStyle() {
 }
 
 }  // namespace sorvik
+
+#include "moc_ApplicationShell.cpp"

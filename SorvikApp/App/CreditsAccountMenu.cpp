@@ -78,3 +78,5 @@ std::shared_ptr<vorn::VornCreditsAccountStore> CreditsAccountMenu::makeProcessSt
 }
 
 }  // namespace sorvik
+
+#include "moc_CreditsAccountMenu.cpp"

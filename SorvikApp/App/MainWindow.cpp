@@ -95,3 +95,5 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 }  // namespace sorvik
+
+#include "moc_MainWindow.cpp"

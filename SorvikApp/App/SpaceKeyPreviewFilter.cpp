@@ -70,3 +70,5 @@ SpaceKeyPreviewFilter::Hook makeSpacePreviewHook(QObject* guard, SpacePreviewTar
 }
 
 }  // namespace sorvik
+
+#include "moc_SpaceKeyPreviewFilter.cpp"

@@ -200,3 +200,5 @@ QPixmap TrayIcon::symbolPixmap(const std::string& symbol, int size) {
 }
 
 }  // namespace sorvik
+
+#include "moc_TrayIcon.cpp"

@@ -163,3 +163,5 @@ void ViewModelWorkspace::openItems(const std::vector<std::string>& paths) {
 }
 
 }  // namespace sorvik
+
+#include "moc_ViewModelWorkspace.cpp"

@@ -134,3 +134,5 @@ void PreviewWindowPanel::toggle(const std::string& path) {
 }
 
 }  // namespace sorvik
+
+#include "moc_WorkspaceWidgetSeams.cpp"

@@ -84,3 +84,5 @@ void CachedFileIconView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace sorvik
+
+#include "moc_CachedFileIconView.cpp"

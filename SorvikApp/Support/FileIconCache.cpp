@@ -162,3 +162,5 @@ QPixmap FileIconCache::storeIcon(const QString& path, const IconNames& names, in
 }
 
 }  // namespace sorvik
+
+#include "moc_FileIconCache.cpp"

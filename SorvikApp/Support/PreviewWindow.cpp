@@ -195,3 +195,5 @@ void PreviewWindow::fitPicture() {
 }
 
 }  // namespace sorvik
+
+#include "moc_PreviewWindow.cpp"

@@ -60,3 +60,5 @@ std::optional<std::string> QuickLookPreviewController::previewItemAt(int index) 
 bool QuickLookPreviewController::isPanelVisible() const { return panel_ && panel_->isVisible(); }
 
 }  // namespace sorvik
+
+#include "moc_QuickLookPreviewController.cpp"

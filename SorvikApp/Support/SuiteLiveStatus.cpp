@@ -51,3 +51,5 @@ SuiteLiveStatus::Reader SuiteLiveStatus::systemReader() {
 }
 
 }  // namespace sorvik
+
+#include "moc_SuiteLiveStatus.cpp"

@@ -48,3 +48,5 @@ void ViewRefresh::runNow() {
 }
 
 }  // namespace sorvik
+
+#include "moc_ViewRefresh.cpp"

@@ -106,3 +106,5 @@ void CleanWorkspaceViewModel::refuseUnavailableOperation(std::string_view operat
 }
 
 }  // namespace sorvik
+
+#include "moc_CleanWorkspaceViewModel.cpp"

@@ -9,3 +9,5 @@ void DiskHoverMonitor::setHovered(const std::optional<std::string>& nodeID) {
 }
 
 }  // namespace sorvik
+
+#include "moc_DiskHoverMonitor.cpp"

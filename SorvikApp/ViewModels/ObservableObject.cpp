@@ -8,3 +8,5 @@ void ObservableObject::announceChange() {
 }
 
 }  // namespace sorvik
+
+#include "moc_ObservableObject.cpp"

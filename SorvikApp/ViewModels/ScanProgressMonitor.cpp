@@ -122,3 +122,5 @@ void ScanProgressMonitor::recordElapsedTime() {
 }
 
 }  // namespace sorvik
+
+#include "moc_ScanProgressMonitor.cpp"

@@ -38,3 +38,5 @@ void SmartCareProgressMonitor::cancel() {
 }
 
 }  // namespace sorvik
+
+#include "moc_SmartCareProgressMonitor.cpp"

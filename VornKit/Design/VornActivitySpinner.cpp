@@ -56,3 +56,5 @@ void VornActivitySpinner::hideEvent(QHideEvent* event) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornActivitySpinner.cpp"

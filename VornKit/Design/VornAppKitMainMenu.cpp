@@ -539,3 +539,5 @@ void VornAppMenuController::performStandardAction(std::string_view selector) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornAppKitMainMenu.cpp"

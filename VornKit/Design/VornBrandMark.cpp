@@ -118,3 +118,5 @@ void VornBrandMark::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornBrandMark.cpp"

@@ -94,3 +94,5 @@ void VornFeedbackButton::open() const {
 }
 
 }  // namespace vorn
+
+#include "moc_VornFeedbackButton.cpp"

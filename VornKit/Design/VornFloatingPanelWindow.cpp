@@ -214,3 +214,5 @@ bool VornFloatingPanelWindow::handleMouse(QWidget* target, QEvent* event) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornFloatingPanelWindow.cpp"

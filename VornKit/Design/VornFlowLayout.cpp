@@ -101,3 +101,5 @@ void VornFlowLayout::setGeometry(const QRect& rect) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornFlowLayout.cpp"

@@ -239,3 +239,5 @@ bool VornFocusRingTracker::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornFocusRing.cpp"

@@ -109,3 +109,5 @@ void VornGlassButton::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornGlassButton.cpp"

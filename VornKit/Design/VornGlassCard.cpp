@@ -30,3 +30,5 @@ void VornGlassCard::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornGlassCard.cpp"

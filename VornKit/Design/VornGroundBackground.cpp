@@ -80,3 +80,5 @@ void VornGroundBackground::paint(QPainter& painter, const QRectF& bounds, VornPr
 }
 
 }  // namespace vorn
+
+#include "moc_VornGroundBackground.cpp"

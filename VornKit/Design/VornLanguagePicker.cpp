@@ -201,3 +201,5 @@ void VornLanguageMenuButton::showEvent(QShowEvent* event) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornLanguagePicker.cpp"

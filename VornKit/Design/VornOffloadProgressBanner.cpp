@@ -253,3 +253,5 @@ void VornOffloadProgressBanner::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornOffloadProgressBanner.cpp"

@@ -131,3 +131,5 @@ void VornPrimaryButton::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornPrimaryButton.cpp"

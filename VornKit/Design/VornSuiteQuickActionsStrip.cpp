@@ -283,3 +283,5 @@ void VornSuiteQuickActionsStrip::setBackgroundCornerRadius(double radius) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornSuiteQuickActionsStrip.cpp"

@@ -68,3 +68,5 @@ void VornTearOffDragRegion::apply(const VornTearOffTracker::Outcome& outcome) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornTearOffDragRegion.cpp"

@@ -114,3 +114,5 @@ bool VornTitlebarHeader::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornTitlebarHeader.cpp"

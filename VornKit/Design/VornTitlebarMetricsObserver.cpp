@@ -82,3 +82,5 @@ bool VornTitlebarMetricsObserver::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornTitlebarMetricsObserver.cpp"

@@ -137,3 +137,5 @@ void VornToastBanner::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornToastBanner.cpp"

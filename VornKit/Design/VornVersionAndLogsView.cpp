@@ -458,3 +458,5 @@ void VornVersionBadgeButton::present() {
 }
 
 }  // namespace vorn
+
+#include "moc_VornVersionAndLogsView.cpp"

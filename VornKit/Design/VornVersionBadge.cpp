@@ -69,3 +69,5 @@ void VornVersionBadge::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornVersionBadge.cpp"

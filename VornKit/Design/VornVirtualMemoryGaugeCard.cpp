@@ -425,3 +425,5 @@ void VornVirtualMemoryGaugeCard::press(const VornMemoryCardButton& button) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornVirtualMemoryGaugeCard.cpp"

@@ -75,3 +75,5 @@ void VornVirtualMemoryHeaderPill::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornVirtualMemoryHeaderPill.cpp"

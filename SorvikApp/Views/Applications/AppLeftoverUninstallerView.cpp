@@ -470,3 +470,5 @@ void AppLeftoverUninstallerView::dropEvent(QDropEvent* event) {
 }
 
 }  // namespace sorvik
+
+#include "moc_AppLeftoverUninstallerView.cpp"

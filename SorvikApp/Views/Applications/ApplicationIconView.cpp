@@ -81,3 +81,5 @@ void ApplicationIconView::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace sorvik
+
+#include "moc_ApplicationIconView.cpp"

@@ -693,3 +693,5 @@ void ApplicationsCenterView::readViewModel() {
 }
 
 }  // namespace sorvik
+
+#include "moc_ApplicationsCenterView.cpp"

@@ -421,3 +421,5 @@ void DiskBreakdownListView::leaveEvent(QEvent* event) {
 }
 
 }  // namespace sorvik
+
+#include "moc_DiskBreakdownList.cpp"

@@ -432,3 +432,5 @@ void SunburstDiskMapView::rowAction(const DiskNode& child, DiskBreakdownAction a
 }
 
 }  // namespace sorvik
+
+#include "moc_SunburstDiskMapView.cpp"

@@ -393,3 +393,5 @@ void SunburstInteractiveCanvas::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 }  // namespace sorvik
+
+#include "moc_SunburstInteractiveCanvas.cpp"

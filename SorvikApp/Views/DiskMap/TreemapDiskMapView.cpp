@@ -404,3 +404,5 @@ void TreemapDiskMapView::setLanguage(vorn::VornLanguage language) {
 }
 
 }  // namespace sorvik
+
+#include "moc_TreemapDiskMapView.cpp"

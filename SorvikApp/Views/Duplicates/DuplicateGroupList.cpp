@@ -395,3 +395,5 @@ DuplicateGroupListView::DuplicateGroupListView(CleanWorkspaceViewModel& viewMode
 void DuplicateGroupListView::refresh() { model_->refresh(); }
 
 }  // namespace sorvik
+
+#include "moc_DuplicateGroupList.cpp"

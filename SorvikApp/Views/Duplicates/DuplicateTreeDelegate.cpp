@@ -463,3 +463,5 @@ bool DuplicateTreeDelegate::trigger(int row, int id) {
 }
 
 }  // namespace sorvik
+
+#include "moc_DuplicateTreeDelegate.cpp"

@@ -269,3 +269,5 @@ size_t DuplicateTreeModel::memoryBytes() const {
 }
 
 }  // namespace sorvik
+
+#include "moc_DuplicateTreeModel.cpp"

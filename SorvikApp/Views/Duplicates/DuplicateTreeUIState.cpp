@@ -77,3 +77,5 @@ void DuplicateTreeUIState::reflatten(const DuplicateTreeNode& root) {
 }
 
 }  // namespace sorvik
+
+#include "moc_DuplicateTreeUIState.cpp"

@@ -218,3 +218,5 @@ void DuplicateTreeView::readViewModel() {
 }
 
 }  // namespace sorvik
+
+#include "moc_DuplicateTreeView.cpp"

@@ -443,3 +443,5 @@ void DuplicatesWorkspaceView::readViewModel() {
 }
 
 }  // namespace sorvik
+
+#include "moc_DuplicatesWorkspaceView.cpp"

@@ -114,3 +114,5 @@ void PhotoThumbnailView::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace sorvik
+
+#include "moc_PhotoThumbnailView.cpp"

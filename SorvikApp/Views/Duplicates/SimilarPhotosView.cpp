@@ -414,3 +414,5 @@ void SimilarPhotosView::refresh() {
 }
 
 }  // namespace sorvik
+
+#include "moc_SimilarPhotosView.cpp"

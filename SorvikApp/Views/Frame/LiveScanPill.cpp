@@ -185,3 +185,5 @@ void LiveScanPill::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace sorvik
+
+#include "moc_LiveScanPill.cpp"

@@ -321,3 +321,5 @@ void MainWorkspaceView::dropEvent(QDropEvent* event) {
 }
 
 }  // namespace sorvik
+
+#include "moc_MainWorkspaceView.cpp"

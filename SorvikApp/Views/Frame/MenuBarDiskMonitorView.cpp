@@ -409,3 +409,5 @@ void MenuBarDiskMonitorView::showEvent(QShowEvent* event) {
 }
 
 }  // namespace sorvik
+
+#include "moc_MenuBarDiskMonitorView.cpp"

@@ -473,3 +473,5 @@ double ModuleSidebar::volumeBarFraction() const { return volumeCard_->fraction_;
 QString ModuleSidebar::footerTitle() const { return footerTitle_->text(); }
 
 }  // namespace sorvik
+
+#include "moc_ModuleSidebar.cpp"

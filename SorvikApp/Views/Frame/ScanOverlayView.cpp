@@ -529,3 +529,5 @@ void ScanOverlayView::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace sorvik
+
+#include "moc_ScanOverlayView.cpp"

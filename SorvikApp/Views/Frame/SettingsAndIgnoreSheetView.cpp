@@ -422,3 +422,5 @@ void SettingsAndIgnoreSheetView::readViewModel() {
 }
 
 }  // namespace sorvik
+
+#include "moc_SettingsAndIgnoreSheetView.cpp"

@@ -88,3 +88,5 @@ void SuiteOffloadBannerSlot::read() {
 }
 
 }  // namespace sorvik
+
+#include "moc_SuiteStatusChrome.cpp"

@@ -65,3 +65,5 @@ QString ToastLayer::text() const { return banner_ != nullptr ? banner_->message(
 bool ToastLayer::isError() const { return banner_ != nullptr && banner_->isError(); }
 
 }  // namespace sorvik
+
+#include "moc_ToastLayer.cpp"

@@ -90,3 +90,5 @@ void TrashGuardBanner::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace sorvik
+
+#include "moc_TrashGuardBanner.cpp"

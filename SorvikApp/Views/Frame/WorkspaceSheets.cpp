@@ -157,3 +157,5 @@ void WorkspaceSheetHost::sync() {
 QDialog* WorkspaceSheetHost::sheet(WorkspaceSheet kind) const { return sheets_[static_cast<std::size_t>(kind)]; }
 
 }  // namespace sorvik
+
+#include "moc_WorkspaceSheets.cpp"

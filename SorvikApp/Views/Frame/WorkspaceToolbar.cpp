@@ -282,3 +282,5 @@ void WorkspaceToolbar::readViewModel() {
 }
 
 }  // namespace sorvik
+
+#include "moc_WorkspaceToolbar.cpp"

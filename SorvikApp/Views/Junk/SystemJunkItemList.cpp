@@ -506,3 +506,5 @@ QRect SystemJunkItemListView::actionRect(int row, JunkRowAction action) const {
 }
 
 }  // namespace sorvik
+
+#include "moc_SystemJunkItemList.cpp"

@@ -292,3 +292,5 @@ void SystemJunkView::refreshNow() {
 }
 
 }  // namespace sorvik
+
+#include "moc_SystemJunkView.cpp"

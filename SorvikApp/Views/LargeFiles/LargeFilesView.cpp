@@ -412,3 +412,5 @@ void LargeFilesView::readViewModel() {
 }
 
 }  // namespace sorvik
+
+#include "moc_LargeFilesView.cpp"

@@ -617,3 +617,5 @@ void PerformanceMaintenanceView::readViewModel() {
 }
 
 }  // namespace sorvik
+
+#include "moc_PerformanceMaintenanceView.cpp"

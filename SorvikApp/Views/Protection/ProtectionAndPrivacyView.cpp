@@ -544,3 +544,5 @@ void ProtectionAndPrivacyView::refreshNow() {
 }
 
 }  // namespace sorvik
+
+#include "moc_ProtectionAndPrivacyView.cpp"

@@ -406,3 +406,5 @@ QRect PrivacyTraceListView::actionRect(int row, ProtectionRowAction action) cons
 }
 
 }  // namespace sorvik
+
+#include "moc_ProtectionLists.cpp"

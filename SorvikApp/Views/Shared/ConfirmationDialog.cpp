@@ -137,3 +137,5 @@ void ConfirmationDialog::reject() {
 }
 
 }  // namespace sorvik
+
+#include "moc_ConfirmationDialog.cpp"

@@ -589,3 +589,5 @@ bool RowActionDelegate::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace sorvik
+
+#include "moc_RowActionDelegate.cpp"

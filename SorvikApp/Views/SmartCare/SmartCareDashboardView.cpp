@@ -680,3 +680,5 @@ void SmartCareDashboardView::readViewModel() {
 }
 
 }  // namespace sorvik
+
+#include "moc_SmartCareDashboardView.cpp"

@@ -529,3 +529,5 @@ void ClusterPlannerSheetView::readViewModel() {
 }
 
 }  // namespace sorvik
+
+#include "moc_ClusterPlannerSheetView.cpp"

@@ -179,3 +179,5 @@ void DockerDiskPanelView::readViewModel() {
 }
 
 }  // namespace sorvik
+
+#include "moc_DockerDiskPanelView.cpp"

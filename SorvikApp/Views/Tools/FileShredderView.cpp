@@ -430,3 +430,5 @@ void FileShredderView::dropEvent(QDropEvent* event) {
 }
 
 }  // namespace sorvik
+
+#include "moc_FileShredderView.cpp"

@@ -548,3 +548,5 @@ void VadUdaraView::readViewModel() {
 }
 
 }  // namespace sorvik
+
+#include "moc_VadUdaraView.cpp"

@@ -36,3 +36,5 @@ void VornAppEmblem::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornAppEmblem.cpp"

@@ -654,3 +654,5 @@ void VornFeedbackSheet::rebuildReceipt() {
 }
 
 }  // namespace vorn
+
+#include "moc_VornFeedbackSheet.cpp"

@@ -336,3 +336,5 @@ std::string VornFeedbackSheetState::mimeTypeForFile(std::string_view path) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornFeedbackSheetState.cpp"

@@ -14,3 +14,5 @@ void VornAIConfigBinding::setValue(VornAIConfig config) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornAIConfigBinding.cpp"

@@ -501,3 +501,5 @@ void VornAIUnifiedSettingsCard::showEvent(QShowEvent* event) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornAIUnifiedSettingsCard.cpp"

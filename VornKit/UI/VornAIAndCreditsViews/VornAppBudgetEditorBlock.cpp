@@ -174,3 +174,5 @@ void VornAppBudgetEditorBlock::clearCaps() {
 }
 
 }  // namespace vorn
+
+#include "moc_VornAppBudgetEditorBlock.cpp"

@@ -125,3 +125,5 @@ void VornAppBudgetSummaryBlock::refresh() {
 }
 
 }  // namespace vorn
+
+#include "moc_VornAppBudgetSummaryBlock.cpp"

@@ -37,3 +37,5 @@ void VornBudgetEditorUIState::setSavedNotice(std::optional<std::string> text) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornBudgetEditorUIState.cpp"

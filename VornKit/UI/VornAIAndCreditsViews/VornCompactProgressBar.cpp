@@ -49,3 +49,5 @@ void VornCompactProgressBar::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornCompactProgressBar.cpp"

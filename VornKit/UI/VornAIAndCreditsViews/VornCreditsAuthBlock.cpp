@@ -266,3 +266,5 @@ void VornCreditsAuthBlock::openVerificationPage() {
 }
 
 }  // namespace vorn
+
+#include "moc_VornCreditsAuthBlock.cpp"

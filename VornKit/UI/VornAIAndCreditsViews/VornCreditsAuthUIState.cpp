@@ -28,3 +28,5 @@ void VornCreditsAuthUIState::setCopiedConnectLink(bool copied) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornCreditsAuthUIState.cpp"

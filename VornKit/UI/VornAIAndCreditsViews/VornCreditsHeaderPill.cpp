@@ -140,3 +140,5 @@ void VornCreditsHeaderPill::presentationChanged(bool presented) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornCreditsHeaderPill.cpp"

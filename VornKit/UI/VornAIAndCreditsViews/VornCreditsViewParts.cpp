@@ -158,3 +158,5 @@ void clearLayout(QLayout& layout) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornCreditsViewParts.cpp"

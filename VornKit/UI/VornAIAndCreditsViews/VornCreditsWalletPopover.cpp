@@ -256,3 +256,5 @@ void VornCreditsWalletPopover::showEvent(QShowEvent* event) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornCreditsWalletPopover.cpp"

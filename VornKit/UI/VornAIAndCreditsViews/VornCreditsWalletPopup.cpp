@@ -84,3 +84,5 @@ void VornCreditsWalletPopup::hideEvent(QHideEvent* event) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornCreditsWalletPopup.cpp"

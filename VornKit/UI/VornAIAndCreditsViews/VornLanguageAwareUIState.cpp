@@ -48,3 +48,5 @@ void VornCreditsHeaderPillUIState::setPopoverPresented(bool presented) {
 }
 
 }  // namespace vorn
+
+#include "moc_VornLanguageAwareUIState.cpp"

@@ -282,3 +282,5 @@ void VornModelCatalogCard::applyModelSelection(const VornUnifiedModelRowItem& ro
 }
 
 }  // namespace vorn
+
+#include "moc_VornModelCatalogCard.cpp"

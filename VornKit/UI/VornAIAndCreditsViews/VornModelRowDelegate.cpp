@@ -201,3 +201,5 @@ QSize VornModelRowDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 }
 
 }  // namespace vorn
+
+#include "moc_VornModelRowDelegate.cpp"

@@ -92,3 +92,5 @@ QVariant VornUnifiedModelListModel::data(const QModelIndex& index, int role) con
 }
 
 }  // namespace vorn
+
+#include "moc_VornUnifiedModelListModel.cpp"

@@ -91,7 +91,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -104,6 +103,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using sorvik::testing::contentsOf;
+using sorvik::testing::randomBytes;
 namespace guiThreadFileWatch = sorvik::testing::guiThreadFileWatch;
 using sorvik::testing::PrivateSessionBus;
 using sorvik::testing::ScopedEnvironment;
@@ -269,15 +269,6 @@ TreeSnapshot snapshot(const std::vector<SnapshotRoot>& roots) {
     }
   }
   return entries;
-}
-
-std::string randomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) {
-    byte = static_cast<char>(generator() & 0xFF);
-  }
-  return bytes;
 }
 
 // The percent-decoded Path= of a .trashinfo file.

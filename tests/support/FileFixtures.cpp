@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -26,6 +27,15 @@ namespace sorvik::testing {
 std::string contentsOf(const std::filesystem::path& file) {
   std::error_code error;
   return vorn::readWholeFile(file, error).value_or("<missing>");
+}
+
+std::string randomBytes(std::size_t size, std::uint32_t seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(generator() & 0xFF);
+  }
+  return bytes;
 }
 
 bool isPresent(const std::filesystem::path& path) {

@@ -16,6 +16,12 @@ namespace sorvik::testing {
 // The file's bytes, or "<missing>" when it cannot be read.
 std::string contentsOf(const std::filesystem::path& file);
 
+// `size` bytes, the same for the same seed (the low byte of each draw of a
+// 32-bit Mersenne Twister). Here rather than in a suite's own code, which
+// is built without optimisation and checks each byte's write through the
+// sanitizer's functions: the end-to-end homes' few megabytes took a second.
+std::string randomBytes(std::size_t size, std::uint32_t seed);
+
 // Whether anything (a dangling link included) is at the path.
 bool isPresent(const std::filesystem::path& path);
 

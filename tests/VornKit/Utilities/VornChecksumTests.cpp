@@ -1,5 +1,6 @@
 #include "VornKit/Utilities/VornChecksum.h"
 
+#include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 
 namespace vorn {
 namespace {
 
+using sorvik::testing::randomBytes;
 using sorvik::testing::TemporaryFolder;
 
 // The reference digest from coreutils, which every system has.
@@ -29,15 +30,6 @@ std::string sha256sum(const std::filesystem::path& file) {
   const size_t read = std::fread(digest, 1, 64, pipe);
   ::pclose(pipe);
   return std::string(digest, read);
-}
-
-std::string randomBytes(size_t count, uint32_t seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(count, '\0');
-  for (char& byte : bytes) {
-    byte = static_cast<char>(generator());
-  }
-  return bytes;
 }
 
 TEST(VornChecksumTest, Sha256MatchesCoreutils) {

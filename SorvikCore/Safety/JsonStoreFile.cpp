@@ -19,64 +19,119 @@
 namespace sorvik {
 namespace {
 
+// Finds the keys an object names twice (at any depth) in one pass over the
+// text, without building anything. Keys compare as decoded, so a key spelt
+// with an escape repeats its plain spelling. A repeat inside an element of a
+// top-level array is told by the element's place, when asked; any other
+// makes the whole text repeat.
+class RepeatedKeyFinder {
+ public:
+  explicit RepeatedKeyFinder(bool elementsAlone) : elementsAlone_(elementsAlone) {}
+
+  bool repeatedOutsideElements() const { return repeated_; }
+  // In ascending order, each once.
+  const std::vector<size_t>& elementsThatRepeat() const { return elementsThatRepeat_; }
+
+  bool null() { return value(); }
+  bool boolean(bool) { return value(); }
+  bool number_integer(nlohmann::json::number_integer_t) { return value(); }
+  bool number_unsigned(nlohmann::json::number_unsigned_t) { return value(); }
+  bool number_float(nlohmann::json::number_float_t, const std::string&) { return value(); }
+  bool string(std::string&) { return value(); }
+  bool binary(nlohmann::json::binary_t&) { return value(); }
+  bool start_object(size_t) {
+    value();
+    ++depth_;
+    keysOfOpenObjects_.emplace_back();
+    return true;
+  }
+  bool key(std::string& key) {
+    if (!keysOfOpenObjects_.back().insert(key).second) {
+      repeat();
+    }
+    return true;
+  }
+  bool end_object() {
+    keysOfOpenObjects_.pop_back();
+    --depth_;
+    return true;
+  }
+  bool start_array(size_t) {
+    if (depth_ == 0) {
+      topIsArray_ = true;
+    } else {
+      value();
+    }
+    ++depth_;
+    return true;
+  }
+  bool end_array() {
+    --depth_;
+    return true;
+  }
+  bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  // A value begins; directly inside the top-level array it is the next element.
+  bool value() {
+    if (topIsArray_ && depth_ == 1) {
+      ++element_;
+    }
+    return true;
+  }
+  void repeat() {
+    if (elementsAlone_ && topIsArray_) {
+      if (elementsThatRepeat_.empty() || elementsThatRepeat_.back() != element_) {
+        elementsThatRepeat_.push_back(element_);
+      }
+    } else {
+      repeated_ = true;
+    }
+  }
+
+  const bool elementsAlone_;
+  std::vector<std::set<std::string>> keysOfOpenObjects_;
+  size_t depth_ = 0;
+  bool topIsArray_ = false;
+  size_t element_ = static_cast<size_t>(-1);  // the top-level array's element being read
+  std::vector<size_t> elementsThatRepeat_;
+  bool repeated_ = false;
+};
+
 // The text's value, or nothing when it is not JSON or when an object names
 // one key twice (at any depth): the parser would keep the last value and
-// silently drop the other, so such a file counts as damaged. Keys compare
-// as decoded, so a key spelt with an escape repeats its plain spelling.
-// With `costTheirElement`, an element of a top-level array holding such an
+// silently drop the other, so such a file counts as damaged. With
+// `costTheirElement`, an element of a top-level array holding such an
 // object is left out of the array instead (and counted in `dropped`).
+// The keys are checked in a pass of their own, then the text is read
+// plainly: the parser's filtering form looks through the whole enclosing
+// array at the end of every object, which made a store of n entries cost
+// n² steps.
 std::optional<nlohmann::json> decodeWithUniqueKeys(std::string_view text, JsonStoreFile::RepeatedKeys repeatedKeys,
                                                    size_t& dropped) {
-  using Event = nlohmann::json::parse_event_t;
-  const bool elementsAlone = repeatedKeys == JsonStoreFile::RepeatedKeys::costTheirElement;
-  std::vector<std::set<std::string>> keysOfOpenObjects;
-  bool topIsArray = false;
-  bool elementRepeats = false;  // the top-level array's element being read
-  bool repeated = false;
-  nlohmann::json value = nlohmann::json::parse(
-      text,
-      [&](int depth, Event event, nlohmann::json& parsed) {
-        // An element of the top-level array ends at depth 1: one that
-        // repeats a key is dropped here, and the parser leaves it out.
-        const auto elementEnds = [&] {
-          if (depth == 1 && topIsArray && elementRepeats) {
-            elementRepeats = false;
-            ++dropped;
-            return false;
-          }
-          return true;
-        };
-        switch (event) {
-          case Event::array_start:
-            if (depth == 0) {
-              topIsArray = true;
-            }
-            break;
-          case Event::array_end:
-            return elementEnds();
-          case Event::object_start:
-            keysOfOpenObjects.emplace_back();
-            break;
-          case Event::key:
-            if (!keysOfOpenObjects.empty() && !keysOfOpenObjects.back().insert(parsed.get<std::string>()).second) {
-              (elementsAlone && topIsArray ? elementRepeats : repeated) = true;
-            }
-            break;
-          case Event::object_end:
-            if (!keysOfOpenObjects.empty()) {
-              keysOfOpenObjects.pop_back();
-            }
-            return elementEnds();
-          default:
-            break;
-        }
-        return true;
-      },
-      false);
-  if (value.is_discarded() || repeated) {
+  RepeatedKeyFinder finder(repeatedKeys == JsonStoreFile::RepeatedKeys::costTheirElement);
+  if (!nlohmann::json::sax_parse(text, &finder) || finder.repeatedOutsideElements()) {
     return std::nullopt;
   }
-  return value;
+  nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+  if (value.is_discarded()) {
+    return std::nullopt;
+  }
+  const std::vector<size_t>& repeating = finder.elementsThatRepeat();
+  if (repeating.empty()) {
+    return value;
+  }
+  nlohmann::json kept = nlohmann::json::array();
+  auto next = repeating.begin();
+  for (size_t index = 0; index < value.size(); ++index) {
+    if (next != repeating.end() && *next == index) {
+      ++next;
+      continue;
+    }
+    kept.push_back(std::move(value[index]));
+  }
+  dropped += repeating.size();
+  return kept;
 }
 
 }  // namespace

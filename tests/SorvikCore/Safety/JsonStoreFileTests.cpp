@@ -102,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         ElementCase{"TheMiddleElement", R"([{"a": 1}, {"b": 2, "b": 3}, {"c": 4}])", R"([{"a":1},{"c":4}])", 1},
         ElementCase{"DeepInsideAnElement", R"([{"a": {"x": [1, {"y": 1, "y": 2}]}}, {"b": 2}])", R"([{"b":2}])", 1},
         ElementCase{"AnElementThatIsAnArray", R"([[{"y": 1, "y": 2}], {"b": 2}])", R"([{"b":2}])", 1},
+        ElementCase{"AmongScalarElements", R"([1, {"a": 1, "a": 2}, "x", [], {"b": {"c": 1, "c": 1}}, null])",
+                    R"([1,"x",[],null])", 2},
         ElementCase{"EveryElement", R"([{"a": 1, "a": 1}, {"b": 2, "b": 2}])", "[]", 2},
         ElementCase{"NoRepeat", R"([{"a": 1}, {"a": 2}])", R"([{"a":1},{"a":2}])", 0},
         ElementCase{"AtTheTopOfAnObject", R"({"a": [], "a": []})", std::nullopt, 0},

@@ -64,6 +64,7 @@ struct Gate {
   std::condition_variable changed;
   bool open = false;
   int waiting = 0;
+  int passed = 0;
   bool gaveUp = false;
 
   void pass() {
@@ -73,10 +74,18 @@ struct Gate {
     if (!changed.wait_for(held, 10s, [this] { return open; })) {
       gaveUp = true;
     }
+    ++passed;
+    changed.notify_all();
   }
   bool waitFor(int count) {
     std::unique_lock held(lock);
     return changed.wait_for(held, 20s, [&] { return waiting >= count; });
+  }
+  // The gate may go once this returns true: every worker is past it, as the
+  // sanitizer sees through the gate's own lock (not the pool's wait).
+  bool waitUntilPassed(int count) {
+    std::unique_lock held(lock);
+    return changed.wait_for(held, 20s, [&] { return passed >= count; });
   }
   void openNow() {
     const std::lock_guard held(lock);
@@ -106,6 +115,7 @@ TEST(VornBackgroundWorkTest, WorkThatWaitsNeverHoldsUpQtsImageWorkOnTheGuiThread
     EXPECT_FALSE(gate.gaveUp) << "the scaling waited for the jobs";
   }
   gate.openNow();
+  ASSERT_TRUE(gate.waitUntilPassed(jobs));
   backgroundWork::pool().waitForDone();
   EXPECT_EQ(scaled.size(), QSize(1536, 1536));
   EXPECT_EQ(scaled.pixelColor(700, 700), QColor(Qt::darkCyan));
@@ -148,9 +158,16 @@ TEST(VornBackgroundWorkTest, RepeatedWorkRunsOneAtATimeAndOnceMoreAfterTheReques
   // Gone before the slow run ends: the run asked for still follows.
   work.reset();
   gate.openNow();
+  ASSERT_TRUE(gate.waitUntilPassed(1));
   backgroundWork::pool().waitForDone();
-  EXPECT_EQ(written, (std::vector<int>{1, 10}));
-  EXPECT_EQ(mostAtOnce, 1);
+  // Read under the runs' own locks: the pool's wait is Qt's, which the
+  // thread sanitizer does not see.
+  {
+    const std::lock_guard held(lock);
+    EXPECT_EQ(written, (std::vector<int>{1, 10}));
+    EXPECT_EQ(mostAtOnce, 1);
+  }
+  const std::lock_guard held(gate.lock);
   EXPECT_FALSE(gate.gaveUp);
 }
 

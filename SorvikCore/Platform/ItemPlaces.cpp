@@ -1,11 +1,17 @@
 #include "SorvikCore/Platform/ItemPlaces.h"
 
+#include "SorvikCore/Platform/MountTable.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <set>
 
 namespace sorvik {
 namespace {
@@ -14,30 +20,127 @@ namespace {
 // its "..": the walk stops there.
 constexpr size_t deepestChain = 4096;
 
-std::optional<ItemPlaces::Place> placeAt(int folder, const char* name, int flags) {
+struct SeenPlace {
+  ItemPlaces::Place place;
+  std::optional<uint64_t> mountId;  // the mount it was seen on, where the kernel tells
+};
+
+std::optional<SeenPlace> placeAt(int folder, const char* name, int flags) {
   struct statx info {};
-  if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO, &info) != 0) {
+  if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO | STATX_MNT_ID, &info) != 0) {
     return std::nullopt;
   }
-  return ItemPlaces::Place{{makedev(info.stx_dev_major, info.stx_dev_minor), static_cast<ino_t>(info.stx_ino)},
-                           (info.stx_attributes & info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0};
+  SeenPlace seen;
+  seen.place.identity = {makedev(info.stx_dev_major, info.stx_dev_minor), static_cast<ino_t>(info.stx_ino)};
+  seen.place.isMountRoot = (info.stx_attributes & info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
+  if ((info.stx_mask & STATX_MNT_ID) != 0) {
+    seen.mountId = info.stx_mnt_id;
+  }
+  return seen;
 }
 
-// The folder at `descriptor` and every folder above it, by "..", which at
-// the root leads to the root itself.
-void addFolderChain(int descriptor, std::vector<ItemPlaces::Place>& places) {
-  vorn::UniqueDescriptor folder(::openat(descriptor, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  while (folder.get() >= 0 && places.size() < deepestChain) {
-    const std::optional<ItemPlaces::Place> place = placeAt(folder.get(), "", AT_EMPTY_PATH);
-    if (!place) {
+// One climb from an item up to the root, by every path the places have.
+class Climb {
+ public:
+  explicit Climb(std::vector<ItemPlaces::Place>& places) : places_(places) {}
+
+  // The folder at `descriptor` and every folder above it, by "..", which at
+  // the root leads to the root itself.
+  void folders(int descriptor, bool pastAMountRoot, bool firstHoldsItem) {
+    vorn::UniqueDescriptor folder(::openat(descriptor, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::optional<PlaceIdentity> previous;
+    bool holdsItem = firstHoldsItem;
+    while (folder.get() >= 0 && places_.size() < deepestChain) {
+      std::optional<SeenPlace> seen = placeAt(folder.get(), "", AT_EMPTY_PATH);
+      if (!seen || seen->place.identity == previous) {
+        return;  // ".." of the root
+      }
+      previous = seen->place.identity;
+      seen->place.pastAMountRoot = pastAMountRoot;
+      seen->place.holdsItem = holdsItem;
+      holdsItem = false;
+      places_.push_back(seen->place);
+      if (seen->place.isMountRoot) {
+        aboveMountRoot(*seen, pastAMountRoot, false);
+        pastAMountRoot = true;
+      }
+      folder.reset(::openat(folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+  }
+
+  // When `root` is the root of a mount that shows a folder from inside its
+  // file system, the folders that hold that folder there and every folder
+  // above them, reached through the mount of the same file system that
+  // shows the most of it (or, when that one cannot be passed, the next).
+  // The places of `root` itself are the caller's; those climbed here lie on
+  // its file system, so `pastAMountRoot` goes on as it was below it.
+  void aboveMountRoot(const SeenPlace& root, bool pastAMountRoot, bool holdsItem) {
+    if (!root.mountId || !climbedAbove_.insert(root.place.identity).second || !readMounts()) {
       return;
     }
-    if (!places.empty() && places.back().identity == place->identity) {
-      return;  // ".." of the root
+    const auto own = std::find_if(mounts_->begin(), mounts_->end(), [&](const MountInfoEntry& mount) {
+      return static_cast<uint64_t>(mount.mountId) == *root.mountId;
+    });
+    if (own == mounts_->end() || own->root.empty() || own->root.front() != '/' || own->root == "/") {
+      return;  // the whole file system, or a mount the table no longer lists
     }
-    places.push_back(*place);
-    folder.reset(::openat(folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::vector<const MountInfoEntry*> wider;
+    for (const MountInfoEntry& mount : *mounts_) {
+      if (mount.major == own->major && mount.minor == own->minor && mount.root != own->root &&
+          vorn::pathLiesUnder(own->root, mount.root)) {
+        wider.push_back(&mount);
+      }
+    }
+    std::stable_sort(wider.begin(), wider.end(), [](const MountInfoEntry* left, const MountInfoEntry* right) {
+      return left->root.size() < right->root.size();
+    });
+    for (const MountInfoEntry* mount : wider) {
+      const std::string_view inside = std::string_view(own->root).substr(mount->root == "/" ? 0 : mount->root.size());
+      const std::string path = vorn::standardizedPath(mount->mountPoint + std::string(inside), {});
+      const std::string folderPath(vorn::deletingLastPathComponent(path));
+      const vorn::UniqueDescriptor folder(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (folder.get() < 0) {
+        continue;
+      }
+      // Another mount over the way leads elsewhere: only the place met
+      // itself proves the path.
+      const std::optional<SeenPlace> found =
+          placeAt(folder.get(), std::string(vorn::lastPathComponent(path)).c_str(), 0);
+      if (found && found->place.identity == root.place.identity) {
+        folders(folder.get(), pastAMountRoot, holdsItem);
+        return;
+      }
+    }
   }
+
+ private:
+  bool readMounts() {
+    if (!mountsRead_) {
+      mountsRead_ = true;
+      mounts_ = MountTable::current().entries();
+    }
+    return mounts_ != nullptr;
+  }
+
+  std::vector<ItemPlaces::Place>& places_;
+  // The mount roots whose folders above have been climbed: each once.
+  std::set<PlaceIdentity> climbedAbove_;
+  bool mountsRead_ = false;
+  std::shared_ptr<const std::vector<MountInfoEntry>> mounts_;
+};
+
+// The item itself, and the folders holding it on its own file system when
+// it is the root of a bind mount; false when it cannot be seen.
+bool addItem(Climb& climb, std::vector<ItemPlaces::Place>& places, int folderDescriptor, const std::string& name) {
+  const std::optional<SeenPlace> item = placeAt(folderDescriptor, name.c_str(), 0);
+  if (!item) {
+    return false;
+  }
+  places.push_back(item->place);
+  if (item->place.isMountRoot) {
+    climb.aboveMountRoot(*item, false, true);
+  }
+  return true;
 }
 
 }  // namespace
@@ -53,11 +156,9 @@ std::optional<PlaceIdentity> placeIdentity(const std::string& path) {
 ItemPlaces ItemPlaces::of(int folderDescriptor, const std::string& name) {
   ItemPlaces result;
   result.reachesItemFolder = true;
-  if (std::optional<Place> item = placeAt(folderDescriptor, name.c_str(), 0)) {
-    result.places.push_back(*item);
-    result.itemExists = true;
-  }
-  addFolderChain(folderDescriptor, result.places);
+  Climb climb(result.places);
+  result.itemExists = addItem(climb, result.places, folderDescriptor, name);
+  climb.folders(folderDescriptor, result.itemExists && result.places.front().isMountRoot, true);
   return result;
 }
 
@@ -67,7 +168,8 @@ ItemPlaces ItemPlaces::of(std::string_view path) {
   }
   if (path == "/") {
     ItemPlaces root;
-    addFolderChain(vorn::UniqueDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)).get(), root.places);
+    Climb(root.places).folders(vorn::UniqueDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)).get(), false,
+                               false);
     root.itemExists = !root.places.empty();
     root.reachesItemFolder = root.itemExists;
     return root;
@@ -84,7 +186,7 @@ ItemPlaces ItemPlaces::of(std::string_view path) {
     descriptor.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
   if (descriptor.get() >= 0) {
-    addFolderChain(descriptor.get(), result.places);
+    Climb(result.places).folders(descriptor.get(), false, false);
   }
   return result;
 }
@@ -92,11 +194,15 @@ ItemPlaces ItemPlaces::of(std::string_view path) {
 ItemPlaces ItemPlaces::ofEntry(const ItemPlaces& folder, int folderDescriptor, const std::string& name) {
   ItemPlaces result;
   result.reachesItemFolder = folder.itemExists;
-  if (std::optional<Place> item = placeAt(folderDescriptor, name.c_str(), 0)) {
-    result.places.push_back(*item);
-    result.itemExists = true;
+  Climb climb(result.places);
+  result.itemExists = addItem(climb, result.places, folderDescriptor, name);
+  const bool itemIsMountRoot = result.itemExists && result.places.front().isMountRoot;
+  for (size_t index = 0; index < folder.places.size(); ++index) {
+    Place place = folder.places[index];
+    place.pastAMountRoot = place.pastAMountRoot || itemIsMountRoot;
+    place.holdsItem = index == 0 && folder.itemExists;
+    result.places.push_back(place);
   }
-  result.places.insert(result.places.end(), folder.places.begin(), folder.places.end());
   return result;
 }
 

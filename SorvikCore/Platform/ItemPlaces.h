@@ -4,7 +4,18 @@
 // order the kernel climbs them (".." of a mount's root leads to the folder
 // it is mounted on). A bind mount, or a second mount of one file system, is
 // another path to the same place; compared by identity, a place and what
-// lies inside it are known whichever path names them. Safe from any thread.
+// lies inside it are known whichever path names them.
+//
+// A bind mount shows a folder from the middle of its file system, and ".."
+// of its root leads out of that file system, past the folders that really
+// hold it there. Wherever the climb meets the root of such a mount, the
+// folders above that root on its own file system are climbed as well: the
+// mount table names the folder the mount shows (its root field), another
+// mount of the same file system that shows more of it gives a path to that
+// folder, and the climb goes on from there once the folder found by that
+// path proves to be the one met. A file system of which no more is mounted
+// anywhere, or whose other paths this process cannot pass, has no more to
+// climb. Safe from any thread.
 
 #include <sys/types.h>
 
@@ -31,10 +42,18 @@ struct ItemPlaces {
   struct Place {
     PlaceIdentity identity;
     bool isMountRoot = false;  // the root of a mount: what lies below it is on that mount
+    // The way up from the item to this place passes the root of a mount
+    // (on any path to it): the item lies on another mount than this place.
+    bool pastAMountRoot = false;
+    // The folder that holds the item: the one the kernel climbs to, and for
+    // an item that is itself the root of a bind mount, the one holding it on
+    // its own file system as well.
+    bool holdsItem = false;
   };
 
   // The item first (itself, a link not followed) when it exists, then its
-  // folder, that folder's folder ... and the root last.
+  // folder, that folder's folder ... and the root; the folders above the
+  // root of a bind mount on its own file system follow that root.
   std::vector<Place> places;
   bool itemExists = false;
   // The places after the item begin with the item's own folder; false when

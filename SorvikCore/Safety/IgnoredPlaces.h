@@ -3,8 +3,9 @@
 // an item is ignored when its path is a member or lies below one (as
 // IgnoredPathMatcher judges), and also when the item itself or one of its
 // folders is the place a member names (device and inode, links followed),
-// however the item is reached: through a bind mount, a second mount of the
-// same file system, or a member that names the bind mount. The members'
+// however the item is reached: through a bind mount (of a member, or of a
+// folder inside one), a second mount of the same file system, or a member
+// that names the bind mount. The members'
 // places are looked up once, when the list is taken. Read from the list's
 // file, the list is read again whenever the file has changed since (one
 // stat: its identity, size and times), so an entry added while a run goes on

@@ -291,26 +291,28 @@ std::optional<PathSafetyResult> check(const std::string& candidate, const std::s
 // The same places met by identity, wherever the item's path leads: the item
 // is one of the refused places, lies right inside a folder of homes, or lies
 // inside a protected subtree (on that subtree's own volume, where the
-// subtree asks for that).
+// subtree asks for that). The folders that hold a bind mount's folder on its
+// own file system count as the item's folders as well.
 std::optional<PathSafetyResult> checkPlaces(const ItemPlaces& item, const PreparedGuard& guard) {
   const std::vector<ItemPlaces::Place>& places = item.places;
   if (item.itemExists && !places.empty()) {
     if (const auto found = guard.exactPlaces.find(places.front().identity); found != guard.exactPlaces.end()) {
       return refusalFor(found->second);
     }
-    if (places.size() > 1 && guard.homeHolders.contains(places[1].identity)) {
-      return homesHolderRefusal();
+    for (const ItemPlaces::Place& place : places) {
+      if (place.holdsItem && guard.homeHolders.contains(place.identity)) {
+        return homesHolderRefusal();
+      }
     }
   }
-  // Where the item's folder is missing, a volume may yet be mounted on the
-  // way to it: what a subtree of its own volume holds is left to the paths.
-  bool crossedAMount = !item.reachesItemFolder;
   for (const ItemPlaces::Place& place : places) {
+    // Where the item's folder is missing, a volume may yet be mounted on the
+    // way to it: what a subtree of its own volume holds is left to the paths.
+    const bool onAnotherVolume = !item.reachesItemFolder || place.pastAMountRoot;
     if (const auto found = guard.subtreePlaces.find(place.identity);
-        found != guard.subtreePlaces.end() && !(found->second.ownVolumeOnly && crossedAMount)) {
+        found != guard.subtreePlaces.end() && !(found->second.ownVolumeOnly && onAnotherVolume)) {
       return refusalFor(found->second);
     }
-    crossedAMount = crossedAMount || place.isMountRoot;
   }
   return std::nullopt;
 }

@@ -9,8 +9,9 @@
 // given (standardised; a ".." taken from the folder really reached, as the
 // kernel takes it) and its path with every existing symbolic link resolved
 // are checked, so a link cannot lead around the guard; and so are the places
-// the item and its folders occupy, by identity, so a bind mount or a second
-// mount of a file system cannot either. A caller that acts
+// the item and its folders occupy, by identity, so a bind mount (of a
+// protected folder or of a folder inside one) or a second mount of a file
+// system cannot either. A caller that acts
 // through an opened parent folder asks once more for the place that folder
 // really has, so a folder swapped meanwhile is noticed. An unreadable mount
 // table refuses every path. The tables of the system this was first made for

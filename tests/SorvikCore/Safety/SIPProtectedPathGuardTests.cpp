@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -479,6 +482,101 @@ TEST(GuardPlacesTest, AProtectedPlaceReachedThroughABindMountIsRefused) {
       }
     }
   }
+}
+
+// A bind mount of a folder from inside a protected place: ".." of the
+// mount's root leads to where it is mounted, past the protected folders that
+// hold it on its own file system. Those folders still judge what lies in it,
+// through a mount of a bind, and on the system's own volume (a folder of
+// /run shown elsewhere is /run's, as a volume mounted below /run is not);
+// the content of a home folder stays allowed by the same road.
+TEST(GuardPlacesTest, AFolderFromInsideAProtectedPlaceBoundElsewhereIsRefused) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const TemporaryFolder folder;
+  const MountedTmpfs volume(folder / "volume", "1m");
+  ASSERT_TRUE(volume.mounted()) << volume.error();
+  const std::string home = (folder / "volume/home").string();
+  folder.writeFile("volume/home/.ssh/keys/deeper/id_ed25519", "key");
+  folder.writeFile("volume/home/Documents/project/report.txt", "report");
+  // A folder of /run on /run's own file system (not a volume mounted there).
+  std::optional<std::filesystem::path> runFolder;
+  struct stat run {};
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry("/run", error), end;
+       !error && entry != end && !runFolder && ::stat("/run", &run) == 0; entry.increment(error)) {
+    struct stat info {};
+    if (::lstat(entry->path().c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_dev == run.st_dev) {
+      runFolder = entry->path();
+    }
+  }
+  const MountedBind boundKeys(home + "/.ssh/keys", folder.makeFolder("volume/bound-keys"));
+  ASSERT_TRUE(boundKeys.mounted()) << boundKeys.error();
+  // The bind of a folder seen through a bind: the table names it by its place
+  // on the file system all the same.
+  const MountedBind boundDeeper(folder / "volume/bound-keys/deeper", folder.makeFolder("volume/bound-deeper"));
+  const MountedBind boundShare("/usr/share", folder.makeFolder("volume/bound-share"));
+  const MountedBind boundProject(home + "/Documents/project", folder.makeFolder("volume/bound-project"));
+  for (const MountedBind* bind : {&boundDeeper, &boundShare, &boundProject}) {
+    ASSERT_TRUE(bind->mounted()) << bind->error();
+  }
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string expected;  // empty: allowed
+  };
+  std::vector<Case> cases{
+      {"a key in a bound folder of .ssh", (folder / "volume/bound-keys/deeper/id_ed25519").string(), credentialText},
+      {"a folder in it", (folder / "volume/bound-keys/deeper").string(), credentialText},
+      {"a new file in it", (folder / "volume/bound-keys/new-file").string(), credentialText},
+      {"a key through a bind of the bind", (folder / "volume/bound-deeper/id_ed25519").string(), credentialText},
+      {"a file in a bound folder of /usr", (folder / "volume/bound-share/new-file").string(), systemText("/usr")},
+      {"a file in a bound folder of Documents", (folder / "volume/bound-project/report.txt").string(), ""},
+  };
+  std::optional<MountedBind> boundRun;
+  if (runFolder) {
+    boundRun.emplace(*runFolder, folder.makeFolder("volume/bound-run"));
+    ASSERT_TRUE(boundRun->mounted()) << boundRun->error();
+    cases.push_back(
+        {"a file in a bound folder of /run", (folder / "volume/bound-run/new-file").string(), systemText("/run")});
+  }
+  const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(home);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (const PathSafetyResult& result :
+         {SIPProtectedPathGuard::validate(test.path, home), SIPProtectedPathGuard::validate(test.path, guard)}) {
+      if (test.expected.empty()) {
+        EXPECT_TRUE(result.isAllowed()) << result.reason();
+      } else {
+        EXPECT_EQ(result, PathSafetyResult::blocked(test.expected));
+      }
+    }
+  }
+}
+
+// The folders above a bound folder are reached through any mount that shows
+// them: where a later mount covers the bound folder's place on the mount
+// that shows its whole file system, a bind of a folder above it still leads
+// there.
+TEST(GuardPlacesTest, TheFoldersAboveABoundFolderAreFoundThroughAnyMountShowingThem) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const TemporaryFolder folder;
+  const MountedTmpfs volume(folder / "volume", "1m");
+  ASSERT_TRUE(volume.mounted()) << volume.error();
+  const std::string home = (folder / "volume/home").string();
+  folder.writeFile("volume/home/.ssh/keys/id_ed25519", "key");
+  const MountedBind boundKeys(home + "/.ssh/keys", folder.makeFolder("volume/bound-keys"));
+  const MountedBind boundHome(home, folder.makeFolder("volume/bound-home"));
+  const MountedTmpfs cover(home + "/.ssh/keys", "1m");
+  for (const MountedBind* bind : {&boundKeys, &boundHome}) {
+    ASSERT_TRUE(bind->mounted()) << bind->error();
+  }
+  ASSERT_TRUE(cover.mounted()) << cover.error();
+  const std::string key = (folder / "volume/bound-keys/id_ed25519").string();
+  EXPECT_EQ(SIPProtectedPathGuard::validate(key, home), PathSafetyResult::blocked(credentialText));
 }
 
 TEST(MountTableTest, FindsTheDeepestMountHoldingAPath) {

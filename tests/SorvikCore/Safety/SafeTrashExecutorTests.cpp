@@ -1497,6 +1497,50 @@ TEST(TrashExecutorPlacesTest, ProtectedAndIgnoredPlacesReachedThroughABindMountS
   EXPECT_EQ(contentsOf(volume / "data/named/kept.txt"), "kept");
 }
 
+// The Trash road by the same kind of bind: a folder from inside the user's
+// credential folder or an ignored folder, bound elsewhere, keeps what it
+// holds.
+TEST(TrashExecutorPlacesTest, AFolderFromInsideAProtectedOrIgnoredPlaceBoundElsewhereStays) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const TemporaryFolder folder;
+  const MountedTmpfs tmpfs(folder / "volume", "2m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  const std::filesystem::path volume = folder / "volume";
+  // The home lies on another volume: the bound folder's items would go to a
+  // Trash at the top of their own mount.
+  const std::string home = (folder / "home").string();
+  folder.writeFile("home/.ssh/keys/id_ed25519", "key");
+  folder.writeFile("volume/data/keep/sub/secret.txt", "secret");
+  folder.writeFile("volume/data/keep/sub/inner/deep.txt", "deep");
+  const MountedBind boundKeys(home + "/.ssh/keys", folder.makeFolder("volume/bound-keys"));
+  const MountedBind boundKept(volume / "data/keep/sub", folder.makeFolder("volume/bound-kept"));
+  for (const MountedBind* bind : {&boundKeys, &boundKept}) {
+    ASSERT_TRUE(bind->mounted()) << bind->error();
+  }
+  const std::filesystem::path listFile = volume / "ignore-list.json";
+  writeIgnoreListAsWritten(listFile, {(volume / "data/keep").string()});
+  SafeTrashExecutor executor(home, (folder / "home/.local/share/Trash").string());
+  executor.ignoreListFile = listFile.string();
+
+  const std::string ignored = "This item is on the ignore list; it was left in place.";
+  const std::string credentials = "Sensitive credential/keychain directory is permanently protected.";
+  const std::vector<std::string> items{
+      (volume / "bound-keys/id_ed25519").string(),
+      (volume / "bound-kept/secret.txt").string(),
+      (volume / "bound-kept/inner").string(),
+  };
+  const CleanupOutcome outcome = executor.trashItems(items);
+  EXPECT_THAT(outcome.failures, ::testing::UnorderedElementsAre(CleanupFailure{items[0], credentials, true},
+                                                                CleanupFailure{items[1], ignored, false},
+                                                                CleanupFailure{items[2], ignored, false}));
+  EXPECT_EQ(outcome.succeededCount(), 0);
+  EXPECT_EQ(contentsOf(folder / "home/.ssh/keys/id_ed25519"), "key");
+  EXPECT_EQ(contentsOf(volume / "data/keep/sub/secret.txt"), "secret");
+  EXPECT_EQ(contentsOf(volume / "data/keep/sub/inner/deep.txt"), "deep");
+}
+
 // A receipt whose item lies in the Trash of a volume that is not mounted
 // now: the item may well be there still, so the reason names the volume
 // rather than an emptied Trash.

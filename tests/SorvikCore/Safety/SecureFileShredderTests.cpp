@@ -967,5 +967,52 @@ TEST(ShredderPlacesTest, ProtectedAndIgnoredPlacesReachedThroughABindMountStay) 
                          CleanupFailure{(volume / "data/named").string(), ignored, false}) == 1);
 }
 
+// A folder from inside the user's credential folder or an ignored folder,
+// bound elsewhere: ".." of the bind's root leads past the folders that hold
+// it, but the shredder still knows them, and destroys nothing of either. A
+// bound folder of an ordinary place goes as it would by its own path.
+TEST(ShredderPlacesTest, AFolderFromInsideAProtectedOrIgnoredPlaceBoundElsewhereStays) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const TemporaryFolder folder;
+  const MountedTmpfs tmpfs(folder / "volume", "2m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  const std::filesystem::path volume = folder / "volume";
+  const std::string home = (volume / "home").string();
+  folder.writeFile("volume/home/.ssh/keys/id_ed25519", "key");
+  folder.writeFile("volume/data/keep/sub/secret.txt", "secret");
+  folder.writeFile("volume/data/keep/sub/inner/deep.txt", "deep");
+  folder.writeFile("volume/data/plain/sub/other.txt", "other");
+  const MountedBind boundKeys(home + "/.ssh/keys", folder.makeFolder("volume/bound-keys"));
+  const MountedBind boundKept(volume / "data/keep/sub", folder.makeFolder("volume/bound-kept"));
+  const MountedBind boundPlain(volume / "data/plain/sub", folder.makeFolder("volume/bound-plain"));
+  for (const MountedBind* bind : {&boundKeys, &boundKept, &boundPlain}) {
+    ASSERT_TRUE(bind->mounted()) << bind->error();
+  }
+  const std::filesystem::path listFile = volume / "ignore-list.json";
+  writeIgnoreListAsWritten(listFile, {(volume / "data/keep").string()});
+  SecureFileShredder shredder(home);
+  shredder.ignoreListFile = listFile.string();
+
+  const std::string ignored = "This item is on the ignore list; it was left in place.";
+  const std::string credentials = "Sensitive credential/keychain directory is permanently protected.";
+  const std::vector<std::string> items{
+      (volume / "bound-keys/id_ed25519").string(),
+      (volume / "bound-kept/secret.txt").string(),
+      (volume / "bound-kept/inner").string(),
+      (volume / "bound-plain/other.txt").string(),
+  };
+  const ShredOutcome outcome = shredder.shred(items, ShredPassMode::singleZero, false);
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{items[0], credentials, true},
+                                                           {items[1], ignored, false},
+                                                           {items[2], ignored, false}}));
+  EXPECT_EQ(outcome.shreddedFiles, 1);
+  EXPECT_EQ(contentsOf(volume / "home/.ssh/keys/id_ed25519"), "key");
+  EXPECT_EQ(contentsOf(volume / "data/keep/sub/secret.txt"), "secret");
+  EXPECT_EQ(contentsOf(volume / "data/keep/sub/inner/deep.txt"), "deep");
+  EXPECT_FALSE(isPresent(volume / "data/plain/sub/other.txt"));
+}
+
 }  // namespace
 }  // namespace sorvik

@@ -4,6 +4,7 @@
 
 #include "SorvikCore/SystemJunk/JunkFixtures.h"
 #include "support/FileFixtures.h"
+#include "support/PrivateMountNamespace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +19,8 @@ namespace {
 
 using sorvik::testing::JunkHome;
 using sorvik::testing::isPresent;
+using sorvik::testing::MountedBind;
+using sorvik::testing::inPrivateMountNamespace;
 
 std::vector<std::string> removedPaths(const CleanupOutcome& outcome) {
   std::vector<std::string> paths;
@@ -167,6 +170,40 @@ TEST_F(FreedesktopTrashEmptyingTest, ChosenItemsOfAVolumesTrashAreDeletedForGood
                          {home, "The item is not in the Trash of another volume; it was left in place."},
                          {outside, "The item is not in the Trash of another volume; it was left in place."},
                          {gone, "Item is no longer in Trash (Trash may have been emptied)."}}));
+}
+
+// A Trash that is a bind of a folder from inside the user's credential
+// folder (the home Trash's "files", or the top of a volume): emptying it
+// judges each entry where it really lies, and the keys stay.
+TEST_F(FreedesktopTrashEmptyingTest, EntriesOfATrashBoundFromInsideACredentialFolderStay) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const std::string key = home_.text(".ssh/keys/id_ed25519", "key");
+  const std::string volumeKey = home_.text(".ssh/volume-keys/.Trash-1000/files/id_rsa", "key");
+  home_.text(".ssh/volume-keys/.Trash-1000/info/id_rsa.trashinfo", "[Trash Info]\n");
+  home_.folder(".local/share/Trash/info");
+  const MountedBind homeTrash(home_.path(".ssh/keys"), home_.folder(".local/share/Trash/files"));
+  const MountedBind volume(home_.path(".ssh/volume-keys"), home_.folder("volume"));
+  for (const MountedBind* bind : {&homeTrash, &volume}) {
+    ASSERT_TRUE(bind->mounted()) << bind->error();
+  }
+  const std::string credentials = "Sensitive credential/keychain directory is permanently protected.";
+
+  const std::string homeEntry = home_.path(".local/share/Trash/files/id_ed25519");
+  const CleanupOutcome emptied = scanner().emptyUserTrash();
+  EXPECT_TRUE(emptied.trashedItems.empty());
+  EXPECT_EQ(emptied.failures, (std::vector<CleanupFailure>{{homeEntry, credentials, true}}));
+
+  const std::string volumeEntry = home_.path("volume/.Trash-1000/files/id_rsa");
+  const CleanupOutcome removed =
+      scanner({home_.path("volume/.Trash-1000")}).removeVolumeTrashItems({volumeEntry});
+  EXPECT_TRUE(removed.trashedItems.empty());
+  EXPECT_EQ(removed.failures, (std::vector<CleanupFailure>{{volumeEntry, credentials, true}}));
+
+  EXPECT_TRUE(isPresent(key));
+  EXPECT_TRUE(isPresent(volumeKey));
+  EXPECT_TRUE(isPresent(home_.path(".ssh/volume-keys/.Trash-1000/info/id_rsa.trashinfo")));
 }
 
 // A file of several names frees its blocks once, with the item that takes

@@ -62,12 +62,36 @@ std::string damageText(const std::string& trashRoot, std::string_view part, cons
                     "başka bir kullanıcıya ait (sahibi " + owner + ", beklenen " + expected + ")");
 }
 
-// A folder of the Trash whose permissions keep this user from adding to it.
-std::string unwritableText(const std::string& trashRoot, std::string_view part, mode_t mode) {
+// The permission bits as they are written in texts for the user ("0555").
+std::string permissionsText(mode_t mode) {
   char octal[8];
   std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode & 07777));
-  return damageText(trashRoot, part, "cannot be written to (permissions " + std::string(octal) + ")",
-                    "yazılamıyor (izinler " + std::string(octal) + ")");
+  return octal;
+}
+
+// A folder of the Trash whose permissions keep this user from adding to it.
+std::string unwritableText(const std::string& trashRoot, std::string_view part, mode_t mode) {
+  const std::string permissions = permissionsText(mode);
+  return damageText(trashRoot, part, "cannot be written to (permissions " + permissions + ")",
+                    "yazılamıyor (izinler " + permissions + ")");
+}
+
+// A Trash that is missing and cannot be made, because this user cannot add
+// to `holder`, the folder it would be made in (the top folder of its volume
+// for the Trash of a volume).
+std::string cannotBeMadeText(const std::string& trashRoot, const std::string& holder, mode_t mode, bool volumeTop) {
+  const std::string permissions = permissionsText(mode);
+  const std::string start =
+      "The Trash folder \"" + trashRoot + "\" is missing and cannot be made: \"" + holder + "\", ";
+  const std::string end = " cannot be written to (permissions " + permissions + "). Nothing was moved.";
+  if (volumeTop) {
+    return vorn::vornText(start + "the top folder of its volume," + end,
+                          "\"" + trashRoot + "\" Çöp klasörü yok ve oluşturulamıyor: biriminin en üst klasörü \"" +
+                              holder + "\" yazılamıyor (izinler " + permissions + "). Hiçbir şey taşınmadı.");
+  }
+  return vorn::vornText(start + "the folder it would be made in," + end,
+                        "\"" + trashRoot + "\" Çöp klasörü yok ve oluşturulamıyor: oluşturulacağı \"" + holder +
+                            "\" klasörü yazılamıyor (izinler " + permissions + "). Hiçbir şey taşınmadı.");
 }
 
 // A Trash folder that is a symbolic link to nothing.
@@ -80,6 +104,34 @@ std::string danglingLinkText(const std::string& trashRoot, const std::string& ta
 // permission bits (and ACLs) as the kernel applies them to it.
 bool canAddTo(const std::string& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
+// The folder that keeps the missing folder `path` from being made: the
+// nearest folder above it that exists, when this user cannot add to it.
+struct UnwritableHolder {
+  std::string folder;
+  mode_t mode = 0;
+};
+
+std::optional<UnwritableHolder> unwritableHolderOf(std::string_view path) {
+  struct stat info {};
+  if (::lstat(std::string(path).c_str(), &info) == 0 || errno != ENOENT) {
+    return std::nullopt;
+  }
+  for (std::string_view folder = vorn::deletingLastPathComponent(path); !folder.empty();
+       folder = vorn::deletingLastPathComponent(folder)) {
+    const std::string holder(folder);
+    if (::stat(holder.c_str(), &info) == 0) {
+      if (S_ISDIR(info.st_mode) && !canAddTo(holder)) {
+        return UnwritableHolder{holder, info.st_mode};
+      }
+      return std::nullopt;
+    }
+    if (errno != ENOENT || folder == "/") {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
 }
 
 // A private folder of this user that is not a symbolic link, made when
@@ -316,6 +368,11 @@ std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& e
         std::error_code linkError;
         *damage = danglingLinkText(shownRoot, std::filesystem::read_symlink(root, linkError).string());
       }
+    } else if (damage != nullptr) {
+      // A Trash that is not there yet, in a folder this user cannot add to.
+      if (const std::optional<UnwritableHolder> holder = unwritableHolderOf(shownRoot)) {
+        *damage = cannotBeMadeText(shownRoot, holder->folder, holder->mode, false);
+      }
     }
     return std::nullopt;
   }
@@ -355,6 +412,12 @@ std::optional<TrashFolder> volumeTrash(const std::string& topDirectory, uid_t ui
   }
   TrashFolder folder{vorn::appendingPathComponent(topDirectory, ".Trash-" + uidText)};
   if ((error = ensureOwnFolder(folder.root, {}, uid, damage)) || (error = prepareFolder(folder, uid, damage))) {
+    // No Trash yet, on a volume whose top folder this user cannot add to.
+    if (damage != nullptr && damage->empty()) {
+      if (const std::optional<UnwritableHolder> holder = unwritableHolderOf(folder.root)) {
+        *damage = cannotBeMadeText(folder.root, holder->folder, holder->mode, true);
+      }
+    }
     return std::nullopt;
   }
   return folder;

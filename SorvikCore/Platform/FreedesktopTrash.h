@@ -37,14 +37,18 @@ std::string defaultHomeTrashDirectory();
 // made), or when the Trash itself is another user's or a link to nothing,
 // the Trash is damaged: `damage`, when given, receives a text for the user
 // naming the Trash and what is wrong with it (else it is left empty), and
-// `error` is EACCES (or the error met). The Trash itself may be a link to
-// a folder of the user's own.
+// `error` is EACCES (or the error met). A Trash that is missing and cannot
+// be made is named the same way, with the folder it would be made in that
+// this user cannot add to. The Trash itself may be a link to a folder of
+// the user's own.
 std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& error,
                                      std::string* damage = nullptr);
 
 // The Trash of the volume mounted at `topDirectory` for user `uid`, created
 // when missing. A folder that is a symbolic link or belongs to another user
-// is never used; `damage` as for the home Trash, about "<top>/.Trash-<uid>".
+// is never used; `damage` as for the home Trash, about "<top>/.Trash-<uid>"
+// (when it cannot be made, naming the volume's top folder that this user
+// cannot add to).
 std::optional<TrashFolder> volumeTrash(const std::string& topDirectory, uid_t uid, std::error_code& error,
                                        std::string* damage = nullptr);
 

@@ -1410,6 +1410,91 @@ TEST_F(TrashExecutorTest, ATrashThatCannotBeWrittenIsNamedWithWhatIsWrongWithIt)
                 "\" Çöp klasörü hasarlı: klasörün kendisi yazılamıyor (izinler 0555). Hiçbir şey taşınmadı.");
 }
 
+// A missing Trash that this user cannot make is named with the folder that
+// keeps it from being made: the folder the home Trash would be made in, or
+// the top folder of the item's volume. The run acts as an unprivileged user
+// (the tests run as root) on folders its real user owns.
+TEST_F(TrashExecutorTest, ATrashThatCannotBeMadeIsNamedWithTheFolderThatKeepsItOut) {
+  const std::string trash = trash_.string();
+  const auto unmade = [&](const std::string& folder, const std::string& permissions) {
+    return "The Trash folder \"" + trash + "\" is missing and cannot be made: \"" + folder +
+           "\", the folder it would be made in, cannot be written to (permissions " + permissions +
+           "). Nothing was moved.";
+  };
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, mode_t>> folders;  // below the home, in order, with their modes
+    std::string reason;
+  } cases[] = {
+      {"the data folder cannot be written", {{".local", 0755}, {".local/share", 0555}},
+       unmade(home_ + "/.local/share", "0555")},
+      {"a folder above it cannot be written, the data folder missing", {{".local", 0555}},
+       unmade(home_ + "/.local", "0555")},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    std::filesystem::remove_all(folder_ / "home");
+    const std::string item = write("report.txt", "report");
+    for (const auto& [folder, mode] : testCase.folders) {
+      std::filesystem::create_directories(folder_ / "home" / folder);
+      ASSERT_EQ(::chmod((folder_ / "home" / folder).c_str(), mode), 0);
+    }
+    CleanupOutcome outcome;
+    {
+      const sorvik::testing::ActingAsNobody nobody(folder_.path());
+      ASSERT_TRUE(nobody.holds()) << nobody.error();
+      outcome = SafeTrashExecutor(home_, trash).trashItems({item});
+    }
+    EXPECT_EQ(outcome.succeededCount(), 0);
+    EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{item, testCase.reason, false}}));
+    EXPECT_EQ(contentsOf(item), "report");
+    EXPECT_FALSE(isPresent(trash_));
+  }
+
+  // The last case's folders are still there.
+  ScopedEnvironment turkish("LANGUAGE", "tr");
+  const std::string item = write("rapor.txt", "rapor");
+  const sorvik::testing::ActingAsNobody nobody(folder_.path());
+  ASSERT_TRUE(nobody.holds()) << nobody.error();
+  EXPECT_EQ(SafeTrashExecutor(home_, trash).trashItems({item}).failures.at(0).reason,
+            "\"" + trash + "\" Çöp klasörü yok ve oluşturulamıyor: oluşturulacağı \"" + home_ +
+                "/.local\" klasörü yazılamıyor (izinler 0555). Hiçbir şey taşınmadı.");
+}
+
+TEST_F(TrashExecutorTest, AVolumeWhoseTopCannotBeWrittenIsNamedAsTheReasonNoTrashCanBeMade) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const std::filesystem::path volume = folder_.makeFolder("home/work/usb");
+  const MountedTmpfs tmpfs(volume, "1m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  const std::string item = write("usb/photo.jpg", "photo");
+  ASSERT_EQ(::chmod(volume.c_str(), 0755), 0);  // a tmpfs begins open to all
+  const std::string trash = (volume / (".Trash-" + std::to_string(::getuid()))).string();
+
+  CleanupOutcome outcome;
+  {
+    const sorvik::testing::ActingAsNobody nobody(folder_.path());
+    ASSERT_TRUE(nobody.holds()) << nobody.error();
+    outcome = executor_.trashItems({item});
+  }
+  EXPECT_EQ(outcome.failures,
+            (std::vector<CleanupFailure>{
+                {item,
+                 "The Trash folder \"" + trash + "\" is missing and cannot be made: \"" + volume.string() +
+                     "\", the top folder of its volume, cannot be written to (permissions 0755). Nothing was moved.",
+                 false}}));
+  EXPECT_EQ(contentsOf(item), "photo");
+  EXPECT_FALSE(isPresent(trash));
+
+  ScopedEnvironment turkish("LANGUAGE", "tr");
+  const sorvik::testing::ActingAsNobody nobody(folder_.path());
+  ASSERT_TRUE(nobody.holds()) << nobody.error();
+  EXPECT_EQ(executor_.trashItems({item}).failures.at(0).reason,
+            "\"" + trash + "\" Çöp klasörü yok ve oluşturulamıyor: biriminin en üst klasörü \"" + volume.string() +
+                "\" yazılamıyor (izinler 0755). Hiçbir şey taşınmadı.");
+}
+
 // The Trash of another volume is named the same way when it is damaged.
 TEST_F(TrashExecutorTest, ADamagedVolumeTrashIsNamedWithWhatIsWrongWithIt) {
   const auto volume = folder_.makeFolder("home/work/usb");

@@ -20,11 +20,13 @@ namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
-// `path` opened for reading when it is a regular file. Non-blocking, so that
-// opening a FIFO without a writer returns at once.
-UniqueDescriptor openRegularFile(const std::filesystem::path& path, std::error_code& error, struct stat& status) {
+// `path` (relative to `folder`) opened for reading when it is a regular
+// file. Non-blocking, so that opening a FIFO without a writer returns at
+// once.
+UniqueDescriptor openRegularFile(int folder, const std::filesystem::path& path, int flags, std::error_code& error,
+                                 struct stat& status) {
   error.clear();
-  UniqueDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  UniqueDescriptor file(::openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags));
   if (file.get() < 0) {
     error = lastError();
     return file;
@@ -64,15 +66,12 @@ bool readInPieces(const UniqueDescriptor& file, std::error_code& error,
   }
 }
 
-}  // namespace
+UniqueDescriptor openRegularFile(const std::filesystem::path& path, std::error_code& error, struct stat& status) {
+  return openRegularFile(AT_FDCWD, path, 0, error, status);
+}
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error,
-                                         size_t maximumBytes) {
-  struct stat status {};
-  const UniqueDescriptor file = openRegularFile(path, error, status);
-  if (error) {
-    return std::nullopt;
-  }
+std::optional<std::string> readOpenFile(const UniqueDescriptor& file, const struct stat& status,
+                                        std::error_code& error, size_t maximumBytes) {
   if (status.st_size > 0 && static_cast<uint64_t>(status.st_size) > maximumBytes) {
     error = std::make_error_code(std::errc::file_too_large);
     return std::nullopt;
@@ -94,6 +93,49 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
     return std::nullopt;
   }
   return contents;
+}
+
+// Writes all of `contents` to `file` and flushes it to the disk.
+std::error_code writeAllAndFlush(int file, std::string_view contents) {
+  const char* cursor = contents.data();
+  size_t remaining = contents.size();
+  while (remaining > 0) {
+    const ssize_t written = ::write(file, cursor, remaining);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return lastError();
+    }
+    cursor += written;
+    remaining -= static_cast<size_t>(written);
+  }
+  return ::fsync(file) == 0 ? std::error_code{} : lastError();
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error,
+                                         size_t maximumBytes) {
+  struct stat status {};
+  const UniqueDescriptor file = openRegularFile(path, error, status);
+  if (error) {
+    return std::nullopt;
+  }
+  return readOpenFile(file, status, error, maximumBytes);
+}
+
+std::optional<std::string> readWholeFileIn(int folder, const std::string& name, std::error_code& error,
+                                           size_t maximumBytes, unsigned* mode) {
+  struct stat status {};
+  const UniqueDescriptor file = openRegularFile(folder, name, O_NOFOLLOW, error, status);
+  if (error) {
+    return std::nullopt;
+  }
+  if (mode != nullptr) {
+    *mode = static_cast<unsigned>(status.st_mode & 07777);
+  }
+  return readOpenFile(file, status, error, maximumBytes);
 }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, size_t maximumBytes) {
@@ -179,21 +221,8 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
     return fail(lastError());
   }
 
-  const char* cursor = contents.data();
-  size_t remaining = contents.size();
-  while (remaining > 0) {
-    const ssize_t written = ::write(file.get(), cursor, remaining);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return fail(lastError());
-    }
-    cursor += written;
-    remaining -= static_cast<size_t>(written);
-  }
-  if (::fsync(file.get()) != 0) {
-    return fail(lastError());
+  if (const std::error_code failure = writeAllAndFlush(file.get(), contents)) {
+    return fail(failure);
   }
   if (::close(file.release()) != 0) {
     return fail(lastError());
@@ -208,6 +237,39 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
   }
   // Make the rename itself durable; a failure here loses nothing already written.
   UniqueDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() >= 0) {
+    ::fsync(directory.get());
+  }
+  return {};
+}
+
+std::error_code writeFileAtomicallyIn(int folder, const std::string& name, std::string_view contents,
+                                      unsigned permissions) {
+  const std::string temporary = "." + name + ".tmp-" + randomNameSuffix(10);
+  UniqueDescriptor file(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                 static_cast<mode_t>(permissions)));
+  if (file.get() < 0) {
+    return lastError();
+  }
+  auto fail = [&](std::error_code failure) {
+    ::unlinkat(folder, temporary.c_str(), 0);
+    return failure;
+  };
+  // The creation mode passes through the umask; the mode asked for is set exactly.
+  if (::fchmod(file.get(), static_cast<mode_t>(permissions)) != 0) {
+    return fail(lastError());
+  }
+  if (const std::error_code failure = writeAllAndFlush(file.get(), contents)) {
+    return fail(failure);
+  }
+  if (::close(file.release()) != 0) {
+    return fail(lastError());
+  }
+  if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+    return fail(lastError());
+  }
+  // Make the rename itself durable; a failure here loses nothing already written.
+  UniqueDescriptor directory(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() >= 0) {
     ::fsync(directory.get());
   }

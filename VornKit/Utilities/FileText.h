@@ -23,6 +23,13 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
 std::optional<std::string> readWholeFile(const std::filesystem::path& path,
                                          size_t maximumBytes = std::numeric_limits<size_t>::max());
 
+// The same for the file `name` inside the open folder `folder`, reached
+// through that folder alone: a link in the file's place is refused (ELOOP).
+// `mode`, when given, receives the file's permission bits.
+std::optional<std::string> readWholeFileIn(int folder, const std::string& name, std::error_code& error,
+                                           size_t maximumBytes = std::numeric_limits<size_t>::max(),
+                                           unsigned* mode = nullptr);
+
 // Each line of the file, without its line feed (a last line without one
 // included), read 64 KiB at a time rather than whole: for a file of many
 // MiB that is read once. The same files are refused as above. False with
@@ -45,6 +52,13 @@ struct AtomicWriteOptions {
 // leaves the destination untouched in that case.
 std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
                                     AtomicWriteOptions options = {});
+
+// The same inside the open folder `folder` (O_PATH will do) for the file
+// `name`, a plain name: the temporary file is made there without following
+// a link, and renamed over `name` within that folder, replacing whatever
+// has that name (a link as a link). `permissions` are the new file's.
+std::error_code writeFileAtomicallyIn(int folder, const std::string& name, std::string_view contents,
+                                      unsigned permissions = 0644);
 
 // Moves a damaged file aside as "<name>.damaged-<yyyyMMdd-HHmmss>" (a counter
 // is added when that name is taken), so that it can be inspected instead of

@@ -5,7 +5,9 @@
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorn {
 namespace {
@@ -116,6 +118,43 @@ TEST(FileTextTest, ReadsRegularFilesOnlyAndHonoursTheCap) {
   EXPECT_FALSE(readWholeFile("/proc/self/mountinfo", error, 4));
   EXPECT_EQ(error, std::errc::file_too_large);
   EXPECT_TRUE(readWholeFile("/proc/self/mountinfo", error).has_value());
+}
+
+// Inside an open folder nothing goes through a link: a link in the file's
+// place is refused for reading and replaced, as a link, by a write, which
+// leaves what it led to alone; the folder opened stays the one written in
+// when its path is given to another folder meanwhile.
+TEST(FileTextTest, ReadsAndWritesInsideAnOpenFolderWithoutFollowingLinks) {
+  TemporaryFolder folder;
+  const auto outside = folder.writeFile("outside/precious.txt", "precious");
+  folder.writeFile("cache/sizes", "old");
+  ::chmod((folder / "cache/sizes").c_str(), 0640);
+  const int cache = ::open((folder / "cache").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(cache, 0);
+  std::filesystem::rename(folder / "cache", folder / "cache.moved");
+  std::filesystem::create_directory_symlink(folder / "outside", folder / "cache");
+
+  std::error_code error;
+  unsigned mode = 0;
+  EXPECT_EQ(readWholeFileIn(cache, "sizes", error, 100, &mode), "old");
+  EXPECT_EQ(mode, 0640u);
+  ASSERT_FALSE(writeFileAtomicallyIn(cache, "sizes", "new", mode));
+  EXPECT_EQ(readWholeFile(folder / "cache.moved/sizes", error), "new");
+  struct stat status {};
+  ASSERT_EQ(::stat((folder / "cache.moved/sizes").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+  std::filesystem::create_symlink(outside, folder / "cache.moved/linked");
+  EXPECT_FALSE(readWholeFileIn(cache, "linked", error));
+  EXPECT_EQ(error, std::errc::too_many_symbolic_link_levels);
+  ASSERT_FALSE(writeFileAtomicallyIn(cache, "linked", "replaced"));
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "cache.moved/linked"));
+  EXPECT_EQ(readWholeFile(folder / "cache.moved/linked", error), "replaced");
+  EXPECT_EQ(readWholeFile(outside, error), "precious");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "cache.moved"),
+                          std::filesystem::directory_iterator()),
+            2);  // no temporary file left
+  ::close(cache);
 }
 
 TEST(FileTextTest, DamagedFileMovesAsideWithoutReplacingEarlierCopy) {

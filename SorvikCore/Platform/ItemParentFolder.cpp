@@ -37,6 +37,14 @@ std::optional<ItemParentFolder> ItemParentFolder::open(std::string_view itemPath
   return ItemParentFolder(descriptor, std::string(vorn::lastPathComponent(itemPath)));
 }
 
+std::optional<ItemParentFolder> ItemParentFolder::inFolder(int folderDescriptor, std::string name) {
+  const int descriptor = ::fcntl(folderDescriptor, F_DUPFD_CLOEXEC, 0);
+  if (descriptor < 0) {
+    return std::nullopt;
+  }
+  return ItemParentFolder(descriptor, std::move(name));
+}
+
 std::optional<MountIdentity> mountOf(int folderDescriptor, const char* name) {
   struct statx info {};
   const int flags = (*name == '\0' ? AT_EMPTY_PATH : 0) | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;

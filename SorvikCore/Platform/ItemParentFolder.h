@@ -41,6 +41,10 @@ class ItemParentFolder {
   // one above it, where folders are missing) lies on another.
   static std::optional<ItemParentFolder> openWithoutLinks(std::string_view itemPath, bool createMissing,
                                                           std::optional<MountIdentity> onMount = std::nullopt);
+  // The item `name` of a folder already open as `folderDescriptor` (any
+  // descriptor of a folder): a second descriptor of that same folder, so
+  // nothing is resolved again. Nothing with errno set.
+  static std::optional<ItemParentFolder> inFolder(int folderDescriptor, std::string name);
   // A path that openWithoutLinks refuses for its length: PATH_MAX bytes or
   // more, or a name longer than NAME_MAX. What lies there can be reached
   // through an open folder, but never from the root in one piece.

@@ -3,10 +3,9 @@
 #include "SorvikCore/Platform/InodeFlags.h"
 #include "SorvikCore/Platform/ItemParentFolder.h"
 #include "SorvikCore/Platform/PhysicalItemPath.h"
+#include "SorvikCore/Safety/ForGoodRemoval.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
-#include "SorvikCore/Safety/IgnoredPlaces.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
-#include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/PathText.h"
 
@@ -33,11 +32,6 @@ std::string notRegularReason() {
       "Yalnızca normal dosyalar, klasörler ve sembolik bağlantılar parçalanabilir; öğe yerinde bırakıldı.");
 }
 
-std::string ignoredReason() {
-  return vorn::vornText("This item is on the ignore list; it was left in place.",
-                        "Bu öğe yok sayılanlar listesinde; yerinde bırakıldı.");
-}
-
 // The shredder has no undo: with the list unreadable it cannot tell what the
 // user asked to keep, so it keeps everything.
 std::string unreadableListReason(const std::string& listFile) {
@@ -60,14 +54,6 @@ bool stillSameObject(int directory, const char* name, const struct stat& opened)
          now.st_ino == opened.st_ino;
 }
 
-bool isMountRoot(int descriptor) {
-  struct statx info {};
-  if (::statx(descriptor, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &info) != 0) {
-    return false;
-  }
-  return (info.stx_attributes & info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
-}
-
 struct FileResult {
   enum class Kind { overwritten, unlinkedOnly, failed };
   Kind kind = Kind::failed;
@@ -77,28 +63,19 @@ struct FileResult {
   static FileResult failure(std::string reason) { return {Kind::failed, 0, std::move(reason)}; }
 };
 
-class ShredRun {
+class ShredRun final : public FolderTreeRemoval::Road {
  public:
   ShredRun(const SecureFileShredder& shredder, ShredPassMode mode, bool forceUnlockImmutable)
-      : shredder_(shredder),
-        operations_(shredder.operations ? *shredder.operations : *ShredFileOperations::system()),
+      : operations_(shredder.operations ? *shredder.operations : *ShredFileOperations::system()),
         mode_(mode),
         force_(forceUnlockImmutable),
-        guard_(SIPProtectedPathGuard::prepare(shredder.homeDirectory)),
-        ignored_(shredder.ignoreListFile) {}
+        judge_(shredder.homeDirectory, shredder.ignoreListFile, unreadableListReason) {}
 
   void shredItem(const std::string& path) {
-    // An entry added to the list while the run goes on counts from here.
-    ignored_.refresh();
-    if (ignored_.unreadable()) {
-      fail(path, unreadableListReason(shredder_.ignoreListFile));
-      return;
-    }
-    // The first look judges the path; the places the item occupies are
-    // judged through its folder once that is open.
-    const PathSafetyResult verdict = SIPProtectedPathGuard::validate(path, ItemPlaces{}, guard_);
-    if (!verdict.isAllowed()) {
-      fail(path, verdict.reason(), true);
+    // The first look judges the list and the path; the places the item
+    // occupies are judged through its folder once that is open.
+    if (std::optional<RemovalProblem> problem = judge_.judgePath(path)) {
+      fail(path, std::move(problem->reason), problem->wasBlockedByGuard);
       return;
     }
     // The parent is opened once; the guard then judges the place it really
@@ -110,19 +87,11 @@ class ShredRun {
       return;
     }
     const ItemPlaces places = ItemPlaces::of(parent->descriptor(), parent->name());
-    const PathSafetyResult opened = SIPProtectedPathGuard::validateOpenedItem(path, *parent, places, guard_);
-    if (!opened.isAllowed()) {
-      fail(path, opened.reason(), true);
+    if (std::optional<RemovalProblem> problem = judge_.judgeOpenedItem(path, *parent, places)) {
+      fail(path, std::move(problem->reason), problem->wasBlockedByGuard);
       return;
     }
-    // The ignore list is the user's word: an item on it, reached through a
-    // link to something on it, or lying in a place on it by another path,
-    // stays.
     const std::optional<std::string> resolved = parent->resolvedItemPath();
-    if (ignored_.isIgnored(path, places) || (resolved && ignored_.listsPath(*resolved))) {
-      fail(path, ignoredReason());
-      return;
-    }
     const int directory = parent->descriptor();
     const std::string& name = parent->name();
     struct stat info {};
@@ -137,7 +106,7 @@ class ShredRun {
         fail(path, errorText(errno));
       }
     } else if (S_ISDIR(info.st_mode)) {
-      shredDirectoryAt(directory, name, path, resolved.value_or(path), places);
+      FolderTreeRemoval(judge_, *this).run(directory, name, path, resolved.value_or(path), places);
     } else if (S_ISREG(info.st_mode)) {
       record(path, shredFileAt(directory, name.c_str()));
     } else {
@@ -146,6 +115,22 @@ class ShredRun {
   }
 
   ShredOutcome outcome;
+
+  // What the walk of a folder meets: files are shredded; pipes, sockets,
+  // devices and what is mounted there stay.
+  void removeFile(int folder, const RawBulkEntry& entry) override {
+    record(entry.path, shredFileAt(folder, entry.name.c_str()));
+  }
+  void removeOther(int, const RawBulkEntry&) override {}
+  void prepareFolder(int descriptor) override {
+    if (force_) {
+      InodeFlags::clearImmutable(descriptor);
+    }
+  }
+  void leftMounted(const std::string&) override {}
+  void leftInPlace(const std::string& path, RemovalProblem problem) override {
+    fail(path, std::move(problem.reason), problem.wasBlockedByGuard);
+  }
 
  private:
   void fail(const std::string& path, std::string reason, bool byGuard = false) {
@@ -353,126 +338,10 @@ class ShredRun {
     return finish({FileResult::Kind::overwritten, size, {}});
   }
 
-  struct Folder {
-    int descriptor = -1;
-    int parent = -1;
-    std::string name;
-    std::string path;
-    dev_t device = 0;
-    std::vector<RawBulkEntry> entries;
-    size_t next = 0;
-    ItemPlaces places = {};  // the folder's own first
-  };
-
-  // Removes the folder `name` in `parent`, reporting any failure but ENOENT.
-  void removeFolder(int parent, const std::string& name, const std::string& path) {
-    if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-      fail(path, errorText(errno));
-    }
-  }
-
-  // Nothing when the folder cannot be opened. It then counts as a folder
-  // with nothing listed: it is removed at once, which succeeds when it is
-  // empty (a folder without read permission is still removable through its
-  // parent) and otherwise fails like any folder that still holds something.
-  // rmdir never follows a link swapped in for the folder, nor removes a
-  // mount point.
-  std::optional<Folder> openFolder(int parent, const std::string& name, const std::string& path,
-                                   BulkReadBuffer& buffer) {
-    // O_NOFOLLOW: a folder swapped for a link is refused here.
-    const int descriptor = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) {
-      removeFolder(parent, name, path);
-      return std::nullopt;
-    }
-    if (force_) {
-      InodeFlags::clearImmutable(descriptor);
-    }
-    struct stat info {};
-    ::fstat(descriptor, &info);
-    Folder folder{descriptor, parent, name, path, info.st_dev, {}, 0};
-    int64_t skipped = 0;
-    folder.entries = BulkDirectoryReader::readRawEntriesOfOpenDirectory(descriptor, path, buffer, info.st_dev, skipped);
-    return folder;
-  }
-
-  // Depth first; a folder is removed as soon as everything below it has been
-  // handled, so only the descriptors along the current branch stay open.
-  // `resolvedPath` is where the folder `path` really lies: an entry met
-  // inside is ignored when listed by either name.
-  void shredDirectoryAt(int parent, const std::string& name, const std::string& path,
-                        const std::string& resolvedPath, const ItemPlaces& places) {
-    const auto entryIsIgnored = [&](const std::string& entryPath, const ItemPlaces& entryPlaces) {
-      return ignored_.isIgnored(entryPath, entryPlaces) ||
-             (resolvedPath != path && entryPath.starts_with(path) &&
-              ignored_.listsPath(resolvedPath + entryPath.substr(path.size())));
-    };
-    BulkReadBufferPool::Lease buffer(BulkReadBufferPool::shared());
-    std::vector<Folder> stack;
-    if (auto top = openFolder(parent, name, path, *buffer)) {
-      top->places = places;
-      stack.push_back(std::move(*top));
-    }
-    while (!stack.empty()) {
-      Folder& folder = stack.back();
-      if (folder.next == folder.entries.size()) {
-        Folder done = std::move(folder);
-        stack.pop_back();
-        if (force_) {
-          InodeFlags::clearImmutable(done.descriptor);
-        }
-        ::close(done.descriptor);
-        removeFolder(done.parent, done.name, done.path);
-        continue;
-      }
-      const RawBulkEntry entry = folder.entries[folder.next++];
-      // The list as it stands before each entry is destroyed.
-      ignored_.refresh();
-      if (ignored_.unreadable()) {
-        fail(entry.path, unreadableListReason(shredder_.ignoreListFile));
-        continue;
-      }
-      ItemPlaces entryPlaces = ItemPlaces::ofEntry(folder.places, folder.descriptor, entry.name);
-      const PathSafetyResult verdict = SIPProtectedPathGuard::validate(entry.path, entryPlaces, guard_);
-      if (!verdict.isAllowed()) {
-        fail(entry.path, verdict.reason(), true);
-        continue;
-      }
-      if (entryIsIgnored(entry.path, entryPlaces)) {
-        fail(entry.path, ignoredReason());
-        continue;
-      }
-      if (entry.isSymbolicLink) {
-        struct stat info {};
-        if (::fstatat(folder.descriptor, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(info.st_mode)) {
-          ::unlinkat(folder.descriptor, entry.name.c_str(), 0);
-        }
-      } else if (entry.isDirectory && !entry.isMountPointOrFirmlink) {
-        auto child = openFolder(folder.descriptor, entry.name, entry.path, *buffer);
-        if (!child) {
-          continue;
-        }
-        if (child->device != folder.device || isMountRoot(child->descriptor)) {
-          ::close(child->descriptor);  // another volume mounted here stays untouched
-          continue;
-        }
-        child->places = std::move(entryPlaces);
-        stack.push_back(std::move(*child));  // `folder` is not used after this
-      } else if (entry.isRegularFile && !entry.isMountPointOrFirmlink) {
-        record(entry.path, shredFileAt(folder.descriptor, entry.name.c_str()));
-      }
-      // Anything else (a mount point, a file mounted over an entry, a
-      // device, a socket, a pipe) stays.
-    }
-  }
-
-  const SecureFileShredder& shredder_;
   const ShredFileOperations& operations_;
   ShredPassMode mode_;
   bool force_;
-  const SIPProtectedPathGuard::PreparedGuard guard_;
-  IgnoredPlaces ignored_;
+  RemovalJudge judge_;
   std::vector<unsigned char> buffer_;
 };
 

@@ -8,6 +8,7 @@
 #include "SorvikCore/support/FakeMountTable.h"
 #include "SorvikCore/support/IgnoreListFile.h"
 #include "SorvikCore/support/FolderSwappingMountTable.h"
+#include "SorvikCore/support/PathSwappingSystemCalls.h"
 #include "support/FileFixtures.h"
 #include "support/PrivateMountNamespace.h"
 #include "SorvikCore/support/CleanupPrinting.h"
@@ -33,6 +34,7 @@ using sorvik::testing::MountedBind;
 using sorvik::testing::inPrivateMountNamespace;
 using sorvik::testing::FakeMountTable;
 using sorvik::testing::FolderSwappingMountTable;
+using sorvik::testing::PathSwappingSystemCalls;
 using sorvik::testing::isPresent;
 using sorvik::testing::contentsOf;
 using sorvik::testing::writeIgnoreListAsWritten;
@@ -373,30 +375,6 @@ TEST_F(ShredderTest, VanishedRefusedAndCancelledItems) {
   EXPECT_TRUE(isPresent(home_ + "/Documents"));
 }
 
-// Swaps a listed entry for a link to a folder outside the tree right after
-// the listing examined it, as an attacker racing the shredder would.
-class SwappingSystemCalls : public DirectorySystemCalls {
- public:
-  SwappingSystemCalls(std::string victim, std::filesystem::path folder, std::filesystem::path target)
-      : victim_(std::move(victim)), folder_(std::move(folder)), target_(std::move(target)) {}
-
-  int statEntry(int directory, const char* name, struct statx& result) const override {
-    const int status = DirectorySystemCalls::statEntry(directory, name, result);
-    if (status == 0 && victim_ == name && !swapped_) {
-      swapped_ = true;
-      std::filesystem::rename(folder_ / victim_, folder_ / (victim_ + ".moved"));
-      std::filesystem::create_symlink(target_, folder_ / victim_);
-    }
-    return status;
-  }
-
- private:
-  std::string victim_;
-  std::filesystem::path folder_;
-  std::filesystem::path target_;
-  mutable bool swapped_ = false;
-};
-
 TEST_F(ShredderTest, AnEntrySwappedForALinkCannotRedirectTheOverwrite) {
   const std::string outsideFile = folder_.writeFile("outside/precious.txt", "precious").string();
   for (const auto& [victim, target] : {std::pair<std::string, std::string>{"folder", (folder_ / "outside").string()},
@@ -404,7 +382,8 @@ TEST_F(ShredderTest, AnEntrySwappedForALinkCannotRedirectTheOverwrite) {
     const std::string tree = "tree-" + victim;
     write(tree + "/folder/x.txt");
     write(tree + "/file.txt", "file");
-    const SwappingSystemCalls swapping(victim, path(tree), target);
+    // The entry is swapped right after the listing examined it.
+    const PathSwappingSystemCalls swapping(victim, path(tree + "/" + victim), target);
     DirectorySystemCalls::Override override(swapping);
     const ShredOutcome outcome = shred({path(tree)});
     EXPECT_EQ(contentsOf(outsideFile), "precious") << victim;

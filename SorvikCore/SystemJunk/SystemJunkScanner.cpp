@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/SizeOrdering.h"
+#include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
@@ -105,7 +106,8 @@ SystemJunkScanner::SystemJunkScanner(const std::string& homeDirectory, int64_t m
 SystemJunkScanner::SystemJunkScanner(JunkLocationProfile profile, int64_t maxConcurrency)
     : profile(std::move(profile)),
       homeDirectory(vorn::standardizedPath(this->profile.homeDirectory)),
-      maxConcurrency(std::max<int64_t>(maxConcurrency, 1)) {}
+      maxConcurrency(std::max<int64_t>(maxConcurrency, 1)),
+      ignoreListFile(IgnoreListStore::defaultFileURL().string()) {}
 
 SystemJunkScanReport SystemJunkScanner::scan(const std::set<std::string>& runningBundleIDs,
                                              const ProgressCallback& onProgress,

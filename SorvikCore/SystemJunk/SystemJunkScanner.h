@@ -62,14 +62,16 @@ struct SystemJunkScanner {
   // Removes every item of the user's own Trash for good (on Linux the home
   // Trash, each item with its ".trashinfo"; the user's Trash on another
   // volume stays), one after another, each judged by the protected-path
-  // guard first. An item's bytes are what its removal frees: a file of
+  // guard and the ignore list first (an item on the list, or an entry
+  // inside one, stays), through the Trash's folders opened once (see
+  // ForGoodRemoval). An item's bytes are what its removal frees: a file of
   // several names counts once, with the item that removes its last name,
   // and not at all while a name of it stays outside. Never throws:
   // refusals and failures are per item.
   CleanupOutcome emptyUserTrash() const;
   // Removes the given items of the user's Trash on other volumes for good
-  // (there is no Trash for a Trash), each with its ".trashinfo", judged by
-  // the protected-path guard first and counted as emptyUserTrash counts. A
+  // (there is no Trash for a Trash), each with its ".trashinfo", judged and
+  // removed and counted as emptyUserTrash does. A
   // path that is no entry of such a Trash (the home Trash's included) is
   // refused and left as it is. Never throws.
   CleanupOutcome removeVolumeTrashItems(const std::vector<std::string>& paths) const;
@@ -99,6 +101,10 @@ struct SystemJunkScanner {
   JunkLocationProfile profile;
   std::string homeDirectory;  // standardised
   int64_t maxConcurrency = 1;  // at least 1
+  // The user's ignore list ("ignore-list.json" in the data folder by
+  // default), read when a removal for good starts and again whenever its
+  // file changes during it.
+  std::string ignoreListFile;
   Clock clock = [] { return std::chrono::steady_clock::now(); };
 };
 

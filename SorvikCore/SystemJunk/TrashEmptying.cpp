@@ -1,19 +1,16 @@
 // Emptying the Trash for good: the one operation of the system-junk scanner
 // that deletes without a way back.
 
-#include "SorvikCore/Platform/FreedesktopTrash.h"
-#include "SorvikCore/Safety/SIPProtectedPathGuard.h"
+#include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/SizeOrdering.h"
-#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Safety/ForGoodRemoval.h"
+#include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
-#include "SorvikCore/SystemJunk/TrashItemRemoval.h"
 #include "VornKit/Localization/VornText.h"
-#include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/PercentEncoding.h"
-#include "VornKit/Utilities/UniqueDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,41 +23,15 @@
 namespace sorvik {
 namespace {
 
-// What an entry of the Trash frees when it goes: its own bytes, and the
-// names it takes of files that have other names (those count with the last
-// of their names, see LinkedFileRelease).
-struct EntrySize {
-  int64_t ownBytes = 0;
-  std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
-};
-
-EntrySize sizeBeforeRemoval(const BulkDirectoryEntry& entry, const std::string& path) {
-  if (entry.isSymbolicLink) {
-    return {};  // a link is removed as a link; what it points to stays
-  }
-  if (entry.isRegularFile) {
-    if (auto name = LinkedFileRelease::linkedName(entry)) {
-      return {0, {*name}};
-    }
-    return {effectiveSize(entry.allocatedSize, entry.logicalSize), {}};
-  }
-  EntrySize size;
-  const DirectorySizeSummary summary = BulkDirectoryReader::measureSize(path, size.linkedNames);
-  size.ownBytes = effectiveSize(summary.allocatedSize, summary.logicalSize);
-  return size;
-}
-
 // The Trash's cache of folder sizes ("size mtime name" per line) keeps only
 // the folders still in it; a file that cannot be read is left as it is.
-void forgetRemovedFolderSizes(const std::string& itemsFolder) {
-  const std::string cache =
-      vorn::appendingPathComponent(vorn::deletingLastPathComponent(itemsFolder), "directorysizes");
-  struct stat info {};
-  if (::lstat(cache.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return;
-  }
+// Read and written in the Trash folder that holds `items`, never through a
+// link.
+void forgetRemovedFolderSizes(const RemovalFolder& items) {
   std::error_code error;
-  const std::optional<std::string> text = vorn::readWholeFile(cache, error, 16 * 1024 * 1024);
+  unsigned mode = 0;
+  const std::optional<std::string> text =
+      vorn::readWholeFileIn(items.parentDescriptor(), "directorysizes", error, 16 * 1024 * 1024, &mode);
   if (!text) {
     return;
   }
@@ -72,61 +43,70 @@ void forgetRemovedFolderSizes(const std::string& itemsFolder) {
         space == std::string::npos ? std::nullopt : vorn::percentDecoded(line.substr(space + 1));
     struct stat entry {};
     if (name && !name->empty() && name->find('/') == std::string::npos &&
-        ::lstat(vorn::appendingPathComponent(itemsFolder, *name).c_str(), &entry) == 0) {
+        ::fstatat(items.descriptor(), name->c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
       kept += line + "\n";
     }
   }
   if (kept != *text) {
-    vorn::writeFileAtomically(cache, kept, {false, static_cast<unsigned>(info.st_mode & 07777)});
+    vorn::writeFileAtomicallyIn(items.parentDescriptor(), "directorysizes", kept, mode);
   }
 }
 
+// The info folder of the Trash whose items folder is `items`: beside it in
+// the same Trash folder, opened through the folder that holds both.
+std::optional<RemovalFolder> infoFolderOf(const JunkTrashLocation& trash, const RemovalFolder& items) {
+  if (!trash.infoFolder) {
+    return std::nullopt;
+  }
+  const std::string info = vorn::standardizedPath(*trash.infoFolder);
+  if (vorn::deletingLastPathComponent(info) == vorn::deletingLastPathComponent(items.path())) {
+    return items.sibling(std::string(vorn::lastPathComponent(info)));
+  }
+  return RemovalFolder::open(info);
+}
+
 // Removes the entries of one Trash that `wanted` names (all of them without
-// a list) for good, each judged by the guard first and with its info file;
-// gives the names it found.
+// a list) for good, each judged first, with its info file; gives the names
+// it found. The Trash's items folder is opened once: the entries are listed
+// and removed through it, and their info files through its info folder.
 std::set<std::string> removeEntries(const JunkTrashLocation& trash, const std::set<std::string>* wanted,
-                                    const SIPProtectedPathGuard::PreparedGuard& guard,
-                                    LinkedFileRelease& linkedFiles, CleanupOutcome& outcome) {
+                                    RemovalJudge& judge, LinkedFileRelease& linkedFiles, CleanupOutcome& outcome) {
   std::set<std::string> found;
   // A missing or unreadable Trash lists as empty. Nothing is passed over:
   // hidden entries and links are items like any other.
-  int64_t skipped = 0;
-  const std::vector<BulkDirectoryEntry> entries =
-      BulkDirectoryReader::readEntries(trash.itemsFolder, std::nullopt, skipped);
+  const std::optional<RemovalFolder> items = RemovalFolder::open(vorn::standardizedPath(trash.itemsFolder));
+  if (!items) {
+    return found;
+  }
+  const std::vector<RawBulkEntry> entries = items->entries();
   if (entries.empty()) {
     return found;
   }
-  vorn::UniqueDescriptor infoFolder;
-  if (trash.infoFolder) {
-    infoFolder = vorn::UniqueDescriptor(
-        ::open(trash.infoFolder->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  }
-  for (const BulkDirectoryEntry& entry : entries) {
+  const std::optional<RemovalFolder> info = infoFolderOf(trash, *items);
+  for (const RawBulkEntry& entry : entries) {
     if (wanted != nullptr && !wanted->contains(entry.name)) {
       continue;
     }
     found.insert(entry.name);
-    const std::string path = vorn::standardizedPath(entry.url);
-    const PathSafetyResult verdict = SIPProtectedPathGuard::validate(path, guard);
-    if (!verdict.isAllowed()) {
-      outcome.failures.push_back({path, verdict.reason(), true});
-      continue;
-    }
-    const EntrySize size = sizeBeforeRemoval(entry, path);
-    if (auto failure = TrashItemRemoval::removeForGood(path, guard)) {
-      outcome.failures.push_back({path, std::move(failure->reason), failure->wasBlockedByGuard});
+    const std::string path = vorn::appendingPathComponent(items->path(), entry.name);
+    EntryRemoval removal = items->removeEntry(entry.name, judge);
+    // The names that went are gone whatever else stayed.
+    const int64_t released = linkedFiles.release(removal.removed.linkedNames);
+    if (removal.problem) {
+      outcome.failures.push_back({path, std::move(removal.problem->reason), removal.problem->wasBlockedByGuard});
       continue;
     }
     // The item is gone: its record of where it came from goes with it.
-    if (infoFolder.get() >= 0) {
-      ::unlinkat(infoFolder.get(), (entry.name + ".trashinfo").c_str(), 0);
+    if (info) {
+      ::unlinkat(info->descriptor(), (entry.name + ".trashinfo").c_str(), 0);
     }
-    const int64_t freed = saturatingAdd(size.ownBytes, linkedFiles.release(size.linkedNames));
+    const int64_t freed =
+        saturatingAdd(effectiveSize(removal.removed.allocatedBytes, removal.removed.logicalBytes), released);
     outcome.trashedItems.push_back({path, std::nullopt, freed});
     outcome.reclaimedBytes = saturatingAdd(outcome.reclaimedBytes, freed);
   }
   if (trash.infoFolder && !found.empty()) {
-    forgetRemovedFolderSizes(trash.itemsFolder);
+    forgetRemovedFolderSizes(*items);
   }
   return found;
 }
@@ -136,12 +116,12 @@ std::set<std::string> removeEntries(const JunkTrashLocation& trash, const std::s
 CleanupOutcome SystemJunkScanner::emptyUserTrash() const {
   CleanupOutcome outcome;
   LinkedFileRelease linkedFiles;
-  const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(homeDirectory);
+  RemovalJudge judge(homeDirectory, ignoreListFile);
   for (const JunkTrashLocation& trash : profile.trashLocations) {
     // Only the user's own Trash: what the confirmation names. The Trash of
     // another volume is a junk item of its own.
     if (!trash.onAnotherVolume) {
-      removeEntries(trash, nullptr, guard, linkedFiles, outcome);
+      removeEntries(trash, nullptr, judge, linkedFiles, outcome);
     }
   }
   return outcome;
@@ -150,7 +130,7 @@ CleanupOutcome SystemJunkScanner::emptyUserTrash() const {
 CleanupOutcome SystemJunkScanner::removeVolumeTrashItems(const std::vector<std::string>& paths) const {
   CleanupOutcome outcome;
   LinkedFileRelease linkedFiles;
-  const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(homeDirectory);
+  RemovalJudge judge(homeDirectory, ignoreListFile);
   // The names asked for in each Trash of another volume, by its items folder.
   std::map<std::string, std::set<std::string>> wanted;
   for (const JunkTrashLocation& trash : profile.trashLocations) {
@@ -179,7 +159,7 @@ CleanupOutcome SystemJunkScanner::removeVolumeTrashItems(const std::vector<std::
     if (names == wanted.end() || names->second.empty()) {
       continue;
     }
-    for (const std::string& name : removeEntries(trash, &names->second, guard, linkedFiles, outcome)) {
+    for (const std::string& name : removeEntries(trash, &names->second, judge, linkedFiles, outcome)) {
       found.insert(vorn::appendingPathComponent(names->first, name));
     }
     names->second.clear();  // a Trash listed twice is emptied once

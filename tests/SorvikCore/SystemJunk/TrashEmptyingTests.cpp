@@ -1,8 +1,12 @@
+#include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Platform/InodeFlags.h"
+#include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
 
 #include "SorvikCore/SystemJunk/JunkFixtures.h"
+#include "SorvikCore/support/CleanupPrinting.h"
+#include "SorvikCore/support/PathSwappingSystemCalls.h"
 #include "support/FileFixtures.h"
 #include "support/PrivateMountNamespace.h"
 
@@ -21,6 +25,7 @@ using sorvik::testing::JunkHome;
 using sorvik::testing::isPresent;
 using sorvik::testing::MountedBind;
 using sorvik::testing::inPrivateMountNamespace;
+using sorvik::testing::PathSwappingSystemCalls;
 
 std::vector<std::string> removedPaths(const CleanupOutcome& outcome) {
   std::vector<std::string> paths;
@@ -45,8 +50,12 @@ class FreedesktopTrashEmptyingTest : public ::testing::Test {
   SystemJunkScanner scanner(std::vector<std::string> volumeTrashRoots = {}) const {
     LinuxHomeFolders folders = LinuxHomeFolders::defaults(home_.home());
     folders.volumeTrashRoots = std::move(volumeTrashRoots);
-    return SystemJunkScanner(JunkLocationProfile::linuxHome(home_.home(), folders), 2);
+    SystemJunkScanner scanner(JunkLocationProfile::linuxHome(home_.home(), folders), 2);
+    scanner.ignoreListFile = ignoreListFile();
+    return scanner;
   }
+  std::string ignoreListFile() const { return home_.path("ignore-list.json"); }
+  void ignore(const std::string& path) const { ASSERT_TRUE(IgnoreListStore(ignoreListFile()).add(path).saved()); }
 
   JunkHome home_;
 };
@@ -248,6 +257,112 @@ TEST_F(FreedesktopTrashEmptyingTest, AFileOfSeveralNamesCountsOnceAndOnlyWhenIts
   EXPECT_EQ(freed[folder] + freed[insideTwin], insideBytes);
   EXPECT_EQ(outcome.reclaimedBytes, twinBytes + insideBytes + plainBytes);
 }
+
+// The two roads that delete Trash items for good: emptying the home Trash,
+// and deleting chosen items of another volume's Trash. The Trash is at
+// `root` below the home.
+struct TrashRoadCase {
+  std::string name;
+  std::string root;
+  bool volume;
+
+  friend void PrintTo(const TrashRoadCase& test, std::ostream* stream) { *stream << test.name; }
+};
+
+class TrashRoadTest : public FreedesktopTrashEmptyingTest, public ::testing::WithParamInterface<TrashRoadCase> {
+ protected:
+  std::string item(const std::string& name) const { return home_.path(GetParam().root + "/files/" + name); }
+  std::string infoOf(const std::string& name) const {
+    return home_.path(GetParam().root + "/info/" + name + ".trashinfo");
+  }
+  // An item of the case's Trash with its info file.
+  std::string put(const std::string& name, size_t size = 100) const {
+    home_.text(GetParam().root + "/info/" + name + ".trashinfo",
+               "[Trash Info]\nPath=/home/u/" + name + "\nDeletionDate=2026-01-02T03:04:05\n");
+    return home_.file(GetParam().root + "/files/" + name, size);
+  }
+  // Empties the home Trash, or deletes `names` of the volume's Trash.
+  CleanupOutcome run(const std::vector<std::string>& names) const {
+    if (!GetParam().volume) {
+      return scanner().emptyUserTrash();
+    }
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+      paths.push_back(item(name));
+    }
+    return scanner({home_.path(GetParam().root)}).removeVolumeTrashItems(paths);
+  }
+};
+
+// An item of the Trash on the ignore list, or an entry inside one, is the
+// user's to keep: it stays with its info file, as the Trash's figure leaves
+// it out; the rest goes. A list that cannot be read keeps everything.
+TEST_P(TrashRoadTest, TheIgnoreListKeepsWhatItNames) {
+  const std::string kept = put("kept.iso", 3'000);
+  const std::string keptInside = put("album/kept.jpg");
+  const std::string album = item("album");
+  const std::string loose = put("loose.bin", 2'000);
+  ignore(kept);
+  ignore(keptInside);
+
+  const CleanupOutcome outcome = run({"kept.iso", "album", "loose.bin"});
+
+  const std::string reason = "This item is on the ignore list; it was left in place.";
+  std::vector<CleanupFailure> failures = outcome.failures;
+  std::sort(failures.begin(), failures.end(),
+            [](const CleanupFailure& left, const CleanupFailure& right) { return left.url < right.url; });
+  EXPECT_EQ(failures, (std::vector<CleanupFailure>{{album, reason, false}, {kept, reason, false}}))
+      << ::testing::PrintToString(outcome.failures);
+  EXPECT_EQ(removedPaths(outcome), std::vector<std::string>{loose});
+  EXPECT_FALSE(isPresent(loose));
+  EXPECT_FALSE(isPresent(infoOf("loose.bin")));
+  for (const std::string& path : {kept, infoOf("kept.iso"), keptInside}) {
+    EXPECT_TRUE(isPresent(path)) << path;
+  }
+
+  const std::string other = put("other.bin");
+  home_.text("ignore-list.json", "[{\"addedAt\": ");
+  const CleanupOutcome unreadable = run({"other.bin"});
+  EXPECT_TRUE(unreadable.trashedItems.empty());
+  ASSERT_FALSE(unreadable.failures.empty());
+  EXPECT_EQ(unreadable.failures.front().reason,
+            "The Ignore List cannot be read (" + ignoreListFile() +
+                "); nothing is deleted for good until it is mended or made again. The item was left in place.");
+  EXPECT_TRUE(isPresent(other));
+  EXPECT_TRUE(isPresent(infoOf("other.bin")));
+}
+
+// The Trash's "files" folder swapped for a link to ~/Documents while the
+// run goes on: every removal goes through the folder listed, opened once,
+// so nothing in ~/Documents is touched (ignored or not), and the Trash's
+// own items go with their info files, not their info files alone.
+TEST_P(TrashRoadTest, AFolderSwappedForALinkDuringTheRunCannotRedirectTheRemoval) {
+  const std::string project = put("project/notes.txt");
+  const std::string plain = put("plain.txt");
+  const std::string documentsProject = home_.text("Documents/project/report.txt", "report");
+  const std::string documentsPlain = home_.text("Documents/plain.txt", "plain");
+  ignore(home_.path("Documents/project"));
+  const PathSwappingSystemCalls swapping("plain.txt", home_.path(GetParam().root + "/files"), home_.path("Documents"));
+  const CleanupOutcome outcome = [&] {
+    DirectorySystemCalls::Override override(swapping);
+    return run({"project", "plain.txt"});
+  }();
+
+  ASSERT_TRUE(swapping.swapped());
+  EXPECT_EQ(sorvik::testing::contentsOf(documentsProject), "report");
+  EXPECT_EQ(sorvik::testing::contentsOf(documentsPlain), "plain");
+  EXPECT_TRUE(outcome.failures.empty()) << ::testing::PrintToString(outcome.failures);
+  EXPECT_EQ(removedPaths(outcome), (std::vector<std::string>{plain, item("project")}));
+  // The items went from the folder really listed, with their info files.
+  EXPECT_TRUE(std::filesystem::is_empty(swapping.moved()));
+  EXPECT_FALSE(isPresent(infoOf("project")));
+  EXPECT_FALSE(isPresent(infoOf("plain.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, TrashRoadTest,
+                         ::testing::Values(TrashRoadCase{"EmptyingTheHomeTrash", ".local/share/Trash", false},
+                                           TrashRoadCase{"DeletingItemsOfAVolumesTrash", "volume/.Trash-1000", true}),
+                         [](const ::testing::TestParamInfo<TrashRoadCase>& info) { return info.param.name; });
 
 TEST_F(FreedesktopTrashEmptyingTest, AnEmptyOrMissingTrashGivesAnEmptyOutcome) {
   CleanupOutcome outcome = scanner().emptyUserTrash();

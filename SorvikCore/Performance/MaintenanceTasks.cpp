@@ -4,14 +4,17 @@
 // caches (fc-cache), the freedesktop thumbnail folder, the status of the
 // desktop's file search index (tracker3 on GNOME, balooctl on KDE) and the
 // desktop's Trash. Thinning snapshots and pruning Xcode's simulators have no
-// counterpart and say so; neither reports success.
+// counterpart and say so; neither reports success. The chores that delete
+// (the thumbnail and font caches, the Trash) delete for good the guarded
+// way, honour the ignore list and say what they deleted.
 
 #include "SorvikCore/Performance/PerformanceAndMaintenanceService.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
-#include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Models/SizeOrdering.h"
+#include "SorvikCore/Safety/ForGoodRemoval.h"
+#include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/SystemJunk/TrashEmptyingSummary.h"
-#include "SorvikCore/SystemJunk/TrashItemRemoval.h"
 #include "VornKit/Localization/VornBilingualText.h"
 #include "VornKit/System/VornBinaryLocator.h"
 #include "VornKit/System/VornProcessError.h"
@@ -72,6 +75,63 @@ VornBilingualText toolNotFound(std::string tool) {
 bool isFolder(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// What clearing a cache folder did: the files it deleted for good, the
+// bytes that freed, and every item it left, as "<path>: <reason>".
+struct CacheClearing {
+  int64_t files = 0;
+  int64_t bytes = 0;
+  std::vector<std::string> left;
+
+  // "3 file(s) deleted for good (12 KB)" and its Turkish.
+  VornBilingualText deleted() const {
+    const std::string count = std::to_string(files);
+    const std::string size = vorn::VornByteFormatter::format(bytes);
+    return {count + " file(s) deleted for good (" + size + ")",
+            count + " dosya kalıcı olarak silindi (" + size + ")"};
+  }
+  // "; 2 item(s) left. First: <path>: <reason>" and its Turkish.
+  VornBilingualText leftOver() const {
+    const std::string count = std::to_string(left.size());
+    return {"; " + count + " item(s) left. First: " + left.front(),
+            "; " + count + " öğe bırakıldı. İlk: " + left.front()};
+  }
+  // The tool-like record of the run, in English as a tool's output would be.
+  std::string record(std::string_view what) const {
+    std::vector<std::string> lines{"Deleted " + std::to_string(files) + " " + std::string(what) +
+                                   " file(s) for good, " + vorn::VornByteFormatter::format(bytes) + "."};
+    lines.insert(lines.end(), left.begin(), left.end());
+    return joinedLines(lines);
+  }
+};
+
+// Deletes everything inside the cache folder `folder` for good; the folder
+// itself stays. The folder is opened once (a folder that is a link is not
+// entered) and every item goes through it, judged by the protected-path
+// guard and the ignore list first, so a folder swapped for a link while the
+// chore runs cannot redirect it. A missing folder holds nothing.
+CacheClearing clearCacheFolder(const std::string& folder, const std::string& homeDirectory,
+                               const std::string& ignoreListFile) {
+  CacheClearing clearing;
+  const std::optional<RemovalFolder> opened = RemovalFolder::open(vorn::standardizedPath(folder));
+  if (!opened) {
+    return clearing;
+  }
+  RemovalJudge judge(homeDirectory, ignoreListFile);
+  LinkedFileRelease linkedFiles;
+  for (const RawBulkEntry& entry : opened->entries()) {
+    EntryRemoval removal = opened->removeEntry(entry.name, judge);
+    const RemovedFiles& removed = removal.removed;
+    clearing.files = saturatingAdd(clearing.files, removed.files);
+    clearing.bytes = saturatingAdd(clearing.bytes, saturatingAdd(effectiveSize(removed.allocatedBytes,
+                                                                               removed.logicalBytes),
+                                                                 linkedFiles.release(removed.linkedNames)));
+    if (removal.problem) {
+      clearing.left.push_back(removal.problemPath + ": " + removal.problem->reason);
+    }
+  }
+  return clearing;
 }
 
 }  // namespace
@@ -136,12 +196,12 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::runMaintenanceTask(Maint
       return rebuildApplicationDatabases(text("User desktop and MIME databases rebuilt.",
                                               "Kullanıcı masaüstü ve MIME veritabanları yenilendi."));
     case resetQuickLookCache:
-      return resetThumbnailCache(
-          text("File manager thumbnail cache reset.", "Dosya yöneticisi küçük resim önbelleği sıfırlandı."));
+      return resetThumbnailCache();
     case clearUserFontCache:
       // As the administrator fc-cache writes the system's caches (the first
-      // cache folder it can write), and "-r" would erase them all: the chore
-      // is a user's own cache, which fc-cache reaches as that user only.
+      // cache folder it can write), and cleans every cache folder it can
+      // write: the chore is a user's own cache, which fc-cache reaches as
+      // that user only.
       if (environment_.userID == 0) {
         return resultOf(kind, false,
                         text("Not run as the administrator: fc-cache would rebuild the system's font caches too. "
@@ -150,10 +210,7 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::runMaintenanceTask(Maint
                              "oluştururdu. Kendi yazı tipi önbelleğinizi temizlemek için Sorvik'i kendi "
                              "kullanıcınızla başlatın."));
       }
-      // "-r": erase the caches, then build them again.
-      return runLocatedTool(kind, "fc-cache", {"-r"},
-                            text("User font caches erased and rebuilt.",
-                                 "Kullanıcı yazı tipi önbellekleri silinip yeniden oluşturuldu."));
+      return clearFontCache();
     case verifySpotlightIndex:
       return checkSearchIndexes();
     case thinLocalSnapshots:
@@ -210,42 +267,60 @@ MaintenanceTaskResult PerformanceAndMaintenanceService::rebuildApplicationDataba
   return resultOf(kind, true, successText, joinedLines(details));
 }
 
-MaintenanceTaskResult PerformanceAndMaintenanceService::resetThumbnailCache(
-    const VornBilingualText& successText) const {
+MaintenanceTaskResult PerformanceAndMaintenanceService::resetThumbnailCache() const {
   constexpr MaintenanceTaskKind kind = MaintenanceTaskKind::resetQuickLookCache;
   // The folder itself stays; everything in it (the size folders and the
-  // failure records) goes, each item judged by the protected-path guard and
-  // removed by descriptors. A folder replaced by a link is not listed.
-  const std::string folder = vorn::appendingPathComponent(environment_.cacheHome, "thumbnails");
-  int64_t skipped = 0;
-  int64_t removedFiles = 0;
-  int64_t removedBytes = 0;
-  std::vector<std::string> failures;
-  for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder, std::nullopt, skipped)) {
-    if (entry.isMountPointOrFirmlink) {
-      continue;
-    }
-    const DirectorySizeSummary size = BulkDirectoryReader::measureSize(entry.url);
-    if (const auto failure = TrashItemRemoval::removeForGood(entry.url, homeDirectory_)) {
-      failures.push_back(entry.url + ": " + failure->reason);
-      continue;
-    }
-    removedFiles = saturatingAdd(removedFiles, size.fileCount);
-    removedBytes = saturatingAdd(removedBytes, size.allocatedSize);
-  }
-  const std::string count = std::to_string(removedFiles);
-  const std::string bytes = vorn::VornByteFormatter::format(removedBytes);
-  // The detail is the tool-like record of the run: in English, as a tool's
-  // output would be.
-  std::string removed = "Removed " + count + " thumbnail file(s), " + bytes + ".";
-  if (!failures.empty()) {
-    failures.insert(failures.begin(), std::move(removed));
+  // failure records) goes.
+  const CacheClearing clearing = clearCacheFolder(vorn::appendingPathComponent(environment_.cacheHome, "thumbnails"),
+                                                  homeDirectory_, environment_.ignoreListFile);
+  const std::string record = clearing.record("thumbnail");
+  if (!clearing.left.empty()) {
     return resultOf(kind, false,
-                    {"Could not clear the thumbnail cache: " + failures[1],
-                     "Küçük resim önbelleği temizlenemedi: " + failures[1]},
-                    joinedLines(failures));
+                    VornBilingualText("File manager thumbnail cache partly reset: ",
+                                      "Dosya yöneticisi küçük resim önbelleği kısmen sıfırlandı: ") +
+                        clearing.deleted() + clearing.leftOver(),
+                    record);
   }
-  return resultOf(kind, true, successText, removed);
+  return resultOf(kind, true,
+                  VornBilingualText("File manager thumbnail cache reset: ",
+                                    "Dosya yöneticisi küçük resim önbelleği sıfırlandı: ") +
+                      clearing.deleted() + ".",
+                  record);
+}
+
+MaintenanceTaskResult PerformanceAndMaintenanceService::clearFontCache() const {
+  constexpr MaintenanceTaskKind kind = MaintenanceTaskKind::clearUserFontCache;
+  // The user's caches are deleted here, the guarded way, and fc-cache then
+  // builds them again; "fc-cache -r" would erase whatever cache folder it
+  // could write, ignore list or not.
+  const std::optional<std::filesystem::path> tool = environment_.locateTool("fc-cache");
+  if (!tool) {
+    return resultOf(kind, false, toolNotFound("fc-cache"));
+  }
+  const CacheClearing clearing = clearCacheFolder(vorn::appendingPathComponent(environment_.cacheHome, "fontconfig"),
+                                                  homeDirectory_, environment_.ignoreListFile);
+  const std::string record = clearing.record("font cache");
+  if (!clearing.left.empty()) {
+    // What stays is not rebuilt over: fc-cache cleans its cache folders.
+    return resultOf(kind, false,
+                    VornBilingualText("User font caches not rebuilt: ",
+                                      "Kullanıcı yazı tipi önbellekleri yeniden oluşturulmadı: ") +
+                        clearing.deleted() + clearing.leftOver(),
+                    record);
+  }
+  const MaintenanceTaskResult rebuilt =
+      runSimpleTool(kind, *tool, {},
+                    VornBilingualText("User font caches erased and rebuilt: ",
+                                      "Kullanıcı yazı tipi önbellekleri silinip yeniden oluşturuldu: ") +
+                        clearing.deleted() + ".");
+  if (rebuilt.succeeded) {
+    return resultOf(kind, true, rebuilt.summary, joinedLines({record, rebuilt.detailOutput}));
+  }
+  return resultOf(kind, false,
+                  VornBilingualText("User font caches erased but not rebuilt: ",
+                                    "Kullanıcı yazı tipi önbellekleri silindi ama yeniden oluşturulamadı: ") +
+                      clearing.deleted() + "; fc-cache: " + rebuilt.summary,
+                  joinedLines({record, rebuilt.detailOutput}));
 }
 
 MaintenanceTaskResult PerformanceAndMaintenanceService::checkSearchIndexes() const {

@@ -19,6 +19,7 @@
 #include "SorvikCore/Performance/StartupAgentItem.h"
 #include "SorvikCore/Performance/StartupItemLocations.h"
 #include "SorvikCore/Protection/CodeSignatureStatus.h"
+#include "SorvikCore/Safety/IgnoreListStore.h"
 #include "VornKit/Localization/VornLanguage.h"
 
 #include <sys/types.h>
@@ -44,7 +45,8 @@ struct PerformanceEnvironment {
   std::function<MemoryTelemetrySnapshot()> sampleMemory;
   // The local snapshots of the start-up volume (btrfs here).
   std::function<std::vector<APFSSnapshotItem>()> listSnapshots;
-  // Empties the user's Trash for good under the protected-path guard.
+  // Empties the user's Trash for good under the protected-path guard and
+  // the ignore list.
   std::function<CleanupOutcome()> emptyTrash;
   // The configuration files the system's packages installed.
   std::function<std::set<std::string>()> packageConffiles;
@@ -53,6 +55,8 @@ struct PerformanceEnvironment {
   std::vector<std::string> currentDesktops;
   std::string dataHome;   // the user's XDG data folder
   std::string cacheHome;  // the user's XDG cache folder
+  // The user's ignore list, which every chore that deletes honours.
+  std::string ignoreListFile = IgnoreListStore::defaultFileURL().string();
   std::shared_ptr<const MemoryOffloadSibling> memorySibling;
   uid_t userID = 0;
   // The maintenance tools; fontconfig may take a while on a large font set.
@@ -131,7 +135,10 @@ class PerformanceAndMaintenanceService {
  private:
   MaintenanceTaskResult relieveMemoryPressure() const;
   MaintenanceTaskResult rebuildApplicationDatabases(const vorn::VornBilingualText& successText) const;
-  MaintenanceTaskResult resetThumbnailCache(const vorn::VornBilingualText& successText) const;
+  // Delete the contents of the user's thumbnail folder, and of the user's
+  // fontconfig cache folder before fc-cache builds it again, for good.
+  MaintenanceTaskResult resetThumbnailCache() const;
+  MaintenanceTaskResult clearFontCache() const;
   MaintenanceTaskResult emptyTrash() const;
   // `tracker3 status` and `balooctl status`, each where installed, within the
   // query time limit: succeeds when every indexer found answered with 0.

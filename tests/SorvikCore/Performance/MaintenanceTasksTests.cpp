@@ -1,7 +1,9 @@
 #include "SorvikCore/Performance/PerformanceAndMaintenanceService.h"
+#include "SorvikCore/Safety/IgnoreListStore.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include "SorvikCore/Performance/PerformanceFixtures.h"
+#include "SorvikCore/support/PathSwappingSystemCalls.h"
 #include "support/FileFixtures.h"
 #include "support/TemporaryFolder.h"
 
@@ -129,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TaskCase{"FlushDNSCache", MaintenanceTaskKind::flushDNSCache, "resolvectl", "resolvectl flush-caches\n",
                  "DNS resolver cache flushed."},
-        TaskCase{"ClearUserFontCache", MaintenanceTaskKind::clearUserFontCache, "fc-cache", "fc-cache -r\n",
-                 "User font caches erased and rebuilt."},
+        TaskCase{"ClearUserFontCache", MaintenanceTaskKind::clearUserFontCache, "fc-cache", "fc-cache \n",
+                 "User font caches erased and rebuilt: 0 file(s) deleted for good (0 B)."},
         TaskCase{"ThinLocalSnapshots", MaintenanceTaskKind::thinLocalSnapshots, "", "", "Not available on Linux."},
         TaskCase{"VerifySpotlightIndexWithoutAnIndexer", MaintenanceTaskKind::verifySpotlightIndex, "", "",
                  "No desktop search indexer is installed: neither tracker3 (GNOME) nor balooctl (KDE) was found."},
@@ -209,9 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
                         200ms}),
     [](const ::testing::TestParamInfo<SearchIndexCase>& info) { return info.param.name; });
 
-// As the administrator fc-cache writes the system's caches, and "-r" would
-// erase and rebuild them all: the chore clears a user's own cache only, so
-// it refuses and says why, in the interface language, running nothing.
+// As the administrator fc-cache writes and cleans the system's caches: the
+// chore clears a user's own cache only, so it refuses and says why, in the
+// interface language, running nothing.
 TEST_F(MaintenanceTaskTest, TheFontCacheChoreRunsNothingAsTheAdministrator) {
   tools.write("fc-cache", "exit 0");
   PerformanceEnvironment environment = sorvik::testing::fakeEnvironment(root, tools);
@@ -283,8 +285,12 @@ TEST_F(MaintenanceTaskTest, ResetsTheThumbnailFolderKeepingTheFolderItself) {
   const MaintenanceTaskResult result =
       service().runMaintenanceTask(MaintenanceTaskKind::resetQuickLookCache);
   EXPECT_TRUE(result.succeeded);
-  EXPECT_EQ(result.summary.english, "File manager thumbnail cache reset.");
-  EXPECT_TRUE(result.detailOutput.starts_with("Removed 3 thumbnail file(s), ")) << result.detailOutput;
+  EXPECT_TRUE(result.summary.english.starts_with("File manager thumbnail cache reset: 3 file(s) deleted for good ("))
+      << result.summary.english;
+  EXPECT_TRUE(result.summary.turkish.starts_with(
+      "Dosya yöneticisi küçük resim önbelleği sıfırlandı: 3 dosya kalıcı olarak silindi ("))
+      << result.summary.turkish;
+  EXPECT_TRUE(result.detailOutput.starts_with("Deleted 3 thumbnail file(s) for good, ")) << result.detailOutput;
   EXPECT_TRUE(std::filesystem::is_directory(root / "home/.cache/thumbnails"));
   EXPECT_TRUE(std::filesystem::is_empty(root / "home/.cache/thumbnails"));
   EXPECT_TRUE(isPresent(elsewhere / "keep.png"));  // the link went, not what it led to
@@ -298,9 +304,82 @@ TEST_F(MaintenanceTaskTest, AThumbnailFolderThatIsALinkIsLeftAlone) {
   const MaintenanceTaskResult result =
       service().runMaintenanceTask(MaintenanceTaskKind::resetQuickLookCache);
   EXPECT_TRUE(result.succeeded);
-  EXPECT_EQ(result.detailOutput, "Removed 0 thumbnail file(s), 0 B.");
+  EXPECT_EQ(result.detailOutput, "Deleted 0 thumbnail file(s) for good, 0 B.");
   EXPECT_TRUE(isPresent(elsewhere / "normal/keep.png"));
 }
+
+// The chores that clear a cache folder delete for good: what the ignore
+// list names stays (and the summary says what was deleted and what was
+// left), and the folder swapped for a link to ~/Documents while the chore
+// runs cannot redirect it: it removes through the folder it listed.
+struct CacheChoreCase {
+  std::string name;
+  MaintenanceTaskKind kind;
+  std::string folder;  // below the home
+  std::string clearedSummary;  // how the summary begins
+  std::string partlySummary;
+  std::string calls;  // the tools run when the folder was emptied
+};
+
+class CacheChoreTest : public MaintenanceTaskTest, public ::testing::WithParamInterface<CacheChoreCase> {
+ protected:
+  void SetUp() override { tools.write("fc-cache", "exit 0"); }
+  std::string cached(const std::string& relative) const { return "home/" + GetParam().folder + "/" + relative; }
+  void ignore(const std::filesystem::path& path) const {
+    ASSERT_TRUE(IgnoreListStore(root / "ignore-list.json").add(path.string()).saved());
+  }
+};
+
+TEST_P(CacheChoreTest, KeepsWhatTheIgnoreListNamesAndSaysWhatItDeletedForGood) {
+  root.writeFile(cached("normal/a.png"), std::string(5000, 'a'));
+  root.writeFile(cached("large/b.png"), "b");
+  root.writeFile(cached("fail/gnome/c.png"), "c");
+  ignore(root / cached("large/b.png"));
+
+  const MaintenanceTaskResult result = service().runMaintenanceTask(GetParam().kind);
+  EXPECT_FALSE(result.succeeded);
+  EXPECT_TRUE(result.summary.english.starts_with(GetParam().partlySummary)) << result.summary.english;
+  EXPECT_NE(result.detailOutput.find((root / cached("large/b.png")).string() +
+                                     ": This item is on the ignore list; it was left in place."),
+            std::string::npos)
+      << result.detailOutput;
+  EXPECT_TRUE(isPresent(root / cached("large/b.png")));
+  EXPECT_FALSE(isPresent(root / cached("normal/a.png")));
+  EXPECT_FALSE(isPresent(root / cached("fail/gnome/c.png")));
+  EXPECT_EQ(tools.calls(), "");  // nothing is rebuilt over what was kept
+}
+
+TEST_P(CacheChoreTest, AFolderSwappedForALinkDuringTheRunCannotRedirectIt) {
+  for (const std::string name : {"normal", "large", "fail"}) {
+    root.writeFile(cached(name + "/thumb.png"), "thumb");
+    root.writeFile("home/Documents/" + name + "/work.txt", "work");
+    ignore(root / "home/Documents" / name);
+  }
+  const sorvik::testing::PathSwappingSystemCalls swapping("normal", root / ("home/" + GetParam().folder),
+                                                          root / "home/Documents");
+  const MaintenanceTaskResult result = [&] {
+    DirectorySystemCalls::Override override(swapping);
+    return service().runMaintenanceTask(GetParam().kind);
+  }();
+  ASSERT_TRUE(swapping.swapped());
+  for (const std::string name : {"normal", "large", "fail"}) {
+    EXPECT_EQ(sorvik::testing::contentsOf(root / "home/Documents" / name / "work.txt"), "work") << name;
+  }
+  EXPECT_TRUE(result.succeeded) << result.summary.english << "\n" << result.detailOutput;
+  EXPECT_TRUE(result.summary.english.starts_with(GetParam().clearedSummary)) << result.summary.english;
+  EXPECT_TRUE(std::filesystem::is_empty(swapping.moved()));
+  EXPECT_EQ(tools.calls(), GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chores, CacheChoreTest,
+    ::testing::Values(CacheChoreCase{"Thumbnails", MaintenanceTaskKind::resetQuickLookCache, ".cache/thumbnails",
+                                     "File manager thumbnail cache reset: 3 file(s) deleted for good (",
+                                     "File manager thumbnail cache partly reset: 2 file(s) deleted for good", ""},
+                      CacheChoreCase{"FontCache", MaintenanceTaskKind::clearUserFontCache, ".cache/fontconfig",
+                                     "User font caches erased and rebuilt: 3 file(s) deleted for good (",
+                                     "User font caches not rebuilt: 2 file(s) deleted for good", "fc-cache \n"}),
+    [](const ::testing::TestParamInfo<CacheChoreCase>& info) { return info.param.name; });
 
 CleanupOutcome trashOutcome(int removed, int failed) {
   CleanupOutcome outcome;

@@ -63,6 +63,7 @@ inline PerformanceEnvironment fakeEnvironment(const TemporaryFolder& root, const
   environment.packageConffiles = [] { return std::set<std::string>{}; };
   environment.dataHome = (root / "home/.local/share").string();
   environment.cacheHome = (root / "home/.cache").string();
+  environment.ignoreListFile = (root / "ignore-list.json").string();
   environment.memorySibling = absentMemoryOffloadSibling();
   environment.userID = 1000;
   environment.toolTimeLimit = std::chrono::seconds(60);

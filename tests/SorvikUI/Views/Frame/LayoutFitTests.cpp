@@ -221,7 +221,7 @@ class LayoutFitTest : public ::testing::Test {
         "resolvectl was not found: this system resolves names without systemd-resolved.",
         "Not run as the administrator: fc-cache would rebuild the system's font caches too. Start Sorvik as your "
         "own user to clear your font cache.",
-        "File manager thumbnail cache reset.",
+        "File manager thumbnail cache reset: 1284 file(s) deleted for good (96.4 MB).",
     };
     const MaintenanceTaskKind kinds[] = {MaintenanceTaskKind::flushDNSCache, MaintenanceTaskKind::clearUserFontCache,
                                          MaintenanceTaskKind::resetQuickLookCache};

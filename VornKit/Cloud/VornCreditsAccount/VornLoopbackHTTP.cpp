@@ -32,8 +32,10 @@ constexpr std::string_view missingCodeAccent = "#ffb84d";
   throw VornCreditsError::signInFailed(vornText(en, tr));
 }
 
+// Rounded up: a part of a millisecond still left is a millisecond to wait,
+// so that no wait ends before its deadline.
 int64_t millisecondsUntil(Clock::time_point deadline) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
 }
 
 // Origin-form targets only ("/path?query"), with RFC 3986's characters and

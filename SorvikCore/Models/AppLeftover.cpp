@@ -61,6 +61,15 @@ std::string displayName(AppLeftoverCategory category, vorn::VornLanguage languag
   return vorn::vornText(row(category).english, row(category).turkish, language);
 }
 
+std::string sharingNote(const LeftoverSharing& sharing, vorn::VornLanguage language) {
+  if (sharing.owner == LeftoverSharing::Owner::package) {
+    return vorn::vornText("Also used by the system package " + sharing.name,
+                          "Bir sistem paketi de kullanıyor: " + sharing.name, language);
+  }
+  return vorn::vornText("Also used by " + sharing.name, "Başka bir uygulama da kullanıyor: " + sharing.name,
+                        language);
+}
+
 AppLeftoverItem::AppLeftoverItem(std::string url, AppLeftoverCategory category, int64_t sizeBytes,
                                  std::optional<Date> modificationDate)
     : id(vorn::standardizedPath(url)),

@@ -40,6 +40,21 @@ std::string_view rawValue(AppLeftoverCategory category);
 std::optional<AppLeftoverCategory> appLeftoverCategoryFromRawValue(std::string_view raw);
 std::string displayName(AppLeftoverCategory category, vorn::VornLanguage language);
 
+// Who else uses a leftover's place: another installed application (by its
+// name, else its identifier) or a package of the system. Such a place is
+// listed for the user to review and never selected for removal by itself.
+struct LeftoverSharing {
+  enum class Owner { application, package };
+  Owner owner = Owner::application;
+  std::string name;
+
+  friend bool operator==(const LeftoverSharing&, const LeftoverSharing&) = default;
+};
+
+// "Also used by <name>" (an application) or "Also used by the system
+// package <name>", in `language`.
+std::string sharingNote(const LeftoverSharing& sharing, vorn::VornLanguage language);
+
 struct AppLeftoverItem {
   // `id` is the standardised path of `url`.
   AppLeftoverItem(std::string url, AppLeftoverCategory category, int64_t sizeBytes,
@@ -50,6 +65,8 @@ struct AppLeftoverItem {
   AppLeftoverCategory category;
   int64_t sizeBytes = 0;
   std::optional<Date> modificationDate;
+  // Set when another application or a package uses the place too.
+  std::optional<LeftoverSharing> sharedWith{};
 
   friend bool operator==(const AppLeftoverItem&, const AppLeftoverItem&) = default;
 };

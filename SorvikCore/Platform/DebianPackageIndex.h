@@ -46,6 +46,10 @@ class DebianPackageIndex {
   // `path` with the root's merged-/usr links applied ("/bin/x" → "/usr/bin/x").
   std::string canonicalPath(std::string_view path) const;
 
+  // Every installed package, as the database names it ("bash",
+  // "libc6:amd64"), in name order.
+  const std::vector<std::string>& packageNames() const { return packages_; }
+
   const std::string& root() const { return root_; }
   size_t pathCount() const { return pathHashes_.size(); }
   size_t packageCount() const { return packages_.size(); }

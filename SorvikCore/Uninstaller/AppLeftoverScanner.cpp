@@ -4,6 +4,7 @@
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Uninstaller/ApplicationIcon.h"
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
+#include "SorvikCore/Uninstaller/ApplicationOwners.h"
 #include "SorvikCore/Uninstaller/DesktopEntryPrograms.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/PathText.h"
@@ -45,25 +46,17 @@ AppLeftoverScanner AppLeftoverScanner::forThisSystem(const std::string& home) {
 
 bool AppLeftoverScanner::matchesApp(std::string_view entryName, const AppLeftoverFolder& folder,
                                     std::string_view bundleIdentifier, std::string_view appName) {
-  std::string name = vorn::unicode::lowercased(entryName);
+  const std::string name = ApplicationIdentity::leftoverEntryKey(entryName);
   const std::string identifier = vorn::unicode::lowercased(bundleIdentifier);
   const std::string application = vorn::unicode::lowercased(appName);
-  for (const std::string_view suffix : {".plist", ".savedstate", ".binarycookies"}) {
-    if (name.ends_with(suffix)) {
-      name.resize(name.size() - suffix.size());
-      break;
-    }
+  if (ApplicationIdentity::identifierNamesEntry(identifier, name)) {
+    return true;
   }
-  if (!identifier.empty()) {
-    if (name == identifier || (name.starts_with(identifier) && name.size() > identifier.size() &&
-                               name[identifier.size()] == '.')) {
-      return true;
-    }
-    // A group container named after a team prefix and the identifier.
-    if (folder.category == AppLeftoverCategory::groupContainers &&
-        (name == "group." + identifier || name.ends_with("." + identifier))) {
-      return true;
-    }
+  // A group container named after a team prefix and the identifier.
+  if (folder.category == AppLeftoverCategory::groupContainers &&
+      ApplicationIdentity::isReverseDomainIdentifier(identifier) &&
+      (name == "group." + identifier || name.ends_with("." + identifier))) {
+    return true;
   }
   if (!folder.matchesByName || vorn::unicode::graphemeCount(application) < 3) {
     return false;
@@ -83,6 +76,9 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
   // A program that a desktop entry starts is known by that entry, which
   // goes with it; an AppImage may have one too.
   std::vector<std::string> desktopEntries;
+  // The paths that stand for this application: its own, its program's and
+  // its entries'.
+  std::set<std::string> ownPaths{bundle};
   if (reading.problem != ApplicationIdentity::Problem::none || reading.kind == InstalledAppKind::appImage) {
     std::optional<AppBundleBasics> entryIdentity;
     for (DesktopEntryProgram& program : DesktopEntryPrograms::find(profile)) {
@@ -90,6 +86,7 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
         if (!entryIdentity) {
           entryIdentity = std::move(program.identity);
         }
+        ownPaths.insert({program.applicationPath, program.program, program.entryPath});
         desktopEntries.push_back(std::move(program.entryPath));
       }
     }
@@ -119,7 +116,8 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
   report.appSizeBytes = own.allocatedSize >= 1 ? own.allocatedSize : own.logicalSize;
 
   std::set<std::string> taken;
-  const auto take = [&](std::string url, AppLeftoverCategory category, std::optional<Date> listedDate) {
+  const auto take = [&](std::string url, AppLeftoverCategory category, std::optional<Date> listedDate,
+                        std::optional<LeftoverSharing> sharedWith) {
     if (!taken.insert(url).second || !SIPProtectedPathGuard::validate(url, profile.homeDirectory).isAllowed()) {
       return;
     }
@@ -128,9 +126,16 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
       throw vorn::CancellationError{};
     }
     const int64_t size = summary.allocatedSize >= 1 ? summary.allocatedSize : summary.logicalSize;
-    report.leftovers.emplace_back(std::move(url), category, size,
-                                  listedDate ? listedDate : summary.latestModificationDate);
+    AppLeftoverItem& item = report.leftovers.emplace_back(std::move(url), category, size,
+                                                          listedDate ? listedDate : summary.latestModificationDate);
+    item.sharedWith = std::move(sharedWith);
   };
+
+  struct Match {
+    const AppLeftoverFolder* folder;
+    BulkDirectoryEntry entry;
+  };
+  std::vector<Match> matches;
   for (const AppLeftoverFolder& folder : profile.leftoverFolders) {
     if (cancellation.isCancelled()) {
       throw vorn::CancellationError{};
@@ -139,10 +144,60 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
       continue;
     }
     int64_t skipped = 0;
-    for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder.path, std::nullopt, skipped)) {
+    for (BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder.path, std::nullopt, skipped)) {
       if (matchesApp(entry.name, folder, basics.bundleIdentifier, basics.name)) {
-        take(vorn::standardizedPath(entry.url), folder.category, entry.modificationDate);
+        matches.push_back({&folder, std::move(entry)});
       }
+    }
+  }
+  if (!matches.empty()) {
+    // A Flatpak's own installation exports its desktop entries, named after
+    // its identifier.
+    const std::string exports =
+        reading.kind == InstalledAppKind::flatpak
+            ? vorn::appendingPathComponent(vorn::deletingLastPathComponent(vorn::deletingLastPathComponent(bundle)),
+                                           "exports")
+            : std::string();
+    const auto isThisApplication = [&](const KnownApplication& known) {
+      return ownPaths.contains(known.path) ||
+             (!exports.empty() && vorn::pathLiesUnder(known.path, exports) &&
+              ApplicationIdentity::identifierNamesEntry(basics.bundleIdentifier, known.identifier));
+    };
+    const std::string identifier = vorn::unicode::lowercased(basics.bundleIdentifier);
+    const ApplicationOwners owners = ApplicationOwners::gather(profile);
+    for (Match& match : matches) {
+      if (cancellation.isCancelled()) {
+        throw vorn::CancellationError{};
+      }
+      const std::string key = ApplicationIdentity::leftoverEntryKey(match.entry.name);
+      std::optional<LeftoverSharing> sharedWith;
+      bool anothersOwn = false;
+      for (const KnownApplication& other : owners.applications()) {
+        if (other.programMissing || isThisApplication(other) ||
+            !matchesApp(match.entry.name, *match.folder, other.identifier, other.name)) {
+          continue;
+        }
+        // Named exactly after another application: that one's place.
+        const std::string otherIdentifier = vorn::unicode::lowercased(other.identifier);
+        if (key == otherIdentifier && otherIdentifier != identifier) {
+          anothersOwn = true;
+          break;
+        }
+        if (!sharedWith) {
+          sharedWith = LeftoverSharing{LeftoverSharing::Owner::application,
+                                       other.name.empty() ? other.identifier : other.name};
+        }
+      }
+      if (anothersOwn) {
+        continue;
+      }
+      if (!sharedWith) {
+        if (std::optional<std::string> package = owners.packageUsing(match.entry.name)) {
+          sharedWith = LeftoverSharing{LeftoverSharing::Owner::package, std::move(*package)};
+        }
+      }
+      take(vorn::standardizedPath(match.entry.url), match.folder->category, match.entry.modificationDate,
+           std::move(sharedWith));
     }
   }
   // The entries lie in the data folder, whose other leftovers are the
@@ -152,7 +207,7 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
       throw vorn::CancellationError{};
     }
     const size_t listed = report.leftovers.size();
-    take(entry, AppLeftoverCategory::applicationSupport, std::nullopt);
+    take(entry, AppLeftoverCategory::applicationSupport, std::nullopt, std::nullopt);
     if (report.leftovers.size() > listed) {
       report.desktopEntryIDs.push_back(report.leftovers.back().id);
     }

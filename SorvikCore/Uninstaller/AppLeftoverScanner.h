@@ -6,9 +6,12 @@
 // profile's leftover folders that its identifier (or, in folders where names
 // are used, its name) identifies, and the desktop entries that start it,
 // each validated by the protected-path guard and measured; the report lists
-// them largest first, with the application's own size. Used by the bundle
-// inspector and the Trash watcher; it only reads. A plain value: scans may
-// run at the same time.
+// them largest first, with the application's own size. A place named
+// exactly after another installed application is that one's and never
+// listed; one that another application (ApplicationOwners) or a package of
+// the system uses too is listed with who that is (`sharedWith`), for review
+// only. Used by the bundle inspector and the Trash watcher; it only reads.
+// A plain value: scans may run at the same time.
 
 #include "SorvikCore/Models/AppLeftover.h"
 #include "SorvikCore/Uninstaller/AppLeftoverScannerError.h"
@@ -36,7 +39,9 @@ struct AppLeftoverScanner {
   AppBundleReport scanLeftovers(const std::string& bundleURL,
                                 const vorn::CancellationToken& cancellation = {}) const;
 
-  // Whether the entry `entryName` of `folder` belongs to the application.
+  // Whether the entry `entryName` of `folder` is named after the
+  // application: its identifier whole (ApplicationIdentity::
+  // identifierNamesEntry), or in folders where names are used its name.
   static bool matchesApp(std::string_view entryName, const AppLeftoverFolder& folder,
                          std::string_view bundleIdentifier, std::string_view appName);
 

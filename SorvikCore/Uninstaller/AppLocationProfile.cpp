@@ -1,5 +1,6 @@
 #include "SorvikCore/Uninstaller/AppLocationProfile.h"
 
+#include "SorvikCore/Uninstaller/FlatpakApplication.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ResolvedPath.h"
@@ -125,6 +126,12 @@ AppLocationProfile AppLocationProfile::linuxHome(const std::string& home, const 
   for (const std::string& installation : folders.systemFlatpakInstallations) {
     appendOnce(installations, installation);
   }
+  if (!folders.flatpakInstallationsConfigFolder.empty()) {
+    for (const std::string& installation :
+         FlatpakApplication::configuredInstallations(absoluteFolderPath(folders.flatpakInstallationsConfigFolder))) {
+      appendOnce(installations, installation);
+    }
+  }
   appendOnce(installations, inside(folders.dataHome, "flatpak"));
   for (const std::string& installation : installations) {
     appendOnce(profile.flatpakApplicationFolders, inside(installation, "app"));
@@ -137,6 +144,8 @@ AppLocationProfile AppLocationProfile::linuxHome(const std::string& home, const 
   for (const std::string& installation : installations) {
     appendOnce(profile.systemDesktopEntryFolders, inside(installation, "exports/share/applications"));
   }
+
+  profile.packageDatabaseRoot = absoluteFolderPath(folders.packageDatabaseRoot);
 
   const std::string varApp = inside(homePath, ".var/app");
   const std::string config = absoluteFolderPath(folders.configHome);
@@ -175,6 +184,7 @@ AppLocationProfile AppLocationProfile::madeAbsolute() const {
   makeAbsolute(profile.desktopEntryFolders);
   makeAbsolute(profile.systemApplicationFolders);
   makeAbsolute(profile.systemDesktopEntryFolders);
+  makeAbsolute(profile.packageDatabaseRoot);
   for (AppLeftoverFolder& folder : profile.leftoverFolders) {
     makeAbsolute(folder.path);
   }

@@ -9,7 +9,9 @@
 // "~/.local/bin", and programs in the home folder that the user's own
 // desktop entries start; leftovers and orphans lie in "~/.var/app" (a
 // Flatpak's data, left behind by an uninstall) and in the XDG config, cache
-// and data folders. The engines read nothing but a profile, so tests run
+// and data folders; which of those names the system's packages use, its
+// package database tells. The engines read nothing but a profile and the
+// places it names, so tests run
 // either on a fixture home. Paths are absolute and standardised: a relative
 // folder given to a profile or an engine is taken against the current
 // folder, as a shell would take it, never left to match nothing. A plain
@@ -60,6 +62,13 @@ struct LinuxApplicationFolders {
   std::vector<std::string> systemDataFolders{"/usr/local/share", "/usr/share"};
   // The system-wide Flatpak installations.
   std::vector<std::string> systemFlatpakInstallations{"/var/lib/flatpak"};
+  // Where the system names further installations ("*.conf" files of
+  // "[Installation ...]" groups: a card, a second disk); theirs are
+  // installed applications as much as the others'.
+  std::string flatpakInstallationsConfigFolder = "/etc/flatpak/installations.d";
+  // The root of the system whose package database ("<root>/var/lib/dpkg")
+  // tells which places its packages use; empty for none.
+  std::string packageDatabaseRoot = "/";
 
   // Everything at its default place below `home`.
   static LinuxApplicationFolders defaults(const std::string& home);
@@ -90,11 +99,17 @@ struct AppLocationProfile {
   std::vector<AppLeftoverFolder> leftoverFolders;
   std::vector<OrphanLeftoverFolder> orphanFolders;
 
+  // The root whose Debian package database ("<root>/var/lib/dpkg") tells
+  // which names the system's packages use ("/" in the Linux profile); empty
+  // in the macOS one: no package owns anything there.
+  std::string packageDatabaseRoot;
+
   // `applicationDirectories` defaults to "/Applications" and
   // "<home>/Applications"; `userLibraryURL` to "<home>/Library".
   static AppLocationProfile macOSHome(const std::string& home,
                                       std::optional<std::vector<std::string>> applicationDirectories = std::nullopt,
                                       std::optional<std::string> userLibraryURL = std::nullopt);
+  // Reads the further Flatpak installations that `folders` names.
   static AppLocationProfile linuxHome(const std::string& home, const LinuxApplicationFolders& folders);
   // The profile of the system the process runs on: the Linux one here.
   static AppLocationProfile forThisSystem(const std::string& home);

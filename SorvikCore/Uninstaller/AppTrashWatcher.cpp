@@ -278,6 +278,9 @@ std::vector<TrashedAppLeftoverAlert> AppTrashWatcher::scanApplications(const App
     } catch (const vorn::CancellationError&) {
       continue;
     }
+    // The alert cleans everything it names at one click: a place another
+    // application or a package uses too is for the inspector's review.
+    std::erase_if(report.leftovers, [](const AppLeftoverItem& leftover) { return leftover.sharedWith.has_value(); });
     if (report.leftovers.empty()) {
       continue;
     }

@@ -84,6 +84,40 @@ Reading readAppImage(const std::string& path) {
 
 }  // namespace
 
+std::string leftoverEntryKey(std::string_view entryName) {
+  std::string key = vorn::unicode::lowercased(entryName);
+  for (const std::string_view suffix : {".plist", ".savedstate", ".binarycookies"}) {
+    if (key.size() > suffix.size() && key.ends_with(suffix)) {
+      key.resize(key.size() - suffix.size());
+      break;
+    }
+  }
+  return key;
+}
+
+bool isReverseDomainIdentifier(std::string_view identifier) {
+  size_t labels = 0;
+  while (!identifier.empty()) {
+    const size_t dot = identifier.find('.');
+    labels += dot == 0 ? 0 : 1;
+    identifier = dot == std::string_view::npos ? std::string_view() : identifier.substr(dot + 1);
+  }
+  return labels >= 3;
+}
+
+bool identifierNamesEntry(std::string_view identifier, std::string_view key) {
+  if (identifier.empty()) {
+    return false;
+  }
+  const std::string whole = vorn::unicode::lowercased(identifier);
+  const std::string entry = vorn::unicode::lowercased(key);
+  if (entry == whole) {
+    return true;
+  }
+  return isReverseDomainIdentifier(whole) && entry.size() > whole.size() + 1 && entry.starts_with(whole) &&
+         entry[whole.size()] == '.';
+}
+
 std::string bundleFileStem(std::string_view bundlePath) {
   const std::string_view name = vorn::lastPathComponent(bundlePath);
   const size_t dot = name.rfind('.');

@@ -61,6 +61,23 @@ Reading read(const std::string& path);
 // entry's program has none of its own: nothing).
 Reading read(const std::string& path, InstalledAppKind kind);
 
+// The name an entry of a leftover folder is known by: lower-cased, without
+// the ".plist", ".savedState" or ".binarycookies" its kind of file adds.
+std::string leftoverEntryKey(std::string_view entryName);
+
+// Whether `identifier` is a reverse-domain application identifier: three
+// labels or more ("org.example.Tool"; empty labels are not counted).
+bool isReverseDomainIdentifier(std::string_view identifier);
+
+// Whether an entry known by `key` (see leftoverEntryKey) is named after the
+// application identifier `identifier` (any letter case): the identifier
+// whole, or a reverse-domain identifier followed by further labels
+// ("org.example.tool.helper"). A shorter identifier ("org", as an entry
+// "org.desktop" gives; "nvim") names only an entry of exactly its name,
+// never every entry that begins with it. Every engine that asks whether an
+// identifier names a place asks here.
+bool identifierNamesEntry(std::string_view identifier, std::string_view key);
+
 // An application bundle's name: "CFBundleDisplayName", else "CFBundleName",
 // else the file name without its extension; trimmed.
 // (Exposed for the leftover scanner, which reads the list itself.)

@@ -2,6 +2,8 @@
 
 #include "VornKit/Platform/DesktopEntryFile.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace sorvik {
@@ -62,32 +64,59 @@ bool isAssignment(std::string_view argument) {
   return equals != std::string_view::npos && equals > 0 && argument.find('/') > equals;
 }
 
+// The group a header line "[name]" opens; nothing for any other line.
+std::optional<std::string_view> groupHeader(std::string_view line) {
+  if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+    return line.substr(1, line.size() - 2);
+  }
+  return std::nullopt;
+}
+
+// Each line of `text` without its surrounding blanks, comments and blank
+// lines left out.
+template <typename Visit>
+void forEachKeyFileLine(std::string_view text, Visit visit) {
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view line = trimmedBlanks(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.front() != '#') {
+      visit(line);
+    }
+  }
+}
+
 }  // namespace
+
+std::vector<std::string> keyFileGroupNames(std::string_view text) {
+  std::vector<std::string> names;
+  forEachKeyFileLine(text, [&](std::string_view line) {
+    const std::optional<std::string_view> group = line.front() == '[' ? groupHeader(line) : std::nullopt;
+    if (group && std::find(names.begin(), names.end(), *group) == names.end()) {
+      names.emplace_back(*group);
+    }
+  });
+  return names;
+}
 
 std::map<std::string, std::string> keyFileGroup(std::string_view text, std::string_view group) {
   std::map<std::string, std::string> keys;
   bool inGroup = false;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = trimmedBlanks(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (line.empty() || line.front() == '#') {
-      continue;
-    }
+  forEachKeyFileLine(text, [&](std::string_view line) {
     if (line.front() == '[') {
-      inGroup = line.size() >= 2 && line.back() == ']' && line.substr(1, line.size() - 2) == group;
-      continue;
+      inGroup = groupHeader(line) == group;
+      return;
     }
     const size_t equals = line.find('=');
     if (!inGroup || equals == std::string_view::npos) {
-      continue;
+      return;
     }
     const std::string_view key = trimmedBlanks(line.substr(0, equals));
     if (key.empty() || key.find('[') != std::string_view::npos) {
-      continue;
+      return;
     }
     keys.try_emplace(std::string(key), vorn::unescapedDesktopValue(trimmedBlanks(line.substr(equals + 1))));
-  }
+  });
   return keys;
 }
 

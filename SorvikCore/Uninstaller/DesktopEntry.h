@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvik {
 
@@ -16,6 +17,9 @@ namespace sorvik {
 // removed), values with the escapes \s \n \t \r \\ decoded; localised keys
 // ("Name[tr]") and comments left out; the first occurrence of a key wins.
 std::map<std::string, std::string> keyFileGroup(std::string_view text, std::string_view group);
+// The names of the groups of a key file ("Installation \"extra\"" for a
+// line "[Installation "extra"]"), in the order they first appear.
+std::vector<std::string> keyFileGroupNames(std::string_view text);
 
 struct DesktopEntry {
   std::string name;  // Name

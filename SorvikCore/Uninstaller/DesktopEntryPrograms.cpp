@@ -7,6 +7,7 @@
 #include "SorvikCore/Uninstaller/DesktopEntry.h"
 #include "SorvikCore/Uninstaller/QuietFileReader.h"
 #include "VornKit/Platform/DesktopEntry.h"
+#include "VornKit/System/VornBinaryLocator.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -44,6 +45,18 @@ bool isSeparator(char character) {
 std::string_view fileStem(std::string_view name) {
   const size_t dot = name.rfind('.');
   return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// Whether `path` is a program: a regular file the user may run whose first
+// bytes start one (an ELF image, AppImages among them, or a script's "#!"),
+// not a document that an entry's Exec names or that a file system marks
+// executable with everything else.
+bool isProgramFile(const std::string& path) {
+  if (!vorn::VornBinaryLocator::isExecutableFile(path)) {
+    return false;
+  }
+  const std::optional<std::string> head = QuietFileReader::readHead(path, 4);
+  return head && (head->starts_with("\x7f" "ELF") || head->starts_with("#!"));
 }
 
 // Whether the folder says which product it is, as the archives of
@@ -123,8 +136,7 @@ class Finder {
       return std::nullopt;
     }
     const std::optional<std::string> resolved = vorn::realPath(*program);
-    struct stat info {};
-    if (!resolved || ::stat(resolved->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!resolved || !isProgramFile(*resolved)) {
       return std::nullopt;
     }
     // Programs outside the home folder belong to the system's packages.

@@ -8,8 +8,10 @@
 // file alone. A folder shared by other programs or data ("~/go",
 // "~/.cargo", "~/.local", "~/bin", "~/tools") is never taken, so that
 // uninstalling one program can never take the others with it. Programs of
-// the system, of Flatpak installations and in the Trash are none of these.
-// Only reads; safe from any thread.
+// the system, of Flatpak installations and in the Trash are none of these,
+// and an entry whose Exec names anything but a program (a document, a
+// folder) starts none: an executable file that begins as an ELF image or a
+// script does. Only reads; safe from any thread.
 
 #include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"

@@ -1,5 +1,6 @@
 #include "SorvikCore/Uninstaller/FlatpakApplication.h"
 
+#include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Uninstaller/DesktopEntry.h"
 #include "SorvikCore/Uninstaller/QuietFileReader.h"
 #include "VornKit/Utilities/PathText.h"
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -143,6 +145,39 @@ std::optional<FlatpakApplication> FlatpakApplication::fromMetadata(const std::st
     }
   }
   return found;
+}
+
+std::vector<std::string> FlatpakApplication::configuredInstallations(const std::string& configFolder) {
+  std::vector<std::string> installations;
+  int64_t skipped = 0;
+  std::vector<BulkDirectoryEntry> files = BulkDirectoryReader::readEntries(configFolder, std::nullopt, skipped);
+  std::sort(files.begin(), files.end(),
+            [](const BulkDirectoryEntry& left, const BulkDirectoryEntry& right) { return left.name < right.name; });
+  for (const BulkDirectoryEntry& file : files) {
+    constexpr std::string_view suffix = ".conf";
+    if (file.name.size() <= suffix.size() || !file.name.ends_with(suffix)) {
+      continue;
+    }
+    const std::optional<std::string> text = QuietFileReader::readSmallFile(file.url, largestTextFile);
+    if (!text) {
+      continue;
+    }
+    for (const std::string& group : keyFileGroupNames(*text)) {
+      if (!group.starts_with("Installation \"") || !group.ends_with('"') || group.size() <= 15) {
+        continue;
+      }
+      const std::map<std::string, std::string> keys = keyFileGroup(*text, group);
+      const auto path = keys.find("Path");
+      if (path == keys.end() || !path->second.starts_with('/')) {
+        continue;
+      }
+      std::string installation = vorn::standardizedPath(path->second);
+      if (std::find(installations.begin(), installations.end(), installation) == installations.end()) {
+        installations.push_back(std::move(installation));
+      }
+    }
+  }
+  return installations;
 }
 
 }  // namespace sorvik

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvik {
 
@@ -32,6 +33,12 @@ struct FlatpakApplication {
   // it names none (no name, a blank one, or one with a "/").
   static std::optional<FlatpakApplication> fromMetadata(const std::string& folder, std::string_view metadata);
   static std::optional<FlatpakApplication> read(const std::string& folder);
+
+  // The installations the system adds to its own in `configFolder`
+  // ("/etc/flatpak/installations.d"): the "Path" of every
+  // "[Installation "<id>"]" group of its "*.conf" files, files in name
+  // order, absolute paths only, each once.
+  static std::vector<std::string> configuredInstallations(const std::string& configFolder);
 };
 
 // The version of the first <release> element of an AppStream document.

@@ -7,7 +7,8 @@
 // walk) and its last use (the newest access time of its files, where the
 // file system keeps them), and marks those running; largest first. The
 // orphan scan lists the profile's orphan folders for items named after a
-// reverse-domain identifier that no installed or system application owns,
+// reverse-domain identifier that no installed or system application, and no
+// package of the system (ApplicationOwners), owns,
 // guarded and measured, from 64 KiB up, largest first. Both only read:
 // removal goes through the guarded Trash road. Inspection and measuring run
 // in a sliding window of `maxConcurrency`. A plain value holding its

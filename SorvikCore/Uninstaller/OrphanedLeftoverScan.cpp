@@ -1,14 +1,12 @@
 // InstalledAppCatalogScanner::scanOrphanedLeftovers: items in the profile's
 // orphan folders named after an application that no installed application,
-// and none of the system's own, owns.
+// none of the system's own and none of its packages owns.
 
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
-#include "SorvikCore/Uninstaller/DesktopEntry.h"
+#include "SorvikCore/Uninstaller/ApplicationOwners.h"
 #include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
-#include "SorvikCore/Uninstaller/QuietFileReader.h"
 #include "SorvikCore/Uninstaller/SlidingWindow.h"
-#include "VornKit/Platform/DesktopEntry.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
@@ -86,65 +84,14 @@ struct OrphanCandidate {
   std::optional<Date> modificationDate;
 };
 
-OrphanOwners knownOwners(const AppLocationProfile& profile, const std::vector<InstalledAppInfo>& installedApps) {
+OrphanOwners ownersOf(const ApplicationOwners& known) {
   OrphanOwners owners;
-  const auto addOwner = [&](std::string_view identifier, std::string_view name) {
-    if (!identifier.empty()) {
-      owners.identifiers.insert(vorn::unicode::lowercased(identifier));
+  for (const KnownApplication& application : known.applications()) {
+    if (!application.identifier.empty()) {
+      owners.identifiers.insert(vorn::unicode::lowercased(application.identifier));
     }
-    if (!name.empty()) {
-      owners.names.insert(vorn::unicode::lowercased(name));
-    }
-  };
-  for (const InstalledAppInfo& app : installedApps) {
-    addOwner(app.bundleIdentifier, app.name);
-  }
-  int64_t skipped = 0;
-  for (const std::string& folder : profile.systemApplicationFolders) {
-    if (!exists(folder)) {
-      continue;
-    }
-    for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder, std::nullopt, skipped)) {
-      if (entry.name.ends_with(".app")) {
-        if (const auto basics = InstalledAppCatalogScanner::readBundleBasicsStatic(entry.url)) {
-          addOwner(basics->bundleIdentifier, basics->name);
-        }
-      }
-    }
-  }
-  // Every installed Flatpak owns its data, whether its metadata could be
-  // read or not.
-  for (const std::string& folder : profile.flatpakApplicationFolders) {
-    if (!exists(folder)) {
-      continue;
-    }
-    for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder, std::nullopt, skipped)) {
-      if (entry.isDirectory) {
-        addOwner(entry.name, {});
-      }
-    }
-  }
-  // Applications of the system's packages (and the user's own entries) are
-  // known by their desktop entries: the file's name is the application's
-  // identifier.
-  std::vector<std::string> entryFolders = profile.systemDesktopEntryFolders;
-  entryFolders.insert(entryFolders.end(), profile.desktopEntryFolders.begin(), profile.desktopEntryFolders.end());
-  for (const std::string& folder : entryFolders) {
-    if (!exists(folder)) {
-      continue;
-    }
-    for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder, std::nullopt, skipped)) {
-      constexpr std::string_view suffix = ".desktop";
-      if (entry.isDirectory || entry.name.size() <= suffix.size() || !entry.name.ends_with(suffix)) {
-        continue;
-      }
-      std::string name;
-      if (const auto text = QuietFileReader::readSmallFile(entry.url, vorn::DesktopEntry::largestFileBytes)) {
-        if (const auto parsed = DesktopEntry::parse(*text)) {
-          name = std::string(vorn::unicode::trimmingWhitespace(parsed->name));
-        }
-      }
-      addOwner(std::string_view(entry.name).substr(0, entry.name.size() - suffix.size()), name);
+    if (!application.name.empty()) {
+      owners.names.insert(vorn::unicode::lowercased(application.name));
     }
   }
   return owners;
@@ -157,10 +104,7 @@ bool isOrphanCandidateName(std::string_view name, const OrphanLeftoverFolder& fo
   if (name.empty() || name.front() == '.') {
     return false;
   }
-  std::string key = vorn::unicode::lowercased(name);
-  if (key.ends_with(".savedstate")) {
-    key.resize(key.size() - std::string_view(".savedstate").size());
-  }
+  const std::string key = ApplicationIdentity::leftoverEntryKey(name);
   for (const std::string_view prefix : neverOrphanPrefixes) {
     if (key.starts_with(prefix)) {
       return false;
@@ -186,7 +130,9 @@ bool isOrphanCandidateName(std::string_view name, const OrphanLeftoverFolder& fo
     }
   }
   for (const std::string& identifier : owners.identifiers) {
-    if (key == identifier || (key.starts_with(identifier) && key[identifier.size()] == '.') ||
+    // The owner's own place, or one its identifier lies beneath (its
+    // vendor's).
+    if (ApplicationIdentity::identifierNamesEntry(identifier, key) ||
         (identifier.starts_with(key) && identifier.size() > key.size() && identifier[key.size()] == '.')) {
       return false;
     }
@@ -204,7 +150,10 @@ bool isOrphanCandidateName(std::string_view name, const OrphanLeftoverFolder& fo
 
 std::vector<OrphanedLeftoverItem> InstalledAppCatalogScanner::scanOrphanedLeftovers(
     const std::vector<InstalledAppInfo>& installedApps, const vorn::CancellationToken& cancellation) const {
-  const OrphanOwners owners = knownOwners(profile, installedApps);
+  // Every desktop entry owns, even one whose program is gone: what is
+  // offered here starts selected.
+  const ApplicationOwners known = ApplicationOwners::gather(profile, &installedApps);
+  const OrphanOwners owners = ownersOf(known);
   const std::string guardHome = profile.userLibraryURL.empty()
                                     ? profile.homeDirectory
                                     : std::string(vorn::deletingLastPathComponent(profile.userLibraryURL));
@@ -220,7 +169,8 @@ std::vector<OrphanedLeftoverItem> InstalledAppCatalogScanner::scanOrphanedLeftov
     }
     int64_t skipped = 0;
     for (const BulkDirectoryEntry& entry : BulkDirectoryReader::readEntries(folder.path, std::nullopt, skipped)) {
-      if (entry.isSymbolicLink || !isOrphanCandidateName(entry.name, folder, profile.kind, owners)) {
+      if (entry.isSymbolicLink || !isOrphanCandidateName(entry.name, folder, profile.kind, owners) ||
+          known.packageUsing(entry.name)) {
         continue;
       }
       std::string url = vorn::standardizedPath(entry.url);

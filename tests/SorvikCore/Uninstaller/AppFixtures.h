@@ -3,9 +3,11 @@
 // tests: Mach-O headers (thin and universal), bundles with their
 // Info.plist, Flatpak installations, AppImages and desktop entries.
 
+#include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "support/TemporaryFolder.h"
 #include "support/WorkingFolderScope.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -166,6 +168,37 @@ inline std::filesystem::path writeFlatpak(const TemporaryFolder& folder, const s
   std::filesystem::create_directory_symlink("0123abcd", folder / appFolder / app.machine / "stable" / "active");
   std::filesystem::create_directory_symlink(app.machine + "/stable", folder / appFolder / "current");
   return folder / appFolder;
+}
+
+// A program at `relative`: an x86-64 ELF header and `payload`, executable.
+inline std::filesystem::path writeProgram(const TemporaryFolder& folder, const std::filesystem::path& relative,
+                                          const std::string& payload = {}) {
+  const std::filesystem::path path = folder.writeFile(relative, elfHeader(EM_X86_64) + payload);
+  std::filesystem::permissions(path, std::filesystem::perms(0755));
+  return path;
+}
+
+// An installed package of the Debian package database below `root`
+// ("<root>/var/lib/dpkg/info/<package>.list") listing `paths`.
+inline void writeDebianPackage(const TemporaryFolder& folder, const std::filesystem::path& root,
+                               const std::string& package, const std::vector<std::string>& paths) {
+  std::string list;
+  for (const std::string& path : paths) {
+    list += path + "\n";
+  }
+  folder.writeFile(root / "var/lib/dpkg/info" / (package + ".list"), list);
+}
+
+// The folders of a Linux home at `home`, its system's places (desktop
+// entries, Flatpak installations and the list of further ones, the package
+// database) below `system`, so that nothing of the machine's own is read.
+inline LinuxApplicationFolders fixtureSystemFolders(const std::string& home, const std::filesystem::path& system) {
+  LinuxApplicationFolders folders = LinuxApplicationFolders::defaults(home);
+  folders.systemDataFolders = {(system / "usr/share").string()};
+  folders.systemFlatpakInstallations = {(system / "var/lib/flatpak").string()};
+  folders.flatpakInstallationsConfigFolder = (system / "etc/flatpak/installations.d").string();
+  folders.packageDatabaseRoot = system.string();
+  return folders;
 }
 
 // Sets the access time of `path` (links not followed) to `secondsAgo` ago.

@@ -192,7 +192,7 @@ TEST(AppLeftoverScannerTest, LinuxProfileFindsFlatpakDataAndXdgFolders) {
   const auto file = [&](const std::string& relative, size_t size) {
     folder.writeFile("home/" + relative, std::string(size, 'x'));
   };
-  const AppLeftoverScanner scanner(AppLocationProfile::linuxHome(home, LinuxApplicationFolders::defaults(home)));
+  const AppLeftoverScanner scanner(AppLocationProfile::linuxHome(home, fixtureSystemFolders(home, folder.path())));
 
   const auto flatpak = writeFlatpak(folder, "var/lib/flatpak", {"org.example.Viewer", "Viewer", "1"});
   file(".var/app/org.example.Viewer/config/x", 30'000);
@@ -224,7 +224,12 @@ TEST(AppLeftoverScannerTest, RelativePathsAreTakenFromTheCurrentFolder) {
   folder.writeFile("home/Library/Caches/com.example.tool/blob", "x");
   const WorkingFolderScope inFixture(folder.path());
 
-  const AppLeftoverScanner scanner(AppLocationProfile::linuxHome("home", LinuxApplicationFolders::defaults("home")));
+  LinuxApplicationFolders folders = LinuxApplicationFolders::defaults("home");
+  folders.systemDataFolders = {"usr/share"};
+  folders.systemFlatpakInstallations = {"var/lib/flatpak"};
+  folders.flatpakInstallationsConfigFolder = "etc/flatpak/installations.d";
+  folders.packageDatabaseRoot = ".";
+  const AppLeftoverScanner scanner(AppLocationProfile::linuxHome("home", folders));
   const AppBundleReport viewer = scanner.scanLeftovers("var/lib/flatpak/app/./org.example.Viewer");
   EXPECT_EQ(viewer.appURL, (folder / "var/lib/flatpak/app/org.example.Viewer").string());
   EXPECT_EQ(foundIn(viewer, home), (std::vector<std::pair<std::string, Category>>{

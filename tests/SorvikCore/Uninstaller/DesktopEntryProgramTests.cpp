@@ -54,9 +54,7 @@ TEST(DesktopEntryProgramTest, AFolderIsNamedAfterAnApplicationOnlyByItsLeadingNa
 class ProgramHome {
  public:
   ProgramHome() {
-    folders_ = LinuxApplicationFolders::defaults(home_);
-    folders_.systemDataFolders = {(folder_ / "usr/share").string()};
-    folders_.systemFlatpakInstallations = {(folder_ / "var/lib/flatpak").string()};
+    folders_ = fixtureSystemFolders(home_, folder_.path());
   }
 
   AppLocationProfile profile() const { return AppLocationProfile::linuxHome(home_, folders_); }

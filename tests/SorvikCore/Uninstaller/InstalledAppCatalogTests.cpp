@@ -196,12 +196,7 @@ TEST(InstalledAppCatalogTest, UnusedFrom90CalendarDays) {
 struct LinuxHome {
   TemporaryFolder folder;
   std::string home = folder.makeFolder("home").string();
-  LinuxApplicationFolders folders = [this] {
-    LinuxApplicationFolders chosen = LinuxApplicationFolders::defaults(home);
-    chosen.systemDataFolders = {(folder / "usr/share").string()};
-    chosen.systemFlatpakInstallations = {(folder / "var/lib/flatpak").string()};
-    return chosen;
-  }();
+  LinuxApplicationFolders folders = fixtureSystemFolders(home, folder.path());
 
   AppLocationProfile profile() const { return AppLocationProfile::linuxHome(home, folders); }
   std::filesystem::path at(const std::string& relative) const { return folder / relative; }
@@ -212,10 +207,10 @@ TEST(InstalledAppCatalogTest, LinuxProfileCataloguesFlatpaksAppImagesAndUserProg
   const TemporaryFolder& folder = fixture.folder;
   writeFlatpak(folder, "var/lib/flatpak", {"org.example.Viewer", "Viewer", "3.2.1", "x86_64"});
   writeFlatpak(folder, "home/.local/share/flatpak", {"com.example.Notes", "", std::nullopt, "aarch64"});
-  folder.writeFile("home/Applications/Obsidian-1.4.16-x86_64.AppImage", elfHeader(EM_X86_64) + std::string(5000, 'a'));
+  writeProgram(folder, "home/Applications/Obsidian-1.4.16-x86_64.AppImage", std::string(5000, 'a'));
   folder.writeFile("home/.local/bin/nvim.appimage", elfHeader(EM_AARCH64));
   folder.writeFile("home/.local/bin/helper.sh", "#!/bin/sh\n");
-  folder.writeFile("home/opt/studio/bin/studio", elfHeader(EM_X86_64));
+  writeProgram(folder, "home/opt/studio/bin/studio");
   folder.writeFile("home/opt/studio/lib/core.so", std::string(9000, 'c'));
   folder.writeFile("home/.local/share/applications/studio.desktop",
                    "[Desktop Entry]\nType=Application\nName=Studio\nExec=env GDK_BACKEND=x11 \"" + fixture.home +
@@ -230,8 +225,8 @@ TEST(InstalledAppCatalogTest, LinuxProfileCataloguesFlatpaksAppImagesAndUserProg
   // Identifiers may end in ".app"; launchers inside an installation and
   // programs in the Trash are no applications of their own.
   writeFlatpak(folder, "var/lib/flatpak", {"io.example.app", "Example", "1.0", "x86_64"});
-  folder.writeFile("home/.local/share/flatpak/exports/bin/com.example.Notes", elfHeader(EM_X86_64));
-  folder.writeFile("home/.local/share/Trash/files/old/bin/old", elfHeader(EM_X86_64));
+  writeProgram(folder, "home/.local/share/flatpak/exports/bin/com.example.Notes");
+  writeProgram(folder, "home/.local/share/Trash/files/old/bin/old");
   for (const std::string program : {"/.local/share/flatpak/exports/bin/com.example.Notes",
                                     "/.local/share/Trash/files/old/bin/old"}) {
     folder.writeFile("home/.local/share/applications/" + std::string(vorn::lastPathComponent(program)) + ".desktop",
@@ -308,12 +303,12 @@ TEST(InstalledAppCatalogTest, EachApplicationHasTheIconItsEntryNames) {
   writeFlatpak(folder, "home/.local/share/flatpak",
                {"com.example.Notes", "Notes", std::nullopt, "x86_64", std::string(100, 'x'), "com.example.Notes"});
   writeFlatpak(folder, "home/.local/share/flatpak", {"com.example.Plain", "Plain", std::nullopt});
-  folder.writeFile("home/Applications/Obsidian-1.4.16-x86_64.AppImage", elfHeader(EM_X86_64));
+  writeProgram(folder, "home/Applications/Obsidian-1.4.16-x86_64.AppImage");
   folder.writeFile("home/.local/share/applications/appimagekit-obsidian.desktop",
                    "[Desktop Entry]\nType=Application\nName=Obsidian\nIcon=appimagekit_0f1e_obsidian\nExec=" +
                        fixture.home + "/Applications/Obsidian-1.4.16-x86_64.AppImage\n");
   folder.writeFile("home/.local/bin/nvim.appimage", elfHeader(EM_X86_64));
-  folder.writeFile("home/opt/studio/bin/studio", elfHeader(EM_X86_64));
+  writeProgram(folder, "home/opt/studio/bin/studio");
   folder.writeFile("home/.local/share/applications/studio.desktop",
                    "[Desktop Entry]\nType=Application\nName=Studio\nIcon=" + fixture.home +
                        "/opt/studio/studio.png\nExec=" + fixture.home + "/opt/studio/bin/studio\n");

@@ -29,7 +29,9 @@ std::vector<std::string> namesOf(const std::vector<OrphanedLeftoverItem>& items)
 TEST(OrphanedLeftoverTest, NameRules) {
   const OrphanLeftoverFolder caches{"/home/u/Library/Caches", Category::caches};
   const OrphanLeftoverFolder flatpakData{"/home/u/.var/app", Category::containers, true};
-  const OrphanOwners owners{{"com.example.tool", "com.example.suite.pro", "org.example.kept"},
+  // "org" is what an entry "org.desktop" is called: a bare first label
+  // owns only a place of exactly its name.
+  const OrphanOwners owners{{"com.example.tool", "com.example.suite.pro", "org.example.kept", "org"},
                             {"data sync", "box", "files"}};
   struct Case {
     const char* name;
@@ -61,6 +63,7 @@ TEST(OrphanedLeftoverTest, NameRules) {
       {"md.obsidian.Obsidian", flatpakData, AppProfileKind::linuxDesktop, true},
       {"org.gnome.Maps", flatpakData, AppProfileKind::linuxDesktop, true},
       {"org.example.Kept", flatpakData, AppProfileKind::linuxDesktop, false},
+      {"org.example.Kept.Beta", flatpakData, AppProfileKind::linuxDesktop, false},  // beneath an owner
       {"org.example", flatpakData, AppProfileKind::linuxDesktop, false},
       {"com.apple.Music", flatpakData, AppProfileKind::linuxDesktop, false},
   };
@@ -111,7 +114,7 @@ TEST(OrphanedLeftoverTest, MacOSHomeFindsMeasuredUnownedItems) {
 // A Linux home in `folder` beside its system's folders ("usr/share",
 // "var/lib/flatpak"): two installed Flatpaks (and one whose metadata is
 // missing), data of three applications that are gone, and data that
-// installed applications, system entries and the desktop own.
+// installed applications, system entries, a package and the desktop own.
 void writeHomeWithUninstalledFlatpaks(const TemporaryFolder& folder) {
   const auto file = [&](const std::string& relative, size_t size) {
     folder.writeFile(relative, std::string(size, 'x'));
@@ -132,6 +135,9 @@ void writeHomeWithUninstalledFlatpaks(const TemporaryFolder& folder) {
   folder.writeFile("usr/share/applications/org.example.Listed.desktop",
                    "[Desktop Entry]\nType=Application\nName=Listed\n");
   folder.writeFile("usr/share/applications/packaged.desktop", "[Desktop Entry]\nType=Application\nName=Packaged\n");
+  // A package of the system describes the application whose data this is.
+  file("home/.config/net.example.Deb/settings", 100'000);
+  writeDebianPackage(folder, "", "deb-tool", {"/usr/share/metainfo/net.example.Deb.metainfo.xml"});
 }
 
 TEST(OrphanedLeftoverTest, LinuxHomeFindsTheDataOfUninstalledFlatpaks) {
@@ -139,9 +145,7 @@ TEST(OrphanedLeftoverTest, LinuxHomeFindsTheDataOfUninstalledFlatpaks) {
   writeHomeWithUninstalledFlatpaks(folder);
   const std::string home = (folder / "home").string();
 
-  LinuxApplicationFolders folders = LinuxApplicationFolders::defaults(home);
-  folders.systemDataFolders = {(folder / "usr/share").string()};
-  folders.systemFlatpakInstallations = {(folder / "var/lib/flatpak").string()};
+  const LinuxApplicationFolders folders = fixtureSystemFolders(home, folder.path());
   const InstalledAppCatalogScanner scanner(AppLocationProfile::linuxHome(home, folders), 4);
   const std::vector<InstalledAppInfo> apps = scanner.scanInstalledApps({});
   ASSERT_EQ(apps.size(), 2u);
@@ -166,6 +170,8 @@ TEST(OrphanedLeftoverTest, ARelativeHomeIsTakenFromTheCurrentFolder) {
     LinuxApplicationFolders folders = LinuxApplicationFolders::defaults(spelling);
     folders.systemDataFolders = {"usr/share"};
     folders.systemFlatpakInstallations = {"./var/lib/flatpak"};
+    folders.flatpakInstallationsConfigFolder = "etc/flatpak/installations.d";
+    folders.packageDatabaseRoot = ".";
     const InstalledAppCatalogScanner scanner(AppLocationProfile::linuxHome(spelling, folders), 4);
     EXPECT_EQ(scanner.profile.homeDirectory, home);
     const std::vector<InstalledAppInfo> apps = scanner.scanInstalledApps({});
@@ -181,12 +187,13 @@ TEST(OrphanedLeftoverTest, ARelativeHomeIsTakenFromTheCurrentFolder) {
     }
 
     // A profile put together by hand is taken the same way.
-    AppLocationProfile byHand = AppLocationProfile::linuxHome(home, LinuxApplicationFolders::defaults(home));
+    AppLocationProfile byHand = AppLocationProfile::linuxHome(home, fixtureSystemFolders(home, folder.path()));
     byHand.homeDirectory = spelling;
     for (OrphanLeftoverFolder& orphans : byHand.orphanFolders) {
       orphans.path = std::filesystem::path(orphans.path).lexically_relative(folder.path()).string();
     }
     byHand.systemDesktopEntryFolders = {"usr/share/applications"};
+    byHand.packageDatabaseRoot = ".";
     byHand.flatpakApplicationFolders = {"var/lib/flatpak/app", "home/.local/share/flatpak/app"};
     EXPECT_EQ(namesOf(InstalledAppCatalogScanner(byHand, 2).scanOrphanedLeftovers(apps)),
               (std::vector<std::string>{"com.example.gone", "md.obsidian.Obsidian", "org.example.Gone"}));

@@ -257,9 +257,13 @@ void CleanWorkspaceViewModel::startAppLeftoverScan(const std::string& applicatio
 }
 
 vorn::VornBilingualText CleanWorkspaceViewModel::finishAppLeftoverScan(AppLeftoverFlowResult result) {
+  // What another application or a package uses too is listed for review,
+  // never selected by itself.
   std::set<std::string> everyLeftover;
   for (const AppLeftoverItem& item : result.report.leftovers) {
-    everyLeftover.insert(item.id);
+    if (!item.sharedWith) {
+      everyLeftover.insert(item.id);
+    }
   }
   // A reset keeps the application, and with it what starts it.
   if (result.mode != LeftoverScanMode::completeUninstall) {

@@ -220,12 +220,13 @@ void LeftoverDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
   painter.drawText(
       layout.name, Qt::AlignVCenter | Qt::AlignLeft,
       QFontMetricsF(nameFont).elidedText(qs(vorn::lastPathComponent(leftover->url)), Qt::ElideRight, layout.name.width()));
+  // A place others use too says so before its path.
   const QFont pathFont = S::font(S::caption2);
   painter.setFont(pathFont);
-  painter.setPen(S::token(Tokens::textMuted));
-  ListRowPainting::paintTextLine(
-      painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
-      QFontMetricsF(pathFont).elidedText(qs(leftover->url), Qt::ElideMiddle, layout.path.width()));
+  painter.setPen(S::token(leftover->sharedWith ? Tokens::warning : Tokens::textMuted));
+  ListRowPainting::paintTextLine(painter, layout.path, Qt::AlignVCenter | Qt::AlignLeft,
+                                 QFontMetricsF(pathFont).elidedText(P::leftoverDetailLine(*leftover, language),
+                                                                    Qt::ElideMiddle, layout.path.width()));
   painter.setFont(S::mono(12.5, QFont::DemiBold));
   painter.setPen(S::token(Tokens::textPrimary));
   painter.drawText(layout.size, Qt::AlignVCenter | Qt::AlignRight,

@@ -170,6 +170,13 @@ QString emptyReportMessage(const std::string& bundleIdentifier, vorn::VornLangua
                            "Ana klasörünüzde " + bundleIdentifier + " ile eşleşen artık dosya bulunamadı.", language));
 }
 
+QString leftoverDetailLine(const AppLeftoverItem& leftover, vorn::VornLanguage language) {
+  if (!leftover.sharedWith) {
+    return qs(leftover.url);
+  }
+  return qs(sharingNote(*leftover.sharedWith, language)) + QStringLiteral(" — ") + qs(leftover.url);
+}
+
 InstalledAppKind reportKind(const std::string& appURL, const std::vector<Shared<InstalledAppInfo>>& catalogue) {
   for (const Shared<InstalledAppInfo>& app : catalogue) {
     if (app->url == appURL) {

@@ -87,6 +87,9 @@ QString includeApplicationLabel(int64_t appSizeBytes, vorn::VornLanguage languag
 // "<n> item(s) • <total>", whatever is selected.
 QString leftoverSummary(const AppBundleReport& report, vorn::VornLanguage language);
 QString emptyReportMessage(const std::string& bundleIdentifier, vorn::VornLanguage language);
+// A leftover row's second line: its path, after who else uses the place
+// when another application or a package does ("Also used by … — <path>").
+QString leftoverDetailLine(const AppLeftoverItem& leftover, vorn::VornLanguage language);
 // How the inspected application is installed: as the catalogue lists it,
 // else as its path tells (no file is read).
 InstalledAppKind reportKind(const std::string& appURL, const std::vector<Shared<InstalledAppInfo>>& catalogue);

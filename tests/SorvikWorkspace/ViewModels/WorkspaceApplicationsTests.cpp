@@ -177,6 +177,24 @@ TEST_F(WorkspaceApplicationsTest, AResetKeepsTheDesktopEntryThatStartsTheApplica
   }
 }
 
+TEST_F(WorkspaceApplicationsTest, APlaceOthersUseTooIsListedButNeverSelected) {
+  testing::FakeAppLeftoverEngine& engine = *fakes.factory->leftovers;
+  AppLeftoverItem shared(home(".config/nvim"), AppLeftoverCategory::preferences, 10, std::nullopt);
+  shared.sharedWith = LeftoverSharing{LeftoverSharing::Owner::package, "neovim"};
+  engine.report = AppBundleReport{home("Applications/nvim.appimage"), "nvim", "nvim", 1000,
+                                  {shared, AppLeftoverItem(home(".cache/nvim-appimage"), AppLeftoverCategory::caches,
+                                                           20, std::nullopt)},
+                                  {}};
+  const std::vector<Shared<InstalledAppInfo>> apps = catalogue();
+  for (const bool resetMode : {true, false}) {
+    viewModel->inspectInstalledApp(*apps[0], resetMode);
+    bed.finishWork();
+    ASSERT_TRUE(viewModel->appReport.get().has_value());
+    EXPECT_EQ(viewModel->appReport.get()->leftovers.size(), 2u);
+    EXPECT_EQ(viewModel->selectedLeftoverIDs.get(), std::set<std::string>{home(".cache/nvim-appimage")}) << resetMode;
+  }
+}
+
 TEST_F(WorkspaceApplicationsTest, EachRoadToALeftoverScanEndsWithItsOwnToast) {
   fakes.factory->leftovers->report =
       AppBundleReport{"", "Alpha", "com.example.alpha", 1000,

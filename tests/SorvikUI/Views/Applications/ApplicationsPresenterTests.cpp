@@ -206,6 +206,20 @@ TEST(ApplicationsPresenter, InspectorTrashListEstimateTitleAndLabel) {
   }
 }
 
+TEST(ApplicationsPresenter, ALeftoverOthersUseSaysWhoBeforeItsPath) {
+  AppLeftoverItem leftover("/h/.config/nvim", AppLeftoverCategory::preferences, 1, std::nullopt);
+  EXPECT_EQ(utf8(P::leftoverDetailLine(leftover, en)), "/h/.config/nvim");
+  leftover.sharedWith = LeftoverSharing{LeftoverSharing::Owner::package, "neovim"};
+  EXPECT_EQ(utf8(P::leftoverDetailLine(leftover, en)),
+            "Also used by the system package neovim — /h/.config/nvim");
+  EXPECT_EQ(utf8(P::leftoverDetailLine(leftover, tr)),
+            "Bir sistem paketi de kullanıyor: neovim — /h/.config/nvim");
+  leftover.sharedWith = LeftoverSharing{LeftoverSharing::Owner::application, "Notes"};
+  EXPECT_EQ(utf8(P::leftoverDetailLine(leftover, en)), "Also used by Notes — /h/.config/nvim");
+  EXPECT_EQ(utf8(P::leftoverDetailLine(leftover, tr)),
+            "Başka bir uygulama da kullanıyor: Notes — /h/.config/nvim");
+}
+
 TEST(ApplicationsPresenter, InspectorSummaryMessageAndKind) {
   // The summary counts every leftover, selected or not.
   EXPECT_EQ(utf8(P::leftoverSummary(report(), en)), "3 item(s) • " + bytes(3'500));

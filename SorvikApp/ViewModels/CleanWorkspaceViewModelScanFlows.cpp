@@ -162,9 +162,10 @@ void CleanWorkspaceViewModel::scanDuplicates(const std::string& folder) {
   const TaskHandle run = beginForegroundScan(folder);
   const bool skipBuildArtifacts = !includeBuildArtifactsInDuplicates.get();
   // The last disk scan of exactly this folder spares the walk, while build
-  // folders are skipped (the scan did not look inside them), unless its
-  // candidates went to the background pass (its tree lists only part of a
-  // crowded folder's files).
+  // folders are skipped (the scan did not look inside them): its candidates,
+  // or else its tree, where the finder reads again from disk the folders the
+  // tree shows only in part. When its candidates went to the background
+  // pass, the folder is walked.
   std::optional<DiskScanResult> reused;
   if (const std::optional<DiskScanResult>& result = diskScanResult.get();
       skipBuildArtifacts && result && result->root.path() == root && !keptResultGaveCandidatesAway_) {

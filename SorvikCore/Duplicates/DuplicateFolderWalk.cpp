@@ -26,8 +26,9 @@ constexpr int64_t reportEveryFiles = 256;
 // One listed folder: its candidates in listing order and its subfolders in
 // the order a sequential walk would push them.
 struct FolderRecord {
-  explicit FolderRecord(std::string path) : path(std::move(path)) {}
+  explicit FolderRecord(std::string path, bool isTop = false) : path(std::move(path)), isTop(isTop) {}
   std::string path;
+  bool isTop;
   std::vector<FileEntryMeta> candidates;
   std::vector<std::unique_ptr<FolderRecord>> subfolders;
 };
@@ -65,13 +66,15 @@ class ParallelFolderWalk {
  public:
   ParallelFolderWalk(const std::string& rootPath, const DuplicateFolderRules& rules, int64_t minimumFileSize,
                      const std::function<void(const ScanProgress&)>& onProgress,
-                     const vorn::CancellationToken& cancellation, std::optional<dev_t> rootDevice)
+                     const vorn::CancellationToken& cancellation, std::optional<dev_t> rootDevice,
+                     const FolderWalkScope& scope)
       : rootPath_(rootPath),
         rules_(rules),
         minimumFileSize_(minimumFileSize),
         onProgress_(onProgress),
         cancellation_(cancellation),
-        rootDevice_(rootDevice) {}
+        rootDevice_(rootDevice),
+        scope_(scope) {}
 
   void read(FolderRecord& folder) {
     if (cancelled_.load(std::memory_order_relaxed)) {
@@ -95,7 +98,8 @@ class ParallelFolderWalk {
         continue;
       }
       if (entry.isDirectory) {
-        if (!rules_.excludesFolder(entry.name)) {
+        if (!rules_.excludesFolder(entry.name) &&
+            (!folder.isTop || !scope_.entersTopSubfolder || scope_.entersTopSubfolder(entry.name))) {
           folder.subfolders.push_back(std::make_unique<FolderRecord>(std::move(entry.path)));
         }
       } else if (entry.isRegularFile && entry.logicalSize >= minimumFileSize_ &&
@@ -126,7 +130,8 @@ class ParallelFolderWalk {
   // is named whenever it cannot be opened: a missing root is the whole scan
   // missed, not an empty folder.
   void noteSkipped(const std::string& path, const FolderListing& listing) {
-    const bool named = (!listing.opened && path == rootPath_) || !isGoneOrReplaced(listing.failure);
+    const bool named = (!listing.opened && path == rootPath_ && scope_.namesMissingTop) ||
+                       !isGoneOrReplaced(listing.failure);
     const std::lock_guard lock(skipLock_);
     skippedEntries_ += listing.skipped;
     if (named) {
@@ -157,6 +162,7 @@ class ParallelFolderWalk {
   const std::function<void(const ScanProgress&)>& onProgress_;
   const vorn::CancellationToken& cancellation_;
   const std::optional<dev_t> rootDevice_;
+  const FolderWalkScope& scope_;
   std::atomic<bool> cancelled_{false};
 
   std::mutex countLock_;  // guards the three below
@@ -174,10 +180,11 @@ class ParallelFolderWalk {
 FolderWalkResult walkFolderForCandidates(const std::string& rootPath, const DuplicateFolderRules& rules,
                                          int64_t minimumFileSize,
                                          const std::function<void(const ScanProgress&)>& onProgress,
-                                         const vorn::CancellationToken& cancellation, int64_t width) {
+                                         const vorn::CancellationToken& cancellation, int64_t width,
+                                         const FolderWalkScope& scope) {
   ParallelFolderWalk walk(rootPath, rules, minimumFileSize, onProgress, cancellation,
-                          BulkDirectoryReader::deviceID(rootPath));
-  auto root = std::make_unique<FolderRecord>(rootPath);
+                          BulkDirectoryReader::deviceID(rootPath), scope);
+  auto root = std::make_unique<FolderRecord>(rootPath, true);
 
   const size_t threads = static_cast<size_t>(std::max<int64_t>(width, 1));
   const ScanThreadLimit limit(threads);

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvik::duplicates_detail {
@@ -32,6 +33,16 @@ struct FolderWalkResult {
   std::vector<UnreadablePlace> unreadablePlaces;
 };
 
+// Narrows a walk that reads again part of a folder a disk scan's tree holds.
+struct FolderWalkScope {
+  // Which subfolders of the walked folder itself are entered (the rules
+  // still apply); every one when not given. Deeper folders are all entered.
+  std::function<bool(std::string_view name)> entersTopSubfolder;
+  // Whether the walked folder is named when it is gone: a folder the user
+  // chose is, one a scan's tree named may have been removed since.
+  bool namesMissingTop = true;
+};
+
 // `rootPath` must be standardised and absolute. Every folder checks
 // `cancellation` before it is read; a cancelled walk throws
 // vorn::CancellationError. With a callback, a `scanning` report goes out
@@ -40,6 +51,7 @@ struct FolderWalkResult {
 FolderWalkResult walkFolderForCandidates(const std::string& rootPath, const DuplicateFolderRules& rules,
                                          int64_t minimumFileSize,
                                          const std::function<void(const ScanProgress&)>& onProgress,
-                                         const vorn::CancellationToken& cancellation, int64_t width);
+                                         const vorn::CancellationToken& cancellation, int64_t width,
+                                         const FolderWalkScope& scope = {});
 
 }  // namespace sorvik::duplicates_detail

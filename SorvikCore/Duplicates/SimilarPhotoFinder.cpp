@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Duplicates/DuplicateFilePaths.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/DiskTreeGaps.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/PathText.h"
@@ -105,11 +106,13 @@ bool SimilarPhotoFinder::excludesFolder(std::string_view name) {
   return name == ".git" || name.ends_with(".app") || name.ends_with(".photoslibrary");
 }
 
-std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImageFiles(
-    const std::string& folderPath, const vorn::CancellationToken& cancellation) {
+void SimilarPhotoFinder::collectImageFiles(const std::string& folderPath,
+                                           const std::function<bool(std::string_view name)>& entersTopSubfolder,
+                                           const vorn::CancellationToken& cancellation,
+                                           std::vector<PhotoCandidate>& candidates) {
   const std::optional<dev_t> rootDevice = BulkDirectoryReader::deviceID(folderPath);
-  std::vector<PhotoCandidate> candidates;
   std::vector<std::string> folders{folderPath};
+  bool top = true;
   while (!folders.empty()) {
     const std::string folder = std::move(folders.back());
     folders.pop_back();
@@ -122,7 +125,7 @@ std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImage
         continue;
       }
       if (entry.isDirectory) {
-        if (!excludesFolder(entry.name)) {
+        if (!excludesFolder(entry.name) && (!top || !entersTopSubfolder || entersTopSubfolder(entry.name))) {
           folders.push_back(std::move(entry.url));
         }
       } else if (entry.isRegularFile && entry.logicalSize >= 1 && isImagePath(entry.name)) {
@@ -130,27 +133,41 @@ std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImage
                               entry.allocatedSize >= 1 ? entry.allocatedSize : entry.logicalSize});
       }
     }
+    top = false;
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const PhotoCandidate& left, const PhotoCandidate& right) { return left.path < right.path; });
-  return candidates;
 }
 
-std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImageFiles(const DiskNode& root) {
-  std::vector<PhotoCandidate> candidates;
-  // Depth first, children in order; paths are built from their parents'.
-  root.walk([&](const DiskNode& node) {
-    if (node.isDirectory()) {
-      return !excludesFolder(node.name());
-    }
-    if (node.logicalSize() > 0 && isImagePath(node.path())) {
-      candidates.push_back({duplicates_detail::standardizedFilePath(node.path()),
-                            node.allocatedSize() >= 1 ? node.allocatedSize() : node.logicalSize()});
-    }
-    return false;
-  });
+void SimilarPhotoFinder::sortByPath(std::vector<PhotoCandidate>& candidates) {
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const PhotoCandidate& left, const PhotoCandidate& right) { return left.path < right.path; });
+}
+
+std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImageFiles(
+    const DiskNode& root, const vorn::CancellationToken& cancellation) {
+  std::vector<PhotoCandidate> candidates;
+  // The photos the tree shows, then those of the folders it shows only in
+  // part, read again from disk: a crowded folder of photos keeps only its
+  // largest in the tree.
+  const std::vector<DiskTreeGap> gaps = visitWholeTreeFiles(
+      root, [](const DiskNode& folder) { return !excludesFolder(folder.name()); },
+      [&](const DiskNode& file) {
+        if (file.logicalSize() > 0 && isImagePath(file.path())) {
+          candidates.push_back({duplicates_detail::standardizedFilePath(file.path()),
+                                file.allocatedSize() >= 1 ? file.allocatedSize() : file.logicalSize()});
+        }
+      });
+  for (const DiskTreeGap& gap : gaps) {
+    std::function<bool(std::string_view)> entersTopSubfolder;
+    if (!gap.wholeFolder) {
+      entersTopSubfolder = [&gap](std::string_view name) {
+        return std::find(gap.subfoldersInTree.begin(), gap.subfoldersInTree.end(), name) ==
+               gap.subfoldersInTree.end();
+      };
+    }
+    collectImageFiles(duplicates_detail::standardizedFilePath(gap.path), entersTopSubfolder, cancellation,
+                      candidates);
+  }
+  sortByPath(candidates);
   return candidates;
 }
 
@@ -158,13 +175,16 @@ std::vector<SimilarPhotoGroup> SimilarPhotoFinder::findSimilarPhotos(const std::
                                                                      const ProgressCallback& onProgress,
                                                                      const vorn::CancellationToken& cancellation) const {
   const std::string rootPath = duplicates_detail::standardizedFilePath(folderPath);
-  return analyzeCandidates(collectImageFiles(rootPath, cancellation), rootPath, onProgress, cancellation);
+  std::vector<PhotoCandidate> candidates;
+  collectImageFiles(rootPath, {}, cancellation, candidates);
+  sortByPath(candidates);
+  return analyzeCandidates(std::move(candidates), rootPath, onProgress, cancellation);
 }
 
 std::vector<SimilarPhotoGroup> SimilarPhotoFinder::findSimilarPhotos(const DiskNode& root,
                                                                      const ProgressCallback& onProgress,
                                                                      const vorn::CancellationToken& cancellation) const {
-  return analyzeCandidates(collectImageFiles(root), root.path(), onProgress, cancellation);
+  return analyzeCandidates(collectImageFiles(root, cancellation), root.path(), onProgress, cancellation);
 }
 
 std::vector<SimilarPhotoGroup> SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCandidate> candidates,

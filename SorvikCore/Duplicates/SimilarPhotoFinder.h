@@ -58,7 +58,9 @@ class SimilarPhotoFinder {
                                                    const vorn::CancellationToken& cancellation = {}) const;
 
   // From the file nodes of a finished disk scan's tree, with the same folder
-  // rules, applied to `root` too. Opens no folder.
+  // rules, applied to `root` too. The folders the tree shows only in part (a
+  // crowded folder keeps only its largest files) are walked again on disk;
+  // the rest opens no folder.
   std::vector<SimilarPhotoGroup> findSimilarPhotos(const DiskNode& root, const ProgressCallback& onProgress = {},
                                                    const vorn::CancellationToken& cancellation = {}) const;
 
@@ -82,9 +84,15 @@ class SimilarPhotoFinder {
 
   static bool isImagePath(std::string_view path);
   static bool excludesFolder(std::string_view name);
-  static std::vector<PhotoCandidate> collectImageFiles(const std::string& folderPath,
+  // Adds the photos of a walk of the folder; only the subfolders of the
+  // folder itself that `entersTopSubfolder` accepts are walked (all when
+  // not given).
+  static void collectImageFiles(const std::string& folderPath,
+                                const std::function<bool(std::string_view name)>& entersTopSubfolder,
+                                const vorn::CancellationToken& cancellation, std::vector<PhotoCandidate>& candidates);
+  static std::vector<PhotoCandidate> collectImageFiles(const DiskNode& root,
                                                        const vorn::CancellationToken& cancellation);
-  static std::vector<PhotoCandidate> collectImageFiles(const DiskNode& root);
+  static void sortByPath(std::vector<PhotoCandidate>& candidates);
 
   float distanceThreshold_;
   int64_t maxPhotosToAnalyze_;

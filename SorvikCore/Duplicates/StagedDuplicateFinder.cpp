@@ -9,6 +9,7 @@
 #include "SorvikCore/Duplicates/DuplicateSizeBuckets.h"
 #include "SorvikCore/Duplicates/DuplicateUnreadablePlaces.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/DiskTreeGaps.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "VornKit/Utilities/PathText.h"
 
@@ -291,24 +292,44 @@ DuplicateScanResult StagedDuplicateFinder::findDuplicates(const DiskNode& root, 
   DuplicateSizeBuckets sizes;
   int64_t fileCount = 0;
   int64_t byteTotal = 0;
-  // Depth first, children in order; the walk keeps no recursion and builds
-  // each path from its parent's.
-  root.walk([&](const DiskNode& node) {
-    if (node.isDirectory()) {
-      return !rules.excludesFolder(node.name());
+  // The files the tree shows, then those of the folders it shows only in
+  // part, read again from disk: a result from the tree alone would miss the
+  // copies among a crowded folder's smaller files.
+  const std::vector<DiskTreeGap> gaps = visitWholeTreeFiles(
+      root, [&](const DiskNode& folder) { return !rules.excludesFolder(folder.name()); },
+      [&](const DiskNode& file) {
+        ++fileCount;
+        byteTotal = saturatingAdd(byteTotal, file.logicalSize());
+        if (file.logicalSize() >= minimumFileSize_ && !junkNames.contains(file.name())) {
+          sizes.add(FileEntryMeta{standardizedFilePath(file.path()), file.logicalSize(), file.modificationDate(),
+                                  std::nullopt});
+        }
+      });
+  duplicates_detail::UnreadablePlaceLog unreadable;
+  for (const DiskTreeGap& gap : gaps) {
+    if (cancellation.isCancelled()) {
+      throw vorn::CancellationError{};
     }
-    ++fileCount;
-    byteTotal = saturatingAdd(byteTotal, node.logicalSize());
-    if (node.logicalSize() >= minimumFileSize_ && !junkNames.contains(node.name())) {
-      sizes.add(FileEntryMeta{standardizedFilePath(node.path()), node.logicalSize(), node.modificationDate(),
-                              std::nullopt});
+    duplicates_detail::FolderWalkScope scope;
+    scope.namesMissingTop = false;
+    if (!gap.wholeFolder) {
+      scope.entersTopSubfolder = [&gap](std::string_view name) {
+        return std::find(gap.subfoldersInTree.begin(), gap.subfoldersInTree.end(), name) ==
+               gap.subfoldersInTree.end();
+      };
     }
-    return false;
-  });
+    duplicates_detail::FolderWalkResult walk = duplicates_detail::walkFolderForCandidates(
+        standardizedFilePath(gap.path), rules, minimumFileSize_, {}, cancellation, maxConcurrency_, scope);
+    fileCount += walk.fileCount;
+    byteTotal = saturatingAdd(byteTotal, walk.byteTotal);
+    for (FileEntryMeta& candidate : walk.candidates) {
+      sizes.add(std::move(candidate));
+    }
+    unreadable.noteWalk(walk.skippedEntries, std::move(walk.unreadablePlaces));
+  }
   if (cancellation.isCancelled()) {
     throw vorn::CancellationError{};
   }
-  duplicates_detail::UnreadablePlaceLog unreadable;
   return runVerificationStages(sizes.takeSurvivors(), fileCount, byteTotal, root.path(), onProgress, cancellation,
                                unreadable);
 }

@@ -81,7 +81,10 @@ class StagedDuplicateFinder {
                                      const vorn::CancellationToken& cancellation = {}) const;
 
   // From the file nodes of a finished disk scan's tree, applying the folder
-  // rules to every folder node including `root`. Opens no folder.
+  // rules to every folder node including `root`. The folders the tree shows
+  // only in part (a crowded folder's smaller files, a folder measured whole
+  // or not read whole) are read again from disk as the walk reads them, and
+  // what cannot be read there is reported; the rest opens no folder.
   DuplicateScanResult findDuplicates(const DiskNode& root, const ProgressCallback& onProgress = {},
                                      const vorn::CancellationToken& cancellation = {}) const;
 

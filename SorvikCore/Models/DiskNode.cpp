@@ -170,6 +170,29 @@ DiskNode::DiskNode(std::optional<std::string> id, std::string name, std::string 
 
 std::optional<Date> DiskNode::modificationDate() const { return dateOf(*record_); }
 
+DiskNode::ChildCoverage DiskNode::childCoverage() const {
+  if (!isDirectory()) {
+    return ChildCoverage::complete;
+  }
+  const std::span<const DiskNodeRecord> children(record_->children, record_->childCount());
+  if (children.empty()) {
+    return fileCount() > 0 || isUnreadable() ? ChildCoverage::none : ChildCoverage::complete;
+  }
+  // The folder's count holds every file below it; its subfolders' counts
+  // theirs. What is left are its own files, which its file nodes may not
+  // all be.
+  int64_t ownFiles = fileCount();
+  int64_t listedFiles = 0;
+  for (const DiskNodeRecord& child : children) {
+    if (child.isDirectory()) {
+      ownFiles -= child.fileCount;
+    } else {
+      ++listedFiles;
+    }
+  }
+  return listedFiles < ownFiles || isUnreadable() ? ChildCoverage::partial : ChildCoverage::complete;
+}
+
 bool DiskNode::hasChildNamed(std::string_view name) const {
   const std::span<const DiskNodeRecord> children(record_->children, record_->childCount());
   return std::any_of(children.begin(), children.end(),

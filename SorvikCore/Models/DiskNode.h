@@ -65,6 +65,18 @@ class DiskNode {
   // read, which may be nothing at all.
   bool isUnreadable() const { return record_->has(DiskNodeRecord::unreadable); }
 
+  // How much of a folder's content its children show. A pass that needs
+  // every file (the duplicate and photo finders) reads the rest from disk.
+  enum class ChildCoverage {
+    complete,  // every file and folder below it is a node (and so for a file)
+    partial,   // some of its own files, or entries it could not read, are no
+               // node: a crowded folder keeps only its largest files; its
+               // subfolders that were read are all there
+    none,      // nothing below it is a node, yet it holds files: a folder
+               // measured whole, or one the scan could not read
+  };
+  ChildCoverage childCoverage() const;
+
   // Allocated size when positive, else logical size.
   int64_t effectiveSize() const { return allocatedSize() > 0 ? allocatedSize() : logicalSize(); }
 

@@ -1,5 +1,6 @@
 #include "SorvikCore/Duplicates/StagedDuplicateFinder.h"
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
+#include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 
 #include "DuplicateTestFiles.h"
 #include "support/ActingAsNobody.h"
@@ -366,6 +367,117 @@ TEST(DuplicateCandidateWalkTest, ParallelWalkFindsWhatASingleThreadFinds) {
   EXPECT_EQ(single, parallel);
   EXPECT_EQ(single.groups.size(), 10u);
   EXPECT_EQ(single.stats.totalFilesScanned, 24 * 10 + 6);
+}
+
+// A real disk scan's tree leaves things out that a duplicate pass needs: a
+// crowded folder keeps only its largest files, a build folder is measured
+// whole, a folder the scan could not read holds nothing. The pass over the
+// tree reads those folders again and finds what a walk of the folder finds.
+struct ScanTreeCase {
+  std::string name;
+  std::function<void(TemporaryFolder&)> make;
+  int filesKeptPerFolder;
+  bool compactBuildFolders;
+  bool rulesOn;
+  bool scanAsNobody;  // the scan could not open the folders without permission
+  size_t expectedGroups;
+};
+
+class DuplicateScanTreeTest : public ::testing::TestWithParam<ScanTreeCase> {};
+
+// `pairs` pairs of copies in `folder`, each pair of its own content and size.
+void writePairs(TemporaryFolder& folder, const std::string& relativeFolder, int pairs, uint32_t seed) {
+  for (int pair = 0; pair < pairs; ++pair) {
+    const std::string content = seededBytes(4096 + 16 * static_cast<size_t>(pair), seed + pair);
+    folder.writeFile(relativeFolder + "/a" + std::to_string(pair) + ".bin", content);
+    folder.writeFile(relativeFolder + "/b" + std::to_string(pair) + ".bin", content);
+  }
+}
+
+TEST_P(DuplicateScanTreeTest, TheTreeOfADiskScanGivesWhatAWalkOfTheFolderGives) {
+  const ScanTreeCase& testCase = GetParam();
+  TemporaryFolder folder;
+  testCase.make(folder);
+  const FastBulkDiskScanner scanner(52'428'800, 500, 4, testCase.compactBuildFolders,
+                                    testCase.filesKeptPerFolder, false, 4096);
+  std::optional<DiskScanResult> scan;
+  if (testCase.scanAsNobody) {
+    const sorvik::testing::ActingAsNobody nobody(folder.path());
+    ASSERT_TRUE(nobody.holds()) << nobody.error();
+    scan = scanner.scan(folder.path().string());
+  } else {
+    scan = scanner.scan(folder.path().string());
+  }
+
+  const DuplicateScanResult walked = finder(testCase.rulesOn).findDuplicates(folder.path().string());
+  const DuplicateScanResult fromTree = finder(testCase.rulesOn).findDuplicates(scan->root);
+  const auto groupFiles = [&](const DuplicateScanResult& result) {
+    std::vector<std::set<std::string>> groups;
+    for (const DuplicateGroup& group : result.groups) {
+      groups.push_back(relativeFiles(group, folder.path()));
+    }
+    return groups;
+  };
+  EXPECT_EQ(walked.groups.size(), testCase.expectedGroups);
+  EXPECT_EQ(groupFiles(fromTree), groupFiles(walked));
+  EXPECT_EQ(fromTree.stats.totalFilesScanned, walked.stats.totalFilesScanned);
+  EXPECT_EQ(fromTree.stats.totalReclaimableBytes, walked.stats.totalReclaimableBytes);
+  EXPECT_EQ(fromTree.unreadablePlaces, walked.unreadablePlaces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, DuplicateScanTreeTest,
+    ::testing::Values(
+        // 100 files, 50 pairs, in one folder whose tree keeps 64.
+        ScanTreeCase{"CrowdedFolder", [](TemporaryFolder& folder) { writePairs(folder, "photos", 50, 100); }, 64,
+                     false, true, false, 50},
+        // Subfolders of a crowded folder come from the tree, its own files
+        // from disk, and a copy may lie in either.
+        ScanTreeCase{"CrowdedFolderWithSubfolders",
+                     [](TemporaryFolder& folder) {
+                       writePairs(folder, ".", 20, 200);
+                       writePairs(folder, "sub", 10, 300);
+                       writePairs(folder, "sub/deeper", 2, 400);
+                       folder.writeFile("sub/deeper/copy-of-root.bin", seededBytes(4096, 200));
+                     },
+                     16, false, true, false, 32},
+        // Measured whole by the scan, walked by a pass that keeps build folders.
+        ScanTreeCase{"FolderMeasuredWhole",
+                     [](TemporaryFolder& folder) {
+                       const std::string content = seededBytes(5000, 500);
+                       folder.writeFile("node_modules/left/index.bin", content);
+                       folder.writeFile("node_modules/right/index.bin", content);
+                       folder.writeFile("src/index.bin", content);
+                     },
+                     64, true, false, false, 1},
+        ScanTreeCase{"FolderTheScanCouldNotRead",
+                     [](TemporaryFolder& folder) {
+                       const std::string content = seededBytes(5000, 600);
+                       folder.writeFile("open/a.bin", content);
+                       folder.writeFile("locked/b.bin", content);
+                       folder.writeFile("locked/inner/c.bin", content);
+                       ASSERT_EQ(::chmod((folder / "locked").c_str(), 0700), 0);
+                     },
+                     64, false, true, true, 1}),
+    [](const ::testing::TestParamInfo<ScanTreeCase>& info) { return info.param.name; });
+
+// A crowded folder that a scan read whole but that cannot be read now:
+// what the pass missed is said, not left out quietly.
+TEST(DuplicateCandidateWalkTest, ACrowdedFolderThatCannotBeReadAgainIsNamed) {
+  TemporaryFolder folder;
+  writePairs(folder, "crowded", 20, 700);
+  const FastBulkDiskScanner scanner(52'428'800, 500, 4, false, 16, false, 4096);
+  const DiskScanResult scan = scanner.scan(folder.path().string());
+  ASSERT_EQ(::chmod((folder / "crowded").c_str(), 0), 0);
+  DuplicateScanResult result;
+  {
+    const sorvik::testing::ActingAsNobody nobody(folder.path());
+    ASSERT_TRUE(nobody.holds()) << nobody.error();
+    result = finder(true).findDuplicates(scan.root);
+  }
+  EXPECT_EQ(result.unreadablePlaces,
+            (std::vector<UnreadablePlace>{{(folder / "crowded").string(), std::strerror(EACCES)}}));
+  EXPECT_EQ(result.skippedEntries, 1);
 }
 
 TEST(DuplicateCandidateWalkTest, CancelledWalkReturnsNothing) {

@@ -1,6 +1,7 @@
 #include "SorvikCore/Models/DiskNode.h"
 #include "SorvikCore/Models/DiskNodePruning.h"
 #include "SorvikCore/Models/DiskTreeBuilder.h"
+#include "SorvikCore/Models/DiskTreeGaps.h"
 #include "SorvikCore/Models/LargeFileItem.h"
 #include "SorvikCore/Models/ScanProgress.h"
 
@@ -11,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace sorvik {
@@ -518,6 +520,56 @@ TEST(DiskNodeTest, WalkGoesBelowOnlyWhereAsked) {
 
 // Parts of one tree built on many threads at once, with names that are gone
 // from the caller's memory by the time the tree is read.
+}  // namespace
+
+void PrintTo(const DiskTreeGap& gap, std::ostream* out) {
+  *out << gap.path << (gap.wholeFolder ? " (whole)" : " (own entries)");
+  for (const std::string& name : gap.subfoldersInTree) {
+    *out << " " << name;
+  }
+}
+
+namespace {
+
+// A pass that needs every file takes the folders the tree shows whole from
+// the tree and reads the others again; a removal or a put-back keeps each
+// folder's counts, so it keeps the verdicts too.
+TEST(DiskNodeTest, TheFoldersATreeDoesNotShowWholeAreItsGaps) {
+  const auto gapsOf = [](const DiskNode& tree, std::set<std::string>* files = nullptr) {
+    return visitWholeTreeFiles(
+        tree, [](const DiskNode& folder) { return folder.name() != "skipped"; },
+        [&](const DiskNode& file) {
+          if (files != nullptr) {
+            files->insert(file.path());
+          }
+        });
+  };
+  const DiskNode tree = sampleTree();
+  std::set<std::string> files;
+  const std::vector<DiskTreeGap> gaps = gapsOf(tree, &files);
+  EXPECT_EQ(files, (std::set<std::string>{"/r/a/x.bin", "/r/a/y.bin", "/r/ab.txt"}));
+  const std::vector<DiskTreeGap> expected{{"/r/opaque", true, {}}, {"/r/crowded", false, {}}};  // walk order
+  EXPECT_EQ(gaps, expected);
+
+  const DiskNode pruned = *tree.removingPaths({"/r/crowded/f3", "/r/a/x.bin"});
+  EXPECT_EQ(gapsOf(pruned), expected);
+  EXPECT_EQ(gapsOf(tree.insertingNodes(std::vector<DiskNode>{file("/r/a/z.bin", 4096, 10)})), expected);
+  EXPECT_TRUE(gapsOf(*tree.removingPaths({"/r/crowded", "/r/opaque"})).empty());
+
+  // A crowded folder names the subfolders the tree holds; an unreadable one
+  // is read again even when its counts agree; an empty folder measured
+  // whole, a folder turned down and a file are no gaps.
+  const DiskNode mixed =
+      folder("/m", {folder("/m/crowded", {folder("/m/crowded/inner", {file("/m/crowded/inner/i", 1, 1)}),
+                                          file("/m/crowded/f", 1, 1)},
+                           0, 0, 5),
+                    DiskNode(std::nullopt, "locked", "/m/locked", true, 0, 0, 0, {}, std::nullopt, true),
+                    DiskNode(std::nullopt, "empty", "/m/empty", true, 0, 0, 0),
+                    DiskNode(std::nullopt, "skipped", "/m/skipped", true, 10, 10, 3)});
+  EXPECT_EQ(gapsOf(mixed), (std::vector<DiskTreeGap>{{"/m/crowded", false, {"inner"}}, {"/m/locked", true, {}}}));
+  EXPECT_EQ(file("/f", 1, 1).childCoverage(), DiskNode::ChildCoverage::complete);
+}
+
 TEST(DiskTreeBuilderTest, BuildsOnManyThreadsTheTreeTheConstructorWouldMake) {
   constexpr int folders = 64;
   DiskTreeBuilder builder;

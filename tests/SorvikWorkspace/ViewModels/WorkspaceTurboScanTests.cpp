@@ -547,5 +547,37 @@ TEST(WorkspaceTurboScanRealEnginesTest, ScansAFixtureTreeThroughTheViewModel) {
   EXPECT_EQ(viewModel->duplicateGroups.get()[0].hash, found[0].hash);
 }
 
+// Without the background pass the duplicate scan of the scanned folder
+// works from the scan's tree, which keeps 64 files of a crowded folder: the
+// rest are read from disk, so every pair is verified.
+TEST(WorkspaceTurboScanRealEnginesTest, ADuplicateScanFromTheTreeVerifiesEveryPairOfACrowdedFolder) {
+  WorkspaceTestBed bed;
+  const std::string root = bed.folder.makeFolder("work/Photos").native();
+  for (int pair = 0; pair < 50; ++pair) {
+    const std::string content(4096 + 16 * static_cast<size_t>(pair), static_cast<char>('a' + pair % 26));
+    const std::string name = std::to_string(100 + pair);
+    bed.folder.writeFile("work/Photos/" + name + "-a.bin", content + name);
+    bed.folder.writeFile("work/Photos/" + name + "-b.bin", content + name);
+  }
+  WorkspaceServices services = bed.services();
+  services.engines = std::make_shared<LinuxWorkspaceEngineFactory>();
+  auto viewModel = std::make_unique<CleanWorkspaceViewModel>(services);
+  bed.finishWork();
+  ScanModuleOptions options = viewModel->scanOptions.get();
+  options.includeDuplicatesInBackground = false;
+  options.maxDirectFilesPerFolder = 64;
+  viewModel->scanOptions.set(options);
+
+  viewModel->scanUnifiedWorkspace(root);
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->diskScanResult.get());
+  EXPECT_EQ(viewModel->diskScanResult.get()->root.childCount(), 64u);
+  viewModel->scanDuplicates(root);
+  bed.finishWork();
+  EXPECT_EQ(viewModel->duplicateGroups.get().size(), 50u);
+  EXPECT_TRUE(viewModel->duplicateUnreadablePlaces.get().empty());
+  EXPECT_EQ(testing::toastShown(*viewModel)->first, "Verified 50 SHA-256 duplicate groups (224.6 KB reclaimable).");
+}
+
 }  // namespace
 }  // namespace sorvik

@@ -298,8 +298,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void scanDevArtifacts();
   // Exact duplicates of the folder, with their folder tree.
   void scanDuplicates(const std::string& folder);
-  // Visually similar photos of the folder.
+  // Visually similar photos of the folder; `similarPhotoCounts` says how
+  // many photos were found and how many compared.
   void scanSimilarPhotos(const std::string& folder);
+  // What the toast and the photos' view say when a search compared only
+  // some of the photos it found: "Only the first 600 of 2431 photos found
+  // (by path) were compared; choose a folder inside to compare the others."
+  static vorn::VornBilingualText similarPhotosComparedNote(const SimilarPhotoCounts& counts);
   // The leftovers of one application, the bundle not preselected; the toast
   // counts the leftovers found.
   void scanAppLeftovers(const std::string& applicationPath);
@@ -815,7 +820,7 @@ class CleanWorkspaceViewModel : public ObservableObject {
                          vorn::VornBilingualText (CleanWorkspaceViewModel::*success)(Result));
   vorn::VornBilingualText finishDevArtifactScan(std::vector<DevArtifactItem> items);
   vorn::VornBilingualText finishDuplicateScan(DuplicateFlowResult result);
-  vorn::VornBilingualText finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups);
+  vorn::VornBilingualText finishSimilarPhotoScan(SimilarPhotoScanResult result);
   vorn::VornBilingualText finishAppLeftoverScan(AppLeftoverFlowResult result);
   // What the screening of one Trash request found: the items kept in the
   // caller's order (those of them deleted for good apart), the size of the

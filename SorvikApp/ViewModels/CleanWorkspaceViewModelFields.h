@@ -22,6 +22,7 @@
 #include "SorvikApp/ViewModels/TrashConfirmationRequest.h"
 #include "SorvikApp/ViewModels/WorkspaceModes.h"
 #include "SorvikCore/Duplicates/DuplicateTreeNode.h"
+#include "SorvikCore/Duplicates/SimilarPhotoScanResult.h"
 #include "SorvikCore/Models/AppLeftover.h"
 #include "SorvikCore/Models/CleanupLifetimeStats.h"
 #include "SorvikCore/Models/CleanupOutcome.h"
@@ -172,6 +173,7 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
   FIELD(std::vector<UnreadablePlace>, duplicateUnreadablePlaces, )                                  \
   FIELD(std::set<std::string>, selectedDuplicateURLs, )                                             \
   FIELD(std::vector<SimilarPhotoGroup>, similarPhotoGroups, )                                       \
+  FIELD(SimilarPhotoCounts, similarPhotoCounts, )                                                   \
   FIELD(std::set<std::string>, selectedSimilarPhotoURLs, )                                          \
   FIELD(std::optional<AppBundleReport>, appReport, std::nullopt)                                    \
   FIELD(std::set<std::string>, selectedLeftoverIDs, )                                               \

@@ -210,7 +210,7 @@ void CleanWorkspaceViewModel::scanSimilarPhotos(const std::string& folder) {
   if (const std::optional<DiskScanResult>& result = diskScanResult.get(); result && result->root.path() == root) {
     tree = result->root;
   }
-  runForegroundScan<std::vector<SimilarPhotoGroup>>(
+  runForegroundScan<SimilarPhotoScanResult>(
       run,
       [engines = services_.engines, folder, tree = std::move(tree),
        onProgress = makeProgressHandler(run.runId, 0.0, 1.0)](const vorn::CancellationToken& cancellation) {
@@ -221,13 +221,30 @@ void CleanWorkspaceViewModel::scanSimilarPhotos(const std::string& folder) {
       &CleanWorkspaceViewModel::finishSimilarPhotoScan);
 }
 
-vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(std::vector<SimilarPhotoGroup> groups) {
-  const std::string count = std::to_string(groups.size());
-  const std::string found = vorn::englishNoun(static_cast<int64_t>(groups.size()), "group", "groups");
-  similarPhotoGroups.set(std::move(groups));
+vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(SimilarPhotoScanResult result) {
+  const std::string count = std::to_string(result.groups.size());
+  const std::string found = vorn::englishNoun(static_cast<int64_t>(result.groups.size()), "group", "groups");
+  const SimilarPhotoCounts counts = result.counts;
+  similarPhotoGroups.set(std::move(result.groups));
+  similarPhotoCounts.set(counts);
   selectedSimilarPhotoURLs.set({});
-  return t("Found " + count + " visually similar photo " + found + " by comparing their pictures.",
-           "Resimleri karşılaştırılarak " + count + " benzer fotoğraf grubu bulundu.");
+  vorn::VornBilingualText text = t("Found " + count + " visually similar photo " + found + " by comparing their pictures.",
+                                   "Resimleri karşılaştırılarak " + count + " benzer fotoğraf grubu bulundu.");
+  if (counts.leftPhotosOut()) {
+    // The groups speak only of the photos compared.
+    text += " ";
+    text += similarPhotosComparedNote(counts);
+  }
+  return text;
+}
+
+vorn::VornBilingualText CleanWorkspaceViewModel::similarPhotosComparedNote(const SimilarPhotoCounts& counts) {
+  const std::string compared = std::to_string(counts.compared);
+  const std::string found = std::to_string(counts.found);
+  return {"Only the first " + compared + " of " + found +
+              " photos found (by path) were compared; choose a folder inside to compare the others.",
+          "Bulunan " + found + " fotoğraftan yalnızca yol sırasıyla ilk " + compared +
+              " tanesi karşılaştırıldı; diğerlerini karşılaştırmak için içindeki bir klasörü seçin."};
 }
 
 // ---- Application leftovers ----

@@ -81,12 +81,12 @@ class CoreDuplicateEngine final : public DuplicateEngine {
 
 class CoreSimilarPhotoEngine final : public SimilarPhotoEngine {
  public:
-  std::vector<SimilarPhotoGroup> fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
-                                              const vorn::CancellationToken& cancellation) const override {
+  SimilarPhotoScanResult fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
+                                      const vorn::CancellationToken& cancellation) const override {
     return finder_.findSimilarPhotos(root, onProgress, cancellation);
   }
-  std::vector<SimilarPhotoGroup> inFolder(const std::string& folder, const ScanProgressHandler& onProgress,
-                                          const vorn::CancellationToken& cancellation) const override {
+  SimilarPhotoScanResult inFolder(const std::string& folder, const ScanProgressHandler& onProgress,
+                                  const vorn::CancellationToken& cancellation) const override {
     return finder_.findSimilarPhotos(folder, onProgress, cancellation);
   }
 

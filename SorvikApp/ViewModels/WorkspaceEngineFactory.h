@@ -17,6 +17,7 @@
 #include "SorvikApp/ViewModels/AppTrashWatch.h"
 #include "SorvikApp/ViewModels/PendingEngineResults.h"
 #include "SorvikCore/Duplicates/DuplicateScanResult.h"
+#include "SorvikCore/Duplicates/SimilarPhotoScanResult.h"
 #include "SorvikCore/Models/AppLeftover.h"
 #include "SorvikCore/Models/DevArtifact.h"
 #include "SorvikCore/Models/DiskNode.h"
@@ -167,10 +168,10 @@ class DuplicateEngine {
 class SimilarPhotoEngine {
  public:
   virtual ~SimilarPhotoEngine() = default;
-  virtual std::vector<SimilarPhotoGroup> fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
-                                                      const vorn::CancellationToken& cancellation) const = 0;
-  virtual std::vector<SimilarPhotoGroup> inFolder(const std::string& folder, const ScanProgressHandler& onProgress,
-                                                  const vorn::CancellationToken& cancellation) const = 0;
+  virtual SimilarPhotoScanResult fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
+                                              const vorn::CancellationToken& cancellation) const = 0;
+  virtual SimilarPhotoScanResult inFolder(const std::string& folder, const ScanProgressHandler& onProgress,
+                                          const vorn::CancellationToken& cancellation) const = 0;
 };
 
 // The bulk disk scanner's settings for one scan.

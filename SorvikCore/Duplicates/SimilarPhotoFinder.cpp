@@ -171,7 +171,7 @@ std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImage
   return candidates;
 }
 
-std::vector<SimilarPhotoGroup> SimilarPhotoFinder::findSimilarPhotos(const std::string& folderPath,
+SimilarPhotoScanResult SimilarPhotoFinder::findSimilarPhotos(const std::string& folderPath,
                                                                      const ProgressCallback& onProgress,
                                                                      const vorn::CancellationToken& cancellation) const {
   const std::string rootPath = duplicates_detail::standardizedFilePath(folderPath);
@@ -181,26 +181,30 @@ std::vector<SimilarPhotoGroup> SimilarPhotoFinder::findSimilarPhotos(const std::
   return analyzeCandidates(std::move(candidates), rootPath, onProgress, cancellation);
 }
 
-std::vector<SimilarPhotoGroup> SimilarPhotoFinder::findSimilarPhotos(const DiskNode& root,
+SimilarPhotoScanResult SimilarPhotoFinder::findSimilarPhotos(const DiskNode& root,
                                                                      const ProgressCallback& onProgress,
                                                                      const vorn::CancellationToken& cancellation) const {
   return analyzeCandidates(collectImageFiles(root, cancellation), root.path(), onProgress, cancellation);
 }
 
-std::vector<SimilarPhotoGroup> SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCandidate> candidates,
-                                                                     const std::string& rootPath,
-                                                                     const ProgressCallback& onProgress,
-                                                                     const vorn::CancellationToken& cancellation) const {
+SimilarPhotoScanResult SimilarPhotoFinder::analyzeCandidates(std::vector<PhotoCandidate> candidates,
+                                                             const std::string& rootPath,
+                                                             const ProgressCallback& onProgress,
+                                                             const vorn::CancellationToken& cancellation) const {
+  SimilarPhotoScanResult result;
+  result.counts.found = static_cast<int64_t>(candidates.size());
   if (candidates.size() < 2) {
     if (onProgress) {
       onProgress(ScanProgress{static_cast<int64_t>(candidates.size()), 0, rootPath, ScanPhase::completed, 1.0});
     }
-    return {};
+    result.counts.compared = result.counts.found;
+    return result;
   }
   if (static_cast<int64_t>(candidates.size()) > maxPhotosToAnalyze_) {
     candidates.resize(static_cast<size_t>(maxPhotosToAnalyze_));
   }
   const size_t count = candidates.size();
+  result.counts.compared = static_cast<int64_t>(count);
 
   // Workers claim photos one at a time; decoding and printing run outside the lock.
   std::mutex lock;
@@ -254,7 +258,7 @@ std::vector<SimilarPhotoGroup> SimilarPhotoFinder::analyzeCandidates(std::vector
     throw vorn::CancellationError{};
   }
   if (results.size() < 2) {
-    return {};
+    return result;
   }
   // In path order, whichever worker finished first: groups and their order
   // come out the same on every run.
@@ -292,7 +296,7 @@ std::vector<SimilarPhotoGroup> SimilarPhotoFinder::analyzeCandidates(std::vector
     sum += pair.distance;
     ++pairCount;
   }
-  std::vector<SimilarPhotoGroup> groups;
+  std::vector<SimilarPhotoGroup>& groups = result.groups;
   for (auto& [root, indices] : members) {
     if (indices.size() < 2) {
       continue;
@@ -318,7 +322,7 @@ std::vector<SimilarPhotoGroup> SimilarPhotoFinder::analyzeCandidates(std::vector
   if (onProgress) {
     onProgress(ScanProgress{static_cast<int64_t>(count), bytes, "", ScanPhase::completed, 1.0});
   }
-  return groups;
+  return result;
 }
 
 }  // namespace sorvik

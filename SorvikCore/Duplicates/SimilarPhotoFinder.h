@@ -2,7 +2,8 @@
 // Finds groups of photos that look alike without being byte-identical. The
 // image files of a folder (from a walk on disk, or from a finished disk
 // scan's size tree) are sorted by path and the first `maxPhotosToAnalyze` of
-// them are each decoded into a thumbnail and given an image feature print;
+// them (the result says how many were found and how many compared) are each
+// decoded into a thumbnail and given an image feature print;
 // every pair whose prints lie at most `distanceThreshold` apart is joined,
 // and each connected set of two or more photos is one group: its photos
 // largest first, the groups in the order of the bytes a cleanup would free.
@@ -18,6 +19,7 @@
 
 #include "SorvikCore/Models/DiskNode.h"
 #include "SorvikCore/Models/ScanProgress.h"
+#include "SorvikCore/Duplicates/SimilarPhotoScanResult.h"
 #include "SorvikCore/Models/SimilarPhotoGroup.h"
 #include "VornKit/Utilities/CancellationToken.h"
 #include "VornKit/Vision/VornFeaturePrint.h"
@@ -53,16 +55,15 @@ class SimilarPhotoFinder {
   // From a walk of the folder that never follows a link, never leaves the
   // folder's volume and never enters a folder named ".git" or ending in
   // ".app" or ".photoslibrary". Each folder checks `cancellation` first.
-  std::vector<SimilarPhotoGroup> findSimilarPhotos(const std::string& folderPath,
-                                                   const ProgressCallback& onProgress = {},
-                                                   const vorn::CancellationToken& cancellation = {}) const;
+  SimilarPhotoScanResult findSimilarPhotos(const std::string& folderPath, const ProgressCallback& onProgress = {},
+                                           const vorn::CancellationToken& cancellation = {}) const;
 
   // From the file nodes of a finished disk scan's tree, with the same folder
   // rules, applied to `root` too. The folders the tree shows only in part (a
   // crowded folder keeps only its largest files) are walked again on disk;
   // the rest opens no folder.
-  std::vector<SimilarPhotoGroup> findSimilarPhotos(const DiskNode& root, const ProgressCallback& onProgress = {},
-                                                   const vorn::CancellationToken& cancellation = {}) const;
+  SimilarPhotoScanResult findSimilarPhotos(const DiskNode& root, const ProgressCallback& onProgress = {},
+                                           const vorn::CancellationToken& cancellation = {}) const;
 
   // The default printer: the kit's thumbnail of the file (orientation
   // applied) and its feature print.
@@ -78,7 +79,7 @@ class SimilarPhotoFinder {
     int64_t size = 0;  // allocated size when at least 1 byte, else the logical size
   };
 
-  std::vector<SimilarPhotoGroup> analyzeCandidates(std::vector<PhotoCandidate> candidates,
+  SimilarPhotoScanResult analyzeCandidates(std::vector<PhotoCandidate> candidates,
                                                    const std::string& rootPath, const ProgressCallback& onProgress,
                                                    const vorn::CancellationToken& cancellation) const;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <utility>
 
@@ -24,7 +25,49 @@ constexpr float layoutWeight = 0.4f;
 constexpr float edgeWeight = 1.2f;
 constexpr float colourWeight = 0.7f;
 
+// Below these a picture shows too little to be judged by its views: fewer
+// pixels on its longer side than the edge view has, or on its shorter side
+// than a few; a spread of luma of a few grey levels; more than a hundredth
+// of its pixels at least partly transparent.
+constexpr int tinyLongerSide = edgeSide;
+constexpr int tinyShorterSide = 8;
+constexpr double flatLumaDeviation = 4.0;
+constexpr double transparentShare = 0.01;
+
 float luma(const uint8_t* pixel) { return 0.299f * pixel[0] + 0.587f * pixel[1] + 0.114f * pixel[2]; }
+
+// The picture as it is seen over mid-grey (alpha then opaque everywhere),
+// and the share of its pixels that are at least partly transparent.
+VornImage overMidGrey(const VornImage& image, double& transparent) {
+  size_t seeThrough = 0;
+  VornImage seen = image;
+  for (size_t offset = 0; offset < seen.rgba.size(); offset += 4) {
+    const int alpha = seen.rgba[offset + 3];
+    if (alpha == 255) {
+      continue;
+    }
+    ++seeThrough;
+    for (int channel = 0; channel < 3; ++channel) {
+      const int colour = seen.rgba[offset + channel];
+      seen.rgba[offset + channel] = static_cast<uint8_t>((colour * alpha + 128 * (255 - alpha) + 127) / 255);
+    }
+    seen.rgba[offset + 3] = 255;
+  }
+  transparent = seen.rgba.empty() ? 0.0 : static_cast<double>(seeThrough) / static_cast<double>(seen.rgba.size() / 4);
+  return seen;
+}
+
+double lumaDeviation(const VornImage& thumbnail) {
+  const size_t pixels = thumbnail.rgba.size() / 4;
+  double sum = 0, squared = 0;
+  for (size_t index = 0; index < pixels; ++index) {
+    const double value = luma(thumbnail.rgba.data() + index * 4);
+    sum += value;
+    squared += value * value;
+  }
+  const double mean = sum / static_cast<double>(pixels);
+  return std::sqrt(std::max(0.0, squared / static_cast<double>(pixels) - mean * mean));
+}
 
 void scaleToUnitLength(std::vector<float>& values) {
   double squared = 0;
@@ -204,9 +247,11 @@ VornFeaturePrint VornFeaturePrint::compute(const VornImage& image) {
   if (image.isEmpty()) {
     return print;
   }
-  const VornImage thumbnail = image.resized(thumbnailSide, thumbnailSide);
+  double transparent = 0;
+  const VornImage seen = overMidGrey(image, transparent);
+  const VornImage thumbnail = seen.resized(thumbnailSide, thumbnailSide);
   const std::vector<float> layout = layoutTerms(thumbnail);
-  const std::vector<float> edges = edgeTerms(image.resized(edgeSide, edgeSide));
+  const std::vector<float> edges = edgeTerms(seen.resized(edgeSide, edgeSide));
   const std::vector<float> colours = colourTerms(thumbnail);
   print.values_.reserve(layout.size() + edges.size() + colours.size());
   for (const float term : layout) {
@@ -220,6 +265,20 @@ VornFeaturePrint VornFeaturePrint::compute(const VornImage& image) {
   }
   // The colour view never vanishes, so the length is never 0.
   scaleToUnitLength(print.values_);
+
+  const bool tiny = std::max(image.width, image.height) < tinyLongerSide ||
+                    std::min(image.width, image.height) < tinyShorterSide;
+  print.lacksDetail_ =
+      tiny || transparent > transparentShare || lumaDeviation(thumbnail) < flatLumaDeviation;
+  if (print.lacksDetail_) {
+    // The thumbnail and its alpha: a copy of another size gives the same.
+    static_assert(appearanceSide == thumbnailSide);
+    const VornImage coverage = image.resized(thumbnailSide, thumbnailSide);
+    print.appearance_ = thumbnail.rgba;
+    for (size_t offset = 3; offset < print.appearance_.size(); offset += 4) {
+      print.appearance_[offset] = coverage.rgba[offset];
+    }
+  }
   return print;
 }
 
@@ -229,9 +288,30 @@ VornFeaturePrint VornFeaturePrint::fromValues(std::vector<float> values) {
   return print;
 }
 
+std::optional<double> VornFeaturePrint::appearanceDifference(const VornFeaturePrint& other) const {
+  if (appearance_.empty() || appearance_.size() != other.appearance_.size()) {
+    return std::nullopt;
+  }
+  double squared = 0;
+  for (size_t index = 0; index < appearance_.size(); ++index) {
+    const int difference = std::abs(int{appearance_[index]} - int{other.appearance_[index]});
+    if (difference > appearanceMaximumTolerance) {
+      return std::nullopt;
+    }
+    squared += static_cast<double>(difference) * difference;
+  }
+  const double rms = std::sqrt(squared / static_cast<double>(appearance_.size()));
+  return rms <= appearanceRmsTolerance ? std::optional<double>(rms) : std::nullopt;
+}
+
 float VornFeaturePrint::distance(const VornFeaturePrint& other) const {
   if (values_.size() != other.values_.size() || values_.empty()) {
     throw VornVisionError("VornVisionServices", 2, "Feature prints of different kinds cannot be compared.");
+  }
+  if (lacksDetail_ || other.lacksDetail_) {
+    // The views see too little: the small copies decide.
+    const std::optional<double> difference = appearanceDifference(other);
+    return difference ? static_cast<float>(*difference / appearanceRmsTolerance * copyDistance) : unrelatedDistance;
   }
   double squared = 0;
   for (size_t index = 0; index < values_.size(); ++index) {

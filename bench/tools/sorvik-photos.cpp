@@ -42,13 +42,14 @@ int main(int argc, char** argv) {
   std::atomic<int64_t> analysed{0};
   const sorvik::SimilarPhotoFinder finder(threshold, maxPhotos, 512);
   const auto start = std::chrono::steady_clock::now();
-  const auto groups = finder.findSimilarPhotos(folder, [&](const sorvik::ScanProgress& progress) {
+  const auto found = finder.findSimilarPhotos(folder, [&](const sorvik::ScanProgress& progress) {
     // Reports arrive from several threads; the largest count is the last.
     int64_t seen = analysed.load();
     while (progress.scannedItems > seen && !analysed.compare_exchange_weak(seen, progress.scannedItems)) {
     }
   });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto& groups = found.groups;
 
   for (const auto& group : groups) {
     for (size_t index = 0; index < group.files.size(); ++index) {

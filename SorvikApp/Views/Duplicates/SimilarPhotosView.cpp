@@ -165,6 +165,22 @@ SimilarPhotosView::SimilarPhotosView(CleanWorkspaceViewModel& viewModel, QWidget
   setAttribute(Qt::WA_TranslucentBackground);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  comparedNote_ = new shellWidgets::ShapeBackground(S::token(Tokens::warning, 0.12), S::token(Tokens::warning, 0.40),
+                                                    10, this);
+  auto* noteRow = new QHBoxLayout(comparedNote_);
+  noteRow->setContentsMargins(12, 7, 12, 7);
+  noteRow->setSpacing(10);
+  auto* noteSymbol = new QLabel(comparedNote_);
+  noteSymbol->setPixmap(vorn::VornSymbolIcon::pixmap("exclamationmark.triangle.fill", 13, S::token(Tokens::warning),
+                                                     devicePixelRatioF()));
+  noteSymbol->setFixedSize(13, 13);
+  noteRow->addWidget(noteSymbol);
+  comparedNoteLabel_ = fontLabel(S::font(S::caption, QFont::Medium), S::token(Tokens::textPrimary), comparedNote_);
+  comparedNoteLabel_->setWordWrap(true);
+  noteRow->addWidget(comparedNoteLabel_, 1);
+  comparedNote_->setVisible(false);
+  column->addWidget(comparedNote_);
   content_ = new QStackedWidget(this);
   column->addWidget(content_);
 
@@ -410,6 +426,13 @@ void SimilarPhotosView::refresh() {
   for (SimilarPhotoTile* tile : tiles()) {
     tile->refresh();
   }
+  // The groups speak only of the photos compared: a cap that left photos
+  // out is said, with or without groups.
+  const SimilarPhotoCounts& counts = viewModel_.similarPhotoCounts.get();
+  if (counts.leftPhotosOut()) {
+    comparedNoteLabel_->setText(qs(CleanWorkspaceViewModel::similarPhotosComparedNote(counts).in(language)));
+  }
+  comparedNote_->setVisible(counts.leftPhotosOut());
   content_->setCurrentWidget(groups.empty() ? emptyCard_ : static_cast<QWidget*>(scroll_));
 }
 

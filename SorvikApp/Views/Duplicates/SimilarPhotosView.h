@@ -11,7 +11,9 @@
 // the list (by scrolling, a resize, or the keyboard moving onto it); until
 // then an empty placeholder of a card's height holds its place, so the list
 // scrolls its whole length from the start. A built card stays. Thumbnails
-// load off the GUI thread (PhotoThumbnailView). GUI thread only.
+// load off the GUI thread (PhotoThumbnailView). When the search compared
+// only some of the photos it found, a warning line above says how many of
+// how many. GUI thread only.
 
 #include "SorvikCore/Models/SimilarPhotoGroup.h"
 #include "VornKit/Localization/VornLanguage.h"
@@ -80,6 +82,9 @@ class SimilarPhotosView : public QWidget {
   void refresh();
 
   QWidget* emptyCard() const { return emptyCard_; }
+  // The line that says the search compared only some of the photos it found.
+  QWidget* comparedNote() const { return comparedNote_; }
+  QLabel* comparedNoteLabel() const { return comparedNoteLabel_; }
   QWidget* groupList() const { return scroll_; }
   // Those of the built cards, in the order of the groups.
   std::vector<SimilarPhotoTile*> tiles() const;
@@ -110,6 +115,8 @@ class SimilarPhotosView : public QWidget {
 
   CleanWorkspaceViewModel& viewModel_;
   ThumbnailRequests& thumbnails_;
+  QWidget* comparedNote_ = nullptr;
+  QLabel* comparedNoteLabel_ = nullptr;
   QStackedWidget* content_ = nullptr;
   QWidget* emptyCard_ = nullptr;
   QLabel* emptyTitle_ = nullptr;

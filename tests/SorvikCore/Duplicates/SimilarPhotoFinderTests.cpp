@@ -1,6 +1,7 @@
 #include "SorvikCore/Duplicates/SimilarPhotoFinder.h"
 
 #include "DuplicateTestFiles.h"
+#include "SorvikCore/Scanner/FastBulkDiskScanner.h"
 #include "VornKit/Vision/ExifOrientation.h"
 #include "VornKit/Vision/SyntheticImages.h"
 #include "VornKit/Vision/VornImage.h"
@@ -136,7 +137,7 @@ TEST(SimilarPhotoFinderTest, TheWalkTakesImagesByExtensionAndSkipsBundlesReposit
 
   FakePrinter fake;
   const SimilarPhotoFinder finder(workspaceThreshold, 600, 512, fake.printer());
-  EXPECT_TRUE(finder.findSimilarPhotos(folder.path().string()).empty());
+  EXPECT_TRUE(finder.findSimilarPhotos(folder.path().string()).groups.empty());
   EXPECT_EQ(fake.printed(), expected);
 }
 
@@ -150,8 +151,33 @@ TEST(SimilarPhotoFinderTest, TheScanTreeFollowsTheSameRulesWithoutTheDisk) {
                 folderNode("/scan/sub", {fileNode("/scan/sub//g.tif", 10)})});
   FakePrinter fake;
   const SimilarPhotoFinder finder(workspaceThreshold, 600, 512, fake.printer());
-  EXPECT_TRUE(finder.findSimilarPhotos(root).empty());
+  EXPECT_TRUE(finder.findSimilarPhotos(root).groups.empty());
   EXPECT_EQ(fake.printed(), (std::set<std::string>{"/scan/a.JPG", "/scan/Y.APP/e.jpg", "/scan/sub/g.tif"}));
+}
+
+// A disk scan's tree keeps only the largest files of a crowded folder: the
+// search over the tree reads that folder again and finds every photo the
+// walk of the folder finds.
+TEST(SimilarPhotoFinderTest, TheTreeOfACrowdedFolderGivesEveryPhotoTheWalkGives) {
+  TemporaryFolder folder;
+  for (int index = 0; index < 40; ++index) {
+    folder.writeFile("camera/p" + std::to_string(index) + ".jpg", std::to_string(index) + std::string(index, ' '));
+  }
+  folder.writeFile("camera/trip/q.jpg", "100");
+  folder.writeFile("other/r.png", "200");
+  const FastBulkDiskScanner scanner(52'428'800, 500, 4, false, 16, false, 4096);
+  const DiskNode tree = scanner.scan(folder.path().string()).root;
+
+  FakePrinter walked;
+  const SimilarPhotoScanResult fromWalk =
+      SimilarPhotoFinder(workspaceThreshold, 600, 512, walked.printer()).findSimilarPhotos(folder.path().string());
+  FakePrinter fromTree;
+  const SimilarPhotoScanResult fromScan =
+      SimilarPhotoFinder(workspaceThreshold, 600, 512, fromTree.printer()).findSimilarPhotos(tree);
+  EXPECT_EQ(walked.printed().size(), 42u);
+  EXPECT_EQ(fromTree.printed(), walked.printed());
+  EXPECT_EQ(fromScan.counts, (SimilarPhotoCounts{42, 42}));
+  EXPECT_EQ(fromScan.counts, fromWalk.counts);
 }
 
 TEST(SimilarPhotoFinderTest, OnlyTheFirst600PhotosByPathAreAnalysedAndCountedAgainst600) {
@@ -165,7 +191,11 @@ TEST(SimilarPhotoFinderTest, OnlyTheFirst600PhotosByPathAreAnalysedAndCountedAga
   }
   ProgressRecorder recorder;
   const SimilarPhotoFinder finder(workspaceThreshold, 600, 512, fake.printer());
-  EXPECT_TRUE(finder.findSimilarPhotos(folderNode("/many", std::move(files)), recording(recorder)).empty());
+  const SimilarPhotoScanResult result = finder.findSimilarPhotos(folderNode("/many", std::move(files)), recording(recorder));
+  EXPECT_TRUE(result.groups.empty());
+  // The result says that only some of the photos found were compared.
+  EXPECT_EQ(result.counts, (SimilarPhotoCounts{700, 600}));
+  EXPECT_TRUE(result.counts.leftPhotosOut());
 
   const std::set<std::string> printed = fake.printed();
   EXPECT_EQ(printed.size(), 600u);
@@ -215,8 +245,10 @@ TEST(SimilarPhotoFinderTest, PhotosJoinThroughAChainAndAtExactlyTheThreshold) {
     FakePrinter fake;
     fake.prints = {{"/s/a.jpg", chain.a}, {"/s/b.jpg", chain.b}, {"/s/c.jpg", chain.c}};
     const SimilarPhotoFinder finder(setting.threshold, 600, 512, fake.printer());
-    const auto groups = finder.findSimilarPhotos(
+    const auto [groups, counts] = finder.findSimilarPhotos(
         folderNode("/s", {fileNode("/s/c.jpg", 300), fileNode("/s/a.jpg", 100), fileNode("/s/b.jpg", 200)}));
+    EXPECT_EQ(counts, (SimilarPhotoCounts{3, 3})) << setting.name;
+    EXPECT_FALSE(counts.leftPhotosOut());
     if (setting.groupSize == 0) {
       EXPECT_TRUE(groups.empty()) << setting.name;
       continue;
@@ -231,7 +263,8 @@ TEST(SimilarPhotoFinderTest, PhotosJoinThroughAChainAndAtExactlyTheThreshold) {
   fake.prints = {{"/s/a.jpg", chain.a}, {"/s/b.jpg", chain.b}, {"/s/c.jpg", chain.c}};
   const auto groups = SimilarPhotoFinder(threshold, 600, 512, fake.printer())
                           .findSimilarPhotos(folderNode(
-                              "/s", {fileNode("/s/a.jpg", 1), fileNode("/s/b.jpg", 1), fileNode("/s/c.jpg", 1)}));
+                              "/s", {fileNode("/s/a.jpg", 1), fileNode("/s/b.jpg", 1), fileNode("/s/c.jpg", 1)}))
+                          .groups;
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0].averageDistance, chain.ab);
 }
@@ -241,10 +274,12 @@ TEST(SimilarPhotoFinderTest, GroupsComeByBytesFreedAndPhotosLargestFirst) {
   fake.prints = {{"/g/small-1.jpg", {0, 0}},   {"/g/small-2.jpg", {0, 0.1f}}, {"/g/large-1.jpg", {5, 0}},
                  {"/g/large-2.jpg", {5, 0.1f}}, {"/g/alone.jpg", {9, 9}}};
   const SimilarPhotoFinder finder(workspaceThreshold, 600, 512, fake.printer());
-  const auto groups = finder.findSimilarPhotos(folderNode(
-      "/g", {fileNode("/g/small-1.jpg", 10'000'000), fileNode("/g/small-2.jpg", 10'000'000),
-             fileNode("/g/large-1.jpg", 30'000'000), fileNode("/g/large-2.jpg", 45'000'000),
-             fileNode("/g/alone.jpg", 90'000'000)}));
+  const auto groups = finder
+                          .findSimilarPhotos(folderNode(
+                              "/g", {fileNode("/g/small-1.jpg", 10'000'000), fileNode("/g/small-2.jpg", 10'000'000),
+                                     fileNode("/g/large-1.jpg", 30'000'000), fileNode("/g/large-2.jpg", 45'000'000),
+                                     fileNode("/g/alone.jpg", 90'000'000)}))
+                          .groups;
   EXPECT_EQ(fileLists(groups), (std::vector<std::vector<std::string>>{{"/g/large-2.jpg", "/g/large-1.jpg"},
                                                                      {"/g/small-1.jpg", "/g/small-2.jpg"}}));
   ASSERT_EQ(groups.size(), 2u);
@@ -262,7 +297,9 @@ TEST(SimilarPhotoFinderTest, ASingleImageGivesOneCompletedReportAndNoGroups) {
   FakePrinter fake;
   ProgressRecorder recorder;
   const SimilarPhotoFinder finder(workspaceThreshold, 600, 512, fake.printer());
-  EXPECT_TRUE(finder.findSimilarPhotos(folder.path().string() + "/", recording(recorder)).empty());
+  const SimilarPhotoScanResult result = finder.findSimilarPhotos(folder.path().string() + "/", recording(recorder));
+  EXPECT_TRUE(result.groups.empty());
+  EXPECT_EQ(result.counts, (SimilarPhotoCounts{1, 1}));
   const auto reports = recorder.reports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].scannedItems, 1);
@@ -290,7 +327,8 @@ TEST(SimilarPhotoFinderTest, AnUndecodablePhotoCountsInTheProgressButJoinsNoGrou
     FakePrinter fake;
     ProgressRecorder recorder;
     const auto groups = SimilarPhotoFinder(workspaceThreshold, 600, 512, fake.printer())
-                            .findSimilarPhotos(folder.path().string(), recording(recorder));
+                            .findSimilarPhotos(folder.path().string(), recording(recorder))
+                            .groups;
     ASSERT_EQ(groups.size(), setting.groups) << setting.name;
     if (!groups.empty()) {
       EXPECT_EQ(groups[0].files.size(), 2u);
@@ -339,7 +377,7 @@ TEST_P(SimilarPhotoCopyTest, TheCopyJoinsItsOriginalAndAnotherPhotoStaysApart) {
   folder.writeFile("other.jpg", vorn::testing::syntheticPhoto(640, 480, 42).encodedJpeg(90));
 
   const SimilarPhotoFinder finder(workspaceThreshold, 600, 512);
-  const auto groups = finder.findSimilarPhotos(folder.path().string());
+  const auto groups = finder.findSimilarPhotos(folder.path().string()).groups;
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(std::set<std::string>(groups[0].files.begin(), groups[0].files.end()),
             (std::set<std::string>{original, copy}));
@@ -359,6 +397,72 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"SmallWebp", "small.webp",
                                [](const VornImage& photo) { return photo.scaledToFit(300).encodedWebp(75); }}),
     [](const ::testing::TestParamInfo<CopyCase>& info) { return info.param.name; });
+
+// Icons of one theme look alike to a photo's views: dark shapes, most of
+// them in their alpha alone, on nothing. None of them is a copy of another
+// unless its pixels nearly are; a byte copy still joins its original. The
+// theme is the one the application's file icons come from (installed with
+// the build's dependencies).
+TEST(SimilarPhotoFinderTest, DifferentIconsAreNeverSimilarPhotos) {
+  const std::filesystem::path theme = "/usr/share/icons/Adwaita";
+  if (!std::filesystem::is_directory(theme / "16x16") || !std::filesystem::is_directory(theme / "48x48/mimetypes")) {
+    GTEST_SKIP() << "the Adwaita icon theme is not installed (scripts/install-deps installs it)";
+  }
+  TemporaryFolder folder;
+  std::vector<std::filesystem::path> icons;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(theme / "16x16")) {
+    if (entry.path().filename().string().ends_with("-symbolic.symbolic.png")) {
+      icons.push_back(entry.path());
+    }
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(theme / "48x48/mimetypes")) {
+    icons.push_back(entry.path());
+  }
+  ASSERT_GT(icons.size(), 400u);
+  std::map<std::string, VornImage> pixels;  // copied path → its picture
+  for (const std::filesystem::path& icon : icons) {
+    const std::string name = icon.parent_path().filename().string() + "-" + icon.filename().string();
+    const std::string copied = folder.writeFile("icons/" + name, contentsOf(icon)).string();
+    const std::optional<VornImage> picture = VornImage::load(icon);
+    ASSERT_TRUE(picture) << icon;
+    pixels[copied] = *picture;
+  }
+  const std::string original = (folder / "icons" / ("places-" + std::string("folder-symbolic.symbolic.png"))).string();
+  ASSERT_TRUE(pixels.contains(original));
+  const std::string copy = folder.writeFile("icons/zz-copy.png", contentsOf(original)).string();
+  pixels[copy] = pixels[original];
+
+  // Two pictures are one when they have one size and differ nowhere by much
+  // and on the whole by a few levels (the same drawing, rendered twice, or
+  // with a faint sheen).
+  const auto nearlyEqual = [](const VornImage& left, const VornImage& right) {
+    if (left.width != right.width || left.height != right.height) {
+      return false;
+    }
+    int64_t total = 0;
+    for (size_t index = 0; index < left.rgba.size(); ++index) {
+      const int difference = std::abs(int{left.rgba[index]} - int{right.rgba[index]});
+      if (difference > 32) {
+        return false;
+      }
+      total += difference;
+    }
+    return total <= 4 * static_cast<int64_t>(left.rgba.size());
+  };
+  const SimilarPhotoScanResult result =
+      SimilarPhotoFinder(workspaceThreshold, 5000, 512).findSimilarPhotos(folder.path().string());
+  EXPECT_EQ(result.counts.compared, static_cast<int64_t>(pixels.size()));
+  bool copyJoined = false;
+  for (const SimilarPhotoGroup& group : result.groups) {
+    for (const std::string& member : group.files) {
+      EXPECT_TRUE(nearlyEqual(pixels.at(member), pixels.at(group.files.front())))
+          << member << " is not " << group.files.front() << " (a group of " << group.files.size() << ")";
+    }
+    copyJoined = copyJoined || (std::find(group.files.begin(), group.files.end(), copy) != group.files.end() &&
+                                std::find(group.files.begin(), group.files.end(), original) != group.files.end());
+  }
+  EXPECT_TRUE(copyJoined);
+}
 
 // Without its orientation the turned copy would not join: the test above
 // would then fail rather than pass by accident.

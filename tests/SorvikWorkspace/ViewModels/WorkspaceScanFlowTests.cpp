@@ -161,6 +161,36 @@ TEST_F(WorkspaceScanFlowTest, AFailedRunShowsTheEngineErrorInTheInterfaceLanguag
   EXPECT_TRUE(viewModel->duplicateGroups.get().empty());
 }
 
+// A search that compared only the first photos it found says so, in the
+// toast and in the published counts; one that compared them all does not.
+TEST_F(WorkspaceScanFlowTest, ASimilarPhotoScanThatLeftPhotosOutSaysHowManyItCompared) {
+  struct Case {
+    const char* name;
+    vorn::VornLanguage language;
+    SimilarPhotoCounts counts;
+    const char* toast;
+  };
+  const std::vector<Case> cases{
+      {"every photo compared", vorn::VornLanguage::en, {12, 12},
+       "Found 1 visually similar photo group by comparing their pictures."},
+      {"capped", vorn::VornLanguage::en, {2431, 600},
+       "Found 1 visually similar photo group by comparing their pictures. Only the first 600 of 2431 photos found "
+       "(by path) were compared; choose a folder inside to compare the others."},
+      {"capped, in Turkish", vorn::VornLanguage::tr, {2431, 600},
+       "Resimleri karşılaştırılarak 1 benzer fotoğraf grubu bulundu. Bulunan 2431 fotoğraftan yalnızca yol sırasıyla "
+       "ilk 600 tanesi karşılaştırıldı; diğerlerini karşılaştırmak için içindeki bir klasörü seçin."},
+  };
+  engines.photos = {SimilarPhotoGroup("g", {"/p/1.jpg", "/p/2.jpg"}, {}, 0)};
+  for (const Case& test : cases) {
+    viewModel->language.set(test.language);
+    engines.photoCounts = test.counts;
+    viewModel->scanSimilarPhotos("/p");
+    bed.finishWork();
+    EXPECT_EQ(viewModel->similarPhotoCounts.get(), test.counts) << test.name;
+    EXPECT_EQ(toastText(), test.toast) << test.name;
+  }
+}
+
 TEST_F(WorkspaceScanFlowTest, AReplacedRunNeverTouchesTheRunThatReplacedIt) {
   viewModel->duplicateGroups.set({DuplicateGroup("before", 1, {"/d/1", "/d/2"})});
   engines.photos = {SimilarPhotoGroup("new", {"/p/1", "/p/2"}, {}, 0)};

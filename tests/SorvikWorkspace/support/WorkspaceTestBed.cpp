@@ -306,12 +306,12 @@ namespace {
 class FakeSimilarPhotoEngine final : public SimilarPhotoEngine {
  public:
   explicit FakeSimilarPhotoEngine(std::shared_ptr<FakeScanEngines> engines) : engines_(std::move(engines)) {}
-  std::vector<SimilarPhotoGroup> fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
-                                              const vorn::CancellationToken& cancellation) const override {
+  SimilarPhotoScanResult fromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
+                                      const vorn::CancellationToken& cancellation) const override {
     return engines_->similarFromDiskTree(root, onProgress, cancellation);
   }
-  std::vector<SimilarPhotoGroup> inFolder(const std::string& folder, const ScanProgressHandler& onProgress,
-                                          const vorn::CancellationToken& cancellation) const override {
+  SimilarPhotoScanResult inFolder(const std::string& folder, const ScanProgressHandler& onProgress,
+                                  const vorn::CancellationToken& cancellation) const override {
     return engines_->similarInFolder(folder, onProgress, cancellation);
   }
 
@@ -402,18 +402,18 @@ DuplicateScanResult FakeScanEngines::inFolder(const std::string& folder, const S
   return duplicates;
 }
 
-std::vector<SimilarPhotoGroup> FakeScanEngines::similarFromDiskTree(const DiskNode& root,
-                                                                    const ScanProgressHandler& onProgress,
-                                                                    const vorn::CancellationToken& cancellation) const {
+SimilarPhotoScanResult FakeScanEngines::similarFromDiskTree(const DiskNode& root,
+                                                            const ScanProgressHandler& onProgress,
+                                                            const vorn::CancellationToken& cancellation) const {
   pass("photos.fromDiskTree " + root.path(), onProgress, cancellation);
-  return photos;
+  return {photos, photoCounts};
 }
 
-std::vector<SimilarPhotoGroup> FakeScanEngines::similarInFolder(const std::string& folder,
-                                                                const ScanProgressHandler& onProgress,
-                                                                const vorn::CancellationToken& cancellation) const {
+SimilarPhotoScanResult FakeScanEngines::similarInFolder(const std::string& folder,
+                                                        const ScanProgressHandler& onProgress,
+                                                        const vorn::CancellationToken& cancellation) const {
   pass("photos.inFolder " + folder, onProgress, cancellation);
-  return photos;
+  return {photos, photoCounts};
 }
 
 void FakeScanEngines::closeGate() {

@@ -173,9 +173,9 @@ class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
                                    const vorn::CancellationToken& cancellation) const override;
   DuplicateScanResult inFolder(const std::string& folder, const ScanProgressHandler& onProgress,
                                const vorn::CancellationToken& cancellation) const override;
-  std::vector<SimilarPhotoGroup> similarFromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
+  SimilarPhotoScanResult similarFromDiskTree(const DiskNode& root, const ScanProgressHandler& onProgress,
                                                      const vorn::CancellationToken& cancellation) const;
-  std::vector<SimilarPhotoGroup> similarInFolder(const std::string& folder, const ScanProgressHandler& onProgress,
+  SimilarPhotoScanResult similarInFolder(const std::string& folder, const ScanProgressHandler& onProgress,
                                                  const vorn::CancellationToken& cancellation) const;
 
   void closeGate();
@@ -195,6 +195,7 @@ class FakeScanEngines final : public DevArtifactEngine, public DuplicateEngine {
   std::vector<DevArtifactItem> artifacts;
   DuplicateScanResult duplicates;
   std::vector<SimilarPhotoGroup> photos;
+  SimilarPhotoCounts photoCounts;  // what the searches say they found and compared
   std::optional<std::pair<std::string, std::string>> failure;  // English, Turkish
   mutable std::atomic<int64_t> lastWorkers{0};
   mutable std::atomic<bool> lastSkipBuildArtifacts{false};

@@ -109,6 +109,74 @@ TEST(VornFeaturePrintTest, DistancesStayWithinZeroToTwo) {
   EXPECT_GT(VornVisionServices::featurePrint(photo).distance(VornVisionServices::featurePrint(negative)), 1.0f);
 }
 
+// Pictures a photo's views cannot tell apart: flat ones, shapes on a
+// transparent ground (an icon's shape may lie in its alpha alone), tiny ones.
+// Different ones never lie within the finder's reach; a copy still does.
+VornImage shape(int side, uint32_t colour, bool disc, uint32_t ground = 0x00000000, double radiusShare = 0.35) {
+  VornImage image(side, side, ground);
+  const double centre = (side - 1) / 2.0, radius = side * radiusShare;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const bool inside = disc ? std::hypot(x - centre, y - centre) <= radius
+                               : std::abs(x - centre) <= radius && std::abs(y - centre) <= radius;
+      if (inside) {
+        uint8_t* pixel = image.pixel(x, y);
+        pixel[0] = static_cast<uint8_t>(colour >> 24);
+        pixel[1] = static_cast<uint8_t>(colour >> 16);
+        pixel[2] = static_cast<uint8_t>(colour >> 8);
+        pixel[3] = static_cast<uint8_t>(colour);
+      }
+    }
+  }
+  return image;
+}
+
+VornImage pngCopy(const VornImage& image) { return *VornImage::decode(image.encodedPng()); }
+
+struct DegenerateCase {
+  std::string name;
+  VornImage first;
+  VornImage second;
+  bool copies;
+};
+
+TEST(VornFeaturePrintTest, PicturesWithoutDetailAreSimilarOnlyToTheirCopies) {
+  // As symbolic icons are drawn: black, on transparent black.
+  const VornImage icon = shape(64, 0x000000FF, true);
+  const VornImage tiny = syntheticPhoto(12, 12, 3);
+  const std::vector<DegenerateCase> cases{
+      {"flat colours of one brightness", VornImage(64, 64, 0xC02020FF), VornImage(64, 64, 0x20A040FF), false},
+      {"flat red and dark red", VornImage(64, 64, 0xE01010FF), VornImage(64, 64, 0x700808FF), false},
+      {"flat greys", VornImage(64, 64, 0x3C3C3CFF), VornImage(64, 64, 0xC8C8C8FF), false},
+      {"a black disc and a black square on nothing", icon, shape(64, 0x000000FF, false), false},
+      {"a black disc and a small one on nothing", icon, shape(64, 0x000000FF, true, 0x00000000, 0.25), false},
+      {"a black disc and a light one on nothing", icon, shape(64, 0xF0F0F0FF, true), false},
+      {"a disc on nothing and on white", icon, shape(64, 0x000000FF, true, 0xFFFFFFFF), false},
+      {"two tiny photos", tiny, syntheticPhoto(12, 12, 4), false},
+      {"a flat colour and its JPEG", VornImage(64, 64, 0xE01010FF),
+       *VornImage::decode(VornImage(64, 64, 0xE01010FF).encodedJpeg(80)), true},
+      {"an icon and its PNG copy", icon, pngCopy(icon), true},
+      {"an icon at 64 and at 32 pixels", icon, icon.resized(32, 32), true},
+      {"a tiny photo and itself", tiny, tiny, true},
+  };
+  for (const DegenerateCase& test : cases) {
+    const VornFeaturePrint first = VornVisionServices::featurePrint(test.first);
+    const VornFeaturePrint second = VornVisionServices::featurePrint(test.second);
+    EXPECT_TRUE(first.lacksDetail() || second.lacksDetail()) << test.name;
+    const float distance = first.distance(second);
+    EXPECT_EQ(distance, second.distance(first)) << test.name;
+    if (test.copies) {
+      EXPECT_LE(distance, VornFeaturePrint::copyDistance) << test.name;
+    } else {
+      EXPECT_GT(distance, finderThreshold) << test.name;
+    }
+  }
+  // A photo is judged by its views alone, and is never a copy of an icon.
+  const VornFeaturePrint photo = VornVisionServices::featurePrint(syntheticPhoto(256, 192, 5));
+  EXPECT_FALSE(photo.lacksDetail());
+  EXPECT_EQ(photo.distance(VornVisionServices::featurePrint(icon)), VornFeaturePrint::unrelatedDistance);
+}
+
 TEST(VornFeaturePrintTest, EmptyImageHasNoPrint) {
   try {
     VornVisionServices::featurePrint(VornImage());

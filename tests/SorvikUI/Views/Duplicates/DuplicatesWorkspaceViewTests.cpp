@@ -367,6 +367,36 @@ TEST_F(DuplicatesWorkspaceViewTest, SimilarPhotosShowMatchTilesAndKeepLargest) {
   EXPECT_EQ(view->similarTrashButton()->label(), "Move Selected to Trash");
 }
 
+// A search that compared only the first photos it found says so above its
+// groups, or above the empty card when it found none; one that compared
+// every photo says nothing.
+TEST_F(DuplicatesWorkspaceViewTest, ASimilarPhotoSearchThatLeftPhotosOutSaysHowManyItCompared) {
+  viewModel->duplicateSubMode.set(DuplicateSubMode::similarPhotos);
+  viewModel->similarPhotoCounts.set({2431, 600});
+  auto view = makeView();
+  SimilarPhotosView& photos = *view->similarPhotos();
+  ASSERT_TRUE(photos.comparedNote()->isVisible());
+  EXPECT_TRUE(photos.emptyCard()->isVisible());
+  EXPECT_EQ(photos.comparedNoteLabel()->text(),
+            "Only the first 600 of 2431 photos found (by path) were compared; choose a folder inside to compare the "
+            "others.");
+
+  viewModel->similarPhotoGroups.set(manySimilarGroups(2));
+  viewModel->language.set(vorn::VornLanguage::tr);
+  settle();
+  ASSERT_TRUE(photos.comparedNote()->isVisible());
+  EXPECT_EQ(photos.comparedNoteLabel()->text(),
+            QString::fromUtf8("Bulunan 2431 fotoğraftan yalnızca yol sırasıyla ilk 600 tanesi karşılaştırıldı; "
+                              "diğerlerini karşılaştırmak için içindeki bir klasörü seçin."));
+  EXPECT_LT(photos.comparedNote()->mapTo(view.get(), QPoint()).y(),
+            photos.groupList()->mapTo(view.get(), QPoint()).y());
+  expectAccessibleNames(*view);
+
+  viewModel->similarPhotoCounts.set({12, 12});
+  settle();
+  EXPECT_FALSE(photos.comparedNote()->isVisible());
+}
+
 // A photo moved to the Trash leaves its group; a group of three keeps its
 // place (and its id) with two photos, and its card shows the two.
 TEST_F(DuplicatesWorkspaceViewTest, APhotoThatLeavesItsGroupLeavesTheScreen) {

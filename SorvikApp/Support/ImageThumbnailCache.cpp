@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -99,26 +101,41 @@ bool ImageThumbnailCache::hasFailed(const QString& path, int maxPixelSize) {
   return failures_.find(key(path, maxPixelSize)).has_value();
 }
 
-QImage ImageThumbnailCache::loadThumbnail(const QString& path, int maxPixelSize) {
+ImageThumbnailCache::FileStamp ImageThumbnailCache::stampOf(const QString& path) {
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+    return std::nullopt;
+  }
+  return std::pair{int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec,
+                   static_cast<int64_t>(status.st_size)};
+}
+
+ImageThumbnailCache::Load ImageThumbnailCache::load(const QString& path, int maxPixelSize) {
   const QString entry = key(path, maxPixelSize);
+  std::optional<FileStamp> failed;
   {
     const std::lock_guard lock(mutex_);
     if (std::optional<QImage> cached = cache_.find(entry)) {
-      return *cached;
+      return {*cached, false};
     }
-    if (failures_.find(entry)) {
-      return {};
-    }
+    failed = failures_.find(entry);
+  }
+  // Taken before the file is read: a file that changes while it is decoded
+  // differs from this stamp at the next call, and is read again then.
+  const FileStamp stamp = stampOf(path);
+  if (failed && *failed == stamp) {
+    return {QImage(), true};
   }
   QImage thumbnail = decoder_(path, maxPixelSize);
   const std::lock_guard lock(mutex_);
   if (thumbnail.isNull()) {
-    failures_.insert(entry, true);
-    return {};
+    failures_.insert(entry, stamp);
+    return {QImage(), false};
   }
+  failures_.remove(entry);
   const int64_t cost = int64_t{thumbnail.width()} * thumbnail.height() * 4;
   cache_.insert(entry, thumbnail, cost);
-  return thumbnail;
+  return {thumbnail, false};
 }
 
 QImage ImageThumbnailCache::decode(const QString& path, int maxPixelSize) {

@@ -31,18 +31,25 @@ QImage ThumbnailRequests::cached(const QString& path) const {
 
 void ThumbnailRequests::request(const QString& path) {
   Q_ASSERT(QThread::currentThread() == thread());
-  if (path.isEmpty() || loading_.contains(path) || !cached(path).isNull() || cache_->hasFailed(path, pixelSize)) {
+  if (path.isEmpty() || loading_.contains(path) || !cached(path).isNull()) {
     return;
   }
+  // A path that gave no picture goes to the pool as well: the cache looks
+  // whether the file changed since (it reads it only then), which the GUI
+  // thread must not.
   loading_.insert(path, true);
   runAtUtilityPriority([requests = QPointer<ThumbnailRequests>(this), cache = cache_, path] {
-    QImage image = cache->loadThumbnail(path, pixelSize);
-    postToGuiThread([requests, path, image = std::move(image)] {
+    ImageThumbnailCache::Load load = cache->load(path, pixelSize);
+    postToGuiThread([requests, path, load = std::move(load)] {
       if (!requests) {
         return;
       }
       requests->loading_.remove(path);
-      Q_EMIT requests->thumbnailLoaded(path, image);
+      // The same failure again changes nothing shown: announcing it would
+      // repaint what asked, and that would ask again.
+      if (!load.failedAsBefore) {
+        Q_EMIT requests->thumbnailLoaded(path, load.thumbnail);
+      }
     });
   });
 }

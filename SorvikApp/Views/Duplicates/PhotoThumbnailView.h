@@ -4,8 +4,9 @@
 // ThumbnailRequests hands out what ImageThumbnailCache holds at once and
 // decodes a miss on the utility pool (never on the GUI thread); the result
 // comes back as one queued call and is announced to every view. A path
-// already on its way is not decoded twice, nor one the cache knows gives no
-// picture (asked again at every repaint). Each view takes a thumbnail only
+// already on its way is not asked for twice. One the cache knows gives no
+// picture (asked again at every repaint) is read again only when the file
+// changed since, and its failure, told once, is not told again. Each view takes a thumbnail only
 // for the path it shows at that moment: a late result for a path a row or
 // tile no longer shows is dropped, never drawn in the wrong place.
 //
@@ -40,8 +41,8 @@ class ThumbnailRequests : public QObject {
 
   // The cached thumbnail, or a null image; never decodes.
   QImage cached(const QString& path) const;
-  // Starts decoding unless the path is cached, known to give no picture or
-  // on its way already.
+  // Starts decoding unless the path is cached or on its way already (a path
+  // known to give no picture is decoded again only when its file changed).
   void request(const QString& path);
   int inFlight() const { return static_cast<int>(loading_.size()); }
 

@@ -12,7 +12,11 @@
 #include <QFile>
 #include <QImage>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <atomic>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 
@@ -167,6 +171,56 @@ TEST_F(ImageThumbnailCacheTest, APictureThatCannotBeDecodedIsReadOnce) {
   EXPECT_FALSE(counting.hasFailed(good, 32));
   // The failures take no room from the thumbnails.
   EXPECT_EQ(counting.count(), 1u);
+}
+
+// A photo still being written when it is first shown gives no thumbnail;
+// once the file has changed (grown, or rewritten in place with a new
+// modification time) it is read again and gives one. Until then its failure
+// is answered without reading.
+TEST_F(ImageThumbnailCacheTest, APictureThatFailedIsReadAgainOnceItsFileChanged) {
+  const QByteArray whole = encoded(halvesPicture(64, 64), "JPEG");
+  QByteArray scrambled = whole;
+  for (qsizetype index = 2; index < scrambled.size(); ++index) {
+    scrambled[index] = static_cast<char>(index * 7);
+  }
+  struct Case {
+    const char* name;
+    QByteArray first;
+    QByteArray then;
+  };
+  const Case cases[] = {{"still being written, then whole", whole.left(whole.size() / 3), whole},
+                        {"rewritten in place, of the same size", scrambled, whole}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::atomic<int> decodes = 0;
+    ImageThumbnailCache counting([&decodes](const QString& path, int maxPixelSize) {
+      ++decodes;
+      return ImageThumbnailCache::decode(path, maxPixelSize);
+    });
+    const std::filesystem::path file = folder.path() / (std::string(test.name) + ".jpg");
+    const QString path = written(file, test.first);
+    const auto modifiedAt = [&](std::time_t seconds) {
+      const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    modifiedAt(1'600'000'000);
+    const ImageThumbnailCache::Load first = counting.load(path, 32);
+    EXPECT_TRUE(first.thumbnail.isNull());
+    EXPECT_FALSE(first.failedAsBefore);
+    const ImageThumbnailCache::Load again = counting.load(path, 32);
+    EXPECT_TRUE(again.thumbnail.isNull());
+    EXPECT_TRUE(again.failedAsBefore);
+    EXPECT_EQ(decodes, 1);
+
+    written(file, test.then);
+    modifiedAt(1'600'000'060);
+    const ImageThumbnailCache::Load changed = counting.load(path, 32);
+    ASSERT_FALSE(changed.thumbnail.isNull());
+    EXPECT_EQ(changed.thumbnail.size(), QSize(32, 32));
+    EXPECT_FALSE(counting.hasFailed(path, 32));
+    EXPECT_EQ(decodes, 2);
+    EXPECT_FALSE(counting.cachedThumbnail(path, 32).isNull());
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "SorvikApp/Views/Shared/UnreadablePlacesNotice.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Vision/VornImage.h"
 
 #include <QCheckBox>
 #include <QListView>
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <condition_variable>
@@ -639,6 +641,42 @@ TEST_F(DuplicatesWorkspaceViewTest, APhotoThatCannotBeDecodedIsDecodedOnce) {
   const std::map<QString, int> expected{{"/r/photos/a.jpg", 1}, {"/r/backup/a.jpg", 1}, {"/r/backup/old/a.jpg", 1},
                                         {"/r/photos/b.jpg", 1}, {"/r/backup/b.jpg", 1}, {"/p/b.heic", 1}};
   EXPECT_EQ(decodedPaths(), expected);
+}
+
+// A photo still being written when its card is first shown gets its
+// thumbnail when the card asks again after the file is whole; while the
+// file stays as it was, asking again reads nothing and announces nothing.
+TEST_F(DuplicatesWorkspaceViewTest, APhotoStillBeingWrittenGetsItsThumbnailOnceItIsWhole) {
+  std::atomic<int> decodes = 0;
+  ThumbnailRequests requests(std::make_shared<ImageThumbnailCache>([&decodes](const QString& path, int size) {
+    ++decodes;
+    return ImageThumbnailCache::decode(path, size);
+  }));
+  std::vector<bool> announced;  // whether each announcement held a picture
+  QObject::connect(&requests, &ThumbnailRequests::thumbnailLoaded,
+                   [&](const QString&, const QImage& image) { announced.push_back(!image.isNull()); });
+  const auto settleRequests = [&] {
+    testing::WorkspaceTestBed::deliverUntil([&] { return requests.inFlight() == 0; });
+  };
+  const std::filesystem::path file = bed.home() / "Pictures" / "IMG_0042.jpg";
+  std::filesystem::create_directories(file.parent_path());
+  const std::string whole = vorn::VornImage(400, 300, 0x336699FF).encodedJpeg(90);
+  std::ofstream(file, std::ios::binary) << whole.substr(0, 100);  // its headers so far
+  const QString path = QString::fromStdString(file.string());
+
+  requests.request(path);
+  settleRequests();
+  requests.request(path);  // a repaint, the file as it was
+  settleRequests();
+  EXPECT_EQ(announced, std::vector<bool>{false});
+  EXPECT_EQ(decodes, 1);
+
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << whole;
+  requests.request(path);
+  settleRequests();
+  EXPECT_EQ(announced, (std::vector<bool>{false, true}));
+  EXPECT_EQ(decodes, 2);
+  EXPECT_FALSE(requests.cached(path).isNull());
 }
 
 TEST_F(DuplicatesWorkspaceViewTest, InTurkishNoEnglishIsLeftAndEveryControlIsNamed) {

@@ -397,9 +397,10 @@ bool FileShredderView::handleDrop(const QList<QUrl>& urls) {
   if (paths.empty()) {
     return false;
   }
-  for (const std::string& path : paths) {
-    viewModel_.addURLsToShredQueue({path});
-  }
+  // One call with every item, as the window's own drop makes: one toast
+  // tells of the whole drop (a refused item before the count queued), not
+  // the last item alone.
+  viewModel_.addURLsToShredQueue(paths);
   return true;
 }
 

@@ -4,8 +4,8 @@
 // "Shred Permanently"; below it the drop zone while the queue is empty, else
 // the queue (an item model with a painting delegate: name, path, reveal,
 // remove); under both, the note on what an overwrite can and cannot reach.
-// Files and folders dropped anywhere on the panel are queued, one add per
-// item. A shred that left files behind leaves a warning over the queue.
+// Files and folders dropped anywhere on the panel are queued, one add for
+// the whole drop. A shred that left files behind leaves a warning over the queue.
 //
 // "Shred Permanently" raises the view model's confirmation flag; the panel's
 // own dialog shows the view model's confirmation text (which says plainly
@@ -99,8 +99,8 @@ class FileShredderView : public QWidget {
   ~FileShredderView() override;
 
   void refreshNow();
-  // Queues the local files among the dropped URLs, each by a call of its own;
-  // false when the drop carries none.
+  // Queues the local files among the dropped URLs by one call for them all
+  // (one toast tells of the drop); false when the drop carries none.
   bool handleDrop(const QList<QUrl>& urls);
   // Whether a drag with files hovers the panel (the drop zone's highlight).
   bool isTargeted() const { return targeted_; }

@@ -197,6 +197,31 @@ TEST_F(FileShredderViewTest, DropsQueueEachItemAndHoverHighlightsTheBorder) {
   EXPECT_FALSE(view->isTargeted());
 }
 
+// A drop of several items is one request: its one toast tells of the whole
+// drop, a protected item among them first.
+TEST_F(FileShredderViewTest, ADropOfSeveralItemsIsOneRequestWithOneToast) {
+  auto view = makeView();
+  const auto drop = [&](const std::vector<std::string>& paths) {
+    QList<QUrl> urls;
+    for (const std::string& path : paths) {
+      urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    }
+    viewModel->toast.set(std::nullopt);
+    EXPECT_TRUE(view->handleDrop(urls));
+    settle();
+    return testing::toastShown(*viewModel);
+  };
+  const std::string a = file("a.txt"), b = file("b.txt"), c = file("c.txt");
+  EXPECT_EQ(drop({a, b, c}), testing::ShownToast("Queued 3 item(s) for secure shredding.", false));
+  EXPECT_EQ(viewModel->shredQueueURLs.get(), (std::vector<std::string>{a, b, c}));
+
+  viewModel->shredQueueURLs.set({});
+  const std::string d = file("d.txt");
+  EXPECT_EQ(drop({"/etc/hostname", d}),
+            testing::ShownToast("Blocked 1 protected system path(s) from File Shredder.", true));
+  EXPECT_EQ(viewModel->shredQueueURLs.get(), std::vector<std::string>{d});
+}
+
 TEST_F(FileShredderViewTest, TurkishLeavesNoEnglish) {
   viewModel->language.set(vorn::VornLanguage::tr);
   auto view = makeView();

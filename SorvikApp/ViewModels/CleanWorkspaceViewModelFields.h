@@ -135,7 +135,7 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
   FIELD(bool, hasFullDiskAccess, true)                                                              \
   FIELD(bool, dismissedFDABanner, false)
 
-// Scan results, selections and pending actions: 42 fields.
+// Scan results, selections and pending actions: 43 fields.
 #define SORVIK_WORKSPACE_RESULT_FIELDS(FIELD, OBSERVED)                                             \
   FIELD(bool, isScanning, false)                                                                    \
   FIELD(std::optional<ToastMessage>, toast, std::nullopt)                                           \

@@ -228,8 +228,9 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(SimilarP
   similarPhotoGroups.set(std::move(result.groups));
   similarPhotoCounts.set(counts);
   selectedSimilarPhotoURLs.set({});
-  vorn::VornBilingualText text = t("Found " + count + " visually similar photo " + found + " by comparing their pictures.",
-                                   "Resimleri karşılaştırılarak " + count + " benzer fotoğraf grubu bulundu.");
+  vorn::VornBilingualText text =
+      t("Found " + count + " visually similar photo " + found + " by comparing their pictures.",
+        "Resimleri karşılaştırılarak " + count + " benzer fotoğraf grubu bulundu.");
   if (counts.leftPhotosOut()) {
     // The groups speak only of the photos compared.
     text += " ";

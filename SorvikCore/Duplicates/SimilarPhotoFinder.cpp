@@ -172,8 +172,8 @@ std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImage
 }
 
 SimilarPhotoScanResult SimilarPhotoFinder::findSimilarPhotos(const std::string& folderPath,
-                                                                     const ProgressCallback& onProgress,
-                                                                     const vorn::CancellationToken& cancellation) const {
+                                                             const ProgressCallback& onProgress,
+                                                             const vorn::CancellationToken& cancellation) const {
   const std::string rootPath = duplicates_detail::standardizedFilePath(folderPath);
   std::vector<PhotoCandidate> candidates;
   collectImageFiles(rootPath, {}, cancellation, candidates);
@@ -182,8 +182,8 @@ SimilarPhotoScanResult SimilarPhotoFinder::findSimilarPhotos(const std::string& 
 }
 
 SimilarPhotoScanResult SimilarPhotoFinder::findSimilarPhotos(const DiskNode& root,
-                                                                     const ProgressCallback& onProgress,
-                                                                     const vorn::CancellationToken& cancellation) const {
+                                                             const ProgressCallback& onProgress,
+                                                             const vorn::CancellationToken& cancellation) const {
   return analyzeCandidates(collectImageFiles(root, cancellation), root.path(), onProgress, cancellation);
 }
 

@@ -65,7 +65,7 @@ class VornFeaturePrint {
 
   const std::vector<float>& values() const { return values_; }
   bool isEmpty() const { return values_.empty(); }
-  // Transparent, tiny or flat: compared by its small copy first.
+  // Transparent, tiny or flat: compared by its small copy alone.
   bool lacksDetail() const { return lacksDetail_; }
 
   friend bool operator==(const VornFeaturePrint&, const VornFeaturePrint&) = default;

@@ -5,7 +5,8 @@
 // the queue (an item model with a painting delegate: name, path, reveal,
 // remove); under both, the note on what an overwrite can and cannot reach.
 // Files and folders dropped anywhere on the panel are queued, one add for
-// the whole drop. A shred that left files behind leaves a warning over the queue.
+// the whole drop. A shred that left files behind leaves a warning over the
+// queue.
 //
 // "Shred Permanently" raises the view model's confirmation flag; the panel's
 // own dialog shows the view model's confirmation text (which says plainly

@@ -191,7 +191,8 @@ TEST(SimilarPhotoFinderTest, OnlyTheFirst600PhotosByPathAreAnalysedAndCountedAga
   }
   ProgressRecorder recorder;
   const SimilarPhotoFinder finder(workspaceThreshold, 600, 512, fake.printer());
-  const SimilarPhotoScanResult result = finder.findSimilarPhotos(folderNode("/many", std::move(files)), recording(recorder));
+  const SimilarPhotoScanResult result =
+      finder.findSimilarPhotos(folderNode("/many", std::move(files)), recording(recorder));
   EXPECT_TRUE(result.groups.empty());
   // The result says that only some of the photos found were compared.
   EXPECT_EQ(result.counts, (SimilarPhotoCounts{700, 600}));

@@ -1,5 +1,6 @@
 #include "SorvikCore/VadUdara/DevArtifactDetector.h"
 
+#include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/VadUdara/DevArtifactCandidates.h"
 #include "SorvikCore/VadUdara/DevArtifactClassification.h"
@@ -162,8 +163,16 @@ std::vector<DevArtifactItem> DevArtifactDetector::detectFromDiskTree(
     if (Classification::isSkippedFolderName(node.name())) {
       continue;
     }
+    // A crowded folder keeps only its largest files in the tree: a small
+    // marker beside the folder ("Cargo.toml") may be on disk all the same.
     const Classification::SiblingLookup hasSibling = [&parent](std::string_view name) {
-      return parent.hasChildNamed(name);
+      if (parent.hasChildNamed(name)) {
+        return true;
+      }
+      struct stat info {};
+      return parent.childCoverage() != DiskNode::ChildCoverage::complete &&
+             DirectorySystemCalls::current().statPath(vorn::appendingPathComponent(parent.path(), name).c_str(),
+                                                      info) == 0;
     };
     const std::optional<DevArtifactKind> kind = Classification::classifyDiskNode(node, parent.name(), hasSibling);
     if (!kind) {

@@ -55,7 +55,9 @@ class DevArtifactDetector {
 
   // The same over the folder nodes below `root` (the root itself is never an
   // item). Artefacts found in the tree take the tree's sizes; only the tool
-  // caches are measured, and only they report progress.
+  // caches are measured, and only they report progress. A marker file beside
+  // a folder that the tree does not hold, because its folder kept only its
+  // largest files, is looked for on disk.
   std::vector<DevArtifactItem> detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
                                                   const ProgressCallback& onProgress = {},
                                                   const vorn::CancellationToken& cancellation = {}) const;

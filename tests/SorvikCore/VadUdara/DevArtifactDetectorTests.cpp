@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 
 namespace sorvik {
 namespace {
@@ -115,6 +116,30 @@ TEST(DevArtifactDetectorTest, FolderWalkTreeWalkAndScanTreeFindTheSameArtefacts)
   EXPECT_EQ(factsOf(detector.detectFromDiskTree(measuredDiskTree(root), DevArtifactCacheSelection::none()), root),
             factsOf(walked, root));
   const DiskScanResult scan = FastBulkDiskScanner(52'428'800, 500, 4, true, 64, false, 4096).scan(root.string());
+  EXPECT_EQ(factsOf(detector.detectFromDiskTree(scan.root, DevArtifactCacheSelection::none()), root),
+            factsOf(walked, root));
+}
+
+// A project folder crowded with files keeps only its largest in a scan's
+// tree: the small marker beside a build folder ("Cargo.toml" beside a
+// "target" the scan measured whole) is looked for on disk, and the scan's
+// tree gives the artefacts the walk gives.
+TEST(DevArtifactDetectorTest, AMarkerACrowdedProjectFolderLeftOutOfTheTreeIsLookedForOnDisk) {
+  TemporaryFolder folder;
+  for (const char* project : {"rust", "php"}) {
+    for (int index = 0; index < 30; ++index) {
+      folder.writeFile(std::string(project) + "/notes-" + std::to_string(index) + ".md", std::string(5000, 'n'));
+    }
+  }
+  writeTree(folder, {"rust/Cargo.toml", "rust/target/app.bin", "php/composer.json", "php/vendor/autoload.php"});
+  const auto& root = folder.path();
+  TemporaryFolder emptyHome;
+  const DevArtifactDetector detector = detectorWithoutCaches(emptyHome);
+  const std::vector<DevArtifactItem> walked = detector.detect({root.string()}, DevArtifactCacheSelection::none());
+  const std::vector<std::string> found = relativePaths(walked, root);
+  ASSERT_EQ(std::set<std::string>(found.begin(), found.end()), (std::set<std::string>{"php/vendor", "rust/target"}));
+  const DiskScanResult scan = FastBulkDiskScanner(52'428'800, 500, 4, true, 16, false, 4096).scan(root.string());
+  ASSERT_FALSE(scan.root.node((root / "rust/Cargo.toml").string()));  // left out of the tree
   EXPECT_EQ(factsOf(detector.detectFromDiskTree(scan.root, DevArtifactCacheSelection::none()), root),
             factsOf(walked, root));
 }

@@ -4,6 +4,7 @@
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "VornKit/Utilities/AsciiText.h"
 #include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/JsonText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/ResolvedPath.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -28,8 +29,8 @@ std::optional<json> readJsonObject(const std::string& path) {
   if (!text) {
     return std::nullopt;
   }
-  json parsed = json::parse(*text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
+  std::optional<json> parsed = vorn::json::decode(*text);
+  if (!parsed || !parsed->is_object()) {
     return std::nullopt;
   }
   return parsed;

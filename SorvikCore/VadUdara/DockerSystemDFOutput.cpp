@@ -5,6 +5,7 @@
 #include "SorvikCore/VadUdara/DockerDiskService.h"
 
 #include "VornKit/Utilities/AsciiText.h"
+#include "VornKit/Utilities/JsonText.h"
 #include "VornKit/Utilities/TextLines.h"
 
 #include <nlohmann/json.hpp>
@@ -116,8 +117,8 @@ std::vector<DockerDiskCategory> DockerDiskService::parseSystemDFJSONLines(std::s
     if (line.empty()) {
       continue;
     }
-    const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
-    if (object.is_discarded() || !object.is_object()) {
+    const nlohmann::json object = vorn::json::decode(line).value_or(nullptr);
+    if (!object.is_object()) {
       continue;
     }
     const auto type = object.find("Type");

@@ -4,6 +4,7 @@
 #include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornViewParts.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/JsonText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 #include "VornKit/Utilities/Uuid.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
@@ -409,12 +410,13 @@ std::variant<PreparedSubmission, VornFeedbackError> prepare(const VornFeedbackSu
 
 VornFeedbackResult interpretResponse(int statusCode, const QByteArray& body, int64_t screenshotsSent,
                                      VornLanguage language) {
-  const nlohmann::json json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-  const bool isObject = !json.is_discarded() && json.is_object();
+  const nlohmann::json reply =
+      vorn::json::decode(std::string_view(body.constData(), static_cast<size_t>(body.size()))).value_or(nullptr);
+  const bool isObject = reply.is_object();
   const auto stringValue = [&](const char* key) -> std::optional<std::string> {
     if (isObject) {
-      const auto found = json.find(key);
-      if (found != json.end() && found->is_string()) {
+      const auto found = reply.find(key);
+      if (found != reply.end() && found->is_string()) {
         return found->get<std::string>();
       }
     }
@@ -425,8 +427,8 @@ VornFeedbackResult interpretResponse(int statusCode, const QByteArray& body, int
     receipt.referenceCode = stringValue("reference_code").value_or("VORN-FB-OK");
     receipt.attachmentsCount = screenshotsSent;
     if (isObject) {
-      const auto count = json.find("attachments_count");
-      if (count != json.end() && count->is_number_integer()) {
+      const auto count = reply.find("attachments_count");
+      if (count != reply.end() && count->is_number_integer()) {
         receipt.attachmentsCount = count->get<int64_t>();
       }
     }

@@ -1,5 +1,6 @@
 #include "VornKit/Cloud/VornAI/VornAIModelCatalog.h"
 #include "VornKit/Cloud/VornAI/VornAIModelRegistry.h"
+#include "VornKit/Utilities/JsonText.h"
 #include "VornKitCloud/CatalogueFixtures.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,46 @@ TEST(AIModelCatalogTest, TextIsReadAsItsTreeWouldBe) {
   EXPECT_EQ(outcomeOf(std::string_view(faultsEverywhere.dump())), Outcome(std::string("schemaVersion is not a number")));
   EXPECT_EQ(outcomeOf(std::string_view(providerAndModel.dump())), Outcome(std::string("providers[0].sortOrder is missing")));
   EXPECT_EQ(outcomeOf(std::string_view(faultyModel.dump())), Outcome(std::string("models[1].summary is missing")));
+}
+
+// A catalogue, from the cache or the network, nested past the bound is
+// damage like text that is not JSON, wherever the deep value stands: in a
+// record that would be built, or in a member nobody reads.
+TEST(AIModelCatalogTest, ADocumentNestedPastTheBoundIsNotJson) {
+  const auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::string full = fullDocument().dump();
+  const std::string body = full.substr(1, full.size() - 2);
+  json marked = fullDocument();
+  marked["models"][0]["extra"] = "@deep@";
+  const std::string inAModel = marked.dump();
+  const size_t mark = inAModel.find("\"@deep@\"");
+  const auto modelWith = [&](size_t depth) {
+    return inAModel.substr(0, mark) + nested(depth) + inAModel.substr(mark + 8);
+  };
+  constexpr size_t bound = vorn::json::maximumDepth;
+  struct Row {
+    const char* name;
+    std::string text;
+    bool readable;
+  };
+  const Row rows[] = {
+      {"in a model, far past", modelWith(150'000), false},
+      // The document, the list and the model hold the member.
+      {"in a model, to the bound", modelWith(bound - 3), true},
+      {"in a model, one past", modelWith(bound - 2), false},
+      {"in a member nobody reads, far past", R"({"extra":)" + nested(150'000) + "," + body + "}", false},
+      {"in a member nobody reads, to the bound", R"({"extra":)" + nested(bound - 1) + "," + body + "}", true},
+      {"in a member nobody reads, one past", R"({"extra":)" + nested(bound) + "," + body + "}", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Outcome read = outcomeOf(std::string_view(row.text));
+    if (row.readable) {
+      EXPECT_TRUE(std::holds_alternative<VornAIModelCatalogDocument>(read));
+    } else {
+      EXPECT_EQ(read, Outcome(std::string("document is not JSON")));
+    }
+  }
 }
 
 TEST(AIModelCatalogTest, BilingualValuesFallBackToTheOtherLanguage) {

@@ -2,6 +2,7 @@
 
 #include "VornKit/Cloud/VornAI/VornAIClientError.h"
 
+#include "VornKit/Utilities/JsonText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <charconv>
@@ -292,7 +293,7 @@ bool VornAIStreamDecoder::line(std::string_view text, Sink& sink) {
     return true;
   }
   if (dialect_ == Dialect::jsonLines) {
-    const auto object = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json object = vorn::json::decode(text).value_or(nullptr);
     if (!object.is_object()) {
       return true;
     }
@@ -321,7 +322,7 @@ bool VornAIStreamDecoder::line(std::string_view text, Sink& sink) {
     ended_ = true;
     return false;
   }
-  const auto object = nlohmann::json::parse(payload, nullptr, false);
+  const nlohmann::json object = vorn::json::decode(payload).value_or(nullptr);
   if (!object.is_object()) {
     return true;
   }

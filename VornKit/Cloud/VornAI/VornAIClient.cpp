@@ -3,6 +3,7 @@
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountManager.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountStore.h"
 #include "VornKit/Cloud/WebAddress.h"
+#include "VornKit/Utilities/JsonText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
@@ -224,7 +225,7 @@ std::string VornAIClient::complete(std::string_view systemPrompt, std::string_vi
   if (!isSuccess(response.status)) {
     throw parseHTTPError(response.status, response.body);
   }
-  const auto parsed = nlohmann::json::parse(response.body, nullptr, false);
+  const nlohmann::json parsed = vorn::json::decode(response.body).value_or(nullptr);
   const nlohmann::json* object = parsed.is_object() ? &parsed : nullptr;
   if (config.provider == VornAIProvider::velmoraCredits) {
     const auto balance = extractBillingBalance(&response, object);
@@ -337,7 +338,7 @@ VornAIClientError VornAIClient::parseHTTPError(int statusCode, std::string_view 
   std::optional<std::string> code;
   std::optional<std::string> message;
   std::optional<std::string> app;
-  const auto parsed = nlohmann::json::parse(data, nullptr, false);
+  const nlohmann::json parsed = vorn::json::decode(data).value_or(nullptr);
   if (parsed.is_object()) {
     const auto found = parsed.find("error");
     const nlohmann::json empty = nlohmann::json::object();

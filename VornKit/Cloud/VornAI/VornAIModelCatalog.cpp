@@ -1,6 +1,7 @@
 #include "VornKit/Cloud/VornAI/VornAIModelCatalog.h"
 
 #include "VornKit/Utilities/AsciiText.h"
+#include "VornKit/Utilities/JsonText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <cmath>
@@ -211,7 +212,8 @@ void putOptional(json& object, const char* key, const std::optional<Value>& valu
 class DocumentText {
  public:
   VornAIModelCatalogDocument decode(std::string_view text) {
-    if (!json::sax_parse(text, this)) {
+    // Within the nesting bound, so that no record is built deeper.
+    if (!vorn::json::saxParse(text, *this)) {
       throw VornAICatalogDecodingError("document is not JSON");
     }
     if (notAnObject_) {
@@ -420,6 +422,8 @@ class DocumentText {
 }  // namespace
 
 namespace aiCatalogJson {
+
+using nlohmann::json;
 
 VornAILocalizedText decodeLocalizedText(const json& value, const std::string& path) {
   const Reader reader(value, path);
@@ -698,7 +702,7 @@ VornAIRamFit VornAIModelSpec::ramFit(double hostRamGB) const {
   return VornAIRamFit::exceeds;
 }
 
-VornAIModelCatalogDocument VornAIModelCatalogDocument::decode(const json& value) {
+VornAIModelCatalogDocument VornAIModelCatalogDocument::decode(const nlohmann::json& value) {
   const Reader reader(value, "");
   VornAIModelCatalogDocument document;
   document.schemaVersion = reader.integer("schemaVersion");
@@ -715,10 +719,10 @@ VornAIModelCatalogDocument VornAIModelCatalogDocument::decode(std::string_view t
   return DocumentText().decode(text);
 }
 
-json VornAIModelCatalogDocument::encoded() const {
-  json providerList = json::array();
+nlohmann::json VornAIModelCatalogDocument::encoded() const {
+  nlohmann::json providerList = nlohmann::json::array();
   for (const auto& provider : providers) providerList.push_back(aiCatalogJson::encode(provider));
-  json modelList = json::array();
+  nlohmann::json modelList = nlohmann::json::array();
   for (const auto& model : models) modelList.push_back(aiCatalogJson::encode(model));
   return {{"schemaVersion", schemaVersion},
           {"catalogVersion", catalogVersion},

@@ -5,6 +5,7 @@
 #include "VornKit/System/ApplicationContext.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/Iso8601.h"
+#include "VornKit/Utilities/JsonText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <algorithm>
@@ -135,7 +136,7 @@ std::optional<VornAICatalogOrigin> fromRawValue(std::string_view raw) {
 
 }  // namespace aiCatalogOrigin
 
-std::optional<VornAIModelSyncMeta> VornAIModelSyncMeta::decode(const json& value) {
+std::optional<VornAIModelSyncMeta> VornAIModelSyncMeta::decode(const nlohmann::json& value) {
   if (!value.is_object()) return std::nullopt;
   bool wellTyped = true;
   const auto optionalText = [&](const char* key) -> std::optional<std::string> {
@@ -161,8 +162,8 @@ std::optional<VornAIModelSyncMeta> VornAIModelSyncMeta::decode(const json& value
   return meta;
 }
 
-json VornAIModelSyncMeta::encoded() const {
-  json object{{"sourceUrl", sourceUrl}, {"origin", std::string(aiCatalogOrigin::rawValue(origin))}};
+nlohmann::json VornAIModelSyncMeta::encoded() const {
+  nlohmann::json object{{"sourceUrl", sourceUrl}, {"origin", std::string(aiCatalogOrigin::rawValue(origin))}};
   if (etag) object["etag"] = *etag;
   if (lastSyncedAt) object["lastSyncedAt"] = *lastSyncedAt;
   if (lastCheckedAt) object["lastCheckedAt"] = *lastCheckedAt;
@@ -228,7 +229,7 @@ VornAIModelCatalogState VornAIModelRegistry::loadCurrent() {
   {
     std::error_code error;
     if (const auto text = readWholeFile(metaFileURL(), error, 1 << 20)) {
-      meta = VornAIModelSyncMeta::decode(json::parse(*text, nullptr, false));
+      meta = VornAIModelSyncMeta::decode(vorn::json::decode(*text).value_or(nullptr));
     }
   }
   auto document = readDocument(modelsFileURL());
@@ -352,7 +353,7 @@ std::optional<std::string> VornAIModelRegistry::persistMeta(const VornAIModelSyn
   return persistAtomic(meta.encoded().dump(2) + "\n", metaFileURL());
 }
 
-std::optional<json> VornAIModelRegistry::fetchJson(const std::string& address, std::stop_token stop) const {
+std::optional<nlohmann::json> VornAIModelRegistry::fetchJson(const std::string& address, std::stop_token stop) const {
   const auto parts = webAddress::parse(address);
   if (!parts || (parts->scheme != "http" && parts->scheme != "https")) return std::nullopt;
   VornHttpRequest request;
@@ -362,8 +363,8 @@ std::optional<json> VornAIModelRegistry::fetchJson(const std::string& address, s
   try {
     const auto response = session_->send(request, std::move(stop));
     if (response.status < 200 || response.status > 299) return std::nullopt;
-    auto value = json::parse(response.body, nullptr, false);
-    if (!value.is_object()) return std::nullopt;
+    std::optional<nlohmann::json> value = vorn::json::decode(response.body);
+    if (!value || !value->is_object()) return std::nullopt;
     return value;
   } catch (const VornHttpTransferError&) {
     return std::nullopt;
@@ -377,7 +378,7 @@ std::vector<VornAIDiscoveredLocalModel> VornAIModelRegistry::discoverLocalModels
   std::vector<VornAIDiscoveredLocalModel> found;
 
   const auto tags = fetchJson(std::string(withoutSlashesAtEnds(ollamaBaseURL)) + "/api/tags", stop);
-  if (const json* models = replyList(tags, "models")) {
+  if (const nlohmann::json* models = replyList(tags, "models")) {
     for (const auto& element : *models) {
       if (!element.is_object()) continue;
       const std::string* name = nonEmptyString(element, "name");
@@ -395,7 +396,7 @@ std::vector<VornAIDiscoveredLocalModel> VornAIModelRegistry::discoverLocalModels
   }
 
   const auto listed = fetchJson(std::string(withoutSlashesAtEnds(lmStudioBaseURL)) + "/models", stop);
-  if (const json* models = replyList(listed, "data")) {
+  if (const nlohmann::json* models = replyList(listed, "data")) {
     for (const auto& element : *models) {
       if (!element.is_object()) continue;
       const std::string* id = nonEmptyString(element, "id");

@@ -1,6 +1,7 @@
 #include "VornKit/Cloud/VornCreditsAccount/CreditsJsonDecoding.h"
 
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/JsonText.h"
 
 #include <cmath>
 #include <limits>
@@ -51,11 +52,11 @@ std::optional<int64_t> integerValue(const nlohmann::json& value) {
 }  // namespace
 
 nlohmann::json parse(std::string_view body) {
-  auto value = nlohmann::json::parse(body, nullptr, false);
-  if (value.is_discarded()) {
+  std::optional<nlohmann::json> value = vorn::json::decode(body);
+  if (!value) {
     throw VornCreditsDecodingError("not JSON");
   }
-  return value;
+  return std::move(*value);
 }
 
 const nlohmann::json& requireObject(const nlohmann::json& value, std::string_view what) {

@@ -5,6 +5,7 @@
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsAccountManager.h"
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsError.h"
 #include "VornKit/Cloud/WebAddress.h"
+#include "VornKit/Utilities/JsonText.h"
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <cmath>
@@ -51,10 +52,11 @@ nlohmann::json limitValue(std::optional<double> credits) {
 }
 
 std::optional<VornAppBudgetStatus> budgetFromSaveReply(std::string_view body) {
-  const auto value = nlohmann::json::parse(body, nullptr, false);
-  if (value.is_discarded()) {
+  const std::optional<nlohmann::json> decoded = vorn::json::decode(body);
+  if (!decoded) {
     return std::nullopt;
   }
+  const nlohmann::json& value = *decoded;
   try {
     return VornAppBudgetStatus::decode(value);
   } catch (const VornCreditsDecodingError&) {

@@ -11,6 +11,7 @@
 #include "VornKit/Cloud/WebAddress.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Cloud/VornCreditsAccount/CreditsJsonDecoding.h"
+#include "VornKit/Utilities/JsonText.h"
 
 #include <sys/socket.h>
 
@@ -24,8 +25,8 @@ bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
 // The reply as a JSON object; anything else counts as an empty object.
 nlohmann::json replyObject(std::string_view body) {
-  auto value = nlohmann::json::parse(body, nullptr, false);
-  return value.is_object() ? value : nlohmann::json::object();
+  std::optional<nlohmann::json> value = vorn::json::decode(body);
+  return value && value->is_object() ? std::move(*value) : nlohmann::json::object();
 }
 
 std::optional<std::string> accessToken(const nlohmann::json& reply) {

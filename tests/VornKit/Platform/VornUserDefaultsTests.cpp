@@ -30,6 +30,24 @@ TEST(VornUserDefaultsTest, DamagedFileIsMovedAsideNotOverwritten) {
   EXPECT_EQ(VornUserDefaults(file).string("com.velmora.preferredLanguage"), "tr");
 }
 
+// A settings file nested past the bound (here 150,000 levels) is damage like
+// any other: moved aside whole, and the application starts from the
+// defaults instead of overflowing its stack on the first copy of a value.
+TEST(VornUserDefaultsTest, AFileNestedPastTheBoundIsDamage) {
+  TemporaryFolder folder;
+  const std::string text = R"({"com.velmora.preferredLanguage": "de", "more": )" + std::string(150'000, '[') +
+                           std::string(150'000, ']') + "}";
+  const auto file = folder.writeFile("settings.json", text);
+  VornUserDefaults defaults(file);
+  EXPECT_EQ(defaults.string("com.velmora.preferredLanguage"), std::nullopt);
+  const auto movedTo = defaults.damagedFileMovedTo();
+  ASSERT_TRUE(movedTo);
+  std::error_code error;
+  EXPECT_EQ(readWholeFile(*movedTo, error), text);
+  EXPECT_FALSE(defaults.set("com.velmora.preferredLanguage", "tr"));
+  EXPECT_EQ(VornUserDefaults(file).string("com.velmora.preferredLanguage"), "tr");
+}
+
 TEST(VornUserDefaultsTest, FileThatCannotBeMovedAsideIsNotOverwritten) {
   TemporaryFolder folder;
   const auto file = folder.writeFile("settings.json", "not JSON");

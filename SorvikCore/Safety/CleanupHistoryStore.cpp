@@ -176,7 +176,9 @@ struct CleanupHistoryStore::Reading {
 };
 
 CleanupHistoryStore::Reading CleanupHistoryStore::read() const {
-  const JsonStoreFile::Reading file = JsonStoreFile(fileURL_).read();
+  // Damage inside one entry (of the cleanups or the counted items) costs
+  // that entry alone; the totals and the other entries stay in force.
+  const JsonStoreFile::Reading file = JsonStoreFile(fileURL_).read({.members = {"entries", "countedTrashItems"}});
   Reading reading;
   reading.mustPreserve = file.mustPreserve;
   if (!file.document) {

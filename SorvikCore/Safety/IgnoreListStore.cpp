@@ -143,9 +143,9 @@ struct IgnoreListStore::Reading {
 };
 
 IgnoreListStore::Reading IgnoreListStore::read() const {
-  // A key named twice inside one entry costs that entry, as any other
-  // damage inside it does.
-  const JsonStoreFile::Reading file = JsonStoreFile(fileURL_).read(JsonStoreFile::RepeatedKeys::costTheirElement);
+  // Damage inside one entry costs that entry, whatever its kind: the file
+  // is the list, read entry by entry.
+  const JsonStoreFile::Reading file = JsonStoreFile(fileURL_).read({.document = true});
   Reading reading{{}, file.mustPreserve, false, file.droppedElements};
   if (!file.document || !file.document->is_array()) {
     reading.mustPreserve = reading.mustPreserve || file.document.has_value();

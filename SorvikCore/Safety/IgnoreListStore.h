@@ -7,12 +7,14 @@
 // rewritten by a read; the store and every test of the list take them
 // standardised, and the tests also as what they name on the disk (a link on
 // the way or at the end followed). An element that cannot be read (a key
-// missing or named twice, a value of the wrong kind) costs that entry
-// alone (so does a path that is not absolute, "~/" ones included, which
-// would depend on the folder the program starts in): it is skipped, and the
-// file is kept aside before it is next
-// written. A file that is there but cannot be read at all (no permission,
-// not JSON, not a list) reads as unreadable, which the shredder refuses to
+// missing or named twice, a value of the wrong kind, a byte that is not
+// UTF-8 in any of its texts, values nested past the bound, a fault of
+// syntax inside it) costs that entry alone (so does a path that is not
+// absolute, "~/" ones included, which would depend on the folder the
+// program starts in): it is skipped, and the file is kept aside before it
+// is next written. A file that is there but cannot be read at all (no
+// permission, not a list, or a list whose brackets and quotes do not
+// close) reads as unreadable, which the shredder refuses to
 // work with; the next change keeps it aside and starts the list again. Keys
 // of an element that this version does not know are written back as they
 // were. A

@@ -19,136 +19,149 @@
 namespace sorvik {
 namespace {
 
-// Finds the keys an object names twice (at any depth) in one pass over the
-// text, without building anything. Keys compare as decoded, so a key spelt
-// with an escape repeats its plain spelling. A repeat inside an element of a
-// top-level array is told by the element's place, when asked; any other
-// makes the whole text repeat.
+// Whether an object names one key twice (at any depth), found in one pass
+// over the text without building anything. Keys compare as decoded, so a
+// key spelt with an escape repeats its plain spelling.
 class RepeatedKeyFinder {
  public:
-  explicit RepeatedKeyFinder(bool elementsAlone) : elementsAlone_(elementsAlone) {}
+  bool repeated() const { return repeated_; }
 
-  bool repeatedOutsideElements() const { return repeated_; }
-  // In ascending order, each once.
-  const std::vector<size_t>& elementsThatRepeat() const { return elementsThatRepeat_; }
-
-  bool null() { return value(); }
-  bool boolean(bool) { return value(); }
-  bool number_integer(nlohmann::json::number_integer_t) { return value(); }
-  bool number_unsigned(nlohmann::json::number_unsigned_t) { return value(); }
-  bool number_float(nlohmann::json::number_float_t, const std::string&) { return value(); }
-  bool string(std::string&) { return value(); }
-  bool binary(nlohmann::json::binary_t&) { return value(); }
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(nlohmann::json::number_integer_t) { return true; }
+  bool number_unsigned(nlohmann::json::number_unsigned_t) { return true; }
+  bool number_float(nlohmann::json::number_float_t, const std::string&) { return true; }
+  bool string(std::string&) { return true; }
+  bool binary(nlohmann::json::binary_t&) { return true; }
   bool start_object(size_t) {
-    value();
-    ++depth_;
     keysOfOpenObjects_.emplace_back();
     return true;
   }
   bool key(std::string& key) {
-    if (!keysOfOpenObjects_.back().insert(key).second) {
-      repeat();
-    }
-    return true;
+    // One repeat settles it: the rest of the text need not be read.
+    repeated_ = !keysOfOpenObjects_.back().insert(key).second;
+    return !repeated_;
   }
   bool end_object() {
     keysOfOpenObjects_.pop_back();
-    --depth_;
     return true;
   }
-  bool start_array(size_t) {
-    if (depth_ == 0) {
-      topIsArray_ = true;
-    } else {
-      value();
-    }
-    ++depth_;
-    return true;
-  }
-  bool end_array() {
-    --depth_;
-    return true;
-  }
+  bool start_array(size_t) { return true; }
+  bool end_array() { return true; }
   bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
  private:
-  // A value begins; directly inside the top-level array it is the next element.
-  bool value() {
-    if (topIsArray_ && depth_ == 1) {
-      ++element_;
-    }
-    return true;
-  }
-  void repeat() {
-    if (elementsAlone_ && topIsArray_) {
-      if (elementsThatRepeat_.empty() || elementsThatRepeat_.back() != element_) {
-        elementsThatRepeat_.push_back(element_);
-      }
-    } else {
-      repeated_ = true;
-    }
-  }
-
-  const bool elementsAlone_;
   std::vector<std::set<std::string>> keysOfOpenObjects_;
-  size_t depth_ = 0;
-  bool topIsArray_ = false;
-  size_t element_ = static_cast<size_t>(-1);  // the top-level array's element being read
-  std::vector<size_t> elementsThatRepeat_;
   bool repeated_ = false;
 };
 
-// The text's value, or nothing when it is not JSON or when an object names
-// one key twice (at any depth): the parser would keep the last value and
-// silently drop the other, so such a file counts as damaged. With
-// `costTheirElement`, an element of a top-level array holding such an
-// object is left out of the array instead (and counted in `dropped`).
+// The text's value, or nothing when it is not JSON, nests past the bound or
+// names one key twice in an object (at any depth): the parser would keep
+// the last value and silently drop the other, so such a text is damaged.
 // The keys are checked in a pass of their own, then the text is read
 // plainly: the parser's filtering form looks through the whole enclosing
 // array at the end of every object, which made a store of n entries cost
-// n² steps.
-std::optional<nlohmann::json> decodeWithUniqueKeys(std::string_view text, JsonStoreFile::RepeatedKeys repeatedKeys,
-                                                   size_t& dropped) {
-  RepeatedKeyFinder finder(repeatedKeys == JsonStoreFile::RepeatedKeys::costTheirElement);
-  if (!nlohmann::json::sax_parse(text, &finder) || finder.repeatedOutsideElements()) {
+// n² steps. `enclosingDepth`: the lists around a text cut from the file.
+std::optional<nlohmann::json> decodeWithUniqueKeys(std::string_view text, size_t enclosingDepth = 0) {
+  RepeatedKeyFinder finder;
+  if (!vorn::json::saxParse(text, finder, enclosingDepth)) {
     return std::nullopt;
   }
-  nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-  if (value.is_discarded()) {
+  return vorn::json::decode(text, enclosingDepth);
+}
+
+// The entries of one list, each read on its own: the damaged ones are left
+// out and counted in `dropped`.
+nlohmann::json decodeEntries(const std::vector<std::string_view>& elements, size_t enclosingDepth,
+                             size_t& dropped) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const std::string_view element : elements) {
+    if (std::optional<nlohmann::json> value = decodeWithUniqueKeys(element, enclosingDepth)) {
+      list.push_back(std::move(*value));
+    } else {
+      ++dropped;
+    }
+  }
+  return list;
+}
+
+// The document when its entry lists are the members of a top-level object
+// named in `lists`: the rest of the text read whole with each such list
+// standing empty, then the lists' entries read one by one and put in place.
+// Nothing when the text is no object cut cleanly at its top level.
+std::optional<nlohmann::json> decodeWithMemberLists(std::string_view text, std::span<const std::string_view> lists,
+                                                    size_t& dropped) {
+  const std::optional<std::vector<vorn::json::MemberText>> members = vorn::json::memberTexts(text);
+  if (!members) {
     return std::nullopt;
   }
-  const std::vector<size_t>& repeating = finder.elementsThatRepeat();
-  if (repeating.empty()) {
-    return value;
-  }
-  nlohmann::json kept = nlohmann::json::array();
-  auto next = repeating.begin();
-  for (size_t index = 0; index < value.size(); ++index) {
-    if (next != repeating.end() && *next == index) {
-      ++next;
+  std::string rest;
+  rest.reserve(text.size());
+  size_t copied = 0;
+  std::vector<std::pair<std::string, nlohmann::json>> decodedLists;
+  for (const vorn::json::MemberText& member : *members) {
+    const std::optional<nlohmann::json> key = vorn::json::decode(member.key);
+    if (!key || !key->is_string() ||
+        std::find(lists.begin(), lists.end(), key->get_ref<const std::string&>()) == lists.end()) {
       continue;
     }
-    kept.push_back(std::move(value[index]));
+    // A value of another kind, or a list whose own brackets do not close,
+    // is left in place for the reading of the whole to judge.
+    const std::optional<std::vector<std::string_view>> elements = vorn::json::elementTexts(member.value);
+    if (!elements) {
+      continue;
+    }
+    const size_t start = static_cast<size_t>(member.value.data() - text.data());
+    rest.append(text.substr(copied, start - copied));
+    rest.append("[]");
+    copied = start + member.value.size();
+    decodedLists.emplace_back(key->get<std::string>(), decodeEntries(*elements, 2, dropped));
   }
-  dropped += repeating.size();
-  return kept;
+  rest.append(text.substr(copied));
+  // A list named twice stands twice in the rest, which voids it.
+  std::optional<nlohmann::json> document = decodeWithUniqueKeys(rest);
+  if (!document) {
+    return std::nullopt;
+  }
+  for (auto& [key, list] : decodedLists) {
+    (*document)[key] = std::move(list);
+  }
+  return document;
+}
+
+std::optional<nlohmann::json> decodeDocument(std::string_view text, const JsonStoreFile::EntryLists& lists,
+                                             size_t& dropped) {
+  if (lists.document) {
+    if (const std::optional<std::vector<std::string_view>> elements = vorn::json::elementTexts(text)) {
+      return decodeEntries(*elements, 1, dropped);
+    }
+  } else if (!lists.members.empty()) {
+    if (std::optional<nlohmann::json> document = decodeWithMemberLists(text, lists.members, dropped)) {
+      return document;
+    }
+    dropped = 0;
+  }
+  // No list to read entry by entry: the whole is read, or is damaged.
+  return decodeWithUniqueKeys(text);
 }
 
 }  // namespace
 
-JsonStoreFile::Reading JsonStoreFile::read(RepeatedKeys repeatedKeys) const {
+JsonStoreFile::Reading JsonStoreFile::read(const EntryLists& entries) const {
   std::error_code error;
   const std::optional<std::string> text = vorn::readWholeFile(file_, error);
   if (!text) {
     return {std::nullopt, error != std::errc::no_such_file_or_directory};
   }
   size_t dropped = 0;
-  std::optional<nlohmann::json> document = decodeWithUniqueKeys(*text, repeatedKeys, dropped);
+  std::optional<nlohmann::json> document = decodeDocument(*text, entries, dropped);
   if (!document) {
     return {std::nullopt, true};
   }
   return {std::move(document), dropped > 0, dropped};
 }
+
+JsonStoreFile::Reading JsonStoreFile::read() const { return read(EntryLists{}); }
 
 JsonStoreFile::Writing JsonStoreFile::write(const nlohmann::json& document, bool preserveExisting,
                                             const StoreFileLock& lock) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The file of one small JSON store, read whole and written whole. A file that
-// exists but could not be used completely (unreadable, not JSON, naming one
-// key twice in an object, or holding elements the store had to skip) is kept
+// exists but could not be used completely (unreadable, not JSON, nested past
+// the bound of vorn::json, naming one key twice in an object, or holding
+// entries the store had to skip) is kept
 // as "<name>.damaged-<stamp>" (a copy, or a second name) when it is first
 // overwritten: once the new file is on the disk and before it takes the
 // store's name, so a write that fails at any step leaves the store as it
@@ -22,6 +23,7 @@
 #include <span>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace sorvik {
 
@@ -31,20 +33,23 @@ class JsonStoreFile {
 
   const std::filesystem::path& file() const { return file_; }
 
-  // What a key named twice in one object costs. A list of entries (a
-  // top-level array) can lose the one element that holds it and keep the
-  // others; anywhere else the whole file is damaged.
-  enum class RepeatedKeys {
-    voidTheFile,
-    costTheirElement,  // only for an element of a top-level array
+  // Where a store keeps its entries. Damage of any kind inside one entry (a
+  // key named twice, a byte that is not UTF-8, values nested past the
+  // bound, a fault of syntax that leaves its brackets paired) costs that
+  // entry alone: it is left out of its list and counted. Damage anywhere
+  // else voids the whole file. With no lists, any damage does.
+  struct EntryLists {
+    bool document = false;                  // the document itself is the list (a top-level array)
+    std::vector<std::string_view> members = {};  // the lists under these keys of a top-level object
   };
 
   struct Reading {
-    std::optional<nlohmann::json> document;  // nothing when missing, unreadable, not JSON or with a repeated key
+    std::optional<nlohmann::json> document;  // nothing when missing, unreadable or damaged outside the entries
     bool mustPreserve = false;               // the file exists and was not read completely
-    size_t droppedElements = 0;              // elements of a top-level array left out for a repeated key
+    size_t droppedElements = 0;              // entries left out for damage
   };
-  Reading read(RepeatedKeys repeatedKeys = RepeatedKeys::voidTheFile) const;
+  Reading read(const EntryLists& entries) const;
+  Reading read() const;  // without lists
 
   struct Writing {
     std::error_code error;

@@ -231,6 +231,50 @@ TEST_F(CleanupHistoryStoreTest, BadEntriesAreSkippedAndValuesAreReadAsWritten) {
   EXPECT_EQ(store_.load().entries.size(), 2u);
 }
 
+// Damage inside one cleanup or one counted item costs that one alone,
+// whatever its kind (a summary that is not UTF-8, values nested far past
+// the bound): the totals and the other entries stay in force. The same
+// damage outside them voids the file, as other damage there does.
+TEST_F(CleanupHistoryStoreTest, DamageOfAnyKindInsideOneEntryCostsThatEntryOnly) {
+  const std::string deep = std::string(150'000, '[') + std::string(150'000, ']');
+  const std::string original = "{\"totalReclaimedBytes\": 900, \"totalItemsCleaned\": 9, \"entries\": [\n"
+                               "  {\"id\": \"0f8fad5b-d9cb-469f-a165-70867728950e\", \"timestamp\": "
+                               "\"2026-05-01T07:00:00Z\", \"module\": \"trash\", \"itemCount\": 2, "
+                               "\"reclaimedBytes\": 10, \"summary\": \"caf\xE9\"},\n"
+                               "  {\"id\": \"7C9E6679-7425-40DE-944B-E07FC1F90AE7\", \"timestamp\": "
+                               "\"2026-05-01T06:00:00Z\", \"module\": \"trash\", \"itemCount\": 1, "
+                               "\"reclaimedBytes\": 5, \"summary\": \"kept\", \"more\": " +
+                               deep +
+                               "},\n"
+                               "  {\"id\": \"7C9E6679-7425-40DE-944B-E07FC1F90AE8\", \"timestamp\": "
+                               "\"2026-05-01T05:00:00Z\", \"module\": \"trash\", \"itemCount\": 1, "
+                               "\"reclaimedBytes\": 5, \"summary\": \"kept\"}],\n"
+                               "  \"countedTrashItems\": [{\"trashPath\": \"/t/files/\xFF\", \"reclaimedBytes\": 4},"
+                               " {\"trashPath\": \"/t/files/b\", \"reclaimedBytes\": 3}]}";
+  vorn::writeFileAtomically(file_, original);
+  const CleanupLifetimeStats stats = store_.load();
+  EXPECT_EQ(stats.totalReclaimedBytes, 900);
+  EXPECT_EQ(stats.totalItemsCleaned, 9);
+  ASSERT_EQ(stats.entries.size(), 1u);
+  EXPECT_EQ(stats.entries[0].id, "7C9E6679-7425-40DE-944B-E07FC1F90AE8");
+  EXPECT_EQ(stats.countedTrashItems, (std::vector<CountedTrashItem>{{"/t/files/b", 3}}));
+
+  const auto update = store_.recordCleanup("diskMap", 1, 100, "next");
+  ASSERT_TRUE(update.saved());
+  ASSERT_TRUE(update.damagedFileMovedTo);
+  EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), original);
+  EXPECT_EQ(store_.load().totalReclaimedBytes, 1000);
+  EXPECT_EQ(store_.load().entries.size(), 2u);
+
+  for (const std::string& outside : {std::string("{\"totalReclaimedBytes\": 900, \"totalItemsCleaned\": 9, "
+                                                 "\"entries\": [], \"note\": \"caf\xE9\"}"),
+                                     "{\"totalReclaimedBytes\": 900, \"totalItemsCleaned\": 9, \"entries\": [], "
+                                     "\"more\": " + deep + "}"}) {
+    vorn::writeFileAtomically(file_, outside);
+    EXPECT_EQ(store_.load(), CleanupLifetimeStats{});
+  }
+}
+
 TEST_F(CleanupHistoryStoreTest, DamagedFileReadsAsZeroAndIsKeptAside) {
   const std::string original = R"({"totalReclaimedBytes": 123456, "totalItemsCleaned": 40})";  // no "entries"
   vorn::writeFileAtomically(file_, original);

@@ -296,6 +296,49 @@ TEST_F(IgnoreListStoreTest, AKeyNamedTwiceInOneEntryCostsThatEntryOnly) {
   EXPECT_EQ(paths(store_.loadEntries()), (std::vector<std::string>{"/a"}));
 }
 
+// Damage inside one entry costs that entry at most, whatever its kind: a
+// byte that is not UTF-8 in one of its texts, a member of a newer version
+// nested past the bound (the crafted list: 150,000 levels in 300 KB, which
+// overflowed the stack of every reader), a fault of syntax. The entries
+// around it still read and still protect, and the list is not unreadable.
+TEST_F(IgnoreListStoreTest, DamageOfAnyKindInsideOneEntryCostsThatEntryOnly) {
+  const struct {
+    const char* name;
+    std::string entry;
+  } damaged[] = {
+      {"a label that is not UTF-8",
+       "{\"addedAt\": \"2026-03-01T10:00:00Z\", \"id\": \"/b\", \"label\": \"caf\xE9\", \"path\": \"/b\"}"},
+      {"a path that is not UTF-8",
+       "{\"addedAt\": \"2026-03-01T10:00:00Z\", \"id\": \"/b\", \"label\": \"b\", \"path\": \"/b\xFF\"}"},
+      {"an unknown key that is not UTF-8",
+       "{\"addedAt\": \"2026-03-01T10:00:00Z\", \"id\": \"/b\", \"label\": \"b\", \"path\": \"/b\", \"\xC0\": 1}"},
+      {"an unknown member nested 150,000 deep",
+       R"({"addedAt": "2026-03-01T10:00:00Z", "id": "/b", "label": "b", "path": "/b", "more": )" +
+           std::string(150'000, '[') + std::string(150'000, ']') + "}"},
+      {"a fault of syntax", R"({"addedAt": "2026-03-01T10:00:00Z", "id": "/b", "label" "b", "path": "/b"})"},
+  };
+  for (const auto& test : damaged) {
+    SCOPED_TRACE(test.name);
+    std::filesystem::remove_all(file_.parent_path());
+    const std::string original =
+        "[\n  {\"addedAt\": \"2026-03-01T10:00:00Z\", \"id\": \"/a\", \"label\": \"a\", \"path\": \"/a\"},\n  " +
+        test.entry + ",\n  {\"addedAt\": \"2026-03-01T10:00:00Z\", \"id\": \"/c\", \"label\": \"c\", \"path\": \"/c\"}\n]";
+    ASSERT_FALSE(vorn::writeFileAtomically(file_, original));
+    const IgnoreListStore::Contents contents = store_.load();
+    EXPECT_EQ(paths(contents.entries), (std::vector<std::string>{"/a", "/c"}));
+    EXPECT_FALSE(contents.unreadable);
+    EXPECT_EQ(contents.skippedEntries, 1u);
+    EXPECT_TRUE(IgnoreListStore::isIgnored("/c/kept.txt", store_.loadPathSet()));
+
+    const auto update = store_.add("/d");
+    ASSERT_TRUE(update.saved());
+    ASSERT_TRUE(update.damagedFileMovedTo);
+    EXPECT_EQ(contentsOf(*update.damagedFileMovedTo), original);
+    EXPECT_TRUE(store_.load().intact());
+    EXPECT_EQ(paths(store_.loadEntries()), (std::vector<std::string>{"/d", "/a", "/c"}));
+  }
+}
+
 // The application writes absolute paths only. A path written by hand that
 // is not absolute ("docs/keep", "~/keep", "") would name one place when the
 // program starts in one folder and another elsewhere: it is damage, left out

@@ -10,6 +10,7 @@
 #include "SorvikCore/Safety/IgnoreListStore.h"
 #include "SorvikCore/Safety/StoreFileError.h"
 #include "VornKit/Utilities/FileText.h"
+#include "VornKit/Utilities/JsonText.h"
 
 #include "support/FileFixtures.h"
 #include "support/PrivateMountNamespace.h"
@@ -87,7 +88,7 @@ class JsonStoreFileElementTest : public ::testing::TestWithParam<ElementCase> {
 TEST_P(JsonStoreFileElementTest, ARepeatedKeyCostsItsElementOnly) {
   const std::filesystem::path file = folder_ / "store.json";
   vorn::writeFileAtomically(file, GetParam().text);
-  const JsonStoreFile::Reading reading = JsonStoreFile(file).read(JsonStoreFile::RepeatedKeys::costTheirElement);
+  const JsonStoreFile::Reading reading = JsonStoreFile(file).read({.document = true});
   ASSERT_EQ(reading.document.has_value(), GetParam().kept.has_value());
   if (reading.document) {
     EXPECT_EQ(reading.document->dump(), *GetParam().kept);
@@ -110,6 +111,80 @@ INSTANTIATE_TEST_SUITE_P(
         ElementCase{"InsideAnObjectsArray", R"({"entries": [{"a": 1, "a": 2}]})", std::nullopt, 0},
         ElementCase{"NotJson", R"([{"a": 1},)", std::nullopt, 0}),
     [](const ::testing::TestParamInfo<ElementCase>& info) { return info.param.name; });
+
+// `depth` arrays one inside the other.
+std::string nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// Damage of any kind inside one entry of a store's list costs that entry
+// alone, in a list that is the document as in one under a member of it;
+// the same damage anywhere else voids the file.
+struct EntryDamageCase {
+  std::string name;
+  JsonStoreFile::EntryLists lists;
+  std::string text;
+  std::optional<std::string> kept;  // the document read, dumped; nothing when the file is void
+  size_t dropped;
+
+  friend void PrintTo(const EntryDamageCase& test, std::ostream* stream) { *stream << test.name; }
+};
+
+class JsonStoreFileEntryDamageTest : public ::testing::TestWithParam<EntryDamageCase> {
+ protected:
+  TemporaryFolder folder_;
+};
+
+TEST_P(JsonStoreFileEntryDamageTest, DamageOfAnyKindCostsItsEntryOnly) {
+  const std::filesystem::path file = folder_ / "store.json";
+  vorn::writeFileAtomically(file, GetParam().text);
+  const JsonStoreFile::Reading reading = JsonStoreFile(file).read(GetParam().lists);
+  ASSERT_EQ(reading.document.has_value(), GetParam().kept.has_value());
+  if (reading.document) {
+    EXPECT_EQ(reading.document->dump(), *GetParam().kept);
+  }
+  EXPECT_EQ(reading.droppedElements, GetParam().dropped);
+  EXPECT_EQ(reading.mustPreserve, !GetParam().kept || GetParam().dropped > 0);
+}
+
+const JsonStoreFile::EntryLists theDocument{.document = true};
+const JsonStoreFile::EntryLists theEntries{.members = {"entries", "counted"}};
+constexpr size_t bound = vorn::json::maximumDepth;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JsonStoreFileEntryDamageTest,
+    ::testing::Values(
+        EntryDamageCase{"AByteThatIsNotUtf8", theDocument, "[{\"a\": 1}, {\"label\": \"caf\xE9\"}, {\"c\": 3}]",
+                        R"([{"a":1},{"c":3}])", 1},
+        EntryDamageCase{"AKeyThatIsNotUtf8", theDocument, "[{\"caf\xE9\": 1}, {\"c\": 3}]", R"([{"c":3}])", 1},
+        EntryDamageCase{"NestedFarPastTheBound", theDocument, "[{\"x\": " + nested(150'000) + "}, {\"c\": 3}]",
+                        R"([{"c":3}])", 1},
+        // The list counts: an entry's own nesting stops one short of the bound.
+        EntryDamageCase{"NestedToTheBound", theDocument, "[" + nested(bound - 1) + "]",
+                        "[" + nested(bound - 1) + "]", 0},
+        EntryDamageCase{"NestedOnePastTheBound", theDocument, "[" + nested(bound) + ", 1]", "[1]", 1},
+        EntryDamageCase{"AFaultOfSyntaxInside", theDocument, R"([{"a" 1}, {"b": [1 2]}, {"c": 3}])",
+                        R"([{"c":3}])", 2},
+        EntryDamageCase{"AMissingEntry", theDocument, R"([{"a": 1},, {"c": 3},])", R"([{"a":1},{"c":3}])", 2},
+        EntryDamageCase{"TheListUnclosed", theDocument, R"([{"a": 1}, {"c": )", std::nullopt, 0},
+        EntryDamageCase{"NotAList", theDocument, "{\"a\": \"caf\xE9\"}", std::nullopt, 0},
+        EntryDamageCase{"InAMemberList", theEntries,
+                        "{\"entries\": [{\"summary\": \"caf\xE9\"}, {\"summary\": \"ok\"}], \"total\": 9}",
+                        R"({"entries":[{"summary":"ok"}],"total":9})", 1},
+        EntryDamageCase{"InEachOfTwoMemberLists", theEntries,
+                        "{\"counted\": [" + nested(bound) + ", 2], \"entries\": [{\"a\": 1, \"a\": 2}, 3]}",
+                        R"({"counted":[2],"entries":[3]})", 2},
+        EntryDamageCase{"NestedToTheBoundInAMemberList", theEntries, "{\"entries\": [" + nested(bound - 2) + "]}",
+                        "{\"entries\":[" + nested(bound - 2) + "]}", 0},
+        EntryDamageCase{"AMemberListNamedWithAnEscape", theEntries, "{\"entri\\u0065s\": [\"caf\xE9\", 1]}",
+                        R"({"entries":[1]})", 1},
+        EntryDamageCase{"OutsideTheMemberLists", theEntries, "{\"entries\": [1], \"note\": \"caf\xE9\"}",
+                        std::nullopt, 0},
+        EntryDamageCase{"InAMemberThatIsNoEntryList", theEntries, R"({"entries": [], "other": [{"a": 1, "a": 2}]})",
+                        std::nullopt, 0},
+        EntryDamageCase{"AMemberListNamedTwice", theEntries, R"({"entries": [1], "entries": [2]})", std::nullopt, 0},
+        EntryDamageCase{"AMemberListThatIsNoList", theEntries, R"({"entries": 5})", R"({"entries":5})", 0},
+        EntryDamageCase{"NoListsAtAll", JsonStoreFile::EntryLists{}, "[{\"label\": \"caf\xE9\"}, 1]", std::nullopt,
+                        0}),
+    [](const ::testing::TestParamInfo<EntryDamageCase>& info) { return info.param.name; });
 
 TEST(JsonStoreFileDuplicateKeyTest, EitherStoreReadsItAsDamageAndKeepsItAside) {
   const TemporaryFolder folder;

@@ -902,6 +902,27 @@ TEST_F(TrashExecutorTest, IgnoredItemsAreRefusedHere) {
   EXPECT_EQ(contentsOf(ignored), "keep me");
 }
 
+// One damaged entry (a label with a byte that is not UTF-8, written by hand
+// or by another program) costs that entry, not the list: the item another
+// entry names stays where it is.
+TEST_F(TrashExecutorTest, AnotherEntrysDamageLeavesTheListInForce) {
+  const std::string kept = write("keep/important.txt", "keep me");
+  const std::string other = write("other.txt");
+  const std::filesystem::path listFile = folder_ / "ignore-list.json";
+  ASSERT_FALSE(vorn::writeFileAtomically(
+      listFile, "[{\"addedAt\": \"2026-03-01T10:00:00Z\", \"id\": \"x\", \"label\": \"caf\xE9\", \"path\": \"" +
+                    path("elsewhere") + "\"},\n {\"addedAt\": \"2026-03-01T10:00:00Z\", \"id\": \"k\", \"label\": "
+                    "\"keep\", \"path\": \"" + path("keep") + "\"}]"));
+  SafeTrashExecutor executor = executor_;
+  executor.ignoreListFile = listFile.string();
+
+  const CleanupOutcome outcome = executor.trashItems({kept, other});
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{
+                                  {kept, "This item is on the ignore list; it was left in place.", false}}));
+  EXPECT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(contentsOf(kept), "keep me");
+}
+
 // An entry protects what it names however the file spells it (by hand, or
 // by another program), on this road as on every other that tests the list.
 struct TrashIgnoreSpellingCase {

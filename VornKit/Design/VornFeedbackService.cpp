@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPointer>
 #include <QString>
@@ -84,6 +85,21 @@ std::string safeFilename(std::string_view filename) {
 bool isLoopbackAddress(const QString& host) {
   return host == QLatin1String("::1") ||
          (host != QLatin1String("localhost") && webAddress::isLoopbackHost(host.toStdString()));
+}
+
+// The image written in `format` ("PNG", or "JPEG" at a quality that keeps a
+// photo as it was); nothing for a null image or a failed write.
+std::optional<QByteArray> encoded(const QImage& image, const char* format) {
+  if (image.isNull()) {
+    return std::nullopt;
+  }
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, format, std::string_view(format) == "JPEG" ? 92 : -1) || data.isEmpty()) {
+    return std::nullopt;
+  }
+  return data;
 }
 
 bool isRedirectStatus(int status) {
@@ -291,23 +307,11 @@ std::optional<VornFeedbackScreenshot> screenshotFromClipboardPicture(const Clipb
   if (!picture.png.isEmpty()) {
     png = picture.png;
   }
-  const auto encode = [](const QImage& image) -> std::optional<QByteArray> {
-    if (image.isNull()) {
-      return std::nullopt;
-    }
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG") || encoded.isEmpty()) {
-      return std::nullopt;
-    }
-    return encoded;
-  };
   if (!png && !picture.tiff.isEmpty()) {
-    png = encode(QImage::fromData(picture.tiff));
+    png = encoded(QImage::fromData(picture.tiff), "PNG");
   }
   if (!png) {
-    png = encode(picture.image);
+    png = encoded(picture.image, "PNG");
   }
   if (!png) {
     return std::nullopt;
@@ -320,6 +324,30 @@ std::optional<VornFeedbackScreenshot> screenshotFromClipboardPicture(const Clipb
 std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& mime) {
   const std::optional<ClipboardPicture> picture = clipboardPicture(mime);
   return picture ? screenshotFromClipboardPicture(*picture) : std::nullopt;
+}
+
+std::optional<EncodedPicture> reencodedPicture(const QByteArray& bytes) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  // With no format named, the reader tells it by the bytes alone.
+  QImageReader reader(&buffer);
+  const QByteArray format = reader.format();
+  const bool photo = format == "jpeg";
+  if (!photo && format != "png" && format != "webp" && format != "gif") {
+    return std::nullopt;
+  }
+  // Turned as its orientation tag says, since the tag does not go along.
+  reader.setAutoTransform(true);
+  QImage image;
+  if (!reader.read(&image)) {
+    return std::nullopt;
+  }
+  std::optional<QByteArray> data = encoded(image, photo ? "JPEG" : "PNG");
+  if (!data) {
+    return std::nullopt;
+  }
+  return EncodedPicture{std::move(*data), photo ? "image/jpeg" : "image/png"};
 }
 
 QByteArray buildMultipartBody(std::string_view boundary, const std::vector<VornFeedbackField>& fields,

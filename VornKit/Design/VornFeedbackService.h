@@ -144,6 +144,18 @@ std::optional<VornFeedbackScreenshot> screenshotFromClipboardPicture(const Clipb
 // Both in one.
 std::optional<VornFeedbackScreenshot> screenshotFromMimeData(const QMimeData& data);
 
+// A picture file's bytes as they may be sent: decoded by what they hold,
+// whatever the file's name says, and written anew, a JPEG photo as JPEG and
+// any other picture as PNG, so that what leaves is a picture and nothing but
+// its pixels (no other bytes of the file, none of its metadata), with its
+// true type. Nothing when the bytes are no PNG, JPEG, WebP or GIF picture
+// that decodes. Any thread.
+struct EncodedPicture {
+  QByteArray data;
+  std::string mimeType;  // "image/png" or "image/jpeg"
+};
+std::optional<EncodedPicture> reencodedPicture(const QByteArray& bytes);
+
 // The multipart/form-data body: every field with a non-empty value, then every
 // screenshot (file name without double quotes, CR and LF), then the closing
 // boundary. Names and values are written as they are.

@@ -66,8 +66,9 @@ bool readInPieces(const UniqueDescriptor& file, std::error_code& error,
   }
 }
 
-UniqueDescriptor openRegularFile(const std::filesystem::path& path, std::error_code& error, struct stat& status) {
-  return openRegularFile(AT_FDCWD, path, 0, error, status);
+UniqueDescriptor openRegularFile(const std::filesystem::path& path, std::error_code& error, struct stat& status,
+                                 FinalLink finalLink = FinalLink::followed) {
+  return openRegularFile(AT_FDCWD, path, finalLink == FinalLink::refused ? O_NOFOLLOW : 0, error, status);
 }
 
 std::optional<std::string> readOpenFile(const UniqueDescriptor& file, const struct stat& status,
@@ -116,9 +117,9 @@ std::error_code writeAllAndFlush(int file, std::string_view contents) {
 }  // namespace
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error,
-                                         size_t maximumBytes) {
+                                         size_t maximumBytes, FinalLink finalLink) {
   struct stat status {};
-  const UniqueDescriptor file = openRegularFile(path, error, status);
+  const UniqueDescriptor file = openRegularFile(path, error, status, finalLink);
   if (error) {
     return std::nullopt;
   }

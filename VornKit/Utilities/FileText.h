@@ -13,11 +13,17 @@
 
 namespace vorn {
 
+// Whether a symbolic link at the end of a path is followed to what it names,
+// or refused (std::errc::too_many_symbolic_link_levels): for a file the
+// user names, whose name may stand for something else entirely.
+enum class FinalLink { followed, refused };
+
 // The whole file, or nothing with `error` set. Only regular files are read:
 // a FIFO, device or socket is refused without waiting on it (reading one could
 // block or never end), and so is a file of more than `maximumBytes`.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error,
-                                         size_t maximumBytes = std::numeric_limits<size_t>::max());
+                                         size_t maximumBytes = std::numeric_limits<size_t>::max(),
+                                         FinalLink finalLink = FinalLink::followed);
 // The same for a reader that needs no reason: nothing when the file cannot
 // be read whole.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path,

@@ -3,10 +3,10 @@
 #include "VornKit/Cloud/VornHttpSession.h"
 #include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Localization/VornText.h"
+#include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/Uuid.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QPointer>
 #include <QThreadPool>
@@ -21,27 +21,39 @@ namespace vorn {
 namespace {
 
 VornPickedImageFile readImageFile(const std::string& path) {
-  VornPickedImageFile file{path, VornPickedImageFile::Status::unreadable, {}};
+  VornPickedImageFile file{path, VornPickedImageFile::Status::unreadable, {}, {}};
   std::error_code error;
-  // A FIFO or a device would block the read or never end; only plain files
-  // are screenshots.
-  if (!std::filesystem::is_regular_file(std::filesystem::path(path), error)) {
+  // Only a plain file (a FIFO or a device would block the read or never
+  // end), and only the file itself: a link named like a picture could lead
+  // to anything (a key, a document), which must not leave the machine.
+  const std::optional<std::string> bytes = readWholeFile(
+      path, error, static_cast<size_t>(VornFeedbackService::maxScreenshotBytes), FinalLink::refused);
+  if (!bytes) {
+    if (error == std::errc::file_too_large) {
+      file.status = VornPickedImageFile::Status::tooLarge;
+    } else if (error == std::errc::too_many_symbolic_link_levels) {
+      file.status = VornPickedImageFile::Status::notAPicture;
+    }
     return file;
   }
-  QFile source(QString::fromStdString(path));
-  if (!source.open(QIODevice::ReadOnly)) {
+  if (bytes->empty()) {
     return file;
   }
-  QByteArray data = source.read(VornFeedbackService::maxScreenshotBytes + 1);
-  if (data.isEmpty()) {
+  // What is sent is what decodes as a picture, written anew: never the
+  // file's own bytes, whatever its name says they are.
+  std::optional<VornFeedbackService::EncodedPicture> picture = VornFeedbackService::reencodedPicture(
+      QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
+  if (!picture) {
+    file.status = VornPickedImageFile::Status::notAPicture;
     return file;
   }
-  if (data.size() > VornFeedbackService::maxScreenshotBytes) {
+  if (picture->data.size() > VornFeedbackService::maxScreenshotBytes) {
     file.status = VornPickedImageFile::Status::tooLarge;
     return file;
   }
   file.status = VornPickedImageFile::Status::read;
-  file.data = std::move(data);
+  file.data = std::move(picture->data);
+  file.mimeType = std::move(picture->mimeType);
   return file;
 }
 
@@ -261,6 +273,13 @@ void VornFeedbackSheetState::addPickedFiles(const std::vector<VornPickedImageFil
       case VornPickedImageFile::Status::tooLarge:
         fail(VornFeedbackError::screenshotTooLarge(5));
         continue;
+      case VornPickedImageFile::Status::notAPicture: {
+        // In the interface language of the moment, as the service's errors.
+        const std::string name = std::filesystem::path(file.path).filename().string();
+        errorMessage_ = vornText("\"" + name + "\" was not attached: it is not a PNG, JPEG, WebP or GIF picture.",
+                                 "\"" + name + "\" eklenmedi: PNG, JPEG, WebP ya da GIF görseli değil.");
+        continue;
+      }
       case VornPickedImageFile::Status::read:
         break;
     }
@@ -271,9 +290,8 @@ void VornFeedbackSheetState::addPickedFiles(const std::vector<VornPickedImageFil
       fail(VornFeedbackError::screenshotTooLarge(5));
       continue;
     }
-    screenshots_.push_back(VornFeedbackScreenshot{uuid::randomUppercase(),
-                                                  std::filesystem::path(file.path).filename().string(),
-                                                  mimeTypeForFile(file.path), file.data});
+    screenshots_.push_back(VornFeedbackScreenshot{uuid::randomUppercase(), attachmentName(file.path, file.mimeType),
+                                                  file.mimeType, file.data});
   }
   Q_EMIT changed();
 }
@@ -316,23 +334,16 @@ void VornFeedbackSheetState::openInBrowser() const {
                                      services_.openURL);
 }
 
-std::string VornFeedbackSheetState::mimeTypeForFile(std::string_view path) {
-  std::string extension = std::filesystem::path(std::string(path)).extension().string();
-  if (!extension.empty()) {
-    extension.erase(0, 1);
-  }
+std::string VornFeedbackSheetState::attachmentName(std::string_view path, std::string_view mimeType) {
+  const std::filesystem::path name = std::filesystem::path(std::string(path)).filename();
+  std::string extension = name.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-  if (extension == "jpg" || extension == "jpeg") {
-    return "image/jpeg";
+  const bool photo = mimeType == "image/jpeg";
+  if (photo ? extension == ".jpg" || extension == ".jpeg" : extension == ".png") {
+    return name.string();
   }
-  if (extension == "webp") {
-    return "image/webp";
-  }
-  if (extension == "gif") {
-    return "image/gif";
-  }
-  return "image/png";
+  return name.stem().string() + (photo ? ".jpg" : ".png");
 }
 
 }  // namespace vorn

@@ -32,10 +32,16 @@ namespace vorn {
 
 // One file the user picked, as far as it was read.
 struct VornPickedImageFile {
-  enum class Status { unreadable, tooLarge, read };
+  enum class Status {
+    unreadable,   // missing, not a plain file, empty or not to be read
+    tooLarge,     // the file, or the picture written anew, over the limit
+    notAPicture,  // no PNG, JPEG, WebP or GIF picture, or a link to something
+    read,
+  };
   std::string path;
   Status status = Status::unreadable;
-  QByteArray data;  // only when read
+  QByteArray data;       // only when read: the picture decoded and written anew
+  std::string mimeType;  // only when read: the type of `data`
 };
 
 struct VornFeedbackSheetServices {
@@ -46,8 +52,10 @@ struct VornFeedbackSheetServices {
   // Asks for image files (PNG, JPEG, WebP, GIF; several at once) and hands
   // over the chosen paths in the dialog's order, or nothing when cancelled.
   std::function<void(QWidget* parent, std::function<void(std::vector<std::string>)> chosen)> pickImageFiles;
-  // Reads the files away from the GUI thread, each up to one byte more than
-  // the size limit, and answers on the GUI thread in the paths' order.
+  // Reads the files away from the GUI thread, each within the size limit
+  // and never through a link at the end of its path, decodes each as a
+  // picture and writes it anew (VornFeedbackService::reencodedPicture), and
+  // answers on the GUI thread in the paths' order.
   std::function<void(std::vector<std::string> paths, std::function<void(std::vector<VornPickedImageFile>)> done)>
       readImageFiles;
   // Uploads; the completion runs once, on the GUI thread.
@@ -103,8 +111,10 @@ class VornFeedbackSheetState : public QObject {
   // addPickedFiles.
   void pickScreenshotsFromDisk(QWidget* dialogParent);
   // The picked files in order: each joins while fewer than five are attached
-  // and it is within the size limit; empty and unreadable files are skipped
-  // without a word. Never changes the hint.
+  // and it is within the size limit, as the picture it holds, with its true
+  // type, under its name with that type's extension; a file that is no
+  // picture is refused with a message that names it; empty and unreadable
+  // files are skipped without a word. Never changes the hint.
   void addPickedFiles(const std::vector<VornPickedImageFile>& files);
   // The "Send Feedback" button.
   void submitFeedback();
@@ -114,9 +124,11 @@ class VornFeedbackSheetState : public QObject {
   // The footer's "Open in Browser".
   void openInBrowser() const;
 
-  // "image/jpeg" for .jpg and .jpeg, "image/webp", "image/gif", else
-  // "image/png"; the extension's case does not count.
-  static std::string mimeTypeForFile(std::string_view path);
+  // The name an attachment of `mimeType` ("image/png" or "image/jpeg") is
+  // sent under: the file's last path component, its extension replaced (or
+  // one added) unless it already names that type ("png"; "jpg" or "jpeg"),
+  // in any case.
+  static std::string attachmentName(std::string_view path, std::string_view mimeType);
 
  signals:
   void changed();

@@ -157,6 +157,21 @@ TEST(FileTextTest, ReadsAndWritesInsideAnOpenFolderWithoutFollowingLinks) {
   ::close(cache);
 }
 
+// Asked to, a read refuses a link at the end of the path (a file named as
+// one thing that leads to another), and still takes linked folders on the
+// way; by default the link is followed.
+TEST(FileTextTest, ALinkAtTheEndIsRefusedWhenAsked) {
+  TemporaryFolder folder;
+  const auto secret = folder.writeFile("keys/id", "secret");
+  std::filesystem::create_symlink(secret, folder / "picture.png");
+  std::filesystem::create_directory_symlink(folder / "keys", folder / "door");
+  std::error_code error;
+  EXPECT_FALSE(readWholeFile(folder / "picture.png", error, 100, FinalLink::refused));
+  EXPECT_EQ(error, std::errc::too_many_symbolic_link_levels);
+  EXPECT_EQ(readWholeFile(folder / "door/id", error, 100, FinalLink::refused), "secret");
+  EXPECT_EQ(readWholeFile(folder / "picture.png", error, 100), "secret");
+}
+
 TEST(FileTextTest, DamagedFileMovesAsideWithoutReplacingEarlierCopy) {
   TemporaryFolder folder;
   const auto file = folder.writeFile("history.json", "{broken");

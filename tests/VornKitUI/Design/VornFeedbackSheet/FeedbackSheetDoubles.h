@@ -70,8 +70,10 @@ inline VornFeedbackScreenshot screenshotOfSize(int64_t bytes, std::string id = "
   return {std::move(id), "clipboard-1.png", "image/png", QByteArray(static_cast<qsizetype>(bytes), 'x')};
 }
 
-inline VornPickedImageFile readFile(std::string path, int64_t bytes) {
-  return {std::move(path), VornPickedImageFile::Status::read, QByteArray(static_cast<qsizetype>(bytes), 'p')};
+// A file the reader took as a picture of `mimeType`, written anew as `bytes` bytes.
+inline VornPickedImageFile readFile(std::string path, int64_t bytes, std::string mimeType = "image/png") {
+  return {std::move(path), VornPickedImageFile::Status::read, QByteArray(static_cast<qsizetype>(bytes), 'p'),
+          std::move(mimeType)};
 }
 
 }  // namespace vorn::feedbackSheetTest

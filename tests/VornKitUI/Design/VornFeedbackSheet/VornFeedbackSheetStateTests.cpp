@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <QTimer>
 
@@ -50,7 +51,7 @@ class VornFeedbackSheetStateTest : public ::testing::Test {
   InterfaceLanguageScope english_{VornLanguage::en};
 };
 
-TEST_F(VornFeedbackSheetStateTest, FreshFormAndMimeTypes) {
+TEST_F(VornFeedbackSheetStateTest, FreshFormAndAttachmentNames) {
   const auto state = make();
   EXPECT_EQ(state->kind(), VornFeedbackKind::feature);
   EXPECT_TRUE(state->email().empty());
@@ -60,15 +61,20 @@ TEST_F(VornFeedbackSheetStateTest, FreshFormAndMimeTypes) {
   EXPECT_FALSE(state->statusHint());
   EXPECT_FALSE(state->receipt());
 
+  // An attachment goes under its file's name with the extension of what it
+  // is sent as, whatever the name said.
   struct Case {
     const char* path;
     const char* mime;
+    const char* name;
   };
-  const Case cases[] = {{"/a/shot.JPG", "image/jpeg"}, {"b.jpeg", "image/jpeg"}, {"c.WebP", "image/webp"},
-                        {"d.gif", "image/gif"},        {"e.png", "image/png"},   {"f.tiff", "image/png"},
-                        {"no-extension", "image/png"}, {"dir.jpg/file", "image/png"}};
+  const Case cases[] = {{"/a/shot.JPG", "image/jpeg", "shot.JPG"},   {"b.jpeg", "image/jpeg", "b.jpeg"},
+                        {"c.WebP", "image/png", "c.png"},            {"d.gif", "image/png", "d.png"},
+                        {"e.PNG", "image/png", "e.PNG"},             {"f.png", "image/jpeg", "f.jpg"},
+                        {"no-extension", "image/png", "no-extension.png"}, {"dir.jpg/file", "image/jpeg", "file.jpg"},
+                        {"/a/two.dots.jpg.png", "image/jpeg", "two.dots.jpg.jpg"}};
   for (const Case& each : cases) {
-    EXPECT_EQ(VornFeedbackSheetState::mimeTypeForFile(each.path), each.mime) << each.path;
+    EXPECT_EQ(VornFeedbackSheetState::attachmentName(each.path, each.mime), each.name) << each.path;
   }
 }
 
@@ -103,26 +109,27 @@ TEST_F(VornFeedbackSheetStateTest, PickedFilesJoinInOrderUpToFive) {
   const auto state = make();
   attach(*state, 3);
   const auto hint = state->statusHint();
-  outside.pickedFiles = {readFile("/p/one.JPG", 10), readFile("/p/two.webp", 20), readFile("/p/three.png", 30),
-                         readFile("/p/four.png", 40)};
+  outside.pickedFiles = {readFile("/p/one.JPG", 10, "image/jpeg"), readFile("/p/two.webp", 20),
+                         readFile("/p/three.png", 30), readFile("/p/four.png", 40)};
   state->pickScreenshotsFromDisk(nullptr);
   ASSERT_EQ(state->screenshots().size(), 5U);
   EXPECT_EQ(state->screenshots()[3].filename, "one.JPG");
   EXPECT_EQ(state->screenshots()[3].mimeType, "image/jpeg");
-  EXPECT_EQ(state->screenshots()[4].mimeType, "image/webp");
+  EXPECT_EQ(state->screenshots()[4].filename, "two.png") << "sent as the PNG the reader wrote";
+  EXPECT_EQ(state->screenshots()[4].mimeType, "image/png");
   EXPECT_NE(state->screenshots()[3].id, state->screenshots()[4].id);
   EXPECT_EQ(state->errorMessage(), "You can attach up to 5 screenshots.");
   EXPECT_EQ(state->statusHint(), hint) << "picking never changes the hint";
 
   const auto fresh = make();
-  outside.pickedFiles = {{"/p/huge.png", VornPickedImageFile::Status::tooLarge, {}},
-                         {"/p/gone.png", VornPickedImageFile::Status::unreadable, {}},
+  outside.pickedFiles = {{"/p/huge.png", VornPickedImageFile::Status::tooLarge, {}, {}},
+                         {"/p/gone.png", VornPickedImageFile::Status::unreadable, {}, {}},
                          readFile("/p/empty.png", 0),
                          readFile("/p/limit.gif", limit),
                          readFile("/p/over.gif", limit + 1)};
   fresh->pickScreenshotsFromDisk(nullptr);
   ASSERT_EQ(fresh->screenshots().size(), 1U) << "the valid file still joins";
-  EXPECT_EQ(fresh->screenshots()[0].filename, "limit.gif");
+  EXPECT_EQ(fresh->screenshots()[0].filename, "limit.png");
   EXPECT_EQ(fresh->errorMessage(), "Each screenshot must be smaller than 5 MB.");
   EXPECT_FALSE(fresh->statusHint());
 
@@ -245,16 +252,23 @@ TEST_F(VornFeedbackSheetStateTest, TheClipboardRoadTakesTiffAsPng) {
   EXPECT_EQ(QImage::fromData(state.screenshots()[0].data).size(), QSize(3, 2));
 }
 
-TEST_F(VornFeedbackSheetStateTest, TheSystemReaderReadsPlainFilesUpToOneByteOverTheLimit) {
-  sorvik::testing::TemporaryFolder folder;
-  folder.writeFile("exact.png", std::string(static_cast<size_t>(limit), 'a'));
-  folder.writeFile("over.png", std::string(static_cast<size_t>(limit + 1), 'b'));
-  folder.writeFile("empty.png", "");
-  const std::string fifo = (folder.path() / "pipe.png").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::vector<std::string> paths = {(folder.path() / "exact.png").string(), (folder.path() / "over.png").string(),
-                                          (folder.path() / "empty.png").string(), fifo,
-                                          (folder.path() / "missing.png").string()};
+// `image` written in `format` ("PNG", "JPEG", "WEBP", "BMP").
+QByteArray pictureBytes(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, format)) << format << ": Qt's image plugins (qt6-image-formats-plugins) are missing";
+  return bytes;
+}
+
+QImage redPicture(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  return image;
+}
+
+// The system's reader, run on `paths` until it answers.
+std::vector<VornPickedImageFile> readBySystem(const std::vector<std::string>& paths) {
   std::vector<VornPickedImageFile> files;
   QEventLoop loop;
   QTimer::singleShot(20000, &loop, &QEventLoop::quit);
@@ -263,15 +277,112 @@ TEST_F(VornFeedbackSheetStateTest, TheSystemReaderReadsPlainFilesUpToOneByteOver
     loop.quit();
   });
   loop.exec();
+  return files;
+}
+
+TEST_F(VornFeedbackSheetStateTest, TheSystemReaderReadsPlainFilesUpToTheLimit) {
+  sorvik::testing::TemporaryFolder folder;
+  // Pictures padded to the limit and one byte past it: a reader stops at
+  // the picture's end, and the limit is the file's.
+  const QByteArray png = pictureBytes(redPicture(3, 2), "PNG");
+  folder.writeFile("exact.png", png.toStdString() + std::string(static_cast<size_t>(limit - png.size()), '\0'));
+  folder.writeFile("over.png", png.toStdString() + std::string(static_cast<size_t>(limit + 1 - png.size()), '\0'));
+  folder.writeFile("empty.png", "");
+  const std::string fifo = (folder.path() / "pipe.png").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::string> paths = {(folder.path() / "exact.png").string(), (folder.path() / "over.png").string(),
+                                          (folder.path() / "empty.png").string(), fifo,
+                                          (folder.path() / "missing.png").string()};
+  const std::vector<VornPickedImageFile> files = readBySystem(paths);
   ASSERT_EQ(files.size(), 5U) << "the reader answered in time, without blocking on the FIFO";
   EXPECT_EQ(files[0].status, VornPickedImageFile::Status::read);
-  EXPECT_EQ(files[0].data.size(), limit);
+  EXPECT_EQ(QImage::fromData(files[0].data).size(), QSize(3, 2));
+  EXPECT_LT(files[0].data.size(), limit) << "the picture written anew, without the padding";
   EXPECT_EQ(files[1].status, VornPickedImageFile::Status::tooLarge);
   EXPECT_TRUE(files[1].data.isEmpty());
   for (size_t index = 2; index < 5; ++index) {
     EXPECT_EQ(files[index].status, VornPickedImageFile::Status::unreadable) << paths[index];
     EXPECT_EQ(files[index].path, paths[index]);
   }
+}
+
+// Whatever a file's name says, what is sent is the picture it holds,
+// decoded and written anew with its true type; a file that holds none, and
+// a link named like a picture, are refused and never sent.
+TEST_F(VornFeedbackSheetStateTest, TheSystemReaderSendsOnlyWhatDecodesAsAPicture) {
+  sorvik::testing::TemporaryFolder folder;
+  const QImage red = redPicture(4, 3);
+  const std::string secret = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n";
+  // The smallest GIF: one transparent pixel (Qt writes no GIF).
+  const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00\x21\xf9\x04\x01\x00\x00\x00\x00"
+                        "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+                        43);
+  folder.writeFile("shot.png", pictureBytes(red, "PNG").toStdString() + secret);
+  folder.writeFile("photo.png", pictureBytes(red, "JPEG").toStdString());
+  folder.writeFile("shot.webp", pictureBytes(red, "WEBP").toStdString());
+  folder.writeFile("pixel.gif", gif);
+  folder.writeFile("id_ed25519.png", secret);
+  folder.writeFile("picture.bmp.png", pictureBytes(red, "BMP").toStdString());
+  folder.writeFile("cut.png", pictureBytes(red, "PNG").left(40).toStdString());
+  std::filesystem::create_symlink(folder.path() / "shot.png", folder.path() / "link.png");
+
+  struct Case {
+    const char* name;
+    VornPickedImageFile::Status status;
+    const char* mimeType;  // when read
+    QSize size;
+  };
+  const Case cases[] = {
+      {"shot.png", VornPickedImageFile::Status::read, "image/png", {4, 3}},
+      {"photo.png", VornPickedImageFile::Status::read, "image/jpeg", {4, 3}},
+      {"shot.webp", VornPickedImageFile::Status::read, "image/png", {4, 3}},
+      {"pixel.gif", VornPickedImageFile::Status::read, "image/png", {1, 1}},
+      {"id_ed25519.png", VornPickedImageFile::Status::notAPicture, "", {}},
+      {"picture.bmp.png", VornPickedImageFile::Status::notAPicture, "", {}},
+      {"cut.png", VornPickedImageFile::Status::notAPicture, "", {}},
+      {"link.png", VornPickedImageFile::Status::notAPicture, "", {}},
+  };
+  std::vector<std::string> paths;
+  for (const Case& each : cases) {
+    paths.push_back((folder.path() / each.name).string());
+  }
+  const std::vector<VornPickedImageFile> files = readBySystem(paths);
+  ASSERT_EQ(files.size(), std::size(cases));
+  for (size_t index = 0; index < files.size(); ++index) {
+    const Case& each = cases[index];
+    SCOPED_TRACE(each.name);
+    EXPECT_EQ(files[index].status, each.status);
+    if (each.status != VornPickedImageFile::Status::read) {
+      EXPECT_TRUE(files[index].data.isEmpty());
+      continue;
+    }
+    EXPECT_EQ(files[index].mimeType, each.mimeType);
+    const QImage sent = QImage::fromData(files[index].data);
+    EXPECT_EQ(sent.size(), each.size);
+    QByteArray data = files[index].data;
+    QBuffer buffer(&data);
+    EXPECT_EQ(QImageReader(&buffer).format(), std::string_view(each.mimeType) == "image/jpeg" ? "jpeg" : "png");
+    EXPECT_FALSE(files[index].data.contains("PRIVATE KEY")) << "only the picture leaves, not the file's other bytes";
+  }
+}
+
+// A refused file is named in the error, in the interface language of the
+// moment; the pictures around it still join.
+TEST_F(VornFeedbackSheetStateTest, AFileThatIsNoPictureIsRefusedByName) {
+  const auto state = make(VornLanguage::tr);
+  outside.pickedFiles = {readFile("/p/one.png", 10),
+                         {"/p/id_ed25519.png", VornPickedImageFile::Status::notAPicture, {}, {}},
+                         readFile("/p/two.jpg", 20, "image/jpeg")};
+  state->pickScreenshotsFromDisk(nullptr);
+  ASSERT_EQ(state->screenshots().size(), 2U);
+  EXPECT_EQ(state->screenshots()[1].filename, "two.jpg");
+  EXPECT_EQ(state->errorMessage(), "\"id_ed25519.png\" was not attached: it is not a PNG, JPEG, WebP or GIF picture.");
+
+  const InterfaceLanguageScope turkish(VornLanguage::tr);
+  outside.pickedFiles = {{"/p/notes.gif", VornPickedImageFile::Status::notAPicture, {}, {}}};
+  state->pickScreenshotsFromDisk(nullptr);
+  EXPECT_EQ(state->errorMessage(), "\"notes.gif\" eklenmedi: PNG, JPEG, WebP ya da GIF görseli değil.");
+  EXPECT_EQ(state->screenshots().size(), 2U);
 }
 
 }  // namespace

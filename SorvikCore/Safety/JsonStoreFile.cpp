@@ -12,62 +12,87 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace sorvik {
 namespace {
 
-// Whether an object names one key twice (at any depth), found in one pass
-// over the text without building anything. Keys compare as decoded, so a
-// key spelt with an escape repeats its plain spelling.
-class RepeatedKeyFinder {
+// Builds the value of a text, and stops at the first key that an object
+// names twice (at any depth): the parser would keep the last value and
+// silently drop the other, so such a text is damaged. Keys compare as
+// decoded, so a key spelt with an escape repeats its plain spelling. One
+// pass, linear in the text: the parser's filtering form looks through the
+// whole enclosing array at the end of every object, which made a store of
+// n entries cost n² steps.
+class UniqueKeyTree {
  public:
-  bool repeated() const { return repeated_; }
+  explicit UniqueKeyTree(nlohmann::json& root) : root_(root) {}
 
-  bool null() { return true; }
-  bool boolean(bool) { return true; }
-  bool number_integer(nlohmann::json::number_integer_t) { return true; }
-  bool number_unsigned(nlohmann::json::number_unsigned_t) { return true; }
-  bool number_float(nlohmann::json::number_float_t, const std::string&) { return true; }
-  bool string(std::string&) { return true; }
-  bool binary(nlohmann::json::binary_t&) { return true; }
-  bool start_object(size_t) {
-    keysOfOpenObjects_.emplace_back();
-    return true;
-  }
+  bool null() { return add(nullptr); }
+  bool boolean(bool value) { return add(value); }
+  bool number_integer(nlohmann::json::number_integer_t value) { return add(value); }
+  bool number_unsigned(nlohmann::json::number_unsigned_t value) { return add(value); }
+  bool number_float(nlohmann::json::number_float_t value, const std::string&) { return add(value); }
+  bool string(std::string& value) { return add(std::move(value)); }
+  bool binary(nlohmann::json::binary_t& value) { return add(nlohmann::json::binary(std::move(value))); }
+  bool start_object(size_t) { return open(nlohmann::json::object()); }
+  bool start_array(size_t) { return open(nlohmann::json::array()); }
   bool key(std::string& key) {
-    // One repeat settles it: the rest of the text need not be read.
-    repeated_ = !keysOfOpenObjects_.back().insert(key).second;
-    return !repeated_;
+    auto& members = open_.back()->get_ref<nlohmann::json::object_t&>();
+    const auto [member, added] = members.emplace(std::move(key), nullptr);
+    slot_ = &member->second;
+    return added;
   }
-  bool end_object() {
-    keysOfOpenObjects_.pop_back();
-    return true;
-  }
-  bool start_array(size_t) { return true; }
-  bool end_array() { return true; }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
   bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
  private:
-  std::vector<std::set<std::string>> keysOfOpenObjects_;
-  bool repeated_ = false;
+  // Where the next value goes: the root, the end of the open array, or the
+  // slot of the key just read. Open containers are never moved while open
+  // (only their last sibling grows), so their addresses hold.
+  nlohmann::json* place(nlohmann::json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    nlohmann::json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    *slot_ = std::move(value);
+    return slot_;
+  }
+  bool add(nlohmann::json value) {
+    place(std::move(value));
+    return true;
+  }
+  bool open(nlohmann::json container) {
+    open_.push_back(place(std::move(container)));
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  nlohmann::json& root_;
+  std::vector<nlohmann::json*> open_;
+  nlohmann::json* slot_ = nullptr;
 };
 
 // The text's value, or nothing when it is not JSON, nests past the bound or
-// names one key twice in an object (at any depth): the parser would keep
-// the last value and silently drop the other, so such a text is damaged.
-// The keys are checked in a pass of their own, then the text is read
-// plainly: the parser's filtering form looks through the whole enclosing
-// array at the end of every object, which made a store of n entries cost
-// n² steps. `enclosingDepth`: the lists around a text cut from the file.
+// names one key twice in an object. `enclosingDepth`: the lists around a
+// text cut from the file.
 std::optional<nlohmann::json> decodeWithUniqueKeys(std::string_view text, size_t enclosingDepth = 0) {
-  RepeatedKeyFinder finder;
-  if (!vorn::json::saxParse(text, finder, enclosingDepth)) {
+  nlohmann::json value;
+  UniqueKeyTree tree(value);
+  if (!vorn::json::saxParse(text, tree, enclosingDepth)) {
     return std::nullopt;
   }
-  return vorn::json::decode(text, enclosingDepth);
+  return value;
 }
 
 // The entries of one list, each read on its own: the damaged ones are left

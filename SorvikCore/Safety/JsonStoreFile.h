@@ -2,8 +2,8 @@
 // The file of one small JSON store, read whole and written whole. A file that
 // exists but could not be used completely (unreadable, not JSON, nested past
 // the bound of vorn::json, naming one key twice in an object, or holding
-// entries the store had to skip) is kept
-// as "<name>.damaged-<stamp>" (a copy, or a second name) when it is first
+// entries the store had to skip) is kept as "<name>.damaged-<stamp>" (a
+// copy, or a second name) when it is first
 // overwritten: once the new file is on the disk and before it takes the
 // store's name, so a write that fails at any step leaves the store as it
 // was; when no copy can be kept it is not overwritten at all. Writes are
@@ -39,7 +39,7 @@ class JsonStoreFile {
   // entry alone: it is left out of its list and counted. Damage anywhere
   // else voids the whole file. With no lists, any damage does.
   struct EntryLists {
-    bool document = false;                  // the document itself is the list (a top-level array)
+    bool document = false;                       // the document itself is the list (a top-level array)
     std::vector<std::string_view> members = {};  // the lists under these keys of a top-level object
   };
 

@@ -73,7 +73,8 @@ size_t endOfString(std::string_view text, size_t quote) {
 // parser's to refuse.
 std::optional<std::vector<MemberText>> cut(std::string_view text, char open) {
   const char close = open == '[' ? ']' : '}';
-  size_t index = skipSpace(text, 0);
+  // A byte order mark before the text, as the parser takes it.
+  size_t index = skipSpace(text, text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
   if (index == text.size() || text[index] != open) {
     return std::nullopt;
   }

@@ -164,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryDamageCase{"AFaultOfSyntaxInside", theDocument, R"([{"a" 1}, {"b": [1 2]}, {"c": 3}])",
                         R"([{"c":3}])", 2},
         EntryDamageCase{"AMissingEntry", theDocument, R"([{"a": 1},, {"c": 3},])", R"([{"a":1},{"c":3}])", 2},
+        EntryDamageCase{"AfterAByteOrderMark", theDocument, "\xEF\xBB\xBF[{\"a\": \"caf\xE9\"}, 1]", "[1]", 1},
         EntryDamageCase{"TheListUnclosed", theDocument, R"([{"a": 1}, {"c": )", std::nullopt, 0},
         EntryDamageCase{"NotAList", theDocument, "{\"a\": \"caf\xE9\"}", std::nullopt, 0},
         EntryDamageCase{"InAMemberList", theEntries,

@@ -134,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, JsonElementCutTest,
     ::testing::Values(
         CutCase{"Empty", " [ ] ", Pieces{}},
+        CutCase{"AfterAByteOrderMark", "\xEF\xBB\xBF[1, 2]", Pieces{"1", "2"}},
         CutCase{"Scalars", "[1, \"a\" ,null]", Pieces{"1", "\"a\"", "null"}},
         CutCase{"NestedCommasStayInside", R"([{"a": [1, 2], "b": "x,y"}, [3, {"c": 4}]])",
                 Pieces{R"({"a": [1, 2], "b": "x,y"})", R"([3, {"c": 4}])"}},

@@ -1,8 +1,11 @@
 #include "VornKit/Platform/ApplicationLauncher.h"
 
+#include "VornKit/System/VornBinaryLocator.h"
+
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include <optional>
 #include <string>
 
 namespace vorn {
@@ -28,12 +31,15 @@ class DesktopApplicationLauncher final : public ApplicationLauncher {
   }
 
   bool openSettingsPanel(std::string_view panel) override {
-    gchar* program = g_find_program_in_path(settingsProgram);
-    if (program == nullptr) {
+    // By its absolute path: an empty or relative PATH entry would make the
+    // current folder's program the settings.
+    const std::optional<std::filesystem::path> program = VornBinaryLocator::locateOnSearchPath(settingsProgram);
+    if (!program) {
       return false;
     }
-    const std::string name(panel);
-    gchar* argv[] = {program, const_cast<gchar*>(name.c_str()), nullptr};
+    std::string path = program->string();
+    std::string name(panel);
+    gchar* argv[] = {path.data(), name.data(), nullptr};
     GError* error = nullptr;
     // An argument array, no shell; the child is reaped by GLib's
     // intermediate process, so nothing waits for it here.
@@ -45,14 +51,11 @@ class DesktopApplicationLauncher final : public ApplicationLauncher {
     if (error != nullptr) {
       g_error_free(error);
     }
-    g_free(program);
     return started != FALSE;
   }
 
   bool hasSettingsApplication() const override {
-    gchar* program = g_find_program_in_path(settingsProgram);
-    g_free(program);
-    return program != nullptr;
+    return VornBinaryLocator::locateOnSearchPath(settingsProgram).has_value();
   }
 
  private:

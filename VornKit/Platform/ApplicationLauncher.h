@@ -3,7 +3,8 @@
 // the desktop's application menu would start it), or the desktop's settings
 // at one of its panels. The desktop implementation uses GIO: the entry's own
 // Exec line, no shell, the child detached; the settings are GNOME's
-// ("gnome-control-center PANEL"), started only when installed. Both answer
+// ("gnome-control-center PANEL"), started by the absolute path the kit's
+// program locator finds in the absolute PATH entries, and only then. Both answer
 // whether a start was made; neither waits for the application.
 
 #include <filesystem>

@@ -7,6 +7,41 @@
 #include <string>
 
 namespace vorn::VornBinaryLocator {
+namespace {
+
+// A name with a slash would step out of the folders searched.
+bool isBareName(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
+}
+
+// "<entry>/<tool>" for each absolute entry of PATH, in its order.
+void appendSearchPathCandidates(const std::string& tool, std::vector<std::filesystem::path>& candidates) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) {
+    return;
+  }
+  const std::string_view entries(path);
+  size_t start = 0;
+  while (start <= entries.size()) {
+    const size_t colon = std::min(entries.find(':', start), entries.size());
+    const auto entry = entries.substr(start, colon - start);
+    if (!entry.empty() && entry.front() == '/') {
+      candidates.push_back(std::filesystem::path(entry) / tool);
+    }
+    start = colon + 1;
+  }
+}
+
+std::optional<std::filesystem::path> firstExecutable(const std::vector<std::filesystem::path>& candidates) {
+  for (const auto& candidate : candidates) {
+    if (isExecutableFile(candidate)) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 bool isExecutableFile(const std::filesystem::path& candidate) {
   struct stat status {};
@@ -18,8 +53,7 @@ bool isExecutableFile(const std::filesystem::path& candidate) {
 
 std::optional<std::filesystem::path> locate(std::string_view name, const VornBundle& bundle,
                                             const std::vector<std::filesystem::path>& extraSearchDirectories) {
-  // A name with a slash would step out of the folders searched.
-  if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
+  if (!isBareName(name)) {
     return std::nullopt;
   }
   const std::string tool(name);
@@ -34,29 +68,22 @@ std::optional<std::filesystem::path> locate(std::string_view name, const VornBun
   for (const char* folder : {"/opt/homebrew/bin", "/usr/local/bin", "/usr/bin", "/bin"}) {
     candidates.push_back(std::filesystem::path(folder) / tool);
   }
-  if (const char* path = std::getenv("PATH"); path != nullptr) {
-    const std::string_view entries(path);
-    size_t start = 0;
-    while (start <= entries.size()) {
-      const size_t colon = std::min(entries.find(':', start), entries.size());
-      const auto entry = entries.substr(start, colon - start);
-      if (!entry.empty() && entry.front() == '/') {
-        candidates.push_back(std::filesystem::path(entry) / tool);
-      }
-      start = colon + 1;
-    }
-  }
-  for (const auto& candidate : candidates) {
-    if (isExecutableFile(candidate)) {
-      return candidate;
-    }
-  }
-  return std::nullopt;
+  appendSearchPathCandidates(tool, candidates);
+  return firstExecutable(candidates);
 }
 
 std::optional<std::filesystem::path> locate(std::string_view name,
                                             const std::vector<std::filesystem::path>& extraSearchDirectories) {
   return locate(name, VornBundle::main(), extraSearchDirectories);
+}
+
+std::optional<std::filesystem::path> locateOnSearchPath(std::string_view name) {
+  if (!isBareName(name)) {
+    return std::nullopt;
+  }
+  std::vector<std::filesystem::path> candidates;
+  appendSearchPathCandidates(std::string(name), candidates);
+  return firstExecutable(candidates);
 }
 
 }  // namespace vorn::VornBinaryLocator

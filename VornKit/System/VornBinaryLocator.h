@@ -25,4 +25,8 @@ std::optional<std::filesystem::path> locate(std::string_view name, const VornBun
 std::optional<std::filesystem::path> locate(std::string_view name,
                                             const std::vector<std::filesystem::path>& extraSearchDirectories = {});
 
+// The last step of `locate` alone: the absolute entries of PATH, in their
+// order (what starting a program by its bare name searches here).
+std::optional<std::filesystem::path> locateOnSearchPath(std::string_view name);
+
 }  // namespace vorn::VornBinaryLocator

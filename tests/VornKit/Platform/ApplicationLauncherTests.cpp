@@ -1,5 +1,6 @@
 #include "VornKit/Platform/ApplicationLauncher.h"
 #include "support/TemporaryFolder.h"
+#include "support/WorkingFolderScope.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,12 +10,14 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vorn {
 namespace {
 
 using sorvik::testing::ScopedEnvironment;
 using sorvik::testing::TemporaryFolder;
+using sorvik::testing::WorkingFolderScope;
 
 // Waits up to ten seconds for a file a started program writes.
 std::string awaitFile(const std::filesystem::path& file) {
@@ -75,6 +78,23 @@ TEST(ApplicationLauncherTest, OpensASettingsPanelOnlyWithTheSettingsProgram) {
   EXPECT_TRUE(launcher->hasSettingsApplication());
   ASSERT_TRUE(launcher->openSettingsPanel("universal-access"));
   EXPECT_EQ(awaitFile(program.parent_path() / "arguments"), "universal-access\n");
+}
+
+// An empty or relative PATH entry would name the current folder: a settings
+// program placed there is neither offered nor started, nor is one a
+// relative entry leads to; only absolute entries are searched.
+TEST(ApplicationLauncherTest, LooksForTheSettingsProgramOnlyInAbsolutePathEntries) {
+  TemporaryFolder folder;
+  const auto here = recordingProgram(folder, "gnome-control-center");
+  const WorkingFolderScope current(here.parent_path());
+  const auto launcher = ApplicationLauncher::desktop();
+  for (const std::string& path : std::vector<std::string>{"", ":", (folder.path() / "empty").string() + ":", ".", "bin"}) {
+    const WorkingFolderScope inner(path == "bin" ? folder.path() : here.parent_path());
+    ScopedEnvironment variable("PATH", path);
+    EXPECT_FALSE(launcher->hasSettingsApplication()) << "PATH=" << path;
+    EXPECT_FALSE(launcher->openSettingsPanel("camera")) << "PATH=" << path;
+  }
+  EXPECT_FALSE(std::filesystem::exists(here.parent_path() / "arguments"));
 }
 
 }  // namespace

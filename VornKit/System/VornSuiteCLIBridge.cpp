@@ -8,6 +8,7 @@
 #include "VornKit/Utilities/UnicodeText.h"
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -34,10 +35,39 @@ std::optional<std::string> trimmed(const std::optional<std::string>& value) {
 // A value the tool takes as the word it is: not an option, no NUL.
 bool isPlainArgument(const std::string& value) { return value.front() != '-' && value.find('\0') == std::string::npos; }
 
+// Whether a tool taking a process or a name reads `word` as a process
+// number: decimal digits, after a "+" or not, any number of them.
+bool readsAsProcessNumber(std::string_view word) {
+  if (word.starts_with('+')) {
+    word.remove_prefix(1);
+  }
+  return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A word that names a process by its number names one a command may
+// concern, as the process identifier must (a number too large for any
+// process is none: a tool may cut it down to one).
+bool isAcceptedProcessWord(std::string_view word) {
+  if (!readsAsProcessNumber(word)) {
+    return true;
+  }
+  if (word.starts_with('+')) {
+    word.remove_prefix(1);
+  }
+  int64_t value = 0;
+  for (const char digit : word) {
+    value = value * 10 + (digit - '0');
+    if (value > INT32_MAX) {
+      return false;
+    }
+  }
+  return isAcceptedTargetPID(value);
+}
+
 std::optional<VornSuiteCLIInvocation> vectorFor(const VornSuiteCommandEnvelope& envelope) {
   const auto name = trimmed(envelope.targetName);
   const auto payload = trimmed(envelope.payload);
-  const std::optional<std::string> pid = envelope.targetPID && *envelope.targetPID >= 2
+  const std::optional<std::string> pid = envelope.targetPID && isAcceptedTargetPID(*envelope.targetPID)
                                              ? std::optional<std::string>(std::to_string(*envelope.targetPID))
                                              : std::nullopt;
   using Arguments = std::vector<std::string>;
@@ -60,8 +90,10 @@ std::optional<VornSuiteCLIInvocation> vectorFor(const VornSuiteCommandEnvelope& 
     }
     case Kind::wendropAllFrozen: return make(VornSuiteApp::wendrop, {"kill-frozen", "--json"});
     case Kind::wendropProcessTree: {
+      // The tool takes a process number or a name here: a name or payload
+      // it reads as a number is held to the process identifier's rule.
       const auto target = pid ? pid : name ? name : payload;
-      if (!target) {
+      if (!target || !isAcceptedProcessWord(*target)) {
         return std::nullopt;
       }
       return make(VornSuiteApp::wendrop, {"kill-tree", *target, "--json"});

@@ -9,7 +9,9 @@
 // The arguments come from the command's sender, so a name or payload that
 // the tool could read as an option (it begins with "-") or that no argument
 // can carry (it holds a NUL) gives no invocation: the tool never runs with
-// it. The run functions block until the tool has ended; call them from a
+// it. Nor does one the tool would take for a process number (all digits)
+// that no command may concern: a process below 2, or beyond any process
+// number, as for the process identifier itself. The run functions block until the tool has ended; call them from a
 // worker thread. Stateless; safe from any thread.
 
 #include "VornKit/Platform/DistributedNotificationCenter.h"

@@ -61,7 +61,9 @@ VornSuiteCommandResult noToolNotRunning(VornSuiteApp to) {
                  app + " CLI bulunamadı ve arka planda çalışmıyor.");
 }
 
-bool isRefusedProcess(const VornSuiteCommandOptions& options) { return options.targetPID && *options.targetPID < 2; }
+bool isRefusedProcess(const VornSuiteCommandOptions& options) {
+  return options.targetPID && !isAcceptedTargetPID(*options.targetPID);
+}
 
 bool activationHolds(VornSuiteCommandKind kind, const VornSuiteCommandOptions& options) {
   return kind.executionStyle() == Style::openUI && options.bringToFront;

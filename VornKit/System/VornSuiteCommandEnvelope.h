@@ -14,6 +14,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +47,11 @@ struct VornSuiteCommandEnvelope {
 
   friend bool operator==(const VornSuiteCommandEnvelope&, const VornSuiteCommandEnvelope&) = default;
 };
+
+// Whether `pid` may name the process a command concerns: 2 or more (never
+// process 0, which stands for a whole process group, nor process 1), and a
+// number a process can have.
+constexpr bool isAcceptedTargetPID(int64_t pid) { return pid >= 2 && pid <= INT32_MAX; }
 
 // Whether `text` is a UUID in its 8-4-4-4-12 hexadecimal form (either case);
 // the canonical upper-case form when it is.

@@ -110,6 +110,43 @@ TEST(VornSuiteCLIBridgeTest, InvocationsOfTheHeadlessKinds) {
             VornSuiteApp::tindle);
 }
 
+// A name or payload that the tool reads as a process number is one: the
+// rule for the process identifier (2 or more) holds for it too, in every
+// spelling a number takes; a word that only begins with a digit is a name.
+TEST(VornSuiteCLIBridgeTest, ProcessNumbersGivenAsNameOrPayloadFollowTheProcessRule) {
+  struct Target {
+    std::optional<std::string> name;
+    std::optional<std::string> payload;
+  };
+  const Target refused[] = {
+      {"1", std::nullopt},           {std::nullopt, "0"},         {" 1\n", "nginx"},
+      {"+1", std::nullopt},          {"01", std::nullopt},        {std::nullopt, "0000"},
+      {"2147483648", std::nullopt},  {"4294967297", std::nullopt}, {std::nullopt, "99999999999999999999999"},
+  };
+  for (const Target& target : refused) {
+    EXPECT_EQ(VornSuiteCLIBridge::invocation(command(Kind::wendropProcessTree, std::nullopt, target.name, target.payload)),
+              std::nullopt)
+        << target.name.value_or("") << " / " << target.payload.value_or("");
+  }
+  // A process identifier below 2 does not count, so the name takes its place
+  // and is judged the same way.
+  EXPECT_EQ(VornSuiteCLIBridge::invocation(command(Kind::wendropProcessTree, 1, "1")), std::nullopt);
+  EXPECT_EQ(VornSuiteCLIBridge::invocation(command(Kind::wendropProcessTree, 0, std::nullopt, "1")), std::nullopt);
+
+  const std::pair<Target, std::string> allowed[] = {
+      {{"2", std::nullopt}, "2"},
+      {{std::nullopt, "4242"}, "4242"},
+      {{"2147483647", std::nullopt}, "2147483647"},
+      {{"1password", std::nullopt}, "1password"},
+      {{"0x1", std::nullopt}, "0x1"},
+  };
+  for (const auto& [target, word] : allowed) {
+    EXPECT_EQ(VornSuiteCLIBridge::invocation(command(Kind::wendropProcessTree, std::nullopt, target.name, target.payload)),
+              runs(VornSuiteApp::wendrop, {"kill-tree", word, "--json"}))
+        << word;
+  }
+}
+
 // A sender's words that a tool would read as options (or could not be
 // passed at all) never reach it.
 TEST(VornSuiteCLIBridgeTest, SendersWordsThatLookLikeOptionsGiveNoInvocation) {

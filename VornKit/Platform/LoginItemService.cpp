@@ -227,6 +227,15 @@ std::optional<std::string> execWithProgram(std::string_view exec, const std::fil
   return escapedDesktopValue(unescaped);
 }
 
+// Writes the user's entry. Never through a link: a link there (to the
+// application's menu entry, say) is replaced by an entry of its own, and
+// what it led to stays as it was.
+bool writeUserEntry(const std::filesystem::path& file, std::string_view contents) {
+  AtomicWriteOptions options;
+  options.followLinks = false;
+  return !writeFileAtomically(file, contents, options);
+}
+
 std::string newEntry(std::string_view appName, std::string_view exec) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
@@ -317,9 +326,12 @@ std::pair<LoginItemService::Status, std::optional<std::filesystem::path>> XdgAut
     return {Status::requiresApproval, std::nullopt};
   }
   // Sessions skip an entry whose TryExec program is missing.
-  if (const auto tryExec = file.value("TryExec");
-      tryExec && !tryExec->empty() && !programFound(unescapedDesktopValue(*tryExec))) {
-    return {Status::notFound, std::nullopt};
+  std::optional<std::string> tried;
+  if (const auto tryExec = file.value("TryExec"); tryExec && !tryExec->empty()) {
+    tried = foundProgram(unescapedDesktopValue(*tryExec));
+    if (!tried) {
+      return {Status::notFound, std::nullopt};
+    }
   }
   const auto exec = file.value("Exec");
   const auto started = exec ? programStartedBy(*exec) : std::nullopt;
@@ -327,9 +339,16 @@ std::pair<LoginItemService::Status, std::optional<std::filesystem::path>> XdgAut
     return {Status::notFound, std::nullopt};
   }
   // An entry that starts another program (an older version that is still
-  // there) does not start this application, whatever it is called.
-  return {isProgram(started, executable_) ? Status::enabled : Status::startsAnotherProgram,
-          std::filesystem::path(*started)};
+  // there) does not start this application, whatever it is called; nor is
+  // one whose TryExec names another program enabled: it starts this one
+  // only while that other one is there.
+  if (!isProgram(started, executable_)) {
+    return {Status::startsAnotherProgram, std::filesystem::path(*started)};
+  }
+  if (tried && !isProgram(tried, executable_)) {
+    return {Status::startsAnotherProgram, std::filesystem::path(*tried)};
+  }
+  return {Status::enabled, std::filesystem::path(*started)};
 }
 
 LoginItemService::Status XdgAutostartLoginItem::status() const { return readEntry().first; }
@@ -356,7 +375,7 @@ bool XdgAutostartLoginItem::registerItem() {
   DesktopEntryFile file(contents.value_or(""));
   if (!file.hasEntryGroup()) {
     const auto exec = execValue(executable_);
-    return exec && !writeFileAtomically(desktopFile_, newEntry(appName_, *exec));
+    return exec && writeUserEntry(desktopFile_, newEntry(appName_, *exec));
   }
   // What enabling means, and no more: not hidden, not switched off, this
   // program; the user's keys and arguments stay.
@@ -393,7 +412,7 @@ bool XdgAutostartLoginItem::registerItem() {
   if (entry == desktopFile_ && changed == *contents) {
     return true;
   }
-  return !writeFileAtomically(desktopFile_, changed);
+  return writeUserEntry(desktopFile_, changed);
 }
 
 bool XdgAutostartLoginItem::unregisterItem() {
@@ -414,7 +433,7 @@ bool XdgAutostartLoginItem::unregisterItem() {
   // Hidden, as freedesktop.org's autostart rules say: the user's file is kept,
   // and a system entry of the same name is copied and hidden by it.
   file.set("Hidden", "true");
-  return !writeFileAtomically(desktopFile_, file.contents());
+  return writeUserEntry(desktopFile_, file.contents());
 }
 
 }  // namespace vorn

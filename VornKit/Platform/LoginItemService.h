@@ -7,7 +7,10 @@
 // file: disabling writes "Hidden=true" (which also hides a system entry),
 // enabling takes it away again and makes the entry start this program (an
 // older one it named, in Exec or TryExec, gives way, even while it still
-// exists); every other key and argument stays.
+// exists); every other key and argument stays. The user's file is never
+// written through a link: a link there (to the application's menu entry,
+// say) is replaced by an entry of its own, and what it led to is left as it
+// was.
 
 #include <filesystem>
 #include <memory>
@@ -26,14 +29,17 @@ class LoginItemService {
     requiresApproval,  // an entry the user switched off in the session settings
     notFound,          // an entry whose program no longer exists
     // An entry that starts another program at login (the version before an
-    // upgrade, say): the application itself does not start.
+    // upgrade, say): the application itself does not start. So does one
+    // whose TryExec names another program that is there: it starts this one
+    // only as long as that other one stays.
     startsAnotherProgram,
   };
 
   virtual ~LoginItemService() = default;
   virtual Status status() const = 0;
-  // The program the session starts from the entry at login; nothing when it
-  // starts none (no entry, hidden, switched off, a program that is missing).
+  // The program the session starts from the entry at login (for a TryExec
+  // of another program, that program); nothing when it starts none (no
+  // entry, hidden, switched off, a program that is missing).
   virtual std::optional<std::filesystem::path> startedProgram() const = 0;
   // Both return false when the change could not be made.
   virtual bool registerItem() = 0;

@@ -176,14 +176,15 @@ std::error_code writeFileAtomically(const std::filesystem::path& givenPath, std:
                                     AtomicWriteOptions options) {
   std::error_code error;
   // A destination that is a link to a file (a settings file kept in a
-  // dotfiles folder) is written where it leads, so the link keeps working; a
-  // dangling link, or one that leads to anything but a file, is replaced.
+  // dotfiles folder) is written where it leads, so the link keeps working,
+  // unless the caller asks for the link to be replaced; a dangling link, or
+  // one that leads to anything but a file, is replaced.
   std::filesystem::path path = givenPath;
   struct stat existing {};
   bool exists = ::lstat(givenPath.c_str(), &existing) == 0;
   if (exists && S_ISLNK(existing.st_mode)) {
     exists = false;
-    if (const std::optional<std::string> resolved = realPath(givenPath)) {
+    if (const std::optional<std::string> resolved = options.followLinks ? realPath(givenPath) : std::nullopt) {
       struct stat target {};
       if (::stat(resolved->c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
         path = *resolved;

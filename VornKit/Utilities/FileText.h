@@ -47,6 +47,10 @@ bool forEachLineOfFile(const std::filesystem::path& path, std::error_code& error
 struct AtomicWriteOptions {
   bool createParentFolders = true;
   unsigned permissions = 0644;  // of a new file; an existing one keeps its own, narrowed to these
+  // A destination that is a link to a file is written where it leads (a
+  // settings file kept in a dotfiles folder); off, the link itself is
+  // replaced by the new file and what it led to stays untouched.
+  bool followLinks = true;
   // Called once the new contents are on the disk in the temporary file,
   // right before that replaces the destination (the path written, a link
   // followed): what must happen before the old file goes, and may fail

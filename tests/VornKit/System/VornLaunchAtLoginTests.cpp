@@ -700,6 +700,78 @@ TEST(VornLaunchAtLoginTest, SystemEntriesCountWhileTheUserHasNone) {
   }
 }
 
+// The user's entry may be a link to another entry (the application's menu
+// entry, say). Switching never writes through it: the link is replaced by
+// an entry of its own, and the file it led to stays as it was, so the menu
+// keeps its launcher.
+TEST(VornLaunchAtLoginTest, SwitchingReplacesALinkedEntryAndLeavesItsTarget) {
+  TemporaryFolder folder;
+  const auto program = folder / "bin/sorvik";
+  const auto older = folder / "old/sorvik";
+  writeRecordingProgram(program, folder / "started");
+  writeRecordingProgram(older, folder / "started-old");
+  const std::string head = "[Desktop Entry]\nType=Application\nName=Sorvik\nCategories=Utility;\n";
+  const std::string ours = "Exec=" + *XdgAutostartLoginItem::execValue(program) + "\n";
+
+  struct Case {
+    const char* name;
+    std::string menuEntry;  // what the link leads to
+    bool enable;
+    std::string userEntryAfter;
+  };
+  const Case cases[] = {
+      {"SwitchedOff", head + ours, false, head + ours + "Hidden=true\n"},
+      {"SwitchedOnWhereTheMenuEntryStartsAnother", head + "Exec=\"" + older.string() + "\"\n", true,
+       head + ours},
+      {"SwitchedOnWhereTheMenuEntryIsSwitchedOff", head + ours + "X-GNOME-Autostart-enabled=false\n", true,
+       head + ours + "X-GNOME-Autostart-enabled=true\n"},
+  };
+  int index = 0;
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    const auto root = folder / ("case" + std::to_string(++index));
+    const auto menuEntry = folder.writeFile(root / "applications/sorvik.desktop", each.menuEntry);
+    XdgAutostartLoginItem item("Sorvik", program, root / "autostart");
+    std::filesystem::create_directories(item.desktopFile().parent_path());
+    std::filesystem::create_symlink(menuEntry, item.desktopFile());
+
+    ASSERT_TRUE(each.enable ? item.registerItem() : item.unregisterItem());
+    EXPECT_EQ(contentsOf(menuEntry), each.menuEntry);
+    EXPECT_FALSE(std::filesystem::is_symlink(item.desktopFile()));
+    EXPECT_EQ(contentsOf(item.desktopFile()), each.userEntryAfter);
+    EXPECT_EQ(item.status(), each.enable ? LoginItemService::Status::enabled : LoginItemService::Status::notRegistered);
+  }
+}
+
+// A TryExec naming another program that is there (the version before an
+// upgrade) reads as an entry of another program, as an Exec naming it does:
+// the entry stops once that program goes, so it is not "enabled".
+TEST(VornLaunchAtLoginTest, ATryExecOfAnotherPresentProgramIsNotEnabled) {
+  TemporaryFolder folder;
+  const auto program = folder / "bin/sorvik-1.1";
+  const auto older = folder / "bin/sorvik-1.0";
+  writeRecordingProgram(program, folder / "started");
+  writeRecordingProgram(older, folder / "started-old");
+  const std::string head = "[Desktop Entry]\nType=Application\nName=Sorvik\n";
+  const std::string ours = "Exec=" + *XdgAutostartLoginItem::execValue(program) + "\n";
+  XdgAutostartLoginItem item("Sorvik", program, folder / "autostart");
+  ASSERT_FALSE(writeFileAtomically(item.desktopFile(), head + "TryExec=" + older.string() + "\n" + ours));
+  EXPECT_EQ(item.status(), LoginItemService::Status::startsAnotherProgram);
+  EXPECT_EQ(item.startedProgram(), older);
+  EXPECT_FALSE(VornLaunchAtLogin::isEnabled(item));
+  // An Exec of another program names that one, whatever TryExec says.
+  const auto third = folder / "bin/sorvik-0.9";
+  writeRecordingProgram(third, folder / "started-third");
+  ASSERT_FALSE(writeFileAtomically(item.desktopFile(), head + "TryExec=" + older.string() + "\nExec=\"" +
+                                                         third.string() + "\"\n"));
+  EXPECT_EQ(item.status(), LoginItemService::Status::startsAnotherProgram);
+  EXPECT_EQ(item.startedProgram(), third);
+  // Switching on makes both name this program.
+  ASSERT_TRUE(item.registerItem());
+  EXPECT_EQ(item.status(), LoginItemService::Status::enabled);
+  EXPECT_EQ(item.startedProgram(), program);
+}
+
 TEST(VornPermissionCenterTest, KindsAndTheirPanels) {
   EXPECT_EQ(allSystemPermissionKinds,
             (std::array{VornSystemPermissionKind::accessibility, VornSystemPermissionKind::screenRecording,

@@ -86,6 +86,16 @@ TEST(FileTextTest, AtomicWriteFollowsLinksAndKeepsPermissions) {
   ASSERT_FALSE(writeFileAtomically(dangling, "fresh"));
   EXPECT_FALSE(std::filesystem::is_symlink(dangling));
   EXPECT_EQ(readWholeFile(dangling, error), "fresh");
+
+  // Asked not to follow, a link to a file is replaced and the file kept.
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(real, link);
+  AtomicWriteOptions replacing;
+  replacing.followLinks = false;
+  ASSERT_FALSE(writeFileAtomically(link, "own", replacing));
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(readWholeFile(link, error), "own");
+  EXPECT_EQ(readWholeFile(real, error), "x");
 }
 
 TEST(FileTextTest, FailedWriteIsReportedAndLeavesFileAlone) {

@@ -569,10 +569,18 @@ class CleanWorkspaceViewModel : public ObservableObject {
   vorn::Date currentDate() const;
   int64_t totalUniversalNonNativeBytes() const;
   int64_t selectedOrphanBytes() const;
-  // Asks the user's processes of the application to quit (SIGTERM), on a
-  // worker; says whether the request reached any of them, then catalogues
-  // the applications again 0.7 seconds later.
-  void quitRunningApp(const std::string& bundleIdentifier, const std::string& appName);
+  // Asks the user to confirm a quit of the application: on a worker, finds
+  // its processes by what they run (never by a name) and publishes them as
+  // pendingQuitRequest; none running: the toast says so. A newer quit
+  // overtakes one still being looked up and withdraws a pending one.
+  void quitRunningApp(const InstalledAppInfo& app);
+  // The pending request with id `requestId` (another id does nothing): asks
+  // each of its processes to quit (SIGTERM) on a worker, each checked right
+  // before to be still the application's; says whether the request reached
+  // any, then catalogues the applications again 0.7 seconds later.
+  void confirmPendingQuit(const std::string& requestId);
+  // Drops the pending request with id `requestId`; nothing is signalled.
+  void cancelPendingQuit(const std::string& requestId);
   // Adds the path to the ignore list and drops it from every selection at
   // once. The three changes write the list's file on a worker, in the order
   // asked; the list is published, and the toast shown, once it is written.
@@ -596,7 +604,10 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void applySmartCarePillar(uint64_t runId, const SmartCarePillarUpdate& update);
   void finishSmartCare(uint64_t runId, WorkOutcome<Shared<SmartCareReport>> outcome);
   void finishApplicationsCatalog(WorkOutcome<ApplicationCatalogEngine::Catalog> outcome);
-  // The toasts of a quit request that found `targets` processes, of which
+  // The processes a quit looked up (run `runId`) found: the request to
+  // confirm, or the toast that the application does not run.
+  void finishQuitLookup(uint64_t runId, QuitConfirmationRequest request);
+  // The toasts of a quit request that went to `targets` processes, of which
   // `unreached` did not take the signal; then the catalogue is read again.
   void finishQuitRunningApp(const std::string& appName, size_t targets, const std::vector<pid_t>& unreached);
   // What a restore brought back into the scanned folders, measured on the
@@ -904,6 +915,8 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // been chosen when it was asked: a module chosen since makes it stale.
   std::optional<TaskHandle> trashRequestRun_;
   uint64_t tabWritesAtTrashRequest_ = 0;
+  // The quit whose processes are being looked up, if any.
+  std::optional<uint64_t> quitLookupRun_;
   // The run id of the newest report export under way, if any.
   std::optional<uint64_t> reportExportRun_;
   // What an export's worker met: the report could not be built, or not

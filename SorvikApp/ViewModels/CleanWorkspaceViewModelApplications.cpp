@@ -1,6 +1,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Uninstaller/ApplicationProcessMatch.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "VornKit/Localization/VornCountText.h"
 #include "VornKit/Utilities/UnicodeText.h"
@@ -13,7 +14,8 @@
 // The applications panel: the filtered catalogue and its totals, the
 // catalogue scan with the ghost leftovers (all selected, the ignore list
 // applied), the inspection of one application for a complete uninstall or a
-// reset, and the quit request sent to a running application's processes.
+// reset, and the quit request sent to a running application's processes
+// once the user confirmed the processes it names.
 
 namespace sorvik {
 namespace {
@@ -148,34 +150,80 @@ void CleanWorkspaceViewModel::inspectInstalledApp(const InstalledAppInfo& app, b
   scanAppLeftovers(app.url, !resetMode);
 }
 
-void CleanWorkspaceViewModel::quitRunningApp(const std::string& bundleIdentifier, const std::string& appName) {
+void CleanWorkspaceViewModel::quitRunningApp(const InstalledAppInfo& app) {
   if (!services_.runningApplications) {
     refuseUnavailableOperation("quitRunningApp");
     return;
   }
-  // Listing the processes walks /proc and each signal opens a process: on a
-  // worker, the toast once the requests were sent.
-  services_.workQueues->startUserInitiated([processes = services_.runningApplications, bundleIdentifier,
-                                            appName, back = wayBack(), user = ::getuid(), self = ::getpid()] {
-    const std::vector<RunningProcess> targets = quitTargets(processes->list(), bundleIdentifier, user, self);
-    std::vector<pid_t> unreached;
-    for (const RunningProcess& process : targets) {
-      if (!processes->requestQuit(process)) {
-        unreached.push_back(process.pid);
-      }
+  // The request on screen stands for the application asked about before.
+  pendingQuitRequest.set(std::nullopt);
+  const TaskHandle run = makeTaskHandle();
+  quitLookupRun_ = run.runId;
+  // Listing /proc and resolving the application's location read the disk:
+  // on a worker, the request to confirm once the processes are known.
+  services_.workQueues->startUserInitiated([processes = services_.runningApplications, name = app.name,
+                                            url = app.url, kind = app.kind, identifier = app.bundleIdentifier,
+                                            runId = run.runId, back = wayBack(), user = ::getuid(),
+                                            self = ::getpid()] {
+    const ApplicationProcessMatch match(url, kind, identifier);
+    std::vector<QuitConfirmationRequest::Process> found;
+    for (const RunningProcess& process : quitTargets(processes->list(), match, user, self)) {
+      found.push_back({process.pid(), shownProcessName(process.process)});
     }
-    back.post([appName, targets = targets.size(), unreached = std::move(unreached)](CleanWorkspaceViewModel& viewModel) {
-      viewModel.finishQuitRunningApp(appName, targets, unreached);
+    QuitConfirmationRequest request = QuitConfirmationRequest::make(name, url, kind, identifier, std::move(found));
+    back.post([runId, request = std::move(request)](CleanWorkspaceViewModel& viewModel) mutable {
+      viewModel.finishQuitLookup(runId, std::move(request));
     });
   });
 }
 
-void CleanWorkspaceViewModel::finishQuitRunningApp(const std::string& appName, size_t targets,
-                                                   const std::vector<pid_t>& unreached) {
-  if (targets == 0) {
-    showToast(t(appName + " is not currently running.", appName + " şu an çalışmıyor."), false);
+void CleanWorkspaceViewModel::finishQuitLookup(uint64_t runId, QuitConfirmationRequest request) {
+  if (quitLookupRun_ != runId) {
     return;
   }
+  quitLookupRun_.reset();
+  if (request.processes.empty()) {
+    showToast(t(request.appName + " is not currently running.", request.appName + " şu an çalışmıyor."), false);
+    return;
+  }
+  pendingQuitRequest.set(std::move(request));
+}
+
+void CleanWorkspaceViewModel::cancelPendingQuit(const std::string& requestId) {
+  const std::optional<QuitConfirmationRequest>& pending = pendingQuitRequest.get();
+  if (pending && !requestId.empty() && pending->id == requestId) {
+    pendingQuitRequest.set(std::nullopt);
+  }
+}
+
+void CleanWorkspaceViewModel::confirmPendingQuit(const std::string& requestId) {
+  const std::optional<QuitConfirmationRequest>& pending = pendingQuitRequest.get();
+  if (!pending || requestId.empty() || pending->id != requestId || !services_.runningApplications) {
+    return;
+  }
+  QuitConfirmationRequest request = *pending;
+  pendingQuitRequest.set(std::nullopt);
+  // Only the processes the user was shown, each read again right before
+  // its signal: one that ended meanwhile, or whose number another process
+  // took, is not the application's any more and is left alone.
+  services_.workQueues->startUserInitiated(
+      [processes = services_.runningApplications, request = std::move(request), back = wayBack()] {
+        const ApplicationProcessMatch match(request.appURL, request.appKind, request.bundleIdentifier);
+        std::vector<pid_t> unreached;
+        for (const QuitConfirmationRequest::Process& process : request.processes) {
+          if (!processes->requestQuit(process.pid, match)) {
+            unreached.push_back(process.pid);
+          }
+        }
+        back.post([appName = request.appName, targets = request.processes.size(),
+                   unreached = std::move(unreached)](CleanWorkspaceViewModel& viewModel) {
+          viewModel.finishQuitRunningApp(appName, targets, unreached);
+        });
+      });
+}
+
+void CleanWorkspaceViewModel::finishQuitRunningApp(const std::string& appName, size_t targets,
+                                                   const std::vector<pid_t>& unreached) {
   for (const pid_t pid : unreached) {
     appLogger.warn("The quit request did not reach process " + std::to_string(pid) + " of " + appName, "workspace");
   }

@@ -19,6 +19,7 @@
 #include "SorvikApp/ViewModels/ItemRefs.h"
 #include "SorvikApp/ViewModels/PendingEngineResults.h"
 #include "SorvikApp/ViewModels/ToastMessage.h"
+#include "SorvikApp/ViewModels/QuitConfirmationRequest.h"
 #include "SorvikApp/ViewModels/TrashConfirmationRequest.h"
 #include "SorvikApp/ViewModels/WorkspaceModes.h"
 #include "SorvikCore/Duplicates/DuplicateTreeNode.h"
@@ -179,4 +180,5 @@ using DevKindCounts = std::map<DevArtifactKind, int64_t>;
   FIELD(std::set<std::string>, selectedLeftoverIDs, )                                               \
   FIELD(bool, includeAppBundleInTrash, false)                                                       \
   FIELD(std::optional<TrashConfirmationRequest>, pendingTrashRequest, std::nullopt)                 \
+  FIELD(std::optional<QuitConfirmationRequest>, pendingQuitRequest, std::nullopt)                   \
   FIELD(bool, isTrashing, false)

@@ -11,6 +11,7 @@
 #include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
 #include "SorvikCore/Safety/SafeTrashExecutor.h"
 #include "SorvikCore/Safety/SecureFileShredder.h"
+#include "SorvikCore/SystemJunk/RunningPrograms.h"
 #include "SorvikCore/SystemJunk/SystemJunkCollectors.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/Uninstaller/AppTrashWatcher.h"
@@ -26,6 +27,7 @@
 #include "VornKit/System/VornProcessError.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
@@ -301,7 +303,7 @@ class CoreApplicationCatalog final : public ApplicationCatalogEngine {
       : scanner_(InstalledAppCatalogScanner::forThisSystem(homeDirectory, catalogueWorkers())) {}
   Catalog scanCatalog(const vorn::CancellationToken& cancellation) const override {
     const std::vector<InstalledAppInfo> apps =
-        scanner_.scanInstalledApps(SystemJunkScanner::currentRunningBundleIDs(), cancellation);
+        scanner_.scanInstalledApps(RunningPrograms::runningProcesses("/proc", ::getuid()), cancellation);
     std::vector<OrphanedLeftoverItem> orphans = scanner_.scanOrphanedLeftovers(apps, cancellation);
     Catalog catalog;
     catalog.installedApps.reserve(apps.size());

@@ -4,11 +4,14 @@
 #include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
 #include "SorvikCore/Scanner/VolumeTelemetryService.h"
 #include "SorvikCore/SmartCare/SmartCareEngine.h"
+#include "SorvikCore/SystemJunk/RunningPrograms.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
 #include "SorvikCore/VadUdara/DevArtifactDetector.h"
 #include "VornKit/Platform/XdgDirectories.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <thread>
@@ -30,11 +33,13 @@ SmartCareEngines SmartCareEngines::forHome(const std::string& home) {
   engines.performance = [homeDirectory] {
     return PerformanceAndMaintenanceService(homeDirectory).auditPerformance(true);
   };
-  engines.applications = [homeDirectory, concurrency](const RunningSet& running,
-                                                      const vorn::CancellationToken& cancellation) {
+  // Whether an application runs is told by what the user's processes run,
+  // not by the names the other engines go by.
+  engines.applications = [homeDirectory, concurrency](const RunningSet&, const vorn::CancellationToken& cancellation) {
     const InstalledAppCatalogScanner catalogue = InstalledAppCatalogScanner::forThisSystem(homeDirectory, concurrency);
     SmartCareApplications result;
-    result.installedApps = catalogue.scanInstalledApps(running, cancellation);
+    result.installedApps = catalogue.scanInstalledApps(RunningPrograms::runningProcesses("/proc", ::getuid()),
+                                                       cancellation);
     result.orphanedLeftovers = catalogue.scanOrphanedLeftovers(result.installedApps, cancellation);
     return result;
   };

@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Uninstaller/ApplicationIcon.h"
+#include "SorvikCore/Uninstaller/ApplicationProcessMatch.h"
 #include "SorvikCore/Uninstaller/ElfArchitectureReader.h"
 #include "SorvikCore/Uninstaller/FlatpakApplication.h"
 #include "SorvikCore/Uninstaller/LastUseTimes.h"
@@ -82,7 +83,7 @@ InstalledAppCatalogScanner::SpotlightMetadata InstalledAppCatalogScanner::readSp
 }
 
 std::optional<InstalledAppInfo> InstalledAppCatalogScanner::inspectAppBundle(
-    const Candidate& candidate, const std::set<std::string>& runningBundleIDs,
+    const Candidate& candidate, const std::vector<RunningPrograms::UserProcess>& running,
     const vorn::CancellationToken& cancellation) {
   std::optional<AppBundleBasics> identity = candidate.identity;
   if (!identity) {
@@ -105,16 +106,17 @@ std::optional<InstalledAppInfo> InstalledAppCatalogScanner::inspectAppBundle(
     size = summary.allocatedSize > 0 ? summary.allocatedSize : summary.logicalSize;
     fallbackDate = summary.latestModificationDate;
   }
-  const bool running = runningBundleIDs.contains(vorn::unicode::lowercased(identity->bundleIdentifier));
+  const bool isRunning =
+      ApplicationProcessMatch(candidate.url, candidate.kind, identity->bundleIdentifier).anyRunning(running);
   return InstalledAppInfo(candidate.url, identity->name, identity->bundleIdentifier, identity->version,
                           architecture.architecture, architecture.nonNativeSliceBytes, size,
-                          metadata.lastUsedDate ? metadata.lastUsedDate : fallbackDate, running,
+                          metadata.lastUsedDate ? metadata.lastUsedDate : fallbackDate, isRunning,
                           candidate.isUserFolderApp, candidate.kind, metadata.accessTimesHidden,
                           ApplicationIcon::find(candidate.url, candidate.kind, candidate.desktopEntries));
 }
 
 std::vector<InstalledAppInfo> InstalledAppCatalogScanner::scanInstalledApps(
-    const std::set<std::string>& runningBundleIDs, const vorn::CancellationToken& cancellation) const {
+    const std::vector<RunningPrograms::UserProcess>& running, const vorn::CancellationToken& cancellation) const {
   const std::vector<Candidate> candidates = findCandidates();
   std::vector<InstalledAppInfo> apps;
   if (candidates.empty()) {
@@ -123,7 +125,7 @@ std::vector<InstalledAppInfo> InstalledAppCatalogScanner::scanInstalledApps(
   std::mutex appsLock;
   const bool finished = uninstaller_detail::runInSlidingWindow(
       candidates.size(), maxConcurrency, cancellation, [&](size_t index) {
-        std::optional<InstalledAppInfo> app = inspectAppBundle(candidates[index], runningBundleIDs, cancellation);
+        std::optional<InstalledAppInfo> app = inspectAppBundle(candidates[index], running, cancellation);
         if (app) {
           const std::lock_guard lock(appsLock);
           apps.push_back(std::move(*app));

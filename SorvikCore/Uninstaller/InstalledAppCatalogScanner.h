@@ -5,7 +5,8 @@
 // programs in the home folder started by the user's desktop entries), reads
 // who each one is, its processor architecture, its size (the kit's size
 // walk) and its last use (the newest access time of its files, where the
-// file system keeps them), and marks those running; largest first. The
+// file system keeps them), and marks those running (by what the user's
+// processes run, never by their names); largest first. The
 // orphan scan lists the profile's orphan folders for items named after a
 // reverse-domain identifier that no installed or system application, and no
 // package of the system (ApplicationOwners), owns,
@@ -14,6 +15,7 @@
 // in a sliding window of `maxConcurrency`. A plain value holding its
 // configuration; scans on one value may run at the same time.
 
+#include "SorvikCore/SystemJunk/RunningPrograms.h"
 #include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
@@ -60,11 +62,12 @@ struct InstalledAppCatalogScanner {
   // The running system's profile for `home`.
   static InstalledAppCatalogScanner forThisSystem(const std::string& home, int64_t maxConcurrency);
 
-  // `runningBundleIDs` are lower-cased identifiers of running applications
-  // (compared as they are). Throws vorn::CancellationError when the token
-  // is found set before an inspection starts or after one ended (a size walk
-  // it cut short would report too little); nothing else.
-  std::vector<InstalledAppInfo> scanInstalledApps(const std::set<std::string>& runningBundleIDs,
+  // `running` are the user's processes (RunningPrograms::runningProcesses):
+  // an application runs when one of them is its own (ApplicationProcessMatch).
+  // Throws vorn::CancellationError when the token is found set before an
+  // inspection starts or after one ended (a size walk it cut short would
+  // report too little); nothing else.
+  std::vector<InstalledAppInfo> scanInstalledApps(const std::vector<RunningPrograms::UserProcess>& running,
                                                   const vorn::CancellationToken& cancellation = {}) const;
 
   // The leftovers no application owns; throws vorn::CancellationError as
@@ -77,7 +80,7 @@ struct InstalledAppCatalogScanner {
 
   // The entry for one candidate; nothing when it has no identity.
   static std::optional<InstalledAppInfo> inspectAppBundle(const Candidate& candidate,
-                                                          const std::set<std::string>& runningBundleIDs,
+                                                          const std::vector<RunningPrograms::UserProcess>& running,
                                                           const vorn::CancellationToken& cancellation = {});
   // (name, identifier, version) of an application bundle, Flatpak
   // application or AppImage; nothing without a readable identity.

@@ -1,7 +1,7 @@
 // sorvik-apps [--concurrency N] [HOME]: the application catalogue and the
 // orphan scan as a read-only command-line tool (see the description below).
 
-#include "SorvikCore/SystemJunk/SystemJunkScanner.h"
+#include "SorvikCore/SystemJunk/RunningPrograms.h"
 #include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/Iso8601.h"
@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
   const sorvik::InstalledAppCatalogScanner scanner =
       sorvik::InstalledAppCatalogScanner::forThisSystem(home, concurrency);
   const std::vector<sorvik::InstalledAppInfo> apps =
-      scanner.scanInstalledApps(sorvik::SystemJunkScanner::currentRunningBundleIDs());
+      scanner.scanInstalledApps(sorvik::RunningPrograms::runningProcesses("/proc", ::getuid()));
   const std::vector<sorvik::OrphanedLeftoverItem> orphans = scanner.scanOrphanedLeftovers(apps);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

@@ -270,9 +270,7 @@ bool InstalledAppDelegate::activate(int row, Part part) {
   }
   switch (part) {
     case Part::quit:
-      return runAfterEvent([this, identifier = app->bundleIdentifier, name = app->name] {
-        viewModel_.quitRunningApp(identifier, name);
-      });
+      return runAfterEvent([this, copy = *app] { viewModel_.quitRunningApp(copy); });
     case Part::reset:
     case Part::uninstall:
       return runAfterEvent(

@@ -107,6 +107,34 @@ QString monogram(const std::string& name) {
   return text.isEmpty() ? QStringLiteral("?") : text.left(1).toUpper();
 }
 
+QString quitTitle(const QuitConfirmationRequest& request, vorn::VornLanguage language) {
+  return qs(vorn::vornText("Quit " + request.appName + "?", request.appName + " kapatılsın mı?", language));
+}
+
+QString quitMessage(const QuitConfirmationRequest& request, vorn::VornLanguage language) {
+  const bool one = request.processes.size() == 1;
+  std::string english = one ? "This process of " + request.appName + " will be asked to quit:"
+                            : "These processes of " + request.appName + " will be asked to quit:";
+  std::string turkish = request.appName + (one ? " uygulamasının şu işleminden kapanması istenecek:"
+                                               : " uygulamasının şu işlemlerinden kapanmaları istenecek:");
+  const size_t listed = std::min(request.processes.size(), quitListedProcesses);
+  for (size_t index = 0; index < listed; ++index) {
+    const QuitConfirmationRequest::Process& process = request.processes[index];
+    const std::string line = "\n• " + process.name + " (PID " + std::to_string(process.pid) + ")";
+    english += line;
+    turkish += line;
+  }
+  if (const size_t more = request.processes.size() - listed; more > 0) {
+    english += "\n• and " + std::to_string(more) + " more";
+    turkish += "\n• ve " + std::to_string(more) + " tane daha";
+  }
+  english += one ? "\nWork not saved in it may be lost." : "\nWork not saved in them may be lost.";
+  turkish += one ? "\nOnda kaydedilmemiş çalışmalar kaybolabilir." : "\nBunlarda kaydedilmemiş çalışmalar kaybolabilir.";
+  return qs(vorn::vornText(english, turkish, language));
+}
+
+QString quitButton(vorn::VornLanguage language) { return localized("Quit", "Kapat", language); }
+
 QString cleanSelectedLabel(int64_t selectedBytes, vorn::VornLanguage language) {
   return localized("Clean Selected", "Seçilenleri Temizle", language) + QStringLiteral(" (") +
          qs(vorn::VornByteFormatter::format(selectedBytes)) + QStringLiteral(")");

@@ -1,12 +1,14 @@
 #pragma once
 // What the applications panel and its inspector show and ask for, worked
 // out from the view model's values alone: the mode buttons, the filter
-// chips, a row's badges and last-use line, the universal-slices capsule, the
+// chips, a row's badges and last-use line, the quit confirmation, the
+// universal-slices capsule, the
 // ghost list's Clean Selected request, and the inspector's Trash list, its
 // estimate and title, the leftovers grouped by place and the empty-report
 // message. Pure functions, tested in tables without a display.
 
 #include "SorvikApp/ViewModels/PendingEngineResults.h"
+#include "SorvikApp/ViewModels/QuitConfirmationRequest.h"
 #include "SorvikApp/ViewModels/WorkspaceModes.h"
 #include "SorvikCore/Models/AppLeftover.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
@@ -60,6 +62,15 @@ std::optional<LastUse> lastUse(const InstalledAppInfo& app, vorn::Date now, vorn
 // What stands where the original draws the application's own icon: its
 // first letter, upper-cased ("?" for none).
 QString monogram(const std::string& name);
+
+// ---- Quitting ----
+// The confirmation of a quit request, naming every process it ends (the
+// first `quitListedProcesses` by name and number, then how many more):
+// "Quit <app>?", the list and what ending them may cost, and "Quit".
+inline constexpr size_t quitListedProcesses = 8;
+QString quitTitle(const QuitConfirmationRequest& request, vorn::VornLanguage language);
+QString quitMessage(const QuitConfirmationRequest& request, vorn::VornLanguage language);
+QString quitButton(vorn::VornLanguage language);
 
 // ---- Ghost leftovers ----
 QString cleanSelectedLabel(int64_t selectedBytes, vorn::VornLanguage language);

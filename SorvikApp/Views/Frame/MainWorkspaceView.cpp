@@ -3,6 +3,7 @@
 #include "SorvikApp/Support/PathBytes.h"
 #include "SorvikApp/Support/ViewRefresh.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/Views/Applications/ApplicationsPresenter.h"
 #include "SorvikApp/Views/Frame/ModuleSidebar.h"
 #include "SorvikApp/Views/Frame/ScanOverlayView.h"
 #include "SorvikApp/Views/Frame/SuiteStatusChrome.h"
@@ -119,6 +120,13 @@ MainWorkspaceView::MainWorkspaceView(CleanWorkspaceViewModel& viewModel, ModuleP
       viewModel_.pendingTrashRequest.set(std::nullopt);
     }
   });
+  quitDialog_ = new ConfirmationDialog(viewModel_.scheduler(), this);
+  quitDialog_->setObjectName(QStringLiteral("quitConfirmation"));
+  // The view model acts only on the request whose id it is given.
+  connect(quitDialog_, &ConfirmationDialog::confirmed, this,
+          [this](const QString& id) { viewModel_.confirmPendingQuit(id.toStdString()); });
+  connect(quitDialog_, &ConfirmationDialog::cancelled, this,
+          [this](const QString& id) { viewModel_.cancelPendingQuit(id.toStdString()); });
   connect(emptyTrashDialog_, &ConfirmationDialog::confirmed, this, [this](const QString& id) {
     if (!id.isEmpty() && viewModel_.showEmptyTrashConfirmation.get()) {
       viewModel_.confirmEmptyTrashNow();
@@ -157,6 +165,7 @@ void MainWorkspaceView::readViewModel() {
   toast_->sync();
   syncTrashDialog();
   syncEmptyTrashDialog();
+  syncQuitDialog();
   sheets_->sync();
 }
 
@@ -227,6 +236,25 @@ void MainWorkspaceView::syncEmptyTrashDialog() {
                              qs(trashPresenter::emptyMessage(lang)),
                              qs(trashPresenter::emptyButton(vm.trashBinBytes(), lang)),
                              qs(trashPresenter::cancelButton(lang)));
+}
+
+void MainWorkspaceView::syncQuitDialog() {
+  const CleanWorkspaceViewModel& vm = viewModel_;
+  const std::optional<QuitConfirmationRequest>& pending = vm.pendingQuitRequest.get();
+  if (!pending) {
+    if (quitDialog_->isVisible()) {
+      quitDialog_->withdraw();
+    }
+    return;
+  }
+  const QString id = qs(pending->id);
+  if (quitDialog_->isVisible() && quitDialog_->requestId() == id) {
+    return;
+  }
+  const vorn::VornLanguage lang = vm.language.get();
+  quitDialog_->present(id, ApplicationsPresenter::quitTitle(*pending, lang),
+                       ApplicationsPresenter::quitMessage(*pending, lang), ApplicationsPresenter::quitButton(lang),
+                       qs(trashPresenter::cancelButton(lang)));
 }
 
 void MainWorkspaceView::showEvent(QShowEvent* event) {

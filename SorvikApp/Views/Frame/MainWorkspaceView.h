@@ -71,6 +71,7 @@ class MainWorkspaceView : public QWidget {
   std::optional<CleanModuleTab> panelTab() const { return panelTab_; }
   ConfirmationDialog& trashDialog() const { return *trashDialog_; }
   ConfirmationDialog& emptyTrashDialog() const { return *emptyTrashDialog_; }
+  ConfirmationDialog& quitDialog() const { return *quitDialog_; }
   QDialog* sheet(WorkspaceSheet sheet) const { return sheets_->sheet(sheet); }
   bool isDropTargeted() const { return dropTargeted_; }
   QWidget* dropHighlight() const;
@@ -99,6 +100,7 @@ class MainWorkspaceView : public QWidget {
   void showPanel(CleanModuleTab tab);
   void syncTrashDialog();
   void syncEmptyTrashDialog();
+  void syncQuitDialog();
   void setDropTargeted(bool targeted);
   void layoutLayers();
   void followWindowTitlebar();
@@ -125,6 +127,7 @@ class MainWorkspaceView : public QWidget {
   ToastLayer* toast_;
   ConfirmationDialog* trashDialog_;
   ConfirmationDialog* emptyTrashDialog_;
+  ConfirmationDialog* quitDialog_;
   WorkspaceSheetHost* sheets_;
   bool dropTargeted_ = false;
 };

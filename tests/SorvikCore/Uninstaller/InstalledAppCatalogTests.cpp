@@ -111,8 +111,17 @@ TEST(InstalledAppCatalogTest, ReadsIdentityVersionArchitectureAndRunningState) {
   writeBundle(folder, "Applications/Blank.app", {{"CFBundleIdentifier", "   "}, {"CFBundleName", "Blank"}});
   folder.writeFile("Applications/Broken.app/Contents/Info.plist", "not a property list");
 
+  // Running: a process of Display's own program; one that only goes by
+  // Editor's names runs a program elsewhere.
+  RunningPrograms::UserProcess displayProcess;
+  displayProcess.pid = 4242;
+  displayProcess.executable = (folder / "Applications/Display.app/Contents/MacOS/main").string();
+  RunningPrograms::UserProcess namedLikeEditor;
+  namedLikeEditor.pid = 4243;
+  namedLikeEditor.identifiers = {"editor", "com.example.editor"};
+  namedLikeEditor.executable = "/usr/bin/editor";
   const InstalledAppCatalogScanner scanner(fixture.profile(), 3);
-  const std::vector<InstalledAppInfo> apps = scanner.scanInstalledApps({"com.example.app", "com.example.editor2"});
+  const std::vector<InstalledAppInfo> apps = scanner.scanInstalledApps({displayProcess, namedLikeEditor});
   ASSERT_EQ(apps.size(), 3u) << ::testing::PrintToString(namesOf(apps));
 
   const InstalledAppInfo* display = findApp(apps, "com.Example.App");
@@ -236,8 +245,18 @@ TEST(InstalledAppCatalogTest, LinuxProfileCataloguesFlatpaksAppImagesAndUserProg
                    "[Desktop Entry]\nType=Application\nHidden=true\nName=Hidden\nExec=" + fixture.home +
                        "/opt/studio/bin/studio\n");
 
+  // Running: the system's Viewer in its sandbox; a program that only goes
+  // by the other applications' names.
+  RunningPrograms::UserProcess viewer;
+  viewer.pid = 4242;
+  viewer.flatpakApplication = "org.example.Viewer";
+  viewer.flatpakFiles = fixture.at("var/lib/flatpak/app/org.example.Viewer/x86_64/stable/0123abcd/files").string();
+  RunningPrograms::UserProcess namedLikeOthers;
+  namedLikeOthers.pid = 4243;
+  namedLikeOthers.identifiers = {"obsidian", "nvim", "studio", "com.example.notes"};
+  namedLikeOthers.executable = "/usr/bin/nvim";
   const std::vector<InstalledAppInfo> apps =
-      InstalledAppCatalogScanner(fixture.profile(), 4).scanInstalledApps({"org.example.viewer"});
+      InstalledAppCatalogScanner(fixture.profile(), 4).scanInstalledApps({viewer, namedLikeOthers});
   ASSERT_EQ(apps.size(), 6u) << ::testing::PrintToString(namesOf(apps));
 
   struct Expected {

@@ -1,6 +1,7 @@
 // The applications panel on fake engines: the filter table (the 89/90-day
 // edge included), the catalogue scan with its ghost leftovers, inspection
-// and its cancellation, and which processes a quit request may reach.
+// and its cancellation, and which processes a quit request may reach and
+// when (only once the user confirmed the request that names them).
 
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
@@ -239,27 +240,52 @@ TEST_F(WorkspaceApplicationsTest, EachRoadToALeftoverScanEndsWithItsOwnToast) {
   }
 }
 
-TEST_F(WorkspaceApplicationsTest, AQuitReachesOnlyTheUsersOwnProcessesOfTheApplication) {
+// A quit asks first: the processes are found on a worker by what they run
+// (never by a name: a process called "alpha" that runs another program is
+// not Alpha's), only the user's own, never process 1 or this one, and the
+// request names them; nothing is signalled before the user confirms that
+// very request.
+TEST_F(WorkspaceApplicationsTest, AQuitAsksFirstNamingOnlyTheUsersOwnProcessesOfTheApplication) {
   const uid_t me = ::getuid();
   fakes.processes->processes = {
-      {4242, me, {"alpha", "com.example.alpha"}},
-      {4243, me + 1, {"com.example.alpha"}},    // another user's
-      {1, me, {"com.example.alpha"}},           // process 1
-      {::getpid(), me, {"com.example.alpha"}},  // this process
-      {5000, me, {"com.example.beta"}},
-      {5001, me, {"com.example.alpha"}},
+      testing::runningProcess(4242, me, "/opt/Alpha/bin/alpha", "alpha"),
+      testing::runningProcess(4243, me + 1, "/opt/Alpha/bin/alpha", "alpha"),  // another user's
+      testing::runningProcess(1, me, "/opt/Alpha/bin/alpha"),                  // process 1
+      testing::runningProcess(::getpid(), me, "/opt/Alpha/bin/alpha"),         // this process
+      testing::runningProcess(5000, me, "/opt/Beta/bin/beta", "beta"),
+      testing::runningProcess(5001, me, "/opt/Alpha/lib/helper", "alpha-helper"),
+      testing::runningProcess(5002, me, "/usr/bin/python3", "alpha", {"alpha", "com.example.alpha"}),
+      testing::runningProcess(5003, me, "/opt/alpha/Gamma/gamma", "gamma"),
   };
-  fakes.factory->catalog->catalog.installedApps = catalogue();
+  const std::vector<Shared<InstalledAppInfo>> apps = catalogue();
+  fakes.factory->catalog->catalog.installedApps = apps;
 
-  // Listing /proc and signalling happen on a worker.
+  // Listing /proc happens on a worker.
   viewModel->holdWork();
-  viewModel->quitRunningApp("COM.Example.ALPHA", "Alpha");
-  EXPECT_TRUE(fakes.processes->quitRequests.empty());
-  EXPECT_EQ(shownToast(), std::pair(std::string(), false));
+  viewModel->quitRunningApp(*apps[0]);
+  EXPECT_FALSE(viewModel->pendingQuitRequest.get());
   viewModel->releaseWork();
   bed.finishWork();
+  ASSERT_TRUE(viewModel->pendingQuitRequest.get());
+  const QuitConfirmationRequest request = *viewModel->pendingQuitRequest.get();
+  EXPECT_EQ(request.appName, "Alpha Editor");
+  EXPECT_EQ(request.processes,
+            (std::vector<QuitConfirmationRequest::Process>{{4242, "alpha"}, {5001, "helper"}}));
+  EXPECT_TRUE(fakes.processes->quitRequests.empty());
+  EXPECT_EQ(shownToast(), std::pair(std::string(), false));
+
+  // Another request's answer does nothing.
+  viewModel->confirmPendingQuit("another request");
+  viewModel->confirmPendingQuit("");
+  bed.finishWork();
+  EXPECT_TRUE(fakes.processes->quitRequests.empty());
+  ASSERT_TRUE(viewModel->pendingQuitRequest.get());
+
+  viewModel->confirmPendingQuit(request.id);
+  EXPECT_FALSE(viewModel->pendingQuitRequest.get());
+  bed.finishWork();
   EXPECT_EQ(fakes.processes->quitRequests, (std::vector<pid_t>{4242, 5001}));
-  EXPECT_EQ(shownToast(), std::pair(std::string("Sent Quit signal to Alpha."), false));
+  EXPECT_EQ(shownToast(), std::pair(std::string("Sent Quit signal to Alpha Editor."), false));
   // The catalogue is read again 0.7 seconds later.
   bed.scheduler->advanceBy(699ms);
   EXPECT_FALSE(viewModel->isScanningAppsCatalog.get());
@@ -267,24 +293,85 @@ TEST_F(WorkspaceApplicationsTest, AQuitReachesOnlyTheUsersOwnProcessesOfTheAppli
   EXPECT_TRUE(viewModel->isScanningAppsCatalog.get());
   bed.finishWork();
   EXPECT_EQ(fakes.factory->catalog->gate.calls().size(), 1u);
+  // Answered once: a second confirmation of it does nothing.
+  fakes.processes->quitRequests.clear();
+  viewModel->confirmPendingQuit(request.id);
+  bed.finishWork();
+  EXPECT_TRUE(fakes.processes->quitRequests.empty());
 
-  for (const std::string& identifier : {std::string(), std::string("com.none")}) {
-    fakes.processes->quitRequests.clear();
-    viewModel->language.set(vorn::VornLanguage::tr);
-    viewModel->quitRunningApp(identifier, "Hiçbiri");
-    bed.finishWork();
-    EXPECT_TRUE(fakes.processes->quitRequests.empty());
-    EXPECT_EQ(shownToast(), std::pair(std::string("Hiçbiri şu an çalışmıyor."), false));
-    EXPECT_TRUE(bed.scheduler->pendingDueTimes().empty() ||
-                bed.scheduler->pendingDueTimes().front() > bed.scheduler->now() + 700ms);
-  }
+  // An application none of whose processes runs: said so, nothing asked.
+  const InstalledAppInfo none("/opt/None", "Hiçbiri", "alpha", "1", AppBinaryArchitecture::unknown, 0, 0,
+                              std::nullopt, true, false);
+  viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->quitRunningApp(none);
+  bed.finishWork();
+  EXPECT_FALSE(viewModel->pendingQuitRequest.get());
+  EXPECT_TRUE(fakes.processes->quitRequests.empty());
+  EXPECT_EQ(shownToast(), std::pair(std::string("Hiçbiri şu an çalışmıyor."), false));
+  EXPECT_TRUE(bed.scheduler->pendingDueTimes().empty() ||
+              bed.scheduler->pendingDueTimes().front() > bed.scheduler->now() + 700ms);
+}
+
+// A cancelled request signals nothing; a newer quit overtakes the one still
+// looked up and withdraws the one pending; a process that is no longer the
+// application's when the user confirms (it ended and its number was taken,
+// say) is left alone.
+TEST_F(WorkspaceApplicationsTest, OnlyTheConfirmedRequestOfTheNewestQuitSignals) {
+  const uid_t me = ::getuid();
+  fakes.processes->processes = {
+      testing::runningProcess(4242, me, "/opt/Alpha/bin/alpha", "alpha"),
+      testing::runningProcess(5001, me, "/opt/Alpha/lib/helper", "helper"),
+      testing::runningProcess(6000, me, "/opt/Beta/bin/beta", "beta"),
+  };
+  const std::vector<Shared<InstalledAppInfo>> apps = catalogue();
+
+  viewModel->quitRunningApp(*apps[0]);
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->pendingQuitRequest.get());
+  const std::string first = viewModel->pendingQuitRequest.get()->id;
+  viewModel->cancelPendingQuit("another request");
+  ASSERT_TRUE(viewModel->pendingQuitRequest.get());
+  viewModel->cancelPendingQuit(first);
+  EXPECT_FALSE(viewModel->pendingQuitRequest.get());
+  viewModel->confirmPendingQuit(first);
+  bed.finishWork();
+  EXPECT_TRUE(fakes.processes->quitRequests.empty());
+
+  // Alpha asked about, then Beta before Alpha's processes were found.
+  viewModel->holdWork();
+  viewModel->quitRunningApp(*apps[0]);
+  viewModel->quitRunningApp(*apps[1]);
+  viewModel->releaseWork();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->pendingQuitRequest.get());
+  EXPECT_EQ(viewModel->pendingQuitRequest.get()->appName, "Beta");
+  // Alpha again withdraws Beta's request at once.
+  const std::string beta = viewModel->pendingQuitRequest.get()->id;
+  viewModel->holdWork();
+  viewModel->quitRunningApp(*apps[0]);
+  EXPECT_FALSE(viewModel->pendingQuitRequest.get());
+  viewModel->confirmPendingQuit(beta);
+  viewModel->releaseWork();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->pendingQuitRequest.get());
+  EXPECT_TRUE(fakes.processes->quitRequests.empty());
+
+  // Alpha ended before the answer, and its numbers went to Beta's programs.
+  fakes.processes->processes[0] = testing::runningProcess(4242, me, "/opt/Beta/bin/beta", "beta");
+  fakes.processes->processes[1] = testing::runningProcess(5001, me, "/opt/Beta/bin/beta", "beta");
+  viewModel->confirmPendingQuit(viewModel->pendingQuitRequest.get()->id);
+  bed.finishWork();
+  EXPECT_EQ(fakes.processes->quitRequests, (std::vector<pid_t>{4242, 5001}));
+  EXPECT_EQ(shownToast(), std::pair(std::string("Could not send the Quit signal to Alpha Editor."), true));
 }
 
 // The toast says what happened: a quit that reached none of the
 // application's processes was not sent; one that reached some of them was.
 TEST_F(WorkspaceApplicationsTest, AQuitThatReachedNoProcessIsReportedAsFailed) {
   const uid_t me = ::getuid();
-  fakes.processes->processes = {{4242, me, {"com.example.alpha"}}, {5001, me, {"com.example.alpha"}}};
+  fakes.processes->processes = {testing::runningProcess(4242, me, "/opt/Alpha/bin/alpha"),
+                                testing::runningProcess(5001, me, "/opt/Alpha/bin/alpha")};
+  const InstalledAppInfo alpha = *catalogue()[0];
   struct Case {
     const char* name;
     vorn::VornLanguage language;
@@ -293,17 +380,20 @@ TEST_F(WorkspaceApplicationsTest, AQuitThatReachedNoProcessIsReportedAsFailed) {
   };
   const Case cases[] = {
       {"every request refused", vorn::VornLanguage::en, {4242, 5001},
-       {"Could not send the Quit signal to Alpha.", true}},
+       {"Could not send the Quit signal to Alpha Editor.", true}},
       {"every request refused, in Turkish", vorn::VornLanguage::tr, {4242, 5001},
-       {"Alpha uygulamasına kapatma sinyali gönderilemedi.", true}},
-      {"one of two refused", vorn::VornLanguage::en, {5001}, {"Sent Quit signal to Alpha.", false}},
+       {"Alpha Editor uygulamasına kapatma sinyali gönderilemedi.", true}},
+      {"one of two refused", vorn::VornLanguage::en, {5001}, {"Sent Quit signal to Alpha Editor.", false}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     viewModel->language.set(test.language);
     fakes.processes->refusing = test.refusing;
     fakes.processes->quitRequests.clear();
-    viewModel->quitRunningApp("com.example.alpha", "Alpha");
+    viewModel->quitRunningApp(alpha);
+    bed.finishWork();
+    ASSERT_TRUE(viewModel->pendingQuitRequest.get());
+    viewModel->confirmPendingQuit(viewModel->pendingQuitRequest.get()->id);
     bed.finishWork();
     EXPECT_EQ(fakes.processes->quitRequests, (std::vector<pid_t>{4242, 5001}));
     EXPECT_EQ(testing::toastShown(*viewModel), test.toast);
@@ -311,12 +401,14 @@ TEST_F(WorkspaceApplicationsTest, AQuitThatReachedNoProcessIsReportedAsFailed) {
 }
 
 TEST_F(WorkspaceApplicationsTest, AQuitDuringACatalogueScanLeavesThatScanAlone) {
-  fakes.processes->processes = {{4242, ::getuid(), {"com.example.alpha"}}};
+  fakes.processes->processes = {testing::runningProcess(4242, ::getuid(), "/opt/Alpha/bin/alpha")};
   testing::FakeApplicationCatalog& engine = *fakes.factory->catalog;
   engine.gate.close();
   viewModel->scanApplicationsCatalog();
-  viewModel->quitRunningApp("com.example.alpha", "Alpha");
-  WorkspaceTestBed::deliverUntil([&] { return shownToast().first == "Sent Quit signal to Alpha."; });
+  viewModel->quitRunningApp(*catalogue()[0]);
+  WorkspaceTestBed::deliverUntil([&] { return viewModel->pendingQuitRequest.get().has_value(); });
+  viewModel->confirmPendingQuit(viewModel->pendingQuitRequest.get()->id);
+  WorkspaceTestBed::deliverUntil([&] { return shownToast().first == "Sent Quit signal to Alpha Editor."; });
   bed.scheduler->advanceBy(700ms);  // the re-catalogue finds a scan running
   engine.gate.open();
   bed.finishWork();

@@ -14,6 +14,7 @@
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -163,19 +164,36 @@ class FakeAppLeftoverEngine final : public AppLeftoverEngine {
 };
 
 // Lists the processes it is given and records the quit requests instead of
-// signalling anything; a request to a process of `refusing` does not reach it.
+// signalling anything. As the real one, a request reaches a process only
+// while it is listed and still the application's; one of `refusing` is
+// never reached.
 class FakeRunningApplications final : public RunningApplications {
  public:
   std::vector<RunningProcess> list() const override { return processes; }
-  bool requestQuit(const RunningProcess& process) const override {
-    quitRequests.push_back(process.pid);
-    return !refusing.contains(process.pid);
+  bool requestQuit(pid_t pid, const ApplicationProcessMatch& application) const override {
+    quitRequests.push_back(pid);
+    const auto listed = std::find_if(processes.begin(), processes.end(),
+                                     [pid](const RunningProcess& process) { return process.pid() == pid; });
+    return listed != processes.end() && application.matches(listed->process) && !refusing.contains(pid);
   }
 
   std::vector<RunningProcess> processes;
   std::set<pid_t> refusing;
   mutable std::vector<pid_t> quitRequests;
 };
+
+// A process of `uid` running `executable` (empty: one the kernel does not
+// show), called `name`, going by `identifiers`.
+inline RunningProcess runningProcess(pid_t pid, uid_t uid, std::string executable, std::string name = {},
+                                     std::set<std::string> identifiers = {}) {
+  RunningProcess process;
+  process.process.pid = pid;
+  process.process.executable = std::move(executable);
+  process.process.name = std::move(name);
+  process.process.identifiers = std::move(identifiers);
+  process.uid = uid;
+  return process;
+}
 
 class FeatureEngineFactory final : public WorkspaceEngineFactory {
  public:

@@ -257,7 +257,9 @@ TEST_F(ApplicationsViewTest, AnEmptyCatalogueSaysSo) {
 }
 
 TEST_F(ApplicationsViewTest, RowsShowBadgesAndTheRunningAppAloneHasQuit) {
-  fakes.processes->processes = {RunningProcess{4242, ::getuid(), {"com.example.alpha"}}};
+  RunningProcess alphaProcess = testing::runningProcess(4242, ::getuid(), "/tmp/.mount_AlphaX1/usr/bin/alpha", "alpha");
+  alphaProcess.process.appImage = home("Applications/Alpha.AppImage");
+  fakes.processes->processes = {alphaProcess};
   auto view = makeView();
   viewModel->installedApps.set(catalogue());
   settle();
@@ -282,12 +284,17 @@ TEST_F(ApplicationsViewTest, RowsShowBadgesAndTheRunningAppAloneHasQuit) {
   EXPECT_TRUE(betaLayout.quit.isEmpty());
   EXPECT_FALSE(view->appDelegate().activate(rowOf(*view, "Beta"), AppPart::quit));
   QTest::mouseClick(view->appList()->viewport(), Qt::LeftButton, {}, alphaLayout.quit.center().toPoint());
-  // The click's action runs after its event and sends the request on a
-  // worker: the action first, then the worker waited for.
+  // The click's action runs after its event and looks the processes up on
+  // a worker: the action first, then the worker waited for. The request
+  // waits for the window's confirmation; nothing is signalled yet.
   settle();
   bed.finishWork();
   settle();
-  EXPECT_EQ(fakes.processes->quitRequests, (std::vector<pid_t>{4242}));
+  ASSERT_TRUE(viewModel->pendingQuitRequest.get());
+  EXPECT_EQ(viewModel->pendingQuitRequest.get()->appName, "Alpha Editor");
+  EXPECT_EQ(viewModel->pendingQuitRequest.get()->processes,
+            (std::vector<QuitConfirmationRequest::Process>{{4242, "alpha"}}));
+  EXPECT_TRUE(fakes.processes->quitRequests.empty());
 
   // The capsule of universal slices over the installed list alone.
   EXPECT_TRUE(view->universalCapsule()->isVisible());

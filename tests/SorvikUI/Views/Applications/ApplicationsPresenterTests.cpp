@@ -1,6 +1,7 @@
 // The applications panel's and the inspector's texts and requests, in
 // English and Turkish: mode buttons, chips, badges, the last-use line at
-// the 89/90-day edge, the capsule rule, Clean Selected, the inspector's
+// the 89/90-day edge, the quit confirmation, the capsule rule, Clean
+// Selected, the inspector's
 // Trash list, estimate, title and label, the grouping by place.
 
 #include "SorvikApp/Views/Applications/ApplicationsPresenter.h"
@@ -117,6 +118,36 @@ TEST(ApplicationsPresenter, LastUseLineAtTheNinetyDayEdge) {
 Shared<OrphanedLeftoverItem> ghost(const std::string& path, int64_t size) {
   return std::make_shared<const OrphanedLeftoverItem>(path.substr(path.rfind('/') + 1), AppLeftoverCategory::caches,
                                                       path, size, std::nullopt);
+}
+
+// A quit's confirmation names every process it ends: a long list shows the
+// first eight by name and number and says how many more there are.
+TEST(ApplicationsPresenter, TheQuitConfirmationNamesTheProcessesItEnds) {
+  std::vector<QuitConfirmationRequest::Process> processes;
+  for (pid_t pid = 100; pid < 111; ++pid) {
+    processes.push_back({pid, pid == 100 ? "studio" : "studio-helper"});
+  }
+  const QuitConfirmationRequest many =
+      QuitConfirmationRequest::make("Studio", "/opt/studio", InstalledAppKind::desktopEntry, "studio", processes);
+  std::string listed;
+  for (pid_t pid = 101; pid < 108; ++pid) {
+    listed += "\n• studio-helper (PID " + std::to_string(pid) + ")";
+  }
+  EXPECT_EQ(utf8(P::quitMessage(many, en)), "These processes of Studio will be asked to quit:\n• studio (PID 100)" +
+                                                listed + "\n• and 3 more\nWork not saved in them may be lost.");
+  EXPECT_EQ(utf8(P::quitMessage(many, tr)),
+            "Studio uygulamasının şu işlemlerinden kapanmaları istenecek:\n• studio (PID 100)" + listed +
+                "\n• ve 3 tane daha\nBunlarda kaydedilmemiş çalışmalar kaybolabilir.");
+  const QuitConfirmationRequest one = QuitConfirmationRequest::make(
+      "Studio", "/opt/studio", InstalledAppKind::desktopEntry, "studio", {{100, "studio"}});
+  EXPECT_EQ(utf8(P::quitMessage(one, tr)),
+            "Studio uygulamasının şu işleminden kapanması istenecek:\n• studio (PID 100)\n"
+            "Onda kaydedilmemiş çalışmalar kaybolabilir.");
+  EXPECT_EQ(utf8(P::quitTitle(one, en)), "Quit Studio?");
+  EXPECT_EQ(utf8(P::quitTitle(one, tr)), "Studio kapatılsın mı?");
+  EXPECT_EQ(utf8(P::quitButton(en)), "Quit");
+  EXPECT_EQ(utf8(P::quitButton(tr)), "Kapat");
+  EXPECT_NE(one.id, many.id);
 }
 
 TEST(ApplicationsPresenter, CleanSelectedTakesTheSelectedGhostsInListOrder) {

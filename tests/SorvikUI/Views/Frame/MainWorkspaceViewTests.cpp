@@ -25,6 +25,7 @@
 #include "SorvikCore/SmartCare/SmartCareReport.h"
 #include "SorvikCore/Uninstaller/TrashedAppLeftoverAlert.h"
 #include "SorvikUI/QtTestApplication.h"
+#include "SorvikWorkspace/support/FeatureEngineFakes.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
@@ -509,6 +510,83 @@ TEST_F(MainWorkspaceViewTest, AClickJustAfterARelabelConfirmsNothing) {
   EXPECT_FALSE(fs::exists(b));
   EXPECT_TRUE(fs::exists(a));
   EXPECT_FALSE(dialog.isVisible());
+}
+
+// A quit asks first, naming every process it will end; Return cancels, and
+// an answer reaches only the request the dialog showed when it was given.
+TEST_F(MainWorkspaceViewTest, AQuitAsksFirstNamingTheProcessesItEnds) {
+  sorvik::testing::FeatureFakes fakes{bed};
+  viewModel = fakes.makeViewModel(bed);
+  bed.finishWork();
+  const uid_t me = ::getuid();
+  fakes.processes->processes = {
+      sorvik::testing::runningProcess(4242, me, "/opt/Alpha/bin/alpha", "alpha"),
+      sorvik::testing::runningProcess(5001, me, "/opt/Alpha/lib/helper", "helper"),
+      sorvik::testing::runningProcess(6000, me, "/opt/Beta/bin/beta", "beta"),
+  };
+  const auto app = [](const std::string& url, const std::string& name) {
+    return InstalledAppInfo(url, name, "com.example." + name, "1", AppBinaryArchitecture::unknown, 0, 0, std::nullopt,
+                            true, false, InstalledAppKind::desktopEntry);
+  };
+  const InstalledAppInfo alpha = app("/opt/Alpha", "Alpha");
+  const InstalledAppInfo beta = app("/opt/Beta", "Beta");
+  MainWorkspaceView& view = open();
+  ConfirmationDialog& dialog = view.quitDialog();
+  const auto ask = [&](const InstalledAppInfo& which) {
+    viewModel->quitRunningApp(which);
+    bed.finishWork();
+    settle();
+  };
+
+  ask(alpha);
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.titleText(), "Quit Alpha?");
+  EXPECT_EQ(dialog.messageText(),
+            "These processes of Alpha will be asked to quit:\n• alpha (PID 4242)\n• helper (PID 5001)\n"
+            "Work not saved in them may be lost.");
+  EXPECT_EQ(dialog.confirmButton()->text(), "Quit");
+  ASSERT_EQ(dialog.focusWidget(), dialog.cancelButton());
+  QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+  settle();
+  bed.finishWork();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_FALSE(viewModel->pendingQuitRequest.get());
+  EXPECT_TRUE(fakes.processes->quitRequests.empty());
+
+  // Asked about Alpha, then about Beta: a click still on Alpha's dialog
+  // quits nothing; Beta's dialog then quits Beta's process alone.
+  ask(alpha);
+  ASSERT_TRUE(dialog.isVisible());
+  viewModel->quitRunningApp(beta);
+  QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+  bed.finishWork();
+  settle();
+  EXPECT_TRUE(fakes.processes->quitRequests.empty());
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.titleText(), "Quit Beta?");
+  EXPECT_EQ(dialog.messageText(),
+            "This process of Beta will be asked to quit:\n• beta (PID 6000)\nWork not saved in it may be lost.");
+  bed.scheduler->advanceBy(ConfirmationDialog::relabelGuard);
+  QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+  bed.finishWork();
+  settle();
+  EXPECT_EQ(fakes.processes->quitRequests, (std::vector<pid_t>{6000}));
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(sorvik::testing::toastShown(*viewModel), (sorvik::testing::ShownToast{"Sent Quit signal to Beta.", false}));
+
+  viewModel->language.set(vorn::VornLanguage::tr);
+  ask(alpha);
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.titleText(), "Alpha kapatılsın mı?");
+  EXPECT_EQ(dialog.messageText(),
+            "Alpha uygulamasının şu işlemlerinden kapanmaları istenecek:\n• alpha (PID 4242)\n"
+            "• helper (PID 5001)\nBunlarda kaydedilmemiş çalışmalar kaybolabilir.");
+  EXPECT_EQ(dialog.confirmButton()->text(), "Kapat");
+  EXPECT_EQ(dialog.cancelButton()->text(), "İptal");
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  settle();
+  EXPECT_FALSE(viewModel->pendingQuitRequest.get());
+  EXPECT_EQ(fakes.processes->quitRequests, (std::vector<pid_t>{6000}));
 }
 
 TEST_F(MainWorkspaceViewTest, EmptyingTheTrashAsksFirst) {

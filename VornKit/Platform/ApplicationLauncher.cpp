@@ -7,9 +7,50 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace vorn {
 namespace {
+
+// Whether the program GLib will look up for `word` of an entry's Exec is one
+// of an absolute PATH entry: GLib, as the shell, takes an empty or relative
+// entry for the current folder, so a bare name is accepted only where its
+// first match is the one the kit's locator finds. A path is taken as it is
+// when absolute, never when relative.
+bool isFoundInAbsolutePathEntry(const std::string& word) {
+  if (word.find('/') != std::string::npos) {
+    return word.front() == '/';
+  }
+  const std::optional<std::filesystem::path> ours = VornBinaryLocator::locateOnSearchPath(word);
+  gchar* theirs = g_find_program_in_path(word.c_str());
+  std::error_code error;
+  const bool same = ours && theirs != nullptr && std::filesystem::equivalent(*ours, theirs, error) && !error;
+  g_free(theirs);
+  return same;
+}
+
+// The programs an entry's Exec has looked up: the first word and, behind
+// "env" and its assignments, the program env starts.
+bool startsOnlyProgramsOfAbsolutePathEntries(GDesktopAppInfo* info) {
+  const char* commandLine = g_app_info_get_commandline(G_APP_INFO(info));
+  gchar** words = nullptr;
+  if (commandLine == nullptr || !g_shell_parse_argv(commandLine, nullptr, &words, nullptr)) {
+    return false;
+  }
+  bool found = isFoundInAbsolutePathEntry(words[0]);
+  if (found && std::filesystem::path(words[0]).filename() == "env") {
+    for (gchar** word = words + 1; *word != nullptr; ++word) {
+      if (std::string_view(*word).find('=') == std::string_view::npos) {
+        // An option to env ends what can be read here.
+        found = **word == '-' || isFoundInAbsolutePathEntry(*word);
+        break;
+      }
+    }
+  }
+  g_strfreev(words);
+  return found;
+}
 
 class DesktopApplicationLauncher final : public ApplicationLauncher {
  public:
@@ -19,7 +60,7 @@ class DesktopApplicationLauncher final : public ApplicationLauncher {
       return false;
     }
     bool started = false;
-    if (!g_desktop_app_info_get_is_hidden(info)) {
+    if (!g_desktop_app_info_get_is_hidden(info) && startsOnlyProgramsOfAbsolutePathEntries(info)) {
       GError* error = nullptr;
       started = g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error) != FALSE;
       if (error != nullptr) {

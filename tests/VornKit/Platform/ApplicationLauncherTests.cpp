@@ -97,5 +97,28 @@ TEST(ApplicationLauncherTest, LooksForTheSettingsProgramOnlyInAbsolutePathEntrie
   EXPECT_FALSE(std::filesystem::exists(here.parent_path() / "arguments"));
 }
 
+// The same for an entry that names its program bare: it is started only
+// when an absolute PATH entry holds it, never from the current folder.
+TEST(ApplicationLauncherTest, AnEntrysBareProgramIsLookedForOnlyInAbsolutePathEntries) {
+  TemporaryFolder folder;
+  const auto here = recordingProgram(folder, "sorvik-test-updater");
+  const auto entry = folder.writeFile("updater.desktop",
+                                      "[Desktop Entry]\nType=Application\nName=Updater\nExec=sorvik-test-updater --check\n");
+  const auto behindEnv = folder.writeFile(
+      "env.desktop", "[Desktop Entry]\nType=Application\nName=Updater\nExec=env LANG=C sorvik-test-updater --check\n");
+  const WorkingFolderScope current(here.parent_path());
+  const auto launcher = ApplicationLauncher::desktop();
+  for (const std::string& path : std::vector<std::string>{":", "/nonexistent::/usr/bin", "."}) {
+    ScopedEnvironment variable("PATH", path);
+    EXPECT_FALSE(launcher->openDesktopEntry(entry)) << "PATH=" << path;
+  }
+  ScopedEnvironment withEnv("PATH", "/usr/bin:/bin:");
+  EXPECT_FALSE(launcher->openDesktopEntry(behindEnv));
+  EXPECT_FALSE(std::filesystem::exists(here.parent_path() / "arguments"));
+  ScopedEnvironment variable("PATH", here.parent_path().string() + ":/usr/bin:/bin");
+  ASSERT_TRUE(launcher->openDesktopEntry(entry));
+  EXPECT_EQ(awaitFile(here.parent_path() / "arguments"), "--check\n");
+}
+
 }  // namespace
 }  // namespace vorn

@@ -64,12 +64,29 @@ bool isAcceptedProcessWord(std::string_view word) {
   return isAcceptedTargetPID(value);
 }
 
+// The process identifier in decimal, when it counts (2 or more).
+std::optional<std::string> countedPID(const VornSuiteCommandEnvelope& envelope) {
+  return envelope.targetPID && isAcceptedTargetPID(*envelope.targetPID)
+             ? std::optional<std::string>(std::to_string(*envelope.targetPID))
+             : std::nullopt;
+}
+
+// What kill-tree takes as its process, a number or a name: the process
+// identifier, else the name, else the payload.
+std::optional<std::string> processTreeTarget(const VornSuiteCommandEnvelope& envelope) {
+  if (auto pid = countedPID(envelope)) {
+    return pid;
+  }
+  if (auto name = trimmed(envelope.targetName)) {
+    return name;
+  }
+  return trimmed(envelope.payload);
+}
+
 std::optional<VornSuiteCLIInvocation> vectorFor(const VornSuiteCommandEnvelope& envelope) {
   const auto name = trimmed(envelope.targetName);
   const auto payload = trimmed(envelope.payload);
-  const std::optional<std::string> pid = envelope.targetPID && isAcceptedTargetPID(*envelope.targetPID)
-                                             ? std::optional<std::string>(std::to_string(*envelope.targetPID))
-                                             : std::nullopt;
+  const std::optional<std::string> pid = countedPID(envelope);
   using Arguments = std::vector<std::string>;
   const auto make = [](VornSuiteApp app, Arguments arguments) {
     return std::optional<VornSuiteCLIInvocation>(VornSuiteCLIInvocation{app, std::move(arguments)});
@@ -90,10 +107,8 @@ std::optional<VornSuiteCLIInvocation> vectorFor(const VornSuiteCommandEnvelope& 
     }
     case Kind::wendropAllFrozen: return make(VornSuiteApp::wendrop, {"kill-frozen", "--json"});
     case Kind::wendropProcessTree: {
-      // The tool takes a process number or a name here: a name or payload
-      // it reads as a number is held to the process identifier's rule.
-      const auto target = pid ? pid : name ? name : payload;
-      if (!target || !isAcceptedProcessWord(*target)) {
+      const auto target = processTreeTarget(envelope);
+      if (!target || namesRefusedProcess(envelope)) {
         return std::nullopt;
       }
       return make(VornSuiteApp::wendrop, {"kill-tree", *target, "--json"});
@@ -192,6 +207,16 @@ double watchdogSeconds(double timeoutSeconds) {
 }
 
 }  // namespace
+
+bool namesRefusedProcess(const VornSuiteCommandEnvelope& envelope) {
+  // kill-tree takes a process number or a name: a name or payload it reads
+  // as a number is held to the process identifier's rule.
+  if (envelope.kind != Kind::wendropProcessTree) {
+    return false;
+  }
+  const auto target = processTreeTarget(envelope);
+  return target && !isAcceptedProcessWord(*target);
+}
 
 std::optional<VornSuiteCLIInvocation> invocation(const VornSuiteCommandEnvelope& envelope) {
   auto found = vectorFor(envelope);

@@ -49,6 +49,13 @@ inline constexpr double longestTimeoutSeconds = 1e9;
 // cannot fill the memory.
 inline constexpr size_t stdoutLimit = size_t{1} << 20;
 
+// Whether the command names a process that no command may concern (see
+// isAcceptedTargetPID) by a name or payload its sibling takes for a process
+// number (kill-tree's, when no process identifier counts). The bus refuses
+// such a command, by whatever road, as it refuses a process identifier
+// below 2.
+bool namesRefusedProcess(const VornSuiteCommandEnvelope& envelope);
+
 // The argument vector of the 25 kinds that have one; the invocation's
 // sibling is fixed by the kind, whatever the envelope's target.
 std::optional<VornSuiteCLIInvocation> invocation(const VornSuiteCommandEnvelope& envelope);

@@ -144,10 +144,10 @@ bool VornSuiteCommandBus::post(VornSuiteApp app) const { return core_->notificat
 
 bool VornSuiteCommandBus::send(VornSuiteCommandKind kind, VornSuiteApp from, VornSuiteApp to,
                                const VornSuiteCommandOptions& options) const {
-  if (isRefusedProcess(options)) {
+  const auto envelope = envelopeFor(kind, from, to, options);
+  if (isRefusedProcess(options) || VornSuiteCLIBridge::namesRefusedProcess(envelope)) {
     return false;
   }
-  const auto envelope = envelopeFor(kind, from, to, options);
   if (!kind.isHeadlessFeature()) {
     const bool activation = activationHolds(kind, options);
     if (to.isRunning()) {
@@ -191,10 +191,10 @@ bool VornSuiteCommandBus::send(VornSuiteCommandKind kind, VornSuiteApp from, Vor
 
 VornSuiteCommandResult VornSuiteCommandBus::execute(VornSuiteCommandKind kind, VornSuiteApp from, VornSuiteApp to,
                                                     const VornSuiteCommandOptions& options) const {
-  if (isRefusedProcess(options)) {
+  const auto envelope = envelopeFor(kind, from, to, options);
+  if (isRefusedProcess(options) || VornSuiteCLIBridge::namesRefusedProcess(envelope)) {
     return invalidProcess();
   }
-  const auto envelope = envelopeFor(kind, from, to, options);
   if (!kind.isHeadlessFeature()) {
     const bool activation = activationHolds(kind, options);
     if (to.isRunning()) {

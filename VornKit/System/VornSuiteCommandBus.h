@@ -39,7 +39,9 @@ namespace vorn {
 
 // The arguments of one command beside its kind and its two siblings.
 struct VornSuiteCommandOptions {
-  std::optional<int32_t> targetPID = std::nullopt;  // refused below 2
+  // Refused below 2; so is a name or payload that a command takes for a
+  // process number below 2 (VornSuiteCLIBridge::namesRefusedProcess).
+  std::optional<int32_t> targetPID = std::nullopt;
   std::optional<std::string> targetName = std::nullopt;
   std::optional<std::string> payload = std::nullopt;
   // Window kinds only: launch a stopped sibling; bring an `openUI` one to the front.

@@ -328,6 +328,15 @@ TEST_F(CommandMailboxTest, ProcessIdsBelowTwoAreRefusedBeforeAnythingHappens) {
                                       "Invalid target process ID."}));
   }
   EXPECT_FALSE(isPresent(bus.commandsDirectory()));
+  // So is a name or payload that becomes the process of a command.
+  for (const VornSuiteCommandOptions& options : {VornSuiteCommandOptions{.targetName = "1"},
+                                                  VornSuiteCommandOptions{.targetPID = 0, .payload = " 0 "}}) {
+    EXPECT_FALSE(bus.send(Kind::wendropProcessTree, VornSuiteApp::sorvik, VornSuiteApp::wendrop, options));
+    EXPECT_EQ(bus.execute(Kind::wendropProcessTree, VornSuiteApp::sorvik, VornSuiteApp::wendrop, options),
+              (VornSuiteCommandResult{false, 2, "", "Invalid target PID.", VornSuiteCommandTransport::unavailable(),
+                                      "Invalid target process ID."}));
+  }
+  EXPECT_FALSE(isPresent(bus.commandsDirectory()));
 
   // 2 is a process like any other.
   const auto tool = writeScript(folder, "tools/tindle-cli", "echo \"$@\"\n");
@@ -459,6 +468,15 @@ TEST_F(CommandBusTest, AHeadlessCommandWithoutAToolGoesSilentlyToTheRunningSibli
   EXPECT_EQ(waiting->sourceApp, VornSuiteApp::sorvik);
 
   EXPECT_TRUE(bus.send(Kind::lunderNextTrack, VornSuiteApp::sorvik, VornSuiteApp::tindle));
+
+  // A process number no command may concern, given as the name, reaches no
+  // running sibling either.
+  const auto wendrop = run(VornSuiteApp::wendrop);
+  ASSERT_TRUE(wendrop);
+  const VornSuiteCommandOptions initByName{.targetName = "1"};
+  EXPECT_FALSE(bus.execute(Kind::wendropProcessTree, VornSuiteApp::sorvik, VornSuiteApp::wendrop, initByName).succeeded);
+  EXPECT_FALSE(bus.send(Kind::wendropProcessTree, VornSuiteApp::sorvik, VornSuiteApp::wendrop, initByName));
+  EXPECT_FALSE(bus.peekPendingCommand(VornSuiteApp::wendrop, system_clock::now(), maximumAge));
 }
 
 TEST_F(CommandBusTest, WindowKindsAreDispatchedToTheRunningSibling) {

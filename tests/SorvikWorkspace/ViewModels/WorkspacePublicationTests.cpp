@@ -66,13 +66,13 @@ class WorkspacePublicationTest : public ::testing::Test {
   WorkspaceTestBed bed;
 };
 
-TEST_F(WorkspacePublicationTest, TheTwoBlocksHoldTheirSixtyFourAndFortyThreeFieldsOnceEach) {
+TEST_F(WorkspacePublicationTest, TheTwoBlocksHoldTheirSixtyFourAndFortyFourFieldsOnceEach) {
   const std::vector<std::string> names{
       SORVIK_WORKSPACE_FEATURE_FIELDS(SORVIK_NAME_OF_FIELD, SORVIK_NAME_OF_OBSERVED_FIELD)
           SORVIK_WORKSPACE_RESULT_FIELDS(SORVIK_NAME_OF_FIELD, SORVIK_NAME_OF_OBSERVED_FIELD)};
   EXPECT_EQ(featureFields().size(), 64u);
-  EXPECT_EQ(resultFields().size(), 43u);
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 107u);
+  EXPECT_EQ(resultFields().size(), 44u);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 108u);
   EXPECT_EQ(names.front(), "selectedTab");
   EXPECT_EQ(names[63], "dismissedFDABanner");
   EXPECT_EQ(names[64], "isScanning");

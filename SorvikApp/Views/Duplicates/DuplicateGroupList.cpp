@@ -9,12 +9,11 @@
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornDateText.h"
 #include "VornKit/Localization/VornText.h"
 
-#include <QDateTime>
 #include <QHelpEvent>
 #include <QListView>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,12 +35,9 @@ using Tokens = vorn::VornGlassTokens;
 
 constexpr double footerHeight = 32;
 
-QString dateText(const vorn::Date& date) {
-  const QDateTime time = QDateTime::fromMSecsSinceEpoch(
-      static_cast<qint64>(vorn::timeIntervalSince1970(date) * 1000.0));
-  const QLocale locale = QLocale::system();
-  return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-         locale.toString(time.time(), QLocale::ShortFormat);
+// A file's date as the interface writes dates: in its language.
+QString dateText(const vorn::Date& date, vorn::VornLanguage language) {
+  return qs(vorn::vornDateTimeText(date, language));
 }
 
 std::string fileName(const std::string& path) {
@@ -198,6 +194,7 @@ DuplicateGroupCardDelegate::CardLayout DuplicateGroupCardDelegate::cardLayout(co
   layout.header = QRectF(content.left(), content.top(), content.width(), headerHeight);
   double top = layout.header.bottom() + rowSpacing + 1;
   const QFont dateFont = S::font(S::caption2);
+  const vorn::VornLanguage language = viewModel_.language.get();
   for (const std::string& file : group.files) {
     top += rowSpacing;
     FileRowLayout row;
@@ -209,7 +206,7 @@ DuplicateGroupCardDelegate::CardLayout DuplicateGroupCardDelegate::cardLayout(co
     row.quickLook = QRectF(row.reveal.left() - 10 - 14, centre - 7, 14, 14);
     double right = row.quickLook.left() - 10;
     if (const std::optional<Date> date = group.modificationDate(file)) {
-      const double width = QFontMetricsF(dateFont).horizontalAdvance(dateText(*date));
+      const double width = QFontMetricsF(dateFont).horizontalAdvance(dateText(*date, language));
       row.date = QRectF(right - width, row.row.top(), width, row.row.height());
       right = row.date.left() - 10;
     }
@@ -329,7 +326,7 @@ void DuplicateGroupCardDelegate::paintRow(QPainter& painterRef, const QStyleOpti
         QFontMetricsF(folderFont).elidedText(qs(W::parentFolder(path)), Qt::ElideMiddle, row.folder.width()));
     if (const std::optional<Date> date = group->modificationDate(path)) {
       painter->setPen(S::token(Tokens::textSecondary));
-      painter->drawText(row.date, Qt::AlignVCenter | Qt::AlignRight, dateText(*date));
+      painter->drawText(row.date, Qt::AlignVCenter | Qt::AlignRight, dateText(*date, language));
     }
     vorn::VornSymbolIcon::drawFallback(*painter, row.quickLook, "eye", S::token(Tokens::textSecondary));
     vorn::VornSymbolIcon::drawFallback(*painter, row.reveal, "magnifyingglass.circle", S::token(Tokens::textSecondary));

@@ -673,7 +673,7 @@ void SmartCareDashboardView::readViewModel() {
     showIf(entry.row, index < rows.size());
     if (index < rows.size()) {
       shellWidgets::setTextIfChanged(*entry.summary, care::historySummary(rows[index], language));
-      shellWidgets::setTextIfChanged(*entry.time, care::historyTimestamp(rows[index]));
+      shellWidgets::setTextIfChanged(*entry.time, care::historyTimestamp(rows[index], language));
       shellWidgets::setTextIfChanged(*entry.bytes, care::historyBytes(rows[index]));
     }
   }

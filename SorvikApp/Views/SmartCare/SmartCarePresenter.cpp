@@ -11,10 +11,10 @@
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornDateText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
-#include <QDateTime>
 #include <QLocale>
 
 #include <algorithm>
@@ -359,13 +359,8 @@ QString historySummary(const CleanupHistoryEntry& entry, VornLanguage language) 
   return qs(cleanupSummary::inLanguage(entry.summary, language));
 }
 
-QString historyTimestamp(const CleanupHistoryEntry& entry) {
-  const auto milliseconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(entry.timestamp.time_since_epoch()).count();
-  const QDateTime time = QDateTime::fromMSecsSinceEpoch(milliseconds);
-  const QLocale locale = QLocale::system();
-  return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-         locale.toString(time.time(), QLocale::ShortFormat);
+QString historyTimestamp(const CleanupHistoryEntry& entry, VornLanguage language) {
+  return qs(vorn::vornDateTimeText(entry.timestamp, language));
 }
 
 QString historyBytes(const CleanupHistoryEntry& entry) {

@@ -178,8 +178,9 @@ QString historyEmptyText(vorn::VornLanguage language);
 // The entry's summary in `language` where it is one of the history's forms
 // (recorded before a switch of language, too); otherwise as recorded.
 QString historySummary(const CleanupHistoryEntry& entry, vorn::VornLanguage language);
-// The entry's time in the system locale's short date and time.
-QString historyTimestamp(const CleanupHistoryEntry& entry);
+// The entry's time: the abbreviated date and the short time in the
+// interface language ("16 Ara 2026 05:47"), not in the system locale's.
+QString historyTimestamp(const CleanupHistoryEntry& entry, vorn::VornLanguage language);
 // The bytes of an entry; an undo's, which it took back, with a minus sign.
 QString historyBytes(const CleanupHistoryEntry& entry);
 // The item count with the system locale's grouping.

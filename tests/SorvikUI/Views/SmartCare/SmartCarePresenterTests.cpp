@@ -295,7 +295,11 @@ TEST(SmartCareDashboardPresenter, HistoryListsTheFiveNewest) {
   EXPECT_TRUE(presenter::historyRows({}).empty());
   EXPECT_EQ(presenter::historyEmptyText(tr),
             "Tamamlanan temizlikler, çöp boşaltmaları ve öğütülen dosyalar burada kayıt altına alınır.");
-  EXPECT_FALSE(presenter::historyTimestamp(entries.front()).isEmpty());
+  // Dates follow the interface language, whatever the system locale
+  // (1,800,000,000 s is in the middle of January 2027).
+  EXPECT_TRUE(presenter::historyTimestamp(entries.front(), tr).contains(QString::fromUtf8("Oca 2027")))
+      << presenter::historyTimestamp(entries.front(), tr).toStdString();
+  EXPECT_TRUE(presenter::historyTimestamp(entries.front(), vorn::VornLanguage::en).contains(QLatin1String("Jan")));
 
   // An undo's entry holds what it took back from the totals: shown as such.
   CleanupHistoryEntry undo("ID", vorn::dateFromTimeInterval(1'800'000'000), "undo", 0, 0, "Undo");

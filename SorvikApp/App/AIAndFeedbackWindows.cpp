@@ -9,6 +9,7 @@
 #include "VornKit/Cloud/VornCreditsAccount/VornCreditsStoreRuntime.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornBackgroundWork.h"
+#include "VornKit/Design/VornViewParts.h"
 #include "VornKit/Design/VornFeedbackSheet/VornFeedbackSheet.h"
 #include "VornKit/Design/VornGroundBackground.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -179,8 +180,7 @@ void AIAndFeedbackWindows::showAISettings() {
   auto* paddedLayout = new QVBoxLayout(padded);
   paddedLayout->setContentsMargins(20, 20, 20, 20);
   paddedLayout->addWidget(aiCard_);
-  scroll->setWidget(padded);
-  padded->setAutoFillBackground(false);  // setWidget turned it on: the ground shows through
+  vorn::viewParts::setGlassWidget(*scroll, padded);  // the ground shows through
 
   aiSettings_ = makeWindow(parent_, vorn::vornText("AI Settings", "AI Ayarları", language), ground, language);
   aiSettings_->resize(760, 820);

@@ -176,9 +176,8 @@ VornVersionAndLogsView::VornVersionAndLogsView(std::string appName, VornAppVersi
   stack->addWidget(makeReleaseCard());
   stack->addWidget(makeLogsCard());
   stack->addStretch(1);
-  scroll->setWidget(page);
-  // setWidget() makes the page fill its background; the page is glass.
-  page->setAutoFillBackground(false);
+  // The page is glass.
+  viewParts::setGlassWidget(*scroll, page);
   host->addWidget(scroll);
 
   if (onClose_) {

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -135,6 +136,13 @@ void showIf(QWidget* widget, bool visible) {
   if (widget->isVisibleTo(widget->parentWidget()) != visible) {
     widget->setVisible(visible);
   }
+}
+
+void setGlassWidget(QScrollArea& scroll, QWidget* content) {
+  scroll.setWidget(content);
+  content->setAutoFillBackground(false);
+  content->setAttribute(Qt::WA_TranslucentBackground);
+  scroll.viewport()->setAutoFillBackground(false);
 }
 
 }  // namespace vorn::viewParts

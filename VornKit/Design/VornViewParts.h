@@ -2,8 +2,8 @@
 // The small pieces every view of the kit and of its applications builds
 // from, written once: UTF-8 and localised texts as QStrings, plain-text
 // labels in a font and colour, symbol labels, box layouts without margins,
-// a transparent holder, a hairline divider, a tap test and a visibility
-// switch. GUI thread only.
+// a transparent holder, a hairline divider, a tap test, a visibility
+// switch and glass scroll areas. GUI thread only.
 
 #include "VornKit/Localization/VornLanguage.h"
 
@@ -16,6 +16,7 @@
 #include <string_view>
 
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -65,5 +66,14 @@ bool isTap(QPointF pressed, QPointF released);
 
 // Shows or hides `widget`, touching it only when that changes.
 void showIf(QWidget* widget, bool visible);
+
+// Puts `content` in `scroll` as glass: the area's viewport and the content
+// paint no background of their own, so what lies under the area shows
+// through. QScrollArea::setWidget turns the content's background filling on;
+// left on (even when nothing fills it), it makes the content count as
+// opaque, and each scroll then moves the old picture and paints the strip
+// it uncovers without what lies under the content: translucent cards pile up
+// over their old pixels and stay so.
+void setGlassWidget(QScrollArea& scroll, QWidget* content);
 
 }  // namespace vorn::viewParts

@@ -197,14 +197,12 @@ QWidget* SunburstDiskMapView::makeContent() {
   crumbRow_->setSpacing(4);
   crumbRow_->addStretch(1);
   auto* crumbScroll = new QScrollArea;
-  crumbScroll->setWidget(crumbHolder);
+  shellWidgets::setGlassWidget(*crumbScroll, crumbHolder);
   crumbScroll->setWidgetResizable(true);
   crumbScroll->setFrameShape(QFrame::NoFrame);
   crumbScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   crumbScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   crumbScroll->setFixedHeight(26);
-  crumbScroll->viewport()->setAutoFillBackground(false);
-  crumbHolder->setAutoFillBackground(false);
   barRow->addWidget(crumbScroll, 1);
   barRow->addSpacing(8);
   auto* styles = new QHBoxLayout;

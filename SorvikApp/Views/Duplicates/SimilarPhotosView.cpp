@@ -47,13 +47,6 @@ QScrollArea* transparentScroll(QWidget* parent) {
   return scroll;
 }
 
-// The scroll area fills the widget it is given with the window colour; the
-// cards and tiles lie on the glass below instead.
-void setTransparentWidget(QScrollArea* scroll, QWidget* widget) {
-  scroll->setWidget(widget);
-  widget->setAutoFillBackground(false);
-}
-
 }  // namespace
 
 // ---- Tile ----
@@ -211,7 +204,7 @@ SimilarPhotosView::SimilarPhotosView(CleanWorkspaceViewModel& viewModel, QWidget
   cardColumn_->setContentsMargins(0, 0, 0, 12);
   cardColumn_->setSpacing(12);
   cardColumn_->addStretch(1);
-  setTransparentWidget(scroll_, cards_);
+  shellWidgets::setGlassWidget(*scroll_, cards_);
   content_->addWidget(scroll_);
   connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildCardsInSight(); });
   scroll_->viewport()->installEventFilter(this);
@@ -339,7 +332,7 @@ void SimilarPhotosView::buildCard(size_t index) {
     tileRow->addWidget(slot.tiles.back());
   }
   tileRow->addStretch(1);
-  setTransparentWidget(tilesScroll, tiles);
+  shellWidgets::setGlassWidget(*tilesScroll, tiles);
   tilesScroll->setFixedHeight(tiles->sizeHint().height() + 14);
   stack->addWidget(tilesScroll);
   auto* card = new vorn::VornGlassCard(14, 14, body);

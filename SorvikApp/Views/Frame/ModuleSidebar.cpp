@@ -317,7 +317,7 @@ ModuleSidebar::ModuleSidebar(CleanWorkspaceViewModel& viewModel, QWidget* parent
 
   scroll_ = new QScrollArea;
   QScrollArea* scroll = scroll_;
-  scroll->setWidget(tabsColumn);
+  shellWidgets::setGlassWidget(*scroll, tabsColumn);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -326,8 +326,6 @@ ModuleSidebar::ModuleSidebar(CleanWorkspaceViewModel& viewModel, QWidget* parent
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   // The card shows through: neither the area nor its page paints a ground.
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  scroll->viewport()->setAutoFillBackground(false);
-  tabsColumn->setAutoFillBackground(false);
 
   volumeCard_ = new VolumeCard;
 

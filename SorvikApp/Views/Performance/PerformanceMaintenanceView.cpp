@@ -104,7 +104,6 @@ PerformanceMaintenanceView::PerformanceMaintenanceView(CleanWorkspaceViewModel& 
   setObjectName(QStringLiteral("performancePanel"));
   setAttribute(Qt::WA_TranslucentBackground);
   auto* content = new QWidget;
-  content->setAttribute(Qt::WA_TranslucentBackground);
   column_ = column(content, 12);
   column_->setContentsMargins(0, 0, 0, 16);
   column_->addWidget(makeMemoryCard());
@@ -121,11 +120,10 @@ PerformanceMaintenanceView::PerformanceMaintenanceView(CleanWorkspaceViewModel& 
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(content);
   // Transparent without a style sheet: one on the scroll area styled every
   // widget of the panel through the style-sheet style, 3-26 ms of the build.
   // The area itself paints nothing without one.
-  scroll->viewport()->setAutoFillBackground(false);
+  shellWidgets::setGlassWidget(*scroll, content);
   column(this, 0)->addWidget(scroll);
 
   refresh_ = new ViewRefresh(*this, [this] { readViewModel(); });

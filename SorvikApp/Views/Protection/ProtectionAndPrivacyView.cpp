@@ -102,15 +102,11 @@ QToolButton* protSymbolButton(std::string_view symbol, const QColor& tint, const
 
 QScrollArea* protScroll(QWidget* content, Qt::ScrollBarPolicy vertical) {
   auto* scroll = new QScrollArea;
-  scroll->setWidget(content);
+  // The viewport and the content show the card under them.
+  shellWidgets::setGlassWidget(*scroll, content);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(vertical);
-  // The viewport and the content show the card under them (setWidget has
-  // the content fill its background).
-  scroll->viewport()->setAutoFillBackground(false);
-  content->setAutoFillBackground(false);
-  content->setAttribute(Qt::WA_TranslucentBackground);
   return scroll;
 }
 

@@ -31,6 +31,7 @@ using vorn::viewParts::fontLabel;
 using vorn::viewParts::localized;
 using vorn::viewParts::qs;
 using vorn::viewParts::row;
+using vorn::viewParts::setGlassWidget;
 using vorn::viewParts::setSymbol;
 using vorn::viewParts::setTextColor;
 using vorn::viewParts::setTextIfChanged;

@@ -101,11 +101,9 @@ UnreadablePlacesNotice::UnreadablePlacesNotice(QWidget* parent)
   places_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   places_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   placesArea_ = new QScrollArea(this);
-  placesArea_->setWidget(places_);
+  shellWidgets::setGlassWidget(*placesArea_, places_);
   placesArea_->setWidgetResizable(true);
   placesArea_->setFrameShape(QFrame::NoFrame);
-  placesArea_->viewport()->setAutoFillBackground(false);
-  places_->setAutoFillBackground(false);
   placesArea_->setVisible(false);
   column->addWidget(placesArea_);
 

@@ -379,7 +379,6 @@ SmartCareDashboardView::SmartCareDashboardView(CleanWorkspaceViewModel& viewMode
   };
 
   auto* content = new QWidget;
-  content->setAttribute(Qt::WA_TranslucentBackground);
   auto* layout = column(content, 14);
   layout->setContentsMargins(0, 0, 0, 16);
   layout->addWidget(makeNotice());
@@ -396,11 +395,10 @@ SmartCareDashboardView::SmartCareDashboardView(CleanWorkspaceViewModel& viewMode
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setWidget(content);
   // Transparent without a style sheet: one on the scroll area styled every
   // widget of the panel through the style-sheet style. The area itself
   // paints nothing without one.
-  scroll_->viewport()->setAutoFillBackground(false);
+  shellWidgets::setGlassWidget(*scroll_, content);
   auto* outer = column(this, 0);
   outer->addWidget(scroll_);
 

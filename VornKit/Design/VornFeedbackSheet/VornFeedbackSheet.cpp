@@ -286,8 +286,7 @@ VornFeedbackSheet::VornFeedbackSheet(std::string appName, VornAppVersion version
   (void)receiptLayout;
   stack->addWidget(receipt_);
   stack->addStretch(1);
-  scroll->setWidget(content);
-  content->setAutoFillBackground(false);  // setWidget turned it on: the ground shows through
+  viewParts::setGlassWidget(*scroll, content);  // the ground shows through
 
   connect(state_, &VornFeedbackSheetState::changed, this, [this] { refresh(); });
   refresh();
@@ -440,8 +439,7 @@ QWidget* VornFeedbackSheet::makeForm() {
   auto* strip = row(nullptr, 10);
   strip->addStretch(1);
   thumbnails_->setLayout(strip);
-  thumbnailScroll_->setWidget(thumbnails_);
-  thumbnails_->setAutoFillBackground(false);  // setWidget turned it on
+  viewParts::setGlassWidget(*thumbnailScroll_, thumbnails_);
   thumbnailScroll_->setFixedHeight(6 + 68 + 4 + 18 + 6);
   shotsLayout->addWidget(thumbnailScroll_);
   formLayout->addWidget(new VornGlassCard(14, 14, shotsContent));

@@ -11,6 +11,7 @@
 #include "SorvikApp/Views/DiskMap/SunburstInteractiveCanvas.h"
 #include "SorvikApp/Views/DiskMap/TreemapDiskMapView.h"
 #include "SorvikApp/Views/Frame/MainWorkspaceView.h"
+#include "SorvikApp/Views/Frame/ModulePanels.h"
 #include "SorvikApp/Views/Frame/ModuleSidebar.h"
 #include "SorvikApp/Views/Frame/ScanOverlayView.h"
 #include "SorvikApp/Views/Frame/ToastLayer.h"
@@ -36,6 +37,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScrollArea>
 #include <QTest>
 
 #include <cmath>
@@ -332,6 +334,27 @@ TEST_F(WorkspaceShellTest, TheShellRunsOnTheViewModel) {
   EXPECT_EQ(shell.mainWindow().menus().menu("navigate")->title(), "&Gezin");
   viewModel->language.set(vorn::VornLanguage::en);
   vorn::VornLanguage::setFollowSystem();
+}
+
+// Every scroll area of every module holds its content as glass: a content
+// left filling its background (as QScrollArea::setWidget leaves it) counts
+// as opaque, and wheel scrolling then piles its translucent cards up over
+// their old pixels (the Smart Care panel's storage and history cards did).
+TEST_F(WorkspaceShellTest, NoScrollAreaOfAModuleHoldsItsContentAsOpaque) {
+  const ModulePanelRegistry panels;
+  int areas = 0;
+  for (const CleanModuleTab tab : allCleanModuleTabs()) {
+    const std::unique_ptr<QWidget> panel(panels.makePanel(tab, *viewModel));
+    for (const QScrollArea* area : panel->findChildren<QScrollArea*>()) {
+      if (area->widget() == nullptr) {
+        continue;
+      }
+      ++areas;
+      EXPECT_FALSE(area->widget()->autoFillBackground())
+          << area->widget()->metaObject()->className() << " in " << panel->metaObject()->className();
+    }
+  }
+  EXPECT_GE(areas, 5);
 }
 
 // A widget that notes whether the foreground gate was closed while it was

@@ -11,7 +11,12 @@
 #include "VornKit/Design/VornQtColor.h"
 
 #include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <cmath>
@@ -265,6 +270,46 @@ TEST_F(SmartCareDashboardViewTest, StorageCardFollowsTheVolumeAndTheHistory) {
   bed.finishWork();
   settle();
   EXPECT_EQ(view->usageBar()->fill(), shellWidgets::accent());
+}
+
+// Scrolled with the wheel in a short window, the panel shows what a fresh
+// paint shows. The scroll area once filled its content's background by
+// itself, which made the (glass) content count as opaque: each step moved
+// the old picture and painted the uncovered strip without what lies under
+// the panel, and the storage and history cards piled up over their old
+// pixels for good.
+TEST_F(SmartCareDashboardViewTest, WheelScrollingRepaintsWhatItUncovers) {
+  constexpr int64_t gib = 1LL << 30;
+  bed.volumes->setVolumes({VolumeTelemetry("System", "/", 1000 * gib, 100 * gib, 0, true, true)});
+  viewModel->refreshVolumes();
+  bed.finishWork();
+  std::vector<CleanupHistoryEntry> entries;
+  for (int index = 0; index < 5; ++index) {
+    entries.emplace_back("ID" + std::to_string(index), someDate, "systemJunk", 1, 2'000'000,
+                         "cleanup " + std::to_string(index));
+  }
+  viewModel->lifetimeStats.set(CleanupLifetimeStats(3'000'000'000, 1234, std::nullopt, std::nullopt, entries));
+  QWidget host;
+  auto* view = new SmartCareDashboardView(*viewModel, &host);
+  view->setGeometry(0, 0, 740, 440);
+  host.resize(740, 440);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  settle();
+  auto* scroll = view->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_GT(scroll->verticalScrollBar()->maximum(), 150);
+  for (int step = 0; step < 3; ++step) {
+    const QPoint at = scroll->viewport()->rect().center();
+    QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll->viewport(), &wheel);
+    settle();
+  }
+  ASSERT_GT(scroll->verticalScrollBar()->value(), 0);
+  const QImage shown = host.screen()->grabWindow(host.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage fresh = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown, fresh);
 }
 
 TEST_F(SmartCareDashboardViewTest, TheHistoryReadsInTheLanguageShownWhicheverItWasRecordedIn) {

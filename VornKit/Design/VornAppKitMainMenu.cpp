@@ -1,6 +1,7 @@
 #include "VornKit/Design/VornAppKitMainMenu.h"
 
 #include "VornKit/Design/VornFeedbackService.h"
+#include "VornKit/Design/VornLanguagePickerModel.h"
 #include "VornKit/Design/VornViewParts.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/System/VornAppVersion.h"
@@ -93,13 +94,13 @@ VornMenuElement VornMenuElement::languageSubmenu(std::function<VornLanguage()> c
   VornMenuTitle title = [current] { return vornText("Language", "Dil", current()); };
   auto items = [current, onSelect, &defaults, hostWritesFile] {
     const VornLanguage language = current();
-    const VornLanguage system = VornLanguage::systemResolved();
     const bool followsSystem = VornLanguage::isFollowingSystem(defaults);
+    const VornLanguagePickerModel::HasTexts hasTexts = VornLanguagePickerModel::storeHasTexts();
     const std::string check = "\u2713 ";
     std::vector<VornMenuElement> elements;
     elements.push_back(item({
-        .title = [title = (followsSystem ? check : std::string()) + vornText("System Language", "Sistem Dili", language) +
-                          " (" + std::string(system.nativeName()) + ")"] { return title; },
+        .title = [title = (followsSystem ? check : std::string()) +
+                          VornLanguagePickerModel::systemEntryLabel(language, hasTexts)] { return title; },
         .keyEquivalent = {},
         .action =
             [onSelect, &defaults, hostWritesFile] {
@@ -113,11 +114,11 @@ VornMenuElement VornMenuElement::languageSubmenu(std::function<VornLanguage()> c
         .id = "language.system",
     }));
     elements.push_back(divider());
-    for (const VornLanguage each : VornLanguage::sortedCases()) {
+    const std::optional<VornLanguage> chosen = followsSystem ? std::nullopt : std::optional(language);
+    for (const VornLanguage each : VornLanguagePickerModel::offeredLanguages(chosen, hasTexts)) {
       elements.push_back(item({
-          .title = [title = (each == language && !followsSystem ? check : std::string()) + each.displayName()] {
-            return title;
-          },
+          .title = [title = (each == chosen ? check : std::string()) +
+                            VornLanguagePickerModel::entryLabel(each, language, hasTexts)] { return title; },
           .keyEquivalent = {},
           .action =
               [onSelect, each, &defaults, hostWritesFile] {
@@ -342,6 +343,7 @@ void VornAppMenuController::appendElements(const std::vector<VornMenuElement>& e
     } else if (const auto* sub = std::get_if<VornMenuElement::Submenu>(&element.kind)) {
       auto* child = new QMenu(itemText(sub->title()), menu);
       child->setObjectName(qs(sub->id));
+      viewParts::scrollWhenTallerThanScreen(*child);
       QAction* parentItem = menu->addMenu(child);
       parentItem->setObjectName(qs(sub->id));
       menuTitleUpdaters_[child] = sub->title;

@@ -79,9 +79,11 @@ struct VornMenuElement {
     return {Submenu{std::move(title), std::move(items), std::move(id)}};
   }
 
-  // "Language" / "Dil": "System Language (<native name>)" and the 37
-  // languages by English name, the chosen one (or the system entry while the
-  // preference follows the system) marked "✓ ". Rebuilt on every opening.
+  // "Language" / "Dil": "System Language (<native name>)" and the languages
+  // the interface has texts in, by English name, as the language menu button
+  // offers them (VornLanguagePickerModel::offeredLanguages), the chosen one
+  // (or the system entry while the preference follows the system) marked
+  // "✓ ". Rebuilt on every opening.
   // With `hostWritesFile` a choice is kept in the store's memory only: the
   // host's `onSelect` has the settings file written off the GUI thread.
   static VornMenuElement languageSubmenu(std::function<VornLanguage()> current,

@@ -44,9 +44,9 @@ void applyContentLayoutDirection(QWidget& widget, VornLanguage language) {
 
 VornLanguagePicker::VornLanguagePicker(std::optional<std::string> title, VornLanguage language, bool showTitle,
                                        VornLanguagePickerModel::OnSelect onSelect, QWidget* parent,
-                                       VornUserDefaults& defaults)
+                                       VornUserDefaults& defaults, VornLanguagePickerModel::HasTexts hasTexts)
     : QWidget(parent),
-      model_(language, std::move(onSelect), defaults),
+      model_(language, std::move(onSelect), defaults, std::move(hasTexts)),
       customTitle_(std::move(title)),
       title_(new QLabel(this)),
       combo_(new QComboBox(this)) {
@@ -123,8 +123,9 @@ void VornLanguagePicker::showEvent(QShowEvent* event) {
 }
 
 VornLanguageMenuButton::VornLanguageMenuButton(VornLanguage language, VornLanguagePickerModel::OnSelect onSelect,
-                                               QWidget* parent, VornUserDefaults& defaults)
-    : QAbstractButton(parent), model_(language, std::move(onSelect), defaults) {
+                                               QWidget* parent, VornUserDefaults& defaults,
+                                               VornLanguagePickerModel::HasTexts hasTexts)
+    : QAbstractButton(parent), model_(language, std::move(onSelect), defaults, std::move(hasTexts)) {
   setAttribute(Qt::WA_TranslucentBackground);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFont(capsuleFont());
@@ -148,6 +149,7 @@ void VornLanguageMenuButton::setLanguage(VornLanguage language) {
 QMenu* VornLanguageMenuButton::buildMenu() {
   delete menu_;
   menu_ = new QMenu(this);
+  viewParts::scrollWhenTallerThanScreen(*menu_);
   const QIcon tick = VornSymbolIcon::icon("checkmark", palette().color(QPalette::Text));
   const auto entries = model_.entries();
   for (size_t index = 0; index < entries.size(); ++index) {

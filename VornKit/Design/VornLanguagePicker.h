@@ -2,11 +2,12 @@
 // The controls for choosing the interface language, both over one
 // VornLanguagePickerModel:
 // - VornLanguagePicker: a drop-down with the system entry, a divider and the
-//   37 languages, with an optional title before it (without a title it is
-//   190 to 260 pixels wide);
+//   languages the interface has texts in, with an optional title before it
+//   (without a title it is 190 to 260 pixels wide);
 // - VornLanguageMenuButton: a small glass capsule with a globe and the
 //   language's short code ("EN", "PT-PT") that opens the same choices as a
-//   menu, the current one ticked.
+//   menu, the current one ticked; the menu scrolls rather than grow taller
+//   than the screen.
 // The host passes the language to show and gets every choice through its
 // callback; both controls re-read the stored preference each time they are
 // shown. Also the two helpers that make a widget follow a language's locale
@@ -39,7 +40,8 @@ class VornLanguagePicker : public QWidget {
   // Without a title the title is "Language" in the language.
   VornLanguagePicker(std::optional<std::string> title, VornLanguage language, bool showTitle,
                      VornLanguagePickerModel::OnSelect onSelect, QWidget* parent = nullptr,
-                     VornUserDefaults& defaults = VornUserDefaults::standard());
+                     VornUserDefaults& defaults = VornUserDefaults::standard(),
+                     VornLanguagePickerModel::HasTexts hasTexts = {});
 
   VornLanguagePickerModel& model() { return model_; }
   void setLanguage(VornLanguage language);
@@ -69,7 +71,8 @@ class VornLanguageMenuButton : public QAbstractButton {
 
  public:
   VornLanguageMenuButton(VornLanguage language, VornLanguagePickerModel::OnSelect onSelect,
-                         QWidget* parent = nullptr, VornUserDefaults& defaults = VornUserDefaults::standard());
+                         QWidget* parent = nullptr, VornUserDefaults& defaults = VornUserDefaults::standard(),
+                         VornLanguagePickerModel::HasTexts hasTexts = {});
 
   VornLanguagePickerModel& model() { return model_; }
   void setLanguage(VornLanguage language);

@@ -1,13 +1,16 @@
 #include "VornKit/Design/VornLanguagePickerModel.h"
 
+#include "VornKit/Localization/VornLocalizationStore.h"
 #include "VornKit/Localization/VornText.h"
 
 namespace vorn {
 
-VornLanguagePickerModel::VornLanguagePickerModel(VornLanguage language, OnSelect onSelect, VornUserDefaults& defaults)
+VornLanguagePickerModel::VornLanguagePickerModel(VornLanguage language, OnSelect onSelect, VornUserDefaults& defaults,
+                                                 HasTexts hasTexts)
     : language_(language),
       onSelect_(std::move(onSelect)),
       defaults_(defaults),
+      hasTexts_(hasTexts ? std::move(hasTexts) : storeHasTexts()),
       followingSystem_(VornLanguage::isFollowingSystem(defaults)) {}
 
 VornLanguageSelection VornLanguagePickerModel::selection() const {
@@ -57,18 +60,53 @@ void VornLanguagePickerModel::choose(const VornLanguageSelection& selection) {
   }
 }
 
-std::string VornLanguagePickerModel::systemEntryLabel() const {
-  return vornText("System Language", "Sistem Dili", language_) + " (" +
-         std::string(VornLanguage::systemResolved().nativeName()) + ")";
+VornLanguagePickerModel::HasTexts VornLanguagePickerModel::storeHasTexts() {
+  return [](VornLanguage language) { return VornLocalizationStore::shared().hasTexts(language); };
 }
+
+std::vector<VornLanguage> VornLanguagePickerModel::offeredLanguages(std::optional<VornLanguage> chosen,
+                                                                    const HasTexts& hasTexts) {
+  std::vector<VornLanguage> offered;
+  for (const VornLanguage language : VornLanguage::sortedCases()) {
+    if (language == chosen || hasTexts(language)) {
+      offered.push_back(language);
+    }
+  }
+  return offered;
+}
+
+namespace {
+
+std::string withTextsNote(std::string label, VornLanguage language, VornLanguage shownIn,
+                          const VornLanguagePickerModel::HasTexts& hasTexts) {
+  if (!hasTexts(language)) {
+    label += vornText(" \u2014 English texts", " \u2014 metinler İngilizce", shownIn);
+  }
+  return label;
+}
+
+}  // namespace
+
+std::string VornLanguagePickerModel::entryLabel(VornLanguage language, VornLanguage shownIn, const HasTexts& hasTexts) {
+  return withTextsNote(language.displayName(), language, shownIn, hasTexts);
+}
+
+std::string VornLanguagePickerModel::systemEntryLabel(VornLanguage shownIn, const HasTexts& hasTexts) {
+  const VornLanguage system = VornLanguage::systemResolved();
+  return withTextsNote(
+      vornText("System Language", "Sistem Dili", shownIn) + " (" + std::string(system.nativeName()) + ")", system,
+      shownIn, hasTexts);
+}
+
+std::string VornLanguagePickerModel::systemEntryLabel() const { return systemEntryLabel(language_, hasTexts_); }
 
 std::vector<VornLanguagePickerModel::Entry> VornLanguagePickerModel::entries() const {
   std::vector<Entry> list;
-  list.reserve(VornLanguage::caseCount + 1);
   list.push_back({systemEntryLabel(), VornLanguageSelection::system(), followingSystem_});
-  for (const VornLanguage language : VornLanguage::sortedCases()) {
-    list.push_back({language.displayName(), VornLanguageSelection::explicitLanguage(language),
-                    !followingSystem_ && language == language_});
+  const std::optional<VornLanguage> chosen = followingSystem_ ? std::nullopt : std::optional(language_);
+  for (const VornLanguage language : offeredLanguages(chosen, hasTexts_)) {
+    list.push_back({entryLabel(language, language_, hasTexts_), VornLanguageSelection::explicitLanguage(language),
+                    language == chosen});
   }
   return list;
 }

@@ -1,8 +1,15 @@
 #pragma once
 // What the language controls know and do, free of any widget: whether the
 // user follows the system language, the entries of the picker and of the
-// menu (the system entry, then the 37 languages by English name) and which
-// is ticked, and what a choice does.
+// menu (the system entry, then the languages the interface has texts in, by
+// English name) and which is ticked, and what a choice does.
+//
+// Of the 37 languages only English, Turkish and those of an installed
+// language pack have texts; a language without them would show every text
+// in English under its own short code, so it is not offered. The chosen
+// language stays listed, ticked, even without texts, and its entry says
+// that its texts are English; so does the system entry when the system's
+// language has none.
 //
 // Choosing a language stores it, announces it and hands it to the host.
 // Choosing the system entry stores "system", announces the system's
@@ -16,6 +23,7 @@
 #include "VornKit/Platform/VornUserDefaults.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +32,9 @@ namespace vorn {
 class VornLanguagePickerModel {
  public:
   using OnSelect = std::function<void(VornLanguage)>;
+  // Whether the interface has texts in a language; by default the shared
+  // localisation store's answer (VornLocalizationStore::hasTexts).
+  using HasTexts = std::function<bool(VornLanguage)>;
 
   struct Entry {
     std::string label;
@@ -32,7 +43,7 @@ class VornLanguagePickerModel {
   };
 
   VornLanguagePickerModel(VornLanguage language, OnSelect onSelect,
-                          VornUserDefaults& defaults = VornUserDefaults::standard());
+                          VornUserDefaults& defaults = VornUserDefaults::standard(), HasTexts hasTexts = {});
 
   VornLanguage language() const { return language_; }
   void setLanguage(VornLanguage language) { language_ = language; }
@@ -53,9 +64,22 @@ class VornLanguagePickerModel {
 
   // "System Language (<native name of the system language>)" in the shown language.
   std::string systemEntryLabel() const;
-  // The system entry and one entry per language (by English name); the
-  // checked entry is the current selection. A divider follows the first.
+  // The system entry and one entry per offered language (by English name);
+  // the checked entry is the current selection. A divider follows the first.
   std::vector<Entry> entries() const;
+
+  // The rule both language menus follow (this model's and the main menu's):
+  // the languages with texts, by English name, and `chosen` among them even
+  // without texts.
+  static std::vector<VornLanguage> offeredLanguages(std::optional<VornLanguage> chosen, const HasTexts& hasTexts);
+  // A language's entry, "Deutsch (German)", with " — English texts" (in
+  // `shownIn`) when it has no texts.
+  static std::string entryLabel(VornLanguage language, VornLanguage shownIn, const HasTexts& hasTexts);
+  // "System Language (<native name of the system language>)" in `shownIn`,
+  // marked the same way.
+  static std::string systemEntryLabel(VornLanguage shownIn, const HasTexts& hasTexts);
+  // The shared localisation store's answer.
+  static HasTexts storeHasTexts();
   // "Language" in the shown language: the default title and the tooltip.
   std::string titleText() const;
   // The short code of the shown language: "EN", "PT-PT", "ZH-TW".
@@ -68,6 +92,7 @@ class VornLanguagePickerModel {
   VornLanguage language_;
   OnSelect onSelect_;
   VornUserDefaults& defaults_;
+  HasTexts hasTexts_;
   bool followingSystem_;
   bool hostWrites_ = false;
 };

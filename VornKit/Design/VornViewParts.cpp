@@ -7,7 +7,9 @@
 #include "VornKit/Localization/VornText.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -34,6 +36,18 @@ class Divider : public QWidget {
 
  private:
   QColor color_;
+};
+
+// The application's style (followed as it changes), except that menus scroll.
+class ScrollingMenuStyle final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_Menu_Scrollable) {
+      return 1;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
 };
 
 }  // namespace
@@ -143,6 +157,12 @@ void setGlassWidget(QScrollArea& scroll, QWidget* content) {
   content->setAutoFillBackground(false);
   content->setAttribute(Qt::WA_TranslucentBackground);
   scroll.viewport()->setAutoFillBackground(false);
+}
+
+void scrollWhenTallerThanScreen(QMenu& menu) {
+  auto* style = new ScrollingMenuStyle;
+  style->setParent(&menu);
+  menu.setStyle(style);
 }
 
 }  // namespace vorn::viewParts

@@ -3,7 +3,7 @@
 // from, written once: UTF-8 and localised texts as QStrings, plain-text
 // labels in a font and colour, symbol labels, box layouts without margins,
 // a transparent holder, a hairline divider, a tap test, a visibility
-// switch and glass scroll areas. GUI thread only.
+// switch, glass scroll areas and menus that scroll. GUI thread only.
 
 #include "VornKit/Localization/VornLanguage.h"
 
@@ -16,6 +16,7 @@
 #include <string_view>
 
 class QHBoxLayout;
+class QMenu;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
@@ -75,5 +76,10 @@ void showIf(QWidget* widget, bool visible);
 // it uncovers without what lies under the content: translucent cards pile up
 // over their old pixels and stay so.
 void setGlassWidget(QScrollArea& scroll, QWidget* content);
+
+// Makes a menu that is taller than its screen scroll, with arrows at its
+// ends, instead of spreading over further columns (the desktop style's
+// way), which at a small screen covers the whole window.
+void scrollWhenTallerThanScreen(QMenu& menu);
 
 }  // namespace vorn::viewParts

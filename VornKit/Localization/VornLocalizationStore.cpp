@@ -100,6 +100,17 @@ void VornLocalizationStore::preloadIfNeeded(VornLanguage language) const {
   }
 }
 
+bool VornLocalizationStore::hasTexts(VornLanguage language) const {
+  if (language == VornLanguage::en || language == VornLanguage::tr) {
+    return true;
+  }
+  if (!catalog(language)->isEmpty()) {
+    return true;
+  }
+  const auto parent = language.fallbackParent();
+  return parent && !catalog(*parent)->isEmpty();
+}
+
 void VornLocalizationStore::registerSearchDirectory(const std::filesystem::path& folder) {
   std::lock_guard lock(mutex_);
   if (std::find(extraSearchDirectories_.begin(), extraSearchDirectories_.end(), folder) ==

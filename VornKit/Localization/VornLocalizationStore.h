@@ -51,6 +51,11 @@ class VornLocalizationStore {
 
   // Loads the language's catalogue now unless cached (nothing for en and tr).
   void preloadIfNeeded(VornLanguage language) const;
+  // Whether the interface has texts in the language: English and Turkish
+  // always, any other language when a pack for it (or for its fallback
+  // parent) holds at least one text. Every text of a language without one
+  // is English. Loads the catalogues it asks about unless cached.
+  bool hasTexts(VornLanguage language) const;
   // Adds a folder in front of the extra folders (unless already there) and
   // empties the cache either way.
   void registerSearchDirectory(const std::filesystem::path& folder);

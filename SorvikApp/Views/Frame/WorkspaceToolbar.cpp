@@ -4,6 +4,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Frame/LiveScanPill.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFeedbackButton.h"
 #include "VornKit/Design/VornFonts.h"
@@ -125,6 +126,15 @@ WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* 
   // The view model stores the choice and has the settings file written on
   // a worker: the menu only keeps it in the settings' memory.
   language_->model().leaveWritingToHost();
+  // Which languages have texts is read from the language-pack folders:
+  // read once off the GUI thread, so that the menus opening later (this
+  // one and Edit ▸ Language) find it known.
+  vorn::backgroundWork::run(
+      this,
+      [] {
+        vorn::VornLanguagePickerModel::offeredLanguages(std::nullopt, vorn::VornLanguagePickerModel::storeHasTexts());
+      },
+      [] {});
 
   row_ = new QHBoxLayout(this);
   applyHeaderPadding();

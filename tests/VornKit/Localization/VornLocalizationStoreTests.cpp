@@ -176,6 +176,29 @@ TEST_F(LocalizationStoreTest, ParentLanguageFillsGaps) {
   EXPECT_EQ(store_.resolve(std::nullopt, "Close", "", VornLanguage::fr), "Close");
 }
 
+// Which languages the interface can offer: those with texts. A pack with
+// only empty values or none at all gives none; a child language has texts
+// through its parent's pack.
+TEST_F(LocalizationStoreTest, OnlyLanguagesWithAPackOfTextsHaveTexts) {
+  better_.writeFile("de.json", R"j({"Hello": "Hallo"})j");
+  better_.writeFile("fr.json", R"j({"Hello": ""})j");
+  better_.writeFile("it.json", R"j({"strings": {}, "isRTL": false})j");
+  worse_.writeFile("pt-BR.json", R"j({"Open": "Abrir"})j");
+  std::vector<VornLanguage> withTexts;
+  for (const VornLanguage language : VornLanguage::allCases()) {
+    if (store_.hasTexts(language)) {
+      withTexts.push_back(language);
+    }
+  }
+  EXPECT_EQ(withTexts, (std::vector<VornLanguage>{VornLanguage::de, VornLanguage::en, VornLanguage::ptBR,
+                                                  VornLanguage::ptPT, VornLanguage::tr}));
+  // A pack added later counts once the catalogues are read again.
+  better_.writeFile("uk.json", R"j({"Hello": "Привіт"})j");
+  EXPECT_FALSE(store_.hasTexts(VornLanguage::uk));
+  store_.reloadCatalogs();
+  EXPECT_TRUE(store_.hasTexts(VornLanguage::uk));
+}
+
 TEST_F(LocalizationStoreTest, DamagedCompressedPackFallsBackToPlainOne) {
   better_.writeFile("de.json.lzfse", "bvx2 not a real stream");
   better_.writeFile("de.json", R"j({"Hello": "Hallo"})j");

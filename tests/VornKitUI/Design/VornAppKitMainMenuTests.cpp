@@ -1,4 +1,5 @@
 #include "VornKit/Design/VornAppKitMainMenu.h"
+#include "VornKit/Localization/VornLocalizationStore.h"
 
 #include "VornKitUI/support/OffscreenApplication.h"
 #include "support/TemporaryFolder.h"
@@ -12,6 +13,8 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -503,23 +506,28 @@ class VornLanguageSubmenuTest : public VornAppKitMainMenuTest {
   bool hostWritesFile = false;  // the host has the file written elsewhere
 };
 
+// The submenu offers the languages the interface has texts in (here English
+// and Turkish), and the chosen one even without; an entry whose language has
+// none says that its texts are English.
 TEST_F(VornLanguageSubmenuTest, CheckMarksFollowTheStoredChoice) {
   struct Case {
     const char* name;
     const char* preferred;
     std::optional<std::string> stored;
     VornLanguage current;
-    std::string first;
-    std::optional<std::string> checkedRow;
+    std::vector<std::string> rows;
   };
   const Case cases[] = {
       {"following the system, German preferred", "de_DE:en", "system", VornLanguage::en,
-       "✓ System Language (Deutsch)", std::nullopt},
-      {"Turkish chosen", "de_DE:en", "tr", VornLanguage::tr, "Sistem Dili (Deutsch)", "✓ Türkçe (Turkish)"},
-      {"no preferred language maps", "xx:sr-Latn", "system", VornLanguage::en, "✓ System Language (English)",
-       std::nullopt},
-      {"nothing stored counts as the system", "de", std::nullopt, VornLanguage::en, "✓ System Language (Deutsch)",
-       std::nullopt},
+       {"✓ System Language (Deutsch) — English texts", "-", "English", "Türkçe (Turkish)"}},
+      {"Turkish chosen", "de_DE:en", "tr", VornLanguage::tr,
+       {"Sistem Dili (Deutsch) — metinler İngilizce", "-", "English", "✓ Türkçe (Turkish)"}},
+      {"no preferred language maps", "xx:sr-Latn", "system", VornLanguage::en,
+       {"✓ System Language (English)", "-", "English", "Türkçe (Turkish)"}},
+      {"nothing stored counts as the system", "de", std::nullopt, VornLanguage::en,
+       {"✓ System Language (Deutsch) — English texts", "-", "English", "Türkçe (Turkish)"}},
+      {"a language without texts chosen before", "en_GB", "uk", VornLanguage::uk,
+       {"System Language (English)", "-", "English", "Türkçe (Turkish)", "✓ Українська (Ukrainian) — English texts"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -530,15 +538,25 @@ TEST_F(VornLanguageSubmenuTest, CheckMarksFollowTheStoredChoice) {
       defaults.remove(VornLanguage::defaultsKey);
     }
     language = c.current;
-    const auto rows = titles();
-    ASSERT_EQ(rows.size(), 2 + VornLanguage::caseCount);
-    EXPECT_EQ(rows[0], c.first);
-    EXPECT_EQ(rows[1], "-");
-    EXPECT_EQ(checkedRows(rows), c.checkedRow ? 1 : 0);
-    if (c.checkedRow) {
-      EXPECT_NE(std::find(rows.begin(), rows.end(), *c.checkedRow), rows.end());
-    }
+    EXPECT_EQ(titles(), c.rows);
   }
+}
+
+// A language pack installed in the suite's folder adds its language.
+TEST_F(VornLanguageSubmenuTest, AnInstalledPackAddsItsLanguage) {
+  ScopedEnvironment preferred("LANGUAGE", "de_DE:en");
+  defaults.set(VornLanguage::defaultsKey, "system");
+  const std::filesystem::path packs = VornLocalizationStore::sharedSuiteLocalizationsDirectory();
+  std::filesystem::create_directories(packs);
+  {
+    std::ofstream pack(packs / "de.json");
+    pack << R"j({"Language": "Sprache"})j";
+  }
+  VornLocalizationStore::shared().reloadCatalogs();
+  EXPECT_EQ(titles(), (std::vector<std::string>{"✓ System Language (Deutsch)", "-", "English", "Deutsch (German)",
+                                                "Türkçe (Turkish)"}));
+  std::filesystem::remove(packs / "de.json");
+  VornLocalizationStore::shared().reloadCatalogs();
 }
 
 TEST_F(VornLanguageSubmenuTest, ChoosingStoresTheChoiceAndTellsTheHost) {
@@ -564,7 +582,7 @@ TEST_F(VornLanguageSubmenuTest, ChoosingStoresTheChoiceAndTellsTheHost) {
   controller->refresh();
   EXPECT_EQ(submenu->title(), "Dil");
   open(*submenu);
-  EXPECT_EQ(submenu->actions().front()->text(), "✓ Sistem Dili (Deutsch)");
+  EXPECT_EQ(submenu->actions().front()->text(), "✓ Sistem Dili (Deutsch) — metinler İngilizce");
 }
 
 // A host that writes the settings file off the GUI thread (the workspace's

@@ -1,4 +1,5 @@
 #include "VornKit/Design/VornLanguagePicker.h"
+#include "VornKit/Localization/VornLocalizationStore.h"
 
 #include "VornKitUI/support/OffscreenApplication.h"
 #include "support/TemporaryFolder.h"
@@ -8,6 +9,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QCoreApplication>
+#include <QScreen>
 
 #include <optional>
 #include <string>
@@ -32,6 +35,9 @@ class VornLanguagePickerTest : public ::testing::Test {
       VornLanguage::setCurrent(language, defaults);
     };
   }
+
+  // As if a pack of every language were installed.
+  static bool everyLanguageHasTexts(VornLanguage /*language*/) { return true; }
 
   TemporaryFolder folder;
   VornUserDefaults defaults{folder / "settings.json"};
@@ -58,7 +64,7 @@ TEST_F(VornLanguagePickerTest, SystemInAnyCaseFollowsTheSystem) {
     } else {
       defaults.remove(VornLanguage::defaultsKey);
     }
-    const VornLanguagePickerModel model(VornLanguage::fr, {}, defaults);
+    const VornLanguagePickerModel model(VornLanguage::fr, {}, defaults, everyLanguageHasTexts);
     EXPECT_EQ(model.isFollowingSystem(), c.following);
     EXPECT_EQ(model.selection(), c.following ? VornLanguageSelection::system()
                                              : VornLanguageSelection::explicitLanguage(VornLanguage::fr));
@@ -132,7 +138,7 @@ TEST_F(VornLanguagePickerTest, WithoutASupportedSystemLanguageTheSystemEntryIsEn
 }
 
 TEST_F(VornLanguagePickerTest, EntriesListSystemThenLanguagesByEnglishName) {
-  const VornLanguagePickerModel model(VornLanguage::de, {}, defaults);
+  const VornLanguagePickerModel model(VornLanguage::de, {}, defaults, everyLanguageHasTexts);
   const auto entries = model.entries();
   ASSERT_EQ(entries.size(), VornLanguage::caseCount + 1);
   EXPECT_EQ(entries[0].label, "System Language (Deutsch)");
@@ -142,6 +148,66 @@ TEST_F(VornLanguagePickerTest, EntriesListSystemThenLanguagesByEnglishName) {
     EXPECT_EQ(entries[index + 1].label, VornLanguage::sortedCases()[index].displayName());
   }
   EXPECT_EQ(model.titleText(), "Language");
+}
+
+// Only languages with texts are offered: choosing one without them (37
+// languages, two with texts and no packs installed) showed its short code
+// while every text stayed English. The chosen language stays listed, and an
+// entry whose language has no texts says that they are English.
+TEST_F(VornLanguagePickerTest, OnlyLanguagesWithTextsAreOfferedAndTheOthersSayTheirTextsAreEnglish) {
+  TemporaryFolder packs;
+  VornLocalizationStore store({packs.path()});
+  const VornLanguagePickerModel::HasTexts hasTexts = [&store](VornLanguage language) {
+    return store.hasTexts(language);
+  };
+  const auto labels = [](const VornLanguagePickerModel& model) {
+    std::vector<std::string> shown;
+    for (const auto& entry : model.entries()) {
+      shown.push_back((entry.checked ? "✓ " : "") + entry.label);
+    }
+    return shown;
+  };
+
+  defaults.set(VornLanguage::defaultsKey, "en");
+  EXPECT_EQ(labels(VornLanguagePickerModel(VornLanguage::en, {}, defaults, hasTexts)),
+            (std::vector<std::string>{"System Language (Deutsch) — English texts", "✓ English", "Türkçe (Turkish)"}));
+  EXPECT_EQ(labels(VornLanguagePickerModel(VornLanguage::tr, {}, defaults, hasTexts)).front(),
+            "Sistem Dili (Deutsch) — metinler İngilizce");
+
+  // Chosen before, without texts: listed and ticked, and said to be English.
+  defaults.set(VornLanguage::defaultsKey, "uk");
+  EXPECT_EQ(labels(VornLanguagePickerModel(VornLanguage::uk, {}, defaults, hasTexts)),
+            (std::vector<std::string>{"System Language (Deutsch) — English texts", "English", "Türkçe (Turkish)",
+                                      "✓ Українська (Ukrainian) — English texts"}));
+
+  // A pack of German and one of Brazilian Portuguese, whose texts European
+  // Portuguese takes too.
+  packs.writeFile("de.json", R"j({"Language": "Sprache"})j");
+  packs.writeFile("pt-BR.json", R"j({"Language": "Idioma"})j");
+  store.reloadCatalogs();
+  defaults.set(VornLanguage::defaultsKey, "system");
+  EXPECT_EQ(labels(VornLanguagePickerModel(VornLanguage::de, {}, defaults, hasTexts)),
+            (std::vector<std::string>{"✓ System Language (Deutsch)", "English", "Deutsch (German)",
+                                      "Português (Brasil) (Portuguese (Brazil))",
+                                      "Português (Portugal) (Portuguese (Portugal))", "Türkçe (Turkish)"}));
+}
+
+// With a pack of every language the menu holds 38 entries: it scrolls
+// within the screen instead of spreading over further columns.
+TEST_F(VornLanguagePickerTest, TheMenuFitsTheScreenInOneColumn) {
+  VornLanguageMenuButton button(VornLanguage::en, {}, nullptr, defaults, everyLanguageHasTexts);
+  QMenu* menu = button.buildMenu();
+  ASSERT_EQ(menu->actions().size(), static_cast<qsizetype>(VornLanguage::caseCount + 2));
+  const QRect screen = menu->screen()->availableGeometry();
+  menu->popup(screen.topLeft() + QPoint(10, 40));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(menu->isVisible());
+  EXPECT_LE(menu->height(), screen.height());
+  EXPECT_LT(menu->width(), screen.width() / 2) << "the menu spreads over the screen";
+  // One column: the first and the last language lie one above the other.
+  const QList<QAction*> actions = menu->actions();
+  EXPECT_EQ(menu->actionGeometry(actions[2]).left(), menu->actionGeometry(actions.back()).left());
+  menu->hide();
 }
 
 TEST_F(VornLanguagePickerTest, RightToLeftOnlyForArabicPersianAndHebrew) {
@@ -172,7 +238,7 @@ TEST_F(VornLanguagePickerTest, MenuButtonShowsShortCodeAndTicksTheSelection) {
   }
 
   defaults.set(VornLanguage::defaultsKey, "tr");
-  VornLanguageMenuButton button(VornLanguage::tr, applyingHost(), nullptr, defaults);
+  VornLanguageMenuButton button(VornLanguage::tr, applyingHost(), nullptr, defaults, everyLanguageHasTexts);
   EXPECT_EQ(button.toolTip(), "Dil");
   QMenu* menu = button.buildMenu();
   QList<QAction*> actions = menu->actions();
@@ -203,7 +269,8 @@ TEST_F(VornLanguagePickerTest, MenuButtonShowsShortCodeAndTicksTheSelection) {
 
 TEST_F(VornLanguagePickerTest, PickerWithoutTitleKeepsItsWidthAndFollowsStoredChanges) {
   defaults.set(VornLanguage::defaultsKey, "fr");
-  VornLanguagePicker picker(std::nullopt, VornLanguage::fr, false, applyingHost(), nullptr, defaults);
+  VornLanguagePicker picker(std::nullopt, VornLanguage::fr, false, applyingHost(), nullptr, defaults,
+                            everyLanguageHasTexts);
   EXPECT_TRUE(picker.titleLabel()->isHidden());
   EXPECT_EQ(picker.title(), "Language");
   EXPECT_EQ(picker.comboBox()->minimumWidth(), 190);

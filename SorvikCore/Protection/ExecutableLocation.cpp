@@ -7,14 +7,26 @@
 
 #include <climits>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 namespace sorvik::ExecutableLocation {
 namespace {
 
-bool ownedByRootAndClosed(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && status.st_uid == 0 && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+// Whether `closed` holds for `resolved` and every folder above it.
+bool everyPartFrom(const std::string& resolved, const std::function<bool(const struct stat&)>& closed) {
+  for (std::string current = resolved;; current = std::string(vorn::deletingLastPathComponent(current))) {
+    struct stat status {};
+    if (::lstat(current.c_str(), &status) != 0 || !closed(status)) {
+      return false;
+    }
+    if (current == "/") {
+      return true;
+    }
+  }
 }
+
+bool openToGroupOrOthers(const struct stat& status) { return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
 
 }  // namespace
 
@@ -31,14 +43,19 @@ bool isAdministratorOnly(const std::string& path) {
     }
     existing = std::string(vorn::deletingLastPathComponent(existing));
   }
-  for (std::string current = *resolved;; current = std::string(vorn::deletingLastPathComponent(current))) {
-    if (!ownedByRootAndClosed(current)) {
-      return false;
-    }
-    if (current == "/") {
-      return true;
-    }
+  return everyPartFrom(*resolved,
+                       [](const struct stat& status) { return status.st_uid == 0 && !openToGroupOrOthers(status); });
+}
+
+bool isClosedToOthers(const std::string& path, uid_t user) {
+  if (path.empty() || path.front() != '/') {
+    return false;
   }
+  const std::optional<std::string> resolved = vorn::realPath(path);
+  return resolved && everyPartFrom(*resolved, [user](const struct stat& status) {
+           const bool sharedButSticky = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0;
+           return (status.st_uid == 0 || status.st_uid == user) && (!openToGroupOrOthers(status) || sharedButSticky);
+         });
 }
 
 }  // namespace sorvik::ExecutableLocation

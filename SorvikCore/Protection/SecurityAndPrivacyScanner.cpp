@@ -1,5 +1,6 @@
 #include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
 
+#include "SorvikCore/Protection/ApplicationBuildIdentity.h"
 #include "SorvikCore/Protection/BrowserExtensionAudit.h"
 #include "SorvikCore/Protection/ExecutableLocation.h"
 #include "SorvikCore/Protection/PersistenceScan.h"
@@ -7,6 +8,8 @@
 #include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "VornKit/Platform/LoginItemService.h"
 #include "VornKit/Utilities/PathText.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -83,12 +86,17 @@ std::vector<ThreatFinding> SecurityAndPrivacyScanner::scanPersistenceAndHiddenPa
   sources.dataFolders = profile.dataFolders;
   const CodeSignatureCheck& check = *signatureCheck;
   CodeSignatureCache& cache = *signatureCache;
-  // What an item starts decides: the same file as this application's
-  // program (its login entry, also through a link), not a name.
+  // What an item starts decides, never a name alone: the same file as this
+  // application's program (its login entry, also through a link), or
+  // another build of the application that only the user and the
+  // administrator can change (the login entry another build wrote).
   const auto isApplicationItself = [this](const std::string& executable) {
     std::error_code error;
-    return !applicationExecutable.empty() &&
-           std::filesystem::equivalent(executable, applicationExecutable, error) && !error;
+    if (!applicationExecutable.empty() && std::filesystem::equivalent(executable, applicationExecutable, error) &&
+        !error) {
+      return true;
+    }
+    return ApplicationBuildIdentity::isBuildOfThisApplication(executable, ::geteuid());
   };
   return PersistenceScan::scan(
       sources,

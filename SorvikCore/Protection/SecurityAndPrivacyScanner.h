@@ -87,9 +87,10 @@ struct SecurityAndPrivacyScanner {
   PersistenceRules::SignatureExemption isExemptFromSignatureCheck;
   // The program of the application running the scan (by default this
   // process's, the one its login entry is written to start). A launch item
-  // whose program is that very file is the application's own and is left
-  // out of the signature check; an item that only bears its name is judged
-  // like any other.
+  // whose program is that very file, or another build of the application
+  // (ApplicationBuildIdentity), is the application's own and is left out of
+  // the signature check; an item that only bears its name is judged like
+  // any other.
   std::string applicationExecutable;
   Clock clock = [] { return std::chrono::steady_clock::now(); };
 };

@@ -5,6 +5,7 @@
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -432,6 +433,40 @@ TEST(ExecutableLocationTest, OnlyFilesTheAdministratorAloneCanChangeAreExempt) {
   };
   for (const Case& test : cases) {
     EXPECT_EQ(ExecutableLocation::isAdministratorOnly(test.path), test.expected) << test.label;
+  }
+}
+
+// What no other account can swap: the user's (here root's) own folder below
+// the sticky /tmp, but not a folder open to all, nor a file of another
+// account.
+TEST(ExecutableLocationTest, ClosedToOthersWhenOnlyTheUserAndTheAdministratorCanChangeIt) {
+  TemporaryFolder folder;
+  const auto own = folder.writeFile("own/tool", "x");
+  const auto shared = folder.writeFile("shared/tool", "x");
+  std::filesystem::permissions(folder / "shared", std::filesystem::perms::all);
+  const auto groupWritable = folder.writeFile("group/tool", "x");
+  std::filesystem::permissions(groupWritable, std::filesystem::perms::group_write, std::filesystem::perm_options::add);
+  folder.makeFolder("sticky");
+  std::filesystem::permissions(folder / "sticky", std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  const auto inSticky = folder.writeFile("sticky/own/tool", "x");
+  std::filesystem::create_symlink(shared, folder / "own/link-to-shared");
+  struct Case {
+    const char* label;
+    std::string path;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"a system program", "/usr/bin/env", true},
+      {"the user's file below the sticky /tmp", own.string(), true},
+      {"a file in a folder open to all", shared.string(), false},
+      {"a file its group may change", groupWritable.string(), false},
+      {"the user's folder in a sticky shared folder", inSticky.string(), true},
+      {"a link leading into a folder open to all", (folder / "own/link-to-shared").string(), false},
+      {"a missing file", (folder / "own/missing").string(), false},
+      {"a relative name", "env", false},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(ExecutableLocation::isClosedToOthers(test.path, ::geteuid()), test.expected) << test.label;
   }
 }
 

@@ -1,4 +1,5 @@
 #include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
+#include "SorvikCore/Protection/ApplicationBuildIdentity.h"
 #include "SorvikCore/SmartCare/SmartCareEngine.h"
 
 #include "SorvikCore/Platform/MountTable.h"
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
+#include <cstring>
+#include <elf.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -148,10 +152,29 @@ TEST(SecurityAndPrivacyScannerTest, TheFourPartsMeetInOneReport) {
   EXPECT_EQ(own.threats[0].title, "com.pirrit.agent");
 }
 
+// A 64-bit ELF file of this machine whose one note segment holds `note`.
+std::string programWithNote(const std::string& note) {
+  Elf64_Ehdr header{};
+  std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+  header.e_ident[EI_CLASS] = ELFCLASS64;
+  header.e_ident[EI_DATA] = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+  header.e_phoff = sizeof(Elf64_Ehdr);
+  header.e_phentsize = sizeof(Elf64_Phdr);
+  header.e_phnum = 1;
+  Elf64_Phdr segment{};
+  segment.p_type = PT_NOTE;
+  segment.p_offset = sizeof(Elf64_Ehdr) + sizeof(Elf64_Phdr);
+  segment.p_filesz = note.size();
+  std::string file(reinterpret_cast<const char*>(&header), sizeof header);
+  file.append(reinterpret_cast<const char*>(&segment), sizeof segment);
+  return file + note;
+}
+
 // The entry the application's preferences write starts the application
 // itself, from a folder no package owns (here a hidden one, which made it a
-// high threat): it is the application's own. What an entry starts decides,
-// never its file name.
+// high threat): it is the application's own, and so is the entry another
+// build of it wrote (a release build's, a clone's). What an entry starts
+// decides, never its file name or the program's name alone.
 TEST(SecurityAndPrivacyScannerTest, ALoginEntryIsTheApplicationsOwnOnlyWhenItStartsTheApplicationItself) {
   struct Case {
     const char* name;
@@ -164,6 +187,9 @@ TEST(SecurityAndPrivacyScannerTest, ALoginEntryIsTheApplicationsOwnOnlyWhenItSta
       {"another entry starting it through a link", "launcher.desktop", "bin/sorvik-link", false},
       {"its name starting another program", "sorvik.desktop", ".local/bin/sorvik-helper", true},
       {"another entry starting another program", "helper.desktop", ".local/bin/sorvik-helper", true},
+      {"its entry written by another build of it", "sorvik.desktop", ".cache/clone/build/SorvikApp/sorvik", false},
+      {"its entry starting a program merely named sorvik", "sorvik.desktop", ".cache/other/sorvik", true},
+      {"its entry starting a build another account could replace", "sorvik.desktop", ".cache/shared/sorvik", true},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -173,6 +199,11 @@ TEST(SecurityAndPrivacyScannerTest, ALoginEntryIsTheApplicationsOwnOnlyWhenItSta
     folder.writeFile("home/.local/bin/sorvik-helper", "#!/bin/sh\n");
     folder.makeFolder("home/bin");
     std::filesystem::create_symlink(application, folder / "home/bin/sorvik-link");
+    const std::string build = programWithNote(ApplicationBuildIdentity::noteBytes());
+    folder.writeFile("home/.cache/clone/build/SorvikApp/sorvik", build);
+    folder.writeFile("home/.cache/other/sorvik", programWithNote(std::string(40, '\0')));
+    folder.writeFile("home/.cache/shared/sorvik", build);
+    std::filesystem::permissions(folder / "home/.cache/shared", std::filesystem::perms::all);
     folder.writeFile(std::filesystem::path("home/.config/autostart") / test.entryFile,
                      "[Desktop Entry]\nType=Application\nName=Sorvik\nExec=\"" + home + "/" + test.program +
                          "\"\nX-GNOME-Autostart-enabled=true\n");

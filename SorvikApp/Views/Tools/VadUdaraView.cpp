@@ -335,9 +335,18 @@ VadUdaraView::VadUdaraView(CleanWorkspaceViewModel& viewModel, QWidget* parent)
   }
   // Xcode's DerivedData, device support, archives and simulators live in a
   // home of that system only: their switches could include nothing here and
-  // are not shown. Homebrew keeps its cache here too, and npm, pnpm and Cargo.
+  // are not shown. Nor is a switch named after Homebrew, a package manager
+  // few homes here have: where it is used, its download cache
+  // (~/.cache/Homebrew) is one more package manager's cache, taken in with
+  // npm's, pnpm's and Cargo's by their switch.
   switches_[0]->setVisible(false);
   switches_[1]->setVisible(false);
+  switches_[3]->setVisible(false);
+  connect(switches_[2], &QCheckBox::toggled, this, [this](bool on) {
+    if (viewModel_.includeHomebrewCache.get() != on) {
+      viewModel_.includeHomebrewCache.set(on);
+    }
+  });
   titleColumn->addWidget(switches);
   header->addLayout(titleColumn, 1);
   auto* reclaimBox = new shellWidgets::ShapeBackground(S::token(Tokens::surface2), Qt::transparent, 10, headerBody);

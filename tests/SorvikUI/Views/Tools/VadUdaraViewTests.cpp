@@ -79,17 +79,28 @@ TEST_F(VadUdaraViewTest, WithoutResultsTheScanInvitation) {
   EXPECT_NE(view->dockerCard(), nullptr);
   expectAccessibleNames(*view);
 
-  // Only the switches of caches that lie in a home here are shown.
+  // Only the switches of caches that lie in a home here are shown, and none
+  // is named after Homebrew: the package managers' switch takes its cache in.
   EXPECT_FALSE(view->includeSwitch(0)->isVisible()) << "DerivedData";
   EXPECT_FALSE(view->includeSwitch(1)->isVisible()) << "iOS / Archives / Sim";
   EXPECT_TRUE(view->includeSwitch(2)->isVisible());
-  EXPECT_TRUE(view->includeSwitch(3)->isVisible());
+  EXPECT_FALSE(view->includeSwitch(3)->isVisible()) << "Homebrew";
+  for (const QCheckBox* shown : view->findChildren<QCheckBox*>()) {
+    if (shown->isVisible()) {
+      EXPECT_FALSE(shown->text().contains(QLatin1String("Homebrew"))) << shown->text().toStdString();
+    }
+  }
 
   // The switches only store their values.
   view->includeSwitch(2)->click();
   settle();
   EXPECT_TRUE(viewModel->includePackageManagerCaches.get());
+  EXPECT_TRUE(viewModel->includeHomebrewCache.get());
   EXPECT_TRUE(view->emptyCard()->isVisible());
+  view->includeSwitch(2)->click();
+  settle();
+  EXPECT_FALSE(viewModel->includePackageManagerCaches.get());
+  EXPECT_FALSE(viewModel->includeHomebrewCache.get());
 }
 
 TEST_F(VadUdaraViewTest, SectionsByKindLargestFirstWithChipsAndAgeFilter) {

@@ -96,10 +96,21 @@ TEST_F(DuplicateTreeViewTest, ShowsTheOpenTopFoldersWithCountsBadgesAndGroupColo
   EXPECT_EQ(view->list()->visualRect(view->model().index(1)).height(), DuplicateTreeDelegate::rowPitch);
 
   // The copy's symbol is drawn in its group's colour; a folder row on surface 1.
+  // Its shape depends on the icon theme (a filled page drawn by the kit, or
+  // the theme's outline once a view has set the theme up for the process),
+  // so the colour is looked for anywhere in the symbol's square.
   const QRect rect = view->list()->visualRect(view->model().index(copy));
   const DuplicateTreeDelegate::Layout layout = view->delegate().rowLayout(rect, copy);
-  const QColor symbol = pixelAt(*view->list()->viewport(), layout.symbol.center() + QPointF(0, 2));
-  EXPECT_EQ(symbol.rgb(), vorn::qColor(DuplicateTreePresenter::colorForHash("aaaa1111")).rgb());
+  const QImage drawn = view->list()->viewport()->grab().toImage();
+  const QRgb groupColour = vorn::qColor(DuplicateTreePresenter::colorForHash("aaaa1111")).rgb();
+  int inGroupColour = 0;
+  const QRect square = layout.symbol.toAlignedRect();
+  for (int y = square.top(); y <= square.bottom(); ++y) {
+    for (int x = square.left(); x <= square.right(); ++x) {
+      inGroupColour += drawn.pixelColor(x, y).rgb() == groupColour ? 1 : 0;
+    }
+  }
+  EXPECT_GE(inGroupColour, 8) << "pixels of the group's colour in the copy's symbol";
   // The depth decides the indentation: a copy at depth 1 starts 32 pixels in.
   EXPECT_DOUBLE_EQ(layout.checkBox.left() - layout.row.left(), 32);
 }

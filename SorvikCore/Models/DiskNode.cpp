@@ -61,6 +61,7 @@ bool sameOwnFields(const DiskNodeRecord& left, std::string_view leftPath, const 
          left.allocatedSize == right.allocatedSize && left.logicalSize == right.logicalSize &&
          left.fileCount == right.fileCount && left.childCount() == right.childCount() &&
          left.has(DiskNodeRecord::unreadable) == right.has(DiskNodeRecord::unreadable) &&
+         left.has(DiskNodeRecord::linkedFileBelow) == right.has(DiskNodeRecord::linkedFileBelow) &&
          dateOf(left) == dateOf(right);
 }
 
@@ -157,6 +158,7 @@ DiskNode::DiskNode(std::optional<std::string> id, std::string name, std::string 
   self.setChildren(run.data(), static_cast<uint32_t>(run.size()));
   self.set(DiskNodeRecord::foreignBelow, hasForeignPathBelow(run));
   self.set(DiskNodeRecord::unreadable, isUnreadable);
+  self.set(DiskNodeRecord::linkedFileBelow, holdsLinkedFileBelow(run));
   arena->storeNodeText(self, name, ownId ? std::optional<std::string_view>(*id) : std::nullopt, std::nullopt);
   record_ = &self;
 

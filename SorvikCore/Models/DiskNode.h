@@ -64,6 +64,11 @@ class DiskNode {
   // entries): its sizes, file count and children hold only what could be
   // read, which may be nothing at all.
   bool isUnreadable() const { return record_->has(DiskNodeRecord::unreadable); }
+  // A file of several names (hard links), or a folder holding one in it or
+  // below. The tree counts such a file's blocks once, with the first name
+  // the scan met, which says nothing of what removing this node frees: that
+  // depends on where the file's other names lie (LinkedFileRelease).
+  bool holdsLinkedFile() const { return record_->has(DiskNodeRecord::linkedFileBelow); }
 
   // How much of a folder's content its children show. A pass that needs
   // every file (the duplicate and photo finders) reads the rest from disk.

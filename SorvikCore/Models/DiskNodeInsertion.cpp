@@ -9,6 +9,7 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Models/DiskNode.h"
 #include "SorvikCore/Models/DiskNodePaths.h"
+#include "SorvikCore/Models/DiskTreeBuilder.h"
 
 #include <algorithm>
 #include <optional>
@@ -188,6 +189,9 @@ class Inserter {
     }
     if (std::any_of(run.begin(), run.end(), placesPathsOfItsOwn)) {
       result.set(DiskNodeRecord::foreignBelow, true);
+    }
+    if (holdsLinkedFileBelow(run)) {
+      result.set(DiskNodeRecord::linkedFileBelow, true);
     }
     sortRecords(run);
     result.setChildren(arena_.storeRun(run), static_cast<uint32_t>(run.size()));

@@ -22,8 +22,9 @@ struct DiskNodeRecord {
     foreignBelow = 1u << 4,   // some node below has a path of its own
     pendingName = 1u << 5,    // the name still lies in the builder's caller's memory
     unreadable = 1u << 6,     // a folder not read whole: its totals and children hold only what could be
+    linkedFileBelow = 1u << 7,  // a file of several names (hard links): this one, or one in the folder or below
   };
-  static constexpr uint32_t flagBits = 7;
+  static constexpr uint32_t flagBits = 8;
   static constexpr uint32_t maxChildCount = (1u << (32 - flagBits)) - 1;
 
   int64_t allocatedSize = 0;

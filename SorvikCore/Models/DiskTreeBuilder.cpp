@@ -35,6 +35,15 @@ bool hasForeignPathBelow(std::span<const DiskNodeRecord> children) {
   return false;
 }
 
+bool holdsLinkedFileBelow(std::span<const DiskNodeRecord> children) {
+  for (const DiskNodeRecord& child : children) {
+    if (child.has(DiskNodeRecord::linkedFileBelow)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 DiskNodeRecord DiskTreeBuilder::pendingFile(std::string_view name, int64_t allocatedSize, int64_t logicalSize,
                                             std::optional<Date> modificationDate) {
   DiskNodeRecord record;
@@ -64,6 +73,7 @@ DiskNodeRecord DiskTreeBuilder::folder(std::string_view name, int64_t allocatedS
   setRecordFields(record, true, allocatedSize, logicalSize, fileCount, modificationDate);
   record.setChildren(arena.storeRun(children), static_cast<uint32_t>(children.size()));
   record.set(DiskNodeRecord::foreignBelow, hasForeignPathBelow(children));
+  record.set(DiskNodeRecord::linkedFileBelow, holdsLinkedFileBelow(children));
   arena.storeNodeText(record, name, std::nullopt, std::nullopt);
   return record;
 }

@@ -58,5 +58,7 @@ void setRecordFields(DiskNodeRecord& record, bool isDirectory, int64_t allocated
 // Whether a folder holding `children` has a node with a path of its own
 // somewhere below it.
 bool hasForeignPathBelow(std::span<const DiskNodeRecord> children);
+// Whether one of `children` is, or holds, a file of several names.
+bool holdsLinkedFileBelow(std::span<const DiskNodeRecord> children);
 
 }  // namespace sorvik

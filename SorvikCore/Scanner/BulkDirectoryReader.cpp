@@ -256,6 +256,7 @@ void addPart(DirectorySizeSummary& total, const DirectorySizeSummary& part) {
   total.logicalSize = saturatingAdd(total.logicalSize, part.logicalSize);
   total.fileCount += part.fileCount;
   total.skippedEntries += part.skippedEntries;
+  total.linkedFileNames += part.linkedFileNames;
   if (part.latestModificationDate) {
     noteDate(total.latestModificationDate, *part.latestModificationDate);
   }
@@ -328,6 +329,7 @@ class SizeWalk {
     summary_.allocatedSize = saturatingAdd(summary_.allocatedSize, folder_.allocated);
     summary_.logicalSize = saturatingAdd(summary_.logicalSize, folder_.logical);
     summary_.fileCount += folder_.files;
+    summary_.linkedFileNames += folder_.linkedNames;
     if (folder_.latest) {
       noteDate(summary_.latestModificationDate, *folder_.latest);
     }
@@ -399,6 +401,7 @@ class SizeWalk {
     folder_.files += 1;
     const int64_t allocated = clampedSize(info.stx_blocks * 512);
     const uint64_t linkCount = linkCountOf(info);
+    folder_.linkedNames += linkCount > 1 ? 1 : 0;
     if (linkCount > 1 && linkedNames_ != nullptr) {
       // The caller counts a file of several names itself, where its last name goes.
       linkedNames_->push_back({deviceOf(info), info.stx_ino, linkCount, allocated, logical});
@@ -433,6 +436,7 @@ class SizeWalk {
     int64_t allocated = 0;
     int64_t logical = 0;
     int64_t files = 0;
+    int64_t linkedNames = 0;  // of files of several names
     int64_t bytes = 0;  // for progress
     std::optional<Date> latest;
     size_t namesStart = 0;
@@ -713,11 +717,16 @@ DirectorySizeSummary measure(const std::string& path, const vorn::CancellationTo
   if (!S_ISDIR(info.st_mode)) {
     const int64_t allocated = std::max<int64_t>(0, static_cast<int64_t>(info.st_blocks) * 512);
     const int64_t logical = std::max<int64_t>(0, info.st_size);
-    if (linkedNames != nullptr && S_ISREG(info.st_mode) && info.st_nlink > 1) {
+    const int64_t linked = S_ISREG(info.st_mode) && info.st_nlink > 1 ? 1 : 0;
+    if (linkedNames != nullptr && linked != 0) {
       linkedNames->push_back({info.st_dev, info.st_ino, static_cast<uint64_t>(info.st_nlink), allocated, logical});
-      return {.fileCount = 1, .latestModificationDate = ownDate};
+      return {.fileCount = 1, .latestModificationDate = ownDate, .linkedFileNames = 1};
     }
-    return {.allocatedSize = allocated, .logicalSize = logical, .fileCount = 1, .latestModificationDate = ownDate};
+    return {.allocatedSize = allocated,
+            .logicalSize = logical,
+            .fileCount = 1,
+            .latestModificationDate = ownDate,
+            .linkedFileNames = linked};
   }
   DirectorySizeSummary summary =
       inParallel ? walkInParallel(standardized, info.st_dev, cancellation, linkedNames, lookAtFolder)

@@ -78,6 +78,10 @@ struct DirectorySizeSummary {
   std::optional<Date> latestModificationDate;
   // Folders and entries inside that could not be opened or read.
   int64_t skippedEntries = 0;
+  // The names met of files that have several (hard links); each counts in
+  // `fileCount` too. What removing the tree frees of such a file depends on
+  // where its other names lie (LinkedFileRelease).
+  int64_t linkedFileNames = 0;
 };
 
 // One entry of a folder as a size walk shows it to a FolderHook.

@@ -25,6 +25,17 @@ int64_t LinkedFileRelease::release(const std::vector<BulkDirectoryReader::Linked
   return freed;
 }
 
+int64_t LinkedFileRelease::release(const DirectorySizeSummary& measured,
+                                   const std::vector<BulkDirectoryReader::LinkedFileName>& names) {
+  return saturatingAdd(effectiveSize(measured.allocatedSize, measured.logicalSize), release(names));
+}
+
+int64_t LinkedFileRelease::releaseAlone(const DirectorySizeSummary& measured,
+                                        const std::vector<BulkDirectoryReader::LinkedFileName>& names) {
+  LinkedFileRelease run;
+  return run.release(measured, names);
+}
+
 void LinkedFileRelease::countNamesInTrash(dev_t device) {
   if (!devicesCounted_.insert(device).second) {
     return;

@@ -52,6 +52,20 @@ class LinkedFileRelease {
   // allocated).
   int64_t release(const std::vector<BulkDirectoryReader::LinkedFileName>& names);
 
+  // What removing one place of the run frees: the files of one name that
+  // its size walk counted in `measured` (each file's allocated size, or its
+  // length when nothing is allocated), and the files whose last name goes
+  // with it among `names`, the names of files of several names the walk
+  // left to the caller. The one rule of every figure a place is offered or
+  // cleaned with.
+  int64_t release(const DirectorySizeSummary& measured,
+                  const std::vector<BulkDirectoryReader::LinkedFileName>& names);
+
+  // The same for a place removed on its own, in a run of its own: a file
+  // of several names counts only when all its names lie inside it.
+  static int64_t releaseAlone(const DirectorySizeSummary& measured,
+                              const std::vector<BulkDirectoryReader::LinkedFileName>& names);
+
  private:
   using FileKey = std::pair<dev_t, ino_t>;
   void countNamesInTrash(dev_t device);

@@ -89,6 +89,10 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
       listing.dupCandidates.push_back({pathOf(entry), entry.logicalSize, entry.modificationTimeInterval});
     }
     listing.files.push_back(DiskTreeBuilder::pendingFile(entry.name, allocated, entry.logicalSize, date));
+    if (entry.linkCount > 1) {
+      listing.holdsLinkedFile = true;
+      listing.files.back().set(DiskNodeRecord::linkedFileBelow, true);
+    }
   }
   return listing;
 }
@@ -112,6 +116,10 @@ DiskNodeRecord ScanTraversal::assemble(std::string_view name, std::optional<Date
   // entries that could not be examined, is marked rather than shown as if
   // it were complete (or empty).
   folder.set(DiskNodeRecord::unreadable, listing.skipped > 0);
+  // Also when the file is one of those a crowded folder leaves out.
+  if (listing.holdsLinkedFile) {
+    folder.set(DiskNodeRecord::linkedFileBelow, true);
+  }
   return folder;
 }
 
@@ -299,6 +307,7 @@ DiskNodeRecord ScanTraversal::scanOpaqueFolderFast(const std::string& path, std:
       builder_.folder(name, summary.allocatedSize, summary.logicalSize, summary.fileCount,
                       summary.latestModificationDate ? summary.latestModificationDate : fallbackModificationDate, {});
   folder.set(DiskNodeRecord::unreadable, summary.skippedEntries > 0);
+  folder.set(DiskNodeRecord::linkedFileBelow, summary.linkedFileNames > 0);
   return folder;
 }
 

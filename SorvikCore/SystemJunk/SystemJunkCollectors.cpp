@@ -103,7 +103,7 @@ std::optional<DirectorySizeSummary> listedSize(const BulkDirectoryEntry& entry) 
   if (!entry.isRegularFile || entry.isSymbolicLink || entry.linkCount > 1) {
     return std::nullopt;
   }
-  return DirectorySizeSummary{entry.allocatedSize, entry.logicalSize, 1, entry.modificationDate, 0};
+  return DirectorySizeSummary{entry.allocatedSize, entry.logicalSize, 1, entry.modificationDate, 0, 0};
 }
 
 // The text after the last "." of a name, lower-cased; a leading dot starts a

@@ -236,9 +236,7 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
   for (size_t index = 0; index < measured.size(); ++index) {
     Measured& result = measured[index];
     if (result.measurement) {
-      const DirectorySizeSummary& summary = result.measurement->summary;
-      const int64_t size = saturatingAdd(effectiveSize(summary.allocatedSize, summary.logicalSize),
-                                         linkedFiles.release(result.measurement->linkedNames));
+      const int64_t size = linkedFiles.release(result.measurement->summary, result.measurement->linkedNames);
       if (std::optional<SystemJunkItem> item =
               itemFor(candidates[index], *result.measurement, size, !result.unreadable.has_value())) {
         items.push_back(std::move(*item));

@@ -1,7 +1,9 @@
 #include "SorvikCore/Protection/PrivacyTraceScan.h"
 
+#include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/PathText.h"
 
@@ -14,6 +16,10 @@ namespace sorvik::PrivacyTraceScan {
 std::vector<PrivacyTraceItem> scan(const std::vector<PrivacyTraceSource>& sources, const std::string& homeDirectory,
                                    const std::set<std::string>& runningBundleIDs, vorn::VornLanguage language) {
   std::vector<PrivacyTraceItem> traces;
+  // A trace offers what clearing it with the others frees: a file of
+  // several names (hard links) counts once, with the trace holding its last
+  // name, and not at all while a name of it lies elsewhere.
+  LinkedFileRelease linkedFiles;
   for (const PrivacyTraceSource& source : sources) {
     const std::string location = vorn::standardizedPath(source.path);
     struct stat status {};
@@ -23,11 +29,18 @@ std::vector<PrivacyTraceItem> scan(const std::vector<PrivacyTraceSource>& source
     if (!SIPProtectedPathGuard::validate(location, homeDirectory).isAllowed()) {
       continue;
     }
-    const DirectorySizeSummary size = BulkDirectoryReader::measureSize(location);
-    const int64_t bytes = size.allocatedSize > 0 ? size.allocatedSize : size.logicalSize;
-    if (bytes <= 0) {
+    std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+    const DirectorySizeSummary size = BulkDirectoryReader::measureSize(location, linkedNames);
+    // Listed when it holds anything, though clearing it may free nothing.
+    const bool holdsBytes =
+        effectiveSize(size.allocatedSize, size.logicalSize) > 0 ||
+        std::any_of(linkedNames.begin(), linkedNames.end(), [](const BulkDirectoryReader::LinkedFileName& name) {
+          return effectiveSize(name.allocatedSize, name.logicalSize) > 0;
+        });
+    if (!holdsBytes) {
       continue;
     }
+    const int64_t bytes = linkedFiles.release(size, linkedNames);
     const bool running = !source.bundlePrefix.empty() &&
                          std::any_of(runningBundleIDs.begin(), runningBundleIDs.end(),
                                      [&](const std::string& id) { return id.starts_with(source.bundlePrefix); });

@@ -2,7 +2,10 @@
 // The privacy part of a protection scan: measures a fixed list of places
 // where browsers, the desktop and the shells keep a record of what the user
 // did, and reports each one that exists, that the protected-path guard
-// allows and that is not empty, largest first (equal sizes in list order).
+// allows and that is not empty, largest first (equal sizes in list order),
+// each with what clearing it frees (LinkedFileRelease: a file of several
+// names counts once, with the trace holding its last name, and not at all
+// while a name of it lies elsewhere).
 // A trace whose application runs now carries a warning to quit it first.
 // Reads only; runs on the calling thread.
 

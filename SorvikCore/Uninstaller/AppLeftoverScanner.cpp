@@ -2,6 +2,7 @@
 
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/Uninstaller/ApplicationIcon.h"
 #include "SorvikCore/Uninstaller/ApplicationIdentity.h"
 #include "SorvikCore/Uninstaller/ApplicationOwners.h"
@@ -112,8 +113,21 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
   report.appName = basics.name;
   report.bundleIdentifier = basics.bundleIdentifier;
   report.icon = ApplicationIcon::find(bundle, reading.kind.value_or(InstalledAppKind::desktopEntry), desktopEntries);
-  const DirectorySizeSummary own = BulkDirectoryReader::measureSize(bundle, cancellation);
-  report.appSizeBytes = own.allocatedSize >= 1 ? own.allocatedSize : own.logicalSize;
+  // Each place's files of several names, settled once all are measured.
+  struct Measured {
+    DirectorySizeSummary summary;
+    std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+  };
+  const auto measure = [&](const std::string& path) {
+    Measured measured;
+    measured.summary = BulkDirectoryReader::measureSize(path, measured.linkedNames, cancellation);
+    if (cancellation.isCancelled()) {
+      throw vorn::CancellationError{};
+    }
+    return measured;
+  };
+  const Measured own = measure(bundle);
+  std::vector<Measured> leftovers;  // beside report.leftovers
 
   std::set<std::string> taken;
   const auto take = [&](std::string url, AppLeftoverCategory category, std::optional<Date> listedDate,
@@ -121,14 +135,17 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
     if (!taken.insert(url).second || !SIPProtectedPathGuard::validate(url, profile.homeDirectory).isAllowed()) {
       return;
     }
-    const DirectorySizeSummary summary = BulkDirectoryReader::measureSize(url, cancellation);
-    if (cancellation.isCancelled()) {
-      throw vorn::CancellationError{};
+    // A program unpacked into a data folder is named as its data would be:
+    // the application itself, or a place holding it or lying inside it, is
+    // no leftover (a reset keeps the application).
+    if (vorn::pathLiesUnder(url, bundle) || vorn::pathLiesUnder(bundle, url)) {
+      return;
     }
-    const int64_t size = summary.allocatedSize >= 1 ? summary.allocatedSize : summary.logicalSize;
-    AppLeftoverItem& item = report.leftovers.emplace_back(std::move(url), category, size,
-                                                          listedDate ? listedDate : summary.latestModificationDate);
+    Measured measured = measure(url);
+    AppLeftoverItem& item = report.leftovers.emplace_back(
+        std::move(url), category, 0, listedDate ? listedDate : measured.summary.latestModificationDate);
     item.sharedWith = std::move(sharedWith);
+    leftovers.push_back(std::move(measured));
   };
 
   struct Match {
@@ -212,6 +229,17 @@ AppBundleReport AppLeftoverScanner::scanLeftovers(const std::string& bundleURL,
       report.desktopEntryIDs.push_back(report.leftovers.back().id);
     }
   }
+  // Each place offers what removing it frees, the leftovers in the order
+  // found and the application last, as an uninstall takes them all: a file
+  // of several names counts once, with the place that holds its last name,
+  // and not at all while a name of it lies elsewhere. A file the
+  // application shares with a leftover counts with the application, which a
+  // reset keeps.
+  LinkedFileRelease linkedFiles;
+  for (size_t index = 0; index < leftovers.size(); ++index) {
+    report.leftovers[index].sizeBytes = linkedFiles.release(leftovers[index].summary, leftovers[index].linkedNames);
+  }
+  report.appSizeBytes = linkedFiles.release(own.summary, own.linkedNames);
   std::stable_sort(report.leftovers.begin(), report.leftovers.end(),
                    [](const AppLeftoverItem& left, const AppLeftoverItem& right) {
                      if (left.sizeBytes != right.sizeBytes) {

@@ -6,7 +6,12 @@
 // profile's leftover folders that its identifier (or, in folders where names
 // are used, its name) identifies, and the desktop entries that start it,
 // each validated by the protected-path guard and measured; the report lists
-// them largest first, with the application's own size. A place named
+// them largest first, with the application's own size. Each size is what
+// removing the place with the others frees: a file of several names (hard
+// links) counts once, with the place holding its last name (the application
+// when it shares one with a leftover), and not at all while a name of it
+// lies elsewhere. The application itself, or a place holding it or
+// lying inside it, is never a leftover. A place named
 // exactly after another installed application is that one's and never
 // listed; one that another application (ApplicationOwners) or a package of
 // the system uses too is listed with who that is (`sharedWith`), for review

@@ -1,6 +1,7 @@
 #include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
 
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/Uninstaller/ApplicationIcon.h"
 #include "SorvikCore/Uninstaller/ApplicationProcessMatch.h"
 #include "SorvikCore/Uninstaller/ElfArchitectureReader.h"
@@ -102,8 +103,12 @@ std::optional<InstalledAppInfo> InstalledAppCatalogScanner::inspectAppBundle(
   if (metadata.physicalSize && *metadata.physicalSize >= 1) {
     size = *metadata.physicalSize;
   } else {
-    const DirectorySizeSummary summary = BulkDirectoryReader::measureSizeParallel(candidate.url, cancellation);
-    size = summary.allocatedSize > 0 ? summary.allocatedSize : summary.logicalSize;
+    // What uninstalling it frees: a file of several names only when all its
+    // names lie inside it.
+    std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+    const DirectorySizeSummary summary =
+        BulkDirectoryReader::measureSizeParallel(candidate.url, linkedNames, {}, cancellation);
+    size = LinkedFileRelease::releaseAlone(summary, linkedNames);
     fallbackDate = summary.latestModificationDate;
   }
   const bool isRunning =

@@ -10,7 +10,12 @@
 // orphan scan lists the profile's orphan folders for items named after a
 // reverse-domain identifier that no installed or system application, and no
 // package of the system (ApplicationOwners), owns,
-// guarded and measured, from 64 KiB up, largest first. Both only read:
+// guarded and measured, from 64 KiB up, largest first. A size is what
+// removing the place frees (LinkedFileRelease): an application's counts a
+// file of several names (hard links) only when all its names lie inside it
+// (a Flatpak deployment's files, whose other names lie in its installation's
+// repository, free nothing); the orphans, cleaned together, count such a
+// file once, with the item holding its last name. Both only read:
 // removal goes through the guarded Trash road. Inspection and measuring run
 // in a sliding window of `maxConcurrency`. A plain value holding its
 // configuration; scans on one value may run at the same time.

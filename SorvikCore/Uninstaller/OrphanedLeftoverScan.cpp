@@ -4,6 +4,7 @@
 
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "SorvikCore/Uninstaller/ApplicationOwners.h"
 #include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
 #include "SorvikCore/Uninstaller/SlidingWindow.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 
 namespace sorvik {
 namespace {
@@ -185,23 +185,36 @@ std::vector<OrphanedLeftoverItem> InstalledAppCatalogScanner::scanOrphanedLeftov
   if (candidates.empty()) {
     return items;
   }
-  std::mutex itemsLock;
+  // Each candidate's own walk, into its own slot.
+  struct Measured {
+    DirectorySizeSummary summary;
+    std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+  };
+  std::vector<Measured> measured(candidates.size());
   const bool finished = uninstaller_detail::runInSlidingWindow(
       candidates.size(), maxConcurrency, cancellation, [&](size_t index) {
-        const OrphanCandidate& candidate = candidates[index];
-        const DirectorySizeSummary summary = BulkDirectoryReader::measureSizeParallel(candidate.url, cancellation);
-        const int64_t size = summary.allocatedSize > 0 ? summary.allocatedSize : summary.logicalSize;
-        if (size < smallestOrphan) {
-          return;
-        }
-        OrphanedLeftoverItem item(candidate.name, candidate.category, candidate.url, size,
-                                  candidate.modificationDate ? candidate.modificationDate
-                                                             : summary.latestModificationDate);
-        const std::lock_guard lock(itemsLock);
-        items.push_back(std::move(item));
+        Measured& result = measured[index];
+        result.summary =
+            BulkDirectoryReader::measureSizeParallel(candidates[index].url, result.linkedNames, {}, cancellation);
       });
   if (!finished) {
     throw vorn::CancellationError{};
+  }
+  // Listed are the items that free 64 KiB on their own (a file of several
+  // names only when all its names lie inside); what each offers is what it
+  // frees with the others listed, which are cleaned together: a file of
+  // several names counts once, with the item that holds its last name, and
+  // not at all while a name of it lies elsewhere.
+  LinkedFileRelease linkedFiles;
+  for (size_t index = 0; index < candidates.size(); ++index) {
+    const Measured& result = measured[index];
+    if (LinkedFileRelease::releaseAlone(result.summary, result.linkedNames) < smallestOrphan) {
+      continue;
+    }
+    const OrphanCandidate& candidate = candidates[index];
+    items.emplace_back(candidate.name, candidate.category, candidate.url,
+                       linkedFiles.release(result.summary, result.linkedNames),
+                       candidate.modificationDate ? candidate.modificationDate : result.summary.latestModificationDate);
   }
   std::stable_sort(items.begin(), items.end(), [](const OrphanedLeftoverItem& left, const OrphanedLeftoverItem& right) {
     return left.sizeBytes > right.sizeBytes;

@@ -141,6 +141,7 @@ std::vector<DevArtifactItem> DevArtifactDetector::detectFromDiskTree(
     const DiskNode& root, const DevArtifactCacheSelection& caches, const ProgressCallback& onProgress,
     const vorn::CancellationToken& cancellation) const {
   std::vector<DevArtifactItem> items;
+  DevArtifactCandidates toMeasure;
   AcceptedArtifactPaths accepted;
   const Date now = std::chrono::system_clock::now();
 
@@ -180,18 +181,25 @@ std::vector<DevArtifactItem> DevArtifactDetector::detectFromDiskTree(
       continue;
     }
     std::string path = vorn::standardizedPath(node.path());
-    if (accepted.accept(path)) {
-      items.emplace_back(*kind, path, std::string(parent.name().empty() ? node.name() : parent.name()),
-                         node.effectiveSize(), node.fileCount(), node.modificationDate(),
-                         devartifact_detail::daysSinceModified(node.modificationDate(), now));
+    if (!accepted.accept(path)) {
+      continue;
+    }
+    std::string projectName(parent.name().empty() ? node.name() : parent.name());
+    // The tree counts a file of several names with the first name it met,
+    // which may lie here though the file's blocks stay with its names
+    // elsewhere: such a folder is measured with the tool caches.
+    if (node.holdsLinkedFile()) {
+      toMeasure.push_back({*kind, std::move(path), std::move(projectName)});
+    } else {
+      items.emplace_back(*kind, path, std::move(projectName), node.effectiveSize(), node.fileCount(),
+                         node.modificationDate(), devartifact_detail::daysSinceModified(node.modificationDate(), now));
     }
   }
 
-  DevArtifactCandidates cacheCandidates;
-  DevToolCacheLocations::collectSystemCaches(caches, toolFolders(), cacheCandidates, accepted);
-  if (!cacheCandidates.empty()) {
+  DevToolCacheLocations::collectSystemCaches(caches, toolFolders(), toMeasure, accepted);
+  if (!toMeasure.empty()) {
     std::vector<DevArtifactItem> measured =
-        devartifact_detail::measureArtifacts(cacheCandidates, maxConcurrency_, onProgress, cancellation);
+        devartifact_detail::measureArtifacts(toMeasure, maxConcurrency_, onProgress, cancellation);
     std::move(measured.begin(), measured.end(), std::back_inserter(items));
   }
   devartifact_detail::sortArtifacts(items);

@@ -7,10 +7,14 @@
 // Two entry points share the classification, the tool-cache places and the
 // result order: a walk of folders on disk, and a walk of the size tree of a
 // finished disk scan, which takes the tree's sizes and measures only the
-// tool caches. A folder found to be an artefact is never entered. Each
-// folder is reported once, and never together with a folder above or below
-// it: the first one found (the walk's before the tool caches') is kept, so
-// every byte counts once in the totals.
+// tool caches and the folders holding files of several names. A folder found
+// to be an artefact is never entered. Each folder is reported once, and never
+// together with a folder above or below it: the first one found (the walk's
+// before the tool caches') is kept, so every byte counts once in the totals.
+// An item offers what removing it frees: a file of several names (hard
+// links) counts with the item that holds its last name, and not at all
+// while a name of it lies outside the items (a "node_modules" of links into
+// a package store offers only what is its own).
 //
 // A value holding its configuration; calls share nothing and may run at the
 // same time. The walks run on the calling thread; the measurement on up to
@@ -54,9 +58,10 @@ class DevArtifactDetector {
                                       const vorn::CancellationToken& cancellation = {}) const;
 
   // The same over the folder nodes below `root` (the root itself is never an
-  // item). Artefacts found in the tree take the tree's sizes; only the tool
-  // caches are measured, and only they report progress. A marker file beside
-  // a folder that the tree does not hold, because its folder kept only its
+  // item). Artefacts found in the tree take the tree's sizes, unless the
+  // tree says they hold a file of several names; those and the tool caches
+  // are measured, and only they report progress. A marker file beside a
+  // folder that the tree does not hold, because its folder kept only its
   // largest files, is looked for on disk.
   std::vector<DevArtifactItem> detectFromDiskTree(const DiskNode& root, const DevArtifactCacheSelection& caches,
                                                   const ProgressCallback& onProgress = {},

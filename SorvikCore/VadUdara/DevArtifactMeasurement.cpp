@@ -1,7 +1,9 @@
 #include "SorvikCore/VadUdara/DevArtifactMeasurement.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
+#include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
+#include "SorvikCore/Scanner/LinkedFileRelease.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,33 +33,44 @@ std::vector<DevArtifactItem> measureArtifacts(const DevArtifactCandidates& candi
   if (candidates.empty()) {
     return items;
   }
-  items.reserve(candidates.size());
   const auto total = static_cast<int64_t>(candidates.size());
   const int threads = static_cast<int>(std::clamp<int64_t>(width, 1, total));
   const Date now = std::chrono::system_clock::now();
   constexpr std::chrono::milliseconds reportInterval{100};
 
+  // Each folder's walk names the files of several names it met; what they
+  // free is settled once every folder is measured.
+  struct Measured {
+    DirectorySizeSummary summary;
+    std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
+  };
+  std::vector<Measured> measured(candidates.size());
   std::atomic<size_t> next{0};
   std::atomic<bool> stopped{false};
   std::mutex foldLock;  // guards everything below it
   bool cancelled = false;
+  std::vector<size_t> finished;  // candidate indices in the order their walks ended
+  finished.reserve(candidates.size());
   int64_t completedBytes = 0;
   auto lastReport = std::chrono::steady_clock::now();
 
-  const auto fold = [&](DevArtifactItem item) {
-    completedBytes = saturatingAdd(completedBytes, item.reclaimableBytes);
-    items.push_back(std::move(item));
+  // Progress counts each folder's files of one name: a figure for the
+  // progress only.
+  const auto fold = [&](size_t index) {
+    const DirectorySizeSummary& summary = measured[index].summary;
+    completedBytes = saturatingAdd(completedBytes, effectiveSize(summary.allocatedSize, summary.logicalSize));
+    finished.push_back(index);
     if (!onProgress) {
       return;
     }
-    const auto completed = static_cast<int64_t>(items.size());
+    const auto completed = static_cast<int64_t>(finished.size());
     const auto reading = std::chrono::steady_clock::now();
     const bool last = completed == total;
     if (!last && reading - lastReport < reportInterval) {
       return;
     }
     lastReport = reading;
-    onProgress(ScanProgress{completed, completedBytes, items.back().url,
+    onProgress(ScanProgress{completed, completedBytes, candidates[index].path,
                             last ? ScanPhase::completed : ScanPhase::scanning,
                             static_cast<double>(completed) / static_cast<double>(total)});
   };
@@ -78,21 +91,19 @@ std::vector<DevArtifactItem> measureArtifacts(const DevArtifactCandidates& candi
         stop();
         return;
       }
-      const DevArtifactCandidate& candidate = candidates[index];
-      const DirectorySizeSummary summary = BulkDirectoryReader::measureSizeParallel(candidate.path, cancellation);
+      Measured result;
+      result.summary =
+          BulkDirectoryReader::measureSizeParallel(candidates[index].path, result.linkedNames, {}, cancellation);
       if (cancellation.isCancelled()) {
         stop();  // the walk may have stopped short: its sums are not the folder's
         return;
       }
-      DevArtifactItem item(candidate.kind, candidate.path, candidate.projectName,
-                           summary.allocatedSize >= 1 ? summary.allocatedSize : summary.logicalSize,
-                           summary.fileCount, summary.latestModificationDate,
-                           daysSinceModified(summary.latestModificationDate, now));
       const std::lock_guard lock(foldLock);
       if (cancelled) {
         return;
       }
-      fold(std::move(item));
+      measured[index] = std::move(result);
+      fold(index);
     }
   };
 
@@ -110,6 +121,23 @@ std::vector<DevArtifactItem> measureArtifacts(const DevArtifactCandidates& candi
   }
   if (cancelled) {
     throw vorn::CancellationError{};
+  }
+
+  // In list order, one folder after another as a sweep of them all would
+  // go: a file of several names frees its blocks with the folder that holds
+  // its last name, and nothing while a name lies outside them (a
+  // "node_modules" of links into a package store frees nothing).
+  std::vector<int64_t> frees(candidates.size());
+  LinkedFileRelease linkedFiles;
+  for (size_t index = 0; index < candidates.size(); ++index) {
+    frees[index] = linkedFiles.release(measured[index].summary, measured[index].linkedNames);
+  }
+  items.reserve(candidates.size());
+  for (const size_t index : finished) {
+    const DevArtifactCandidate& candidate = candidates[index];
+    const DirectorySizeSummary& summary = measured[index].summary;
+    items.emplace_back(candidate.kind, candidate.path, candidate.projectName, frees[index], summary.fileCount,
+                       summary.latestModificationDate, daysSinceModified(summary.latestModificationDate, now));
   }
   return items;
 }

@@ -2,9 +2,12 @@
 // Measures the detector's candidate folders with the kit's parallel size
 // walk, at most `width` folders at a time (a new one starting as soon as one
 // finishes, in list order; each walk spreads over several threads of its
-// own), and turns each into a DevArtifactItem. A folder that cannot be read,
-// or that vanished since it was found, measures as zero bytes, no files and
-// no date. Internal to SorvikCore/VadUdara.
+// own), and turns each into a DevArtifactItem. An item offers what removing
+// the folder frees: a file of several names (hard links) counts once, with
+// the folder of the list that holds its last name, and not at all while a
+// name of it lies outside the list (LinkedFileRelease). A folder that cannot
+// be read, or that vanished since it was found, measures as zero bytes, no
+// files and no date. Internal to SorvikCore/VadUdara.
 
 #include "SorvikCore/Models/DevArtifact.h"
 #include "SorvikCore/Models/ScanProgress.h"
@@ -16,9 +19,11 @@
 
 namespace sorvik::devartifact_detail {
 
-// Items in the order the measurements finished. Each finished item is folded
-// in by the thread that measured it, one at a time, which then reports
-// progress (at most every 100 ms; the last item always, as `completed`).
+// Items in the order the measurements finished. Each finished folder is
+// folded in by the thread that measured it, one at a time, which then
+// reports progress (at most every 100 ms; the last item always, as
+// `completed`; its bytes leave out the files of several names, settled only
+// once all are measured).
 // Each walk checks `cancellation` before it starts; once a walk has found it
 // set, or a walk was cut short by it, vorn::CancellationError is thrown and
 // nothing is returned.

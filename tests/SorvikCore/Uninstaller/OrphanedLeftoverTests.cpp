@@ -200,6 +200,21 @@ TEST(OrphanedLeftoverTest, ARelativeHomeIsTakenFromTheCurrentFolder) {
   }
 }
 
+// An item frees its files only with all their names: one whose megabyte
+// keeps a name among the user's documents frees nothing and is not offered.
+TEST(OrphanedLeftoverTest, AnItemWhoseFilesKeepANameElsewhereIsNotOffered) {
+  TemporaryFolder folder;
+  const std::string home = folder.makeFolder("home").string();
+  folder.writeFile("home/.var/app/org.example.Gone/data/db", std::string(200'000, 'x'));
+  const std::filesystem::path kept = folder.writeFile("home/Documents/library.db", std::string(1 << 20, 'x'));
+  std::filesystem::create_directories(folder / "home/.var/app/org.example.Linked/data");
+  ASSERT_EQ(::link(kept.c_str(), (folder / "home/.var/app/org.example.Linked/data/library.db").c_str()), 0);
+
+  const InstalledAppCatalogScanner scanner(
+      AppLocationProfile::linuxHome(home, fixtureSystemFolders(home, folder / "system")), 2);
+  EXPECT_EQ(namesOf(scanner.scanOrphanedLeftovers({})), std::vector<std::string>{"org.example.Gone"});
+}
+
 TEST(OrphanedLeftoverTest, NoFoldersAndCancellation) {
   TemporaryFolder folder;
   const std::string home = folder.makeFolder("home").string();

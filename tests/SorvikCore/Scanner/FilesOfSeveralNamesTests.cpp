@@ -1,0 +1,264 @@
+// What every engine offers, and a cleanup frees, of a file of several names
+// (hard links): one rule wherever a size is offered or freed. A file's
+// blocks count once, with the place that takes its last name, and not at all
+// while a name of it lies outside the places cleaned together; a place
+// offered on its own (an application in the catalogue) counts such a file
+// only when all its names lie inside it.
+
+#include "SorvikCore/Performance/PerformanceAndMaintenanceService.h"
+#include "SorvikCore/Protection/PrivacyTraceScan.h"
+#include "SorvikCore/Scanner/FastBulkDiskScanner.h"
+#include "SorvikCore/SystemJunk/SystemJunkScanner.h"
+#include "SorvikCore/Uninstaller/AppLeftoverScanner.h"
+#include "SorvikCore/Uninstaller/InstalledAppCatalogScanner.h"
+#include "SorvikCore/VadUdara/DevArtifactDetector.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+
+#include "SorvikCore/Performance/PerformanceFixtures.h"
+#include "SorvikCore/Uninstaller/AppFixtures.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sorvik {
+namespace {
+
+using sorvik::testing::TemporaryFolder;
+
+// A home in a temporary folder; every file written says what it occupies.
+class Home {
+ public:
+  Home() { folders_ = sorvik::testing::fixtureSystemFolders(root_, folder_ / "system"); }
+
+  const std::string& root() const { return root_; }
+  std::string at(const std::string& relative) const { return root_ + "/" + relative; }
+  AppLocationProfile profile() const { return AppLocationProfile::linuxHome(root_, folders_); }
+
+  // A file of `size` bytes; its allocated bytes.
+  int64_t file(const std::string& relative, size_t size) const {
+    return blocksOf(folder_.writeFile("home/" + relative, std::string(size, 'x')));
+  }
+  // Another name of the file `existing`.
+  void link(const std::string& existing, const std::string& relative) const {
+    std::filesystem::create_directories(std::filesystem::path(at(relative)).parent_path());
+    ASSERT_EQ(::link(at(existing).c_str(), at(relative).c_str()), 0) << relative;
+  }
+  // An executable program started by the desktop entry `entryFile`; its
+  // allocated bytes.
+  int64_t program(const std::string& relative, const std::string& entryFile, const std::string& name) const {
+    const int64_t blocks =
+        blocksOf(sorvik::testing::writeProgram(folder_, "home/" + relative, std::string(5000, 'p')));
+    folder_.writeFile("home/.local/share/applications/" + entryFile,
+                      "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + at(relative) + "\n");
+    return blocks;
+  }
+
+ private:
+  static int64_t blocksOf(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return static_cast<int64_t>(info.st_blocks) * 512;
+  }
+
+  TemporaryFolder folder_;
+  std::string root_ = folder_.makeFolder("home").string();
+  LinuxApplicationFolders folders_;
+};
+
+const DevArtifactItem* findItem(const std::vector<DevArtifactItem>& items, const std::string& url) {
+  const auto found =
+      std::find_if(items.begin(), items.end(), [&](const DevArtifactItem& item) { return item.url == url; });
+  return found == items.end() ? nullptr : &*found;
+}
+
+template <typename Item>
+int64_t sizeAt(const std::vector<Item>& items, const std::string& url) {
+  const auto found = std::find_if(items.begin(), items.end(), [&](const Item& item) { return item.url == url; });
+  EXPECT_NE(found, items.end()) << url << " is not listed";
+  return found == items.end() ? -1 : found->sizeBytes;
+}
+
+// How an engine offers its two places: each on its own (the catalogue: one
+// application is uninstalled at a time), both as one run (one figure each,
+// cleaned together), or one figure for the run (a chore's "Deleted" text).
+enum class Offered { eachAlone, together, runTotal };
+
+struct Figures {
+  std::vector<int64_t> places;  // one per place
+  std::string runTotal;         // the run's figure as the engine writes it
+};
+
+struct EngineCase {
+  const char* name;
+  Offered offered;
+  std::array<const char*, 2> places;
+  // Lays out what the engine needs around the places; the bytes it put
+  // inside each place besides the shared layout.
+  std::function<std::array<int64_t, 2>(const Home&)> prepare;
+  std::function<Figures(const Home&)> measure;
+};
+
+std::vector<EngineCase> engineCases() {
+  const auto nothingMore = [](const Home&) { return std::array<int64_t, 2>{0, 0}; };
+  const auto twoProjects = [](const Home& home) {
+    home.file("projects/web/package.json", 100);
+    home.file("projects/api/package.json", 100);
+    return std::array<int64_t, 2>{0, 0};
+  };
+  const auto sweepItems = [](const Home& home, const std::vector<DevArtifactItem>& items) {
+    Figures figures;
+    for (const char* place : {"projects/web/node_modules", "projects/api/node_modules"}) {
+      const DevArtifactItem* item = findItem(items, home.at(place));
+      EXPECT_NE(item, nullptr) << place;
+      figures.places.push_back(item == nullptr ? -1 : item->reclaimableBytes);
+    }
+    return figures;
+  };
+  const DevToolFolders noCaches = DevToolFolders::inHome("/nonexistent-tool-home");
+  return {
+      {"developer sweep", Offered::together, {"projects/web/node_modules", "projects/api/node_modules"},
+       twoProjects,
+       [=](const Home& home) {
+         return sweepItems(home, DevArtifactDetector(2, noCaches)
+                                     .detect({home.at("projects")}, DevArtifactCacheSelection::none()));
+       }},
+      // The size tree counts a file with the first name the scan meets; the
+      // sweep from the tree must not take that for what a folder frees.
+      {"developer sweep from the size tree", Offered::together,
+       {"projects/web/node_modules", "projects/api/node_modules"}, twoProjects,
+       [=](const Home& home) {
+         const DiskScanResult scan =
+             FastBulkDiskScanner(52'428'800, 500, 4, true, 64, false, 4096).scan(home.at("projects"));
+         return sweepItems(home, DevArtifactDetector(2, noCaches)
+                                     .detectFromDiskTree(scan.root, DevArtifactCacheSelection::none()));
+       }},
+      // An uninstall takes the application and its leftovers together.
+      {"application and leftovers", Offered::together, {"opt/suite", ".config/suite"},
+       [](const Home& home) {
+         return std::array<int64_t, 2>{home.program("opt/suite/bin/suite", "suite.desktop", "Suite"), 0};
+       },
+       [](const Home& home) {
+         const AppBundleReport report = AppLeftoverScanner(home.profile()).scanLeftovers(home.at("opt/suite"));
+         EXPECT_EQ(report.appURL, home.at("opt/suite"));
+         return Figures{{report.appSizeBytes, sizeAt(report.leftovers, home.at(".config/suite"))}, {}};
+       }},
+      {"ghost leftovers", Offered::together, {".var/app/org.example.GoneOne", ".var/app/org.example.GoneTwo"},
+       nothingMore,
+       [](const Home& home) {
+         const std::vector<OrphanedLeftoverItem> orphans =
+             InstalledAppCatalogScanner(home.profile(), 2).scanOrphanedLeftovers({});
+         return Figures{{sizeAt(orphans, home.at(".var/app/org.example.GoneOne")),
+                         sizeAt(orphans, home.at(".var/app/org.example.GoneTwo"))},
+                        {}};
+       }},
+      {"application catalogue", Offered::eachAlone, {"opt/alpha", "opt/beta"},
+       [](const Home& home) {
+         return std::array<int64_t, 2>{home.program("opt/alpha/bin/alpha", "alpha.desktop", "Alpha"),
+                                       home.program("opt/beta/bin/beta", "beta.desktop", "Beta")};
+       },
+       [](const Home& home) {
+         const std::vector<InstalledAppInfo> apps = InstalledAppCatalogScanner(home.profile(), 2).scanInstalledApps({});
+         Figures figures;
+         for (const char* place : {"opt/alpha", "opt/beta"}) {
+           const auto app = std::find_if(apps.begin(), apps.end(),
+                                         [&](const InstalledAppInfo& found) { return found.url == home.at(place); });
+           EXPECT_NE(app, apps.end()) << place;
+           figures.places.push_back(app == apps.end() ? -1 : app->appSizeBytes);
+         }
+         return figures;
+       }},
+      {"privacy traces", Offered::together, {".cache/browser/cache2", ".local/share/shell-history"}, nothingMore,
+       [](const Home& home) {
+         const std::vector<PrivacyTraceItem> traces = PrivacyTraceScan::scan(
+             {{"Browser", "", PrivacyTraceCategory::browserCache, home.at(".cache/browser/cache2"), "~"},
+              {"Shell", "", PrivacyTraceCategory::shellHistory, home.at(".local/share/shell-history"), "~"}},
+             home.root(), {}, vorn::VornLanguage::en);
+         return Figures{{sizeAt(traces, home.at(".cache/browser/cache2")),
+                         sizeAt(traces, home.at(".local/share/shell-history"))},
+                        {}};
+       }},
+      {"system junk", Offered::together, {".cache/alpha", ".cache/beta"}, nothingMore,
+       [](const Home& home) {
+         const SystemJunkScanReport report =
+             SystemJunkScanner(JunkLocationProfile::linuxHome(home.root(), LinuxHomeFolders::defaults(home.root())), 2)
+                 .scan({});
+         return Figures{{sizeAt(report.items, home.at(".cache/alpha")), sizeAt(report.items, home.at(".cache/beta"))},
+                        {}};
+       }},
+      // The chore deletes them for good and says what that freed.
+      {"thumbnail chore", Offered::runTotal, {".cache/thumbnails/normal", ".cache/thumbnails/large"}, nothingMore,
+       [](const Home& home) {
+         const TemporaryFolder elsewhere;
+         const sorvik::testing::FakeTools tools;
+         PerformanceEnvironment environment = sorvik::testing::fakeEnvironment(elsewhere, tools);
+         environment.cacheHome = home.at(".cache");
+         environment.dataHome = home.at(".local/share");
+         const MaintenanceTaskResult result = PerformanceAndMaintenanceService(home.root(), environment)
+                                                  .runMaintenanceTask(MaintenanceTaskKind::resetQuickLookCache);
+         EXPECT_TRUE(result.succeeded) << result.detailOutput;
+         // "Deleted 9 thumbnail file(s) for good, 1.2 MB."
+         const std::string record = result.detailOutput.substr(0, result.detailOutput.find('\n'));
+         const size_t start = record.find(", ");
+         if (start == std::string::npos || !record.ends_with('.')) {
+           return Figures{{}, record};
+         }
+         return Figures{{}, record.substr(start + 2, record.size() - start - 3)};
+       }},
+  };
+}
+
+// Each place holds a file of its own and a file named twice inside it; the
+// first also a file whose other name lies in a package store outside every
+// place (as a "node_modules" installed by links into a store), and a file
+// whose other name lies in the second place.
+TEST(FilesOfSeveralNamesTest, EveryEngineOffersAFileOnceAndOnlyWhereAllItsNamesGo) {
+  for (const EngineCase& engine : engineCases()) {
+    SCOPED_TRACE(engine.name);
+    Home home;
+    const std::string first = engine.places[0];
+    const std::string second = engine.places[1];
+    std::array<int64_t, 2> own = engine.prepare(home);
+    own[0] += home.file(first + "/own.bin", 100'000);
+    own[1] += home.file(second + "/own.bin", 200'000);
+    own[0] += home.file(first + "/twin-a.bin", 300'000);
+    home.link(first + "/twin-a.bin", first + "/deep/twin-b.bin");
+    own[1] += home.file(second + "/twin-a.bin", 150'000);
+    home.link(second + "/twin-a.bin", second + "/twin-b.bin");
+    home.file("packages/store/ab/pkg.bin", 1'000'000);
+    home.link("packages/store/ab/pkg.bin", first + "/pkg/pkg.bin");
+    const int64_t shared = home.file(first + "/shared.bin", 500'000);
+    home.link(first + "/shared.bin", second + "/shared.bin");
+
+    const Figures figures = engine.measure(home);
+    switch (engine.offered) {
+      case Offered::eachAlone:
+        EXPECT_EQ(figures.places, (std::vector<int64_t>{own[0], own[1]}));
+        break;
+      case Offered::together: {
+        // The shared file with one of the two places, whichever takes its
+        // last name.
+        ASSERT_EQ(figures.places.size(), 2U);
+        const int64_t firstExtra = figures.places[0] - own[0];
+        const int64_t secondExtra = figures.places[1] - own[1];
+        EXPECT_TRUE((firstExtra == 0 && secondExtra == shared) || (firstExtra == shared && secondExtra == 0))
+            << "offered " << figures.places[0] << " and " << figures.places[1] << "; their own " << own[0] << " and "
+            << own[1] << ", shared " << shared;
+        break;
+      }
+      case Offered::runTotal:
+        EXPECT_EQ(figures.runTotal, vorn::VornByteFormatter::format(own[0] + own[1] + shared));
+        break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sorvik

@@ -59,24 +59,41 @@ bool isProgramFile(const std::string& path) {
   return head && (head->starts_with("\x7f" "ELF") || head->starts_with("#!"));
 }
 
-// Whether the folder says which product it is, as the archives of
-// development environments do at their top ("product-info.json",
-// "build.txt"): then it is that product's own, whatever its name.
-bool describesAProduct(const std::string& folder) {
-  for (const char* descriptor : {"product-info.json", "build.txt"}) {
-    struct stat info {};
-    if (::lstat(vorn::appendingPathComponent(folder, descriptor).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+bool isRegularFileAt(const std::string& folder, std::string_view relative) {
+  struct stat info {};
+  return ::lstat(vorn::appendingPathComponent(folder, relative).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Whether `folder` has the shape of one application unpacked into it,
+// whatever it is called (the program `program` lying at its top or in its
+// "bin"). It says at its top which product it is: a development
+// environment's archive its "product-info.json" or "build.txt", a browser's
+// its "application.ini". It holds an application bundle's resources: an
+// Electron application's "resources/app.asar", or "resources/app" with its
+// "package.json" or "product.json". Or the program lies at its top with a
+// program of the same name in "bin" beside it, or in "bin" with one of the
+// same name at the top, as an editor's archive starts "code" through
+// "bin/code". A folder of programs gathered by the user ("~/bin",
+// "~/.local/bin", "~/tools") has none of these.
+bool hasAnApplicationsShape(const std::string& folder, const std::string& program) {
+  for (const std::string_view descriptor : {"product-info.json", "build.txt", "application.ini",
+                                            "resources/app.asar", "resources/app/package.json",
+                                            "resources/app/product.json"}) {
+    if (isRegularFileAt(folder, descriptor)) {
       return true;
     }
   }
-  return false;
+  const std::string_view name = vorn::lastPathComponent(program);
+  const std::string atTop = vorn::appendingPathComponent(folder, name);
+  const std::string inBin = vorn::appendingPathComponent(vorn::appendingPathComponent(folder, "bin"), name);
+  return isProgramFile(program == atTop ? inBin : atTop);
 }
 
 // How a program came to stand for its application. Entries that stand for
 // one application are listed in this order, the first telling who it is:
-// the folder's name before a folder's product description before a
-// launcher that only lies inside the folder.
-enum class Claim { named, described, lyingInside };
+// the folder's name before the folder's shape before a launcher that only
+// lies inside the folder.
+enum class Claim { named, shaped, lyingInside };
 
 struct Found {
   DesktopEntryProgram program;
@@ -215,6 +232,7 @@ class Finder {
                                           vorn::appendingPathComponent(home, ".local"),
                                           vorn::appendingPathComponent(home, ".local/bin"),
                                           vorn::appendingPathComponent(home, "go"),
+                                          vorn::appendingPathComponent(home, "opt"),
                                           vorn::appendingPathComponent(home, "Applications")};
     const bool sharedFolder = std::find(shared.begin(), shared.end(), folder) != shared.end() ||
                               std::find(profile_.appImageFolders.begin(), profile_.appImageFolders.end(), folder) !=
@@ -223,14 +241,15 @@ class Finder {
     // A folder named after something else ("~/go" around "hugo", "~/tools")
     // or hidden ("~/.cargo", "~/.npm-global") is a toolchain's or the
     // user's, holding the programs built, fetched or gathered there and
-    // their data; unless it says which product it is.
+    // their data; unless it has the shape of one application.
     const bool named = folderIsNamedAfter(folderName, fileStem(programName)) ||
                        folderIsNamedAfter(folderName, entryName);
     if (folder == home || !vorn::pathLiesUnder(folder, home) || sharedFolder || folderName.starts_with('.') ||
-        !(named || describesAProduct(folder)) || !SIPProtectedPathGuard::validate(folder, home).isAllowed()) {
+        !(named || hasAnApplicationsShape(folder, program)) ||
+        !SIPProtectedPathGuard::validate(folder, home).isAllowed()) {
       return {program, Claim::named};
     }
-    return {folder, named ? Claim::named : Claim::described};
+    return {folder, named ? Claim::named : Claim::shaped};
   }
 
   const AppLocationProfile& profile_;

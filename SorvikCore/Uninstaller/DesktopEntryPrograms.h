@@ -3,10 +3,12 @@
 // found the same way for the catalogue (which lists them) and the leftover
 // scanner (which has to know who one is from its path alone). Each program
 // stands for an application: the folder it was unpacked into when that
-// folder is its own (named after the program or its entry, or saying which
-// product it is, with whatever helpers its "bin" holds), else the program
-// file alone. A folder shared by other programs or data ("~/go",
-// "~/.cargo", "~/.local", "~/bin", "~/tools") is never taken, so that
+// folder is its own, with whatever helpers its "bin" holds (named after the
+// program or its entry, or shaped as one application: a product file at its
+// top, an application bundle's resources, or the program at its top with
+// one of the same name in its "bin"), else the program file alone. A folder
+// shared by other programs or data ("~/go", "~/.cargo", "~/.local", "~/bin",
+// "~/opt", "~/tools") is never taken, so that
 // uninstalling one program can never take the others with it. Programs of
 // the system, of Flatpak installations and in the Trash are none of these,
 // and an entry whose Exec names anything but a program (a document, a

@@ -72,6 +72,11 @@ class ProgramHome {
   void text(const std::string& relative, const std::string& contents) const {
     folder_.writeFile("home/" + relative, contents);
   }
+  // A shell script the user may run.
+  void script(const std::string& relative) const {
+    const auto path = folder_.writeFile("home/" + relative, "#!/usr/bin/env sh\nexec \"$0-real\" \"$@\"\n");
+    std::filesystem::permissions(path, std::filesystem::perms(0755));
+  }
   void entry(const std::string& fileName, const std::string& name, const std::string& programRelative) const {
     folder_.writeFile("home/.local/share/applications/" + fileName,
                       "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + at(programRelative) + " %F\n");
@@ -287,6 +292,136 @@ TEST(DesktopEntryProgramTest, AProgramFolderOfItsOwnIsTakenWholeWhateverItsBinHo
     }
     EXPECT_EQ(entries, wanted) << want.folder;
   }
+}
+
+// Programs unpacked from their archives into folders named after nothing
+// they start, as their archives lay them out: an Electron editor (its
+// launcher at the top and again in "bin", its bundle's resources), a Java
+// IDE (its product files, launchers in "bin", its runtime), a browser (its
+// "application.ini" and its program at the top). The catalogue lists and
+// measures the whole folder and an uninstall takes it. Folders of programs
+// gathered by the user, or an archive unpacked loose into "~/opt", are
+// never taken whole: there only the program started is the application.
+TEST(DesktopEntryProgramTest, AnUnpackedApplicationIsKnownByItsFolderShapeWhateverTheFolderIsCalled) {
+  struct Shape {
+    const char* label;
+    std::vector<std::string> programs;  // ELF images
+    std::vector<std::string> scripts;
+    std::vector<std::pair<std::string, size_t>> files;
+    const char* launcher;     // what the entry's Exec names
+    const char* application;  // what the catalogue lists and an uninstall moves
+  };
+  const std::vector<std::string> editorPrograms{"code", "bin/code-tunnel", "chrome-sandbox", "chrome_crashpad_handler"};
+  const std::vector<std::pair<std::string, size_t>> editorFiles{
+      {"resources/app/product.json", 3000},      {"resources/app/package.json", 2000},
+      {"resources/app/out/main.js", 1'500'000},  {"resources/app/node_modules.asar", 800'000},
+      {"chrome_100_percent.pak", 150'000},       {"chrome_200_percent.pak", 200'000},
+      {"resources.pak", 600'000},                {"libffmpeg.so", 400'000},
+      {"icudtl.dat", 300'000},                   {"v8_context_snapshot.bin", 500'000},
+      {"locales/en-US.pak", 90'000},             {"LICENSES.chromium.html", 50'000}};
+  const std::vector<Shape> shapes{
+      {"editor started at the top", editorPrograms, {"bin/code"}, editorFiles, "opt/ed-linux-x64/code",
+       "opt/ed-linux-x64"},
+      {"editor started through bin", editorPrograms, {"bin/code"}, editorFiles, "Applications/x-1.2/bin/code",
+       "Applications/x-1.2"},
+      {"Java IDE",
+       {"bin/fsnotifier", "bin/restarter", "jbr/bin/java", "jbr/bin/keytool"},
+       {"bin/idea.sh", "bin/format.sh", "bin/inspect.sh"},
+       {{"bin/idea64.vmoptions", 600},
+        {"bin/idea.properties", 900},
+        {"lib/app.jar", 1'200'000},
+        {"lib/util.jar", 700'000},
+        {"plugins/java/lib/java-impl.jar", 900'000},
+        {"jbr/lib/server/libjvm.so", 1'000'000},
+        {"product-info.json", 1500},
+        {"build.txt", 20}},
+       "opt/workshop-2024.1/bin/idea.sh",
+       "opt/workshop-2024.1"},
+      {"browser",
+       {"firefox", "firefox-bin", "updater", "crashreporter", "pingsender"},
+       {},
+       {{"application.ini", 400},
+        {"platform.ini", 200},
+        {"omni.ja", 900'000},
+        {"libxul.so", 2'000'000},
+        {"browser/omni.ja", 700'000},
+        {"browser/chrome/icons/default/default128.png", 9000},
+        {"defaults/pref/channel-prefs.js", 100},
+        {"dependentlibs.list", 100}},
+       "Applications/web-1.2/firefox",
+       "Applications/web-1.2"},
+      // The user's own gathering of programs, with helpers in its "bin".
+      {"tools folder", {"tools/run-app", "tools/bin/helper"}, {"tools/bin/deploy"}, {{"tools/notes.txt", 50'000}},
+       "tools/run-app", "tools/run-app"},
+      {"home bin", {"bin/backup", "bin/sync", "bin/render"}, {"bin/cleanup.sh"}, {}, "bin/backup", "bin/backup"},
+      {"local bin", {".local/bin/notes", ".local/bin/fetch"}, {}, {{".local/share/notes/db", 50'000}},
+       ".local/bin/notes", ".local/bin/notes"},
+      // An editor's archive unpacked loose into "~/opt", beside others.
+      {"loose in opt", {"opt/code", "opt/other-tool"}, {"opt/bin/code"},
+       {{"opt/resources/app/product.json", 3000}, {"opt/libffmpeg.so", 400'000}}, "opt/code", "opt/code"},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.label);
+    ProgramHome home;
+    // Paths of the archive's shapes lie inside the application's folder;
+    // the others are given from the home.
+    const bool unpacked = std::string(shape.launcher) != shape.application;
+    const auto place = [&](const std::string& relative) {
+      return unpacked ? std::string(shape.application) + "/" + relative : relative;
+    };
+    int64_t written = 0;
+    for (const std::string& program : shape.programs) {
+      home.program(place(program), 200'000);
+      written += 200'000;
+    }
+    for (const std::string& script : shape.scripts) {
+      home.script(place(script));
+    }
+    for (const auto& [file, size] : shape.files) {
+      home.file(place(file), size);
+      written += static_cast<int64_t>(size);
+    }
+    home.entry("unpacked.desktop", "Unpacked", shape.launcher);
+
+    const AppLocationProfile profile = home.profile();
+    const std::vector<InstalledAppInfo> apps = InstalledAppCatalogScanner(profile, 2).scanInstalledApps({});
+    ASSERT_EQ(apps.size(), 1U);
+    EXPECT_EQ(apps.front().url, home.at(shape.application));
+    const AppBundleReport report = AppLeftoverScanner(profile).scanLeftovers(apps.front().url);
+    EXPECT_EQ(report.appURL, home.at(shape.application));
+    EXPECT_EQ(report.desktopEntryIDs,
+              std::vector<std::string>{home.at(".local/share/applications/unpacked.desktop")});
+    if (unpacked) {
+      // The whole folder, not its launcher alone.
+      EXPECT_GE(apps.front().appSizeBytes, written);
+      EXPECT_EQ(report.appSizeBytes, apps.front().appSizeBytes);
+    } else {
+      EXPECT_LT(apps.front().appSizeBytes, 250'000);
+    }
+  }
+}
+
+// A program unpacked into the data folder is named as its data would be:
+// it is never its own leftover, so a reset, which keeps the application,
+// cannot take it; its data elsewhere still is.
+TEST(DesktopEntryProgramTest, AProgramUnpackedInTheDataFolderIsNeverItsOwnLeftover) {
+  ProgramHome home;
+  home.program(".local/share/Studio/bin/studio", 100'000);
+  home.file(".local/share/Studio/lib/core.so", 300'000);
+  home.file(".config/Studio/settings.json", 100);
+  home.entry("studio.desktop", "Studio", ".local/share/Studio/bin/studio");
+
+  const AppBundleReport report =
+      AppLeftoverScanner(home.profile()).scanLeftovers(home.at(".local/share/Studio"));
+  EXPECT_EQ(report.appURL, home.at(".local/share/Studio"));
+  EXPECT_GT(report.appSizeBytes, 400'000);
+  std::vector<std::string> found;
+  for (const AppLeftoverItem& item : report.leftovers) {
+    found.push_back(item.url);
+  }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{home.at(".config/Studio"),
+                                             home.at(".local/share/applications/studio.desktop")}));
 }
 
 TEST(DesktopEntryProgramTest, AnAppImageStartedByAnEntryTakesTheEntryAlong) {

@@ -84,7 +84,7 @@ CleanWorkspaceViewModel::RestoredTreeParts CleanWorkspaceViewModel::measureResto
     const DirectorySizeSummary size = BulkDirectoryReader::measureSize(item);
     parts.nodes.emplace_back(std::nullopt, name, item, false, size.allocatedSize, size.logicalSize, 1,
                              std::vector<DiskNode>{}, size.latestModificationDate);
-    if (isLargeFile(size.allocatedSize, size.logicalSize, largeFileThresholdBytes)) {
+    if (isLargeFile(size.allocatedSize, largeFileThresholdBytes)) {
       parts.largeFiles.emplace_back(item, name, size.allocatedSize, size.logicalSize, size.latestModificationDate);
     }
   }

@@ -82,8 +82,9 @@ class DiskNode {
   };
   ChildCoverage childCoverage() const;
 
-  // Allocated size when positive, else logical size.
-  int64_t effectiveSize() const { return allocatedSize() > 0 ? allocatedSize() : logicalSize(); }
+  // The allocated size: what the node takes on its disk, and removing it
+  // frees (see SizeOrdering.h). A file of no blocks measures 0.
+  int64_t effectiveSize() const { return record_->effectiveSize(); }
 
   // The node whose path equals `target`, searching only folders it lies under.
   std::optional<DiskNode> node(std::string_view target) const;

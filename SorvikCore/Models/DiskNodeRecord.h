@@ -44,6 +44,9 @@ struct DiskNodeRecord {
     packed = (count << flagBits) | (packed & ((1u << flagBits) - 1));
   }
   bool isDirectory() const { return has(directory); }
+  // What the node takes on its disk, and removing it frees: its allocated
+  // size (see SizeOrdering.h).
+  int64_t effectiveSize() const { return allocatedSize; }
 
   std::string_view name() const { return {text, nameLength}; }
   // The extras after the name: a 32-bit length, then the bytes.

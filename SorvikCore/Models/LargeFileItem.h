@@ -25,7 +25,9 @@ struct LargeFileItem {
   int64_t logicalSize = 0;
   std::optional<Date> modificationDate;
 
-  int64_t effectiveSize() const { return allocatedSize > 0 ? allocatedSize : logicalSize; }
+  // The allocated size: what the file takes on its disk, and removing it
+  // frees (see SizeOrdering.h); its length is `logicalSize`.
+  int64_t effectiveSize() const { return allocatedSize; }
   // Whole days since the last modification in local time; 0 without a date
   // or for a date in the future.
   int64_t daysSinceModified(Date now = std::chrono::system_clock::now()) const;
@@ -33,10 +35,10 @@ struct LargeFileItem {
   friend bool operator==(const LargeFileItem&, const LargeFileItem&) = default;
 };
 
-// Whether a file of these sizes is a large file for a scan of this threshold.
-inline bool isLargeFile(int64_t allocatedSize, int64_t logicalSize, int64_t thresholdBytes) {
-  return std::max(allocatedSize, logicalSize) >= thresholdBytes;
-}
+// Whether a file of this allocated size is a large file for a scan of this
+// threshold: one whose removal would free at least that much. A long file
+// of few blocks (sparse) is none.
+inline bool isLargeFile(int64_t allocatedSize, int64_t thresholdBytes) { return allocatedSize >= thresholdBytes; }
 
 // The order of a scan's large files: largest effective size first, then
 // largest logical size, arrival order otherwise; at most `cap` of them.

@@ -99,7 +99,7 @@ std::vector<TreemapTile> compute(const std::vector<DiskNode>& children, TreemapR
   }
   std::vector<const DiskNode*> kept;
   for (const DiskNode& child : children) {
-    if (child.allocatedSize() > 0 || child.logicalSize() > 0) {
+    if (child.effectiveSize() > 0) {
       kept.push_back(&child);
     }
   }

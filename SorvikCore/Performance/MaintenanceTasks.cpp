@@ -124,9 +124,7 @@ CacheClearing clearCacheFolder(const std::string& folder, const std::string& hom
     EntryRemoval removal = opened->removeEntry(entry.name, judge);
     const RemovedFiles& removed = removal.removed;
     clearing.files = saturatingAdd(clearing.files, removed.files);
-    clearing.bytes = saturatingAdd(clearing.bytes, saturatingAdd(effectiveSize(removed.allocatedBytes,
-                                                                               removed.logicalBytes),
-                                                                 linkedFiles.release(removed.linkedNames)));
+    clearing.bytes = saturatingAdd(clearing.bytes, saturatingAdd(removed.allocatedBytes, linkedFiles.release(removed.linkedNames)));
     if (removal.problem) {
       clearing.left.push_back(removal.problemPath + ": " + removal.problem->reason);
     }

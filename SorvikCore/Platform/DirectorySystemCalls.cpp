@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -79,6 +80,16 @@ int DirectorySystemCalls::closeStream(DIR* stream) const { return ::closedir(str
 
 int DirectorySystemCalls::statPath(const char* path, struct stat& result) const {
   return ::lstat(path, &result);
+}
+
+bool DirectorySystemCalls::holdsData(int directory, const char* name) const {
+  const int file = ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) {
+    return false;
+  }
+  const bool holds = ::lseek(file, 0, SEEK_DATA) >= 0 || errno != ENXIO;
+  ::close(file);
+  return holds;
 }
 
 const DirectorySystemCalls& DirectorySystemCalls::current() {

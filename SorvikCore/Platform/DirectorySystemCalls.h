@@ -40,6 +40,14 @@ class DirectorySystemCalls {
 
   virtual int statPath(const char* path, struct stat& result) const;  // lstat
 
+  // Whether the regular file `name` (in the open folder `directory`, or an
+  // absolute path with AT_FDCWD) holds any data, asked with
+  // lseek(SEEK_DATA) from its start on a descriptor opened to read, without
+  // following a link or waiting. A file system that keeps no record of holes
+  // answers that the whole file is data. False when the file holds none (a
+  // sparse file never written) and when it cannot be opened.
+  virtual bool holdsData(int directory, const char* name) const;
+
   static const DirectorySystemCalls& current();
 
   // Installs a table for the lifetime of this object (tests only; not

@@ -9,7 +9,6 @@
 #include "SorvikCore/Safety/IgnoredPlaces.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
-#include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 #include "VornKit/Localization/VornText.h"
@@ -567,9 +566,9 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     }
     std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
     const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item, linkedNames);
-    // What the item frees: its allocated bytes, or its length when nothing
-    // is allocated (a sparse or inline file).
-    const int64_t size = effectiveSize(measured.allocatedSize, measured.logicalSize);
+    // What the item frees: the blocks it takes (a sparse file of no blocks
+    // frees nothing, however long it is).
+    const int64_t size = measured.allocatedSize;
     auto [folder, reason] = mover.preferredFolder(*parent, info);
     if (!folder) {
       results.emplace_back(CleanupFailure{item, std::move(reason), false});

@@ -41,10 +41,39 @@ int64_t clampedSize(uint64_t bytes) {
              : static_cast<int64_t>(bytes);
 }
 
+// 512 × `blocks`, stopping at the largest value rather than wrapping round.
+int64_t bytesOfBlocks(uint64_t blocks) {
+  constexpr uint64_t mostBlocks = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) / 512;
+  return blocks > mostBlocks ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(blocks * 512);
+}
+
 dev_t deviceOf(const struct statx& info) { return makedev(info.stx_dev_major, info.stx_dev_minor); }
 
 // A file system that does not report link counts gets every name counted.
 uint64_t linkCountOf(const struct statx& info) { return (info.stx_mask & STATX_NLINK) != 0 ? info.stx_nlink : 1; }
+
+// The blocks a regular file is counted by, which are what removing it
+// frees. A file that reports no blocks although it has a length either holds
+// no data at all (a sparse file never written: it takes no space) or lies on
+// a file system that keeps no count of blocks (or holds its few bytes inside
+// its inode); only the second is counted, by the 512-byte blocks its length
+// fills, so that such a volume's files are not all measured as empty. Every
+// size measured here passes through this, so a folder's size is the sum of
+// its files' sizes and no file measures more than the folder holding it.
+// (A file system that reports no blocks at all, not even in statx's mask,
+// is asked the same way.)
+uint64_t countedBlocks(const DirectorySystemCalls& calls, int directory, const char* name, bool regularFile,
+                       uint64_t blocks, uint64_t length) {
+  if (!regularFile || blocks != 0 || length == 0 || !calls.holdsData(directory, name)) {
+    return blocks;
+  }
+  return length / 512 + (length % 512 != 0 ? 1 : 0);
+}
+
+void settleBlocks(const DirectorySystemCalls& calls, int directory, const char* name, struct statx& info) {
+  const uint64_t reported = (info.stx_mask & STATX_BLOCKS) != 0 ? info.stx_blocks : 0;
+  info.stx_blocks = countedBlocks(calls, directory, name, S_ISREG(info.stx_mode), reported, info.stx_size);
+}
 
 // The boundary rule: a mount root, an automount trigger, or a folder on
 // another device than the expected one. Only a folder can lead into another
@@ -102,6 +131,7 @@ ListingOutcome listOpenDirectory(const DirectorySystemCalls& calls, int director
         ++entryFailures;
         continue;
       }
+      settleBlocks(calls, directory, name, info);
       visit(name, nameLength, info);
     }
     if (offset == end && lastPosition == endOfListing && folderDevice &&
@@ -126,7 +156,7 @@ RawBulkEntry rawEntry(const std::string& prefix, const char* name, size_t nameLe
   entry.deviceID = deviceOf(info);
   entry.inode = info.stx_ino;
   entry.linkCount = linkCountOf(info);
-  entry.allocatedSize = clampedSize(info.stx_blocks * 512);
+  entry.allocatedSize = bytesOfBlocks(info.stx_blocks);
   entry.logicalSize = clampedSize(info.stx_size);
   if ((info.stx_mask & STATX_MTIME) != 0) {
     entry.modificationTimeInterval =
@@ -167,6 +197,7 @@ void listDirectoryStream(const DirectorySystemCalls& calls, DIR* stream, std::op
       ++skippedCount;
       continue;
     }
+    settleBlocks(calls, directory, record->d_name, info);
     const bool anotherVolume = leadsToAnotherVolume(info, expectedDeviceID) ||
                                (knowsOwnDevice && S_ISDIR(info.stx_mode) && deviceOf(info) != own.st_dev);
     listing.entry(record->d_name, std::strlen(record->d_name), info, anotherVolume);
@@ -322,7 +353,6 @@ class SizeWalk {
       // A later name of a file met before adds its length, not its blocks.
       if (hardLinks().claim(file.device, file.inode)) {
         folder_.allocated = saturatingAdd(folder_.allocated, file.allocated);
-        folder_.bytes = saturatingAdd(folder_.bytes, file.allocated != 0 ? file.allocated : file.logical);
       }
     }
     pendingClaims_.clear();
@@ -334,7 +364,7 @@ class SizeWalk {
       noteDate(summary_.latestModificationDate, *folder_.latest);
     }
     itemCounter_ += folder_.files + 1;
-    byteCounter_ = saturatingAdd(byteCounter_, folder_.bytes);
+    byteCounter_ = saturatingAdd(byteCounter_, folder_.allocated);
     if (itemCounter_ > progressBatchItems) {
       if (onBatchCounted_) {
         onBatchCounted_(itemCounter_, byteCounter_);
@@ -399,7 +429,7 @@ class SizeWalk {
       return;
     }
     folder_.files += 1;
-    const int64_t allocated = clampedSize(info.stx_blocks * 512);
+    const int64_t allocated = bytesOfBlocks(info.stx_blocks);
     const uint64_t linkCount = linkCountOf(info);
     folder_.linkedNames += linkCount > 1 ? 1 : 0;
     if (linkCount > 1 && linkedNames_ != nullptr) {
@@ -409,11 +439,10 @@ class SizeWalk {
     }
     folder_.logical = saturatingAdd(folder_.logical, logical);
     if (linkCount > 1) {
-      pendingClaims_.push_back({deviceOf(info), info.stx_ino, allocated, logical});
+      pendingClaims_.push_back({deviceOf(info), info.stx_ino, allocated});
       return;
     }
     folder_.allocated = saturatingAdd(folder_.allocated, allocated);
-    folder_.bytes = saturatingAdd(folder_.bytes, allocated != 0 ? allocated : logical);
   }
 
   // For listOpenFolder: the folder is listed again from its start.
@@ -437,7 +466,6 @@ class SizeWalk {
     int64_t logical = 0;
     int64_t files = 0;
     int64_t linkedNames = 0;  // of files of several names
-    int64_t bytes = 0;  // for progress
     std::optional<Date> latest;
     size_t namesStart = 0;
     size_t linkedNamesStart = 0;
@@ -448,7 +476,6 @@ class SizeWalk {
     dev_t device;
     ino_t inode;
     int64_t allocated;
-    int64_t logical;
   };
 
   void startFolder(size_t namesStart, size_t linkedNamesStart) {
@@ -706,8 +733,9 @@ DirectorySizeSummary measure(const std::string& path, const vorn::CancellationTo
                              std::vector<LinkedFileName>* linkedNames, bool inParallel,
                              const FolderHook* lookAtFolder = nullptr) {
   const std::string standardized = vorn::standardizedPath(path);
+  const DirectorySystemCalls& calls = DirectorySystemCalls::current();
   struct stat info {};
-  if (DirectorySystemCalls::current().statPath(standardized.c_str(), info) != 0) {
+  if (calls.statPath(standardized.c_str(), info) != 0) {
     return {};
   }
   const Date ownDate = dateFromStat(info);
@@ -715,8 +743,11 @@ DirectorySizeSummary measure(const std::string& path, const vorn::CancellationTo
     return {.latestModificationDate = ownDate};
   }
   if (!S_ISDIR(info.st_mode)) {
-    const int64_t allocated = std::max<int64_t>(0, static_cast<int64_t>(info.st_blocks) * 512);
     const int64_t logical = std::max<int64_t>(0, info.st_size);
+    const uint64_t blocks = countedBlocks(calls, AT_FDCWD, standardized.c_str(), S_ISREG(info.st_mode),
+                                          static_cast<uint64_t>(std::max<blkcnt_t>(0, info.st_blocks)),
+                                          static_cast<uint64_t>(logical));
+    const int64_t allocated = bytesOfBlocks(blocks);
     const int64_t linked = S_ISREG(info.st_mode) && info.st_nlink > 1 ? 1 : 0;
     if (linkedNames != nullptr && linked != 0) {
       linkedNames->push_back({info.st_dev, info.st_ino, static_cast<uint64_t>(info.st_nlink), allocated, logical});

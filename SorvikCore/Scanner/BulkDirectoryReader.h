@@ -15,6 +15,16 @@
 // tree's date is the newest modification time, to the nanosecond, of its
 // root and of the entries kept (a link by its own date; not an entry that
 // leads to another volume, which adds neither size nor date).
+//
+// A file's allocated size is what it takes on its disk, which is what
+// removing it frees: 512 × its blocks. A regular file that reports no blocks
+// although it has a length is asked whether it holds any data: one that
+// holds none (a sparse file never written) takes 0 bytes, however long it
+// is; one that does lies on a file system that keeps no count of blocks (or
+// holds its few bytes in its inode) and counts the 512-byte blocks its
+// length fills. The engine's sizes are these allocated sizes throughout: a
+// folder's is the sum of its files', so no file measures more than the
+// folder that holds it.
 
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
 #include "SorvikCore/Scanner/HardLinkLedger.h"
@@ -47,7 +57,7 @@ struct RawBulkEntry {
   std::optional<dev_t> deviceID;
   ino_t inode = 0;
   uint64_t linkCount = 1;     // the file's names (hard links); 1 when unknown
-  int64_t allocatedSize = 0;  // 512 × blocks, never negative
+  int64_t allocatedSize = 0;  // 512 × the blocks it takes (see above), never negative
   int64_t logicalSize = 0;    // never negative
   std::optional<double> modificationTimeInterval;  // seconds since 1970
 
@@ -188,7 +198,7 @@ DirectorySizeSummary fastAggregateSubtreeWithOpenAt(const std::string& directory
                                                     const BatchCallback& onBatchCounted = {},
                                                     HardLinkLedger* hardLinks = nullptr);
 
-// The size of a file (512 × blocks, length, 1 file) or of a folder's whole
+// The size of a file (its allocated size, length, 1 file) or of a folder's whole
 // subtree on its own volume, on the calling thread. A symbolic link measures
 // as zeros with its own date; a path that cannot be examined as zeros. A
 // file with several names inside the folder counts its blocks once.

@@ -4,7 +4,6 @@
 #include "SorvikCore/Models/DiskNodePaths.h"
 #include "SorvikCore/Models/DiskTreeBuilder.h"
 #include "SorvikCore/Models/ScanThreadLimit.h"
-#include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Platform/DirectorySystemCalls.h"
 #include "SorvikCore/Scanner/ScanTraversal.h"
 #include "VornKit/Utilities/PathText.h"
@@ -176,8 +175,7 @@ std::vector<DiskNodeRecord> FastBulkDiskScanner::pruneDirectFilesIfNeeded(std::v
   }
   sortRecords(files);
   size_t kept = cap;
-  const auto effective = [](const DiskNodeRecord& file) { return effectiveSize(file.allocatedSize, file.logicalSize); };
-  while (kept < files.size() && effective(files[kept]) >= largeKeptFileBytes) {
+  while (kept < files.size() && files[kept].effectiveSize() >= largeKeptFileBytes) {
     ++kept;
   }
   files.erase(files.begin() + static_cast<ptrdiff_t>(kept), files.end());

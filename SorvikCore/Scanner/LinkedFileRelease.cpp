@@ -1,7 +1,6 @@
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
-#include "SorvikCore/Models/SizeOrdering.h"
 
 namespace sorvik {
 
@@ -19,7 +18,7 @@ int64_t LinkedFileRelease::release(const std::vector<BulkDirectoryReader::Linked
       gone += before == namesTrashedBefore_.end() ? 0 : before->second;
     }
     if (gone >= name.linkCount && counted_.insert(key).second) {
-      freed = saturatingAdd(freed, effectiveSize(name.allocatedSize, name.logicalSize));
+      freed = saturatingAdd(freed, name.allocatedSize);
     }
   }
   return freed;
@@ -27,7 +26,7 @@ int64_t LinkedFileRelease::release(const std::vector<BulkDirectoryReader::Linked
 
 int64_t LinkedFileRelease::release(const DirectorySizeSummary& measured,
                                    const std::vector<BulkDirectoryReader::LinkedFileName>& names) {
-  return saturatingAdd(effectiveSize(measured.allocatedSize, measured.logicalSize), release(names));
+  return saturatingAdd(measured.allocatedSize, release(names));
 }
 
 int64_t LinkedFileRelease::releaseAlone(const DirectorySizeSummary& measured,

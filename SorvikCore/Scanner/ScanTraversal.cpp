@@ -76,12 +76,8 @@ ScanTraversal::FolderListing ScanTraversal::readFolder(const std::string& path, 
     listing.fileAllocated = saturatingAdd(listing.fileAllocated, allocated);
     listing.fileLogical = saturatingAdd(listing.fileLogical, entry.logicalSize);
     listing.fileCount += 1;
-    if (!metBefore) {
-      listing.fileEffective =
-          saturatingAdd(listing.fileEffective, allocated >= 1 ? allocated : entry.logicalSize);
-    }
     const std::optional<Date> date = dateFromInterval(entry.modificationTimeInterval);
-    if (isLargeFile(entry.allocatedSize, entry.logicalSize, context_.largeFileThresholdBytes)) {
+    if (isLargeFile(entry.allocatedSize, context_.largeFileThresholdBytes)) {
       listing.largeFiles.emplace_back(pathOf(entry), entry.name, entry.allocatedSize, entry.logicalSize, date);
     }
     if (collectsDuplicates && entry.logicalSize >= scanner_.duplicateMinimumBytes() &&
@@ -248,7 +244,7 @@ DiskNodeRecord ScanTraversal::scanDirectorySync(const std::string& path, std::st
   FolderListing listing = readFolder(path, name, insideBuildArtifact, scratch, boundaryDevice, parent, folder);
   batch.skipped += listing.skipped;
   batch.items += listing.fileCount;
-  batch.bytes = saturatingAdd(batch.bytes, listing.fileEffective);
+  batch.bytes = saturatingAdd(batch.bytes, listing.fileAllocated);
   batch.largeFiles.insert(batch.largeFiles.end(), std::make_move_iterator(listing.largeFiles.begin()),
                           std::make_move_iterator(listing.largeFiles.end()));
   batch.dupCandidates.insert(batch.dupCandidates.end(),

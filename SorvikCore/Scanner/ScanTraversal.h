@@ -61,7 +61,6 @@ class ScanTraversal {
     int64_t fileAllocated = 0;
     int64_t fileLogical = 0;
     int64_t fileCount = 0;
-    int64_t fileEffective = 0;  // sum of each file's effective size (nothing for a name met before)
     int64_t skipped = 0;
     bool holdsLinkedFile = false;  // a file of several names
     std::vector<LargeFileItem> largeFiles;

@@ -187,9 +187,7 @@ std::vector<SystemJunkItem> SystemJunkScanner::measureCandidates(const std::vect
       std::string currentPath;
       // Before the files of several names are settled below: a figure for
       // the progress only.
-      const int64_t ownBytes = result.measurement ? effectiveSize(result.measurement->summary.allocatedSize,
-                                                                  result.measurement->summary.logicalSize)
-                                                  : 0;
+      const int64_t ownBytes = result.measurement ? result.measurement->summary.allocatedSize : 0;
       if (result.measurement && ownBytes >= candidates[index].minimumBytes) {
         keptBytes = saturatingAdd(keptBytes, ownBytes);
         currentPath = candidates[index].url;

@@ -101,7 +101,7 @@ std::set<std::string> removeEntries(const JunkTrashLocation& trash, const std::s
       ::unlinkat(info->descriptor(), (entry.name + ".trashinfo").c_str(), 0);
     }
     const int64_t freed =
-        saturatingAdd(effectiveSize(removal.removed.allocatedBytes, removal.removed.logicalBytes), released);
+        saturatingAdd(removal.removed.allocatedBytes, released);
     outcome.trashedItems.push_back({path, std::nullopt, freed});
     outcome.reclaimedBytes = saturatingAdd(outcome.reclaimedBytes, freed);
   }

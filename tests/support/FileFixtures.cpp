@@ -38,6 +38,29 @@ std::string randomBytes(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
+int64_t allocatedBytesOf(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_blocks) * 512 : 0;
+}
+
+int64_t makeSparseFile(const std::filesystem::path& file, int64_t size) {
+  std::filesystem::create_directories(file.parent_path());
+  const vorn::UniqueDescriptor descriptor(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (descriptor.get() < 0 || ::ftruncate(descriptor.get(), size) != 0) {
+    return -1;
+  }
+  return allocatedBytesOf(file);
+}
+
+int64_t makeAllocatedFile(const std::filesystem::path& file, int64_t size) {
+  std::filesystem::create_directories(file.parent_path());
+  const vorn::UniqueDescriptor descriptor(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (descriptor.get() < 0 || ::fallocate(descriptor.get(), 0, 0, size) != 0) {
+    return 0;
+  }
+  return allocatedBytesOf(file);
+}
+
 bool isPresent(const std::filesystem::path& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;

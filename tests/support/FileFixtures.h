@@ -29,6 +29,19 @@ bool isPresent(const std::filesystem::path& path);
 // "F" for an upper-case hexadecimal digit, every other character for itself.
 bool hasShape(std::string_view text, std::string_view pattern);
 
+// A file of `size` bytes that holds no data and takes no blocks, as
+// ftruncate leaves a new file (a sparse file never written). Returns the
+// blocks it takes (0 wherever the file system keeps holes).
+int64_t makeSparseFile(const std::filesystem::path& file, int64_t size);
+
+// A file of `size` bytes whose blocks are taken at once without writing
+// them (fallocate): large on the disk without the time to write it. Returns
+// the bytes of its blocks (0 when the file system cannot do it).
+int64_t makeAllocatedFile(const std::filesystem::path& file, int64_t size);
+
+// 512 × the blocks of the file at `path` (not following a link).
+int64_t allocatedBytesOf(const std::filesystem::path& path);
+
 // What disk-usage tools count of `find FOLDER -xdev -type f`: every path of
 // a regular file with its length, and allocated = 512 × blocks once per file
 // (the first of its names met; the other names of a file with several hard

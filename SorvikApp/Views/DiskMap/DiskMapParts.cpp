@@ -16,10 +16,6 @@ namespace {
 // A path begins with "/" and a cluster root's id with "cluster:".
 constexpr std::string_view unlistedPrefix = "unlisted-part:";
 
-int64_t effectiveSize(const DiskNodeRecord& record) {
-  return record.allocatedSize > 0 ? record.allocatedSize : record.logicalSize;
-}
-
 }  // namespace
 
 Unlisted unlisted(const DiskNodeRecord& folder) {
@@ -29,11 +25,11 @@ Unlisted unlisted(const DiskNodeRecord& folder) {
   ByteCountTotal listedBytes;
   ByteCountTotal listedFiles;
   for (uint32_t index = 0; index < folder.childCount(); ++index) {
-    listedBytes.add(effectiveSize(folder.children[index]));
+    listedBytes.add(folder.children[index].effectiveSize());
     listedFiles.add(folder.children[index].fileCount);
   }
   const int64_t files = saturatingSubtract(folder.fileCount, listedFiles.value());
-  const int64_t bytes = saturatingSubtract(effectiveSize(folder), listedBytes.value());
+  const int64_t bytes = saturatingSubtract(folder.effectiveSize(), listedBytes.value());
   // Bytes no file accounts for are no part of their own.
   if (files <= 0 || bytes <= 0) {
     return {};
@@ -64,7 +60,7 @@ std::optional<DiskNode> unlistedPart(const DiskNode& folder) {
 }
 
 bool takesStandIn(const DiskNodeRecord& child) {
-  return child.has(DiskNodeRecord::unreadable) && effectiveSize(child) <= 0;
+  return child.has(DiskNodeRecord::unreadable) && child.effectiveSize() <= 0;
 }
 
 int64_t standInBytes(int64_t sizedTotal, int64_t count) {
@@ -88,7 +84,7 @@ std::vector<DiskNode> treemapChildren(const DiskNode& folder) {
     if (takesStandIn(record.children[index])) {
       ++standIns;
     } else {
-      sized.add(effectiveSize(record.children[index]));
+      sized.add(record.children[index].effectiveSize());
     }
   }
   std::optional<DiskNode> rest = unlistedPart(folder);

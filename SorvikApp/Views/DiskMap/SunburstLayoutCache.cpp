@@ -13,10 +13,6 @@ namespace {
 
 constexpr int deepestDepth = 2;
 
-int64_t effectiveSize(const DiskNodeRecord& record) {
-  return record.allocatedSize > 0 ? record.allocatedSize : record.logicalSize;
-}
-
 struct LevelBuilder {
   double rootSize;
   std::vector<SunburstSegment>& result;
@@ -39,7 +35,7 @@ struct LevelBuilder {
       if (DiskMapParts::takesStandIn(parent.children[index])) {
         ++standIns;
       } else {
-        summed.add(effectiveSize(parent.children[index]));
+        summed.add(parent.children[index].effectiveSize());
       }
     }
     const DiskMapParts::Unlisted rest = DiskMapParts::unlisted(parent);
@@ -56,7 +52,7 @@ struct LevelBuilder {
     double start = rangeStart;
     for (size_t index = 0; index < count; ++index) {
       const DiskNodeRecord& record = parent.children[index];
-      const int64_t size = effectiveSize(record);
+      const int64_t size = record.effectiveSize();
       const int64_t laidOut = DiskMapParts::takesStandIn(record) ? standIn : size;
       const double sweep = span * (static_cast<double>(laidOut) / static_cast<double>(total));
       if (sweep < SunburstLayoutCache::minimumSpan) {

@@ -143,9 +143,11 @@ TEST(DiskNodeTest, RemovingPathsSaturatesAbsurdTotals) {
 }
 
 TEST(DiskNodeTest, SortDescending) {
-  const DiskNode logicalOnly(std::nullopt, "z", "/z", false, 0, 5000, 1);
-  const DiskNode allocated(std::nullopt, "a", "/a", false, 4096, 1, 1);
-  EXPECT_TRUE(DiskNode::sortDescending(logicalOnly, allocated));
+  // The blocks decide, not the length: a long file of no blocks comes last.
+  const DiskNode logicalOnly(std::nullopt, "a", "/a", false, 0, 5000, 1);
+  const DiskNode allocated(std::nullopt, "z", "/z", false, 4096, 1, 1);
+  EXPECT_TRUE(DiskNode::sortDescending(allocated, logicalOnly));
+  EXPECT_FALSE(DiskNode::sortDescending(logicalOnly, allocated));
   const DiskNode file10(std::nullopt, "file10", "/file10", false, 4096, 10, 1);
   const DiskNode file9(std::nullopt, "file9", "/file9", false, 4096, 10, 1);
   EXPECT_TRUE(DiskNode::sortDescending(file9, file10));

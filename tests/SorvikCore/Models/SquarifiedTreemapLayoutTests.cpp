@@ -68,11 +68,15 @@ TEST(SquarifiedTreemapLayoutTest, OtherTileFoldsTheSmallestChildren) {
   }
 }
 
-TEST(SquarifiedTreemapLayoutTest, ZeroSizedChildrenDroppedLogicalSizeKept) {
+// A child that takes no blocks (empty, or sparse and never written) takes
+// no space: it gets no tile of its own nor a share of the gathering one,
+// whatever its length.
+TEST(SquarifiedTreemapLayoutTest, ChildrenTakingNoBlocksAreDropped) {
   const auto tiles = SquarifiedTreemapLayout::compute(
-      {node("big", 1500), node("logical", 0, 500), node("nothing", 0, 0)}, {0, 0, 200, 100}, 2);
+      {node("big", 1500), node("small", 500, 500), node("sparse", 0, 700), node("nothing", 0, 0)}, {0, 0, 200, 100}, 2);
   ASSERT_EQ(tiles.size(), 2u);
   EXPECT_EQ(tiles[1].node.name(), "+1 more item");
+  EXPECT_EQ(tiles[1].node.logicalSize(), 500);
   EXPECT_DOUBLE_EQ(tiles[1].percentOfParent, 25);
 }
 

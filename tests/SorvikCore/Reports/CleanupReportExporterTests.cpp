@@ -37,8 +37,8 @@ DiskNode file(const std::string& path, int64_t allocated, int64_t logical) {
 DiskNode sampleRoot() {
   return DiskNode(std::nullopt, "home", "/home/u", true, 1'250'000, 1'300'000, 6,
                   {DiskNode(std::nullopt, "Documents", "/home/u/Documents", true, 1'228'800, 1'200'000, 3),
-                   file("/home/u/zero.bin", 0, 5000), file("/home/u/a,b.txt", 4096, 12),
-                   file("/home/u/-notes", 4096, 30)});
+                   file("/home/u/a,b.txt", 4096, 12), file("/home/u/-notes", 4096, 30),
+                   file("/home/u/zero.bin", 0, 5000)});
 }
 
 std::vector<DevArtifactItem> sampleArtifacts() {
@@ -192,12 +192,13 @@ TEST(CleanupReportExporterTest, LargeFilesCsvKeepsTheOrderGivenAndLeavesAnUnknow
   const std::vector<LargeFileItem> files{
       LargeFileItem("/home/u/Videos/trip,1.mkv", "trip,1.mkv", 2'000'000'000, 1'999'000'000,
                     now - std::chrono::hours(24 * 40 + 3)),
-      LargeFileItem("/home/u/-disk.img", "-disk.img", 0, 734'003'200, std::nullopt),
+      LargeFileItem("/home/u/-disk.img", "-disk.img", 104'857'600, 734'003'200, std::nullopt),
   };
+  // A disk image of holes shows the blocks it takes, which removing it frees.
   EXPECT_EQ(exporter::exportLargeFilesCSV(files, now),
             "Name,AllocatedBytes,LogicalBytes,FormattedSize,DaysSinceModified,Path\n"
             "\"trip,1.mkv\",2000000000,1999000000,2.00 GB,40,\"/home/u/Videos/trip,1.mkv\"\n"
-            "'-disk.img,0,734003200,734.0 MB,,/home/u/-disk.img\n");
+            "'-disk.img,104857600,734003200,104.9 MB,,/home/u/-disk.img\n");
   EXPECT_EQ(exporter::exportLargeFilesCSV({}, now),
             "Name,AllocatedBytes,LogicalBytes,FormattedSize,DaysSinceModified,Path\n");
 }
@@ -220,7 +221,7 @@ TEST(CleanupReportExporterTest, JsonSummaryWithoutRootOrFindings) {
 TEST(CleanupReportExporterTest, JsonSummaryListsFirstFiftyChildrenAndStoredAllocatedSize) {
   std::vector<DiskNode> children;
   for (int index = 0; index < 120; ++index) {
-    children.push_back(file("/r/f" + std::to_string(index), 0, 1000 - index));
+    children.push_back(file("/r/f" + std::to_string(index), 1000 - index, 4096));
   }
   const DiskNode root(std::nullopt, "r", "/r", true, 0, 1'000'000, 120, std::move(children));
   const auto json = nlohmann::json::parse(exporter::exportJSONSummary(&root, {}, {}));
@@ -228,7 +229,7 @@ TEST(CleanupReportExporterTest, JsonSummaryListsFirstFiftyChildrenAndStoredAlloc
   ASSERT_EQ(top.size(), 50u);
   EXPECT_EQ(top[0]["path"], "/r/f0");
   EXPECT_EQ(top[49]["path"], "/r/f49");
-  EXPECT_EQ(top[49]["bytes"], 951);  // the effective size: logical, as nothing is allocated
+  EXPECT_EQ(top[49]["bytes"], 951);  // the effective size: the allocated size
   EXPECT_EQ(json["scannedRoot"]["allocatedBytes"], 0);
 }
 

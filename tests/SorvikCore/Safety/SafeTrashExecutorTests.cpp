@@ -26,6 +26,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 namespace sorvik {
@@ -225,14 +226,32 @@ TEST_F(TrashExecutorTest, AParentSwappedForALinkAfterTheCheckCannotRedirectTheMo
   EXPECT_EQ(countEntries(trash_ / "info"), 0u);
 }
 
-TEST_F(TrashExecutorTest, SparseFileIsRecordedWithItsLogicalSize) {
-  const std::string item = path("sparse.img");
-  std::filesystem::create_directories(path(""));
-  { std::ofstream(item).close(); }
-  std::filesystem::resize_file(item, 5'000'000);
-  const CleanupOutcome outcome = executor_.trashItems({item});
-  ASSERT_EQ(outcome.succeededCount(), 1);
-  EXPECT_EQ(outcome.trashedItems[0].reclaimedBytes, 5'000'000);
+// What a move frees is the blocks the item takes, not its length: a sparse
+// file that holds no data frees nothing, alone or in a folder, and one that
+// holds a little data frees that data's blocks.
+TEST_F(TrashExecutorTest, ASparseFileFreesOnlyTheBlocksItTakes) {
+  if (sorvik::testing::makeSparseFile(path("sparse.img"), 5'000'000) != 0) {
+    GTEST_SKIP() << "this file system gives a file blocks it was never written";
+  }
+  sorvik::testing::makeSparseFile(path("only-sparse/disk.img"), int64_t{1} << 30);
+  const std::string partly = path("partly.img");
+  sorvik::testing::makeSparseFile(partly, 5'000'000);
+  {
+    std::fstream file(partly, std::ios::in | std::ios::out | std::ios::binary);
+    file << std::string(4096, 'p');
+  }
+  const int64_t partlyBlocks = sorvik::testing::allocatedBytesOf(partly);
+  ASSERT_GT(partlyBlocks, 0);
+  ASSERT_LT(partlyBlocks, 5'000'000);
+  const CleanupOutcome outcome = executor_.trashItems({path("sparse.img"), path("only-sparse"), partly});
+  ASSERT_EQ(outcome.succeededCount(), 3);
+  std::map<std::string, int64_t> freed;
+  for (const TrashedItemRecord& receipt : outcome.trashedItems) {
+    freed[receipt.originalURL] = receipt.reclaimedBytes;
+  }
+  EXPECT_EQ(freed, (std::map<std::string, int64_t>{
+                       {path("sparse.img"), 0}, {path("only-sparse"), 0}, {partly, partlyBlocks}}));
+  EXPECT_EQ(outcome.reclaimedBytes, partlyBlocks);
 }
 
 struct CancelCase {

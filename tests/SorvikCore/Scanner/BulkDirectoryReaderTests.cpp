@@ -122,6 +122,20 @@ class FakeSystemCalls : public DirectorySystemCalls {
       result.stx_attributes |= STATX_ATTR_MOUNT_ROOT;
       result.stx_attributes_mask |= STATX_ATTR_MOUNT_ROOT;
     }
+    if (status == 0 && S_ISREG(result.stx_mode) && (keepsNoBlockCounts || reportedBlocks)) {
+      result.stx_blocks = reportedBlocks.value_or(0);
+    }
+    if (status == 0 && S_ISREG(result.stx_mode) && leavesOutBlocks) {
+      result.stx_blocks = 0;
+      result.stx_mask &= ~static_cast<uint32_t>(STATX_BLOCKS);
+    }
+    return status;
+  }
+  int statPath(const char* path, struct stat& result) const override {
+    const int status = DirectorySystemCalls::statPath(path, result);
+    if (status == 0 && S_ISREG(result.st_mode) && (keepsNoBlockCounts || reportedBlocks)) {
+      result.st_blocks = static_cast<blkcnt_t>(reportedBlocks.value_or(0));
+    }
     return status;
   }
 
@@ -161,6 +175,9 @@ class FakeSystemCalls : public DirectorySystemCalls {
   std::map<std::string, int> refuseOpen;
   std::set<std::string> failStatFor;
   std::set<std::string> reportMountRoot;
+  bool keepsNoBlockCounts = false;  // every regular file reports 0 blocks, as some file systems do
+  std::optional<uint64_t> reportedBlocks;  // every regular file reports these blocks
+  bool leavesOutBlocks = false;  // statx says of no regular file how many blocks it takes
   std::vector<std::string> syntheticNames;
   int64_t lastRecordPosition = 0;                // d_off of the last synthetic record
   std::optional<bool> endOfListingMarked;        // nothing: ask the real file system
@@ -575,6 +592,76 @@ TEST(BulkDirectoryReaderTest, MeasureRegularFileUsesBlocks) {
   EXPECT_EQ(BulkDirectoryReader::measureSize(folder / "missing").fileCount, 0);
 }
 
+// A file that reports no blocks although it has a length is measured by
+// the data it holds: a sparse file never written takes no space (removing
+// it frees nothing), while a file on a file system that keeps no count of
+// blocks (played by a table that reports none for any file, or leaves them
+// out of statx's answer) counts the blocks its length fills, so such a
+// volume is not measured as empty. Every
+// road of measuring and listing agrees, the readdir listing included, and
+// progress counts the same bytes.
+TEST(BulkDirectoryReaderTest, AFileWithoutBlocksIsMeasuredByTheDataItHolds) {
+  TemporaryFolder folder;
+  const auto root = folder / "root";
+  const auto data = folder.writeFile("root/data.bin", std::string(10'000, 'd'));
+  const auto sparse = root / "disk/sparse.img";
+  if (sorvik::testing::makeSparseFile(sparse, int64_t{1} << 30) != 0) {
+    GTEST_SKIP() << "this file system gives a file blocks it was never written";
+  }
+  const int64_t dataBlocks = lstatOf(data).st_blocks * 512;
+  ASSERT_GT(dataBlocks, 0);
+  constexpr int64_t lengthInBlocks = 10'240;  // 10,000 bytes fill twenty 512-byte blocks
+  struct Case {
+    const char* label;
+    bool keepsNoBlockCounts;
+    bool leavesOutBlocks;
+    bool fastListingFails;
+    int64_t dataAllocated;
+  };
+  const Case cases[] = {
+      {"blocks reported", false, false, false, dataBlocks},
+      {"blocks reported, listed through readdir", false, false, true, dataBlocks},
+      {"no blocks kept", true, false, false, lengthInBlocks},
+      {"no blocks kept, listed through readdir", true, false, true, lengthInBlocks},
+      // (lstat has no such mark: a file measured alone counts what it reports.)
+      {"blocks left out of statx's answer", false, true, false, lengthInBlocks},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    FakeSystemCalls fake;
+    fake.keepsNoBlockCounts = test.keepsNoBlockCounts;
+    fake.leavesOutBlocks = test.leavesOutBlocks;
+    if (test.fastListingFails) {
+      fake.failReadAfterCalls = 0;
+      fake.failReadErrno = EINVAL;
+    }
+    DirectorySystemCalls::Override override(fake);
+    int64_t skipped = 0;
+    std::map<std::string, int64_t> listed;
+    for (const auto& folderPath : {root, root / "disk"}) {
+      for (const RawBulkEntry& entry : listRaw(folderPath.string(), skipped)) {
+        if (entry.isRegularFile) {
+          listed[entry.name] = entry.allocatedSize;
+        }
+      }
+    }
+    EXPECT_EQ(listed, (std::map<std::string, int64_t>{{"data.bin", test.dataAllocated}, {"sparse.img", 0}}));
+    EXPECT_EQ(BulkDirectoryReader::measureSize(data).allocatedSize,
+              test.leavesOutBlocks ? dataBlocks : test.dataAllocated);
+    EXPECT_EQ(BulkDirectoryReader::measureSize(sparse).allocatedSize, 0);
+    EXPECT_EQ(BulkDirectoryReader::measureSize(root).allocatedSize, test.dataAllocated);
+    EXPECT_EQ(BulkDirectoryReader::measureSizeParallel(root).allocatedSize, test.dataAllocated);
+    BulkReadBuffer buffer(BulkReadBufferPool::defaultBufferSize);
+    int64_t reportedBytes = 0;
+    const DirectorySizeSummary walked = BulkDirectoryReader::fastAggregateSubtreeWithOpenAt(
+        root, std::nullopt, buffer, {}, [&](int64_t, int64_t bytes) { reportedBytes += bytes; });
+    EXPECT_EQ(walked.allocatedSize, test.dataAllocated);
+    EXPECT_EQ(walked.logicalSize, 10'000 + (int64_t{1} << 30));
+    EXPECT_EQ(reportedBytes, test.dataAllocated);
+    EXPECT_EQ(skipped, 0);
+  }
+}
+
 TEST(BulkDirectoryReaderTest, WalkCountsDepth64AndSkipsDeeper) {
   TemporaryFolder folder;
   std::filesystem::path level = folder / "root";
@@ -877,17 +964,28 @@ TEST(BulkDirectoryReaderTest, HugeSparseFilesClampTotalsAtTheLargestValue) {
     ASSERT_EQ(::ftruncate(descriptor, INT64_MAX), 0) << std::strerror(errno);
     ::close(descriptor);
   }
+  // As they are (no blocks: they take nothing), and as a file system
+  // reporting each of them to take 2^71 bytes would show them.
   const auto tree = folder / "tmpfs/tree";
-  for (const auto& summary : {BulkDirectoryReader::measureSize(tree), BulkDirectoryReader::measureSizeParallel(tree)}) {
-    EXPECT_EQ(summary.fileCount, 4);
-    EXPECT_EQ(summary.logicalSize, INT64_MAX);
-    EXPECT_EQ(summary.allocatedSize, 0);
+  for (const std::optional<uint64_t> blocks : {std::optional<uint64_t>(), std::optional(uint64_t{1} << 62)}) {
+    SCOPED_TRACE(blocks ? "2^62 blocks each" : "no blocks");
+    FakeSystemCalls fake;
+    fake.reportedBlocks = blocks;
+    DirectorySystemCalls::Override override(fake);
+    const int64_t allocated = blocks ? INT64_MAX : 0;
+    for (const auto& summary :
+         {BulkDirectoryReader::measureSize(tree), BulkDirectoryReader::measureSizeParallel(tree)}) {
+      EXPECT_EQ(summary.fileCount, 4);
+      EXPECT_EQ(summary.logicalSize, INT64_MAX);
+      EXPECT_EQ(summary.allocatedSize, allocated);
+    }
+    EXPECT_EQ(BulkDirectoryReader::measureSize(tree / "a.img").allocatedSize, allocated);
+    BulkReadBuffer buffer(BulkReadBufferPool::defaultBufferSize);
+    int64_t reportedBytes = -1;
+    BulkDirectoryReader::fastAggregateSubtreeWithOpenAt(tree, std::nullopt, buffer, {},
+                                                        [&](int64_t, int64_t bytes) { reportedBytes = bytes; });
+    EXPECT_EQ(reportedBytes, allocated);
   }
-  BulkReadBuffer buffer(BulkReadBufferPool::defaultBufferSize);
-  int64_t reportedBytes = 0;
-  BulkDirectoryReader::fastAggregateSubtreeWithOpenAt(tree, std::nullopt, buffer, {},
-                                                      [&](int64_t, int64_t bytes) { reportedBytes = bytes; });
-  EXPECT_EQ(reportedBytes, INT64_MAX);
 }
 
 TEST(BulkReadBufferPoolTest, KeepsAtMostMaxPooledBuffersOfItsSize) {

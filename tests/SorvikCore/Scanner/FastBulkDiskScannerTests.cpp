@@ -48,6 +48,12 @@ void sparseFile(const std::filesystem::path& path, int64_t size) {
   ::close(descriptor);
 }
 
+// A file of `size` bytes whose blocks are taken without writing them: it
+// takes that much of the disk at once.
+void allocatedFile(const std::filesystem::path& path, int64_t size) {
+  ASSERT_GE(sorvik::testing::makeAllocatedFile(path, size), size) << path;
+}
+
 DiskNode child(const DiskNode& node, const std::string& name) {
   for (const DiskNode& candidate : node.children()) {
     if (candidate.name() == name) {
@@ -210,10 +216,10 @@ TEST(FastBulkDiskScannerTest, PerFolderFileCap) {
   TemporaryFolder folder;
   for (int index = 0; index < 20; ++index) {
     folder.writeFile("root/small/s" + std::to_string(index), std::string(1024, 's'));
-    sparseFile(folder / "root/large" / ("l" + std::to_string(index)), 2 << 20);
+    allocatedFile(folder / "root/large" / ("l" + std::to_string(index)), 1 << 20);
   }
   for (int index = 0; index < 18; ++index) {
-    sparseFile(folder / "root/mixed" / ("l" + std::to_string(index)), 2 << 20);
+    allocatedFile(folder / "root/mixed" / ("l" + std::to_string(index)), 1 << 20);
   }
   for (int index = 0; index < 10; ++index) {
     folder.writeFile("root/mixed/s" + std::to_string(index), std::string(1024, 's'));
@@ -229,7 +235,7 @@ TEST(FastBulkDiskScannerTest, PerFolderFileCap) {
 
 TEST(FastBulkDiskScannerTest, LargeFilesAndDuplicateCandidateRules) {
   TemporaryFolder folder;
-  sparseFile(folder / "root/sparse-large.bin", 200'000);  // large by logical size, allocated 0
+  sparseFile(folder / "root/sparse-large.bin", 200'000);  // long, but of no blocks: no large file
   folder.writeFile("root/doc.txt", std::string(5000, 'd'));
   folder.writeFile("root/small.txt", std::string(100, 's'));
   folder.writeFile("root/.DS_Store", std::string(5000, 'x'));
@@ -246,11 +252,40 @@ TEST(FastBulkDiskScannerTest, LargeFilesAndDuplicateCandidateRules) {
   for (const auto& item : result.largeFiles) {
     large.insert(item.name);
   }
-  EXPECT_EQ(large, (std::set<std::string>{"sparse-large.bin", "big.bin"}));
+  EXPECT_EQ(large, (std::set<std::string>{"big.bin"}));
 
   const DiskScanResult tiny = scanner(16, true, 64, 0).scan(folder / "root");
   EXPECT_FALSE(candidatePaths(tiny).contains(root + "/empty.txt"));
   EXPECT_TRUE(candidatePaths(tiny).contains(root + "/small.txt"));
+}
+
+// A file that takes no blocks (sparse, never written) takes no space in the
+// map: it and a folder holding only it measure 0, so that along every path
+// a child is never larger than its parent; it is no large file, however
+// long it is, and the root measures exactly the blocks of the rest.
+TEST(FastBulkDiskScannerTest, ASparseFileTakesNoSpaceAlongItsPath) {
+  TemporaryFolder folder;
+  const auto data = folder.writeFile("root/docs/data.bin", std::string(64'000, 'd'));
+  if (sorvik::testing::makeSparseFile(folder / "root/vm/disk.img", int64_t{1} << 30) != 0) {
+    GTEST_SKIP() << "this file system gives a file blocks it was never written";
+  }
+  const DiskScanResult result = scanner().scan(folder / "root");
+  const int64_t dataBlocks = sorvik::testing::allocatedBytesOf(data);
+  EXPECT_EQ(result.root.effectiveSize(), dataBlocks);
+  EXPECT_EQ(child(result.root, "vm").effectiveSize(), 0);
+  EXPECT_EQ(child(child(result.root, "vm"), "disk.img").effectiveSize(), 0);
+  EXPECT_EQ(child(child(result.root, "vm"), "disk.img").logicalSize(), int64_t{1} << 30);
+  result.root.walk([](const DiskNode& node) {
+    for (const DiskNode& below : node.children()) {
+      EXPECT_LE(below.effectiveSize(), node.effectiveSize()) << below.path() << " in " << node.path();
+    }
+    return true;
+  });
+  std::vector<std::string> large;
+  for (const LargeFileItem& item : result.largeFiles) {
+    large.push_back(item.name);
+  }
+  EXPECT_EQ(large, std::vector<std::string>{}) << "a file of no blocks frees nothing";
 }
 
 // A tree wide and deep enough that every visiting mode is used.
@@ -265,7 +300,7 @@ void writeWideTree(const TemporaryFolder& folder) {
         }
       }
     }
-    sparseFile(folder / ("root/t" + std::to_string(top)) / "big.bin", 300'000 + top);
+    allocatedFile(folder / ("root/t" + std::to_string(top)) / "big.bin", 300'000 + top);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "SorvikCore/support/FakeMountTable.h"
 #include "SorvikCore/support/RefusingSystemCalls.h"
 #include "SorvikCore/SystemJunk/JunkFixtures.h"
+#include "support/FileFixtures.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace sorvik {
@@ -66,16 +68,20 @@ TEST(SystemJunkScannerTest, AHomeWithoutJunkGivesAnEmptyReportAndNoProgress) {
   EXPECT_EQ(report.purgeableAPFSBytes, 0);
 }
 
-TEST(SystemJunkScannerTest, MinimumSizesUseAllocatedBytesElseLogicalBytes) {
+// Sizes, and the minimums they are held to, are the blocks a location takes:
+// a sparse file of no blocks frees nothing and is no junk, however long.
+TEST(SystemJunkScannerTest, MinimumSizesUseTheBlocksTaken) {
   JunkHome home;
-  home.sparse("Library/Logs/sparse.log", 5'000);         // logs keep 1,024 B and up
-  home.sparse("Library/Caches/sparse.cache", 5'000);     // caches keep 16,384 B and up
+  home.sparse("Library/Logs/sparse.log", 1'000'000);    // logs keep 1,024 B and up
+  const std::string written = home.file("Library/Logs/written.log", 5'000);
+  home.sparse("Library/Caches/sparse.cache", 1'000'000);  // caches keep 16,384 B and up
   home.file("Library/Caches/exactly-minimum/data", 16'384);
   home.file("Library/Caches/tiny/data", 10);
   const SystemJunkScanReport report = macOSScanner(home).scan({});
-  const SystemJunkItem* sparseLog = find(report, home.path("Library/Logs/sparse.log"));
-  ASSERT_NE(sparseLog, nullptr);
-  EXPECT_EQ(sparseLog->sizeBytes, 5'000);
+  EXPECT_EQ(find(report, home.path("Library/Logs/sparse.log")), nullptr);
+  const SystemJunkItem* writtenLog = find(report, written);
+  ASSERT_NE(writtenLog, nullptr);
+  EXPECT_EQ(writtenLog->sizeBytes, sorvik::testing::allocatedBytesOf(written));
   EXPECT_EQ(find(report, home.path("Library/Caches/sparse.cache")), nullptr);
   const SystemJunkItem* exact = find(report, home.path("Library/Caches/exactly-minimum"));
   ASSERT_NE(exact, nullptr);
@@ -258,9 +264,14 @@ TEST(SystemJunkScannerTest, CachesHoldingModelWeightsAreModelStoresForReview) {
   home.text(".cache/bert-app/snapshot/config.json", "{}");
   home.text(".cache/small-bin/snapshot/config.json", "{}");
   home.file(".cache/served-model/export/1/saved_model.pb", 200'000);
-  // The sparse files occupy no blocks: enough data beside them to be listed.
+  // The sparse files occupy no blocks: enough data beside them to be listed,
+  // or, for the one that is a location itself, at its start.
   for (const char* location : {".cache/mystery-app", ".cache/under-limit"}) {
     home.file(std::string(location) + "/index", 64'000);
+  }
+  {
+    std::fstream start(home.path(".cache/huge-blob.dat"), std::ios::in | std::ios::out | std::ios::binary);
+    start << std::string(64'000, 'h');
   }
   // A hub's snapshot: links named as weights into a store of blobs.
   home.file(".cache/hub-app/blobs/5f2a", MiB);
@@ -282,7 +293,7 @@ TEST(SystemJunkScannerTest, CachesHoldingModelWeightsAreModelStoresForReview) {
         << location;
     EXPECT_EQ(item->category == SystemJunkCategory::aiAndMLCaches, verdict == Verdict::modelStore) << location;
     const DirectorySizeSummary walked = BulkDirectoryReader::measureSizeParallel(item->url);
-    EXPECT_EQ(item->sizeBytes, walked.allocatedSize >= 1 ? walked.allocatedSize : walked.logicalSize) << location;
+    EXPECT_EQ(item->sizeBytes, walked.allocatedSize) << location;
   };
   for (const Case& test : cases) {
     expectVerdict(test.location, test.verdict);

@@ -364,6 +364,40 @@ INSTANTIATE_TEST_SUITE_P(Roads, TrashRoadTest,
                                            TrashRoadCase{"DeletingItemsOfAVolumesTrash", "volume/.Trash-1000", true}),
                          [](const ::testing::TestParamInfo<TrashRoadCase>& info) { return info.param.name; });
 
+
+// The Trash's figure and what emptying it frees are the blocks its items
+// take: a sparse file of no blocks, alone or in a folder, adds nothing to
+// either, however long it is.
+TEST_F(FreedesktopTrashEmptyingTest, ASparseFileInTheTrashCountsOnlyTheBlocksItTakes) {
+  const std::string sparse = trashed("disk.img");
+  if (sorvik::testing::makeSparseFile(sparse, int64_t{1} << 30) != 0) {
+    GTEST_SKIP() << "this file system gives a file blocks it was never written";
+  }
+  const std::string folder = trashed("vm");
+  sorvik::testing::makeSparseFile(folder + "/disk.img", int64_t{1} << 30);
+  const std::string plain = trashed("plain");
+  home_.file(".local/share/Trash/files/plain", 10'000);
+  const int64_t plainBytes = sorvik::testing::allocatedBytesOf(plain);
+
+  const SystemJunkScanReport report = scanner().scan({});
+  std::map<std::string, int64_t> offered;
+  for (const SystemJunkItem& item : report.items) {
+    if (item.category == SystemJunkCategory::trashBins) {
+      offered[item.url] = item.sizeBytes;
+    }
+  }
+  EXPECT_EQ(offered, (std::map<std::string, int64_t>{{plain, plainBytes}}));
+
+  const CleanupOutcome outcome = scanner().emptyUserTrash();
+  ASSERT_EQ(removedPaths(outcome), (std::vector<std::string>{sparse, plain, folder}));
+  std::map<std::string, int64_t> freed;
+  for (const TrashedItemRecord& record : outcome.trashedItems) {
+    freed[record.originalURL] = record.reclaimedBytes;
+  }
+  EXPECT_EQ(freed, (std::map<std::string, int64_t>{{sparse, 0}, {plain, plainBytes}, {folder, 0}}));
+  EXPECT_EQ(outcome.reclaimedBytes, plainBytes);
+}
+
 TEST_F(FreedesktopTrashEmptyingTest, AnEmptyOrMissingTrashGivesAnEmptyOutcome) {
   CleanupOutcome outcome = scanner().emptyUserTrash();
   EXPECT_TRUE(outcome.trashedItems.empty());

@@ -343,9 +343,10 @@ TEST(DevArtifactDetectorTest, AgeComesFromTheNewestEntryInside) {
   EXPECT_EQ(items[0].daysSinceModified, 10);
 }
 
-TEST(DevArtifactDetectorTest, TreeWalkNeverReportsItsRootAndFallsBackToLogicalSize) {
+TEST(DevArtifactDetectorTest, TreeWalkNeverReportsItsRootAndOffersTheBlocksTaken) {
   // A scan of a "node_modules" folder itself: the root is no item, the
-  // folders below it are walked.
+  // folders below it are walked. What an item offers is the blocks it takes:
+  // files of no blocks (sparse, never written) free nothing, however long.
   DiskNode inner(std::nullopt, "node_modules", "/scan/node_modules/pkg/node_modules", true, 0, 5000, 3);
   DiskNode package(std::nullopt, "pkg", "/scan/node_modules/pkg", true, 8192, 9000, 4, {inner});
   DiskNode root(std::nullopt, "node_modules", "/scan/node_modules", true, 8192, 9000, 4, {package});
@@ -354,7 +355,7 @@ TEST(DevArtifactDetectorTest, TreeWalkNeverReportsItsRootAndFallsBackToLogicalSi
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].url, "/scan/node_modules/pkg/node_modules");
   EXPECT_EQ(items[0].projectName, "pkg");
-  EXPECT_EQ(items[0].reclaimableBytes, 5000);
+  EXPECT_EQ(items[0].reclaimableBytes, 0);
   EXPECT_EQ(items[0].fileCount, 3);
 }
 

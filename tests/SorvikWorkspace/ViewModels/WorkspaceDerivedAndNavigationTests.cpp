@@ -58,20 +58,20 @@ TEST_F(WorkspaceDerivedTest, LargeFilesFollowThresholdEffectiveSizeIgnoreListAnd
       LargeFileItem("/r/exact.bin", "exact.bin", 52'428'800, 1, std::nullopt),
       LargeFileItem("/r/under.bin", "under.bin", 52'428'799, 1, std::nullopt),
       LargeFileItem("/r/sparse.bin", "sparse.bin", 40 * mb, 60 * mb, std::nullopt),  // allocated counts
-      LargeFileItem("/r/unallocated.bin", "unallocated.bin", 0, 60 * mb, std::nullopt),
+      LargeFileItem("/r/unallocated.bin", "unallocated.bin", 0, 60 * mb, std::nullopt),  // frees nothing
       LargeFileItem("/r/Movies/report.mov", "report.mov", 70 * mb, 0, std::nullopt),
       LargeFileItem("/r/REPORTS/a.iso", "a.iso", 80 * mb, 0, std::nullopt),
       LargeFileItem("/r/kept/ignored.bin", "ignored.bin", 90 * mb, 0, std::nullopt),
   });
   viewModel->ignoredPaths.set({"/r/kept"});
-  EXPECT_EQ(listedNames(), (std::vector<std::string>{"a.iso", "report.mov", "unallocated.bin", "exact.bin"}));
+  EXPECT_EQ(listedNames(), (std::vector<std::string>{"a.iso", "report.mov", "exact.bin"}));
 
   viewModel->largeFileSearchText.set("  Report\n");
   EXPECT_EQ(listedNames(), (std::vector<std::string>{"a.iso", "report.mov"}));
   viewModel->largeFileSearchText.set("ignored");
   EXPECT_TRUE(listedNames().empty());
   viewModel->largeFileSearchText.set("   ");
-  EXPECT_EQ(listedNames().size(), 4u);
+  EXPECT_EQ(listedNames().size(), 3u);
 }
 
 // The search fields' match: the ASCII fold without a copy must agree with

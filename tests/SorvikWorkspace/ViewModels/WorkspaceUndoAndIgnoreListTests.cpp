@@ -7,6 +7,7 @@
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "SorvikCore/support/IgnoreListFile.h"
 #include "SorvikWorkspace/support/FeatureEngineFakes.h"
+#include "support/FileFixtures.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -155,6 +156,44 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, EachByteCountsOnceThroughMovesUndoAndEmpt
   EXPECT_EQ(shownToast().first.rfind("Emptied Trash (3 items · ", 0), 0u) << shownToast().first;
 }
 
+// A file of no blocks (sparse, never written) frees nothing, and every
+// figure of its cleanup says so: in the map it and its folder measure 0 (a
+// row's Move to Trash offers that), it is no large file, and the
+// confirmation, the toast and the lifetime total count what the move freed.
+TEST_F(WorkspaceUndoAndIgnoreListTest, ASparseFileIsOfferedAndFreedAtTheBlocksItTakes) {
+  const fs::path work = bed.home() / "Work";
+  bed.folder.writeFile("home/Work/notes.txt", std::string(5000, 'n'));
+  if (sorvik::testing::makeSparseFile(work / "vm/disk.img", int64_t{1} << 30) != 0) {
+    GTEST_SKIP() << "this file system gives a file blocks it was never written";
+  }
+  const FastBulkDiskScanner real(52'428'800, 500, 4, false, 16, false, 4096);
+  bed.engines->disk->resultFor = [&real](const std::string&, const std::string& rootPath,
+                                         const std::vector<std::string>&) { return real.scan(rootPath); };
+  viewModel->scanUnifiedWorkspace(work.native());
+  for (int round = 0; round < 4; ++round) {
+    bed.finishWork();
+  }
+  ASSERT_TRUE(viewModel->diskScanResult.get());
+  const DiskNode& root = viewModel->diskScanResult.get()->root;
+  const std::optional<DiskNode> vm = root.node((work / "vm").native());
+  ASSERT_TRUE(vm);
+  EXPECT_EQ(vm->effectiveSize(), 0);
+  EXPECT_LE(vm->effectiveSize(), root.effectiveSize());
+  EXPECT_TRUE(viewModel->diskScanResult.get()->largeFiles.empty());
+
+  viewModel->requestTrash({vm->path()}, vm->effectiveSize(), "vm");
+  bed.awaitTrashRequest(*viewModel);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, 0);
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  bed.finishWork();
+  EXPECT_EQ(shownToast(), std::pair("Moved 1 item (" + vorn::VornByteFormatter::format(0) + ") to the Trash.", false));
+  EXPECT_EQ(viewModel->lastRestorableCleanup.get()->reclaimedBytes, 0);
+  EXPECT_EQ(viewModel->lifetimeStats.get().totalReclaimedBytes, 0);
+  EXPECT_EQ(viewModel->lifetimeStats.get().totalItemsCleaned, 1);
+}
+
 // What an undo brings back is in the disk map again at once, with its
 // sizes, in every folder above it and among the large files, as a new scan
 // would show it; a folder the restore had to make anew comes with it.
@@ -163,8 +202,9 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, TheDiskMapHoldsWhatAnUndoBroughtBack) {
   bed.folder.writeFile("home/Work/Small/c.bin", std::string(5000, 'c'));
   bed.folder.writeFile("home/Work/Small/deep/d.bin", std::string(9000, 'd'));
   bed.folder.writeFile("home/Work/Big/notes.txt", std::string(300, 'n'));
-  const fs::path big = bed.folder.writeFile("home/Work/Big/movie.mkv", "");
-  fs::resize_file(big, 60'000'000);  // a large file, without the disk it would take
+  const fs::path big = work / "Big/movie.mkv";
+  // A large file, its blocks taken without the time to write them.
+  ASSERT_GE(sorvik::testing::makeAllocatedFile(big, 60'000'000), 60'000'000);
   // More files than a folder lists (16 here): the smallest are counted, not listed.
   for (int index = 0; index < 20; ++index) {
     bed.folder.writeFile("home/Work/Crowd/f" + std::to_string(100 + index), std::string((index + 1) * 5000, 'f'));

@@ -179,7 +179,7 @@ TEST_F(MainWorkspaceViewTest, BadgesAndTheVolumeCardFollowTheResults) {
   MainWorkspaceView& view = open();
   EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::diskMap)->badge(), "");
   EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::performance)->badge().endsWith('%'), true);
-  viewModel->diskScanResult.set(DiskScanResult{DiskNode(std::nullopt, "r", "/r", true, 0, 2'000'000, 1, {}), {}, {}, 0, 1});
+  viewModel->diskScanResult.set(DiskScanResult{DiskNode(std::nullopt, "r", "/r", true, 2'000'000, 2'000'000, 1, {}), {}, {}, 0, 1});
   viewModel->shredQueueURLs.set({"/a", "/b"});
   settle();
   EXPECT_EQ(view.sidebar().tabButton(CleanModuleTab::diskMap)->badge(), "2.0 MB");

@@ -87,19 +87,19 @@ TEST(LargeFilesPresenterTest, TrashRequestTakesOnlyTheVisibleSelectionInListOrde
   const std::vector<LargeFileItem> files{file("/h/big.iso", 900 * MiB), file("/h/zero.bin", 0, 70 * MiB),
                                          file("/h/hidden.mov", 80 * MiB)};
   // "hidden.mov" is selected but not listed (filtered out), so it is neither
-  // counted nor moved; the allocated size of 0 counts the logical size.
+  // counted nor moved; a file of no blocks frees nothing, whatever its length.
   const ItemRefs<LargeFileItem> listed({&files[1], &files[0]});
   const std::set<std::string> selected{"/h/big.iso", "/h/zero.bin", "/h/hidden.mov"};
 
   const P::TrashRequest request = P::selectionTrashRequest(listed, selected, VornLanguage::en);
   EXPECT_EQ(request.urls, (std::vector<std::string>{"/h/zero.bin", "/h/big.iso"}));
-  EXPECT_EQ(request.estimatedBytes, 970 * MiB);
+  EXPECT_EQ(request.estimatedBytes, 900 * MiB);
   EXPECT_EQ(request.title, "2 large file(s)");
   EXPECT_EQ(P::selectionTrashRequest(ItemRefs<LargeFileItem>({&files[0]}), selected, VornLanguage::tr).title,
             "1 büyük dosya");
   EXPECT_TRUE(P::selectionTrashRequest(listed, {}, VornLanguage::en).urls.empty());
 
-  EXPECT_EQ(P::rowTrashRequest(files[1]), (P::TrashRequest{{"/h/zero.bin"}, 70 * MiB, "zero.bin"}));
+  EXPECT_EQ(P::rowTrashRequest(files[1]), (P::TrashRequest{{"/h/zero.bin"}, 0, "zero.bin"}));
 }
 
 TEST(LargeFilesPresenterTest, TrashButtonLabelNamesTheSizeOnlyWithASelection) {

@@ -129,8 +129,7 @@ void SimilarPhotoFinder::collectImageFiles(const std::string& folderPath,
           folders.push_back(std::move(entry.url));
         }
       } else if (entry.isRegularFile && entry.logicalSize >= 1 && isImagePath(entry.name)) {
-        candidates.push_back({duplicates_detail::standardizedFilePath(entry.url),
-                              entry.allocatedSize >= 1 ? entry.allocatedSize : entry.logicalSize});
+        candidates.push_back({duplicates_detail::standardizedFilePath(entry.url), entry.allocatedSize});
       }
     }
     top = false;
@@ -153,7 +152,7 @@ std::vector<SimilarPhotoFinder::PhotoCandidate> SimilarPhotoFinder::collectImage
       [&](const DiskNode& file) {
         if (file.logicalSize() > 0 && isImagePath(file.path())) {
           candidates.push_back({duplicates_detail::standardizedFilePath(file.path()),
-                                file.allocatedSize() >= 1 ? file.allocatedSize() : file.logicalSize()});
+                                file.allocatedSize()});
         }
       });
   for (const DiskTreeGap& gap : gaps) {

@@ -76,7 +76,7 @@ class SimilarPhotoFinder {
  private:
   struct PhotoCandidate {
     std::string path;  // standardised
-    int64_t size = 0;  // allocated size when at least 1 byte, else the logical size
+    int64_t size = 0;  // its allocated size: the blocks it takes
   };
 
   SimilarPhotoScanResult analyzeCandidates(std::vector<PhotoCandidate> candidates,

@@ -33,9 +33,9 @@ std::vector<PrivacyTraceItem> scan(const std::vector<PrivacyTraceSource>& source
     const DirectorySizeSummary size = BulkDirectoryReader::measureSize(location, linkedNames);
     // Listed when it holds anything, though clearing it may free nothing.
     const bool holdsBytes =
-        effectiveSize(size.allocatedSize, size.logicalSize) > 0 ||
+        size.allocatedSize > 0 || size.logicalSize > 0 ||
         std::any_of(linkedNames.begin(), linkedNames.end(), [](const BulkDirectoryReader::LinkedFileName& name) {
-          return effectiveSize(name.allocatedSize, name.logicalSize) > 0;
+          return name.allocatedSize > 0 || name.logicalSize > 0;
         });
     if (!holdsBytes) {
       continue;

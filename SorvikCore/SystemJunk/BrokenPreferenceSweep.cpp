@@ -71,8 +71,10 @@ std::vector<SystemJunkItem> SystemJunkScanner::scanBrokenPreferencesParallel(
     if (PropertyList::check(*content) != PropertyList::Verdict::malformed) {
       return;
     }
+    // Its size is the blocks it takes (what removing it frees), at least
+    // one byte, so that an empty file shows.
     found[index].emplace(SystemJunkCategory::brokenPreferences, entry.name, detail, path,
-                         std::max<int64_t>({entry.allocatedSize, entry.logicalSize, 1}), 1, entry.modificationDate,
+                         std::max<int64_t>(entry.allocatedSize, 1), 1, entry.modificationDate,
                          JunkSafetyLevel::safe);
   });
 

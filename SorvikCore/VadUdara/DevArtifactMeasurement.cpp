@@ -58,7 +58,7 @@ std::vector<DevArtifactItem> measureArtifacts(const DevArtifactCandidates& candi
   // progress only.
   const auto fold = [&](size_t index) {
     const DirectorySizeSummary& summary = measured[index].summary;
-    completedBytes = saturatingAdd(completedBytes, effectiveSize(summary.allocatedSize, summary.logicalSize));
+    completedBytes = saturatingAdd(completedBytes, summary.allocatedSize);
     finished.push_back(index);
     if (!onProgress) {
       return;

@@ -2,6 +2,7 @@
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 
 #include "SorvikCore/SystemJunk/JunkFixtures.h"
+#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,18 @@ TEST_F(BrokenPreferenceSweepTest, EmptyAndUnparsableFilesAreReportedAndHealthyOn
   EXPECT_EQ(empty.detail, "Corrupted or empty preference plist");
   EXPECT_EQ(empty.id, "brokenPreferences:" + home_.path("Library/Preferences/com.example.empty.plist"));
   EXPECT_TRUE(empty.modificationDate.has_value());
+}
+
+// A file of no blocks (sparse, never written) reads as zeros, which is no
+// property list; removing it frees nothing, and so its size is the one byte
+// that lists it, as an empty file's is.
+TEST_F(BrokenPreferenceSweepTest, ASparseFileIsListedAtTheBlocksItTakes) {
+  if (sorvik::testing::makeSparseFile(home_.path("Library/Preferences/com.example.sparse.plist"), 1'000'000) != 0) {
+    GTEST_SKIP() << "this file system gives a file blocks it was never written";
+  }
+  const auto found = sweep();
+  ASSERT_TRUE(found.contains("com.example.sparse.plist"));
+  EXPECT_EQ(found.at("com.example.sparse.plist").sizeBytes, 1);
 }
 
 TEST_F(BrokenPreferenceSweepTest, FilesUpToFiveMebibytesAreExamined) {

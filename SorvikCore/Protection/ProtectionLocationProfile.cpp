@@ -1,5 +1,6 @@
 #include "SorvikCore/Protection/ProtectionLocationProfile.h"
 
+#include "SorvikCore/Platform/ChromiumProfiles.h"
 #include "SorvikCore/Uninstaller/AppLocationProfile.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/FileText.h"
@@ -8,6 +9,8 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace sorvik {
 namespace {
@@ -61,22 +64,35 @@ std::vector<Section> iniSections(std::string_view text) {
   return sections;
 }
 
-void addChromiumTraces(ProtectionLocationProfile& profile, const std::string& configHome, std::string_view app,
-                       std::string_view prefix, std::string_view folder, bool history, bool cookies, bool storage) {
-  const std::string base = below(configHome, std::string(folder) + "/Default");
-  const auto add = [&](PrivacyTraceCategory category, std::string_view relative) {
+// The traces of a Chromium-family browser, in every one of its profiles
+// (the first, "Default", and each one added after it): the history, the
+// cookies and the web storage in the profile's folder below
+// $XDG_CONFIG_HOME, and the HTTP cache in its twin below $XDG_CACHE_HOME.
+// The profiles are those found when the profile is made.
+void addChromiumTraces(ProtectionLocationProfile& profile, const std::string& configHome,
+                       const std::string& cacheHome, std::string_view app, std::string_view prefix,
+                       std::string_view folder, bool history, bool cookies, bool storage) {
+  const auto add = [&](const std::string& base, PrivacyTraceCategory category, std::string_view relative) {
     const std::string path = below(base, relative);
     profile.privacyTraceSources.push_back(
         {std::string(app), std::string(prefix), category, path, profile.displayPath(path)});
   };
-  if (history) {
-    add(PrivacyTraceCategory::browserHistory, "History");
+  const std::string configFolder = below(configHome, folder);
+  for (const std::string& name : ChromiumProfiles::profileFolders(configFolder)) {
+    const std::string base = below(configFolder, name);
+    if (history) {
+      add(base, PrivacyTraceCategory::browserHistory, "History");
+    }
+    if (cookies) {
+      add(base, PrivacyTraceCategory::browserCookies, "Network/Cookies");
+    }
+    if (storage) {
+      add(base, PrivacyTraceCategory::browserCache, "Local Storage");
+    }
   }
-  if (cookies) {
-    add(PrivacyTraceCategory::browserCookies, "Network/Cookies");
-  }
-  if (storage) {
-    add(PrivacyTraceCategory::browserCache, "Local Storage");
+  const std::string cacheFolder = below(cacheHome, folder);
+  for (const std::string& name : ChromiumProfiles::profileFolders(cacheFolder)) {
+    add(below(cacheFolder, name), PrivacyTraceCategory::browserCache, "Cache");
   }
 }
 
@@ -231,13 +247,19 @@ ProtectionLocationProfile ProtectionLocationProfile::linuxHome(const std::string
   }
   profile.dataFolders = {{data, profile.displayPath(data)}, {config, profile.displayPath(config)}};
 
-  profile.extensionRoots = {
-      {"Google Chrome", below(config, "google-chrome/Default/Extensions"), ExtensionStoreKind::chromium},
-      {"Brave", below(config, "BraveSoftware/Brave-Browser/Default/Extensions"), ExtensionStoreKind::chromium},
-      {"Chromium", below(config, "chromium/Default/Extensions"), ExtensionStoreKind::chromium},
-      {"Microsoft Edge", below(config, "microsoft-edge/Default/Extensions"), ExtensionStoreKind::chromium},
-      {"Vivaldi", below(config, "vivaldi/Default/Extensions"), ExtensionStoreKind::chromium},
-  };
+  // Each profile of a Chromium browser has extensions of its own; one other
+  // than the first ("Default") is named after the browser with the
+  // profile's folder in parentheses.
+  for (const auto& [browser, folder] : {std::pair{"Google Chrome", "google-chrome"},
+                                        std::pair{"Brave", "BraveSoftware/Brave-Browser"},
+                                        std::pair{"Chromium", "chromium"}, std::pair{"Microsoft Edge", "microsoft-edge"},
+                                        std::pair{"Vivaldi", "vivaldi"}}) {
+    const std::string browserFolder = below(config, folder);
+    for (const std::string& name : ChromiumProfiles::profileFolders(browserFolder)) {
+      profile.extensionRoots.push_back({name == "Default" ? std::string(browser) : browser + (" (" + name + ")"),
+                                        below(browserFolder, name + "/Extensions"), ExtensionStoreKind::chromium});
+    }
+  }
   const std::string firefoxFolder = below(root, ".mozilla/firefox");
   std::error_code error;
   const std::optional<std::string> ini =
@@ -247,20 +269,27 @@ ProtectionLocationProfile ProtectionLocationProfile::linuxHome(const std::string
     profile.extensionRoots.push_back({"Firefox", *firefox, ExtensionStoreKind::firefox});
   }
 
-  addChromiumTraces(profile, config, "Google Chrome", "com.google.chrome", "google-chrome", true, true, true);
-  addChromiumTraces(profile, config, "Brave", "com.brave.browser", "BraveSoftware/Brave-Browser", true, true, false);
-  addChromiumTraces(profile, config, "Chromium", "org.chromium.chromium", "chromium", true, true, false);
-  addChromiumTraces(profile, config, "Microsoft Edge", "com.microsoft.edgemac", "microsoft-edge", true, false, false);
+  addChromiumTraces(profile, config, cache, "Google Chrome", "com.google.chrome", "google-chrome", true, true, true);
+  addChromiumTraces(profile, config, cache, "Brave", "com.brave.browser", "BraveSoftware/Brave-Browser", true, true,
+                    false);
+  addChromiumTraces(profile, config, cache, "Chromium", "org.chromium.chromium", "chromium", true, true, false);
+  addChromiumTraces(profile, config, cache, "Microsoft Edge", "com.microsoft.edgemac", "microsoft-edge", true, false,
+                    false);
   // Firefox's history shares places.sqlite with the bookmarks, so only its
-  // cookies and its cache are offered.
+  // cookies and its caches are offered: the profile's folder below
+  // $XDG_CACHE_HOME holds the HTTP cache, the start-up cache and the pages'
+  // thumbnails.
   if (firefox) {
     const std::string cookies = below(*firefox, "cookies.sqlite");
-    const std::string profileName(firefox->substr(firefoxFolder.size() + 1));
-    const std::string firefoxCache = below(cache, "mozilla/firefox/" + profileName + "/cache2");
     profile.privacyTraceSources.push_back({"Firefox", "org.mozilla.firefox", PrivacyTraceCategory::browserCookies,
                                            cookies, profile.displayPath(cookies)});
-    profile.privacyTraceSources.push_back({"Firefox", "org.mozilla.firefox", PrivacyTraceCategory::browserCache,
-                                           firefoxCache, profile.displayPath(firefoxCache)});
+    const std::string profileName(firefox->substr(firefoxFolder.size() + 1));
+    const std::string caches = below(cache, "mozilla/firefox/" + profileName);
+    for (const char* name : {"cache2", "startupCache", "thumbnails"}) {
+      const std::string firefoxCache = below(caches, name);
+      profile.privacyTraceSources.push_back({"Firefox", "org.mozilla.firefox", PrivacyTraceCategory::browserCache,
+                                             firefoxCache, profile.displayPath(firefoxCache)});
+    }
   }
   const std::string recent = below(data, "recently-used.xbel");
   const std::string kdeRecent = below(data, "RecentDocuments");

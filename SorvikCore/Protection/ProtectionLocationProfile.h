@@ -5,11 +5,14 @@
 // Library, the thirteen privacy-trace locations); the Linux profile maps
 // each to its counterpart here: systemd user and system units, XDG
 // autostart entries, the user's crontab and shell start-up files, the XDG
-// data and configuration folders, the Chromium family's profiles below
-// $XDG_CONFIG_HOME and Firefox's default profile below ~/.mozilla, the
-// desktop's recently-used lists and the shell histories. Firefox's profile
-// is taken from its profiles.ini only when it lies inside ~/.mozilla/firefox.
-// Every path is absolute and standardised. A plain value.
+// data and configuration folders, every profile of the Chromium family
+// below $XDG_CONFIG_HOME (with its disk cache below $XDG_CACHE_HOME) and
+// Firefox's default profile below ~/.mozilla (with its caches below
+// $XDG_CACHE_HOME), the desktop's recently-used lists and the shell
+// histories. Firefox's profile is taken from its profiles.ini only when it
+// lies inside ~/.mozilla/firefox. The Chromium profiles are those found when
+// the profile is made (each scan makes its own). Every path is absolute and
+// standardised. A plain value.
 
 #include "SorvikCore/Protection/BrowserExtensionAudit.h"
 #include "SorvikCore/Protection/PersistenceScan.h"

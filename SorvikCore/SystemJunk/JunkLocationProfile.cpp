@@ -1,5 +1,6 @@
 #include "SorvikCore/SystemJunk/JunkLocationProfile.h"
 
+#include "SorvikCore/Platform/ChromiumProfiles.h"
 #include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "SorvikCore/Platform/MountTable.h"
 #include "VornKit/Platform/XdgDirectories.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace sorvik {
 namespace {
@@ -221,17 +223,8 @@ bool JunkProfileCacheRow::isProfileFolder(std::string_view name) const {
   switch (folders) {
     case JunkProfileFolders::every:
       return true;
-    case JunkProfileFolders::chromium: {
-      if (name == "Default") {
-        return true;
-      }
-      constexpr std::string_view numbered = "Profile ";
-      if (!name.starts_with(numbered) || name.size() == numbered.size()) {
-        return false;
-      }
-      const std::string_view number = name.substr(numbered.size());
-      return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-    }
+    case JunkProfileFolders::chromium:
+      return ChromiumProfiles::isProfileFolder(name);
   }
   return false;
 }
@@ -348,12 +341,17 @@ JunkLocationProfile JunkLocationProfile::linuxHome(const std::string& home, cons
 
   profile.browserRows = linuxBrowserRows(configHome);
   profile.profileCacheRows = chromiumProfileRows(configHome);
-  // Firefox keeps one HTTP cache per profile; the snap build keeps its own
-  // inside its folder.
+  // Firefox keeps the caches of each profile in a folder of their own: the
+  // HTTP cache, the start-up cache of its compiled scripts and the pages'
+  // thumbnails. The snap build keeps its own inside its folder.
   for (const std::string& profiles :
        {below(cacheHome, "mozilla/firefox"), below(root, "snap/firefox/common/.cache/mozilla/firefox")}) {
-    profile.profileCacheRows.push_back(
-        {profiles, "cache2", "Firefox HTTP Cache", "org.mozilla.firefox", JunkProfileFolders::every});
+    for (const auto& [suffix, label] : {std::pair{"cache2", "Firefox HTTP Cache"},
+                                        std::pair{"startupCache", "Firefox Startup Cache"},
+                                        std::pair{"thumbnails", "Firefox Thumbnail Cache"}}) {
+      profile.profileCacheRows.push_back(
+          {profiles, suffix, label, "org.mozilla.firefox", JunkProfileFolders::every});
+    }
   }
 
   profile.logSources.push_back({root, ".xsession-errors", "", true, false, false});

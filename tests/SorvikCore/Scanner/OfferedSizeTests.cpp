@@ -106,7 +106,7 @@ TEST(OfferedSizeTest, ALocationHoldingOnlyAFileOfNoBlocksIsOfferedAtNothing) {
          const SimilarPhotoFinder finder(0.5f, 10, 128, [](const std::string&, int64_t) {
            return std::optional(vorn::VornFeaturePrint::fromValues({1.0f, 0.0f}));
          });
-         const auto groups = finder.findSimilarPhotos(at("Pictures"));
+         const auto groups = finder.findSimilarPhotos(at("Pictures")).groups;
          if (groups.empty()) {
            return std::nullopt;
          }

@@ -1,6 +1,5 @@
 #include "SorvikCore/Protection/PrivacyTraceScan.h"
 
-#include "SorvikCore/Models/SizeOrdering.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Scanner/BulkDirectoryReader.h"
 #include "SorvikCore/Scanner/LinkedFileRelease.h"
@@ -31,11 +30,12 @@ std::vector<PrivacyTraceItem> scan(const std::vector<PrivacyTraceSource>& source
     }
     std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
     const DirectorySizeSummary size = BulkDirectoryReader::measureSize(location, linkedNames);
-    // Listed when it holds anything, though clearing it may free nothing.
+    // Listed when it holds any blocks, though clearing it may free nothing
+    // (its files may keep other names).
     const bool holdsBytes =
-        size.allocatedSize > 0 || size.logicalSize > 0 ||
+        size.allocatedSize > 0 ||
         std::any_of(linkedNames.begin(), linkedNames.end(), [](const BulkDirectoryReader::LinkedFileName& name) {
-          return name.allocatedSize > 0 || name.logicalSize > 0;
+          return name.allocatedSize > 0;
         });
     if (!holdsBytes) {
       continue;

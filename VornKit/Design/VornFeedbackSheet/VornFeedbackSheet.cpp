@@ -77,6 +77,8 @@ class KindChip : public QAbstractButton {
  public:
   KindChip(VornFeedbackKind kind, VornLanguage language, QColor accent, QWidget* parent)
       : QAbstractButton(parent), kind_(kind), accent_(std::move(accent)) {
+    // The title's font; a selected chip draws it in a heavier weight.
+    setFont(VornFonts::system(captionSize, QFont::Medium));
     setText(qs(title(kind, language)));
     setAccessibleName(text());
     setCheckable(true);
@@ -88,7 +90,7 @@ class KindChip : public QAbstractButton {
   VornFeedbackKind kind() const { return kind_; }
 
   QSize sizeHint() const override {
-    const QFontMetrics metrics(VornFonts::system(captionSize, QFont::DemiBold));
+    const QFontMetrics metrics(titleFont(true));
     return {10 + 13 + 8 + metrics.horizontalAdvance(text()) + 10, std::max(13, metrics.height()) + 16};
   }
   QSize minimumSizeHint() const override { return {60, sizeHint().height()}; }
@@ -107,7 +109,7 @@ class KindChip : public QAbstractButton {
                        VornSymbolIcon::pixmap(symbolName(kind_), 13,
                                               selected ? accent_ : token(VornGlassTokens::textSecondary),
                                               devicePixelRatioF()));
-    painter.setFont(VornFonts::system(captionSize, selected ? QFont::DemiBold : QFont::Medium));
+    painter.setFont(titleFont(selected));
     painter.setPen(Qt::white);
     const QRect textRect = mirrored ? QRect(10, 0, width() - 10 - 13 - 8 - 10, height())
                                     : QRect(10 + 13 + 8, 0, width() - 10 - 13 - 8 - 10, height());
@@ -120,6 +122,14 @@ class KindChip : public QAbstractButton {
   }
 
  private:
+  QFont titleFont(bool selected) const {
+    QFont drawn = font();
+    if (selected) {
+      drawn.setWeight(QFont::DemiBold);
+    }
+    return drawn;
+  }
+
   VornFeedbackKind kind_;
   QColor accent_;
 };
@@ -129,13 +139,15 @@ class KindChip : public QAbstractButton {
 class ProminentButton : public QAbstractButton {
  public:
   ProminentButton(const QString& text, QColor accent, QWidget* parent) : QAbstractButton(parent), accent_(accent) {
+    // The label draws the text, in the button's font.
+    setFont(VornFonts::system(calloutSize, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = row(nullptr, 6);
     layout->setContentsMargins(14, 7, 14, 7);
     spinner_ = new VornActivitySpinner(12, Qt::white, this);
     spinner_->hide();
-    label_ = textLabel(text, VornFonts::system(calloutSize, QFont::DemiBold), Qt::white, this);
+    label_ = textLabel(text, font(), Qt::white, this);
     for (QWidget* child : {static_cast<QWidget*>(spinner_), static_cast<QWidget*>(label_)}) {
       child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }

@@ -60,6 +60,8 @@ class ProviderTile : public QAbstractButton {
  public:
   ProviderTile(const VornAIProviderTile& tile, QColor accent, QWidget* parent)
       : QAbstractButton(parent), tile_(tile), accent_(std::move(accent)) {
+    // The title's font; the subtitle is drawn smaller.
+    setFont(VornFonts::system(12, QFont::DemiBold));
     setText(qs(tile.title));
     setAccessibleName(qs(tile.title + " — " + tile.subtitle));
     setCheckable(true);
@@ -71,7 +73,7 @@ class ProviderTile : public QAbstractButton {
   VornAIProvider provider() const { return tile_.provider; }
 
   QSize sizeHint() const override {
-    const QFontMetrics title(VornFonts::system(12, QFont::DemiBold));
+    const QFontMetrics title(font());
     const QFontMetrics subtitle(VornFonts::system(10.5));
     const int width = std::max(title.horizontalAdvance(text()), subtitle.horizontalAdvance(qs(tile_.subtitle)));
     return {std::max(width, 60) + 20, 10 + 14 + 4 + title.height() + 4 + subtitle.height() + 10};
@@ -102,7 +104,7 @@ class ProviderTile : public QAbstractButton {
                          VornSymbolIcon::pixmap("checkmark.circle.fill", 12, accent_, devicePixelRatioF()));
     }
     const Qt::Alignment side = mirrored ? Qt::AlignRight : Qt::AlignLeft;
-    const QFont titleFont = VornFonts::system(12, QFont::DemiBold);
+    const QFont titleFont = font();
     const QFont subtitleFont = VornFonts::system(10.5);
     int y = inner.top() + 14 + 4;
     painter.setFont(titleFont);

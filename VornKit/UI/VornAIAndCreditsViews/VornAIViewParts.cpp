@@ -58,6 +58,8 @@ void RoundedPanel::paintEvent(QPaintEvent* /*event*/) {
 
 FilterChip::FilterChip(const QString& title, QColor accent, QWidget* parent)
     : QAbstractButton(parent), accent_(std::move(accent)) {
+  // The title's font; a selected chip draws it in a heavier weight.
+  setFont(VornFonts::system(11, QFont::Medium));
   setText(title);
   setAccessibleName(title);
   setCheckable(true);
@@ -65,8 +67,16 @@ FilterChip::FilterChip(const QString& title, QColor accent, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
 }
 
+QFont FilterChip::titleFont(bool selected) const {
+  QFont drawn = font();
+  if (selected) {
+    drawn.setWeight(QFont::DemiBold);
+  }
+  return drawn;
+}
+
 QSize FilterChip::sizeHint() const {
-  const QFontMetricsF metrics(VornFonts::system(11, QFont::DemiBold));
+  const QFontMetricsF metrics(titleFont(true));
   return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 20)),
           static_cast<int>(std::ceil(metrics.height() + 9))};
 }
@@ -86,7 +96,7 @@ void FilterChip::paintEvent(QPaintEvent* /*event*/) {
     painter.setPen(QPen(withAlphaScaled(Qt::white, 0.6), 1));
     painter.drawPath(glassShape::capsule(bounds.adjusted(1.5, 1.5, -1.5, -1.5)));
   }
-  painter.setFont(VornFonts::system(11, selected ? QFont::DemiBold : QFont::Medium));
+  painter.setFont(titleFont(selected));
   painter.setPen(selected ? QColor::fromRgbF(0, 0, 0, 0.9f) : token(VornGlassTokens::textPrimary));
   painter.drawText(rect(), Qt::AlignCenter, text());
 }

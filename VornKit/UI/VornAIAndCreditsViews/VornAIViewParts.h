@@ -67,6 +67,8 @@ class FilterChip : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QFont titleFont(bool selected) const;
+
   QColor accent_;
 };
 

@@ -22,29 +22,10 @@
 namespace sorvik {
 namespace {
 
-// The process's account and catalogue stores as the window finds them:
-// offline doubles, put back when the test ends.
-class InstalledStores {
- public:
-  InstalledStores() {
-    vorn::VornCreditsAccountStore::installShared(stores.credits);
-    vorn::VornAIModelCatalogStore::installShared(stores.catalog);
-  }
-  ~InstalledStores() {
-    vorn::VornCreditsAccountStore::installShared(nullptr);
-    vorn::VornAIModelCatalogStore::installShared(nullptr);
-  }
-  InstalledStores(const InstalledStores&) = delete;
-  InstalledStores& operator=(const InstalledStores&) = delete;
-
- private:
-  vorn::aiSettingsTest::Stores stores;
-};
-
 TEST(AIAndFeedbackWindowsTest, TheKeyNoticeSaysWhatTheKeychainDid) {
   testing::qtApplication();
   const testing::ScopedEnvironment noKeychain("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/sorvik-test-bus");
-  const InstalledStores installed;
+  const vorn::aiSettingsTest::InstalledStores installed;
   QWidget parent;
   AIAndFeedbackWindows windows([] { return vorn::VornLanguage(vorn::VornLanguage::en); }, &parent);
   windows.showAISettings();

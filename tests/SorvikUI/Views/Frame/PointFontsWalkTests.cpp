@@ -1,8 +1,13 @@
 // No view of the application draws text in points: the window's frame, the
 // panel of every module, every sheet, both Trash confirmations, the tray's
-// panel and the preview window, in English and Turkish. A failure lists each
+// panel, the preview window, the AI settings and feedback windows and the
+// credits wallet's popup, in English and Turkish. A failure lists each
 // widget that draws in points.
 
+#include "SorvikApp/App/AIAndFeedbackWindows.h"
+#include "SorvikApp/App/CreditsAccountMenu.h"
+#include "SorvikApp/App/MainWindow.h"
+#include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/App/TrayIcon.h"
 #include "SorvikApp/Support/PreviewWindow.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
@@ -13,11 +18,23 @@
 #include "SorvikUI/App/FakeWorkspace.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
+#include "VornKit/Design/VornFeedbackSheet/VornFeedbackSheet.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornAIUnifiedSettingsCard.h"
+#include "VornKit/UI/VornAIAndCreditsViews/VornCreditsWalletPopover.h"
+#include "VornKitCloud/LoopbackTestServer.h"
+#include "VornKitUI/UI/VornAIAndCreditsViews/AISettingsDoubles.h"
+#include "VornKitUI/support/FeedbackAddressScope.h"
 #include "VornKitUI/support/PointSizedWidgets.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -187,6 +204,111 @@ TEST(PointFontsWalkShellTest, ThePreviewWindowDrawsInPixels) {
     ASSERT_FALSE(window.isLoading());
     const std::vector<std::string> found = pointSizedWidgets(window);
     EXPECT_TRUE(found.empty()) << listed(found);
+  }
+}
+
+// The windows the menus open over the main window, as the application opens
+// them: the AI settings with each provider (signed out, then signed in with
+// a budget of this application), the feedback composer (fresh, with its
+// error row, with a pasted screenshot, then its receipt from a server on
+// 127.0.0.1) and the credits wallet's popup (signed out, then signed in).
+// Nothing of them reaches another host or a keychain.
+TEST(PointFontsWalkShellTest, TheAISettingsTheFeedbackWindowAndTheWalletPopupDrawInPixels) {
+  sorvik::testing::qtApplication();
+  const sorvik::testing::ScopedEnvironment noKeychain("DBUS_SESSION_BUS_ADDRESS",
+                                                      "unix:path=/nonexistent/sorvik-test-bus");
+  sorvik::testing::FakeGateway feedbackServer;
+  feedbackServer.on("POST /api/v1/feedback",
+                    sorvik::testing::HttpAnswer{200, R"({"reference_code":"VORN-FB-7","attachments_count":1})", {}});
+  const vorn::uitest::FeedbackAddressScope feedbackAddress;
+  const sorvik::testing::ScopedEnvironment toFeedbackServer(vorn::VornFeedbackService::baseURLEnvironmentVariable,
+                                                            feedbackServer.baseURL());
+  vorn::aiSettingsTest::InstalledStores installed;
+  sorvik::testing::FakeWorkspace workspace;
+  SpaceKeyPreviewFilter filter;
+  MainWindow window(workspace, &workspace, filter);
+  window.setCentralWidget(new QWidget);
+  window.show();
+  CreditsAccountMenu& account = window.accountMenu();
+  AIAndFeedbackWindows windows([&workspace] { return workspace.language(); }, &window);
+  // Queued redraws run, and a closed window is gone before the next opens.
+  const auto settle = [] {
+    for (int round = 0; round < 3; ++round) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  };
+  const auto signIn = [&installed] {
+    vorn::VornCreditAccountProfile profile;
+    profile.availableMicros = 12'345'678;
+    profile.heldMicros = 2'500;
+    profile.email = "ada@example.com";
+    vorn::VornAppBudgetStatus budget;
+    budget.app = installed.stores.credits->currentAppName();
+    budget.dailyLimitCredits = 10;
+    budget.spentTodayCredits = 2.5;
+    profile.currentAppBudget = budget;
+    installed.stores.signIn(profile);
+  };
+  const auto walk = [](QWidget& root, const std::string& name) {
+    const std::vector<std::string> found = pointSizedWidgets(root);
+    EXPECT_TRUE(found.empty()) << name << ":\n" << listed(found);
+  };
+  for (const bool signedIn : {false, true}) {
+    if (signedIn) {
+      signIn();
+    }
+    for (const vorn::VornLanguage language : {vorn::VornLanguage::en, vorn::VornLanguage::tr}) {
+      SCOPED_TRACE(std::string(language.rawValue()) + (signedIn ? ", signed in" : ", signed out"));
+      workspace.lang = language;
+
+      windows.showAISettings();
+      ASSERT_NE(windows.aiSettingsWindow(), nullptr);
+      auto* card = windows.aiSettingsWindow()->findChild<vorn::VornAIUnifiedSettingsCard*>();
+      ASSERT_NE(card, nullptr);
+      // Every provider once: each shows a part of its own.
+      for (const vorn::VornAIProvider provider :
+           {vorn::VornAIProvider::openAI, vorn::VornAIProvider::velmoraCredits, vorn::VornAIProvider::ollamaLocal}) {
+        card->selectProvider(provider);
+        settle();
+        walk(*windows.aiSettingsWindow(), "the AI settings window");
+      }
+      windows.aiSettingsWindow()->close();
+      settle();
+
+      windows.showFeedbackComposer();
+      ASSERT_NE(windows.feedbackWindow(), nullptr);
+      auto* sheet = windows.feedbackWindow()->findChild<vorn::VornFeedbackSheet*>();
+      ASSERT_NE(sheet, nullptr);
+      walk(*windows.feedbackWindow(), "the feedback window");
+      // Sent without an e-mail address: the error row shows.
+      sheet->sendButton()->click();
+      settle();
+      ASSERT_TRUE(sheet->errorRow()->isVisibleTo(sheet));
+      walk(*windows.feedbackWindow(), "the feedback window with its error");
+      // A screenshot from the clipboard: its thumbnail, its size and the hint.
+      QImage picture(64, 40, QImage::Format_ARGB32);
+      picture.fill(Qt::darkCyan);
+      QGuiApplication::clipboard()->setImage(picture);
+      sheet->pasteButton()->click();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->thumbnailStrip()->isVisibleTo(sheet); }, 10000));
+      walk(*windows.feedbackWindow(), "the feedback window with a screenshot");
+      QTest::keyClicks(sheet->emailField(), "ada@example.com");
+      sheet->messageField()->setPlainText("The scan stops halfway.");
+      sheet->sendButton()->click();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->receiptCard()->isVisibleTo(sheet); }, 10000));
+      walk(*windows.feedbackWindow(), "the feedback window's receipt");
+      windows.feedbackWindow()->close();
+      settle();
+
+      account.openWallet();
+      settle();
+      ASSERT_NE(account.popup(), nullptr);
+      ASSERT_NE(account.popup()->wallet(), nullptr);
+      walk(*account.popup(), "the credits wallet's popup");
+      account.popup()->hide();
+      settle();
+    }
   }
 }
 

@@ -115,4 +115,22 @@ struct Stores {
   std::shared_ptr<VornAIModelCatalogStore> catalog;
 };
 
+// The process's account and catalogue stores as the application's windows
+// find them: these offline doubles, put back when the scope ends.
+class InstalledStores {
+ public:
+  InstalledStores() {
+    VornCreditsAccountStore::installShared(stores.credits);
+    VornAIModelCatalogStore::installShared(stores.catalog);
+  }
+  ~InstalledStores() {
+    VornCreditsAccountStore::installShared(nullptr);
+    VornAIModelCatalogStore::installShared(nullptr);
+  }
+  InstalledStores(const InstalledStores&) = delete;
+  InstalledStores& operator=(const InstalledStores&) = delete;
+
+  Stores stores;
+};
+
 }  // namespace vorn::aiSettingsTest

@@ -25,7 +25,6 @@
 
 #include <sys/utsname.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
@@ -181,20 +180,6 @@ bool isAllowedEndpoint(const QUrl& url) {
 bool isAllowedRedirect(const QUrl& from, const QUrl& to) {
   const auto isHttps = [](const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; };
   return isAllowedEndpoint(to) && (isHttps(to) || !isHttps(from));
-}
-
-std::string resolvedCurrentAppName(const VornBundle& bundle, std::string_view fallback) {
-  for (const std::string_view key : {"CFBundleDisplayName", "CFBundleName"}) {
-    const nlohmann::json* value = bundle.infoValue(key);
-    if (value != nullptr && value->is_string()) {
-      const std::string text = trimmed(value->get_ref<const std::string&>());
-      if (!text.empty()) {
-        return text;
-      }
-    }
-  }
-  const std::string process = trimmed(program_invocation_short_name);
-  return process.empty() ? std::string(fallback) : process;
 }
 
 std::string normalizedAppSlug(std::string_view name) {

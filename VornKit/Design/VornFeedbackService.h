@@ -20,8 +20,8 @@
 #include "VornKit/Design/VornFeedbackKind.h"
 #include "VornKit/Localization/VornLanguage.h"
 #include "VornKit/Platform/VornUserDefaults.h"
+#include "VornKit/System/CurrentAppName.h"
 #include "VornKit/System/VornAppVersion.h"
-#include "VornKit/System/VornBundle.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -100,9 +100,8 @@ bool isAllowedEndpoint(const QUrl& url);
 // passes the endpoint rule and is https whenever `from` was.
 bool isAllowedRedirect(const QUrl& from, const QUrl& to);
 
-// "CFBundleDisplayName", then "CFBundleName" of the bundle, then the process
-// name, each trimmed and used when not blank; else the fallback unchanged.
-std::string resolvedCurrentAppName(const VornBundle& bundle, std::string_view fallback);
+// The running application's name (the kit's one rule, CurrentAppName.h).
+using vorn::resolvedCurrentAppName;
 // Lower case, letters, marks and digits of any script only.
 std::string normalizedAppSlug(std::string_view name);
 // "Linux 6.1.0 (x86_64)" from uname: system, release as major.minor.patch

@@ -1,4 +1,5 @@
 #include "VornKit/Design/VornFeedbackService.h"
+#include "VornKit/System/CurrentAppName.h"
 
 #include "VornKitUI/support/FeedbackAddressScope.h"
 #include "VornKitUI/support/LoopbackHttpServer.h"
@@ -319,6 +320,9 @@ TEST_F(VornFeedbackServiceTest, ApplicationNameFromBundleThenProcess) {
     bundle.infoDictionary = c.info;
     EXPECT_EQ(VornFeedbackService::resolvedCurrentAppName(bundle, "Fallback"), c.name) << c.info.dump();
   }
+  // The name the feedback goes under is the one the kit's other services
+  // (the credits account's gateway headers and budgets) use: one helper.
+  EXPECT_TRUE(&VornFeedbackService::resolvedCurrentAppName == &vorn::resolvedCurrentAppName);
 }
 
 TEST_F(VornFeedbackServiceTest, OperatingSystemTextFromUname) {

@@ -104,6 +104,17 @@ std::vector<std::string> DialogFilePicker::chooseItems(const OpenPanelRequest& r
   return kept->chosenItems();
 }
 
+void prepareSaveDialog(QFileDialog& dialog, const SavePanelRequest& request) {
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setWindowTitle(qs(request.message));
+  // The one type offered (none: any file), set anew as the dialog is kept.
+  dialog.setNameFilters(request.nameFilter.empty() ? QStringList() : QStringList{qs(request.nameFilter)});
+  dialog.setDefaultSuffix(qs(request.defaultSuffix));
+  dialog.setDirectory(QDir::home());
+  dialog.selectFile(qs(request.proposedFileName));
+  dialog.setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
+}
+
 std::optional<std::string> DialogFilePicker::chooseSaveLocation(const SavePanelRequest& request) {
   // Without a window to keep it, the dialog lives for this request alone.
   std::unique_ptr<QFileDialog> ownDialog;
@@ -114,11 +125,7 @@ std::optional<std::string> DialogFilePicker::chooseSaveLocation(const SavePanelR
     saveDialog_ = new QFileDialog(parent_);
   }
   QFileDialog& dialog = ownDialog ? *ownDialog : *saveDialog_;
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setWindowTitle(qs(request.message));
-  dialog.setDirectory(QDir::home());
-  dialog.selectFile(qs(request.proposedFileName));
-  dialog.setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
+  prepareSaveDialog(dialog, request);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;
   }

@@ -42,6 +42,12 @@ class OpenPanelDialog : public QFileDialog {
   bool allowsMultipleSelection_;
 };
 
+// Readies a save dialog, new or kept from an earlier request, for
+// `request`: its title, the home folder with the proposed name, the one type
+// of file offered and the suffix a name typed without one gets (any file
+// and none without them), and whether folders may be made.
+void prepareSaveDialog(QFileDialog& dialog, const SavePanelRequest& request);
+
 // The dialogs are made once and kept, hidden, with their window: the save
 // dialog, and an open dialog for each kind of request (what it may choose,
 // with or without a prompt of its own). Qt's file dialog writes its settings

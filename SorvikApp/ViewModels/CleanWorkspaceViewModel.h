@@ -422,11 +422,14 @@ class CleanWorkspaceViewModel : public ObservableObject {
   void scanProtectionAndPrivacy();
   void inspectDockerDisk();
   void pruneDocker(DockerPruneTarget target);
-  // Saves the JSON audit summary, or the CSV table of the tab shown, where
-  // the user chooses. A tab without a table of its own (protection,
-  // performance, applications, shredder) says so before asking; a tab with
-  // nothing in its table yet says so after. The report is built and written
-  // on a worker; the toast (and the file manager) follow once it is saved.
+  // Saves the JSON audit summary of the disk map's folder, or a CSV for the
+  // tab shown, where the user chooses: the junk tabs' junk, the developer
+  // sweep's filtered artefacts, the duplicates, and on every other tab the
+  // disk map's folder; the junk tabs and the others fall back to the junk,
+  // then to the artefacts. With nothing to export it says so once a
+  // destination was chosen, and writes nothing. The report is built and
+  // written on a worker; the toast (and the file manager) follow once it is
+  // saved.
   void exportCurrentReport(CleanupReportFormat format);
 
   // ---- Turbo scan, duplicate selections, preview and cluster planner ----

@@ -32,45 +32,33 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
     refuseUnavailableOperation("exportCurrentReport");
     return;
   }
-  // A CSV holds the table of the tab it is named after; a tab without a
-  // table of its own says so before asking where to save.
   const CleanModuleTab tab = selectedTab.get();
-  const bool tableOfItsOwn = tab == CleanModuleTab::smartCare || tab == CleanModuleTab::systemJunk ||
-                             tab == CleanModuleTab::vadUdara || tab == CleanModuleTab::duplicates ||
-                             tab == CleanModuleTab::diskMap || tab == CleanModuleTab::largeFiles;
-  if (format == CleanupReportFormat::csv && !tableOfItsOwn) {
-    const std::string name = title(tab, language.get());
-    showToast(t("The " + name + " tab has no table to export as CSV; export the JSON audit summary instead.",
-                name + " sekmesinin CSV olarak dışa aktarılacak bir tablosu yok; bunun yerine JSON denetim özetini "
-                       "dışa aktarın."),
-              true);
-    return;
-  }
   const std::string stamp = fileStamp(services_.clock->now());
   SavePanelRequest request;
   request.canCreateDirectories = true;
-  request.proposedFileName = format == CleanupReportFormat::json
-                                 ? "sorvik-audit-" + stamp + ".json"
-                                 : "sorvik-" + std::string(rawValue(tab)) + "-" + stamp + ".csv";
+  if (format == CleanupReportFormat::json) {
+    request.proposedFileName = "sorvik-audit-" + stamp + ".json";
+    request.nameFilter = "JSON (*.json)";
+    request.defaultSuffix = "json";
+  } else {
+    request.proposedFileName = "sorvik-" + std::string(rawValue(tab)) + "-" + stamp + ".csv";
+    request.nameFilter = "CSV (*.csv)";
+    request.defaultSuffix = "csv";
+  }
   const std::optional<std::string> destination = services_.filePicker->chooseSaveLocation(request);
   if (!destination || destination->empty()) {
     return;
   }
 
+  // The folder the disk map shows: its drill node, else the scan's root.
   const std::optional<DiskNode> drillNode = activeDiskNode();
   // A junk scan that found nothing but could not read some places still has
   // that to say.
   const std::optional<SystemJunkScanReport>& junkReport = systemJunkReport.get();
   const SystemJunkScanReport* junk =
       junkReport && (!junkReport->items.empty() || !junkReport->unreadablePlaces.empty()) ? &*junkReport : nullptr;
-  const auto nothingToExport = [this](bool junkTabs) {
-    showToast(junkTabs ? t("Run a Smart Care or System Junk scan first before exporting.",
-                           "Dışa aktarmadan önce Akıllı Bakım veya Sistem Çöpü taraması çalıştırın.")
-                       : t("Scan a folder first before exporting.", "Dışa aktarmadan önce bir klasör tarayın."),
-              true);
-  };
-  // The table is built from copies of what the tab shows, and built and
-  // written on a worker: a summary of 100,000 artefacts takes most of a
+  // The table is built from copies of what the workspace holds, and built
+  // and written on a worker: a summary of 100,000 artefacts takes most of a
   // second, and the write an fsync.
   std::function<std::string()> build;
   const vorn::Date now = services_.clock->now();
@@ -80,13 +68,7 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
       unreadable.systemJunk = junkReport->unreadablePlaces;
     }
     unreadable.duplicates = duplicateUnreadablePlaces.get();
-    // The audit names what was scanned, wherever the map is drilled.
-    const std::optional<DiskScanResult>& scan = diskScanResult.get();
-    std::optional<DiskNode> root;
-    if (scan) {
-      root = scan->root;
-    }
-    build = [root = std::move(root), artifacts = devArtifacts.get(), groups = duplicateGroups.get(), now,
+    build = [root = drillNode, artifacts = devArtifacts.get(), groups = duplicateGroups.get(), now,
              unreadable = std::move(unreadable)] {
       return CleanupReportExporter::exportJSONSummary(root ? &*root : nullptr, artifacts, groups, now, unreadable);
     };
@@ -96,30 +78,26 @@ void CleanWorkspaceViewModel::exportCurrentReport(CleanupReportFormat format) {
     build = [groups = duplicateGroups.get(), unreadable = duplicateUnreadablePlaces.get()] {
       return CleanupReportExporter::exportDuplicatesCSV(groups, unreadable);
     };
-  } else if (tab == CleanModuleTab::diskMap) {
-    if (!drillNode) {
-      nothingToExport(false);
-      return;
-    }
-    build = [node = *drillNode] { return CleanupReportExporter::exportDiskBreakdownCSV(node); };
-  } else if (tab == CleanModuleTab::largeFiles) {
-    if (!diskScanResult.get()) {
-      nothingToExport(false);
-      return;
-    }
-    const ItemRefs<LargeFileItem> listed = filteredLargeFiles();
-    build = [files = std::vector<LargeFileItem>(listed.begin(), listed.end()), now] {
-      return CleanupReportExporter::exportLargeFilesCSV(files, now);
-    };
-  } else if (junk) {
-    build = [items = junk->items, unreadable = junk->unreadablePlaces] {
-      return CleanupReportExporter::exportSystemJunkCSV(items, unreadable);
-    };
-  } else if (!devArtifacts.get().empty()) {
-    build = [artifacts = devArtifacts.get()] { return CleanupReportExporter::exportVadUdaraCSV(artifacts); };
   } else {
-    nothingToExport(true);
-    return;
+    // The junk tabs export the junk; every other tab the disk map's folder.
+    // Each falls back to what the workspace has: the junk, then the
+    // developer artefacts.
+    const bool junkTabs = tab == CleanModuleTab::smartCare || tab == CleanModuleTab::systemJunk;
+    if (!junkTabs && drillNode) {
+      build = [node = *drillNode] { return CleanupReportExporter::exportDiskBreakdownCSV(node); };
+    } else if (junk) {
+      build = [items = junk->items, unreadable = junk->unreadablePlaces] {
+        return CleanupReportExporter::exportSystemJunkCSV(items, unreadable);
+      };
+    } else if (!devArtifacts.get().empty()) {
+      build = [artifacts = devArtifacts.get()] { return CleanupReportExporter::exportVadUdaraCSV(artifacts); };
+    } else {
+      showToast(junkTabs ? t("Run a Smart Care or System Junk scan first before exporting.",
+                             "Dışa aktarmadan önce Akıllı Bakım veya Sistem Çöpü taraması çalıştırın.")
+                         : t("Scan a folder first before exporting.", "Dışa aktarmadan önce bir klasör tarayın."),
+                true);
+      return;
+    }
   }
 
   const TaskHandle run = makeTaskHandle();

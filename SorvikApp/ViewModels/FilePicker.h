@@ -27,6 +27,10 @@ struct SavePanelRequest {
   std::string proposedFileName;
   std::string message;
   bool canCreateDirectories = true;
+  // The one type of file offered, as a name filter ("CSV (*.csv)"), and the
+  // suffix a name typed without one gets ("csv"); empty: any file.
+  std::string nameFilter;
+  std::string defaultSuffix;
 };
 
 class FilePicker {

@@ -1,7 +1,8 @@
-// Report export into a temporary folder: the proposed file names, which rows
-// each tab exports and its fallbacks, the nothing-to-export errors (only
-// after a destination was chosen, with no file written), a cancelled dialog,
-// a failed write, and the saved file shown in the file manager.
+// Report export into a temporary folder: the proposed file names and the
+// type the dialog offers, which rows each tab exports and its fallbacks, the
+// nothing-to-export errors (only after a destination was chosen, with no
+// file written), a cancelled dialog, a failed write, and the saved file
+// shown in the file manager.
 
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikCore/Reports/CleanupReportExporter.h"
@@ -25,7 +26,6 @@ const std::string devHeader =
     "Ecosystem,Category,Project,ReclaimableBytes,ReclaimableFormatted,FileCount,DaysSinceModified,Path";
 const std::string diskHeader = "Name,Type,AllocatedBytes,LogicalBytes,FormattedSize,FileCount,Path";
 const std::string duplicatesHeader = "SHA256,FileSizeBytes,Copies,ReclaimableBytes,Path";
-const std::string largeFilesHeader = "Name,AllocatedBytes,LogicalBytes,FormattedSize,DaysSinceModified,Path";
 
 // /r { a/ { a/x 5 }, z 1 }
 DiskScanResult diskResult() {
@@ -81,20 +81,45 @@ TEST_F(WorkspaceReportExportTest, TheProposedNameCarriesTheFormatTheTabAndTheLoc
   viewModel->exportCurrentReport(CleanupReportFormat::json);
   bed.finishWork();
 
-  ASSERT_EQ(bed.filePicker->saveRequests.size(), 3u);
-  EXPECT_EQ(bed.filePicker->saveRequests[0].proposedFileName, "sorvik-diskMap-20260302-0905.csv");
-  EXPECT_EQ(bed.filePicker->saveRequests[1].proposedFileName, "sorvik-vadUdara-20260302-0905.csv");
-  EXPECT_EQ(bed.filePicker->saveRequests[2].proposedFileName, "sorvik-audit-20260302-0905.json");
-  EXPECT_TRUE(bed.filePicker->saveRequests[0].canCreateDirectories);
+  viewModel->selectedTab.set(CleanModuleTab::uninstaller);
+  viewModel->exportCurrentReport(CleanupReportFormat::csv);
+  bed.finishWork();
+
+  // The dialog offers the one type of file it saves.
+  struct Expected {
+    std::string fileName;
+    std::string nameFilter;
+    std::string suffix;
+  };
+  const std::vector<Expected> expected{
+      {"sorvik-diskMap-20260302-0905.csv", "CSV (*.csv)", "csv"},
+      {"sorvik-vadUdara-20260302-0905.csv", "CSV (*.csv)", "csv"},
+      {"sorvik-audit-20260302-0905.json", "JSON (*.json)", "json"},
+      {"sorvik-uninstaller-20260302-0905.csv", "CSV (*.csv)", "csv"},
+  };
+  ASSERT_EQ(bed.filePicker->saveRequests.size(), expected.size());
+  for (size_t index = 0; index < expected.size(); ++index) {
+    const SavePanelRequest& request = bed.filePicker->saveRequests[index];
+    SCOPED_TRACE(request.proposedFileName);
+    EXPECT_EQ(request.proposedFileName, expected[index].fileName);
+    EXPECT_EQ(request.nameFilter, expected[index].nameFilter);
+    EXPECT_EQ(request.defaultSuffix, expected[index].suffix);
+    EXPECT_TRUE(request.canCreateDirectories);
+  }
   EXPECT_EQ(testing::toastShown(*viewModel), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(destination));
   EXPECT_TRUE(bed.fileManager->shownItems.empty());
 }
 
+// Which rows a tab's CSV holds, by what the workspace has: the junk tabs
+// their junk, else the artefacts; the developer sweep its filtered
+// artefacts and the duplicates their groups, even when empty; every other
+// tab the disk map's drill node, else the junk, else the artefacts. With
+// nothing, an error, only after the dialog was answered, and no file.
 TEST_F(WorkspaceReportExportTest, EachTabExportsItsRowsOrFallsBackInOrder) {
-  enum class Rows { none, drillNode, junk, allArtifacts, noArtifacts, noDuplicates, largeFiles };
+  enum class Rows { none, drillNode, junk, allArtifacts, noArtifacts, noDuplicates };
   struct Case {
-    const char* name;
+    std::string name;
     CleanModuleTab tab;
     bool disk;
     bool junk;
@@ -104,22 +129,31 @@ TEST_F(WorkspaceReportExportTest, EachTabExportsItsRowsOrFallsBackInOrder) {
   };
   const std::string otherTabsError = "Scan a folder first before exporting.";
   const std::string junkTabsError = "Run a Smart Care or System Junk scan first before exporting.";
-  const std::vector<Case> cases{
-      {"disk map: the drill node's children", CleanModuleTab::diskMap, true, true, true, Rows::drillNode, ""},
-      {"disk map without a disk scan: never another tab's rows", CleanModuleTab::diskMap, false, true, true,
-       Rows::none, otherTabsError},
-      {"large files: the listed files", CleanModuleTab::largeFiles, true, true, true, Rows::largeFiles, ""},
-      {"large files without a disk scan: never the junk", CleanModuleTab::largeFiles, false, true, true, Rows::none,
-       otherTabsError},
+  std::vector<Case> cases{
       {"system junk ignores the disk scan", CleanModuleTab::systemJunk, true, false, false, Rows::none,
        junkTabsError},
       {"system junk: the junk first", CleanModuleTab::systemJunk, true, true, true, Rows::junk, ""},
+      {"system junk falls back to the artefacts", CleanModuleTab::systemJunk, true, false, true, Rows::allArtifacts,
+       ""},
+      {"smart care: the junk first", CleanModuleTab::smartCare, false, true, true, Rows::junk, ""},
       {"smart care falls back to the artefacts", CleanModuleTab::smartCare, true, false, true, Rows::allArtifacts,
        ""},
+      {"smart care with nothing", CleanModuleTab::smartCare, false, false, false, Rows::none, junkTabsError},
       {"developer sweep with every artefact filtered out", CleanModuleTab::vadUdara, true, true, true,
        Rows::noArtifacts, ""},
       {"duplicates without groups", CleanModuleTab::duplicates, true, true, true, Rows::noDuplicates, ""},
   };
+  // Every other tab, the disk map and the large files among them, with each
+  // of what it can fall back to.
+  for (const CleanModuleTab tab : {CleanModuleTab::diskMap, CleanModuleTab::largeFiles, CleanModuleTab::protection,
+                                   CleanModuleTab::performance, CleanModuleTab::uninstaller,
+                                   CleanModuleTab::shredder}) {
+    const std::string name(rawValue(tab));
+    cases.push_back({name + ": the drill node's children", tab, true, true, true, Rows::drillNode, ""});
+    cases.push_back({name + " without a disk scan: the junk", tab, false, true, true, Rows::junk, ""});
+    cases.push_back({name + " with only artefacts", tab, false, false, true, Rows::allArtifacts, ""});
+    cases.push_back({name + " with nothing", tab, false, false, false, Rows::none, otherTabsError});
+  }
   DiskScanResult disk = diskResult();
   disk.largeFiles = {LargeFileItem("/r/a/x", "x", 5, 5, std::nullopt)};
   viewModel->largeFileMinSizeMB.set(0);
@@ -129,7 +163,6 @@ TEST_F(WorkspaceReportExportTest, EachTabExportsItsRowsOrFallsBackInOrder) {
       {Rows::allArtifacts, CleanupReportExporter::exportVadUdaraCSV(artifacts())},
       {Rows::noArtifacts, CleanupReportExporter::exportVadUdaraCSV({})},
       {Rows::noDuplicates, CleanupReportExporter::exportDuplicatesCSV({})},
-      {Rows::largeFiles, CleanupReportExporter::exportLargeFilesCSV(disk.largeFiles, bed.clock->now())},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -141,10 +174,12 @@ TEST_F(WorkspaceReportExportTest, EachTabExportsItsRowsOrFallsBackInOrder) {
     viewModel->systemJunkReport.set(test.junk ? std::optional(junkReport()) : std::nullopt);
     viewModel->devArtifacts.set(test.dev ? artifacts() : std::vector<DevArtifactItem>{});
     viewModel->cachedFilteredDevArtifacts.set({});
+    const size_t asked = bed.filePicker->saveRequests.size();
 
     viewModel->exportCurrentReport(CleanupReportFormat::csv);
     bed.finishWork();
 
+    EXPECT_EQ(bed.filePicker->saveRequests.size(), asked + 1) << "the destination is asked for first";
     if (test.error.empty()) {
       ASSERT_TRUE(written());
       EXPECT_EQ(*written(), expected.at(test.rows));
@@ -154,10 +189,9 @@ TEST_F(WorkspaceReportExportTest, EachTabExportsItsRowsOrFallsBackInOrder) {
       EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast(test.error, true));
     }
   }
-  // The header lines tell the five tables apart.
+  // The header lines tell the four tables apart.
   EXPECT_TRUE(expected.at(Rows::junk).starts_with(junkHeader));
-  EXPECT_TRUE(expected.at(Rows::largeFiles).starts_with(largeFilesHeader + "\nx,"));
-  EXPECT_TRUE(expected.at(Rows::drillNode).starts_with(diskHeader));
+  EXPECT_TRUE(expected.at(Rows::drillNode).starts_with(diskHeader + "\nx,"));
   EXPECT_EQ(expected.at(Rows::noArtifacts), devHeader + "\n");
   EXPECT_EQ(expected.at(Rows::noDuplicates), duplicatesHeader + "\n");
 }
@@ -188,6 +222,8 @@ TEST_F(WorkspaceReportExportTest, WhatTheScansCouldNotReadGoesIntoTheirExports) 
        CleanupReportExporter::exportSystemJunkCSV(withItems.items, junkPlaces)},
       {"duplicates", CleanModuleTab::duplicates, withItems,
        CleanupReportExporter::exportDuplicatesCSV(groups, duplicatePlaces)},
+      {"performance without a disk scan, by the junk that found only what it could not read",
+       CleanModuleTab::performance, placesOnly, CleanupReportExporter::exportSystemJunkCSV({}, junkPlaces)},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -210,22 +246,36 @@ TEST_F(WorkspaceReportExportTest, WhatTheScansCouldNotReadGoesIntoTheirExports) 
   EXPECT_EQ(summary["duplicateUnreadablePlaces"][0]["reason"], "Permission denied");
 }
 
-TEST_F(WorkspaceReportExportTest, TheSummaryDescribesTheScannedRootWhereverTheMapIsAndTheSavedFileIsShown) {
+// The summary describes the folder the map shows: the drill node, or the
+// scan's root when the map is not drilled; without a disk scan no folder.
+TEST_F(WorkspaceReportExportTest, TheSummaryDescribesTheDrillNodeAndTheSavedFileIsShown) {
   viewModel->language.set(vorn::VornLanguage::tr);
+  viewModel->selectedTab.set(CleanModuleTab::protection);
   viewModel->diskScanResult.set(diskResult());
-  // The map drilled into a folder: the audit still names what was scanned.
   viewModel->activeDrillNodePath.set("/r/a");
   viewModel->exportCurrentReport(CleanupReportFormat::json);
   bed.finishWork();
 
   ASSERT_TRUE(written());
-  const nlohmann::json summary = nlohmann::json::parse(*written());
-  EXPECT_EQ(summary["scannedRoot"]["path"], "/r");
-  EXPECT_EQ(summary["scannedRoot"]["allocatedBytes"], 6);
-  ASSERT_EQ(summary["scannedRoot"]["topChildren"].size(), 2u);
-  EXPECT_EQ(summary["scannedRoot"]["topChildren"][0]["path"], "/r/a");
+  nlohmann::json summary = nlohmann::json::parse(*written());
+  EXPECT_EQ(summary["scannedRoot"]["path"], "/r/a");
+  EXPECT_EQ(summary["scannedRoot"]["allocatedBytes"], 5);
+  ASSERT_EQ(summary["scannedRoot"]["topChildren"].size(), 1u);
+  EXPECT_EQ(summary["scannedRoot"]["topChildren"][0]["path"], "/r/a/x");
   EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Denetim raporu kaydedildi: report.out.", false));
   EXPECT_EQ(bed.fileManager->shownItems, std::vector<std::filesystem::path>{destination});
+
+  viewModel->activeDrillNodePath.set(std::nullopt);
+  viewModel->exportCurrentReport(CleanupReportFormat::json);
+  bed.finishWork();
+  summary = nlohmann::json::parse(*written());
+  EXPECT_EQ(summary["scannedRoot"]["path"], "/r");
+
+  viewModel->diskScanResult.set(std::nullopt);
+  viewModel->exportCurrentReport(CleanupReportFormat::json);
+  bed.finishWork();
+  summary = nlohmann::json::parse(*written());
+  EXPECT_FALSE(summary.contains("scannedRoot"));
 }
 
 TEST_F(WorkspaceReportExportTest, TheNothingToExportErrorsInTurkish) {
@@ -241,46 +291,24 @@ TEST_F(WorkspaceReportExportTest, TheNothingToExportErrorsInTurkish) {
             testing::ShownToast("Dışa aktarmadan önce Akıllı Bakım veya Sistem Çöpü taraması çalıştırın.", true));
 }
 
-TEST_F(WorkspaceReportExportTest, ATabWithoutATableOfItsOwnSaysSoBeforeAskingWhereToSave) {
-  // Results of other tabs stand by; none of them is written under these names.
-  viewModel->diskScanResult.set(diskResult());
-  viewModel->systemJunkReport.set(junkReport());
-  viewModel->devArtifacts.set(artifacts());
-  struct Case {
-    CleanModuleTab tab;
-    vorn::VornLanguage language;
-    std::string toast;
-  };
-  const std::vector<Case> cases{
-      {CleanModuleTab::uninstaller, vorn::VornLanguage::en,
-       "The Applications tab has no table to export as CSV; export the JSON audit summary instead."},
-      {CleanModuleTab::protection, vorn::VornLanguage::en, ""},
-      {CleanModuleTab::performance, vorn::VornLanguage::en, ""},
-      {CleanModuleTab::shredder, vorn::VornLanguage::tr, ""},
-  };
-  for (const Case& test : cases) {
-    const std::string name = title(test.tab, test.language);
-    SCOPED_TRACE(name);
-    viewModel->language.set(test.language);
-    viewModel->selectedTab.set(test.tab);
-    viewModel->exportCurrentReport(CleanupReportFormat::csv);
-    bed.finishWork();
-    const std::string expected =
-        !test.toast.empty() ? test.toast
-        : test.language == vorn::VornLanguage::tr
-            ? name + " sekmesinin CSV olarak dışa aktarılacak bir tablosu yok; bunun yerine JSON denetim özetini dışa "
-                     "aktarın."
-            : "The " + name + " tab has no table to export as CSV; export the JSON audit summary instead.";
-    EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast(expected, true));
-  }
-  EXPECT_TRUE(bed.filePicker->saveRequests.empty());
-  EXPECT_FALSE(std::filesystem::exists(destination));
-
-  // The JSON summary belongs to no tab and is saved from any.
-  viewModel->exportCurrentReport(CleanupReportFormat::json);
+// Nothing to export is said only once the user has chosen where to save; a
+// cancelled dialog says nothing at all.
+TEST_F(WorkspaceReportExportTest, NothingToExportIsSaidOnlyAfterTheDestinationIsChosen) {
+  viewModel->selectedTab.set(CleanModuleTab::shredder);
+  bed.filePicker->saveLocation.reset();
+  viewModel->exportCurrentReport(CleanupReportFormat::csv);
   bed.finishWork();
-  ASSERT_EQ(bed.filePicker->saveRequests.size(), 1u);
-  EXPECT_TRUE(written());
+  EXPECT_EQ(bed.filePicker->saveRequests.size(), 1u);
+  EXPECT_EQ(testing::toastShown(*viewModel), std::nullopt);
+
+  bed.filePicker->saveLocation = destination.native();
+  viewModel->exportCurrentReport(CleanupReportFormat::csv);
+  bed.finishWork();
+  EXPECT_EQ(bed.filePicker->saveRequests.size(), 2u);
+  EXPECT_EQ(testing::toastShown(*viewModel), testing::ShownToast("Scan a folder first before exporting.", true));
+  EXPECT_FALSE(std::filesystem::exists(destination));
+  EXPECT_FALSE(std::filesystem::exists(destination.parent_path()));
+  EXPECT_TRUE(bed.fileManager->shownItems.empty());
 }
 
 // The report is built from what the tab showed when it was asked for, and

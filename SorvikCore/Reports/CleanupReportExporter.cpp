@@ -198,20 +198,6 @@ std::string exportDiskBreakdownCSV(const DiskNode& root) {
   return table.take();
 }
 
-std::string exportLargeFilesCSV(const std::vector<LargeFileItem>& files, vorn::Date now) {
-  CsvTable table("Name,AllocatedBytes,LogicalBytes,FormattedSize,DaysSinceModified,Path", files.size());
-  for (const LargeFileItem& file : files) {
-    table.text(file.name).number(file.allocatedSize).number(file.logicalSize).text(format(file.effectiveSize()));
-    if (file.modificationDate) {
-      table.number(file.daysSinceModified(now));
-    } else {
-      table.plain("");
-    }
-    table.text(file.url).endRow();
-  }
-  return table.take();
-}
-
 std::string exportDuplicatesCSV(const std::vector<DuplicateGroup>& groups,
                                 const std::vector<UnreadablePlace>& unreadable) {
   size_t rows = unreadable.size();

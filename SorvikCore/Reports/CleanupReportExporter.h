@@ -9,7 +9,6 @@
 #include "SorvikCore/Models/DevArtifact.h"
 #include "SorvikCore/Models/DiskNode.h"
 #include "SorvikCore/Models/DuplicateGroup.h"
-#include "SorvikCore/Models/LargeFileItem.h"
 #include "SorvikCore/Models/UnreadablePlace.h"
 #include "SorvikCore/SystemJunk/SystemJunkItem.h"
 #include "VornKit/Utilities/Date.h"
@@ -37,10 +36,6 @@ std::string exportDiskBreakdownCSV(const DiskNode& root);
 // One row per file of every group; a group's figures repeat on its rows.
 std::string exportDuplicatesCSV(const std::vector<DuplicateGroup>& groups,
                                 const std::vector<UnreadablePlace>& unreadable = {});
-// One row per file, in the order given; the days since the last change are
-// counted up to `now` and left empty for a file without a date.
-std::string exportLargeFilesCSV(const std::vector<LargeFileItem>& files,
-                                vorn::Date now = std::chrono::system_clock::now());
 
 // The places the workspace's scans could not read, for the JSON summary.
 struct UnreadablePlaces {

@@ -187,22 +187,6 @@ TEST(CleanupReportExporterTest, JsonSummaryNamesTheUnreadablePlacesOnlyWhenThere
   EXPECT_EQ(json.size(), complete.size() + 2);
 }
 
-TEST(CleanupReportExporterTest, LargeFilesCsvKeepsTheOrderGivenAndLeavesAnUnknownAgeEmpty) {
-  const vorn::Date now = vorn::dateFromTimeInterval(1'800'000'000);
-  const std::vector<LargeFileItem> files{
-      LargeFileItem("/home/u/Videos/trip,1.mkv", "trip,1.mkv", 2'000'000'000, 1'999'000'000,
-                    now - std::chrono::hours(24 * 40 + 3)),
-      LargeFileItem("/home/u/-disk.img", "-disk.img", 104'857'600, 734'003'200, std::nullopt),
-  };
-  // A disk image of holes shows the blocks it takes, which removing it frees.
-  EXPECT_EQ(exporter::exportLargeFilesCSV(files, now),
-            "Name,AllocatedBytes,LogicalBytes,FormattedSize,DaysSinceModified,Path\n"
-            "\"trip,1.mkv\",2000000000,1999000000,2.00 GB,40,\"/home/u/Videos/trip,1.mkv\"\n"
-            "'-disk.img,104857600,734003200,104.9 MB,,/home/u/-disk.img\n");
-  EXPECT_EQ(exporter::exportLargeFilesCSV({}, now),
-            "Name,AllocatedBytes,LogicalBytes,FormattedSize,DaysSinceModified,Path\n");
-}
-
 TEST(CleanupReportExporterTest, JsonSummaryWithoutRootOrFindings) {
   const auto json = nlohmann::json::parse(exporter::exportJSONSummary(nullptr, {}, {}));
   EXPECT_FALSE(json.contains("scannedRoot"));

@@ -17,10 +17,21 @@ namespace {
 // The dialogs' texts come from the workspace as UTF-8.
 using shellWidgets::qs;
 
+// Runs the dialog; the window it asked for has the keys again afterwards.
+// A desktop's window manager activates it when the dialog goes; without one
+// nothing would, and Tab would move nothing in it.
+void ask(QDialog& dialog) {
+  dialog.exec();
+  if (QWidget* window = dialog.parentWidget() != nullptr ? dialog.parentWidget()->window() : nullptr;
+      window != nullptr && window->isVisible() && !window->isActiveWindow()) {
+    window->activateWindow();
+  }
+}
+
 }  // namespace
 
 OpenPanelDialog::OpenPanelDialog(QWidget* parent, const OpenPanelRequest& request)
-    : QFileDialog(parent, qs(request.message)),
+    : VornKeptFileDialog(parent, qs(request.message)),
       choosesApplications_(request.choosesApplications),
       choosesFilesAndFolders_(request.canChooseFiles && request.canChooseDirectories && !request.choosesApplications),
       allowsMultipleSelection_(request.allowsMultipleSelection) {
@@ -62,10 +73,7 @@ void OpenPanelDialog::accept() {
 
 std::vector<std::string> OpenPanelDialog::chosenItems() const {
   std::vector<std::string> chosen;
-  if (result() != QDialog::Accepted) {
-    return chosen;
-  }
-  for (const QString& path : selectedFiles()) {
+  for (const QString& path : acceptedFiles()) {
     chosen.push_back(pathBytes(path));
     if (!allowsMultipleSelection_) {
       break;
@@ -83,7 +91,7 @@ std::vector<std::string> DialogFilePicker::chooseItems(const OpenPanelRequest& r
   // Without a window to keep it, the dialog lives for this request alone.
   if (parent_.isNull()) {
     OpenPanelDialog dialog(nullptr, request);
-    dialog.exec();
+    ask(dialog);
     return dialog.chosenItems();
   }
   QPointer<OpenPanelDialog>& kept = openDialogs_[kindOf(request)];
@@ -91,16 +99,15 @@ std::vector<std::string> DialogFilePicker::chooseItems(const OpenPanelRequest& r
     delete kept.data();
     kept = new OpenPanelDialog(parent_, request);
   } else {
-    // As a new one would open: in the home, nothing selected, this
-    // request's texts.
+    // As a new one would open: in the home, nothing typed or selected,
+    // this request's texts.
     kept->setWindowTitle(qs(request.message));
     if (!request.prompt.empty()) {
       kept->setLabelText(QFileDialog::Accept, qs(request.prompt));
     }
-    kept->setDirectory(QDir::home());
-    kept->selectFile(QString());
+    kept->startAfresh(QDir::homePath());
   }
-  kept->exec();
+  ask(*kept);
   return kept->chosenItems();
 }
 
@@ -117,19 +124,21 @@ void prepareSaveDialog(QFileDialog& dialog, const SavePanelRequest& request) {
 
 std::optional<std::string> DialogFilePicker::chooseSaveLocation(const SavePanelRequest& request) {
   // Without a window to keep it, the dialog lives for this request alone.
-  std::unique_ptr<QFileDialog> ownDialog;
+  std::unique_ptr<vorn::VornKeptFileDialog> ownDialog;
   if (parent_.isNull()) {
-    ownDialog = std::make_unique<QFileDialog>();
+    ownDialog = std::make_unique<vorn::VornKeptFileDialog>();
   } else if (saveDialog_.isNull() || saveDialog_->parentWidget() != parent_) {
     delete saveDialog_.data();
-    saveDialog_ = new QFileDialog(parent_);
+    saveDialog_ = new vorn::VornKeptFileDialog(parent_);
   }
-  QFileDialog& dialog = ownDialog ? *ownDialog : *saveDialog_;
+  vorn::VornKeptFileDialog& dialog = ownDialog ? *ownDialog : *saveDialog_;
+  dialog.startAfresh(QDir::homePath());
   prepareSaveDialog(dialog, request);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+  ask(dialog);
+  if (dialog.acceptedFiles().isEmpty()) {
     return std::nullopt;
   }
-  return pathBytes(dialog.selectedFiles().front());
+  return pathBytes(dialog.acceptedFiles().front());
 }
 
 void PreviewWindowPanel::preview(const std::string& path) {

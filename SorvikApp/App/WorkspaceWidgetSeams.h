@@ -6,8 +6,8 @@
 
 #include "SorvikApp/ViewModels/FilePicker.h"
 #include "SorvikApp/ViewModels/PreviewPanel.h"
+#include "VornKit/Design/VornKeptFileDialog.h"
 
-#include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,13 +24,14 @@ namespace sorvik {
 // Asked for files and folders alike, a selected folder is chosen when
 // confirmed as a file is. For both the dialog is Qt's own, not the
 // desktop's.
-class OpenPanelDialog : public QFileDialog {
+class OpenPanelDialog : public vorn::VornKeptFileDialog {
   Q_OBJECT
 
  public:
   OpenPanelDialog(QWidget* parent, const OpenPanelRequest& request);
 
-  // The confirmed paths as bytes, at most one unless several were allowed.
+  // The paths confirmed at the dialog's last close, as bytes, at most one
+  // unless several were allowed.
   std::vector<std::string> chosenItems() const;
 
  public slots:
@@ -52,7 +53,8 @@ void prepareSaveDialog(QFileDialog& dialog, const SavePanelRequest& request);
 // dialog, and an open dialog for each kind of request (what it may choose,
 // with or without a prompt of its own). Qt's file dialog writes its settings
 // file (a lock, a write, an fsync) when it is destroyed, which then happens
-// once, at quit, rather than on the GUI thread after every choice.
+// once, at quit, rather than on the GUI thread after every choice. Each use
+// starts afresh, in the home (see VornKeptFileDialog).
 class DialogFilePicker : public FilePicker {
  public:
   // The dialogs are modal to `parent` when it is still there.
@@ -67,7 +69,7 @@ class DialogFilePicker : public FilePicker {
   static OpenDialogKind kindOf(const OpenPanelRequest& request);
 
   QPointer<QWidget> parent_;
-  QPointer<QFileDialog> saveDialog_;
+  QPointer<vorn::VornKeptFileDialog> saveDialog_;
   std::map<OpenDialogKind, QPointer<OpenPanelDialog>> openDialogs_;
 };
 

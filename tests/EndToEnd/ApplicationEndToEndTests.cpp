@@ -1182,6 +1182,49 @@ bool keysBackTo(QWidget& window) {
   return waitFor([&] { return window.isActiveWindow(); });
 }
 
+// Text as the keyboard types it, a key at a time.
+void typeText(const QString& text) {
+  for (const QChar character : text) {
+    QWindow* window = QGuiApplication::focusWindow();
+    ASSERT_NE(window, nullptr) << "no window has the keyboard";
+    QTest::keyClick(window, character.toLatin1());
+    QCoreApplication::processEvents();
+  }
+}
+
+// Ctrl+O, a folder's path typed into the dialog's name field until its list
+// of completions shows, Return: the folder scanned is the folder typed, the
+// list is gone with the dialog, and Tab moves through the window again.
+void scanTypedFolder(QWidget& window, CleanWorkspaceViewModel& vm, const fs::path& folder) {
+  bool typed = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (typed || dialog == nullptr || !dialog->isVisible() || !dialog->isActiveWindow()) {
+      return;
+    }
+    typed = true;
+    typeText(QString::fromStdString(folder.native()));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(waitFor([] {
+      return QApplication::activePopupWidget() != nullptr && QApplication::activePopupWidget()->isVisible();
+    })) << "the name field listed no completions";
+    press(Qt::Key_Return);
+  });
+  user.start(50);
+  press(Qt::Key_O, Qt::ControlModifier);
+  ASSERT_TRUE(waitFor([&] { return typed && QApplication::activeModalWidget() == nullptr; }))
+      << "no folder dialog was answered";
+  user.stop();
+  ASSERT_TRUE(waitFor([&] { return vm.selectedFolderURL.get() == folder.native(); }))
+      << "scanned " << vm.selectedFolderURL.get().value_or("nothing") << " for " << folder;
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list of completions stayed over the window";
+  ASSERT_TRUE(keysBackTo(window));
+  QWidget* before = QApplication::focusWidget();
+  press(Qt::Key_Tab);
+  EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() != before; })) << "Tab moved nothing";
+}
+
 // The window's confirmation, by keys: Tab to its destructive button (Return
 // would press Cancel, the default), Space presses it.
 void confirmByKeys(ConfirmationDialog& dialog) {
@@ -1359,6 +1402,16 @@ TEST_F(KeyboardOnlyEndToEndTest, AUserWithoutAMouseUninstallsRestoresAnIgnoredPa
     press(Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(waitFor([&] { return !vm.isRestoringTrash.get() && fileContents(userFolders(home)) == before; }))
         << "Ctrl+Z did not put every copy back";
+
+    // Scan Folder by keys, twice in a row: a folder of the home, then the
+    // home itself, each typed into the dialog.
+    ASSERT_TRUE(idle());
+    scanTypedFolder(window, vm, home / "Documents");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(idle());
+    scanTypedFolder(window, vm, home);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(idle());
 
     window.close();
     app.reset();

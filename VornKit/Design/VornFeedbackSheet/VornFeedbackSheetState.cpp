@@ -2,6 +2,7 @@
 
 #include "VornKit/Cloud/VornHttpSession.h"
 #include "VornKit/Design/VornBackgroundWork.h"
+#include "VornKit/Design/VornKeptFileDialog.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/FileText.h"
 #include "VornKit/Utilities/Uuid.h"
@@ -57,8 +58,8 @@ VornPickedImageFile readImageFile(const std::string& path) {
   return file;
 }
 
-QFileDialog* makeImageDialog(QWidget* parent) {
-  auto* dialog = new QFileDialog(parent);
+VornKeptFileDialog* makeImageDialog(QWidget* parent) {
+  auto* dialog = new VornKeptFileDialog(parent);
   dialog->setFileMode(QFileDialog::ExistingFiles);
   dialog->setNameFilter(QStringLiteral("Images (*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.webp *.WEBP *.gif *.GIF)"));
   return dialog;
@@ -85,7 +86,7 @@ QMetaObject::Connection answerWithChosenFiles(QFileDialog* dialog,
 // uses it stays with the outermost window above the composer, which lives
 // as long as the application's window does.
 void pickWithKeptImageDialog(QWidget* parent, std::function<void(std::vector<std::string>)> chosen) {
-  static QPointer<QFileDialog> kept;
+  static QPointer<VornKeptFileDialog> kept;
   static QMetaObject::Connection answer;
   static QMetaObject::Connection end;
   QWidget* asking = parent->window();
@@ -96,11 +97,12 @@ void pickWithKeptImageDialog(QWidget* parent, std::function<void(std::vector<std
   if (kept.isNull()) {
     kept = makeImageDialog(home);
   }
-  QFileDialog* dialog = kept.data();
+  VornKeptFileDialog* dialog = kept.data();
   QObject::disconnect(answer);
   QObject::disconnect(end);
   dialog->setParent(asking, dialog->windowFlags());
-  dialog->selectFile(QString());
+  // In the folder it was left in, nothing typed or selected.
+  dialog->startAfresh(dialog->directory().absolutePath());
   answer = answerWithChosenFiles(dialog, std::move(chosen));
   end = QObject::connect(dialog, &QDialog::finished, dialog, [dialog, home = QPointer<QWidget>(home)] {
     if (!home.isNull()) {

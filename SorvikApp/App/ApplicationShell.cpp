@@ -121,6 +121,9 @@ void ApplicationShell::openMainWindow() {
   const bool firstShow = window_->windowHandle() == nullptr;
   if (firstShow) {
     prepareCursors();
+    // Within the screen's available area: a small screen gets a smaller
+    // window, not one whose toolbar and bottom lie past its edges.
+    window_->fitToScreen();
   }
   window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
   window_->show();

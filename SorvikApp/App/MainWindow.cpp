@@ -10,9 +10,12 @@
 #include "VornKit/Utilities/ForegroundGate.h"
 
 #include <QMenuBar>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace sorvik {
 
@@ -28,6 +31,29 @@ MainWindow::MainWindow(WorkspaceCommands& commands, QObject* guard, SpaceKeyPrev
     accountMenu_ = new CreditsAccountMenu(*menuBar(), commands_, *this, {}, this);
   }
   titlebar_ = new vorn::VornTitlebarMetricsObserver(*this);
+}
+
+QRect MainWindow::fittedGeometry(const QRect& available, const QMargins& frame) {
+  const QSize room(available.width() - frame.left() - frame.right(), available.height() - frame.top() - frame.bottom());
+  const QSize size = defaultSize.boundedTo(room).expandedTo(minimumContentSize);
+  const QSize framed = size.grownBy(frame);
+  // Centred; where even the minimum does not fit, from the area's top-left
+  // corner, so that the title bar and the leading edge stay on the screen.
+  const QPoint corner(available.left() + std::max(0, (available.width() - framed.width()) / 2),
+                      available.top() + std::max(0, (available.height() - framed.height()) / 2));
+  return {corner + QPoint(frame.left(), frame.top()), size};
+}
+
+void MainWindow::fitToScreen() {
+  const QScreen* shownOn = screen();
+  if (shownOn == nullptr) {
+    return;
+  }
+  const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  setGeometry(fittedGeometry(shownOn->availableGeometry(), frame));
+  // Before the window is first shown its frame is not known: the desktop
+  // draws it when the window appears, and the window fits again then.
+  fitsToItsFrame_ = frame.isNull() && !isVisible();
 }
 
 void MainWindow::installMenus(vorn::VornAppMenuController& installed) {
@@ -75,6 +101,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!iconAsked_) {
       iconAsked_ = true;
       setAppIconLater(*this);
+    }
+    // The desktop has framed the window by its first exposure.
+    if (fitsToItsFrame_ && !windowHandle()->frameMargins().isNull()) {
+      fitsToItsFrame_ = false;
+      const QRect fitted = fittedGeometry(screen()->availableGeometry(), windowHandle()->frameMargins());
+      if (fitted.size() != size() || !screen()->availableGeometry().contains(frameGeometry())) {
+        setGeometry(fitted);
+      }
     }
   }
   return QMainWindow::eventFilter(watched, event);

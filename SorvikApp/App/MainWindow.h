@@ -1,7 +1,9 @@
 #pragma once
-// The main window, named "main": 1320 × 840 at first, never smaller than
-// 1020 × 660, with the menu bar of the menu table, in the frame the desktop
-// draws, and the application's icon from its first exposure on. Each time
+// The main window, named "main": 1320 × 840 at first where the screen has
+// the room, else as large as its available area allows (frame included),
+// never smaller than 1020 × 660, with the menu bar of the menu table, in the
+// frame the desktop draws, and the application's icon from its first
+// exposure on. Each time
 // it is shown it tells the workspace (which refreshes volumes and memory)
 // and installs the Space-bar hook. It keeps its title-bar metrics current
 // for its content (full screen or framed). Closing it only hides it; the
@@ -34,6 +36,18 @@ class MainWindow : public QMainWindow {
   // `guard` is the object whose life the workspace shares (the view model).
   MainWindow(WorkspaceCommands& commands, QObject* guard, SpaceKeyPreviewFilter& spaceFilter,
              WindowMenus menus = WindowMenus::builtByWindow, QWidget* parent = nullptr);
+
+  // Where the window opens on a screen whose available area (without the
+  // desktop's panels) is `available`, in a frame of `frame` around its
+  // content: the default size, made smaller where it does not fit, never
+  // below the minimum; the frame centred in the area, its top-left corner
+  // inside it. The content's rectangle.
+  static QRect fittedGeometry(const QRect& available, const QMargins& frame);
+  // Sizes and places the window as `fittedGeometry` says for its screen,
+  // with the frame the desktop gave it (none known before it was first
+  // shown); once shown the first time, it fits itself again to the frame
+  // it really got. For the window's first appearance.
+  void fitToScreen();
 
   // The launcher has put the workspace's menus into the menu bar; the
   // "Account" menu follows them.
@@ -70,6 +84,8 @@ class MainWindow : public QMainWindow {
   CreditsAccountMenu* accountMenu_ = nullptr;
   vorn::VornTitlebarMetricsObserver* titlebar_;
   bool iconAsked_ = false;
+  // Fitted to the screen without knowing its frame: fits again once shown.
+  bool fitsToItsFrame_ = false;
 };
 
 }  // namespace sorvik

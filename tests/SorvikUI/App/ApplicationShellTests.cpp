@@ -16,6 +16,9 @@
 #include <QAction>
 #include <QDeadlineTimer>
 #include <QMenu>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
 
 #include <chrono>
 #include <thread>
@@ -148,6 +151,47 @@ TEST_F(ApplicationShellTest, TheTitleFollowsTheInterfaceLanguage) {
   shell.scheduleRefresh();
   QCoreApplication::processEvents();
   EXPECT_EQ(shell.mainWindow().windowTitle(), "Sorvik Pro — Velmora'dan Linux bakımı ve VadUdara");
+}
+
+// The window opens within the screen's available area, its frame included:
+// at its default size where that fits, else smaller, never below its
+// minimum; centred, or from the area's corner where even the minimum does
+// not fit.
+TEST(MainWindowTest, OpensWithinTheScreensAvailableArea) {
+  const QMargins frame(1, 24, 1, 1);
+  struct Case {
+    const char* name;
+    QRect available;
+    QMargins frame;
+    QRect window;  // the content's rectangle
+  };
+  const Case cases[] = {
+      {"a wide screen", {0, 0, 1920, 1000}, frame, {299 + 1, 67 + 24, 1320, 840}},
+      {"1024 x 700", {0, 0, 1024, 700}, frame, {1, 24, 1022, 675}},
+      {"1024 x 700 under a panel", {0, 28, 1024, 672}, frame, {1, 28 + 24, 1022, 660}},
+      {"too small for the minimum", {0, 0, 800, 600}, frame, {1, 24, 1020, 660}},
+      {"a second screen to the right", {1920, 0, 1366, 740}, frame, {1942 + 1, 24, 1320, 715}},
+      {"no frame known yet", {0, 0, 1024, 700}, QMargins(), {0, 0, 1024, 700}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MainWindow::fittedGeometry(c.available, c.frame), c.window);
+  }
+}
+
+// The application's own way of showing its window fits it to the screen it
+// appears on (the test's screen cannot hold the default size).
+TEST_F(ApplicationShellTest, TheWindowFirstAppearsWithinItsScreen) {
+  sorvik::testing::FakeWorkspace workspace;
+  ApplicationShell shell(workspace, &workspace, new QWidget);
+  shell.openPaths({});
+  MainWindow& window = shell.mainWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QCoreApplication::processEvents();
+  const QRect available = window.screen()->availableGeometry();
+  ASSERT_LT(available.width(), MainWindow::defaultSize.width() + 100) << "the test's screen holds the window";
+  EXPECT_EQ(window.geometry(), MainWindow::fittedGeometry(available, window.windowHandle()->frameMargins()));
+  EXPECT_TRUE(window.geometry().topLeft().x() >= available.left() && window.geometry().top() >= available.top());
 }
 
 }  // namespace

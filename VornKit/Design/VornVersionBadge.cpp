@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn {
@@ -15,7 +16,7 @@ namespace vorn {
 VornVersionBadge::VornVersionBadge(VornAppVersion version, bool showBuild, QWidget* parent)
     : QWidget(parent), version_(std::move(version)), showBuild_(showBuild) {
   setAttribute(Qt::WA_TranslucentBackground);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   setFont(badgeFont());
   setToolTip(QString::fromStdString(version_.detailedDisplay()));
 }
@@ -43,6 +44,16 @@ QSize VornVersionBadge::sizeHint() const {
   return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
 }
 
+QSize VornVersionBadge::minimumSizeHint() const {
+  const double ellipsis = QFontMetricsF(font()).horizontalAdvance(QChar(0x2026));
+  return {static_cast<int>(std::ceil(ellipsis + 2 * horizontalPadding)), sizeHint().height()};
+}
+
+QString VornVersionBadge::shownText() const {
+  const int room = static_cast<int>(std::floor(width() - 2 * horizontalPadding));
+  return QFontMetrics(font()).elidedText(text(), Qt::ElideRight, std::max(room, 0));
+}
+
 void VornVersionBadge::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -65,7 +76,7 @@ void VornVersionBadge::paintEvent(QPaintEvent* /*event*/) {
   painter.setFont(font());
   painter.drawText(bounds.adjusted(horizontalPadding, verticalPadding, -horizontalPadding,
                                    -verticalPadding),
-                   Qt::AlignCenter, text());
+                   Qt::AlignCenter, shownText());
 }
 
 }  // namespace vorn

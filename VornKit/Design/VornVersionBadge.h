@@ -3,7 +3,9 @@
 // with the build. Monospaced semibold 10-pixel text in the theme's secondary
 // text colour, padded 7 pixels left and right and 2.5 pixels above and below,
 // on a capsule filled with the raised-surface token and outlined inside its
-// edge by a 1-pixel hairline border. Its size follows its text.
+// edge by a 1-pixel hairline border. Its size follows its text; squeezed
+// narrower by its layout, the text ends in an ellipsis ("v1.…"), down to the
+// ellipsis alone.
 
 #include "VornKit/System/VornAppVersion.h"
 
@@ -29,7 +31,9 @@ class VornVersionBadge : public QWidget {
   static QFont badgeFont();
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  QSize minimumSizeHint() const override;
+  // The text as it fits the capsule's width now.
+  QString shownText() const;
 
   static constexpr double horizontalPadding = 7.0;
   static constexpr double verticalPadding = 2.5;

@@ -4,6 +4,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Frame/LiveScanPill.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
+#include "SorvikApp/Views/Shared/YieldingRowLayout.h"
 #include "VornKit/Design/VornBackgroundWork.h"
 #include "VornKit/Design/VornBrandMark.h"
 #include "VornKit/Design/VornFeedbackButton.h"
@@ -39,6 +40,7 @@ class BadgeButton : public QAbstractButton {
  public:
   explicit BadgeButton(QWidget* badge) {
     setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(badge);
@@ -64,6 +66,18 @@ void label(QAbstractButton& button, const std::string& text, const std::string& 
   button.setAccessibleName(qs(name));
 }
 
+// A one-line text of the title row: whole where there is room, else
+// shortened at its end, to the ellipsis alone at the least.
+shellWidgets::ElidedLabel* shortenedText(const QString& text, const QFont& font, const QColor& textColor) {
+  auto* label = new shellWidgets::ElidedLabel(Qt::ElideRight);
+  label->setFont(font);
+  shellWidgets::setTextColor(*label, textColor);
+  label->setFullText(text);
+  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QChar(0x2026)) + 1);
+  label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+  return label;
+}
+
 }  // namespace
 
 WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* parent)
@@ -72,23 +86,27 @@ WorkspaceToolbar::WorkspaceToolbar(CleanWorkspaceViewModel& viewModel, QWidget* 
   setAttribute(Qt::WA_TranslucentBackground);
   CleanWorkspaceViewModel& vm = viewModel_;
 
-  auto* name = shellWidgets::textLabel(16, QFont::Bold, color(VornGlassTokens::textPrimary));
-  name->setText(qs(present::productName));
+  // Where the actions leave the title row less room than it asks for (a
+  // narrow window once Undo Trash shows), its texts end in an ellipsis
+  // rather than being cut.
+  auto* name = shortenedText(qs(present::productName), vorn::VornFonts::system(16, QFont::Bold),
+                             color(VornGlassTokens::textPrimary));
   auto* tagline = new shellWidgets::ShapeBackground(accent(0.16), Qt::transparent, vorn::glassShape::capsuleRadius);
-  auto* taglineText = shellWidgets::textLabel(11, QFont::DemiBold, accent(), tagline);
-  taglineText->setText(qs(present::editionTagline));
+  auto* taglineText = shortenedText(qs(present::editionTagline), vorn::VornFonts::system(11, QFont::DemiBold),
+                                    accent());
   auto* taglineRow = new QHBoxLayout(tagline);
   taglineRow->setContentsMargins(6, 2, 6, 2);
   taglineRow->addWidget(taglineText);
-  tagline->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  tagline->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   version_ = new BadgeButton(new vorn::VornVersionBadge(vm.appVersion, false));
   version_->setObjectName(QStringLiteral("versionBadge"));
-  titleRow_ = new QHBoxLayout;
-  titleRow_->setSpacing(6);
-  titleRow_->addWidget(name);
-  titleRow_->addWidget(tagline);
-  titleRow_->addWidget(version_);
-  titleRow_->addStretch(1);
+  // Short of room, the tagline gives way first (altogether: it is a
+  // decoration), then the version, and the name last (the feedback button
+  // is a symbol of fixed size).
+  titleRow_ = new YieldingRowLayout(6);
+  titleRow_->addWidget(name, 0);
+  titleRow_->addWidget(tagline, 2, YieldingRowLayout::GivingWay::vanishes);
+  titleRow_->addWidget(version_, 1);
   subtitle_ = new shellWidgets::MiddleElidedLabel;
   subtitle_->setFont(vorn::VornFonts::system(11));
   shellWidgets::setTextColor(*subtitle_, color(VornGlassTokens::textSecondary));
@@ -253,11 +271,12 @@ void WorkspaceToolbar::chooseLanguage(vorn::VornLanguage language) {
 }
 
 void WorkspaceToolbar::rebuildFeedbackButton() {
-  const int at = feedback_ != nullptr ? titleRow_->indexOf(feedback_) : titleRow_->indexOf(version_) + 1;
+  auto* button = new vorn::VornFeedbackButton("Sorvik", viewModel_.appVersion, vorn::VornFeedbackKind::feature,
+                                              viewModel_.language.get(), vorn::VornFeedbackButtonStyle::compactIcon);
+  // The row's last item, before as after.
   delete feedback_;
-  feedback_ = new vorn::VornFeedbackButton("Sorvik", viewModel_.appVersion, vorn::VornFeedbackKind::feature,
-                                           viewModel_.language.get(), vorn::VornFeedbackButtonStyle::compactIcon);
-  titleRow_->insertWidget(at, feedback_);
+  feedback_ = button;
+  titleRow_->addWidget(feedback_, 0);
 }
 
 void WorkspaceToolbar::readViewModel() {

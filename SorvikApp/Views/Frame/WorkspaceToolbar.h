@@ -33,6 +33,7 @@ namespace sorvik {
 class CleanWorkspaceViewModel;
 class LiveScanPill;
 class ViewRefresh;
+class YieldingRowLayout;
 
 class WorkspaceToolbar : public QWidget {
   Q_OBJECT
@@ -80,7 +81,7 @@ class WorkspaceToolbar : public QWidget {
   vorn::VornLanguage shownLanguage_;
   vorn::VornUnifiedTitlebarMetrics titlebarMetrics_;
   QHBoxLayout* row_;
-  QHBoxLayout* titleRow_;
+  YieldingRowLayout* titleRow_;
   shellWidgets::MiddleElidedLabel* subtitle_;
   QAbstractButton* version_;
   vorn::VornFeedbackButton* feedback_ = nullptr;

@@ -38,6 +38,30 @@ TEST_F(VornVersionBadgeTest, ShowsTagOrDetailedVersion) {
   EXPECT_GT(detailed.sizeHint().width(), plain.sizeHint().width());
 }
 
+// Squeezed by its layout, the badge ends its text in an ellipsis, down to
+// the ellipsis alone; it never draws more than its width holds.
+TEST_F(VornVersionBadgeTest, ANarrowBadgeEndsItsTextInAnEllipsis) {
+  VornVersionBadge badge(version, false);
+  EXPECT_LT(badge.minimumSizeHint().width(), badge.sizeHint().width());
+  EXPECT_EQ(badge.minimumSizeHint().height(), badge.sizeHint().height());
+  const QFontMetricsF metrics(badge.font());
+  struct Case {
+    int width;
+    QString shown;
+  };
+  const int whole = badge.sizeHint().width();
+  const int least = badge.minimumSizeHint().width();
+  for (const Case& c : {Case{whole, "v1.1.2"}, Case{whole + 40, "v1.1.2"}, Case{least, QString(QChar(0x2026))}}) {
+    SCOPED_TRACE(c.width);
+    badge.resize(c.width, badge.sizeHint().height());
+    EXPECT_EQ(badge.shownText(), c.shown);
+  }
+  badge.resize((whole + least) / 2, badge.sizeHint().height());
+  const QString shown = badge.shownText();
+  EXPECT_TRUE(shown.startsWith("v") && shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_LE(metrics.horizontalAdvance(shown), badge.width() - 2 * VornVersionBadge::horizontalPadding);
+}
+
 // Monospaced as a reader sees it: every character advances alike, the
 // narrowest and the widest letters as well as those a version is written
 // with, so the whole text is as wide as its characters are many. Qt's

@@ -11,6 +11,8 @@
 #include "SorvikApp/Views/DiskMap/SunburstInteractiveCanvas.h"
 #include "SorvikApp/Views/Frame/MainWorkspaceView.h"
 #include "SorvikApp/Views/Frame/ModuleSidebar.h"
+#include "SorvikApp/Views/Frame/WorkspaceToolbar.h"
+#include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "SorvikApp/Views/Performance/PerformanceMaintenanceView.h"
 #include "SorvikCore/Performance/MaintenanceTaskResult.h"
 #include "SorvikCore/Protection/SecurityPostureAudit.h"
@@ -24,6 +26,7 @@
 #include "SorvikWorkspace/support/WorkspaceTestBed.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornSuiteQuickActionsStrip.h"
+#include "VornKit/Design/VornVersionBadge.h"
 #include "VornKit/Design/VornVirtualMemoryGaugeCard.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +266,12 @@ class LayoutFitTest : public ::testing::Test {
     vm.shredQueueURLs.set({home("Documents/Tax return 2025 with every receipt scanned.pdf")});
     // The planner on a folder whose name is as long as a real one's.
     vm.clusterParentURL.set(home("Photo library exports from the cameras of the whole family"));
+    // A cleanup that can be undone: the toolbar shows Undo Trash.
+    vm.lastRestorableCleanup.set(CleanupOutcome{
+        {TrashedItemRecord{home("Downloads/installer-2020.iso"), home(".local/share/Trash/files/installer-2020.iso"),
+                           1'000'000}},
+        1'000'000,
+        {}});
     bed.finishWork();
   }
 
@@ -354,6 +363,63 @@ INSTANTIATE_TEST_SUITE_P(Languages, LanguageLayoutFitTest,
                            return info.param == vorn::VornLanguage::tr ? std::string("Turkish")
                                                                        : std::string("English");
                          });
+
+// The labels below `root` that shorten their text to their width.
+std::vector<const shellWidgets::ElidedLabel*> shortenedTexts(const QWidget& root) {
+  std::vector<const shellWidgets::ElidedLabel*> texts;
+  for (const QLabel* label : root.findChildren<QLabel*>()) {
+    if (const auto* text = dynamic_cast<const shellWidgets::ElidedLabel*>(label)) {
+      texts.push_back(text);
+    }
+  }
+  return texts;
+}
+
+// The toolbar's title row in the smallest window once Undo Trash shows, in
+// either language: the actions leave it less room than it asks for, and its
+// tagline gives way, then its version, before its name; what is shortened
+// ends in an ellipsis rather than being cut.
+TEST_F(LayoutFitTest, TheTitleRowShortensItsTextsWhereTheActionsLeaveItNoRoom) {
+  publishResults();
+  for (const vorn::VornLanguage language : {vorn::VornLanguage::en, vorn::VornLanguage::tr}) {
+    SCOPED_TRACE(language == vorn::VornLanguage::tr ? "Turkish" : "English");
+    viewModel->language.set(language);
+    MainWorkspaceView& view = open({1024, 700});
+    WorkspaceToolbar& toolbar = view.toolbar();
+    ASSERT_TRUE(toolbar.control(ToolbarControl::undo)->isVisibleTo(&view));
+    const QStringList cuts = sorvik::testing::cutTexts(toolbar);
+    EXPECT_TRUE(cuts.isEmpty()) << cuts.join("\n").toStdString();
+    auto* badge = toolbar.versionButton()->findChild<vorn::VornVersionBadge*>();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_GE(badge->width(), badge->minimumSizeHint().width());
+    const QString shown = badge->shownText();
+    EXPECT_TRUE(shown == badge->text() || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(QFontMetricsF(badge->font()).horizontalAdvance(shown),
+              badge->width() - 2 * vorn::VornVersionBadge::horizontalPadding + 0.5);
+    // The row is short of room here: what the test looks at is shortened.
+    bool shortened = shown != badge->text();
+    for (const shellWidgets::ElidedLabel* text : shortenedTexts(toolbar)) {
+      shortened = shortened || (text->isVisibleTo(&view) && text->isElided());
+    }
+    EXPECT_TRUE(shortened) << "the title row had all the room it asked for";
+    // The others gave way first: the product's name is whole.
+    for (const shellWidgets::ElidedLabel* text : shortenedTexts(toolbar)) {
+      if (text->fullText() == QString::fromUtf8(toolbarPresenter::productName.data(),
+                                                static_cast<qsizetype>(toolbarPresenter::productName.size()))) {
+        EXPECT_EQ(text->text(), text->fullText());
+      }
+    }
+  }
+  // A wide window shows them whole.
+  MainWorkspaceView& view = open({1920, 1000});
+  auto* badge = view.toolbar().versionButton()->findChild<vorn::VornVersionBadge*>();
+  EXPECT_EQ(badge->shownText(), badge->text());
+  for (const shellWidgets::ElidedLabel* text : shortenedTexts(view.toolbar())) {
+    if (text->fullText() != view.toolbar().subtitleText()) {  // a path may be longer than its line
+      EXPECT_FALSE(text->isElided()) << text->fullText().toStdString();
+    }
+  }
+}
 
 TEST_F(LayoutFitTest, TheSidebarScrollsToItsLastRowInTheSmallestWindow) {
   viewModel->bookmarkedFolders.set({home("Pictures"), home("Projects"), home("Music"), home("Documents"),

@@ -135,11 +135,14 @@ void RowActionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   }
   if (view() != nullptr && view()->hasFocus() && index == view()->currentIndex() &&
       vorn::VornFocusRingTracker::showsRings()) {
-    QRectF ring = QRectF(option.rect).adjusted(vorn::focusRing::margin, vorn::focusRing::margin,
-                                               -vorn::focusRing::margin, -vorn::focusRing::margin);
+    // The row itself (or a control that is the row's card) is ringed
+    // inside its rectangle, where the rows beside it never paint; a control
+    // within the row just outside it.
+    const double inset = vorn::focusRing::margin;
+    QRectF ring = QRectF(option.rect).adjusted(inset, inset, -inset, -inset);
     for (const Target& target : rowTargets) {
       if (target.id == focusedTarget_ && !target.rect.isEmpty()) {
-        ring = target.rect;
+        ring = target.wholeRow ? target.rect.adjusted(inset, inset, -inset, -inset) : target.rect;
       }
     }
     vorn::focusRing::paint(*painter, ring, std::min(7.0, ring.height() / 2));
@@ -211,8 +214,11 @@ QRect RowActionDelegate::rowRect(const QModelIndex& index) const {
 }
 
 void RowActionDelegate::updateRow(const QModelIndex& index) const {
+  // With the reach of a ring around any of its controls: a ring the row
+  // drew goes whole when the focus leaves it.
   if (view() != nullptr && index.isValid()) {
-    view()->viewport()->update(view()->visualRect(index));
+    const int reach = vorn::focusRing::margin;
+    view()->viewport()->update(view()->visualRect(index).adjusted(-reach, -reach, reach, reach));
   }
 }
 

@@ -23,7 +23,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QTest>
 #include <QThreadPool>
 #include <QWindow>
@@ -312,6 +314,64 @@ TEST_F(DiskMapPanelTest, RowsOpenAndAskForTheTrashByKeys) {
   QTest::keyClick(&list, Qt::Key_Return);
   settle();
   EXPECT_EQ(viewModel->activeDrillNodePath.get(), "/r/a");
+}
+
+// The regions a widget was asked to paint while it watched.
+class PaintedRegion : public QObject {
+ public:
+  explicit PaintedRegion(QWidget& widget) : widget_(widget) { widget_.installEventFilter(this); }
+  ~PaintedRegion() override { widget_.removeEventFilter(this); }
+  const QRegion& region() const { return region_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &widget_ && event->type() == QEvent::Paint) {
+      region_ += static_cast<QPaintEvent*>(event)->region();
+    }
+    return false;
+  }
+
+ private:
+  QWidget& widget_;
+  QRegion region_;
+};
+
+// Moving down the list by keys repaints every pixel the move changes: the
+// ring of the row left behind goes with it, whole, and the new row's comes
+// whole. Compared as the window shows the list, repainted only where it was
+// asked to be, with the list drawn anew.
+TEST_F(DiskMapPanelTest, MovingDownTheListLeavesNoPieceOfTheRingBehind) {
+  show();
+  scan(tree());
+  DiskBreakdownListView& list = *panel->breakdownList();
+  list.setFocus(Qt::TabFocusReason);
+  settle();
+  ASSERT_EQ(list.currentIndex().row(), 0);
+  QWidget& rows = *list.viewport();
+  for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+    SCOPED_TRACE(list.currentIndex().row());
+    const QImage before = rows.grab().toImage();
+    QRegion repainted;
+    {
+      const PaintedRegion painted(rows);
+      QTest::keyClick(&list, static_cast<Qt::Key>(key));
+      settle();
+      repainted = painted.region();
+    }
+    const QImage after = rows.grab().toImage();
+    ASSERT_EQ(before.size(), after.size());
+    int left = 0;
+    QPoint first;
+    for (int y = 0; y < after.height(); ++y) {
+      for (int x = 0; x < after.width(); ++x) {
+        if (before.pixel(x, y) != after.pixel(x, y) && !repainted.contains(QPoint(x, y))) {
+          first = left++ == 0 ? QPoint(x, y) : first;
+        }
+      }
+    }
+    EXPECT_EQ(left, 0) << left << " pixels changed and were never repainted, the first at " << first.x() << ","
+                       << first.y();
+  }
 }
 
 TEST_F(DiskMapPanelTest, RowHoverLightsTheSectorAndItsTooltip) {

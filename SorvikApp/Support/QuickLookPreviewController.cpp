@@ -16,7 +16,17 @@ std::string standardized(const std::string& path) { return vorn::standardizedPat
 
 }  // namespace
 
-QuickLookPreviewController::QuickLookPreviewController(QObject* parent) : QObject(parent) {}
+QuickLookPreviewController::QuickLookPreviewController(QObject* parent) : QObject(parent) {
+  // The window goes when the event loop ends, while the application still
+  // has its widgets' machinery. The shared controller is a child of the
+  // application object, so it is destroyed after QApplication's own
+  // destructor has run; a scroll area's end there (the text view's) asks Qt
+  // for its gesture handling, which Qt then sets up anew and nothing frees:
+  // 2,744 bytes in 12 blocks at every quit after a preview.
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    connect(application, &QCoreApplication::aboutToQuit, this, [this] { delete panel_.data(); });
+  }
+}
 
 QuickLookPreviewController::~QuickLookPreviewController() { delete panel_; }
 

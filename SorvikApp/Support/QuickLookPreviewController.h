@@ -3,7 +3,8 @@
 // for in the preview window, keeps no history, and closes the window when
 // the file it shows is toggled again. Paths are the file names' bytes (see
 // PathBytes.h): a name that is not UTF-8 is previewed like any other. The
-// window is created on first use. GUI thread only.
+// window is created on first use and goes when the application's event
+// loop ends. GUI thread only.
 
 #include "SorvikApp/Support/PreviewWindow.h"
 

@@ -21,6 +21,7 @@
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/TrayIcon.h"
 #include "SorvikApp/App/WorkspaceApplication.h"
+#include "SorvikApp/Support/QuickLookPreviewController.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/Views/Applications/AppLeftoverUninstallerView.h"
@@ -1594,6 +1595,21 @@ const QuitCase quitCases[] = {
      [](QuitJourney& journey) -> std::string {
        return sheetOpen(journey, WorkspaceSheet::versionLogs,
                         [&] { QTest::mouseClick(journey.content.toolbar().versionButton(), Qt::LeftButton); });
+     }},
+    {"WithThePreviewOpen",
+     [](QuitJourney& journey) -> std::string {
+       if (std::string failed = scanned(journey); !failed.empty()) {
+         return failed;
+       }
+       // A row's eye, as the disk map's and the duplicates' lists have it:
+       // the preview window shows the file (a text one, in its text view).
+       journey.vm.previewWithQuickLook((journey.home / "Projects/atlas/src/main.ts").native());
+       return waitFor([] {
+         const QWidget* preview = QuickLookPreviewController::shared().panel();
+         return preview != nullptr && preview->isVisible();
+       })
+                  ? ""
+                  : "the preview did not show";
      }},
     {"FromTheTrayPopup",
      [](QuitJourney& journey) -> std::string {

@@ -1,5 +1,6 @@
 #include "SorvikApp/App/AIAndFeedbackWindows.h"
 #include "SorvikApp/App/CreditsAccountMenu.h"
+#include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/Support/UtilityPriority.h"
 
 #include "VornKit/Cloud/VornAI/VornAIModelCatalogStore.h"
@@ -183,7 +184,8 @@ void AIAndFeedbackWindows::showAISettings() {
   vorn::viewParts::setGlassWidget(*scroll, padded);  // the ground shows through
 
   aiSettings_ = makeWindow(parent_, vorn::vornText("AI Settings", "AI Ayarları", language), ground, language);
-  aiSettings_->resize(760, 820);
+  // Within the screen: a small one gets a smaller window, its card scrolls.
+  aiSettings_->resize(QSize(760, 820).boundedTo(MainWindow::roomOnScreen(parent_)));
   aiSettings_->show();
 
   // Whether a key is saved: asked off the GUI thread, never shown.
@@ -226,7 +228,7 @@ void AIAndFeedbackWindows::showFeedbackComposer() {
         }
       });
   feedback_ = makeWindow(parent_, vorn::vornText("Send Feedback", "Geri Bildirim Gönder", language), sheet, language);
-  feedback_->resize(640, 760);
+  feedback_->resize(QSize(640, 760).boundedTo(MainWindow::roomOnScreen(parent_)));
   feedback_->show();
 }
 

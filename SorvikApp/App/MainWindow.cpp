@@ -9,6 +9,7 @@
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/ForegroundGate.h"
 
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
@@ -42,6 +43,17 @@ QRect MainWindow::fittedGeometry(const QRect& available, const QMargins& frame) 
   const QPoint corner(available.left() + std::max(0, (available.width() - framed.width()) / 2),
                       available.top() + std::max(0, (available.height() - framed.height()) / 2));
   return {corner + QPoint(frame.left(), frame.top()), size};
+}
+
+QSize MainWindow::roomOnScreen(const QWidget* near) {
+  const QWidget* window = near != nullptr ? near->window() : nullptr;
+  const QScreen* screen = window != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+  }
+  const QMargins frame =
+      window != nullptr && window->windowHandle() != nullptr ? window->windowHandle()->frameMargins() : QMargins();
+  return screen->availableGeometry().size().shrunkBy(frame);
 }
 
 void MainWindow::fitToScreen() {

@@ -43,6 +43,11 @@ class MainWindow : public QMainWindow {
   // below the minimum; the frame centred in the area, its top-left corner
   // inside it. The content's rectangle.
   static QRect fittedGeometry(const QRect& available, const QMargins& frame);
+  // The most room a window opened over `near` (the main window, a widget of
+  // it, or none) has for its content: its screen's available area less the
+  // frame the desktop gave `near`'s window (none while unknown). The
+  // application's other windows take their size within it.
+  static QSize roomOnScreen(const QWidget* near);
   // Sizes and places the window as `fittedGeometry` says for its screen,
   // with the frame the desktop gave it (none known before it was first
   // shown); once shown the first time, it fits itself again to the frame

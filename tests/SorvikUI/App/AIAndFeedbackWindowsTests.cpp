@@ -4,6 +4,7 @@
 
 #include "SorvikApp/App/AIAndFeedbackWindows.h"
 
+#include "SorvikApp/App/MainWindow.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "VornKit/Design/VornGlassTokens.h"
 #include "VornKit/Design/VornQtColor.h"
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <algorithm>
 
 namespace sorvik {
 namespace {
@@ -58,6 +61,27 @@ TEST(AIAndFeedbackWindowsTest, TheKeyNoticeSaysWhatTheKeychainDid) {
   EXPECT_EQ(notice->palette().color(QPalette::WindowText), vorn::qColor(vorn::VornGlassTokens::danger));
   EXPECT_TRUE(card->hasSavedAPIKey());
   windows.aiSettingsWindow()->close();
+}
+
+// The AI settings window opens within the screen's available area: the
+// test's screen is lower than the window's own 820 pixels, and the card
+// scrolls in what is left.
+TEST(AIAndFeedbackWindowsTest, TheSettingsWindowOpensWithinTheScreen) {
+  testing::qtApplication();
+  const InstalledStores installed;
+  QWidget parent;
+  parent.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+  AIAndFeedbackWindows windows([] { return vorn::VornLanguage(vorn::VornLanguage::en); }, &parent);
+  windows.showAISettings();
+  QDialog* settings = windows.aiSettingsWindow();
+  ASSERT_NE(settings, nullptr);
+  const QSize room = MainWindow::roomOnScreen(&parent);
+  ASSERT_LT(room.height(), 820) << "the test's screen holds the whole window";
+  EXPECT_LE(settings->height(), room.height());
+  EXPECT_LE(settings->width(), room.width());
+  EXPECT_EQ(settings->width(), std::min(760, room.width())) << "a window that fits keeps its own width";
+  settings->close();
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(AIAndFeedbackWindowsTest, TheKeyNoticeSaysWhatTheKeychainDid) {
 // scrolls in what is left.
 TEST(AIAndFeedbackWindowsTest, TheSettingsWindowOpensWithinTheScreen) {
   testing::qtApplication();
-  const InstalledStores installed;
+  const vorn::aiSettingsTest::InstalledStores installed;
   QWidget parent;
   parent.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));

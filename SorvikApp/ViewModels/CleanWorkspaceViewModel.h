@@ -540,6 +540,18 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // What the views show as the junk found (header, chips, sidebar, Smart
   // Care): ignored items left out, counted with the categories' statistics.
   const JunkTotals& shownJunkTotals() const { return shownJunkTotals_; }
+  // The reclaimable total of the Smart Care summary and its completion
+  // toast: the junk items and developer artefacts that the junk and
+  // developer figures count (shownJunkTotals, totalDevReclaimableBytes), a
+  // place both count counted once (SmartCareReport::
+  // reclaimableAcrossJunkAndDevCaches). Counted again only after the junk
+  // report, the ignore list or the listed artefacts were written.
+  int64_t smartCareReclaimableBytes() const;
+  // What the Safe Smart Clean offers, in bytes: the Smart Care report's
+  // safe junk that the ignore list leaves (requestSmartCareSafeClean's
+  // estimate); 0 without a report. Counted again only after the report or
+  // the ignore list were written.
+  int64_t smartCareSafeCleanBytes() const;
   // The selection becomes the safe pre-selection of the report.
   void selectSafeSystemJunk();
   // What a scan's end does with its report: publishes it with the index and
@@ -698,6 +710,14 @@ class CleanWorkspaceViewModel : public ObservableObject {
         sections;
   };
   JunkCacheSpares junkCacheSpares_;
+  // smartCareReclaimableBytes and smartCareSafeCleanBytes with the writes
+  // of the fields they were counted from.
+  struct CountedFigure {
+    std::array<uint64_t, 3> writes{};
+    int64_t bytes = 0;
+  };
+  mutable std::optional<CountedFigure> smartCareReclaimable_;
+  mutable std::optional<CountedFigure> smartCareSafeClean_;
   // trashBinBytes and shownJunkTotals, counted with the categories'
   // statistics.
   int64_t homeTrashBinBytes_ = 0;

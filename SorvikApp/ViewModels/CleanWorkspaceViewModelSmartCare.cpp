@@ -149,11 +149,49 @@ void CleanWorkspaceViewModel::finishSmartCare(uint64_t runId, WorkOutcome<Shared
 
   const std::string duration = oneDecimal(report->durationSeconds) + "s";
   const std::string score = std::to_string(report->health.overallScore);
-  const std::string size = vorn::VornByteFormatter::format(report->totalReclaimablePotentialBytes());
+  const std::string size = vorn::VornByteFormatter::format(smartCareReclaimableBytes());
   showToast(t("Smart Care complete in " + duration + " — Score " + score + "/100 · " + size + " reclaimable.",
               "Akıllı Bakım " + duration + " içinde tamamlandı — Skor " + score + "/100 · " + size +
                   " kazanılabilir."),
             false);
+}
+
+int64_t CleanWorkspaceViewModel::smartCareReclaimableBytes() const {
+  const std::array<uint64_t, 3> writes{systemJunkReport.writes(), ignoredPaths.writes(),
+                                       cachedFilteredDevArtifacts.writes()};
+  if (!smartCareReclaimable_ || smartCareReclaimable_->writes != writes) {
+    // The junk figure's items: the report's, the ignored ones left out.
+    std::vector<const SystemJunkItem*> junk;
+    if (const std::optional<SystemJunkScanReport>& report = systemJunkReport.get()) {
+      const std::vector<bool>& ignored = junkReportIndex_.ignoredItems(*report, ignoredPaths.get());
+      junk.reserve(report->items.size());
+      for (size_t index = 0; index < report->items.size(); ++index) {
+        if (!ignored[index]) {
+          junk.push_back(&report->items[index]);
+        }
+      }
+    }
+    std::vector<const DevArtifactItem*> artefacts;
+    for (const DevArtifactItem& item : cachedFilteredDevArtifacts.get()) {
+      artefacts.push_back(&item);
+    }
+    smartCareReclaimable_ = CountedFigure{writes, SmartCareReport::reclaimableAcrossJunkAndDevCaches(junk, artefacts)};
+  }
+  return smartCareReclaimable_->bytes;
+}
+
+int64_t CleanWorkspaceViewModel::smartCareSafeCleanBytes() const {
+  const std::array<uint64_t, 3> writes{smartCareReport.writes(), ignoredPaths.writes(), 0};
+  if (!smartCareSafeClean_ || smartCareSafeClean_->writes != writes) {
+    ByteCountTotal bytes;
+    if (const Shared<SmartCareReport>& report = smartCareReport.get()) {
+      for (const SystemJunkItem* item : safeJunk(report->systemJunk)) {
+        bytes.add(item->sizeBytes);
+      }
+    }
+    smartCareSafeClean_ = CountedFigure{writes, bytes.value()};
+  }
+  return smartCareSafeClean_->bytes;
 }
 
 void CleanWorkspaceViewModel::requestSmartCareSafeClean() {
@@ -162,10 +200,8 @@ void CleanWorkspaceViewModel::requestSmartCareSafeClean() {
     return;
   }
   std::vector<std::string> urls;
-  ByteCountTotal bytes;
   for (const SystemJunkItem* item : safeJunk(report->systemJunk)) {
     urls.push_back(item->url);
-    bytes.add(item->sizeBytes);
   }
   if (urls.empty()) {
     showToast(t("No safe auto-cleanable junk left — your system is already clean!",
@@ -173,9 +209,10 @@ void CleanWorkspaceViewModel::requestSmartCareSafeClean() {
               false);
     return;
   }
-  requestTrash(urls, bytes.value(),
-               cleanupSummary::text(cleanupSummary::Form::smartCareSafeCleanup, {std::to_string(urls.size())},
-                                    language.get()));
+  // The estimate is the figure the button shows.
+  requestTrash(
+      urls, smartCareSafeCleanBytes(),
+      cleanupSummary::text(cleanupSummary::Form::smartCareSafeCleanup, {std::to_string(urls.size())}, language.get()));
 }
 
 }  // namespace sorvik

@@ -29,19 +29,29 @@ int64_t SmartCareReport::safeAutoCleanBytes() const {
 }
 
 int64_t SmartCareReport::totalReclaimablePotentialBytes() const {
-  enum Pillar { junk, artefacts, leftovers };
-  std::vector<PillarOverlap::Place> places;
-  places.reserve(systemJunk.items.size() + devArtifacts.size() + orphanedLeftovers.size());
+  std::vector<const SystemJunkItem*> junk;
+  junk.reserve(systemJunk.items.size());
   for (const SystemJunkItem& item : systemJunk.items) {
-    if (item.category != SystemJunkCategory::cloudLocalCaches) {
-      places.push_back({item.url, item.sizeBytes, junk});
-    }
+    junk.push_back(&item);
   }
+  std::vector<const DevArtifactItem*> artefacts;
+  artefacts.reserve(devArtifacts.size());
   for (const DevArtifactItem& item : devArtifacts) {
-    places.push_back({item.id, item.reclaimableBytes, artefacts});  // the standardised path
+    artefacts.push_back(&item);
   }
-  for (const OrphanedLeftoverItem& item : orphanedLeftovers) {
-    places.push_back({item.url, item.sizeBytes, leftovers});
+  return reclaimableAcrossJunkAndDevCaches(junk, artefacts);
+}
+
+int64_t SmartCareReport::reclaimableAcrossJunkAndDevCaches(const std::vector<const SystemJunkItem*>& junk,
+                                                           const std::vector<const DevArtifactItem*>& artefacts) {
+  enum Pillar { junkPillar, artefactPillar };
+  std::vector<PillarOverlap::Place> places;
+  places.reserve(junk.size() + artefacts.size());
+  for (const SystemJunkItem* item : junk) {
+    places.push_back({item->url, item->sizeBytes, junkPillar});
+  }
+  for (const DevArtifactItem* item : artefacts) {
+    places.push_back({item->id, item->reclaimableBytes, artefactPillar});  // the standardised path
   }
   return PillarOverlap::bytesCountedOnce(places);
 }

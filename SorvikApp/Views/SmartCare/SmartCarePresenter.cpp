@@ -62,11 +62,6 @@ HeroInputs::Report heroReport(const SmartCareHealthBreakdown& health, double dur
           safeAutoCleanBytes};
 }
 
-HeroInputs::Report heroReport(const SmartCareReport& report) {
-  return heroReport(report.health, report.durationSeconds, report.totalReclaimablePotentialBytes(),
-                    report.safeAutoCleanBytes());
-}
-
 HeroInputs heroInputs(const CleanWorkspaceViewModel& vm) {
   HeroInputs inputs;
   const SmartCareProgressMonitor& monitor = vm.smartCareMonitor;
@@ -75,7 +70,11 @@ HeroInputs heroInputs(const CleanWorkspaceViewModel& vm) {
   inputs.completedCount = monitor.completedCount.get();
   inputs.stageText = monitor.stageText.get();
   if (const Shared<SmartCareReport>& report = vm.smartCareReport.get()) {
-    inputs.report = heroReport(*report);
+    // The totals as the view model counts them: the reclaimable total of
+    // the junk and developer figures the cards show, and what the safe
+    // clean offers.
+    inputs.report = heroReport(report->health, report->durationSeconds, vm.smartCareReclaimableBytes(),
+                               vm.smartCareSafeCleanBytes());
   }
   inputs.lastHealthScore = vm.lifetimeStats.get().lastHealthScore;
   inputs.trashBinBytes = vm.trashBinBytes();

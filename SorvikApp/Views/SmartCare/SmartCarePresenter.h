@@ -24,7 +24,6 @@
 namespace sorvik {
 class CleanWorkspaceViewModel;
 struct SmartCareHealthBreakdown;
-struct SmartCareReport;
 }  // namespace sorvik
 
 namespace sorvik::SmartCarePresenter {
@@ -56,7 +55,6 @@ struct HeroInputs {
   bool isTrashing = false;
   bool isReminderDue = false;
 };
-HeroInputs::Report heroReport(const SmartCareReport& report);
 HeroInputs::Report heroReport(const SmartCareHealthBreakdown& health, double durationSeconds,
                               int64_t totalReclaimableBytes, int64_t safeAutoCleanBytes);
 // The card's inputs as the view model holds them.

@@ -329,8 +329,9 @@ TEST(SmartCareReportTest, SafeCleanTakesEachSafePathOnceAndLeavesTheTrash) {
   });
   EXPECT_EQ(report.safeAutoCleanURLs(), (std::vector<std::string>{"/a", "/cloud"}));
   EXPECT_EQ(report.safeAutoCleanBytes(), 100 + 200 + 1600);
-  // Every junk item but the cloud copies, the artefacts and the orphans.
-  EXPECT_EQ(report.totalReclaimablePotentialBytes(), 100 + 200 + 400 + 800 + 500 + 70);
+  // Every junk item, the cloud copy too, and the artefacts; the orphans are
+  // not in it. Two junk items at one place are two rows of one pillar.
+  EXPECT_EQ(report.totalReclaimablePotentialBytes(), 100 + 200 + 400 + 800 + 1600 + 500);
 }
 
 // A synchronised file's local copy is evicted, never moved to the Trash: the
@@ -344,9 +345,10 @@ TEST(SmartCareReportTest, SafeCleanLeavesWhatIsEvictedRatherThanDeleted) {
   EXPECT_EQ(report.safeAutoCleanBytes(), 100);
 }
 
-// A place two pillars found, or one lying inside another pillar's item,
-// counts once in the headline: the outer item's size holds the inner one,
-// and of two items at one place the junk item counts.
+// The reclaimable total of the junk and the developer artefacts: a place
+// both found, or one lying inside an item of the other, counts once (the
+// outer item's size holds the inner one, and of two items at one place the
+// junk item counts). The orphaned leftovers are not in it, wherever they lie.
 TEST(SmartCareReportTest, APlaceFoundByTwoPillarsCountsOnce) {
   struct Case {
     const char* label;
@@ -369,11 +371,16 @@ TEST(SmartCareReportTest, APlaceFoundByTwoPillarsCountsOnce) {
        {devItem(200, "/h/.cache/app/build/node_modules")},
        {},
        1000},
+      {"one place as junk and as an artefact",
+       {junkItem(SystemJunkCategory::userCaches, 60, JunkSafetyLevel::safe, "/h/.cache/pip")},
+       {devItem(60, "/h/.cache/pip")},
+       {},
+       60},
       {"a Flatpak cache inside the leftovers of its application",
        {junkItem(SystemJunkCategory::userCaches, 100, JunkSafetyLevel::safe, "/h/.var/app/org.gone.App/cache")},
        {},
        {leftover("/h/.var/app/org.gone.App", 300)},
-       300},
+       100},
       {"one cache as junk and as a leftover",
        {junkItem(SystemJunkCategory::userCaches, 50, JunkSafetyLevel::safe, "/h/.cache/gone-app")},
        {},
@@ -383,7 +390,7 @@ TEST(SmartCareReportTest, APlaceFoundByTwoPillarsCountsOnce) {
        {junkItem(SystemJunkCategory::userCaches, 10, JunkSafetyLevel::safe, "/h/.cache/app")},
        {devItem(20, "/h/.cache/app2")},
        {leftover("/h/.cache/app-old", 40)},
-       70},
+       30},
   };
   for (const Case& test : cases) {
     SmartCareReport report = reportWith(test.junk);

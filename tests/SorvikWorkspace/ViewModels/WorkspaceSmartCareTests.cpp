@@ -110,9 +110,11 @@ TEST_F(WorkspaceSmartCareTest, PillarsLandAsTheyEndAndTheCompletionPublishesTheR
   EXPECT_EQ(viewModel->orphanedLeftovers.get().size(), 1u);
   EXPECT_EQ(viewModel->historyStore.load().lastHealthScore, 84);
   EXPECT_EQ(viewModel->lifetimeStats.get().lastHealthScore, 84);
-  // 1.0 GB + 0.4 GB of junk outside the cloud copies, and the orphans.
+  // The junk and developer figures: 1.0 GB + 0.4 GB of junk that is not
+  // ignored, and the artefact. The ghosts (0.1 GB) have a figure of their
+  // own and are not in it.
   EXPECT_EQ(shownToast(),
-            std::pair(std::string("Smart Care complete in 12.3s — Score 84/100 · 1.50 GB reclaimable."), false));
+            std::pair(std::string("Smart Care complete in 12.3s — Score 84/100 · 1.40 GB reclaimable."), false));
 }
 
 TEST_F(WorkspaceSmartCareTest, AFolderScanCancelsTheRunAfterAPillarLanded) {

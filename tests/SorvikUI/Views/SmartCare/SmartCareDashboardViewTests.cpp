@@ -1,5 +1,6 @@
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "SorvikApp/Views/SmartCare/SmartCareDashboardView.h"
+#include "SorvikApp/Views/SmartCare/SmartCarePresenter.h"
 #include "SorvikCore/Scanner/VolumeTelemetryService.h"
 #include "SorvikCore/SmartCare/SmartCareReport.h"
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
@@ -361,6 +362,118 @@ TEST_F(SmartCareDashboardViewTest, TurkishLeavesNoEnglish) {
     }
   }
   expectAccessibleNames(*view);
+}
+
+// The summary's reclaimable total ("… total reclaimable across System, AI
+// & Dev caches") is the sum of the two cards it names, the junk and the
+// developer figures, as they count: no ignored item, every junk category,
+// the developer panel's filter, no ghosts (they have their own card). A
+// place both cards count is counted once.
+TEST_F(SmartCareDashboardViewTest, TheReclaimableTotalIsTheSumOfTheCardsItTotals) {
+  namespace care = SmartCarePresenter;
+  const auto at = [&](const std::string& relative) { return (bed.home() / relative).native(); };
+  const auto junk = [&](SystemJunkCategory category, const std::string& relative, int64_t bytes) {
+    return testing::junkItem(category, at(relative), bytes);
+  };
+  const auto artefact = [&](DevArtifactKind kind, const std::string& relative, int64_t bytes) {
+    return DevArtifactItem(kind, at(relative), "p", bytes, 1, std::nullopt, 0);
+  };
+  const OrphanedLeftoverItem ghost("gone", AppLeftoverCategory::caches, at(".config/gone"), 30'100'000, std::nullopt);
+  struct Case {
+    const char* name;
+    std::vector<SystemJunkItem> junk;
+    std::vector<DevArtifactItem> artefacts;
+    std::set<std::string> ignored;
+    std::optional<DevArtifactKind> kindShown;
+    int64_t countedByBoth;
+    int64_t total;
+  };
+  const std::vector<Case> cases{
+      {"junk and caches apart, and a ghost",
+       {junk(SystemJunkCategory::userCaches, ".cache/app", 710'000'000)},
+       {artefact(DevArtifactKind::nodeModules, "Work/p/node_modules", 110'900'000)},
+       {},
+       std::nullopt,
+       0,
+       820'900'000},
+      {"ignored junk and an ignored artefact",
+       {junk(SystemJunkCategory::userCaches, ".cache/app", 1'000),
+        junk(SystemJunkCategory::userCaches, "Keep/cache", 500)},
+       {artefact(DevArtifactKind::nodeModules, "Keep/p/node_modules", 70),
+        artefact(DevArtifactKind::nodeModules, "Work/p/node_modules", 30)},
+       {at("Keep")},
+       std::nullopt,
+       0,
+       1'030},
+      {"a local copy of a cloud file and the Trash",
+       {junk(SystemJunkCategory::userCaches, ".cache/app", 100),
+        junk(SystemJunkCategory::cloudLocalCaches, "Cloud/doc", 40),
+        junk(SystemJunkCategory::trashBins, ".local/share/Trash/files/t", 7)},
+       {},
+       {},
+       std::nullopt,
+       0,
+       147},
+      {"the developer panel shows one kind",
+       {junk(SystemJunkCategory::userCaches, ".cache/app", 100)},
+       {artefact(DevArtifactKind::nodeModules, "Work/p/node_modules", 1'000),
+        artefact(DevArtifactKind::rustTarget, "Work/r/target", 50)},
+       {},
+       DevArtifactKind::rustTarget,
+       0,
+       150},
+      {"an artefact inside a cache",
+       {junk(SystemJunkCategory::userCaches, ".cache/app", 1'000)},
+       {artefact(DevArtifactKind::nodeModules, ".cache/app/build/node_modules", 200)},
+       {},
+       std::nullopt,
+       200,
+       1'000},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->ignoredPaths.set(test.ignored);
+    viewModel->devKindFilter.set(test.kindShown);
+    // What a run publishes: each pillar's result and the report of them all.
+    viewModel->systemJunkReport.set(testing::junkReport(test.junk));
+    viewModel->devArtifacts.set(test.artefacts);
+    viewModel->orphanedLeftovers.set({std::make_shared<const OrphanedLeftoverItem>(ghost)});
+    SmartCareReport run = *report();
+    run.systemJunk = testing::junkReport(test.junk);
+    run.devArtifacts = test.artefacts;
+    run.orphanedLeftovers = {ghost};
+    viewModel->smartCareReport.set(std::make_shared<const SmartCareReport>(std::move(run)));
+
+    const care::DashboardInputs cards = care::dashboardInputs(*viewModel);
+    ASSERT_TRUE(cards.systemJunk);
+    const std::optional<care::HeroInputs::Report> hero = care::heroInputs(*viewModel).report;
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->totalReclaimableBytes, test.total);
+    EXPECT_EQ(hero->totalReclaimableBytes,
+              cards.systemJunk->totalBytes + cards.devReclaimableBytes - test.countedByBoth);
+  }
+}
+
+// The safe clean's figure is what the safe clean offers: the report's safe
+// junk, without what the ignore list keeps.
+TEST_F(SmartCareDashboardViewTest, TheSafeCleanFigureIsWhatTheSafeCleanOffers) {
+  SmartCareReport run = *report();
+  run.systemJunk = testing::junkReport(
+      {testing::junkItem(SystemJunkCategory::userCaches, (bed.home() / ".cache/app").native(), 1'000'000),
+       testing::junkItem(SystemJunkCategory::userCaches, (bed.home() / "Keep/cache").native(), 2'000'000)});
+  viewModel->smartCareReport.set(std::make_shared<const SmartCareReport>(std::move(run)));
+  viewModel->ignoredPaths.set({(bed.home() / "Keep").native()});
+  auto view = makeView();
+  SmartCareHeroCard& hero = *view->heroCard();
+  ASSERT_TRUE(hero.safeCleanButton()->isVisible());
+  EXPECT_EQ(hero.safeCleanButton()->label(), "Safe Smart Clean (1.0 MB)");
+  EXPECT_TRUE(hero.summaryLabel()->text().contains("1.0 MB ready for 1-click Safe Clean"))
+      << hero.summaryLabel()->text().toStdString();
+
+  viewModel->requestSmartCareSafeClean();
+  testing::WorkspaceTestBed::awaitTrashRequest(*viewModel);
+  ASSERT_TRUE(viewModel->pendingTrashRequest.get());
+  EXPECT_EQ(viewModel->pendingTrashRequest.get()->estimatedBytes, 1'000'000);
 }
 
 }  // namespace

@@ -92,7 +92,9 @@
 namespace sorvik {
 
 struct PrivacyTraceItem;
+struct PrunedResults;
 class RemovedPathSet;
+struct ThreatFinding;
 
 class CleanWorkspaceViewModel : public ObservableObject {
   Q_OBJECT
@@ -392,7 +394,9 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // selected large files. An empty set changes nothing.
   void reconcileRemovedPaths(const std::unordered_set<std::string>& removedPaths);
   // The same, with the set already made into its lookup (a worker made it).
-  void reconcileRemovedPaths(const RemovedPathSet& removed);
+  // With `pruned`, what leaves the results an undo can put back is kept
+  // there (see PrunedResults).
+  void reconcileRemovedPaths(const RemovedPathSet& removed, PrunedResults* pruned = nullptr);
 
   // ---- Feature operations ----
   void scanUnifiedWorkspace(const std::string& folder);
@@ -635,15 +639,33 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // Of the records a restore was given, those it did not restore (in their
   // order) with their bytes, and those it restored for the history: worked
   // out on the restore's worker, as each list can be as long as a cleanup.
+  // With them, what the move pruned from the results split the same way
+  // (the memory it was split from beside it), when it kept any.
   struct RestoreRemainder {
     std::vector<TrashedItemRecord> notRestored;
     int64_t notRestoredBytes = 0;
     std::shared_ptr<const std::vector<TrashedItemRecord>> restored;
+    std::shared_ptr<const PrunedResults> prunedBefore;
+    std::shared_ptr<const PrunedResults> prunedBack;
+    std::shared_ptr<const PrunedResults> prunedLeft;
   };
   static RestoreRemainder remainderOf(const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome);
   // The end of the restore `runId` of `records` (the records it was given).
   void finishRestore(uint64_t runId, const std::vector<TrashedItemRecord>& records, const RestoreOutcome& outcome,
                      RestoreRemainder remainder, RestoredTreeParts restoredParts);
+  // Puts what the reconciliation of a move took out of the results back
+  // into them (what a restore brought back), and the Smart Care report
+  // follows.
+  void putPrunedEntriesBack(const PrunedResults& back);
+  // The Smart Care report made again from the pillars' results as they
+  // stand now, with its health score: what every removal and every undo
+  // ends with, so that its figures follow the files. Nothing without a
+  // report (or without a junk report).
+  void followResultsInSmartCareReport();
+  // The protection report with these findings and traces, its score
+  // computed from them; the traces' selection keeps only what is listed.
+  void publishProtectionFindings(const ProtectionScanReport& report, std::vector<ThreatFinding> threats,
+                                 std::vector<PrivacyTraceItem> traces);
   // Measures the restored items the scanned `tree` should hold again, of
   // those in `heldByMap`; runs on the restore's worker.
   static RestoredTreeParts measureRestored(const DiskNode& tree, const std::vector<TrashedItemRecord>& restored,
@@ -786,6 +808,13 @@ class CleanWorkspaceViewModel : public ObservableObject {
   // crowded folder counts without listing it, a summarised folder's content),
   // as the move took from the map only what it held.
   std::unordered_set<std::string> mapPathsOfLastCleanup_;
+  // What the reconciliation of the last move to the Trash took out of the
+  // other results, for its undo; what an undo did not bring back stays.
+  std::shared_ptr<const PrunedResults> prunedByLastCleanup_;
+  // How often a scan published developer artefacts, and similar-photo
+  // groups: what a move pruned goes back only into the list it left.
+  uint64_t devArtifactScans_ = 0;
+  uint64_t similarPhotoScans_ = 0;
   // The memory of the cleanup a running undo puts back, taken when it
   // starts: a cleanup that ends meanwhile replaces the memory above.
   std::optional<TrashedDuplicateCopies> restoringDuplicateCopies_;

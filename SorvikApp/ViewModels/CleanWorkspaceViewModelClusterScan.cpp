@@ -319,6 +319,7 @@ void CleanWorkspaceViewModel::publishMergedClusters(uint64_t runId, const DiskSc
   if (first || !activeDrillNodePath.get()) {
     activeDrillNodePath.set(anchor);
   }
+  ++devArtifactScans_;
   devArtifacts.set(std::move(artifacts));
 }
 

@@ -1,5 +1,6 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
 #include "SorvikApp/ViewModels/ParallelTest.h"
+#include "SorvikApp/ViewModels/PrunedResults.h"
 #include "SorvikApp/ViewModels/RemovedPathSet.h"
 #include "SorvikApp/ViewModels/WorkQueues.h"
 
@@ -9,17 +10,23 @@
 #include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
 #include "SorvikCore/SmartCare/SmartCareEngine.h"
 #include "SorvikCore/SmartCare/SmartCareReport.h"
+#include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "VornKit/Utilities/PathText.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <span>
+#include <unordered_map>
+#include <unordered_set>
 
 // Removed items leave every result without a rescan. Each result is pruned
 // by the one path rule of RemovedPathSet; survivors keep their order, and the
-// scores and totals that depend on them are computed again.
+// scores and totals that depend on them are computed again. What a move to
+// the Trash pruned goes back when its undo brings the items back, and the
+// same scores and totals follow.
 
 namespace sorvik {
 
@@ -61,12 +68,27 @@ class Leftovers {
 
 // The items without the removed ones, in their order. Few gone: the list is
 // closed in place. More gone than kept: the survivors move to a new list,
-// and the old one, with what went, is left to the leftovers.
+// and the old one, with what went, is left to the leftovers. With `kept`,
+// the items that go move there instead, in their order.
 template <typename Item, typename Path>
-void eraseRemoved(std::vector<Item>& items, const RemovedPathSet& removed, Path pathOf, Leftovers& leftovers) {
+void eraseRemoved(std::vector<Item>& items, const RemovedPathSet& removed, Path pathOf, Leftovers& leftovers,
+                  std::vector<Item>* kept = nullptr) {
   const auto goes = [&](const Item& item) { return removed.removes(pathOf(item)); };
   if (items.size() < parallelFromForPaths(removed)) {
-    std::erase_if(items, goes);  // one pass
+    if (!kept) {
+      std::erase_if(items, goes);  // one pass
+      return;
+    }
+    const auto firstGone = std::ranges::find_if(items, goes);
+    auto end = firstGone;
+    for (auto item = firstGone; item != items.end(); ++item) {
+      if (goes(*item)) {
+        kept->push_back(std::move(*item));
+      } else {
+        *end++ = std::move(*item);
+      }
+    }
+    items.erase(end, items.end());
     return;
   }
   const std::vector<char> gone = flagged(items, 0, goes);
@@ -74,15 +96,22 @@ void eraseRemoved(std::vector<Item>& items, const RemovedPathSet& removed, Path 
   if (goneCount == 0) {
     return;
   }
-  if (goneCount > items.size() - goneCount) {
-    std::vector<Item> kept;
-    kept.reserve(items.size() - goneCount);
+  if (kept) {
     for (size_t index = 0; index < items.size(); ++index) {
-      if (!gone[index]) {
-        kept.push_back(std::move(items[index]));
+      if (gone[index]) {
+        kept->push_back(std::move(items[index]));
       }
     }
-    leftovers.keep(std::exchange(items, std::move(kept)));
+  }
+  if (goneCount > items.size() - goneCount) {
+    std::vector<Item> survivors;
+    survivors.reserve(items.size() - goneCount);
+    for (size_t index = 0; index < items.size(); ++index) {
+      if (!gone[index]) {
+        survivors.push_back(std::move(items[index]));
+      }
+    }
+    leftovers.keep(std::exchange(items, std::move(survivors)));
     return;
   }
   const ParallelCompaction compaction(gone);
@@ -95,8 +124,11 @@ void eraseRemoved(std::vector<Item>& items, const RemovedPathSet& removed, Path 
   items.erase(items.begin() + static_cast<ptrdiff_t>(compaction.keptCount()), items.end());
 }
 
+// The items that are not removed, in their order; with `pruned`, those
+// that are go there with their places.
 template <typename Item, typename Path>
-std::vector<Item> surviving(const std::vector<Item>& items, const RemovedPathSet& removed, Path pathOf) {
+std::vector<Item> surviving(const std::vector<Item>& items, const RemovedPathSet& removed, Path pathOf,
+                            PrunedResults::Placed<Item>* pruned = nullptr) {
   const std::vector<char> gone = flagged(items, parallelFromForPaths(removed), [&](const Item& item) {
     return removed.removes(pathOf(item));
   });
@@ -105,9 +137,61 @@ std::vector<Item> surviving(const std::vector<Item>& items, const RemovedPathSet
   for (size_t index = 0; index < items.size(); ++index) {
     if (!gone[index]) {
       kept.push_back(items[index]);
+    } else if (pruned) {
+      pruned->emplace_back(index, items[index]);
     }
   }
   return kept;
+}
+
+// The same for the entries an undo can put back, by their pruned path.
+template <typename Item>
+std::vector<Item> survivingEntries(const std::vector<Item>& items, const RemovedPathSet& removed,
+                                   PrunedResults::Placed<Item>* pruned) {
+  return surviving(
+      items, removed, [](const Item& item) -> const std::string& { return prunedPathOf(item); }, pruned);
+}
+
+// Puts the entries back at their places before (in the order of those
+// places, so that with nothing else changed each lands where it was, and
+// past the end when the list is shorter now), leaving out every entry the
+// list holds again and every one `admits` refuses. Whether any went in.
+template <typename Item, typename Admits>
+bool putBackAtPlaces(std::vector<Item>& list, const PrunedResults::Placed<Item>& entries, Admits admits) {
+  std::unordered_set<std::string> held;
+  for (const Item& item : list) {
+    held.insert(prunedPathOf(item));
+  }
+  std::vector<const std::pair<size_t, Item>*> returning;
+  for (const auto& entry : entries) {
+    if (admits(entry.second) && held.insert(prunedPathOf(entry.second)).second) {
+      returning.push_back(&entry);
+    }
+  }
+  if (returning.empty()) {
+    return false;
+  }
+  // One pass: each entry goes in once as many items stand before it as
+  // its place says (or every item, when there are fewer).
+  std::stable_sort(returning.begin(), returning.end(),
+                   [](const auto* left, const auto* right) { return left->first < right->first; });
+  std::vector<Item> merged;
+  merged.reserve(list.size() + returning.size());
+  size_t next = 0;
+  for (const auto* entry : returning) {
+    while (merged.size() < entry->first && next < list.size()) {
+      merged.push_back(std::move(list[next++]));
+    }
+    merged.push_back(entry->second);
+  }
+  std::move(list.begin() + static_cast<ptrdiff_t>(next), list.end(), std::back_inserter(merged));
+  list = std::move(merged);
+  return true;
+}
+
+template <typename Item>
+bool putBackAtPlaces(std::vector<Item>& list, const PrunedResults::Placed<Item>& entries) {
+  return putBackAtPlaces(list, entries, [](const Item&) { return true; });
 }
 
 // A selection without the removed ids, written once (a write even when none
@@ -182,7 +266,7 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const std::unordered_set<std
   reconcileRemovedPaths(RemovedPathSet(removedPaths));
 }
 
-void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& removed) {
+void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& removed, PrunedResults* pruned) {
   if (removed.empty()) {
     return;
   }
@@ -227,9 +311,10 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   }
 
   // Developer artefacts, then the two selections keyed by standardised path.
-  devArtifacts.set(surviving(devArtifacts.get(), removed, [](const DevArtifactItem& item) -> const std::string& {
-    return item.id;
-  }));
+  if (pruned) {
+    pruned->devArtifactScan = devArtifactScans_;
+  }
+  devArtifacts.set(survivingEntries(devArtifacts.get(), removed, pruned ? &pruned->devArtifacts : nullptr));
   rebuildVadUdaraDisplayCaches();
   pruneSelection(selectedDevArtifactIDs, removed, false, leftovers);
   pruneSelection(selectedLargeFileIDs, removed, false, leftovers);
@@ -239,7 +324,8 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   if (systemJunkReport.get()) {
     systemJunkReport.mutate([&](std::optional<SystemJunkScanReport>& next) {
       eraseRemoved(
-          next->items, removed, [](const SystemJunkItem& item) -> const std::string& { return item.url; }, leftovers);
+          next->items, removed, [](const SystemJunkItem& item) -> const std::string& { return prunedPathOf(item); },
+          leftovers, pruned ? &pruned->junkItems : nullptr);
       eraseRemoved(
           next->unreadablePlaces, removed,
           [](const UnreadablePlace& place) -> const std::string& { return place.path; }, leftovers);
@@ -249,59 +335,21 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   }
 
   // Protection: findings and traces go; extensions stay; the score follows.
-  if (const Shared<ProtectionScanReport>& report = protectionReport.get()) {
-    std::vector<ThreatFinding> threats =
-        surviving(report->threats, removed, [](const ThreatFinding& item) -> const std::string& { return item.url; });
-    std::vector<PrivacyTraceItem> traces = surviving(
-        report->privacyTraces, removed, [](const PrivacyTraceItem& item) -> const std::string& { return item.url; });
-    const int64_t score = std::clamp<int64_t>(
-        SecurityAndPrivacyScanner::computeSecurityScore(report->posture, threats, report->browserExtensions), 0, 100);
-    std::set<std::string> selection = selectionAmong(selectedPrivacyTraceIDs.get(), traces);
-    protectionReport.set(std::make_shared<const ProtectionScanReport>(report->posture, std::move(threats),
-                                                                      report->browserExtensions, std::move(traces),
-                                                                      score, report->scannedAt,
-                                                                      report->durationSeconds));
-    selectedPrivacyTraceIDs.set(std::move(selection));
+  if (const Shared<ProtectionScanReport> report = protectionReport.get()) {
+    publishProtectionFindings(
+        *report, survivingEntries(report->threats, removed, pruned ? &pruned->threats : nullptr),
+        survivingEntries(report->privacyTraces, removed, pruned ? &pruned->privacyTraces : nullptr));
   }
 
-  installedApps.set(surviving(installedApps.get(), removed,
-                              [](const Shared<InstalledAppInfo>& app) -> const std::string& { return app->url; }));
-  orphanedLeftovers.set(surviving(orphanedLeftovers.get(), removed,
-                                  [](const Shared<OrphanedLeftoverItem>& item) -> const std::string& {
-                                    return item->url;
-                                  }));
+  installedApps.set(survivingEntries(installedApps.get(), removed, pruned ? &pruned->installedApps : nullptr));
+  orphanedLeftovers.set(
+      survivingEntries(orphanedLeftovers.get(), removed, pruned ? &pruned->orphanedLeftovers : nullptr));
   pruneSelection(selectedOrphanIDs, removed, false, leftovers);
   std::vector<std::string> shredQueue = shredQueueURLs.get();
   std::erase_if(shredQueue, standardizedRemoves);
   shredQueueURLs.set(std::move(shredQueue));
 
-  // Smart Care, from the state reached above.
-  if (const Shared<SmartCareReport>& care = smartCareReport.get(); care && systemJunkReport.get()) {
-    auto next = std::make_shared<SmartCareReport>(*care);
-    next->systemJunk = *systemJunkReport.get();
-    next->devArtifacts = devArtifacts.get();
-    if (const Shared<ProtectionScanReport>& protection = protectionReport.get()) {
-      next->protection = *protection;
-    }
-    if (const Shared<PerformanceAuditReport>& performance = performanceReport.get()) {
-      next->performance = *performance;
-    }
-    next->installedApps.clear();
-    for (const Shared<InstalledAppInfo>& app : installedApps.get()) {
-      next->installedApps.push_back(*app);
-    }
-    next->orphanedLeftovers.clear();
-    for (const Shared<OrphanedLeftoverItem>& item : orphanedLeftovers.get()) {
-      next->orphanedLeftovers.push_back(*item);
-    }
-    if (std::optional<VolumeTelemetry> volume = primaryVolume()) {
-      next->primaryVolume = std::move(volume);
-    }
-    next->health = SmartCareEngine::computeHealthBreakdown(next->primaryVolume, next->systemJunk, next->devArtifacts,
-                                                           next->protection, next->performance,
-                                                           next->orphanedLeftovers);
-    smartCareReport.set(std::move(next));
-  }
+  followResultsInSmartCareReport();
 
   // A copy a move to the Trash kept, gone now, is not brought back into its
   // group by that move's undo (the one to come or the one running).
@@ -330,6 +378,17 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
   }
   reconcileDuplicates(removed, scanRootRemoved);
 
+  if (pruned) {
+    pruned->similarPhotoScan = similarPhotoScans_;
+    const std::vector<SimilarPhotoGroup>& groups = similarPhotoGroups.get();
+    for (size_t index = 0; index < groups.size(); ++index) {
+      PrunedResults::PhotoGroup entry{groups[index], {}};
+      std::ranges::copy_if(entry.group.files, std::back_inserter(entry.away), standardizedRemoves);
+      if (!entry.away.empty()) {
+        pruned->similarPhotoGroups.emplace_back(index, std::move(entry));
+      }
+    }
+  }
   similarPhotoGroups.mutate([&](std::vector<SimilarPhotoGroup>& groups) {
     std::erase_if(groups, [&](SimilarPhotoGroup& group) {
       std::erase_if(group.files, standardizedRemoves);
@@ -344,16 +403,173 @@ void CleanWorkspaceViewModel::reconcileRemovedPaths(const RemovedPathSet& remove
       appReport.set(std::nullopt);
       selectedLeftoverIDs.set({});
     } else {
-      AppBundleReport next{report->appURL, report->appName, report->bundleIdentifier, report->appSizeBytes,
-                           surviving(report->leftovers, removed,
-                                     [](const AppLeftoverItem& item) -> const std::string& { return item.id; }),
-                           surviving(report->desktopEntryIDs, removed,
-                                     [](const std::string& id) -> const std::string& { return id; })};
+      AppBundleReport next = *report;
+      if (pruned) {
+        pruned->inspectedAppURL = report->appURL;
+      }
+      next.leftovers = survivingEntries(report->leftovers, removed, pruned ? &pruned->appLeftovers : nullptr);
+      next.desktopEntryIDs =
+          survivingEntries(report->desktopEntryIDs, removed, pruned ? &pruned->appDesktopEntryIDs : nullptr);
       appReport.set(std::move(next));
       pruneSelection(selectedLeftoverIDs, removed, false, leftovers);
     }
   }
   leftovers.handTo(*services_.workQueues);
+}
+
+void CleanWorkspaceViewModel::publishProtectionFindings(const ProtectionScanReport& report,
+                                                        std::vector<ThreatFinding> threats,
+                                                        std::vector<PrivacyTraceItem> traces) {
+  const int64_t score = std::clamp<int64_t>(
+      SecurityAndPrivacyScanner::computeSecurityScore(report.posture, threats, report.browserExtensions), 0, 100);
+  std::set<std::string> selection = selectionAmong(selectedPrivacyTraceIDs.get(), traces);
+  protectionReport.set(std::make_shared<const ProtectionScanReport>(report.posture, std::move(threats),
+                                                                    report.browserExtensions, std::move(traces), score,
+                                                                    report.scannedAt, report.durationSeconds));
+  selectedPrivacyTraceIDs.set(std::move(selection));
+}
+
+void CleanWorkspaceViewModel::followResultsInSmartCareReport() {
+  const Shared<SmartCareReport>& care = smartCareReport.get();
+  if (!care || !systemJunkReport.get()) {
+    return;
+  }
+  auto next = std::make_shared<SmartCareReport>(*care);
+  next->systemJunk = *systemJunkReport.get();
+  next->devArtifacts = devArtifacts.get();
+  if (const Shared<ProtectionScanReport>& protection = protectionReport.get()) {
+    next->protection = *protection;
+  }
+  if (const Shared<PerformanceAuditReport>& performance = performanceReport.get()) {
+    next->performance = *performance;
+  }
+  next->installedApps.clear();
+  for (const Shared<InstalledAppInfo>& app : installedApps.get()) {
+    next->installedApps.push_back(*app);
+  }
+  next->orphanedLeftovers.clear();
+  for (const Shared<OrphanedLeftoverItem>& item : orphanedLeftovers.get()) {
+    next->orphanedLeftovers.push_back(*item);
+  }
+  if (std::optional<VolumeTelemetry> volume = primaryVolume()) {
+    next->primaryVolume = std::move(volume);
+  }
+  next->health = SmartCareEngine::computeHealthBreakdown(next->primaryVolume, next->systemJunk, next->devArtifacts,
+                                                         next->protection, next->performance, next->orphanedLeftovers);
+  smartCareReport.set(std::move(next));
+}
+
+void CleanWorkspaceViewModel::putPrunedEntriesBack(const PrunedResults& back) {
+  if (back.empty()) {
+    return;
+  }
+  // Junk: merged into the report as it stands, in the engine's order (the
+  // report's own rows first where two list alike). The report and the
+  // applications' lists are of the same places whatever scan made them
+  // since: what a scan of the time found again stays once.
+  if (const std::optional<SystemJunkScanReport>& report = systemJunkReport.get(); report && !back.junkItems.empty()) {
+    std::unordered_set<std::string> held;
+    for (const SystemJunkItem& item : report->items) {
+      held.insert(item.id);
+    }
+    std::vector<SystemJunkItem> returning;
+    for (const SystemJunkItem& item : back.junkItems) {
+      if (held.insert(item.id).second) {
+        returning.push_back(item);
+      }
+    }
+    if (!returning.empty()) {
+      std::stable_sort(returning.begin(), returning.end(), SystemJunkScanner::listsBefore);
+      systemJunkReport.mutate([&](std::optional<SystemJunkScanReport>& next) {
+        std::vector<SystemJunkItem> merged;
+        merged.reserve(next->items.size() + returning.size());
+        std::merge(std::make_move_iterator(next->items.begin()), std::make_move_iterator(next->items.end()),
+                   std::make_move_iterator(returning.begin()), std::make_move_iterator(returning.end()),
+                   std::back_inserter(merged), SystemJunkScanner::listsBefore);
+        services_.workQueues->destroyOnWorker(std::exchange(next->items, std::move(merged)));
+      });
+    }
+  }
+
+  // Developer artefacts: only into the list they left (a scan since may be
+  // of another folder).
+  if (back.devArtifactScan == devArtifactScans_ && !back.devArtifacts.empty()) {
+    std::vector<DevArtifactItem> artifacts = devArtifacts.get();
+    if (putBackAtPlaces(artifacts, back.devArtifacts)) {
+      devArtifacts.set(std::move(artifacts));
+    }
+  }
+
+  if (!back.installedApps.empty()) {
+    std::vector<Shared<InstalledAppInfo>> apps = installedApps.get();
+    if (putBackAtPlaces(apps, back.installedApps)) {
+      installedApps.set(std::move(apps));
+    }
+  }
+  // An orphan the ignore list took in meanwhile stays out, as a scan would
+  // leave it.
+  if (!back.orphanedLeftovers.empty()) {
+    const IgnoredPathMatcher ignored(ignoredPaths.get());
+    std::vector<Shared<OrphanedLeftoverItem>> orphans = orphanedLeftovers.get();
+    if (putBackAtPlaces(orphans, back.orphanedLeftovers, [&ignored](const Shared<OrphanedLeftoverItem>& item) {
+          return !ignored.isIgnored(item->url);
+        })) {
+      orphanedLeftovers.set(std::move(orphans));
+    }
+  }
+
+  // Findings and traces come back with the score they weighed on.
+  if (const Shared<ProtectionScanReport> report = protectionReport.get();
+      report && (!back.threats.empty() || !back.privacyTraces.empty())) {
+    std::vector<ThreatFinding> threats = report->threats;
+    std::vector<PrivacyTraceItem> traces = report->privacyTraces;
+    const bool threatsGrew = putBackAtPlaces(threats, back.threats);
+    if (putBackAtPlaces(traces, back.privacyTraces) || threatsGrew) {
+      publishProtectionFindings(*report, std::move(threats), std::move(traces));
+    }
+  }
+
+  // Similar photos: each group the move broke up or shrank, as the restore
+  // found its photos (those back and those the move left that are still
+  // there), in place of what is listed of it, or at its old place; only
+  // into the groups of the search they left.
+  if (back.similarPhotoScan == similarPhotoScans_ && !back.similarPhotoGroups.empty()) {
+    std::vector<SimilarPhotoGroup> groups = similarPhotoGroups.get();
+    std::unordered_map<std::string, size_t> listedAt;
+    for (size_t index = 0; index < groups.size(); ++index) {
+      listedAt.emplace(groups[index].id, index);
+    }
+    PrunedResults::Placed<SimilarPhotoGroup> remade;
+    bool changed = false;
+    for (const auto& [place, entry] : back.similarPhotoGroups) {
+      const SimilarPhotoGroup& group = entry.group;
+      if (group.files.size() < 2) {
+        continue;
+      }
+      if (const auto listed = listedAt.find(group.id); listed != listedAt.end()) {
+        changed = changed || groups[listed->second].files != group.files;
+        groups[listed->second] = group;
+      } else {
+        remade.emplace_back(place, group);
+      }
+    }
+    if (putBackAtPlaces(groups, remade) || changed) {
+      similarPhotoGroups.set(std::move(groups));
+    }
+  }
+
+  // The inspected application's leftovers, while it is still the one inspected.
+  if (const std::optional<AppBundleReport>& report = appReport.get();
+      report && report->appURL == back.inspectedAppURL &&
+      (!back.appLeftovers.empty() || !back.appDesktopEntryIDs.empty())) {
+    AppBundleReport next = *report;
+    const bool leftoversGrew = putBackAtPlaces(next.leftovers, back.appLeftovers);
+    if (putBackAtPlaces(next.desktopEntryIDs, back.appDesktopEntryIDs) || leftoversGrew) {
+      appReport.set(std::move(next));
+    }
+  }
+
+  followResultsInSmartCareReport();
 }
 
 // Duplicates: a group left with fewer than two copies is no group. The

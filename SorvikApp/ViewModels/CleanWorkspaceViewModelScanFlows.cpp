@@ -147,6 +147,7 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishDevArtifactScan(std::vect
   }
   const std::string count = std::to_string(items.size());
   const std::string caches = vorn::englishNoun(static_cast<int64_t>(items.size()), "cache", "caches");
+  ++devArtifactScans_;
   devArtifacts.set(std::move(items));
   rebuildVadUdaraDisplayCaches();
   selectedDevArtifactIDs.set({});
@@ -225,6 +226,7 @@ vorn::VornBilingualText CleanWorkspaceViewModel::finishSimilarPhotoScan(SimilarP
   const std::string count = std::to_string(result.groups.size());
   const std::string found = vorn::englishNoun(static_cast<int64_t>(result.groups.size()), "group", "groups");
   const SimilarPhotoCounts counts = result.counts;
+  ++similarPhotoScans_;
   similarPhotoGroups.set(std::move(result.groups));
   similarPhotoCounts.set(counts);
   selectedSimilarPhotoURLs.set({});

@@ -106,6 +106,7 @@ void CleanWorkspaceViewModel::applySmartCarePillar(uint64_t runId, const SmartCa
           systemJunkReport.set(result);
           selectSafeSystemJunk();
         } else if (!result.empty()) {
+          ++devArtifactScans_;
           devArtifacts.set(result);
         }
       },
@@ -128,6 +129,7 @@ void CleanWorkspaceViewModel::finishSmartCare(uint64_t runId, WorkOutcome<Shared
   systemJunkReport.set(report->systemJunk);
   selectSafeSystemJunk();
   if (!report->devArtifacts.empty()) {
+    ++devArtifactScans_;
     devArtifacts.set(report->devArtifacts);
   }
   protectionReport.set(std::make_shared<const ProtectionScanReport>(report->protection));

@@ -452,6 +452,7 @@ void CleanWorkspaceViewModel::finishTrashBinsRefresh(uint64_t runId, std::vector
     }
   });
   services_.workQueues->destroyOnWorker(std::move(before));
+  followResultsInSmartCareReport();
 }
 
 void CleanWorkspaceViewModel::requestEmptyTrash() {
@@ -498,6 +499,7 @@ void CleanWorkspaceViewModel::finishEmptyTrash(const CleanupOutcome& outcome) {
     const std::string count = std::to_string(outcome.succeededCount());
     const std::string size = vorn::VornByteFormatter::format(outcome.reclaimedBytes);
     lastRestorableCleanup.set(std::nullopt);
+    services_.workQueues->destroyOnWorker(std::exchange(prunedByLastCleanup_, nullptr));
     std::vector<std::string> notRemoved;
     for (const CleanupFailure& failure : outcome.failures) {
       notRemoved.push_back(failure.url);

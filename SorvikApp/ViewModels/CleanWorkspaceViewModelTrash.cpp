@@ -1,4 +1,5 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModel.h"
+#include "SorvikApp/ViewModels/PrunedResults.h"
 #include "SorvikApp/ViewModels/RemovedPathSet.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
@@ -271,7 +272,8 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
   if (!movedItems.removed->empty()) {
     trashedCopies = duplicateCopiesTrashedBy(std::move(movedItems.receipts), movedItems.removed);
   }
-  reconcileRemovedPaths(*movedItems.removed);
+  auto pruned = std::make_shared<PrunedResults>();
+  reconcileRemovedPaths(*movedItems.removed, pruned.get());
   refreshVolumes();
   if (outcome.succeededCount() + removedForGood.succeededCount() >= 1) {
     refreshTrashBins();
@@ -293,12 +295,13 @@ void CleanWorkspaceViewModel::finishTrash(uint64_t runId, CleanupOutcome outcome
       std::optional<TrashedDuplicateCopies> previousCopies =
           std::exchange(trashedDuplicateCopies_, std::move(trashedCopies));
       std::unordered_set<std::string> previousMapPaths = std::exchange(mapPathsOfLastCleanup_, std::move(heldByMap));
+      std::shared_ptr<const PrunedResults> previousPruned = std::exchange(prunedByLastCleanup_, std::move(pruned));
       std::optional<CleanupOutcome> previousCleanup;
       lastRestorableCleanup.mutate([&](std::optional<CleanupOutcome>& cleanup) {
         previousCleanup = std::exchange(cleanup, std::move(outcome));
       });
-      services_.workQueues->destroyOnWorker(
-          std::make_tuple(std::move(previousCopies), std::move(previousMapPaths), std::move(previousCleanup)));
+      services_.workQueues->destroyOnWorker(std::make_tuple(std::move(previousCopies), std::move(previousMapPaths),
+                                                            std::move(previousPruned), std::move(previousCleanup)));
       recordInHistory([module, items = movedItems.recorded, title](const CleanupHistoryStore& store) {
         return store.recordTrashMove(module, *items, title);
       });

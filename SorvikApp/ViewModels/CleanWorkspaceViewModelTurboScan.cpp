@@ -216,6 +216,7 @@ void CleanWorkspaceViewModel::finishDiskScan(uint64_t runId, const DiskScanFlow&
   }
   vorn::timelineMarks::mark("scan finished");
   const int64_t artifactSize = artifactBytes(artifacts);
+  ++devArtifactScans_;
   devArtifacts.set(std::move(artifacts));
   selectedDevArtifactIDs.set({});
   endForegroundScan(runId, nullptr);
@@ -264,6 +265,7 @@ void CleanWorkspaceViewModel::failDiskScan(uint64_t runId, const std::exception_
   }
   // Artefacts of the previous tree must not stand beside the new one.
   if (duringArtifactPass && !isCancellation(failure)) {
+    ++devArtifactScans_;
     devArtifacts.set({});
     selectedDevArtifactIDs.set({});
   }

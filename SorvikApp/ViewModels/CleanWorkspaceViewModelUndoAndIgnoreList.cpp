@@ -2,6 +2,7 @@
 #include "SorvikApp/ViewModels/CleanWorkspaceViewModelDiskScanFlow.h"
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
 #include "SorvikApp/ViewModels/ParallelTest.h"
+#include "SorvikApp/ViewModels/PrunedResults.h"
 #include "SorvikApp/ViewModels/RemovedPathSet.h"
 
 #include "SorvikCore/Models/ByteCountArithmetic.h"
@@ -113,9 +114,11 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
   flow.options = scanOptions.get();
   DiskScanSettings settings = flow.scannerSettings();
   settings.collectDuplicateCandidates = false;
+  // What the move took out of the other results goes with the restore too:
+  // its worker sorts out what came back.
   services_.workQueues->startUserInitiated([trash = services_.engines->makeTrashEngine(homeDirectory()),
                                             engines = services_.engines, settings, tree = std::move(tree),
-                                            heldByMap = mapPathsOfLastCleanup_,
+                                            heldByMap = mapPathsOfLastCleanup_, pruned = prunedByLastCleanup_,
                                             records = cleanup->trashedItems, back = wayBack(),
                                             runId = run.runId]() mutable {
     RestoreOutcome outcome = trash->restoreItems(records);
@@ -125,6 +128,20 @@ void CleanWorkspaceViewModel::undoLastCleanup() {
                               settings.largeFileThresholdBytes);
     }
     RestoreRemainder remainder = remainderOf(records, outcome);
+    if (pruned && !outcome.restoredItems.empty()) {
+      std::unordered_set<std::string> restoredPaths;
+      for (const TrashedItemRecord& record : outcome.restoredItems) {
+        restoredPaths.insert(vorn::standardizedPath(record.originalURL));
+      }
+      auto [prunedBack, prunedLeft] =
+          pruned->splitBy(RemovedPathSet(std::move(restoredPaths)), [](const std::string& path) {
+            struct stat info {};
+            return ::lstat(path.c_str(), &info) == 0;
+          });
+      remainder.prunedBack = std::make_shared<const PrunedResults>(std::move(prunedBack));
+      remainder.prunedLeft = std::make_shared<const PrunedResults>(std::move(prunedLeft));
+      remainder.prunedBefore = std::move(pruned);
+    }
     back.post([runId, records = std::move(records), outcome = std::move(outcome), remainder = std::move(remainder),
                parts = std::move(parts)](CleanWorkspaceViewModel& viewModel) mutable {
       viewModel.finishRestore(runId, records, outcome, std::move(remainder), std::move(parts));
@@ -213,14 +230,26 @@ void CleanWorkspaceViewModel::finishRestore(uint64_t runId, const std::vector<Tr
     restoreTrashedDuplicateCopies(*memory, outcome.restoredItems);
   }
   putRestoredItemsBack(std::move(restoredParts));
+  if (remainder.prunedBack) {
+    putPrunedEntriesBack(*remainder.prunedBack);
+  }
+  // The memory of the restored cleanup keeps what is still in the Trash
+  // (one that ended meanwhile has a memory of its own).
+  if (remainder.prunedBefore && prunedByLastCleanup_ == remainder.prunedBefore) {
+    prunedByLastCleanup_ = std::move(remainder.prunedLeft);
+  }
   std::optional<TrashedDuplicateCopies> trashedMemory;
   std::unordered_set<std::string> mapPaths;
+  std::shared_ptr<const PrunedResults> prunedMemory;
   if (!lastRestorableCleanup.get()) {
     trashedMemory = std::exchange(trashedDuplicateCopies_, std::nullopt);
     mapPaths = std::exchange(mapPathsOfLastCleanup_, {});
+    prunedMemory = std::exchange(prunedByLastCleanup_, nullptr);
   }
   services_.workQueues->destroyOnWorker(
-      std::make_tuple(std::move(memory), std::move(restoredCleanup), std::move(trashedMemory), std::move(mapPaths)));
+      std::make_tuple(std::move(memory), std::move(restoredCleanup), std::move(trashedMemory), std::move(mapPaths),
+                      std::move(prunedMemory), std::move(remainder.prunedBefore), std::move(remainder.prunedBack),
+                      std::move(remainder.prunedLeft)));
   refreshVolumes();
   refreshTrashBins();
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace sorvik {
 namespace {
 
@@ -17,6 +19,7 @@ using testing::junkReport;
 using testing::WorkspaceTestBed;
 using Category = SystemJunkCategory;
 using Safety = JunkSafetyLevel;
+namespace fs = std::filesystem;
 
 const vorn::Date someDate = vorn::dateFromTimeInterval(1'800'000'000);
 
@@ -178,6 +181,51 @@ TEST_F(WorkspaceSmartCareTest, TheSafeCleanOffersOnlySafeJunk) {
   EXPECT_FALSE(viewModel->pendingTrashRequest.get());
   EXPECT_EQ(shownToast(),
             std::pair(std::string("No safe auto-cleanable junk left — your system is already clean!"), false));
+}
+
+// The safe clean moves the report's safe junk to the Trash, and its undo
+// brings the files back: the junk figures and the Smart Care report's
+// "ready" total follow them there and back, without a rescan.
+TEST_F(WorkspaceSmartCareTest, UndoingTheSafeCleanBringsItsFiguresBack) {
+  const std::string app = fs::path(bed.folder.writeFile("home/.cache/app/blob", std::string(3000, 'a'))).parent_path();
+  const std::string thumbs =
+      fs::path(bed.folder.writeFile("home/.cache/thumbnails/t.png", std::string(2000, 't'))).parent_path();
+  testing::FakeSmartCareEngine& engine = *fakes.factory->smartCare;
+  engine.report = std::make_shared<const SmartCareReport>(SmartCareReport{
+      SmartCareHealthBreakdown(35, 30, 19, 0),
+      junkReport({junkItem(Category::userCaches, app, 3'000), junkItem(Category::userCaches, thumbs, 2'000),
+                  junkItem(Category::aiAndMLCaches, home(".cache/huggingface/hub"), 400, Safety::review)}),
+      {},
+      ProtectionScanReport({}, {}, {}, {}, 90, someDate, 0.1),
+      performance(),
+      {},
+      {},
+      std::nullopt,
+      someDate,
+      1.0});
+  viewModel->runSmartCareScan();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->smartCareReport.get());
+  const JunkTotals junkBefore = viewModel->shownJunkTotals();
+  ASSERT_EQ(junkBefore, (JunkTotals{3, 5'400, 5'000}));
+  ASSERT_EQ(viewModel->smartCareReport.get()->safeAutoCleanBytes(), 5'000);
+
+  viewModel->requestSmartCareSafeClean();
+  bed.awaitTrashRequest(*viewModel);
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  ASSERT_FALSE(fs::exists(app) || fs::exists(thumbs));
+  EXPECT_EQ(viewModel->shownJunkTotals(), (JunkTotals{1, 400, 0}));
+  EXPECT_EQ(viewModel->smartCareReport.get()->safeAutoCleanBytes(), 0);
+
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_TRUE(fs::exists(app) && fs::exists(thumbs));
+  EXPECT_EQ(viewModel->shownJunkTotals(), junkBefore);
+  EXPECT_EQ(viewModel->systemJunkReport.get()->items, engine.report->systemJunk.items);
+  EXPECT_EQ(viewModel->smartCareReport.get()->systemJunk.items, engine.report->systemJunk.items);
+  EXPECT_EQ(viewModel->smartCareReport.get()->safeAutoCleanBytes(), 5'000);
 }
 
 }  // namespace

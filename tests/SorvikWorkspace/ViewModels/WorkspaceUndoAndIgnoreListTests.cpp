@@ -1,8 +1,13 @@
 // Undo of the last cleanup with real files moved into the test home's own
 // Trash, and the ignore list's edits pruning every selection.
 
+#include "SorvikCore/Performance/PerformanceAuditReport.h"
 #include "SorvikCore/Platform/InodeFlags.h"
+#include "SorvikCore/Protection/ProtectionScanReport.h"
+#include "SorvikCore/Protection/SecurityAndPrivacyScanner.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
+#include "SorvikCore/SmartCare/SmartCareEngine.h"
+#include "SorvikCore/SmartCare/SmartCareReport.h"
 #include "SorvikCore/SystemJunk/SystemJunkScanner.h"
 #include "SorvikCore/Uninstaller/InstalledAppInfo.h"
 #include "SorvikCore/support/IgnoreListFile.h"
@@ -516,6 +521,287 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ARestoreThatBringsNothingBackKeepsTheOutc
       EXPECT_TRUE(shownToast().second);
       EXPECT_FALSE(shownToast().first.empty());
     }
+  }
+}
+
+// Every result a move to the Trash took entries out of (beside the disk map
+// and the duplicate groups) has them back after the undo, at their places
+// and with their sizes, and so has every figure counted from them: the junk
+// figure, the developer total, the applications and ghosts, the threats
+// with the security score, the inspected application's leftovers and the
+// Smart Care report with its safe-clean total and health score. What stays
+// in the Trash stays out until a later undo brings it back.
+TEST_F(WorkspaceUndoAndIgnoreListTest, EveryResultAMoveToTheTrashLoweredFollowsTheFilesBack) {
+  const auto place = [&](const std::string& relative) {
+    return bed.folder.writeFile(fs::path("home") / relative, std::string(3000, 'x')).native();
+  };
+  const std::string cache = fs::path(place(".cache/app/blob")).parent_path().native();
+  const std::string modules = fs::path(place("Work/p/node_modules/m.js")).parent_path().native();
+  const std::string tool = place("Applications/tool.appimage");
+  const std::string ghost = fs::path(place(".config/gone-app/settings")).parent_path().native();
+  const std::string autostart = place(".config/autostart/evil.desktop");
+  const std::string recent = place(".local/share/recently-used.xbel");
+  const std::string alphaCache = fs::path(place(".cache/alpha/c")).parent_path().native();
+  const std::string alphaEntry = place(".local/share/applications/alpha.desktop");
+  const std::string photo = place("Pictures/a.jpg");
+  const std::vector<std::string> moved{cache, modules, tool, ghost, autostart, recent, alphaCache, alphaEntry, photo};
+  const std::vector<SimilarPhotoGroup> photoGroups{
+      SimilarPhotoGroup("pair", {photo, place("Pictures/a2.jpg")}, {}, 0.1f),
+      SimilarPhotoGroup("apart", {place("Pictures/b.jpg"), place("Pictures/b2.jpg")}, {}, 0.2f)};
+
+  const SystemJunkScanReport junk = junkReport({
+      junkItem(SystemJunkCategory::userCaches, home(".cache/big"), 9000),
+      junkItem(SystemJunkCategory::userCaches, cache, 3000),
+      junkItem(SystemJunkCategory::systemAndAppLogs, home(".cache/kept.log"), 10),
+  });
+  const std::vector<DevArtifactItem> artefacts{
+      DevArtifactItem(DevArtifactKind::rustTarget, home("Work/q/target"), "q", 5000, 1, std::nullopt, 0),
+      DevArtifactItem(DevArtifactKind::nodeModules, modules, "p", 3000, 1, std::nullopt, 0)};
+  const auto app = [](const std::string& path) {
+    return std::make_shared<const InstalledAppInfo>(path, "app", "org.app", "1", AppBinaryArchitecture::unknown, 0,
+                                                    3000, std::nullopt, false, true);
+  };
+  const auto orphan = [](const std::string& path) {
+    return std::make_shared<const OrphanedLeftoverItem>("o", AppLeftoverCategory::caches, path, 3000, std::nullopt);
+  };
+  const auto threat = [](const std::string& path) {
+    return ThreatFinding("t", vorn::VornBilingualText("why", "neden"), path, ThreatCategory::suspiciousPersistence,
+                         ThreatSeverity::high, std::nullopt, "rule", true);
+  };
+  const std::vector<ThreatFinding> threats{threat(autostart), threat(home(".config/autostart/other.desktop"))};
+  const std::vector<PrivacyTraceItem> traces{
+      PrivacyTraceItem("Shell", PrivacyTraceCategory::shellHistory, home(".bash_history"), 10, "", false),
+      PrivacyTraceItem("Desktop", PrivacyTraceCategory::recentItems, recent, 3000, "", false)};
+  const int64_t score = std::clamp<int64_t>(SecurityAndPrivacyScanner::computeSecurityScore({}, threats, {}), 0, 100);
+  const AppBundleReport alpha{
+      home("opt/alpha"),
+      "Alpha",
+      "alpha",
+      1000,
+      {AppLeftoverItem(home(".config/alpha"), AppLeftoverCategory::preferences, 10, std::nullopt),
+       AppLeftoverItem(alphaCache, AppLeftoverCategory::caches, 3000, std::nullopt),
+       AppLeftoverItem(alphaEntry, AppLeftoverCategory::applicationSupport, 3000, std::nullopt)},
+      {alphaEntry},
+      "alpha-icon"};
+
+  viewModel->systemJunkReport.set(junk);
+  viewModel->devArtifacts.set(artefacts);
+  viewModel->installedApps.set({app(home("Applications/kept.appimage")), app(tool)});
+  viewModel->orphanedLeftovers.set({orphan(ghost), orphan(home(".config/other-gone"))});
+  viewModel->protectionReport.set(std::make_shared<const ProtectionScanReport>(
+      std::vector<SecurityPostureItem>{}, threats, std::vector<BrowserExtensionFinding>{}, traces, score,
+      vorn::dateFromTimeInterval(0), 0.1));
+  viewModel->appReport.set(alpha);
+  viewModel->similarPhotoGroups.set(photoGroups);
+  // The Smart Care report as a run of these results gives it.
+  const vorn::Date someDate = vorn::dateFromTimeInterval(0);
+  SmartCareReport care{SmartCareHealthBreakdown(0, 0, 0, 0),
+                       junk,
+                       artefacts,
+                       *viewModel->protectionReport.get(),
+                       PerformanceAuditReport{MemoryTelemetrySnapshot(16LL << 30, 4LL << 30, 0, 0, 0, 12LL << 30, 0, 0,
+                                                                      MemoryPressureLevel::nominal, someDate),
+                                              {},
+                                              {},
+                                              someDate},
+                       {},
+                       {*orphan(ghost), *orphan(home(".config/other-gone"))},
+                       viewModel->primaryVolume(),
+                       someDate,
+                       1.0};
+  care.health = SmartCareEngine::computeHealthBreakdown(care.primaryVolume, care.systemJunk, care.devArtifacts,
+                                                        care.protection, care.performance, care.orphanedLeftovers);
+  viewModel->smartCareReport.set(std::make_shared<const SmartCareReport>(care));
+
+  const auto ids = [](const auto& items) {
+    std::vector<std::string> list;
+    for (const auto& item : items) {
+      list.push_back(item->id);
+    }
+    return list;
+  };
+  const JunkTotals junkFigure = viewModel->shownJunkTotals();
+  const int64_t devFigure = viewModel->totalDevReclaimableBytes();
+  const auto expectAsBefore = [&] {
+    EXPECT_EQ(viewModel->systemJunkReport.get()->items, junk.items);
+    EXPECT_EQ(viewModel->shownJunkTotals(), junkFigure);
+    EXPECT_EQ(viewModel->devArtifacts.get(), artefacts);
+    EXPECT_EQ(viewModel->totalDevReclaimableBytes(), devFigure);
+    EXPECT_EQ(ids(viewModel->installedApps.get()),
+              (std::vector<std::string>{home("Applications/kept.appimage"), tool}));
+    EXPECT_EQ(ids(viewModel->orphanedLeftovers.get()), (std::vector<std::string>{ghost, home(".config/other-gone")}));
+    EXPECT_EQ(viewModel->protectionReport.get()->threats, threats);
+    EXPECT_EQ(viewModel->protectionReport.get()->privacyTraces, traces);
+    EXPECT_EQ(viewModel->protectionReport.get()->securityScore, score);
+    ASSERT_TRUE(viewModel->appReport.get());
+    EXPECT_EQ(viewModel->appReport.get()->leftovers, alpha.leftovers);
+    EXPECT_EQ(viewModel->appReport.get()->desktopEntryIDs, alpha.desktopEntryIDs);
+    EXPECT_EQ(viewModel->appReport.get()->icon, "alpha-icon");
+    EXPECT_EQ(viewModel->similarPhotoGroups.get(), photoGroups);
+    const SmartCareReport& report = *viewModel->smartCareReport.get();
+    EXPECT_EQ(report.systemJunk.items, junk.items);
+    EXPECT_EQ(report.safeAutoCleanBytes(), care.safeAutoCleanBytes());
+    EXPECT_EQ(report.devArtifacts, artefacts);
+    EXPECT_EQ(report.orphanedLeftovers, care.orphanedLeftovers);
+    EXPECT_EQ(report.health, care.health);
+  };
+
+  viewModel->requestTrash(moved, 1, "Everything");
+  bed.awaitTrashRequest(*viewModel);
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  ASSERT_EQ(viewModel->lastRestorableCleanup.get()->succeededCount(), static_cast<int64_t>(moved.size()));
+  // The move lowered every figure.
+  EXPECT_EQ(viewModel->shownJunkTotals().bytes, junkFigure.bytes - 3000);
+  EXPECT_EQ(viewModel->totalDevReclaimableBytes(), devFigure - 3000);
+  EXPECT_EQ(viewModel->installedApps.get().size(), 1u);
+  EXPECT_EQ(viewModel->orphanedLeftovers.get().size(), 1u);
+  EXPECT_EQ(viewModel->protectionReport.get()->threats.size(), 1u);
+  EXPECT_EQ(viewModel->appReport.get()->leftovers.size(), 1u);
+  EXPECT_EQ(viewModel->smartCareReport.get()->safeAutoCleanBytes(), care.safeAutoCleanBytes() - 3000);
+  EXPECT_EQ(viewModel->similarPhotoGroups.get().size(), 1u);
+
+  // The ghost's place is taken again: it stays in the Trash, and out of
+  // the results, while everything else comes back.
+  fs::remove_all(ghost);
+  place(".config/gone-app");
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_TRUE(shownToast().first.starts_with("Restored 8 item(s) (")) << shownToast().first;
+  EXPECT_EQ(ids(viewModel->orphanedLeftovers.get()), std::vector<std::string>{home(".config/other-gone")});
+  EXPECT_EQ(viewModel->smartCareReport.get()->orphanedLeftovers.size(), 1u);
+  EXPECT_EQ(viewModel->devArtifacts.get(), artefacts);
+  EXPECT_EQ(viewModel->systemJunkReport.get()->items, junk.items);
+
+  fs::remove(ghost);
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_TRUE(shownToast().first.starts_with("Restored 1 item(s) (")) << shownToast().first;
+  EXPECT_FALSE(viewModel->lastRestorableCleanup.get());
+  expectAsBefore();
+}
+
+// A copy moved from the duplicates that is also junk (an installer in the
+// downloads) leaves the junk figure as it was: it leaves the downloads and
+// lies in the Trash. Its undo leaves the figure as it was too: the copy is
+// in the downloads again, and in its group, and no longer in the Trash.
+TEST_F(WorkspaceUndoAndIgnoreListTest, UndoingADuplicatesMoveLeavesTheJunkFigureAsItWas) {
+  const std::string copy = bed.folder.writeFile("home/Downloads/disk.iso", std::string(3000, 'i')).native();
+  const std::string twin = bed.folder.writeFile("home/Backup/disk.iso", std::string(3000, 'i')).native();
+  const std::vector<DuplicateGroup> groups{DuplicateGroup("hash-iso", 3000, {twin, copy})};
+  viewModel->selectedFolderURL.set(home(""));
+  viewModel->duplicateGroups.set(groups);
+  viewModel->systemJunkReport.set(junkReport({
+      junkItem(SystemJunkCategory::installersAndArchives, copy, 3000),
+      junkItem(SystemJunkCategory::userCaches, home(".cache/app"), 100),
+  }));
+  const JunkTotals before = viewModel->shownJunkTotals();
+  ASSERT_EQ(before.bytes, 3100);
+
+  // The Trash's rows as the junk engine measures them after the move.
+  fakes.factory->junk->trashBins = {
+      junkItem(SystemJunkCategory::trashBins, home(".local/share/Trash/files/disk.iso"), 3000)};
+  viewModel->requestTrash({copy}, 3000, "Duplicates");
+  bed.awaitTrashRequest(*viewModel);
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_FALSE(fs::exists(copy));
+  EXPECT_TRUE(viewModel->duplicateGroups.get().empty());
+  EXPECT_EQ(viewModel->shownJunkTotals().bytes, before.bytes);
+
+  fakes.factory->junk->trashBins = {};
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+  bed.finishWork();
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(viewModel->duplicateGroups.get(), groups);
+  EXPECT_EQ(viewModel->shownJunkTotals(), before);
+  EXPECT_EQ(viewModel->cachedJunkCategoryStats.get().at(SystemJunkCategory::installersAndArchives).bytes, 3000);
+}
+
+// A group of similar photos the move broke up comes back with the photos
+// the undo brings back and those the move left that are still there; one
+// of those that left the disk meanwhile stays out, and a group left with
+// fewer than two photos is no group.
+TEST_F(WorkspaceUndoAndIgnoreListTest, SimilarPhotosComeBackToTheirGroupsWithThePhotosStillThere) {
+  const std::vector<std::string> three{file("a.jpg"), file("a2.jpg"), file("a3.jpg")};
+  const std::vector<std::string> pair{file("b.jpg"), file("b2.jpg")};
+  viewModel->similarPhotoGroups.set(
+      {SimilarPhotoGroup("three", three, {}, 0.1f), SimilarPhotoGroup("pair", pair, {}, 0.2f)});
+  viewModel->requestTrash({three[0], three[1], pair[0]}, 1, "Photos");
+  bed.awaitTrashRequest(*viewModel);
+  viewModel->confirmPendingTrash();
+  bed.finishWork();
+  ASSERT_TRUE(viewModel->similarPhotoGroups.get().empty());
+  // The photo the triple kept, and the one the pair kept, leave another way.
+  fs::remove(three[2]);
+  viewModel->reconcileRemovedPaths({three[2]});
+  fs::remove(pair[1]);
+
+  viewModel->undoLastCleanup();
+  bed.finishWork();
+  ASSERT_TRUE(fs::exists(three[0]) && fs::exists(pair[0]));
+  EXPECT_EQ(viewModel->similarPhotoGroups.get(),
+            std::vector<SimilarPhotoGroup>{SimilarPhotoGroup("three", {three[0], three[1]}, {}, 0.1f)});
+}
+
+// Between the move and its undo a scan published a result of its own. The
+// junk report is of the same places whatever scan made it: what comes back
+// goes into it. A developer list is of the folder its scan walked,
+// perhaps another: it stays as the scan found it.
+TEST_F(WorkspaceUndoAndIgnoreListTest, AResultAScanPublishedMeanwhileTakesBackOnlyWhatIsItsOwn) {
+  const std::string cache =
+      fs::path(bed.folder.writeFile("home/.cache/app/blob", std::string(3000, 'x'))).parent_path();
+  const std::string modules =
+      fs::path(bed.folder.writeFile("home/Work/p/node_modules/m.js", std::string(3000, 'x'))).parent_path();
+  const SystemJunkItem cacheItem = junkItem(SystemJunkCategory::userCaches, cache, 3000);
+  const SystemJunkItem logItem = junkItem(SystemJunkCategory::systemAndAppLogs, home(".cache/kept.log"), 10);
+  const DevArtifactItem moduleItem(DevArtifactKind::nodeModules, modules, "p", 3000, 1, std::nullopt, 0);
+  const DevArtifactItem otherItem(DevArtifactKind::rustTarget, home("Other/r/target"), "r", 70, 1, std::nullopt, 0);
+  struct Case {
+    const char* name;
+    bool junkScan;
+    bool devScan;
+    std::vector<SystemJunkItem> junk;
+    std::vector<DevArtifactItem> artefacts;
+  };
+  const std::vector<Case> cases{
+      {"no scan meanwhile", false, false, {cacheItem, logItem}, {moduleItem}},
+      {"a junk scan, which found the cache again", true, false, {cacheItem, logItem}, {moduleItem}},
+      {"a developer scan of another folder", false, true, {cacheItem, logItem}, {otherItem}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    viewModel->systemJunkReport.set(junkReport({cacheItem, logItem}));
+    viewModel->devArtifacts.set({moduleItem});
+    viewModel->requestTrash({cache, modules}, 1, "Two");
+    bed.awaitTrashRequest(*viewModel);
+    viewModel->confirmPendingTrash();
+    bed.finishWork();
+    ASSERT_EQ(viewModel->lastRestorableCleanup.get()->succeededCount(), 2);
+    if (test.junkScan) {
+      // What a scan of the time saw: the cache was in the Trash.
+      fakes.factory->junk->report = junkReport({logItem});
+      viewModel->scanSystemJunk();
+      bed.finishWork();
+      ASSERT_EQ(viewModel->systemJunkReport.get()->items, std::vector<SystemJunkItem>{logItem});
+    }
+    if (test.devScan) {
+      bed.engines->scans->artifacts = {otherItem};
+      viewModel->selectedFolderURL.set(home("Other"));
+      viewModel->scanDevArtifacts();
+      bed.finishWork();
+      ASSERT_EQ(viewModel->devArtifacts.get(), std::vector<DevArtifactItem>{otherItem});
+    }
+    viewModel->undoLastCleanup();
+    bed.finishWork();
+    bed.finishWork();
+    ASSERT_TRUE(fs::exists(cache) && fs::exists(modules));
+    EXPECT_EQ(viewModel->systemJunkReport.get()->items, test.junk);
+    EXPECT_EQ(viewModel->devArtifacts.get(), test.artefacts);
   }
 }
 

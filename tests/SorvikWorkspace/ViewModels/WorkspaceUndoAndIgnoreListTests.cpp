@@ -325,6 +325,17 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, ALargePartialRestoreKeepsExactlyTheRecord
 
 TEST_F(WorkspaceUndoAndIgnoreListTest, AMoveThatEndsWhileARestoreRunsIsNotTakenForTheRestoresOwnCleanup) {
   const std::vector<std::string> first{file("a"), file("b"), file("c")};
+  // One junk item of each cleanup: each comes back with its own undo.
+  const std::vector<SystemJunkItem> junk{junkItem(SystemJunkCategory::userCaches, first[0], 3000),
+                                         junkItem(SystemJunkCategory::userCaches, home("Scratch/d"), 3000)};
+  viewModel->systemJunkReport.set(junkReport(junk));
+  const auto junkPaths = [&] {
+    std::vector<std::string> paths;
+    for (const SystemJunkItem& item : viewModel->systemJunkReport.get()->items) {
+      paths.push_back(item.url);
+    }
+    return paths;
+  };
   viewModel->requestTrash(first, 1, "First");
   bed.awaitTrashRequest(*viewModel);
   viewModel->confirmPendingTrash();
@@ -361,11 +372,13 @@ TEST_F(WorkspaceUndoAndIgnoreListTest, AMoveThatEndsWhileARestoreRunsIsNotTakenF
     undoable.push_back(record.originalURL);
   }
   EXPECT_EQ(undoable, second);
+  EXPECT_EQ(junkPaths(), std::vector<std::string>{first[0]});
 
   viewModel->undoLastCleanup();
   bed.finishWork();
   EXPECT_TRUE(fs::exists(second[0]) && fs::exists(second[1]));
   EXPECT_FALSE(viewModel->lastRestorableCleanup.get());
+  EXPECT_EQ(viewModel->systemJunkReport.get()->items, junk);
 }
 
 // Copies moved to the Trash leave their groups (a group of one is none);

@@ -192,6 +192,11 @@ QPainterPath aiAndFeedbackShape(std::string_view name) {
     result.addPath(roundedRect(4.2, 13.4, 7.6, 1.4, 0.7));
     return result.simplified();
   }
+  if (name == "info.circle.fill") {
+    QPainterPath mark = stroked(polyline({{8, 7.2}, {8, 11.6}}), 1.6);
+    mark.addEllipse(QPointF(8, 4.9), 0.95, 0.95);
+    return circle(8, 8, 7.2).subtracted(mark.simplified());
+  }
   if (name == "info.circle") {
     QPainterPath ring = stroked(circle(8, 8, 6.6), 1.3);
     ring.addPath(stroked(polyline({{8, 7.2}, {8, 11.6}}), 1.6));
@@ -219,6 +224,11 @@ QPainterPath aiAndFeedbackShape(std::string_view name) {
     QPainterPath plus = polyline({{8, 4.6}, {8, 11.4}});
     plus.addPath(polyline({{4.6, 8}, {11.4, 8}}));
     return ring.united(stroked(plus, 1.5));
+  }
+  if (name == "plus.circle.fill") {
+    QPainterPath plus = polyline({{8, 4.4}, {8, 11.6}});
+    plus.addPath(polyline({{4.4, 8}, {11.6, 8}}));
+    return circle(8, 8, 7.2).subtracted(stroked(plus, 1.6));
   }
   if (name == "safari") {
     QPainterPath ring = stroked(circle(8, 8, 6.8), 1.2);
@@ -893,6 +903,15 @@ QPainterPath panelShape(std::string_view name) {
     }
     return stroked(doc, 1.2).united(dots);
   }
+  if (name == "doc.badge.plus") {
+    // The outline of doc.badge.ellipsis, its lower right corner left open
+    // for the badge.
+    QPainterPath doc = polyline({{2.4, 1.2}, {8.6, 1.2}, {12, 4.6}, {12, 7.6}});
+    doc.addPath(polyline({{7.2, 14.6}, {2.4, 14.6}, {2.4, 1.2}}));
+    QPainterPath plus = polyline({{11.6, 8.6}, {11.6, 15}});
+    plus.addPath(polyline({{8.4, 11.8}, {14.8, 11.8}}));
+    return stroked(doc, 1.2).united(stroked(plus, 1.5));
+  }
   if (name == "arrow.counterclockwise") {
     return QTransform().translate(box, 0).scale(-1, 1).map(shape("arrow.clockwise"));
   }
@@ -920,6 +939,10 @@ QPainterPath panelShape(std::string_view name) {
     QPainterPath cross = polyline({{5.4, 5.4}, {10.6, 10.6}});
     cross.addPath(polyline({{10.6, 5.4}, {5.4, 10.6}}));
     return octagon.subtracted(stroked(cross, 1.6));
+  }
+  if (name == "flame.circle.fill") {
+    const QTransform small = QTransform().translate(8, 8.4).scale(0.56, 0.56).translate(-8, -8);
+    return circle(8, 8, 7.4).subtracted(small.map(shape("flame.fill")));
   }
   if (name == "bolt.circle.fill") {
     const QTransform small = QTransform().translate(8, 8).scale(0.62, 0.62).translate(-8, -8);
@@ -956,7 +979,7 @@ struct Entry {
 };
 
 // Symbolic icons named as the freedesktop icon-naming rules and Adwaita name them.
-constexpr std::array<Entry, 93> entries{{
+constexpr std::array<Entry, 97> entries{{
     {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"xmark.circle.fill", "window-close-symbolic"},
@@ -992,6 +1015,10 @@ constexpr std::array<Entry, 93> entries{{
     {"gauge.with.dots.needle.67percent", "power-profile-performance-symbolic"},
     {"square.grid.2x2.fill", "view-app-grid-symbolic"},
     {"flame.fill", "edit-delete-symbolic"},
+    {"flame.circle.fill", "edit-delete-symbolic"},
+    {"plus.circle.fill", "list-add-symbolic"},
+    {"doc.badge.plus", "document-new-symbolic"},
+    {"info.circle.fill", "dialog-information-symbolic"},
     {"folder.fill", "folder-symbolic"},
     {"folder.badge.plus", "folder-new-symbolic"},
     {"xmark", "window-close-symbolic"},

@@ -212,7 +212,7 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   controls->addWidget(forceUnlock_);
   titleColumn->addWidget(controlsBody);
   header->addLayout(titleColumn, 1);
-  addFiles_ = new vorn::VornGlassButton("plus.circle", QString(), headerBody);
+  addFiles_ = new vorn::VornGlassButton("plus.circle.fill", QString(), headerBody);
   connect(addFiles_, &QAbstractButton::clicked, this, [this] { viewModel_.pickFilesForShredder(); });
   header->addWidget(addFiles_);
   clear_ = new vorn::VornGlassButton(QString(), headerBody);
@@ -230,9 +230,10 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   auto* dropColumn = new QVBoxLayout(dropBody);
   dropColumn->setSpacing(16);
   dropColumn->addStretch(1);
-  auto* flame = new QLabel(dropBody);
-  flame->setPixmap(vorn::VornSymbolIcon::pixmap("flame.fill", 46, S::token(Tokens::danger), devicePixelRatioF()));
-  dropColumn->addWidget(flame, 0, Qt::AlignHCenter);
+  dropSymbol_ = new QLabel(dropBody);
+  dropSymbol_->setPixmap(
+      vorn::VornSymbolIcon::pixmap("flame.circle.fill", 46, S::token(Tokens::danger), devicePixelRatioF()));
+  dropColumn->addWidget(dropSymbol_, 0, Qt::AlignHCenter);
   dropTitle_ = fontLabel(S::font(20, QFont::DemiBold), S::token(Tokens::textPrimary), dropBody);
   dropTitle_->setAlignment(Qt::AlignCenter);
   dropColumn->addWidget(dropTitle_, 0, Qt::AlignHCenter);
@@ -242,7 +243,7 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   dropText_->setMaximumWidth(520);
   shellWidgets::addCentredLabel(*dropColumn, dropText_);
   selectFiles_ = new vorn::VornPrimaryButton(QString(), dropBody);
-  selectFiles_->setSymbolName("doc.fill");
+  selectFiles_->setSymbolName("doc.badge.plus");
   connect(selectFiles_, &QAbstractButton::clicked, this, [this] { viewModel_.pickFilesForShredder(); });
   dropColumn->addWidget(selectFiles_, 0, Qt::AlignHCenter);
   dropColumn->addStretch(1);
@@ -282,9 +283,10 @@ FileShredderView::FileShredderView(CleanWorkspaceViewModel& viewModel, QWidget* 
   auto* noteRow = new QHBoxLayout(notePanel);
   noteRow->setContentsMargins(10, 10, 10, 10);
   noteRow->setSpacing(10);
-  auto* info = new QLabel(notePanel);
-  info->setPixmap(vorn::VornSymbolIcon::pixmap("info.circle", 14, QColor(56, 189, 248), devicePixelRatioF()));
-  noteRow->addWidget(info, 0, Qt::AlignVCenter);
+  noteSymbol_ = new QLabel(notePanel);
+  noteSymbol_->setPixmap(
+      vorn::VornSymbolIcon::pixmap("info.circle.fill", 14, QColor(56, 189, 248), devicePixelRatioF()));
+  noteRow->addWidget(noteSymbol_, 0, Qt::AlignVCenter);
   note_ = fontLabel(S::font(S::caption2), S::token(Tokens::textSecondary), notePanel);
   note_->setWordWrap(true);
   noteRow->addWidget(note_, 1);

@@ -113,11 +113,13 @@ class FileShredderView : public QWidget {
   vorn::VornGlassButton* clearButton() const { return clear_; }
   vorn::VornPrimaryButton* shredButton() const { return shred_; }
   QWidget* dropZone() const { return dropZone_; }
+  QLabel* dropSymbol() const { return dropSymbol_; }
   vorn::VornPrimaryButton* selectFilesButton() const { return selectFiles_; }
   QWidget* queueCard() const { return queueCard_; }
   QLabel* queueHeading() const { return queueHeading_; }
   QLabel* partialWarning() const { return partialWarning_; }
   QLabel* transparencyNote() const { return note_; }
+  QLabel* transparencyNoteSymbol() const { return noteSymbol_; }
   QListView* queueList() const { return list_; }
   ShredQueueDelegate& delegate() const { return *delegate_; }
   ConfirmationDialog& confirmation() const { return *confirmation_; }
@@ -141,6 +143,7 @@ class FileShredderView : public QWidget {
   vorn::VornPrimaryButton* shred_ = nullptr;
   QStackedWidget* content_ = nullptr;
   QWidget* dropZone_ = nullptr;
+  QLabel* dropSymbol_ = nullptr;
   QLabel* dropTitle_ = nullptr;
   QLabel* dropText_ = nullptr;
   vorn::VornPrimaryButton* selectFiles_ = nullptr;
@@ -151,6 +154,7 @@ class FileShredderView : public QWidget {
   ShredQueueModel* model_ = nullptr;
   ShredQueueDelegate* delegate_ = nullptr;
   QLabel* note_ = nullptr;
+  QLabel* noteSymbol_ = nullptr;
   ConfirmationDialog* confirmation_ = nullptr;
   uint64_t presentation_ = 0;
   bool targeted_ = false;

@@ -509,6 +509,40 @@ TEST_F(VornGlassComponentsTest, EverySymbolHasAThemeNameAndADrawing) {
   EXPECT_FALSE(VornSymbolIcon::contains("no.such.symbol"));
 }
 
+// A badged or filled symbol is a drawing of its own, not its plain
+// sibling's (as "doc.badge.clock" is "doc.fill"): the shredder's buttons,
+// drop zone and note name these.
+TEST_F(VornGlassComponentsTest, BadgedAndFilledSymbolsAreDrawnApartFromTheirPlainSiblings) {
+  const auto drawn = [](std::string_view symbol) {
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    VornSymbolIcon::drawFallback(painter, QRectF(0, 0, 32, 32), symbol, QColor(255, 0, 0));
+    painter.end();
+    return image;
+  };
+  const std::pair<std::string_view, std::string_view> pairs[] = {
+      {"doc.badge.plus", "doc.fill"},
+      {"doc.badge.plus", "doc.badge.ellipsis"},
+      {"plus.circle.fill", "plus.circle"},
+      {"flame.circle.fill", "flame.fill"},
+      {"info.circle.fill", "info.circle"},
+  };
+  for (const auto& [symbol, sibling] : pairs) {
+    SCOPED_TRACE(std::string(symbol) + " against " + std::string(sibling));
+    ASSERT_TRUE(VornSymbolIcon::contains(symbol));
+    const QImage mine = drawn(symbol);
+    const QImage theirs = drawn(sibling);
+    int different = 0;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        different += std::abs(qAlpha(mine.pixel(x, y)) - qAlpha(theirs.pixel(x, y))) > 128 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(different, 60);
+  }
+}
+
 // Rows paint the same symbols in every frame: a symbol once painted is kept
 // for its tint, size and pixel ratio, and painted anew for any other.
 TEST_F(VornGlassComponentsTest, APaintedSymbolIsKeptForItsTintSizeAndRatio) {

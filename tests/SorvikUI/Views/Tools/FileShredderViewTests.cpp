@@ -3,6 +3,7 @@
 #include "SorvikUI/Views/Shared/PanelViewFixture.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornSymbolIcon.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -59,6 +60,21 @@ TEST_F(FileShredderViewTest, EmptyQueueShowsTheDropZoneAndNothingToShred) {
   EXPECT_FALSE(viewModel->shredForceUnlock.get());
   EXPECT_TRUE(view->passModeButton(2)->isActive());
   EXPECT_FALSE(view->passModeButton(1)->isActive());
+}
+
+// Each button and the two symbols of the panel show their own symbol.
+TEST_F(FileShredderViewTest, ButtonsDropZoneAndNoteShowTheirSymbols) {
+  auto view = makeView();
+  EXPECT_EQ(view->addFilesButton()->symbolName(), "plus.circle.fill");
+  EXPECT_EQ(view->selectFilesButton()->symbolName(), "doc.badge.plus");
+  EXPECT_EQ(view->shredButton()->symbolName(), "flame.fill");
+  const auto shows = [&](QLabel* label, std::string_view symbol, int side, const QColor& tint) {
+    const QImage expected = vorn::VornSymbolIcon::pixmap(symbol, side, tint, view->devicePixelRatioF()).toImage();
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(label->pixmap().toImage(), expected) << symbol;
+  };
+  shows(view->dropSymbol(), "flame.circle.fill", 46, vorn::qColor(vorn::VornGlassTokens::danger));
+  shows(view->transparencyNoteSymbol(), "info.circle.fill", 14, QColor(56, 189, 248));
 }
 
 TEST_F(FileShredderViewTest, QueueListsItemsAndClearOrRemoveTakesThemOut) {

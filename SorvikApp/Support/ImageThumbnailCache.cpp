@@ -22,9 +22,12 @@ QImage decodeWith(QImageReader& reader, int maxPixelSize) {
   reader.setAutoTransform(true);
   reader.setAllocationLimit(ImageThumbnailCache::allocationLimitMegabytes);
   // The stored size: a turn changes which side is which, never the longer
-  // side's length, and the reader scales before it turns.
+  // side's length, and the reader scales before it turns. A drawing (SVG)
+  // is drawn at the size asked for, larger or smaller than the size it
+  // names.
   const QSize stored = reader.size();
-  if (stored.isValid() && std::max(stored.width(), stored.height()) > maxPixelSize) {
+  const bool drawing = reader.format().startsWith("svg");
+  if (stored.isValid() && (drawing || std::max(stored.width(), stored.height()) > maxPixelSize)) {
     reader.setScaledSize(stored.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio).expandedTo({1, 1}));
   }
   QImage thumbnail = reader.read();

@@ -4,17 +4,18 @@
 // decoder, the one the photo finder reads photos with (so a HEIF photo it
 // groups has a thumbnail too): at its final size (JPEG scales while
 // decoding), turned upright as its EXIF orientation says, its longer side at
-// most the size asked for; smaller pictures are not enlarged. Formats only
-// Qt reads (icons, say) fall back to Qt, whose decoding may allocate at most
-// `allocationLimitMegabytes`; the kit's decoder has limits of its own, so a
-// small file that unpacks to gigabytes cannot exhaust memory. At most 256
-// thumbnails and 64 MiB of pixels (width × height × 4 each) are kept, least
-// recently used first out. A picture that gives no thumbnail is remembered
-// as such (up to 4096 of them, apart from the thumbnails) with the file's
-// modification time and size when it failed, so that a card asking again at
-// every repaint does not read the file again while it stays as it was; a
-// file that changed since (a photo that was still being written) is read
-// again.
+// most the size asked for; smaller pictures are not enlarged, save a drawing
+// (SVG), which has no pixels of its own and is drawn at the size asked for.
+// Formats only Qt reads (icons, say) fall back to Qt, whose decoding may
+// allocate at most `allocationLimitMegabytes`; the kit's decoder has limits
+// of its own, so a small file that unpacks to gigabytes cannot exhaust
+// memory. At most 256 thumbnails and 64 MiB of pixels (width × height × 4
+// each) are kept, least recently used first out. A picture that gives no
+// thumbnail is remembered as such (up to 4096 of them, apart from the
+// thumbnails) with the file's modification time and size when it failed, so
+// that a card asking again at every repaint does not read the file again
+// while it stays as it was; a file that changed since (a photo that was still
+// being written) is read again.
 //
 // Safe from any thread. loadThumbnail reads and decodes the file on the
 // calling thread: call it from a worker, never from the GUI thread.

@@ -6,11 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QImage>
 #include <QSignalSpy>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <fstream>
 
 namespace sorvik {
 namespace {
+
+// A square drawing filled with one colour, naming itself 16 pixels wide.
+std::string drawing(const char* colour) {
+  return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">"
+                     "<rect width=\"16\" height=\"16\" fill=\"") +
+         colour + "\"/></svg>";
+}
 
 class FileIconCacheTest : public ::testing::Test {
  protected:
@@ -30,6 +42,34 @@ class FileIconCacheTest : public ::testing::Test {
       spy.wait(100);
     }
     return false;
+  }
+
+  struct ApplicationIconCase {
+    const char* name;
+    QString icon;
+    QColor colour;  // invalid: no icon
+  };
+  // Each case's icon loaded for an application of its own at 64 pixels: a
+  // picture of that size filled with its colour, or none.
+  template <size_t count>
+  void expectApplicationIcons(const ApplicationIconCase (&cases)[count]) {
+    QSignalSpy loaded(&cache, &FileIconCache::applicationIconLoaded);
+    for (const ApplicationIconCase& test : cases) {
+      SCOPED_TRACE(test.name);
+      const QString application = QStringLiteral("/opt/") + test.name;
+      cache.requestApplicationIcon(application, test.icon, 64);
+      ASSERT_TRUE(waitForLoad(loaded, application));
+      const std::optional<QPixmap> icon = cache.cachedApplicationIcon(application);
+      ASSERT_TRUE(icon.has_value());
+      if (!test.colour.isValid()) {
+        EXPECT_TRUE(icon->isNull());
+        continue;
+      }
+      ASSERT_FALSE(icon->isNull());
+      EXPECT_EQ(icon->size(), QSize(64, 64));
+      const QColor centre = icon->toImage().pixelColor(32, 32);
+      EXPECT_EQ(centre.rgb(), test.colour.rgb()) << centre.name().toStdString();
+    }
   }
 
   sorvik::testing::TemporaryFolder folder;
@@ -107,6 +147,29 @@ TEST_F(FileIconCacheTest, ALateIconIsIgnoredByAViewThatMovedOn) {
   EXPECT_EQ(view.shownIcon().cacheKey(), folderIcon.cacheKey());
   // The load still fills the cache for the rows that show that file.
   EXPECT_FALSE(cache.cachedIcon(picture).isNull());
+}
+
+// The application icons a desktop holds only as drawings: most Flatpak
+// exports, and a theme's scalable-only icons. Each is drawn at the size
+// asked for, not at the size the drawing names.
+TEST_F(FileIconCacheTest, ApplicationIconsHeldOnlyAsDrawings) {
+  // The theme's icon lies only in "scalable" of the user's own icon folder,
+  // as an application installed for one user puts it.
+  const QString userIcons = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/icons";
+  const std::string themeDrawing = (userIcons + "/hicolor/scalable/apps/sorvik-test-drawing.svg").toStdString();
+  std::filesystem::create_directories(std::filesystem::path(themeDrawing).parent_path());
+  std::ofstream(themeDrawing) << drawing("#20c040");
+  // The theme's folders looked at anew (and as they were after the test).
+  struct SearchPaths {
+    const QStringList before = QIcon::themeSearchPaths();
+    ~SearchPaths() { QIcon::setThemeSearchPaths(before); }
+  } searchPaths;
+  QIcon::setThemeSearchPaths(QStringList{userIcons} + searchPaths.before);
+  const ApplicationIconCase cases[] = {
+      {"a drawing's file", file("export/tool.svg", drawing("#e0a020")), QColor(0xE0, 0xA0, 0x20)},
+      {"a theme's icon only drawn", "sorvik-test-drawing", QColor(0x20, 0xC0, 0x40)},
+  };
+  expectApplicationIcons(cases);
 }
 
 TEST_F(FileIconCacheTest, ThePlaceholderIsAMutedDocumentAtSeventyTwoPercent) {

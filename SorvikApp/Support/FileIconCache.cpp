@@ -3,8 +3,12 @@
 #include "SorvikApp/Support/IconTheme.h"
 #include "SorvikApp/Support/ImageThumbnailCache.h"
 #include "SorvikApp/Support/UtilityPriority.h"
+#include "SorvikCore/Uninstaller/AppImageIcon.h"
+#include "SorvikCore/Uninstaller/ApplicationIcon.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QPointer>
@@ -25,6 +29,24 @@ QIcon themeIcon(const FileIconCache::IconNames& names) {
     }
   }
   return QIcon::fromTheme(QStringLiteral("text-x-generic"));
+}
+
+// An application's icon file, read and decoded at `pixelSize`: an image
+// file, or the AppImage whose own icon is inside its image. Null when there
+// is no picture to be had. Any thread.
+QImage decodeApplicationIcon(const QString& path, int pixelSize) {
+  const std::string file = QFile::encodeName(path).toStdString();
+  if (!ApplicationIcon::namesAppImage(file)) {
+    return ImageThumbnailCache::decode(path, pixelSize);
+  }
+  AppImageIcon::Reading reading = AppImageIcon::read(file);
+  if (reading.outcome != AppImageIcon::Outcome::read) {
+    return {};
+  }
+  QByteArray bytes(reading.bytes.data(), static_cast<qsizetype>(reading.bytes.size()));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return ImageThumbnailCache::decode(buffer, pixelSize);
 }
 
 }  // namespace
@@ -95,7 +117,7 @@ void FileIconCache::requestApplicationIcon(const QString& applicationPath, const
   runAtUtilityPriority([cache = QPointer<FileIconCache>(this), applicationPath, icon, pixelSize, isFile] {
     // The file is read here; a theme's icon is found and drawn on the GUI
     // thread, as the file icons are.
-    QImage image = isFile ? ImageThumbnailCache::decode(icon, pixelSize) : QImage();
+    QImage image = isFile ? decodeApplicationIcon(icon, pixelSize) : QImage();
     postToGuiThread([cache, applicationPath, icon, pixelSize, isFile, image = std::move(image)] {
       if (!cache) {
         return;

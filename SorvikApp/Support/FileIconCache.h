@@ -12,8 +12,9 @@
 //
 // Applications have icons of their own, which their desktop entries name
 // (ApplicationIcon): those are kept apart, under the application's path, as
-// drawn from the name (an image file read on the utility pool, or the icon
-// theme's icon of that name), or as none.
+// drawn from the name (an image file read on the utility pool, PNG or SVG,
+// or the one inside an AppImage's image; or the icon theme's icon of that
+// name), or as none.
 
 #include "SorvikApp/Support/LruCache.h"
 
@@ -59,8 +60,9 @@ class FileIconCache : public QObject {
   // or an image file's path): nothing while it was not loaded, a null
   // pixmap when nothing can be drawn from the name. Never loads.
   std::optional<QPixmap> cachedApplicationIcon(const QString& applicationPath);
-  // Loads it without blocking, drawn at `pixelSize`: an image file is read
-  // on the utility pool, a theme's icon is drawn here, and
+  // Loads it without blocking, drawn at `pixelSize`: an image file (or the
+  // AppImage that holds the icon) is read on the utility pool, a theme's
+  // icon is drawn here, and
   // `applicationIconLoaded` follows on the GUI thread (an empty name is
   // none at once). An application already on its way is not loaded twice.
   void requestApplicationIcon(const QString& applicationPath, const QString& icon, int pixelSize);

@@ -1,5 +1,6 @@
 #include "SorvikCore/Uninstaller/ApplicationIcon.h"
 
+#include "SorvikCore/Uninstaller/AppImageName.h"
 #include "SorvikCore/Uninstaller/DesktopEntry.h"
 #include "SorvikCore/Uninstaller/FlatpakApplication.h"
 #include "SorvikCore/Uninstaller/QuietFileReader.h"
@@ -67,7 +68,15 @@ std::string find(const std::string& path, InstalledAppKind kind, const std::vect
       return icon;
     }
   }
+  if (kind == InstalledAppKind::appImage && namesAppImage(path)) {
+    return path;
+  }
   return {};
+}
+
+bool namesAppImage(std::string_view icon) {
+  const size_t slash = icon.rfind('/');
+  return AppImageName::isAppImageFileName(slash == std::string_view::npos ? icon : icon.substr(slash + 1));
 }
 
 }  // namespace sorvik::ApplicationIcon

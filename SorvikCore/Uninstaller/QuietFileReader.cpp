@@ -11,7 +11,17 @@
 namespace sorvik::QuietFileReader {
 namespace {
 
-vorn::UniqueDescriptor openRegularFile(const std::string& path) {
+ssize_t readOnce(int descriptor, char* into, size_t count) {
+  ssize_t read = 0;
+  do {
+    read = ::read(descriptor, into, count);
+  } while (read < 0 && errno == EINTR);
+  return read;
+}
+
+}  // namespace
+
+vorn::UniqueDescriptor open(const std::string& path) {
   constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
   int descriptor = ::open(path.c_str(), flags | O_NOATIME);
   if (descriptor < 0 && errno == EPERM) {
@@ -25,18 +35,8 @@ vorn::UniqueDescriptor openRegularFile(const std::string& path) {
   return file;
 }
 
-ssize_t readOnce(int descriptor, char* into, size_t count) {
-  ssize_t read = 0;
-  do {
-    read = ::read(descriptor, into, count);
-  } while (read < 0 && errno == EINTR);
-  return read;
-}
-
-}  // namespace
-
 std::optional<std::string> readHead(const std::string& path, size_t count) {
-  const vorn::UniqueDescriptor file = openRegularFile(path);
+  const vorn::UniqueDescriptor file = open(path);
   if (file.get() < 0 || count == 0) {
     return std::nullopt;
   }
@@ -50,7 +50,7 @@ std::optional<std::string> readHead(const std::string& path, size_t count) {
 }
 
 std::optional<std::string> readSmallFile(const std::string& path, size_t maximumBytes) {
-  const vorn::UniqueDescriptor file = openRegularFile(path);
+  const vorn::UniqueDescriptor file = open(path);
   if (file.get() < 0) {
     return std::nullopt;
   }

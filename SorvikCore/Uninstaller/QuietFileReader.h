@@ -7,11 +7,18 @@
 // followed (bundles link inside themselves); anything but a regular file is
 // refused without waiting on it. Safe from any thread.
 
+#include "VornKit/Utilities/UniqueDescriptor.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
 
 namespace sorvik::QuietFileReader {
+
+// The regular file at `path`, opened for reading in this way; owns nothing
+// when it cannot be opened or is no regular file. For readers that read
+// here and there in a file (an AppImage's image).
+vorn::UniqueDescriptor open(const std::string& path);
 
 // Up to `count` bytes from the start of the file in one read; nothing when
 // the file cannot be opened or read or gives no data.

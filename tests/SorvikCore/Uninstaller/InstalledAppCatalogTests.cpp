@@ -300,7 +300,8 @@ TEST(InstalledAppCatalogTest, LinuxProfileCataloguesFlatpaksAppImagesAndUserProg
 
 // Each application's icon as its desktop entry names it: a Flatpak's among
 // the icons it exports (scalable first, then the largest), else by name; the
-// entry that starts a program or an AppImage names a theme's icon or a file.
+// entry that starts a program or an AppImage names a theme's icon or a file;
+// an AppImage that no entry gives one names itself (its image holds it).
 TEST(InstalledAppCatalogTest, EachApplicationHasTheIconItsEntryNames) {
   LinuxHome fixture;
   const TemporaryFolder& folder = fixture.folder;
@@ -341,7 +342,7 @@ TEST(InstalledAppCatalogTest, EachApplicationHasTheIconItsEntryNames) {
       {"com.example.Notes", "com.example.Notes"},
       {"com.example.Plain", ""},
       {"appimagekit-obsidian", "appimagekit_0f1e_obsidian"},
-      {"nvim", ""},
+      {"nvim", fixture.home + "/.local/bin/nvim.appimage"},
       {"studio", fixture.home + "/opt/studio/studio.png"},
   };
   for (const auto& [identifier, icon] : expected) {

@@ -2,10 +2,12 @@
 
 #include "SorvikApp/Support/CachedFileIconView.h"
 #include "SorvikUI/QtTestApplication.h"
+#include "support/SquashfsImage.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QIcon>
 #include <QImage>
 #include <QSignalSpy>
@@ -22,6 +24,16 @@ std::string drawing(const char* colour) {
   return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">"
                      "<rect width=\"16\" height=\"16\" fill=\"") +
          colour + "\"/></svg>";
+}
+
+std::string pngOf(const QColor& colour) {
+  QImage image(96, 96, QImage::Format_ARGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
 }
 
 class FileIconCacheTest : public ::testing::Test {
@@ -168,6 +180,24 @@ TEST_F(FileIconCacheTest, ApplicationIconsHeldOnlyAsDrawings) {
   const ApplicationIconCase cases[] = {
       {"a drawing's file", file("export/tool.svg", drawing("#e0a020")), QColor(0xE0, 0xA0, 0x20)},
       {"a theme's icon only drawn", "sorvik-test-drawing", QColor(0x20, 0xC0, 0x40)},
+  };
+  expectApplicationIcons(cases);
+}
+
+// An AppImage's own icon, read from inside its image (a drawing or a
+// picture); a broken AppImage has none, and its initial is shown.
+TEST_F(FileIconCacheTest, AnAppImagesOwnIconIsReadFromItsImage) {
+  using testing::SquashfsEntry;
+  using Kind = SquashfsEntry::Kind;
+  const std::string withDrawing = testing::appImage(testing::squashfsImage(
+      {{".DirIcon", Kind::link, "usr/share/icons/hicolor/scalable/apps/tool.svg"},
+       {"usr/share/icons/hicolor/scalable/apps/tool.svg", Kind::file, drawing("#e02020")}}));
+  const std::string withPicture =
+      testing::appImage(testing::squashfsImage({{".DirIcon", Kind::file, pngOf(QColor(0x20, 0x40, 0xE0))}}));
+  const ApplicationIconCase cases[] = {
+      {"an AppImage's drawing", file("Tool-2.0-x86_64.AppImage", withDrawing), QColor(0xE0, 0x20, 0x20)},
+      {"an AppImage's picture", file("Viewer.AppImage", withPicture), QColor(0x20, 0x40, 0xE0)},
+      {"an AppImage cut short", file("Cut.AppImage", withDrawing.substr(0, testing::appImageOffset + 200)), {}},
   };
   expectApplicationIcons(cases);
 }

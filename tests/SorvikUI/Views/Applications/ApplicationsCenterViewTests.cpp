@@ -21,6 +21,7 @@
 #include "VornKit/Design/VornGlassTokens.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
+#include "support/SquashfsImage.h"
 
 #include <elf.h>
 #include <unistd.h>
@@ -144,32 +145,58 @@ TEST_F(ApplicationsViewTest, TheRegistryHostsThePanelAndItsFirstShowingCatalogue
 }
 
 // A row and the inspector's header show the application's own icon where
-// its desktop entry names one (an image file here), read off the GUI
-// thread; the initial only where it names none.
+// its desktop entry names one (an image file, PNG or SVG) or an AppImage
+// holds one, read off the GUI thread; the initial only where there is none.
 TEST_F(ApplicationsViewTest, RowsAndTheInspectorShowTheApplicationsIcon) {
   const std::string png = home("opt/alpha/alpha.png");
   fs::create_directories(fs::path(png).parent_path());
   QImage red(64, 64, QImage::Format_ARGB32);
   red.fill(QColor(0xE0, 0x20, 0x20));
   ASSERT_TRUE(red.save(QString::fromStdString(png)));
+  // Beta's export holds only a drawing; Delta's icon is inside its image.
+  const std::string svg =
+      home(".local/share/flatpak/app/org.beta.Tool/current/active/export/share/icons/hicolor/scalable/apps/"
+           "org.beta.Tool.svg");
+  fs::create_directories(fs::path(svg).parent_path());
+  std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\">"
+                        "<circle cx=\"4\" cy=\"4\" r=\"4\" fill=\"#2040e0\"/></svg>";
+  const std::string delta = home("Applications/Delta-3.0-x86_64.AppImage");
+  fs::create_directories(fs::path(delta).parent_path());
+  std::ofstream(delta) << testing::appImage(testing::squashfsImage(
+      {{".DirIcon", testing::SquashfsEntry::Kind::link, "delta.svg"},
+       {"delta.svg", testing::SquashfsEntry::Kind::file,
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><rect width=\"8\" height=\"8\" "
+        "fill=\"#20c060\"/></svg>"}}));
   std::vector<Shared<InstalledAppInfo>> apps = catalogue();
-  const InstalledAppInfo alpha = *apps[0];
-  apps[0] = std::make_shared<const InstalledAppInfo>(
-      alpha.url, alpha.name, alpha.bundleIdentifier, alpha.version, alpha.architecture, alpha.nonNativeSliceBytes,
-      alpha.appSizeBytes, alpha.lastUsedDate, alpha.isRunning, alpha.isUserFolderApp, alpha.kind, false, png);
+  const auto withIcon = [](const InstalledAppInfo& app, std::string icon) {
+    return std::make_shared<const InstalledAppInfo>(
+        app.url, app.name, app.bundleIdentifier, app.version, app.architecture, app.nonNativeSliceBytes,
+        app.appSizeBytes, app.lastUsedDate, app.isRunning, app.isUserFolderApp, app.kind, false, std::move(icon));
+  };
+  apps[0] = withIcon(*apps[0], png);
+  apps[1] = withIcon(*apps[1], svg);
+  apps.push_back(std::make_shared<const InstalledAppInfo>(delta, "Delta", "Delta", "3.0",
+                                                          AppBinaryArchitecture::intel, 0, 9'000, std::nullopt, false,
+                                                          true, InstalledAppKind::appImage, false, delta));
   auto view = makeView();
   viewModel->installedApps.set(apps);
   settle();
   view->appList()->viewport()->repaint();
   FileIconCache& cache = FileIconCache::shared();
-  const QString alphaPath = QString::fromStdString(alpha.url);
-  const QString gammaPath = QString::fromStdString(home("opt/gamma"));
-  for (int round = 0; round < 200 && !cache.cachedApplicationIcon(alphaPath); ++round) {
+  const auto loaded = [&] {
+    for (const auto& app : apps) {
+      if (!cache.cachedApplicationIcon(QString::fromStdString(app->url))) {
+        return false;
+      }
+    }
+    return true;
+  };
+  for (int round = 0; round < 200 && !loaded(); ++round) {
     QTest::qWait(10);
   }
-  ASSERT_TRUE(cache.cachedApplicationIcon(alphaPath).has_value()) << "the icon was never read";
-  ASSERT_TRUE(cache.cachedApplicationIcon(gammaPath).has_value());
-  EXPECT_TRUE(cache.cachedApplicationIcon(gammaPath)->isNull()) << "Gamma names no icon: its initial";
+  ASSERT_TRUE(loaded()) << "an icon was never read";
+  EXPECT_TRUE(cache.cachedApplicationIcon(QString::fromStdString(home("opt/gamma")))->isNull())
+      << "Gamma names no icon: its initial";
   settle();
 
   const QImage image = view->appList()->viewport()->grab().toImage();
@@ -180,13 +207,19 @@ TEST_F(ApplicationsViewTest, RowsAndTheInspectorShowTheApplicationsIcon) {
     return QRectF(icon.topLeft() * ratio, icon.bottomRight() * ratio).toRect();
   };
   EXPECT_TRUE(showsColour(image, iconArea("Alpha Editor"), QColor(0xE0, 0x20, 0x20), 16));
+  EXPECT_TRUE(showsColour(image, iconArea("Beta"), QColor(0x20, 0x40, 0xE0), 16));
+  EXPECT_TRUE(showsColour(image, iconArea("Delta"), QColor(0x20, 0xC0, 0x60), 16));
   EXPECT_FALSE(showsColour(image, iconArea("Gamma"), QColor(0xE0, 0x20, 0x20), 40));
   EXPECT_TRUE(showsColour(image, iconArea("Gamma"), vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)),
                           40))
       << "the initial in the accent";
+  EXPECT_FALSE(showsColour(image, iconArea("Delta"), vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald)),
+                           40))
+      << "no plate behind an icon";
 
   // The inspector's header, for a report whose entry names the icon.
-  fakes.factory->leftovers->report = AppBundleReport{alpha.url, "Alpha Editor", "com.example.alpha", 100, {}, {}, png};
+  fakes.factory->leftovers->report = AppBundleReport{apps[0]->url, "Alpha Editor", "com.example.alpha", 100, {}, {},
+                                                     png};
   viewModel->inspectInstalledApp(*apps[0], false);
   bed.finishWork();
   settle();
@@ -194,6 +227,14 @@ TEST_F(ApplicationsViewTest, RowsAndTheInspectorShowTheApplicationsIcon) {
   ASSERT_NE(header, nullptr);
   EXPECT_FALSE(header->shownIcon().isNull());
   EXPECT_FALSE(header->showsInitial());
+  // And for the AppImage, whose image holds it.
+  fakes.factory->leftovers->report = AppBundleReport{delta, "Delta", "Delta", 100, {}, {}, delta};
+  viewModel->inspectInstalledApp(*apps[3], false);
+  bed.finishWork();
+  settle();
+  ASSERT_FALSE(header->shownIcon().isNull());
+  EXPECT_EQ(header->shownIcon().toImage().pixelColor(header->shownIcon().rect().center()).rgb(),
+            QColor(0x20, 0xC0, 0x60).rgb());
 }
 
 TEST_F(ApplicationsViewTest, FiltersSearchAndTheNinetyDayEdge) {

@@ -1,10 +1,13 @@
 #include "SorvikApp/Views/Applications/ApplicationIconView.h"
 
+#include "SorvikApp/Support/CachedFileIconView.h"
 #include "SorvikApp/Support/FileIconCache.h"
 #include "SorvikApp/Views/Shared/PanelStyle.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
 
 #include <QPainter>
+
+#include <cmath>
 
 namespace sorvik {
 namespace {
@@ -53,21 +56,24 @@ void ApplicationIconView::paint(QPainter& painter, const QRectF& frame, FileIcon
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (loaded && !loaded->isNull()) {
+  if (!loaded) {
+    // Loading: the document silhouette every file icon shows meanwhile.
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
+    const QPixmap placeholder = CachedFileIconView::placeholder(static_cast<int>(std::ceil(frame.width() * ratio)));
+    painter.drawPixmap(frame, placeholder, QRectF(placeholder.rect()));
+  } else if (!loaded->isNull()) {
     const QSizeF drawn = QSizeF(loaded->size()).scaled(frame.size(), Qt::KeepAspectRatio);
     painter.drawPixmap(QRectF(frame.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), *loaded,
                        QRectF(loaded->rect()));
   } else {
-    // The plate, and the initial once it is known that there is no icon.
+    // No icon to be had: the initial on a faint plate.
     const double radius = frame.width() * 0.23;
     painter.setPen(Qt::NoPen);
     painter.setBrush(S::token(vorn::accentColor(vorn::VornProductPalette::deepEmerald), 0.16));
     painter.drawRoundedRect(frame, radius, radius);
-    if (loaded) {
-      painter.setFont(S::font(frame.width() * 0.46, QFont::Bold));
-      painter.setPen(S::accent());
-      painter.drawText(frame, Qt::AlignCenter, initial);
-    }
+    painter.setFont(S::font(frame.width() * 0.46, QFont::Bold));
+    painter.setPen(S::accent());
+    painter.drawText(frame, Qt::AlignCenter, initial);
   }
   painter.restore();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // An application's icon as its desktop entry names it (the file-icon
 // cache's application icons), in a square of `size`; where it has none, its
-// initial on a faint accent plate. While the icon loads the plate stands
-// empty. paint() draws the same in a row of a list. GUI thread only.
+// initial on a faint accent plate. While the icon loads the muted document
+// of every file icon stands in (CachedFileIconView::placeholder). paint()
+// draws the same in a row of a list. GUI thread only.
 
 #include <QPixmap>
 #include <QString>
@@ -23,8 +24,8 @@ class ApplicationIconView : public QWidget {
   // `path` keys the icon; `icon` names it (empty for none); `initial`
   // stands in for it.
   void setApplication(const QString& path, const QString& icon, const QString& initial);
-  // What is drawn: the icon, or null while the plate is (empty or with the
-  // initial).
+  // What is drawn: the icon, or null while the placeholder or the initial
+  // is.
   QPixmap shownIcon() const;
   bool showsInitial() const;
 

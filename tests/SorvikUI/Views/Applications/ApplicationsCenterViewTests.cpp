@@ -6,6 +6,7 @@
 // desktop entry catalogued and inspected by this build's engines over a
 // generated home; Turkish with no English left.
 
+#include "SorvikApp/Support/CachedFileIconView.h"
 #include "SorvikApp/Support/FileIconCache.h"
 #include "SorvikApp/ViewModels/WorkspaceEngineFactory.h"
 #include "SorvikApp/Views/Applications/AppLeftoverUninstallerView.h"
@@ -32,6 +33,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QPainter>
+#include <QSignalSpy>
 #include <QUrl>
 #include <QStackedWidget>
 #include <QTest>
@@ -235,6 +238,43 @@ TEST_F(ApplicationsViewTest, RowsAndTheInspectorShowTheApplicationsIcon) {
   ASSERT_FALSE(header->shownIcon().isNull());
   EXPECT_EQ(header->shownIcon().toImage().pixelColor(header->shownIcon().rect().center()).rgb(),
             QColor(0x20, 0xC0, 0x60).rgb());
+}
+
+// While an application's icon loads, the document every file icon shows
+// meanwhile stands in (muted, 72 % of the place), not the plate; once it is
+// known that there is no icon, the initial on its plate.
+TEST_F(ApplicationsViewTest, WhileTheIconLoadsTheDocumentStandsInThenTheInitial) {
+  FileIconCache cache;
+  const QString application = QString::fromStdString(home("opt/gamma"));
+  const QString icon = QString::fromStdString(home("opt/gamma/none.svg"));
+  const auto painted = [&] {
+    QImage image(50, 50, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    ApplicationIconView::paint(painter, QRectF(0, 0, 50, 50), cache, application, icon, "G");
+    return image;
+  };
+  QSignalSpy loaded(&cache, &FileIconCache::applicationIconLoaded);
+  // The painting asks for the icon; the answer comes through the event
+  // loop, so the second painting still finds it loading.
+  EXPECT_EQ(painted(), painted());
+  QImage document(50, 50, QImage::Format_ARGB32_Premultiplied);
+  document.fill(Qt::transparent);
+  QPainter(&document).drawPixmap(0, 0, CachedFileIconView::placeholder(50));
+  EXPECT_EQ(painted(), document) << "the muted document alone, no plate";
+
+  ASSERT_TRUE(loaded.wait(5000) || !loaded.isEmpty());
+  const QImage none = painted();
+  const QColor accent = vorn::qColor(vorn::accentColor(vorn::VornProductPalette::deepEmerald));
+  // The faint plate at its edge, the initial in the accent within.
+  const QColor edge = none.pixelColor(25, 2);
+  EXPECT_NEAR(edge.alphaF(), 0.16, 0.02);
+  EXPECT_NEAR(edge.red(), accent.red(), 8);
+  EXPECT_NEAR(edge.green(), accent.green(), 8);
+  EXPECT_TRUE(showsColour(none, none.rect(), accent, 24));
+  ApplicationIconView view(50, nullptr, &cache);
+  view.setApplication(application, icon, "G");
+  EXPECT_TRUE(view.showsInitial());
 }
 
 TEST_F(ApplicationsViewTest, FiltersSearchAndTheNinetyDayEdge) {

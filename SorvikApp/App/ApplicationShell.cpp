@@ -6,6 +6,7 @@
 #include "SorvikApp/App/SpaceKeyPreviewFilter.h"
 #include "SorvikApp/App/TrayIcon.h"
 #include "SorvikApp/App/WorkspaceCommands.h"
+#include "SorvikApp/Support/IconTheme.h"
 #include "VornKit/Design/VornFocusRing.h"
 #include "VornKit/Localization/VornText.h"
 
@@ -185,6 +186,10 @@ void ApplicationShell::nameApplication() {
 }
 
 void ApplicationShell::applyDarkStyle() {
+  // The icon theme before anything is drawn: a symbol is the theme's where
+  // it has one, so a symbol drawn before the theme was found would look
+  // otherwise than the same symbol drawn after.
+  ensureIconTheme();
   // Fusion, with the focus ring of the design tokens on every control.
   vorn::VornFocusRingTracker::install(*qApp);
   QPalette dark;

@@ -50,7 +50,8 @@ class ApplicationShell : public QObject {
   // every window title, and the main window's title already names it.
   static void nameApplication();
   // Fusion with the dark palette of the suite's glass theme and the focus
-  // ring of its tokens.
+  // ring of its tokens, and the icon theme (ensureIconTheme) found before
+  // anything is drawn.
   static void applyDarkStyle();
 
  private:

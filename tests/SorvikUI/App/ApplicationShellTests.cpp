@@ -6,9 +6,12 @@
 #include "SorvikApp/App/MainWindow.h"
 #include "SorvikApp/App/SingleInstance.h"
 #include "SorvikApp/App/TrayIcon.h"
+#include "SorvikApp/Support/FileIconCache.h"
 #include "SorvikUI/App/FakeWorkspace.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "VornKit/Design/Emblems/VornAppIcon.h"
+#include "VornKit/Design/VornSymbolIcon.h"
+#include "support/PrivateMountNamespace.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +68,29 @@ class ApplicationShellTest : public ::testing::Test {
  protected:
   void SetUp() override { sorvik::testing::qtApplication(); }
 };
+
+// A symbol is the icon theme's where the theme has it: the look finds the
+// theme before anything is drawn, so a symbol drawn at once is drawn alike
+// after the first file icon (which looks for the theme too). In a process
+// of its own (the private mount namespace's child), where nothing has
+// looked for the theme yet.
+TEST_F(ApplicationShellTest, SymbolsLookAlikeBeforeAndAfterTheFirstFileIcon) {
+  if (!sorvik::testing::inPrivateMountNamespace()) {
+    return;
+  }
+  ApplicationShell::applyDarkStyle();
+  const std::string_view symbols[] = {"globe", "gearshape.fill", "trash", "flame.fill", "doc.badge.plus"};
+  std::vector<QImage> first;
+  for (const std::string_view symbol : symbols) {
+    first.push_back(vorn::VornSymbolIcon::pixmap(symbol, 32, Qt::white).toImage());
+  }
+  FileIconCache cache;
+  const sorvik::testing::TemporaryFolder folder;
+  EXPECT_FALSE(cache.loadIcon(QString::fromStdString(folder.writeFile("a.txt", "x").string()), 32).isNull());
+  for (size_t index = 0; index < std::size(symbols); ++index) {
+    EXPECT_EQ(vorn::VornSymbolIcon::pixmap(symbols[index], 32, Qt::white).toImage(), first[index]) << symbols[index];
+  }
+}
 
 TEST_F(ApplicationShellTest, OpenedPathsBringTheWindowAndGoToTheWorkspace) {
   sorvik::testing::FakeWorkspace workspace;

@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
     const fs::path folder = argv[1];
     std::vector<sorvik::testing::SquashfsEntry> entries;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-      sorvik::testing::SquashfsEntry packed{fs::relative(entry.path(), folder).string()};
+      // Lexically: a link is an entry of its own, not where it leads.
+      sorvik::testing::SquashfsEntry packed{entry.path().lexically_relative(folder).string(),
+                                            sorvik::testing::SquashfsEntry::Kind::file, {}};
       if (entry.is_symlink()) {
         packed.kind = sorvik::testing::SquashfsEntry::Kind::link;
         packed.contents = fs::read_symlink(entry.path()).string();

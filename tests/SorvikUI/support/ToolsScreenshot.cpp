@@ -1,17 +1,18 @@
 // sorvik-tools-screenshot HOME OUTDIR: starts the application's objects as
-// the application does, scans HOME (a generated home with projects, large
-// old files and private files) and saves pictures of the main window with
-// the tools panels into OUTDIR, in English and Turkish: the large files
-// (workspace-largefiles-*.png), the developer sweep with the Docker card of
-// a running daemon and of one that is down (workspace-devsweep-*.png,
-// workspace-docker-*.png), the shredder with a queue and its confirmation
+// the application does, scans HOME (a generated home with projects, large old
+// files and private files) and saves pictures of the main window with the
+// tools panels into OUTDIR, in English and Turkish: the large files
+// (workspace-largefiles-*.png), the developer sweep with the Docker card of a
+// running daemon and of one that is down (workspace-devsweep-*.png,
+// workspace-docker-*.png), the shredder empty
+// (workspace-shredder-empty-en.png), with a queue and its confirmation
 // (workspace-shredder-*.png) and the cluster planner over HOME/Projects
 // (workspace-planner-*.png). Docker is a stand-in command written here; no
-// real docker command or daemon is run. Buttons are pressed as a user
-// presses them (a click). Each picture waits for what it shows
-// (ScreenPictures.h) and is the window with the desktop's frame, grabbed
-// from the screen. Run under Xvfb with a window manager by
-// scripts/tools-screenshot, with a private home.
+// real docker command or daemon is run. Buttons are pressed as a user presses
+// them (a click). Each picture waits for what it shows (ScreenPictures.h) and
+// is the window with the desktop's frame, grabbed from the screen. Run under
+// Xvfb with a window manager by scripts/tools-screenshot, with a private
+// home.
 
 #include "SorvikApp/App/ApplicationShell.h"
 #include "SorvikApp/App/MainWindow.h"
@@ -144,6 +145,8 @@ int main(int argc, char** argv) {
        },
        [&] { return vm.shredQueueURLs.get().size() == 3; }},
   };
+  // The queue, kept while the empty shredder is pictured.
+  auto queued = vm.shredQueueURLs.get();
   const auto pictures = [&](vorn::VornLanguage language) {
     const QString s = language == vorn::VornLanguage::tr ? QStringLiteral("tr") : QStringLiteral("en");
     steps.push_back({[&, language] {
@@ -173,6 +176,19 @@ int main(int argc, char** argv) {
                        vm.selectedTab.set(sorvik::CleanModuleTab::shredder);
                      },
                      shows(shredder)});
+    if (language == vorn::VornLanguage::en) {
+      // The empty shredder first: its drop zone.
+      steps.push_back({[&] {
+                         queued = vm.shredQueueURLs.get();
+                         vm.shredQueueURLs.set({});
+                       },
+                       [&] { return panel(shredder) != nullptr && panel(shredder)->dropZone()->isVisible(); }});
+      steps.push_back({[&] {
+                         save("workspace-shredder-empty-en.png");
+                         vm.shredQueueURLs.set(queued);
+                       },
+                       [&] { return panel(shredder) != nullptr && panel(shredder)->queueCard()->isVisible(); }});
+    }
     steps.push_back({[&, s] {
                        save("workspace-shredder-" + s + ".png");
                        panel(shredder)->shredButton()->click();

@@ -4,8 +4,8 @@
 #include "SorvikApp/Support/IconTheme.h"
 #include "VornKit/Design/VornGlassTokens.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornSymbolIcon.h"
 
-#include <QIcon>
 #include <QPainter>
 
 #include <cmath>
@@ -57,21 +57,12 @@ void CachedFileIconView::takeLoadedIcon(const QString& path, const QPixmap& icon
 QPixmap CachedFileIconView::placeholder(int size) {
   ensureIconTheme();
   const int side = std::max(1, static_cast<int>(std::lround(size * 0.72)));
-  QPixmap shape = QIcon::fromTheme(QStringLiteral("text-x-generic")).pixmap(side, side);
   QPixmap result(size, size);
   result.fill(Qt::transparent);
-  if (shape.isNull()) {
-    return result;
-  }
-  // The document's outline filled with the muted text colour.
-  QPainter tint(&shape);
-  tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  tint.fillRect(shape.rect(), vorn::qColor(vorn::VornGlassTokens::textMuted));
-  tint.end();
+  // The symbol set's document, in the muted text colour.
+  const QPixmap document = vorn::VornSymbolIcon::pixmap("doc.fill", side, vorn::qColor(vorn::VornGlassTokens::textMuted));
   QPainter painter(&result);
-  const QSize drawn = shape.size().scaled(side, side, Qt::KeepAspectRatio);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawPixmap(QRect(QPoint((size - drawn.width()) / 2, (size - drawn.height()) / 2), drawn), shape);
+  painter.drawPixmap((size - side) / 2, (size - side) / 2, document);
   return result;
 }
 

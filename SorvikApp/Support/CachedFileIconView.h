@@ -1,10 +1,10 @@
 #pragma once
 // Shows one file's icon at `size` × `size`. A cached icon is shown from the
-// first frame; otherwise a muted document silhouette (72 % of the size,
-// centred) stands in while FileIconCache loads the icon at twice the size
-// (at least 32 pixels). When the path changes, the old icon stays until the
-// new one is there. An icon that arrives late is taken only if the view
-// still shows the path it was loaded for. GUI thread only.
+// first frame; otherwise the symbol set's document ("doc.fill", muted, 72 %
+// of the size, centred) stands in while FileIconCache loads the icon at twice
+// the size (at least 32 pixels). When the path changes, the old icon stays
+// until the new one is there. An icon that arrives late is taken only if the
+// view still shows the path it was loaded for. GUI thread only.
 
 #include <QPixmap>
 #include <QString>

@@ -2,6 +2,9 @@
 
 #include "SorvikApp/Support/CachedFileIconView.h"
 #include "SorvikUI/QtTestApplication.h"
+#include "VornKit/Design/VornGlassTokens.h"
+#include "VornKit/Design/VornQtColor.h"
+#include "VornKit/Design/VornSymbolIcon.h"
 #include "support/SquashfsImage.h"
 #include "support/TemporaryFolder.h"
 
@@ -220,6 +223,11 @@ TEST_F(FileIconCacheTest, ThePlaceholderIsAMutedDocumentAtSeventyTwoPercent) {
     }
   }
   EXPECT_GT(inked, 72 * 72 / 4);
+  // The document is the symbol set's, as every other symbol of the window.
+  const QImage document =
+      vorn::VornSymbolIcon::pixmap("doc.fill", 72, vorn::qColor(vorn::VornGlassTokens::textMuted)).toImage();
+  EXPECT_EQ(placeholder.copy(14, 14, 72, 72).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            document.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "SorvikCore/Platform/NoReplaceRename.h"
 #include "SorvikCore/Platform/PhysicalItemPath.h"
 #include "SorvikCore/Platform/MountTable.h"
+#include "SorvikCore/Safety/ForGoodRemoval.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Platform/XdgDirectories.h"
 #include "VornKit/Utilities/FileText.h"
@@ -175,6 +176,28 @@ std::error_code prepareFolder(const TrashFolder& folder, uid_t uid, std::string*
     return error;
   }
   return ensureOwnFolder(folder.root, "info", uid, damage);
+}
+
+// Opens the prepared Trash's "files" and "info" folders once, neither
+// following a link, and makes sure they are still this user's own: from
+// here on the Trash is used through them alone.
+std::error_code openFolders(TrashFolder& folder, uid_t uid) {
+  std::optional<RemovalFolder> files = RemovalFolder::open(folder.filesFolder());
+  std::optional<RemovalFolder> info = files ? files->sibling("info") : std::nullopt;
+  if (!info) {
+    return lastError();
+  }
+  struct stat filesInfo {};
+  struct stat infoInfo {};
+  if (::fstat(files->descriptor(), &filesInfo) != 0 || ::fstat(info->descriptor(), &infoInfo) != 0) {
+    return lastError();
+  }
+  if (filesInfo.st_uid != uid || infoInfo.st_uid != uid) {
+    return std::make_error_code(std::errc::permission_denied);
+  }
+  folder.files = std::make_shared<const RemovalFolder>(std::move(*files));
+  folder.info = std::make_shared<const RemovalFolder>(std::move(*info));
+  return {};
 }
 
 bool writeAll(int descriptor, std::string_view text) {
@@ -390,7 +413,7 @@ std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& e
     return std::nullopt;
   }
   TrashFolder folder{shownRoot};
-  if ((error = prepareFolder(folder, uid, damage))) {
+  if ((error = prepareFolder(folder, uid, damage)) || (error = openFolders(folder, uid))) {
     return std::nullopt;
   }
   return folder;
@@ -406,12 +429,14 @@ std::optional<TrashFolder> volumeTrash(const std::string& topDirectory, uid_t ui
   const std::string shared = vorn::appendingPathComponent(topDirectory, ".Trash");
   if (isSharedTrashFolder(shared)) {
     TrashFolder folder{vorn::appendingPathComponent(shared, uidText)};
-    if (!ensureOwnFolder(folder.root, {}, uid, nullptr) && !prepareFolder(folder, uid, nullptr)) {
+    if (!ensureOwnFolder(folder.root, {}, uid, nullptr) && !prepareFolder(folder, uid, nullptr) &&
+        !openFolders(folder, uid)) {
       return folder;
     }
   }
   TrashFolder folder{vorn::appendingPathComponent(topDirectory, ".Trash-" + uidText)};
-  if ((error = ensureOwnFolder(folder.root, {}, uid, damage)) || (error = prepareFolder(folder, uid, damage))) {
+  if ((error = ensureOwnFolder(folder.root, {}, uid, damage)) || (error = prepareFolder(folder, uid, damage)) ||
+      (error = openFolders(folder, uid))) {
     // No Trash yet, on a volume whose top folder this user cannot add to.
     if (damage != nullptr && damage->empty()) {
       if (const std::optional<UnwritableHolder> holder = unwritableHolderOf(folder.root)) {
@@ -489,13 +514,41 @@ bool isTrashedItem(std::string_view resolvedPath, std::string_view homeTrashRoot
          isUsersTrashRoot(vorn::deletingLastPathComponent(files), homeTrashRoot);
 }
 
+std::string infoFileName(std::string_view trashName) {
+  std::string name(trashName);
+  name += infoSuffix;
+  return name;
+}
+
+std::optional<RemovalFolder> infoFolderBeside(int filesFolder, std::string_view filesPath) {
+  // ".." of the folder opened is the folder that really holds it.
+  const vorn::UniqueDescriptor root(::openat(filesFolder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (root.get() < 0) {
+    return std::nullopt;
+  }
+  return RemovalFolder::inFolder(root.get(), "info",
+                                 vorn::appendingPathComponent(vorn::deletingLastPathComponent(filesPath), "info"));
+}
+
 std::optional<std::string> recordedOriginalPath(std::string_view trashedPath) {
   const std::optional<std::string> infoFile = infoFileForTrashedItem(trashedPath);
   if (!infoFile) {
     return std::nullopt;
   }
+  const std::optional<RemovalFolder> info = RemovalFolder::open(std::string(vorn::deletingLastPathComponent(*infoFile)));
+  if (!info) {
+    return std::nullopt;
+  }
+  return recordedOriginalPath(*info, trashedPath);
+}
+
+std::optional<std::string> recordedOriginalPath(const RemovalFolder& infoFolder, std::string_view trashedPath) {
+  const std::string_view name = vorn::lastPathComponent(trashedPath);
+  if (name.empty() || name == "/" || name == "." || name == "..") {
+    return std::nullopt;
+  }
   std::error_code error;
-  const std::optional<std::string> text = vorn::readWholeFile(*infoFile, error);
+  const std::optional<std::string> text = vorn::readWholeFileIn(infoFolder.descriptor(), infoFileName(name), error);
   if (!text) {
     return std::nullopt;
   }
@@ -530,19 +583,19 @@ std::optional<std::string> recordedOriginalPath(std::string_view trashedPath) {
 std::optional<TrashReservation> reserveName(const std::string& itemPath, const TrashFolder& folder,
                                             vorn::Date deletionDate, int firstAttempt, std::error_code& error) {
   error.clear();
-  const vorn::UniqueDescriptor info(::open(folder.infoFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (info.get() < 0) {
-    error = lastError();
+  if (!folder.info) {
+    error = std::make_error_code(std::errc::bad_file_descriptor);
     return std::nullopt;
   }
+  const int info = folder.info->descriptor();
   const std::string text = trashInfoText(itemPath, deletionDate);
   const std::string baseName = trashNameFor(vorn::lastPathComponent(itemPath));
   for (int attempt = std::max(firstAttempt, 1); attempt <= mostNameAttempts; ++attempt) {
     std::string name = attempt == 1 ? baseName : baseName + "." + std::to_string(attempt);
-    const std::string infoName = name + std::string(infoSuffix);
+    const std::string infoName = infoFileName(name);
     // The exclusive creation of the info file reserves the name.
     const int infoFile =
-        ::openat(info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        ::openat(info, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (infoFile < 0) {
       if (errno == EEXIST) {
         continue;
@@ -553,7 +606,7 @@ std::optional<TrashReservation> reserveName(const std::string& itemPath, const T
     if (!writeAll(infoFile, text)) {
       error = lastError();
       ::close(infoFile);
-      ::unlinkat(info.get(), infoName.c_str(), 0);
+      ::unlinkat(info, infoName.c_str(), 0);
       return std::nullopt;
     }
     return TrashReservation{folder, std::move(name), infoFile, attempt + 1};
@@ -616,13 +669,20 @@ void releaseReservation(TrashReservation& reservation) {
     ::close(reservation.infoDescriptor);
     reservation.infoDescriptor = -1;
   }
-  const std::string infoPath = reservation.folder.infoFolder() + "/" + reservation.name + std::string(infoSuffix);
-  ::unlink(infoPath.c_str());
+  if (reservation.folder.info) {
+    ::unlinkat(reservation.folder.info->descriptor(), infoFileName(reservation.name).c_str(), 0);
+  }
 }
 
 MoveResult completeMove(int itemFolder, const std::string& itemName, const TrashReservation& reservation) {
   std::string trashedPath = vorn::appendingPathComponent(reservation.folder.filesFolder(), reservation.name);
-  if (NoReplaceRename::current().move(itemFolder, itemName.c_str(), AT_FDCWD, trashedPath.c_str()) == 0) {
+  if (!reservation.folder.files) {
+    TrashReservation unused = reservation;
+    releaseReservation(unused);
+    return {std::nullopt, std::make_error_code(std::errc::bad_file_descriptor)};
+  }
+  if (NoReplaceRename::current().move(itemFolder, itemName.c_str(), reservation.folder.files->descriptor(),
+                                      reservation.name.c_str()) == 0) {
     return {std::move(trashedPath), {}};
   }
   const std::error_code error = lastError();

@@ -5,12 +5,16 @@
 // into one of them. A move first reserves its name by creating the item's
 // ".trashinfo" exclusively, then renames the item without ever replacing
 // anything; when the rename fails, the info file it wrote is removed again.
+// A Trash found is used through its "files" and "info" folders opened then
+// (neither a link): info files are made, read and removed, and items moved
+// in, through those descriptors, never by resolving a Trash path again.
 // Nothing here copies or deletes an item. Paths are raw bytes.
 
 #include "VornKit/Utilities/Date.h"
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,11 +23,20 @@
 
 namespace sorvik {
 
+class RemovalFolder;
+
 struct TrashFolder {
   std::string root;
 
   std::string filesFolder() const { return root + "/files"; }
   std::string infoFolder() const { return root + "/info"; }
+
+  // The "files" and "info" folders, each opened once when the Trash was
+  // found (homeTrash, volumeTrash): this user's own folders and no links,
+  // used wherever their paths lead later. Shared by the copies; nothing in
+  // a Trash that was not found that way, which takes nothing.
+  std::shared_ptr<const RemovalFolder> files = {};
+  std::shared_ptr<const RemovalFolder> info = {};
 };
 
 namespace FreedesktopTrash {
@@ -40,7 +53,8 @@ std::string defaultHomeTrashDirectory();
 // `error` is EACCES (or the error met). A Trash that is missing and cannot
 // be made is named the same way, with the folder it would be made in that
 // this user cannot add to. The Trash itself may be a link to a folder of
-// the user's own.
+// the user's own. Its "files" and "info" folders are opened before it is
+// given.
 std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& error,
                                      std::string* damage = nullptr);
 
@@ -48,7 +62,8 @@ std::optional<TrashFolder> homeTrash(const std::string& root, std::error_code& e
 // when missing. A folder that is a symbolic link or belongs to another user
 // is never used; `damage` as for the home Trash, about "<top>/.Trash-<uid>"
 // (when it cannot be made, naming the volume's top folder that this user
-// cannot add to).
+// cannot add to). Its "files" and "info" folders are opened before it is
+// given.
 std::optional<TrashFolder> volumeTrash(const std::string& topDirectory, uid_t uid, std::error_code& error,
                                        std::string* damage = nullptr);
 
@@ -118,8 +133,21 @@ std::optional<std::string> unmountedVolumeOfTrashedItem(std::string_view trashed
 // (its "Path=" in the "[Trash Info]" group, percent-decoded; a relative path
 // in a volume Trash is taken from the volume's top); nothing when the info
 // file is missing, unreadable or has no such entry, or a relative path
-// climbs out of its volume or stands in the home Trash.
+// climbs out of its volume or stands in the home Trash. The info folder is
+// reached as its path names it, but is no link itself, and nor is the file.
 std::optional<std::string> recordedOriginalPath(std::string_view trashedPath);
+// The same with the info file read from the Trash's "info" folder, open as
+// `infoFolder`.
+std::optional<std::string> recordedOriginalPath(const RemovalFolder& infoFolder, std::string_view trashedPath);
+
+// The name of the info file of the item `trashName` of a Trash's "files".
+std::string infoFileName(std::string_view trashName);
+
+// The "info" folder of the Trash whose "files" folder is open as
+// `filesFolder` (any descriptor of it) at `filesPath`: beside it in the
+// folder that really holds it, opened without following a link. Nothing,
+// with errno set, when it cannot be opened (missing, a link, no folder).
+std::optional<RemovalFolder> infoFolderBeside(int filesFolder, std::string_view filesPath);
 
 struct MoveResult {
   std::optional<std::string> trashedPath;  // where the item now is
@@ -136,8 +164,10 @@ struct TrashReservation {
 };
 
 // Reserves the item's own name, or "<name>.2", "<name>.3" ... from
-// `firstAttempt` on when the name is taken. An over-long name is shortened
-// for the Trash; the info file keeps the full original path.
+// `firstAttempt` on when the name is taken, by creating its info file
+// exclusively in the Trash's opened "info" folder (EBADF for a Trash that
+// was not found by homeTrash or volumeTrash). An over-long name is
+// shortened for the Trash; the info file keeps the full original path.
 std::optional<TrashReservation> reserveName(const std::string& itemPath, const TrashFolder& folder,
                                             vorn::Date deletionDate, int firstAttempt, std::error_code& error);
 
@@ -149,13 +179,15 @@ std::optional<TrashReservation> reserveName(const std::string& itemPath, const T
 std::vector<std::error_code> flushReservations(const std::vector<TrashReservation*>& reservations);
 
 // Renames the item `itemName` of the open folder `itemFolder` onto its
-// flushed reservation without replacing anything; when that fails the
-// reservation's info file is removed again. EEXIST means an item without an
+// flushed reservation (into the Trash's opened "files" folder) without
+// replacing anything; when that fails the reservation's info file is
+// removed again. EEXIST means an item without an
 // info file holds the name; EXDEV that the item lies on another volume than
 // the Trash.
 MoveResult completeMove(int itemFolder, const std::string& itemName, const TrashReservation& reservation);
 
-// Gives up a reservation: closes and removes its info file.
+// Gives up a reservation: closes and removes its info file (from the
+// Trash's opened "info" folder).
 void releaseReservation(TrashReservation& reservation);
 
 // The whole move of one item into `folder`: reserve, flush, rename, and the

@@ -268,33 +268,35 @@ void FolderTreeRemoval::run(int parent, const std::string& name, const std::stri
 
 // ---- RemovalFolder ----
 
+std::optional<RemovalFolder> RemovalFolder::openedIn(ItemParentFolder parent, std::string path) {
+  vorn::UniqueDescriptor folder(
+      ::openat(parent.descriptor(), parent.name().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (folder.get() < 0 || ::fstat(folder.get(), &info) != 0) {
+    return std::nullopt;
+  }
+  return RemovalFolder(std::move(parent), std::move(folder), std::move(path), info.st_dev);
+}
+
 std::optional<RemovalFolder> RemovalFolder::open(const std::string& path) {
   std::optional<ItemParentFolder> parent = ItemParentFolder::open(path);
   if (!parent) {
     return std::nullopt;
   }
-  vorn::UniqueDescriptor folder(
-      ::openat(parent->descriptor(), parent->name().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat info {};
-  if (folder.get() < 0 || ::fstat(folder.get(), &info) != 0) {
-    return std::nullopt;
-  }
-  return RemovalFolder(std::move(*parent), std::move(folder), path, info.st_dev);
+  return openedIn(std::move(*parent), path);
 }
 
-std::optional<RemovalFolder> RemovalFolder::sibling(const std::string& name) const {
-  std::optional<ItemParentFolder> parent = ItemParentFolder::inFolder(parent_.descriptor(), name);
+std::optional<RemovalFolder> RemovalFolder::inFolder(int folder, const std::string& name, std::string path) {
+  std::optional<ItemParentFolder> parent = ItemParentFolder::inFolder(folder, name);
   if (!parent) {
     return std::nullopt;
   }
-  vorn::UniqueDescriptor folder(
-      ::openat(parent->descriptor(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat info {};
-  if (folder.get() < 0 || ::fstat(folder.get(), &info) != 0) {
-    return std::nullopt;
-  }
-  std::string siblingPath = vorn::appendingPathComponent(vorn::deletingLastPathComponent(path_), name);
-  return RemovalFolder(std::move(*parent), std::move(folder), std::move(siblingPath), info.st_dev);
+  return openedIn(std::move(*parent), std::move(path));
+}
+
+std::optional<RemovalFolder> RemovalFolder::sibling(const std::string& name) const {
+  return inFolder(parent_.descriptor(), name,
+                  vorn::appendingPathComponent(vorn::deletingLastPathComponent(path_), name));
 }
 
 std::vector<RawBulkEntry> RemovalFolder::entries() const {

@@ -140,6 +140,10 @@ class RemovalFolder {
   // `path` absolute and standardised. Nothing with errno set when it cannot
   // be opened: ENOENT when missing, ELOOP or ENOTDIR when a link or no folder.
   static std::optional<RemovalFolder> open(const std::string& path);
+  // The folder `name` of the open folder `folder` (any descriptor of it),
+  // which lies at `path`: reached through that folder alone, and never a
+  // link itself.
+  static std::optional<RemovalFolder> inFolder(int folder, const std::string& name, std::string path);
   // The folder `name` beside this one (in the same parent, opened once
   // too), whatever the paths lead to now.
   std::optional<RemovalFolder> sibling(const std::string& name) const;
@@ -160,6 +164,8 @@ class RemovalFolder {
  private:
   RemovalFolder(ItemParentFolder parent, vorn::UniqueDescriptor folder, std::string path, dev_t device)
       : parent_(std::move(parent)), folder_(std::move(folder)), path_(std::move(path)), device_(device) {}
+  // The folder `parent.name()` of `parent`, opened (O_NOFOLLOW).
+  static std::optional<RemovalFolder> openedIn(ItemParentFolder parent, std::string path);
 
   ItemParentFolder parent_;
   vorn::UniqueDescriptor folder_;

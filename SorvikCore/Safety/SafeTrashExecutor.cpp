@@ -6,6 +6,7 @@
 #include "SorvikCore/Platform/NoReplaceRename.h"
 #include "SorvikCore/Platform/PhysicalItemPath.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
+#include "SorvikCore/Safety/ForGoodRemoval.h"
 #include "SorvikCore/Safety/IgnoredPlaces.h"
 #include "SorvikCore/Safety/SIPProtectedPathGuard.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
@@ -269,7 +270,9 @@ std::optional<dev_t> volumeHolding(std::string path) {
 // Finds the Trash of an item's volume and moves items there: the home Trash
 // for an item on the home Trash's volume (and no other Trash: when the home
 // Trash cannot be used, the item stays), else the Trash at the top of the
-// item's own mount. No Trash is ever made at the root of the system.
+// item's own mount. No Trash is ever made at the root of the system. A Trash
+// is found once per run (found again only while it cannot be used), and its
+// "files" and "info" folders are the ones opened then.
 class TrashMover {
  public:
   explicit TrashMover(std::string homeTrashDirectory)
@@ -323,8 +326,9 @@ class TrashMover {
     return homeTrash_;
   }
 
+  // A volume's Trash, once found, is used for the rest of the run.
   std::optional<TrashFolder> volumeTrashFor(const ItemParentFolder& parent, const struct stat& itemInfo,
-                                            std::error_code& error, std::string& damage) const {
+                                            std::error_code& error, std::string& damage) {
     const std::optional<std::string> parentPath = parent.resolvedFolderPath();
     if (!parentPath) {
       return std::nullopt;
@@ -336,12 +340,20 @@ class TrashMover {
     if (top == "/" || ::stat(top.c_str(), &topInfo) != 0 || topInfo.st_dev != itemInfo.st_dev) {
       return std::nullopt;
     }
-    return FreedesktopTrash::volumeTrash(top, ::getuid(), error, &damage);
+    if (const auto known = volumeTrashes_.find(top); known != volumeTrashes_.end()) {
+      return known->second;
+    }
+    std::optional<TrashFolder> folder = FreedesktopTrash::volumeTrash(top, ::getuid(), error, &damage);
+    if (folder) {
+      volumeTrashes_.emplace(top, *folder);
+    }
+    return folder;
   }
 
   std::string homeTrashDirectory_;
   std::optional<dev_t> homeVolume_;
   std::optional<TrashFolder> homeTrash_;
+  std::map<std::string, TrashFolder> volumeTrashes_;  // by the top of their volume
 };
 
 // Items are moved in batches: every item of a batch is checked, measured and
@@ -597,6 +609,27 @@ RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemReco
   RestoreOutcome outcome;
   const std::string homeTrashRoot = withResolvedFolder(vorn::standardizedPath(homeTrashDirectory, homeDirectory));
   const SIPProtectedPathGuard::PreparedGuard guard = SIPProtectedPathGuard::prepare(homeDirectory);
+  // The "info" folder of each Trash restored from, opened once, beside the
+  // "files" folder the items leave through (known by its identity); null
+  // where it cannot be opened (missing, or a link): no record is read or
+  // removed through anything else.
+  std::map<PlaceIdentity, std::shared_ptr<const RemovalFolder>> infoFolders;
+  const auto infoFolderOf = [&](const ItemParentFolder& source) -> const RemovalFolder* {
+    struct stat files {};
+    if (::fstat(source.descriptor(), &files) != 0) {
+      return nullptr;
+    }
+    auto [known, added] = infoFolders.try_emplace(PlaceIdentity{files.st_dev, files.st_ino});
+    if (added) {
+      const std::optional<std::string> filesPath = source.resolvedFolderPath();
+      std::optional<RemovalFolder> info =
+          filesPath ? FreedesktopTrash::infoFolderBeside(source.descriptor(), *filesPath) : std::nullopt;
+      if (info) {
+        known->second = std::make_shared<const RemovalFolder>(std::move(*info));
+      }
+    }
+    return known->second.get();
+  };
   for (const TrashedItemRecord& receipt : receipts) {
     if (cancellation.isCancelled()) {
       break;
@@ -642,7 +675,9 @@ RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemReco
     // original place is ours to move, and that info file its only record.
     // The info file names where the item really lay; a receipt that named it
     // through a link still leads there, as long as the link does.
-    const std::optional<std::string> recorded = FreedesktopTrash::recordedOriginalPath(*realTrashed);
+    const RemovalFolder* infoFolder = infoFolderOf(*source);
+    const std::optional<std::string> recorded =
+        infoFolder != nullptr ? FreedesktopTrash::recordedOriginalPath(*infoFolder, *realTrashed) : std::nullopt;
     const std::string destination = recorded ? vorn::standardizedPath(*recorded, homeDirectory) : std::string();
     if (destination.empty() || destination.front() != '/' ||
         (destination != original && destination != withResolvedFolder(original))) {
@@ -696,9 +731,8 @@ RestoreOutcome SafeTrashExecutor::restoreItems(const std::vector<TrashedItemReco
           {destination, failure == EEXIST ? overwriteReason() : std::generic_category().message(failure), false});
       continue;
     }
-    if (const auto infoFile = FreedesktopTrash::infoFileForTrashedItem(*realTrashed)) {
-      ::unlink(infoFile->c_str());
-    }
+    // Its record goes from the info folder it was read in.
+    ::unlinkat(infoFolder->descriptor(), FreedesktopTrash::infoFileName(source->name()).c_str(), 0);
     outcome.restoredBytes += receipt.reclaimedBytes;
     outcome.restoredItems.push_back(receipt);
   }

@@ -1,5 +1,6 @@
 #include "SorvikCore/Platform/FreedesktopTrash.h"
 #include "VornKit/Utilities/PercentEncoding.h"
+#include "VornKit/Utilities/UniqueDescriptor.h"
 #include "SorvikCore/Platform/MountTable.h"
 #include "SorvikCore/Platform/NoReplaceRename.h"
 #include "SorvikCore/Safety/IgnoreListStore.h"
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -254,6 +256,151 @@ TEST_F(TrashExecutorTest, ASparseFileFreesOnlyTheBlocksItTakes) {
   EXPECT_EQ(outcome.reclaimedBytes, partlyBlocks);
 }
 
+// The names of the entries of a folder, sorted.
+std::vector<std::string> entryNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (auto entry = std::filesystem::directory_iterator(folder, error);
+       !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    names.push_back(entry->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Moves a folder of the Trash aside to "<part>.moved" and puts a link to
+// `target` in its place, as someone able to change the Trash's folders
+// might once the Trash has been found.
+void swapTrashFolderForLink(const std::filesystem::path& trash, const std::string& part,
+                            const std::filesystem::path& target) {
+  std::filesystem::rename(trash / part, trash / (part + ".moved"));
+  std::filesystem::create_directory_symlink(target, trash / part);
+}
+
+// Once a Trash has been found, its "files" and "info" folders are the ones
+// used: a reservation made, a reservation given up and a move completed
+// after one of them was swapped for a link all act in the folder found,
+// never through the link (here to a folder holding an info file of the
+// same name, which must stay as it is).
+TEST_F(TrashExecutorTest, AFolderOfTheTrashSwappedForALinkIsNeverWrittenNorEmptiedThrough) {
+  const vorn::Date now = std::chrono::system_clock::now();
+  const struct {
+    const char* name;
+    const char* swapped;  // the Trash's folder swapped for the link
+    // Acts after the swap on a reservation made before it (the first
+    // case makes its own, after the swap).
+    std::function<void(const TrashFolder&, FreedesktopTrash::TrashReservation&, int itemFolder)> act;
+    std::vector<std::string> infoLeft;   // in the info folder found
+    std::vector<std::string> filesLeft;  // in the files folder found
+  } cases[] = {
+      {"reserving", "info",
+       [&](const TrashFolder& trash, FreedesktopTrash::TrashReservation&, int) {
+         std::error_code error;
+         std::optional<FreedesktopTrash::TrashReservation> second =
+             FreedesktopTrash::reserveName(path("report.txt"), trash, now, 1, error);
+         ASSERT_TRUE(second.has_value()) << error.message();
+         EXPECT_EQ(second->name, "report.txt.2");
+         FreedesktopTrash::flushReservations({&*second});
+       },
+       {"report.txt.2.trashinfo", "report.txt.trashinfo"}, {}},
+      {"giving up", "info",
+       [&](const TrashFolder&, FreedesktopTrash::TrashReservation& reservation, int) {
+         FreedesktopTrash::releaseReservation(reservation);
+       },
+       {}, {}},
+      {"moving", "files",
+       [&](const TrashFolder&, FreedesktopTrash::TrashReservation& reservation, int itemFolder) {
+         const FreedesktopTrash::MoveResult moved =
+             FreedesktopTrash::completeMove(itemFolder, "report.txt", reservation);
+         EXPECT_TRUE(moved.trashedPath.has_value()) << moved.error.message();
+       },
+       {"report.txt.trashinfo"}, {"report.txt"}},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    std::filesystem::remove_all(folder_ / "home");
+    const std::string item = write("report.txt", "report");
+    const std::filesystem::path elsewhere = folder_.makeFolder("home/elsewhere");
+    std::ofstream(elsewhere / "report.txt.trashinfo") << "someone else's";
+    std::error_code error;
+    const std::optional<TrashFolder> trash = FreedesktopTrash::homeTrash(trash_.string(), error);
+    ASSERT_TRUE(trash.has_value()) << error.message();
+    std::optional<FreedesktopTrash::TrashReservation> reservation =
+        FreedesktopTrash::reserveName(item, *trash, now, 1, error);
+    ASSERT_TRUE(reservation.has_value()) << error.message();
+    ASSERT_FALSE(FreedesktopTrash::flushReservations({&*reservation}).front());
+    const vorn::UniqueDescriptor itemFolder(::open(path("").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+
+    swapTrashFolderForLink(trash_, testCase.swapped, elsewhere);
+    testCase.act(*trash, *reservation, itemFolder.get());
+
+    EXPECT_EQ(entryNames(elsewhere), std::vector<std::string>{"report.txt.trashinfo"});
+    EXPECT_EQ(contentsOf(elsewhere / "report.txt.trashinfo"), "someone else's");
+    const std::string info = std::string(testCase.swapped) == "info" ? "info.moved" : "info";
+    const std::string files = std::string(testCase.swapped) == "files" ? "files.moved" : "files";
+    EXPECT_EQ(entryNames(trash_ / info), testCase.infoLeft);
+    EXPECT_EQ(entryNames(trash_ / files), testCase.filesLeft);
+  }
+}
+
+// The same swap in the middle of a run, after the first item's info file
+// was made: the first item, gone by then, gives up its reservation in the
+// info folder found, and the next items are reserved and moved there too.
+TEST_F(TrashExecutorTest, TheTrashsFoldersSwappedForLinksDuringARunAreNeverWrittenNorEmptiedThrough) {
+  const std::string first = write("a1.txt", "first");
+  const std::string second = write("b2.txt", "second");
+  const std::string third = write("c3.txt", "third");
+  const std::filesystem::path elsewhere = folder_.makeFolder("home/elsewhere");
+  std::ofstream(elsewhere / "a1.txt.trashinfo") << "someone else's";
+
+  const CleanupOutcome outcome =
+      executor_.trashItems({first, second, third}, {}, [&](int position, int, const std::string&) {
+        if (position == 2) {
+          std::filesystem::remove(first);
+          swapTrashFolderForLink(trash_, "info", elsewhere);
+          swapTrashFolderForLink(trash_, "files", elsewhere);
+        }
+      });
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{first, "Item no longer exists on disk.", false}}));
+  EXPECT_EQ(outcome.succeededCount(), 2);
+  EXPECT_EQ(entryNames(elsewhere), std::vector<std::string>{"a1.txt.trashinfo"});
+  EXPECT_EQ(contentsOf(elsewhere / "a1.txt.trashinfo"), "someone else's");
+  EXPECT_EQ(entryNames(trash_ / "info.moved"), (std::vector<std::string>{"b2.txt.trashinfo", "c3.txt.trashinfo"}));
+  EXPECT_EQ(entryNames(trash_ / "files.moved"), (std::vector<std::string>{"b2.txt", "c3.txt"}));
+}
+
+// Restore reads the item's info file and removes it through the Trash's
+// own info folder, never through a link put in its place: with the record
+// out of reach the item stays in the Trash, and the info file the link
+// leads to (a copy of the real one) stays as it is.
+TEST_F(TrashExecutorTest, RestoreNeverReadsNorRemovesAnInfoFileThroughALinkedInfoFolder) {
+  const std::string item = write("report.txt", "report");
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  const std::filesystem::path elsewhere = folder_.makeFolder("home/elsewhere");
+  std::filesystem::copy_file(trashInfo("report.txt"), elsewhere / "report.txt.trashinfo");
+  swapTrashFolderForLink(trash_, "info", elsewhere);
+
+  const RestoreOutcome restored = executor_.restoreItems(outcome.trashedItems);
+  EXPECT_EQ(restored.restoredCount(), 0);
+  EXPECT_EQ(restored.failures,
+            (std::vector<CleanupFailure>{
+                {item, "The item in the Trash is no longer the one that was moved there.", false}}));
+  EXPECT_EQ(entryNames(elsewhere), std::vector<std::string>{"report.txt.trashinfo"});
+  EXPECT_EQ(contentsOf(trashFile("report.txt")), "report");
+  EXPECT_EQ(entryNames(trash_ / "info.moved"), std::vector<std::string>{"report.txt.trashinfo"});
+}
+
+TEST_F(TrashExecutorTest, SparseFileIsRecordedWithItsLogicalSize) {
+  const std::string item = path("sparse.img");
+  std::filesystem::create_directories(path(""));
+  { std::ofstream(item).close(); }
+  std::filesystem::resize_file(item, 5'000'000);
+  const CleanupOutcome outcome = executor_.trashItems({item});
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(outcome.trashedItems[0].reclaimedBytes, 5'000'000);
+}
+
 struct CancelCase {
   std::string name;
   int items;
@@ -290,11 +437,20 @@ INSTANTIATE_TEST_SUITE_P(Runs, TrashCancellationTest,
                          ::testing::Values(CancelCase{"FourthOfTen", 10, 4}, CancelCase{"AfterTwoBatches", 150, 131}),
                          [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
 
+// Where the move `to` in `toDirectory` leads: the folder open as
+// `toDirectory` holds a name.
+std::filesystem::path destinationOf(int toDirectory, const char* to) {
+  if (to[0] == '/') {
+    return to;
+  }
+  return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(toDirectory)) / to;
+}
+
 // Checks at every move that the item's info file is already complete.
 class InfoCheckingRename : public NoReplaceRename {
  public:
   int move(int fromDirectory, const char* from, int toDirectory, const char* to) const override {
-    const std::filesystem::path target(to);
+    const std::filesystem::path target = destinationOf(toDirectory, to);
     const auto info = target.parent_path().parent_path() / "info" / (target.filename().string() + ".trashinfo");
     const std::string text = contentsOf(info);
     if (text.rfind("[Trash Info]\nPath=", 0) != 0 || text.find("\nDeletionDate=") == std::string::npos ||

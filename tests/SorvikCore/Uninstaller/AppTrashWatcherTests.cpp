@@ -80,9 +80,14 @@ class TrashHome {
     }
   }
 
+  // The Trash is found for each move, as a run finds it: a Trash found is
+  // used through the folders it had then.
   void moveToTrash(const std::string& name) const {
+    std::error_code error;
+    const std::optional<TrashFolder> trash = FreedesktopTrash::homeTrash(trashRoot(), error);
+    ASSERT_TRUE(trash.has_value()) << error.message();
     const vorn::UniqueDescriptor apps(::open((home() + "/Apps").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const auto moved = FreedesktopTrash::moveIntoTrash(apps.get(), name, home() + "/Apps/" + name, trash_,
+    const auto moved = FreedesktopTrash::moveIntoTrash(apps.get(), name, home() + "/Apps/" + name, *trash,
                                                        std::chrono::system_clock::now());
     ASSERT_TRUE(moved.trashedPath.has_value()) << moved.error.message();
     ASSERT_EQ(*moved.trashedPath, trashFiles() + "/" + name);

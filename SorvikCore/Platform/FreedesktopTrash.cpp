@@ -617,16 +617,14 @@ std::optional<TrashReservation> reserveName(const std::string& itemPath, const T
 
 std::vector<std::error_code> flushReservations(const std::vector<TrashReservation*>& reservations) {
   std::vector<std::error_code> errors(reservations.size());
-  // The reservations by the file system their info files lie on.
+  // The reservations by the file system their info files lie on: that of
+  // the info folder they were made in.
   std::map<dev_t, std::vector<size_t>> byVolume;
   for (size_t index = 0; index < reservations.size(); ++index) {
-    struct stat info {};
-    if (reservations[index]->infoDescriptor < 0) {
+    if (reservations[index]->infoDescriptor < 0 || !reservations[index]->folder.info) {
       errors[index] = std::make_error_code(std::errc::bad_file_descriptor);
-    } else if (::fstat(reservations[index]->infoDescriptor, &info) != 0) {
-      errors[index] = lastError();
     } else {
-      byVolume[info.st_dev].push_back(index);
+      byVolume[reservations[index]->folder.info->device()].push_back(index);
     }
   }
   for (const auto& [volume, members] : byVolume) {

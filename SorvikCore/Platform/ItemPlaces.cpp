@@ -191,6 +191,32 @@ ItemPlaces ItemPlaces::of(std::string_view path) {
   return result;
 }
 
+ItemPlaces ItemPlaces::ofFolder(int folderDescriptor) {
+  ItemPlaces result;
+  Climb climb(result.places);
+  const std::optional<SeenPlace> folder = placeAt(folderDescriptor, "", AT_EMPTY_PATH);
+  if (!folder) {
+    return result;
+  }
+  result.itemExists = true;
+  result.reachesItemFolder = true;
+  // ".." leads where the kernel climbs from the folder: out of a mount
+  // whose root it is, and nowhere from the root of the system.
+  const vorn::UniqueDescriptor above(::openat(folderDescriptor, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const std::optional<SeenPlace> holder =
+      above.get() >= 0 ? placeAt(above.get(), "", AT_EMPTY_PATH) : std::nullopt;
+  if (!holder || holder->place.identity == folder->place.identity) {
+    climb.folders(folderDescriptor, false, false);
+    return result;
+  }
+  result.places.push_back(folder->place);
+  if (folder->place.isMountRoot) {
+    climb.aboveMountRoot(*folder, false, true);
+  }
+  climb.folders(above.get(), folder->place.isMountRoot, true);
+  return result;
+}
+
 ItemPlaces ItemPlaces::ofEntry(const ItemPlaces& folder, int folderDescriptor, const std::string& name) {
   ItemPlaces result;
   result.reachesItemFolder = folder.itemExists;

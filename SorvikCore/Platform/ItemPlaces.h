@@ -69,6 +69,10 @@ struct ItemPlaces {
   // An entry of a folder whose own places (`folder`, the folder first) are
   // known already: one look at the entry, the folder's chain reused.
   static ItemPlaces ofEntry(const ItemPlaces& folder, int folderDescriptor, const std::string& name);
+  // The folder open as `folderDescriptor` (O_PATH will do) as an item: what
+  // `of` gives for it, learnt from the folder itself and its "..", so that
+  // its entries' places follow with `ofEntry` alone.
+  static ItemPlaces ofFolder(int folderDescriptor);
 };
 
 }  // namespace sorvik

@@ -150,6 +150,8 @@ class RemovalFolder {
 
   const std::string& path() const { return path_; }
   int descriptor() const { return folder_.get(); }
+  // The file system it lies on.
+  dev_t device() const { return device_; }
   // The folder that holds this one (O_PATH: for the *at calls).
   int parentDescriptor() const { return parent_.descriptor(); }
 

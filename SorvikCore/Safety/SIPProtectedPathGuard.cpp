@@ -201,6 +201,11 @@ std::optional<std::string> protectingSubtree(const std::string& candidate) {
   return std::nullopt;
 }
 
+PathSafetyResult unknownPlaceRefusal() {
+  return PathSafetyResult::blocked(
+      vorn::vornText("The item's real location cannot be determined.", "Öğenin gerçek konumu belirlenemiyor."));
+}
+
 PathSafetyResult homeFolderRefusal() {
   return PathSafetyResult::blocked(vorn::vornText("User home or one of its core folders cannot be deleted.",
                                                   "Kullanıcı ana dizini veya temel klasörlerinden biri silinemez."));
@@ -390,8 +395,7 @@ std::optional<PathSafetyResult> checkPath(const std::optional<std::string>& phys
     }
   }
   if (!physical) {
-    return PathSafetyResult::blocked(vorn::vornText("The item's real location cannot be determined.",
-                                                    "Öğenin gerçek konumu belirlenemiyor."));
+    return unknownPlaceRefusal();
   }
   if (!mountPoints) {
     // Without the table no volume root can be recognised: nothing is allowed.
@@ -558,10 +562,13 @@ PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParent
 
 PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParentFolder& parent,
                                     const ItemPlaces& places, const PreparedGuard& guard) {
-  const std::optional<std::string> resolved = parent.resolvedItemPath();
+  return validateOpenedItem(judgedUrl, parent.resolvedItemPath(), places, guard);
+}
+
+PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const std::optional<std::string>& resolved,
+                                    const ItemPlaces& places, const PreparedGuard& guard) {
   if (!resolved) {
-    return PathSafetyResult::blocked(vorn::vornText("The item's real location cannot be determined.",
-                                                    "Öğenin gerçek konumu belirlenemiyor."));
+    return unknownPlaceRefusal();
   }
   // The same path as judged names a folder without links on the way, whose
   // both forms the first look has covered.
@@ -572,6 +579,38 @@ PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParent
     return PathSafetyResult::allowed();
   }
   return validate(*resolved, places, guard);
+}
+
+PathSafetyResult validateItemOfOpenedFolder(std::string_view url, const std::optional<std::string>& resolvedItem,
+                                            bool itemIsLink, const ItemPlaces& places, const PreparedGuard& guard) {
+  if (!url.empty() && url.front() != '/') {
+    return notLocalRefusal();
+  }
+  // The path as given, taken as the kernel takes its ".."; where the item
+  // really lies is learnt through its folder, not by resolving the path.
+  const std::optional<std::string> physical = physicalItemPath(url, guard.userHome);
+  std::vector<std::string> candidates{url.empty() ? std::string() : normalize(physical ? *physical : std::string(url))};
+  const auto addCandidate = [&](std::string candidate) {
+    if (std::find(candidates.begin(), candidates.end(), candidate) == candidates.end()) {
+      candidates.push_back(std::move(candidate));
+    }
+  };
+  if (resolvedItem) {
+    addCandidate(*resolvedItem);
+    if (itemIsLink) {
+      addCandidate(vorn::realPathOfExistingPart(*resolvedItem));
+    }
+  }
+  if (auto refusal = checkPath(physical, candidates, guard)) {
+    return std::move(*refusal);
+  }
+  if (!resolvedItem) {
+    return unknownPlaceRefusal();
+  }
+  if (auto refusal = checkPlaces(places, guard)) {
+    return std::move(*refusal);
+  }
+  return PathSafetyResult::allowed();
 }
 
 bool isProtected(std::string_view url, std::string_view homeDirectory) {

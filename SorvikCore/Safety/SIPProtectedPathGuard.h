@@ -23,6 +23,7 @@
 #include "SorvikCore/Safety/PathSafetyResult.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -109,6 +110,23 @@ PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParent
 // descriptor and the item's name).
 PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const ItemParentFolder& parent,
                                     const ItemPlaces& places, const PreparedGuard& guard);
+// With the item's path through the opened parent already learnt as well
+// (`resolvedItem`, the folder's real path with the item's name; nothing
+// when it could not be learnt).
+PathSafetyResult validateOpenedItem(std::string_view judgedUrl, const std::optional<std::string>& resolvedItem,
+                                    const ItemPlaces& places, const PreparedGuard& guard);
+
+// The one look at an item whose folder was opened earlier in the same run
+// and is reached through that descriptor (a run that opens each folder once
+// judges the first item of a folder with `validate` and then
+// `validateOpenedItem`, every other item of it with this): the item's path
+// as given, its path through the opened folder (`resolvedItem`, as above),
+// that path with the item's own link resolved when `itemIsLink`, and the
+// places learnt through the folder. Without a link on the way resolved
+// again, it refuses what those two looks refuse while the folder lies where
+// it was opened; a folder that has moved is judged where it lies now.
+PathSafetyResult validateItemOfOpenedFolder(std::string_view url, const std::optional<std::string>& resolvedItem,
+                                            bool itemIsLink, const ItemPlaces& places, const PreparedGuard& guard);
 
 bool isProtected(std::string_view url, std::string_view homeDirectory);
 

@@ -278,13 +278,14 @@ class TrashMover {
   explicit TrashMover(std::string homeTrashDirectory)
       : homeTrashDirectory_(std::move(homeTrashDirectory)), homeVolume_(volumeHolding(homeTrashDirectory_)) {}
 
-  // The Trash an item goes to, or the reason there is none.
-  std::pair<std::optional<TrashFolder>, std::string> preferredFolder(const ItemParentFolder& parent,
+  // The Trash an item goes to, or the reason there is none; the item's
+  // folder lies at `realFolder` (links resolved).
+  std::pair<std::optional<TrashFolder>, std::string> preferredFolder(const std::string& realFolder,
                                                                      const struct stat& itemInfo) {
     std::error_code error;
     std::string damage;  // what is wrong with a damaged Trash, for the user
     std::optional<TrashFolder> folder =
-        onHomeVolume(itemInfo) ? homeTrash(error, damage) : volumeTrashFor(parent, itemInfo, error, damage);
+        onHomeVolume(itemInfo) ? homeTrash(error, damage) : volumeTrashFor(realFolder, itemInfo, error, damage);
     if (folder) {
       return {std::move(folder), {}};
     }
@@ -295,18 +296,18 @@ class TrashMover {
   }
 
   // The whole road for one item: each name of its Trash until one is free.
-  // The item is moved through its opened parent folder; `recordedPath` is
-  // what its info file records. The path inside the Trash, or the reason
-  // for the failure.
-  std::pair<std::optional<std::string>, std::string> move(const ItemParentFolder& parent,
+  // The item `name` is moved through its opened folder `itemFolder`;
+  // `recordedPath` is where it really lies, which its info file records.
+  // The path inside the Trash, or the reason for the failure.
+  std::pair<std::optional<std::string>, std::string> move(int itemFolder, const std::string& name,
                                                           const std::string& recordedPath,
                                                           const struct stat& itemInfo) {
-    auto [folder, reason] = preferredFolder(parent, itemInfo);
+    auto [folder, reason] = preferredFolder(std::string(vorn::deletingLastPathComponent(recordedPath)), itemInfo);
     if (!folder) {
       return {std::nullopt, std::move(reason)};
     }
-    FreedesktopTrash::MoveResult result = FreedesktopTrash::moveIntoTrash(
-        parent.descriptor(), parent.name(), recordedPath, *folder, std::chrono::system_clock::now());
+    FreedesktopTrash::MoveResult result =
+        FreedesktopTrash::moveIntoTrash(itemFolder, name, recordedPath, *folder, std::chrono::system_clock::now());
     if (result.trashedPath) {
       return {std::move(result.trashedPath), {}};
     }
@@ -327,13 +328,9 @@ class TrashMover {
   }
 
   // A volume's Trash, once found, is used for the rest of the run.
-  std::optional<TrashFolder> volumeTrashFor(const ItemParentFolder& parent, const struct stat& itemInfo,
+  std::optional<TrashFolder> volumeTrashFor(const std::string& realFolder, const struct stat& itemInfo,
                                             std::error_code& error, std::string& damage) {
-    const std::optional<std::string> parentPath = parent.resolvedFolderPath();
-    if (!parentPath) {
-      return std::nullopt;
-    }
-    const std::string top = MountTable::current().mountPointHolding(*parentPath);
+    const std::string top = MountTable::current().mountPointHolding(realFolder);
     // Nothing is created on a volume the item does not lie on, nor at the
     // root of the system.
     struct stat topInfo {};
@@ -372,12 +369,83 @@ size_t batchSize() {
   return std::clamp<size_t>(static_cast<size_t>(openFiles.rlim_cur / 4), 16, 1024);
 }
 
+// The folder of one or more of a run's items, opened once, when the first
+// of them is met (the links on the way followed, as its path named it then):
+// each of its items is judged, measured and moved through this one
+// descriptor, wherever the folder's path leads later, so a folder swapped
+// for a link meanwhile cannot redirect anything. The places the folder
+// occupies are learnt once as well, and again only when it is found to lie
+// elsewhere or the mount table has changed.
+class ItemFolder {
+ public:
+  explicit ItemFolder(ItemParentFolder opened) : opened_(std::move(opened)) {}
+
+  int descriptor() const { return opened_.descriptor(); }
+  // Where the folder lies now, links resolved; nothing when that cannot be
+  // learnt.
+  std::optional<std::string> realPath() const { return opened_.resolvedFolderPath(); }
+
+  // The places of its item `name`, the folder lying at `realPath` now.
+  ItemPlaces placesOf(const std::optional<std::string>& realPath, const std::string& name) {
+    const std::shared_ptr<const std::vector<MountInfoEntry>> mounts = MountTable::current().entries();
+    if (!realPath || !mounts || realPath != placesPath_ || mounts != placesMounts_) {
+      places_ = ItemPlaces::ofFolder(opened_.descriptor());
+      placesPath_ = mounts ? realPath : std::nullopt;
+      placesMounts_ = mounts;
+    }
+    return ItemPlaces::ofEntry(places_, opened_.descriptor(), name);
+  }
+
+ private:
+  ItemParentFolder opened_;  // named after the first item met in it
+  ItemPlaces places_;
+  // Where the folder lay and the mount table it was seen with when its
+  // places were learnt; nothing before.
+  std::optional<std::string> placesPath_;
+  std::shared_ptr<const std::vector<MountInfoEntry>> placesMounts_;
+};
+
+// The folders of a run's items opened so far, by the path that named them.
+// Up to half a batch of them stay open here (a pending move holds on to its
+// own), so that a batch never runs short of descriptors.
+class ItemFolders {
+ public:
+  explicit ItemFolders(size_t batchLimit) : limit_(std::max<size_t>(batchLimit / 2, 1)) {}
+
+  // The folder of `item` (absolute, standardised) opened earlier in the
+  // run, or null.
+  std::shared_ptr<ItemFolder> find(const std::string& item) const {
+    const auto known = folders_.find(std::string(vorn::deletingLastPathComponent(item)));
+    return known != folders_.end() ? known->second : nullptr;
+  }
+
+  // Opens the folder of `item` (the links on the way followed); null with
+  // errno set when it cannot be opened.
+  std::shared_ptr<ItemFolder> open(const std::string& item) {
+    std::optional<ItemParentFolder> opened = ItemParentFolder::open(item);
+    if (!opened) {
+      return nullptr;
+    }
+    if (folders_.size() >= limit_) {
+      folders_.clear();
+    }
+    auto folder = std::make_shared<ItemFolder>(std::move(*opened));
+    folders_.insert_or_assign(std::string(vorn::deletingLastPathComponent(item)), folder);
+    return folder;
+  }
+
+ private:
+  size_t limit_;
+  std::unordered_map<std::string, std::shared_ptr<ItemFolder>> folders_;
+};
+
 using ItemResult = std::variant<std::monostate, TrashedItemRecord, CleanupFailure>;
 
 struct PendingMove {
   size_t slot;  // of the item's result in the batch
   std::string item;
-  ItemParentFolder parent;  // the move goes through the folder that was judged
+  std::shared_ptr<ItemFolder> folder;  // the move goes through the folder that was judged
+  std::string name;          // the item's in that folder
   std::string resolvedItem;  // where the item really lay when it was judged
   struct stat info;
   int64_t size;  // without the files that have other names
@@ -392,14 +460,14 @@ struct PendingMove {
 // it was judged (or is another item now), or a volume has been mounted
 // inside it since.
 std::optional<std::string> changedSinceCheck(const PendingMove& move) {
-  const std::optional<std::string> resolvedItem = move.parent.resolvedItemPath();
+  const std::optional<std::string> folder = move.folder->realPath();
   struct stat info {};
-  if (!resolvedItem || *resolvedItem != move.resolvedItem ||
-      ::fstatat(move.parent.descriptor(), move.parent.name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (!folder || vorn::appendingPathComponent(*folder, move.name) != move.resolvedItem ||
+      ::fstatat(move.folder->descriptor(), move.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
       info.st_dev != move.info.st_dev || info.st_ino != move.info.st_ino) {
     return goneReason();
   }
-  return mountedVolumeInsideReason(*resolvedItem);
+  return mountedVolumeInsideReason(move.resolvedItem);
 }
 
 }  // namespace
@@ -423,7 +491,10 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
   TrashMover mover(homeTrashDirectory);
   std::vector<ItemResult> results;  // of the current batch, in item order
   std::vector<PendingMove> pending;
-  // Read again whenever its file changes during the run.
+  ItemFolders folders(batchLimit);
+  // Read when the run starts, and looked at again right before each move:
+  // read again whenever its file has changed, and then every item of the
+  // batch not moved yet is tested anew.
   IgnoredPlaces ignored(ignoreListFile);
   // The protected places are read once per run; every item is still judged
   // against them on its own.
@@ -479,18 +550,20 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       // An entry added to the ignore list since the item was tested counts.
       ignored.refresh();
       if (ignored.generation() != move.ignoreListGeneration &&
-          isIgnored(move.item, move.resolvedItem, ItemPlaces::of(move.parent.descriptor(), move.parent.name()))) {
+          isIgnored(move.item, move.resolvedItem,
+                    move.folder->placesOf(std::string(vorn::deletingLastPathComponent(move.resolvedItem)),
+                                          move.name))) {
         FreedesktopTrash::releaseReservation(move.reservation);
         results[move.slot] = CleanupFailure{move.item, ignoredReason(), false};
         continue;
       }
       FreedesktopTrash::MoveResult moved =
-          FreedesktopTrash::completeMove(move.parent.descriptor(), move.parent.name(), move.reservation);
+          FreedesktopTrash::completeMove(move.folder->descriptor(), move.name, move.reservation);
       if (!moved.trashedPath &&
           (moved.error == std::errc::file_exists || moved.error == std::errc::cross_device_link)) {
         // A name taken behind the reservation, or a mount crossed: the
         // item's own road tries the next names and the next Trash.
-        auto [trashedPath, reason] = mover.move(move.parent, move.resolvedItem, move.info);
+        auto [trashedPath, reason] = mover.move(move.folder->descriptor(), move.name, move.resolvedItem, move.info);
         if (!trashedPath) {
           results[move.slot] = CleanupFailure{move.item, std::move(reason), false};
           continue;
@@ -526,36 +599,47 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
     if (onProgress) {
       onProgress(index + 1, total, item);
     }
-    // The first look judges the path; the places the item occupies are
-    // judged through its folder once that is open.
-    const PathSafetyResult verdict = SIPProtectedPathGuard::validate(item, ItemPlaces{}, guard);
-    if (!verdict.isAllowed()) {
-      results.emplace_back(CleanupFailure{item, verdict.reason(), true});
-      continue;
+    const std::string name(vorn::lastPathComponent(item));
+    // The folder is opened once, by the first of its items, and each item
+    // is judged again by the place that folder really has; the move goes
+    // through it, so a folder swapped for a link since cannot redirect it.
+    std::shared_ptr<ItemFolder> folder = folders.find(item);
+    const bool firstOfItsFolder = folder == nullptr;
+    if (firstOfItsFolder) {
+      // The first look judges the path; the places the item occupies are
+      // judged through its folder once that is open.
+      const PathSafetyResult verdict = SIPProtectedPathGuard::validate(item, ItemPlaces{}, guard);
+      if (!verdict.isAllowed()) {
+        results.emplace_back(CleanupFailure{item, verdict.reason(), true});
+        continue;
+      }
+      folder = folders.open(item);
+      if (folder == nullptr) {
+        results.emplace_back(CleanupFailure{item, unreachableReason(errno), false});
+        continue;
+      }
     }
-    const auto gone = [&] { results.emplace_back(CleanupFailure{item, goneReason(), false}); };
-    // The parent is opened once and judged again by the place it really has;
-    // the move goes through it, so a parent swapped for a link since the
-    // check above cannot redirect the move.
-    std::optional<ItemParentFolder> parent = ItemParentFolder::open(item);
-    if (!parent) {
-      results.emplace_back(CleanupFailure{item, unreachableReason(errno), false});
-      continue;
-    }
-    const ItemPlaces places = ItemPlaces::of(parent->descriptor(), parent->name());
-    const PathSafetyResult opened = SIPProtectedPathGuard::validateOpenedItem(item, *parent, places, guard);
+    const std::optional<std::string> realFolder = folder->realPath();
+    std::optional<std::string> resolvedItem =
+        realFolder ? std::optional<std::string>(vorn::appendingPathComponent(*realFolder, name)) : std::nullopt;
+    // No link following: a dangling symbolic link is an item of its own and can be trashed.
+    struct stat info {};
+    const bool present = ::fstatat(folder->descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    const ItemPlaces places = folder->placesOf(realFolder, name);
+    const PathSafetyResult opened =
+        firstOfItsFolder
+            ? SIPProtectedPathGuard::validateOpenedItem(item, resolvedItem, places, guard)
+            : SIPProtectedPathGuard::validateItemOfOpenedFolder(item, resolvedItem, present && S_ISLNK(info.st_mode),
+                                                                places, guard);
     if (!opened.isAllowed()) {
       results.emplace_back(CleanupFailure{item, opened.reason(), true});
       continue;
     }
-    // No link following: a dangling symbolic link is an item of its own and can be trashed.
-    struct stat info {};
-    std::optional<std::string> resolvedItem = parent->resolvedItemPath();
-    if (!resolvedItem || ::fstatat(parent->descriptor(), parent->name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      gone();
+    if (!resolvedItem || !present) {
+      results.emplace_back(CleanupFailure{item, goneReason(), false});
       continue;
     }
-    ignored.refresh();
+    // Against the list as last read: it is looked at again before the move.
     if (isIgnored(item, *resolvedItem, places)) {
       results.emplace_back(CleanupFailure{item, ignoredReason(), false});
       continue;
@@ -577,24 +661,24 @@ CleanupOutcome SafeTrashExecutor::trashItems(const std::vector<std::string>& url
       continue;
     }
     std::vector<BulkDirectoryReader::LinkedFileName> linkedNames;
-    const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item, linkedNames);
+    const DirectorySizeSummary measured = BulkDirectoryReader::measureSize(item, info, linkedNames);
     // What the item frees: the blocks it takes (a sparse file of no blocks
     // frees nothing, however long it is).
     const int64_t size = measured.allocatedSize;
-    auto [folder, reason] = mover.preferredFolder(*parent, info);
-    if (!folder) {
+    auto [trash, reason] = mover.preferredFolder(*realFolder, info);
+    if (!trash) {
       results.emplace_back(CleanupFailure{item, std::move(reason), false});
       continue;
     }
     std::error_code error;
     std::optional<FreedesktopTrash::TrashReservation> reservation =
-        FreedesktopTrash::reserveName(*resolvedItem, *folder, std::chrono::system_clock::now(), 1, error);
+        FreedesktopTrash::reserveName(*resolvedItem, *trash, std::chrono::system_clock::now(), 1, error);
     if (!reservation) {
       results.emplace_back(CleanupFailure{item, error.message(), false});
       continue;
     }
     results.emplace_back(std::monostate{});
-    pending.push_back({results.size() - 1, item, std::move(*parent), std::move(*resolvedItem), info, size,
+    pending.push_back({results.size() - 1, item, std::move(folder), name, std::move(*resolvedItem), info, size,
                        std::move(linkedNames), std::move(*reservation), ignored.generation()});
     if (pending.size() == batchLimit) {
       finishBatch();

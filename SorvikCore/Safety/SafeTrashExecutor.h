@@ -4,9 +4,11 @@
 // is checked again by the protected-path guard, measured, and moved into the
 // freedesktop.org Trash of its volume (the home Trash, or the volume's own
 // Trash), with one receipt per moved item. An item's parent folder is opened
-// right after the check, judged again by the place it really has, and the
-// item is moved through it, so a parent swapped for a link meanwhile cannot
-// redirect the move. A folder with another volume mounted anywhere inside it
+// right after the check of the first item in it (once per run), each item is
+// judged again by the place that folder really has, and moved through it, so
+// a parent swapped for a link meanwhile cannot redirect the move; the places
+// a folder occupies are learnt once per run, and again when it has moved or
+// the mount table has changed. A folder with another volume mounted anywhere inside it
 // is refused, and so is an item on the user's ignore list. The ".trashinfo"
 // records where the item really lay (links resolved). The bytes of a file
 // with several names (hard links), named itself or lying in a folder, count
@@ -23,7 +25,8 @@
 // done as a rename without replacing is reported as a failure. Restore moves
 // back only an item that lies inside a Trash (the home Trash, or this user's
 // Trash at the top of a mounted volume) and whose info file still names the
-// receipt's original place, only after the guard has judged that place, and
+// receipt's original place (read, and removed once the item is back, in the
+// Trash's own "info" folder, no link), only after the guard has judged that place, and
 // only into the very folder the item was moved from, reached without
 // following a link (missing folders are made on that way, unless the path is
 // too long to reach: then nothing is made); it never replaces what has
@@ -64,8 +67,9 @@ struct SafeTrashExecutor {
   std::string homeTrashDirectory;
   // The user's ignore list ("ignore-list.json" in the data folder by
   // default), read at the start of every run and again whenever its file
-  // changes during it, up to the move of each item: listed items, and items
-  // in a listed place however they are reached, are refused.
+  // changes during it (one look at the file right before the move of each
+  // item): listed items, and items in a listed place however they are
+  // reached, are refused.
   std::string ignoreListFile;
 };
 

@@ -727,6 +727,30 @@ DirectorySizeSummary walkInParallel(const std::string& root, dev_t device, const
   return totals;
 }
 
+// A file or a link at `path` as measureSize measures it, from its lstat.
+DirectorySizeSummary measureNonFolder(const std::string& path, const struct stat& info,
+                                      std::vector<LinkedFileName>* linkedNames) {
+  const Date ownDate = dateFromStat(info);
+  if (S_ISLNK(info.st_mode)) {
+    return {.latestModificationDate = ownDate};
+  }
+  const int64_t logical = std::max<int64_t>(0, info.st_size);
+  const uint64_t blocks = countedBlocks(DirectorySystemCalls::current(), AT_FDCWD, path.c_str(), S_ISREG(info.st_mode),
+                                        static_cast<uint64_t>(std::max<blkcnt_t>(0, info.st_blocks)),
+                                        static_cast<uint64_t>(logical));
+  const int64_t allocated = bytesOfBlocks(blocks);
+  const int64_t linked = S_ISREG(info.st_mode) && info.st_nlink > 1 ? 1 : 0;
+  if (linkedNames != nullptr && linked != 0) {
+    linkedNames->push_back({info.st_dev, info.st_ino, static_cast<uint64_t>(info.st_nlink), allocated, logical});
+    return {.fileCount = 1, .latestModificationDate = ownDate, .linkedFileNames = 1};
+  }
+  return {.allocatedSize = allocated,
+          .logicalSize = logical,
+          .fileCount = 1,
+          .latestModificationDate = ownDate,
+          .linkedFileNames = linked};
+}
+
 // Every form of measureSize: a file, a link or a path that cannot be
 // examined here, a folder by the walk.
 DirectorySizeSummary measure(const std::string& path, const vorn::CancellationToken& cancellation,
@@ -738,27 +762,10 @@ DirectorySizeSummary measure(const std::string& path, const vorn::CancellationTo
   if (calls.statPath(standardized.c_str(), info) != 0) {
     return {};
   }
-  const Date ownDate = dateFromStat(info);
-  if (S_ISLNK(info.st_mode)) {
-    return {.latestModificationDate = ownDate};
-  }
   if (!S_ISDIR(info.st_mode)) {
-    const int64_t logical = std::max<int64_t>(0, info.st_size);
-    const uint64_t blocks = countedBlocks(calls, AT_FDCWD, standardized.c_str(), S_ISREG(info.st_mode),
-                                          static_cast<uint64_t>(std::max<blkcnt_t>(0, info.st_blocks)),
-                                          static_cast<uint64_t>(logical));
-    const int64_t allocated = bytesOfBlocks(blocks);
-    const int64_t linked = S_ISREG(info.st_mode) && info.st_nlink > 1 ? 1 : 0;
-    if (linkedNames != nullptr && linked != 0) {
-      linkedNames->push_back({info.st_dev, info.st_ino, static_cast<uint64_t>(info.st_nlink), allocated, logical});
-      return {.fileCount = 1, .latestModificationDate = ownDate, .linkedFileNames = 1};
-    }
-    return {.allocatedSize = allocated,
-            .logicalSize = logical,
-            .fileCount = 1,
-            .latestModificationDate = ownDate,
-            .linkedFileNames = linked};
+    return measureNonFolder(standardized, info, linkedNames);
   }
+  const Date ownDate = dateFromStat(info);
   DirectorySizeSummary summary =
       inParallel ? walkInParallel(standardized, info.st_dev, cancellation, linkedNames, lookAtFolder)
                  : walkOnThisThread(standardized, info.st_dev, cancellation, linkedNames);
@@ -774,6 +781,14 @@ DirectorySizeSummary measureSize(const std::string& path, const vorn::Cancellati
 
 DirectorySizeSummary measureSize(const std::string& path, std::vector<LinkedFileName>& linkedNames,
                                  const vorn::CancellationToken& cancellation) {
+  return measure(path, cancellation, &linkedNames, false);
+}
+
+DirectorySizeSummary measureSize(const std::string& path, const struct stat& info,
+                                 std::vector<LinkedFileName>& linkedNames, const vorn::CancellationToken& cancellation) {
+  if (!S_ISDIR(info.st_mode)) {
+    return measureNonFolder(vorn::standardizedPath(path), info, &linkedNames);
+  }
   return measure(path, cancellation, &linkedNames, false);
 }
 

@@ -31,6 +31,7 @@
 #include "VornKit/Utilities/CancellationToken.h"
 #include "VornKit/Utilities/Date.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -220,6 +221,12 @@ struct LinkedFileName {
 // to `linkedNames`, once per name, and left out of the sizes returned (it
 // still counts as a file).
 DirectorySizeSummary measureSize(const std::string& path, std::vector<LinkedFileName>& linkedNames,
+                                 const vorn::CancellationToken& cancellation = {});
+// The same for an item already examined (its lstat `info`, taken through
+// its opened folder, say): a file or a link is measured from that alone,
+// without looking at its path again; a folder is walked from its path.
+DirectorySizeSummary measureSize(const std::string& path, const struct stat& info,
+                                 std::vector<LinkedFileName>& linkedNames,
                                  const vorn::CancellationToken& cancellation = {});
 
 // The same walk, opening the folder relative to `parent` when it is open.

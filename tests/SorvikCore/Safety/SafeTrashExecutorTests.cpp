@@ -391,6 +391,28 @@ TEST_F(TrashExecutorTest, RestoreNeverReadsNorRemovesAnInfoFileThroughALinkedInf
   EXPECT_EQ(entryNames(trash_ / "info.moved"), std::vector<std::string>{"report.txt.trashinfo"});
 }
 
+// Every item of a folder opened once is still judged on its own, a link
+// by where it leads as well: links to protected folders among ordinary
+// neighbours stay, links and targets alike.
+TEST_F(TrashExecutorTest, LinksToProtectedFoldersAmongTheirNeighboursStay) {
+  const std::string key = folder_.writeFile("home/.ssh/id_rsa", "private key").string();
+  folder_.makeFolder("home/Downloads");
+  const std::string first = write("a.txt");
+  const std::string second = write("b.txt");
+  std::filesystem::create_directory_symlink(home_ + "/.ssh", path("keys-link"));
+  std::filesystem::create_directory_symlink(home_ + "/Downloads", path("downloads"));
+
+  const CleanupOutcome outcome = executor_.trashItems({first, path("keys-link"), second, path("downloads")});
+  EXPECT_EQ(outcome.failures,
+            (std::vector<CleanupFailure>{
+                {path("keys-link"), "Sensitive credential/keychain directory is permanently protected.", true},
+                {path("downloads"), "User home or one of its core folders cannot be deleted.", true}}));
+  EXPECT_EQ(outcome.succeededCount(), 2);
+  EXPECT_TRUE(std::filesystem::is_symlink(path("keys-link")));
+  EXPECT_TRUE(std::filesystem::is_symlink(path("downloads")));
+  EXPECT_EQ(contentsOf(key), "private key");
+}
+
 TEST_F(TrashExecutorTest, SparseFileIsRecordedWithItsLogicalSize) {
   const std::string item = path("sparse.img");
   std::filesystem::create_directories(path(""));
@@ -1052,6 +1074,64 @@ TEST_F(TrashExecutorTest, AnEntryAddedDuringTheRunKeepsAnItemNotMovedYet) {
   EXPECT_FALSE(isPresent(first));
   EXPECT_FALSE(isPresent(third));
   EXPECT_EQ(countEntries(trash_ / "info"), 2u);
+}
+
+// The list is looked at again right before each move: an entry added
+// before its item is even judged keeps it as well, and leaves no info file
+// behind.
+TEST_F(TrashExecutorTest, AnEntryAddedBeforeItsItemIsJudgedKeepsIt) {
+  const std::string first = write("a1.txt");
+  const std::string second = write("b2.txt");
+  const std::string third = write("c3.txt");
+  const std::string listFile = (folder_ / "ignore-list.json").string();
+  const IgnoreListStore list{std::filesystem::path(listFile)};
+  ASSERT_TRUE(list.add(path("unrelated")).saved());
+  SafeTrashExecutor executor = executor_;
+  executor.ignoreListFile = listFile;
+
+  const CleanupOutcome outcome =
+      executor.trashItems({first, second, third}, {}, [&](int position, int, const std::string&) {
+        if (position == 2) {
+          ASSERT_TRUE(list.add(second).saved());
+          ASSERT_TRUE(list.add(third).saved());
+        }
+      });
+  const std::string reason = "This item is on the ignore list; it was left in place.";
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{second, reason, false}, {third, reason, false}}));
+  EXPECT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(contentsOf(second), "data");
+  EXPECT_EQ(contentsOf(third), "data");
+  EXPECT_EQ(entryNames(trash_ / "info"), std::vector<std::string>{"a1.txt.trashinfo"});
+}
+
+// A folder is opened once per run, by the first of its items: swapped for a
+// link to a protected folder while the run goes on, it is never entered
+// through the link; its items not judged yet are taken from the folder
+// opened, wherever it lies now (those already judged stay: they no longer
+// lie where they were judged).
+TEST_F(TrashExecutorTest, AFolderSwappedForALinkBetweenItsItemsIsNeverEnteredThroughTheLink) {
+  const std::string key = folder_.writeFile("home/.ssh/b2.txt", "private key").string();
+  const std::string first = write("shared/a1.txt", "first");
+  const std::string second = write("shared/b2.txt", "decoy");
+  const FolderSwappingMountTable swapping(path("shared"), home_ + "/.ssh");
+  bool armed = false;
+  // The swap comes with the first look at the mount table after the
+  // first item has been judged.
+  const CleanupOutcome outcome =
+      executor_.trashItems({first, second}, {}, [&](int position, int, const std::string&) {
+        if (position == 2 && !armed) {
+          armed = true;
+          ASSERT_TRUE(swapping.mountPoints() != nullptr);
+        }
+      });
+  ASSERT_TRUE(swapping.swapped());
+  EXPECT_EQ(contentsOf(key), "private key");
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{first, "Item no longer exists on disk.", false}}));
+  ASSERT_EQ(outcome.succeededCount(), 1);
+  EXPECT_EQ(outcome.trashedItems[0].originalURL, second);
+  EXPECT_EQ(contentsOf(trashFile("b2.txt")), "decoy");
+  EXPECT_EQ(FreedesktopTrash::recordedOriginalPath(trashFile("b2.txt").string()), path("shared.moved/b2.txt"));
+  EXPECT_EQ(contentsOf(swapping.movedFolder() / "a1.txt"), "first");
 }
 
 // The ignore list holds on the road itself, not only where the workspace
@@ -1776,6 +1856,40 @@ TEST(TrashExecutorPlacesTest, ProtectedAndIgnoredPlacesReachedThroughABindMountS
   EXPECT_EQ(contentsOf(volume / "home/.ssh/id_rsa"), "key");
   EXPECT_EQ(contentsOf(volume / "data/keep/secret.txt"), "secret");
   EXPECT_EQ(contentsOf(volume / "data/named/kept.txt"), "kept");
+}
+
+// A folder's places are learnt once per run, and again once it lies
+// elsewhere: moved during the run into a folder that the ignore list names
+// by another path (a bind mount of it), it keeps its items not judged yet.
+TEST(TrashExecutorPlacesTest, AFolderMovedDuringTheRunIsJudgedByThePlacesItHasNow) {
+  if (!inPrivateMountNamespace()) {
+    return;
+  }
+  const TemporaryFolder folder;
+  const MountedTmpfs tmpfs(folder / "volume", "2m");
+  ASSERT_TRUE(tmpfs.mounted()) << tmpfs.error();
+  const std::filesystem::path volume = folder / "volume";
+  const std::string first = folder.writeFile("volume/work/batch/a1.txt", "first").string();
+  const std::string second = folder.writeFile("volume/work/batch/b2.txt", "second").string();
+  folder.makeFolder("volume/kept");
+  const MountedBind bound(volume / "kept", folder.makeFolder("volume/bound-kept"));
+  ASSERT_TRUE(bound.mounted()) << bound.error();
+  const std::filesystem::path listFile = volume / "ignore-list.json";
+  writeIgnoreListAsWritten(listFile, {(volume / "bound-kept").string()});
+  SafeTrashExecutor executor((volume / "home").string(), (volume / "home/.local/share/Trash").string());
+  executor.ignoreListFile = listFile.string();
+
+  const CleanupOutcome outcome =
+      executor.trashItems({first, second}, {}, [&](int position, int, const std::string&) {
+        if (position == 2) {
+          std::filesystem::rename(volume / "work/batch", volume / "kept/batch");
+        }
+      });
+  EXPECT_EQ(outcome.failures,
+            (std::vector<CleanupFailure>{{first, "Item no longer exists on disk.", false},
+                                         {second, "This item is on the ignore list; it was left in place.", false}}));
+  EXPECT_EQ(contentsOf(volume / "kept/batch/a1.txt"), "first");
+  EXPECT_EQ(contentsOf(volume / "kept/batch/b2.txt"), "second");
 }
 
 // The Trash road by the same kind of bind: a folder from inside the user's

@@ -63,13 +63,15 @@ class TrashHome {
         dataVariable_("XDG_DATA_HOME", home() + "/.local/share"),
         configVariable_("XDG_CONFIG_HOME", home() + "/.config"),
         cacheVariable_("XDG_CACHE_HOME", home() + "/.cache") {
+    // Made here, but not kept: a Trash found holds its folders open, and a
+    // folder held open is not gone for a watch when it is removed.
     std::error_code error;
-    trash_ = FreedesktopTrash::homeTrash(home() + "/.local/share/Trash", error).value();
+    EXPECT_TRUE(FreedesktopTrash::homeTrash(trashRoot(), error).has_value()) << error.message();
   }
 
   std::string home() const { return (folder_ / "home").string(); }
   std::string trashRoot() const { return home() + "/.local/share/Trash"; }
-  std::string trashFiles() const { return trash_.filesFolder(); }
+  std::string trashFiles() const { return trashRoot() + "/files"; }
   const TemporaryFolder& folder() const { return folder_; }
 
   // A bundle in ~/Apps with a leftover in ~/.config named after its identifier.
@@ -95,7 +97,7 @@ class TrashHome {
 
   void restore(const std::string& name) const {
     ASSERT_EQ(::rename((trashFiles() + "/" + name).c_str(), (home() + "/Apps/" + name).c_str()), 0);
-    std::filesystem::remove(trash_.infoFolder() + "/" + name + ".trashinfo");
+    std::filesystem::remove(trashRoot() + "/info/" + name + ".trashinfo");
   }
 
   std::unique_ptr<AppTrashWatcher> watcher(std::vector<std::chrono::milliseconds>* pauses = nullptr) const {
@@ -113,7 +115,6 @@ class TrashHome {
   ScopedEnvironment dataVariable_;
   ScopedEnvironment configVariable_;
   ScopedEnvironment cacheVariable_;
-  TrashFolder trash_;
 };
 
 // The live inotify calls, counting opens and closes.

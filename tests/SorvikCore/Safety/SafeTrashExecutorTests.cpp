@@ -1076,32 +1076,46 @@ TEST_F(TrashExecutorTest, AnEntryAddedDuringTheRunKeepsAnItemNotMovedYet) {
   EXPECT_EQ(countEntries(trash_ / "info"), 2u);
 }
 
-// The list is looked at again right before each move: an entry added
-// before its item is even judged keeps it as well, and leaves no info file
-// behind.
-TEST_F(TrashExecutorTest, AnEntryAddedBeforeItsItemIsJudgedKeepsIt) {
+// Adds an entry to the ignore list at the first move, as the user might
+// while a batch is being moved.
+class ListingRename : public NoReplaceRename {
+ public:
+  ListingRename(const IgnoreListStore& list, std::string entry) : list_(list), entry_(std::move(entry)) {}
+  int move(int fromDirectory, const char* from, int toDirectory, const char* to) const override {
+    if (!added_) {
+      added_ = true;
+      EXPECT_TRUE(list_.add(entry_).saved());
+    }
+    return NoReplaceRename::move(fromDirectory, from, toDirectory, to);
+  }
+
+ private:
+  const IgnoreListStore& list_;
+  std::string entry_;
+  mutable bool added_ = false;
+};
+
+// The list is looked at again right before each move: an entry added while
+// a batch is being moved, after every item of it was judged, keeps the
+// items not moved yet, and leaves no info file of theirs behind.
+TEST_F(TrashExecutorTest, AnEntryAddedWhileTheBatchIsMovedKeepsTheItemsNotMovedYet) {
   const std::string first = write("a1.txt");
   const std::string second = write("b2.txt");
-  const std::string third = write("c3.txt");
+  const std::string third = write("kept/c3.txt");
   const std::string listFile = (folder_ / "ignore-list.json").string();
   const IgnoreListStore list{std::filesystem::path(listFile)};
   ASSERT_TRUE(list.add(path("unrelated")).saved());
   SafeTrashExecutor executor = executor_;
   executor.ignoreListFile = listFile;
+  const ListingRename listing(list, path("kept"));
+  NoReplaceRename::Override override(listing);
 
-  const CleanupOutcome outcome =
-      executor.trashItems({first, second, third}, {}, [&](int position, int, const std::string&) {
-        if (position == 2) {
-          ASSERT_TRUE(list.add(second).saved());
-          ASSERT_TRUE(list.add(third).saved());
-        }
-      });
-  const std::string reason = "This item is on the ignore list; it was left in place.";
-  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{{second, reason, false}, {third, reason, false}}));
-  EXPECT_EQ(outcome.succeededCount(), 1);
-  EXPECT_EQ(contentsOf(second), "data");
+  const CleanupOutcome outcome = executor.trashItems({first, second, third});
+  EXPECT_EQ(outcome.failures, (std::vector<CleanupFailure>{
+                                  {third, "This item is on the ignore list; it was left in place.", false}}));
+  EXPECT_EQ(outcome.succeededCount(), 2);
   EXPECT_EQ(contentsOf(third), "data");
-  EXPECT_EQ(entryNames(trash_ / "info"), std::vector<std::string>{"a1.txt.trashinfo"});
+  EXPECT_EQ(entryNames(trash_ / "info"), (std::vector<std::string>{"a1.txt.trashinfo", "b2.txt.trashinfo"}));
 }
 
 // A folder is opened once per run, by the first of its items: swapped for a

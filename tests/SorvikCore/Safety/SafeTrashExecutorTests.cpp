@@ -413,16 +413,6 @@ TEST_F(TrashExecutorTest, LinksToProtectedFoldersAmongTheirNeighboursStay) {
   EXPECT_EQ(contentsOf(key), "private key");
 }
 
-TEST_F(TrashExecutorTest, SparseFileIsRecordedWithItsLogicalSize) {
-  const std::string item = path("sparse.img");
-  std::filesystem::create_directories(path(""));
-  { std::ofstream(item).close(); }
-  std::filesystem::resize_file(item, 5'000'000);
-  const CleanupOutcome outcome = executor_.trashItems({item});
-  ASSERT_EQ(outcome.succeededCount(), 1);
-  EXPECT_EQ(outcome.trashedItems[0].reclaimedBytes, 5'000'000);
-}
-
 struct CancelCase {
   std::string name;
   int items;

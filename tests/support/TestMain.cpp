@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -17,6 +18,21 @@ namespace {
 std::filesystem::path& sandboxStorage() {
   static std::filesystem::path folder;
   return folder;
+}
+
+// The process that made the sandbox removes it as it exits, whichever way
+// it exits: by main's return, or by std::exit in a death test's child that
+// the test started again from main (and which made a sandbox of its own).
+// A child forked without starting again shares its parent's sandbox and
+// leaves it to the parent.
+pid_t sandboxOwner = 0;
+
+void removeSandbox() {
+  if (::getpid() != sandboxOwner) {
+    return;
+  }
+  std::error_code error;
+  std::filesystem::remove_all(sandboxStorage(), error);
 }
 
 }  // namespace
@@ -37,6 +53,8 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path sandbox = pattern;
   sorvik::testing::sandboxStorage() = sandbox;
+  sorvik::testing::sandboxOwner = ::getpid();
+  std::atexit(sorvik::testing::removeSandbox);
   std::filesystem::create_directories(sandbox / "home");
   ::setenv("HOME", (sandbox / "home").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (sandbox / "home/.local/share").c_str(), 1);
@@ -49,9 +67,5 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "C");
   vorn::setApplicationName("SorvikTests");
 
-  const int result = RUN_ALL_TESTS();
-
-  std::error_code error;
-  std::filesystem::remove_all(sandbox, error);
-  return result;
+  return RUN_ALL_TESTS();
 }

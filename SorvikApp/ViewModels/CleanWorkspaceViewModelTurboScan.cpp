@@ -6,13 +6,12 @@
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Scanner/BulkReadBufferPool.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Platform/HugePageHeap.h"
 #include "VornKit/Utilities/NumberText.h"
 #include "VornKit/Utilities/PathText.h"
 #include "VornKit/Utilities/TimelineMarks.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
-
-#include <QLocale>
 
 #include <sched.h>
 
@@ -203,7 +202,7 @@ void CleanWorkspaceViewModel::publishDiskPass(uint64_t runId, const DiskScanFlow
   selectedDuplicateURLs.set({});
   if (flow.withArtifactPass()) {
     const std::string summary = vorn::VornByteFormatter::format(root.effectiveSize()) + " · " +
-                                QLocale().toString(static_cast<qlonglong>(root.fileCount())).toStdString();
+                                vorn::vornGroupedCount(root.fileCount(), language.get());
     progressMonitor.advanceStage(1, summary, 2, flow.stage2Text, 0.88);
   }
   vorn::timelineMarks::mark("scan published");

@@ -14,8 +14,9 @@
 
 namespace vorn {
 
-// The locale tag whose conventions write dates for `language` when the
-// system's locale for dates is `systemTag` ("en_GB.UTF-8", "C", or empty):
+// The locale tag whose conventions write dates (and grouped counts,
+// VornNumberText.h) for `language` when the system's locale for them is
+// `systemTag` ("en_GB.UTF-8", "C", or empty):
 // the system's language and region when its language is `language`'s and
 // `language` names no region or script of its own (pt-BR, zh-Hant do);
 // else `language`'s own tag.

@@ -1,9 +1,9 @@
 #include "SorvikApp/Views/DiskMap/DiskMapParts.h"
 
 #include "SorvikApp/Views/DiskMap/DiskMapTexts.h"
-#include "SorvikApp/Views/Shared/GroupedCount.h"
 #include "SorvikCore/Models/ByteCountArithmetic.h"
 #include "SorvikCore/Scanner/FastBulkDiskScanner.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -114,7 +114,7 @@ std::string label(const DiskNode& node, vorn::VornLanguage language) {
   if (node.isDirectory()) {
     return summarisedText(node, language);
   }
-  const std::string count = groupedCount(node.fileCount(), language);
+  const std::string count = vorn::vornGroupedCount(node.fileCount(), language);
   return vorn::vornText(node.fileCount() == 1 ? "1 smaller file" : count + " smaller files",
                         count + " küçük dosya", language);
 }

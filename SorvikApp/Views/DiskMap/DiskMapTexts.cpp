@@ -1,14 +1,14 @@
 #include "SorvikApp/Views/DiskMap/DiskMapTexts.h"
 
-#include "SorvikApp/Views/Shared/GroupedCount.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/NumberText.h"
 
 namespace sorvik::DiskMapTexts {
 
 std::string fileCount(int64_t count, vorn::VornLanguage language) {
-  return groupedCount(count, language) + " " + vorn::vornCountNoun(count, "file", "files", "dosya", language);
+  return vorn::vornGroupedCount(count, language) + " " + vorn::vornCountNoun(count, "file", "files", "dosya", language);
 }
 
 std::string entryCount(int64_t count, vorn::VornLanguage language) {

@@ -1,6 +1,6 @@
 #pragma once
 // The disk map's small texts built around numbers: counts grouped by
-// thousands in the interface language's way (GroupedCount.h), and the unit
+// thousands in the interface language's way (vornGroupedCount), and the unit
 // words joined to them with one space. Stateless; any thread.
 
 #include "VornKit/Localization/VornLanguage.h"

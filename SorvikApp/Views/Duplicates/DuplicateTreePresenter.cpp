@@ -1,8 +1,8 @@
 #include "SorvikApp/Views/Duplicates/DuplicateTreePresenter.h"
 
-#include "SorvikApp/Views/Shared/GroupedCount.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
 
 #include <algorithm>
@@ -55,7 +55,8 @@ double leadingInset(int64_t depth, RowPart part) {
 }
 
 QString rowCountText(int64_t count, vorn::VornLanguage language) {
-  return qs(groupedCount(count, language) + " " + vorn::vornCountNoun(count, "row", "rows", "satır", language));
+  return qs(vorn::vornGroupedCount(count, language) + " " +
+            vorn::vornCountNoun(count, "row", "rows", "satır", language));
 }
 
 QString duplicateCountText(int64_t count, vorn::VornLanguage language) {

@@ -1,9 +1,9 @@
 #include "SorvikApp/Views/Duplicates/DuplicatesWorkspacePresenter.h"
 
 #include "SorvikApp/ViewModels/CleanupSummaryText.h"
-#include "SorvikApp/Views/Shared/GroupedCount.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Localization/VornCountText.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -43,7 +43,7 @@ std::optional<QString> listFooter(size_t groupCount, vorn::VornLanguage language
   if (groupCount <= listedGroupLimit) {
     return std::nullopt;
   }
-  const std::string total = groupedCount(static_cast<int64_t>(groupCount), language);
+  const std::string total = vorn::vornGroupedCount(static_cast<int64_t>(groupCount), language);
   return qs(vorn::vornText(
       "Showing top 250 largest duplicate groups of " + total + ". Switch to Folder Tree or Export CSV for all groups.",
       "En büyük 250 kopya grubu gösteriliyor (toplam " + total +
@@ -130,9 +130,9 @@ TrashRequest DuplicateTrashSource::request(vorn::VornLanguage language) const {
 
 FunnelValues funnelValues(const DuplicateScanStats& stats, vorn::VornLanguage language) {
   return FunnelValues{
-      qs(groupedCount(stats.totalFilesScanned, language)),
-      qs(groupedCount(stats.stage1SizeCandidates, language)),
-      qs(groupedCount(stats.stage2PartialCandidates, language)),
+      qs(vorn::vornGroupedCount(stats.totalFilesScanned, language)),
+      qs(vorn::vornGroupedCount(stats.stage1SizeCandidates, language)),
+      qs(vorn::vornGroupedCount(stats.stage2PartialCandidates, language)),
       QString::number(stats.duplicateGroupCount) + QStringLiteral(" (") + qs(bytes(stats.totalReclaimableBytes)) +
           QStringLiteral(")"),
   };

@@ -152,7 +152,7 @@ void LiveScanPill::readMonitor() {
                                                     m.stageText.get(), progress.phase, language_));
   fullStatus_ = status;
   setTextIfChanged(*status_, status_->fontMetrics().elidedText(status, Qt::ElideRight, statusWidth));
-  setTextIfChanged(*counts_, qs(present::pillCountsLine(progress)));
+  setTextIfChanged(*counts_, qs(present::pillCountsLine(progress, language_)));
   const bool background = m.isBackgroundPhase.get();
   const QString tooltip = qs(present::pillBodyTooltip(background, language_));
   if (body_->toolTip() != tooltip) {

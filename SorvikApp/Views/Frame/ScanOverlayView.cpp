@@ -10,6 +10,7 @@
 #include "VornKit/Design/VornGlassCard.h"
 #include "VornKit/Design/VornGlassShape.h"
 #include "VornKit/Design/VornGroundBackground.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QConicalGradient>
@@ -442,9 +443,9 @@ void ScanOverlayView::readMonitor() {
 
   const int64_t items = progress ? progress->scannedItems : 0;
   const int64_t bytes = progress ? progress->scannedBytes : 0;
-  tiles_[0]->display(present::tileLabel(present::Tile::items, lang), present::groupedCount(items));
+  tiles_[0]->display(present::tileLabel(present::Tile::items, lang), vorn::vornGroupedCount(items, lang));
   tiles_[1]->display(present::tileLabel(present::Tile::volume, lang), vorn::VornByteFormatter::format(bytes));
-  tiles_[2]->display(present::tileLabel(present::Tile::speed, lang), present::speedText(m.itemsPerSecond()));
+  tiles_[2]->display(present::tileLabel(present::Tile::speed, lang), present::speedText(m.itemsPerSecond(), lang));
   tiles_[3]->display(present::tileLabel(present::Tile::elapsed, lang),
                   vorn::VornByteFormatter::formatDuration(m.elapsedSeconds.get()));
 

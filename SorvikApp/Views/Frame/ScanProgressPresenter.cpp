@@ -1,9 +1,8 @@
 #include "SorvikApp/Views/Frame/ScanProgressPresenter.h"
 
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
-
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -163,13 +162,11 @@ std::string_view tileSymbol(Tile tile) {
   return {};
 }
 
-std::string groupedCount(int64_t count) { return QLocale().toString(static_cast<qlonglong>(count)).toStdString(); }
-
-std::string speedText(int64_t itemsPerSecond) {
+std::string speedText(int64_t itemsPerSecond, VornLanguage language) {
   if (itemsPerSecond < 1) {
     return "—";
   }
-  return groupedCount(itemsPerSecond) + " /s";
+  return vorn::vornGroupedCount(itemsPerSecond, language) + " /s";
 }
 
 std::string elapsedUnderBar(double elapsedSeconds) {
@@ -208,8 +205,9 @@ std::string pillStatusLine(double overallFraction, const std::optional<std::stri
   return std::to_string(percent(overallFraction)) + "% · " + label;
 }
 
-std::string pillCountsLine(const ScanProgress& progress) {
-  return groupedCount(progress.scannedItems) + " • " + vorn::VornByteFormatter::format(progress.scannedBytes);
+std::string pillCountsLine(const ScanProgress& progress, VornLanguage language) {
+  return vorn::vornGroupedCount(progress.scannedItems, language) + " • " +
+         vorn::VornByteFormatter::format(progress.scannedBytes);
 }
 
 std::string pillBodyTooltip(bool isBackgroundPhase, VornLanguage language) {

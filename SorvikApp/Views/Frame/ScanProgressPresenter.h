@@ -4,8 +4,9 @@
 // visibility of each (never both at once), the percentage, the title and
 // stage texts, the state of each pipeline step, the telemetry tiles and the
 // pill's two lines, tooltip and border. English and Turkish; numbers follow
-// the rules of each element (the counts the user's locale, everything else
-// fixed). Stateless; safe from any thread.
+// the rules of each element (the counts are grouped as the interface
+// language groups them, everything else fixed). Stateless; safe from any
+// thread.
 
 #include "SorvikCore/Models/ScanProgress.h"
 #include "VornKit/Design/ChromatophoreTheme.h"
@@ -64,10 +65,9 @@ std::string backgroundCardTitle(vorn::VornLanguage language);
 enum class Tile { items, volume, speed, elapsed };
 std::string tileLabel(Tile tile, vorn::VornLanguage language);
 std::string_view tileSymbol(Tile tile);
-// A count as the user's locale writes integers, with grouping.
-std::string groupedCount(int64_t count);
-// "—" below one item a second, else the grouped rate and " /s".
-std::string speedText(int64_t itemsPerSecond);
+// "—" below one item a second, else the rate grouped as `language` groups
+// counts (vornGroupedCount) and " /s".
+std::string speedText(int64_t itemsPerSecond, vorn::VornLanguage language);
 // The elapsed time under the bar: one decimal and "s" ("12.3s").
 std::string elapsedUnderBar(double elapsedSeconds);
 
@@ -82,8 +82,9 @@ std::string phaseLabel(ScanPhase phase, vorn::VornLanguage language);
 std::string pillStatusLine(double overallFraction, const std::optional<std::string>& clusterStatus,
                            const std::optional<std::string>& stageText, ScanPhase phase,
                            vorn::VornLanguage language);
-// "{items} • {bytes}".
-std::string pillCountsLine(const ScanProgress& progress);
+// "{items} • {bytes}": the items grouped as `language` groups counts, the
+// bytes the same in every language.
+std::string pillCountsLine(const ScanProgress& progress, vorn::VornLanguage language);
 std::string pillBodyTooltip(bool isBackgroundPhase, vorn::VornLanguage language);
 std::string pillCancelTooltip(vorn::VornLanguage language);
 // #38BDF8 in the background phase, else the accent; both at 55 %.

@@ -12,6 +12,7 @@
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
 #include "VornKit/Design/VornSymbolIcon.h"
+#include "VornKit/Localization/VornNumberText.h"
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
@@ -659,7 +660,7 @@ void SmartCareDashboardView::readViewModel() {
   shellWidgets::setTextIfChanged(*lifetimeCaption_, t("Lifetime Reclaimed by Sorvik", "Sorvik ile Toplam Kazanılan Alan"));
   shellWidgets::setTextIfChanged(*lifetimeBytes_, qs(vorn::VornByteFormatter::format(stats.totalReclaimedBytes)));
   shellWidgets::setTextIfChanged(*itemsCaption_, t("Items Cleaned", "Temizlenen Öğe"));
-  shellWidgets::setTextIfChanged(*itemsCleaned_, care::groupedCount(stats.totalItemsCleaned));
+  shellWidgets::setTextIfChanged(*itemsCleaned_, qs(vorn::vornGroupedCount(stats.totalItemsCleaned, language)));
 
   // The history card.
   shellWidgets::setTextIfChanged(*historyTitle_, t("Recent Cleanup Audit", "Son Temizlik Geçmişi"));

@@ -15,8 +15,6 @@
 #include "VornKit/Localization/VornText.h"
 #include "VornKit/Utilities/VornByteFormatter.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -370,7 +368,5 @@ QString historyBytes(const CleanupHistoryEntry& entry) {
   }
   return qs(bytes(entry.reclaimedBytes));
 }
-
-QString groupedCount(int64_t count) { return QLocale::system().toString(static_cast<qlonglong>(count)); }
 
 }  // namespace sorvik::SmartCarePresenter

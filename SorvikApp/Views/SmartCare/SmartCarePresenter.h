@@ -181,7 +181,5 @@ QString historySummary(const CleanupHistoryEntry& entry, vorn::VornLanguage lang
 QString historyTimestamp(const CleanupHistoryEntry& entry, vorn::VornLanguage language);
 // The bytes of an entry; an undo's, which it took back, with a minus sign.
 QString historyBytes(const CleanupHistoryEntry& entry);
-// The item count with the system locale's grouping.
-QString groupedCount(int64_t count);
 
 }  // namespace sorvik::SmartCarePresenter

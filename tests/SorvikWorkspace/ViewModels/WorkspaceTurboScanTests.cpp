@@ -101,7 +101,8 @@ TEST_F(WorkspaceTurboScanTest, AScanThatSkippedEntriesSaysSoInItsToast) {
 }
 
 TEST_F(WorkspaceTurboScanTest, StagesBandsAndTextsFollowTheOptionsAndTheLanguage) {
-  // The file count is grouped the user's way; here the user's way is English.
+  // The file count is grouped as the interface language groups counts,
+  // whatever the process's locale: here that locale is English.
   const QLocale userLocale;
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   struct Case {
@@ -160,7 +161,8 @@ TEST_F(WorkspaceTurboScanTest, StagesBandsAndTextsFollowTheOptionsAndTheLanguage
       EXPECT_EQ(monitor().stageText.get(), test.language == vorn::VornLanguage::tr
                                                ? "2/2 VadUdara önbellekleri çıkarılıyor…"
                                                : "2/2 Extracting VadUdara caches…");
-      EXPECT_EQ(monitor().stageSummaries.get().at(1), "1.5 MB · 1,234");
+      EXPECT_EQ(monitor().stageSummaries.get().at(1),
+                test.language == vorn::VornLanguage::tr ? "1.5 MB · 1.234" : "1.5 MB · 1,234");
       EXPECT_DOUBLE_EQ(monitor().overallFraction.get(), 0.935);  // 0.88 + 0.11 × 0.5
     }
     engines.openGate();

@@ -3,9 +3,9 @@
 #include "SorvikApp/Views/DiskMap/DiskMapParts.h"
 #include "SorvikApp/Views/DiskMap/DiskMapTexts.h"
 #include "SorvikApp/Views/DiskMap/SunburstHoverState.h"
-#include "SorvikApp/Views/Shared/GroupedCount.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "SorvikUI/Views/DiskMap/DiskMapFixtures.h"
+#include "VornKit/Localization/VornNumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +122,7 @@ TEST(DiskMapTextsTest, CountsGroupByTheInterfaceLanguage) {
   EXPECT_EQ(DiskMapTexts::fileCount(999, VornLanguage::en), "999 files");
   EXPECT_EQ(DiskMapTexts::fileCount(1234567, VornLanguage::en), "1,234,567 files");
   EXPECT_EQ(DiskMapTexts::fileCount(1234567, VornLanguage::tr), "1.234.567 dosya");
-  EXPECT_EQ(groupedCount(-12345, VornLanguage::en), "-12,345");
+  EXPECT_EQ(vorn::vornGroupedCount(-12345, VornLanguage::en), "-12,345");
   EXPECT_EQ(DiskMapTexts::entryCount(12345, VornLanguage::en), "12345 entries");
   EXPECT_EQ(DiskMapTexts::entryCount(200, VornLanguage::tr), "200 öğe");
 }

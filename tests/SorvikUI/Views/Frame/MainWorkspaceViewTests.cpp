@@ -30,6 +30,8 @@
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornToastBanner.h"
+#include "VornKit/Utilities/VornByteFormatter.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +275,31 @@ TEST_F(MainWorkspaceViewTest, OverlayAndPillNeverShowTogether) {
   EXPECT_FALSE(viewModel->progressMonitor.isScanning.get());
   EXPECT_FALSE(pill.isVisibleTo(&view));
   EXPECT_EQ(view.toastLayer().text(), "Scan cancelled.");
+}
+
+// The counts of the overlay and of the pill are grouped as the interface
+// language groups them, whatever the process's locale: Turkish "1.200"
+// under an English one. The bytes read the same in every language.
+TEST_F(MainWorkspaceViewTest, TheScanCountsGroupAsTheInterfaceLanguageDoes) {
+  testing::ScopedEnvironment all("LC_ALL", std::nullopt);
+  testing::ScopedEnvironment numeric("LC_NUMERIC", std::nullopt);
+  testing::ScopedEnvironment lang("LANG", "en_US.UTF-8");
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  viewModel->language.set(vorn::VornLanguage::tr);
+  MainWorkspaceView& view = open();
+  beginScan(true, false);
+  settle();
+  EXPECT_EQ(view.overlay().tileValue(0), "1.200");
+  QTest::mouseClick(view.overlay().backgroundButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(view.toolbar().scanPill()->countsText().toStdString(),
+            "1.200 • " + vorn::VornByteFormatter::format(3'000'000));
+  viewModel->language.set(vorn::VornLanguage::en);
+  settle();
+  EXPECT_EQ(view.toolbar().scanPill()->countsText().toStdString(),
+            "1,200 • " + vorn::VornByteFormatter::format(3'000'000));
+  QLocale::setDefault(saved);
 }
 
 // A toast on screen when the interface language changes is read again in the

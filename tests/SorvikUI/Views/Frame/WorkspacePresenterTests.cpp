@@ -231,20 +231,22 @@ TEST(ScanOverlayPresenterTest, TitleStageAndSteps) {
 TEST(ScanOverlayPresenterTest, TilesAndElapsedTimes) {
   const QLocale saved;
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  EXPECT_EQ(scan::groupedCount(12345), "12,345");
-  EXPECT_EQ(scan::speedText(0), "—");
-  EXPECT_EQ(scan::speedText(2500), "2,500 /s");
+  EXPECT_EQ(scan::speedText(0, VornLanguage::en), "—");
+  EXPECT_EQ(scan::speedText(2500, VornLanguage::en), "2,500 /s");
+  EXPECT_EQ(scan::speedText(2500, VornLanguage::tr), "2.500 /s");
   EXPECT_EQ(scan::elapsedUnderBar(3725), "3725.0s");
   EXPECT_EQ(scan::elapsedUnderBar(59.96), "60.0s");
   EXPECT_EQ(scan::tileLabel(scan::Tile::volume, VornLanguage::tr), "Analiz Edilen Boyut");
   EXPECT_EQ(scan::runInBackgroundTitle(VornLanguage::tr), "Arka Plana Al");
   EXPECT_EQ(scan::cancelScanTitle(VornLanguage::tr), "Taramayı İptal Et");
-  // The pill's counts follow the user's locale, the bytes never do.
-  EXPECT_EQ(scan::pillCountsLine(ScanProgress{12345, 1'500'000, "/x", ScanPhase::scanning, std::nullopt}),
-            "12,345 • 1.5 MB");
+  // The pill's counts follow the interface language, not the process's
+  // locale; the bytes read the same in every language.
+  const ScanProgress progress{12345, 1'500'000, "/x", ScanPhase::scanning, std::nullopt};
+  EXPECT_EQ(scan::pillCountsLine(progress, VornLanguage::en), "12,345 • 1.5 MB");
+  EXPECT_EQ(scan::pillCountsLine(progress, VornLanguage::tr), "12.345 • 1.5 MB");
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  EXPECT_EQ(scan::pillCountsLine(ScanProgress{12345, 1'500'000, "/x", ScanPhase::scanning, std::nullopt}),
-            "12.345 • 1.5 MB");
+  EXPECT_EQ(scan::pillCountsLine(progress, VornLanguage::en), "12,345 • 1.5 MB");
+  EXPECT_EQ(scan::pillCountsLine(progress, VornLanguage::de), "12.345 • 1.5 MB");
   QLocale::setDefault(saved);
 }
 

@@ -10,6 +10,7 @@
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornPrimaryButton.h"
 #include "VornKit/Design/VornQtColor.h"
+#include "support/TemporaryFolder.h"
 
 #include <QGuiApplication>
 #include <QApplication>
@@ -271,6 +272,22 @@ TEST_F(SmartCareDashboardViewTest, StorageCardFollowsTheVolumeAndTheHistory) {
   bed.finishWork();
   settle();
   EXPECT_EQ(view->usageBar()->fill(), shellWidgets::accent());
+}
+
+// The items cleaned are grouped as the interface language groups counts,
+// whatever the process's locale: a Turkish panel reads "1.275" under any
+// system locale, an English one "1,275".
+TEST_F(SmartCareDashboardViewTest, TheItemsCleanedGroupAsTheInterfaceLanguageDoes) {
+  testing::ScopedEnvironment all("LC_ALL", std::nullopt);
+  testing::ScopedEnvironment numeric("LC_NUMERIC", std::nullopt);
+  testing::ScopedEnvironment lang("LANG", "C");
+  viewModel->lifetimeStats.set(CleanupLifetimeStats(3'000'000'000, 1275, std::nullopt, std::nullopt, {}));
+  auto view = makeView();
+  EXPECT_EQ(view->itemsCleanedLabel()->text(), "1,275");
+  viewModel->language.set(vorn::VornLanguage::tr);
+  settle();
+  EXPECT_EQ(view->itemsCleanedLabel()->text(), "1.275");
+  viewModel->language.set(vorn::VornLanguage::en);
 }
 
 // Scrolled with the wheel in a short window, the panel shows what a fresh

@@ -5,6 +5,7 @@
 #include "SorvikApp/Views/Frame/ScanProgressPresenter.h"
 #include "SorvikApp/Views/Shared/ShellWidgets.h"
 #include "VornKit/Design/VornBrandMark.h"
+#include "VornKit/Design/VornFocusRing.h"
 #include "VornKit/Design/VornFonts.h"
 #include "VornKit/Design/VornGlassButton.h"
 #include "VornKit/Design/VornGlassCard.h"
@@ -14,13 +15,16 @@
 #include "VornKit/Utilities/VornByteFormatter.h"
 
 #include <QConicalGradient>
+#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sorvik {
@@ -50,11 +54,54 @@ void fixSize(QLabel& label, int width) { label.setFixedSize(width, label.fontMet
 // draw tabular digits by default (this Qt sets no font features).
 QFont monospacedDigits(double size, QFont::Weight weight) { return vorn::VornFonts::system(size, weight); }
 
+// The ease-out of the overlay's motion: fast at first, settling at the end
+// (the cubic Bézier curve through (0, 0), (0.58, 1) and (1, 1)).
+QEasingCurve easeOut() {
+  QEasingCurve curve(QEasingCurve::BezierSpline);
+  curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+  return curve;
+}
+
+// A motion of the overlay from `from` to `to`.
+void startMotion(QVariantAnimation& motion, double from, double to, int milliseconds) {
+  motion.stop();
+  motion.setDuration(std::max(1, milliseconds));
+  motion.setStartValue(from);
+  motion.setEndValue(to);
+  motion.start();
+}
+
 }  // namespace
+
+// ---- Fraction ----
+
+ScanFractionWidget::ScanFractionWidget(QWidget* parent) : QWidget(parent), motion_(new QVariantAnimation(this)) {
+  motion_->setEasingCurve(easeOut());
+  connect(motion_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    shown_ = value.toDouble();
+    update();
+  });
+}
+
+void ScanFractionWidget::setFraction(double fraction, bool animated) {
+  fraction = std::isfinite(fraction) ? fraction : 0;
+  if (fraction == target_) {
+    return;
+  }
+  target_ = fraction;
+  targetChanged();
+  if (animated && isVisible()) {
+    startMotion(*motion_, shown_, target_, scanOverlayMotion::milliseconds);
+    return;
+  }
+  motion_->stop();
+  shown_ = target_;
+  update();
+}
 
 // ---- Ring ----
 
-ScanRingGauge::ScanRingGauge(QWidget* parent) : QWidget(parent) {
+ScanRingGauge::ScanRingGauge(QWidget* parent) : ScanFractionWidget(parent) {
   setFixedSize(side, side);
   setAttribute(Qt::WA_TranslucentBackground);
   auto* mark = new vorn::VornBrandMark(28, vorn::VornBrandMarkStyle::currentApp());
@@ -68,16 +115,11 @@ ScanRingGauge::ScanRingGauge(QWidget* parent) : QWidget(parent) {
   layout->addWidget(mark, 0, Qt::AlignHCenter);
   layout->addWidget(percent_, 0, Qt::AlignHCenter);
   layout->addStretch(1);
-  setFraction(0);
+  targetChanged();
 }
 
-void ScanRingGauge::setFraction(double fraction) {
-  fraction = std::isfinite(fraction) ? fraction : 0;
-  setTextIfChanged(*percent_, QString::number(present::percent(fraction)) + QLatin1Char('%'));
-  if (fraction != fraction_) {
-    fraction_ = fraction;
-    update();
-  }
+void ScanRingGauge::targetChanged() {
+  setTextIfChanged(*percent_, QString::number(present::percent(fraction())) + QLatin1Char('%'));
 }
 
 QString ScanRingGauge::percentText() const { return percent_->text(); }
@@ -95,43 +137,31 @@ void ScanRingGauge::paintEvent(QPaintEvent* /*event*/) {
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(circle);
 
-  // Qt turns counter-clockwise from three o'clock; the arc starts at the top
-  // and grows clockwise, so the gradient's stops run backwards from 90°.
-  // Clockwise from the top: teal, accent, sky blue, accent.
-  QConicalGradient clockwise(centre(), 90);
-  clockwise.setColorAt(0.0, color(present::teal));
-  clockwise.setColorAt(0.25, accent());
-  clockwise.setColorAt(0.5, color(present::skyBlue));
-  clockwise.setColorAt(0.75, accent());
-  clockwise.setColorAt(1.0, color(present::teal));
-  // Reverse the stops: a stop at p counter-clockwise is 1 − p clockwise.
+  // The arc's colours go round clockwise from the top, evenly spaced over
+  // the whole turn: teal, accent, sky blue, accent (so the turn ends in the
+  // accent). Qt's conical gradient runs counter-clockwise from its angle:
+  // it starts at the top (90°), and a colour at p of the clockwise turn sits
+  // at 1 − p.
+  const QColor stops[] = {color(present::teal), accent(), color(present::skyBlue), accent()};
   QConicalGradient arcGradient(centre(), 90);
-  for (const QGradientStop& stop : clockwise.stops()) {
-    arcGradient.setColorAt(1.0 - stop.first, stop.second);
+  for (int index = 0; index < 4; ++index) {
+    arcGradient.setColorAt(1.0 - index / 3.0, stops[index]);
   }
-  const double arc = present::ringArcFraction(fraction_);
+  const double arc = present::ringArcFraction(shownFraction());
   painter.setPen(QPen(QBrush(arcGradient), lineWidth, Qt::SolidLine, Qt::RoundCap));
   painter.drawArc(circle, 90 * 16, -static_cast<int>(std::lround(arc * 360 * 16)));
 }
 
 // ---- Bar ----
 
-ScanProgressBar::ScanProgressBar(QWidget* parent) : QWidget(parent) {
+ScanProgressBar::ScanProgressBar(QWidget* parent) : ScanFractionWidget(parent) {
   setFixedHeight(10);
   setMaximumWidth(columnWidth);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void ScanProgressBar::setFraction(double fraction) {
-  fraction = std::isfinite(fraction) ? fraction : 0;
-  if (fraction != fraction_) {
-    fraction_ = fraction;
-    update();
-  }
-}
-
-double ScanProgressBar::fillWidth() const { return present::barFillWidth(width(), fraction_); }
+double ScanProgressBar::fillWidth() const { return present::barFillWidth(width(), shownFraction()); }
 
 void ScanProgressBar::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
@@ -139,12 +169,18 @@ void ScanProgressBar::paintEvent(QPaintEvent* /*event*/) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.10F));
   painter.drawPath(vorn::glassShape::capsule(QRectF(rect())));
-  QLinearGradient fill(0, 0, width(), 0);
-  fill.setColorAt(0, color(present::teal));
-  fill.setColorAt(0.5, accent());
-  fill.setColorAt(1, color(present::skyBlue));
-  painter.setBrush(fill);
-  painter.drawPath(vorn::glassShape::capsule(QRectF(0, 0, fillWidth(), height())));
+  // The fill from the leading edge, its gradient spread over the fill
+  // itself: teal where it starts, sky blue where it ends.
+  const double fill = fillWidth();
+  const bool fromRight = layoutDirection() == Qt::RightToLeft;
+  const QRectF shape(fromRight ? width() - fill : 0, 0, fill, height());
+  QLinearGradient gradient(fromRight ? shape.topRight() : shape.topLeft(),
+                           fromRight ? shape.topLeft() : shape.topRight());
+  gradient.setColorAt(0, color(present::teal));
+  gradient.setColorAt(0.5, accent());
+  gradient.setColorAt(1, color(present::skyBlue));
+  painter.setBrush(gradient);
+  painter.drawPath(vorn::glassShape::capsule(shape));
 }
 
 // ---- Cards ----
@@ -286,6 +322,72 @@ class ScanOverlayView::TelemetryTile : public vorn::VornGlassCard {
   QLabel* value_;
 };
 
+// ---- Fade ----
+
+// A picture over the overlay's place, faded out along the overlay's motion:
+// over the overlay coming in, what the window showed before; over the place
+// of the overlay gone, its ground. Both layers are opaque, so the window
+// shows the overlay at 1 − the veil's opacity coming in and at the veil's
+// opacity going. It lies right above the overlay (under the layers
+// above it), takes no pointer events and no focus, and goes when its fade
+// ends or the window changes its size.
+class ScanOverlayView::FadeVeil : public QWidget {
+ public:
+  FadeVeil(ScanOverlayView& overlay, QPixmap picture, double opacity, bool fadingIn)
+      : QWidget(overlay.parentWidget()),
+        picture_(std::move(picture)),
+        opacity_(opacity),
+        fadingIn_(fadingIn),
+        fade_(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("scanOverlayFade"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(overlay.geometry());
+    // Right above the overlay.
+    stackUnder(&overlay);
+    overlay.stackUnder(this);
+    parentWidget()->installEventFilter(this);
+    fade_->setEasingCurve(easeOut());
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+      opacity_ = value.toDouble();
+      update();
+    });
+    connect(fade_, &QVariantAnimation::finished, this, &QObject::deleteLater);
+    show();
+    // What is left of a fade that turned round takes its share of the time.
+    startMotion(*fade_, opacity_, 0.0, static_cast<int>(std::lround(scanOverlayMotion::milliseconds * opacity_)));
+  }
+
+  QVariantAnimation* fade() const { return fade_; }
+  double opacity() const { return opacity_; }
+  bool fadesIn() const { return fadingIn_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.setOpacity(opacity_);
+    const qreal ratio = picture_.devicePixelRatio();
+    painter.drawPixmap(event->rect(), picture_,
+                       QRectF(QRectF(event->rect()).topLeft() * ratio, QSizeF(event->rect().size()) * ratio));
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+      // The picture no longer fits: the window shows what it is now.
+      fade_->stop();
+      hide();
+      deleteLater();
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+
+ private:
+  QPixmap picture_;
+  double opacity_;
+  bool fadingIn_;
+  QVariantAnimation* fade_;
+};
+
 // ---- Overlay ----
 
 ScanOverlayView::ScanOverlayView(ScanProgressMonitor& monitor, vorn::VornLanguage language,
@@ -403,11 +505,26 @@ bool ScanOverlayView::wantsToShow() const {
   return present::overlayVisible(monitor_.isScanning.get(), monitor_.showFullScreenOverlay.get());
 }
 
+double ScanOverlayView::shownOpacity() const {
+  if (veil_) {
+    return veil_->fadesIn() ? 1 - veil_->opacity() : veil_->opacity();
+  }
+  return isHidden() ? 0 : 1;
+}
+
+QVariantAnimation* ScanOverlayView::fade() const { return veil_ ? veil_->fade() : nullptr; }
+
 void ScanOverlayView::readMonitor() {
   const ScanProgressMonitor& m = monitor_;
   const bool visible = wantsToShow();
+  const bool appearing = visible && isHidden();
+  // Its place in the window's layers is the window's.
   if (visible == isHidden() || !testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-    setVisible(visible);  // its place in the window's layers is the window's
+    if (visible) {
+      appear();
+    } else {
+      disappear();
+    }
   }
   if (!visible) {
     return;  // nothing else to draw until it shows again
@@ -416,8 +533,10 @@ void ScanOverlayView::readMonitor() {
   const std::optional<ScanProgress>& progress = m.scanProgress.get();
   const double fraction = m.overallFraction.get();
 
-  ring_->setFraction(fraction);
-  bar_->setFraction(fraction);
+  // Coming into view it shows the fraction of that moment; then the ring and
+  // the bar move to each new one.
+  ring_->setFraction(fraction, !appearing);
+  bar_->setFraction(fraction, !appearing);
   const std::optional<std::string>& cluster = m.clusterStatusText.get();
   clusterCapsule_->setVisible(cluster.has_value());
   setTextIfChanged(*clusterStatus_, cluster ? qs(*cluster) : QString());
@@ -459,6 +578,137 @@ void ScanOverlayView::readMonitor() {
     cancel_->setLabel(cancelTitle);
     cancel_->setAccessibleName(cancelTitle);
   }
+}
+
+void ScanOverlayView::appear() {
+  QWidget* window = parentWidget();
+  const bool onScreen = window != nullptr && window->isVisible();
+  // A fade out turned round goes on from where it got to.
+  double veiled = 1;
+  if (veil_) {
+    veiled = veil_->fadesIn() ? veil_->opacity() : 1 - veil_->opacity();
+    delete veil_.data();
+  }
+  QPixmap beneath = onScreen ? pictureBeneath() : QPixmap();
+  setVisible(true);
+  takeKeys();
+  if (onScreen) {
+    fadeOver(std::move(beneath), veiled, true);
+  }
+}
+
+void ScanOverlayView::disappear() {
+  const bool onScreen = isVisible();
+  double veiled = 1;
+  if (veil_) {
+    veiled = veil_->fadesIn() ? 1 - veil_->opacity() : veil_->opacity();
+    delete veil_.data();
+  }
+  // Its kept ground, faded out: what it showed on it goes at once. (A
+  // picture of the whole overlay would be drawn anew here, 3–9 ms in the
+  // frame that hands a finished scan's map over; the ground is at hand.)
+  const QPixmap ground = onScreen ? backdrop_ : QPixmap();
+  giveKeysBack();
+  setVisible(false);
+  if (!ground.isNull()) {
+    fadeOver(ground, veiled, false);
+  }
+}
+
+QPixmap ScanOverlayView::pictureBeneath() const {
+  QWidget* window = parentWidget();
+  const qreal ratio = devicePixelRatioF();
+  QPixmap picture(window->size() * ratio);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  // The layers under the overlay, bottom to top.
+  for (QObject* child : window->children()) {
+    if (child == this) {
+      break;
+    }
+    auto* layer = qobject_cast<QWidget*>(child);
+    if (layer != nullptr && !layer->isWindow() && layer->isVisible()) {
+      layer->render(&painter, layer->pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+  }
+  return picture;
+}
+
+void ScanOverlayView::fadeOver(QPixmap picture, double opacity, bool fadingIn) {
+  if (opacity <= 0) {
+    return;
+  }
+  veil_ = new FadeVeil(*this, std::move(picture), std::min(opacity, 1.0), fadingIn);
+}
+
+namespace {
+
+// The focus moved for the user keeps the ring as it was: shown after a key,
+// not after a click (VornFocusRingTracker).
+Qt::FocusReason movedFocusReason() {
+  return vorn::VornFocusRingTracker::showsRings() ? Qt::OtherFocusReason : Qt::MouseFocusReason;
+}
+
+}  // namespace
+
+void ScanOverlayView::takeKeys() {
+  QWidget* focused = window()->focusWidget();
+  focusBefore_ = focused != nullptr && focused != this && !isAncestorOf(focused) ? focused : nullptr;
+  background_->setFocus(movedFocusReason());
+  // What lies under the overlay takes neither keys, nor focus, nor
+  // shortcuts while it shows.
+  for (QObject* child : parentWidget()->children()) {
+    if (child == this) {
+      break;
+    }
+    auto* layer = qobject_cast<QWidget*>(child);
+    if (layer != nullptr && !layer->isWindow() && layer->isEnabled()) {
+      layer->setEnabled(false);
+      madeInert_.emplace_back(layer);
+    }
+  }
+}
+
+void ScanOverlayView::giveKeysBack() {
+  for (const QPointer<QWidget>& layer : madeInert_) {
+    if (layer) {
+      layer->setEnabled(true);
+    }
+  }
+  madeInert_.clear();
+  QWidget* focused = window()->focusWidget();
+  const bool holdsFocus = focused != nullptr && (focused == this || isAncestorOf(focused));
+  QWidget* before = focusBefore_;
+  focusBefore_ = nullptr;
+  // Where the focus was, if it can still take it; else the window moves it
+  // on when the overlay hides.
+  if (holdsFocus && before != nullptr && before->isEnabled() && before->isVisibleTo(window()) &&
+      before->focusPolicy() != Qt::NoFocus) {
+    before->setFocus(movedFocusReason());
+  }
+}
+
+bool ScanOverlayView::focusNextPrevChild(bool next) {
+  QWidget* focused = window()->focusWidget();
+  if (isHidden() || focused == nullptr || !isAncestorOf(focused)) {
+    return QWidget::focusNextPrevChild(next);
+  }
+  // Tab goes round the overlay's own buttons, never to what lies under it.
+  QList<QWidget*> stops;
+  for (QWidget* button : {static_cast<QWidget*>(background_), static_cast<QWidget*>(cancel_)}) {
+    if (button->isVisibleTo(this) && button->isEnabled()) {
+      stops.append(button);
+    }
+  }
+  if (stops.isEmpty()) {
+    return false;
+  }
+  const qsizetype at = stops.indexOf(focused);
+  const qsizetype count = stops.size();
+  const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
+  stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 QString ScanOverlayView::titleText() const { return title_->text(); }

@@ -4,21 +4,35 @@
 // title and stage, the bar with the current path and the elapsed time, the
 // pipeline step cards, four live telemetry tiles, and "Run in Background"
 // (which collapses it into the toolbar's pill while the scan goes on) and
-// "Cancel Scan". It decides its own visibility from the monitor and keeps no
-// state of its own.
+// "Cancel Scan". It decides its own visibility from the monitor and keeps
+// nothing of the scan of its own.
 //
 // Refresh: every announcement of the monitor asks for one refresh, at most
 // one per frame (16 ms) however fast the reports come; a refresh repaints
-// only what changed. GUI thread only; the monitor outlives the overlay.
+// only what changed.
+//
+// Motion: a change of the fraction moves the ring's arc and the bar's fill
+// to the new value along an ease-out of 0.18 s; the overlay fades in and out
+// over the same time when it comes and goes in a window on screen (going,
+// what it shows goes at once and its ground fades). These are the overlay's
+// only clocks: nothing else it shows changes but with the monitor.
+//
+// Keys: while it shows, the overlay holds the window's keyboard focus (its
+// first button takes it; Tab goes round its buttons) and what lies under it
+// takes neither keys nor focus; when it goes, the focus returns to where it
+// was. GUI thread only; the monitor outlives the overlay.
 
 #include "VornKit/Localization/VornLanguage.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
+class QVariantAnimation;
 
 namespace vorn {
 class VornGlassButton;
@@ -29,16 +43,47 @@ namespace sorvik {
 class ScanProgressMonitor;
 class ViewRefresh;
 
+// The overlay's motion: 0.18 s along the ease-out curve (0, 0, 0.58, 1).
+namespace scanOverlayMotion {
+inline constexpr int milliseconds = 180;
+}
+
+// A widget that draws a fraction of the scan. A new fraction is the target
+// at once; the drawn fraction moves to it along the overlay's motion while
+// the widget shows, and is set with it while it does not.
+class ScanFractionWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `animated` false sets the drawn fraction at once (the overlay coming
+  // into view shows the fraction of that moment).
+  void setFraction(double fraction, bool animated = true);
+  // Where the drawn fraction goes, and where it is now.
+  double fraction() const { return target_; }
+  double shownFraction() const { return shown_; }
+  // The motion (running while the drawn fraction moves).
+  QVariantAnimation* motion() const { return motion_; }
+
+ protected:
+  explicit ScanFractionWidget(QWidget* parent);
+  // After a new target was set.
+  virtual void targetChanged() {}
+
+ private:
+  double target_ = 0;
+  double shown_ = 0;
+  QVariantAnimation* motion_;
+};
+
 // The ring: a track and the progress arc from the top, clockwise, with the
-// brand mark and the percentage in its centre.
-class ScanRingGauge : public QWidget {
+// brand mark and the percentage (of the target: the digits do not count up)
+// in its centre.
+class ScanRingGauge : public ScanFractionWidget {
   Q_OBJECT
 
  public:
   explicit ScanRingGauge(QWidget* parent = nullptr);
 
-  void setFraction(double fraction);
-  double fraction() const { return fraction_; }
   QString percentText() const;
   // The centre of the ring and the radius of the stroke's middle line.
   QPointF centre() const;
@@ -49,27 +94,25 @@ class ScanRingGauge : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void targetChanged() override;
 
  private:
-  double fraction_ = 0;
   QLabel* percent_;
 };
 
-// The linear bar: a capsule track and the gradient fill.
-class ScanProgressBar : public QWidget {
+// The linear bar: a capsule track and the gradient fill from the leading
+// edge.
+class ScanProgressBar : public ScanFractionWidget {
   Q_OBJECT
 
  public:
   explicit ScanProgressBar(QWidget* parent = nullptr);
-  void setFraction(double fraction);
+  // The fill's width as drawn now.
   double fillWidth() const;
   QSize sizeHint() const override { return {660, 10}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  double fraction_ = 0;
 };
 
 class ScanOverlayView : public QWidget {
@@ -105,18 +148,36 @@ class ScanOverlayView : public QWidget {
   QString tileLabel(int index) const;
   vorn::VornGlassButton* backgroundButton() const { return background_; }
   vorn::VornGlassButton* cancelButton() const { return cancel_; }
+  ScanProgressBar* bar() const { return bar_; }
+
+  // How much of the overlay the window shows: 1 while it shows, 0 while it
+  // does not, and between the two while it fades in or out.
+  double shownOpacity() const;
+  // The fade in or out (null when none runs).
+  QVariantAnimation* fade() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   class StepCard;
   class BackgroundCard;
   class TelemetryTile;
+  class FadeVeil;
 
   void readMonitor();
+  // Shows the overlay, fading it in over what the window showed, and takes
+  // the keys; hides it, fading its ground out, and gives them back.
+  void appear();
+  void disappear();
+  // A picture of what the window shows under the overlay.
+  QPixmap pictureBeneath() const;
+  void fadeOver(QPixmap picture, double opacity, bool fadingIn);
+  void takeKeys();
+  void giveKeysBack();
 
   ScanProgressMonitor& monitor_;
   vorn::VornLanguage language_;
@@ -124,6 +185,10 @@ class ScanOverlayView : public QWidget {
   ViewRefresh* refresh_;
   QPixmap backdrop_;
   int paintCount_ = 0;
+  QPointer<FadeVeil> veil_;
+  // The focus before the overlay took it, and what it made inert under it.
+  QPointer<QWidget> focusBefore_;
+  std::vector<QPointer<QWidget>> madeInert_;
 
   ScanRingGauge* ring_;
   QLabel* clusterStatus_;

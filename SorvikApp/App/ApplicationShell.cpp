@@ -8,6 +8,7 @@
 #include "SorvikApp/App/WorkspaceCommands.h"
 #include "SorvikApp/Support/IconTheme.h"
 #include "VornKit/Design/VornFocusRing.h"
+#include "VornKit/Design/VornQtTranslations.h"
 #include "VornKit/Localization/VornText.h"
 
 #include <QApplication>
@@ -25,7 +26,10 @@ namespace sorvik {
 
 ApplicationShell::ApplicationShell(WorkspaceCommands& commands, QObject* guard, QWidget* content, WindowMenus menus,
                                    QObject* parent)
-    : QObject(parent), commands_(commands), spaceFilter_(std::make_unique<SpaceKeyPreviewFilter>()) {
+    : QObject(parent),
+      commands_(commands),
+      spaceFilter_(std::make_unique<SpaceKeyPreviewFilter>()),
+      qtTranslations_(new vorn::VornQtTranslations(this)) {
   qApp->installEventFilter(spaceFilter_.get());
   window_ = new MainWindow(commands_, guard, *spaceFilter_, menus);
   window_->setCentralWidget(content);
@@ -173,6 +177,7 @@ void ApplicationShell::scheduleRefresh() {
 
 void ApplicationShell::refreshNow() {
   refreshPending_ = false;
+  qtTranslations_->follow(commands_.language());
   if (window_) {
     window_->retitle();
     window_->refreshMenus();

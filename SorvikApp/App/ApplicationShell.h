@@ -1,10 +1,11 @@
 #pragma once
 // Everything around the main window: the Fusion style with its dark
 // palette, the Space-bar filter, the tray icon, the way back into the main
-// window, and the routing of paths the application is asked to open (from
-// the command line or from a later launch). Runs against any
-// WorkspaceCommands; refreshes menus and tray in one queued call however
-// many changes come in a row. GUI thread only.
+// window, the routing of paths the application is asked to open (from the
+// command line or from a later launch), and Qt's own texts (its dialogs'
+// standard buttons and labels) in the interface language. Runs against any
+// WorkspaceCommands; refreshes menus, tray and Qt's texts in one queued call
+// however many changes come in a row. GUI thread only.
 
 #include "SorvikApp/App/WindowMenus.h"
 
@@ -14,6 +15,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace vorn {
+class VornQtTranslations;
+}
 
 namespace sorvik {
 
@@ -34,6 +39,8 @@ class ApplicationShell : public QObject {
 
   MainWindow& mainWindow() const { return *window_; }
   TrayIcon* trayIcon() const { return tray_; }
+  // Qt's own texts, following the workspace's language.
+  const vorn::VornQtTranslations& qtTranslations() const { return *qtTranslations_; }
   // True when closing the main window leaves the application running.
   bool keepsRunningWithoutWindow() const { return tray_ != nullptr && trayAvailable_; }
 
@@ -61,6 +68,7 @@ class ApplicationShell : public QObject {
   std::unique_ptr<SpaceKeyPreviewFilter> spaceFilter_;
   QPointer<MainWindow> window_;
   TrayIcon* tray_ = nullptr;
+  vorn::VornQtTranslations* qtTranslations_;
   bool trayAvailable_ = false;
   bool refreshPending_ = false;
 };

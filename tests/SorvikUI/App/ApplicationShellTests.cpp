@@ -10,6 +10,8 @@
 #include "SorvikUI/App/FakeWorkspace.h"
 #include "SorvikUI/QtTestApplication.h"
 #include "VornKit/Design/Emblems/VornAppIcon.h"
+#include "VornKit/Design/VornBackgroundWork.h"
+#include "VornKit/Design/VornQtTranslations.h"
 #include "VornKit/Design/VornSymbolIcon.h"
 #include "support/PrivateMountNamespace.h"
 #include "support/TemporaryFolder.h"
@@ -18,6 +20,10 @@
 
 #include <QAction>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QThreadPool>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -109,6 +115,41 @@ TEST_F(ApplicationShellTest, OpenedPathsBringTheWindowAndGoToTheWorkspace) {
   shell.openPaths({});
   EXPECT_TRUE(shell.mainWindow().isVisible());
   EXPECT_EQ(workspace.journal, std::vector<std::string>{"mainWindowDidAppear"});
+}
+
+// Qt's own texts (a standard button's, a file dialog's) follow the
+// workspace's language: Turkish "İptal" while it is Turkish, Qt's English
+// again after a switch to English.
+TEST_F(ApplicationShellTest, QtsOwnTextsFollowTheWorkspacesLanguage) {
+  if (!QFileInfo::exists(vorn::VornQtTranslations::qtTranslationsFolder() + QStringLiteral("/qtbase_tr.qm"))) {
+    GTEST_SKIP() << "Qt's Turkish texts are not installed (Debian: qt6-translations-l10n, scripts/install-deps)";
+  }
+  const auto cancel = [] {
+    QDialogButtonBox box(QDialogButtonBox::Cancel);
+    return box.button(QDialogButtonBox::Cancel)->text();
+  };
+  // The shell's queued refresh, the worker's read, and its answer.
+  const auto settle = [] {
+    QCoreApplication::sendPostedEvents();
+    vorn::backgroundWork::pool().waitForDone();
+    QCoreApplication::sendPostedEvents();
+  };
+  sorvik::testing::FakeWorkspace workspace;
+  workspace.lang = vorn::VornLanguage::tr;
+  {
+    ApplicationShell shell(workspace, &workspace, new QWidget);
+    settle();
+    EXPECT_EQ(cancel(), QString::fromUtf8("İptal"));
+    workspace.chooseLanguage(vorn::VornLanguage::en);
+    shell.scheduleRefresh();
+    settle();
+    EXPECT_EQ(cancel(), "Cancel");
+    workspace.chooseLanguage(vorn::VornLanguage::tr);
+    shell.scheduleRefresh();
+    settle();
+    EXPECT_EQ(cancel(), QString::fromUtf8("İptal"));
+  }
+  EXPECT_EQ(cancel(), "Cancel");
 }
 
 // The icon is drawn on a worker once the window is on screen, not before
